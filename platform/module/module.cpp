@@ -1,0 +1,3 @@
+#include "module/module.h"
+
+HINSTANCE AfxGetResourceHandle() { return nullptr; }

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds the plain and the sanitizer trees, and runs every
+# test in both, then checks that each module library exports only its COM entry points.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+jobs=$(nproc)
+
+status=0
+for kind in plain asan; do
+  echo "== build: $kind"
+  bash scripts/build.sh "$kind"
+done
+
+echo "== exported symbols of the module libraries"
+bash scripts/check-exports.sh build/bin || status=1
+
+for kind in plain asan; do
+  dir=build; [ "$kind" = asan ] && dir=build-asan
+  echo "== tests: $kind"
+  if ! ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600; then
+    status=1
+  fi
+done
+exit $status

@@ -1,0 +1,17 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+namespace orvtest {
+void InitTestRoot();
+void CleanTestRoot();
+}
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "C.UTF-8");
+    testing::InitGoogleTest(&argc, argv);
+    orvtest::InitTestRoot();
+    int rc = RUN_ALL_TESTS();
+    orvtest::CleanTestRoot();
+    return rc;
+}
