@@ -197,3 +197,19 @@ TEST(TextOrId, TextsAndIdsResolveThroughTheCallersTable) {
     EXPECT_TRUE(orv::TextOrId(3007).Resolve(out));
     EXPECT_EQ(out, L"shared id, own text");
 }
+
+// The build puts each deliverable's resources where the module looks for them.
+TEST(StringTable, DeliverablesFindTheirResourceFolders) {
+    const std::filesystem::path bin = ProgramDir().parent_path() / "bin";
+    for (const char* name : {"Ledgerlane", "Itemhold", "Hookwell", "OrvantisSync"}) {
+        const std::string path = (bin / (std::string("lib") + name + ".so")).string();
+        void* lib = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+        ASSERT_NE(lib, nullptr) << dlerror();
+        const HINSTANCE module = orv::ModuleHandleFromAddress(dlsym(lib, "DllCanUnloadNow"));
+        ASSERT_NE(module, nullptr) << name;
+        EXPECT_EQ(orv::ModuleResourceDir(module), bin / (std::string(name) + ".res"));
+        EXPECT_TRUE(std::filesystem::exists(orv::ModuleResourceFile(module, "strings.txt"))) << name;
+        dlclose(lib);
+    }
+    EXPECT_TRUE(std::filesystem::exists(bin / "Pivotrelay.res" / "strings.txt"));
+}
