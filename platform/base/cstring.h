@@ -45,8 +45,9 @@
 // - GetBuffer(n) gives a writable buffer of at least n characters plus a terminator;
 //   ReleaseBuffer(-1) sets the length to the first NUL, ReleaseBuffer(n) to n.
 // - LoadString(id) loads the string of that id from the calling module's string table;
-//   it is defined in module/module.h (include it where LoadString is called). It returns
-//   FALSE and leaves the string unchanged when the id has no text.
+//   it is defined in module/module.h (included at the end of this header) and compiled
+//   into each module. It returns FALSE and leaves the string unchanged when the id has no
+//   text.
 #pragma once
 
 #include <cstdarg>
@@ -383,3 +384,7 @@ struct std::hash<CStringT<T>> {
 typedef CStringT<wchar_t> CStringW;
 typedef CStringT<char> CStringA;
 typedef CStringW CString;
+
+// LoadString is compiled into each module from module/module.h (the per-module part), so
+// that every user of CString can call it; the shared platform library must not.
+#include "module/module.h"
