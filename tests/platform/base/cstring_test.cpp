@@ -185,3 +185,18 @@ TEST(CString, HashesByContent) {
     EXPECT_EQ(set.count(CString(L"a")), 1u);
     EXPECT_EQ(set.count(CString(L"c")), 0u);
 }
+
+#if __has_include("com/bstr.h")
+#include "com/bstr.h"
+
+TEST(CString, AutomationStringsKeepEveryCharacter) {
+    const CString s(L"a\0b\U0001F600"s);
+    BSTR b = s.AllocSysString();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(std::wstring(b, SysStringLen(b)), L"a\0b\U0001F600"s);
+    const CStringA narrow("Gr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_EQ(narrow.SetSysString(&b), b);
+    EXPECT_EQ(std::wstring(b, SysStringLen(b)), L"Gr\u00fc\u00dfe");
+    SysFreeString(b);
+}
+#endif
