@@ -6,6 +6,8 @@
 #include "base/winerror.h"
 #include "module/module.h"
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -212,4 +214,21 @@ TEST(StringTable, DeliverablesFindTheirResourceFolders) {
         dlclose(lib);
     }
     EXPECT_TRUE(std::filesystem::exists(bin / "Pivotrelay.res" / "strings.txt"));
+}
+
+// Threads that load texts at once (the first of them reads the file) all see the same table.
+TEST(StringTable, ConcurrentFirstLoads) {
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(8, 0);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([t, &wrong] {
+            for (int i = 0; i < 200; ++i) {
+                CString s;
+                if (!s.LoadString(57344) || s != L"Orvantis") ++wrong[t];
+                if (s.LoadString(2)) ++wrong[t];
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong, std::vector<int>(8, 0));
 }
