@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ namespace {
 class Helper {
 public:
     explicit Helper(std::vector<std::string> args) {
-        std::string path = (orvtest::TestBinDir() / "orv_sync_helper").string();
+        // The helper is built next to the test program.
+        std::string path = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "orv_sync_helper").string();
         args.insert(args.begin(), path);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
