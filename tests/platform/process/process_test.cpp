@@ -157,7 +157,8 @@ TEST(ProcessListTest, FindsThisProcessByName) {
     ASSERT_TRUE(K32EnumProcesses(ids.data(), static_cast<DWORD>(ids.size() * sizeof(DWORD)), &bytes));
     ids.resize(bytes / sizeof(DWORD));
     std::string self = fs::read_symlink("/proc/self/exe").filename().string();
-    int found = 0;
+    int found = 0;  // other processes of this test program may run at the same time
+    bool foundSelf = false;
     for (DWORD id : ids) {
         HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, id);
         if (!process) continue;
@@ -167,16 +168,17 @@ TEST(ProcessListTest, FindsThisProcessByName) {
             WCHAR name[MAX_PATH];
             DWORD n = K32GetModuleBaseNameW(process, module, name, MAX_PATH);
             if (n > 0 && U(std::wstring(name, n)) == self) {
-                EXPECT_EQ(id, GetCurrentProcessId());
                 WCHAR full[MAX_PATH];
                 DWORD m = K32GetModuleFileNameExW(process, module, full, MAX_PATH);
                 EXPECT_EQ(U(std::wstring(full, m)), fs::read_symlink("/proc/self/exe").string());
                 ++found;
+                foundSelf = foundSelf || id == GetCurrentProcessId();
             }
         }
         CloseHandle(process);
     }
-    EXPECT_EQ(found, 1);
+    EXPECT_GE(found, 1);
+    EXPECT_TRUE(foundSelf);
     SetLastError(0);
     EXPECT_EQ(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, 0x7FFFFFF0), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
