@@ -82,7 +82,16 @@ LONG CFile::OpenDescriptor(const std::string& osPath, UINT nOpenFlags) {
     }
     if (nOpenFlags & modeCreate) flags |= O_CREAT;
     const int fd = ::open(osPath.c_str(), flags, 0666);
-    if (fd < 0) return ErrnoToWin32(errno);
+    if (fd < 0) {
+        const int e = errno;
+        if (e == ENOENT) {
+            // A missing directory on the way is a bad path, a missing file "not found".
+            const std::filesystem::path parent = std::filesystem::path(osPath).parent_path();
+            std::error_code ec;
+            if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) return ERROR_PATH_NOT_FOUND;
+        }
+        return ErrnoToWin32(e);
+    }
 
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -183,7 +192,7 @@ UINT CFile::Read(void* lpBuf, UINT nCount) {
         const ssize_t n = ::read(m_fd, p + done, nCount - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ThrowErrno(errno);
+            ThrowErrno(errno == EBADF ? EACCES : errno);  // open, but not for reading
         }
         if (n == 0) break;
         done += static_cast<UINT>(n);
@@ -201,7 +210,7 @@ void CFile::Write(const void* lpBuf, UINT nCount) {
         const ssize_t n = ::write(m_fd, p + done, nCount - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ThrowErrno(errno);
+            ThrowErrno(errno == EBADF ? EACCES : errno);  // open, but not for writing
         }
         if (n == 0) AfxThrowFileException(CFileException::diskFull, ERROR_DISK_FULL, m_strFileName);
         done += static_cast<UINT>(n);
@@ -448,13 +457,14 @@ LPTSTR CStdioFile::ReadString(LPTSTR lpsz, UINT nMax) {
         const int c = NextByte();
         if (c == EOF) break;
         any = true;
-        bytes.push_back(static_cast<char>(c));
         if (c == '\n') {
-            if (TextMode() && bytes.size() >= 2 && bytes[bytes.size() - 2] == '\r') {
-                bytes.erase(bytes.size() - 2, 1);
-            }
+            if (!bytes.empty()) text += orv::Utf8ToWide(bytes);
+            bytes.clear();
+            if (TextMode() && !text.empty() && text.back() == L'\r') text.pop_back();
+            text.push_back(L'\n');
             break;
         }
+        bytes.push_back(static_cast<char>(c));
         // Decode when the bytes form complete characters.
         const unsigned char lead = static_cast<unsigned char>(bytes[0]);
         const size_t need = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
