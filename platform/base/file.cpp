@@ -318,11 +318,22 @@ CStdioFile::~CStdioFile() {
 BOOL CStdioFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
     if (m_pStream != nullptr) Abort();
     if (!CFile::Open(lpszFileName, nOpenFlags, pError)) return FALSE;
+    // Text files opened for writing without truncation append: every write goes to the end.
+    const bool append = (nOpenFlags & modeCreate) ? (nOpenFlags & modeNoTruncate) != 0 : (nOpenFlags & modeWrite) != 0;
     const char* mode = "rb";
     switch (nOpenFlags & 3) {
-    case modeWrite: mode = "wb"; break;  // the descriptor's flags decide truncation, not fdopen
-    case modeReadWrite: mode = "r+b"; break;
+    case modeWrite: mode = append ? "ab" : "wb"; break;  // the descriptor decides truncation
+    case modeReadWrite: mode = append ? "a+b" : "r+b"; break;
     default: break;
+    }
+    if (append) {
+        const int fl = ::fcntl(m_fd, F_GETFL);
+        if (fl < 0 || ::fcntl(m_fd, F_SETFL, fl | O_APPEND) != 0) {
+            const LONG error = ErrnoToWin32(errno);
+            CFile::Abort();
+            FillError(pError, error, NormalizePath(lpszFileName));
+            return FALSE;
+        }
     }
     m_pStream = ::fdopen(m_fd, mode);
     if (m_pStream == nullptr) {

@@ -23,7 +23,9 @@
 // CStdioFile: ReadString / WriteString over UTF-8 text. In text mode WriteString (and Write)
 // turn each "\n" into CR LF and ReadString drops the CR of a CR LF line end; in binary mode
 // bytes pass unchanged. ReadString(CString&) returns the line without its line end and
-// FALSE at the end of the file.
+// FALSE at the end of the file. Opened for writing with modeCreate|modeNoTruncate, or with
+// modeWrite without modeCreate, a CStdioFile appends: every write goes to the end of the
+// file whatever the position.
 //
 // CMemFile: a file in memory that grows by nGrowBytes steps (an attached buffer with
 // nGrowBytes 0 cannot grow: writing past its size throws CMemoryException).

@@ -183,8 +183,8 @@ TEST(CStdioFileTest, TextModeWritesCrLfAndReadsLines) {
     {
         // Appending: open existing without truncation, then seek to the end.
         CStdioFile f(W(path), CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite | CFile::shareDenyNone);
-        f.SeekToEnd();
-        f.WriteString(L"\n");
+        f.SeekToBegin();
+        f.WriteString(L"\n");  // appended whatever the position
     }
     CStdioFile f(W(path), CFile::modeRead | CFile::shareDenyNone | CFile::typeText);
     CString line;
