@@ -15,6 +15,7 @@
 
 #include "base/textconv.h"
 #include "base/winerror.h"
+#include "process/fileapi.h"
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 IMPLEMENT_DYNAMIC(CStdioFile, CFile)
@@ -42,6 +43,12 @@ CString AbsolutePath(const CString& normalized) {
     return CString(orv::Utf8ToWide(abs.lexically_normal().string()));
 }
 
+void SetTimes(CFileStatus& rStatus, const struct stat& st) {
+    rStatus.m_ctime = CTime(static_cast<__time64_t>(st.st_ctime));
+    rStatus.m_mtime = CTime(static_cast<__time64_t>(st.st_mtime));
+    rStatus.m_atime = CTime(static_cast<__time64_t>(st.st_atime));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- CFile
@@ -65,7 +72,7 @@ CString CFile::NormalizePath(LPCTSTR lpszPath) {
     return s;
 }
 
-std::string CFile::OsPath(LPCTSTR lpszPath) { return orv::WideToUtf8(NormalizePath(lpszPath).str()); }
+std::string CFile::OsPath(LPCTSTR lpszPath) { return orv::NativePath(lpszPath ? lpszPath : L""); }
 
 void CFile::SetDescriptor(int fd) {
     m_fd = fd;
@@ -254,7 +261,7 @@ BOOL CFile::GetStatus(CFileStatus& rStatus) const {
     rStatus = CFileStatus();
     rStatus.m_size = static_cast<ULONGLONG>(st.st_size);
     rStatus.m_attribute = static_cast<BYTE>((st.st_mode & S_IWUSR) ? 0 : readOnly);
-    rStatus.m_mtimeSeconds = static_cast<LONGLONG>(st.st_mtime);
+    SetTimes(rStatus, st);
     const size_t n = std::min<size_t>(static_cast<size_t>(m_strFileName.GetLength()), MAX_PATH - 1);
     std::wmemcpy(rStatus.m_szFullName, m_strFileName.GetString(), n);
     rStatus.m_szFullName[n] = L'\0';
@@ -272,7 +279,7 @@ BOOL CFile::GetStatus(LPCTSTR lpszFileName, CFileStatus& rStatus) {
     if (S_ISDIR(st.st_mode)) attr |= directory;
     if (!(st.st_mode & S_IWUSR)) attr |= readOnly;
     rStatus.m_attribute = attr;
-    rStatus.m_mtimeSeconds = static_cast<LONGLONG>(st.st_mtime);
+    SetTimes(rStatus, st);
     const CString full = AbsolutePath(normalized);
     const size_t n = std::min<size_t>(static_cast<size_t>(full.GetLength()), MAX_PATH - 1);
     std::wmemcpy(rStatus.m_szFullName, full.GetString(), n);

@@ -41,11 +41,17 @@
 #include "base/exceptions.h"
 #include "base/object.h"
 #include "base/wintypes.h"
+#include "time/timevalue.h"
 
+// Status of a file (CFile::GetStatus). Linux keeps no creation time: m_ctime is the time of
+// the last status change.
 struct CFileStatus {
+    CTime m_ctime;
+    CTime m_mtime;
+    CTime m_atime;
     ULONGLONG m_size = 0;
-    BYTE m_attribute = 0;              // CFile::Attribute bits
-    LONGLONG m_mtimeSeconds = 0;       // last modification, seconds since 1970-01-01 UTC
+    BYTE m_attribute = 0;               // CFile::Attribute bits
+    BYTE m_padding = 0;
     TCHAR m_szFullName[MAX_PATH] = {};  // absolute path ("/" separators), truncated to MAX_PATH-1
 };
 

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -156,6 +158,7 @@ TEST(CFileTest, BackslashPathsRemoveRenameAndStatus) {
     ASSERT_TRUE(CFile::GetStatus(file, status));
     EXPECT_EQ(status.m_size, 5u);
     EXPECT_EQ(status.m_attribute & CFile::readOnly, 0);
+    EXPECT_LE(std::llabs(status.m_mtime.GetTime() - static_cast<long long>(::time(nullptr))), 60);
     EXPECT_EQ(CString(status.m_szFullName), W(dir.path() / "sub" / "a.txt"));
     ASSERT_TRUE(CFile::GetStatus(W(dir.path() / "sub"), status));
     EXPECT_NE(status.m_attribute & CFile::directory, 0);
