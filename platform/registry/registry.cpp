@@ -270,13 +270,18 @@ LONG OpenDb(const std::string& path, OpenMode mode, sqlite3** out) {
 // Allocated once and never destroyed: usable from any static destructor or exit handler.
 std::mutex& g_mutex = *new std::mutex;
 pid_t g_pid = 0;
-std::map<std::string, sqlite3*>& g_dbs = *new std::map<std::string, sqlite3*>;  // hive file -> connection
+struct Conn {
+    sqlite3* db;
+    dev_t dev;
+    ino_t ino;
+};
+std::map<std::string, Conn>& g_dbs = *new std::map<std::string, Conn>;  // hive file -> connection
 
 // At exit the connections of this process are closed (a later use opens them again).
 void CloseConnections() {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_pid != getpid()) return;
-    for (auto& [file, db] : g_dbs) sqlite3_close_v2(db);
+    for (auto& entry : g_dbs) sqlite3_close_v2(entry.second.db);
     g_dbs.clear();
 }
 
@@ -313,14 +318,27 @@ LONG Connection(const std::string& file, sqlite3** out) {
     }
     static const bool closeAtExit = (std::atexit(CloseConnections), true);
     (void)closeAtExit;
+    struct stat sb;
     auto it = g_dbs.find(file);
     if (it != g_dbs.end()) {
-        *out = it->second;
-        return ERROR_SUCCESS;
+        // The file may have been removed or replaced (a home deleted and made anew): then the
+        // connection is to a file nobody else sees any more, and the hive is opened again.
+        if (::stat(file.c_str(), &sb) == 0 && sb.st_dev == it->second.dev && sb.st_ino == it->second.ino) {
+            *out = it->second.db;
+            return ERROR_SUCCESS;
+        }
+        sqlite3_close_v2(it->second.db);
+        g_dbs.erase(it);
     }
     LONG err = OpenDb(file, OpenMode::Hive, out);
-    if (err == ERROR_SUCCESS) g_dbs[file] = *out;
-    return err;
+    if (err != ERROR_SUCCESS) return err;
+    if (::stat(file.c_str(), &sb) != 0) {
+        sqlite3_close_v2(*out);
+        *out = nullptr;
+        return ERROR_REGISTRY_IO_FAILED;
+    }
+    g_dbs[file] = Conn{*out, sb.st_dev, sb.st_ino};
+    return ERROR_SUCCESS;
 }
 
 // What a handle stands for, resolved under g_mutex.
@@ -706,6 +724,19 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR lpClass, DWOR
     Target t;
     err = Resolve(hKey, t);
     if (err != ERROR_SUCCESS) return err;
+    {
+        // Most calls open an existing key: that needs no write lock.
+        Txn txn(t.db, false);
+        if (txn.status() != ERROR_SUCCESS) return txn.status();
+        std::int64_t id = 0;
+        err = LiveKey(t, lpSubKey, id);
+        if (err == ERROR_SUCCESS) {
+            *phkResult = NewHandle(t, id, samDesired);
+            if (lpdwDisposition) *lpdwDisposition = REG_OPENED_EXISTING_KEY;
+            return ERROR_SUCCESS;
+        }
+        if (err != ERROR_FILE_NOT_FOUND) return err;
+    }
     Txn txn(t.db, true);
     if (txn.status() != ERROR_SUCCESS) return txn.status();
     if (!t.predefined) {

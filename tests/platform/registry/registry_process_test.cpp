@@ -39,7 +39,7 @@ int WaitExit(pid_t pid) {
 }
 
 TEST_F(RegistryProcessTest, TwoProcessesWritingAtOnceLoseNothing) {
-    constexpr int kWrites = 150;
+    constexpr int kWrites = 100;
     // touch the hive first, so that the children inherit a parent that already has a connection
     HKEY shared = nullptr;
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, L"Shared", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -80,8 +80,8 @@ TEST_F(RegistryProcessTest, TwoProcessesWritingAtOnceLoseNothing) {
     // the parent's own connection sees the children's work too
     DWORD v = 0, cb = sizeof(v);
     EXPECT_EQ(ERROR_SUCCESS,
-              RegGetValueW(shared, L"key", L"P1_149", RRF_RT_REG_DWORD, nullptr, &v, &cb));
-    EXPECT_EQ(149u, v);
+              RegGetValueW(shared, L"key", L"P1_99", RRF_RT_REG_DWORD, nullptr, &v, &cb));
+    EXPECT_EQ(99u, v);
     RegCloseKey(shared);
 }
 

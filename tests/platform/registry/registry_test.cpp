@@ -401,6 +401,14 @@ TEST_F(RegistryTest, HivesAreSeparateFilesInAPrivateHome) {
     ASSERT_EQ(0, ::stat((home + "/hkcu.db").c_str(), &sb));
     EXPECT_EQ(0u, sb.st_mode & 077);  // private to the user
     EXPECT_TRUE(std::filesystem::exists(home + "/hkcr.db"));
+
+    // a home removed while in use is made anew, and writes land in the new files
+    std::filesystem::remove_all(home);
+    HKEY fresh = Create(HKEY_CURRENT_USER, L"After");
+    ASSERT_EQ(ERROR_SUCCESS, SetDword(fresh, L"v", 5));
+    RegCloseKey(fresh);
+    EXPECT_TRUE(std::filesystem::exists(home + "/hkcu.db"));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExW(HKEY_CURRENT_USER, L"Same", 0, KEY_READ, &none));
 }
 
 TEST_F(RegistryTest, ThreadsWritingAtOnceLoseNothing) {
