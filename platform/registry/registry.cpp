@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <locale.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -316,8 +317,14 @@ LONG Connection(const std::string& file, sqlite3** out) {
         g_dbs.clear();
         g_pid = pid;
     }
-    static const bool closeAtExit = (std::atexit(CloseConnections), true);
-    (void)closeAtExit;
+    static const bool hooked = [] {
+        std::atexit(CloseConnections);
+        // fork() while another thread is inside the registry must not hand the child a
+        // locked mutex: the registry lock is taken around fork.
+        pthread_atfork([] { g_mutex.lock(); }, [] { g_mutex.unlock(); }, [] { g_mutex.unlock(); });
+        return true;
+    }();
+    (void)hooked;
     struct stat sb;
     auto it = g_dbs.find(file);
     if (it != g_dbs.end()) {

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -476,6 +477,48 @@ TEST_F(RegistryTest, RegKeyClassWrapsValues) {
     EXPECT_EQ(ERROR_SUCCESS, parent.RecurseDeleteKey(L"Key"));
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, key.Open(HKEY_CURRENT_USER, L"Wrapper\\Key"));
     EXPECT_EQ(nullptr, static_cast<HKEY>(key));
+}
+
+TEST_F(RegistryTest, HomeComesFromTheEnvironment) {
+    std::string base = Home();
+    struct Case { const char* orv; const char* xdg; const char* home; std::string want; } cases[] = {
+        {"/x/orv/", nullptr, nullptr, "/x/orv"},
+        {nullptr, "/x/xdg", "/x/h", "/x/xdg/orvantis"},
+        {"", "relative", "/x/h", "/x/h/.config/orvantis"},  // a relative XDG_CONFIG_HOME is ignored
+    };
+    const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+    const char* oldHome = std::getenv("HOME");
+    std::string savedXdg = oldXdg ? oldXdg : "", savedHome = oldHome ? oldHome : "";
+    auto put = [&](const char* name, const char* value, bool prefix) {
+        if (!value) ::unsetenv(name);
+        else ::setenv(name, (prefix && *value == '/' ? base + value : std::string(value)).c_str(), 1);
+    };
+    for (const auto& c : cases) {
+        put("ORVANTIS_HOME", c.orv, true);
+        put("XDG_CONFIG_HOME", c.xdg, true);
+        put("HOME", c.home, true);
+        EXPECT_EQ(base + c.want, orv::RegistryHome()) << c.want;
+        EXPECT_TRUE(std::filesystem::is_directory(base + c.want));
+    }
+    if (oldXdg) ::setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1); else ::unsetenv("XDG_CONFIG_HOME");
+    if (oldHome) ::setenv("HOME", savedHome.c_str(), 1); else ::unsetenv("HOME");
+}
+
+TEST_F(RegistryTest, DamagedHiveIsReportedAndLeftAlone) {
+    std::string file = Home() + "/hklm.db";
+    const std::string junk = "this is not a registry hive, and it stays as it is";
+    std::ofstream(file) << junk;
+    HKEY key = nullptr;
+    EXPECT_EQ(ERROR_REGISTRY_CORRUPT,
+              RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    EXPECT_EQ(nullptr, key);
+    std::ifstream in(file);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(junk, content);
+    // the other hives work
+    key = Create(HKEY_CURRENT_USER, L"Software");
+    EXPECT_NE(nullptr, key);
+    RegCloseKey(key);
 }
 
 }  // namespace
