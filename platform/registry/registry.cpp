@@ -19,7 +19,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
@@ -92,17 +91,13 @@ LONG SplitPath(LPCWSTR path, std::vector<std::wstring>& parts) {
 }
 
 std::int64_t NowFileTime() {
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                  std::chrono::system_clock::now().time_since_epoch())
-                  .count();
-    return ns / 100 + 116444736000000000LL;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return static_cast<std::int64_t>(orv::FileTimeToU64(now));
 }
 
-void PutFileTime(_FILETIME* ft, std::int64_t value) {
-    if (!ft) return;
-    DWORD parts[2] = {static_cast<DWORD>(static_cast<std::uint64_t>(value) & 0xFFFFFFFFu),
-                      static_cast<DWORD>(static_cast<std::uint64_t>(value) >> 32)};
-    std::memcpy(static_cast<void*>(ft), parts, sizeof(parts));
+void PutFileTime(FILETIME* ft, std::int64_t value) {
+    if (ft) *ft = orv::U64ToFileTime(static_cast<ULONGLONG>(value));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -719,7 +714,7 @@ LSTATUS RegOpenKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
 }
 
 LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR lpClass, DWORD, REGSAM samDesired,
-                        const _SECURITY_ATTRIBUTES*, PHKEY phkResult, LPDWORD lpdwDisposition) {
+                        const SECURITY_ATTRIBUTES*, PHKEY phkResult, LPDWORD lpdwDisposition) {
     if (!phkResult) return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
     if (!lpSubKey) return ERROR_INVALID_PARAMETER;
@@ -919,7 +914,7 @@ LSTATUS SHDeleteKeyW(HKEY hKey, LPCWSTR pszSubKey) {
 }
 
 LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD, LPWSTR lpClass,
-                      LPDWORD lpcchClass, _FILETIME* lpftLastWriteTime) {
+                      LPDWORD lpcchClass, FILETIME* lpftLastWriteTime) {
     if (!lpName || !lpcchName) return ERROR_INVALID_PARAMETER;
     if (lpClass && !lpcchClass) return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -995,7 +990,7 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
 LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD, LPDWORD lpcSubKeys,
                          LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
                          LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
-                         _FILETIME* lpftLastWriteTime) {
+                         FILETIME* lpftLastWriteTime) {
     if (lpClass && !lpcchClass) return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(g_mutex);
     Target t;
@@ -1137,7 +1132,7 @@ LSTATUS SHCopyKeyW(HKEY hkeySrc, LPCWSTR pszSrcSubKey, HKEY hkeyDest, DWORD) {
     return RegCopyTreeW(hkeySrc, pszSrcSubKey, hkeyDest);
 }
 
-LSTATUS RegSaveKeyW(HKEY hKey, LPCWSTR lpFile, const _SECURITY_ATTRIBUTES*) {
+LSTATUS RegSaveKeyW(HKEY hKey, LPCWSTR lpFile, const SECURITY_ATTRIBUTES*) {
     if (!lpFile || !*lpFile) return ERROR_INVALID_PARAMETER;
     std::string path = orv::WideToUtf8(lpFile);
     std::lock_guard<std::mutex> lock(g_mutex);

@@ -40,7 +40,7 @@ public:
     operator HKEY() const noexcept { return m_hKey; }
 
     LONG Create(HKEY parent, LPCWSTR keyName, LPWSTR cls = nullptr, DWORD options = REG_OPTION_NON_VOLATILE,
-                REGSAM access = KEY_READ | KEY_WRITE, const _SECURITY_ATTRIBUTES* sa = nullptr,
+                REGSAM access = KEY_READ | KEY_WRITE, const SECURITY_ATTRIBUTES* sa = nullptr,
                 LPDWORD disposition = nullptr) noexcept {
         HKEY key = nullptr;
         LONG err = RegCreateKeyExW(parent, keyName, 0, cls, options, access, sa, &key, disposition);
@@ -154,7 +154,7 @@ public:
         return RegDeleteTreeW(m_hKey, subKey);
     }
 
-    LONG EnumKey(DWORD index, LPWSTR name, LPDWORD pnChars, _FILETIME* lastWrite = nullptr) const noexcept {
+    LONG EnumKey(DWORD index, LPWSTR name, LPDWORD pnChars, FILETIME* lastWrite = nullptr) const noexcept {
         return RegEnumKeyExW(m_hKey, index, name, pnChars, nullptr, nullptr, nullptr, lastWrite);
     }
 

@@ -55,9 +55,9 @@
 
 #include "base/winerror.h"
 #include "base/wintypes.h"
+#include "time/systime.h"
 
-struct _FILETIME;             // FILETIME of the time functions: two DWORDs, low part first
-struct _SECURITY_ATTRIBUTES;  // accepted and ignored
+struct SECURITY_ATTRIBUTES;  // accepted and ignored
 
 typedef LONG LSTATUS;
 typedef DWORD REGSAM;
@@ -162,7 +162,7 @@ ORV_PLATFORM_API LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOpti
 ORV_PLATFORM_API LSTATUS RegOpenKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult);
 ORV_PLATFORM_API LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass,
                                          DWORD dwOptions, REGSAM samDesired,
-                                         const _SECURITY_ATTRIBUTES* lpSecurityAttributes, PHKEY phkResult,
+                                         const SECURITY_ATTRIBUTES* lpSecurityAttributes, PHKEY phkResult,
                                          LPDWORD lpdwDisposition);
 ORV_PLATFORM_API LSTATUS RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult);
 ORV_PLATFORM_API LSTATUS RegCloseKey(HKEY hKey);
@@ -182,7 +182,7 @@ ORV_PLATFORM_API LSTATUS RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey);
 // name does not fit: ERROR_MORE_DATA and *lpcchName = characters needed with the terminator.
 ORV_PLATFORM_API LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName,
                                        LPDWORD lpReserved, LPWSTR lpClass, LPDWORD lpcchClass,
-                                       _FILETIME* lpftLastWriteTime);
+                                       FILETIME* lpftLastWriteTime);
 ORV_PLATFORM_API LSTATUS RegEnumKeyW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD cchName);
 // Name as RegEnumKeyExW; data as RegQueryValueExW.
 ORV_PLATFORM_API LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName,
@@ -192,7 +192,7 @@ ORV_PLATFORM_API LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpc
                                           LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
                                           LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen,
                                           LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
-                                          _FILETIME* lpftLastWriteTime);
+                                          FILETIME* lpftLastWriteTime);
 // Reads a value of an optional sub key, checked against the RRF_RT_* types asked for
 // (ERROR_UNSUPPORTED_TYPE otherwise). Text comes back terminated; REG_EXPAND_SZ is expanded
 // from the environment (%NAME%) unless RRF_NOEXPAND is given.
@@ -216,7 +216,7 @@ ORV_PLATFORM_API LSTATUS SHCopyKeyW(HKEY hkeySrc, LPCWSTR pszSrcSubKey, HKEY hke
 // (a SQLite database), and read back. RegRestoreKeyW replaces the contents of the key
 // (REG_FORCE_RESTORE or not); a file that is no saved hive gives ERROR_REGISTRY_CORRUPT.
 // RegSaveKeyW refuses to overwrite an existing file (ERROR_ALREADY_EXISTS).
-ORV_PLATFORM_API LSTATUS RegSaveKeyW(HKEY hKey, LPCWSTR lpFile, const _SECURITY_ATTRIBUTES* lpSecurityAttributes);
+ORV_PLATFORM_API LSTATUS RegSaveKeyW(HKEY hKey, LPCWSTR lpFile, const SECURITY_ATTRIBUTES* lpSecurityAttributes);
 ORV_PLATFORM_API LSTATUS RegRestoreKeyW(HKEY hKey, LPCWSTR lpFile, DWORD dwFlags);
 
 #define RegOpenKeyEx RegOpenKeyExW

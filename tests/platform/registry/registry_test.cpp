@@ -309,6 +309,13 @@ TEST_F(RegistryTest, EnumReportsSizesWhenNamesDoNotFit) {
     EXPECT_EQ(1u, values);
     EXPECT_EQ(9u, maxName);
     EXPECT_EQ(7 * sizeof(wchar_t), maxData);
+
+    FILETIME written{}, now{};
+    GetSystemTimeAsFileTime(&now);
+    ASSERT_EQ(ERROR_SUCCESS, RegQueryInfoKeyW(root, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                              nullptr, nullptr, nullptr, &written));
+    ULONGLONG age = orv::FileTimeToU64(now) - orv::FileTimeToU64(written);
+    EXPECT_LT(age, 600ULL * 10000000ULL);  // written within the last minutes
     RegCloseKey(root);
 }
 
