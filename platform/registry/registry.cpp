@@ -39,6 +39,7 @@ constexpr std::int64_t kRootId = 1;
 constexpr std::size_t kMaxKeyNameChars = 255;
 constexpr std::size_t kMaxValueNameChars = 16383;
 constexpr int kBusyTimeoutMs = 30000;
+constexpr REGSAM kMaximumAllowed = 0x02000000u;  // MAXIMUM_ALLOWED: every right the caller may have
 
 // ---------------------------------------------------------------------------------------
 // Names
@@ -374,7 +375,7 @@ LONG Resolve(HKEY key, Target& t) {
 }
 
 HKEY NewHandle(const Target& parent, std::int64_t id, REGSAM access) {
-    if (access & MAXIMUM_ALLOWED) access |= KEY_ALL_ACCESS;
+    if (access & kMaximumAllowed) access |= KEY_ALL_ACCESS;
     std::uintptr_t h = g_nextHandle;
     g_nextHandle += 4;
     g_handles[h] = OpenKey{parent.file, id, access};
@@ -710,7 +711,7 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHK
 }
 
 LSTATUS RegOpenKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
-    return RegOpenKeyExW(hKey, lpSubKey, 0, MAXIMUM_ALLOWED, phkResult);
+    return RegOpenKeyExW(hKey, lpSubKey, 0, kMaximumAllowed, phkResult);
 }
 
 LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR lpClass, DWORD, REGSAM samDesired,
@@ -768,7 +769,7 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR lpClass, DWOR
 }
 
 LSTATUS RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
-    return RegCreateKeyExW(hKey, lpSubKey ? lpSubKey : L"", 0, nullptr, REG_OPTION_NON_VOLATILE, MAXIMUM_ALLOWED,
+    return RegCreateKeyExW(hKey, lpSubKey ? lpSubKey : L"", 0, nullptr, REG_OPTION_NON_VOLATILE, kMaximumAllowed,
                            nullptr, phkResult, nullptr);
 }
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "base/winerror.h"
 #include "base/wintypes.h"
 
 #define MB_OK 0x00000000u
