@@ -96,8 +96,7 @@ struct NMHDR {
 typedef NMHDR* LPNMHDR;
 
 #define MAKEINTATOM(i) (reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
-#define MAKEINTRESOURCEW(i) (reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
-#define IS_INTRESOURCE(p) ((reinterpret_cast<ULONG_PTR>(p) >> 16) == 0)
+#include "base/resources.h"  // MAKEINTRESOURCEW, IS_INTRESOURCE
 
 #define HWND_MESSAGE (reinterpret_cast<HWND>(static_cast<LONG_PTR>(-3)))
 #define HWND_TOP (reinterpret_cast<HWND>(static_cast<LONG_PTR>(0)))
