@@ -38,7 +38,9 @@ BOOL CCmdTarget::DispatchMapMessage(UINT message, WPARAM wParam, LPARAM lParam, 
 }
 
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
-    UINT message = HIWORD(static_cast<UINT>(nCode));
+    // CN_UPDATE_COMMAND_UI (-1) is a command code of its own; other codes carry the
+    // message in the high word.
+    UINT message = nCode == CN_UPDATE_COMMAND_UI ? 0 : HIWORD(static_cast<UINT>(nCode));
     WORD code = LOWORD(static_cast<UINT>(nCode));
     if (message == 0) message = WM_COMMAND;
     for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
