@@ -35,7 +35,11 @@ IErrorInfo* _com_error::ErrorInfo() const noexcept {
 }
 
 namespace {
-_bstr_t TakeText(HRESULT hr, BSTR b) {
+// Reads one text of the error object; the BSTR it gives is taken over.
+_bstr_t ReadText(IErrorInfo* info, HRESULT (STDMETHODCALLTYPE IErrorInfo::*get)(BSTR*)) {
+    if (!info) return _bstr_t();
+    BSTR b = nullptr;
+    HRESULT hr = (info->*get)(&b);
     if (FAILED(hr)) {
         SysFreeString(b);
         return _bstr_t();
@@ -45,18 +49,15 @@ _bstr_t TakeText(HRESULT hr, BSTR b) {
 }  // namespace
 
 _bstr_t _com_error::Description() const {
-    BSTR b = nullptr;
-    return m_perrinfo ? TakeText(m_perrinfo->GetDescription(&b), b) : _bstr_t();
+    return ReadText(m_perrinfo, &IErrorInfo::GetDescription);
 }
 
 _bstr_t _com_error::Source() const {
-    BSTR b = nullptr;
-    return m_perrinfo ? TakeText(m_perrinfo->GetSource(&b), b) : _bstr_t();
+    return ReadText(m_perrinfo, &IErrorInfo::GetSource);
 }
 
 _bstr_t _com_error::HelpFile() const {
-    BSTR b = nullptr;
-    return m_perrinfo ? TakeText(m_perrinfo->GetHelpFile(&b), b) : _bstr_t();
+    return ReadText(m_perrinfo, &IErrorInfo::GetHelpFile);
 }
 
 DWORD _com_error::HelpContext() const noexcept {
