@@ -21,3 +21,35 @@ function(orv_com_module target dir)
     "-Wl,--no-undefined")
   target_link_libraries(${target} PRIVATE orvframework orvplatform_module orvplatform)
 endfunction()
+
+# Resources of a module (string table, dialogs, menus: one data file per kind in `dir`):
+# copied to <output dir of target>/<target's output name>.res/, where the module finds them
+# at run time (platform/base/resources.h). Kept up to date when a file changes.
+function(orv_module_resources target dir)
+  file(GLOB _files LIST_DIRECTORIES false CONFIGURE_DEPENDS "${dir}/*")
+  get_target_property(_type ${target} TYPE)
+  if(_type STREQUAL "EXECUTABLE")
+    get_target_property(_out ${target} RUNTIME_OUTPUT_DIRECTORY)
+  else()
+    get_target_property(_out ${target} LIBRARY_OUTPUT_DIRECTORY)
+  endif()
+  if(NOT _out)
+    set(_out "${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
+  get_target_property(_name ${target} OUTPUT_NAME)
+  if(NOT _name)
+    set(_name ${target})
+  endif()
+  set(_resdir "${_out}/${_name}.res")
+  set(_copies "")
+  foreach(f ${_files})
+    get_filename_component(_n "${f}" NAME)
+    add_custom_command(OUTPUT "${_resdir}/${_n}"
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${_resdir}"
+      COMMAND ${CMAKE_COMMAND} -E copy "${f}" "${_resdir}/${_n}"
+      DEPENDS "${f}" VERBATIM)
+    list(APPEND _copies "${_resdir}/${_n}")
+  endforeach()
+  add_custom_target(${target}_resources ALL DEPENDS ${_copies})
+  add_dependencies(${target} ${target}_resources)
+endfunction()

@@ -2,26 +2,51 @@
 //
 // CString holds wide text (wchar_t), CStringA narrow text (UTF-8, the thread code page of
 // this platform). Both are CStringT<> over a std::basic_string, so a string may hold
-// embedded NUL characters (GetLength counts them); the const-pointer conversion gives the
-// text up to the first NUL as C functions see it.
+// embedded NUL characters (GetLength counts them, copies and concatenation keep them); the
+// const-pointer conversion gives the text up to the first NUL as C functions see it.
+// Constructing or assigning one kind from the other converts wide <-> UTF-8 exactly
+// (base/textconv.h).
 //
 // Contract of the operations (as the window framework defines them):
 // - Positions are zero-based; out-of-range positions are clamped, never an error
-//   (Mid(5) of a 3-character string is empty, Left(-1) is empty).
-// - Find/ReverseFind/FindOneOf return -1 when nothing is found.
-// - Compare/CompareNoCase return <0, 0, >0; CompareNoCase folds case per character with
-//   towlower (towlower of the current C locale; tests run with C.UTF-8).
+//   (Mid(5) of a 3-character string is empty, Left(-1) is empty, Insert past the end
+//   appends). GetAt/SetAt outside the string throw std::out_of_range.
+// - Find/ReverseFind/FindOneOf return -1 when nothing is found; Find with a start past the
+//   end finds nothing.
+// - Compare/CompareNoCase return <0, 0, >0 and compare up to the first NUL like wcscmp;
+//   CompareNoCase compares the lower-case forms (towlower of the current C locale, which,
+//   as on Windows, folds only A-Z in the "C" locale). MakeUpper/MakeLower use the same
+//   locale rules; for CStringA they fold A-Z only (UTF-8 bytes are left alone).
+//   operator== compares the whole content, embedded NULs included.
+// - Replace returns the number of replacements (0 when old and new characters are equal);
+//   Remove and Delete, Insert return as the framework does (count removed / new length).
+// - Tokenize(set, start) returns the next token after `start`, skipping leading delimiters,
+//   and moves `start` past the delimiter that ends it; when no token is left it returns an
+//   empty string and sets `start` to -1. An empty set gives the rest of the string as one
+//   token.
+// - Trim/TrimLeft/TrimRight without argument remove white space (iswspace); with a
+//   character or a set they remove those characters.
 // - Format/FormatV/AppendFormat follow the printf rules of the Windows C runtime for the
 //   string's own character type: for CString "%s" takes a wide string and "%S" a narrow
-//   one; for CStringA the other way round. "%hs"/"%ls" (and "%hc"/"%lc") name the width
-//   explicitly. "%ld"/"%lu"/"%lx" take 32-bit values (Windows long); "%I64d", "%lld",
-//   "%I64u", "%llu", "%I64x" take 64-bit values; "%I" and "%z" size_t/pointer-sized values.
-//   A null string argument prints "(null)". "%n" is refused (the argument is skipped and
-//   nothing is written). An unknown conversion is copied to the output as it stands.
+//   one; for CStringA the other way round. "%hs"/"%ls"/"%ws" (and "%hc"/"%lc"/"%wc") name
+//   the width explicitly. "%ld"/"%lu"/"%lx" take 32-bit values (Windows long);
+//   "%I64d", "%lld", "%I64u", "%llu", "%I64x" take 64-bit values; "%I" and "%z" size_t/
+//   pointer-sized values; "%I32" 32-bit. Flags "-", "+", " ", "#", "0", width and precision
+//   (also "*") as in C; "0" pads strings and characters with zeros, as Windows does. "%p"
+//   prints 16 upper-case hexadecimal digits. Infinities and NaNs print as Windows prints
+//   them ("inf", "-inf", "nan", "-nan(ind)", "nan(snan)"; upper case for %E %F %G).
+//   A null string argument prints "(null)". "%n" is refused (its argument is skipped and
+//   nothing is written). An unknown conversion, or a width/precision above 2^24, is copied
+//   to the output as it stands. The precision of a string counts output characters (for
+//   CStringA, bytes, never cutting a character converted from wide text).
+//   Format and AppendFormat take CString, CStringA and std::basic_string arguments as
+//   their text pointers, so passing a string object for "%s" is safe; other class
+//   objects are refused at compile time.
 // - GetBuffer(n) gives a writable buffer of at least n characters plus a terminator;
 //   ReleaseBuffer(-1) sets the length to the first NUL, ReleaseBuffer(n) to n.
-// - LoadString(id) loads the string of that id from the calling module's string table
-//   (see module/module.h); it returns FALSE and leaves the string empty when there is none.
+// - LoadString(id) loads the string of that id from the calling module's string table;
+//   it is defined in module/module.h (include it where LoadString is called). It returns
+//   FALSE and leaves the string unchanged when the id has no text.
 #pragma once
 
 #include <cstdarg>
@@ -30,6 +55,7 @@
 #include <cwctype>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "base/textconv.h"
 #include "base/wintypes.h"
@@ -41,6 +67,8 @@ namespace orv {
 // printf-style formatting with the Windows C runtime rules described above.
 ORV_PLATFORM_API std::wstring FormatWideV(const wchar_t* format, va_list args);
 ORV_PLATFORM_API std::string FormatNarrowV(const char* format, va_list args);
+ORV_PLATFORM_API std::wstring FormatWide(const wchar_t* format, ...);
+ORV_PLATFORM_API std::string FormatNarrow(const char* format, ...);
 
 template <typename T> struct CharTraitsOf;
 template <> struct CharTraitsOf<wchar_t> {
@@ -51,6 +79,8 @@ template <> struct CharTraitsOf<wchar_t> {
     static wchar_t Upper(wchar_t c) { return static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c))); }
     static bool Space(wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
     static std::wstring FormatV(const wchar_t* f, va_list a) { return FormatWideV(f, a); }
+    template <typename... A>
+    static std::wstring FormatC(const wchar_t* f, A... a) { return FormatWide(f, a...); }
 };
 template <> struct CharTraitsOf<char> {
     using Other = wchar_t;
@@ -60,7 +90,29 @@ template <> struct CharTraitsOf<char> {
     static char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
     static bool Space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     static std::string FormatV(const char* f, va_list a) { return FormatNarrowV(f, a); }
+    template <typename... A>
+    static std::string FormatC(const char* f, A... a) { return FormatNarrow(f, a...); }
 };
+
+// Arguments of Format/AppendFormat: string objects (and classes derived from them) are
+// passed as their text pointers, everything else as it is (and must be something C
+// varargs can carry).
+template <typename X>
+decltype(auto) FormatArg(const X& x) {
+    if constexpr (std::is_base_of_v<CStringT<wchar_t>, X>) {
+        return static_cast<const wchar_t*>(x.GetString());
+    } else if constexpr (std::is_base_of_v<CStringT<char>, X>) {
+        return static_cast<const char*>(x.GetString());
+    } else if constexpr (std::is_base_of_v<std::wstring, X>) {
+        return x.c_str();
+    } else if constexpr (std::is_base_of_v<std::string, X>) {
+        return x.c_str();
+    } else {
+        static_assert(std::is_trivially_copyable_v<X> || std::is_array_v<X>,
+                      "Format: pass text as a pointer or a string object, not as another class object");
+        return (x);
+    }
+}
 }  // namespace orv
 
 template <typename T>
@@ -187,16 +239,15 @@ public:
         std::size_t p = m_s.find_first_of(set ? set : EmptyText());
         return CStringT(m_s.substr(0, p));
     }
-    // Next token after position start, delimited by any character of set; start is moved
-    // past it, and set to -1 when no token is left.
+    // Next token after position start (see the contract above).
     CStringT Tokenize(const T* set, int& start) const {
-        if (start < 0) return CStringT();
+        if (start < 0 || start >= GetLength()) { start = -1; return CStringT(); }
         const T* delims = set ? set : EmptyText();
         std::size_t b = m_s.find_first_not_of(delims, static_cast<std::size_t>(start));
         if (b == StringType::npos) { start = -1; return CStringT(); }
         std::size_t e = m_s.find_first_of(delims, b);
         if (e == StringType::npos) e = m_s.size();
-        start = static_cast<int>(e == m_s.size() ? e : e + 1);
+        start = static_cast<int>(e + 1);
         return CStringT(m_s.substr(b, e - b));
     }
 
@@ -214,6 +265,7 @@ public:
     CStringT& MakeLower() { for (auto& c : m_s) c = Traits::Lower(c); return *this; }
     CStringT& MakeReverse() { m_s.assign(m_s.rbegin(), m_s.rend()); return *this; }
     int Replace(T oldCh, T newCh) {
+        if (oldCh == newCh) return 0;
         int n = 0;
         for (auto& c : m_s) if (c == oldCh) { c = newCh; ++n; }
         return n;
@@ -284,22 +336,27 @@ public:
     CStringT& Trim(const T* set) { TrimRight(set); return TrimLeft(set); }
 
     // --- formatting
-    void Format(const T* format, ...) {
-        va_list args;
-        va_start(args, format);
-        FormatV(format, args);
-        va_end(args);
+    template <typename... A>
+    void Format(const T* format, const A&... args) {
+        m_s = Traits::FormatC(format ? format : EmptyText(), orv::FormatArg(args)...);
     }
     void FormatV(const T* format, va_list args) { m_s = Traits::FormatV(format ? format : EmptyText(), args); }
-    void AppendFormat(const T* format, ...) {
-        va_list args;
-        va_start(args, format);
-        m_s += Traits::FormatV(format ? format : EmptyText(), args);
-        va_end(args);
+    template <typename... A>
+    void AppendFormat(const T* format, const A&... args) {
+        m_s += Traits::FormatC(format ? format : EmptyText(), orv::FormatArg(args)...);
     }
+    void AppendFormatV(const T* format, va_list args) { m_s += Traits::FormatV(format ? format : EmptyText(), args); }
 
-    // Defined in module/module.h: loads from the string table of the module that calls it.
-    BOOL LoadString(UINT id);
+    // Defined in module/module.h: load from the string table of the module that calls it,
+    // or of the given module.
+    __attribute__((visibility("hidden"))) BOOL LoadString(UINT id);
+    __attribute__((visibility("hidden"))) BOOL LoadString(HINSTANCE instance, UINT id);
+
+    // Kept for the framework's buffer protocol; the storage never moves behind a caller.
+    T* LockBuffer() { return m_s.data(); }
+    void UnlockBuffer() {}
+    void FreeExtra() { m_s.shrink_to_fit(); }
+    int GetAllocLength() const { return static_cast<int>(m_s.capacity()); }
 
 private:
     static const T* EmptyText() { static const T e[1] = {T(0)}; return e; }
@@ -316,6 +373,11 @@ private:
     }
 
     StringType m_s;
+};
+
+template <typename T>
+struct std::hash<CStringT<T>> {
+    std::size_t operator()(const CStringT<T>& s) const noexcept { return std::hash<std::basic_string<T>>()(s.str()); }
 };
 
 typedef CStringT<wchar_t> CStringW;

@@ -1,0 +1,22 @@
+// Run-time classes of the named collections (entered into the platform's class list).
+#include "base/collections.h"
+
+ORV_IMPLEMENT_PLATFORM_SERIAL(CStringArray, CObject, 0)
+IMPLEMENT_DYNAMIC(CPtrArray, CObject)
+ORV_IMPLEMENT_PLATFORM_SERIAL(CObArray, CObject, 0)
+ORV_IMPLEMENT_PLATFORM_SERIAL(CByteArray, CObject, 0)
+ORV_IMPLEMENT_PLATFORM_SERIAL(CWordArray, CObject, 0)
+ORV_IMPLEMENT_PLATFORM_SERIAL(CDWordArray, CObject, 0)
+ORV_IMPLEMENT_PLATFORM_SERIAL(CUIntArray, CObject, 0)
+
+ORV_IMPLEMENT_PLATFORM_SERIAL(CStringList, CObject, 0)
+IMPLEMENT_DYNAMIC(CPtrList, CObject)
+ORV_IMPLEMENT_PLATFORM_SERIAL(CObList, CObject, 0)
+
+ORV_IMPLEMENT_PLATFORM_SERIAL(CMapStringToOb, CObject, 0)
+IMPLEMENT_DYNAMIC(CMapStringToPtr, CObject)
+ORV_IMPLEMENT_PLATFORM_SERIAL(CMapStringToString, CObject, 0)
+ORV_IMPLEMENT_PLATFORM_SERIAL(CMapWordToOb, CObject, 0)
+IMPLEMENT_DYNAMIC(CMapWordToPtr, CObject)
+IMPLEMENT_DYNAMIC(CMapPtrToPtr, CObject)
+IMPLEMENT_DYNAMIC(CMapPtrToWord, CObject)

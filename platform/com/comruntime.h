@@ -1,0 +1,121 @@
+// The COM runtime of the platform: apartments, activation of registered classes, the
+// process's class-object table and its running-object table.
+//
+// Initialisation. CoInitializeEx counts per thread: the first call on a thread answers S_OK,
+// later calls with the same model S_FALSE (each successful call needs its CoUninitialize);
+// a call with the other model answers RPC_E_CHANGED_MODE and counts nothing. CoInitialize and
+// OleInitialize are CoInitializeEx with COINIT_APARTMENTTHREADED. Activation functions answer
+// CO_E_NOTINITIALIZED on a thread that is not initialised, unless some thread of the process
+// holds the multithreaded model (its apartment then serves every thread, as on Windows). When
+// the last initialisation of the process ends, libraries that can be unloaded are unloaded.
+// Objects are called directly from whatever thread calls them: there are no proxies.
+//
+// Activation. CoGetClassObject/CoCreateInstance first look in the class objects that this
+// process registered with CoRegisterClassObject (for a matching context), then in the
+// HKEY_CLASSES_ROOT hive:
+//   CLSID\{clsid}\InprocServer32  default value = absolute path of the module's shared
+//                                 library (written by the module's DllRegisterServer).
+// With CLSCTX_INPROC_SERVER in the context, the library is loaded with dlopen (once per
+// process; it stays loaded until CoFreeUnusedLibraries finds that its DllCanUnloadNow answers
+// S_OK) and its DllGetClassObject gives the class object. A class that has only
+// LocalServer32 (a program serving the class) cannot be activated by this runtime:
+// REGDB_E_CLASSNOTREG, the same as an unknown class. A library that cannot be loaded gives
+// CO_E_DLLNOTFOUND, one without DllGetClassObject CO_E_ERRORINDLL.
+//
+// ProgIDs. CLSIDFromProgID reads HKCR\<ProgID>\CLSID (default value); a ProgID without CLSID
+// key but with CurVer follows CurVer to the current version's ProgID. Unknown ProgID or bad
+// text: CO_E_CLASSSTRING. ProgIDFromCLSID reads HKCR\CLSID\{clsid}\ProgID into task memory;
+// REGDB_E_CLASSNOTREG when absent.
+//
+// Running objects. RegisterActiveObject puts an object in the process's table under its
+// CLSID (ACTIVEOBJECT_STRONG holds a reference, ACTIVEOBJECT_WEAK does not: the object must
+// revoke itself before it goes away); GetActiveObject gives the earliest registered object of
+// that CLSID (MK_E_UNAVAILABLE when none); RevokeActiveObject removes it by its registration
+// number (E_INVALIDARG when unknown). A second registration of one CLSID answers
+// MK_S_MONIKERALREADYREGISTERED and is kept behind the first.
+//
+// OleRun asks the object for IRunnableObject and runs it; an object without it is running.
+#pragma once
+
+#include "com/classfactory.h"
+#include "com/guid.h"
+
+typedef enum tagCOINIT {
+    COINIT_APARTMENTTHREADED = 0x2,
+    COINIT_MULTITHREADED = 0x0,
+    COINIT_DISABLE_OLE1DDE = 0x4,
+    COINIT_SPEED_OVER_MEMORY = 0x8
+} COINIT;
+
+typedef enum tagCLSCTX {
+    CLSCTX_INPROC_SERVER = 0x1,
+    CLSCTX_INPROC_HANDLER = 0x2,
+    CLSCTX_LOCAL_SERVER = 0x4,
+    CLSCTX_INPROC_SERVER16 = 0x8,
+    CLSCTX_REMOTE_SERVER = 0x10
+} CLSCTX;
+#define CLSCTX_INPROC (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER)
+#define CLSCTX_SERVER (CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)
+#define CLSCTX_ALL (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)
+
+typedef enum tagREGCLS {
+    REGCLS_SINGLEUSE = 0,
+    REGCLS_MULTIPLEUSE = 1,
+    REGCLS_MULTI_SEPARATE = 2,
+    REGCLS_SUSPENDED = 4
+} REGCLS;
+
+#define ACTIVEOBJECT_STRONG 0x0
+#define ACTIVEOBJECT_WEAK 0x1
+
+struct IBindCtx;
+typedef IBindCtx* LPBINDCTX;
+
+// An object that must be put into the running state before use (OleRun).
+struct IRunnableObject : IUnknown {
+    STDMETHOD(GetRunningClass)(LPCLSID lpClsid) PURE;
+    STDMETHOD(Run)(LPBINDCTX pbc) PURE;
+    STDMETHOD_(BOOL, IsRunning)() PURE;
+    STDMETHOD(LockRunning)(BOOL fLock, BOOL fLastUnlockCloses) PURE;
+    STDMETHOD(SetContainedObject)(BOOL fContained) PURE;
+};
+ORV_DECLARE_IID(IRunnableObject, "00000126-0000-0000-C000-000000000046");
+
+// Entry points every in-process server exports (looked up by name with dlsym).
+typedef HRESULT (*LPFNGETCLASSOBJECT)(REFCLSID, REFIID, LPVOID*);
+typedef HRESULT (*LPFNCANUNLOADNOW)();
+
+ORV_PLATFORM_API HRESULT CoInitialize(LPVOID pvReserved);
+ORV_PLATFORM_API HRESULT CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit);
+ORV_PLATFORM_API void CoUninitialize();
+ORV_PLATFORM_API HRESULT OleInitialize(LPVOID pvReserved);
+ORV_PLATFORM_API void OleUninitialize();
+
+ORV_PLATFORM_API HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID pvReserved, REFIID riid,
+                                          LPVOID* ppv);
+ORV_PLATFORM_API HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid,
+                                          LPVOID* ppv);
+ORV_PLATFORM_API void CoFreeUnusedLibraries();
+ORV_PLATFORM_API void CoFreeUnusedLibrariesEx(DWORD dwUnloadDelay, DWORD dwReserved);
+
+ORV_PLATFORM_API HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid);
+ORV_PLATFORM_API HRESULT CLSIDFromProgIDEx(LPCOLESTR lpszProgID, LPCLSID lpclsid);
+ORV_PLATFORM_API HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID);
+
+ORV_PLATFORM_API HRESULT CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContext, DWORD flags,
+                                               LPDWORD lpdwRegister);
+ORV_PLATFORM_API HRESULT CoRevokeClassObject(DWORD dwRegister);
+ORV_PLATFORM_API HRESULT CoResumeClassObjects();
+ORV_PLATFORM_API ULONG CoAddRefServerProcess();
+ORV_PLATFORM_API ULONG CoReleaseServerProcess();
+
+ORV_PLATFORM_API HRESULT OleRun(LPUNKNOWN pUnknown);
+ORV_PLATFORM_API HRESULT RegisterActiveObject(IUnknown* punk, REFCLSID rclsid, DWORD dwFlags, DWORD* pdwRegister);
+ORV_PLATFORM_API HRESULT RevokeActiveObject(DWORD dwRegister, void* pvReserved);
+ORV_PLATFORM_API HRESULT GetActiveObject(REFCLSID rclsid, void* pvReserved, IUnknown** ppunk);
+
+namespace orv::com {
+// Whether the shared library at this path is currently loaded by the runtime (for tests and
+// diagnostics).
+ORV_PLATFORM_API bool IsServerLoaded(const char* path);
+}  // namespace orv::com
