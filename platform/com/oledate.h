@@ -42,8 +42,8 @@
 #include <ctime>
 
 #include "base/cstring.h"
-#include "com/systime_compat.h"
 #include "com/variant.h"
+#include "time/systime.h"
 
 #define VAR_TIMEVALUEONLY ((DWORD)0x00000001)
 #define VAR_DATEVALUEONLY ((DWORD)0x00000002)
