@@ -9,9 +9,10 @@
 //   (the caller frees its BSTRs; pfnDeferredFillIn, when set, is called first to fill it).
 // - ITypeInfo is declared only as an opaque interface: objects of this platform answer
 //   GetTypeInfo with E_NOTIMPL and GetTypeInfoCount with 0.
-// IIDs are the documented values.
+// IIDs are the documented values. IID_NULL (the riid argument of Invoke) is in com/guid.h.
 #pragma once
 
+#include "com/guid.h"
 #include "com/variant.h"
 
 typedef DISPID MEMBERID;

@@ -407,6 +407,7 @@ COleDateTime::COleDateTime(DATE dtSrc) noexcept { *this = dtSrc; }
 COleDateTime::COleDateTime(const VARIANT& varSrc) noexcept { *this = varSrc; }
 COleDateTime::COleDateTime(std::time_t timeSrc) noexcept { *this = timeSrc; }
 COleDateTime::COleDateTime(const SYSTEMTIME& systimeSrc) noexcept { *this = systimeSrc; }
+COleDateTime::COleDateTime(const FILETIME& filetimeSrc) noexcept { *this = filetimeSrc; }
 COleDateTime::COleDateTime(int y, int mo, int d, int h, int mi, int s) noexcept { SetDateTime(y, mo, d, h, mi, s); }
 
 COleDateTime& COleDateTime::operator=(DATE dtSrc) noexcept {
@@ -441,6 +442,16 @@ COleDateTime& COleDateTime::operator=(std::time_t timeSrc) noexcept {
 
 COleDateTime& COleDateTime::operator=(const SYSTEMTIME& st) noexcept {
     return SetDateTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond), *this;
+}
+
+COleDateTime& COleDateTime::operator=(const FILETIME& ft) noexcept {
+    SYSTEMTIME st{};
+    if (!FileTimeToSystemTime(&ft, &st)) {
+        m_dt = 0;
+        m_status = invalid;
+        return *this;
+    }
+    return *this = st;
 }
 
 COleDateTime COleDateTime::GetCurrentTime() noexcept { return COleDateTime(std::time(nullptr)); }

@@ -26,7 +26,8 @@
 //   E_INVALIDARG. lcid is accepted and ignored (the locale is fixed).
 //
 // COleDateTime: a DATE with a status valid (0), invalid (1) or null (2).
-// - Built from a DATE, parts, a SYSTEMTIME, a time_t (converted to LOCAL time) or a VARIANT
+// - Built from a DATE, parts, a SYSTEMTIME, a FILETIME (its calendar parts, no time-zone
+//   shift; below-second parts dropped), a time_t (converted to LOCAL time) or a VARIANT
 //   (converted to VT_DATE); impossible parts or out-of-range values make it invalid.
 // - GetYear..GetSecond, GetDayOfWeek (1 = Sunday), GetDayOfYear (1 = January 1) give -1
 //   unless the value is valid. Parts are rounded to the nearest second, as above.
@@ -74,12 +75,14 @@ public:
     COleDateTime(const VARIANT& varSrc) noexcept;
     COleDateTime(std::time_t timeSrc) noexcept;
     COleDateTime(const SYSTEMTIME& systimeSrc) noexcept;
+    COleDateTime(const FILETIME& filetimeSrc) noexcept;
     COleDateTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec) noexcept;
 
     COleDateTime& operator=(DATE dtSrc) noexcept;
     COleDateTime& operator=(const VARIANT& varSrc) noexcept;
     COleDateTime& operator=(std::time_t timeSrc) noexcept;
     COleDateTime& operator=(const SYSTEMTIME& systimeSrc) noexcept;
+    COleDateTime& operator=(const FILETIME& filetimeSrc) noexcept;
 
     static COleDateTime GetCurrentTime() noexcept;
 

@@ -319,7 +319,7 @@ HRESULT NumberOf(const VARIANT& v, Number& n) {
         case VT_UINT: n = Number::FromSigned(v.uintVal); return S_OK;
         case VT_I8: n = Number::FromSigned(v.llVal); return S_OK;
         case VT_UI8: n = Number::FromUnsigned(v.ullVal); return S_OK;
-        case VT_BOOL: n = Number::FromSigned(v.boolVal ? -1 : 0); return S_OK;
+        case VT_BOOL: n = Number::FromSigned(v.boolVal); return S_OK;  // -1 for VARIANT_TRUE
         case VT_R4: n = Number::FromReal(v.fltVal); return S_OK;
         case VT_R8: n = Number::FromReal(v.dblVal); return S_OK;
         case VT_DATE: n = Number::FromReal(v.date); return S_OK;
@@ -352,7 +352,7 @@ HRESULT ToText(const VARIANT& v, USHORT flags, std::wstring& out) {
         case VT_DECIMAL: out = DecimalText(v.decVal); return S_OK;
         case VT_BOOL:
             if (flags & (VARIANT_ALPHABOOL | VARIANT_LOCALBOOL)) out = v.boolVal ? L"True" : L"False";
-            else out = v.boolVal ? L"-1" : L"0";
+            else out = std::to_wstring(v.boolVal);
             return S_OK;
         case VT_DATE: {
             BSTR b = nullptr;
@@ -434,10 +434,12 @@ HRESULT Convert(const VARIANT& src, USHORT flags, VARTYPE vt, VARIANT& dst) {
             break;
     }
 
-    // Numeric targets. Booleans go to unsigned types with all bits set.
+    // Numeric targets. A boolean goes to an unsigned type as its 16-bit value sign-extended
+    // and cut to the target's width (VARIANT_TRUE sets all bits).
     Number n;
     if (HRESULT hr = NumberOf(src, n); FAILED(hr)) return hr;
-    bool boolTrue = src.vt == VT_BOOL && src.boolVal;
+    bool fromBool = src.vt == VT_BOOL;
+    unsigned long long boolBits = static_cast<unsigned long long>(static_cast<long long>(src.boolVal));
     long long s = 0;
     unsigned long long u = 0;
     HRESULT hr = S_OK;
@@ -448,23 +450,23 @@ HRESULT Convert(const VARIANT& src, USHORT flags, VARTYPE vt, VARIANT& dst) {
         case VT_INT: hr = ToRangedSigned(n, INT32_MIN, INT32_MAX, s); dst.intVal = static_cast<INT>(s); break;
         case VT_I8: hr = ToInt64(n, s); dst.llVal = s; break;
         case VT_UI1:
-            if (boolTrue) u = 0xFF; else hr = ToRangedUnsigned(n, 0xFF, u);
+            if (fromBool) u = boolBits & 0xFFu; else hr = ToRangedUnsigned(n, 0xFF, u);
             dst.bVal = static_cast<BYTE>(u);
             break;
         case VT_UI2:
-            if (boolTrue) u = 0xFFFF; else hr = ToRangedUnsigned(n, 0xFFFF, u);
+            if (fromBool) u = boolBits & 0xFFFFu; else hr = ToRangedUnsigned(n, 0xFFFF, u);
             dst.uiVal = static_cast<USHORT>(u);
             break;
         case VT_UI4:
-            if (boolTrue) u = 0xFFFFFFFF; else hr = ToRangedUnsigned(n, 0xFFFFFFFF, u);
+            if (fromBool) u = boolBits & 0xFFFFFFFFu; else hr = ToRangedUnsigned(n, 0xFFFFFFFF, u);
             dst.ulVal = static_cast<ULONG>(u);
             break;
         case VT_UINT:
-            if (boolTrue) u = 0xFFFFFFFF; else hr = ToRangedUnsigned(n, 0xFFFFFFFF, u);
+            if (fromBool) u = boolBits & 0xFFFFFFFFu; else hr = ToRangedUnsigned(n, 0xFFFFFFFF, u);
             dst.uintVal = static_cast<UINT>(u);
             break;
         case VT_UI8:
-            if (boolTrue) u = ~0ULL; else hr = ToUInt64(n, u);
+            if (fromBool) u = boolBits; else hr = ToUInt64(n, u);
             dst.ullVal = u;
             break;
         case VT_R4: {

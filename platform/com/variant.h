@@ -16,9 +16,10 @@
 //   "M/D/YYYY h:mm:ss AM" (only the date when the time is midnight, only the time when the
 //   date is 12/30/1899) and read by VarDateFromStr (com/oledate.h).
 //   Rules: numbers among themselves round half to even, and a value outside the target's
-//   range gives DISP_E_OVERFLOW; VARIANT_BOOL is -1/0 (any non-zero number is true, true
-//   converts to -1, or to all bits set for the unsigned types); VT_BOOL to text is "-1"/"0",
-//   or "True"/"False" with VARIANT_ALPHABOOL or VARIANT_LOCALBOOL; text to VT_BOOL accepts
+//   range gives DISP_E_OVERFLOW; VARIANT_BOOL is -1/0: any non-zero number converts to -1,
+//   and a VT_BOOL converts as its 16-bit value (VARIANT_TRUE to -1, or to all bits set for
+//   the unsigned types; a stray 1 stays 1); VT_BOOL to text is that number ("-1"/"0"), or
+//   "True"/"False" with VARIANT_ALPHABOOL or VARIANT_LOCALBOOL; text to VT_BOOL accepts
 //   "True"/"False" (any case) and numbers; DATE is a double; VT_EMPTY converts to 0, ""
 //   and false; VT_NULL converts only to VT_NULL (DISP_E_TYPEMISMATCH otherwise); VT_ERROR
 //   only to VT_ERROR; objects convert only to VT_DISPATCH/VT_UNKNOWN (by QueryInterface;

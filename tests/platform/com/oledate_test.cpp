@@ -158,6 +158,11 @@ TEST(OleDateTime, PartsAndStatus) {
     EXPECT_EQ(back.wYear, 1850);
     EXPECT_EQ(back.wMinute, 15);
 
+    // 1970-01-01 00:00:01.5 UTC as a FILETIME: parts taken as they are, the half second dropped
+    FILETIME ft = orv::U64ToFileTime(orv::kFileTimeUnixEpoch + 15000000ULL);
+    COleDateTime fromFt(ft);
+    EXPECT_EQ(fromFt.Format(L"%Y-%m-%d %H:%M:%S"), CString(L"1970-01-01 00:00:01"));
+
     VARIANT v;
     VariantInit(&v);
     v.vt = VT_BSTR;
