@@ -144,6 +144,11 @@ TEST(CArchiveText, NarrowTextsAreReadAsUtf8AndWrittenWithoutMarker) {
     CString wide;
     Load({0x03, 'a', 0xC3, 0xA9}, [&](CArchive& ar) { ar >> wide; });
     EXPECT_EQ(wide, L"a\u00e9");
+    // A narrow text of 300 bytes: 0xFF, then a WORD length.
+    Bytes longNarrow = {0xFF, 0x2C, 0x01};
+    longNarrow.insert(longNarrow.end(), 300, 'n');
+    Load(longNarrow, [&](CArchive& ar) { ar >> wide; });
+    EXPECT_EQ(wide.str(), std::wstring(300, L'n'));
     EXPECT_EQ(Store([](CArchive& ar) { ar << CStringA("hi"); }), (Bytes{0x02, 'h', 'i'}));
     CStringA narrow;
     Load({0xFF, 0xFE, 0xFF, 0x01, 0xE9, 0x00}, [&](CArchive& ar) { ar >> narrow; });
