@@ -160,11 +160,21 @@ TEST(CArchiveText, KeyFileEntryExample) {
     // empty: count, four texts.
     const Bytes abc = {0xFF, 0xFE, 0xFF, 0x03, 0x61, 0x00, 0x62, 0x00, 0x63, 0x00};
     const Bytes expected = Cat({{0x01, 0x00}, abc, abc, abc, {0xFF, 0xFE, 0xFF, 0x00}});
-    const Bytes got = Store([](CArchive& ar) {
-        ar.WriteCount(1);
-        ar << CString(L"abc") << CString(L"abc") << CString(L"abc") << CString();
-    });
+    // Written through a map of entry objects held by value (the entry writes its own texts,
+    // no class tag).
+    CMap<CString, LPCTSTR, CTestEntry, CTestEntry&> map(1024);
+    CTestEntry& entry = map[L"abc"];
+    entry.m_a = L"abc";
+    entry.m_b = L"abc";
+    const Bytes got = Store([&](CArchive& ar) { map.Serialize(ar); });
     EXPECT_EQ(got, expected);
+
+    CMap<CString, LPCTSTR, CTestEntry, CTestEntry&> back;
+    Load(got, [&](CArchive& ar) { back.Serialize(ar); });
+    const auto* pair = back.PLookup(L"abc");
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->value.m_b, L"abc");
+    EXPECT_TRUE(pair->value.m_c.IsEmpty());
 }
 
 // ---------------------------------------------------------------- numbers and counts
