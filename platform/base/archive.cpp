@@ -16,7 +16,7 @@ constexpr WORD kBigObjectTag = 0x7FFF;
 constexpr DWORD kBigClassTag = 0x80000000u;
 constexpr DWORD kMaxMapCount = 0x3FFFFFFEu;
 constexpr size_t kMaxClassName = 64;  // a name of this length or more is refused
-constexpr size_t kReadPiece = 32768;   // text is read in pieces of this many units
+constexpr size_t kReadChunk = 32768;   // text is read in chunks of this many units
 }  // namespace
 
 CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void*, orv::CClassList* pClassList)
@@ -213,12 +213,12 @@ ULONGLONG CArchive::ReadStringLength(bool& bWide) {
 std::u16string CArchive::ReadUtf16(ULONGLONG nUnits) {
     if (nUnits > static_cast<ULONGLONG>(INT_MAX)) Throw(CArchiveException::genericException);
     std::u16string units;
-    // Piece by piece: memory grows only with data actually read.
+    // Chunk by chunk: memory grows only with data actually read.
     while (units.size() < nUnits) {
-        const size_t piece = static_cast<size_t>(std::min<ULONGLONG>(kReadPiece, nUnits - units.size()));
+        const size_t chunk = static_cast<size_t>(std::min<ULONGLONG>(kReadChunk, nUnits - units.size()));
         const size_t old = units.size();
-        units.resize(old + piece);
-        ReadExact(units.data() + old, static_cast<UINT>(piece * sizeof(char16_t)));
+        units.resize(old + chunk);
+        ReadExact(units.data() + old, static_cast<UINT>(chunk * sizeof(char16_t)));
     }
     return units;
 }
@@ -227,34 +227,34 @@ std::string CArchive::ReadBytes(ULONGLONG nBytes) {
     if (nBytes > static_cast<ULONGLONG>(INT_MAX)) Throw(CArchiveException::genericException);
     std::string bytes;
     while (bytes.size() < nBytes) {
-        const size_t piece = static_cast<size_t>(std::min<ULONGLONG>(kReadPiece, nBytes - bytes.size()));
+        const size_t chunk = static_cast<size_t>(std::min<ULONGLONG>(kReadChunk, nBytes - bytes.size()));
         const size_t old = bytes.size();
-        bytes.resize(old + piece);
-        ReadExact(bytes.data() + old, static_cast<UINT>(piece));
+        bytes.resize(old + chunk);
+        ReadExact(bytes.data() + old, static_cast<UINT>(chunk));
     }
     return bytes;
 }
 
-void CArchive::WriteString(const CStringW& text) {
+void CArchive::StoreText(const CStringW& text) {
     const std::u16string units = orv::WideToUtf16(text.str());
     WriteStringLength(units.size(), true);
     if (!units.empty()) Write(units.data(), static_cast<UINT>(units.size() * sizeof(char16_t)));
 }
 
-void CArchive::WriteString(const CStringA& text) {
+void CArchive::StoreText(const CStringA& text) {
     const std::string& bytes = text.str();
     WriteStringLength(bytes.size(), false);
     if (!bytes.empty()) Write(bytes.data(), static_cast<UINT>(bytes.size()));
 }
 
-void CArchive::ReadString(CStringW& text) {
+void CArchive::LoadText(CStringW& text) {
     bool wide = false;
     const ULONGLONG n = ReadStringLength(wide);
     if (wide) text = CStringW(orv::Utf16ToWide(ReadUtf16(n)));
     else text = CStringW(orv::Utf8ToWide(ReadBytes(n)));
 }
 
-void CArchive::ReadString(CStringA& text) {
+void CArchive::LoadText(CStringA& text) {
     bool wide = false;
     const ULONGLONG n = ReadStringLength(wide);
     if (wide) text = CStringA(orv::WideToUtf8(orv::Utf16ToWide(ReadUtf16(n))));

@@ -31,7 +31,7 @@
 //
 // Bad data raises CArchiveException (by pointer, as every framework exception):
 // endOfFile when the data ends early (a length or count larger than the remaining data
-// included: text is read piece by piece, so a lying length never makes the archive allocate
+// included: text is read chunk by chunk, so a lying length never makes the archive allocate
 // more than the data holds), badClass for an unknown, non-serialisable or unexpected class
 // or a class name that is too long (64 characters or more), badSchema for another schema
 // number of a class without VERSIONABLE_SCHEMA, badIndex for a reference to an index that
@@ -97,12 +97,6 @@ public:
     DWORD_PTR ReadCount();
     void WriteCount(DWORD_PTR dwCount);
 
-    // Texts (see the top of this header).
-    void WriteString(const CStringW& text);
-    void WriteString(const CStringA& text);
-    void ReadString(CStringW& text);
-    void ReadString(CStringA& text);
-
     // Values.
     CArchive& operator<<(BYTE by) { return WriteRaw(by); }
     CArchive& operator<<(char ch) { return WriteRaw(static_cast<BYTE>(ch)); }
@@ -157,19 +151,19 @@ public:
         return ar;
     }
     friend CArchive& operator<<(CArchive& ar, const CStringW& s) {
-        ar.WriteString(s);
+        ar.StoreText(s);
         return ar;
     }
     friend CArchive& operator<<(CArchive& ar, const CStringA& s) {
-        ar.WriteString(s);
+        ar.StoreText(s);
         return ar;
     }
     friend CArchive& operator>>(CArchive& ar, CStringW& s) {
-        ar.ReadString(s);
+        ar.LoadText(s);
         return ar;
     }
     friend CArchive& operator>>(CArchive& ar, CStringA& s) {
-        ar.ReadString(s);
+        ar.LoadText(s);
         return ar;
     }
 
@@ -177,6 +171,12 @@ public:
     CString m_strFileName;
 
 private:
+    // Texts in the length-prefixed form (see the top of this header).
+    void StoreText(const CStringW& text);
+    void StoreText(const CStringA& text);
+    void LoadText(CStringW& text);
+    void LoadText(CStringA& text);
+
     template <typename T>
     CArchive& WriteRaw(const T& v) {
         static_assert(std::endian::native == std::endian::little, "archives are little-endian");

@@ -22,7 +22,9 @@
 // CRuntimeClass::FromName / CreateObject(name) and a CArchive made by the calling code look
 // in the calling module's list first and then in the platform library's own list (the
 // platform's serialisable classes: the named arrays and maps). Classes of the platform
-// library itself are entered with ORV_IMPLEMENT_PLATFORM_SERIAL and friends.
+// library itself are entered with ORV_IMPLEMENT_PLATFORM_SERIAL and friends; code of the
+// platform library has no module list of its own and looks up with
+// orv::FindClassByName(nullptr, name) (the platform's list only).
 #pragma once
 
 #include <mutex>

@@ -144,6 +144,11 @@ TEST(CArchiveText, NarrowTextsAreReadAsUtf8AndWrittenWithoutMarker) {
     CString wide;
     Load({0x03, 'a', 0xC3, 0xA9}, [&](CArchive& ar) { ar >> wide; });
     EXPECT_EQ(wide, L"a\u00e9");
+    // A narrow text of 300 bytes: 0xFF, then a WORD length.
+    Bytes longNarrow = {0xFF, 0x2C, 0x01};
+    longNarrow.insert(longNarrow.end(), 300, 'n');
+    Load(longNarrow, [&](CArchive& ar) { ar >> wide; });
+    EXPECT_EQ(wide.str(), std::wstring(300, L'n'));
     EXPECT_EQ(Store([](CArchive& ar) { ar << CStringA("hi"); }), (Bytes{0x02, 'h', 'i'}));
     CStringA narrow;
     Load({0xFF, 0xFE, 0xFF, 0x01, 0xE9, 0x00}, [&](CArchive& ar) { ar >> narrow; });
@@ -155,11 +160,21 @@ TEST(CArchiveText, KeyFileEntryExample) {
     // empty: count, four texts.
     const Bytes abc = {0xFF, 0xFE, 0xFF, 0x03, 0x61, 0x00, 0x62, 0x00, 0x63, 0x00};
     const Bytes expected = Cat({{0x01, 0x00}, abc, abc, abc, {0xFF, 0xFE, 0xFF, 0x00}});
-    const Bytes got = Store([](CArchive& ar) {
-        ar.WriteCount(1);
-        ar << CString(L"abc") << CString(L"abc") << CString(L"abc") << CString();
-    });
+    // Written through a map of entry objects held by value (the entry writes its own texts,
+    // no class tag).
+    CMap<CString, LPCTSTR, CTestEntry, CTestEntry&> map(1024);
+    CTestEntry& entry = map[L"abc"];
+    entry.m_a = L"abc";
+    entry.m_b = L"abc";
+    const Bytes got = Store([&](CArchive& ar) { map.Serialize(ar); });
     EXPECT_EQ(got, expected);
+
+    CMap<CString, LPCTSTR, CTestEntry, CTestEntry&> back;
+    Load(got, [&](CArchive& ar) { back.Serialize(ar); });
+    const auto* pair = back.PLookup(L"abc");
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->value.m_b, L"abc");
+    EXPECT_TRUE(pair->value.m_c.IsEmpty());
 }
 
 // ---------------------------------------------------------------- numbers and counts
