@@ -264,22 +264,30 @@ LONG OpenDb(const std::string& path, OpenMode mode, sqlite3** out) {
 // ---------------------------------------------------------------------------------------
 // Process-wide state
 
-// Allocated once and never destroyed: usable from any static destructor or exit handler.
-std::mutex& g_mutex = *new std::mutex;
+// Made on first use and never destroyed: usable from any static constructor, static
+// destructor or exit handler of the process.
+std::mutex& Mutex() {
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
+}
 pid_t g_pid = 0;
 struct Conn {
     sqlite3* db;
     dev_t dev;
     ino_t ino;
 };
-std::map<std::string, Conn>& g_dbs = *new std::map<std::string, Conn>;  // hive file -> connection
+// hive file -> connection of this process
+std::map<std::string, Conn>& Dbs() {
+    static auto* dbs = new std::map<std::string, Conn>;
+    return *dbs;
+}
 
 // At exit the connections of this process are closed (a later use opens them again).
 void CloseConnections() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(Mutex());
     if (g_pid != getpid()) return;
-    for (auto& entry : g_dbs) sqlite3_close_v2(entry.second.db);
-    g_dbs.clear();
+    for (auto& entry : Dbs()) sqlite3_close_v2(entry.second.db);
+    Dbs().clear();
 }
 
 struct OpenKey {
@@ -287,7 +295,10 @@ struct OpenKey {
     std::int64_t id;
     REGSAM access;
 };
-std::unordered_map<std::uintptr_t, OpenKey>& g_handles = *new std::unordered_map<std::uintptr_t, OpenKey>;
+std::unordered_map<std::uintptr_t, OpenKey>& Handles() {
+    static auto* handles = new std::unordered_map<std::uintptr_t, OpenKey>;
+    return *handles;
+}
 std::uintptr_t g_nextHandle = 0x1000;
 
 const char* HiveFile(HKEY key) {
@@ -305,25 +316,25 @@ bool IsPredefined(HKEY key) {
            v <= reinterpret_cast<std::uintptr_t>(HKEY_CURRENT_CONFIG);
 }
 
-// The connection to a hive file; caller holds g_mutex.
+// The connection to a hive file; caller holds Mutex().
 LONG Connection(const std::string& file, sqlite3** out) {
     pid_t pid = getpid();
     if (pid != g_pid) {
         // Connections must not cross fork(): a child leaves its parent's (copied) ones alone.
-        g_dbs.clear();
+        Dbs().clear();
         g_pid = pid;
     }
     static const bool hooked = [] {
         std::atexit(CloseConnections);
         // fork() while another thread is inside the registry must not hand the child a
         // locked mutex: the registry lock is taken around fork.
-        pthread_atfork([] { g_mutex.lock(); }, [] { g_mutex.unlock(); }, [] { g_mutex.unlock(); });
+        pthread_atfork([] { Mutex().lock(); }, [] { Mutex().unlock(); }, [] { Mutex().unlock(); });
         return true;
     }();
     (void)hooked;
     struct stat sb;
-    auto it = g_dbs.find(file);
-    if (it != g_dbs.end()) {
+    auto it = Dbs().find(file);
+    if (it != Dbs().end()) {
         // The file may have been removed or replaced (a home deleted and made anew): then the
         // connection is to a file nobody else sees any more, and the hive is opened again.
         if (::stat(file.c_str(), &sb) == 0 && sb.st_dev == it->second.dev && sb.st_ino == it->second.ino) {
@@ -331,7 +342,7 @@ LONG Connection(const std::string& file, sqlite3** out) {
             return ERROR_SUCCESS;
         }
         sqlite3_close_v2(it->second.db);
-        g_dbs.erase(it);
+        Dbs().erase(it);
     }
     LONG err = OpenDb(file, OpenMode::Hive, out);
     if (err != ERROR_SUCCESS) return err;
@@ -340,11 +351,11 @@ LONG Connection(const std::string& file, sqlite3** out) {
         *out = nullptr;
         return ERROR_REGISTRY_IO_FAILED;
     }
-    g_dbs[file] = Conn{*out, sb.st_dev, sb.st_ino};
+    Dbs()[file] = Conn{*out, sb.st_dev, sb.st_ino};
     return ERROR_SUCCESS;
 }
 
-// What a handle stands for, resolved under g_mutex.
+// What a handle stands for, resolved under Mutex().
 struct Target {
     sqlite3* db = nullptr;
     std::string file;
@@ -365,8 +376,8 @@ LONG Resolve(HKEY key, Target& t) {
         t.access = KEY_ALL_ACCESS;
         t.predefined = true;
     } else {
-        auto it = g_handles.find(reinterpret_cast<std::uintptr_t>(key));
-        if (it == g_handles.end()) return ERROR_INVALID_HANDLE;
+        auto it = Handles().find(reinterpret_cast<std::uintptr_t>(key));
+        if (it == Handles().end()) return ERROR_INVALID_HANDLE;
         t.file = it->second.file;
         t.id = it->second.id;
         t.access = it->second.access;
@@ -378,7 +389,7 @@ HKEY NewHandle(const Target& parent, std::int64_t id, REGSAM access) {
     if (access & kMaximumAllowed) access |= KEY_ALL_ACCESS;
     std::uintptr_t h = g_nextHandle;
     g_nextHandle += 4;
-    g_handles[h] = OpenKey{parent.file, id, access};
+    Handles()[h] = OpenKey{parent.file, id, access};
     return reinterpret_cast<HKEY>(h);
 }
 
@@ -695,7 +706,7 @@ std::string RegistryHome() {
 LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
     if (!phkResult) return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(Mutex());
     Target t;
     LONG err = Resolve(hKey, t);
     if (err != ERROR_SUCCESS) return err;
@@ -723,7 +734,7 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR lpClass, DWOR
     LONG err = SplitPath(lpSubKey, parts);
     if (err != ERROR_SUCCESS) return err;
     std::wstring cls = lpClass ? lpClass : L"";
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(Mutex());
     Target t;
     err = Resolve(hKey, t);
     if (err != ERROR_SUCCESS) return err;
@@ -776,8 +787,8 @@ LSTATUS RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
 LSTATUS RegCloseKey(HKEY hKey) {
     if (!hKey) return ERROR_INVALID_HANDLE;
     if (IsPredefined(hKey)) return HiveFile(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_handles.erase(reinterpret_cast<std::uintptr_t>(hKey)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    std::lock_guard<std::mutex> lock(Mutex());
+    return Handles().erase(reinterpret_cast<std::uintptr_t>(hKey)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
@@ -785,7 +796,7 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType
     if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
     LONG err = CheckValueName(lpValueName);
     if (err != ERROR_SUCCESS) return err;
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(Mutex());
     Target t;
     err = Resolve(hKey, t);
     if (err != ERROR_SUCCESS) return err;
@@ -808,7 +819,7 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, cons
     if ((dwType == REG_DWORD && cbData != 4) || (dwType == REG_QWORD && cbData != 8)) return ERROR_INVALID_PARAMETER;
     LONG err = CheckValueName(lpValueName);
     if (err != ERROR_SUCCESS) return err;
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(Mutex());
     Target t;
     err = Resolve(hKey, t);
     if (err != ERROR_SUCCESS) return err;
@@ -836,7 +847,7 @@ LSTATUS RegSetKeyValueW(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpValueName, DWORD 
 LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
     LONG err = CheckValueName(lpValueName);
     if (err != ERROR_SUCCESS) return err;
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(Mutex());
     Target t;
     err = Resolve(hKey, t);
     if (err != ERROR_SUCCESS) return err;
@@ -858,7 +869,7 @@ LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
 
 LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
     if (!lpSubKey) return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(Mutex());
     Target t;
     LONG err = Resolve(hKey, t);
     if (err != ERROR_SUCCESS) return err;
@@ -886,7 +897,7 @@ LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
 LSTATUS RegDeleteKeyExW(HKEY hKey, LPCWSTR lpSubKey, REGSAM, DWORD) { return RegDeleteKeyW(hKey, lpSubKey); }
 
 LSTATUS RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(Mutex());
     Target t;
     LONG err = Resolve(hKey, t);
     if (err != ERROR_SUCCESS) return err;
@@ -918,7 +929,7 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName
                       LPDWORD lpcchClass, FILETIME* lpftLastWriteTime) {
     if (!lpName || !lpcchName) return ERROR_INVALID_PARAMETER;
     if (lpClass && !lpcchClass) return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(Mutex());
     Target t;
     LONG err = Resolve(hKey, t);
     if (err != ERROR_SUCCESS) return err;
@@ -961,7 +972,7 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
                       LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
     if (!lpValueName || !lpcchValueName) return ERROR_INVALID_PARAMETER;
     if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(Mutex());
     Target t;
     LONG err = Resolve(hKey, t);
     if (err != ERROR_SUCCESS) return err;
@@ -993,7 +1004,7 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD,
                          LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
                          FILETIME* lpftLastWriteTime) {
     if (lpClass && !lpcchClass) return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(Mutex());
     Target t;
     LONG err = Resolve(hKey, t);
     if (err != ERROR_SUCCESS) return err;
@@ -1118,13 +1129,13 @@ LSTATUS RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags
 }
 
 LSTATUS RegFlushKey(HKEY hKey) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(Mutex());
     Target t;
     return Resolve(hKey, t);
 }
 
 LSTATUS RegCopyTreeW(HKEY hKeySrc, LPCWSTR lpSubKey, HKEY hKeyDest) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(Mutex());
     return CopyTreeLocked(hKeySrc, lpSubKey, hKeyDest);
 }
 
@@ -1136,7 +1147,7 @@ LSTATUS SHCopyKeyW(HKEY hkeySrc, LPCWSTR pszSrcSubKey, HKEY hkeyDest, DWORD) {
 LSTATUS RegSaveKeyW(HKEY hKey, LPCWSTR lpFile, const SECURITY_ATTRIBUTES*) {
     if (!lpFile || !*lpFile) return ERROR_INVALID_PARAMETER;
     std::string path = orv::WideToUtf8(lpFile);
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(Mutex());
     Target t;
     LONG err = Resolve(hKey, t);
     if (err != ERROR_SUCCESS) return err;
@@ -1185,7 +1196,7 @@ LSTATUS RegRestoreKeyW(HKEY hKey, LPCWSTR lpFile, DWORD) {
         sqlite3_close(db);
         if (err != ERROR_SUCCESS) return err;
     }
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(Mutex());
     Target t;
     LONG err = Resolve(hKey, t);
     if (err != ERROR_SUCCESS) return err;
