@@ -9,7 +9,7 @@
 //   class CWidget : public CComObjectRootEx<CComSingleThreadModel>,
 //                   public CComCoClass<CWidget, &CLSID_Widget>,
 //                   public IDispatchImpl<IWidget, &IID_IWidget, &LIBID_WidgetLib>,   // comdisp.h
-//                   public ISupportErrorInfoImpl<&IID_IWidget> {                      // comerror.h
+//                   public ISupportErrorInfoImpl<&IID_IWidget> {                      // errorreport.h
 //   public:
 //       DECLARE_REGISTRY_DATA(kWidgetRegistry)          // registrar.h rows
 //       BEGIN_COM_MAP(CWidget)
@@ -462,7 +462,7 @@ public:
     static const CLSID& GetObjectCLSID() { return *pclsid; }
     static const wchar_t* GetObjectDescription() { return nullptr; }
 
-    // AtlReportError (comerror.h) with this class's id.
+    // AtlReportError (errorreport.h) with this class's id.
     static HRESULT Error(LPCOLESTR lpszDesc, const IID& iid = GUID_NULL, HRESULT hRes = 0) {
         return AtlReportError(T::GetObjectCLSID(), lpszDesc, iid, hRes);
     }
@@ -588,3 +588,6 @@ private:
     extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {          \
         return (module).UnregisterServer(TRUE);                                                 \
     }
+
+// Rich error reporting (AtlReportError, ISupportErrorInfoImpl) completes the toolkit.
+#include "com/errorreport.h"

@@ -3,7 +3,7 @@
 // A module describes what its DllRegisterServer writes to HKEY_CLASSES_ROOT as a table of
 // RegistryEntry rows, in the shape of a registrar script: each row is a key (or, with
 // RegValue, a named text value) at a depth below HKEY_CLASSES_ROOT (depth 0 = directly under
-// it; a row's parent is the nearest earlier key row one level up). Texts may hold "%MODULE%",
+// it; a row's parent is the nearest earlier key row one level up, for values too). Texts may hold "%MODULE%",
 // replaced by the absolute path of the module's shared library, and "%%" for a percent sign.
 //
 //   static const orv::com::RegistryEntry kRegistry[] = {
