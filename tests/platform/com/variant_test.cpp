@@ -380,3 +380,30 @@ TEST(ChangeTypeMore, ArbitraryTextGivesAValueOrAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DispParams, ArgumentsAreReadInReverseOrderWithNamedOnesFirst) {
+    // a call Put(first = L"7", second = 2.5) with a named value 3 for DISPID_PROPERTYPUT
+    VARIANT args[3];
+    args[0] = I4(3);           // named
+    args[1] = R8(2.5);         // last positional = second argument
+    args[2] = Str(L"7");       // first argument
+    DISPID named[1] = {DISPID_PROPERTYPUT};
+    DISPPARAMS dp{args, named, 3, 1};
+    VARIANT out;
+    UINT err = 99;
+    ASSERT_EQ(DispGetParam(&dp, 0, VT_I4, &out, &err), S_OK);
+    EXPECT_EQ(Describe(out), L"I4:7");
+    ASSERT_EQ(DispGetParam(&dp, 1, VT_BSTR, &out, &err), S_OK);
+    EXPECT_EQ(Describe(out), L"BSTR:2.5");
+    VariantClear(&out);
+    EXPECT_EQ(DispGetParam(&dp, 2, VT_I4, &out, &err), DISP_E_PARAMNOTFOUND);
+    ASSERT_EQ(DispGetParam(&dp, static_cast<UINT>(DISPID_PROPERTYPUT), VT_I2, &out, &err), S_OK);
+    EXPECT_EQ(Describe(out), L"I2:3");
+    EXPECT_EQ(DispGetParam(&dp, 0, VT_DISPATCH, &out, &err), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(err, 2u);
+    for (VARIANT& v : args) VariantClear(&v);
+}
+
+}  // namespace
