@@ -101,5 +101,22 @@ typedef HKEY* PHKEY;
 #define MAX_PATH 260
 #endif
 
+// Security attributes of a created object or key. The platform has no per-object access
+// control: the argument is accepted and ignored (objects are private to the user).
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
+typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
+typedef SECURITY_ATTRIBUTES* PSECURITY_ATTRIBUTES;
+
+#ifndef WINAPI
+#define WINAPI
+#endif
+#ifndef CALLBACK
+#define CALLBACK
+#endif
+
 // Symbols of the shared platform library are visible to every module.
 #define ORV_PLATFORM_API __attribute__((visibility("default")))

@@ -48,8 +48,8 @@ TempDir::~TempDir() {
     fs::remove_all(m_path, ec);
 }
 
-fs::path BinDir() { return EnvPath("ORVANTIS_BIN_DIR", "."); }
-fs::path TestBinDir() { return EnvPath("ORVANTIS_TEST_BIN_DIR", "."); }
-fs::path SourceDir() { return EnvPath("ORVANTIS_SOURCE_DIR", "."); }
+fs::path BinDir() { return EnvPath("ORVANTIS_BIN_DIR", ORVANTIS_BIN_DIR_DEFAULT); }
+fs::path TestBinDir() { return EnvPath("ORVANTIS_TEST_BIN_DIR", ORVANTIS_TEST_BIN_DIR_DEFAULT); }
+fs::path SourceDir() { return EnvPath("ORVANTIS_SOURCE_DIR", ORVANTIS_SOURCE_DIR_DEFAULT); }
 
 }  // namespace orvtest

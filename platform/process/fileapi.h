@@ -1,0 +1,85 @@
+// File-system functions with Win32 semantics, and the path convention of the platform.
+//
+// - Paths: "\" is accepted as a separator and becomes "/"; text is UTF-8 on disk.
+//   orv::NativePath is the one conversion every family uses for a path it receives.
+// - GetFileAttributesW: FILE_ATTRIBUTE_DIRECTORY for a directory; for a file
+//   FILE_ATTRIBUTE_READONLY when the user may not write it, else FILE_ATTRIBUTE_NORMAL;
+//   FILE_ATTRIBUTE_HIDDEN is added for names starting with ".". A missing path gives
+//   INVALID_FILE_ATTRIBUTES with ERROR_FILE_NOT_FOUND (ERROR_PATH_NOT_FOUND when a
+//   directory on the way is missing).
+// - CreateDirectoryW: ERROR_ALREADY_EXISTS, ERROR_PATH_NOT_FOUND. DeleteFileW refuses a
+//   directory (ERROR_ACCESS_DENIED). RemoveDirectoryW: ERROR_DIR_NOT_EMPTY.
+// - MoveFileExW: a rename in one step. Without MOVEFILE_REPLACE_EXISTING an existing
+//   target is never replaced (ERROR_ALREADY_EXISTS); with it the target is replaced
+//   atomically. MOVEFILE_COPY_ALLOWED lets a move across file systems copy then delete.
+//   MOVEFILE_WRITE_THROUGH flushes the file before returning.
+// - CopyFileW(from, to, failIfExists): the copy is written to a temporary name beside
+//   the target and renamed over it, so the target is either the old or the whole new file.
+// - FindFirstFileW/FindNextFileW/FindClose: the entries of one directory whose names
+//   match the pattern's last part ("*" any run, "?" one character, compared without
+//   case; "*.*" matches every name), "." and ".." included where they match, in name
+//   order. No match: INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND; the end of the
+//   list: FALSE with ERROR_NO_MORE_FILES. Times are FILETIME (UTC).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/wintypes.h"
+#include "time/systime.h"
+
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
+#define FILE_ATTRIBUTE_READONLY 0x00000001u
+#define FILE_ATTRIBUTE_HIDDEN 0x00000002u
+#define FILE_ATTRIBUTE_SYSTEM 0x00000004u
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
+#define FILE_ATTRIBUTE_NORMAL 0x00000080u
+
+#define MOVEFILE_REPLACE_EXISTING 0x00000001u
+#define MOVEFILE_COPY_ALLOWED 0x00000002u
+#define MOVEFILE_WRITE_THROUGH 0x00000008u
+
+struct WIN32_FIND_DATAW {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    WCHAR cFileName[MAX_PATH];
+    WCHAR cAlternateFileName[14];
+};
+typedef WIN32_FIND_DATAW* LPWIN32_FIND_DATAW;
+typedef WIN32_FIND_DATAW WIN32_FIND_DATA;
+typedef WIN32_FIND_DATAW* LPWIN32_FIND_DATA;
+
+ORV_PLATFORM_API DWORD GetFileAttributesW(LPCWSTR fileName);
+ORV_PLATFORM_API BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES attributes);
+ORV_PLATFORM_API BOOL RemoveDirectoryW(LPCWSTR pathName);
+ORV_PLATFORM_API BOOL DeleteFileW(LPCWSTR fileName);
+ORV_PLATFORM_API BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
+ORV_PLATFORM_API BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName);
+ORV_PLATFORM_API BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);
+ORV_PLATFORM_API HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData);
+ORV_PLATFORM_API BOOL FindNextFileW(HANDLE findFile, LPWIN32_FIND_DATAW findData);
+ORV_PLATFORM_API BOOL FindClose(HANDLE findFile);
+
+#define GetFileAttributes GetFileAttributesW
+#define CreateDirectory CreateDirectoryW
+#define RemoveDirectory RemoveDirectoryW
+#define DeleteFile DeleteFileW
+#define MoveFileEx MoveFileExW
+#define MoveFile MoveFileW
+#define CopyFile CopyFileW
+#define FindFirstFile FindFirstFileW
+#define FindNextFile FindNextFileW
+
+namespace orv {
+// A path as the system gives it (wide, "\" or "/" separators) as a native UTF-8 path.
+ORV_PLATFORM_API std::string NativePath(std::wstring_view path);
+// The Win32 error code of an errno value from a file operation.
+ORV_PLATFORM_API DWORD ErrnoToWin32(int error);
+}  // namespace orv

@@ -1,0 +1,419 @@
+#include "process/process.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+#include <mutex>
+#include <random>
+#include <string>
+
+#include "base/textconv.h"
+#include "base/winerror.h"
+#include "process/fileapi.h"
+#include "sync/detail.h"
+
+namespace {
+
+// Copies text to a caller's buffer of `size` characters; false when it does not fit
+// (text plus NUL).
+bool CopyOut(const std::wstring& text, LPWSTR buffer, DWORD size) {
+    if (!buffer || text.size() + 1 > size) return false;
+    std::memcpy(buffer, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
+    return true;
+}
+
+// Copies as much as fits, NUL-terminated; returns the characters copied.
+DWORD CopyTruncated(const std::wstring& text, LPWSTR buffer, DWORD size) {
+    if (!buffer || size == 0) return 0;
+    DWORD n = static_cast<DWORD>(std::min<std::size_t>(text.size(), size - 1));
+    std::memcpy(buffer, text.c_str(), n * sizeof(WCHAR));
+    buffer[n] = 0;
+    return n;
+}
+
+std::string UserName() {
+    if (passwd* pw = getpwuid(geteuid())) return pw->pw_name;
+    const char* user = std::getenv("USER");
+    return user && *user ? user : std::to_string(geteuid());
+}
+
+std::wstring ComputerName() {
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0) std::strcpy(host, "LOCALHOST");
+    std::string name(host);
+    name = name.substr(0, name.find('.'));
+    std::wstring wide = orv::Utf8ToWide(name);
+    for (wchar_t& c : wide) c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+    if (wide.size() > MAX_COMPUTERNAME_LENGTH) wide.resize(MAX_COMPUTERNAME_LENGTH);
+    if (wide.empty()) wide = L"LOCALHOST";
+    return wide;
+}
+
+std::string ReadLink(const std::string& path) {
+    char buffer[4096];
+    ssize_t n = readlink(path.c_str(), buffer, sizeof buffer - 1);
+    if (n <= 0) return std::string();
+    return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+// The executable path of a process (from /proc; its command when the link is hidden).
+std::string ExecutableOf(pid_t pid) {
+    std::string exe = ReadLink("/proc/" + std::to_string(pid) + "/exe");
+    if (!exe.empty()) {
+        const std::string deleted = " (deleted)";
+        if (exe.size() > deleted.size() && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
+            exe.resize(exe.size() - deleted.size());
+        return exe;
+    }
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/cmdline").c_str(), "rb");
+    if (!f) return std::string();
+    char buffer[4096] = {};
+    std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    if (n > 0 && buffer[0]) return std::string(buffer);
+    f = std::fopen(("/proc/" + std::to_string(pid) + "/comm").c_str(), "rb");
+    if (!f) return std::string();
+    n = std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    std::string comm(buffer, n);
+    while (!comm.empty() && comm.back() == '\n') comm.pop_back();
+    return comm;
+}
+
+std::shared_ptr<orv::detail::ProcessObject> ProcessOf(HANDLE process) {
+    auto object = orv::LookupHandleAs<orv::detail::ProcessObject>(process);
+    if (!object) SetLastError(ERROR_INVALID_HANDLE);
+    return object;
+}
+
+// The one module a process has here: its executable, named by this value.
+HMODULE MainModuleToken() { return reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(0x400000)); }
+
+bool IsMainModule(HMODULE module) { return module == nullptr || module == MainModuleToken(); }
+
+}  // namespace
+
+namespace orv {
+
+bool UserTempDirectory(std::string& path) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = tmp && *tmp ? tmp : "/tmp";
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    std::string dir = base + "/orvantis-" + std::to_string(geteuid());
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        SetLastError(ErrnoToWin32(errno));
+        return false;
+    }
+    struct stat st {};
+    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    path = dir + "/";
+    return true;
+}
+
+}  // namespace orv
+
+DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer) {
+    std::string path;
+    if (!orv::UserTempDirectory(path)) return 0;
+    std::wstring wide = orv::Utf8ToWide(path);
+    if (!CopyOut(wide, buffer, bufferLength)) return static_cast<DWORD>(wide.size() + 1);
+    return static_cast<DWORD>(wide.size());
+}
+
+UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefix, UINT unique, LPWSTR tempFileName) {
+    if (!pathName || !tempFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string dir = orv::NativePath(pathName);
+    if (dir.empty()) dir = ".";
+    if (dir.back() != '/') dir += '/';
+    std::wstring pre = prefix ? std::wstring(prefix).substr(0, 3) : std::wstring();
+    auto build = [&](UINT number) {
+        wchar_t hex[16];
+        std::swprintf(hex, 16, L"%X", number & 0xFFFFu);
+        return orv::Utf8ToWide(dir) + pre + hex + L".TMP";
+    };
+    if (unique != 0) {
+        std::wstring name = build(unique);
+        if (name.size() >= MAX_PATH) {
+            SetLastError(ERROR_BUFFER_OVERFLOW);
+            return 0;
+        }
+        CopyOut(name, tempFileName, MAX_PATH);
+        return unique & 0xFFFFu;
+    }
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return 0;
+    }
+    std::random_device rd;
+    UINT start = (rd() % 0xFFFFu) + 1;
+    for (UINT i = 0; i < 0xFFFFu; ++i) {
+        UINT number = ((start + i - 1) % 0xFFFFu) + 1;
+        std::wstring name = build(number);
+        if (name.size() >= MAX_PATH) {
+            SetLastError(ERROR_BUFFER_OVERFLOW);
+            return 0;
+        }
+        int fd = open(orv::WideToUtf8(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            close(fd);
+            CopyOut(name, tempFileName, MAX_PATH);
+            return number;
+        }
+        if (errno != EEXIST) {
+            SetLastError(orv::ErrnoToWin32(errno));
+            return 0;
+        }
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return 0;
+}
+
+BOOL GetUserNameW(LPWSTR buffer, LPDWORD size) {
+    if (!size) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::wstring name = orv::Utf8ToWide(UserName());
+    if (!CopyOut(name, buffer, *size)) {
+        *size = static_cast<DWORD>(name.size() + 1);
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    *size = static_cast<DWORD>(name.size() + 1);
+    return TRUE;
+}
+
+BOOL GetUserNameExW(EXTENDED_NAME_FORMAT format, LPWSTR buffer, ULONG* size) {
+    if (!size) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (format != NameSamCompatible) {
+        SetLastError(ERROR_NONE_MAPPED);
+        return FALSE;
+    }
+    std::wstring name = ComputerName() + L"\\" + orv::Utf8ToWide(UserName());
+    if (!CopyOut(name, buffer, *size)) {
+        *size = static_cast<ULONG>(name.size() + 1);
+        SetLastError(ERROR_MORE_DATA);
+        return FALSE;
+    }
+    *size = static_cast<ULONG>(name.size());
+    return TRUE;
+}
+
+BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size) {
+    if (!size) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::wstring name = ComputerName();
+    if (!CopyOut(name, buffer, *size)) {
+        *size = static_cast<DWORD>(name.size() + 1);
+        SetLastError(ERROR_BUFFER_OVERFLOW);
+        return FALSE;
+    }
+    *size = static_cast<DWORD>(name.size());
+    return TRUE;
+}
+
+namespace {
+std::mutex& EnvLock() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+bool ValidEnvName(LPCWSTR name) { return name && *name && !std::wcschr(name, L'='); }
+}  // namespace
+
+DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
+    if (!ValidEnvName(name)) {
+        SetLastError(ERROR_ENVVAR_NOT_FOUND);
+        return 0;
+    }
+    std::wstring value;
+    {
+        std::lock_guard<std::mutex> guard(EnvLock());
+        const char* v = std::getenv(orv::WideToUtf8(name).c_str());
+        if (!v) {
+            SetLastError(ERROR_ENVVAR_NOT_FOUND);
+            return 0;
+        }
+        value = orv::Utf8ToWide(v);
+    }
+    if (!CopyOut(value, buffer, size)) return static_cast<DWORD>(value.size() + 1);
+    return static_cast<DWORD>(value.size());
+}
+
+BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {
+    if (!ValidEnvName(name)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> guard(EnvLock());
+    std::string key = orv::WideToUtf8(name);
+    int rc = value ? setenv(key.c_str(), orv::WideToUtf8(value).c_str(), 1) : unsetenv(key.c_str());
+    if (rc != 0) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size) {
+    if (!source) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::wstring in(source), out;
+    std::size_t i = 0;
+    while (i < in.size()) {
+        std::size_t open = in.find(L'%', i);
+        if (open == std::wstring::npos) {
+            out.append(in, i, std::wstring::npos);
+            break;
+        }
+        out.append(in, i, open - i);
+        std::size_t close = in.find(L'%', open + 1);
+        if (close == std::wstring::npos) {
+            out.append(in, open, std::wstring::npos);
+            break;
+        }
+        std::wstring name = in.substr(open + 1, close - open - 1);
+        DWORD needed = name.empty() ? 0 : GetEnvironmentVariableW(name.c_str(), nullptr, 0);
+        if (needed > 0) {
+            std::wstring value(needed, L'\0');
+            DWORD got = GetEnvironmentVariableW(name.c_str(), value.data(), needed);
+            value.resize(got);
+            out += value;
+            i = close + 1;
+        } else {
+            // Not defined: the text stays, and the closing '%' may open the next name.
+            out.append(in, open, close - open);
+            i = close;
+        }
+    }
+    CopyOut(out, destination, size);
+    return static_cast<DWORD>(out.size() + 1);
+}
+
+BOOL K32EnumProcesses(DWORD* processIds, DWORD bytes, DWORD* bytesReturned) {
+    if (!processIds || !bytesReturned) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    DIR* d = opendir("/proc");
+    if (!d) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    DWORD capacity = bytes / sizeof(DWORD), count = 0;
+    while (dirent* e = readdir(d)) {
+        char* end = nullptr;
+        unsigned long pid = std::strtoul(e->d_name, &end, 10);
+        if (!*e->d_name || *end || pid == 0) continue;
+        if (count >= capacity) break;
+        processIds[count++] = static_cast<DWORD>(pid);
+    }
+    closedir(d);
+    *bytesReturned = count * static_cast<DWORD>(sizeof(DWORD));
+    return TRUE;
+}
+
+HANDLE OpenProcess(DWORD, BOOL, DWORD processId) {
+    pid_t pid = static_cast<pid_t>(processId);
+    std::uint64_t start = orv::detail::ProcessStartTime(pid);
+    if (processId == 0 || start == 0 || !orv::detail::ProcessAlive(pid, start)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    HANDLE handle = orv::AllocHandle(std::make_shared<orv::detail::ProcessObject>(pid, start));
+    if (handle) SetLastError(ERROR_SUCCESS);
+    return handle;
+}
+
+BOOL K32EnumProcessModules(HANDLE process, HMODULE* modules, DWORD bytes, LPDWORD bytesNeeded) {
+    auto object = ProcessOf(process);
+    if (!object) return FALSE;
+    if (!bytesNeeded) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (ExecutableOf(object->Pid()).empty()) {
+        SetLastError(ERROR_PARTIAL_COPY);
+        return FALSE;
+    }
+    *bytesNeeded = sizeof(HMODULE);
+    if (modules && bytes >= sizeof(HMODULE)) modules[0] = MainModuleToken();
+    return TRUE;
+}
+
+DWORD K32GetModuleBaseNameW(HANDLE process, HMODULE module, LPWSTR baseName, DWORD size) {
+    auto object = ProcessOf(process);
+    if (!object) return 0;
+    if (!IsMainModule(module)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    std::string exe = ExecutableOf(object->Pid());
+    if (exe.empty()) {
+        SetLastError(ERROR_PARTIAL_COPY);
+        return 0;
+    }
+    std::size_t slash = exe.rfind('/');
+    std::wstring name = orv::Utf8ToWide(slash == std::string::npos ? exe : exe.substr(slash + 1));
+    return CopyTruncated(name, baseName, size);
+}
+
+DWORD K32GetModuleFileNameExW(HANDLE process, HMODULE module, LPWSTR fileName, DWORD size) {
+    auto object = ProcessOf(process);
+    if (!object) return 0;
+    if (!IsMainModule(module)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    std::string exe = ExecutableOf(object->Pid());
+    if (exe.empty()) {
+        SetLastError(ERROR_PARTIAL_COPY);
+        return 0;
+    }
+    return CopyTruncated(orv::Utf8ToWide(exe), fileName, size);
+}
+
+DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer) {
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) {
+        SetLastError(orv::ErrnoToWin32(errno));
+        return 0;
+    }
+    std::wstring wide = orv::Utf8ToWide(cwd);
+    if (!CopyOut(wide, buffer, bufferLength)) return static_cast<DWORD>(wide.size() + 1);
+    return static_cast<DWORD>(wide.size());
+}
+
+BOOL SetCurrentDirectoryW(LPCWSTR pathName) {
+    if (!pathName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (chdir(orv::NativePath(pathName).c_str()) != 0) {
+        SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : orv::ErrnoToWin32(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
