@@ -71,6 +71,14 @@ protected:
 ORV_DECLARE_IID(IDispatch, "00020400-0000-0000-C000-000000000046");
 typedef IDispatch* LPDISPATCH;
 
+// Reads the argument at a position of the call (0 = the first argument as written), found
+// among the named arguments by that DISPID or else among the positional ones (remember the
+// reverse order), converted with VariantChangeType into *pvarResult (which must hold nothing
+// that needs freeing). Missing: DISP_E_PARAMNOTFOUND. Not convertible: the conversion's error
+// (DISP_E_TYPEMISMATCH, DISP_E_OVERFLOW) with *puArgErr set to the argument's index in rgvarg.
+ORV_PLATFORM_API HRESULT DispGetParam(DISPPARAMS* pdispparams, UINT position, VARTYPE vtTarg, VARIANT* pvarResult,
+                                      UINT* puArgErr);
+
 // Frees the BSTRs of an EXCEPINFO and zeroes it.
 inline void ClearExcepInfo(EXCEPINFO* ei) {
     if (!ei) return;

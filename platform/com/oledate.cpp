@@ -140,7 +140,7 @@ bool Tokenize(const wchar_t* s, std::vector<Token>& out) {
             }
         } else if (c == L'/' || c == L'-' || c == L'.' || c == L',' || c == L':') {
             if (!out.empty() && out.back().kind == Token::Sep && out.back().sep == L' ') out.pop_back();
-            if (!out.empty() && out.back().kind == Token::Sep) return false;  // two separators in a row
+            if (out.empty() || out.back().kind == Token::Sep) return false;  // leading, or two in a row
             Token t(Token::Sep);
             t.sep = c;
             out.push_back(t);
@@ -151,7 +151,7 @@ bool Tokenize(const wchar_t* s, std::vector<Token>& out) {
         }
     }
     while (!out.empty() && out.back().kind == Token::Sep && out.back().sep == L' ') out.pop_back();
-    return true;
+    return out.empty() || out.back().kind != Token::Sep;  // no trailing separator
 }
 
 int CurrentYear() {
@@ -227,7 +227,8 @@ HRESULT ParseDateText(const wchar_t* s, ULONG flags, DATE& out) {
                 sec = tk[k + 1].value;
                 k += 2;
                 if (k + 1 < tk.size() && tk[k].kind == Token::Sep && tk[k].sep == L'.' && tk[k + 1].kind == Token::Number) {
-                    fraction = std::wcstod((L"0." + tk[k + 1].text).c_str(), nullptr);
+                    double scale = 1;
+                    for (wchar_t c : tk[k + 1].text) fraction += (c - L'0') * (scale /= 10);
                     k += 2;
                 }
             }

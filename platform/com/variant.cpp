@@ -1,6 +1,7 @@
 #include "com/variant.h"
 
 #include <cfloat>
+#include <cstddef>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,12 @@
 #include "com/automation.h"
 #include "com/oledate.h"
 #include "com/safearray.h"
+
+// The layout callers and stored data rely on (64-bit automation layout).
+static_assert(sizeof(VARIANT) == 24);
+static_assert(sizeof(DECIMAL) == 16);
+static_assert(sizeof(CY) == 8);
+static_assert(offsetof(VARIANT, lVal) == 8 && offsetof(VARIANT, decVal) == 0);
 
 namespace {
 

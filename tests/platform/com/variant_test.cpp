@@ -349,3 +349,61 @@ TEST(VariantEquality, ComparesTypeAndValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random text never crashes a conversion: each gives a value or one of the documented errors.
+TEST(ChangeTypeMore, ArbitraryTextGivesAValueOrAnError) {
+    const wchar_t alphabet[] = L"0123456789 /-.,:+eEAPMmarchTuesday\t\x00e9\xFFFF";
+    const VARTYPE targets[] = {VT_I1, VT_UI1, VT_I2, VT_UI2, VT_I4, VT_UI4, VT_INT, VT_UINT, VT_I8,
+                               VT_UI8, VT_R4, VT_R8, VT_CY, VT_DATE, VT_BOOL, VT_DECIMAL};
+    unsigned seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int round = 0; round < 3000; ++round) {
+        std::wstring text;
+        for (unsigned n = next() % 24; n > 0; --n) text += alphabet[next() % (sizeof alphabet / sizeof *alphabet - 1)];
+        VARIANT src = Make(VT_BSTR);
+        src.bstrVal = orv::BstrFromView(text);
+        for (VARTYPE vt : targets) {
+            VARIANT dst;
+            VariantInit(&dst);
+            HRESULT hr = VariantChangeType(&dst, &src, 0, vt);
+            ASSERT_TRUE(hr == S_OK || hr == DISP_E_TYPEMISMATCH || hr == DISP_E_OVERFLOW)
+                << std::hex << hr << " for \"" << std::string(text.begin(), text.end()) << "\"";
+            if (hr == S_OK) {
+                EXPECT_EQ(dst.vt, vt);
+            }
+            VariantClear(&dst);
+        }
+        VariantClear(&src);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DispParams, ArgumentsAreReadInReverseOrderWithNamedOnesFirst) {
+    // a call Put(first = L"7", second = 2.5) with a named value 3 for DISPID_PROPERTYPUT
+    VARIANT args[3];
+    args[0] = I4(3);           // named
+    args[1] = R8(2.5);         // last positional = second argument
+    args[2] = Str(L"7");       // first argument
+    DISPID named[1] = {DISPID_PROPERTYPUT};
+    DISPPARAMS dp{args, named, 3, 1};
+    VARIANT out;
+    UINT err = 99;
+    ASSERT_EQ(DispGetParam(&dp, 0, VT_I4, &out, &err), S_OK);
+    EXPECT_EQ(Describe(out), L"I4:7");
+    ASSERT_EQ(DispGetParam(&dp, 1, VT_BSTR, &out, &err), S_OK);
+    EXPECT_EQ(Describe(out), L"BSTR:2.5");
+    VariantClear(&out);
+    EXPECT_EQ(DispGetParam(&dp, 2, VT_I4, &out, &err), DISP_E_PARAMNOTFOUND);
+    ASSERT_EQ(DispGetParam(&dp, static_cast<UINT>(DISPID_PROPERTYPUT), VT_I2, &out, &err), S_OK);
+    EXPECT_EQ(Describe(out), L"I2:3");
+    EXPECT_EQ(DispGetParam(&dp, 0, VT_DISPATCH, &out, &err), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(err, 2u);
+    for (VARIANT& v : args) VariantClear(&v);
+}
+
+}  // namespace
