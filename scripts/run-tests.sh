@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds the plain and the sanitizer trees, and runs every
 # test in both, then checks that each module library exports only its COM entry points.
+# The cross-thread tests (messages, threads, workers) also run under ThreadSanitizer: the
+# programs named in TSAN_PROGRAMS are built in build-tsan/ and run there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -22,6 +24,21 @@ for kind in plain asan; do
   dir=build; [ "$kind" = asan ] && dir=build-asan
   echo "== tests: $kind"
   if ! ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600; then
+    status=1
+  fi
+done
+# Test programs whose threads ThreadSanitizer checks.
+TSAN_PROGRAMS=${TSAN_PROGRAMS:-platform_win_tests platform_sync_tests}
+echo "== build: tsan ($TSAN_PROGRAMS)"
+if [ ! -f build-tsan/build.ninja ]; then
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTIS_SANITIZE=thread >/dev/null
+fi
+# shellcheck disable=SC2086
+cmake --build build-tsan -j "$jobs" --target $TSAN_PROGRAMS
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+for prog in $TSAN_PROGRAMS; do
+  echo "== tests: tsan $prog"
+  if ! "build-tsan/tests/$prog" --gtest_brief=1; then
     status=1
   fi
 done

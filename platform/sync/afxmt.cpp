@@ -1,6 +1,7 @@
 #include "sync/afxmt.h"
 
 #include <chrono>
+#include <thread>
 #include <new>
 
 #include "base/winerror.h"
@@ -8,13 +9,13 @@
 #include "time/throw_hresult.h"
 
 namespace {
-std::recursive_timed_mutex& Native(LPCRITICAL_SECTION section) {
-    return *std::launder(reinterpret_cast<std::recursive_timed_mutex*>(section->storage));
+std::recursive_mutex& Native(LPCRITICAL_SECTION section) {
+    return *std::launder(reinterpret_cast<std::recursive_mutex*>(section->storage));
 }
 }  // namespace
 
 void InitializeCriticalSection(LPCRITICAL_SECTION section) {
-    new (section->storage) std::recursive_timed_mutex();
+    new (section->storage) std::recursive_mutex();
     section->initialised = true;
 }
 
@@ -31,7 +32,7 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section) { Native(section).unlock()
 
 void DeleteCriticalSection(LPCRITICAL_SECTION section) {
     if (!section->initialised) return;
-    Native(section).~recursive_timed_mutex();
+    Native(section).~recursive_mutex();
     section->initialised = false;
 }
 
@@ -76,7 +77,14 @@ BOOL CCriticalSection::Lock() {
 
 BOOL CCriticalSection::Lock(DWORD timeout) {
     if (timeout == INFINITE) return Lock();
-    return Native(&m_sect).try_lock_for(std::chrono::milliseconds(timeout)) ? TRUE : FALSE;
+    // Polled rather than a timed mutex: the timed lock of the C library is not seen by the
+    // thread checker, and timed waits on a critical section are rare and short.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+    for (;;) {
+        if (Native(&m_sect).try_lock()) return TRUE;
+        if (std::chrono::steady_clock::now() >= deadline) return FALSE;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
 }
 
 BOOL CCriticalSection::Unlock() {

@@ -26,7 +26,7 @@
 #include "sync/syncapi.h"
 
 struct CRITICAL_SECTION {
-    alignas(std::recursive_timed_mutex) unsigned char storage[sizeof(std::recursive_timed_mutex)];
+    alignas(std::recursive_mutex) unsigned char storage[sizeof(std::recursive_mutex)];
     bool initialised;
 };
 typedef CRITICAL_SECTION* LPCRITICAL_SECTION;

@@ -294,8 +294,10 @@ TEST(ThreadTest, CurrentThreadPseudoHandleBecomesWaitable) {
     HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::thread t([&] {
         id = GetCurrentThreadId();
-        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &real, 0, FALSE,
+        HANDLE duplicate = nullptr;
+        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &duplicate, 0, FALSE,
                         DUPLICATE_SAME_ACCESS);
+        __atomic_store_n(&real, duplicate, __ATOMIC_SEQ_CST);
         WaitForSingleObject(go, 5000);
     });
     while (!__atomic_load_n(&real, __ATOMIC_SEQ_CST)) Sleep(1);
