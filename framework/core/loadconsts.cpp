@@ -70,6 +70,21 @@ ORV_BUILT(g_dashText);
 const CString g_quoteText(L"\"");
 ORV_BUILT(g_quoteText);
 
+// Constant values for calls into Outlook.
+const _bstr_t g_smtpAddressProperty(L"http://schemas.microsoft.com/mapi/proptag/0x39FE001E");
+ORV_BUILT(g_smtpAddressProperty);
+namespace {
+VARIANT MakeVariantTrue() {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BOOL;
+    v.boolVal = VARIANT_TRUE;
+    return v;
+}
+}  // namespace
+const VARIANT g_variantTrue = MakeVariantTrue();
+ORV_BUILT(g_variantTrue);
+
 // Load-time objects.
 CMapOurProps g_ownPropertyNames;
 ORV_BUILT(g_ownPropertyNames);

@@ -19,6 +19,8 @@
 
 #include "base/collections.h"
 #include "base/cstring.h"
+#include "com/comstr.h"
+#include "com/variant.h"
 #include "framework/core/ownprops.h"
 #include "sync/afxmt.h"
 
@@ -61,6 +63,12 @@ extern const CString g_linkPartOptions;                      // "OPTIONS"
 extern const CString g_linkPartSeparator;                    // "="
 // The folder-link part names above, in their order.
 const std::vector<const CString*>& GetFolderLinkPartNames();
+
+// Constant values for calls into Outlook.
+// The property-accessor name of the SMTP address (MAPI property tag 0x39FE001E).
+extern const _bstr_t g_smtpAddressProperty;
+// VT_BOOL holding VARIANT_TRUE.
+extern const VARIANT g_variantTrue;
 
 // Load-time objects.
 extern CMapOurProps g_ownPropertyNames;

@@ -33,6 +33,16 @@ TEST(LoadTimeConstants, FolderLinkPartNamesInOrder) {
     EXPECT_EQ(&g_linkPartParentColumn, GetFolderLinkPartNames()[19]);
 }
 
+TEST(LoadTimeConstants, OutlookCallValues) {
+    EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(g_smtpAddressProperty)),
+              L"http://schemas.microsoft.com/mapi/proptag/0x39FE001E");
+    // Copies share the one string.
+    const _bstr_t copy = g_smtpAddressProperty;
+    EXPECT_EQ(static_cast<const wchar_t*>(copy), static_cast<const wchar_t*>(g_smtpAddressProperty));
+    EXPECT_EQ(g_variantTrue.vt, VT_BOOL);
+    EXPECT_EQ(g_variantTrue.boolVal, VARIANT_TRUE);
+}
+
 TEST(LoadTimeConstants, DateBounds) {
     EXPECT_EQ(g_minDate.GetDayNumber(), 2396759u);
     EXPECT_EQ(g_maxDate.GetDayNumber(), 2488069u);
@@ -62,7 +72,8 @@ TEST(LoadTimeObjects, BuiltInTheirOrder) {
     const std::vector<std::string> expected = {
         "g_productName",       "g_backslashText",     "g_emptyText",        "g_commaText",
         "g_linkPartNames",     "g_settingsSection",   "g_smtpAddressType",  "g_semicolonText",
-        "g_spaceText",         "g_dashText",          "g_quoteText",        "g_ownPropertyNames",
+        "g_spaceText",         "g_dashText",          "g_quoteText",        "g_smtpAddressProperty",
+        "g_variantTrue",       "g_ownPropertyNames",
         "g_outlookVersionText", "g_tableAliasPool",   "g_datePickerMenuText", "g_progressUsersLock",
         "g_progressWindowLock", "g_progressCreateLock", "g_statusWindowLock", "g_statusCreateLock",
         "g_odbcEnvironmentLock", "g_sqlTraceLock"};
