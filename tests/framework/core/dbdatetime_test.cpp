@@ -11,26 +11,8 @@
 
 namespace {
 
-// Runs a test under a fixed time zone and restores the previous one.
-class TimeZoneScope {
-public:
-    explicit TimeZoneScope(const char* tz) {
-        if (const char* old = std::getenv("TZ")) m_old = old, m_had = true;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~TimeZoneScope() {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
+using orvtest::TimeZoneScope;
 
-private:
-    bool m_had = false;
-    std::string m_old;
-};
 
 CDBDateTime At(int y, int mo, int d, int h, int mi, int s, LPCTSTR format) {
     return CDBDateTime(COleDateTime(y, mo, d, h, mi, s), format);
