@@ -14,23 +14,20 @@ const wchar_t* const g_longMonthNames[12] = {L"January", L"February", L"March", 
                                               L"May",     L"June",     L"July",      L"August",
                                               L"September", L"October", L"November", L"December"};
 
-int CDate::GetYear() const {
-    int y = 0, m = 0, d = 0;
-    PartsFromDayNumber(m_dayNumber, y, m, d);
-    return y;
+namespace {
+struct Parts {
+    int year = 0, month = 0, day = 0;
+};
+Parts PartsOf(DWORD dayNumber) {
+    Parts p;
+    CDate::PartsFromDayNumber(dayNumber, p.year, p.month, p.day);
+    return p;
 }
+}  // namespace
 
-int CDate::GetMonth() const {
-    int y = 0, m = 0, d = 0;
-    PartsFromDayNumber(m_dayNumber, y, m, d);
-    return m;
-}
-
-int CDate::GetDay() const {
-    int y = 0, m = 0, d = 0;
-    PartsFromDayNumber(m_dayNumber, y, m, d);
-    return d;
-}
+int CDate::GetYear() const { return PartsOf(m_dayNumber).year; }
+int CDate::GetMonth() const { return PartsOf(m_dayNumber).month; }
+int CDate::GetDay() const { return PartsOf(m_dayNumber).day; }
 
 int CDate::GetDaysInMonth() const {
     int y = 0, m = 0, d = 0;

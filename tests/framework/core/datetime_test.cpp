@@ -10,30 +10,11 @@
 
 namespace {
 
+using orvtest::TimeZoneScope;
+
 using orvtest::RaisedBy;
 constexpr HRESULT kFail = orvtest::kEFail;
 
-class TimeZoneScope {
-public:
-    explicit TimeZoneScope(const char* tz) {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        if (old) m_old = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~TimeZoneScope() {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
 
 }  // namespace
 

@@ -1,0 +1,26 @@
+#include "framework/core/regional.h"
+
+#include <vector>
+
+#include "framework/core/datemask.h"
+#include "registry/winini.h"
+
+namespace {
+const wchar_t kIntlSection[] = L"intl";
+}
+
+CString ReadRegionalText(LPCTSTR key, LPCTSTR defaultValue, DWORD bufferChars) {
+    if (bufferChars == 0) return CString();
+    std::vector<wchar_t> buffer(bufferChars, L'\0');
+    GetProfileStringW(kIntlSection, key, defaultValue, buffer.data(), bufferChars);
+    buffer.back() = L'\0';
+    return CString(buffer.data());
+}
+
+int ReadRegionalInt(LPCTSTR key, int defaultValue) {
+    return static_cast<int>(GetProfileIntW(kIntlSection, key, defaultValue));
+}
+
+CString GetDateMaskSetting() { return GetShortDateMask(nullptr); }
+CString GetTimeMaskSetting() { return GetTimeMask(FALSE); }
+CString GetDateTimeMaskSetting() { return GetDateTimeMask(); }
