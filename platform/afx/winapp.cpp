@@ -56,8 +56,8 @@ int DefaultMessageBox(CWinApp* pApp, LPCTSTR lpszPrompt, UINT nType, UINT nIDPro
     return 0;
 #else
     HWND owner = nullptr;
-    if (CWinThread* thread = CurrentThreadObject()) owner = thread->GetMainWnd()->GetSafeHwnd();
-    if (!owner && pApp) owner = pApp->GetMainWnd()->GetSafeHwnd();
+    if (CWinThread* thread = CurrentThreadObject()) owner = orv::afx::SafeHwnd(thread->GetMainWnd());
+    if (!owner && pApp) owner = orv::afx::SafeHwnd(pApp->GetMainWnd());
     if (owner && !::IsWindowVisible(owner)) owner = nullptr;
     if ((nType & MB_ICONMASK) == 0) {
         switch (nType & MB_TYPEMASK) {

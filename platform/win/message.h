@@ -28,10 +28,13 @@
 //   0 on failure (empty name, name longer than 255 characters, table full). Window classes
 //   share this atom table, as on Windows.
 // - MsgWaitForMultipleObjects(Ex) waits for the handles or for queue input of the wake mask
-//   (without MWMO_INPUTAVAILABLE only input that arrived since the queue was last read).
+//   (without MWMO_INPUTAVAILABLE only input that arrived since the queue was last read);
+//   WAIT_OBJECT_0 + n for handle n, WAIT_OBJECT_0 + count for input, WAIT_TIMEOUT,
+//   WAIT_FAILED for a bad handle. MWMO_ALERTABLE is accepted (no APCs are queued here).
 #pragma once
 
 #include "base/wintypes.h"
+#include "sync/kernelobj.h"  // WAIT_* results
 
 typedef WORD ATOM;
 
@@ -191,22 +194,6 @@ typedef void (*SENDASYNCPROC)(HWND, UINT, ULONG_PTR, LRESULT);
 #define SMTO_ABORTIFHUNG 0x0002
 #define SMTO_NOTIMEOUTIFNOTHUNG 0x0008
 #define SMTO_ERRORONEXIT 0x0020
-
-#ifndef WAIT_OBJECT_0
-#define WAIT_OBJECT_0 0x00000000u
-#endif
-#ifndef WAIT_ABANDONED_0
-#define WAIT_ABANDONED_0 0x00000080u
-#endif
-#ifndef WAIT_IO_COMPLETION
-#define WAIT_IO_COMPLETION 0x000000C0u
-#endif
-#ifndef WAIT_TIMEOUT
-#define WAIT_TIMEOUT 0x00000102u
-#endif
-#ifndef WAIT_FAILED
-#define WAIT_FAILED 0xFFFFFFFFu
-#endif
 
 #ifndef ERROR_INVALID_THREAD_ID
 #define ERROR_INVALID_THREAD_ID 1444L

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "afx/afxwin.h"
+#include "sync/syncapi.h"
 
 using namespace std::chrono_literals;
 
@@ -127,8 +128,25 @@ TEST(WorkerThread, SuspendedUntilResumedThenRunsOnItsOwnThread) {
     EXPECT_EQ(ran.get(), tid);
     EXPECT_NE(tid, orv::WinCurrentThreadId());
     EXPECT_EQ(AfxBeginThread(static_cast<AFX_THREADPROC>(nullptr), nullptr), nullptr);
-    // The object is not deleted by the thread, so it can be deleted here once the thread
-    // has let go of it.
-    std::this_thread::sleep_for(20ms);
+    // The object is not deleted by the thread: wait for the thread, then delete it.
+    EXPECT_EQ(WaitForSingleObject(thread->m_hThread, 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(thread->m_hThread, &code));
+    EXPECT_EQ(code, 3u);
     delete thread;
+}
+
+TEST(WorkerThread, AnOwnerWaitsForAnAutoDeletingThreadThroughADuplicate) {
+    WorkerState state;
+    CWinThread* thread = AfxBeginThread(Worker, &state, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    ASSERT_NE(thread, nullptr);
+    HANDLE mine = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), thread->m_hThread, GetCurrentProcess(), &mine, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS));
+    thread->ResumeThread();  // from here on the object may be gone
+    EXPECT_EQ(WaitForSingleObject(mine, 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(mine, &code));
+    EXPECT_EQ(code, 3u);
+    CloseHandle(mine);
 }
