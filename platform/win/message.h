@@ -225,15 +225,19 @@ ORV_PLATFORM_API DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* hand
 ORV_PLATFORM_API DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD timeoutMs,
                                                    DWORD wakeMask, DWORD flags);
 
-#define PostMessage PostMessageW
-#define PostThreadMessage PostThreadMessageW
-#define SendMessage SendMessageW
-#define SendMessageTimeout SendMessageTimeoutW
-#define SendNotifyMessage SendNotifyMessageW
-#define PeekMessage PeekMessageW
-#define GetMessage GetMessageW
-#define DispatchMessage DispatchMessageW
-#define RegisterWindowMessage RegisterWindowMessageW
+// The generic names as functions (not macros, so that classes may have members of these
+// names, as CWnd does).
+inline BOOL PostMessage(HWND h, UINT m, WPARAM w, LPARAM l) { return PostMessageW(h, m, w, l); }
+inline BOOL PostThreadMessage(DWORD t, UINT m, WPARAM w, LPARAM l) { return PostThreadMessageW(t, m, w, l); }
+inline LRESULT SendMessage(HWND h, UINT m, WPARAM w, LPARAM l) { return SendMessageW(h, m, w, l); }
+inline LRESULT SendMessageTimeout(HWND h, UINT m, WPARAM w, LPARAM l, UINT f, UINT t, DWORD_PTR* r) {
+    return SendMessageTimeoutW(h, m, w, l, f, t, r);
+}
+inline BOOL SendNotifyMessage(HWND h, UINT m, WPARAM w, LPARAM l) { return SendNotifyMessageW(h, m, w, l); }
+inline BOOL PeekMessage(LPMSG msg, HWND h, UINT mn, UINT mx, UINT r) { return PeekMessageW(msg, h, mn, mx, r); }
+inline BOOL GetMessage(LPMSG msg, HWND h, UINT mn, UINT mx) { return GetMessageW(msg, h, mn, mx); }
+inline LRESULT DispatchMessage(const MSG* msg) { return DispatchMessageW(msg); }
+inline UINT RegisterWindowMessage(LPCWSTR name) { return RegisterWindowMessageW(name); }
 
 namespace orv {
 // Id of the calling thread as the window layer knows it (the kernel thread id).
