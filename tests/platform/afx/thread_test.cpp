@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "afx/afxwin.h"
@@ -32,13 +33,14 @@ public:
     BOOL InitInstance() override {
         g_report->initOn.set_value(orv::WinCurrentThreadId());
         if (g_report->failInit) return FALSE;
-        auto* wnd = new CWnd();
-        wnd->CreateEx(0, nullptr, L"ui thread main", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
-        m_pMainWnd = wnd;
+        m_main = std::make_unique<CWnd>();
+        m_main->CreateEx(0, nullptr, L"ui thread main", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
+        m_pMainWnd = m_main.get();
         return TRUE;
     }
     int ExitInstance() override {
-        delete m_pMainWnd;  // already destroyed when the thread quits through it
+        EXPECT_EQ(m_pMainWnd, nullptr);  // forgotten when its window was destroyed
+        m_main.reset();
         g_report->exited.set_value(7);
         return 7;
     }
@@ -49,6 +51,7 @@ public:
 
 protected:
     void OnPing(WPARAM, LPARAM) { g_report->pinged.set_value(); }
+    std::unique_ptr<CWnd> m_main;
     DECLARE_MESSAGE_MAP()
 };
 
