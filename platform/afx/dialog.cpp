@@ -22,7 +22,7 @@ CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
     : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
 
 HWND CDataExchange::PrepareCtrl(int nIDC) {
-    HWND h = ::GetDlgItem(m_pDlgWnd->GetSafeHwnd(), nIDC);
+    HWND h = ::GetDlgItem(orv::afx::SafeHwnd(m_pDlgWnd), nIDC);
     if (!h) AfxThrowNotSupportedException();
     m_idLastControl = h;
     m_bEditLastControl = FALSE;
@@ -283,12 +283,12 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return FALSE;
     }
-    return CreateFromTemplate(*t, pParentWnd->GetSafeHwnd());
+    return CreateFromTemplate(*t, orv::afx::SafeHwnd(pParentWnd));
 }
 
 BOOL CDialog::CreateIndirect(const orv::afx::DialogTemplate& dialogTemplate, CWnd* pParentWnd) {
     m_pParentWnd = pParentWnd;
-    return CreateFromTemplate(dialogTemplate, pParentWnd->GetSafeHwnd());
+    return CreateFromTemplate(dialogTemplate, orv::afx::SafeHwnd(pParentWnd));
 }
 
 INT_PTR CDialog::DoModal() {
@@ -297,12 +297,12 @@ INT_PTR CDialog::DoModal() {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return -1;
     }
-    HWND owner = m_pParentWnd->GetSafeHwnd();
+    HWND owner = orv::afx::SafeHwnd(m_pParentWnd);
     if (!owner) {
-        if (CWinThread* thread = orv::afx::CurrentThreadObject()) owner = thread->GetMainWnd()->GetSafeHwnd();
+        if (CWinThread* thread = orv::afx::CurrentThreadObject()) owner = orv::afx::SafeHwnd(thread->GetMainWnd());
     }
     if (!owner) {
-        if (CWinApp* app = orv::afx::ApplicationOfModule(m_hResource)) owner = app->GetMainWnd()->GetSafeHwnd();
+        if (CWinApp* app = orv::afx::ApplicationOfModule(m_hResource)) owner = orv::afx::SafeHwnd(app->GetMainWnd());
     }
     if (owner && GetWindowThreadProcessId(owner, nullptr) != orv::WinCurrentThreadId()) owner = nullptr;
     bool ownerDisabled = false;
@@ -370,7 +370,7 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 void CDialog::NextDlgCtrl() const { ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, 0, 0); }
 void CDialog::PrevDlgCtrl() const { ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, 1, 0); }
 void CDialog::GotoDlgCtrl(CWnd* pWndCtrl) {
-    ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(pWndCtrl->GetSafeHwnd()), 1);
+    ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(orv::afx::SafeHwnd(pWndCtrl)), 1);
 }
 void CDialog::SetDefID(UINT nID) { ::SendMessageW(m_hWnd, DM_SETDEFID, nID, 0); }
 DWORD CDialog::GetDefID() const { return static_cast<DWORD>(::SendMessageW(m_hWnd, DM_GETDEFID, 0, 0)); }

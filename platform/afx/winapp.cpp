@@ -6,14 +6,8 @@
 
 #include "afx/wnd.h"
 #include "base/resources.h"
-// Until the registry and message-box layer is in this tree, boxes and profiles are stubs.
-#if __has_include("ui/msgbox.h")
 #include "registry/profile.h"
 #include "ui/msgbox.h"
-#define ORV_AFX_HAVE_SINK 1
-#else
-#define ORV_AFX_HAVE_SINK 0
-#endif
 
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
@@ -51,13 +45,9 @@ void ForgetMainWindow(CWnd* pWnd) {
 }
 
 int DefaultMessageBox(CWinApp* pApp, LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
-#if !ORV_AFX_HAVE_SINK
-    (void)pApp, (void)lpszPrompt, (void)nType, (void)nIDPrompt;
-    return 0;
-#else
     HWND owner = nullptr;
-    if (CWinThread* thread = CurrentThreadObject()) owner = thread->GetMainWnd()->GetSafeHwnd();
-    if (!owner && pApp) owner = pApp->GetMainWnd()->GetSafeHwnd();
+    if (CWinThread* thread = CurrentThreadObject()) owner = orv::afx::SafeHwnd(thread->GetMainWnd());
+    if (!owner && pApp) owner = orv::afx::SafeHwnd(pApp->GetMainWnd());
     if (owner && !::IsWindowVisible(owner)) owner = nullptr;
     if ((nType & MB_ICONMASK) == 0) {
         switch (nType & MB_TYPEMASK) {
@@ -77,7 +67,6 @@ int DefaultMessageBox(CWinApp* pApp, LPCTSTR lpszPrompt, UINT nType, UINT nIDPro
     int result = ::MessageBoxW(owner, lpszPrompt, pApp ? pApp->m_pszAppName : nullptr, nType);
     if (pApp) pApp->m_dwPromptContext = 0;
     return result;
-#endif
 }
 
 }  // namespace orv::afx
@@ -126,7 +115,6 @@ void CWinApp::SetRegistryKey(UINT nIDRegistryKey) {
     SetRegistryKey(key);
 }
 
-#if ORV_AFX_HAVE_SINK
 namespace {
 orv::AppProfile ProfileOf(const CWinApp& app) {
     return orv::AppProfile(app.m_pszRegistryKey ? app.m_pszRegistryKey : L"",
@@ -157,15 +145,3 @@ BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR
 BOOL CWinApp::WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE pData, UINT nBytes) {
     return ProfileOf(*this).WriteProfileBinary(lpszSection, lpszEntry, pData, nBytes);
 }
-#else
-UINT CWinApp::GetProfileInt(LPCTSTR, LPCTSTR, int nDefault) { return static_cast<UINT>(nDefault); }
-CString CWinApp::GetProfileString(LPCTSTR, LPCTSTR, LPCTSTR lpszDefault) { return lpszDefault; }
-BOOL CWinApp::GetProfileBinary(LPCTSTR, LPCTSTR, LPBYTE* ppData, UINT* pBytes) {
-    if (ppData) *ppData = nullptr;
-    if (pBytes) *pBytes = 0;
-    return FALSE;
-}
-BOOL CWinApp::WriteProfileInt(LPCTSTR, LPCTSTR, int) { return FALSE; }
-BOOL CWinApp::WriteProfileString(LPCTSTR, LPCTSTR, LPCTSTR) { return FALSE; }
-BOOL CWinApp::WriteProfileBinary(LPCTSTR, LPCTSTR, LPBYTE, UINT) { return FALSE; }
-#endif

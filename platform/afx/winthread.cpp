@@ -2,11 +2,10 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "afx/wnd.h"
 #include "base/winerror.h"
+#include "sync/kernelobj.h"
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 
@@ -26,7 +25,12 @@ struct ThreadStart {
     DWORD threadId = 0;
     int suspendCount = 0;
 
-    static void Entry(CWinThread* pThread, std::shared_ptr<ThreadStart> start) {
+    CWinThread* thread = nullptr;
+
+    static DWORD WINAPI Entry(LPVOID parameter) {
+        // The record stays alive while this thread uses it.
+        std::shared_ptr<ThreadStart> start = static_cast<ThreadStart*>(parameter)->self;
+        CWinThread* pThread = start->thread;
         orv::EnsureMessageQueue();
         {
             std::unique_lock<std::mutex> lk(start->m);
@@ -35,18 +39,26 @@ struct ThreadStart {
             start->cv.notify_all();
             start->cv.wait(lk, [&] { return start->suspendCount <= 0; });
         }
+        {
+            std::lock_guard<std::mutex> lk(start->m);
+            start->self.reset();
+        }
         t_thread = pThread;
+        int exitCode;
         if (pThread->m_pfnThreadProc) {
-            pThread->m_pfnThreadProc(pThread->m_pThreadParams);
+            exitCode = static_cast<int>(pThread->m_pfnThreadProc(pThread->m_pThreadParams));
         } else if (!pThread->InitInstance()) {
-            pThread->ExitInstance();
+            exitCode = pThread->ExitInstance();
         } else {
-            pThread->Run();
+            exitCode = pThread->Run();
         }
         CWnd::DeleteTempMap();
         t_thread = nullptr;
         pThread->Delete();
+        return static_cast<DWORD>(exitCode);
     }
+
+    std::shared_ptr<ThreadStart> self;  // the thread's own reference until it has started
 };
 
 }  // namespace orv::afx
@@ -58,26 +70,29 @@ CWinThread::CWinThread() = default;
 CWinThread::CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam)
     : m_pfnThreadProc(pfnThreadProc), m_pThreadParams(pParam) {}
 
-CWinThread::~CWinThread() = default;
+CWinThread::~CWinThread() {
+    if (m_hThread) ::CloseHandle(m_hThread);
+}
 
-BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT, void*) {
+BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT nStackSize, LPSECURITY_ATTRIBUTES lpSecurityAttrs) {
     if (m_start) return FALSE;
     auto start = std::make_shared<ThreadStart>();
+    start->thread = this;
+    start->self = start;
     // Held once more until the object's fields are set, so that a thread that ends at once
     // (and deletes its object) never races with this function.
     start->suspendCount = (dwCreateFlags & CREATE_SUSPENDED) ? 2 : 1;
-    m_start = start;
-    try {
-        std::thread(&ThreadStart::Entry, this, start).detach();
-    } catch (const std::system_error&) {
-        m_start.reset();
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    DWORD threadId = 0;
+    HANDLE handle = ::CreateThread(lpSecurityAttrs, nStackSize, &ThreadStart::Entry, start.get(), 0, &threadId);
+    if (!handle) {
+        start->self.reset();
         return FALSE;
     }
+    m_start = start;
     std::unique_lock<std::mutex> lk(start->m);
     start->cv.wait(lk, [&] { return start->started; });
     m_nThreadID = start->threadId;
-    m_hThread = start.get();
+    m_hThread = handle;
     if (--start->suspendCount == 0) start->cv.notify_all();
     return TRUE;
 }
@@ -94,12 +109,9 @@ DWORD CWinThread::ResumeThread() {
     return static_cast<DWORD>(previous);
 }
 
-int CWinThread::GetThreadPriority() { return m_nPriority; }
+int CWinThread::GetThreadPriority() { return ::GetThreadPriority(m_hThread); }
 
-BOOL CWinThread::SetThreadPriority(int nPriority) {
-    m_nPriority = nPriority;
-    return m_start != nullptr;
-}
+BOOL CWinThread::SetThreadPriority(int nPriority) { return ::SetThreadPriority(m_hThread, nPriority); }
 
 BOOL CWinThread::PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::PostThreadMessageW(m_nThreadID, message, wParam, lParam);
@@ -170,7 +182,7 @@ void CWinThread::Delete() {
 }
 
 CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority, UINT nStackSize,
-                           DWORD dwCreateFlags, void* lpSecurityAttrs) {
+                           DWORD dwCreateFlags, LPSECURITY_ATTRIBUTES lpSecurityAttrs) {
     if (!pfnThreadProc) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -186,7 +198,7 @@ CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPri
 }
 
 CWinThread* AfxBeginThread(CRuntimeClass* pThreadClass, int nPriority, UINT nStackSize, DWORD dwCreateFlags,
-                           void* lpSecurityAttrs) {
+                           LPSECURITY_ATTRIBUTES lpSecurityAttrs) {
     if (!pThreadClass || !pThreadClass->IsDerivedFrom(RUNTIME_CLASS(CWinThread))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;

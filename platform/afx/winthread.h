@@ -15,10 +15,11 @@
 //   to the thread's message map (ON_THREAD_MESSAGE), the rest through PreTranslateMessage
 //   (the window's and its parents' CWnd::PreTranslateMessage, then the main window's) and
 //   DispatchMessage. The default OnIdle frees the thread's temporary CWnd objects.
-// - With m_bAutoDelete (the default) the object deletes itself when the thread ends; the
-//   thread's handle is closed with the object. An owner that waits for such a thread takes
-//   its own duplicate of m_hThread before resuming it, or clears m_bAutoDelete and deletes
-//   the object after the wait.
+// - m_hThread is a waitable thread handle (sync/thread.h), signalled when the thread has
+//   ended; the object closes it when it is deleted. With m_bAutoDelete (the default) the
+//   object deletes itself when the thread ends, so an owner that waits for such a thread
+//   takes its own duplicate of m_hThread (DuplicateHandle) before resuming it, or clears
+//   m_bAutoDelete, waits on m_hThread and then deletes the object.
 // - When a window that is a user-interface thread's m_pMainWnd is destroyed, that thread
 //   is asked to quit (WM_QUIT).
 #pragma once
@@ -26,17 +27,12 @@
 #include <memory>
 
 #include "afx/cmdtarget.h"
+#include "sync/thread.h"
 
 class CWnd;
 
 typedef UINT (*AFX_THREADPROC)(LPVOID);
 
-#ifndef CREATE_SUSPENDED
-#define CREATE_SUSPENDED 0x00000004u
-#endif
-#ifndef THREAD_PRIORITY_NORMAL
-#define THREAD_PRIORITY_NORMAL 0
-#endif
 
 namespace orv::afx {
 struct ThreadStart;
@@ -49,7 +45,7 @@ public:
     CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam);
     ~CWinThread() override;
 
-    BOOL CreateThread(DWORD dwCreateFlags = 0, UINT nStackSize = 0, void* lpSecurityAttrs = nullptr);
+    BOOL CreateThread(DWORD dwCreateFlags = 0, UINT nStackSize = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
     DWORD ResumeThread();
     int GetThreadPriority();
     BOOL SetThreadPriority(int nPriority);
@@ -81,16 +77,15 @@ public:
 
 private:
     friend struct orv::afx::ThreadStart;
-    int m_nPriority = THREAD_PRIORITY_NORMAL;
     std::shared_ptr<orv::afx::ThreadStart> m_start;
 };
 
 ORV_PLATFORM_API CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam,
                                             int nPriority = THREAD_PRIORITY_NORMAL, UINT nStackSize = 0,
-                                            DWORD dwCreateFlags = 0, void* lpSecurityAttrs = nullptr);
+                                            DWORD dwCreateFlags = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
 ORV_PLATFORM_API CWinThread* AfxBeginThread(CRuntimeClass* pThreadClass, int nPriority = THREAD_PRIORITY_NORMAL,
                                             UINT nStackSize = 0, DWORD dwCreateFlags = 0,
-                                            void* lpSecurityAttrs = nullptr);
+                                            LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
 
 namespace orv::afx {
 // The CWinThread object running on the calling thread (null on other threads).

@@ -37,9 +37,11 @@ public:
     CWnd();
     ~CWnd() override;
 
-    operator HWND() const { return GetSafeHwnd(); }
-    // The handle, or NULL when called through a null CWnd pointer (as the framework allows).
-    HWND GetSafeHwnd() const;
+    operator HWND() const { return m_hWnd; }
+    // The handle (NULL when none is attached). Calling a member through a null pointer is
+    // undefined (and caught by the sanitizers); for a pointer that may be null use
+    // orv::afx::SafeHwnd(pWnd).
+    HWND GetSafeHwnd() const { return m_hWnd; }
     BOOL operator==(const CWnd& other) const { return other.m_hWnd == m_hWnd; }
 
     static CWnd* FromHandle(HWND hWnd);
@@ -179,6 +181,11 @@ private:
     CWnd(const CWnd&) = delete;
     CWnd& operator=(const CWnd&) = delete;
 };
+
+namespace orv::afx {
+// The window handle of a CWnd that may be null.
+inline HWND SafeHwnd(const CWnd* pWnd) { return pWnd ? pWnd->m_hWnd : nullptr; }
+}  // namespace orv::afx
 
 // The framework's plain window class name (registered on first use).
 #define AFX_WND_CLASS L"OrvAfxWnd"

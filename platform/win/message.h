@@ -28,10 +28,13 @@
 //   0 on failure (empty name, name longer than 255 characters, table full). Window classes
 //   share this atom table, as on Windows.
 // - MsgWaitForMultipleObjects(Ex) waits for the handles or for queue input of the wake mask
-//   (without MWMO_INPUTAVAILABLE only input that arrived since the queue was last read).
+//   (without MWMO_INPUTAVAILABLE only input that arrived since the queue was last read);
+//   WAIT_OBJECT_0 + n for handle n, WAIT_OBJECT_0 + count for input, WAIT_TIMEOUT,
+//   WAIT_FAILED for a bad handle. MWMO_ALERTABLE is accepted (no APCs are queued here).
 #pragma once
 
 #include "base/wintypes.h"
+#include "sync/kernelobj.h"  // WAIT_* results
 
 typedef WORD ATOM;
 
@@ -192,22 +195,6 @@ typedef void (*SENDASYNCPROC)(HWND, UINT, ULONG_PTR, LRESULT);
 #define SMTO_NOTIMEOUTIFNOTHUNG 0x0008
 #define SMTO_ERRORONEXIT 0x0020
 
-#ifndef WAIT_OBJECT_0
-#define WAIT_OBJECT_0 0x00000000u
-#endif
-#ifndef WAIT_ABANDONED_0
-#define WAIT_ABANDONED_0 0x00000080u
-#endif
-#ifndef WAIT_IO_COMPLETION
-#define WAIT_IO_COMPLETION 0x000000C0u
-#endif
-#ifndef WAIT_TIMEOUT
-#define WAIT_TIMEOUT 0x00000102u
-#endif
-#ifndef WAIT_FAILED
-#define WAIT_FAILED 0xFFFFFFFFu
-#endif
-
 #ifndef ERROR_INVALID_THREAD_ID
 #define ERROR_INVALID_THREAD_ID 1444L
 #endif
@@ -238,15 +225,19 @@ ORV_PLATFORM_API DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* hand
 ORV_PLATFORM_API DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD timeoutMs,
                                                    DWORD wakeMask, DWORD flags);
 
-#define PostMessage PostMessageW
-#define PostThreadMessage PostThreadMessageW
-#define SendMessage SendMessageW
-#define SendMessageTimeout SendMessageTimeoutW
-#define SendNotifyMessage SendNotifyMessageW
-#define PeekMessage PeekMessageW
-#define GetMessage GetMessageW
-#define DispatchMessage DispatchMessageW
-#define RegisterWindowMessage RegisterWindowMessageW
+// The generic names as functions (not macros, so that classes may have members of these
+// names, as CWnd does).
+inline BOOL PostMessage(HWND h, UINT m, WPARAM w, LPARAM l) { return PostMessageW(h, m, w, l); }
+inline BOOL PostThreadMessage(DWORD t, UINT m, WPARAM w, LPARAM l) { return PostThreadMessageW(t, m, w, l); }
+inline LRESULT SendMessage(HWND h, UINT m, WPARAM w, LPARAM l) { return SendMessageW(h, m, w, l); }
+inline LRESULT SendMessageTimeout(HWND h, UINT m, WPARAM w, LPARAM l, UINT f, UINT t, DWORD_PTR* r) {
+    return SendMessageTimeoutW(h, m, w, l, f, t, r);
+}
+inline BOOL SendNotifyMessage(HWND h, UINT m, WPARAM w, LPARAM l) { return SendNotifyMessageW(h, m, w, l); }
+inline BOOL PeekMessage(LPMSG msg, HWND h, UINT mn, UINT mx, UINT r) { return PeekMessageW(msg, h, mn, mx, r); }
+inline BOOL GetMessage(LPMSG msg, HWND h, UINT mn, UINT mx) { return GetMessageW(msg, h, mn, mx); }
+inline LRESULT DispatchMessage(const MSG* msg) { return DispatchMessageW(msg); }
+inline UINT RegisterWindowMessage(LPCWSTR name) { return RegisterWindowMessageW(name); }
 
 namespace orv {
 // Id of the calling thread as the window layer knows it (the kernel thread id).

@@ -1,7 +1,4 @@
 // Per-thread message queues: posting, sending across threads, retrieval and dispatch.
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cwctype>
 #include <map>
@@ -9,6 +6,8 @@
 #include <unordered_map>
 
 #include "base/winerror.h"
+#include "sync/kernelobj.h"
+#include "sync/thread.h"
 #include "win/winimpl.h"
 #include "win/window.h"
 
@@ -85,6 +84,8 @@ std::shared_ptr<ThreadQueue> FindQueue(DWORD threadId) {
 void WakeLocked(ThreadQueue& q, DWORD bits) {
     q.newBits |= bits;
     q.cv.notify_all();
+    // MsgWaitForMultipleObjects waits in the kernel-object layer.
+    orv::NotifyWaiters();
 }
 
 LRESULT CallWindow(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -284,10 +285,7 @@ bool SendAcross(DWORD threadId, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
 
 namespace orv {
 
-DWORD WinCurrentThreadId() {
-    thread_local DWORD id = static_cast<DWORD>(::syscall(SYS_gettid));
-    return id;
-}
+DWORD WinCurrentThreadId() { return ::GetCurrentThreadId(); }
 
 void EnsureMessageQueue() { CurrentQueue(); }
 
@@ -486,26 +484,27 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
 
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD timeoutMs, DWORD wakeMask,
                                   DWORD flags) {
-    (void)handles;
-    if (count > 0) {
-        // Waiting on kernel objects needs the synchronisation layer.
-        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-        return WAIT_FAILED;
-    }
     auto q = CurrentQueue();
-    std::unique_lock<std::mutex> lk(q->m);
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto ready = [&] {
+        std::lock_guard<std::mutex> lk(q->m);
+        return InputReady(*q, wakeMask, flags);
+    };
+    auto deadline = timeoutMs == INFINITE ? Clock::time_point::max()
+                                          : Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        if (InputReady(*q, wakeMask, flags)) return WAIT_OBJECT_0 + count;
-        auto wakeAt = (wakeMask & QS_TIMER) ? NextTimerDue(*q, Filter{}) : Clock::time_point::max();
-        if (timeoutMs != INFINITE) {
-            if (Clock::now() >= deadline) return WAIT_TIMEOUT;
-            wakeAt = std::min(wakeAt, deadline);
+        // Timers become due without anybody posting: wake up for the next one.
+        Clock::time_point wakeAt = deadline;
+        if (wakeMask & QS_TIMER) {
+            std::lock_guard<std::mutex> lk(q->m);
+            wakeAt = std::min(wakeAt, NextTimerDue(*q, Filter{}));
         }
-        if (wakeAt == Clock::time_point::max()) {
-            q->cv.wait(lk);
-        } else {
-            q->cv.wait_until(lk, wakeAt);
+        DWORD slice = INFINITE;
+        if (wakeAt != Clock::time_point::max()) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - Clock::now()).count();
+            slice = static_cast<DWORD>(std::clamp<long long>(left, 0, 0x7FFFFFFF));
         }
+        DWORD r = orv::WaitForObjectsOrCondition(count, handles, (flags & MWMO_WAITALL) ? TRUE : FALSE, slice, ready);
+        if (r != WAIT_TIMEOUT) return r;
+        if (Clock::now() >= deadline) return WAIT_TIMEOUT;
     }
 }

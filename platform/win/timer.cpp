@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/winerror.h"
+#include "sync/syncapi.h"
 #include "win/winimpl.h"
 
 using namespace orv::winimpl;
@@ -235,7 +236,15 @@ BOOL DeleteTimerQueueTimer(HANDLE queue, HANDLE timer, HANDLE completionEvent) {
         thread.join();
         return TRUE;
     }
-    thread.detach();
+    if (completionEvent && completionEvent != INVALID_HANDLE_VALUE) {
+        // The event is set once the timer's thread (and so any running callback) is done.
+        std::thread([t = std::move(thread), completionEvent]() mutable {
+            if (t.joinable()) t.join();
+            ::SetEvent(completionEvent);
+        }).detach();
+    } else {
+        thread.detach();
+    }
     if (wasRunning) {
         SetLastError(ERROR_IO_PENDING);
         return FALSE;

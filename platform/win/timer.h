@@ -15,7 +15,8 @@
 //   DeleteTimerQueueTimer stops it; with INVALID_HANDLE_VALUE as completion event it waits
 //   until a running callback has returned (except when called from that callback, which
 //   would wait for itself); with NULL it returns at once (FALSE and ERROR_IO_PENDING when a
-//   callback is running). Bad timer handles fail with ERROR_INVALID_PARAMETER.
+//   callback is running); with an event handle it returns at once and sets the event when
+//   no callback runs any more. Bad timer handles fail with ERROR_INVALID_PARAMETER.
 #pragma once
 
 #include "base/wintypes.h"

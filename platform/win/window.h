@@ -351,30 +351,43 @@ ORV_PLATFORM_API UINT IsDlgButtonChecked(HWND hDlg, int id);
 ORV_PLATFORM_API BOOL CheckRadioButton(HWND hDlg, int firstId, int lastId, int checkId);
 ORV_PLATFORM_API HWND GetNextDlgTabItem(HWND hDlg, HWND ctl, BOOL previous);
 
-#define RegisterClassEx RegisterClassExW
-#define RegisterClass RegisterClassW
-#define UnregisterClass UnregisterClassW
-#define GetClassInfoEx GetClassInfoExW
-#define GetClassInfo GetClassInfoW
-#define CreateWindowEx CreateWindowExW
-#define DefWindowProc DefWindowProcW
-#define CallWindowProc CallWindowProcW
-#define DefDlgProc DefDlgProcW
-#define GetWindowLongPtr GetWindowLongPtrW
-#define SetWindowLongPtr SetWindowLongPtrW
-#define GetWindowLong GetWindowLongW
-#define SetWindowLong SetWindowLongW
-#define FindWindow FindWindowW
-#define FindWindowEx FindWindowExW
-#define SetWindowText SetWindowTextW
-#define GetWindowText GetWindowTextW
-#define GetWindowTextLength GetWindowTextLengthW
-#define GetClassName GetClassNameW
-#define SendDlgItemMessage SendDlgItemMessageW
-#define SetDlgItemText SetDlgItemTextW
-#define GetDlgItemText GetDlgItemTextW
-#define WNDCLASSEX WNDCLASSEXW
-#define WNDCLASS WNDCLASSW
+// The generic names as functions and types (not macros, so that classes may have members
+// of these names, as CWnd does).
+typedef WNDCLASSEXW WNDCLASSEX;
+typedef WNDCLASSW WNDCLASS;
+inline ATOM RegisterClassEx(const WNDCLASSEXW* wc) { return RegisterClassExW(wc); }
+inline ATOM RegisterClass(const WNDCLASSW* wc) { return RegisterClassW(wc); }
+inline BOOL UnregisterClass(LPCWSTR name, HINSTANCE instance) { return UnregisterClassW(name, instance); }
+inline BOOL GetClassInfoEx(HINSTANCE i, LPCWSTR name, WNDCLASSEXW* wc) { return GetClassInfoExW(i, name, wc); }
+inline BOOL GetClassInfo(HINSTANCE i, LPCWSTR name, WNDCLASSW* wc) { return GetClassInfoW(i, name, wc); }
+inline HWND CreateWindowEx(DWORD ex, LPCWSTR cls, LPCWSTR name, DWORD style, int x, int y, int w, int h, HWND parent,
+                           HMENU menu, HINSTANCE instance, LPVOID param) {
+    return CreateWindowExW(ex, cls, name, style, x, y, w, h, parent, menu, instance, param);
+}
+inline HWND CreateWindowW(LPCWSTR cls, LPCWSTR name, DWORD style, int x, int y, int w, int h, HWND parent, HMENU menu,
+                          HINSTANCE instance, LPVOID param) {
+    return CreateWindowExW(0, cls, name, style, x, y, w, h, parent, menu, instance, param);
+}
+inline HWND CreateWindow(LPCWSTR cls, LPCWSTR name, DWORD style, int x, int y, int w, int h, HWND parent, HMENU menu,
+                         HINSTANCE instance, LPVOID param) {
+    return CreateWindowExW(0, cls, name, style, x, y, w, h, parent, menu, instance, param);
+}
+inline LRESULT DefWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
+inline LRESULT CallWindowProc(WNDPROC p, HWND h, UINT m, WPARAM w, LPARAM l) { return CallWindowProcW(p, h, m, w, l); }
+inline LRESULT DefDlgProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefDlgProcW(h, m, w, l); }
+inline LONG_PTR GetWindowLongPtr(HWND h, int i) { return GetWindowLongPtrW(h, i); }
+inline LONG_PTR SetWindowLongPtr(HWND h, int i, LONG_PTR v) { return SetWindowLongPtrW(h, i, v); }
+inline LONG GetWindowLong(HWND h, int i) { return GetWindowLongW(h, i); }
+inline LONG SetWindowLong(HWND h, int i, LONG v) { return SetWindowLongW(h, i, v); }
+inline HWND FindWindow(LPCWSTR cls, LPCWSTR name) { return FindWindowW(cls, name); }
+inline HWND FindWindowEx(HWND p, HWND after, LPCWSTR cls, LPCWSTR name) { return FindWindowExW(p, after, cls, name); }
+inline BOOL SetWindowText(HWND h, LPCWSTR text) { return SetWindowTextW(h, text); }
+inline int GetWindowText(HWND h, LPWSTR buffer, int max) { return GetWindowTextW(h, buffer, max); }
+inline int GetWindowTextLength(HWND h) { return GetWindowTextLengthW(h); }
+inline int GetClassName(HWND h, LPWSTR buffer, int max) { return GetClassNameW(h, buffer, max); }
+inline LRESULT SendDlgItemMessage(HWND d, int id, UINT m, WPARAM w, LPARAM l) { return SendDlgItemMessageW(d, id, m, w, l); }
+inline BOOL SetDlgItemText(HWND d, int id, LPCWSTR text) { return SetDlgItemTextW(d, id, text); }
+inline UINT GetDlgItemText(HWND d, int id, LPWSTR buffer, int max) { return GetDlgItemTextW(d, id, buffer, max); }
 
 namespace orv {
 // One-shot creation hook of the calling thread: the next window this thread creates is

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "afx/afxwin.h"
+#include "registry/winreg.h"
+#include "ui/msgbox.h"
 
 namespace {
 class CTestApp : public CWinApp {
@@ -57,4 +59,47 @@ TEST(WinApp, MainWindowIsForgottenWhenDestroyed) {
     // The application's own thread is not asked to quit by its main window's end.
     MSG m;
     EXPECT_FALSE(PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+}
+
+TEST(WinApp, MessageBoxesGoThroughTheApplicationToTheSink) {
+    orv::MessageBoxSink::Reset();
+    orv::MessageBoxSink::SetEcho(false);
+    orv::MessageBoxSink::ScriptAnswers({IDOK, IDNO, IDCANCEL});
+    EXPECT_EQ(AfxMessageBox(L"Plain text"), IDOK);
+    EXPECT_EQ(AfxMessageBox(L"Question?", MB_YESNO), IDNO);
+    EXPECT_EQ(AfxMessageBox(300, MB_OKCANCEL | MB_ICONSTOP), IDCANCEL);
+    auto shown = orv::MessageBoxSink::Shown();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].text, L"Plain text");
+    EXPECT_EQ(shown[0].caption, L"Framework Tests");
+    EXPECT_EQ(shown[0].type, MB_OK | MB_ICONEXCLAMATION);  // an icon is added when none is given
+    EXPECT_EQ(shown[1].type, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(shown[2].text, L"Prompt from the string table");
+    EXPECT_EQ(shown[2].type, MB_OKCANCEL | MB_ICONSTOP);  // a given icon is kept
+    EXPECT_EQ(theApp.m_dwPromptContext, 0u);
+    orv::MessageBoxSink::Reset();
+}
+
+TEST(WinApp, ProfileFunctionsUseTheRegistryKey) {
+    theApp.SetRegistryKey(L"Orvantis Test Company");
+    EXPECT_STREQ(theApp.m_pszRegistryKey, L"Orvantis Test Company");
+    EXPECT_STREQ(theApp.m_pszProfileName, L"Framework Tests");
+    EXPECT_EQ(theApp.GetProfileInt(L"Settings", L"Count", 17), 17u);
+    EXPECT_TRUE(theApp.WriteProfileInt(L"Settings", L"Count", 42));
+    EXPECT_EQ(theApp.GetProfileInt(L"Settings", L"Count", 17), 42u);
+    EXPECT_TRUE(theApp.WriteProfileString(L"Settings", L"Name", L"value"));
+    EXPECT_EQ(theApp.GetProfileString(L"Settings", L"Name"), L"value");
+    BYTE data[3] = {1, 0, 3};
+    EXPECT_TRUE(theApp.WriteProfileBinary(L"Settings", L"Blob", data, 3));
+    LPBYTE read = nullptr;
+    UINT bytes = 0;
+    ASSERT_TRUE(theApp.GetProfileBinary(L"Settings", L"Blob", &read, &bytes));
+    ASSERT_EQ(bytes, 3u);
+    EXPECT_EQ(read[2], 3);
+    delete[] read;
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Orvantis Test Company\\Framework Tests\\Settings", 0,
+                            KEY_READ, &key),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
 }

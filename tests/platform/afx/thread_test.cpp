@@ -3,9 +3,11 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "afx/afxwin.h"
+#include "sync/syncapi.h"
 
 using namespace std::chrono_literals;
 
@@ -31,13 +33,14 @@ public:
     BOOL InitInstance() override {
         g_report->initOn.set_value(orv::WinCurrentThreadId());
         if (g_report->failInit) return FALSE;
-        auto* wnd = new CWnd();
-        wnd->CreateEx(0, nullptr, L"ui thread main", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
-        m_pMainWnd = wnd;
+        m_main = std::make_unique<CWnd>();
+        m_main->CreateEx(0, nullptr, L"ui thread main", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
+        m_pMainWnd = m_main.get();
         return TRUE;
     }
     int ExitInstance() override {
-        delete m_pMainWnd;  // already destroyed when the thread quits through it
+        EXPECT_EQ(m_pMainWnd, nullptr);  // forgotten when its window was destroyed
+        m_main.reset();
         g_report->exited.set_value(7);
         return 7;
     }
@@ -48,6 +51,7 @@ public:
 
 protected:
     void OnPing(WPARAM, LPARAM) { g_report->pinged.set_value(); }
+    std::unique_ptr<CWnd> m_main;
     DECLARE_MESSAGE_MAP()
 };
 
@@ -127,8 +131,25 @@ TEST(WorkerThread, SuspendedUntilResumedThenRunsOnItsOwnThread) {
     EXPECT_EQ(ran.get(), tid);
     EXPECT_NE(tid, orv::WinCurrentThreadId());
     EXPECT_EQ(AfxBeginThread(static_cast<AFX_THREADPROC>(nullptr), nullptr), nullptr);
-    // The object is not deleted by the thread, so it can be deleted here once the thread
-    // has let go of it.
-    std::this_thread::sleep_for(20ms);
+    // The object is not deleted by the thread: wait for the thread, then delete it.
+    EXPECT_EQ(WaitForSingleObject(thread->m_hThread, 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(thread->m_hThread, &code));
+    EXPECT_EQ(code, 3u);
     delete thread;
+}
+
+TEST(WorkerThread, AnOwnerWaitsForAnAutoDeletingThreadThroughADuplicate) {
+    WorkerState state;
+    CWinThread* thread = AfxBeginThread(Worker, &state, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    ASSERT_NE(thread, nullptr);
+    HANDLE mine = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), thread->m_hThread, GetCurrentProcess(), &mine, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS));
+    thread->ResumeThread();  // from here on the object may be gone
+    EXPECT_EQ(WaitForSingleObject(mine, 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(mine, &code));
+    EXPECT_EQ(code, 3u);
+    CloseHandle(mine);
 }

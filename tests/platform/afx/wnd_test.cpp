@@ -246,8 +246,7 @@ TEST(Wnd, PostNcDestroyMayDeleteTheObject) {
 }
 
 TEST(Wnd, NullPointerGivesNullHandle) {
-    CWnd* volatile none = nullptr;  // not a constant: the call goes through a null pointer at run time
-    EXPECT_EQ(none->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(orv::afx::SafeHwnd(nullptr), nullptr);
     CWnd empty;
     EXPECT_EQ(empty.GetSafeHwnd(), nullptr);
     EXPECT_FALSE(empty.DestroyWindow());

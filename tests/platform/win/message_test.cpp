@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/winerror.h"
+#include "sync/syncapi.h"
 #include "uithread.h"
 
 using namespace std::chrono_literals;
@@ -265,6 +266,38 @@ TEST(MsgWait, WakesOnInputFromAnotherThread) {
     EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE),
               static_cast<DWORD>(WAIT_OBJECT_0));
     Drain();
+}
+
+TEST(MsgWait, WaitsForAHandleOrInputWhicheverComesFirst) {
+    Drain();
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(event, nullptr);
+    DWORD me = orv::WinCurrentThreadId();
+    std::thread setter([event] {
+        std::this_thread::sleep_for(10ms);
+        SetEvent(event);
+    });
+    EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &event, 5000, QS_ALLINPUT, MWMO_INPUTAVAILABLE | MWMO_ALERTABLE),
+              static_cast<DWORD>(WAIT_OBJECT_0));
+    setter.join();
+    ResetEvent(event);
+    std::thread poster([me] {
+        std::this_thread::sleep_for(10ms);
+        PostThreadMessageW(me, WM_USER, 0, 0);
+    });
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 5000, QS_ALLINPUT), static_cast<DWORD>(WAIT_OBJECT_0 + 1));
+    poster.join();
+    Drain();
+    // A timer of the thread wakes the wait when it is due.
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, nullptr);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 5000, QS_TIMER), static_cast<DWORD>(WAIT_OBJECT_0 + 1));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 15ms);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 10, QS_ALLINPUT), static_cast<DWORD>(WAIT_TIMEOUT));
+    CloseHandle(event);
+    HANDLE bad = reinterpret_cast<HANDLE>(0x7777);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &bad, FALSE, 10, QS_ALLINPUT), static_cast<DWORD>(WAIT_FAILED));
 }
 
 TEST(RegisteredMessage, OneIdPerNameFromC000) {

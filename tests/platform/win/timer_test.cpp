@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/winerror.h"
+#include "sync/syncapi.h"
 #include "uithread.h"
 
 using namespace std::chrono_literals;
@@ -193,4 +194,19 @@ TEST(TimerQueueTimer, OneShotInAQueueOfItsOwn) {
     EXPECT_EQ(s.calls.load(), 1);
     EXPECT_TRUE(DeleteTimerQueueEx(queue, INVALID_HANDLE_VALUE));
     EXPECT_FALSE(DeleteTimerQueueTimer(queue, timer, INVALID_HANDLE_VALUE));
+}
+
+TEST(TimerQueueTimer, CompletionEventIsSetWhenTheCallbacksAreDone) {
+    QueueTimerState s;
+    HANDLE timer = nullptr;
+    ASSERT_TRUE(CreateTimerQueueTimer(&timer, nullptr, QueueTimerCallback, &s, 0, 5, 0));
+    while (s.calls.load() < 1) std::this_thread::sleep_for(1ms);
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DeleteTimerQueueTimer(nullptr, timer, done);  // may report ERROR_IO_PENDING
+    EXPECT_EQ(WaitForSingleObject(done, 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_FALSE(s.inside.load());
+    int after = s.calls.load();
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(s.calls.load(), after);
+    CloseHandle(done);
 }
