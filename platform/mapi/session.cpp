@@ -238,12 +238,17 @@ public:
     STDMETHODIMP Unadvise(ULONG_PTR) override { return MAPI_E_NO_SUPPORT; }
     STDMETHODIMP QueryIdentity(ULONG*, LPENTRYID*) override { return MAPI_E_NO_SUPPORT; }
     STDMETHODIMP Logoff(ULONG_PTR, ULONG, ULONG) override {
+        bool wasShared = false;
         {
             std::lock_guard<std::mutex> g(InitLock());
             auto it = SharedSessions().find(m_name);
-            if (it != SharedSessions().end() && it->second == this) SharedSessions().erase(it);
+            if (it != SharedSessions().end() && it->second == this) {
+                SharedSessions().erase(it);
+                wasShared = true;
+            }
         }
         m_profile.reset();
+        if (wasShared) Release();  // the reference the shared-session table held; the caller still holds one
         return S_OK;
     }
     STDMETHODIMP SetDefaultStore(ULONG, ULONG, LPENTRYID) override { return MAPI_E_NO_SUPPORT; }
