@@ -18,6 +18,7 @@
 #pragma once
 
 #include "base/cstring.h"
+#include "base/textorid.h"
 #include "base/wintypes.h"
 
 class CTime;
@@ -54,7 +55,7 @@ public:
     void SetValueString(LPCTSTR text);
     CString Format(LPCTSTR pattern) const;
     // Display text through a date mask (see datemask.h).
-    CString FormatWithMask(LPCTSTR mask) const;
+    CString FormatWithMask(const orv::TextOrId& mask) const;
 
     friend constexpr bool operator==(const CDate& a, const CDate& b) { return a.m_dayNumber == b.m_dayNumber; }
     friend constexpr auto operator<=>(const CDate& a, const CDate& b) { return a.m_dayNumber <=> b.m_dayNumber; }

@@ -392,3 +392,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
     m_nObjectSchema = nSchemaSave;
     return pOb;
 }
+
+CObject* orv::ArchiveReadObject(CArchive& ar, const CRuntimeClass* pClassRefRequested) {
+    return ar.ReadObject(pClassRefRequested);
+}

@@ -30,6 +30,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 
 #include "base/wintypes.h"
 
@@ -68,55 +69,27 @@ ORV_PLATFORM_API bool IsUtf8CodePage(UINT codePage);
 ORV_PLATFORM_API std::string WideToCodePage(const wchar_t* text, UINT codePage = CP_THREAD_ACP);
 ORV_PLATFORM_API std::wstring CodePageToWide(const char* text, UINT codePage = CP_THREAD_ACP);
 
+// Owns a text converted from `From` to `To` characters (a copy when both are the same, so
+// that the writable pointer never aliases the caller's text).
 template <typename To, typename From>
-class ConvertedText;
-
-// Narrow from wide.
-template <>
-class ConvertedText<char, wchar_t> {
+class ConvertedText {
 public:
-    explicit ConvertedText(const wchar_t* text, UINT codePage = CP_THREAD_ACP)
-        : m_null(text == nullptr), m_text(text ? WideToCodePage(text, codePage) : std::string()) {}
+    explicit ConvertedText(const From* text, UINT codePage = CP_THREAD_ACP)
+        : m_null(text == nullptr), m_text(text ? Convert(text, codePage) : std::basic_string<To>()) {}
     ConvertedText(const ConvertedText&) = delete;
     ConvertedText& operator=(const ConvertedText&) = delete;
-    operator LPSTR() { return m_null ? nullptr : m_text.data(); }
-    operator LPCSTR() const { return m_null ? nullptr : m_text.c_str(); }
+    operator To*() { return m_null ? nullptr : m_text.data(); }
+    operator const To*() const { return m_null ? nullptr : m_text.c_str(); }
 
 private:
+    static std::basic_string<To> Convert(const From* text, UINT codePage) {
+        if constexpr (std::is_same_v<To, From>) return text;
+        else if constexpr (std::is_same_v<To, char>) return WideToCodePage(text, codePage);
+        else return CodePageToWide(text, codePage);
+    }
+
     bool m_null;
-    std::string m_text;
-};
-
-// Wide from narrow.
-template <>
-class ConvertedText<wchar_t, char> {
-public:
-    explicit ConvertedText(const char* text, UINT codePage = CP_THREAD_ACP)
-        : m_null(text == nullptr), m_text(text ? CodePageToWide(text, codePage) : std::wstring()) {}
-    ConvertedText(const ConvertedText&) = delete;
-    ConvertedText& operator=(const ConvertedText&) = delete;
-    operator LPWSTR() { return m_null ? nullptr : m_text.data(); }
-    operator LPCWSTR() const { return m_null ? nullptr : m_text.c_str(); }
-
-private:
-    bool m_null;
-    std::wstring m_text;
-};
-
-// Wide to wide: a copy, so that the writable pointer never aliases the caller's text.
-template <>
-class ConvertedText<wchar_t, wchar_t> {
-public:
-    explicit ConvertedText(const wchar_t* text, UINT = CP_THREAD_ACP)
-        : m_null(text == nullptr), m_text(text ? text : L"") {}
-    ConvertedText(const ConvertedText&) = delete;
-    ConvertedText& operator=(const ConvertedText&) = delete;
-    operator LPWSTR() { return m_null ? nullptr : m_text.data(); }
-    operator LPCWSTR() const { return m_null ? nullptr : m_text.c_str(); }
-
-private:
-    bool m_null;
-    std::wstring m_text;
+    std::basic_string<To> m_text;
 };
 }  // namespace orv
 

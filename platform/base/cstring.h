@@ -44,9 +44,13 @@
 //   objects are refused at compile time.
 // - GetBuffer(n) gives a writable buffer of at least n characters plus a terminator;
 //   ReleaseBuffer(-1) sets the length to the first NUL, ReleaseBuffer(n) to n.
+// - AllocSysString() gives a new BSTR (com/bstr.h) with every character of the string,
+//   embedded NULs included (CStringA converts from UTF-8); SetSysString(&bstr) replaces an
+//   existing BSTR the same way and returns it. Both throw CMemoryException when out of memory.
 // - LoadString(id) loads the string of that id from the calling module's string table;
-//   it is defined in module/module.h (include it where LoadString is called). It returns
-//   FALSE and leaves the string unchanged when the id has no text.
+//   it is defined in module/module.h (included at the end of this header) and compiled
+//   into each module. It returns FALSE and leaves the string unchanged when the id has no
+//   text.
 #pragma once
 
 #include <cstdarg>
@@ -63,6 +67,11 @@
 template <typename T>
 class CStringT;
 
+// From the automation layer (com/bstr.h); BSTR is wchar_t* there.
+ORV_PLATFORM_API wchar_t* SysAllocStringLen(const wchar_t* strIn, UINT ui);
+ORV_PLATFORM_API INT SysReAllocStringLen(wchar_t** pbstr, const wchar_t* psz, UINT len);
+[[noreturn]] ORV_PLATFORM_API void AfxThrowMemoryException();
+
 namespace orv {
 // printf-style formatting with the Windows C runtime rules described above.
 ORV_PLATFORM_API std::wstring FormatWideV(const wchar_t* format, va_list args);
@@ -74,6 +83,7 @@ template <typename T> struct CharTraitsOf;
 template <> struct CharTraitsOf<wchar_t> {
     using Other = char;
     static std::wstring FromOther(std::string_view s) { return Utf8ToWide(s); }
+    static const std::wstring& ToWide(const std::wstring& s) { return s; }
     static std::size_t Len(const wchar_t* s) { return std::wcslen(s); }
     static wchar_t Lower(wchar_t c) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))); }
     static wchar_t Upper(wchar_t c) { return static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c))); }
@@ -85,6 +95,7 @@ template <> struct CharTraitsOf<wchar_t> {
 template <> struct CharTraitsOf<char> {
     using Other = wchar_t;
     static std::string FromOther(std::wstring_view s) { return WideToUtf8(s); }
+    static std::wstring ToWide(const std::string& s) { return Utf8ToWide(s); }
     static std::size_t Len(const char* s) { return std::strlen(s); }
     static char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
     static char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -347,6 +358,19 @@ public:
     }
     void AppendFormatV(const T* format, va_list args) { m_s += Traits::FormatV(format ? format : EmptyText(), args); }
 
+    // --- automation strings
+    wchar_t* AllocSysString() const {
+        const auto& wide = Traits::ToWide(m_s);
+        wchar_t* b = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+        if (!b) AfxThrowMemoryException();
+        return b;
+    }
+    wchar_t* SetSysString(wchar_t** bstr) const {
+        const auto& wide = Traits::ToWide(m_s);
+        if (!SysReAllocStringLen(bstr, wide.data(), static_cast<UINT>(wide.size()))) AfxThrowMemoryException();
+        return *bstr;
+    }
+
     // Defined in module/module.h: load from the string table of the module that calls it,
     // or of the given module.
     __attribute__((visibility("hidden"))) BOOL LoadString(UINT id);
@@ -383,3 +407,7 @@ struct std::hash<CStringT<T>> {
 typedef CStringT<wchar_t> CStringW;
 typedef CStringT<char> CStringA;
 typedef CStringW CString;
+
+// LoadString is compiled into each module from module/module.h (the per-module part), so
+// that every user of CString can call it; the shared platform library must not.
+#include "module/module.h"

@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "base/winerror.h"
+#include "process/fileapi.h"
 
 IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CSimpleException, CException)
@@ -100,28 +101,17 @@ int CFileException::OsErrorToException(LONG lOsError) {
 }
 
 LONG CFileException::ErrnoToOsError(int e) {
+    // The causes that only file contents meet; the rest as every file function maps them.
     switch (e) {
-    case 0: return ERROR_SUCCESS;
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return ERROR_PATH_NOT_FOUND;
-    case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case EEXIST: return ERROR_ACCESS_DENIED;
+    case EWOULDBLOCK: return ERROR_SHARING_VIOLATION;
     case EBADF: return ERROR_INVALID_HANDLE;
     case EIO: return ERROR_WRITE_FAULT;
-    case EWOULDBLOCK: return ERROR_SHARING_VIOLATION;
-    case ENOSPC:
+    case ENAMETOOLONG:
+    case ELOOP: return ERROR_PATH_NOT_FOUND;
     case EDQUOT:
     case EFBIG: return ERROR_DISK_FULL;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    default: return ERROR_INVALID_FUNCTION;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
+    default: return static_cast<LONG>(orv::ErrnoToWin32(e));
     }
 }
 

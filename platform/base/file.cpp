@@ -15,6 +15,7 @@
 
 #include "base/textconv.h"
 #include "base/winerror.h"
+#include "process/fileapi.h"
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 IMPLEMENT_DYNAMIC(CStdioFile, CFile)
@@ -42,6 +43,12 @@ CString AbsolutePath(const CString& normalized) {
     return CString(orv::Utf8ToWide(abs.lexically_normal().string()));
 }
 
+void SetTimes(CFileStatus& rStatus, const struct stat& st) {
+    rStatus.m_ctime = CTime(static_cast<__time64_t>(st.st_ctime));
+    rStatus.m_mtime = CTime(static_cast<__time64_t>(st.st_mtime));
+    rStatus.m_atime = CTime(static_cast<__time64_t>(st.st_atime));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- CFile
@@ -65,7 +72,7 @@ CString CFile::NormalizePath(LPCTSTR lpszPath) {
     return s;
 }
 
-std::string CFile::OsPath(LPCTSTR lpszPath) { return orv::WideToUtf8(NormalizePath(lpszPath).str()); }
+std::string CFile::OsPath(LPCTSTR lpszPath) { return orv::NativePath(lpszPath ? lpszPath : L""); }
 
 void CFile::SetDescriptor(int fd) {
     m_fd = fd;
@@ -82,7 +89,16 @@ LONG CFile::OpenDescriptor(const std::string& osPath, UINT nOpenFlags) {
     }
     if (nOpenFlags & modeCreate) flags |= O_CREAT;
     const int fd = ::open(osPath.c_str(), flags, 0666);
-    if (fd < 0) return ErrnoToWin32(errno);
+    if (fd < 0) {
+        const int e = errno;
+        if (e == ENOENT) {
+            // A missing directory on the way is a bad path, a missing file "not found".
+            const std::filesystem::path parent = std::filesystem::path(osPath).parent_path();
+            std::error_code ec;
+            if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) return ERROR_PATH_NOT_FOUND;
+        }
+        return ErrnoToWin32(e);
+    }
 
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -183,7 +199,7 @@ UINT CFile::Read(void* lpBuf, UINT nCount) {
         const ssize_t n = ::read(m_fd, p + done, nCount - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ThrowErrno(errno);
+            ThrowErrno(errno == EBADF ? EACCES : errno);  // open, but not for reading
         }
         if (n == 0) break;
         done += static_cast<UINT>(n);
@@ -201,7 +217,7 @@ void CFile::Write(const void* lpBuf, UINT nCount) {
         const ssize_t n = ::write(m_fd, p + done, nCount - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ThrowErrno(errno);
+            ThrowErrno(errno == EBADF ? EACCES : errno);  // open, but not for writing
         }
         if (n == 0) AfxThrowFileException(CFileException::diskFull, ERROR_DISK_FULL, m_strFileName);
         done += static_cast<UINT>(n);
@@ -245,7 +261,7 @@ BOOL CFile::GetStatus(CFileStatus& rStatus) const {
     rStatus = CFileStatus();
     rStatus.m_size = static_cast<ULONGLONG>(st.st_size);
     rStatus.m_attribute = static_cast<BYTE>((st.st_mode & S_IWUSR) ? 0 : readOnly);
-    rStatus.m_mtimeSeconds = static_cast<LONGLONG>(st.st_mtime);
+    SetTimes(rStatus, st);
     const size_t n = std::min<size_t>(static_cast<size_t>(m_strFileName.GetLength()), MAX_PATH - 1);
     std::wmemcpy(rStatus.m_szFullName, m_strFileName.GetString(), n);
     rStatus.m_szFullName[n] = L'\0';
@@ -263,7 +279,7 @@ BOOL CFile::GetStatus(LPCTSTR lpszFileName, CFileStatus& rStatus) {
     if (S_ISDIR(st.st_mode)) attr |= directory;
     if (!(st.st_mode & S_IWUSR)) attr |= readOnly;
     rStatus.m_attribute = attr;
-    rStatus.m_mtimeSeconds = static_cast<LONGLONG>(st.st_mtime);
+    SetTimes(rStatus, st);
     const CString full = AbsolutePath(normalized);
     const size_t n = std::min<size_t>(static_cast<size_t>(full.GetLength()), MAX_PATH - 1);
     std::wmemcpy(rStatus.m_szFullName, full.GetString(), n);
@@ -309,11 +325,22 @@ CStdioFile::~CStdioFile() {
 BOOL CStdioFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
     if (m_pStream != nullptr) Abort();
     if (!CFile::Open(lpszFileName, nOpenFlags, pError)) return FALSE;
+    // Text files opened for writing without truncation append: every write goes to the end.
+    const bool append = (nOpenFlags & modeCreate) ? (nOpenFlags & modeNoTruncate) != 0 : (nOpenFlags & modeWrite) != 0;
     const char* mode = "rb";
     switch (nOpenFlags & 3) {
-    case modeWrite: mode = "wb"; break;  // the descriptor's flags decide truncation, not fdopen
-    case modeReadWrite: mode = "r+b"; break;
+    case modeWrite: mode = append ? "ab" : "wb"; break;  // the descriptor decides truncation
+    case modeReadWrite: mode = append ? "a+b" : "r+b"; break;
     default: break;
+    }
+    if (append) {
+        const int fl = ::fcntl(m_fd, F_GETFL);
+        if (fl < 0 || ::fcntl(m_fd, F_SETFL, fl | O_APPEND) != 0) {
+            const LONG error = ErrnoToWin32(errno);
+            CFile::Abort();
+            FillError(pError, error, NormalizePath(lpszFileName));
+            return FALSE;
+        }
     }
     m_pStream = ::fdopen(m_fd, mode);
     if (m_pStream == nullptr) {
@@ -448,13 +475,14 @@ LPTSTR CStdioFile::ReadString(LPTSTR lpsz, UINT nMax) {
         const int c = NextByte();
         if (c == EOF) break;
         any = true;
-        bytes.push_back(static_cast<char>(c));
         if (c == '\n') {
-            if (TextMode() && bytes.size() >= 2 && bytes[bytes.size() - 2] == '\r') {
-                bytes.erase(bytes.size() - 2, 1);
-            }
+            if (!bytes.empty()) text += orv::Utf8ToWide(bytes);
+            bytes.clear();
+            if (TextMode() && !text.empty() && text.back() == L'\r') text.pop_back();
+            text.push_back(L'\n');
             break;
         }
+        bytes.push_back(static_cast<char>(c));
         // Decode when the bytes form complete characters.
         const unsigned char lead = static_cast<unsigned char>(bytes[0]);
         const size_t need = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;

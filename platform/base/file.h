@@ -23,7 +23,9 @@
 // CStdioFile: ReadString / WriteString over UTF-8 text. In text mode WriteString (and Write)
 // turn each "\n" into CR LF and ReadString drops the CR of a CR LF line end; in binary mode
 // bytes pass unchanged. ReadString(CString&) returns the line without its line end and
-// FALSE at the end of the file.
+// FALSE at the end of the file. Opened for writing with modeCreate|modeNoTruncate, or with
+// modeWrite without modeCreate, a CStdioFile appends: every write goes to the end of the
+// file whatever the position.
 //
 // CMemFile: a file in memory that grows by nGrowBytes steps (an attached buffer with
 // nGrowBytes 0 cannot grow: writing past its size throws CMemoryException).
@@ -39,11 +41,17 @@
 #include "base/exceptions.h"
 #include "base/object.h"
 #include "base/wintypes.h"
+#include "time/timevalue.h"
 
+// Status of a file (CFile::GetStatus). Linux keeps no creation time: m_ctime is the time of
+// the last status change.
 struct CFileStatus {
+    CTime m_ctime;
+    CTime m_mtime;
+    CTime m_atime;
     ULONGLONG m_size = 0;
-    BYTE m_attribute = 0;              // CFile::Attribute bits
-    LONGLONG m_mtimeSeconds = 0;       // last modification, seconds since 1970-01-01 UTC
+    BYTE m_attribute = 0;               // CFile::Attribute bits
+    BYTE m_padding = 0;
     TCHAR m_szFullName[MAX_PATH] = {};  // absolute path ("/" separators), truncated to MAX_PATH-1
 };
 

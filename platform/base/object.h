@@ -58,6 +58,9 @@ __attribute__((visibility("hidden"))) CClassList& ThisModuleClassList();
 // The class list of the platform library.
 ORV_PLATFORM_API CClassList& PlatformClassList();
 
+// CArchive::ReadObject (for the extraction operator that DECLARE_SERIAL declares).
+ORV_PLATFORM_API CObject* ArchiveReadObject(CArchive& ar, const CRuntimeClass* pClassRefRequested);
+
 // Looks a class up in the given module list, then in the platform list.
 ORV_PLATFORM_API CRuntimeClass* FindClassByName(const CClassList* pModuleList, LPCSTR lpszClassName);
 
@@ -136,20 +139,17 @@ public:                             \
     DECLARE_DYNAMIC(class_name)       \
     static CObject* CreateObject();
 
-#define DECLARE_SERIAL(class_name)   \
-    DECLARE_DYNCREATE(class_name)    \
-    friend CArchive& operator>>(CArchive& ar, class_name*& pOb);
+#define DECLARE_SERIAL(class_name)                                                                   \
+    DECLARE_DYNCREATE(class_name)                                                                    \
+    friend CArchive& operator>>(CArchive& ar, class_name*& pOb) {                                    \
+        pOb = static_cast<class_name*>(orv::ArchiveReadObject(ar, RUNTIME_CLASS(class_name)));       \
+        return ar;                                                                                   \
+    }
 
 #define ORV_RUNTIMECLASS_BODY(class_name, base_class_name, wSchema, pfnNew)                       \
     CRuntimeClass class_name::class##class_name = {#class_name, static_cast<int>(sizeof(class_name)), \
                                                    (wSchema), pfnNew, RUNTIME_CLASS(base_class_name), nullptr}; \
     CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
-
-#define ORV_SERIAL_EXTRACT(class_name)                                                            \
-    CArchive& operator>>(CArchive& ar, class_name*& pOb) {                                         \
-        pOb = static_cast<class_name*>(ar.ReadObject(RUNTIME_CLASS(class_name)));                  \
-        return ar;                                                                                 \
-    }
 
 #define IMPLEMENT_DYNAMIC(class_name, base_class_name) \
     ORV_RUNTIMECLASS_BODY(class_name, base_class_name, 0xFFFFu, nullptr)
@@ -162,8 +162,7 @@ public:                             \
 #define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)                   \
     CObject* class_name::CreateObject() { return new class_name; }               \
     ORV_RUNTIMECLASS_BODY(class_name, base_class_name, (wSchema), class_name::CreateObject) \
-    static const AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name));   \
-    ORV_SERIAL_EXTRACT(class_name)
+    static const AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name));
 
 // The same for classes of the platform library (entered into the platform's own list).
 #define ORV_IMPLEMENT_PLATFORM_DYNCREATE(class_name, base_class_name)            \
@@ -174,8 +173,7 @@ public:                             \
 #define ORV_IMPLEMENT_PLATFORM_SERIAL(class_name, base_class_name, wSchema)      \
     CObject* class_name::CreateObject() { return new class_name; }               \
     ORV_RUNTIMECLASS_BODY(class_name, base_class_name, (wSchema), class_name::CreateObject) \
-    static const AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name), orv::PlatformClassList()); \
-    ORV_SERIAL_EXTRACT(class_name)
+    static const AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name), orv::PlatformClassList());
 
 // Checked downcast: the object when it is of that class (or derived), else NULL.
 #define DYNAMIC_DOWNCAST(class_name, object) \

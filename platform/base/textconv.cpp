@@ -100,6 +100,23 @@ std::size_t DecodeUtf8(std::string_view text, char32_t& cp, bool& valid) {
     return len;
 }
 
+namespace {
+// Code points of UTF-8 text (U+FFFD for each ill-formed part); *invalid tells whether any.
+template <typename F>
+void ForEachUtf8CodePoint(std::string_view text, bool* invalid, F f) {
+    bool bad = false;
+    while (!text.empty()) {
+        char32_t c;
+        bool ok;
+        std::size_t used = DecodeUtf8(text, c, ok);
+        if (!ok) bad = true;
+        f(c);
+        text.remove_prefix(used);
+    }
+    if (invalid) *invalid = bad;
+}
+}  // namespace
+
 std::string WideToUtf8(std::wstring_view text, bool* invalid) {
     std::string out;
     out.reserve(text.size());
@@ -115,16 +132,7 @@ std::string WideToUtf8(std::wstring_view text, bool* invalid) {
 std::wstring Utf8ToWide(std::string_view text, bool* invalid) {
     std::wstring out;
     out.reserve(text.size());
-    bool bad = false;
-    while (!text.empty()) {
-        char32_t c;
-        bool ok;
-        std::size_t used = DecodeUtf8(text, c, ok);
-        if (!ok) bad = true;
-        out.push_back(static_cast<wchar_t>(c));
-        text.remove_prefix(used);
-    }
-    if (invalid) *invalid = bad;
+    ForEachUtf8CodePoint(text, invalid, [&](char32_t c) { out.push_back(static_cast<wchar_t>(c)); });
     return out;
 }
 
@@ -158,16 +166,7 @@ std::string Utf16ToUtf8(std::u16string_view text, bool* invalid) {
 std::u16string Utf8ToUtf16(std::string_view text, bool* invalid) {
     std::u16string out;
     out.reserve(text.size());
-    bool bad = false;
-    while (!text.empty()) {
-        char32_t c;
-        bool ok;
-        std::size_t used = DecodeUtf8(text, c, ok);
-        if (!ok) bad = true;
-        AppendUtf16(out, c);
-        text.remove_prefix(used);
-    }
-    if (invalid) *invalid = bad;
+    ForEachUtf8CodePoint(text, invalid, [&](char32_t c) { AppendUtf16(out, c); });
     return out;
 }
 

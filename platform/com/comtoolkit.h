@@ -451,9 +451,6 @@ public:
 
 // ---- co-class -----------------------------------------------------------------------------
 
-// Defined in comerror.h.
-inline HRESULT AtlReportError(const CLSID& clsid, LPCOLESTR lpszDesc, const IID& iid, HRESULT hRes);
-
 // The creatable-class part of a class: its CLSID, its class factory, aggregation, and
 // Error() for rich error information with this class as the source.
 template <class T, const CLSID* pclsid>
@@ -465,10 +462,16 @@ public:
     static const CLSID& GetObjectCLSID() { return *pclsid; }
     static const wchar_t* GetObjectDescription() { return nullptr; }
 
+    // AtlReportError (comerror.h) with this class's id.
     static HRESULT Error(LPCOLESTR lpszDesc, const IID& iid = GUID_NULL, HRESULT hRes = 0) {
-        return AtlReportError(GetObjectCLSID(), lpszDesc, iid, hRes);
+        return AtlReportError(T::GetObjectCLSID(), lpszDesc, iid, hRes);
     }
-    static HRESULT Error(LPCOLESTR lpszDesc, HRESULT hRes) { return AtlReportError(GetObjectCLSID(), lpszDesc, GUID_NULL, hRes); }
+    static HRESULT Error(LPCOLESTR lpszDesc, HRESULT hRes) {
+        return AtlReportError(T::GetObjectCLSID(), lpszDesc, GUID_NULL, hRes);
+    }
+    static HRESULT Error(UINT nID, const IID& iid = GUID_NULL, HRESULT hRes = 0) {
+        return AtlReportError(T::GetObjectCLSID(), nID, iid, hRes);
+    }
 
     template <class Q>
     static HRESULT CreateInstance(IUnknown* punkOuter, Q** pp) {

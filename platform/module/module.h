@@ -13,8 +13,8 @@
 // - CString::LoadString(id) loads from AfxGetResourceHandle()'s string table;
 //   CString::LoadString(module, id) from the given module's. Both return FALSE and leave
 //   the string unchanged when the id has no text; CStringA receives the text as UTF-8.
-//   These are defined here, so include this header where LoadString is called; they are
-//   compiled into each module (hidden), so that the table used is always the caller's.
+//   They are defined here (base/cstring.h includes this header) and compiled into each
+//   module (hidden), so that the table used is always the caller's.
 #pragma once
 
 #include "base/cstring.h"

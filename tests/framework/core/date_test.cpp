@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "core_test_util.h"
+
 #include "framework/core/date.h"
 
 namespace {

@@ -170,7 +170,12 @@ TEST(ProcessListTest, FindsThisProcessByName) {
             if (n > 0 && U(std::wstring(name, n)) == self) {
                 WCHAR full[MAX_PATH];
                 DWORD m = K32GetModuleFileNameExW(process, module, full, MAX_PATH);
-                EXPECT_EQ(U(std::wstring(full, m)), fs::read_symlink("/proc/self/exe").string());
+                // Other copies of this program (other build trees) may run at the same time:
+                // only this process's own path is known.
+                if (id == GetCurrentProcessId())
+                    EXPECT_EQ(U(std::wstring(full, m)), fs::read_symlink("/proc/self/exe").string());
+                else
+                    EXPECT_GT(m, 0u);
                 ++found;
                 foundSelf = foundSelf || id == GetCurrentProcessId();
             }

@@ -1,0 +1,112 @@
+// Dialogs and data exchange.
+//
+// Contract:
+// - CDialog(id, parent) names a template of the calling module's resources (the module
+//   whose code constructs the object: AfxGetResourceHandle at construction; see
+//   afx/dlgtemplate.h). DoModal creates the dialog ("#32770" class) and its controls,
+//   sends WM_INITDIALOG (OnInitDialog; the base version runs UpdateData(FALSE) and gives
+//   the focus to the first tab-stop control), disables the owner, shows the dialog and
+//   runs a nested message loop until EndDialog; then it hides and destroys the dialog,
+//   enables the owner again and returns the EndDialog code. EndDialog called during
+//   OnInitDialog ends the dialog before the loop. DoModal returns -1 when the template is
+//   missing or the dialog cannot be created, and ends (returning -1, WM_QUIT posted again)
+//   when WM_QUIT arrives during the loop.
+// - Create(id, parent) creates a modeless dialog (shown when its template style has
+//   WS_VISIBLE); it lives until DestroyWindow.
+// - IDOK runs OnOK (UpdateData(TRUE), then EndDialog(IDOK) when that succeeded), IDCANCEL
+//   and WM_CLOSE run OnCancel (EndDialog(IDCANCEL)). In the loop, Enter sends the default
+//   button's command and Escape IDCANCEL.
+// - UpdateData(FALSE) moves member values into the controls, UpdateData(TRUE) back, both
+//   through DoDataExchange. A value that does not parse shows a box through the module's
+//   application ("Please enter an integer." / "Please enter a positive integer." /
+//   "Please enter a number."), puts the focus on the control and makes UpdateData answer
+//   FALSE (the member keeps its value).
+// - DDX_Text for CString, int, UINT (also DWORD), long, double; DDX_Check (0, 1 or 2);
+//   DDX_Radio (index of the checked button of the group that starts at the id and ends
+//   before the next WS_GROUP control; -1 for none); DDX_Control subclasses the control;
+//   DDV_MaxChars and DDV_MinMaxInt validate.
+#pragma once
+
+#include "afx/dlgtemplate.h"
+#include "afx/wnd.h"
+#include "base/exceptions.h"
+#include "module/module.h"
+
+// The exception that ends a data exchange that failed (the user was told already).
+class ORV_PLATFORM_API CUserException : public CSimpleException {
+    DECLARE_DYNAMIC(CUserException)
+public:
+    explicit CUserException(BOOL bAutoDelete = TRUE) : CSimpleException(bAutoDelete) {}
+};
+[[noreturn]] ORV_PLATFORM_API void AfxThrowUserException();
+
+class ORV_PLATFORM_API CDataExchange {
+public:
+    CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate);
+
+    BOOL m_bSaveAndValidate;
+    CWnd* m_pDlgWnd;
+    HWND m_idLastControl = nullptr;
+    BOOL m_bEditLastControl = FALSE;
+
+    // The control of that id (throws CNotSupportedException when the dialog has none).
+    HWND PrepareCtrl(int nIDC);
+    HWND PrepareEditCtrl(int nIDC);
+    // Puts the focus on the last prepared control and throws CUserException.
+    [[noreturn]] void Fail();
+};
+
+class ORV_PLATFORM_API CDialog : public CWnd {
+    DECLARE_DYNAMIC(CDialog)
+public:
+    // Compiled into each module: the template is looked up in that module's resources.
+    ORV_MODULE_LOCAL CDialog();
+    ORV_MODULE_LOCAL explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+    ~CDialog() override;
+
+    virtual INT_PTR DoModal();
+    virtual BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+    // Creates a modeless dialog from a template given in memory.
+    BOOL CreateIndirect(const orv::afx::DialogTemplate& dialogTemplate, CWnd* pParentWnd = nullptr);
+    // Makes DoModal use a template given in memory.
+    void InitModalIndirect(const orv::afx::DialogTemplate& dialogTemplate, CWnd* pParentWnd = nullptr);
+    void EndDialog(int nResult);
+    virtual BOOL OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+    void NextDlgCtrl() const;
+    void PrevDlgCtrl() const;
+    void GotoDlgCtrl(CWnd* pWndCtrl);
+    void SetDefID(UINT nID);
+    DWORD GetDefID() const;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    UINT m_nIDHelp = 0;
+    UINT m_nIDTemplate = 0;
+    CWnd* m_pParentWnd = nullptr;
+    HINSTANCE m_hResource = nullptr;
+
+protected:
+    LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
+    BOOL CreateFromTemplate(const orv::afx::DialogTemplate& dialogTemplate, HWND hWndParent);
+    const orv::afx::DialogTemplate* FindTemplate() const;
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    bool m_bContinueModal = false;
+    INT_PTR m_nModalResult = -1;
+    const orv::afx::DialogTemplate* m_pIndirect = nullptr;
+    orv::afx::DialogTemplate m_indirectCopy;
+};
+
+ORV_PLATFORM_API void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
+ORV_PLATFORM_API void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
+ORV_PLATFORM_API void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value);
+ORV_PLATFORM_API void DDX_Text(CDataExchange* pDX, int nIDC, long& value);
+ORV_PLATFORM_API void DDX_Text(CDataExchange* pDX, int nIDC, double& value);
+ORV_PLATFORM_API void DDX_Check(CDataExchange* pDX, int nIDC, int& value);
+ORV_PLATFORM_API void DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
+ORV_PLATFORM_API void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
+ORV_PLATFORM_API void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars);
+ORV_PLATFORM_API void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal);

@@ -1,0 +1,1201 @@
+// The registry store: hives in SQLite databases, handles in a process-wide table.
+//
+// Schema of a hive file:
+//   keys(id, parent, name, fold, class, mtime)  one row per key; id 1 is the hive's root;
+//                                               ids are never reused (AUTOINCREMENT), so a
+//                                               handle of a deleted key stays recognisable
+//   vals(key, seq, name, fold, type, data)      one row per value; seq orders enumeration
+//   meta(k, v)                                  ("format", kFormat) marks our files
+// Names are stored as UTF-8 with their spelling; `fold` is the upper-case folded name that
+// lookups and the subkey order use. Data are BLOBs of the caller's bytes.
+#include "registry/winreg.h"
+
+#include <fcntl.h>
+#include <locale.h>
+#include <pthread.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "base/textconv.h"
+
+namespace {
+
+constexpr const char* kFormat = "orvantis-registry-1";
+constexpr std::int64_t kRootId = 1;
+constexpr std::size_t kMaxKeyNameChars = 255;
+constexpr std::size_t kMaxValueNameChars = 16383;
+constexpr int kBusyTimeoutMs = 30000;
+constexpr REGSAM kMaximumAllowed = 0x02000000u;  // MAXIMUM_ALLOWED: every right the caller may have
+
+// ---------------------------------------------------------------------------------------
+// Names
+
+locale_t FoldLocale() {
+    static locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return loc;
+}
+
+bool ValidChar(wchar_t c) {
+    auto u = static_cast<std::uint32_t>(c);
+    return u != 0 && u <= 0x10FFFF && !(u >= 0xD800 && u <= 0xDFFF);
+}
+
+bool ValidName(std::wstring_view s, std::size_t maxChars) {
+    if (s.size() > maxChars) return false;
+    for (wchar_t c : s)
+        if (!ValidChar(c)) return false;
+    return true;
+}
+
+std::string Fold(std::wstring_view s) {
+    std::wstring up(s);
+    locale_t loc = FoldLocale();
+    for (auto& c : up) {
+        if (loc) c = static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), loc));
+        else if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    }
+    return orv::WideToUtf8(up);
+}
+
+// Splits a key path into its parts. Empty parts (doubled or trailing backslashes) are skipped.
+LONG SplitPath(LPCWSTR path, std::vector<std::wstring>& parts) {
+    parts.clear();
+    if (!path) return ERROR_SUCCESS;
+    std::wstring_view p(path);
+    if (!p.empty() && p.front() == L'\\') return ERROR_BAD_PATHNAME;
+    std::size_t start = 0;
+    while (start <= p.size()) {
+        std::size_t end = p.find(L'\\', start);
+        if (end == std::wstring_view::npos) end = p.size();
+        std::wstring_view part = p.substr(start, end - start);
+        if (!part.empty()) {
+            if (!ValidName(part, kMaxKeyNameChars)) return ERROR_INVALID_PARAMETER;
+            parts.emplace_back(part);
+        }
+        start = end + 1;
+    }
+    return ERROR_SUCCESS;
+}
+
+std::int64_t NowFileTime() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return static_cast<std::int64_t>(orv::FileTimeToU64(now));
+}
+
+void PutFileTime(FILETIME* ft, std::int64_t value) {
+    if (ft) *ft = orv::U64ToFileTime(static_cast<ULONGLONG>(value));
+}
+
+// ---------------------------------------------------------------------------------------
+// SQLite access
+
+LONG MapSqlite(int rc) {
+    switch (rc & 0xFF) {
+        case SQLITE_OK:
+        case SQLITE_DONE:
+        case SQLITE_ROW: return ERROR_SUCCESS;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return ERROR_LOCK_VIOLATION;
+        case SQLITE_NOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+        case SQLITE_TOOBIG: return ERROR_NOT_ENOUGH_MEMORY;
+        case SQLITE_FULL: return ERROR_DISK_FULL;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH: return ERROR_ACCESS_DENIED;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: return ERROR_REGISTRY_CORRUPT;
+        default: return ERROR_REGISTRY_IO_FAILED;
+    }
+}
+
+class Stmt {
+public:
+    Stmt(sqlite3* db, const char* sql) { m_rc = sqlite3_prepare_v2(db, sql, -1, &m_st, nullptr); }
+    ~Stmt() { sqlite3_finalize(m_st); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    bool ok() const { return m_rc == SQLITE_OK; }
+    int rc() const { return m_rc; }
+    Stmt& Int(int i, std::int64_t v) { Note(sqlite3_bind_int64(m_st, i, v)); return *this; }
+    Stmt& Text(int i, const std::string& v) {
+        Note(sqlite3_bind_text(m_st, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Stmt& Blob(int i, const void* p, std::size_t n) {
+        if (n == 0) Note(sqlite3_bind_zeroblob(m_st, i, 0));
+        else Note(sqlite3_bind_blob64(m_st, i, p, n, SQLITE_TRANSIENT));
+        return *this;
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int Step() {
+        if (m_rc != SQLITE_OK) return m_rc;
+        int rc = sqlite3_step(m_st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) m_rc = rc;
+        return rc;
+    }
+    std::int64_t ColInt(int c) const { return sqlite3_column_int64(m_st, c); }
+    std::string ColText(int c) const {
+        auto p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, c));
+        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(m_st, c))) : std::string();
+    }
+    std::vector<BYTE> ColBlob(int c) const {
+        auto p = static_cast<const BYTE*>(sqlite3_column_blob(m_st, c));
+        auto n = static_cast<std::size_t>(sqlite3_column_bytes(m_st, c));
+        return p ? std::vector<BYTE>(p, p + n) : std::vector<BYTE>();
+    }
+    bool IsNull(int c) const { return sqlite3_column_type(m_st, c) == SQLITE_NULL; }
+
+private:
+    void Note(int rc) { if (m_rc == SQLITE_OK && rc != SQLITE_OK) m_rc = rc; }
+    sqlite3_stmt* m_st = nullptr;
+    int m_rc = SQLITE_OK;
+};
+
+int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// One transaction; rolled back unless committed.
+class Txn {
+public:
+    Txn(sqlite3* db, bool write) : m_db(db) {
+        m_rc = Exec(db, write ? "BEGIN IMMEDIATE" : "BEGIN");
+        m_open = m_rc == SQLITE_OK;
+    }
+    ~Txn() { if (m_open) Exec(m_db, "ROLLBACK"); }
+    Txn(const Txn&) = delete;
+    Txn& operator=(const Txn&) = delete;
+    LONG status() const { return MapSqlite(m_rc); }
+    LONG Commit() {
+        int rc = Exec(m_db, "COMMIT");
+        if (rc != SQLITE_OK) return MapSqlite(rc);  // the destructor rolls back
+        m_open = false;
+        return ERROR_SUCCESS;
+    }
+
+private:
+    sqlite3* m_db;
+    int m_rc;
+    bool m_open;
+};
+
+const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS meta(k TEXT PRIMARY KEY, v TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER,"
+    " name TEXT NOT NULL, fold TEXT NOT NULL, class TEXT NOT NULL DEFAULT '',"
+    " mtime INTEGER NOT NULL DEFAULT 0);"
+    "CREATE UNIQUE INDEX IF NOT EXISTS keys_child ON keys(parent, fold);"
+    "CREATE TABLE IF NOT EXISTS vals(key INTEGER NOT NULL, seq INTEGER NOT NULL, name TEXT NOT NULL,"
+    " fold TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL, PRIMARY KEY(key, fold)) WITHOUT ROWID;"
+    "CREATE INDEX IF NOT EXISTS vals_order ON vals(key, seq);"
+    "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(1, NULL, '', '');";
+
+enum class OpenMode { Hive, NewFile, ReadSaved };
+
+// Opens a hive file (created when missing) or a new saved-hive file with the store's settings
+// and schema, or an existing saved-hive file read-only (checked to be one of ours).
+LONG OpenDb(const std::string& path, OpenMode mode, sqlite3** out) {
+    *out = nullptr;
+    if (mode == OpenMode::Hive) {
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED;
+        ::close(fd);
+    }
+    sqlite3* db = nullptr;
+    int flags = mode == OpenMode::ReadSaved ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db);
+        return rc == SQLITE_CANTOPEN ? ERROR_FILE_NOT_FOUND : MapSqlite(rc);
+    }
+    auto fail = [&](LONG err) {
+        sqlite3_close(db);
+        return err;
+    };
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (mode != OpenMode::ReadSaved) {
+        rc = Exec(db, "PRAGMA journal_mode=WAL");
+        if (rc == SQLITE_OK) rc = Exec(db, "PRAGMA synchronous=FULL");
+        if (rc != SQLITE_OK) return fail(MapSqlite(rc));
+    }
+    bool ready = false;
+    {
+        Stmt check(db, "SELECT v FROM meta WHERE k='format'");
+        if (!check.ok() && (check.rc() & 0xFF) == SQLITE_NOTADB) return fail(ERROR_REGISTRY_CORRUPT);
+        ready = check.ok() && check.Step() == SQLITE_ROW && check.ColText(0) == kFormat;
+    }
+    if (ready) {
+        *out = db;
+        return ERROR_SUCCESS;
+    }
+    if (mode == OpenMode::ReadSaved) return fail(ERROR_REGISTRY_CORRUPT);
+    LONG err = ERROR_SUCCESS;
+    {
+        Txn txn(db, true);
+        err = txn.status();
+        if (err == ERROR_SUCCESS) {
+            rc = Exec(db, kSchema);
+            if (rc == SQLITE_OK) {
+                Stmt mark(db, "INSERT OR REPLACE INTO meta(k, v) VALUES('format', ?)");
+                mark.Text(1, kFormat);
+                rc = mark.Step() == SQLITE_DONE ? SQLITE_OK : mark.rc();
+            }
+            err = rc == SQLITE_OK ? txn.Commit() : MapSqlite(rc);
+        }
+    }
+    if (err != ERROR_SUCCESS) return fail(err);
+    *out = db;
+    return ERROR_SUCCESS;
+}
+
+// ---------------------------------------------------------------------------------------
+// Process-wide state
+
+// Allocated once and never destroyed: usable from any static destructor or exit handler.
+std::mutex& g_mutex = *new std::mutex;
+pid_t g_pid = 0;
+struct Conn {
+    sqlite3* db;
+    dev_t dev;
+    ino_t ino;
+};
+std::map<std::string, Conn>& g_dbs = *new std::map<std::string, Conn>;  // hive file -> connection
+
+// At exit the connections of this process are closed (a later use opens them again).
+void CloseConnections() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_pid != getpid()) return;
+    for (auto& entry : g_dbs) sqlite3_close_v2(entry.second.db);
+    g_dbs.clear();
+}
+
+struct OpenKey {
+    std::string file;
+    std::int64_t id;
+    REGSAM access;
+};
+std::unordered_map<std::uintptr_t, OpenKey>& g_handles = *new std::unordered_map<std::uintptr_t, OpenKey>;
+std::uintptr_t g_nextHandle = 0x1000;
+
+const char* HiveFile(HKEY key) {
+    if (key == HKEY_CURRENT_USER) return "hkcu.db";
+    if (key == HKEY_LOCAL_MACHINE) return "hklm.db";
+    if (key == HKEY_CLASSES_ROOT) return "hkcr.db";
+    if (key == HKEY_USERS) return "hku.db";
+    if (key == HKEY_CURRENT_CONFIG) return "hkcc.db";
+    return nullptr;
+}
+
+bool IsPredefined(HKEY key) {
+    auto v = reinterpret_cast<std::uintptr_t>(key);
+    return v >= reinterpret_cast<std::uintptr_t>(HKEY_CLASSES_ROOT) &&
+           v <= reinterpret_cast<std::uintptr_t>(HKEY_CURRENT_CONFIG);
+}
+
+// The connection to a hive file; caller holds g_mutex.
+LONG Connection(const std::string& file, sqlite3** out) {
+    pid_t pid = getpid();
+    if (pid != g_pid) {
+        // Connections must not cross fork(): a child leaves its parent's (copied) ones alone.
+        g_dbs.clear();
+        g_pid = pid;
+    }
+    static const bool hooked = [] {
+        std::atexit(CloseConnections);
+        // fork() while another thread is inside the registry must not hand the child a
+        // locked mutex: the registry lock is taken around fork.
+        pthread_atfork([] { g_mutex.lock(); }, [] { g_mutex.unlock(); }, [] { g_mutex.unlock(); });
+        return true;
+    }();
+    (void)hooked;
+    struct stat sb;
+    auto it = g_dbs.find(file);
+    if (it != g_dbs.end()) {
+        // The file may have been removed or replaced (a home deleted and made anew): then the
+        // connection is to a file nobody else sees any more, and the hive is opened again.
+        if (::stat(file.c_str(), &sb) == 0 && sb.st_dev == it->second.dev && sb.st_ino == it->second.ino) {
+            *out = it->second.db;
+            return ERROR_SUCCESS;
+        }
+        sqlite3_close_v2(it->second.db);
+        g_dbs.erase(it);
+    }
+    LONG err = OpenDb(file, OpenMode::Hive, out);
+    if (err != ERROR_SUCCESS) return err;
+    if (::stat(file.c_str(), &sb) != 0) {
+        sqlite3_close_v2(*out);
+        *out = nullptr;
+        return ERROR_REGISTRY_IO_FAILED;
+    }
+    g_dbs[file] = Conn{*out, sb.st_dev, sb.st_ino};
+    return ERROR_SUCCESS;
+}
+
+// What a handle stands for, resolved under g_mutex.
+struct Target {
+    sqlite3* db = nullptr;
+    std::string file;
+    std::int64_t id = 0;
+    REGSAM access = 0;
+    bool predefined = false;
+};
+
+LONG Resolve(HKEY key, Target& t) {
+    if (!key) return ERROR_INVALID_HANDLE;
+    if (IsPredefined(key)) {
+        const char* name = HiveFile(key);
+        if (!name) return ERROR_INVALID_HANDLE;
+        std::string home = orv::RegistryHome();
+        if (home.empty()) return ERROR_PATH_NOT_FOUND;
+        t.file = home + "/" + name;
+        t.id = kRootId;
+        t.access = KEY_ALL_ACCESS;
+        t.predefined = true;
+    } else {
+        auto it = g_handles.find(reinterpret_cast<std::uintptr_t>(key));
+        if (it == g_handles.end()) return ERROR_INVALID_HANDLE;
+        t.file = it->second.file;
+        t.id = it->second.id;
+        t.access = it->second.access;
+    }
+    return Connection(t.file, &t.db);
+}
+
+HKEY NewHandle(const Target& parent, std::int64_t id, REGSAM access) {
+    if (access & kMaximumAllowed) access |= KEY_ALL_ACCESS;
+    std::uintptr_t h = g_nextHandle;
+    g_nextHandle += 4;
+    g_handles[h] = OpenKey{parent.file, id, access};
+    return reinterpret_cast<HKEY>(h);
+}
+
+// ---------------------------------------------------------------------------------------
+// Store operations (inside a transaction)
+
+LONG KeyAlive(sqlite3* db, std::int64_t id) {
+    Stmt st(db, "SELECT 1 FROM keys WHERE id=?");
+    st.Int(1, id);
+    int rc = st.Step();
+    if (rc == SQLITE_ROW) return ERROR_SUCCESS;
+    if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
+    return MapSqlite(rc);
+}
+
+// Child id by folded name; 0 when missing, -1 on a store error (err set).
+std::int64_t FindChild(sqlite3* db, std::int64_t parent, const std::wstring& name, LONG& err) {
+    Stmt st(db, "SELECT id FROM keys WHERE parent=? AND fold=?");
+    st.Int(1, parent).Text(2, Fold(name));
+    int rc = st.Step();
+    if (rc == SQLITE_ROW) return st.ColInt(0);
+    if (rc == SQLITE_DONE) return 0;
+    err = MapSqlite(rc);
+    return -1;
+}
+
+LONG Touch(sqlite3* db, std::int64_t id) {
+    Stmt st(db, "UPDATE keys SET mtime=? WHERE id=?");
+    st.Int(1, NowFileTime()).Int(2, id);
+    return MapSqlite(st.Step());
+}
+
+LONG CreateChild(sqlite3* db, std::int64_t parent, const std::wstring& name, const std::wstring& cls,
+                 std::int64_t& id) {
+    Stmt st(db, "INSERT INTO keys(parent, name, fold, class, mtime) VALUES(?,?,?,?,?)");
+    st.Int(1, parent).Text(2, orv::WideToUtf8(name)).Text(3, Fold(name)).Text(4, orv::WideToUtf8(cls));
+    st.Int(5, NowFileTime());
+    int rc = st.Step();
+    if (rc != SQLITE_DONE) return MapSqlite(rc);
+    id = sqlite3_last_insert_rowid(db);
+    return Touch(db, parent);
+}
+
+// Walks the parts below `from`; id 0 when a part is missing.
+LONG Walk(sqlite3* db, std::int64_t from, const std::vector<std::wstring>& parts, std::int64_t& id) {
+    id = from;
+    for (const auto& p : parts) {
+        LONG err = ERROR_SUCCESS;
+        id = FindChild(db, id, p, err);
+        if (id < 0) return err;
+        if (id == 0) return ERROR_SUCCESS;
+    }
+    return ERROR_SUCCESS;
+}
+
+struct Value {
+    std::wstring name;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+};
+
+// ERROR_FILE_NOT_FOUND when the key has no such value.
+LONG ReadValue(sqlite3* db, std::int64_t key, std::wstring_view name, Value& v) {
+    Stmt st(db, "SELECT name, type, data FROM vals WHERE key=? AND fold=?");
+    st.Int(1, key).Text(2, Fold(name));
+    int rc = st.Step();
+    if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
+    if (rc != SQLITE_ROW) return MapSqlite(rc);
+    v.name = orv::Utf8ToWide(st.ColText(0));
+    v.type = static_cast<DWORD>(st.ColInt(1));
+    v.data = st.ColBlob(2);
+    return ERROR_SUCCESS;
+}
+
+LONG WriteValue(sqlite3* db, std::int64_t key, std::wstring_view name, DWORD type, const BYTE* data,
+                std::size_t size) {
+    std::string fold = Fold(name);
+    Stmt upd(db, "UPDATE vals SET type=?, data=? WHERE key=? AND fold=?");
+    upd.Int(1, type).Blob(2, data, size).Int(3, key).Text(4, fold);
+    int rc = upd.Step();
+    if (rc != SQLITE_DONE) return MapSqlite(rc);
+    if (sqlite3_changes(db) == 0) {
+        Stmt ins(db,
+                 "INSERT INTO vals(key, seq, name, fold, type, data) VALUES(?1,"
+                 " (SELECT COALESCE(MAX(seq), 0) + 1 FROM vals WHERE key=?1), ?2, ?3, ?4, ?5)");
+        ins.Int(1, key).Text(2, orv::WideToUtf8(name)).Text(3, fold).Int(4, type).Blob(5, data, size);
+        rc = ins.Step();
+        if (rc != SQLITE_DONE) return MapSqlite(rc);
+    }
+    return Touch(db, key);
+}
+
+bool HasChildren(sqlite3* db, std::int64_t id, LONG& err) {
+    Stmt st(db, "SELECT 1 FROM keys WHERE parent=? LIMIT 1");
+    st.Int(1, id);
+    int rc = st.Step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) err = MapSqlite(rc);
+    return rc == SQLITE_ROW;
+}
+
+// Deletes the key `id` with everything below it (keepSelf: only its contents).
+LONG DeleteSubtree(sqlite3* db, std::int64_t id, bool keepSelf) {
+    const char* vals =
+        "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent=sub.id)"
+        " DELETE FROM vals WHERE key IN (SELECT id FROM sub)";
+    const char* keys =
+        "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent=sub.id)"
+        " DELETE FROM keys WHERE id IN (SELECT id FROM sub) AND (?2 = 0 OR id <> ?1)";
+    Stmt v(db, vals);
+    v.Int(1, id);
+    int rc = v.Step();
+    if (rc != SQLITE_DONE) return MapSqlite(rc);
+    Stmt k(db, keys);
+    k.Int(1, id).Int(2, keepSelf ? 1 : 0);
+    rc = k.Step();
+    if (rc != SQLITE_DONE) return MapSqlite(rc);
+    return ERROR_SUCCESS;
+}
+
+// A key's contents held in memory (copy, save, restore).
+struct Tree {
+    std::wstring name;
+    std::wstring cls;
+    std::vector<Value> values;
+    std::vector<Tree> children;
+};
+
+LONG ReadTree(sqlite3* db, std::int64_t id, Tree& t, int depth = 0) {
+    if (depth > 512) return ERROR_REGISTRY_CORRUPT;
+    {
+        Stmt st(db, "SELECT name, type, data FROM vals WHERE key=? ORDER BY seq");
+        st.Int(1, id);
+        int rc;
+        while ((rc = st.Step()) == SQLITE_ROW)
+            t.values.push_back(Value{orv::Utf8ToWide(st.ColText(0)), static_cast<DWORD>(st.ColInt(1)), st.ColBlob(2)});
+        if (rc != SQLITE_DONE) return MapSqlite(rc);
+    }
+    std::vector<std::int64_t> ids;
+    {
+        Stmt st(db, "SELECT id, name, class FROM keys WHERE parent=? ORDER BY fold");
+        st.Int(1, id);
+        int rc;
+        while ((rc = st.Step()) == SQLITE_ROW) {
+            ids.push_back(st.ColInt(0));
+            Tree child;
+            child.name = orv::Utf8ToWide(st.ColText(1));
+            child.cls = orv::Utf8ToWide(st.ColText(2));
+            t.children.push_back(std::move(child));
+        }
+        if (rc != SQLITE_DONE) return MapSqlite(rc);
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        LONG err = ReadTree(db, ids[i], t.children[i], depth + 1);
+        if (err != ERROR_SUCCESS) return err;
+    }
+    return ERROR_SUCCESS;
+}
+
+LONG WriteTree(sqlite3* db, std::int64_t id, const Tree& t) {
+    for (const auto& v : t.values) {
+        LONG err = WriteValue(db, id, v.name, v.type, v.data.data(), v.data.size());
+        if (err != ERROR_SUCCESS) return err;
+    }
+    for (const auto& c : t.children) {
+        LONG err = ERROR_SUCCESS;
+        std::int64_t child = FindChild(db, id, c.name, err);
+        if (child < 0) return err;
+        if (child == 0) {
+            err = CreateChild(db, id, c.name, c.cls, child);
+            if (err != ERROR_SUCCESS) return err;
+        }
+        err = WriteTree(db, child, c);
+        if (err != ERROR_SUCCESS) return err;
+    }
+    return ERROR_SUCCESS;
+}
+
+// Resolves a handle plus optional sub key to a live key, inside `txn` (already begun).
+LONG LiveKey(const Target& t, LPCWSTR subKey, std::int64_t& id) {
+    std::vector<std::wstring> parts;
+    LONG err = SplitPath(subKey, parts);
+    if (err != ERROR_SUCCESS) return err;
+    if (!t.predefined) {
+        err = KeyAlive(t.db, t.id);
+        if (err != ERROR_SUCCESS) return err;
+    }
+    err = Walk(t.db, t.id, parts, id);
+    if (err != ERROR_SUCCESS) return err;
+    return id == 0 ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
+}
+
+LONG CheckValueName(LPCWSTR name) {
+    return name && !ValidName(name, kMaxValueNameChars) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
+}
+
+std::wstring_view NameOf(LPCWSTR name) { return name ? std::wstring_view(name) : std::wstring_view(); }
+
+// Copies a name into a caller's buffer of *cch characters (terminator included).
+LONG PutName(const std::wstring& name, LPWSTR buf, LPDWORD cch) {
+    if (static_cast<std::size_t>(*cch) < name.size() + 1) {
+        *cch = static_cast<DWORD>(name.size() + 1);
+        return ERROR_MORE_DATA;
+    }
+    std::wmemcpy(buf, name.data(), name.size());
+    buf[name.size()] = L'\0';
+    *cch = static_cast<DWORD>(name.size());
+    return ERROR_SUCCESS;
+}
+
+LONG PutData(const std::vector<BYTE>& data, LPBYTE buf, LPDWORD cb) {
+    if (buf) {
+        if (static_cast<std::size_t>(*cb) < data.size()) {
+            *cb = static_cast<DWORD>(data.size());
+            return ERROR_MORE_DATA;
+        }
+        if (!data.empty()) std::memcpy(buf, data.data(), data.size());
+    }
+    if (cb) *cb = static_cast<DWORD>(data.size());
+    return ERROR_SUCCESS;
+}
+
+bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
+std::wstring ExpandEnvironment(const std::wstring& text) {
+    std::wstring out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t open = text.find(L'%', i);
+        if (open == std::wstring::npos) break;
+        std::size_t close = text.find(L'%', open + 1);
+        if (close == std::wstring::npos) break;
+        out.append(text, i, open - i);
+        std::wstring name = text.substr(open + 1, close - open - 1);
+        const char* value = name.empty() ? nullptr : std::getenv(orv::WideToUtf8(name).c_str());
+        if (value) {
+            out += orv::Utf8ToWide(value);
+            i = close + 1;
+        } else {
+            out.append(text, open, close - open);
+            i = close;
+        }
+    }
+    out.append(text, i, std::wstring::npos);
+    return out;
+}
+
+LONG CopyTreeLocked(HKEY src, LPCWSTR subKey, HKEY dest) {
+    Target s, d;
+    LONG err = Resolve(src, s);
+    if (err != ERROR_SUCCESS) return err;
+    if (!(s.access & KEY_QUERY_VALUE) || !(s.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
+    Tree tree;
+    {
+        Txn txn(s.db, false);
+        if (txn.status() != ERROR_SUCCESS) return txn.status();
+        std::int64_t id = 0;
+        err = LiveKey(s, subKey, id);
+        if (err == ERROR_SUCCESS) err = ReadTree(s.db, id, tree);
+        if (err != ERROR_SUCCESS) return err;
+    }
+    err = Resolve(dest, d);
+    if (err != ERROR_SUCCESS) return err;
+    if (!(d.access & KEY_SET_VALUE) || !(d.access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+    Txn txn(d.db, true);
+    if (txn.status() != ERROR_SUCCESS) return txn.status();
+    std::int64_t id = 0;
+    err = LiveKey(d, nullptr, id);
+    if (err == ERROR_SUCCESS) err = WriteTree(d.db, id, tree);
+    if (err != ERROR_SUCCESS) return err;
+    return txn.Commit();
+}
+
+}  // namespace
+
+namespace orv {
+
+std::string RegistryHome() {
+    std::string home;
+    const char* env = std::getenv("ORVANTIS_HOME");
+    if (env && *env) {
+        home = env;
+    } else {
+        const char* xdg = std::getenv("XDG_CONFIG_HOME");
+        if (xdg && xdg[0] == '/') {
+            home = std::string(xdg) + "/orvantis";
+        } else {
+            const char* h = std::getenv("HOME");
+            std::string base = h && *h ? h : "";
+            if (base.empty()) {
+                if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) base = pw->pw_dir;
+            }
+            if (base.empty()) return std::string();
+            home = base + "/.config/orvantis";
+        }
+    }
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    struct stat sb;
+    if (::stat(home.c_str(), &sb) == 0) return S_ISDIR(sb.st_mode) ? home : std::string();
+    // Create the missing parts; the ones made here get mode 0700.
+    for (std::size_t pos = 1; pos <= home.size(); ++pos) {
+        if (pos == home.size() || home[pos] == '/') {
+            std::string part = home.substr(0, pos);
+            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
+        }
+    }
+    return home;
+}
+
+}  // namespace orv
+
+// ---------------------------------------------------------------------------------------
+// Win32 functions
+
+LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
+    if (!phkResult) return ERROR_INVALID_PARAMETER;
+    *phkResult = nullptr;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Target t;
+    LONG err = Resolve(hKey, t);
+    if (err != ERROR_SUCCESS) return err;
+    std::int64_t id = 0;
+    {
+        Txn txn(t.db, false);
+        if (txn.status() != ERROR_SUCCESS) return txn.status();
+        err = LiveKey(t, lpSubKey, id);
+        if (err != ERROR_SUCCESS) return err;
+    }
+    *phkResult = NewHandle(t, id, samDesired);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegOpenKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
+    return RegOpenKeyExW(hKey, lpSubKey, 0, kMaximumAllowed, phkResult);
+}
+
+LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR lpClass, DWORD, REGSAM samDesired,
+                        const SECURITY_ATTRIBUTES*, PHKEY phkResult, LPDWORD lpdwDisposition) {
+    if (!phkResult) return ERROR_INVALID_PARAMETER;
+    *phkResult = nullptr;
+    if (!lpSubKey) return ERROR_INVALID_PARAMETER;
+    std::vector<std::wstring> parts;
+    LONG err = SplitPath(lpSubKey, parts);
+    if (err != ERROR_SUCCESS) return err;
+    std::wstring cls = lpClass ? lpClass : L"";
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Target t;
+    err = Resolve(hKey, t);
+    if (err != ERROR_SUCCESS) return err;
+    {
+        // Most calls open an existing key: that needs no write lock.
+        Txn txn(t.db, false);
+        if (txn.status() != ERROR_SUCCESS) return txn.status();
+        std::int64_t id = 0;
+        err = LiveKey(t, lpSubKey, id);
+        if (err == ERROR_SUCCESS) {
+            *phkResult = NewHandle(t, id, samDesired);
+            if (lpdwDisposition) *lpdwDisposition = REG_OPENED_EXISTING_KEY;
+            return ERROR_SUCCESS;
+        }
+        if (err != ERROR_FILE_NOT_FOUND) return err;
+    }
+    Txn txn(t.db, true);
+    if (txn.status() != ERROR_SUCCESS) return txn.status();
+    if (!t.predefined) {
+        err = KeyAlive(t.db, t.id);
+        if (err != ERROR_SUCCESS) return err;
+    }
+    std::int64_t id = t.id;
+    bool created = false;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        std::int64_t child = FindChild(t.db, id, parts[i], err);
+        if (child < 0) return err;
+        if (child == 0) {
+            if (!(t.access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+            err = CreateChild(t.db, id, parts[i], i + 1 == parts.size() ? cls : std::wstring(), child);
+            if (err != ERROR_SUCCESS) return err;
+            created = true;
+        }
+        id = child;
+    }
+    if (created) {
+        err = txn.Commit();
+        if (err != ERROR_SUCCESS) return err;
+    }
+    *phkResult = NewHandle(t, id, samDesired);
+    if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
+    return RegCreateKeyExW(hKey, lpSubKey ? lpSubKey : L"", 0, nullptr, REG_OPTION_NON_VOLATILE, kMaximumAllowed,
+                           nullptr, phkResult, nullptr);
+}
+
+LSTATUS RegCloseKey(HKEY hKey) {
+    if (!hKey) return ERROR_INVALID_HANDLE;
+    if (IsPredefined(hKey)) return HiveFile(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_handles.erase(reinterpret_cast<std::uintptr_t>(hKey)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
+                         LPDWORD lpcbData) {
+    if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
+    LONG err = CheckValueName(lpValueName);
+    if (err != ERROR_SUCCESS) return err;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Target t;
+    err = Resolve(hKey, t);
+    if (err != ERROR_SUCCESS) return err;
+    if (!(t.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    Value v;
+    {
+        Txn txn(t.db, false);
+        if (txn.status() != ERROR_SUCCESS) return txn.status();
+        std::int64_t id = 0;
+        err = LiveKey(t, nullptr, id);
+        if (err == ERROR_SUCCESS) err = ReadValue(t.db, id, NameOf(lpValueName), v);
+        if (err != ERROR_SUCCESS) return err;
+    }
+    if (lpType) *lpType = v.type;
+    return PutData(v.data, lpData, lpcbData);
+}
+
+LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData, DWORD cbData) {
+    if (!lpData && cbData != 0) return ERROR_NOACCESS;
+    if ((dwType == REG_DWORD && cbData != 4) || (dwType == REG_QWORD && cbData != 8)) return ERROR_INVALID_PARAMETER;
+    LONG err = CheckValueName(lpValueName);
+    if (err != ERROR_SUCCESS) return err;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Target t;
+    err = Resolve(hKey, t);
+    if (err != ERROR_SUCCESS) return err;
+    if (!(t.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    Txn txn(t.db, true);
+    if (txn.status() != ERROR_SUCCESS) return txn.status();
+    std::int64_t id = 0;
+    err = LiveKey(t, nullptr, id);
+    if (err == ERROR_SUCCESS) err = WriteValue(t.db, id, NameOf(lpValueName), dwType, lpData, cbData);
+    if (err != ERROR_SUCCESS) return err;
+    return txn.Commit();
+}
+
+LSTATUS RegSetKeyValueW(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpValueName, DWORD dwType, LPCVOID lpData,
+                        DWORD cbData) {
+    HKEY key = nullptr;
+    LONG err = RegCreateKeyExW(hKey, lpSubKey ? lpSubKey : L"", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                               nullptr);
+    if (err != ERROR_SUCCESS) return err;
+    err = RegSetValueExW(key, lpValueName, 0, dwType, static_cast<const BYTE*>(lpData), cbData);
+    RegCloseKey(key);
+    return err;
+}
+
+LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
+    LONG err = CheckValueName(lpValueName);
+    if (err != ERROR_SUCCESS) return err;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Target t;
+    err = Resolve(hKey, t);
+    if (err != ERROR_SUCCESS) return err;
+    if (!(t.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    Txn txn(t.db, true);
+    if (txn.status() != ERROR_SUCCESS) return txn.status();
+    std::int64_t id = 0;
+    err = LiveKey(t, nullptr, id);
+    if (err != ERROR_SUCCESS) return err;
+    Stmt st(t.db, "DELETE FROM vals WHERE key=? AND fold=?");
+    st.Int(1, id).Text(2, Fold(NameOf(lpValueName)));
+    int rc = st.Step();
+    if (rc != SQLITE_DONE) return MapSqlite(rc);
+    if (sqlite3_changes(t.db) == 0) return ERROR_FILE_NOT_FOUND;
+    err = Touch(t.db, id);
+    if (err != ERROR_SUCCESS) return err;
+    return txn.Commit();
+}
+
+LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
+    if (!lpSubKey) return ERROR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Target t;
+    LONG err = Resolve(hKey, t);
+    if (err != ERROR_SUCCESS) return err;
+    Txn txn(t.db, true);
+    if (txn.status() != ERROR_SUCCESS) return txn.status();
+    std::int64_t id = 0;
+    err = LiveKey(t, lpSubKey, id);
+    if (err != ERROR_SUCCESS) return err;
+    if (id == kRootId) return ERROR_ACCESS_DENIED;
+    if (HasChildren(t.db, id, err)) return ERROR_ACCESS_DENIED;
+    if (err != ERROR_SUCCESS) return err;
+    std::int64_t parent = 0;
+    {
+        Stmt st(t.db, "SELECT parent FROM keys WHERE id=?");
+        st.Int(1, id);
+        if (st.Step() != SQLITE_ROW) return MapSqlite(st.rc());
+        parent = st.ColInt(0);
+    }
+    err = DeleteSubtree(t.db, id, false);
+    if (err == ERROR_SUCCESS) err = Touch(t.db, parent);
+    if (err != ERROR_SUCCESS) return err;
+    return txn.Commit();
+}
+
+LSTATUS RegDeleteKeyExW(HKEY hKey, LPCWSTR lpSubKey, REGSAM, DWORD) { return RegDeleteKeyW(hKey, lpSubKey); }
+
+LSTATUS RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Target t;
+    LONG err = Resolve(hKey, t);
+    if (err != ERROR_SUCCESS) return err;
+    Txn txn(t.db, true);
+    if (txn.status() != ERROR_SUCCESS) return txn.status();
+    std::int64_t id = 0;
+    err = LiveKey(t, lpSubKey, id);
+    if (err != ERROR_SUCCESS) return err;
+    bool keepSelf = !lpSubKey || id == kRootId;
+    std::int64_t parent = 0;
+    if (!keepSelf) {
+        Stmt st(t.db, "SELECT parent FROM keys WHERE id=?");
+        st.Int(1, id);
+        if (st.Step() != SQLITE_ROW) return MapSqlite(st.rc());
+        parent = st.ColInt(0);
+    }
+    err = DeleteSubtree(t.db, id, keepSelf);
+    if (err == ERROR_SUCCESS) err = Touch(t.db, keepSelf ? id : parent);
+    if (err != ERROR_SUCCESS) return err;
+    return txn.Commit();
+}
+
+LSTATUS SHDeleteKeyW(HKEY hKey, LPCWSTR pszSubKey) {
+    if (!pszSubKey || !*pszSubKey) return ERROR_INVALID_PARAMETER;
+    return RegDeleteTreeW(hKey, pszSubKey);
+}
+
+LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD, LPWSTR lpClass,
+                      LPDWORD lpcchClass, FILETIME* lpftLastWriteTime) {
+    if (!lpName || !lpcchName) return ERROR_INVALID_PARAMETER;
+    if (lpClass && !lpcchClass) return ERROR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Target t;
+    LONG err = Resolve(hKey, t);
+    if (err != ERROR_SUCCESS) return err;
+    if (!(t.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
+    std::wstring name, cls;
+    std::int64_t mtime = 0;
+    {
+        Txn txn(t.db, false);
+        if (txn.status() != ERROR_SUCCESS) return txn.status();
+        std::int64_t id = 0;
+        err = LiveKey(t, nullptr, id);
+        if (err != ERROR_SUCCESS) return err;
+        Stmt st(t.db, "SELECT name, class, mtime FROM keys WHERE parent=? ORDER BY fold LIMIT 1 OFFSET ?");
+        st.Int(1, id).Int(2, dwIndex);
+        int rc = st.Step();
+        if (rc == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
+        if (rc != SQLITE_ROW) return MapSqlite(rc);
+        name = orv::Utf8ToWide(st.ColText(0));
+        cls = orv::Utf8ToWide(st.ColText(1));
+        mtime = st.ColInt(2);
+    }
+    err = PutName(name, lpName, lpcchName);
+    if (err != ERROR_SUCCESS) return err;
+    if (lpClass) {
+        err = PutName(cls, lpClass, lpcchClass);
+        if (err != ERROR_SUCCESS) return err;
+    } else if (lpcchClass) {
+        *lpcchClass = static_cast<DWORD>(cls.size());
+    }
+    PutFileTime(lpftLastWriteTime, mtime);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegEnumKeyW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD cchName) {
+    DWORD cch = cchName;
+    return RegEnumKeyExW(hKey, dwIndex, lpName, &cch, nullptr, nullptr, nullptr, nullptr);
+}
+
+LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName, LPDWORD,
+                      LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+    if (!lpValueName || !lpcchValueName) return ERROR_INVALID_PARAMETER;
+    if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Target t;
+    LONG err = Resolve(hKey, t);
+    if (err != ERROR_SUCCESS) return err;
+    if (!(t.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    Value v;
+    {
+        Txn txn(t.db, false);
+        if (txn.status() != ERROR_SUCCESS) return txn.status();
+        std::int64_t id = 0;
+        err = LiveKey(t, nullptr, id);
+        if (err != ERROR_SUCCESS) return err;
+        Stmt st(t.db, "SELECT name, type, data FROM vals WHERE key=? ORDER BY seq LIMIT 1 OFFSET ?");
+        st.Int(1, id).Int(2, dwIndex);
+        int rc = st.Step();
+        if (rc == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
+        if (rc != SQLITE_ROW) return MapSqlite(rc);
+        v.name = orv::Utf8ToWide(st.ColText(0));
+        v.type = static_cast<DWORD>(st.ColInt(1));
+        v.data = st.ColBlob(2);
+    }
+    if (lpType) *lpType = v.type;
+    err = PutName(v.name, lpValueName, lpcchValueName);
+    if (err != ERROR_SUCCESS) return err;
+    return PutData(v.data, lpData, lpcbData);
+}
+
+LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD, LPDWORD lpcSubKeys,
+                         LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
+                         LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
+                         FILETIME* lpftLastWriteTime) {
+    if (lpClass && !lpcchClass) return ERROR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Target t;
+    LONG err = Resolve(hKey, t);
+    if (err != ERROR_SUCCESS) return err;
+    if (!(t.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    std::wstring cls;
+    std::int64_t mtime = 0, subKeys = 0, maxSub = 0, maxClass = 0, values = 0, maxName = 0, maxData = 0;
+    {
+        Txn txn(t.db, false);
+        if (txn.status() != ERROR_SUCCESS) return txn.status();
+        std::int64_t id = 0;
+        err = LiveKey(t, nullptr, id);
+        if (err != ERROR_SUCCESS) return err;
+        Stmt self(t.db, "SELECT class, mtime FROM keys WHERE id=?");
+        self.Int(1, id);
+        if (self.Step() != SQLITE_ROW) return MapSqlite(self.rc());
+        cls = orv::Utf8ToWide(self.ColText(0));
+        mtime = self.ColInt(1);
+        Stmt k(t.db,
+               "SELECT COUNT(*), COALESCE(MAX(LENGTH(name)), 0), COALESCE(MAX(LENGTH(class)), 0)"
+               " FROM keys WHERE parent=?");
+        k.Int(1, id);
+        if (k.Step() != SQLITE_ROW) return MapSqlite(k.rc());
+        subKeys = k.ColInt(0);
+        maxSub = k.ColInt(1);
+        maxClass = k.ColInt(2);
+        Stmt v(t.db,
+               "SELECT COUNT(*), COALESCE(MAX(LENGTH(name)), 0), COALESCE(MAX(LENGTH(data)), 0)"
+               " FROM vals WHERE key=?");
+        v.Int(1, id);
+        if (v.Step() != SQLITE_ROW) return MapSqlite(v.rc());
+        values = v.ColInt(0);
+        maxName = v.ColInt(1);
+        maxData = v.ColInt(2);
+    }
+    if (lpClass) {
+        err = PutName(cls, lpClass, lpcchClass);
+        if (err != ERROR_SUCCESS) return err;
+    } else if (lpcchClass) {
+        *lpcchClass = static_cast<DWORD>(cls.size());
+    }
+    if (lpcSubKeys) *lpcSubKeys = static_cast<DWORD>(subKeys);
+    if (lpcbMaxSubKeyLen) *lpcbMaxSubKeyLen = static_cast<DWORD>(maxSub);
+    if (lpcbMaxClassLen) *lpcbMaxClassLen = static_cast<DWORD>(maxClass);
+    if (lpcValues) *lpcValues = static_cast<DWORD>(values);
+    if (lpcbMaxValueNameLen) *lpcbMaxValueNameLen = static_cast<DWORD>(maxName);
+    if (lpcbMaxValueLen) *lpcbMaxValueLen = static_cast<DWORD>(maxData);
+    if (lpcbSecurityDescriptor) *lpcbSecurityDescriptor = 0;
+    PutFileTime(lpftLastWriteTime, mtime);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags, LPDWORD pdwType, PVOID pvData,
+                     LPDWORD pcbData) {
+    if (pvData && !pcbData) return ERROR_INVALID_PARAMETER;
+    if ((dwFlags & RRF_RT_ANY) == 0) return ERROR_INVALID_PARAMETER;
+    if ((dwFlags & RRF_RT_REG_EXPAND_SZ) && !(dwFlags & RRF_NOEXPAND) && (dwFlags & RRF_RT_ANY) != RRF_RT_ANY)
+        return ERROR_INVALID_PARAMETER;
+    DWORD capacity = pcbData ? *pcbData : 0;
+    auto fail = [&](LONG e) {
+        if ((dwFlags & RRF_ZEROONFAILURE) && pvData && capacity) std::memset(pvData, 0, capacity);
+        return e;
+    };
+    HKEY key = hkey;
+    bool opened = false;
+    if (lpSubKey && *lpSubKey) {
+        LONG err = RegOpenKeyExW(hkey, lpSubKey, 0, KEY_QUERY_VALUE, &key);
+        if (err != ERROR_SUCCESS) return fail(err);
+        opened = true;
+    }
+    DWORD type = REG_NONE, size = 0;
+    LONG err = RegQueryValueExW(key, lpValue, nullptr, &type, nullptr, &size);
+    std::vector<BYTE> data(size);
+    if (err == ERROR_SUCCESS) err = RegQueryValueExW(key, lpValue, nullptr, &type, data.data(), &size);
+    if (opened) RegCloseKey(key);
+    if (err != ERROR_SUCCESS) return fail(err);
+    data.resize(size);
+
+    DWORD want = 0;
+    switch (type) {
+        case REG_NONE: want = RRF_RT_REG_NONE; break;
+        case REG_SZ: want = RRF_RT_REG_SZ; break;
+        case REG_EXPAND_SZ: want = RRF_RT_REG_EXPAND_SZ; break;
+        case REG_BINARY: want = RRF_RT_REG_BINARY; break;
+        case REG_DWORD: want = RRF_RT_REG_DWORD; break;
+        case REG_MULTI_SZ: want = RRF_RT_REG_MULTI_SZ; break;
+        case REG_QWORD: want = RRF_RT_REG_QWORD; break;
+        default: want = 0; break;
+    }
+    DWORD asked = dwFlags & RRF_RT_ANY;
+    if (asked != RRF_RT_ANY && !(asked & want)) return fail(ERROR_UNSUPPORTED_TYPE);
+    if (type == REG_BINARY && asked == RRF_RT_DWORD && data.size() != 4) return fail(ERROR_INVALID_DATA);
+    if (type == REG_BINARY && asked == RRF_RT_QWORD && data.size() != 8) return fail(ERROR_INVALID_DATA);
+
+    if (IsText(type)) {
+        std::wstring text(data.size() / sizeof(wchar_t), L'\0');
+        if (!text.empty()) std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
+        if (type == REG_MULTI_SZ) {
+            // a list ends with an empty string: two terminators
+            while (text.size() < 2 || text[text.size() - 1] != L'\0' || text[text.size() - 2] != L'\0') {
+                if (text.size() == 1 && text[0] == L'\0') break;
+                text.push_back(L'\0');
+            }
+        } else {
+            std::size_t end = text.find(L'\0');
+            if (end != std::wstring::npos) text.resize(end);
+            if (type == REG_EXPAND_SZ && !(dwFlags & RRF_NOEXPAND)) text = ExpandEnvironment(text);
+            text.push_back(L'\0');
+        }
+        data.assign(reinterpret_cast<const BYTE*>(text.data()),
+                    reinterpret_cast<const BYTE*>(text.data()) + text.size() * sizeof(wchar_t));
+    }
+    if (pdwType) *pdwType = type;
+    if (pcbData) {
+        if (pvData && capacity < data.size()) {
+            *pcbData = static_cast<DWORD>(data.size());
+            return fail(ERROR_MORE_DATA);
+        }
+        if (pvData && !data.empty()) std::memcpy(pvData, data.data(), data.size());
+        *pcbData = static_cast<DWORD>(data.size());
+    }
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegFlushKey(HKEY hKey) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Target t;
+    return Resolve(hKey, t);
+}
+
+LSTATUS RegCopyTreeW(HKEY hKeySrc, LPCWSTR lpSubKey, HKEY hKeyDest) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return CopyTreeLocked(hKeySrc, lpSubKey, hKeyDest);
+}
+
+LSTATUS SHCopyKeyW(HKEY hkeySrc, LPCWSTR pszSrcSubKey, HKEY hkeyDest, DWORD) {
+    if (!hkeyDest) return ERROR_INVALID_PARAMETER;
+    return RegCopyTreeW(hkeySrc, pszSrcSubKey, hkeyDest);
+}
+
+LSTATUS RegSaveKeyW(HKEY hKey, LPCWSTR lpFile, const SECURITY_ATTRIBUTES*) {
+    if (!lpFile || !*lpFile) return ERROR_INVALID_PARAMETER;
+    std::string path = orv::WideToUtf8(lpFile);
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Target t;
+    LONG err = Resolve(hKey, t);
+    if (err != ERROR_SUCCESS) return err;
+    Tree tree;
+    {
+        Txn txn(t.db, false);
+        if (txn.status() != ERROR_SUCCESS) return txn.status();
+        std::int64_t id = 0;
+        err = LiveKey(t, nullptr, id);
+        if (err == ERROR_SUCCESS) err = ReadTree(t.db, id, tree);
+        if (err != ERROR_SUCCESS) return err;
+    }
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno == EEXIST ? ERROR_ALREADY_EXISTS : ERROR_CANTWRITE;
+    ::close(fd);
+    sqlite3* db = nullptr;
+    err = OpenDb(path, OpenMode::NewFile, &db);
+    if (err == ERROR_SUCCESS) {
+        {
+            Txn txn(db, true);
+            err = txn.status();
+            if (err == ERROR_SUCCESS) err = WriteTree(db, kRootId, tree);
+            if (err == ERROR_SUCCESS) err = txn.Commit();
+        }
+        // A saved hive is one self-contained file.
+        if (err == ERROR_SUCCESS && Exec(db, "PRAGMA journal_mode=DELETE") != SQLITE_OK) err = ERROR_CANTWRITE;
+        sqlite3_close(db);
+    }
+    if (err != ERROR_SUCCESS) ::unlink(path.c_str());
+    return err;
+}
+
+LSTATUS RegRestoreKeyW(HKEY hKey, LPCWSTR lpFile, DWORD) {
+    if (!lpFile || !*lpFile) return ERROR_INVALID_PARAMETER;
+    std::string path = orv::WideToUtf8(lpFile);
+    Tree tree;
+    {
+        sqlite3* db = nullptr;
+        LONG err = OpenDb(path, OpenMode::ReadSaved, &db);
+        if (err != ERROR_SUCCESS) return err;
+        {
+            Txn txn(db, false);
+            err = txn.status();
+            if (err == ERROR_SUCCESS) err = ReadTree(db, kRootId, tree);
+        }
+        sqlite3_close(db);
+        if (err != ERROR_SUCCESS) return err;
+    }
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Target t;
+    LONG err = Resolve(hKey, t);
+    if (err != ERROR_SUCCESS) return err;
+    Txn txn(t.db, true);
+    if (txn.status() != ERROR_SUCCESS) return txn.status();
+    std::int64_t id = 0;
+    err = LiveKey(t, nullptr, id);
+    if (err == ERROR_SUCCESS) err = DeleteSubtree(t.db, id, true);
+    if (err == ERROR_SUCCESS) err = WriteTree(t.db, id, tree);
+    if (err == ERROR_SUCCESS) err = Touch(t.db, id);
+    if (err != ERROR_SUCCESS) return err;
+    return txn.Commit();
+}

@@ -1,0 +1,157 @@
+#include "ui/msgbox.h"
+
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include "base/textconv.h"
+#include "base/winerror.h"
+
+namespace {
+
+struct SinkState {
+    std::mutex mutex;
+    std::deque<int> answers;
+    orv::MessageBoxSink::Handler handler;
+    std::vector<orv::MessageBoxRecord> shown;
+    bool echo = true;
+};
+
+SinkState& State() {
+    static SinkState* state = new SinkState;  // lives until exit, used from any thread
+    return *state;
+}
+
+const char* ButtonName(int id) {
+    switch (id) {
+        case IDOK: return "OK";
+        case IDCANCEL: return "Cancel";
+        case IDABORT: return "Abort";
+        case IDRETRY: return "Retry";
+        case IDIGNORE: return "Ignore";
+        case IDYES: return "Yes";
+        case IDNO: return "No";
+        case IDTRYAGAIN: return "Try Again";
+        case IDCONTINUE: return "Continue";
+        default: return "?";
+    }
+}
+
+}  // namespace
+
+namespace orv {
+
+std::vector<int> MessageBoxSink::Buttons(UINT type) {
+    switch (type & MB_TYPEMASK) {
+        case MB_OK: return {IDOK};
+        case MB_OKCANCEL: return {IDOK, IDCANCEL};
+        case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+        case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+        case MB_YESNO: return {IDYES, IDNO};
+        case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+        case MB_CANCELTRYCONTINUE: return {IDCANCEL, IDTRYAGAIN, IDCONTINUE};
+        default: return {};
+    }
+}
+
+int MessageBoxSink::DefaultButton(UINT type) {
+    std::vector<int> buttons = Buttons(type);
+    if (buttons.empty()) return 0;
+    std::size_t index = (type & MB_DEFMASK) >> 8;
+    return index < buttons.size() ? buttons[index] : buttons[0];
+}
+
+void MessageBoxSink::ScriptAnswers(std::initializer_list<int> answers) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().answers.insert(State().answers.end(), answers.begin(), answers.end());
+}
+
+std::size_t MessageBoxSink::PendingAnswers() {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return State().answers.size();
+}
+
+void MessageBoxSink::SetHandler(Handler handler) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().handler = std::move(handler);
+}
+
+std::vector<MessageBoxRecord> MessageBoxSink::Shown() {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return State().shown;
+}
+
+std::size_t MessageBoxSink::ShownCount() {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return State().shown.size();
+}
+
+void MessageBoxSink::Reset() {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().answers.clear();
+    State().handler = nullptr;
+    State().shown.clear();
+    State().echo = true;
+}
+
+void MessageBoxSink::SetEcho(bool echo) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().echo = echo;
+}
+
+}  // namespace orv
+
+int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
+    using orv::MessageBoxSink;
+    std::vector<int> buttons = MessageBoxSink::Buttons(uType);
+    if (buttons.empty()) {
+        SetLastError(ERROR_INVALID_MSGBOX_STYLE);
+        return 0;
+    }
+    orv::MessageBoxRecord box;
+    box.owner = hWnd;
+    box.text = lpText ? lpText : L"";
+    box.caption = lpCaption ? lpCaption : L"Error";
+    box.type = uType;
+
+    SinkState& s = State();
+    MessageBoxSink::Handler handler;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!s.answers.empty()) {
+            box.answer = s.answers.front();
+            s.answers.pop_front();
+        } else {
+            handler = s.handler;
+        }
+    }
+    if (box.answer == 0 && handler) box.answer = handler(box);
+    bool echo = false;
+    if (box.answer == 0) {
+        box.answer = MessageBoxSink::DefaultButton(uType);
+        box.unattended = true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.shown.push_back(box);
+        echo = box.unattended && s.echo;
+    }
+    if (echo) {
+        std::string buttonList;
+        for (int b : buttons) {
+            if (!buttonList.empty()) buttonList += '/';
+            buttonList += ButtonName(b);
+        }
+        std::fprintf(stderr, "[message box] %s: %s [%s] -> %s\n", orv::WideToUtf8(box.caption).c_str(),
+                     orv::WideToUtf8(box.text).c_str(), buttonList.c_str(), ButtonName(box.answer));
+        std::fflush(stderr);
+    }
+    return box.answer;
+}
+
+int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+    std::wstring text = lpText ? orv::Utf8ToWide(lpText) : std::wstring();
+    std::wstring caption = lpCaption ? orv::Utf8ToWide(lpCaption) : std::wstring();
+    return MessageBoxW(hWnd, lpText ? text.c_str() : nullptr, lpCaption ? caption.c_str() : nullptr, uType);
+}

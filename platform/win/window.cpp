@@ -1,0 +1,1336 @@
+// The window table: classes, windows, the window tree and window state.
+#include "win/window.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <cstring>
+#include <cwchar>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "base/winerror.h"
+#include "win/winimpl.h"
+
+using namespace orv::winimpl;
+
+namespace {
+
+struct WndClass {
+    std::wstring name;
+    ATOM atom = 0;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int clsExtra = 0;
+    int wndExtra = 0;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HICON iconSmall = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    LPCWSTR menuName = nullptr;
+    bool system = false;
+};
+
+struct Window {
+    HWND h = nullptr;
+    std::shared_ptr<WndClass> cls;
+    WNDPROC proc = nullptr;
+    std::wstring text;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    LONG_PTR id = 0;
+    LONG_PTR userData = 0;
+    HINSTANCE instance = nullptr;
+    HWND container = nullptr;  // parent window, HWND_MESSAGE, or null (desktop)
+    HWND owner = nullptr;
+    std::vector<HWND> children;
+    DWORD threadId = 0;
+    std::vector<unsigned char> extra;
+    RECT rect{0, 0, 0, 0};
+    bool destroying = false;
+    // Control and dialog state of the built-in classes.
+    UINT check = 0;
+    int limit = 0;
+    bool modified = false;
+    DWORD selStart = 0, selEnd = 0;
+    WORD defId = IDOK;
+    bool dlgEnded = false;
+    INT_PTR dlgResult = 0;
+};
+
+std::mutex g_lock;
+std::unordered_map<HWND, std::unique_ptr<Window>>& Windows() {
+    static auto* w = new std::unordered_map<HWND, std::unique_ptr<Window>>();
+    return *w;
+}
+std::vector<std::shared_ptr<WndClass>>& Classes() {
+    static auto* c = new std::vector<std::shared_ptr<WndClass>>();
+    return *c;
+}
+std::vector<HWND> g_topLevel;     // desktop children, top of the z-order first
+std::vector<HWND> g_messageOnly;  // message-only windows
+std::uintptr_t g_nextHandle = 0x20000;
+HWND g_foreground = nullptr;
+HWND const kDesktop = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x10010));
+
+thread_local HWND t_focus = nullptr;
+thread_local HWND t_active = nullptr;
+thread_local orv::WindowCreateHook t_createHook = nullptr;
+thread_local void* t_createHookContext = nullptr;
+
+bool SameNoCase(const std::wstring& a, LPCWSTR b) {
+    if (!b) return false;
+    std::size_t n = std::wcslen(b);
+    if (n != a.size()) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::towupper(static_cast<wint_t>(a[i])) != std::towupper(static_cast<wint_t>(b[i]))) return false;
+    return true;
+}
+
+Window* Find(HWND h) {
+    auto it = Windows().find(h);
+    return it == Windows().end() ? nullptr : it->second.get();
+}
+
+Window* FindOrFail(HWND h) {
+    Window* w = Find(h);
+    if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return w;
+}
+
+std::vector<HWND>* SiblingList(const Window& w) {
+    if (w.container == HWND_MESSAGE) return &g_messageOnly;
+    if (!w.container) return &g_topLevel;
+    Window* p = Find(w.container);
+    return p ? &p->children : nullptr;
+}
+
+void Unlink(Window& w) {
+    if (auto* list = SiblingList(w)) std::erase(*list, w.h);
+}
+
+void Link(Window& w, HWND container, bool atTop) {
+    w.container = container;
+    if (auto* list = SiblingList(w)) {
+        if (atTop) {
+            list->insert(list->begin(), w.h);
+        } else {
+            list->push_back(w.h);
+        }
+    }
+}
+
+bool ClassMatches(const Window& w, LPCWSTR className) {
+    if (!className) return true;
+    if (IS_INTRESOURCE(className)) return w.cls->atom == static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(className));
+    return SameNoCase(w.cls->name, className);
+}
+
+bool TitleMatches(const Window& w, LPCWSTR title) { return !title || SameNoCase(w.text, title); }
+
+std::shared_ptr<WndClass> FindClassLocked(LPCWSTR className, HINSTANCE instance) {
+    if (!className) return nullptr;
+    auto matches = [&](const std::shared_ptr<WndClass>& c) {
+        if (IS_INTRESOURCE(className)) return c->atom == static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(className));
+        return SameNoCase(c->name, className);
+    };
+    for (auto& c : Classes())
+        if (!c->system && c->instance == instance && matches(c)) return c;
+    for (auto& c : Classes())
+        if (!c->system && matches(c)) return c;
+    for (auto& c : Classes())
+        if (c->system && matches(c)) return c;
+    return nullptr;
+}
+
+void CollectDescendants(const Window& w, std::vector<HWND>& out) {
+    for (HWND c : w.children) {
+        out.push_back(c);
+        if (Window* cw = Find(c)) CollectDescendants(*cw, out);
+    }
+}
+
+LONG_PTR ReadExtra(const Window& w, int index) {
+    LONG_PTR v = 0;
+    std::memcpy(&v, w.extra.data() + index, sizeof(v));
+    return v;
+}
+
+void WriteExtra(Window& w, int index, LONG_PTR v) { std::memcpy(w.extra.data() + index, &v, sizeof(v)); }
+
+void NotifyParent(HWND hWnd, WORD code) {
+    HWND parent = nullptr;
+    LONG_PTR id = 0;
+    {
+        std::lock_guard<std::mutex> lk(g_lock);
+        Window* w = Find(hWnd);
+        if (!w || !(w->style & WS_CHILD) || !w->container || w->container == HWND_MESSAGE) return;
+        parent = w->container;
+        id = w->id;
+    }
+    SendMessageW(parent, WM_COMMAND, MAKELONG(static_cast<WORD>(id), code), reinterpret_cast<LPARAM>(hWnd));
+}
+
+// Built-in control classes.
+
+LRESULT ButtonProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case BM_GETCHECK:
+    case BM_GETSTATE: {
+        std::lock_guard<std::mutex> lk(g_lock);
+        Window* w = Find(hWnd);
+        return w ? static_cast<LRESULT>(w->check) : 0;
+    }
+    case BM_SETCHECK: {
+        std::lock_guard<std::mutex> lk(g_lock);
+        if (Window* w = Find(hWnd)) w->check = static_cast<UINT>(wParam) & 3u;
+        return 0;
+    }
+    case BM_CLICK: {
+        DWORD type = 0;
+        std::vector<HWND> group;
+        {
+            std::lock_guard<std::mutex> lk(g_lock);
+            Window* w = Find(hWnd);
+            if (!w) return 0;
+            type = w->style & BS_TYPEMASK;
+            if (type == BS_AUTOCHECKBOX) {
+                w->check = w->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
+            } else if (type == BS_AUTO3STATE) {
+                w->check = (w->check + 1) % 3;
+            } else if (type == BS_AUTORADIOBUTTON) {
+                // The group: siblings from the previous WS_GROUP up to the next one.
+                if (auto* list = SiblingList(*w)) {
+                    auto pos = std::find(list->begin(), list->end(), hWnd) - list->begin();
+                    std::ptrdiff_t first = pos;
+                    while (first > 0) {
+                        Window* s = Find((*list)[static_cast<std::size_t>(first)]);
+                        if (s && (s->style & WS_GROUP)) break;
+                        --first;
+                    }
+                    for (auto i = static_cast<std::size_t>(first); i < list->size(); ++i) {
+                        Window* s = Find((*list)[i]);
+                        if (!s) continue;
+                        if (i != static_cast<std::size_t>(first) && (s->style & WS_GROUP)) break;
+                        if ((s->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON) s->check = BST_UNCHECKED;
+                    }
+                }
+                w->check = BST_CHECKED;
+            }
+        }
+        NotifyParent(hWnd, BN_CLICKED);
+        return 0;
+    }
+    default:
+        return DefWindowProcW(hWnd, msg, wParam, lParam);
+    }
+}
+
+LRESULT EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_SETTEXT: {
+        LRESULT r = DefWindowProcW(hWnd, msg, wParam, lParam);
+        bool multiline;
+        {
+            std::lock_guard<std::mutex> lk(g_lock);
+            Window* w = Find(hWnd);
+            if (!w) return r;
+            w->modified = false;
+            w->selStart = w->selEnd = 0;
+            multiline = (w->style & ES_MULTILINE) != 0;
+        }
+        if (!multiline) NotifyParent(hWnd, EN_CHANGE);
+        return r;
+    }
+    case EM_SETSEL:
+    case EM_GETSEL:
+    case EM_GETMODIFY:
+    case EM_SETMODIFY:
+    case EM_LIMITTEXT:
+    case EM_GETLIMITTEXT:
+    case EM_SETREADONLY: {
+        std::lock_guard<std::mutex> lk(g_lock);
+        Window* w = Find(hWnd);
+        if (!w) return 0;
+        switch (msg) {
+        case EM_SETSEL: {
+            auto len = static_cast<LONG_PTR>(w->text.size());
+            auto clamp = [&](LONG_PTR v) { return static_cast<DWORD>(v < 0 || v > len ? len : v); };
+            w->selStart = clamp(static_cast<LONG_PTR>(wParam));
+            w->selEnd = clamp(lParam);
+            if (static_cast<int>(wParam) == -1) w->selStart = w->selEnd = static_cast<DWORD>(len);
+            return 0;
+        }
+        case EM_GETSEL:
+            return MAKELONG(w->selStart, w->selEnd);
+        case EM_GETMODIFY:
+            return w->modified;
+        case EM_SETMODIFY:
+            w->modified = wParam != 0;
+            return 0;
+        case EM_LIMITTEXT:
+            w->limit = static_cast<int>(wParam);
+            return 0;
+        case EM_GETLIMITTEXT:
+            return w->limit ? w->limit : 30000;
+        case EM_SETREADONLY:
+            if (wParam) {
+                w->style |= ES_READONLY;
+            } else {
+                w->style &= ~static_cast<DWORD>(ES_READONLY);
+            }
+            return TRUE;
+        }
+        return 0;
+    }
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR:
+    case WM_UNDO:
+        return 0;
+    default:
+        return DefWindowProcW(hWnd, msg, wParam, lParam);
+    }
+}
+
+LRESULT StaticProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(hWnd, msg, wParam, lParam);
+}
+
+void RegisterSystemClassesLocked() {
+    if (!Classes().empty()) return;
+    auto add = [](LPCWSTR name, WNDPROC proc, int extra) {
+        auto c = std::make_shared<WndClass>();
+        c->name = name;
+        c->atom = AddAtom(name);
+        c->proc = proc;
+        c->wndExtra = extra;
+        c->system = true;
+        c->style = CS_GLOBALCLASS;
+        Classes().push_back(c);
+    };
+    add(L"Button", ButtonProc, 0);
+    add(L"Edit", EditProc, 0);
+    add(L"Static", StaticProc, 0);
+    add(L"#32770", DefDlgProcW, 4 * static_cast<int>(sizeof(LONG_PTR)));
+}
+
+ATOM RegisterClassCommon(const WNDCLASSEXW& wc) {
+    if (!wc.lpszClassName || !wc.lpfnWndProc || wc.cbWndExtra < 0 || wc.cbClsExtra < 0 ||
+        IS_INTRESOURCE(wc.lpszClassName)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::lock_guard<std::mutex> lk(g_lock);
+    RegisterSystemClassesLocked();
+    for (auto& c : Classes())
+        if (!c->system && c->instance == wc.hInstance && SameNoCase(c->name, wc.lpszClassName)) {
+            SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+            return 0;
+        }
+    auto c = std::make_shared<WndClass>();
+    c->name = wc.lpszClassName;
+    c->atom = AddAtom(wc.lpszClassName);
+    if (!c->atom) return 0;
+    c->style = wc.style;
+    c->proc = wc.lpfnWndProc;
+    c->clsExtra = wc.cbClsExtra;
+    c->wndExtra = wc.cbWndExtra;
+    c->instance = wc.hInstance;
+    c->icon = wc.hIcon;
+    c->iconSmall = wc.hIconSm;
+    c->cursor = wc.hCursor;
+    c->background = wc.hbrBackground;
+    c->menuName = wc.lpszMenuName;
+    Classes().push_back(c);
+    return c->atom;
+}
+
+void FillClassInfo(const WndClass& c, WNDCLASSEXW* wc) {
+    wc->style = c.style;
+    wc->lpfnWndProc = c.proc;
+    wc->cbClsExtra = c.clsExtra;
+    wc->cbWndExtra = c.wndExtra;
+    wc->hInstance = c.instance;
+    wc->hIcon = c.icon;
+    wc->hCursor = c.cursor;
+    wc->hbrBackground = c.background;
+    wc->lpszMenuName = c.menuName;
+    wc->lpszClassName = c.name.c_str();
+    wc->hIconSm = c.iconSmall;
+}
+
+void RemoveWindowLocked(Window& w) {
+    Unlink(w);
+    if (t_focus == w.h) t_focus = nullptr;
+    if (t_active == w.h) t_active = nullptr;
+    if (g_foreground == w.h) g_foreground = nullptr;
+    Windows().erase(w.h);
+}
+
+void SendDestroyTree(HWND h) {
+    SendMessageW(h, WM_DESTROY, 0, 0);
+    std::vector<HWND> children;
+    {
+        std::lock_guard<std::mutex> lk(g_lock);
+        if (Window* w = Find(h)) children = w->children;
+    }
+    for (HWND c : children) {
+        {
+            std::lock_guard<std::mutex> lk(g_lock);
+            Window* cw = Find(c);
+            if (!cw || cw->destroying) continue;
+            cw->destroying = true;
+        }
+        SendDestroyTree(c);
+    }
+}
+
+void FreeTree(HWND h) {
+    std::vector<HWND> children;
+    DWORD tid = 0;
+    {
+        std::lock_guard<std::mutex> lk(g_lock);
+        Window* w = Find(h);
+        if (!w) return;
+        children = w->children;
+        tid = w->threadId;
+    }
+    for (HWND c : children) FreeTree(c);
+    KillWindowTimers(tid, h);
+    SendMessageW(h, WM_NCDESTROY, 0, 0);
+    std::lock_guard<std::mutex> lk(g_lock);
+    if (Window* w = Find(h)) {
+        for (HWND c : std::vector<HWND>(w->children)) {
+            // Children of another thread that were not freed above.
+            if (Window* cw = Find(c)) RemoveWindowLocked(*cw);
+        }
+        RemoveWindowLocked(*w);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Services for the queue code.
+
+namespace orv::winimpl {
+
+DWORD WindowThreadId(HWND hWnd) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    Window* w = Find(hWnd);
+    return w ? w->threadId : 0;
+}
+
+WNDPROC WindowProcOf(HWND hWnd) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    Window* w = Find(hWnd);
+    return w ? w->proc : nullptr;
+}
+
+std::vector<HWND> WindowAndDescendants(HWND hWnd) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    std::vector<HWND> out;
+    Window* w = Find(hWnd);
+    if (!w) return out;
+    out.push_back(hWnd);
+    CollectDescendants(*w, out);
+    return out;
+}
+
+std::vector<HWND> TopLevelWindows() {
+    std::lock_guard<std::mutex> lk(g_lock);
+    return g_topLevel;
+}
+
+void DropThreadWindows(DWORD threadId) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    std::vector<HWND> doomed;
+    for (auto& [h, w] : Windows())
+        if (w->threadId == threadId) doomed.push_back(h);
+    for (HWND h : doomed) {
+        Window* w = Find(h);
+        if (!w) continue;
+        std::vector<HWND> all{h};
+        CollectDescendants(*w, all);
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            if (Window* d = Find(*it)) RemoveWindowLocked(*d);
+    }
+}
+
+}  // namespace orv::winimpl
+
+namespace orv {
+
+void SetWindowCreateHook(WindowCreateHook hook, void* context) {
+    t_createHook = hook;
+    t_createHookContext = context;
+}
+
+BOOL GetDialogEndState(HWND hDlg, INT_PTR* result) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    Window* w = Find(hDlg);
+    if (!w || !w->dlgEnded) return FALSE;
+    if (result) *result = w->dlgResult;
+    return TRUE;
+}
+
+}  // namespace orv
+
+// ---------------------------------------------------------------------------------------
+// Classes.
+
+ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
+    if (!wc || wc->cbSize != sizeof(WNDCLASSEXW)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return RegisterClassCommon(*wc);
+}
+
+ATOM RegisterClassW(const WNDCLASSW* wc) {
+    if (!wc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    WNDCLASSEXW ex{sizeof(WNDCLASSEXW), wc->style,         wc->lpfnWndProc,  wc->cbClsExtra,
+                   wc->cbWndExtra,      wc->hInstance,     wc->hIcon,        wc->hCursor,
+                   wc->hbrBackground,   wc->lpszMenuName,  wc->lpszClassName, nullptr};
+    return RegisterClassCommon(ex);
+}
+
+BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    auto& classes = Classes();
+    for (auto it = classes.begin(); it != classes.end(); ++it) {
+        auto& c = *it;
+        bool nameMatch = IS_INTRESOURCE(className)
+                             ? c->atom == static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(className))
+                             : SameNoCase(c->name, className);
+        if (c->system || c->instance != instance || !nameMatch) continue;
+        for (auto& [h, w] : Windows())
+            if (w->cls == c) {
+                SetLastError(ERROR_CLASS_HAS_WINDOWS);
+                return FALSE;
+            }
+        classes.erase(it);
+        return TRUE;
+    }
+    SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+    return FALSE;
+}
+
+BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* wc) {
+    if (!wc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> lk(g_lock);
+    RegisterSystemClassesLocked();
+    auto c = FindClassLocked(className, instance);
+    if (!c || (!c->system && c->instance != instance && !(c->style & CS_GLOBALCLASS))) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    FillClassInfo(*c, wc);
+    return TRUE;
+}
+
+BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR className, WNDCLASSW* wc) {
+    WNDCLASSEXW ex{};
+    ex.cbSize = sizeof(ex);
+    if (!wc || !GetClassInfoExW(instance, className, &ex)) return FALSE;
+    *wc = WNDCLASSW{ex.style,   ex.lpfnWndProc,   ex.cbClsExtra,    ex.cbWndExtra,   ex.hInstance,
+                    ex.hIcon,   ex.hCursor,       ex.hbrBackground, ex.lpszMenuName, ex.lpszClassName};
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------
+// Creation and destruction.
+
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+    orv::EnsureMessageQueue();
+    HWND h = nullptr;
+    {
+        std::lock_guard<std::mutex> lk(g_lock);
+        RegisterSystemClassesLocked();
+        auto cls = FindClassLocked(className, instance);
+        if (!cls) {
+            SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+            return nullptr;
+        }
+        HWND container = nullptr;
+        HWND owner = nullptr;
+        if (parent == HWND_MESSAGE) {
+            container = HWND_MESSAGE;
+        } else if (parent && parent != kDesktop) {
+            Window* p = Find(parent);
+            if (!p) {
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+                return nullptr;
+            }
+            if (style & WS_CHILD) {
+                container = parent;
+            } else {
+                // The owner of a top-level window is the top-level ancestor of the given window.
+                while (p->container && p->container != HWND_MESSAGE && (p->style & WS_CHILD)) {
+                    Window* up = Find(p->container);
+                    if (!up) break;
+                    p = up;
+                }
+                owner = p->h;
+            }
+        } else if (style & WS_CHILD) {
+            SetLastError(ERROR_TLW_WITH_WSCHILD);
+            return nullptr;
+        }
+        auto w = std::make_unique<Window>();
+        h = reinterpret_cast<HWND>(g_nextHandle);
+        g_nextHandle += 2;
+        w->h = h;
+        w->cls = cls;
+        w->proc = cls->proc;
+        w->style = style & ~static_cast<DWORD>(WS_VISIBLE);
+        w->exStyle = exStyle;
+        w->id = (style & WS_CHILD) ? reinterpret_cast<LONG_PTR>(menu) : 0;
+        w->instance = instance;
+        w->owner = owner;
+        w->threadId = orv::WinCurrentThreadId();
+        w->extra.assign(static_cast<std::size_t>(cls->wndExtra), 0);
+        w->rect = RECT{x == CW_USEDEFAULT ? 0 : x, y == CW_USEDEFAULT ? 0 : y,
+                       (x == CW_USEDEFAULT ? 0 : x) + (width == CW_USEDEFAULT ? 0 : width),
+                       (y == CW_USEDEFAULT ? 0 : y) + (height == CW_USEDEFAULT ? 0 : height)};
+        Window* raw = w.get();
+        Windows().emplace(h, std::move(w));
+        Link(*raw, container, container == nullptr);
+    }
+    CREATESTRUCTW cs{param, instance, menu, parent == HWND_MESSAGE ? HWND_MESSAGE : parent,
+                     height, width, y, x, static_cast<LONG>(style), windowName, className, exStyle};
+    if (auto hook = t_createHook) {
+        void* context = t_createHookContext;
+        t_createHook = nullptr;
+        t_createHookContext = nullptr;
+        hook(h, &cs, context);
+    }
+    if (!SendMessageW(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
+        FreeTree(h);
+        return nullptr;
+    }
+    if (SendMessageW(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        DestroyWindow(h);
+        return nullptr;
+    }
+    if (!IsWindow(h)) return nullptr;
+    if (style & WS_VISIBLE) ShowWindow(h, SW_SHOW);
+    return h;
+}
+
+BOOL DestroyWindow(HWND hWnd) {
+    std::vector<HWND> owned;
+    {
+        std::lock_guard<std::mutex> lk(g_lock);
+        Window* w = FindOrFail(hWnd);
+        if (!w) return FALSE;
+        if (w->threadId != orv::WinCurrentThreadId()) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        if (w->destroying) return FALSE;
+        w->destroying = true;
+        for (auto& [h, other] : Windows())
+            if (other->owner == hWnd && !other->destroying) owned.push_back(h);
+    }
+    for (HWND o : owned) DestroyWindow(o);
+    {
+        std::lock_guard<std::mutex> lk(g_lock);
+        Window* w = Find(hWnd);
+        if (!w) return TRUE;
+        w->style &= ~static_cast<DWORD>(WS_VISIBLE);
+        // Focus inside the window goes away.
+        if (t_focus && (t_focus == hWnd)) t_focus = nullptr;
+        if (t_focus) {
+            std::vector<HWND> all;
+            CollectDescendants(*w, all);
+            if (std::find(all.begin(), all.end(), t_focus) != all.end()) t_focus = nullptr;
+        }
+    }
+    SendDestroyTree(hWnd);
+    FreeTree(hWnd);
+    return TRUE;
+}
+
+BOOL IsWindow(HWND hWnd) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    return Find(hWnd) != nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Window procedures.
+
+LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_NCCREATE: {
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        std::lock_guard<std::mutex> lk(g_lock);
+        Window* w = Find(hWnd);
+        if (w && cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) w->text = cs->lpszName;
+        return TRUE;
+    }
+    case WM_SETTEXT: {
+        std::lock_guard<std::mutex> lk(g_lock);
+        Window* w = Find(hWnd);
+        if (!w) return FALSE;
+        auto* text = reinterpret_cast<LPCWSTR>(lParam);
+        w->text = text ? text : L"";
+        return TRUE;
+    }
+    case WM_GETTEXT: {
+        auto* buffer = reinterpret_cast<LPWSTR>(lParam);
+        auto max = static_cast<std::size_t>(wParam);
+        if (!buffer || max == 0) return 0;
+        std::lock_guard<std::mutex> lk(g_lock);
+        Window* w = Find(hWnd);
+        if (!w) {
+            buffer[0] = 0;
+            return 0;
+        }
+        std::size_t n = std::min(w->text.size(), max - 1);
+        std::wmemcpy(buffer, w->text.data(), n);
+        buffer[n] = 0;
+        return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH: {
+        std::lock_guard<std::mutex> lk(g_lock);
+        Window* w = Find(hWnd);
+        return w ? static_cast<LRESULT>(w->text.size()) : 0;
+    }
+    case WM_CLOSE:
+        DestroyWindow(hWnd);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+LRESULT CallWindowProcW(WNDPROC proc, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!proc) return 0;
+    return proc(hWnd, msg, wParam, lParam);
+}
+
+LRESULT DefDlgProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto dlgProc = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(hWnd, DWLP_DLGPROC));
+    if (dlgProc) {
+        SetWindowLongPtrW(hWnd, DWLP_MSGRESULT, 0);
+        INT_PTR handled = dlgProc(hWnd, msg, wParam, lParam);
+        if (handled) {
+            if (msg == WM_INITDIALOG || msg == WM_CTLCOLORDLG || msg == WM_CTLCOLORSTATIC ||
+                msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORBTN)
+                return handled;
+            return GetWindowLongPtrW(hWnd, DWLP_MSGRESULT);
+        }
+    }
+    switch (msg) {
+    case WM_CLOSE:
+        SendMessageW(hWnd, WM_COMMAND, IDCANCEL, reinterpret_cast<LPARAM>(GetDlgItem(hWnd, IDCANCEL)));
+        return 0;
+    case DM_GETDEFID: {
+        std::lock_guard<std::mutex> lk(g_lock);
+        Window* w = Find(hWnd);
+        return w ? MAKELONG(w->defId, DC_HASDEFID) : 0;
+    }
+    case DM_SETDEFID: {
+        std::lock_guard<std::mutex> lk(g_lock);
+        if (Window* w = Find(hWnd)) w->defId = static_cast<WORD>(wParam);
+        return TRUE;
+    }
+    case WM_NEXTDLGCTL: {
+        HWND target = lParam ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(hWnd, GetFocus(), wParam != 0);
+        if (target) SetFocus(target);
+        return 0;
+    }
+    case WM_INITDIALOG:
+        return TRUE;
+    default:
+        return DefWindowProcW(hWnd, msg, wParam, lParam);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Window data.
+
+LONG_PTR GetWindowLongPtrW(HWND hWnd, int index) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    Window* w = FindOrFail(hWnd);
+    if (!w) return 0;
+    switch (index) {
+    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWLP_HWNDPARENT:
+        return reinterpret_cast<LONG_PTR>((w->style & WS_CHILD) && w->container != HWND_MESSAGE ? w->container
+                                                                                                 : w->owner);
+    case GWLP_ID: return w->id;
+    case GWL_STYLE: return static_cast<LONG_PTR>(w->style);
+    case GWL_EXSTYLE: return static_cast<LONG_PTR>(w->exStyle);
+    case GWLP_USERDATA: return w->userData;
+    default:
+        if (index < 0 || static_cast<std::size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) {
+            SetLastError(ERROR_INVALID_INDEX);
+            return 0;
+        }
+        return ReadExtra(*w, index);
+    }
+}
+
+LONG_PTR SetWindowLongPtrW(HWND hWnd, int index, LONG_PTR value) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    Window* w = FindOrFail(hWnd);
+    if (!w) return 0;
+    LONG_PTR old = 0;
+    switch (index) {
+    case GWLP_WNDPROC:
+        old = reinterpret_cast<LONG_PTR>(w->proc);
+        w->proc = reinterpret_cast<WNDPROC>(value);
+        return old;
+    case GWLP_HINSTANCE:
+        old = reinterpret_cast<LONG_PTR>(w->instance);
+        w->instance = reinterpret_cast<HINSTANCE>(value);
+        return old;
+    case GWLP_HWNDPARENT:
+        old = reinterpret_cast<LONG_PTR>(w->owner);
+        w->owner = reinterpret_cast<HWND>(value);
+        return old;
+    case GWLP_ID:
+        old = w->id;
+        w->id = value;
+        return old;
+    case GWL_STYLE:
+        old = static_cast<LONG_PTR>(w->style);
+        w->style = static_cast<DWORD>(value);
+        return old;
+    case GWL_EXSTYLE:
+        old = static_cast<LONG_PTR>(w->exStyle);
+        w->exStyle = static_cast<DWORD>(value);
+        return old;
+    case GWLP_USERDATA:
+        old = w->userData;
+        w->userData = value;
+        return old;
+    default:
+        if (index < 0 || static_cast<std::size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) {
+            SetLastError(ERROR_INVALID_INDEX);
+            return 0;
+        }
+        old = ReadExtra(*w, index);
+        WriteExtra(*w, index, value);
+        return old;
+    }
+}
+
+LONG GetWindowLongW(HWND hWnd, int index) { return static_cast<LONG>(GetWindowLongPtrW(hWnd, index)); }
+
+LONG SetWindowLongW(HWND hWnd, int index, LONG value) {
+    if (index == GWL_STYLE || index == GWL_EXSTYLE)
+        return static_cast<LONG>(SetWindowLongPtrW(hWnd, index, static_cast<LONG_PTR>(static_cast<DWORD>(value))));
+    return static_cast<LONG>(SetWindowLongPtrW(hWnd, index, value));
+}
+
+// ---------------------------------------------------------------------------------------
+// The window tree.
+
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) { return FindWindowExW(nullptr, nullptr, className, windowName); }
+
+HWND FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWSTR windowName) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    const std::vector<HWND>* list = nullptr;
+    if (!parent || parent == kDesktop) {
+        list = &g_topLevel;
+    } else if (parent == HWND_MESSAGE) {
+        list = &g_messageOnly;
+    } else {
+        Window* p = FindOrFail(parent);
+        if (!p) return nullptr;
+        list = &p->children;
+    }
+    auto it = list->begin();
+    if (childAfter) {
+        it = std::find(list->begin(), list->end(), childAfter);
+        if (it == list->end()) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        ++it;
+    }
+    for (; it != list->end(); ++it) {
+        Window* w = Find(*it);
+        if (w && !w->destroying && ClassMatches(*w, className) && TitleMatches(*w, windowName)) return *it;
+    }
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+}
+
+HWND GetParent(HWND hWnd) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    Window* w = FindOrFail(hWnd);
+    if (!w) return nullptr;
+    if (w->style & WS_CHILD) return (w->container && w->container != HWND_MESSAGE) ? w->container : nullptr;
+    if (w->style & WS_POPUP) return w->owner;
+    return nullptr;
+}
+
+HWND SetParent(HWND hWnd, HWND newParent) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    Window* w = FindOrFail(hWnd);
+    if (!w) return nullptr;
+    HWND container = nullptr;
+    if (newParent == HWND_MESSAGE) {
+        container = HWND_MESSAGE;
+    } else if (newParent && newParent != kDesktop) {
+        if (!FindOrFail(newParent)) return nullptr;
+        // A window cannot become its own descendant.
+        std::vector<HWND> all{hWnd};
+        CollectDescendants(*w, all);
+        if (std::find(all.begin(), all.end(), newParent) != all.end()) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        container = newParent;
+    }
+    HWND old = w->container && w->container != HWND_MESSAGE ? w->container : kDesktop;
+    Unlink(*w);
+    Link(*w, container, container == nullptr);
+    return old;
+}
+
+HWND GetAncestor(HWND hWnd, UINT flags) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    Window* w = FindOrFail(hWnd);
+    if (!w) return nullptr;
+    if (flags == GA_PARENT) return w->container && w->container != HWND_MESSAGE ? w->container : kDesktop;
+    while (w->container && w->container != HWND_MESSAGE) {
+        Window* up = Find(w->container);
+        if (!up) break;
+        w = up;
+    }
+    if (flags == GA_ROOTOWNER) {
+        while (w->owner) {
+            Window* up = Find(w->owner);
+            if (!up) break;
+            w = up;
+        }
+    }
+    return w->h;
+}
+
+HWND GetWindow(HWND hWnd, UINT cmd) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    Window* w = FindOrFail(hWnd);
+    if (!w) return nullptr;
+    if (cmd == GW_OWNER) return w->owner;
+    if (cmd == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
+    if (cmd == GW_ENABLEDPOPUP) return nullptr;
+    const auto* list = SiblingList(*w);
+    if (!list || list->empty()) return nullptr;
+    auto pos = std::find(list->begin(), list->end(), hWnd);
+    switch (cmd) {
+    case GW_HWNDFIRST: return list->front();
+    case GW_HWNDLAST: return list->back();
+    case GW_HWNDNEXT: return (pos == list->end() || pos + 1 == list->end()) ? nullptr : *(pos + 1);
+    case GW_HWNDPREV: return (pos == list->end() || pos == list->begin()) ? nullptr : *(pos - 1);
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+}
+
+HWND GetTopWindow(HWND hWnd) {
+    if (!hWnd) {
+        std::lock_guard<std::mutex> lk(g_lock);
+        return g_topLevel.empty() ? nullptr : g_topLevel.front();
+    }
+    return GetWindow(hWnd, GW_CHILD);
+}
+
+BOOL IsChild(HWND parent, HWND hWnd) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    Window* w = Find(hWnd);
+    while (w && (w->style & WS_CHILD) && w->container && w->container != HWND_MESSAGE) {
+        if (w->container == parent) return TRUE;
+        w = Find(w->container);
+    }
+    return FALSE;
+}
+
+HWND GetDlgItem(HWND hDlg, int id) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    Window* w = FindOrFail(hDlg);
+    if (!w) return nullptr;
+    for (HWND c : w->children) {
+        Window* cw = Find(c);
+        if (cw && static_cast<int>(cw->id) == id) return c;
+    }
+    SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
+    return nullptr;
+}
+
+int GetDlgCtrlID(HWND hWnd) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    Window* w = FindOrFail(hWnd);
+    return w ? static_cast<int>(w->id) : 0;
+}
+
+HWND GetDesktopWindow() { return kDesktop; }
+
+// ---------------------------------------------------------------------------------------
+// Text, class name, thread.
+
+BOOL SetWindowTextW(HWND hWnd, LPCWSTR text) {
+    if (!IsWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    return SendMessageW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
+}
+
+int GetWindowTextW(HWND hWnd, LPWSTR buffer, int maxCount) {
+    if (!buffer || maxCount <= 0) return 0;
+    buffer[0] = 0;
+    if (!IsWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    return static_cast<int>(SendMessageW(hWnd, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(buffer)));
+}
+
+int GetWindowTextLengthW(HWND hWnd) {
+    if (!IsWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    return static_cast<int>(SendMessageW(hWnd, WM_GETTEXTLENGTH, 0, 0));
+}
+
+int GetClassNameW(HWND hWnd, LPWSTR buffer, int maxCount) {
+    if (!buffer || maxCount <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::lock_guard<std::mutex> lk(g_lock);
+    Window* w = FindOrFail(hWnd);
+    if (!w) {
+        buffer[0] = 0;
+        return 0;
+    }
+    std::size_t n = std::min(w->cls->name.size(), static_cast<std::size_t>(maxCount - 1));
+    std::wmemcpy(buffer, w->cls->name.data(), n);
+    buffer[n] = 0;
+    return static_cast<int>(n);
+}
+
+DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD processId) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    Window* w = FindOrFail(hWnd);
+    if (!w) return 0;
+    if (processId) *processId = static_cast<DWORD>(::getpid());
+    return w->threadId;
+}
+
+// ---------------------------------------------------------------------------------------
+// State.
+
+BOOL EnableWindow(HWND hWnd, BOOL enable) {
+    bool wasDisabled;
+    {
+        std::lock_guard<std::mutex> lk(g_lock);
+        Window* w = FindOrFail(hWnd);
+        if (!w) return FALSE;
+        wasDisabled = (w->style & WS_DISABLED) != 0;
+        if (wasDisabled == !enable) return wasDisabled;
+        if (enable) {
+            w->style &= ~static_cast<DWORD>(WS_DISABLED);
+        } else {
+            w->style |= WS_DISABLED;
+            if (t_focus == hWnd) t_focus = nullptr;
+        }
+    }
+    SendMessageW(hWnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND hWnd) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    Window* w = Find(hWnd);
+    return w && !(w->style & WS_DISABLED);
+}
+
+BOOL ShowWindow(HWND hWnd, int cmd) {
+    bool wasVisible;
+    bool visible;
+    {
+        std::lock_guard<std::mutex> lk(g_lock);
+        Window* w = FindOrFail(hWnd);
+        if (!w) return FALSE;
+        wasVisible = (w->style & WS_VISIBLE) != 0;
+        visible = cmd != SW_HIDE;
+        switch (cmd) {
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+        case SW_SHOWMINNOACTIVE:
+            w->style = (w->style | WS_MINIMIZE) & ~static_cast<DWORD>(WS_MAXIMIZE);
+            break;
+        case SW_SHOWMAXIMIZED:
+            w->style = (w->style | WS_MAXIMIZE) & ~static_cast<DWORD>(WS_MINIMIZE);
+            break;
+        case SW_SHOWNORMAL:
+        case SW_RESTORE:
+        case SW_SHOWDEFAULT:
+            w->style &= ~static_cast<DWORD>(WS_MINIMIZE | WS_MAXIMIZE);
+            break;
+        default:
+            break;
+        }
+        if (visible) {
+            w->style |= WS_VISIBLE;
+        } else {
+            w->style &= ~static_cast<DWORD>(WS_VISIBLE);
+        }
+    }
+    if (wasVisible != visible) SendMessageW(hWnd, WM_SHOWWINDOW, visible ? TRUE : FALSE, 0);
+    return wasVisible;
+}
+
+BOOL IsWindowVisible(HWND hWnd) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    Window* w = Find(hWnd);
+    while (w) {
+        if (!(w->style & WS_VISIBLE)) return FALSE;
+        if (!(w->style & WS_CHILD) || !w->container || w->container == HWND_MESSAGE) return TRUE;
+        w = Find(w->container);
+    }
+    return FALSE;
+}
+
+BOOL IsIconic(HWND hWnd) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    Window* w = Find(hWnd);
+    return w && (w->style & WS_MINIMIZE);
+}
+
+BOOL IsZoomed(HWND hWnd) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    Window* w = Find(hWnd);
+    return w && (w->style & WS_MAXIMIZE);
+}
+
+BOOL SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    {
+        std::lock_guard<std::mutex> lk(g_lock);
+        Window* w = FindOrFail(hWnd);
+        if (!w) return FALSE;
+        if (!(flags & SWP_NOMOVE)) {
+            LONG width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+            w->rect = RECT{x, y, x + width, y + height};
+        }
+        if (!(flags & SWP_NOSIZE)) {
+            w->rect.right = w->rect.left + cx;
+            w->rect.bottom = w->rect.top + cy;
+        }
+        if (!(flags & SWP_NOZORDER)) {
+            if (auto* list = SiblingList(*w)) {
+                std::erase(*list, hWnd);
+                if (insertAfter == HWND_BOTTOM) {
+                    list->push_back(hWnd);
+                } else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+                    list->insert(list->begin(), hWnd);
+                } else {
+                    auto pos = std::find(list->begin(), list->end(), insertAfter);
+                    list->insert(pos == list->end() ? list->end() : pos + 1, hWnd);
+                }
+            }
+        }
+    }
+    if (flags & SWP_SHOWWINDOW) ShowWindow(hWnd, SW_SHOWNA);
+    if (flags & SWP_HIDEWINDOW) ShowWindow(hWnd, SW_HIDE);
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL) {
+    return SetWindowPos(hWnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL GetWindowRect(HWND hWnd, LPRECT rect) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    Window* w = FindOrFail(hWnd);
+    if (!w || !rect) return FALSE;
+    *rect = w->rect;
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND hWnd, LPRECT rect) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    Window* w = FindOrFail(hWnd);
+    if (!w || !rect) return FALSE;
+    *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    return TRUE;
+}
+
+BOOL UpdateWindow(HWND hWnd) { return IsWindow(hWnd); }
+BOOL InvalidateRect(HWND hWnd, const RECT*, BOOL) { return hWnd ? IsWindow(hWnd) : TRUE; }
+
+HWND SetFocus(HWND hWnd) {
+    HWND old = t_focus;
+    if (hWnd) {
+        std::lock_guard<std::mutex> lk(g_lock);
+        Window* w = FindOrFail(hWnd);
+        if (!w || w->threadId != orv::WinCurrentThreadId()) return nullptr;
+    }
+    if (old == hWnd) return old;
+    t_focus = hWnd;
+    if (old && IsWindow(old)) SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
+    if (hWnd && t_focus == hWnd) SendMessageW(hWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+    return old;
+}
+
+HWND GetFocus() { return t_focus && IsWindow(t_focus) ? t_focus : nullptr; }
+
+HWND GetActiveWindow() { return t_active && IsWindow(t_active) ? t_active : nullptr; }
+
+HWND SetActiveWindow(HWND hWnd) {
+    HWND old = GetActiveWindow();
+    if (hWnd && !IsWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    t_active = hWnd;
+    return old;
+}
+
+HWND GetForegroundWindow() {
+    std::lock_guard<std::mutex> lk(g_lock);
+    return Find(g_foreground) ? g_foreground : nullptr;
+}
+
+BOOL SetForegroundWindow(HWND hWnd) {
+    {
+        std::lock_guard<std::mutex> lk(g_lock);
+        if (!Find(hWnd)) return FALSE;
+        g_foreground = hWnd;
+    }
+    if (WindowThreadId(hWnd) == orv::WinCurrentThreadId()) t_active = hWnd;
+    return TRUE;
+}
+
+HWND GetLastActivePopup(HWND hWnd) { return IsWindow(hWnd) ? hWnd : nullptr; }
+
+BOOL FlashWindow(HWND hWnd, BOOL) { return IsWindowVisible(hWnd); }
+
+// ---------------------------------------------------------------------------------------
+// Dialog helpers.
+
+BOOL EndDialog(HWND hDlg, INT_PTR result) {
+    {
+        std::lock_guard<std::mutex> lk(g_lock);
+        Window* w = FindOrFail(hDlg);
+        if (!w) return FALSE;
+        w->dlgEnded = true;
+        w->dlgResult = result;
+    }
+    // Wake the modal loop of the dialog's thread.
+    PostMessageW(hDlg, WM_NULL, 0, 0);
+    return TRUE;
+}
+
+LRESULT SendDlgItemMessageW(HWND hDlg, int id, UINT msg, WPARAM wParam, LPARAM lParam) {
+    HWND item = GetDlgItem(hDlg, id);
+    return item ? SendMessageW(item, msg, wParam, lParam) : 0;
+}
+
+BOOL SetDlgItemTextW(HWND hDlg, int id, LPCWSTR text) {
+    HWND item = GetDlgItem(hDlg, id);
+    return item ? SetWindowTextW(item, text) : FALSE;
+}
+
+UINT GetDlgItemTextW(HWND hDlg, int id, LPWSTR buffer, int maxCount) {
+    if (buffer && maxCount > 0) buffer[0] = 0;
+    HWND item = GetDlgItem(hDlg, id);
+    return item ? static_cast<UINT>(GetWindowTextW(item, buffer, maxCount)) : 0;
+}
+
+BOOL SetDlgItemInt(HWND hDlg, int id, UINT value, BOOL isSigned) {
+    std::wstring text = isSigned ? std::to_wstring(static_cast<int>(value)) : std::to_wstring(value);
+    return SetDlgItemTextW(hDlg, id, text.c_str());
+}
+
+UINT GetDlgItemInt(HWND hDlg, int id, BOOL* translated, BOOL isSigned) {
+    if (translated) *translated = FALSE;
+    HWND item = GetDlgItem(hDlg, id);
+    if (!item) return 0;
+    int len = GetWindowTextLengthW(item);
+    std::wstring text(static_cast<std::size_t>(len) + 1, L'\0');
+    GetWindowTextW(item, text.data(), len + 1);
+    text.resize(static_cast<std::size_t>(len));
+    std::size_t i = 0;
+    while (i < text.size() && std::iswspace(static_cast<wint_t>(text[i]))) ++i;
+    bool negative = false;
+    if (isSigned && i < text.size() && (text[i] == L'-' || text[i] == L'+')) negative = text[i++] == L'-';
+    std::size_t digitsStart = i;
+    unsigned long long v = 0;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
+        v = v * 10 + static_cast<unsigned>(text[i] - L'0');
+        if (v > 0xFFFFFFFFull) return 0;
+    }
+    while (i < text.size() && std::iswspace(static_cast<wint_t>(text[i]))) ++i;
+    if (i == digitsStart || i != text.size()) return 0;
+    if (isSigned) {
+        if (negative ? v > 0x80000000ull : v > 0x7FFFFFFFull) return 0;
+        if (translated) *translated = TRUE;
+        return negative ? static_cast<UINT>(-static_cast<long long>(v)) : static_cast<UINT>(v);
+    }
+    if (translated) *translated = TRUE;
+    return static_cast<UINT>(v);
+}
+
+BOOL CheckDlgButton(HWND hDlg, int id, UINT check) {
+    HWND item = GetDlgItem(hDlg, id);
+    if (!item) return FALSE;
+    SendMessageW(item, BM_SETCHECK, check, 0);
+    return TRUE;
+}
+
+UINT IsDlgButtonChecked(HWND hDlg, int id) {
+    HWND item = GetDlgItem(hDlg, id);
+    return item ? static_cast<UINT>(SendMessageW(item, BM_GETCHECK, 0, 0)) : 0;
+}
+
+BOOL CheckRadioButton(HWND hDlg, int firstId, int lastId, int checkId) {
+    if (!IsWindow(hDlg)) return FALSE;
+    for (int id = firstId; id <= lastId; ++id) {
+        HWND item = GetDlgItem(hDlg, id);
+        if (item) SendMessageW(item, BM_SETCHECK, id == checkId ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    return TRUE;
+}
+
+HWND GetNextDlgTabItem(HWND hDlg, HWND ctl, BOOL previous) {
+    std::vector<HWND> candidates;
+    {
+        std::lock_guard<std::mutex> lk(g_lock);
+        Window* d = FindOrFail(hDlg);
+        if (!d) return nullptr;
+        for (HWND c : d->children) {
+            Window* cw = Find(c);
+            if (cw && (cw->style & WS_TABSTOP) && (cw->style & WS_VISIBLE) && !(cw->style & WS_DISABLED))
+                candidates.push_back(c);
+        }
+    }
+    if (candidates.empty()) return nullptr;
+    auto pos = std::find(candidates.begin(), candidates.end(), ctl);
+    if (pos == candidates.end()) return previous ? candidates.back() : candidates.front();
+    auto index = static_cast<std::size_t>(pos - candidates.begin());
+    std::size_t n = candidates.size();
+    return candidates[previous ? (index + n - 1) % n : (index + 1) % n];
+}
