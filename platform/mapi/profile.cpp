@@ -12,6 +12,7 @@
 #include "mapi/core.h"
 #include "mapi/objects.h"
 #include "mapi/mapitags.h"
+#include "registry/winreg.h"
 
 namespace orv::mapi::core {
 namespace {
@@ -95,15 +96,6 @@ ObjectRow ReadRow(Stmt& s) {
     r.version = s.Int(5);
     r.data = s.Blob(6);
     return r;
-}
-
-std::filesystem::path HomeDir() {
-    const char* home = std::getenv("ORVANTIS_HOME");
-    if (home && *home) return home;
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && *config) return std::filesystem::path(config) / "orvantis";
-    const char* user = std::getenv("HOME");
-    return std::filesystem::path(user ? user : ".") / ".config" / "orvantis";
 }
 
 std::mutex& RegistryLock() {
@@ -559,7 +551,11 @@ bool IsValidProfileName(const std::string& name) {
     return true;
 }
 
-std::string ProfilePath(const std::string& name) { return (HomeDir() / "profiles" / (name + ".store")).string(); }
+std::string ProfilePath(const std::string& name) {
+    std::string home = RegistryHome();
+    if (home.empty()) return std::string();
+    return (std::filesystem::path(home) / "profiles" / (name + ".store")).string();
+}
 
 namespace {
 std::string& DefaultOverride() {
@@ -592,6 +588,7 @@ HRESULT OpenProfile(const std::string& name, bool create, std::shared_ptr<Profil
     if (auto it = OpenProfiles().find(name); it != OpenProfiles().end())
         if ((out = it->second.lock())) return S_OK;
     std::string path = ProfilePath(name);
+    if (path.empty()) return MAPI_E_LOGON_FAILED;
     std::error_code ec;
     if (!create && !std::filesystem::exists(path, ec)) return MAPI_E_LOGON_FAILED;
     try {

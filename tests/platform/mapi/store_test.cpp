@@ -817,3 +817,53 @@ TEST(MapiHelpersTest, AllocationsHexAndStatusNames) {
 }
 
 }  // namespace
+
+namespace {
+using namespace mapitest;
+using CopyTest = MapiTest;
+
+TEST_F(CopyTest, CopyToCopiesPropertiesRecipientsAndAttachmentsUnlessExcluded) {
+    Ptr<IMAPIFolder> inbox, drafts;
+    OpenFolder(Folder::Inbox, inbox);
+    OpenFolder(Folder::Drafts, drafts);
+    Ptr<IMessage> src;
+    ASSERT_EQ(S_OK, inbox->CreateMessage(nullptr, 0, src.put()));
+    wchar_t subject[] = L"original", name[] = L"Ann";
+    SPropValue v{};
+    v.ulPropTag = PR_SUBJECT_W;
+    v.Value.lpszW = subject;
+    ASSERT_EQ(S_OK, HrSetOneProp(src.get(), &v));
+    LPADRLIST l = nullptr;
+    MAPIAllocateBuffer(static_cast<ULONG>(CbNewADRLIST(1)), reinterpret_cast<LPVOID*>(&l));
+    l->cEntries = 1;
+    MAPIAllocateBuffer(sizeof(SPropValue), reinterpret_cast<LPVOID*>(&l->aEntries[0].rgPropVals));
+    l->aEntries[0].cValues = 1;
+    l->aEntries[0].rgPropVals[0].ulPropTag = PR_DISPLAY_NAME_W;
+    l->aEntries[0].rgPropVals[0].Value.lpszW = name;
+    ASSERT_EQ(S_OK, src->ModifyRecipients(MODRECIP_ADD, l));
+    FreePadrlist(l);
+    Ptr<IAttach> a;
+    ULONG num = 0;
+    ASSERT_EQ(S_OK, src->CreateAttach(nullptr, 0, &num, a.put()));
+    ASSERT_EQ(S_OK, a->SaveChanges(0));
+
+    for (bool excludeRecipients : {false, true}) {
+        SCOPED_TRACE(excludeRecipients);
+        Ptr<IMessage> dst;
+        ASSERT_EQ(S_OK, drafts->CreateMessage(nullptr, 0, dst.put()));
+        SizedSPropTagArray(1, ex) = {1, {PR_MESSAGE_RECIPIENTS}};
+        ASSERT_EQ(S_OK, src->CopyTo(0, nullptr, excludeRecipients ? LPSPropTagArrayOf(ex) : nullptr, 0, nullptr,
+                                    &IID_IMessage, dst.get(), 0, nullptr));
+        ASSERT_EQ(S_OK, dst->SaveChanges(KEEP_OPEN_READWRITE));
+        EXPECT_EQ(L"original", Subject(dst.get()));
+        Ptr<IMAPITable> rt, at;
+        ULONG recips = 0, attachs = 0;
+        ASSERT_EQ(S_OK, dst->GetRecipientTable(0, rt.put()));
+        ASSERT_EQ(S_OK, rt->GetRowCount(0, &recips));
+        ASSERT_EQ(S_OK, dst->GetAttachmentTable(0, at.put()));
+        ASSERT_EQ(S_OK, at->GetRowCount(0, &attachs));
+        EXPECT_EQ(excludeRecipients ? 0u : 1u, recips);
+        EXPECT_EQ(1u, attachs);
+    }
+}
+}  // namespace
