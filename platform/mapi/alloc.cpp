@@ -1,0 +1,79 @@
+// MAPI linked allocations.
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+#include "mapi/mapialloc.h"
+#include "mapi/mapicode.h"
+
+namespace {
+constexpr ULONG kMagicRoot = 0x4D415049;  // "MAPI"
+constexpr ULONG kMagicMore = 0x4D4F5245;  // "MORE"
+
+// Header in front of every block, padded to 16 bytes so the block is aligned for any value.
+struct alignas(16) Header {
+    ULONG magic;
+    Header* root;  // the root of a linked block; null for a root
+    Header* next;  // chain of linked blocks (on the root: the first linked block)
+};
+static_assert(sizeof(Header) % 16 == 0);
+
+std::mutex& ChainLock() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+
+Header* HeaderOf(LPVOID p) { return reinterpret_cast<Header*>(p) - 1; }
+
+void* NewBlock(ULONG cb, ULONG magic) {
+    void* raw = std::aligned_alloc(16, ((sizeof(Header) + cb + 15) / 16) * 16);
+    if (!raw) return nullptr;
+    Header* h = new (raw) Header{magic, nullptr, nullptr};
+    return h + 1;
+}
+}  // namespace
+
+SCODE MAPIAllocateBuffer(ULONG cbSize, LPVOID* lppBuffer) {
+    if (!lppBuffer) return MAPI_E_INVALID_PARAMETER;
+    *lppBuffer = NewBlock(cbSize, kMagicRoot);
+    return *lppBuffer ? S_OK : MAPI_E_NOT_ENOUGH_MEMORY;
+}
+
+SCODE MAPIAllocateMore(ULONG cbSize, LPVOID lpObject, LPVOID* lppBuffer) {
+    if (!lppBuffer) return MAPI_E_INVALID_PARAMETER;
+    *lppBuffer = nullptr;
+    if (!lpObject) return MAPI_E_INVALID_PARAMETER;
+    Header* parent = HeaderOf(lpObject);
+    if (parent->magic != kMagicRoot && parent->magic != kMagicMore) return MAPI_E_INVALID_PARAMETER;
+    Header* root = parent->magic == kMagicRoot ? parent : parent->root;
+    void* p = NewBlock(cbSize, kMagicMore);
+    if (!p) return MAPI_E_NOT_ENOUGH_MEMORY;
+    Header* h = HeaderOf(p);
+    h->root = root;
+    std::lock_guard<std::mutex> guard(ChainLock());
+    h->next = root->next;
+    root->next = h;
+    *lppBuffer = p;
+    return S_OK;
+}
+
+ULONG MAPIFreeBuffer(LPVOID lpBuffer) {
+    if (!lpBuffer) return 0;
+    Header* h = HeaderOf(lpBuffer);
+    if (h->magic != kMagicRoot) return 0;  // linked blocks go with their root
+    Header* chain;
+    {
+        std::lock_guard<std::mutex> guard(ChainLock());
+        chain = h->next;
+        h->next = nullptr;
+    }
+    while (chain) {
+        Header* next = chain->next;
+        chain->magic = 0;
+        std::free(chain);
+        chain = next;
+    }
+    h->magic = 0;
+    std::free(h);
+    return 0;
+}

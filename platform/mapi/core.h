@@ -1,0 +1,237 @@
+// The store engine behind the MAPI interfaces (internal to the platform library and its
+// tests): property values as the store keeps them, message trees, the profile database
+// and its change journal, and the notification hub.
+//
+// Storage: one SQLite database per profile (a file in WAL mode, or a private in-memory
+// database). Table `objects` holds stores, folders and messages; a message's whole tree
+// (properties, recipients, attachments, embedded messages) is one encoded value saved in
+// one transaction, so a save is all or nothing. Each object has a version that every save
+// increases (conflict detection). Table `named` maps (store, property set, name or
+// number) to property ids from 0x8000. Table `changes` is the journal of every change;
+// the hub of each process polls it (and is woken at once by saves of its own process) and
+// hands each new entry to the subscribers on its own thread.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mapi/mapidefs.h"
+
+struct sqlite3;
+
+namespace orv::mapi::core {
+
+// A property as the store keeps it: the full tag and an encoded value (little-endian
+// fixed-size values; PT_STRING8 raw bytes; PT_UNICODE 32-bit code units; PT_BINARY raw
+// bytes; multi-valued: a 32-bit count, then each value, variable ones with a 32-bit length).
+struct Prop {
+    ULONG tag = 0;
+    std::vector<BYTE> data;
+    bool operator==(const Prop&) const = default;
+};
+using PropMap = std::map<ULONG, Prop>;  // by property id
+
+// True for the property types the store keeps.
+bool IsStorableType(ULONG type);
+// SPropValue -> Prop. MAPI_E_INVALID_PARAMETER for a null pointer with a non-zero count,
+// MAPI_E_INVALID_TYPE for a type the store does not keep.
+HRESULT EncodeProp(const SPropValue& value, Prop& out);
+// Prop -> SPropValue, its parts allocated with MAPIAllocateMore on `root`. `wantType` is
+// the requested type (PT_UNSPECIFIED: the stored type); PT_STRING8 and PT_UNICODE convert
+// into each other (also multi-valued). Any other difference gives MAPI_E_NOT_FOUND.
+HRESULT DecodeProp(const Prop& prop, ULONG wantType, void* root, SPropValue& out);
+// Convenience constructors and readers.
+Prop MakeLong(ULONG tag, LONG v);
+Prop MakeBool(ULONG tag, bool v);
+Prop MakeBinary(ULONG tag, const std::vector<BYTE>& v);
+Prop MakeTime(ULONG tag, ULONGLONG filetime);
+Prop MakeWString(ULONG tag, const std::wstring& v);
+std::optional<LONG> ReadLong(const PropMap& m, ULONG id);
+std::optional<std::wstring> ReadString(const PropMap& m, ULONG id);
+
+// A message and everything it holds.
+struct MessageData;
+struct AttachData {
+    ULONG num = 0;
+    PropMap props;
+    std::vector<MessageData> embedded;  // 0 or 1 embedded message
+};
+struct RecipData {
+    ULONG rowid = 0;
+    PropMap props;
+};
+struct MessageData {
+    PropMap props;
+    std::vector<RecipData> recips;
+    ULONG nextRowId = 0;
+    std::map<ULONG, AttachData> attachs;
+    ULONG nextAttachNum = 0;
+};
+std::vector<BYTE> EncodeMessage(const MessageData& m);
+bool DecodeMessage(const std::vector<BYTE>& bytes, MessageData& out);
+std::vector<BYTE> EncodePropMap(const PropMap& m);
+bool DecodePropMap(const std::vector<BYTE>& bytes, PropMap& out);
+
+enum ObjKind : int { kStore = 1, kFolder = 2, kMessage = 3 };
+enum ChangeEvent : int { kCreated = 1, kModified = 2, kDeleted = 3, kMoved = 4 };
+
+struct ObjectRow {
+    std::int64_t id = 0;
+    std::int64_t store = 0;
+    std::int64_t parent = 0;
+    int kind = 0;
+    bool assoc = false;
+    std::int64_t version = 0;
+    std::vector<BYTE> data;
+};
+
+struct Change {
+    std::int64_t seq = 0;
+    std::int64_t store = 0;
+    std::int64_t obj = 0;
+    std::int64_t parent = 0;
+    int kind = 0;
+    bool assoc = false;
+    int event = 0;
+    std::int64_t oldParent = 0;
+};
+
+struct StoreInfo {
+    std::int64_t id = 0;
+    GUID guid{};
+    std::wstring name;
+    bool isDefault = false;
+};
+
+// Standard folders of a mailbox store, by role.
+enum FolderRole : int {
+    kRoleRoot = 1, kRoleIpmSubtree, kRoleInbox, kRoleOutbox, kRoleSentItems, kRoleDeletedItems,
+    kRoleCalendar, kRoleContacts, kRoleTasks, kRoleNotes, kRoleJournal, kRoleDrafts
+};
+
+class Profile;
+
+// Subscription of the hub: the filter picks changes; the callback runs on the hub thread.
+struct Subscription {
+    std::int64_t store = 0;
+    std::int64_t fromSeq = 0;
+    std::function<void(const Change&)> callback;
+};
+
+// Thrown by Profile operations for database failures; carries the MAPI status.
+struct StoreError {
+    HRESULT hr;
+    std::string what;
+};
+
+class Profile : public std::enable_shared_from_this<Profile> {
+public:
+    // Opens (creating when `create`) the profile database at `path`, or an in-memory one
+    // when `path` is empty. Throws StoreError.
+    static std::shared_ptr<Profile> Open(const std::string& name, const std::string& path, bool create);
+    ~Profile();
+
+    const std::string& Name() const { return m_name; }
+    const std::string& Path() const { return m_path; }
+
+    // Stores.
+    std::vector<StoreInfo> Stores();
+    std::optional<StoreInfo> StoreById(std::int64_t id);
+    std::optional<StoreInfo> StoreByGuid(const GUID& guid);
+    // Creates a store with the standard folders; the first store becomes the default.
+    StoreInfo CreateStore(const std::wstring& name, ULONG supportMask, bool publicStore);
+    std::int64_t FolderByRole(std::int64_t store, int role);
+
+    // Objects.
+    std::optional<ObjectRow> Load(std::int64_t id);
+    std::vector<ObjectRow> Children(std::int64_t parent, int kind);
+    std::int64_t CountChildren(std::int64_t parent, int kind, std::optional<bool> assoc);
+    // Inserts an object; returns its id (version 1).
+    std::int64_t Insert(std::int64_t store, std::int64_t parent, int kind, bool assoc, const std::vector<BYTE>& data,
+                        int role = 0);
+    // Saves new data when the version is still `expected` (or always with force). Returns
+    // the new version, or MAPI_E_OBJECT_CHANGED / MAPI_E_OBJECT_DELETED as StoreError.
+    std::int64_t Update(std::int64_t id, std::int64_t expected, bool force, const std::vector<BYTE>& data);
+    // Deletes an object and everything below it; false when it did not exist.
+    bool Delete(std::int64_t id);
+    bool Move(std::int64_t id, std::int64_t newParent);
+
+    // Named properties of a store.
+    // Returns the id (0x8000..0xFFFE) of the name, creating it when asked; 0 when unknown.
+    ULONG IdFromName(std::int64_t store, const GUID& guid, ULONG kind, LONG number, const std::wstring& name,
+                     bool create);
+    bool NameFromId(std::int64_t store, ULONG id, GUID& guid, ULONG& kind, LONG& number, std::wstring& name);
+    std::vector<ULONG> NamedIds(std::int64_t store);
+
+    // Entry ids.
+    std::vector<BYTE> EntryId(const GUID& storeGuid, int kind, std::int64_t id) const;
+    // Parses an entry id of this system: MAPI_E_INVALID_ENTRYID for a malformed one.
+    static HRESULT ParseEntryId(const BYTE* bytes, ULONG cb, GUID& storeGuid, int& kind, std::int64_t& id);
+
+    // Notifications.
+    std::uint64_t Subscribe(std::shared_ptr<Subscription> sub);
+    void Unsubscribe(std::uint64_t id);
+    std::int64_t LastSeq();
+    // Local change counter: grows with every change this process has seen.
+    std::uint64_t ChangeCounter() const { return m_counter; }
+
+    // Runs `fn` in one write transaction (BEGIN IMMEDIATE ... COMMIT).
+    void Transaction(const std::function<void()>& fn);
+
+private:
+    Profile() = default;
+    void Exec(const char* sql);
+    void Journal(std::int64_t store, std::int64_t obj, std::int64_t parent, int kind, bool assoc, int event,
+                 std::int64_t oldParent);
+    void WakeHub();
+
+    std::string m_name;
+    std::string m_path;
+    sqlite3* m_db = nullptr;
+    std::recursive_mutex m_dbLock;
+    int m_txDepth = 0;
+    bool m_wrote = false;
+
+    struct Hub {
+        std::mutex lock;
+        std::condition_variable wake;
+        std::thread thread;
+        bool stop = false;
+        bool kick = false;
+        std::uint64_t nextSub = 1;
+        std::map<std::uint64_t, std::shared_ptr<Subscription>> subs;
+        std::int64_t seq = -1;
+    };
+    static void HubLoop(std::shared_ptr<Hub> hub, std::weak_ptr<Profile> weak);
+    std::shared_ptr<Hub> m_hub = std::make_shared<Hub>();
+    std::atomic<std::uint64_t> m_counter{0};
+};
+
+// Profiles of this process: the registry of open profiles by name.
+// The file of a named profile is <home>/profiles/<name>.store, <home> being ORVANTIS_HOME or its
+// default (orv::RegistryHome). A name must be
+// 1..128 characters without '/', '\\', NUL, and not "." or "..".
+bool IsValidProfileName(const std::string& name);
+std::string ProfilePath(const std::string& name);
+std::string DefaultProfileName();
+// Opens the profile (shared with other users in this process). MAPI_E_LOGON_FAILED when a
+// profile that must exist does not.
+HRESULT OpenProfile(const std::string& name, bool create, std::shared_ptr<Profile>& out);
+// Memory profiles (tests): created and dropped explicitly.
+std::shared_ptr<Profile> CreateMemoryProfile(const std::string& name);
+void DropMemoryProfile(const std::string& name);
+// Ensures the profile has a default store; returns it.
+StoreInfo EnsureDefaultStore(Profile& p);
+
+ULONGLONG NowFileTime();
+
+}  // namespace orv::mapi::core

@@ -1,0 +1,44 @@
+// Test support for the emulated store: create, fill and inspect profiles without going
+// through a logon, and name stores and folders the way tests need them.
+//
+// - CreateFileProfile makes (or opens) the profile file $ORVANTIS_HOME/profiles/<name>.store
+//   with its default mailbox store; CreateMemoryProfile a private in-memory profile of this
+//   process under that name (a logon by that name finds it; DropMemoryProfile forgets it).
+// - AddStore adds a further store (mailbox or public) to a profile; its support mask is as
+//   given (set STORE_PUBLIC_FOLDERS / STORE_UNCOMPRESSED_RTF to model such stores).
+// - Logon opens a session on a named profile (MAPIInitialize must have been called).
+// - OpenDefaultStore / OpenStandardFolder open the default store and its standard folders
+//   by role; FolderEntryId gives a folder's entry id.
+// - MessageSnapshot reads everything of a message (properties, recipients, attachments,
+//   embedded messages) in the store's own encoding, so two processes can compare items
+//   byte for byte (SnapshotBytes).
+// - SetDefaultProfileName overrides the default profile name of this process (otherwise
+//   the environment variable ORVANTIS_MAPI_PROFILE, else "Default").
+// All functions answer an HRESULT (or an empty result) instead of throwing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "mapi/mapix.h"
+
+namespace orv::mapi::test {
+
+enum class Folder { Root, IpmSubtree, Inbox, Outbox, SentItems, DeletedItems, Calendar, Contacts, Tasks, Notes, Journal,
+                    Drafts };
+
+ORV_PLATFORM_API HRESULT CreateFileProfile(const std::string& name);
+ORV_PLATFORM_API HRESULT CreateMemoryProfile(const std::string& name);
+ORV_PLATFORM_API void DropMemoryProfile(const std::string& name);
+ORV_PLATFORM_API std::string ProfileFilePath(const std::string& name);
+// Adds a store; gives its entry id.
+ORV_PLATFORM_API HRESULT AddStore(const std::string& profile, const std::wstring& name, ULONG supportMask,
+                                  bool publicStore, std::vector<BYTE>* storeEntryId);
+ORV_PLATFORM_API HRESULT Logon(const std::string& profile, IMAPISession** session);
+ORV_PLATFORM_API HRESULT OpenDefaultStore(IMAPISession* session, IMsgStore** store);
+ORV_PLATFORM_API HRESULT OpenStandardFolder(IMsgStore* store, Folder folder, IMAPIFolder** out);
+ORV_PLATFORM_API std::vector<BYTE> EntryIdOf(IMAPIProp* object);
+ORV_PLATFORM_API std::vector<BYTE> SnapshotBytes(IMessage* message);
+ORV_PLATFORM_API void SetDefaultProfileName(const std::string& name);
+
+}  // namespace orv::mapi::test

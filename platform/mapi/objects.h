@@ -1,0 +1,66 @@
+// The store's COM objects as the engine builds them (internal): context of a store,
+// construction of stores, folders, messages and tables, and the computed properties that
+// objects and table rows share.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "mapi/core.h"
+#include "mapi/mapidefs.h"
+
+namespace orv::mapi::core {
+
+struct StoreCtx {
+    std::shared_ptr<Profile> profile;
+    StoreInfo info;
+    std::vector<BYTE> EntryId(int kind, std::int64_t id) const { return profile->EntryId(info.guid, kind, id); }
+};
+using StoreRef = std::shared_ptr<const StoreCtx>;
+
+// Opens the store object.
+IMsgStore* NewMsgStore(StoreRef store);
+// Opens an object of the store by kind and id; the interface is checked against the kind
+// (null: the object's own interface). MAPI_E_NOT_FOUND when it does not exist.
+HRESULT OpenObject(const StoreRef& store, int kind, std::int64_t id, LPCIID iid, ULONG flags, ULONG* objType,
+                   LPUNKNOWN* out);
+// Opens an entry id of the profile (any store of it).
+HRESULT OpenEntryOfProfile(const std::shared_ptr<Profile>& profile, ULONG cb, LPENTRYID eid, LPCIID iid, ULONG flags,
+                           ULONG* objType, LPUNKNOWN* out);
+
+// A row of a table before column selection.
+struct TableRow {
+    std::vector<BYTE> instanceKey;
+    std::int64_t version = 0;
+    PropMap props;
+};
+using RowLoader = std::function<std::vector<TableRow>()>;
+// Which changes of the journal concern a table (null: the table never changes).
+using ChangeFilter = std::function<bool(const Change&)>;
+IMAPITable* NewTable(std::shared_ptr<Profile> profile, std::int64_t storeId, RowLoader loader, ChangeFilter filter,
+                     std::vector<ULONG> defaultColumns);
+
+// Computed properties of a saved message and of a folder (table rows and objects).
+void AddMessageComputed(const StoreCtx& store, const ObjectRow& row, const MessageData& data, PropMap& props);
+void AddFolderComputed(const StoreCtx& store, const ObjectRow& row, PropMap& props);
+
+// Restrictions and comparisons, shared by tables and FindRow.
+bool MatchRestriction(const SRestriction* res, const PropMap& props, HRESULT& error);
+int CompareProps(const Prop& a, const Prop& b);
+
+// An SPropValue array (MAPIAllocateBuffer) of the given tags from a map; missing ones as
+// PT_ERROR/MAPI_E_NOT_FOUND. Returns MAPI_W_ERRORS_RETURNED when some are missing.
+HRESULT BuildPropArray(const PropMap& props, const std::vector<ULONG>& tags, ULONG flags, ULONG* count,
+                       LPSPropValue* out);
+
+// Error texts kept for GetLastError.
+HRESULT MakeMapiError(HRESULT hr, const std::wstring& text, ULONG flags, LPMAPIERROR* out);
+
+}  // namespace orv::mapi::core
+
+namespace orv::mapi::core {
+// The data of a message object of this store (false for any other object).
+bool MessageDataOf(IMessage* message, MessageData& out);
+// Process-wide override of the default profile name (empty: none).
+void SetDefaultProfileOverride(const std::string& name);
+}  // namespace orv::mapi::core

@@ -1,0 +1,634 @@
+// The profile database: stores, objects, named properties, the change journal and the
+// notification hub.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "base/textconv.h"
+#include "com/guid.h"
+#include "mapi/core.h"
+#include "mapi/objects.h"
+#include "mapi/mapitags.h"
+#include "registry/winreg.h"
+
+namespace orv::mapi::core {
+namespace {
+
+// Provider uid that marks the entry ids of this store system.
+constexpr BYTE kProviderUid[16] = {0x4F, 0x52, 0x56, 0x53, 0x54, 0x4F, 0x52, 0x45,
+                                   0x9A, 0x31, 0x5C, 0x02, 0x7E, 0x44, 0xB1, 0x08};
+constexpr size_t kEntryIdSize = 4 + 16 + 16 + 1 + 8;
+constexpr int kJournalKeep = 20000;
+
+[[noreturn]] void Fail(sqlite3* db, const char* what) {
+    int code = db ? sqlite3_errcode(db) : SQLITE_ERROR;
+    HRESULT hr = MAPI_E_CALL_FAILED;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) hr = MAPI_E_BUSY;
+    else if (code == SQLITE_FULL) hr = MAPI_E_NOT_ENOUGH_DISK;
+    else if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) hr = MAPI_E_CORRUPT_STORE;
+    else if (code == SQLITE_NOMEM) hr = MAPI_E_NOT_ENOUGH_MEMORY;
+    else if (code == SQLITE_CANTOPEN || code == SQLITE_PERM || code == SQLITE_READONLY) hr = MAPI_E_NO_ACCESS;
+    throw StoreError{hr, std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no database")};
+}
+
+// A prepared statement with bind helpers.
+class Stmt {
+public:
+    Stmt(sqlite3* db, const char* sql) : m_db(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_st, nullptr) != SQLITE_OK) Fail(db, sql);
+    }
+    ~Stmt() { sqlite3_finalize(m_st); }
+    Stmt& Bind(int i, std::int64_t v) {
+        sqlite3_bind_int64(m_st, i, v);
+        return *this;
+    }
+    Stmt& Bind(int i, const std::vector<BYTE>& v) {
+        sqlite3_bind_blob(m_st, i, v.empty() ? "" : static_cast<const void*>(v.data()), static_cast<int>(v.size()),
+                          SQLITE_TRANSIENT);
+        return *this;
+    }
+    Stmt& Bind(int i, const std::string& v) {
+        sqlite3_bind_text(m_st, i, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    bool Step() {
+        int rc = sqlite3_step(m_st);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        Fail(m_db, sqlite3_sql(m_st));
+    }
+    std::int64_t Int(int i) { return sqlite3_column_int64(m_st, i); }
+    std::vector<BYTE> Blob(int i) {
+        const BYTE* p = static_cast<const BYTE*>(sqlite3_column_blob(m_st, i));
+        int n = sqlite3_column_bytes(m_st, i);
+        return p ? std::vector<BYTE>(p, p + n) : std::vector<BYTE>{};
+    }
+    std::string Text(int i) {
+        const unsigned char* p = sqlite3_column_text(m_st, i);
+        return p ? reinterpret_cast<const char*>(p) : "";
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_st = nullptr;
+};
+
+std::vector<BYTE> GuidBytes(const GUID& g) {
+    const BYTE* p = reinterpret_cast<const BYTE*>(&g);
+    return std::vector<BYTE>(p, p + 16);
+}
+GUID BytesGuid(const std::vector<BYTE>& b) {
+    GUID g{};
+    if (b.size() == 16) std::memcpy(&g, b.data(), 16);
+    return g;
+}
+
+ObjectRow ReadRow(Stmt& s) {
+    ObjectRow r;
+    r.id = s.Int(0);
+    r.store = s.Int(1);
+    r.parent = s.Int(2);
+    r.kind = static_cast<int>(s.Int(3));
+    r.assoc = s.Int(4) != 0;
+    r.version = s.Int(5);
+    r.data = s.Blob(6);
+    return r;
+}
+
+std::mutex& RegistryLock() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+std::map<std::string, std::weak_ptr<Profile>>& OpenProfiles() {
+    static auto* m = new std::map<std::string, std::weak_ptr<Profile>>;
+    return *m;
+}
+std::map<std::string, std::shared_ptr<Profile>>& MemoryProfiles() {
+    static auto* m = new std::map<std::string, std::shared_ptr<Profile>>;
+    return *m;
+}
+}  // namespace
+
+ULONGLONG NowFileTime() {
+    FILETIME ft;
+    GetSystemTimeAsFileTime(&ft);
+    return FileTimeToU64(ft);
+}
+
+std::shared_ptr<Profile> Profile::Open(const std::string& name, const std::string& path, bool create) {
+    std::shared_ptr<Profile> p(new Profile);
+    p->m_name = name;
+    p->m_path = path;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+    if (create) flags |= SQLITE_OPEN_CREATE;
+    std::string target = path.empty() ? ":memory:" : path;
+    if (!path.empty() && create) {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    }
+    if (sqlite3_open_v2(target.c_str(), &p->m_db, flags, nullptr) != SQLITE_OK) {
+        std::string msg = p->m_db ? sqlite3_errmsg(p->m_db) : "open failed";
+        sqlite3_close(p->m_db);
+        p->m_db = nullptr;
+        throw StoreError{create ? MAPI_E_NO_ACCESS : MAPI_E_LOGON_FAILED, msg};
+    }
+    sqlite3_busy_timeout(p->m_db, 15000);
+    if (!path.empty()) {
+        p->Exec("PRAGMA journal_mode=WAL");
+        p->Exec("PRAGMA synchronous=NORMAL");
+    }
+    p->Exec("PRAGMA foreign_keys=OFF");
+    p->Transaction([&] {
+        p->Exec("CREATE TABLE IF NOT EXISTS stores(id INTEGER PRIMARY KEY, guid BLOB NOT NULL UNIQUE, "
+                "name TEXT NOT NULL, is_default INTEGER NOT NULL DEFAULT 0)");
+        p->Exec("CREATE TABLE IF NOT EXISTS objects(id INTEGER PRIMARY KEY AUTOINCREMENT, store INTEGER NOT NULL, "
+                "parent INTEGER NOT NULL, kind INTEGER NOT NULL, assoc INTEGER NOT NULL DEFAULT 0, "
+                "version INTEGER NOT NULL, role INTEGER NOT NULL DEFAULT 0, data BLOB NOT NULL)");
+        p->Exec("CREATE INDEX IF NOT EXISTS objects_parent ON objects(parent, kind)");
+        p->Exec("CREATE TABLE IF NOT EXISTS named(store INTEGER NOT NULL, id INTEGER NOT NULL, guid BLOB NOT NULL, "
+                "kind INTEGER NOT NULL, num INTEGER NOT NULL, name TEXT NOT NULL, PRIMARY KEY(store, id), "
+                "UNIQUE(store, guid, kind, num, name))");
+        p->Exec("CREATE TABLE IF NOT EXISTS changes(seq INTEGER PRIMARY KEY AUTOINCREMENT, store INTEGER, obj INTEGER, "
+                "parent INTEGER, kind INTEGER, assoc INTEGER, event INTEGER, old_parent INTEGER)");
+    });
+    return p;
+}
+
+Profile::~Profile() {
+    {
+        std::lock_guard<std::mutex> g(m_hub->lock);
+        m_hub->stop = true;
+    }
+    m_hub->wake.notify_all();
+    if (m_hub->thread.joinable()) {
+        if (m_hub->thread.get_id() == std::this_thread::get_id()) m_hub->thread.detach();
+        else m_hub->thread.join();
+    }
+    sqlite3_close_v2(m_db);
+}
+
+void Profile::Exec(const char* sql) {
+    std::lock_guard<std::recursive_mutex> g(m_dbLock);
+    char* err = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : "";
+        sqlite3_free(err);
+        Fail(m_db, sql);
+    }
+}
+
+void Profile::Transaction(const std::function<void()>& fn) {
+    std::lock_guard<std::recursive_mutex> g(m_dbLock);
+    if (m_txDepth > 0) {
+        ++m_txDepth;
+        try {
+            fn();
+        } catch (...) {
+            --m_txDepth;
+            throw;
+        }
+        --m_txDepth;
+        return;
+    }
+    Exec("BEGIN IMMEDIATE");
+    m_txDepth = 1;
+    m_wrote = false;
+    try {
+        fn();
+        Exec("COMMIT");
+    } catch (...) {
+        m_txDepth = 0;
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    m_txDepth = 0;
+    if (m_wrote) {
+        ++m_counter;
+        WakeHub();
+    }
+}
+
+void Profile::Journal(std::int64_t store, std::int64_t obj, std::int64_t parent, int kind, bool assoc, int event,
+                      std::int64_t oldParent) {
+    Stmt s(m_db, "INSERT INTO changes(store, obj, parent, kind, assoc, event, old_parent) VALUES(?,?,?,?,?,?,?)");
+    s.Bind(1, store).Bind(2, obj).Bind(3, parent).Bind(4, kind).Bind(5, assoc ? 1 : 0).Bind(6, event).Bind(7, oldParent);
+    s.Step();
+    std::int64_t seq = sqlite3_last_insert_rowid(m_db);
+    if (seq % 1000 == 0) {
+        Stmt d(m_db, "DELETE FROM changes WHERE seq < ?");
+        d.Bind(1, seq - kJournalKeep).Step();
+    }
+    m_wrote = true;
+}
+
+std::vector<StoreInfo> Profile::Stores() {
+    std::lock_guard<std::recursive_mutex> g(m_dbLock);
+    std::vector<StoreInfo> out;
+    Stmt s(m_db, "SELECT id, guid, name, is_default FROM stores ORDER BY id");
+    while (s.Step()) out.push_back({s.Int(0), BytesGuid(s.Blob(1)), Utf8ToWide(s.Text(2)), s.Int(3) != 0});
+    return out;
+}
+std::optional<StoreInfo> Profile::StoreById(std::int64_t id) {
+    for (auto& s : Stores())
+        if (s.id == id) return s;
+    return std::nullopt;
+}
+std::optional<StoreInfo> Profile::StoreByGuid(const GUID& guid) {
+    for (auto& s : Stores())
+        if (s.guid == guid) return s;
+    return std::nullopt;
+}
+
+StoreInfo Profile::CreateStore(const std::wstring& name, ULONG supportMask, bool publicStore) {
+    StoreInfo info;
+    Transaction([&] {
+        GUID guid;
+        CoCreateGuid(&guid);
+        bool first = Stores().empty();
+        // The store object itself carries the store's properties.
+        PropMap props;
+        props[PROP_ID(PR_DISPLAY_NAME_W)] = MakeWString(PR_DISPLAY_NAME_W, name);
+        props[PROP_ID(PR_STORE_SUPPORT_MASK)] = MakeLong(PR_STORE_SUPPORT_MASK, static_cast<LONG>(supportMask));
+        std::int64_t storeObj = Insert(0, 0, kStore, false, EncodePropMap(props));
+        Stmt upd(m_db, "UPDATE objects SET store = id WHERE id = ?");
+        upd.Bind(1, storeObj).Step();
+        Stmt s(m_db, "INSERT INTO stores(id, guid, name, is_default) VALUES(?,?,?,?)");
+        s.Bind(1, storeObj).Bind(2, GuidBytes(guid)).Bind(3, WideToUtf8(name)).Bind(4, first ? 1 : 0).Step();
+        auto folder = [&](std::int64_t parent, int role, const wchar_t* fname, const wchar_t* cls) {
+            PropMap fp;
+            fp[PROP_ID(PR_DISPLAY_NAME_W)] = MakeWString(PR_DISPLAY_NAME_W, fname);
+            if (cls) fp[PROP_ID(PR_CONTAINER_CLASS_W)] = MakeWString(PR_CONTAINER_CLASS_W, cls);
+            ULONGLONG now = NowFileTime();
+            fp[PROP_ID(PR_CREATION_TIME)] = MakeTime(PR_CREATION_TIME, now);
+            fp[PROP_ID(PR_LAST_MODIFICATION_TIME)] = MakeTime(PR_LAST_MODIFICATION_TIME, now);
+            return Insert(storeObj, parent, kFolder, false, EncodePropMap(fp), role);
+        };
+        std::int64_t root = folder(storeObj, kRoleRoot, L"", nullptr);
+        std::int64_t top = folder(root, kRoleIpmSubtree, publicStore ? L"All Public Folders" : L"Top of Information Store",
+                                  nullptr);
+        if (!publicStore) {
+            folder(top, kRoleInbox, L"Inbox", L"IPF.Note");
+            folder(top, kRoleOutbox, L"Outbox", L"IPF.Note");
+            folder(top, kRoleSentItems, L"Sent Items", L"IPF.Note");
+            folder(top, kRoleDeletedItems, L"Deleted Items", L"IPF.Note");
+            folder(top, kRoleCalendar, L"Calendar", L"IPF.Appointment");
+            folder(top, kRoleContacts, L"Contacts", L"IPF.Contact");
+            folder(top, kRoleTasks, L"Tasks", L"IPF.Task");
+            folder(top, kRoleNotes, L"Notes", L"IPF.StickyNote");
+            folder(top, kRoleJournal, L"Journal", L"IPF.Journal");
+            folder(top, kRoleDrafts, L"Drafts", L"IPF.Note");
+        }
+        info = StoreInfo{storeObj, guid, name, first};
+    });
+    return info;
+}
+
+std::int64_t Profile::FolderByRole(std::int64_t store, int role) {
+    std::lock_guard<std::recursive_mutex> g(m_dbLock);
+    Stmt s(m_db, "SELECT id FROM objects WHERE store = ? AND role = ? AND kind = 2 ORDER BY id LIMIT 1");
+    s.Bind(1, store).Bind(2, role);
+    return s.Step() ? s.Int(0) : 0;
+}
+
+std::optional<ObjectRow> Profile::Load(std::int64_t id) {
+    std::lock_guard<std::recursive_mutex> g(m_dbLock);
+    Stmt s(m_db, "SELECT id, store, parent, kind, assoc, version, data FROM objects WHERE id = ?");
+    s.Bind(1, id);
+    if (!s.Step()) return std::nullopt;
+    return ReadRow(s);
+}
+
+std::vector<ObjectRow> Profile::Children(std::int64_t parent, int kind) {
+    std::lock_guard<std::recursive_mutex> g(m_dbLock);
+    Stmt s(m_db, "SELECT id, store, parent, kind, assoc, version, data FROM objects WHERE parent = ? AND kind = ? "
+                 "ORDER BY id");
+    s.Bind(1, parent).Bind(2, kind);
+    std::vector<ObjectRow> out;
+    while (s.Step()) out.push_back(ReadRow(s));
+    return out;
+}
+
+std::int64_t Profile::CountChildren(std::int64_t parent, int kind, std::optional<bool> assoc) {
+    std::lock_guard<std::recursive_mutex> g(m_dbLock);
+    if (assoc) {
+        Stmt s(m_db, "SELECT count(*) FROM objects WHERE parent = ? AND kind = ? AND assoc = ?");
+        s.Bind(1, parent).Bind(2, kind).Bind(3, *assoc ? 1 : 0);
+        s.Step();
+        return s.Int(0);
+    }
+    Stmt s(m_db, "SELECT count(*) FROM objects WHERE parent = ? AND kind = ?");
+    s.Bind(1, parent).Bind(2, kind);
+    s.Step();
+    return s.Int(0);
+}
+
+std::int64_t Profile::Insert(std::int64_t store, std::int64_t parent, int kind, bool assoc,
+                             const std::vector<BYTE>& data, int role) {
+    std::int64_t id = 0;
+    Transaction([&] {
+        Stmt s(m_db, "INSERT INTO objects(store, parent, kind, assoc, version, role, data) VALUES(?,?,?,?,1,?,?)");
+        s.Bind(1, store).Bind(2, parent).Bind(3, kind).Bind(4, assoc ? 1 : 0).Bind(5, role).Bind(6, data).Step();
+        id = sqlite3_last_insert_rowid(m_db);
+        if (kind != kStore) Journal(store, id, parent, kind, assoc, kCreated, 0);
+    });
+    return id;
+}
+
+std::int64_t Profile::Update(std::int64_t id, std::int64_t expected, bool force, const std::vector<BYTE>& data) {
+    std::int64_t version = 0;
+    Transaction([&] {
+        auto row = Load(id);
+        if (!row) throw StoreError{MAPI_E_OBJECT_DELETED, "object deleted"};
+        if (!force && row->version != expected) throw StoreError{MAPI_E_OBJECT_CHANGED, "object changed"};
+        version = row->version + 1;
+        Stmt s(m_db, "UPDATE objects SET data = ?, version = ? WHERE id = ?");
+        s.Bind(1, data).Bind(2, version).Bind(3, id).Step();
+        if (row->kind != kStore) Journal(row->store, id, row->parent, row->kind, row->assoc, kModified, 0);
+    });
+    return version;
+}
+
+bool Profile::Delete(std::int64_t id) {
+    bool found = false;
+    Transaction([&] {
+        auto row = Load(id);
+        if (!row || row->kind == kStore) return;
+        found = true;
+        std::vector<std::int64_t> pending{id};
+        while (!pending.empty()) {
+            std::int64_t cur = pending.back();
+            pending.pop_back();
+            auto r = Load(cur);
+            if (!r) continue;
+            {
+                Stmt c(m_db, "SELECT id FROM objects WHERE parent = ? AND kind <> 1");
+                c.Bind(1, cur);
+                while (c.Step()) pending.push_back(c.Int(0));
+            }
+            Stmt d(m_db, "DELETE FROM objects WHERE id = ?");
+            d.Bind(1, cur).Step();
+            Journal(r->store, cur, r->parent, r->kind, r->assoc, kDeleted, 0);
+        }
+    });
+    return found;
+}
+
+bool Profile::Move(std::int64_t id, std::int64_t newParent) {
+    bool found = false;
+    Transaction([&] {
+        auto row = Load(id);
+        if (!row) return;
+        found = true;
+        Stmt s(m_db, "UPDATE objects SET parent = ?, version = version + 1 WHERE id = ?");
+        s.Bind(1, newParent).Bind(2, id).Step();
+        Journal(row->store, id, newParent, row->kind, row->assoc, kMoved, row->parent);
+    });
+    return found;
+}
+
+ULONG Profile::IdFromName(std::int64_t store, const GUID& guid, ULONG kind, LONG number, const std::wstring& name,
+                          bool create) {
+    ULONG id = 0;
+    auto find = [&] {
+        Stmt s(m_db, "SELECT id FROM named WHERE store = ? AND guid = ? AND kind = ? AND num = ? AND name = ?");
+        s.Bind(1, store).Bind(2, GuidBytes(guid)).Bind(3, kind).Bind(4, kind == MNID_ID ? number : 0)
+            .Bind(5, kind == MNID_STRING ? WideToUtf8(name) : std::string());
+        return s.Step() ? static_cast<ULONG>(s.Int(0)) : 0u;
+    };
+    {
+        std::lock_guard<std::recursive_mutex> g(m_dbLock);
+        id = find();
+    }
+    if (id || !create) return id;
+    Transaction([&] {
+        id = find();
+        if (id) return;
+        Stmt m(m_db, "SELECT coalesce(max(id), 32767) FROM named WHERE store = ?");
+        m.Bind(1, store);
+        m.Step();
+        std::int64_t next = m.Int(0) + 1;
+        if (next > 0xFFFE) throw StoreError{MAPI_E_TOO_BIG, "no more named property ids"};
+        Stmt s(m_db, "INSERT INTO named(store, id, guid, kind, num, name) VALUES(?,?,?,?,?,?)");
+        s.Bind(1, store).Bind(2, next).Bind(3, GuidBytes(guid)).Bind(4, kind).Bind(5, kind == MNID_ID ? number : 0)
+            .Bind(6, kind == MNID_STRING ? WideToUtf8(name) : std::string()).Step();
+        id = static_cast<ULONG>(next);
+    });
+    return id;
+}
+
+bool Profile::NameFromId(std::int64_t store, ULONG id, GUID& guid, ULONG& kind, LONG& number, std::wstring& name) {
+    std::lock_guard<std::recursive_mutex> g(m_dbLock);
+    Stmt s(m_db, "SELECT guid, kind, num, name FROM named WHERE store = ? AND id = ?");
+    s.Bind(1, store).Bind(2, id);
+    if (!s.Step()) return false;
+    guid = BytesGuid(s.Blob(0));
+    kind = static_cast<ULONG>(s.Int(1));
+    number = static_cast<LONG>(s.Int(2));
+    name = Utf8ToWide(s.Text(3));
+    return true;
+}
+
+std::vector<ULONG> Profile::NamedIds(std::int64_t store) {
+    std::lock_guard<std::recursive_mutex> g(m_dbLock);
+    Stmt s(m_db, "SELECT id FROM named WHERE store = ? ORDER BY id");
+    s.Bind(1, store);
+    std::vector<ULONG> out;
+    while (s.Step()) out.push_back(static_cast<ULONG>(s.Int(0)));
+    return out;
+}
+
+std::vector<BYTE> Profile::EntryId(const GUID& storeGuid, int kind, std::int64_t id) const {
+    std::vector<BYTE> out(kEntryIdSize, 0);
+    std::memcpy(out.data() + 4, kProviderUid, 16);
+    std::memcpy(out.data() + 20, &storeGuid, 16);
+    out[36] = static_cast<BYTE>(kind);
+    for (int i = 0; i < 8; ++i) out[37 + i] = static_cast<BYTE>(static_cast<std::uint64_t>(id) >> (8 * i));
+    return out;
+}
+
+HRESULT Profile::ParseEntryId(const BYTE* bytes, ULONG cb, GUID& storeGuid, int& kind, std::int64_t& id) {
+    if (!bytes || cb != kEntryIdSize || std::memcmp(bytes + 4, kProviderUid, 16) != 0) return MAPI_E_INVALID_ENTRYID;
+    std::memcpy(&storeGuid, bytes + 20, 16);
+    kind = bytes[36];
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v |= std::uint64_t(bytes[37 + i]) << (8 * i);
+    id = static_cast<std::int64_t>(v);
+    if (kind < kStore || kind > kMessage || id <= 0) return MAPI_E_INVALID_ENTRYID;
+    return S_OK;
+}
+
+// ---- notifications -------------------------------------------------------------------
+std::int64_t Profile::LastSeq() {
+    std::lock_guard<std::recursive_mutex> g(m_dbLock);
+    Stmt s(m_db, "SELECT coalesce(max(seq), 0) FROM changes");
+    s.Step();
+    return s.Int(0);
+}
+
+std::uint64_t Profile::Subscribe(std::shared_ptr<Subscription> sub) {
+    std::int64_t seq = LastSeq();
+    std::lock_guard<std::mutex> g(m_hub->lock);
+    sub->fromSeq = seq;
+    if (m_hub->seq < 0 || m_hub->seq > seq) m_hub->seq = seq;
+    std::uint64_t id = m_hub->nextSub++;
+    m_hub->subs[id] = std::move(sub);
+    if (!m_hub->thread.joinable())
+        m_hub->thread = std::thread([hub = m_hub, weak = weak_from_this()] { HubLoop(hub, weak); });
+    return id;
+}
+
+void Profile::Unsubscribe(std::uint64_t id) {
+    std::lock_guard<std::mutex> g(m_hub->lock);
+    m_hub->subs.erase(id);
+}
+
+void Profile::WakeHub() {
+    {
+        std::lock_guard<std::mutex> g(m_hub->lock);
+        m_hub->kick = true;
+    }
+    m_hub->wake.notify_all();
+}
+
+void Profile::HubLoop(std::shared_ptr<Hub> hub, std::weak_ptr<Profile> weak) {
+    for (;;) {
+        std::int64_t from;
+        {
+            std::unique_lock<std::mutex> g(hub->lock);
+            hub->wake.wait_for(g, std::chrono::milliseconds(40), [&] { return hub->stop || hub->kick; });
+            if (hub->stop) return;
+            hub->kick = false;
+            if (hub->subs.empty()) continue;
+            from = hub->seq;
+        }
+        std::shared_ptr<Profile> self = weak.lock();
+        if (!self) return;
+        std::vector<Change> changes;
+        try {
+            std::lock_guard<std::recursive_mutex> g(self->m_dbLock);
+            Stmt s(self->m_db, "SELECT seq, store, obj, parent, kind, assoc, event, old_parent FROM changes "
+                               "WHERE seq > ? ORDER BY seq");
+            s.Bind(1, from);
+            while (s.Step()) {
+                Change c;
+                c.seq = s.Int(0);
+                c.store = s.Int(1);
+                c.obj = s.Int(2);
+                c.parent = s.Int(3);
+                c.kind = static_cast<int>(s.Int(4));
+                c.assoc = s.Int(5) != 0;
+                c.event = static_cast<int>(s.Int(6));
+                c.oldParent = s.Int(7);
+                changes.push_back(c);
+            }
+        } catch (const StoreError&) {
+            continue;  // a busy or failing database: try again on the next round
+        }
+        if (!changes.empty()) {
+            std::vector<std::shared_ptr<Subscription>> subs;
+            {
+                std::lock_guard<std::mutex> g(hub->lock);
+                hub->seq = changes.back().seq;
+                for (auto& [id, s] : hub->subs) subs.push_back(s);
+            }
+            self->m_counter += changes.size();
+            for (const Change& c : changes)
+                for (auto& s : subs)
+                    if (c.seq > s->fromSeq && (s->store == 0 || s->store == c.store)) s->callback(c);
+        }
+        self.reset();  // may destroy the profile (then the hub is told to stop)
+    }
+}
+
+// ---- the profiles of this process ------------------------------------------------------
+bool IsValidProfileName(const std::string& name) {
+    if (name.empty() || name.size() > 128 || name == "." || name == "..") return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || c == '\0') return false;
+    return true;
+}
+
+std::string ProfilePath(const std::string& name) {
+    std::string home = RegistryHome();
+    if (home.empty()) return std::string();
+    return (std::filesystem::path(home) / "profiles" / (name + ".store")).string();
+}
+
+namespace {
+std::string& DefaultOverride() {
+    static auto* s = new std::string;
+    return *s;
+}
+}  // namespace
+
+void SetDefaultProfileOverride(const std::string& name) {
+    std::lock_guard<std::mutex> g(RegistryLock());
+    DefaultOverride() = name;
+}
+
+std::string DefaultProfileName() {
+    {
+        std::lock_guard<std::mutex> g(RegistryLock());
+        if (!DefaultOverride().empty()) return DefaultOverride();
+    }
+    const char* env = std::getenv("ORVANTIS_MAPI_PROFILE");
+    return env && *env ? env : "Default";
+}
+
+HRESULT OpenProfile(const std::string& name, bool create, std::shared_ptr<Profile>& out) {
+    if (!IsValidProfileName(name)) return MAPI_E_LOGON_FAILED;
+    std::lock_guard<std::mutex> g(RegistryLock());
+    if (auto it = MemoryProfiles().find(name); it != MemoryProfiles().end()) {
+        out = it->second;
+        return S_OK;
+    }
+    if (auto it = OpenProfiles().find(name); it != OpenProfiles().end())
+        if ((out = it->second.lock())) return S_OK;
+    std::string path = ProfilePath(name);
+    if (path.empty()) return MAPI_E_LOGON_FAILED;
+    std::error_code ec;
+    if (!create && !std::filesystem::exists(path, ec)) return MAPI_E_LOGON_FAILED;
+    try {
+        out = Profile::Open(name, path, create);
+        EnsureDefaultStore(*out);
+    } catch (const StoreError& e) {
+        out.reset();
+        return e.hr;
+    }
+    OpenProfiles()[name] = out;
+    return S_OK;
+}
+
+std::shared_ptr<Profile> CreateMemoryProfile(const std::string& name) {
+    auto p = Profile::Open(name, "", true);
+    EnsureDefaultStore(*p);
+    std::lock_guard<std::mutex> g(RegistryLock());
+    MemoryProfiles()[name] = p;
+    return p;
+}
+
+void DropMemoryProfile(const std::string& name) {
+    std::shared_ptr<Profile> keep;
+    std::lock_guard<std::mutex> g(RegistryLock());
+    auto it = MemoryProfiles().find(name);
+    if (it != MemoryProfiles().end()) {
+        keep = it->second;
+        MemoryProfiles().erase(it);
+    }
+}
+
+StoreInfo EnsureDefaultStore(Profile& p) {
+    auto stores = p.Stores();
+    for (auto& s : stores)
+        if (s.isDefault) return s;
+    if (!stores.empty()) return stores.front();
+    return p.CreateStore(L"Mailbox", STORE_ENTRYID_UNIQUE | STORE_MODIFY_OK | STORE_CREATE_OK | STORE_ATTACH_OK |
+                                         STORE_NOTIFY_OK | STORE_MV_PROPS_OK | STORE_RESTRICTION_OK | STORE_SORT_OK |
+                                         STORE_UNICODE_OK | STORE_SUBMIT_OK | STORE_HTML_OK,
+                         false);
+}
+
+}  // namespace orv::mapi::core

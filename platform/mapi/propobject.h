@@ -1,0 +1,83 @@
+// IMAPIProp over a property map (internal): the common part of stores, folders, messages
+// and attachments.
+//
+// - GetProps answers the stored and computed properties; a tag of type PT_UNSPECIFIED
+//   gives the stored type, PT_STRING8/PT_UNICODE convert into each other, a missing
+//   property (or another type) gives PT_ERROR with MAPI_E_NOT_FOUND and the call answers
+//   MAPI_W_ERRORS_RETURNED. A null tag array means every property.
+// - SetProps/DeleteProps change the map in memory (SaveChanges keeps them); computed
+//   properties give the problem MAPI_E_COMPUTED, a type the store does not keep
+//   MAPI_E_INVALID_TYPE; an object opened read-only answers MAPI_E_NO_ACCESS.
+// - OpenProperty with IID_IStream gives a stream over a binary or string property
+//   (PT_UNICODE as UTF-16LE bytes); MAPI_CREATE starts it empty, MAPI_MODIFY makes it
+//   writable, and Commit writes the property back. IID_IStorage: MAPI_E_NO_SUPPORT.
+// - Named properties: GetIDsFromNames/GetNamesFromIDs on the object's store.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "mapi/objects.h"
+
+namespace orv::mapi::core {
+
+template <class T>
+class PropObject : public T {
+public:
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override {
+        ULONG n = --m_refs;
+        if (n == 0) delete this;
+        return n;
+    }
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+    STDMETHODIMP GetLastError(HRESULT hResult, ULONG ulFlags, LPMAPIERROR* lppMAPIError) override;
+    STDMETHODIMP SaveChanges(ULONG ulFlags) override;
+    STDMETHODIMP GetProps(LPSPropTagArray tags, ULONG flags, ULONG* count, LPSPropValue* out) override;
+    STDMETHODIMP GetPropList(ULONG flags, LPSPropTagArray* out) override;
+    STDMETHODIMP OpenProperty(ULONG tag, LPCIID iid, ULONG opts, ULONG flags, LPUNKNOWN* out) override;
+    STDMETHODIMP SetProps(ULONG count, LPSPropValue values, LPSPropProblemArray* problems) override;
+    STDMETHODIMP DeleteProps(LPSPropTagArray tags, LPSPropProblemArray* problems) override;
+    STDMETHODIMP CopyTo(ULONG ciidExclude, LPCIID rgiidExclude, LPSPropTagArray exclude, ULONG_PTR ui,
+                        LPMAPIPROGRESS progress, LPCIID iid, LPVOID dest, ULONG flags,
+                        LPSPropProblemArray* problems) override;
+    STDMETHODIMP CopyProps(LPSPropTagArray include, ULONG_PTR ui, LPMAPIPROGRESS progress, LPCIID iid, LPVOID dest,
+                           ULONG flags, LPSPropProblemArray* problems) override;
+    STDMETHODIMP GetNamesFromIDs(LPSPropTagArray* tags, LPGUID guid, ULONG flags, ULONG* count,
+                                 LPMAPINAMEID** names) override;
+    STDMETHODIMP GetIDsFromNames(ULONG count, LPMAPINAMEID* names, ULONG flags, LPSPropTagArray* tags) override;
+
+    // Everything the object answers: stored and computed.
+    PropMap AllProps();
+    virtual ~PropObject() = default;
+
+protected:
+    PropObject(StoreRef store, bool writable) : m_store(std::move(store)), m_writable(writable) {}
+    virtual PropMap& Stored() = 0;
+    virtual void Computed(PropMap& out) { (void)out; }
+    virtual bool IsComputed(ULONG id);
+    virtual HRESULT Save(ULONG flags) = 0;
+    virtual bool OwnInterface(REFIID riid) = 0;
+    virtual HRESULT OpenObjectProperty(ULONG tag, LPCIID iid, ULONG flags, LPUNKNOWN* out) {
+        (void)tag; (void)iid; (void)flags; (void)out;
+        return MAPI_E_NO_SUPPORT;
+    }
+    virtual HRESULT CopyExtras(IUnknown* dest, LPSPropTagArray exclude) {
+        (void)dest; (void)exclude;
+        return S_OK;
+    }
+    HRESULT Fail(HRESULT hr, const std::wstring& text) {
+        m_lastHr = hr;
+        m_lastText = text;
+        return hr;
+    }
+
+    std::atomic<ULONG> m_refs{1};
+    StoreRef m_store;
+    bool m_writable;
+    bool m_dirty = false;
+    HRESULT m_lastHr = S_OK;
+    std::wstring m_lastText;
+};
+
+}  // namespace orv::mapi::core

@@ -1,0 +1,399 @@
+// Property values as the store keeps them, and their conversion to and from SPropValue.
+#include <cstring>
+
+#include "base/textconv.h"
+#include "mapi/core.h"
+#include "mapi/mapialloc.h"
+
+namespace orv::mapi::core {
+namespace {
+
+// Size of one fixed-size value of a base type; 0 for variable-size types.
+size_t FixedSize(ULONG base) {
+    switch (base) {
+        case PT_I2: case PT_BOOLEAN: return 2;
+        case PT_LONG: case PT_R4: case PT_ERROR: return 4;
+        case PT_DOUBLE: case PT_APPTIME: case PT_CURRENCY: case PT_I8: case PT_SYSTIME: return 8;
+        case PT_CLSID: return 16;
+        default: return 0;
+    }
+}
+bool IsVariable(ULONG base) { return base == PT_STRING8 || base == PT_UNICODE || base == PT_BINARY; }
+
+void Put32(std::vector<BYTE>& out, ULONG v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(v >> (8 * i)));
+}
+ULONG Get32(const BYTE* p) { return ULONG(p[0]) | ULONG(p[1]) << 8 | ULONG(p[2]) << 16 | ULONG(p[3]) << 24; }
+
+void PutBytes(std::vector<BYTE>& out, const void* p, size_t n) {
+    const BYTE* b = static_cast<const BYTE*>(p);
+    out.insert(out.end(), b, b + n);
+}
+
+// Encodes one variable value (string or binary) without length prefix.
+HRESULT EncodeVariable(ULONG base, const void* ptr, ULONG cb, std::vector<BYTE>& out) {
+    if (base == PT_BINARY) {
+        if (cb && !ptr) return MAPI_E_INVALID_PARAMETER;
+        PutBytes(out, ptr, cb);
+    } else if (base == PT_STRING8) {
+        const char* s = static_cast<const char*>(ptr);
+        if (s) PutBytes(out, s, std::strlen(s));
+    } else {
+        const wchar_t* s = static_cast<const wchar_t*>(ptr);
+        if (s)
+            for (; *s; ++s) Put32(out, static_cast<ULONG>(*s));
+    }
+    return S_OK;
+}
+
+const void* FixedPtr(ULONG base, const _PV& v) {
+    switch (base) {
+        case PT_I2: return &v.i;
+        case PT_BOOLEAN: return &v.b;
+        case PT_LONG: return &v.l;
+        case PT_ERROR: return &v.err;
+        case PT_R4: return &v.flt;
+        case PT_DOUBLE: return &v.dbl;
+        case PT_APPTIME: return &v.at;
+        case PT_CURRENCY: return &v.cur;
+        case PT_I8: return &v.li;
+        case PT_SYSTIME: return &v.ft;
+        default: return nullptr;
+    }
+}
+
+// Pointer and count of the array of a multi-valued value (element size from the type).
+void MultiArray(ULONG base, const _PV& v, ULONG& count, const void*& items) {
+    count = v.MVi.cValues;  // every S*Array starts with cValues and a pointer
+    switch (base) {
+        case PT_I2: items = v.MVi.lpi; break;
+        case PT_LONG: items = v.MVl.lpl; break;
+        case PT_R4: items = v.MVflt.lpflt; break;
+        case PT_DOUBLE: items = v.MVdbl.lpdbl; break;
+        case PT_CURRENCY: items = v.MVcur.lpcur; break;
+        case PT_APPTIME: items = v.MVat.lpat; break;
+        case PT_SYSTIME: items = v.MVft.lpft; break;
+        case PT_I8: items = v.MVli.lpli; break;
+        case PT_CLSID: items = v.MVguid.lpguid; break;
+        case PT_BINARY: items = v.MVbin.lpbin; break;
+        case PT_STRING8: items = v.MVszA.lppszA; break;
+        case PT_UNICODE: items = v.MVszW.lppszW; break;
+        default: items = nullptr;
+    }
+}
+
+HRESULT More(void* root, size_t n, void** out) {
+    return MAPIAllocateMore(static_cast<ULONG>(n ? n : 1), root, out);
+}
+
+// Decodes one variable value into the SPropValue representation of `want` (STRING8,
+// UNICODE or BINARY), allocating on `root`.
+HRESULT DecodeVariable(ULONG stored, ULONG want, const BYTE* p, size_t n, void* root, void*& ptr, ULONG& cb) {
+    if (stored == PT_BINARY) {
+        void* mem = nullptr;
+        if (FAILED(More(root, n, &mem))) return MAPI_E_NOT_ENOUGH_MEMORY;
+        if (n) std::memcpy(mem, p, n);
+        ptr = mem;
+        cb = static_cast<ULONG>(n);
+        return S_OK;
+    }
+    std::wstring wide;
+    std::string narrow;
+    if (stored == PT_STRING8) {
+        narrow.assign(reinterpret_cast<const char*>(p), n);
+        if (want == PT_UNICODE) wide = Utf8ToWide(narrow);
+    } else {
+        for (size_t i = 0; i + 4 <= n; i += 4) wide.push_back(static_cast<wchar_t>(Get32(p + i)));
+        if (want == PT_STRING8) narrow = WideToUtf8(wide);
+    }
+    if (want == PT_STRING8) {
+        void* mem = nullptr;
+        if (FAILED(More(root, narrow.size() + 1, &mem))) return MAPI_E_NOT_ENOUGH_MEMORY;
+        std::memcpy(mem, narrow.c_str(), narrow.size() + 1);
+        ptr = mem;
+    } else {
+        void* mem = nullptr;
+        if (FAILED(More(root, (wide.size() + 1) * sizeof(wchar_t), &mem))) return MAPI_E_NOT_ENOUGH_MEMORY;
+        std::memcpy(mem, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+        ptr = mem;
+    }
+    cb = 0;
+    return S_OK;
+}
+
+bool StringTypes(ULONG a, ULONG b) {
+    return (a == PT_STRING8 || a == PT_UNICODE) && (b == PT_STRING8 || b == PT_UNICODE);
+}
+}  // namespace
+
+bool IsStorableType(ULONG type) {
+    ULONG base = type & ~MV_FLAG;
+    if (type & MV_FLAG) return FixedSize(base) && base != PT_BOOLEAN && base != PT_ERROR ? true : IsVariable(base);
+    return FixedSize(base) != 0 || IsVariable(base);
+}
+
+HRESULT EncodeProp(const SPropValue& value, Prop& out) {
+    ULONG type = PROP_TYPE(value.ulPropTag);
+    ULONG base = type & ~MV_FLAG;
+    if (PROP_ID(value.ulPropTag) == 0 || type == PT_ERROR) return MAPI_E_INVALID_PARAMETER;
+    if (!IsStorableType(type)) return MAPI_E_INVALID_TYPE;
+    out.tag = value.ulPropTag;
+    out.data.clear();
+    if (!(type & MV_FLAG)) {
+        if (size_t n = FixedSize(base)) {
+            if (base == PT_CLSID) {
+                if (!value.Value.lpguid) return MAPI_E_INVALID_PARAMETER;
+                PutBytes(out.data, value.Value.lpguid, 16);
+            } else {
+                PutBytes(out.data, FixedPtr(base, value.Value), n);
+            }
+            return S_OK;
+        }
+        if (base == PT_BINARY) return EncodeVariable(base, value.Value.bin.lpb, value.Value.bin.cb, out.data);
+        return EncodeVariable(base, base == PT_STRING8 ? static_cast<const void*>(value.Value.lpszA)
+                                                        : static_cast<const void*>(value.Value.lpszW),
+                              0, out.data);
+    }
+    ULONG count = 0;
+    const void* items = nullptr;
+    MultiArray(base, value.Value, count, items);
+    if (count && !items) return MAPI_E_INVALID_PARAMETER;
+    Put32(out.data, count);
+    for (ULONG i = 0; i < count; ++i) {
+        if (size_t n = FixedSize(base)) {
+            PutBytes(out.data, static_cast<const BYTE*>(items) + i * n, n);
+            continue;
+        }
+        std::vector<BYTE> one;
+        HRESULT hr;
+        if (base == PT_BINARY) {
+            const SBinary& b = static_cast<const SBinary*>(items)[i];
+            hr = EncodeVariable(base, b.lpb, b.cb, one);
+        } else {
+            hr = EncodeVariable(base, static_cast<const void* const*>(items)[i], 0, one);
+        }
+        if (FAILED(hr)) return hr;
+        Put32(out.data, static_cast<ULONG>(one.size()));
+        PutBytes(out.data, one.data(), one.size());
+    }
+    return S_OK;
+}
+
+HRESULT DecodeProp(const Prop& prop, ULONG wantType, void* root, SPropValue& out) {
+    ULONG stored = PROP_TYPE(prop.tag);
+    if (wantType == PT_UNSPECIFIED) wantType = stored;
+    if (wantType != stored && !StringTypes(stored & ~MV_FLAG, wantType & ~MV_FLAG)) return MAPI_E_NOT_FOUND;
+    if ((wantType & MV_FLAG) != (stored & MV_FLAG)) return MAPI_E_NOT_FOUND;
+    std::memset(&out, 0, sizeof(out));
+    out.ulPropTag = CHANGE_PROP_TYPE(prop.tag, wantType);
+    ULONG sbase = stored & ~MV_FLAG, wbase = wantType & ~MV_FLAG;
+    const std::vector<BYTE>& d = prop.data;
+    if (!(stored & MV_FLAG)) {
+        if (size_t n = FixedSize(sbase)) {
+            if (d.size() != n) return MAPI_E_CORRUPT_DATA;
+            if (sbase == PT_CLSID) {
+                void* mem = nullptr;
+                if (FAILED(More(root, 16, &mem))) return MAPI_E_NOT_ENOUGH_MEMORY;
+                std::memcpy(mem, d.data(), 16);
+                out.Value.lpguid = static_cast<LPGUID>(mem);
+            } else {
+                std::memcpy(const_cast<void*>(FixedPtr(sbase, out.Value)), d.data(), n);
+            }
+            return S_OK;
+        }
+        void* ptr = nullptr;
+        ULONG cb = 0;
+        HRESULT hr = DecodeVariable(sbase, wbase, d.data(), d.size(), root, ptr, cb);
+        if (FAILED(hr)) return hr;
+        if (wbase == PT_BINARY) {
+            out.Value.bin.cb = cb;
+            out.Value.bin.lpb = static_cast<LPBYTE>(ptr);
+        } else if (wbase == PT_STRING8) {
+            out.Value.lpszA = static_cast<LPSTR>(ptr);
+        } else {
+            out.Value.lpszW = static_cast<LPWSTR>(ptr);
+        }
+        return S_OK;
+    }
+    if (d.size() < 4) return MAPI_E_CORRUPT_DATA;
+    ULONG count = Get32(d.data());
+    size_t pos = 4;
+    size_t elem = FixedSize(sbase);
+    size_t slot = elem ? elem : (wbase == PT_BINARY ? sizeof(SBinary) : sizeof(void*));
+    if (count > d.size()) return MAPI_E_CORRUPT_DATA;
+    void* arr = nullptr;
+    if (FAILED(More(root, slot * count, &arr))) return MAPI_E_NOT_ENOUGH_MEMORY;
+    for (ULONG i = 0; i < count; ++i) {
+        BYTE* dst = static_cast<BYTE*>(arr) + i * slot;
+        if (elem) {
+            if (pos + elem > d.size()) return MAPI_E_CORRUPT_DATA;
+            std::memcpy(dst, d.data() + pos, elem);
+            pos += elem;
+            continue;
+        }
+        if (pos + 4 > d.size()) return MAPI_E_CORRUPT_DATA;
+        ULONG n = Get32(d.data() + pos);
+        pos += 4;
+        if (n > d.size() - pos) return MAPI_E_CORRUPT_DATA;
+        void* ptr = nullptr;
+        ULONG cb = 0;
+        HRESULT hr = DecodeVariable(sbase, wbase, d.data() + pos, n, root, ptr, cb);
+        if (FAILED(hr)) return hr;
+        pos += n;
+        if (wbase == PT_BINARY) {
+            reinterpret_cast<SBinary*>(dst)->cb = cb;
+            reinterpret_cast<SBinary*>(dst)->lpb = static_cast<LPBYTE>(ptr);
+        } else {
+            *reinterpret_cast<void**>(dst) = ptr;
+        }
+    }
+    out.Value.MVi.cValues = count;
+    out.Value.MVi.lpi = static_cast<short*>(arr);  // the union's arrays share their layout
+    return S_OK;
+}
+
+Prop MakeLong(ULONG tag, LONG v) {
+    Prop p{CHANGE_PROP_TYPE(tag, PT_LONG), {}};
+    Put32(p.data, static_cast<ULONG>(v));
+    return p;
+}
+Prop MakeBool(ULONG tag, bool v) { return Prop{CHANGE_PROP_TYPE(tag, PT_BOOLEAN), {BYTE(v ? 1 : 0), 0}}; }
+Prop MakeBinary(ULONG tag, const std::vector<BYTE>& v) { return Prop{CHANGE_PROP_TYPE(tag, PT_BINARY), v}; }
+Prop MakeTime(ULONG tag, ULONGLONG ft) {
+    Prop p{CHANGE_PROP_TYPE(tag, PT_SYSTIME), {}};
+    for (int i = 0; i < 8; ++i) p.data.push_back(static_cast<BYTE>(ft >> (8 * i)));
+    return p;
+}
+Prop MakeWString(ULONG tag, const std::wstring& v) {
+    Prop p{CHANGE_PROP_TYPE(tag, PT_UNICODE), {}};
+    for (wchar_t c : v) Put32(p.data, static_cast<ULONG>(c));
+    return p;
+}
+std::optional<LONG> ReadLong(const PropMap& m, ULONG id) {
+    auto it = m.find(id);
+    if (it == m.end() || PROP_TYPE(it->second.tag) != PT_LONG || it->second.data.size() != 4) return std::nullopt;
+    return static_cast<LONG>(Get32(it->second.data.data()));
+}
+std::optional<std::wstring> ReadString(const PropMap& m, ULONG id) {
+    auto it = m.find(id);
+    if (it == m.end()) return std::nullopt;
+    const auto& d = it->second.data;
+    if (PROP_TYPE(it->second.tag) == PT_STRING8) return Utf8ToWide(std::string(d.begin(), d.end()));
+    if (PROP_TYPE(it->second.tag) != PT_UNICODE) return std::nullopt;
+    std::wstring w;
+    for (size_t i = 0; i + 4 <= d.size(); i += 4) w.push_back(static_cast<wchar_t>(Get32(d.data() + i)));
+    return w;
+}
+
+// ---- message trees -------------------------------------------------------------------
+namespace {
+struct Writer {
+    std::vector<BYTE> out;
+    void U32(ULONG v) { Put32(out, v); }
+    void Bytes(const std::vector<BYTE>& b) {
+        U32(static_cast<ULONG>(b.size()));
+        out.insert(out.end(), b.begin(), b.end());
+    }
+    void Props(const PropMap& m) {
+        U32(static_cast<ULONG>(m.size()));
+        for (const auto& [id, p] : m) {
+            U32(p.tag);
+            Bytes(p.data);
+        }
+    }
+    void Message(const MessageData& m) {
+        U32(0x4F4D5347);  // format mark
+        Props(m.props);
+        U32(m.nextRowId);
+        U32(static_cast<ULONG>(m.recips.size()));
+        for (const auto& r : m.recips) {
+            U32(r.rowid);
+            Props(r.props);
+        }
+        U32(m.nextAttachNum);
+        U32(static_cast<ULONG>(m.attachs.size()));
+        for (const auto& [num, a] : m.attachs) {
+            U32(num);
+            Props(a.props);
+            U32(static_cast<ULONG>(a.embedded.size()));
+            for (const auto& e : a.embedded) Message(e);
+        }
+    }
+};
+struct Reader {
+    const std::vector<BYTE>& in;
+    size_t pos = 0;
+    int depth = 0;
+    bool U32(ULONG& v) {
+        if (in.size() - pos < 4) return false;
+        v = Get32(in.data() + pos);
+        pos += 4;
+        return true;
+    }
+    bool Bytes(std::vector<BYTE>& b) {
+        ULONG n;
+        if (!U32(n) || n > in.size() - pos) return false;
+        b.assign(in.begin() + static_cast<std::ptrdiff_t>(pos), in.begin() + static_cast<std::ptrdiff_t>(pos + n));
+        pos += n;
+        return true;
+    }
+    bool Props(PropMap& m) {
+        ULONG n;
+        if (!U32(n) || n > in.size()) return false;
+        for (ULONG i = 0; i < n; ++i) {
+            Prop p;
+            if (!U32(p.tag) || !Bytes(p.data)) return false;
+            m[PROP_ID(p.tag)] = std::move(p);
+        }
+        return true;
+    }
+    bool Message(MessageData& m) {
+        ULONG mark, n;
+        if (++depth > 32 || !U32(mark) || mark != 0x4F4D5347 || !Props(m.props) || !U32(m.nextRowId) || !U32(n) ||
+            n > in.size())
+            return false;
+        for (ULONG i = 0; i < n; ++i) {
+            RecipData r;
+            if (!U32(r.rowid) || !Props(r.props)) return false;
+            m.recips.push_back(std::move(r));
+        }
+        if (!U32(m.nextAttachNum) || !U32(n) || n > in.size()) return false;
+        for (ULONG i = 0; i < n; ++i) {
+            AttachData a;
+            ULONG e;
+            if (!U32(a.num) || !Props(a.props) || !U32(e) || e > 1) return false;
+            if (e) {
+                a.embedded.emplace_back();
+                if (!Message(a.embedded.back())) return false;
+            }
+            ULONG num = a.num;
+            m.attachs[num] = std::move(a);
+        }
+        --depth;
+        return true;
+    }
+};
+}  // namespace
+
+std::vector<BYTE> EncodeMessage(const MessageData& m) {
+    Writer w;
+    w.Message(m);
+    return std::move(w.out);
+}
+bool DecodeMessage(const std::vector<BYTE>& bytes, MessageData& out) {
+    Reader r{bytes};
+    out = MessageData{};
+    return r.Message(out) && r.pos == bytes.size();
+}
+std::vector<BYTE> EncodePropMap(const PropMap& m) {
+    Writer w;
+    w.Props(m);
+    return std::move(w.out);
+}
+bool DecodePropMap(const std::vector<BYTE>& bytes, PropMap& out) {
+    Reader r{bytes};
+    out.clear();
+    return r.Props(out) && r.pos == bytes.size();
+}
+
+}  // namespace orv::mapi::core

@@ -1,0 +1,695 @@
+// Tables: column sets, restrictions, sort orders, cursor and notifications.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cwctype>
+#include <set>
+
+#include "base/textconv.h"
+#include "mapi/mapialloc.h"
+#include "mapi/mapitags.h"
+#include "mapi/objects.h"
+
+namespace orv::mapi::core {
+namespace {
+
+ULONG Get32(const BYTE* p) { return ULONG(p[0]) | ULONG(p[1]) << 8 | ULONG(p[2]) << 16 | ULONG(p[3]) << 24; }
+
+// The value of a property as a number (for the numeric types), text (strings) or bytes.
+struct Value {
+    enum Kind { kNumber, kText, kBytes } kind = kBytes;
+    long double number = 0;
+    std::wstring text;
+    std::vector<BYTE> bytes;
+};
+
+Value ValueOf(const Prop& p) {
+    Value v;
+    ULONG t = PROP_TYPE(p.tag);
+    const auto& d = p.data;
+    auto i64 = [&] {
+        std::int64_t x = 0;
+        for (size_t i = 0; i < 8 && i < d.size(); ++i) x |= std::int64_t(d[i]) << (8 * i);
+        return x;
+    };
+    v.kind = Value::kNumber;
+    switch (t) {
+        case PT_I2: case PT_BOOLEAN: v.number = d.size() >= 2 ? static_cast<short>(d[0] | d[1] << 8) : 0; break;
+        case PT_LONG: case PT_ERROR: v.number = d.size() >= 4 ? static_cast<LONG>(Get32(d.data())) : 0; break;
+        case PT_R4: {
+            float f = 0;
+            if (d.size() >= 4) std::memcpy(&f, d.data(), 4);
+            v.number = f;
+            break;
+        }
+        case PT_DOUBLE: case PT_APPTIME: {
+            double f = 0;
+            if (d.size() >= 8) std::memcpy(&f, d.data(), 8);
+            v.number = f;
+            break;
+        }
+        case PT_CURRENCY: case PT_I8: v.number = static_cast<long double>(i64()); break;
+        case PT_SYSTIME: v.number = static_cast<long double>(static_cast<std::uint64_t>(i64())); break;
+        case PT_STRING8: case PT_UNICODE: {
+            v.kind = Value::kText;
+            PropMap m{{PROP_ID(p.tag), p}};
+            v.text = ReadString(m, PROP_ID(p.tag)).value_or(L"");
+            break;
+        }
+        default:
+            v.kind = Value::kBytes;
+            v.bytes = d;
+    }
+    return v;
+}
+
+std::wstring Lower(std::wstring s) {
+    for (auto& c : s) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return s;
+}
+
+int CompareValues(const Value& a, const Value& b) {
+    if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
+    switch (a.kind) {
+        case Value::kNumber: return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+        case Value::kText: {
+            std::wstring x = Lower(a.text), y = Lower(b.text);
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        default: return a.bytes < b.bytes ? -1 : (a.bytes > b.bytes ? 1 : 0);
+    }
+}
+
+bool Relop(ULONG relop, int cmp, HRESULT& error) {
+    switch (relop) {
+        case RELOP_LT: return cmp < 0;
+        case RELOP_LE: return cmp <= 0;
+        case RELOP_GT: return cmp > 0;
+        case RELOP_GE: return cmp >= 0;
+        case RELOP_EQ: return cmp == 0;
+        case RELOP_NE: return cmp != 0;
+        default: error = MAPI_E_TOO_COMPLEX; return false;
+    }
+}
+
+const Prop* Find(const PropMap& props, ULONG tag) {
+    auto it = props.find(PROP_ID(tag));
+    if (it == props.end()) return nullptr;
+    ULONG want = PROP_TYPE(tag), have = PROP_TYPE(it->second.tag);
+    bool strings = (want == PT_STRING8 || want == PT_UNICODE) && (have == PT_STRING8 || have == PT_UNICODE);
+    if (want != PT_UNSPECIFIED && want != have && !strings) return nullptr;
+    return &it->second;
+}
+
+bool MatchContent(const SContentRestriction& r, const PropMap& props, HRESULT& error) {
+    if (!r.lpProp) {
+        error = MAPI_E_INVALID_PARAMETER;
+        return false;
+    }
+    const Prop* p = Find(props, r.ulPropTag);
+    if (!p) return false;
+    Prop want;
+    if (FAILED(EncodeProp(*r.lpProp, want))) {
+        error = MAPI_E_INVALID_PARAMETER;
+        return false;
+    }
+    ULONG mode = r.ulFuzzyLevel & 0xFFFF;
+    bool ignoreCase = (r.ulFuzzyLevel & (FL_IGNORECASE | FL_LOOSE)) != 0;
+    Value hv = ValueOf(*p), wv = ValueOf(want);
+    if (hv.kind == Value::kText && wv.kind == Value::kText) {
+        std::wstring h = ignoreCase ? Lower(hv.text) : hv.text, w = ignoreCase ? Lower(wv.text) : wv.text;
+        if (mode == FL_SUBSTRING) return h.find(w) != std::wstring::npos;
+        if (mode == FL_PREFIX) return h.compare(0, w.size(), w) == 0;
+        return h == w;
+    }
+    if (hv.kind == Value::kBytes && wv.kind == Value::kBytes) {
+        const auto& h = hv.bytes;
+        const auto& w = wv.bytes;
+        if (mode == FL_SUBSTRING) return std::search(h.begin(), h.end(), w.begin(), w.end()) != h.end();
+        if (mode == FL_PREFIX) return h.size() >= w.size() && std::equal(w.begin(), w.end(), h.begin());
+        return h == w;
+    }
+    return false;
+}
+}  // namespace
+
+int CompareProps(const Prop& a, const Prop& b) { return CompareValues(ValueOf(a), ValueOf(b)); }
+
+bool MatchRestriction(const SRestriction* res, const PropMap& props, HRESULT& error) {
+    if (!res) return true;
+    switch (res->rt) {
+        case RES_AND:
+            if (res->res.resAnd.cRes && !res->res.resAnd.lpRes) break;
+            for (ULONG i = 0; i < res->res.resAnd.cRes; ++i)
+                if (!MatchRestriction(&res->res.resAnd.lpRes[i], props, error)) return false;
+            return true;
+        case RES_OR:
+            if (res->res.resOr.cRes && !res->res.resOr.lpRes) break;
+            for (ULONG i = 0; i < res->res.resOr.cRes; ++i)
+                if (MatchRestriction(&res->res.resOr.lpRes[i], props, error)) return true;
+            return false;
+        case RES_NOT:
+            if (!res->res.resNot.lpRes) break;
+            return !MatchRestriction(res->res.resNot.lpRes, props, error);
+        case RES_CONTENT: return MatchContent(res->res.resContent, props, error);
+        case RES_PROPERTY: {
+            const auto& r = res->res.resProperty;
+            if (!r.lpProp) break;
+            const Prop* p = Find(props, r.ulPropTag);
+            if (!p) return false;
+            Prop want;
+            if (FAILED(EncodeProp(*r.lpProp, want))) break;
+            return Relop(r.relop, CompareProps(*p, want), error);
+        }
+        case RES_COMPAREPROPS: {
+            const auto& r = res->res.resCompareProps;
+            const Prop* a = Find(props, r.ulPropTag1);
+            const Prop* b = Find(props, r.ulPropTag2);
+            if (!a || !b) return false;
+            return Relop(r.relop, CompareProps(*a, *b), error);
+        }
+        case RES_BITMASK: {
+            const auto& r = res->res.resBitMask;
+            const Prop* p = Find(props, r.ulPropTag);
+            if (!p || p->data.size() < 4) return false;
+            bool zero = (Get32(p->data.data()) & r.ulMask) == 0;
+            return r.relBMR == BMR_EQZ ? zero : !zero;
+        }
+        case RES_SIZE: {
+            const auto& r = res->res.resSize;
+            const Prop* p = Find(props, r.ulPropTag);
+            if (!p) return false;
+            long long size = static_cast<long long>(p->data.size());
+            long long want = r.cb;
+            return Relop(r.relop, size < want ? -1 : (size > want ? 1 : 0), error);
+        }
+        case RES_EXIST: return Find(props, res->res.resExist.ulPropTag) != nullptr;
+        case RES_COMMENT: return MatchRestriction(res->res.resComment.lpRes, props, error);
+        case RES_SUBRESTRICTION: error = MAPI_E_TOO_COMPLEX; return false;
+        default: break;
+    }
+    if (error == S_OK) error = MAPI_E_INVALID_PARAMETER;
+    return false;
+}
+
+namespace {
+
+// A deep copy of a restriction (tables keep the caller's restriction after the call).
+class OwnedRestriction {
+public:
+    explicit OwnedRestriction(const SRestriction* src) {
+        if (!src) return;
+        MAPIAllocateBuffer(sizeof(SRestriction), reinterpret_cast<LPVOID*>(&m_root));
+        Copy(*src, *m_root, 0);
+    }
+    ~OwnedRestriction() { MAPIFreeBuffer(m_root); }
+    OwnedRestriction(const OwnedRestriction&) = delete;
+    OwnedRestriction& operator=(const OwnedRestriction&) = delete;
+    const SRestriction* get() const { return m_root; }
+    bool ok() const { return m_ok; }
+
+private:
+    LPSPropValue CopyProp(const SPropValue* v) {
+        if (!v) return nullptr;
+        Prop p;
+        LPSPropValue out = nullptr;
+        MAPIAllocateMore(sizeof(SPropValue), m_root, reinterpret_cast<LPVOID*>(&out));
+        if (FAILED(EncodeProp(*v, p)) || FAILED(DecodeProp(p, PT_UNSPECIFIED, m_root, *out))) {
+            m_ok = false;
+            return nullptr;
+        }
+        return out;
+    }
+    LPSRestriction CopyArray(const SRestriction* src, ULONG n, int depth) {
+        if (!src || !n) return nullptr;
+        LPSRestriction arr = nullptr;
+        MAPIAllocateMore(n * sizeof(SRestriction), m_root, reinterpret_cast<LPVOID*>(&arr));
+        for (ULONG i = 0; i < n; ++i) Copy(src[i], arr[i], depth + 1);
+        return arr;
+    }
+    void Copy(const SRestriction& src, SRestriction& dst, int depth) {
+        dst = src;
+        if (depth > 64) {
+            m_ok = false;
+            return;
+        }
+        switch (src.rt) {
+            case RES_AND: case RES_OR:
+                dst.res.resAnd.lpRes = CopyArray(src.res.resAnd.lpRes, src.res.resAnd.cRes, depth);
+                if (src.res.resAnd.cRes && !src.res.resAnd.lpRes) m_ok = false;
+                break;
+            case RES_NOT:
+                dst.res.resNot.lpRes = CopyArray(src.res.resNot.lpRes, src.res.resNot.lpRes ? 1 : 0, depth);
+                if (!src.res.resNot.lpRes) m_ok = false;
+                break;
+            case RES_COMMENT:
+                dst.res.resComment.lpRes = CopyArray(src.res.resComment.lpRes, src.res.resComment.lpRes ? 1 : 0, depth);
+                dst.res.resComment.lpProp = nullptr;
+                dst.res.resComment.cValues = 0;
+                break;
+            case RES_CONTENT:
+                dst.res.resContent.lpProp = CopyProp(src.res.resContent.lpProp);
+                if (!dst.res.resContent.lpProp) m_ok = false;
+                break;
+            case RES_PROPERTY:
+                dst.res.resProperty.lpProp = CopyProp(src.res.resProperty.lpProp);
+                if (!dst.res.resProperty.lpProp) m_ok = false;
+                break;
+            case RES_COMPAREPROPS: case RES_BITMASK: case RES_SIZE: case RES_EXIST: break;
+            case RES_SUBRESTRICTION: m_ok = false; break;
+            default: m_ok = false;
+        }
+    }
+    LPSRestriction m_root = nullptr;
+    bool m_ok = true;
+};
+
+struct TableState {
+    std::mutex lock;
+    std::shared_ptr<Profile> profile;
+    std::int64_t store = 0;
+    RowLoader loader;
+    ChangeFilter filter;
+    std::vector<ULONG> columns;
+    std::shared_ptr<OwnedRestriction> restriction;
+    std::vector<SSortOrder> sort;
+    std::vector<TableRow> rows;  // restricted and sorted
+    size_t pos = 0;
+    // Rows as last announced to the sinks (instance key -> version), in table order.
+    std::vector<std::pair<std::vector<BYTE>, std::int64_t>> announced;
+    std::map<ULONG_PTR, IMAPIAdviseSink*> sinks;
+    ULONG_PTR nextConn = 0;
+    std::uint64_t subscription = 0;
+
+    std::vector<TableRow> Compute(HRESULT& error) {
+        std::vector<TableRow> all;
+        error = S_OK;
+        try {
+            all = loader();
+        } catch (const StoreError& e) {
+            error = e.hr;
+            return {};
+        }
+        std::vector<TableRow> out;
+        for (auto& r : all)
+            if (MatchRestriction(restriction ? restriction->get() : nullptr, r.props, error)) out.push_back(std::move(r));
+        if (FAILED(error)) return {};
+        if (!sort.empty()) {
+            std::stable_sort(out.begin(), out.end(), [&](const TableRow& a, const TableRow& b) {
+                for (const auto& s : sort) {
+                    const Prop* pa = Find(a.props, s.ulPropTag);
+                    const Prop* pb = Find(b.props, s.ulPropTag);
+                    int c = 0;
+                    if (!pa && !pb) c = 0;
+                    else if (!pa) c = -1;
+                    else if (!pb) c = 1;
+                    else c = CompareProps(*pa, *pb);
+                    if (s.ulOrder == TABLE_SORT_DESCEND) c = -c;
+                    if (c != 0) return c < 0;
+                }
+                return false;
+            });
+        }
+        return out;
+    }
+
+    HRESULT Reload() {
+        HRESULT error;
+        auto r = Compute(error);
+        if (FAILED(error)) return error;
+        rows = std::move(r);
+        if (pos > rows.size()) pos = rows.size();
+        return S_OK;
+    }
+
+    // An SRow of the current columns, its values in one MAPIAllocateBuffer block.
+    HRESULT MakeRow(const TableRow& r, SRow& out) {
+        ULONG n = 0;
+        LPSPropValue values = nullptr;
+        HRESULT hr = BuildPropArray(r.props, columns, 0, &n, &values);
+        if (FAILED(hr)) return hr;
+        out.ulAdrEntryPad = 0;
+        out.cValues = n;
+        out.lpProps = values;
+        return S_OK;
+    }
+};
+
+class Table final : public IMAPITable {
+public:
+    explicit Table(std::shared_ptr<TableState> state) : m_state(std::move(state)) {}
+    ~Table() {
+        std::map<ULONG_PTR, IMAPIAdviseSink*> sinks;
+        {
+            std::lock_guard<std::mutex> g(m_state->lock);
+            sinks.swap(m_state->sinks);
+        }
+        if (m_state->subscription) m_state->profile->Unsubscribe(m_state->subscription);
+        for (auto& [c, s] : sinks) s->Release();
+    }
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IMAPITable) {
+            *ppv = static_cast<IMAPITable*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override {
+        ULONG n = --m_refs;
+        if (!n) delete this;
+        return n;
+    }
+    STDMETHODIMP GetLastError(HRESULT hr, ULONG flags, LPMAPIERROR* out) override {
+        return MakeMapiError(hr, L"", flags, out);
+    }
+    STDMETHODIMP Advise(ULONG mask, LPMAPIADVISESINK sink, ULONG_PTR* conn) override {
+        if (!sink || !conn) return MAPI_E_INVALID_PARAMETER;
+        if (!(mask & fnevTableModified)) return MAPI_E_INVALID_PARAMETER;
+        auto state = m_state;
+        std::lock_guard<std::mutex> g(state->lock);
+        sink->AddRef();
+        ULONG_PTR c = ++state->nextConn;
+        state->sinks[c] = sink;
+        *conn = c;
+        if (!state->subscription && state->filter) {
+            HRESULT error;
+            auto rows = state->Compute(error);
+            state->announced.clear();
+            for (auto& r : rows) state->announced.emplace_back(r.instanceKey, r.version);
+            auto sub = std::make_shared<Subscription>();
+            sub->store = state->store;
+            std::weak_ptr<TableState> weak = state;
+            sub->callback = [weak](const Change& ch) {
+                if (auto s = weak.lock()) OnChange(s, ch);
+            };
+            try {
+                state->subscription = state->profile->Subscribe(sub);
+            } catch (const StoreError& e) {
+                return e.hr;
+            }
+        }
+        return S_OK;
+    }
+    STDMETHODIMP Unadvise(ULONG_PTR conn) override {
+        IMAPIAdviseSink* sink = nullptr;
+        {
+            std::lock_guard<std::mutex> g(m_state->lock);
+            auto it = m_state->sinks.find(conn);
+            if (it == m_state->sinks.end()) return MAPI_E_NOT_FOUND;
+            sink = it->second;
+            m_state->sinks.erase(it);
+        }
+        sink->Release();
+        return S_OK;
+    }
+    STDMETHODIMP GetStatus(ULONG* status, ULONG* type) override {
+        if (!status || !type) return MAPI_E_INVALID_PARAMETER;
+        *status = TBLSTAT_COMPLETE;
+        *type = TBLTYPE_DYNAMIC;
+        return S_OK;
+    }
+    STDMETHODIMP SetColumns(LPSPropTagArray tags, ULONG flags) override {
+        if (!tags || tags->cValues == 0) return MAPI_E_INVALID_PARAMETER;
+        if (flags & ~(TBL_ASYNC | TBL_BATCH)) return MAPI_E_UNKNOWN_FLAGS;
+        std::lock_guard<std::mutex> g(m_state->lock);
+        m_state->columns.assign(tags->aulPropTag, tags->aulPropTag + tags->cValues);
+        return S_OK;
+    }
+    STDMETHODIMP QueryColumns(ULONG flags, LPSPropTagArray* out) override {
+        if (!out) return MAPI_E_INVALID_PARAMETER;
+        const ULONG kAllColumns = 0x1;
+        if (flags & ~kAllColumns) return MAPI_E_UNKNOWN_FLAGS;
+        std::lock_guard<std::mutex> g(m_state->lock);
+        std::vector<ULONG> cols = m_state->columns;
+        if (flags & kAllColumns) {
+            std::set<ULONG> seen;
+            for (ULONG c : cols) seen.insert(PROP_ID(c));
+            for (auto& r : m_state->rows)
+                for (auto& [id, p] : r.props)
+                    if (seen.insert(id).second) cols.push_back(p.tag);
+        }
+        LPVOID mem = nullptr;
+        if (MAPIAllocateBuffer(static_cast<ULONG>(CbNewSPropTagArray(cols.size())), &mem) != S_OK)
+            return MAPI_E_NOT_ENOUGH_MEMORY;
+        auto* arr = static_cast<LPSPropTagArray>(mem);
+        arr->cValues = static_cast<ULONG>(cols.size());
+        std::copy(cols.begin(), cols.end(), arr->aulPropTag);
+        *out = arr;
+        return S_OK;
+    }
+    STDMETHODIMP GetRowCount(ULONG flags, ULONG* count) override {
+        if (!count) return MAPI_E_INVALID_PARAMETER;
+        if (flags) return MAPI_E_UNKNOWN_FLAGS;
+        std::lock_guard<std::mutex> g(m_state->lock);
+        *count = static_cast<ULONG>(m_state->rows.size());
+        return S_OK;
+    }
+    STDMETHODIMP SeekRow(BOOKMARK origin, LONG count, LONG* sought) override {
+        std::lock_guard<std::mutex> g(m_state->lock);
+        auto& st = *m_state;
+        long long base;
+        if (origin == BOOKMARK_BEGINNING) {
+            HRESULT hr = st.Reload();
+            if (FAILED(hr)) return hr;
+            base = 0;
+        } else if (origin == BOOKMARK_CURRENT) {
+            base = static_cast<long long>(st.pos);
+        } else if (origin == BOOKMARK_END) {
+            base = static_cast<long long>(st.rows.size());
+        } else {
+            return MAPI_E_INVALID_BOOKMARK;
+        }
+        long long target = std::clamp<long long>(base + count, 0, static_cast<long long>(st.rows.size()));
+        if (sought) *sought = static_cast<LONG>(target - base);
+        st.pos = static_cast<size_t>(target);
+        return S_OK;
+    }
+    STDMETHODIMP SeekRowApprox(ULONG num, ULONG den) override {
+        if (den == 0 || num > den) return MAPI_E_INVALID_PARAMETER;
+        std::lock_guard<std::mutex> g(m_state->lock);
+        m_state->pos = static_cast<size_t>(static_cast<unsigned long long>(m_state->rows.size()) * num / den);
+        return S_OK;
+    }
+    STDMETHODIMP QueryPosition(ULONG* row, ULONG* num, ULONG* den) override {
+        if (!row || !num || !den) return MAPI_E_INVALID_PARAMETER;
+        std::lock_guard<std::mutex> g(m_state->lock);
+        *row = static_cast<ULONG>(m_state->pos);
+        *num = static_cast<ULONG>(m_state->pos);
+        *den = static_cast<ULONG>(std::max<size_t>(m_state->rows.size(), 1));
+        return S_OK;
+    }
+    STDMETHODIMP FindRow(LPSRestriction res, BOOKMARK origin, ULONG flags) override {
+        if (!res) return MAPI_E_INVALID_PARAMETER;
+        if (flags & ~DIR_BACKWARD) return MAPI_E_UNKNOWN_FLAGS;
+        std::lock_guard<std::mutex> g(m_state->lock);
+        auto& st = *m_state;
+        long long start;
+        if (origin == BOOKMARK_BEGINNING) start = 0;
+        else if (origin == BOOKMARK_CURRENT) start = static_cast<long long>(st.pos);
+        else if (origin == BOOKMARK_END) start = static_cast<long long>(st.rows.size());
+        else return MAPI_E_INVALID_BOOKMARK;
+        long long n = static_cast<long long>(st.rows.size());
+        HRESULT error = S_OK;
+        if (flags & DIR_BACKWARD) {
+            for (long long i = std::min(start, n) - 1; i >= 0; --i)
+                if (MatchRestriction(res, st.rows[static_cast<size_t>(i)].props, error)) {
+                    st.pos = static_cast<size_t>(i);
+                    return S_OK;
+                }
+        } else {
+            for (long long i = start; i < n; ++i)
+                if (MatchRestriction(res, st.rows[static_cast<size_t>(i)].props, error)) {
+                    st.pos = static_cast<size_t>(i);
+                    return S_OK;
+                }
+        }
+        return FAILED(error) ? error : MAPI_E_NOT_FOUND;
+    }
+    STDMETHODIMP Restrict(LPSRestriction res, ULONG flags) override {
+        if (flags & ~(TBL_ASYNC | TBL_BATCH)) return MAPI_E_UNKNOWN_FLAGS;
+        auto owned = std::make_shared<OwnedRestriction>(res);
+        if (!owned->ok()) return MAPI_E_TOO_COMPLEX;
+        std::lock_guard<std::mutex> g(m_state->lock);
+        auto old = m_state->restriction;
+        m_state->restriction = res ? owned : nullptr;
+        HRESULT hr = m_state->Reload();
+        if (FAILED(hr)) {
+            m_state->restriction = old;
+            m_state->Reload();
+            return hr;
+        }
+        m_state->pos = 0;
+        return S_OK;
+    }
+    STDMETHODIMP CreateBookmark(BOOKMARK*) override { return MAPI_E_NO_SUPPORT; }
+    STDMETHODIMP FreeBookmark(BOOKMARK) override { return MAPI_E_NO_SUPPORT; }
+    STDMETHODIMP SortTable(LPSSortOrderSet sort, ULONG flags) override {
+        if (!sort) return MAPI_E_INVALID_PARAMETER;
+        if (flags & ~(TBL_ASYNC | TBL_BATCH)) return MAPI_E_UNKNOWN_FLAGS;
+        if (sort->cCategories) return MAPI_E_TOO_COMPLEX;
+        for (ULONG i = 0; i < sort->cSorts; ++i)
+            if (sort->aSort[i].ulOrder != TABLE_SORT_ASCEND && sort->aSort[i].ulOrder != TABLE_SORT_DESCEND)
+                return MAPI_E_TOO_COMPLEX;
+        std::lock_guard<std::mutex> g(m_state->lock);
+        m_state->sort.assign(sort->aSort, sort->aSort + sort->cSorts);
+        m_state->pos = 0;
+        return m_state->Reload();
+    }
+    STDMETHODIMP QuerySortOrder(LPSSortOrderSet* out) override {
+        if (!out) return MAPI_E_INVALID_PARAMETER;
+        std::lock_guard<std::mutex> g(m_state->lock);
+        size_t n = m_state->sort.size();
+        LPVOID mem = nullptr;
+        if (MAPIAllocateBuffer(static_cast<ULONG>(CbNewSSortOrderSet(n)), &mem) != S_OK) return MAPI_E_NOT_ENOUGH_MEMORY;
+        auto* s = static_cast<LPSSortOrderSet>(mem);
+        s->cSorts = static_cast<ULONG>(n);
+        s->cCategories = 0;
+        s->cExpanded = 0;
+        std::copy(m_state->sort.begin(), m_state->sort.end(), s->aSort);
+        *out = s;
+        return S_OK;
+    }
+    STDMETHODIMP QueryRows(LONG count, ULONG flags, LPSRowSet* out) override {
+        if (!out) return MAPI_E_INVALID_PARAMETER;
+        *out = nullptr;
+        if (flags & ~TBL_NOADVANCE) return MAPI_E_UNKNOWN_FLAGS;
+        if (count == 0) return MAPI_E_INVALID_PARAMETER;
+        std::lock_guard<std::mutex> g(m_state->lock);
+        auto& st = *m_state;
+        size_t begin, end;
+        if (count > 0) {
+            begin = st.pos;
+            end = std::min(st.rows.size(), st.pos + static_cast<size_t>(count));
+        } else {
+            size_t back = static_cast<size_t>(-static_cast<long long>(count));
+            end = st.pos;
+            begin = st.pos > back ? st.pos - back : 0;
+        }
+        size_t n = end > begin ? end - begin : 0;
+        LPVOID mem = nullptr;
+        if (MAPIAllocateBuffer(static_cast<ULONG>(CbNewSRowSet(std::max<size_t>(n, 1))), &mem) != S_OK)
+            return MAPI_E_NOT_ENOUGH_MEMORY;
+        auto* set = static_cast<LPSRowSet>(mem);
+        set->cRows = 0;
+        for (size_t i = begin; i < end; ++i) {
+            HRESULT hr = st.MakeRow(st.rows[i], set->aRow[set->cRows]);
+            if (FAILED(hr)) {
+                for (ULONG k = 0; k < set->cRows; ++k) MAPIFreeBuffer(set->aRow[k].lpProps);
+                MAPIFreeBuffer(set);
+                return hr;
+            }
+            ++set->cRows;
+        }
+        if (!(flags & TBL_NOADVANCE)) st.pos = count > 0 ? end : begin;
+        *out = set;
+        return S_OK;
+    }
+    STDMETHODIMP Abort() override { return S_OK; }
+    STDMETHODIMP ExpandRow(ULONG, LPBYTE, ULONG, ULONG, LPSRowSet*, ULONG*) override { return MAPI_E_NO_SUPPORT; }
+    STDMETHODIMP CollapseRow(ULONG, LPBYTE, ULONG, ULONG*) override { return MAPI_E_NO_SUPPORT; }
+    STDMETHODIMP WaitForCompletion(ULONG, ULONG, ULONG* status) override {
+        if (status) *status = TBLSTAT_COMPLETE;
+        return S_OK;
+    }
+    STDMETHODIMP GetCollapseState(ULONG, ULONG, LPBYTE, ULONG*, LPBYTE*) override { return MAPI_E_NO_SUPPORT; }
+    STDMETHODIMP SetCollapseState(ULONG, ULONG, LPBYTE, BOOKMARK*) override { return MAPI_E_NO_SUPPORT; }
+
+    // Runs on the hub thread: recomputes the rows and tells the sinks what changed.
+    static void OnChange(const std::shared_ptr<TableState>& state, const Change& ch) {
+        std::vector<NOTIFICATION> notes;
+        std::vector<LPVOID> blocks;
+        std::vector<IMAPIAdviseSink*> sinks;
+        {
+            std::lock_guard<std::mutex> g(state->lock);
+            if (!state->filter || !state->filter(ch) || state->sinks.empty()) return;
+            HRESULT error;
+            std::vector<TableRow> rows = state->Compute(error);
+            if (FAILED(error)) return;
+            std::map<std::vector<BYTE>, std::int64_t> before(state->announced.begin(), state->announced.end());
+            std::set<std::vector<BYTE>> now;
+            auto keyProp = [&](const std::vector<BYTE>& key, LPVOID root, SPropValue& v) {
+                std::memset(&v, 0, sizeof(v));
+                v.ulPropTag = PR_INSTANCE_KEY;
+                LPVOID mem = nullptr;
+                MAPIAllocateMore(static_cast<ULONG>(std::max<size_t>(key.size(), 1)), root, &mem);
+                if (!key.empty()) std::memcpy(mem, key.data(), key.size());
+                v.Value.bin.cb = static_cast<ULONG>(key.size());
+                v.Value.bin.lpb = static_cast<LPBYTE>(mem);
+            };
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const TableRow& r = rows[i];
+                now.insert(r.instanceKey);
+                auto it = before.find(r.instanceKey);
+                ULONG event;
+                if (it == before.end()) event = TABLE_ROW_ADDED;
+                else if (it->second != r.version) event = TABLE_ROW_MODIFIED;
+                else continue;
+                NOTIFICATION n;
+                std::memset(&n, 0, sizeof(n));
+                n.ulEventType = fnevTableModified;
+                n.info.tab.ulTableEvent = event;
+                if (FAILED(state->MakeRow(r, n.info.tab.row))) continue;
+                LPVOID root = n.info.tab.row.lpProps;
+                blocks.push_back(root);
+                keyProp(r.instanceKey, root, n.info.tab.propIndex);
+                if (i > 0) keyProp(rows[i - 1].instanceKey, root, n.info.tab.propPrior);
+                else n.info.tab.propPrior.ulPropTag = PR_NULL;
+                notes.push_back(n);
+            }
+            for (auto& [key, version] : state->announced) {
+                if (now.count(key)) continue;
+                NOTIFICATION n;
+                std::memset(&n, 0, sizeof(n));
+                n.ulEventType = fnevTableModified;
+                n.info.tab.ulTableEvent = TABLE_ROW_DELETED;
+                LPVOID root = nullptr;
+                MAPIAllocateBuffer(1, &root);
+                blocks.push_back(root);
+                keyProp(key, root, n.info.tab.propIndex);
+                n.info.tab.propPrior.ulPropTag = PR_NULL;
+                notes.push_back(n);
+            }
+            state->announced.clear();
+            for (auto& r : rows) state->announced.emplace_back(r.instanceKey, r.version);
+            state->rows.clear();
+            for (auto& r : rows) state->rows.push_back(r);
+            if (state->pos > state->rows.size()) state->pos = state->rows.size();
+            for (auto& [c, s] : state->sinks) {
+                s->AddRef();
+                sinks.push_back(s);
+            }
+        }
+        if (!notes.empty())
+            for (auto* s : sinks) s->OnNotify(static_cast<ULONG>(notes.size()), notes.data());
+        for (auto* s : sinks) s->Release();
+        for (LPVOID b : blocks) MAPIFreeBuffer(b);
+    }
+
+private:
+    std::atomic<ULONG> m_refs{1};
+    std::shared_ptr<TableState> m_state;
+};
+}  // namespace
+
+IMAPITable* NewTable(std::shared_ptr<Profile> profile, std::int64_t storeId, RowLoader loader, ChangeFilter filter,
+                     std::vector<ULONG> defaultColumns) {
+    auto state = std::make_shared<TableState>();
+    state->profile = std::move(profile);
+    state->store = storeId;
+    state->loader = std::move(loader);
+    state->filter = std::move(filter);
+    state->columns = std::move(defaultColumns);
+    try {
+        state->Reload();
+    } catch (const StoreError&) {
+        state->rows.clear();
+    }
+    return new Table(std::move(state));
+}
+
+}  // namespace orv::mapi::core

@@ -1,0 +1,361 @@
+// Tables: column sets, restrictions, sort orders, cursor moves, hierarchy tables, and
+// table and object notifications within one process.
+#include "platform/mapi/mapi_fixture.h"
+
+namespace {
+using namespace mapitest;
+
+class TableTest : public MapiTest {
+protected:
+    void SetUp() override {
+        MapiTest::SetUp();
+        OpenFolder(Folder::Contacts, folder);
+        struct Item {
+            const wchar_t* subject;
+            LONG importance;
+            LONG flags;
+            const char* category;
+        } items[] = {{L"Alpha", 1, 0x1, "work"}, {L"bravo", 2, 0x3, "home"}, {L"Charlie", 0, 0x0, nullptr},
+                     {L"delta", 2, 0x5, "Work"}, {L"Echo alpha", 1, 0x4, "work-home"}};
+        for (const auto& it : items) {
+            std::vector<SPropValue> v(2);
+            v[0].ulPropTag = PR_IMPORTANCE;
+            v[0].Value.l = it.importance;
+            v[1].ulPropTag = PROP_TAG(PT_LONG, 0x6601);
+            v[1].Value.l = it.flags;
+            if (it.category) {
+                SPropValue c{};
+                c.ulPropTag = PR_LOCATION_A;
+                c.Value.lpszA = const_cast<LPSTR>(it.category);
+                v.push_back(c);
+            }
+            ids.push_back(AddMessage(folder.get(), it.subject, v));
+        }
+        ASSERT_EQ(S_OK, folder->GetContentsTable(MAPI_UNICODE, table.put()));
+    }
+    void TearDown() override {
+        table.reset();
+        folder.reset();
+        MapiTest::TearDown();
+    }
+    // Subjects of all rows from the current position (columns set here).
+    std::vector<std::wstring> Subjects() {
+        SizedSPropTagArray(2, cols) = {2, {PR_SUBJECT_W, PR_ENTRYID}};
+        EXPECT_EQ(S_OK, table->SetColumns(LPSPropTagArrayOf(cols), 0));
+        LPSRowSet rows = nullptr;
+        EXPECT_EQ(S_OK, table->QueryRows(100, 0, &rows));
+        std::vector<std::wstring> out;
+        for (ULONG i = 0; rows && i < rows->cRows; ++i) out.push_back(rows->aRow[i].lpProps[0].Value.lpszW);
+        FreeProws(rows);
+        return out;
+    }
+    Ptr<IMAPIFolder> folder;
+    Ptr<IMAPITable> table;
+    std::vector<std::vector<BYTE>> ids;
+};
+
+using Names = std::vector<std::wstring>;
+
+TEST_F(TableTest, ColumnsComeInTheOrderSetWithMissingOnesAsErrors) {
+    SizedSPropTagArray(4, cols) = {4, {PR_INSTANCE_KEY, PR_LONGTERM_ENTRYID_FROM_TABLE, PR_LAST_MODIFICATION_TIME, PR_BODY_W}};
+    ASSERT_EQ(S_OK, table->SetColumns(LPSPropTagArrayOf(cols), 0));
+    LPSRowSet rows = nullptr;
+    ASSERT_EQ(S_OK, table->QueryRows(2, 0, &rows));
+    ASSERT_EQ(2u, rows->cRows);
+    const SRow& r = rows->aRow[0];
+    ASSERT_EQ(4u, r.cValues);
+    EXPECT_EQ(PR_INSTANCE_KEY, r.lpProps[0].ulPropTag);
+    EXPECT_EQ(PR_LONGTERM_ENTRYID_FROM_TABLE, r.lpProps[1].ulPropTag);
+    EXPECT_EQ(ids[0], Bin(r.lpProps[1]));
+    EXPECT_EQ(PR_LAST_MODIFICATION_TIME, r.lpProps[2].ulPropTag);
+    EXPECT_EQ(PROP_TAG(PT_ERROR, PROP_ID(PR_BODY_W)), r.lpProps[3].ulPropTag);
+    EXPECT_NE(Bin(rows->aRow[0].lpProps[0]), Bin(rows->aRow[1].lpProps[0]));
+    FreeProws(rows);
+    LPSPropTagArray q = nullptr;
+    ASSERT_EQ(S_OK, table->QueryColumns(0, &q));
+    EXPECT_EQ(4u, q->cValues);
+    EXPECT_EQ(PR_BODY_W, q->aulPropTag[3]);
+    MAPIFreeBuffer(q);
+    // The rest of the rows, then nothing more.
+    ASSERT_EQ(S_OK, table->QueryRows(10, 0, &rows));
+    EXPECT_EQ(3u, rows->cRows);
+    FreeProws(rows);
+    ASSERT_EQ(S_OK, table->QueryRows(10, 0, &rows));
+    EXPECT_EQ(0u, rows->cRows);
+    FreeProws(rows);
+}
+
+TEST_F(TableTest, RestrictionsSelectTheExpectedRows) {
+    wchar_t alpha[] = L"ALPHA", al[] = L"Al", work[] = L"work";
+    char workA[] = "work";
+    auto prop = [](ULONG tag, auto set) {
+        SPropValue v{};
+        v.ulPropTag = tag;
+        set(v.Value);
+        return v;
+    };
+    SPropValue imp2 = prop(PR_IMPORTANCE, [](_PV& v) { v.l = 2; });
+    SPropValue imp1 = prop(PR_IMPORTANCE, [](_PV& v) { v.l = 1; });
+    SPropValue subjAlpha = prop(PR_SUBJECT_W, [&](_PV& v) { v.lpszW = alpha; });
+    SPropValue subjAl = prop(PR_SUBJECT_W, [&](_PV& v) { v.lpszW = al; });
+    SPropValue locWork = prop(PR_LOCATION_W, [&](_PV& v) { v.lpszW = work; });
+    SPropValue locWorkA = prop(PR_LOCATION_A, [&](_PV& v) { v.lpszA = workA; });
+
+    auto res = [](ULONG rt) {
+        SRestriction r{};
+        r.rt = rt;
+        return r;
+    };
+    SRestriction eq2 = res(RES_PROPERTY);
+    eq2.res.resProperty = {RELOP_EQ, PR_IMPORTANCE, &imp2};
+    SRestriction ge1 = res(RES_PROPERTY);
+    ge1.res.resProperty = {RELOP_GE, PR_IMPORTANCE, &imp1};
+    SRestriction lt2 = res(RES_PROPERTY);
+    lt2.res.resProperty = {RELOP_LT, PR_IMPORTANCE, &imp2};
+    SRestriction ne2 = res(RES_PROPERTY);
+    ne2.res.resProperty = {RELOP_NE, PR_IMPORTANCE, &imp2};
+    SRestriction subjEqCase = res(RES_PROPERTY);
+    subjEqCase.res.resProperty = {RELOP_EQ, PR_SUBJECT_W, &subjAlpha};
+    SRestriction substrIc = res(RES_CONTENT);
+    substrIc.res.resContent = {FL_SUBSTRING | FL_IGNORECASE, PR_SUBJECT_W, &subjAlpha};
+    SRestriction substr = res(RES_CONTENT);
+    substr.res.resContent = {FL_SUBSTRING, PR_SUBJECT_W, &subjAlpha};
+    SRestriction prefix = res(RES_CONTENT);
+    prefix.res.resContent = {FL_PREFIX, PR_SUBJECT_W, &subjAl};
+    SRestriction full = res(RES_CONTENT);
+    full.res.resContent = {FL_FULLSTRING | FL_IGNORECASE, PR_LOCATION_W, &locWork};
+    SRestriction fullA = res(RES_CONTENT);
+    fullA.res.resContent = {FL_FULLSTRING, PR_LOCATION_A, &locWorkA};
+    SRestriction exists = res(RES_EXIST);
+    exists.res.resExist = {0, PR_LOCATION_W, 0};
+    SRestriction bitSet = res(RES_BITMASK);
+    bitSet.res.resBitMask = {BMR_NEZ, PROP_TAG(PT_LONG, 0x6601), 0x4};
+    SRestriction bitClear = res(RES_BITMASK);
+    bitClear.res.resBitMask = {BMR_EQZ, PROP_TAG(PT_LONG, 0x6601), 0x1};
+    SRestriction andParts[2] = {ge1, exists};
+    SRestriction both = res(RES_AND);
+    both.res.resAnd = {2, andParts};
+    SRestriction orParts[2] = {eq2, prefix};
+    SRestriction either = res(RES_OR);
+    either.res.resOr = {2, orParts};
+    SRestriction notExists = res(RES_NOT);
+    notExists.res.resNot = {0, &exists};
+
+    struct Case {
+        const char* what;
+        SRestriction* r;
+        Names want;
+    } cases[] = {
+        {"importance = 2", &eq2, {L"bravo", L"delta"}},
+        {"importance >= 1", &ge1, {L"Alpha", L"bravo", L"delta", L"Echo alpha"}},
+        {"importance < 2", &lt2, {L"Alpha", L"Charlie", L"Echo alpha"}},
+        {"importance <> 2", &ne2, {L"Alpha", L"Charlie", L"Echo alpha"}},
+        {"subject = ALPHA (case-insensitive)", &subjEqCase, {L"Alpha"}},
+        {"substring, ignore case", &substrIc, {L"Alpha", L"Echo alpha"}},
+        {"substring, exact case", &substr, {}},
+        {"prefix", &prefix, {L"Alpha"}},
+        {"full string, ignore case", &full, {L"Alpha", L"delta"}},
+        {"full string, 8-bit", &fullA, {L"Alpha"}},
+        {"exists", &exists, {L"Alpha", L"bravo", L"delta", L"Echo alpha"}},
+        {"bit 4 set", &bitSet, {L"delta", L"Echo alpha"}},
+        {"bit 1 clear", &bitClear, {L"Charlie", L"Echo alpha"}},
+        {"and", &both, {L"Alpha", L"bravo", L"delta", L"Echo alpha"}},
+        {"or", &either, {L"Alpha", L"bravo", L"delta"}},
+        {"not", &notExists, {L"Charlie"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(S_OK, table->Restrict(c.r, 0));
+        ULONG count = 0;
+        ASSERT_EQ(S_OK, table->GetRowCount(0, &count));
+        EXPECT_EQ(c.want.size(), count);
+        EXPECT_EQ(c.want, Subjects());
+    }
+    ASSERT_EQ(S_OK, table->Restrict(nullptr, 0));
+    EXPECT_EQ(5u, Subjects().size());
+    SRestriction broken = res(RES_PROPERTY);
+    broken.res.resProperty = {RELOP_EQ, PR_IMPORTANCE, nullptr};
+    EXPECT_EQ(MAPI_E_TOO_COMPLEX, table->Restrict(&broken, 0));
+}
+
+TEST_F(TableTest, SortOrdersAscendingDescendingAndOnSeveralColumns) {
+    struct Case {
+        const char* what;
+        std::vector<SSortOrder> sort;
+        Names want;
+    } cases[] = {
+        {"subject ascending (case-insensitive)", {{PR_SUBJECT_W, TABLE_SORT_ASCEND}},
+         {L"Alpha", L"bravo", L"Charlie", L"delta", L"Echo alpha"}},
+        {"subject descending", {{PR_SUBJECT_W, TABLE_SORT_DESCEND}},
+         {L"Echo alpha", L"delta", L"Charlie", L"bravo", L"Alpha"}},
+        {"importance descending, then subject", {{PR_IMPORTANCE, TABLE_SORT_DESCEND}, {PR_SUBJECT_W, TABLE_SORT_ASCEND}},
+         {L"bravo", L"delta", L"Alpha", L"Echo alpha", L"Charlie"}},
+        {"missing values first", {{PR_LOCATION_W, TABLE_SORT_ASCEND}, {PR_SUBJECT_W, TABLE_SORT_DESCEND}},
+         {L"Charlie", L"bravo", L"delta", L"Alpha", L"Echo alpha"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> mem(CbNewSSortOrderSet(c.sort.size()));
+        auto* set = reinterpret_cast<LPSSortOrderSet>(mem.data());
+        set->cSorts = static_cast<ULONG>(c.sort.size());
+        set->cCategories = 0;
+        set->cExpanded = 0;
+        std::copy(c.sort.begin(), c.sort.end(), set->aSort);
+        ASSERT_EQ(S_OK, table->SortTable(set, 0));
+        EXPECT_EQ(c.want, Subjects());
+    }
+}
+
+TEST_F(TableTest, SeekFindAndQueryMoveTheCursor) {
+    SSortOrderSet sort{1, 0, 0, {{PR_SUBJECT_W, TABLE_SORT_ASCEND}}};
+    ASSERT_EQ(S_OK, table->SortTable(&sort, 0));
+    LONG sought = 0;
+    ASSERT_EQ(S_OK, table->SeekRow(BOOKMARK_BEGINNING, 3, &sought));
+    EXPECT_EQ(3, sought);
+    EXPECT_EQ((Names{L"delta", L"Echo alpha"}), Subjects());
+    ASSERT_EQ(S_OK, table->SeekRow(BOOKMARK_END, -2, &sought));
+    EXPECT_EQ(-2, sought);
+    EXPECT_EQ((Names{L"delta", L"Echo alpha"}), Subjects());
+    ASSERT_EQ(S_OK, table->SeekRow(BOOKMARK_CURRENT, -10, &sought));
+    EXPECT_EQ(-5, sought);  // stops at the beginning
+    ASSERT_EQ(S_OK, table->SeekRow(BOOKMARK_BEGINNING, 99, &sought));
+    EXPECT_EQ(5, sought);
+    wchar_t c[] = L"Charlie";
+    SPropValue v{};
+    v.ulPropTag = PR_SUBJECT_W;
+    v.Value.lpszW = c;
+    SRestriction r{};
+    r.rt = RES_PROPERTY;
+    r.res.resProperty = {RELOP_EQ, PR_SUBJECT_W, &v};
+    ASSERT_EQ(S_OK, table->FindRow(&r, BOOKMARK_BEGINNING, 0));
+    EXPECT_EQ((Names{L"Charlie", L"delta", L"Echo alpha"}), Subjects());
+    EXPECT_EQ(MAPI_E_NOT_FOUND, table->FindRow(&r, BOOKMARK_CURRENT, 0));
+    ASSERT_EQ(S_OK, table->FindRow(&r, BOOKMARK_END, DIR_BACKWARD));
+    // TBL_NOADVANCE leaves the cursor where it is.
+    SizedSPropTagArray(1, cols) = {1, {PR_SUBJECT_W}};
+    ASSERT_EQ(S_OK, table->SetColumns(LPSPropTagArrayOf(cols), 0));
+    LPSRowSet rows = nullptr;
+    ASSERT_EQ(S_OK, table->QueryRows(1, TBL_NOADVANCE, &rows));
+    EXPECT_STREQ(L"Charlie", rows->aRow[0].lpProps[0].Value.lpszW);
+    FreeProws(rows);
+    ASSERT_EQ(S_OK, table->QueryRows(1, 0, &rows));
+    EXPECT_STREQ(L"Charlie", rows->aRow[0].lpProps[0].Value.lpszW);
+    FreeProws(rows);
+}
+
+TEST_F(TableTest, AssociatedContentsAreATableOfTheirOwn) {
+    AddMessage(folder.get(), L"hidden view", {}, MAPI_ASSOCIATED);
+    Ptr<IMAPITable> assoc;
+    ASSERT_EQ(S_OK, folder->GetContentsTable(MAPI_ASSOCIATED, assoc.put()));
+    ULONG n = 0;
+    ASSERT_EQ(S_OK, assoc->GetRowCount(0, &n));
+    EXPECT_EQ(1u, n);
+    ASSERT_EQ(S_OK, table->SeekRow(BOOKMARK_BEGINNING, 0, nullptr));
+    ASSERT_EQ(S_OK, table->GetRowCount(0, &n));
+    EXPECT_EQ(5u, n);
+    LPSPropValue count = nullptr;
+    ASSERT_EQ(S_OK, HrGetOneProp(folder.get(), PR_CONTENT_COUNT, &count));
+    EXPECT_EQ(5, count->Value.l);
+    MAPIFreeBuffer(count);
+}
+
+TEST_F(TableTest, FoldersAreCreatedOnceAndListedInTheHierarchy) {
+    wchar_t name[] = L"Customers";
+    Ptr<IMAPIFolder> sub;
+    ASSERT_EQ(S_OK, folder->CreateFolder(FOLDER_GENERIC, name, nullptr, nullptr, MAPI_UNICODE, sub.put()));
+    Ptr<IMAPIFolder> dup;
+    wchar_t upper[] = L"CUSTOMERS";
+    EXPECT_EQ(MAPI_E_COLLISION, folder->CreateFolder(FOLDER_GENERIC, upper, nullptr, nullptr, MAPI_UNICODE, dup.put()));
+    ASSERT_EQ(S_OK, folder->CreateFolder(FOLDER_GENERIC, upper, nullptr, nullptr, MAPI_UNICODE | OPEN_IF_EXISTS, dup.put()));
+    EXPECT_EQ(orv::mapi::test::EntryIdOf(sub.get()), orv::mapi::test::EntryIdOf(dup.get()));
+    Ptr<IMAPIFolder> deeper;
+    wchar_t deepName[] = L"2026";
+    ASSERT_EQ(S_OK, sub->CreateFolder(FOLDER_GENERIC, deepName, nullptr, nullptr, MAPI_UNICODE, deeper.put()));
+
+    Ptr<IMAPIFolder> top;
+    OpenFolder(Folder::IpmSubtree, top);
+    Ptr<IMAPITable> h;
+    ASSERT_EQ(S_OK, top->GetHierarchyTable(0x1 /* CONVENIENT_DEPTH */, h.put()));
+    SizedSPropTagArray(2, cols) = {2, {PR_DISPLAY_NAME_W, PR_DEPTH}};
+    wchar_t prefix[] = L"C";
+    SPropValue pv{};
+    pv.ulPropTag = PR_DISPLAY_NAME_W;
+    pv.Value.lpszW = prefix;
+    SRestriction r{};
+    r.rt = RES_CONTENT;
+    r.res.resContent = {FL_PREFIX, PR_DISPLAY_NAME_W, &pv};
+    LPSRowSet rows = nullptr;
+    ASSERT_EQ(S_OK, HrQueryAllRows(h.get(), LPSPropTagArrayOf(cols), &r, nullptr, 0, &rows));
+    std::vector<std::pair<std::wstring, LONG>> got;
+    for (ULONG i = 0; i < rows->cRows; ++i) got.emplace_back(rows->aRow[i].lpProps[0].Value.lpszW, rows->aRow[i].lpProps[1].Value.l);
+    FreeProws(rows);
+    EXPECT_EQ((std::vector<std::pair<std::wstring, LONG>>{{L"Calendar", 1}, {L"Contacts", 1}, {L"Customers", 2}}), got);
+    LPSPropValue subs = nullptr;
+    ASSERT_EQ(S_OK, HrGetOneProp(sub.get(), PR_SUBFOLDERS, &subs));
+    EXPECT_TRUE(subs->Value.b);
+    MAPIFreeBuffer(subs);
+}
+
+TEST_F(TableTest, TableSinksHearAboutRowsAddedChangedAndDeletedBySessions) {
+    SizedSPropTagArray(3, cols) = {3, {PR_INSTANCE_KEY, PR_ENTRYID, PR_SUBJECT_W}};
+    ASSERT_EQ(S_OK, table->SetColumns(LPSPropTagArrayOf(cols), 0));
+    auto* sink = new RecordingSink;
+    ULONG_PTR conn = 0;
+    ASSERT_EQ(S_OK, table->Advise(fnevTableModified, sink, &conn));
+    auto* storeSink = new RecordingSink;
+    ULONG_PTR storeConn = 0;
+    std::vector<BYTE> folderId = orv::mapi::test::EntryIdOf(folder.get());
+    ASSERT_EQ(S_OK, store->Advise(static_cast<ULONG>(folderId.size()), reinterpret_cast<LPENTRYID>(folderId.data()),
+                                  fnevObjectCreated | fnevObjectDeleted, storeSink, &storeConn));
+
+    // Changes come from a second session of this process.
+    Ptr<IMAPISession> other;
+    ASSERT_EQ(S_OK, orv::mapi::test::Logon(m_profile, other.put()));
+    ULONG type = 0;
+    Ptr<IMAPIFolder> otherFolder;
+    ASSERT_EQ(S_OK, other->OpenEntry(static_cast<ULONG>(folderId.size()), reinterpret_cast<LPENTRYID>(folderId.data()),
+                                     nullptr, MAPI_BEST_ACCESS, &type, otherFolder.unk()));
+    Ptr<IMessage> m;
+    ASSERT_EQ(S_OK, otherFolder->CreateMessage(nullptr, 0, m.put()));
+    wchar_t s1[] = L"Foxtrot";
+    SPropValue v{};
+    v.ulPropTag = PR_SUBJECT_W;
+    v.Value.lpszW = s1;
+    ASSERT_EQ(S_OK, HrSetOneProp(m.get(), &v));
+    ASSERT_EQ(S_OK, m->SaveChanges(KEEP_OPEN_READWRITE));
+    std::vector<BYTE> eid = orv::mapi::test::EntryIdOf(m.get());
+    ASSERT_TRUE(sink->WaitFor([](const Note& n) { return n.tableEvent == TABLE_ROW_ADDED && n.subject == L"Foxtrot"; }));
+    ASSERT_TRUE(storeSink->WaitFor([&](const Note& n) {
+        return n.event == fnevObjectCreated && n.key == eid && n.objType == MAPI_MESSAGE;
+    }));
+    std::vector<BYTE> key;
+    for (auto& n : sink->Notes())
+        if (n.tableEvent == TABLE_ROW_ADDED) key = n.key;
+
+    wchar_t s2[] = L"Foxtrot 2";
+    v.Value.lpszW = s2;
+    ASSERT_EQ(S_OK, HrSetOneProp(m.get(), &v));
+    ASSERT_EQ(S_OK, m->SaveChanges(KEEP_OPEN_READWRITE));
+    ASSERT_TRUE(sink->WaitFor([&](const Note& n) {
+        return n.tableEvent == TABLE_ROW_MODIFIED && n.subject == L"Foxtrot 2" && n.key == key;
+    }));
+    SBinary b{static_cast<ULONG>(eid.size()), eid.data()};
+    ENTRYLIST l{1, &b};
+    ASSERT_EQ(S_OK, otherFolder->DeleteMessages(&l, 0, nullptr, 0));
+    ASSERT_TRUE(sink->WaitFor([&](const Note& n) { return n.tableEvent == TABLE_ROW_DELETED && n.key == key; }));
+    ASSERT_TRUE(storeSink->WaitFor([&](const Note& n) { return n.event == fnevObjectDeleted && n.key == eid; }));
+    // The table itself shows the change too.
+    ASSERT_EQ(S_OK, table->SeekRow(BOOKMARK_BEGINNING, 0, nullptr));
+    ULONG count = 0;
+    ASSERT_EQ(S_OK, table->GetRowCount(0, &count));
+    EXPECT_EQ(5u, count);
+
+    ASSERT_EQ(S_OK, table->Unadvise(conn));
+    EXPECT_EQ(MAPI_E_NOT_FOUND, table->Unadvise(conn));
+    ASSERT_EQ(S_OK, store->Unadvise(storeConn));
+    sink->Release();
+    storeSink->Release();
+    other->Logoff(0, 0, 0);
+}
+
+}  // namespace
