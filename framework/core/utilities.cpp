@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "afx/wnd.h"
 #include "base/exceptions.h"
 #include "com/safearray.h"
 #include "framework/core/strhelpers.h"
 #include "process/process.h"
 #include "registry/winini.h"
 #include "sync/kernelobj.h"
+#include "win/message.h"
+#include "win/window.h"
 
 namespace {
 
@@ -236,4 +239,54 @@ void InsertThousandsSeparators(CString& out, const orv::TextOrId& number, TCHAR 
     if (negative) reversed += L'-';
     std::reverse(reversed.begin(), reversed.end());
     out = CString(reversed.c_str()) + fraction;
+}
+
+BOOL IsWindowOfClass(LPCTSTR className, CWnd* window) {
+    HWND h = window ? window->GetSafeHwnd() : nullptr;
+    if (!h) return FALSE;
+    wchar_t name[101] = {};
+    ::GetClassNameW(h, name, 100);
+    return CString(name).CompareNoCase(className ? className : L"") == 0;
+}
+
+BOOL IsPushButton(CWnd* window) {
+    if (!IsWindowOfClass(L"BUTTON", window)) return FALSE;
+    LONG_PTR type = ::GetWindowLongPtrW(window->GetSafeHwnd(), GWL_STYLE) & 0x0F;
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
+BOOL EnableControl(CWnd* control, BOOL enable) {
+    HWND h = control ? control->GetSafeHwnd() : nullptr;
+    if (!h) return FALSE;
+    if (!enable && ::GetFocus() == h) {
+        HWND parent = ::GetParent(h);
+        if (parent) ::SendMessageW(parent, WM_NEXTDLGCTL, 0, 0);
+    }
+    ::EnableWindow(h, enable);
+    return TRUE;
+}
+
+CWnd* GetNextTabStopControl(CWnd* parent, CWnd* start, BOOL backwards) {
+    HWND p = parent ? parent->GetSafeHwnd() : nullptr;
+    if (!p) return nullptr;
+    auto qualifies = [](HWND h) {
+        LONG_PTR style = ::GetWindowLongPtrW(h, GWL_STYLE);
+        return ::IsWindowEnabled(h) && (style & WS_VISIBLE) && (style & WS_TABSTOP);
+    };
+    HWND first = ::GetWindow(p, GW_CHILD);
+    if (!first) return nullptr;
+    HWND from = start ? start->GetSafeHwnd() : nullptr;
+    if (!from || ::GetParent(from) != p) {
+        from = first;
+        if (!backwards && qualifies(from)) return CWnd::FromHandle(from);
+    }
+    HWND h = from;
+    for (;;) {
+        HWND step = ::GetWindow(h, backwards ? GW_HWNDPREV : GW_HWNDNEXT);
+        if (!step) step = ::GetWindow(first, backwards ? GW_HWNDLAST : GW_HWNDFIRST);
+        h = step;
+        if (!h) return nullptr;
+        if (qualifies(h)) return CWnd::FromHandle(h);
+        if (h == from) return nullptr;
+    }
 }

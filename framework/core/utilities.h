@@ -22,12 +22,20 @@
 //   cannot be read). The separator of this platform's paths is kept ("/").
 // - TrimTrailingSpaces: removes trailing blanks (character 32 only) unless the text is all
 //   blanks.
+// - Windows: IsWindowOfClass compares the class name ignoring case (FALSE for null);
+//   IsPushButton: class "BUTTON" with a push or default push button style. EnableControl
+//   moves the focus on (the parent dialog's next control) before it disables the focused
+//   control. GetNextTabStopControl: the next (or previous) enabled, visible tab-stop child
+//   of the parent after the start control, wrapping around; the start control itself when
+//   the walk comes back to it and it qualifies; null when none qualifies.
 #pragma once
 
 #include "base/collections.h"
 #include "base/cstring.h"
 #include "base/textorid.h"
 #include "com/variant.h"
+
+class CWnd;
 
 class CProcessInfo {
 public:
@@ -64,3 +72,8 @@ void GetTempDirectory(CString& path);
 CString& TrimTrailingSpaces(CString& text);
 void InsertThousandsSeparators(CString& out, const orv::TextOrId& number, TCHAR decimal, TCHAR group,
                                const orv::TextOrId& grouping);
+
+BOOL IsWindowOfClass(LPCTSTR className, CWnd* window);
+BOOL IsPushButton(CWnd* window);
+BOOL EnableControl(CWnd* control, BOOL enable);
+CWnd* GetNextTabStopControl(CWnd* parent, CWnd* start, BOOL backwards);
