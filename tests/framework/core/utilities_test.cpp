@@ -11,6 +11,7 @@
 #include "framework/core/utilities.h"
 #include "process/process.h"
 #include "registry/winini.h"
+#include "sync/thread.h"
 
 namespace {
 
@@ -94,7 +95,14 @@ TEST(Utilities, FindProcessByNameFindsThisProcessIgnoringCase) {
     ASSERT_TRUE(FindProcessByName(upper, &info));
     EXPECT_NE(info.GetHandle(), nullptr);
     EXPECT_EQ(info.GetBaseName().CompareNoCase(base), 0);
-    EXPECT_EQ(CString(info.GetModulePath()), CString(std::filesystem::path(self).wstring().c_str()));
+    // Other copies of this program may run at the same time (and be found first): the
+    // found one has this name; this process's own holder gives this process's full path.
+    EXPECT_EQ(CString(std::filesystem::path(std::wstring(info.GetModulePath().GetString())).filename().wstring().c_str()),
+              base);
+    CProcessInfo own;
+    own.Attach(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, ::GetCurrentProcessId()), CString());
+    EXPECT_EQ(own.GetBaseName(), base);
+    EXPECT_EQ(own.GetModulePath(), CString(std::filesystem::path(self).wstring().c_str()));
     EXPECT_TRUE(FindProcessByName(base, nullptr));
     EXPECT_FALSE(FindProcessByName(L"no-such-program-here.exe", &info));
 }
