@@ -1,0 +1,33 @@
+// User texts of caught exceptions: COM errors (_com_error) and framework exceptions
+// (CException and its OLE kinds); fitting them into a caller's pattern and showing them.
+//
+// - FormatErrorText(text, format): an empty text stays empty. A non-empty format (a text,
+//   or a string-table id) that contains "%s" takes the text in the place of its first
+//   "%s" ("%%" reads as "%"; any other "%" sequence is kept as written, so a pattern can
+//   never read arguments that are not there). Then the result is cut before the first
+//   ":END_WARNING_ONLY".
+// - GetComErrorText: the description of the error's error information when it has one,
+//   else the standard message of the HRESULT (_com_error::ErrorMessage); hr receives the
+//   HRESULT.
+// - ReportComError: that text ("Unknown Error" when empty), formatted, shown in the
+//   application's error box unless the HRESULT is E_ABORT.
+// - GetExceptionText: the code is E_UNEXPECTED unless the exception is a COleException
+//   (its m_sc) or a COleDispatchException (m_scError, else the HRESULT of m_wCode); the text
+//   is "source:description" (or the description) for a dispatch exception, the exception's
+//   own message (at most 511 characters) otherwise, and the standard message of the code
+//   when still empty. hr receives the code (E_UNEXPECTED for 0). With deleteException the
+//   exception is deleted.
+// - ReportException: the text ("Unknown Error" when empty), the exception deleted, the text
+//   formatted and always shown.
+#pragma once
+
+#include "base/cstring.h"
+#include "base/exceptions.h"
+#include "base/textorid.h"
+#include "com/comerror.h"
+
+void FormatErrorText(CString& text, const orv::TextOrId& format);
+CString& GetComErrorText(CString& out, const _com_error& error, HRESULT* hr = nullptr);
+CString& ReportComError(CString& out, const _com_error& error, const orv::TextOrId& format = {});
+CString& GetExceptionText(CString& out, CException* exception, HRESULT* hr = nullptr, BOOL deleteException = FALSE);
+CString& ReportException(CString& out, CException* exception, const orv::TextOrId& format = {});
