@@ -92,6 +92,8 @@ CString g_outlookVersionText;
 ORV_BUILT(g_outlookVersionText);
 CStringArray g_tableAliasPool;
 ORV_BUILT(g_tableAliasPool);
+CImageList g_progressImageList;
+ORV_BUILT(g_progressImageList);
 CString g_datePickerMenuText;
 ORV_BUILT(g_datePickerMenuText);
 CCriticalSection g_progressUsersLock;

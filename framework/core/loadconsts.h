@@ -21,6 +21,7 @@
 #include "base/cstring.h"
 #include "com/comstr.h"
 #include "com/variant.h"
+#include "afx/imagelist.h"
 #include "framework/core/ownprops.h"
 #include "sync/afxmt.h"
 
@@ -74,6 +75,7 @@ extern const VARIANT g_variantTrue;
 extern CMapOurProps g_ownPropertyNames;
 extern CString g_outlookVersionText;
 extern CStringArray g_tableAliasPool;
+extern CImageList g_progressImageList;  // no image list created at load
 extern CString g_datePickerMenuText;
 extern CCriticalSection g_progressUsersLock;
 extern CCriticalSection g_progressWindowLock;

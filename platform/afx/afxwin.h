@@ -7,3 +7,4 @@
 #include "afx/winthread.h"
 #include "afx/wnd.h"
 #include "afx/dialog.h"
+#include "afx/imagelist.h"

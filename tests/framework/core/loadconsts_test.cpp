@@ -54,6 +54,7 @@ TEST(LoadTimeObjects, StateRightAfterLoad) {
     EXPECT_TRUE(g_outlookVersionText.IsEmpty());
     EXPECT_TRUE(g_datePickerMenuText.IsEmpty());
     EXPECT_EQ(g_tableAliasPool.GetSize(), 0);
+    EXPECT_EQ(g_progressImageList.GetSafeHandle(), nullptr);
 
     EXPECT_EQ(g_ownPropertyNames.GetCount(), 3);
     EXPECT_EQ(g_ownPropertyNames.GetHashTableSize(), 17u);
@@ -74,7 +75,7 @@ TEST(LoadTimeObjects, BuiltInTheirOrder) {
         "g_linkPartNames",     "g_settingsSection",   "g_smtpAddressType",  "g_semicolonText",
         "g_spaceText",         "g_dashText",          "g_quoteText",        "g_smtpAddressProperty",
         "g_variantTrue",       "g_ownPropertyNames",
-        "g_outlookVersionText", "g_tableAliasPool",   "g_datePickerMenuText", "g_progressUsersLock",
+        "g_outlookVersionText", "g_tableAliasPool",   "g_progressImageList", "g_datePickerMenuText", "g_progressUsersLock",
         "g_progressWindowLock", "g_progressCreateLock", "g_statusWindowLock", "g_statusCreateLock",
         "g_odbcEnvironmentLock", "g_sqlTraceLock"};
     std::vector<std::string> built(GetLoadTimeOrder().begin(), GetLoadTimeOrder().end());
