@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/data/dbtransaction.h"
 #include "framework/data/odbcobject.h"
 #include "odbc_test_env.h"
 
@@ -96,6 +97,49 @@ TEST(PostgresOdbc, PasswordWithSeparatorsIsQuoted) {
     std::string drop = "DROP ROLE " + role;
     orv::OdbcText dropText(std::wstring(drop.begin(), drop.end()));
     EXPECT_TRUE(admin.CheckSqlReturn(orvodbc::SQLExecDirectW(admin.GetStatement(), dropText.get(), SQL_NTS)));
+}
+
+}  // namespace
+
+namespace {
+
+bool Exec(CODBCObject& o, const std::string& sql) {
+    orv::OdbcText text(std::wstring(sql.begin(), sql.end()));
+    BOOL ok = o.CheckSqlReturn(orvodbc::SQLExecDirectW(o.GetStatement(), text.get(), SQL_NTS));
+    o.CloseStatement();
+    return ok;
+}
+
+// A commit the server refuses (a deferred unique constraint) leaves no open transaction:
+// it is rolled back and autocommit is on again.
+TEST(PostgresOdbc, RefusedCommitRollsBackAndRestoresAutocommit) {
+    ORV_REQUIRE_PG(pg);
+    orvtest::AddPgDsn("pgtx", pg);
+    CODBCObject o;
+    ASSERT_TRUE(o.ConnectDataSource(L"pgtx", W(pg.user), W(pg.password), nullptr, 10, FALSE, nullptr, FALSE));
+    const std::string table = "orvtx" + std::to_string(::getpid());
+    ASSERT_TRUE(Exec(o, "CREATE TEMP TABLE " + table + " (id int UNIQUE DEFERRABLE INITIALLY DEFERRED)"));
+    {
+        CDBTransaction tx(&o);
+        ASSERT_TRUE(tx.Begin());
+        ASSERT_TRUE(Exec(o, "INSERT INTO " + table + " VALUES (1), (1)"));
+        EXPECT_FALSE(tx.Commit());
+        EXPECT_EQ(o.GetStatus(), DBSTATUS_ERROR);
+        EXPECT_FALSE(o.IsInTransaction());
+    }
+    ASSERT_TRUE(Exec(o, "INSERT INTO " + table + " VALUES (2)"));  // autocommit again
+    {
+        CDBTransaction tx(&o);  // left without commit: rolled back
+        ASSERT_TRUE(tx.Begin());
+        ASSERT_TRUE(Exec(o, "INSERT INTO " + table + " VALUES (3)"));
+    }
+    EXPECT_FALSE(o.IsInTransaction());
+    orv::OdbcText count(L"SELECT count(*) FROM " + std::wstring(table.begin(), table.end()));
+    ASSERT_TRUE(o.CheckSqlReturn(orvodbc::SQLExecDirectW(o.GetStatement(), count.get(), SQL_NTS)));
+    ASSERT_TRUE(o.CheckSqlReturn(orvodbc::SQLFetch(o.GetStatement())));
+    orvodbc::SQLINTEGER n = -1;
+    ASSERT_TRUE(o.CheckSqlReturn(orvodbc::SQLGetData(o.GetStatement(), 1, SQL_C_SLONG, &n, 0, nullptr)));
+    EXPECT_EQ(n, 1);  // only the row written under autocommit
 }
 
 }  // namespace
