@@ -20,6 +20,10 @@ done
 echo "== exported symbols of the module libraries"
 bash scripts/check-exports.sh build/bin || status=1
 
+# The PostgreSQL server of the database tests (label "pg"), stopped again on exit.
+trap 'bash scripts/pg-test-server.sh stop' EXIT
+eval "$(bash scripts/pg-test-server.sh start)"
+
 for kind in plain asan; do
   dir=build; [ "$kind" = asan ] && dir=build-asan
   echo "== tests: $kind"

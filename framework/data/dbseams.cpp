@@ -1,0 +1,80 @@
+#include "framework/data/dbseams.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "framework/data/sqlobject.h"
+#include "ui/msgbox.h"
+
+namespace orv::dbseam {
+
+namespace {
+
+struct MessageText {
+    UINT id;
+    const wchar_t* text;
+};
+
+constexpr MessageText kTexts[] = {
+    {3002, L"Not enough memory!"},
+    {3003, L"No data found!"},
+    {3004, L"Data is in use by another user!"},
+    {3005, L"Cannot unlock data!"},
+    {3006, L"A serious error occurred with database connection!"},
+    {3043, L"Record already exists!"},
+    {3045, L"Unknown error!"},
+};
+
+std::atomic<int> g_traceMode{0};
+
+std::mutex& WriterLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::function<void(const CString&)>& Writer() {
+    static std::function<void(const CString&)> writer;
+    return writer;
+}
+
+}  // namespace
+
+BOOL DbLoadMessageText(UINT id, CString& text) {
+    for (const auto& t : kTexts) {
+        if (t.id == id) {
+            text = t.text;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BOOL DbIsBreakRequested() { return FALSE; }
+
+void DbReportConnectionError(CSQLObject& object) {
+    CString message;
+    object.GetStatusMessage(message, nullptr, FALSE);
+    MessageBoxW(nullptr, message, DbGetAppName(), MB_OK | MB_ICONSTOP);
+}
+
+CString DbGetAppName() { return CString(L"Orvantis"); }
+
+int DbGetTraceMode() { return g_traceMode.load(); }
+void DbSetTraceMode(int mode) { g_traceMode.store(mode); }
+
+void DbWriteTrace(const CString& text) {
+    if (DbGetTraceMode() == 0) return;
+    std::function<void(const CString&)> writer;
+    {
+        std::lock_guard<std::mutex> guard(WriterLock());
+        writer = Writer();
+    }
+    if (writer) writer(text);
+}
+
+void DbSetTraceWriter(std::function<void(const CString&)> writer) {
+    std::lock_guard<std::mutex> guard(WriterLock());
+    Writer() = std::move(writer);
+}
+
+}  // namespace orv::dbseam

@@ -1,0 +1,40 @@
+// User counts of shared handles.
+//
+// CHndUsersBase maps a handle (a pointer) to its user count (CMapPtrToPtr, block size 10):
+// AddUser returns the new count (1 when absent); RemoveUser returns the remaining count and
+// removes the key when it drops to 0 (absent or 0: returns 0); GetUserCount is 0 when absent.
+// CHndUsers runs the same operations under a critical section of its own (GetLock gives
+// it), so objects on several threads may share one table.
+#pragma once
+
+#include "base/collections.h"
+#include "base/wintypes.h"
+#include "sync/afxmt.h"
+
+class CHndUsersBase {
+public:
+    CHndUsersBase();
+    virtual ~CHndUsersBase() = default;
+    CHndUsersBase(const CHndUsersBase&) = delete;
+    CHndUsersBase& operator=(const CHndUsersBase&) = delete;
+
+    virtual int AddUser(void* handle);
+    virtual int RemoveUser(void* handle);
+    virtual BOOL IsEmpty();
+    virtual int GetUserCount(void* handle);
+
+private:
+    CMapPtrToPtr m_users;
+};
+
+class CHndUsers : public CHndUsersBase {
+public:
+    int AddUser(void* handle) override;
+    int RemoveUser(void* handle) override;
+    BOOL IsEmpty() override;
+    int GetUserCount(void* handle) override;
+    virtual CCriticalSection& GetLock() { return m_lock; }
+
+private:
+    CCriticalSection m_lock;
+};

@@ -1,0 +1,149 @@
+// CODBCObject: the SQL object over the ODBC driver manager (unixODBC, wide functions).
+//
+// Environment: one per module, created with ODBC 2 behaviour (SQL_ATTR_ODBC_VERSION =
+// odbcVersion, 2) by the first connect, and freed when the last CODBCObject is destroyed
+// (every object counts itself as a user from construction on). The environment handle and
+// its user table are touched only under the environment lock.
+// Connection: a connect allocates a connection handle and registers a user table for it
+// (CHndUsers); Clone/CopySettings make objects that share the handle and the table, each
+// with its own statement. The last user of a handle disconnects and frees it.
+// Connecting:
+// - ConnectDataSource: "DSN=..;UID=..;PWD=.." with SQL_DRIVER_NOPROMPT, optional read-only
+//   access, the database switch before the statement is allocated (its failure fails the
+//   connect). ConnectWithCompletion: the same text with SQL_DRIVER_COMPLETE; a failing
+//   database switch is reported and the connect still succeeds. ConnectWithString: the
+//   caller's connection string with SQL_DRIVER_COMPLETE; login and password are taken from
+//   the completed string. ConnectDefault(login, password) = ConnectDataSource without a DSN.
+// - A failed connect fills errorText with the diagnostic text when given, else writes it to
+//   the trace (showErrors FALSE) or reports it to the user, and leaves the object without a
+//   connection handle.
+// - Values in built connection strings are brace-quoted ({...}, '}' doubled) when they hold
+//   ';', '=', '{' or '}', or begin or end with a blank; GetConnectStringValue reads such
+//   values back.
+// Every ODBC result goes through CheckSqlReturn, which sets the framework status (see
+// sqlobject.h); GetDiagnosticText joins the driver's error records with "\r\n".
+// Transactions belong to the connection handle: BeginTransaction switches autocommit off,
+// CommitTransaction/RollbackTransaction end the transaction and switch it on again; a commit
+// the driver refuses is rolled back, so the connection never stays in an open transaction.
+#pragma once
+
+#include "base/cstring.h"
+#include "framework/data/hndusers.h"
+#include "framework/data/odbcapi.h"
+#include "framework/data/sqlobject.h"
+
+class CODBCObject : public CSQLObject {
+    DECLARE_DYNAMIC(CODBCObject)
+
+public:
+    CODBCObject();
+    ~CODBCObject() override;
+
+    // CSQLObject
+    CSQLObject* Clone() override;
+    BOOL ConnectDefault(LPCWSTR login, LPCWSTR password) override;
+    BOOL Disconnect() override;
+    BOOL SetCurrentCatalog(LPCWSTR name) override;
+    BOOL GetDatabaseName(CString& name) override;
+    BOOL QueryTablePrivileges(LPCWSTR table) override;
+    BOOL FetchTablePrivilege(CString& table, int* privilege, LPCWSTR user) override;
+    BOOL BeginTransaction(LPCWSTR name) override;
+    BOOL CommitTransaction(LPCWSTR name) override;
+    BOOL RollbackTransaction(LPCWSTR name) override;
+    BOOL IsInTransaction() override;
+    BOOL GetSearchEscape(CString& escape) override;
+    BOOL SupportsLocking(int kind) override;
+    BOOL CloseStatement() override;
+    BOOL GetDiagnosticText(CString& text, int* native, BOOL stripPrefixes) override;
+    BOOL GetDatabaseUserName(CString& name) override;
+    BOOL CheckDriverVersion(CString* managerVersion, CString* neededVersion) override;
+    BOOL SupportsTablePrivileges() override;
+    void* GetConnectionHandle() override { return m_connection; }
+
+    // Added operations
+    virtual BOOL AllocEnvironment();
+    virtual BOOL GetDataSourceEntry(int direction, CString& name, CString* description);
+    virtual BOOL ReservedOdbcHook() { return FALSE; }
+    virtual CString GetDriverName();
+    virtual BOOL BuildFileDsnConnectString(CString& out, LPCWSTR dsn, LPCWSTR login, LPCWSTR password,
+                                           BOOL checkFileDsn);
+    virtual BOOL ConnectDataSource(LPCWSTR dsn, LPCWSTR login, LPCWSTR password, LPCWSTR database, int timeout,
+                                   BOOL showErrors, CString* errorText, BOOL readOnly);
+    virtual BOOL ConnectWithString(LPCWSTR connectString, int timeout, BOOL showErrors, CString* errorText);
+    virtual BOOL ConnectWithCompletion(LPCWSTR dsn, LPCWSTR login, LPCWSTR password, LPCWSTR database, int timeout,
+                                       BOOL showErrors, CString* errorText);
+    virtual BOOL CheckSqlReturn(orvodbc::SQLRETURN rc, int reserved = 0);
+    virtual int CheckWarningsOnly();
+    virtual BOOL CheckOdbcVersion(CString& driverVersion, CString* managerVersion, CString* neededVersion);
+    virtual CString GetDBMSName() { return m_dbmsName; }
+    virtual BOOL GetDataSourceName(CString& name);
+    virtual BOOL IsSQLServer();
+    virtual BOOL IsMySQL();
+    virtual BOOL IsFileMaker();
+    virtual BOOL ReadDBMSName();
+    virtual BOOL PrepareDriverOptions(LPCWSTR dsn, CString* connectString);
+    virtual BOOL SetDriverOptions();
+    virtual BOOL AllocConnection();
+    virtual BOOL AllocStatement();
+
+    // Thin wrappers: one ODBC call each on this object's handles, result unchanged.
+    virtual orvodbc::SQLRETURN OdbcAllocEnv();
+    virtual orvodbc::SQLRETURN OdbcAllocConnect();
+    virtual orvodbc::SQLRETURN OdbcAllocStmt();
+    virtual orvodbc::SQLRETURN OdbcSetConnectAttr(orvodbc::SQLINTEGER attribute, orvodbc::SQLULEN value);
+    virtual orvodbc::SQLRETURN OdbcSetConnectAttrText(orvodbc::SQLINTEGER attribute, LPCWSTR value);
+    virtual orvodbc::SQLRETURN OdbcGetConnectOption(orvodbc::SQLUSMALLINT option, orvodbc::SQLPOINTER value);
+    virtual orvodbc::SQLRETURN OdbcDriverConnect(LPCWSTR in, CString& out, orvodbc::SQLUSMALLINT completion);
+    virtual orvodbc::SQLRETURN OdbcTransact(orvodbc::SQLUSMALLINT type);
+    virtual orvodbc::SQLRETURN OdbcDisconnect();
+    virtual orvodbc::SQLRETURN OdbcFreeStmt(orvodbc::SQLUSMALLINT option);
+    virtual orvodbc::SQLRETURN OdbcFreeConnect();
+    virtual orvodbc::SQLRETURN OdbcFreeEnv();
+    // SQLGetInfo into a 512-character buffer; the text when accepted, else empty.
+    virtual BOOL GetInfoString(orvodbc::SQLUSMALLINT infoType, CString& out);
+
+    void CopySettings(CODBCObject& source);
+    BOOL FreeConnectionHandle();
+    void RegisterConnectionUser();
+    BOOL ReleaseConnectionUser();
+
+    orvodbc::SQLHDBC GetConnection() const { return m_connection; }
+    orvodbc::SQLHSTMT GetStatement() const { return m_statement; }
+    const CString& GetConnectString() const { return m_connectString; }
+    const CString& GetDataSource() const { return m_dataSource; }
+
+    // The module's environment handle (null when none exists) and its user count.
+    static orvodbc::SQLHENV GetEnvironmentHandle();
+    static int GetEnvironmentUserCount();
+
+protected:
+    static void AddEnvironmentHandleUser();
+    // Runs the steps every connect shares; `kind` chooses the differences.
+    enum class ConnectKind { DataSource, Completion, String };
+    BOOL ConnectCommon(ConnectKind kind, LPCWSTR dsn, LPCWSTR login, LPCWSTR password, LPCWSTR database,
+                       int timeout, BOOL showErrors, CString* errorText, BOOL readOnly, LPCWSTR connectString);
+    void ReportConnectFailure(BOOL showErrors, CString* errorText);
+    // Ends a transaction (SQL_COMMIT or SQL_ROLLBACK) and switches autocommit on again.
+    BOOL EndTransaction(orvodbc::SQLUSMALLINT type);
+    static constexpr int kMessageChars = 512;
+
+    int m_odbcVersion = 2;
+    BOOL m_showExecutingText = TRUE;
+    orvodbc::SQLHDBC m_connection = nullptr;
+    orvodbc::SQLHSTMT m_statement = nullptr;
+    unsigned short* m_rowStatus = nullptr;
+    unsigned long long m_rowsFetched = static_cast<unsigned long long>(-1);
+    short m_lastOrientation = -1;
+    CString m_dbmsName;
+    CString m_dataSource;
+    CString m_connectString;
+};
+
+// Value of `key` in a connection string (the key compared case-sensitively, "=" appended
+// unless it ends with one); brace-quoted values are unquoted. FALSE, out unchanged, when absent.
+BOOL GetConnectStringValue(LPCWSTR connectString, LPCWSTR key, CString& out);
+// `value` as a connection-string attribute value: brace-quoted when it holds ';', '=', '{'
+// or '}' or begins or ends with a blank, unchanged otherwise.
+CString QuoteConnectStringValue(LPCWSTR value);
+// ODBC.INI value of a data source (user and system data sources).
+BOOL ReadOdbcIniValue(LPCWSTR section, LPCWSTR key, CString& out);
