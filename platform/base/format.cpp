@@ -2,7 +2,7 @@
 //
 // Each conversion is parsed here and its argument taken with the type Windows gives it;
 // finite numbers are then printed by the C library's snprintf with an equivalent narrow
-// specification (the rules for them are the same), while strings, characters, pointers,
+// conversion (the rules for them are the same), while strings, characters, pointers,
 // infinities and NaNs are produced here, where the two runtimes differ.
 #include <cmath>
 #include <cstdio>
@@ -198,17 +198,17 @@ std::basic_string<C> FormatImpl(const C* f, va_list ap) {
             continue;
         }
 
-        std::string spec = "%";
-        if (left) spec += '-';
-        if (zero) spec += '0';
-        if (plus) spec += '+';
-        if (space) spec += ' ';
-        if (alt) spec += '#';
-        if (width >= 0) spec += std::to_string(width);
-        if (precision >= 0) spec += "." + std::to_string(precision);
+        std::string narrowConv = "%";
+        if (left) narrowConv += '-';
+        if (zero) narrowConv += '0';
+        if (plus) narrowConv += '+';
+        if (space) narrowConv += ' ';
+        if (alt) narrowConv += '#';
+        if (width >= 0) narrowConv += std::to_string(width);
+        if (precision >= 0) narrowConv += "." + std::to_string(precision);
 
         auto num = [&](const char* sizeMod, char c, auto value) {
-            const std::string s = spec + sizeMod + c;
+            const std::string s = narrowConv + sizeMod + c;
             char buf[512];
             int n = std::snprintf(buf, sizeof buf, s.c_str(), value);
             if (n < 0) return;
