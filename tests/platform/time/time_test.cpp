@@ -9,20 +9,11 @@
 #include "time/systime.h"
 #include "time/throw_hresult.h"
 #include "time/timevalue.h"
+#include "support/systime_builder.h"
 
 namespace {
 
-SYSTEMTIME St(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-    SYSTEMTIME st{};
-    st.wYear = static_cast<WORD>(y);
-    st.wMonth = static_cast<WORD>(mo);
-    st.wDay = static_cast<WORD>(d);
-    st.wHour = static_cast<WORD>(h);
-    st.wMinute = static_cast<WORD>(mi);
-    st.wSecond = static_cast<WORD>(s);
-    st.wMilliseconds = static_cast<WORD>(ms);
-    return st;
-}
+using orvtest::St;
 
 std::string Text(const SYSTEMTIME& st) {
     char buf[64];
