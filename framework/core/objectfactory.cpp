@@ -1,0 +1,3 @@
+#include "framework/core/objectfactory.h"
+
+IMPLEMENT_DYNAMIC(CObjectFactory, CObject)
