@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "framework/core/superapp.h"
 #include "framework/data/sqlobject.h"
 #include "ui/msgbox.h"
 
@@ -40,6 +41,7 @@ std::function<void(const CString&)>& Writer() {
 }  // namespace
 
 BOOL DbLoadMessageText(UINT id, CString& text) {
+    if (CSuperApp* app = GetSuperApp()) return app->LoadMessageText(text, id);
     for (const auto& t : kTexts) {
         if (t.id == id) {
             text = t.text;
@@ -49,15 +51,25 @@ BOOL DbLoadMessageText(UINT id, CString& text) {
     return FALSE;
 }
 
-BOOL DbIsBreakRequested() { return FALSE; }
+BOOL DbIsBreakRequested() {
+    CSuperApp* app = GetSuperApp();
+    return app ? app->IsBreakRequested() : FALSE;
+}
 
 void DbReportConnectionError(CSQLObject& object) {
+    if (CSuperApp* app = GetSuperApp()) {
+        app->ReportConnectionError(&object, nullptr);
+        return;
+    }
     CString message;
     object.GetStatusMessage(message, nullptr, FALSE);
     MessageBoxW(nullptr, message, DbGetAppName(), MB_OK | MB_ICONSTOP);
 }
 
-CString DbGetAppName() { return CString(L"Orvantis"); }
+CString DbGetAppName() {
+    CSuperApp* app = GetSuperApp();
+    return app ? app->GetAppName() : CString(L"Orvantis");
+}
 
 int DbGetTraceMode() { return g_traceMode.load(); }
 void DbSetTraceMode(int mode) { g_traceMode.store(mode); }
