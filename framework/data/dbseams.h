@@ -10,9 +10,9 @@
 //   status message of the object in an OK message box (through the platform's message-box
 //   sink).
 // - DbGetAppName(): the application's name ("Orvantis").
-// - Trace: DbGetTraceMode() is the trace mode (0 off, 1 window, 3 file); DbWriteTrace(text)
-//   writes one entry when the mode is not 0. Minimal form: the mode is set with
-//   DbSetTraceMode and entries go to a writer set with DbSetTraceWriter (none: dropped).
+// - Trace: DbGetTraceMode, DbSetTraceMode and DbWriteTrace are GetTraceMode, SetTraceMode
+//   and WriteTrace of the SQL trace (sqltrace.h); DbSetTraceWriter is its test hook
+//   orv::trace::SetTraceWriter (entries go to the writer instead of the dialog or file).
 #pragma once
 
 #include <functional>
