@@ -3,11 +3,10 @@
 #include <cwchar>
 
 #include "afx/winapp.h"
-#include "framework/data/dbseams.h"
+#include "framework/data/sqltrace.h"
 
 using orvodbc::SQLINTEGER;
 using orvodbc::SQLRETURN;
-using namespace orv::dbseam;
 
 IMPLEMENT_DYNAMIC(COVSQLObject, CODBCObject)
 
@@ -52,7 +51,7 @@ void COVSQLObject::ReadSettings() {
     if (trace >= 2)
         WriteAdminInt(L"SQLTrace", 0);
     else
-        DbSetTraceMode(trace == 1 ? 3 : 0);
+        SetTraceMode(trace == 1 ? TRACE_FILE : TRACE_OFF);
     if (GetAdminIntOrWriteBack(L"BlockSQLServerFastForward", 0) == 1) m_sqlServerMode = 4;
     m_forceForwardOnly = GetAdminIntOrWriteBack(L"ForceForwardOnly", 0) == 1;
     int length = GetAdminIntOrWriteBack(L"DefaultDBVarcharLength", kDefaultVarcharLength);

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "afx/winapp.h"
-#include "framework/data/dbseams.h"
 #include "framework/data/ovsqlobject.h"
+#include "framework/data/sqltrace.h"
 #include "odbc_test_env.h"
 #include "registry/profile.h"
 
@@ -29,19 +29,19 @@ protected:
     void SetUp() override {
         orvtest::UsePrivateOdbcIni();
         ClearAdmin();
-        orv::dbseam::DbSetTraceMode(0);
+        SetTraceMode(0);
     }
     void TearDown() override {
         ClearAdmin();
-        orv::dbseam::DbSetTraceMode(0);
+        SetTraceMode(0);
     }
 };
 
 TEST_F(OVSQLObjectTest, MissingSettingsAreWrittenBackWithTheirDefaults) {
-    orv::dbseam::DbSetTraceMode(1);
+    SetTraceMode(1);
     COVSQLObject object;
     EXPECT_EQ(AdminValue(L"SQLTrace"), 0);
-    EXPECT_EQ(orv::dbseam::DbGetTraceMode(), 1);  // the trace mode is left as it was
+    EXPECT_EQ(GetTraceMode(), 1);  // the trace mode is left as it was
     EXPECT_EQ(AdminValue(L"BlockSQLServerFastForward"), 0);
     EXPECT_EQ(AdminValue(L"ForceForwardOnly"), 0);
     EXPECT_EQ(AdminValue(L"DefaultDBVarcharLength"), 128);
@@ -60,9 +60,9 @@ TEST_F(OVSQLObjectTest, SettingsTakeEffect) {
     for (const auto& c : cases) {
         ClearAdmin();
         SetAdmin(L"SQLTrace", c.sqlTrace);
-        orv::dbseam::DbSetTraceMode(c.modeBefore);
+        SetTraceMode(c.modeBefore);
         COVSQLObject object;
-        EXPECT_EQ(orv::dbseam::DbGetTraceMode(), c.modeAfter) << c.sqlTrace;
+        EXPECT_EQ(GetTraceMode(), c.modeAfter) << c.sqlTrace;
         EXPECT_EQ(AdminValue(L"SQLTrace"), c.traceWrittenBack) << c.sqlTrace;
     }
 
