@@ -2,15 +2,20 @@
 
 #include <memory>
 
+#include "framework/core/superapp.h"
 #include "framework/data/odbcobject.h"
+#include "framework/data/superpersistent.h"
 #include "framework/data/tracedlg.h"
 
 IMPLEMENT_DYNAMIC(CObjectFactory, CObject)
 
 CSQLObject* CObjectFactory::CloneConnection(LPCTSTR connectionName) {
-    (void)connectionName;
-    return nullptr;
+    CSuperApp* app = GetSuperApp();
+    CSQLObject* connection = app ? app->FindConnection(connectionName) : nullptr;
+    return connection ? connection->Clone() : nullptr;
 }
+
+CSuperPersistentObject* CObjectFactory::CreateSuperPersistentObject(WORD) { return new CSuperPersistentObject; }
 
 CSQLObject* CObjectFactory::CreateSQLObject(LPCTSTR connectionName) {
     if (connectionName) return CloneConnection(connectionName);

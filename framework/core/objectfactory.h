@@ -6,6 +6,8 @@
 // reference to anything it made and has no state of its own.
 //
 // Creators:
+// - CreateSuperPersistentObject(definition id): a new, empty CSuperPersistentObject (the
+//   id is not used).
 // - CreateSQLObject(name): with a name, a clone of the connection the application keeps
 //   under that name (CSuperApp::FindConnection), sharing its connection handle; null when
 //   none is registered. Without a name, a new, unconnected CODBCObject with value
@@ -18,13 +20,13 @@
 // - ReservedCreator(): null.
 //
 // The other kinds get their creator together with their product, each as one more virtual
-// operation here, so that no caller changes when they come: persistent object
-// (CreateSuperPersistentObject), field information (CreateFieldInformation), criteria
-// (CreateSearchCriteria, CreateSortCriteria), the login and trace option dialogs
-// (CreateLoginDialog, CreateTraceOptionDialog), the definitions, field links, views and the
-// entry control of the views and forms (CreateEntryDefinition ... CreateEntryControl,
-// CreateEntryView, CreateListView, CreateChildListView, CreateReportSelectDialog,
-// CreateResizeObject ...), and the controls (CreateGridBox, CreateEditGrid ... CreateRichEdit).
+// operation here, so that no caller changes when they come: field information
+// (CreateFieldInformation), criteria (CreateSearchCriteria, CreateSortCriteria), the login
+// and trace option dialogs (CreateLoginDialog, CreateTraceOptionDialog), the definitions,
+// field links, views and the entry control of the views and forms (CreateEntryDefinition ...
+// CreateEntryControl, CreateEntryView, CreateListView, CreateChildListView,
+// CreateReportSelectDialog, CreateResizeObject ...), and the controls (CreateGridBox,
+// CreateEditGrid ... CreateRichEdit).
 // A creator whose allocation fails lets the memory exception pass and leaves nothing behind.
 #pragma once
 
@@ -34,6 +36,7 @@
 #include "base/wintypes.h"
 
 class CSQLObject;
+class CSuperPersistentObject;
 class CControl;
 class CTraceDlg;
 class CWnd;
@@ -45,6 +48,7 @@ public:
     CObjectFactory() = default;
     ~CObjectFactory() override = default;
 
+    virtual CSuperPersistentObject* CreateSuperPersistentObject(WORD definitionId);
     virtual CSQLObject* CreateSQLObject(LPCTSTR connectionName);
     virtual BOOL GetLogicalValues(UINT logicalTypeId, CStringArray* values, CStringArray* texts);
     virtual CControl* CreateOleControl(UINT controlId);

@@ -4,16 +4,18 @@
 
 #include <memory>
 
-#include "afx/winapp.h"
 #include "framework/core/appobjectfactory.h"
+#include "framework/core/ovapp.h"
 #include "framework/data/ovsqlobject.h"
+#include "framework/data/superpersistent.h"
 #include "framework/data/tracedlg.h"
+#include "odbc_test_env.h"
 
 namespace {
 
-class CFactoryTestApp : public CWinApp {
+class CFactoryTestApp : public COVApp {
 public:
-    CFactoryTestApp() : CWinApp(L"Factory Tests") { SetRegistryKey(L"Velmora"); }
+    CFactoryTestApp() : COVApp(L"Factory Tests") { SetRegistryKey(L"Velmora"); }
 };
 CFactoryTestApp theApp;
 
@@ -41,6 +43,11 @@ TEST_F(ObjectFactoryTest, FrameworkFactoryMakesEachKindItKnows) {
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->IsKindOf(RUNTIME_CLASS(CTraceDlg)));
     EXPECT_STREQ(dialog->GetText(), L"select 1");
+
+    std::unique_ptr<CSuperPersistentObject> record(factory.CreateSuperPersistentObject(12));
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->IsKindOf(RUNTIME_CLASS(CSuperPersistentObject)));
+    EXPECT_EQ(record->GetDefinitionId(), 0);
 
     CStringArray values, texts;
     EXPECT_FALSE(factory.GetLogicalValues(1, &values, &texts));
@@ -72,6 +79,31 @@ TEST_F(ObjectFactoryTest, ApplicationFactoryReadsExecInThread) {
         EXPECT_TRUE(ov->GetFormatValues());
         EXPECT_EQ(static_cast<int>(theApp.GetProfileInt(kAdmin, L"ExecInThread", -9)), c.afterwards) << c.stored;
     }
+}
+
+TEST_F(ObjectFactoryTest, NamedSQLObjectIsANewCloneOfTheRegisteredConnection) {
+    orvtest::UsePrivateOdbcIni();
+    orvtest::AddSqliteDsn("FactoryDsn");
+    auto* registered = new COVSQLObject;
+    ASSERT_TRUE(registered->ConnectDataSource(L"FactoryDsn", L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
+    ASSERT_TRUE(theApp.RegisterConnection(L"Sales", registered));
+
+    CObjectFactory plain;
+    CAppObjectFactory app;
+    for (CObjectFactory* factory : {&plain, static_cast<CObjectFactory*>(&app)}) {
+        EXPECT_EQ(factory->CreateSQLObject(L"Purchases"), nullptr);
+        EXPECT_EQ(factory->CreateSQLObject(L"sales"), nullptr);  // names are case-sensitive
+        std::unique_ptr<CSQLObject> first(factory->CreateSQLObject(L"Sales"));
+        std::unique_ptr<CSQLObject> second(factory->CreateSQLObject(L"Sales"));
+        ASSERT_TRUE(first && second);
+        EXPECT_NE(first.get(), registered);
+        EXPECT_NE(first.get(), second.get());
+        EXPECT_STREQ(first->GetRuntimeClass()->m_lpszClassName, "COVSQLObject");
+        EXPECT_EQ(static_cast<CODBCObject*>(first.get())->GetConnection(), registered->GetConnection());
+        EXPECT_EQ(registered->GetHandleUserCount(), 3);
+    }
+    EXPECT_EQ(registered->GetHandleUserCount(), 1);
+    EXPECT_TRUE(theApp.RemoveConnection(L"Sales"));
 }
 
 }  // namespace
