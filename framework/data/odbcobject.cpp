@@ -322,18 +322,6 @@ BOOL CODBCObject::AllocConnection() {
     return CheckSqlReturn(OdbcAllocConnect());
 }
 
-BOOL CODBCObject::AllocStatement() {
-    CloseStatement();
-    if (m_statement) OdbcFreeStmt(SQL_DROP);
-    m_rowsFetched = static_cast<unsigned long long>(-1);
-    return CheckSqlReturn(OdbcAllocStmt());
-}
-
-BOOL CODBCObject::CloseStatement() {
-    if (!m_statement) return FALSE;
-    return CheckSqlReturn(OdbcFreeStmt(SQL_CLOSE));
-}
-
 BOOL CODBCObject::Disconnect() {
     CloseStatement();
     if (m_statement) {
