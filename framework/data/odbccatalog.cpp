@@ -94,14 +94,16 @@ BOOL CODBCObject::QueryPrimaryKeys(LPCWSTR table, LPCWSTR schema) {
     SetRowsetSize(1);
     if (!AllocStatement()) return FALSE;
     m_scrollable = FALSE;
-    return CheckSqlReturn(OdbcPrimaryKeys(nullptr, GivenOrNull(schema), GivenOrNull(table)));
+    if (!CheckSqlReturn(OdbcPrimaryKeys(nullptr, GivenOrNull(schema), GivenOrNull(table)))) return FALSE;
+    return BindColumns(GetDefaultTextLength(), FALSE);
 }
 
 BOOL CODBCObject::QueryTableColumns(LPCWSTR table, LPCWSTR schema) {
     SetRowsetSize(1);
     if (!AllocStatement()) return FALSE;
     m_scrollable = FALSE;
-    return CheckSqlReturn(QueryColumns(nullptr, schema, table, nullptr));
+    if (!CheckSqlReturn(QueryColumns(nullptr, schema, table, nullptr))) return FALSE;
+    return BindColumns(GetDefaultTextLength(), FALSE);
 }
 
 // ---- file data sources ---------------------------------------------------------------------

@@ -212,8 +212,9 @@ public:
     // source and connection string stay as they were. A driver that asks for more attributes
     // (SQL_NEED_DATA) counts as a failure. Failures go to errorText, else to the trace.
     BOOL ConnectBrowse(CString& connectString, int timeout, int reserved, CString* errorText);
-    // The primary-key columns (SQLPrimaryKeys) or the columns (SQLColumns) of a table, rows
-    // to be fetched one at a time; an empty schema counts as not given.
+    // The primary-key columns (SQLPrimaryKeys) or the columns (SQLColumns) of a table, with
+    // the result columns bound (rowset size 1): the caller walks the rows with FetchNext and
+    // reads their values; an empty schema counts as not given.
     BOOL QueryPrimaryKeys(LPCWSTR table, LPCWSTR schema);
     BOOL QueryTableColumns(LPCWSTR table, LPCWSTR schema);
 

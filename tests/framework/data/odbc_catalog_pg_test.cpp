@@ -21,6 +21,7 @@
 namespace {
 
 using orvtest::CatalogColumn;
+using orvtest::BoundRows;
 using orvtest::CatalogRows;
 using orvtest::ExecSql;
 
@@ -136,9 +137,9 @@ TEST(PostgresCatalog, TablesColumnsAndKeysOfARealDatabase) {
     EXPECT_EQ(tables, (std::vector<std::wstring>{child, parent}));
 
     ASSERT_TRUE(o.QueryTableColumns(child.c_str(), L"public"));
-    EXPECT_EQ(CatalogColumn(CatalogRows(o), 4), (std::vector<std::wstring>{L"cid", L"pid", L"note"}));
+    EXPECT_EQ(CatalogColumn(BoundRows(o), 4), (std::vector<std::wstring>{L"cid", L"pid", L"note"}));
     ASSERT_TRUE(o.QueryPrimaryKeys(child.c_str(), L""));
-    EXPECT_EQ(CatalogColumn(CatalogRows(o), 4), (std::vector<std::wstring>{L"cid", L"pid"}));
+    EXPECT_EQ(CatalogColumn(BoundRows(o), 4), (std::vector<std::wstring>{L"cid", L"pid"}));
 
     ASSERT_TRUE(o.AllocStatement());
     ASSERT_TRUE(o.CheckSqlReturn(o.OdbcForeignKeys(nullptr, nullptr, parent.c_str(), nullptr, nullptr, child.c_str())));

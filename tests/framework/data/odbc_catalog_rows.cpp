@@ -20,6 +20,19 @@ CatalogTable CatalogRows(CODBCObject& o) {
     return rows;
 }
 
+CatalogTable BoundRows(CODBCObject& o) {
+    CatalogTable rows;
+    while (o.FetchNext()) {
+        CStringArray values;
+        if (!o.GetRowValues(values)) break;
+        std::vector<std::wstring> row;
+        for (INT_PTR i = 0; i < values.GetSize(); ++i) row.push_back(values[i].GetString());
+        rows.push_back(row);
+    }
+    o.CloseStatement();
+    return rows;
+}
+
 std::vector<std::wstring> CatalogColumn(const CatalogTable& rows, int column) {
     std::vector<std::wstring> values;
     for (const auto& row : rows) values.push_back(row.at(static_cast<size_t>(column - 1)));

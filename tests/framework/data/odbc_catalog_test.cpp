@@ -16,6 +16,7 @@
 namespace {
 
 using orvtest::CatalogColumn;
+using orvtest::BoundRows;
 using orvtest::CatalogRows;
 using orvtest::ExecSql;
 
@@ -43,12 +44,12 @@ TEST_F(SqliteCatalog, TablesColumnsAndKeysOfARealDatabase) {
     EXPECT_EQ(tables, (std::vector<std::wstring>{L"child", L"parent"}));
 
     ASSERT_TRUE(o.QueryTableColumns(L"child", L""));
-    auto columns = CatalogRows(o);
+    auto columns = BoundRows(o);
     EXPECT_EQ(CatalogColumn(columns, 4), (std::vector<std::wstring>{L"cid", L"pid", L"note"}));
     EXPECT_EQ(CatalogColumn(columns, 11), (std::vector<std::wstring>{L"0", L"0", L"1"}));  // nullable
 
     ASSERT_TRUE(o.QueryPrimaryKeys(L"child", nullptr));
-    EXPECT_EQ(CatalogColumn(CatalogRows(o), 4), (std::vector<std::wstring>{L"cid", L"pid"}));
+    EXPECT_EQ(CatalogColumn(BoundRows(o), 4), (std::vector<std::wstring>{L"cid", L"pid"}));
     EXPECT_EQ(o.GetRowsetSize(), 1);
 
     ASSERT_TRUE(o.AllocStatement());
@@ -64,7 +65,7 @@ TEST_F(SqliteCatalog, TablesColumnsAndKeysOfARealDatabase) {
 
     // A table that does not exist has no columns and no keys.
     ASSERT_TRUE(o.QueryTableColumns(L"nosuchtable", L""));
-    EXPECT_TRUE(CatalogRows(o).empty());
+    EXPECT_TRUE(BoundRows(o).empty());
 }
 
 TEST_F(SqliteCatalog, BrowsingConnectFailureLeavesNoConnection) {
