@@ -1,10 +1,8 @@
 #include "framework/data/dbseams.h"
 
-#include <atomic>
-#include <mutex>
-
 #include "framework/core/superapp.h"
 #include "framework/data/sqlobject.h"
+#include "framework/data/sqltrace.h"
 #include "ui/msgbox.h"
 
 namespace orv::dbseam {
@@ -25,18 +23,6 @@ constexpr MessageText kTexts[] = {
     {3043, L"Record already exists!"},
     {3045, L"Unknown error!"},
 };
-
-std::atomic<int> g_traceMode{0};
-
-std::mutex& WriterLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-std::function<void(const CString&)>& Writer() {
-    static std::function<void(const CString&)> writer;
-    return writer;
-}
 
 }  // namespace
 
@@ -71,22 +57,9 @@ CString DbGetAppName() {
     return app ? app->GetAppName() : CString(L"Orvantis");
 }
 
-int DbGetTraceMode() { return g_traceMode.load(); }
-void DbSetTraceMode(int mode) { g_traceMode.store(mode); }
-
-void DbWriteTrace(const CString& text) {
-    if (DbGetTraceMode() == 0) return;
-    std::function<void(const CString&)> writer;
-    {
-        std::lock_guard<std::mutex> guard(WriterLock());
-        writer = Writer();
-    }
-    if (writer) writer(text);
-}
-
-void DbSetTraceWriter(std::function<void(const CString&)> writer) {
-    std::lock_guard<std::mutex> guard(WriterLock());
-    Writer() = std::move(writer);
-}
+int DbGetTraceMode() { return GetTraceMode(); }
+void DbSetTraceMode(int mode) { SetTraceMode(mode); }
+void DbWriteTrace(const CString& text) { WriteTrace(text); }
+void DbSetTraceWriter(std::function<void(const CString&)> writer) { orv::trace::SetTraceWriter(std::move(writer)); }
 
 }  // namespace orv::dbseam

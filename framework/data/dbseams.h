@@ -12,9 +12,9 @@
 //   message of the object in a database error box, and the end of the run when the
 //   connection is gone); without an application the status message in an OK box.
 // - DbGetAppName(): the application's name; without an application "Orvantis".
-// - Trace: DbGetTraceMode() is the trace mode (0 off, 1 window, 3 file); DbWriteTrace(text)
-//   writes one entry when the mode is not 0. Minimal form: the mode is set with
-//   DbSetTraceMode and entries go to a writer set with DbSetTraceWriter (none: dropped).
+// - Trace: DbGetTraceMode, DbSetTraceMode and DbWriteTrace are GetTraceMode, SetTraceMode
+//   and WriteTrace of the SQL trace (sqltrace.h); DbSetTraceWriter is its test hook
+//   orv::trace::SetTraceWriter (entries go to the writer instead of the dialog or file).
 #pragma once
 
 #include <functional>

@@ -32,7 +32,6 @@ using orvodbc::SQLSMALLINT;
 using orvodbc::SQLSetConnectAttrW;
 using orvodbc::SQLSetEnvAttr;
 using orvodbc::SQLSetStmtAttrW;
-using orvodbc::SQLTablePrivilegesW;
 using orvodbc::SQLTransact;
 using orvodbc::SQLUINTEGER;
 using orvodbc::SQLULEN;
@@ -323,18 +322,6 @@ BOOL CODBCObject::AllocConnection() {
     return CheckSqlReturn(OdbcAllocConnect());
 }
 
-BOOL CODBCObject::AllocStatement() {
-    CloseStatement();
-    if (m_statement) OdbcFreeStmt(SQL_DROP);
-    m_rowsFetched = static_cast<unsigned long long>(-1);
-    return CheckSqlReturn(OdbcAllocStmt());
-}
-
-BOOL CODBCObject::CloseStatement() {
-    if (!m_statement) return FALSE;
-    return CheckSqlReturn(OdbcFreeStmt(SQL_CLOSE));
-}
-
 BOOL CODBCObject::Disconnect() {
     CloseStatement();
     if (m_statement) {
@@ -431,14 +418,14 @@ void CODBCObject::ReportConnectFailure(BOOL showErrors, CString* errorText) {
 
 BOOL CODBCObject::ConnectCommon(ConnectKind kind, LPCWSTR dsn, LPCWSTR login, LPCWSTR password, LPCWSTR database,
                                 int timeout, BOOL showErrors, CString* errorText, BOOL readOnly,
-                                LPCWSTR connectString) {
+                                LPCWSTR connectString, CString* browseResult) {
     SetStatus(DBSTATUS_SUCCESS);
     if (!AllocEnvironment() || !AllocConnection()) return FALSE;
     CheckSqlReturn(OdbcSetConnectAttr(SQL_ATTR_LOGIN_TIMEOUT, static_cast<SQLULEN>(timeout)));
     CheckSqlReturn(OdbcSetConnectAttr(SQL_ATTR_CONNECTION_TIMEOUT, static_cast<SQLULEN>(timeout)));
 
     CString text;
-    if (kind == ConnectKind::String) {
+    if (kind == ConnectKind::String || kind == ConnectKind::Browse) {
         text = connectString ? connectString : L"";
     } else {
         BuildFileDsnConnectString(text, dsn, login, password, FALSE);
@@ -448,9 +435,12 @@ BOOL CODBCObject::ConnectCommon(ConnectKind kind, LPCWSTR dsn, LPCWSTR login, LP
     }
     CString completed;
     SQLUSMALLINT completion = kind == ConnectKind::DataSource ? SQL_DRIVER_NOPROMPT : SQL_DRIVER_COMPLETE;
-    if (!CheckSqlReturn(OdbcDriverConnect(text, completed, completion))) {
+    SQLRETURN rc = kind == ConnectKind::Browse ? OdbcBrowseConnect(text, completed)
+                                               : OdbcDriverConnect(text, completed, completion);
+    if (!CheckSqlReturn(rc)) {  // SQL_NEED_DATA of a browse counts as a failure
         ReportConnectFailure(showErrors, errorText);
         int status = GetStatus();
+        if (rc == SQL_NEED_DATA) OdbcDisconnect();  // ends the browse, so the handle can be freed
         FreeConnectionHandle();
         SetStatus(status);  // the caller reads why the connect failed
         return FALSE;
@@ -459,6 +449,9 @@ BOOL CODBCObject::ConnectCommon(ConnectKind kind, LPCWSTR dsn, LPCWSTR login, LP
     if (kind == ConnectKind::String) {
         GetConnectStringValue(completed, L"UID", m_login);
         GetConnectStringValue(completed, L"PWD", m_password);
+    } else if (kind == ConnectKind::Browse) {
+        if (browseResult) *browseResult = completed;
+        if (!GetConnectStringValue(completed, L"UID", m_login)) m_login = WindowsUserName();
     } else {
         m_connectString = completed;
         m_dataSource = dsn ? dsn : L"";
@@ -614,10 +607,7 @@ BOOL CODBCObject::QueryTablePrivileges(LPCWSTR table) {
     SetRowsetSize(1);
     if (!AllocStatement()) return FALSE;
     m_scrollable = FALSE;
-    orv::OdbcText name(table ? table : L"");
-    SQLRETURN rc = SQLTablePrivilegesW(m_statement, nullptr, 0, nullptr, 0, table ? name.get() : nullptr,
-                                       static_cast<SQLSMALLINT>(table ? SQL_NTS : 0));
-    return CheckSqlReturn(rc);
+    return CheckSqlReturn(OdbcTablePrivileges(nullptr, nullptr, table));
 }
 
 BOOL CODBCObject::FetchTablePrivilege(CString& table, int* privilege, LPCWSTR user) {
