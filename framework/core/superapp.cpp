@@ -61,13 +61,8 @@ std::string Narrow(LPCTSTR text) {
     return std::string(static_cast<const char*>(narrow));
 }
 
-// The factory's connection object without a connection name (a new, unconnected one).
-CSQLObject* CreateDefaultSQLObject(CObjectFactory* factory) {
-    (void)factory;
-    return nullptr;
-}
-
-// Shows the factory's login dialog for the connection modally; TRUE when confirmed.
+// Shows the factory's login dialog for the connection modally; TRUE when it was confirmed.
+// The factory of this build makes no login dialog, so there is nothing to confirm.
 BOOL ShowFactoryLoginDialog(CObjectFactory* factory, LPCTSTR connectionName) {
     (void)factory;
     (void)connectionName;
@@ -112,7 +107,7 @@ int CSuperApp::ReservedHook() { return 0; }
 BOOL CSuperApp::InitInstance() {
     CObjectFactory* factory = GetObjectFactory();
     if (!factory) return FALSE;
-    CSQLObject* connection = CreateDefaultSQLObject(factory);
+    CSQLObject* connection = factory->CreateSQLObject(nullptr);
     if (!connection) return FALSE;
     if (!RegisterConnection(kDefaultConnectionName, connection)) {
         delete connection;

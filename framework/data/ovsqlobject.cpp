@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "afx/winapp.h"
+#include "framework/core/adminoptions.h"
 #include "framework/data/sqltrace.h"
 
 using orvodbc::SQLINTEGER;
@@ -11,9 +12,6 @@ using orvodbc::SQLRETURN;
 IMPLEMENT_DYNAMIC(COVSQLObject, CODBCObject)
 
 namespace {
-
-// The profile section of the administrator options.
-CString GetAdminOptionsSection() { return L"Settings\\AdminOptions"; }
 
 constexpr int kDefaultVarcharLength = 128;
 

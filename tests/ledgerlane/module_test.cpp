@@ -12,6 +12,7 @@
 #include "com/comruntime.h"
 #include "com/comdisp.h"
 #include "com/comtoolkit.h"
+#include "framework/core/appobjectfactory.h"
 #include "ledgerlane/interfaces.h"
 #include "registry/winreg.h"
 #include "support/com_server.h"
@@ -221,7 +222,7 @@ TEST(LedgerlaneStart, ProfileBreakQuestionAndHelpFile) {
     EXPECT_EQ(app.GetBreakQuestionId(), 57350u);
     EXPECT_EQ(GetLedgerlaneApp(), &app);
     CObjectFactory* factory = app.GetObjectFactory();
-    EXPECT_NE(factory, nullptr);
+    EXPECT_NE(dynamic_cast<CAppObjectFactory*>(factory), nullptr);
     EXPECT_EQ(app.GetObjectFactory(), factory);
 
     // Help: no window with a help context gives context 1.
