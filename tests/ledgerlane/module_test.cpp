@@ -151,6 +151,15 @@ TEST_F(LedgerlaneModule, CreatedThroughCoCreateInstanceAndUnloadableOnlyWithoutO
     dlclose(h);
 }
 
+TEST(LedgerlaneLoad, LoadAndUnloadWithoutACallInBetween) {
+    for (int round = 0; round < 2; ++round) {
+        void* h = dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(h, nullptr) << dlerror();
+        EXPECT_EQ(dlclose(h), 0);
+    }
+    EXPECT_FALSE(orv::com::IsServerLoaded(ModulePath().c_str()));
+}
+
 // ---- the item module ------------------------------------------------------------------------
 
 // A stand-in for the item module's class, registered in this process.

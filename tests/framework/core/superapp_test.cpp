@@ -261,6 +261,18 @@ TEST_F(SuperAppTest, MasksAreCachedUntilRefreshed) {
     EXPECT_EQ(GetDateMaskSetting(), CString(L"D.M.YYYY"));
 }
 
+TEST(StatusProgress, PercentageOfPositionAndMaximum) {
+    struct Case {
+        int position, maximum, percent;
+    };
+    const Case cases[] = {{3, 7, 42}, {7, 7, 100}, {0, 7, 0}, {1, 3, 33}, {2, 3, 66}, {0, 0, 100}, {5, 0, 0}, {5, -1, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(StatusProgressPercentage(c.position, c.maximum), c.percent) << c.position << "/" << c.maximum;
+    }
+    EXPECT_EQ(StatusProgressText(L"Loading:", 3, 7), CString(L"Loading: 42%"));
+    EXPECT_FALSE(SetStatusBarText(L"no frame window"));
+}
+
 // The framework's start with a scripted login answer; records the login requests.
 class LoginApp : public COVApp {
 public:
