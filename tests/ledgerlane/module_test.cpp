@@ -217,6 +217,38 @@ TEST_F(ItemholdCreation, RegisteredClassIsCreatedAndRun) {
     factory->Release();
 }
 
+// A window that answers the help hit-test with a fixed context (0: no answer).
+class HelpWindow : public CWnd {
+public:
+    explicit HelpWindow(LRESULT context) : m_context(context) {}
+    LRESULT OnHelpHitTest(WPARAM, LPARAM) { return m_context; }
+    LRESULT m_context;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(HelpWindow, CWnd)
+    ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
+END_MESSAGE_MAP()
+
+TEST_F(LedgerlaneAppTest, HelpContextFromTheFocusWindowOrItsParents) {
+    struct Case {
+        LRESULT parentAnswer, childAnswer;
+        DWORD_PTR context;
+    };
+    const Case cases[] = {{0, 0, 1}, {0, 42, 42}, {77, 0, 77}, {0x20000 + 9, 0, 9}, {0x20000, 0, 0x20000}, {5, 6, 6}};
+    for (const Case& c : cases) {
+        HelpWindow parent(c.parentAnswer), child(c.childAnswer);
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr));
+        ASSERT_TRUE(child.CreateEx(0, nullptr, L"child", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, parent.m_hWnd, nullptr));
+        ::SetFocus(child.m_hWnd);
+        // The command reaches the application through its message map.
+        EXPECT_TRUE(m_app->OnCmdMsg(ID_HELP, CN_COMMAND, nullptr, nullptr));
+        EXPECT_EQ(m_app->GetLastHelpContext(), c.context) << c.parentAnswer << "/" << c.childAnswer;
+        ::SetFocus(nullptr);
+        child.DestroyWindow();
+        parent.DestroyWindow();
+    }
+}
+
 // ---- start of the module --------------------------------------------------------------------
 
 TEST(LedgerlaneStart, ProfileBreakQuestionAndHelpFile) {
