@@ -160,6 +160,46 @@ TEST(LedgerlaneLoad, LoadAndUnloadWithoutACallInBetween) {
     EXPECT_FALSE(orv::com::IsServerLoaded(ModulePath().c_str()));
 }
 
+// A controlling object that aggregates a DBInterface.
+class Outer : public IUnknown {
+public:
+    STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
+        if (iid == IID_IUnknown) {
+            *ppv = static_cast<IUnknown*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return m_inner ? m_inner->QueryInterface(iid, ppv) : E_NOINTERFACE;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return ULONG(++m_refs); }
+    STDMETHOD_(ULONG, Release)() override { return ULONG(--m_refs); }
+    IUnknown* m_inner = nullptr;
+    long m_refs = 1;
+};
+
+TEST_F(LedgerlaneModule, CreatableAggregated) {
+    Outer outer;
+    IDispatch* refused = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_DBInterface, &outer, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                               reinterpret_cast<void**>(&refused)),
+              CLASS_E_NOAGGREGATION);
+    ASSERT_EQ(CoCreateInstance(CLSID_DBInterface, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&outer.m_inner)),
+              S_OK);
+    IDBInterface* db = nullptr;
+    ASSERT_EQ(outer.QueryInterface(IID_IDBInterface, reinterpret_cast<void**>(&db)), S_OK);
+    // The inner object's interfaces count on the controlling object.
+    EXPECT_EQ(outer.m_refs, 2);
+    IUnknown* identity = nullptr;
+    ASSERT_EQ(db->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+    EXPECT_EQ(identity, static_cast<IUnknown*>(&outer));
+    identity->Release();
+    db->Release();
+    EXPECT_EQ(outer.m_refs, 1);
+    outer.m_inner->Release();
+    outer.m_inner = nullptr;
+}
+
 // ---- the item module ------------------------------------------------------------------------
 
 // A stand-in for the item module's class, registered in this process.
