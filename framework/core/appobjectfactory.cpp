@@ -3,14 +3,12 @@
 #include <memory>
 
 #include "afx/winapp.h"
+#include "framework/core/adminoptions.h"
 #include "framework/data/ovsqlobject.h"
 
 IMPLEMENT_DYNAMIC(CAppObjectFactory, CObjectFactory)
 
 namespace {
-
-// The profile section of the administrator options.
-CString GetAdminOptionsSection() { return L"Settings\\AdminOptions"; }
 
 // "ExecInThread" of the administrator options; an unset or negative value becomes 0.
 int ReadExecInThread() {

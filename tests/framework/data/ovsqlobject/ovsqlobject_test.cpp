@@ -2,13 +2,20 @@
 // written back, the masked connect text, diagnostics and clones.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "afx/winapp.h"
 #include "framework/data/ovsqlobject.h"
 #include "framework/data/sqltrace.h"
 #include "odbc_test_env.h"
 #include "registry/profile.h"
+#include "sync/syncapi.h"
+#include "win/message.h"
+#include "win/window.h"
 
 namespace {
 
@@ -163,6 +170,143 @@ TEST_F(OVSQLObjectTest, IdentifierQuoteAndDefaultVarcharLength) {
     EXPECT_FALSE(quote.IsEmpty());
     EXPECT_TRUE(object.GetIdentifierQuoteChar(nullptr));
     EXPECT_EQ(object.GetDefaultVarcharLength(), -1);  // only FileMaker gets the setting
+}
+
+// A COVSQLObject whose statements run synchronously (asynchronous execution off), as the
+// execution thread needs.
+class CSyncOVSQLObject : public COVSQLObject {
+public:
+    explicit CSyncOVSQLObject(BOOL execInThread) : COVSQLObject(execInThread) { m_asyncExecution = FALSE; }
+};
+
+CString ColumnText(CSQLObject& object, int column) {
+    CString value;
+    object.GetColumnText(column, value, DBFT_VARCHAR);
+    return value;
+}
+
+TEST_F(OVSQLObjectTest, StatementsAreTheLastCallAndWarningsAreCut) {
+    orvtest::AddSqliteDsn("OvStmtDsn");
+    CSyncOVSQLObject object(TRUE);
+    ASSERT_TRUE(object.ConnectDataSource(L"OvStmtDsn", L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
+    ASSERT_TRUE(object.ExecDirect(L"create table t(x integer)", FALSE));
+    ASSERT_TRUE(object.ExecDirect(L"create trigger warn before insert on t when new.x = 7 begin "
+                                  L"select raise(abort, 'BEGIN_WARNING_ONLY:only seven is refused'); end",
+                                  FALSE));
+    EXPECT_FALSE(object.ExecDirect(L"insert into t values(1x)", FALSE));
+    CString text;
+    object.GetDiagnosticText(text, nullptr, FALSE);
+    EXPECT_EQ(text.Find(L"Database call:\ninsert into t values(1x)\n\n"), 0) << static_cast<LPCWSTR>(text);
+
+    EXPECT_FALSE(object.ExecDirect(L"insert into t values(7)", FALSE));
+    text.Empty();
+    object.GetDiagnosticText(text, nullptr, FALSE);
+    EXPECT_EQ(text.Find(L"only seven is refused"), 0) << static_cast<LPCWSTR>(text);
+    EXPECT_LT(text.Find(L"Database call"), 0);
+
+    ASSERT_TRUE(object.Prepare(L"insert into t values(?)", FALSE, 0));
+    EXPECT_EQ(object.GetLastCallText(), L"insert into t values(?)");
+}
+
+TEST_F(OVSQLObjectTest, ForcedForwardOnlyAndColumnTrace) {
+    orvtest::AddSqliteDsn("OvCursorDsn");
+    std::vector<CString> trace;
+    orv::trace::SetTraceWriter([&](const CString& text) { trace.push_back(text); });
+    for (int force : {0, 1}) {
+        SetAdmin(L"ForceForwardOnly", force);
+        SetAdmin(L"SQLTrace", 1);
+        SetAdmin(L"DefaultDBVarcharLength", 64);
+        COVSQLObject object;
+        ASSERT_TRUE(object.ConnectDataSource(L"OvCursorDsn", L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
+        trace.clear();
+        ASSERT_TRUE(object.ExecDirect(L"select 1 as one, 'a' as two union all select 2, 'b'", TRUE, TRUE,
+                                      DBCURSOR_STATIC));
+        EXPECT_EQ(object.IsScrollable(), !force) << force;
+        EXPECT_EQ(object.GetRowsetSize(), force ? 1 : 50) << force;
+        ASSERT_TRUE(object.FetchNext());
+        ASSERT_TRUE(object.FetchNext());
+        EXPECT_EQ(ColumnText(object, 2), L"b");
+        std::vector<CString> columns;
+        for (const CString& line : trace)
+            if (line.Find(L"Index:") == 0) columns.push_back(line);
+        ASSERT_EQ(columns.size(), 2u);
+        EXPECT_EQ(columns[1].Find(L"Index:2 Col.Name:two Label:two Type:DBFT_"), 0) << static_cast<LPCWSTR>(columns[1]);
+        EXPECT_GT(columns[1].Find(L" Default Size: 64"), 0) << static_cast<LPCWSTR>(columns[1]);
+    }
+    orv::trace::SetTraceWriter(nullptr);
+}
+
+// The execution thread: the statement waits for a lock that another connection holds until
+// the calling thread has handled a posted and a sent message; only then is the lock given up.
+constexpr UINT kPosted = WM_APP + 11;
+constexpr UINT kSent = WM_APP + 12;
+
+struct PumpState {
+    DWORD ownerThread = 0;
+    std::atomic<int> handledOnOwner{0};
+    std::atomic<int> handledElsewhere{0};
+};
+PumpState* g_pump = nullptr;
+
+LRESULT CALLBACK PumpProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if ((msg == kPosted || msg == kSent) && g_pump) {
+        (GetCurrentThreadId() == g_pump->ownerThread ? g_pump->handledOnOwner : g_pump->handledElsewhere)++;
+        return msg == kSent ? 42 : 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+HWND CreatePumpWindow() {
+    static const ATOM atom = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = PumpProc;
+        wc.lpszClassName = L"OvSqlPumpWindow";
+        return RegisterClassExW(&wc);
+    }();
+    (void)atom;
+    return CreateWindowExW(0, L"OvSqlPumpWindow", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+}
+
+TEST_F(OVSQLObjectTest, ExecInThreadKeepsHandlingMessages) {
+    orvtest::AddSqliteDsn("OvThreadDsn");
+    CODBCObject holder;
+    ASSERT_TRUE(holder.ConnectDataSource(L"OvThreadDsn", L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
+    ASSERT_TRUE(holder.ExecDirect(L"create table t(x integer)", FALSE));
+
+    CSyncOVSQLObject object(TRUE);
+    ASSERT_TRUE(object.ConnectDataSource(L"OvThreadDsn", L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
+    ASSERT_TRUE(holder.BeginTransaction(nullptr));
+    ASSERT_TRUE(holder.ExecDirect(L"insert into t values(1)", FALSE));  // holds the write lock
+
+    PumpState state;
+    state.ownerThread = GetCurrentThreadId();
+    g_pump = &state;
+    HWND window = CreatePumpWindow();
+    ASSERT_NE(window, nullptr);
+    std::atomic<bool> answered{false};
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        PostMessageW(window, kPosted, 0, 0);
+        DWORD_PTR answer = 0;
+        answered = SendMessageTimeoutW(window, kSent, 0, 0, SMTO_NORMAL, 20000, &answer) && answer == 42;
+        holder.CommitTransaction(nullptr);  // now the statement can go on
+    });
+    const BOOL inserted = object.ExecDirect(L"insert into t values(2)", FALSE);
+    other.join();
+    EXPECT_TRUE(inserted);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(state.handledOnOwner.load(), 2);
+    EXPECT_EQ(state.handledElsewhere.load(), 0);
+
+    // A fetch runs on its own execution thread as well.
+    ASSERT_TRUE(object.ExecDirect(L"select sum(x) from t"));
+    ASSERT_TRUE(object.FetchNext());
+    EXPECT_EQ(ColumnText(object, 1), L"3");
+    EXPECT_FALSE(object.FetchNext());
+    EXPECT_EQ(object.GetStatus(), DBSTATUS_NO_DATA);
+    DestroyWindow(window);
+    g_pump = nullptr;
 }
 
 }  // namespace
