@@ -15,7 +15,7 @@
 #include "registry/profile.h"
 #include "sync/syncapi.h"
 #include "win/message.h"
-#include "win/window.h"
+#include "platform/win/uithread.h"
 
 namespace {
 
@@ -241,33 +241,6 @@ TEST_F(OVSQLObjectTest, ForcedForwardOnlyAndColumnTrace) {
 constexpr UINT kPosted = WM_APP + 11;
 constexpr UINT kSent = WM_APP + 12;
 
-struct PumpState {
-    DWORD ownerThread = 0;
-    std::atomic<int> handledOnOwner{0};
-    std::atomic<int> handledElsewhere{0};
-};
-PumpState* g_pump = nullptr;
-
-LRESULT CALLBACK PumpProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if ((msg == kPosted || msg == kSent) && g_pump) {
-        (GetCurrentThreadId() == g_pump->ownerThread ? g_pump->handledOnOwner : g_pump->handledElsewhere)++;
-        return msg == kSent ? 42 : 0;
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-HWND CreatePumpWindow() {
-    static const ATOM atom = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = PumpProc;
-        wc.lpszClassName = L"OvSqlPumpWindow";
-        return RegisterClassExW(&wc);
-    }();
-    (void)atom;
-    return CreateWindowExW(0, L"OvSqlPumpWindow", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-}
-
 TEST_F(OVSQLObjectTest, ExecInThreadKeepsHandlingMessages) {
     orvtest::AddSqliteDsn("OvThreadDsn");
     CODBCObject holder;
@@ -279,10 +252,14 @@ TEST_F(OVSQLObjectTest, ExecInThreadKeepsHandlingMessages) {
     ASSERT_TRUE(holder.BeginTransaction(nullptr));
     ASSERT_TRUE(holder.ExecDirect(L"insert into t values(1)", FALSE));  // holds the write lock
 
-    PumpState state;
-    state.ownerThread = GetCurrentThreadId();
-    g_pump = &state;
-    HWND window = CreatePumpWindow();
+    const DWORD owner = GetCurrentThreadId();
+    std::atomic<int> handledOnOwner{0}, handledElsewhere{0};
+    wintest::Handler handler = [&](HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (msg != kPosted && msg != kSent) return DefWindowProcW(hwnd, msg, wp, lp);
+        (GetCurrentThreadId() == owner ? handledOnOwner : handledElsewhere)++;
+        return msg == kSent ? 42 : 0;
+    };
+    HWND window = wintest::CreateHandlerWindow(&handler);
     ASSERT_NE(window, nullptr);
     std::atomic<bool> answered{false};
     std::thread other([&] {
@@ -296,8 +273,8 @@ TEST_F(OVSQLObjectTest, ExecInThreadKeepsHandlingMessages) {
     other.join();
     EXPECT_TRUE(inserted);
     EXPECT_TRUE(answered);
-    EXPECT_EQ(state.handledOnOwner.load(), 2);
-    EXPECT_EQ(state.handledElsewhere.load(), 0);
+    EXPECT_EQ(handledOnOwner.load(), 2);
+    EXPECT_EQ(handledElsewhere.load(), 0);
 
     // A fetch runs on its own execution thread as well.
     ASSERT_TRUE(object.ExecDirect(L"select sum(x) from t"));
@@ -306,7 +283,6 @@ TEST_F(OVSQLObjectTest, ExecInThreadKeepsHandlingMessages) {
     EXPECT_FALSE(object.FetchNext());
     EXPECT_EQ(object.GetStatus(), DBSTATUS_NO_DATA);
     DestroyWindow(window);
-    g_pump = nullptr;
 }
 
 }  // namespace
