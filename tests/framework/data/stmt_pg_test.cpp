@@ -27,13 +27,16 @@ protected:
         stmtcases::Exec(o, W("drop schema if exists " + schema_ + " cascade"));
         stmtcases::Exec(o, W("create schema " + schema_));
         stmtcases::Exec(o, W("set search_path to " + schema_));
-        object_ = &o;
+        pg_ = pg;
     }
     void TearDown() override {
-        if (object_) object_->ExecDirect(W("drop schema if exists " + schema_ + " cascade"), FALSE);
+        if (schema_.empty()) return;
+        CODBCObject o;
+        if (o.ConnectDataSource(L"pgstmt", W(pg_.user), W(pg_.password), nullptr, 10, FALSE, nullptr, FALSE))
+            o.ExecDirect(W("drop schema if exists " + schema_ + " cascade"), FALSE);
     }
     std::string schema_;
-    CODBCObject* object_ = nullptr;
+    orvtest::PgInfo pg_;
     static inline int counter_ = 0;
 };
 
