@@ -87,6 +87,15 @@ TEST(OdbcIni, DataSourceValuesAndFileDataSources) {
     EXPECT_TRUE(ReadOdbcIniValue(L"inilite", L"NoSuchKey", value));
     EXPECT_TRUE(value.IsEmpty());
 
+    // The machine's data sources, first entry then the next ones.
+    CODBCObject o;
+    CString name, description, found;
+    for (BOOL ok = o.GetDataSourceEntry(SQL_FETCH_FIRST, name, &description); ok;
+         ok = o.GetDataSourceEntry(SQL_FETCH_NEXT, name, &description))
+        if (name == L"inilite") found = description;
+    EXPECT_STREQ(found, L"SQLite3");
+    EXPECT_EQ(o.GetStatus(), DBSTATUS_NO_DATA);
+
     auto dir = std::filesystem::temp_directory_path() / "filedsns";
     std::filesystem::create_directories(dir / "folder.dsn");
     for (const char* f : {"b.dsn", "a.DSN", "c.txt"}) std::ofstream(dir / f) << "[ODBC]\nDRIVER=SQLite3\n";
