@@ -11,6 +11,7 @@
 #include "sync/afxmt.h"
 
 using orvodbc::SQLAllocHandle;
+using orvodbc::SQLConnectW;
 using orvodbc::SQLDataSourcesW;
 using orvodbc::SQLDisconnect;
 using orvodbc::SQLDriverConnectW;
@@ -259,6 +260,22 @@ SQLRETURN CODBCObject::OdbcDriverConnect(LPCWSTR in, CString& out, SQLUSMALLINT 
                                      kConnectOutChars - 1, &length, completion);
     if (SQL_SUCCEEDED(rc)) out = orv::FromOdbcText(buffer.data(), length, kConnectOutChars - 1).c_str();
     return rc;
+}
+
+SQLRETURN CODBCObject::OdbcConnect(LPCWSTR dsn, LPCWSTR login, LPCWSTR password) {
+    orv::OdbcText d(dsn ? dsn : L""), l(login ? login : L""), p(password ? password : L"");
+    return SQLConnectW(m_connection, d.get(), SQL_NTS, l.get(), SQL_NTS, p.get(), SQL_NTS);
+}
+
+SQLRETURN CODBCObject::OdbcGetFunctions(SQLUSMALLINT function, SQLUSMALLINT* supported) {
+    return SQLGetFunctions(m_connection, function, supported);
+}
+
+SQLRETURN CODBCObject::OdbcDataSources(SQLUSMALLINT direction, SQLWCHAR* name, SQLSMALLINT nameChars,
+                                       SQLSMALLINT* nameLength, SQLWCHAR* description, SQLSMALLINT descriptionChars,
+                                       SQLSMALLINT* descriptionLength) {
+    return SQLDataSourcesW(GetEnvironmentHandle(), direction, name, nameChars, nameLength, description,
+                           descriptionChars, descriptionLength);
 }
 
 SQLRETURN CODBCObject::OdbcTransact(SQLUSMALLINT type) {
@@ -572,7 +589,7 @@ BOOL CODBCObject::SupportsLocking(int kind) {
 
 BOOL CODBCObject::SupportsTablePrivileges() {
     SQLUSMALLINT supported = SQL_FALSE;
-    if (!CheckSqlReturn(SQLGetFunctions(m_connection, SQL_API_SQLTABLEPRIVILEGES, &supported))) return FALSE;
+    if (!CheckSqlReturn(OdbcGetFunctions(SQL_API_SQLTABLEPRIVILEGES, &supported))) return FALSE;
     return supported ? TRUE : FALSE;
 }
 
@@ -604,7 +621,7 @@ BOOL CODBCObject::GetDataSourceEntry(int direction, CString& name, CString* desc
     if (!AllocEnvironment()) return FALSE;
     SQLWCHAR n[33] = {}, d[33] = {};
     SQLSMALLINT nl = 0, dl = 0;
-    SQLRETURN rc = SQLDataSourcesW(GetEnvironmentHandle(), static_cast<SQLUSMALLINT>(direction), n, 33, &nl, d, 33, &dl);
+    SQLRETURN rc = OdbcDataSources(static_cast<SQLUSMALLINT>(direction), n, 33, &nl, d, 33, &dl);
     if (!CheckSqlReturn(rc)) return FALSE;
     name = orv::FromOdbcText(n, -1, 33).c_str();
     if (description) *description = orv::FromOdbcText(d, -1, 33).c_str();

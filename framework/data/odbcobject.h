@@ -191,6 +191,16 @@ public:
     virtual orvodbc::SQLRETURN OdbcSetConnectAttrText(orvodbc::SQLINTEGER attribute, LPCWSTR value);
     virtual orvodbc::SQLRETURN OdbcGetConnectOption(orvodbc::SQLUSMALLINT option, orvodbc::SQLPOINTER value);
     virtual orvodbc::SQLRETURN OdbcDriverConnect(LPCWSTR in, CString& out, orvodbc::SQLUSMALLINT completion);
+    virtual orvodbc::SQLRETURN OdbcConnect(LPCWSTR dsn, LPCWSTR login, LPCWSTR password);
+    // SQLError on the environment, connection and statement of this object.
+    virtual orvodbc::SQLRETURN OdbcError(orvodbc::SQLWCHAR* state, orvodbc::SQLINTEGER* native,
+                                         orvodbc::SQLWCHAR* message, orvodbc::SQLSMALLINT messageChars,
+                                         orvodbc::SQLSMALLINT* length);
+    virtual orvodbc::SQLRETURN OdbcGetFunctions(orvodbc::SQLUSMALLINT function, orvodbc::SQLUSMALLINT* supported);
+    virtual orvodbc::SQLRETURN OdbcDataSources(orvodbc::SQLUSMALLINT direction, orvodbc::SQLWCHAR* name,
+                                               orvodbc::SQLSMALLINT nameChars, orvodbc::SQLSMALLINT* nameLength,
+                                               orvodbc::SQLWCHAR* description, orvodbc::SQLSMALLINT descriptionChars,
+                                               orvodbc::SQLSMALLINT* descriptionLength);
     virtual orvodbc::SQLRETURN OdbcTransact(orvodbc::SQLUSMALLINT type);
     virtual orvodbc::SQLRETURN OdbcDisconnect();
     virtual orvodbc::SQLRETURN OdbcFreeStmt(orvodbc::SQLUSMALLINT option);
