@@ -3,6 +3,7 @@
 #include "afx/wnd.h"
 #include "com/comruntime.h"
 #include "framework/core/adminoptions.h"
+#include "framework/core/appobjectfactory.h"
 #include "framework/core/loadconsts.h"
 #include "framework/views/escape.h"
 #include "ledgerlane/commodule.h"
@@ -50,7 +51,7 @@ CLedgerlaneApp::CLedgerlaneApp() : COVApp(ApplicationTitle()) {
 CLedgerlaneApp::~CLedgerlaneApp() = default;
 
 CObjectFactory* CLedgerlaneApp::GetObjectFactory() {
-    if (!m_objectFactory) m_objectFactory = new CObjectFactory();
+    if (!m_objectFactory) m_objectFactory = new CAppObjectFactory();
     return m_objectFactory;
 }
 

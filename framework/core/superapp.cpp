@@ -61,13 +61,8 @@ std::string Narrow(LPCTSTR text) {
     return std::string(static_cast<const char*>(narrow));
 }
 
-// The factory's connection object without a connection name (a new, unconnected one).
-CSQLObject* CreateDefaultSQLObject(CObjectFactory* factory) {
-    (void)factory;
-    return nullptr;
-}
-
-// Shows the factory's login dialog for the connection modally; TRUE when confirmed.
+// Shows the factory's login dialog for the connection modally; TRUE when it was confirmed.
+// The factory of this build makes no login dialog, so there is nothing to confirm.
 BOOL ShowFactoryLoginDialog(CObjectFactory* factory, LPCTSTR connectionName) {
     (void)factory;
     (void)connectionName;
@@ -112,7 +107,7 @@ int CSuperApp::ReservedHook() { return 0; }
 BOOL CSuperApp::InitInstance() {
     CObjectFactory* factory = GetObjectFactory();
     if (!factory) return FALSE;
-    CSQLObject* connection = CreateDefaultSQLObject(factory);
+    CSQLObject* connection = factory->CreateSQLObject(nullptr);
     if (!connection) return FALSE;
     if (!RegisterConnection(kDefaultConnectionName, connection)) {
         delete connection;
@@ -395,8 +390,21 @@ void CSuperApp::ShowStatusProgress(const orv::TextOrId& text, int position, int 
         SetStatusBarText(plain);
         return;
     }
-    // The progress bar lives in the status bar of the main view; without one nothing shows.
+    // The progress bar lives in the status bar of the main view (a frame window); the
+    // headless window framework has none, so there is nothing to show it in.
     (void)position;
+}
+
+int StatusProgressPercentage(int position, int maximum) {
+    if (position == maximum) return 100;
+    if (maximum > 0) return static_cast<int>((1.0 / maximum) * position * 100);
+    return 0;
+}
+
+CString StatusProgressText(const CString& text, int position, int maximum) {
+    CString shown;
+    shown.Format(L"%s %d%%", static_cast<LPCTSTR>(text), StatusProgressPercentage(position, maximum));
+    return shown;
 }
 
 void CSuperApp::ShowStatusMessage(UINT id, int position, int maximum) {
@@ -445,6 +453,7 @@ LPMAPISENDMAIL CSuperApp::GetMapiSendMail(UINT& errorId, LPCSTR entryName) {
 
 BOOL CSuperApp::SendMail(LPCTSTR subject, LPCTSTR text, LPCTSTR attachmentPath, LPCTSTR attachmentName,
                          UINT helpValue, const CStringArray* toList, const CStringArray* ccList) {
+    [[maybe_unused]] CWaitCursor wait;
     if (!IsMapiAvailable()) return FALSE;
     HWND owner = nullptr;
     if (HWND main = orv::afx::SafeHwnd(AfxGetMainWnd())) owner = ::GetLastActivePopup(main);

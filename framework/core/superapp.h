@@ -172,6 +172,11 @@ CSuperApp* GetSuperApp();
 // Status-bar text of the current thread's main window (see the header comment).
 BOOL SetStatusBarText(LPCTSTR text);
 BOOL ShowMaxRowsMessage();
+// The progress of a status text: 100 when the position is the maximum, else the integer part
+// of (1.0 / maximum) x position x 100 for a positive maximum, else 0; and the text shown
+// with it: the text, a blank, the percentage and "%".
+int StatusProgressPercentage(int position, int maximum);
+CString StatusProgressText(const CString& text, int position, int maximum);
 
 // The default connection's name.
 extern const wchar_t kDefaultConnectionName[];  // "D_CONNECT"

@@ -12,6 +12,7 @@
 #include "com/comruntime.h"
 #include "com/comdisp.h"
 #include "com/comtoolkit.h"
+#include "framework/core/appobjectfactory.h"
 #include "ledgerlane/interfaces.h"
 #include "registry/winreg.h"
 #include "support/com_server.h"
@@ -150,6 +151,15 @@ TEST_F(LedgerlaneModule, CreatedThroughCoCreateInstanceAndUnloadableOnlyWithoutO
     dlclose(h);
 }
 
+TEST(LedgerlaneLoad, LoadAndUnloadWithoutACallInBetween) {
+    for (int round = 0; round < 2; ++round) {
+        void* h = dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(h, nullptr) << dlerror();
+        EXPECT_EQ(dlclose(h), 0);
+    }
+    EXPECT_FALSE(orv::com::IsServerLoaded(ModulePath().c_str()));
+}
+
 // ---- the item module ------------------------------------------------------------------------
 
 // A stand-in for the item module's class, registered in this process.
@@ -221,7 +231,7 @@ TEST(LedgerlaneStart, ProfileBreakQuestionAndHelpFile) {
     EXPECT_EQ(app.GetBreakQuestionId(), 57350u);
     EXPECT_EQ(GetLedgerlaneApp(), &app);
     CObjectFactory* factory = app.GetObjectFactory();
-    EXPECT_NE(factory, nullptr);
+    EXPECT_NE(dynamic_cast<CAppObjectFactory*>(factory), nullptr);
     EXPECT_EQ(app.GetObjectFactory(), factory);
 
     // Help: no window with a help context gives context 1.

@@ -261,4 +261,72 @@ TEST_F(SuperAppTest, MasksAreCachedUntilRefreshed) {
     EXPECT_EQ(GetDateMaskSetting(), CString(L"D.M.YYYY"));
 }
 
+TEST(StatusProgress, PercentageOfPositionAndMaximum) {
+    struct Case {
+        int position, maximum, percent;
+    };
+    const Case cases[] = {{3, 7, 42}, {7, 7, 100}, {0, 7, 0}, {1, 3, 33}, {2, 3, 66}, {0, 0, 100}, {5, 0, 0}, {5, -1, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(StatusProgressPercentage(c.position, c.maximum), c.percent) << c.position << "/" << c.maximum;
+    }
+    EXPECT_EQ(StatusProgressText(L"Loading:", 3, 7), CString(L"Loading: 42%"));
+    EXPECT_FALSE(SetStatusBarText(L"no frame window"));
+}
+
+// The framework's start with a scripted login answer; records the login requests.
+class LoginApp : public COVApp {
+public:
+    explicit LoginApp(BOOL confirm) : COVApp(L"LoginTest"), m_confirm(confirm) {}
+    BOOL ShowLoginDialog(LPCTSTR connectionName) override {
+        m_logins.push_back(CStringA(connectionName).GetString());
+        return m_confirm;
+    }
+    BOOL InitInstanceHook() override {
+        ++m_hooks;
+        return TRUE;
+    }
+    BOOL m_confirm;
+    std::vector<std::string> m_logins;
+    int m_hooks = 0;
+};
+
+TEST(SuperAppStart, RegistersTheDefaultConnectionAndAsksForTheLogin) {
+    {
+        LoginApp app(TRUE);
+        EXPECT_TRUE(app.InitInstance());
+        EXPECT_EQ(app.m_logins, (std::vector<std::string>{"D_CONNECT"}));
+        EXPECT_EQ(app.m_hooks, 1);
+        CSQLObject* connection = app.FindConnection(nullptr);
+        ASSERT_NE(connection, nullptr);
+        EXPECT_NE(dynamic_cast<CODBCObject*>(connection), nullptr);
+        app.ExitInstance();
+        EXPECT_EQ(app.FindConnection(nullptr), nullptr);
+    }
+    {
+        // A refused login fails the start; the connection stays registered until the end.
+        LoginApp app(FALSE);
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_EQ(app.m_hooks, 0);
+        EXPECT_NE(app.FindConnection(L"D_CONNECT"), nullptr);
+        app.ExitInstance();
+    }
+    {
+        // The default name already in use: no login at all.
+        LoginApp app(TRUE);
+        ASSERT_TRUE(app.RegisterConnection(L"D_CONNECT", new CODBCObject()));
+        CSQLObject* registered = app.FindConnection(nullptr);
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_TRUE(app.m_logins.empty());
+        EXPECT_EQ(app.FindConnection(nullptr), registered);
+        app.ExitInstance();
+    }
+    {
+        // The framework's own login: its factory makes no login dialog.
+        COVApp app(L"NoDialog");
+        EXPECT_FALSE(app.ShowLoginDialog(L"D_CONNECT"));
+        EXPECT_FALSE(app.InitInstance());
+        app.ExitInstance();
+    }
+}
+
 }  // namespace
