@@ -5,8 +5,8 @@
 #include "afx/winapp.h"
 #include "framework/core/adminoptions.h"
 #include "framework/data/sqltrace.h"
+#include "win/message.h"
 
-using orvodbc::SQLINTEGER;
 using orvodbc::SQLRETURN;
 
 IMPLEMENT_DYNAMIC(COVSQLObject, CODBCObject)
@@ -14,6 +14,9 @@ IMPLEMENT_DYNAMIC(COVSQLObject, CODBCObject)
 namespace {
 
 constexpr int kDefaultVarcharLength = 128;
+// Statement attribute of the SQL Server driver (cursor options) and its fast forward-only value.
+constexpr orvodbc::SQLINTEGER kSqlServerCursorOptions = 1230;
+constexpr orvodbc::SQLULEN kFastForwardOnly = 1;
 
 // The current user's administrator settings (no application object: the defaults).
 int GetAdminInt(LPCWSTR entry, int defaultValue) {
@@ -34,6 +37,39 @@ int GetAdminIntOrWriteBack(LPCWSTR entry, int writeBack) {
 }
 
 }  // namespace
+
+// ---- execution thread ----------------------------------------------------------------------
+
+CSQLExecThread::CSQLExecThread(COVSQLObject* owner, LPCWSTR text) : m_owner(owner), m_text(text) {}
+
+CSQLExecThread::~CSQLExecThread() { Stop(); }
+
+BOOL CSQLExecThread::DoWork() {
+    if (IsStopRequested()) return FALSE;  // never resumed by its owner: the call runs there
+    m_return = m_text ? m_owner->BaseOdbcExecDirect(m_text) : m_owner->BaseFetchNext();
+    return FALSE;
+}
+
+BOOL CSQLExecThread::RunAndPump() {
+    ResetEvents();
+    if (!Start(TRUE)) return FALSE;
+    if (!Resume()) {
+        // A thread that never ran: end it without its step (it sees the stop at once).
+        RequestStop();
+        Stop();
+        return FALSE;
+    }
+    HANDLE thread = GetThreadHandle();
+    for (;;) {
+        DWORD r = ::MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_ALLINPUT,
+                                                MWMO_ALERTABLE | MWMO_INPUTAVAILABLE);
+        if (r != WAIT_OBJECT_0 + 1) break;  // the thread ended (or the wait failed)
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+    }
+    Stop();
+    return TRUE;
+}
 
 // ---- construction and settings -------------------------------------------------------------
 
@@ -142,3 +178,91 @@ BOOL COVSQLObject::GetIdentifierQuoteChar(CString* quote) {
 }
 
 BOOL COVSQLObject::RunsInThread() { return m_execInThread && !UsesAsyncExecution(); }
+
+BOOL COVSQLObject::RunOnExecThread(LPCWSTR sql, int& result) {
+    CSQLExecThread worker(this, sql);
+    if (!worker.RunAndPump()) return FALSE;
+    result = worker.GetReturn();
+    return TRUE;
+}
+
+// ---- statements ----------------------------------------------------------------------------
+
+SQLRETURN COVSQLObject::OdbcPrepare(LPCWSTR sql) {
+    m_lastCall = sql ? sql : L"";
+    return CODBCObject::OdbcPrepare(sql);
+}
+
+SQLRETURN COVSQLObject::OdbcExecDirect(LPCWSTR sql) {
+    m_lastCall = sql ? sql : L"";
+    int result = 0;
+    if (RunsInThread() && RunOnExecThread(m_lastCall, result)) return static_cast<SQLRETURN>(result);
+    return BaseOdbcExecDirect(sql);
+}
+
+BOOL COVSQLObject::FetchNext() {
+    int result = 0;
+    if (RunsInThread() && RunOnExecThread(nullptr, result)) return result;
+    return BaseFetchNext();
+}
+
+SQLRETURN COVSQLObject::BaseOdbcExecDirect(LPCWSTR sql) { return CODBCObject::OdbcExecDirect(sql); }
+
+BOOL COVSQLObject::BaseFetchNext() { return CODBCObject::FetchNext(); }
+
+BOOL COVSQLObject::SetCursorType(int kind) {
+    const int asked = kind;
+    if (m_forceForwardOnly) kind = DBCURSOR_FORWARD_ONLY;
+    BOOL result = CODBCObject::SetCursorType(kind);
+    if (!m_blockFastCursor && asked == DBCURSOR_FORWARD_ONLY && (m_sqlServerMode == 2 || m_sqlServerMode == 3)) {
+        // The SQL Server driver's cursor options: fast forward-only. A refusal is only traced.
+        if (!CheckSqlReturn(OdbcSetStmtAttr(kSqlServerCursorOptions, kFastForwardOnly))) {
+            CString text;
+            GetDiagnosticText(text, nullptr, FALSE);
+            WriteTrace(text);
+        }
+    }
+    return result;
+}
+
+BOOL COVSQLObject::CloseStatement() {
+    BOOL result = CODBCObject::CloseStatement();
+    if (!m_statement) return result;
+    // A statement with further result sets closes once more; a refusal to move on is no
+    // failure of the close and leaves the close's status.
+    int status = GetStatus();
+    if (MoreResults()) return CODBCObject::CloseStatement();
+    SetStatus(status);
+    return result;
+}
+
+BOOL COVSQLObject::FreeColumnBindings() {
+    if (m_statement && m_bindings.GetSize() == 0 && IsMySQL()) return TRUE;
+    return CODBCObject::FreeColumnBindings();
+}
+
+BOOL COVSQLObject::FreeParameters() {
+    if (m_statement && m_parameters.GetSize() == 0 && IsMySQL()) return TRUE;
+    return CODBCObject::FreeParameters();
+}
+
+// ---- result columns ------------------------------------------------------------------------
+
+CDBColumnBinding* COVSQLObject::CreateColumnBinding() {
+    CDBColumnBinding* binding = CODBCObject::CreateColumnBinding();
+    if (binding) binding->defaultSize = m_defaultVarcharLength;
+    return binding;
+}
+
+BOOL COVSQLObject::DescribeColumn(int column, CDBColumnInfo& info) {
+    BOOL result = CODBCObject::DescribeColumn(column, info);
+    if (GetTraceMode() != TRACE_OFF) {
+        CString line;
+        line.Format(L"Index:%u Col.Name:%s Label:%s Type:%s Org.Type:%d Precision:%lu DisplaySize:%ld Default Size: %u",
+                    static_cast<unsigned>(column), info.name, info.label, GetDBFieldTypeName(info.fieldType),
+                    static_cast<int>(info.sqlType), static_cast<unsigned>(info.columnSize),
+                    static_cast<int>(info.displaySize), static_cast<unsigned>(info.defaultSize));
+        WriteTrace(line);
+    }
+    return result;
+}

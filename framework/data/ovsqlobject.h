@@ -32,6 +32,7 @@
 #pragma once
 
 #include "base/cstring.h"
+#include "framework/core/workerthread.h"
 #include "framework/data/odbcobject.h"
 
 // Asked by a COVSQLObject whether the user wants to stop a long statement.
@@ -39,6 +40,27 @@ class CAbortObject {
 public:
     virtual ~CAbortObject() = default;
     virtual BOOL IsAborted() = 0;
+};
+
+class COVSQLObject;
+
+// One statement execution (text given) or one fetch (no text) of a COVSQLObject, run on a
+// thread of its own; lives for one call.
+class CSQLExecThread : public CWorkerThread {
+public:
+    CSQLExecThread(COVSQLObject* owner, LPCWSTR text);
+    ~CSQLExecThread() override;
+
+    BOOL DoWork() override;
+    // Starts the thread and waits for its end while dispatching the calling thread's
+    // window messages; FALSE (nothing run) when the thread cannot be started.
+    BOOL RunAndPump();
+    int GetReturn() const { return m_return; }
+
+private:
+    COVSQLObject* m_owner;
+    LPCWSTR m_text;
+    int m_return = 0;
 };
 
 class COVSQLObject : public CODBCObject {
@@ -57,11 +79,23 @@ public:
     BOOL ConnectDataSource(LPCWSTR dsn, LPCWSTR login, LPCWSTR password, LPCWSTR database, int timeout,
                            BOOL showErrors, CString* errorText, BOOL readOnly) override;
     BOOL SetDriverOptions() override;
+    CDBColumnBinding* CreateColumnBinding() override;
+    BOOL DescribeColumn(int column, CDBColumnInfo& info) override;
+    BOOL FetchNext() override;
+    BOOL CloseStatement() override;
+    BOOL FreeColumnBindings() override;
+    BOOL FreeParameters() override;
+    orvodbc::SQLRETURN OdbcPrepare(LPCWSTR sql) override;
+    orvodbc::SQLRETURN OdbcExecDirect(LPCWSTR sql) override;
+    BOOL SetCursorType(int kind) override;
 
     // Added operations
     // The default text length for FileMaker, else -1.
     virtual int GetDefaultVarcharLength();
     // The base class's diagnostic text, then Disconnect; the result of the first.
+    // The ODBC object's direct execution and fetch, as the execution thread runs them.
+    virtual orvodbc::SQLRETURN BaseOdbcExecDirect(LPCWSTR sql);
+    virtual BOOL BaseFetchNext();
     virtual BOOL GetDiagnosticTextAndDisconnect(CString& text, int* native, BOOL stripPrefixes);
 
     // The driver's identifier quote text (SQL_IDENTIFIER_QUOTE_CHAR); TRUE when not empty.
@@ -90,7 +124,11 @@ protected:
     void ReadSettings();
     // Decides the SQL Server mode from the DBMS after the first successful connect.
     void DecideSqlServerMode();
+    // TRUE when direct executions and fetches go to the execution thread.
     BOOL RunsInThread();
+    // Runs one direct execution (sql given) or fetch on an execution thread; FALSE when the
+    // thread could not be started (then nothing ran and `result` is unchanged).
+    BOOL RunOnExecThread(LPCWSTR sql, int& result);
 
     int m_sqlServerMode = 0;
     BOOL m_blockFastCursor = FALSE;

@@ -108,6 +108,8 @@ TEST(PostgresLost, AWrongPasswordIsTracedWithoutThePassword) {
     viaBrowse += wrong;
     CODBCObject b;
     EXPECT_FALSE(b.ConnectBrowse(viaBrowse, 10, 0, nullptr));
+    CODBCObject c;
+    EXPECT_FALSE(c.ConnectWithString(viaBrowse, 10, FALSE, nullptr));
     SetTraceMode(TRACE_OFF);
     orv::trace::CloseTraceFile();
     std::string trace = ReadTrace();  // the pieces of each entry joined again

@@ -1,5 +1,8 @@
 #include "odbc_catalog_rows.h"
 
+#include "base/textconv.h"
+#include "odbc_test_env.h"
+
 namespace orvtest {
 
 CatalogTable CatalogRows(CODBCObject& o) {
@@ -44,6 +47,13 @@ bool ExecSql(CODBCObject& o, const std::wstring& sql) {
     BOOL ok = o.CheckSqlReturn(orvodbc::SQLExecDirectW(o.GetStatement(), text.get(), SQL_NTS));
     o.CloseStatement();
     return ok;
+}
+
+bool ConnectNewSqlite(CODBCObject& o) {
+    static int counter = 0;
+    const std::string name = "newlite" + std::to_string(++counter);
+    AddSqliteDsn(name);
+    return o.ConnectDataSource(orv::Utf8ToWide(name).c_str(), L"", L"", nullptr, 5, FALSE, nullptr, FALSE);
 }
 
 }  // namespace orvtest

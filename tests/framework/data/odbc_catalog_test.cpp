@@ -23,17 +23,13 @@ using orvtest::ExecSql;
 class SqliteCatalog : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A fresh name each time: the driver manager keeps ODBC.INI answers for a second.
-        const std::string name = "catalog" + std::to_string(++counter_);
-        orvtest::AddSqliteDsn(name);
-        ASSERT_TRUE(o.ConnectDataSource(orv::Utf8ToWide(name).c_str(), L"", L"", nullptr, 5, FALSE, nullptr, FALSE));
+        ASSERT_TRUE(orvtest::ConnectNewSqlite(o));
         ASSERT_TRUE(ExecSql(o, L"CREATE TABLE parent (id INTEGER PRIMARY KEY, name VARCHAR(40) NOT NULL)"));
         ASSERT_TRUE(ExecSql(o, L"CREATE TABLE child (cid INTEGER NOT NULL, pid INTEGER NOT NULL REFERENCES "
                                L"parent(id), note TEXT, PRIMARY KEY (cid, pid))"));
         ASSERT_TRUE(ExecSql(o, L"CREATE UNIQUE INDEX parent_name ON parent (name)"));
     }
     CODBCObject o;
-    static inline int counter_ = 0;
 };
 
 TEST_F(SqliteCatalog, TablesColumnsAndKeysOfARealDatabase) {
@@ -90,6 +86,15 @@ TEST(OdbcIni, DataSourceValuesAndFileDataSources) {
     EXPECT_STREQ(value, L"SQLite3");
     EXPECT_TRUE(ReadOdbcIniValue(L"inilite", L"NoSuchKey", value));
     EXPECT_TRUE(value.IsEmpty());
+
+    // The machine's data sources, first entry then the next ones.
+    CODBCObject o;
+    CString name, description, found;
+    for (BOOL ok = o.GetDataSourceEntry(SQL_FETCH_FIRST, name, &description); ok;
+         ok = o.GetDataSourceEntry(SQL_FETCH_NEXT, name, &description))
+        if (name == L"inilite") found = description;
+    EXPECT_STREQ(found, L"SQLite3");
+    EXPECT_EQ(o.GetStatus(), DBSTATUS_NO_DATA);
 
     auto dir = std::filesystem::temp_directory_path() / "filedsns";
     std::filesystem::create_directories(dir / "folder.dsn");

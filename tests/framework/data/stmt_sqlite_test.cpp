@@ -12,20 +12,7 @@
 
 namespace {
 
-class SqliteStmt : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string name = "stmt" + std::to_string(++counter_);
-        orvtest::AddSqliteDsn(name);
-        dsn_ = CString(std::wstring(name.begin(), name.end()).c_str());
-    }
-    void Connect(CODBCObject& o) {
-        CString error;
-        ASSERT_TRUE(o.ConnectDataSource(dsn_, L"", L"", nullptr, 5, FALSE, &error, FALSE)) << error.GetString();
-    }
-    CString dsn_;
-    static inline int counter_ = 0;
-};
+using SqliteStmt = stmtcases::SqliteTest;
 
 TEST_F(SqliteStmt, PreparedParametersAndNull) {
     CODBCObject o;
