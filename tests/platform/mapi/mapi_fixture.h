@@ -99,9 +99,11 @@ protected:
         return session->OpenEntry(static_cast<ULONG>(eid.size()), reinterpret_cast<LPENTRYID>(const_cast<BYTE*>(eid.data())),
                                   nullptr, flags, &type, out.unk());
     }
-    std::wstring Subject(IMAPIProp* p) {
+    std::wstring Subject(IMAPIProp* p) { return WideText(p, PR_SUBJECT_W); }
+    // A PT_UNICODE property, "<none>" when it cannot be read.
+    std::wstring WideText(IMAPIProp* p, ULONG tag) {
         LPSPropValue v = nullptr;
-        if (FAILED(HrGetOneProp(p, PR_SUBJECT_W, &v))) return L"<none>";
+        if (FAILED(HrGetOneProp(p, tag, &v))) return L"<none>";
         std::wstring s = v->Value.lpszW;
         MAPIFreeBuffer(v);
         return s;
