@@ -93,6 +93,10 @@ protected:
         EXPECT_EQ(S_OK, m->SaveChanges(KEEP_OPEN_READWRITE));
         return orv::mapi::test::EntryIdOf(m.get());
     }
+    // A new, unsaved message in the folder.
+    void NewMessage(IMAPIFolder* folder, Ptr<IMessage>& m) {
+        ASSERT_EQ(S_OK, folder->CreateMessage(nullptr, 0, m.put()));
+    }
     template <class T>
     HRESULT OpenById(const std::vector<BYTE>& eid, Ptr<T>& out, ULONG flags = MAPI_BEST_ACCESS) {
         ULONG type = 0;

@@ -52,9 +52,6 @@ protected:
         return l;
     }
     std::wstring Body(IMessage* m) { return WideText(m, PR_BODY_W); }
-    void NewMessage(IMAPIFolder* folder, Ptr<IMessage>& m) {
-        ASSERT_EQ(S_OK, folder->CreateMessage(nullptr, 0, m.put()));
-    }
 };
 
 TEST_F(RtfStore, RtfBodyIsStoredCompressedAndSyncedIntoThePlainBody) {
