@@ -58,6 +58,7 @@ public:
                 case '{':
                     m_states.push_back(m_states.back());
                     m_states.back().startOfGroup = true;
+                    m_states.back().starred = false;
                     m_pendingSkip = 0;
                     continue;
                 case '}':
@@ -190,10 +191,11 @@ private:
                 }
                 return;
             case '\'': {
-                int value = 0;
-                for (int i = 0; i < 2 && m_pos < m_src.size() && HexValue(m_src[m_pos]) >= 0; ++i)
+                int value = 0, digits = 0;
+                for (; digits < 2 && m_pos < m_src.size() && HexValue(m_src[m_pos]) >= 0; ++digits)
                     value = value * 16 + HexValue(m_src[m_pos++]);
-                Char(static_cast<unsigned char>(value));
+                if (digits) Char(static_cast<unsigned char>(value));
+                else SkipFallback();
                 return;
             }
             case '\\': case '{': case '}': Char(static_cast<unsigned char>(c)); return;

@@ -298,6 +298,7 @@ TEST(RtfText, DocumentsShowTheirText) {
         {"{\\rtf1 {\\*\\htmltag64 <p>}{\\pict\\bin4 }{}x} y}", L" y"},
         {"{\\rtf1 a{\\b bold}c \\ldblquote q\\rdblquote}", L"aboldc \u201cq\u201d"},
         {"{\\rtf1 unbalanced {\\b text", L"unbalanced text"},
+        {"{\\rtf1 a\\'zz\\'4}", L"azz\x04"},
         {"\\", L""},
     };
     for (const auto& c : cases) EXPECT_EQ(std::wstring(c.text), RtfToText(c.rtf)) << c.rtf;
