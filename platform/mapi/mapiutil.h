@@ -14,7 +14,10 @@
 //   into a buffer of at least length/2 bytes; it answers FALSE, writing nothing usable, for
 //   an odd length or a character that is not a hex digit. ScBinFromHexBounded reads at
 //   most cb bytes' worth of text into a buffer of cb bytes: S_OK, or
-//   MAPI_E_INVALID_PARAMETER for bad text or text longer than the buffer.
+//   MAPI_E_INVALID_PARAMETER for a character that is not a hex digit, for more whole
+//   bytes than the buffer holds, or for a last lone digit where a byte still has room.
+//   A lone last digit beyond the bound is dropped: a text of odd length read into
+//   length/2 bytes gives those bytes (callers size the buffer so).
 // - WrapCompressedRTFStream and RTFSync: see mapi/rtf.h.
 // - PpropFindProp finds the value with the given tag in an array (when the tag's type is
 //   PT_UNSPECIFIED only the id is compared); null when absent.

@@ -280,6 +280,10 @@ struct TableState {
     std::map<ULONG_PTR, IMAPIAdviseSink*> sinks;
     ULONG_PTR nextConn = 0;
     std::uint64_t subscription = 0;
+    // Last journal entry before the rows were read (tables of the store's contents only):
+    // a newer entry means the store changed and the rows are read again before they are
+    // counted, sought or returned, so the table shows the store as it is now.
+    std::int64_t loadedSeq = -1;
 
     std::vector<TableRow> Compute(HRESULT& error) {
         std::vector<TableRow> all;
@@ -314,11 +318,42 @@ struct TableState {
     }
 
     HRESULT Reload() {
+        std::int64_t seq = -1;
+        if (filter) {
+            try {
+                seq = profile->LastSeq();
+            } catch (const StoreError& e) {
+                return e.hr;
+            }
+        }
         HRESULT error;
         auto r = Compute(error);
         if (FAILED(error)) return error;
         rows = std::move(r);
+        loadedSeq = seq;
         if (pos > rows.size()) pos = rows.size();
+        return S_OK;
+    }
+
+    // Reads the rows again when the store changed since they were read; the cursor stays on
+    // its row (or, when that row is gone, at its place).
+    HRESULT Refresh() {
+        if (!filter) return S_OK;
+        try {
+            if (profile->LastSeq() == loadedSeq) return S_OK;
+        } catch (const StoreError& e) {
+            return e.hr;
+        }
+        std::vector<BYTE> current;
+        if (pos < rows.size()) current = rows[pos].instanceKey;
+        HRESULT hr = Reload();
+        if (FAILED(hr)) return hr;
+        if (!current.empty())
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (rows[i].instanceKey == current) {
+                    pos = i;
+                    break;
+                }
         return S_OK;
     }
 
@@ -446,6 +481,7 @@ public:
         if (!count) return MAPI_E_INVALID_PARAMETER;
         if (flags) return MAPI_E_UNKNOWN_FLAGS;
         std::lock_guard<std::mutex> g(m_state->lock);
+        if (HRESULT hr = m_state->Refresh(); FAILED(hr)) return hr;
         *count = static_cast<ULONG>(m_state->rows.size());
         return S_OK;
     }
@@ -457,10 +493,9 @@ public:
             HRESULT hr = st.Reload();
             if (FAILED(hr)) return hr;
             base = 0;
-        } else if (origin == BOOKMARK_CURRENT) {
-            base = static_cast<long long>(st.pos);
-        } else if (origin == BOOKMARK_END) {
-            base = static_cast<long long>(st.rows.size());
+        } else if (origin == BOOKMARK_CURRENT || origin == BOOKMARK_END) {
+            if (HRESULT hr = st.Refresh(); FAILED(hr)) return hr;
+            base = static_cast<long long>(origin == BOOKMARK_CURRENT ? st.pos : st.rows.size());
         } else {
             return MAPI_E_INVALID_BOOKMARK;
         }
@@ -472,12 +507,14 @@ public:
     STDMETHODIMP SeekRowApprox(ULONG num, ULONG den) override {
         if (den == 0 || num > den) return MAPI_E_INVALID_PARAMETER;
         std::lock_guard<std::mutex> g(m_state->lock);
+        if (HRESULT hr = m_state->Refresh(); FAILED(hr)) return hr;
         m_state->pos = static_cast<size_t>(static_cast<unsigned long long>(m_state->rows.size()) * num / den);
         return S_OK;
     }
     STDMETHODIMP QueryPosition(ULONG* row, ULONG* num, ULONG* den) override {
         if (!row || !num || !den) return MAPI_E_INVALID_PARAMETER;
         std::lock_guard<std::mutex> g(m_state->lock);
+        if (HRESULT hr = m_state->Refresh(); FAILED(hr)) return hr;
         *row = static_cast<ULONG>(m_state->pos);
         *num = static_cast<ULONG>(m_state->pos);
         *den = static_cast<ULONG>(std::max<size_t>(m_state->rows.size(), 1));
@@ -488,6 +525,7 @@ public:
         if (flags & ~DIR_BACKWARD) return MAPI_E_UNKNOWN_FLAGS;
         std::lock_guard<std::mutex> g(m_state->lock);
         auto& st = *m_state;
+        if (HRESULT hr = st.Refresh(); FAILED(hr)) return hr;
         long long start;
         if (origin == BOOKMARK_BEGINNING) start = 0;
         else if (origin == BOOKMARK_CURRENT) start = static_cast<long long>(st.pos);
@@ -561,6 +599,7 @@ public:
         if (count == 0) return MAPI_E_INVALID_PARAMETER;
         std::lock_guard<std::mutex> g(m_state->lock);
         auto& st = *m_state;
+        if (HRESULT hr = st.Refresh(); FAILED(hr)) return hr;
         size_t begin, end;
         if (count > 0) {
             begin = st.pos;

@@ -93,10 +93,11 @@ BOOL FBinFromHex(LPTSTR sz, LPBYTE pb) {
 SCODE ScBinFromHexBounded(LPTSTR sz, LPBYTE pb, ULONG cb) {
     if (!sz || (!pb && cb)) return MAPI_E_INVALID_PARAMETER;
     size_t len = std::wcslen(sz);
-    if (len % 2 || len / 2 > cb) return MAPI_E_INVALID_PARAMETER;
+    // A lone last digit is an error only where its byte would still fit.
+    if (len / 2 > cb || (len % 2 && len / 2 < cb)) return MAPI_E_INVALID_PARAMETER;
     for (size_t i = 0; i < len; ++i)
         if (HexValue(sz[i]) < 0) return MAPI_E_INVALID_PARAMETER;
-    for (size_t i = 0; i < len; i += 2) pb[i / 2] = static_cast<BYTE>(HexValue(sz[i]) << 4 | HexValue(sz[i + 1]));
+    for (size_t i = 0; i + 1 < len; i += 2) pb[i / 2] = static_cast<BYTE>(HexValue(sz[i]) << 4 | HexValue(sz[i + 1]));
     return S_OK;
 }
 

@@ -243,6 +243,43 @@ TEST_F(TableTest, SeekFindAndQueryMoveTheCursor) {
     FreeProws(rows);
 }
 
+TEST_F(TableTest, RowsFollowTheStoreBetweenReadsAndTheCursorKeepsItsRow) {
+    // No advise sink: the table still shows what the store holds when it is read.
+    LPSRowSet rows = nullptr;
+    ASSERT_EQ(S_OK, table->QueryRows(2, 0, &rows));  // the cursor is now on Charlie
+    FreeProws(rows);
+    std::vector<BYTE> foxtrot = AddMessage(folder.get(), L"Foxtrot");
+    ULONG count = 0;
+    ASSERT_EQ(S_OK, table->GetRowCount(0, &count));
+    EXPECT_EQ(6u, count);
+    // A row before the cursor goes; the cursor stays on its row.
+    SBinary bin{static_cast<ULONG>(ids[0].size()), ids[0].data()};
+    ENTRYLIST list{1, &bin};
+    ASSERT_EQ(S_OK, folder->DeleteMessages(&list, 0, nullptr, 0));
+    ULONG row = 0, num = 0, den = 0;
+    ASSERT_EQ(S_OK, table->QueryPosition(&row, &num, &den));
+    EXPECT_EQ(1u, row);
+    EXPECT_EQ((Names{L"Charlie", L"delta", L"Echo alpha", L"Foxtrot"}), Subjects());
+    // A change made through another session of the profile shows in the next read.
+    Ptr<IMAPISession> other;
+    ASSERT_EQ(S_OK, orv::mapi::test::Logon(m_profile, other.put()));
+    Ptr<IMessage> m;
+    ULONG type = 0;
+    ASSERT_EQ(S_OK, other->OpenEntry(static_cast<ULONG>(foxtrot.size()), reinterpret_cast<LPENTRYID>(foxtrot.data()),
+                                     nullptr, MAPI_MODIFY, &type, m.unk()));
+    SPropValue s{};
+    s.ulPropTag = PR_SUBJECT_W;
+    s.Value.lpszW = const_cast<LPWSTR>(L"Golf");
+    ASSERT_EQ(S_OK, HrSetOneProp(m.get(), &s));
+    ASSERT_EQ(S_OK, m->SaveChanges(0));
+    m.reset();
+    other->Logoff(0, 0, 0);
+    LONG moved = 0;
+    ASSERT_EQ(S_OK, table->SeekRow(BOOKMARK_END, -1, &moved));
+    EXPECT_EQ(-1, moved);
+    EXPECT_EQ(Names{L"Golf"}, Subjects());
+}
+
 TEST_F(TableTest, AssociatedContentsAreATableOfTheirOwn) {
     AddMessage(folder.get(), L"hidden view", {}, MAPI_ASSOCIATED);
     Ptr<IMAPITable> assoc;
