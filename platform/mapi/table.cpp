@@ -407,15 +407,16 @@ public:
         if (!(mask & fnevTableModified)) return MAPI_E_INVALID_PARAMETER;
         auto state = m_state;
         std::lock_guard<std::mutex> g(state->lock);
-        sink->AddRef();
-        ULONG_PTR c = ++state->nextConn;
-        state->sinks[c] = sink;
-        *conn = c;
-        if (!state->subscription && state->filter) {
+        if (state->filter && state->sinks.empty()) {
+            // The first sink (again) hears of the changes made from now on: rows changed while
+            // nobody listened are not announced to it.
             HRESULT error;
             auto rows = state->Compute(error);
+            if (FAILED(error)) return error;
             state->announced.clear();
             for (auto& r : rows) state->announced.emplace_back(r.instanceKey, r.version);
+        }
+        if (!state->subscription && state->filter) {
             auto sub = std::make_shared<Subscription>();
             sub->store = state->store;
             std::weak_ptr<TableState> weak = state;
@@ -428,6 +429,10 @@ public:
                 return e.hr;
             }
         }
+        sink->AddRef();
+        ULONG_PTR c = ++state->nextConn;
+        state->sinks[c] = sink;
+        *conn = c;
         return S_OK;
     }
     STDMETHODIMP Unadvise(ULONG_PTR conn) override {

@@ -49,6 +49,14 @@ protected:
         FreeProws(rows);
         return out;
     }
+    // A recording sink advised on the table, whose rows show instance key, entry id and subject.
+    RecordingSink* AdviseOnSubjects(ULONG_PTR& conn) {
+        SizedSPropTagArray(3, cols) = {3, {PR_INSTANCE_KEY, PR_ENTRYID, PR_SUBJECT_W}};
+        EXPECT_EQ(S_OK, table->SetColumns(LPSPropTagArrayOf(cols), 0));
+        auto* sink = new RecordingSink;
+        EXPECT_EQ(S_OK, table->Advise(fnevTableModified, sink, &conn));
+        return sink;
+    }
     Ptr<IMAPIFolder> folder;
     Ptr<IMAPITable> table;
     std::vector<std::vector<BYTE>> ids;
@@ -280,6 +288,26 @@ TEST_F(TableTest, RowsFollowTheStoreBetweenReadsAndTheCursorKeepsItsRow) {
     EXPECT_EQ(Names{L"Golf"}, Subjects());
 }
 
+TEST_F(TableTest, ASinkAdvisedAgainHearsOnlyOfLaterChanges) {
+    ULONG_PTR conn = 0;
+    RecordingSink* first = AdviseOnSubjects(conn);
+    ASSERT_EQ(S_OK, table->Unadvise(conn));
+    first->Release();
+    AddMessage(folder.get(), L"Added unheard");  // nobody listens
+    RecordingSink* again = AdviseOnSubjects(conn);
+    Ptr<IMessage> m;
+    ASSERT_EQ(S_OK, OpenById(ids[1], m));
+    SPropValue v{};
+    v.ulPropTag = PR_SUBJECT_W;
+    v.Value.lpszW = const_cast<LPWSTR>(L"bravo 2");
+    ASSERT_EQ(S_OK, HrSetOneProp(m.get(), &v));
+    ASSERT_EQ(S_OK, m->SaveChanges(0));
+    ASSERT_TRUE(again->WaitFor([](const Note& n) { return n.tableEvent == TABLE_ROW_MODIFIED && n.subject == L"bravo 2"; }));
+    for (const Note& n : again->Notes()) EXPECT_NE(L"Added unheard", n.subject);
+    ASSERT_EQ(S_OK, table->Unadvise(conn));
+    again->Release();
+}
+
 TEST_F(TableTest, AssociatedContentsAreATableOfTheirOwn) {
     AddMessage(folder.get(), L"hidden view", {}, MAPI_ASSOCIATED);
     Ptr<IMAPITable> assoc;
@@ -334,11 +362,8 @@ TEST_F(TableTest, FoldersAreCreatedOnceAndListedInTheHierarchy) {
 }
 
 TEST_F(TableTest, TableSinksHearAboutRowsAddedChangedAndDeletedBySessions) {
-    SizedSPropTagArray(3, cols) = {3, {PR_INSTANCE_KEY, PR_ENTRYID, PR_SUBJECT_W}};
-    ASSERT_EQ(S_OK, table->SetColumns(LPSPropTagArrayOf(cols), 0));
-    auto* sink = new RecordingSink;
     ULONG_PTR conn = 0;
-    ASSERT_EQ(S_OK, table->Advise(fnevTableModified, sink, &conn));
+    RecordingSink* sink = AdviseOnSubjects(conn);
     auto* storeSink = new RecordingSink;
     ULONG_PTR storeConn = 0;
     std::vector<BYTE> folderId = orv::mapi::test::EntryIdOf(folder.get());
