@@ -110,6 +110,9 @@ struct StoreInfo {
     GUID guid{};
     std::wstring name;
     bool isDefault = false;
+    // The store's tables supply PR_LONGTERM_ENTRYID_FROM_TABLE (otherwise the column comes
+    // back error-typed, as from a provider that does not know it).
+    bool longTermIds = true;
 };
 
 // Standard folders of a mailbox store, by role.
@@ -150,6 +153,9 @@ public:
     // Creates a store with the standard folders; the first store becomes the default.
     StoreInfo CreateStore(const std::wstring& name, ULONG supportMask, bool publicStore);
     std::int64_t FolderByRole(std::int64_t store, int role);
+    // Whether the store's tables supply PR_LONGTERM_ENTRYID_FROM_TABLE (stores opened later
+    // see the change). False when there is no such store.
+    bool SetLongTermIds(std::int64_t store, bool supplied);
 
     // Objects.
     std::optional<ObjectRow> Load(std::int64_t id);

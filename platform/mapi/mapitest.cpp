@@ -41,6 +41,25 @@ HRESULT AddStore(const std::string& profile, const std::wstring& name, ULONG sup
     return S_OK;
 }
 
+HRESULT SetLongTermIdColumn(const std::string& profile, const std::vector<BYTE>& storeEntryId, bool supplied) {
+    GUID guid;
+    int kind = 0;
+    std::int64_t id = 0;
+    if (FAILED(Profile::ParseEntryId(storeEntryId.data(), static_cast<ULONG>(storeEntryId.size()), guid, kind, id)) ||
+        kind != kStore)
+        return MAPI_E_INVALID_ENTRYID;
+    std::shared_ptr<Profile> p;
+    HRESULT hr = OpenProfile(profile, false, p);
+    if (FAILED(hr)) return hr;
+    try {
+        auto info = p->StoreByGuid(guid);
+        if (!info || !p->SetLongTermIds(info->id, supplied)) return MAPI_E_NOT_FOUND;
+    } catch (const StoreError& e) {
+        return e.hr;
+    }
+    return S_OK;
+}
+
 HRESULT Logon(const std::string& profile, IMAPISession** session) {
     std::wstring wide(profile.begin(), profile.end());
     return MAPILogonEx(0, wide.data(), nullptr, MAPI_EXTENDED | MAPI_NEW_SESSION | MAPI_UNICODE, session);

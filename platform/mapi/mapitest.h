@@ -8,6 +8,9 @@
 //   given (set STORE_PUBLIC_FOLDERS / STORE_UNCOMPRESSED_RTF to model such stores). The
 //   store object keeps the mask as PR_STORE_SUPPORT_MASK (SetProps and SaveChanges on the
 //   store change it); its folders and messages answer the same value.
+// - SetLongTermIdColumn decides whether the contents and hierarchy tables of a store supply
+//   PR_LONGTERM_ENTRYID_FROM_TABLE (the default) or answer it error-typed (MAPI_E_NOT_FOUND),
+//   as a provider without long-term ids does; tables of stores opened afterwards follow it.
 // - Logon opens a session on a named profile (MAPIInitialize must have been called).
 // - OpenDefaultStore / OpenStandardFolder open the default store and its standard folders
 //   by role; FolderEntryId gives a folder's entry id.
@@ -36,6 +39,8 @@ ORV_PLATFORM_API std::string ProfileFilePath(const std::string& name);
 // Adds a store; gives its entry id.
 ORV_PLATFORM_API HRESULT AddStore(const std::string& profile, const std::wstring& name, ULONG supportMask,
                                   bool publicStore, std::vector<BYTE>* storeEntryId);
+ORV_PLATFORM_API HRESULT SetLongTermIdColumn(const std::string& profile, const std::vector<BYTE>& storeEntryId,
+                                             bool supplied);
 ORV_PLATFORM_API HRESULT Logon(const std::string& profile, IMAPISession** session);
 ORV_PLATFORM_API HRESULT OpenDefaultStore(IMAPISession* session, IMsgStore** store);
 ORV_PLATFORM_API HRESULT OpenStandardFolder(IMsgStore* store, Folder folder, IMAPIFolder** out);

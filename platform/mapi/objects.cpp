@@ -127,7 +127,8 @@ HRESULT BuildPropArray(const PropMap& props, const std::vector<ULONG>& tags, ULO
 void AddMessageComputed(const StoreCtx& store, const ObjectRow& row, const MessageData& data, PropMap& props) {
     std::vector<BYTE> eid = store.EntryId(kMessage, row.id);
     props[PROP_ID(PR_ENTRYID)] = MakeBinary(PR_ENTRYID, eid);
-    props[PROP_ID(PR_LONGTERM_ENTRYID_FROM_TABLE)] = MakeBinary(PR_LONGTERM_ENTRYID_FROM_TABLE, eid);
+    if (store.info.longTermIds)
+        props[PROP_ID(PR_LONGTERM_ENTRYID_FROM_TABLE)] = MakeBinary(PR_LONGTERM_ENTRYID_FROM_TABLE, eid);
     props[PROP_ID(PR_RECORD_KEY)] = MakeBinary(PR_RECORD_KEY, eid);
     props[PROP_ID(PR_STORE_ENTRYID)] = MakeBinary(PR_STORE_ENTRYID, store.EntryId(kStore, store.info.id));
     const BYTE* g = reinterpret_cast<const BYTE*>(&store.info.guid);
@@ -155,7 +156,8 @@ static Prop StoreSupportMask(const StoreCtx& store) {
 void AddFolderComputed(const StoreCtx& store, const ObjectRow& row, PropMap& props) {
     std::vector<BYTE> eid = store.EntryId(kFolder, row.id);
     props[PROP_ID(PR_ENTRYID)] = MakeBinary(PR_ENTRYID, eid);
-    props[PROP_ID(PR_LONGTERM_ENTRYID_FROM_TABLE)] = MakeBinary(PR_LONGTERM_ENTRYID_FROM_TABLE, eid);
+    if (store.info.longTermIds)
+        props[PROP_ID(PR_LONGTERM_ENTRYID_FROM_TABLE)] = MakeBinary(PR_LONGTERM_ENTRYID_FROM_TABLE, eid);
     props[PROP_ID(PR_RECORD_KEY)] = MakeBinary(PR_RECORD_KEY, eid);
     props[PROP_ID(PR_STORE_ENTRYID)] = MakeBinary(PR_STORE_ENTRYID, store.EntryId(kStore, store.info.id));
     const BYTE* g = reinterpret_cast<const BYTE*>(&store.info.guid);

@@ -144,7 +144,15 @@ std::shared_ptr<Profile> Profile::Open(const std::string& name, const std::strin
     p->Exec("PRAGMA foreign_keys=OFF");
     p->Transaction([&] {
         p->Exec("CREATE TABLE IF NOT EXISTS stores(id INTEGER PRIMARY KEY, guid BLOB NOT NULL UNIQUE, "
-                "name TEXT NOT NULL, is_default INTEGER NOT NULL DEFAULT 0)");
+                "name TEXT NOT NULL, is_default INTEGER NOT NULL DEFAULT 0, longterm_ids INTEGER NOT NULL DEFAULT 1)");
+        // Files made before stores had the long-term column switch get it.
+        bool hasLongTerm = false;
+        {
+            Stmt cols(p->m_db, "PRAGMA table_info(stores)");
+            while (cols.Step())
+                if (cols.Text(1) == "longterm_ids") hasLongTerm = true;
+        }
+        if (!hasLongTerm) p->Exec("ALTER TABLE stores ADD COLUMN longterm_ids INTEGER NOT NULL DEFAULT 1");
         p->Exec("CREATE TABLE IF NOT EXISTS objects(id INTEGER PRIMARY KEY AUTOINCREMENT, store INTEGER NOT NULL, "
                 "parent INTEGER NOT NULL, kind INTEGER NOT NULL, assoc INTEGER NOT NULL DEFAULT 0, "
                 "version INTEGER NOT NULL, role INTEGER NOT NULL DEFAULT 0, data BLOB NOT NULL)");
@@ -228,8 +236,8 @@ void Profile::Journal(std::int64_t store, std::int64_t obj, std::int64_t parent,
 std::vector<StoreInfo> Profile::Stores() {
     std::lock_guard<std::recursive_mutex> g(m_dbLock);
     std::vector<StoreInfo> out;
-    Stmt s(m_db, "SELECT id, guid, name, is_default FROM stores ORDER BY id");
-    while (s.Step()) out.push_back({s.Int(0), BytesGuid(s.Blob(1)), Utf8ToWide(s.Text(2)), s.Int(3) != 0});
+    Stmt s(m_db, "SELECT id, guid, name, is_default, longterm_ids FROM stores ORDER BY id");
+    while (s.Step()) out.push_back({s.Int(0), BytesGuid(s.Blob(1)), Utf8ToWide(s.Text(2)), s.Int(3) != 0, s.Int(4) != 0});
     return out;
 }
 std::optional<StoreInfo> Profile::StoreById(std::int64_t id) {
@@ -285,6 +293,16 @@ StoreInfo Profile::CreateStore(const std::wstring& name, ULONG supportMask, bool
         info = StoreInfo{storeObj, guid, name, first};
     });
     return info;
+}
+
+bool Profile::SetLongTermIds(std::int64_t store, bool supplied) {
+    bool found = false;
+    Transaction([&] {
+        Stmt s(m_db, "UPDATE stores SET longterm_ids = ? WHERE id = ?");
+        s.Bind(1, supplied ? 1 : 0).Bind(2, store).Step();
+        found = sqlite3_changes(m_db) > 0;
+    });
+    return found;
 }
 
 std::int64_t Profile::FolderByRole(std::int64_t store, int role) {

@@ -308,6 +308,45 @@ TEST_F(TableTest, ASinkAdvisedAgainHearsOnlyOfLaterChanges) {
     again->Release();
 }
 
+TEST_F(TableTest, AStoreWithoutLongTermIdsAnswersThatColumnErrorTyped) {
+    std::vector<BYTE> storeId = orv::mapi::test::EntryIdOf(store.get());
+    ASSERT_EQ(S_OK, orv::mapi::test::SetLongTermIdColumn(m_profile, storeId, false));
+    EXPECT_EQ(MAPI_E_INVALID_ENTRYID, orv::mapi::test::SetLongTermIdColumn(m_profile, ids[0], false));
+    // A contents table of the store as opened now: the entry id column is there, the
+    // long-term one is an error, as the mode test of the folder links expects.
+    auto firstRow = [&](ULONG tag, ULONG& type, std::vector<BYTE>& bytes) {
+        Ptr<IMAPISession> s;
+        Ptr<IMsgStore> st;
+        Ptr<IMAPIFolder> f;
+        Ptr<IMAPITable> t;
+        ASSERT_EQ(S_OK, orv::mapi::test::Logon(m_profile, s.put()));
+        ASSERT_EQ(S_OK, orv::mapi::test::OpenDefaultStore(s.get(), st.put()));
+        ASSERT_EQ(S_OK, orv::mapi::test::OpenStandardFolder(st.get(), Folder::Contacts, f.put()));
+        ASSERT_EQ(S_OK, f->GetContentsTable(MAPI_UNICODE, t.put()));
+        SizedSPropTagArray(1, cols) = {1, {tag}};
+        LPSRowSet rows = nullptr;
+        ASSERT_EQ(S_OK, HrQueryAllRows(t.get(), LPSPropTagArrayOf(cols), nullptr, nullptr, 0, &rows));
+        ASSERT_EQ(5u, rows->cRows);
+        const SPropValue& v = rows->aRow[0].lpProps[0];
+        type = PROP_TYPE(v.ulPropTag);
+        bytes = type == PT_BINARY ? Bin(v) : std::vector<BYTE>{};
+        if (type == PT_ERROR) {
+            EXPECT_EQ(MAPI_E_NOT_FOUND, v.Value.err);
+        }
+        FreeProws(rows);
+        s->Logoff(0, 0, 0);
+    };
+    ULONG type = 0;
+    std::vector<BYTE> bytes;
+    firstRow(PR_LONGTERM_ENTRYID_FROM_TABLE, type, bytes);
+    EXPECT_EQ(ULONG(PT_ERROR), type);
+    firstRow(PR_ENTRYID, type, bytes);
+    EXPECT_EQ(ids[0], bytes);
+    ASSERT_EQ(S_OK, orv::mapi::test::SetLongTermIdColumn(m_profile, storeId, true));
+    firstRow(PR_LONGTERM_ENTRYID_FROM_TABLE, type, bytes);
+    EXPECT_EQ(ids[0], bytes);
+}
+
 TEST_F(TableTest, AssociatedContentsAreATableOfTheirOwn) {
     AddMessage(folder.get(), L"hidden view", {}, MAPI_ASSOCIATED);
     Ptr<IMAPITable> assoc;
