@@ -2,8 +2,9 @@
 // freeing, and hexadecimal text of binary values.
 //
 // - HrQueryAllRows sets the columns, restriction and sort order when given, seeks to the
-//   beginning and reads every row (at most crowsMax when that is not 0; more rows give
-//   MAPI_E_TABLE_TOO_BIG). The row set is freed with FreeProws.
+//   beginning and reads every row, in batches up to the end of the table (at most crowsMax
+//   when that is not 0; more rows give MAPI_E_TABLE_TOO_BIG). The row set is freed with
+//   FreeProws.
 // - HrGetOneProp reads one property into a buffer from MAPIAllocateBuffer; a missing
 //   property gives MAPI_E_NOT_FOUND and no buffer. HrSetOneProp sets one property (the
 //   object is not saved).

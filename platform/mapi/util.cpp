@@ -2,6 +2,7 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <vector>
 
 #include "mapi/mapiutil.h"
 
@@ -14,10 +15,43 @@ HRESULT HrQueryAllRows(LPMAPITABLE lpTable, LPSPropTagArray lpPropTags, LPSRestr
     if (lpRestriction && FAILED(hr = lpTable->Restrict(lpRestriction, TBL_BATCH))) return hr;
     if (lpSortOrderSet && FAILED(hr = lpTable->SortTable(lpSortOrderSet, TBL_BATCH))) return hr;
     if (FAILED(hr = lpTable->SeekRow(BOOKMARK_BEGINNING, 0, nullptr))) return hr;
-    ULONG count = 0;
-    if (FAILED(hr = lpTable->GetRowCount(0, &count))) return hr;
-    if (crowsMax && count > static_cast<ULONG>(crowsMax)) return MAPI_E_TABLE_TOO_BIG;
-    return lpTable->QueryRows(count ? static_cast<LONG>(count) : 1, 0, lppRows);
+    // Read in batches up to the end: a table can change between calls, so a row count read
+    // first may no longer be the count of rows there are.
+    constexpr LONG kBatch = 1000;
+    std::vector<LPSRowSet> parts;
+    ULONG total = 0;
+    auto freeParts = [&] {
+        for (LPSRowSet p : parts) FreeProws(p);
+    };
+    for (;;) {
+        LPSRowSet part = nullptr;
+        if (FAILED(hr = lpTable->QueryRows(kBatch, 0, &part))) {
+            freeParts();
+            return hr;
+        }
+        if (!part || part->cRows == 0) {
+            MAPIFreeBuffer(part);
+            break;
+        }
+        parts.push_back(part);
+        total += part->cRows;
+        if (crowsMax && total > static_cast<ULONG>(crowsMax)) {
+            freeParts();
+            return MAPI_E_TABLE_TOO_BIG;
+        }
+    }
+    LPSRowSet all = nullptr;
+    if (MAPIAllocateBuffer(static_cast<ULONG>(CbNewSRowSet(total ? total : 1)), reinterpret_cast<LPVOID*>(&all)) != S_OK) {
+        freeParts();
+        return MAPI_E_NOT_ENOUGH_MEMORY;
+    }
+    all->cRows = 0;
+    for (LPSRowSet p : parts) {
+        for (ULONG i = 0; i < p->cRows; ++i) all->aRow[all->cRows++] = p->aRow[i];  // the rows' values move over
+        MAPIFreeBuffer(p);
+    }
+    *lppRows = all;
+    return S_OK;
 }
 
 HRESULT HrGetOneProp(LPMAPIPROP lpMapiProp, ULONG ulPropTag, LPSPropValue* lppProp) {

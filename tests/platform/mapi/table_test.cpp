@@ -347,6 +347,23 @@ TEST_F(TableTest, AStoreWithoutLongTermIdsAnswersThatColumnErrorTyped) {
     EXPECT_EQ(ids[0], bytes);
 }
 
+TEST_F(TableTest, AllRowsAreReadPastOneBatchAndUpToTheLimit) {
+    for (int i = 0; i < 1100; ++i) AddMessage(folder.get(), L"Bulk " + std::to_wstring(i));
+    SizedSPropTagArray(1, cols) = {1, {PR_SUBJECT_W}};
+    LPSRowSet rows = nullptr;
+    ASSERT_EQ(S_OK, HrQueryAllRows(table.get(), LPSPropTagArrayOf(cols), nullptr, nullptr, 0, &rows));
+    ASSERT_EQ(1105u, rows->cRows);
+    EXPECT_STREQ(L"Alpha", rows->aRow[0].lpProps[0].Value.lpszW);
+    EXPECT_STREQ(L"Bulk 1099", rows->aRow[1104].lpProps[0].Value.lpszW);
+    FreeProws(rows);
+    rows = nullptr;
+    EXPECT_EQ(MAPI_E_TABLE_TOO_BIG, HrQueryAllRows(table.get(), nullptr, nullptr, nullptr, 1104, &rows));
+    EXPECT_EQ(nullptr, rows);
+    ASSERT_EQ(S_OK, HrQueryAllRows(table.get(), nullptr, nullptr, nullptr, 1105, &rows));
+    EXPECT_EQ(1105u, rows->cRows);
+    FreeProws(rows);
+}
+
 TEST_F(TableTest, AssociatedContentsAreATableOfTheirOwn) {
     AddMessage(folder.get(), L"hidden view", {}, MAPI_ASSOCIATED);
     Ptr<IMAPITable> assoc;
