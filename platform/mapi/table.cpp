@@ -344,17 +344,25 @@ struct TableState {
         } catch (const StoreError& e) {
             return e.hr;
         }
-        std::vector<BYTE> current;
-        if (pos < rows.size()) current = rows[pos].instanceKey;
+        std::vector<BYTE> current = CursorKey();
         HRESULT hr = Reload();
         if (FAILED(hr)) return hr;
-        if (!current.empty())
-            for (size_t i = 0; i < rows.size(); ++i)
-                if (rows[i].instanceKey == current) {
-                    pos = i;
-                    break;
-                }
+        KeepCursorOn(current);
         return S_OK;
+    }
+
+    // The instance key of the row under the cursor (empty at the end), and the cursor put
+    // back on that row after the rows were read again (it stays at its place when the row
+    // is gone).
+    std::vector<BYTE> CursorKey() const { return pos < rows.size() ? rows[pos].instanceKey : std::vector<BYTE>{}; }
+    void KeepCursorOn(const std::vector<BYTE>& key) {
+        if (pos > rows.size()) pos = rows.size();
+        if (key.empty()) return;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].instanceKey == key) {
+                pos = i;
+                return;
+            }
     }
 
     // An SRow of the current columns, its values in one MAPIAllocateBuffer block.
@@ -700,9 +708,9 @@ public:
             }
             state->announced.clear();
             for (auto& r : rows) state->announced.emplace_back(r.instanceKey, r.version);
-            state->rows.clear();
-            for (auto& r : rows) state->rows.push_back(r);
-            if (state->pos > state->rows.size()) state->pos = state->rows.size();
+            std::vector<BYTE> current = state->CursorKey();
+            state->rows = std::move(rows);
+            state->KeepCursorOn(current);
             for (auto& [c, s] : state->sinks) {
                 s->AddRef();
                 sinks.push_back(s);

@@ -364,6 +364,24 @@ TEST_F(TableTest, AllRowsAreReadPastOneBatchAndUpToTheLimit) {
     FreeProws(rows);
 }
 
+TEST_F(TableTest, TheCursorStaysOnItsRowWhenANotificationChangesTheRows) {
+    ULONG_PTR conn = 0;
+    RecordingSink* sink = AdviseOnSubjects(conn);
+    LPSRowSet rows = nullptr;
+    ASSERT_EQ(S_OK, table->QueryRows(2, 0, &rows));  // the cursor is now on Charlie
+    FreeProws(rows);
+    SBinary bin{static_cast<ULONG>(ids[0].size()), ids[0].data()};
+    ENTRYLIST list{1, &bin};
+    ASSERT_EQ(S_OK, folder->DeleteMessages(&list, 0, nullptr, 0));
+    ASSERT_TRUE(sink->WaitFor([](const Note& n) { return n.tableEvent == TABLE_ROW_DELETED; }));
+    ULONG row = 0, num = 0, den = 0;
+    ASSERT_EQ(S_OK, table->QueryPosition(&row, &num, &den));
+    EXPECT_EQ(1u, row);
+    EXPECT_EQ((Names{L"Charlie", L"delta", L"Echo alpha"}), Subjects());
+    ASSERT_EQ(S_OK, table->Unadvise(conn));
+    sink->Release();
+}
+
 TEST_F(TableTest, AssociatedContentsAreATableOfTheirOwn) {
     AddMessage(folder.get(), L"hidden view", {}, MAPI_ASSOCIATED);
     Ptr<IMAPITable> assoc;
