@@ -277,6 +277,9 @@ struct TableState {
     size_t pos = 0;
     // Rows as last announced to the sinks (instance key -> version), in table order.
     std::vector<std::pair<std::vector<BYTE>, std::int64_t>> announced;
+    // Last journal entry before those rows were read: changes up to it are in them already
+    // (a burst of changes is announced from one reading, not one reading per change).
+    std::int64_t announcedSeq = -1;
     std::map<ULONG_PTR, IMAPIAdviseSink*> sinks;
     ULONG_PTR nextConn = 0;
     std::uint64_t subscription = 0;
@@ -418,11 +421,18 @@ public:
         if (state->filter && state->sinks.empty()) {
             // The first sink (again) hears of the changes made from now on: rows changed while
             // nobody listened are not announced to it.
+            std::int64_t seq;
+            try {
+                seq = state->profile->LastSeq();
+            } catch (const StoreError& e) {
+                return e.hr;
+            }
             HRESULT error;
             auto rows = state->Compute(error);
             if (FAILED(error)) return error;
             state->announced.clear();
             for (auto& r : rows) state->announced.emplace_back(r.instanceKey, r.version);
+            state->announcedSeq = seq;
         }
         if (!state->subscription && state->filter) {
             auto sub = std::make_shared<Subscription>();
@@ -659,9 +669,17 @@ public:
         {
             std::lock_guard<std::mutex> g(state->lock);
             if (!state->filter || !state->filter(ch) || state->sinks.empty()) return;
+            if (ch.seq <= state->announcedSeq) return;  // announced with an earlier reading
+            std::int64_t seq;
+            try {
+                seq = state->profile->LastSeq();
+            } catch (const StoreError&) {
+                return;
+            }
             HRESULT error;
             std::vector<TableRow> rows = state->Compute(error);
             if (FAILED(error)) return;
+            state->announcedSeq = seq;
             std::map<std::vector<BYTE>, std::int64_t> before(state->announced.begin(), state->announced.end());
             std::set<std::vector<BYTE>> now;
             auto keyProp = [&](const std::vector<BYTE>& key, LPVOID root, SPropValue& v) {
@@ -710,6 +728,7 @@ public:
             for (auto& r : rows) state->announced.emplace_back(r.instanceKey, r.version);
             std::vector<BYTE> current = state->CursorKey();
             state->rows = std::move(rows);
+            state->loadedSeq = seq;
             state->KeepCursorOn(current);
             for (auto& [c, s] : state->sinks) {
                 s->AddRef();
