@@ -53,6 +53,20 @@ int CompareProps(const Prop& a, const Prop& b);
 HRESULT BuildPropArray(const PropMap& props, const std::vector<ULONG>& tags, ULONG flags, ULONG* count,
                        LPSPropValue* out);
 
+// Where a message that is no item of a folder keeps itself when it is saved: an attachment
+// (an embedded message) or a storage. The message holds its owner while it lives.
+struct MessageOwner {
+    virtual void HoldOwner() = 0;
+    virtual void ReleaseOwner() = 0;
+    virtual HRESULT SaveMessage(const MessageData& data) = 0;
+
+protected:
+    ~MessageOwner() = default;
+};
+// A message object kept by an owner (one reference); its named properties are those of
+// `store`.
+IMessage* NewOwnedMessage(StoreRef store, MessageOwner* owner, MessageData data, bool writable);
+
 // Error texts kept for GetLastError.
 HRESULT MakeMapiError(HRESULT hr, const std::wstring& text, ULONG flags, LPMAPIERROR* out);
 

@@ -10,7 +10,13 @@
 //   MAPI_E_INVALID_TYPE; an object opened read-only answers MAPI_E_NO_ACCESS.
 // - OpenProperty with IID_IStream gives a stream over a binary or string property
 //   (PT_UNICODE as UTF-16LE bytes); MAPI_CREATE starts it empty, MAPI_MODIFY makes it
-//   writable, and Commit writes the property back. IID_IStorage: MAPI_E_NO_SUPPORT.
+//   writable, and Commit writes the property back. IID_IStreamDocfile reads and writes the
+//   binary value of an object property's id the same way (a compound file's bytes).
+// - OpenProperty with IID_IStorage gives a storage (mapi/storage.h) kept as the binary value
+//   of the property's id (PT_OBJECT or PT_BINARY tags): MAPI_CREATE starts an empty one,
+//   MAPI_MODIFY makes it writable, and each Commit (or the last Release) writes the image
+//   back into the property; bytes that are no storage give MAPI_E_CORRUPT_DATA, other
+//   property types MAPI_E_NO_SUPPORT.
 // - Named properties: GetIDsFromNames/GetNamesFromIDs on the object's store.
 #pragma once
 
@@ -66,6 +72,8 @@ protected:
         (void)dest; (void)exclude;
         return S_OK;
     }
+    // A storage over the binary value of the property's id (IID_IStorage).
+    HRESULT OpenStorageProperty(ULONG tag, ULONG flags, LPUNKNOWN* out);
     HRESULT Fail(HRESULT hr, const std::wstring& text) {
         m_lastHr = hr;
         m_lastText = text;
