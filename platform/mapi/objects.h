@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "mapi/addrbook.h"
 #include "mapi/core.h"
 #include "mapi/mapidefs.h"
 
@@ -66,6 +67,9 @@ protected:
 // A message object kept by an owner (one reference); its named properties are those of
 // `store`.
 IMessage* NewOwnedMessage(StoreRef store, MessageOwner* owner, MessageData data, bool writable);
+
+// The platform's own address book (mapi/addrbook.h), one reference.
+IAddrBook* NewAddressBook();
 
 // Error texts kept for GetLastError.
 HRESULT MakeMapiError(HRESULT hr, const std::wstring& text, ULONG flags, LPMAPIERROR* out);

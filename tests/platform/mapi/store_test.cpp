@@ -743,7 +743,7 @@ TEST(MapiSessionTest, LogonNeedsInitializeAndSharesTheSessionWhenAsked) {
     EXPECT_EQ(MAPI_E_LOGON_FAILED, MAPILogonEx(0, missing, nullptr, MAPI_EXTENDED | MAPI_UNICODE, &none));
     EXPECT_EQ(MAPI_E_LOGON_FAILED, MAPILogonEx(0, escape, nullptr, MAPI_EXTENDED | MAPI_UNICODE | MAPI_NEW_SESSION, &none));
     EXPECT_EQ(nullptr, none);
-    // The address book is the minimal one: one-off entries.
+    // The address book is the platform's own: one-off entries.
     IAddrBook* book = nullptr;
     ASSERT_EQ(S_OK, s->OpenAddressBook(0, nullptr, AB_NO_DIALOG, &book));
     wchar_t name[] = L"Ann", type[] = L"SMTP", addr[] = L"ann@example.org";
