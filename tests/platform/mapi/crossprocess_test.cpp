@@ -10,7 +10,6 @@
 #include <random>
 #include <sstream>
 
-#include "mapi/storage.h"
 #include "platform/mapi/mapi_fixture.h"
 #include "platform/mapi/mapi_values.h"
 #include "support/test_env.h"
@@ -182,14 +181,10 @@ TEST_F(CrossProcessTest, ASecondProcessReadsEverythingByteForByte) {
         Ptr<IMessage> m;
         ASSERT_EQ(S_OK, OpenById(eid, m));
         Ptr<IAttach> a;
-        ULONG num = 0;
-        ASSERT_EQ(S_OK, m->CreateAttach(nullptr, 0, &num, a.put()));
-        SPropValue method{};
-        method.ulPropTag = PR_ATTACH_METHOD;
-        method.Value.l = ATTACH_OLE;
-        ASSERT_EQ(S_OK, HrSetOneProp(a.get(), &method));
         Ptr<IStorage> object;
-        ASSERT_EQ(S_OK, a->OpenProperty(PR_ATTACH_DATA_OBJ, &IID_IStorage, 0, MAPI_CREATE | MAPI_MODIFY, object.unk()));
+        ULONG num = 0;
+        AddOleAttachment(m.get(), a, object, num);
+        ASSERT_TRUE(object);
         Ptr<IStream> native;
         ASSERT_EQ(S_OK, object->CreateStream(L"\x01Ole10Native", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
                                              0, native.put()));

@@ -315,13 +315,9 @@ TEST_F(IMsgTest, OleObjectAttachmentsOpenAsStoragesAndCompoundFileStreams) {
     ULONG num = 0;
     {
         Ptr<IAttach> a;
-        ASSERT_EQ(S_OK, m->CreateAttach(nullptr, 0, &num, a.put()));
-        SPropValue method{};
-        method.ulPropTag = PR_ATTACH_METHOD;
-        method.Value.l = ATTACH_OLE;
-        ASSERT_EQ(S_OK, HrSetOneProp(a.get(), &method));
         Ptr<IStorage> object;
-        ASSERT_EQ(S_OK, a->OpenProperty(PR_ATTACH_DATA_OBJ, &IID_IStorage, 0, MAPI_CREATE | MAPI_MODIFY, object.unk()));
+        AddOleAttachment(m.get(), a, object, num);
+        ASSERT_TRUE(object);
         // The field's compound file copied in, as the item module writes an OLE object.
         MemStorage field;
         Ptr<IStream> s;
