@@ -34,6 +34,7 @@ public:
         if (pcbRead) *pcbRead = 0;
         if (!pv && cb) return STG_E_INVALIDPOINTER;
         std::lock_guard<std::mutex> g(m_lock);
+        if (!Live()) return STG_E_INVALIDHANDLE;
         SIZE_T size = GlobalSize(m_block);
         if (offset.QuadPart >= size || cb == 0) return S_OK;
         ULONG n = static_cast<ULONG>(std::min<ULONGLONG>(cb, size - offset.QuadPart));
@@ -49,6 +50,7 @@ public:
         if (!pv && cb) return STG_E_INVALIDPOINTER;
         if (offset.QuadPart > kMaxSize || cb > kMaxSize - offset.QuadPart) return STG_E_MEDIUMFULL;
         std::lock_guard<std::mutex> g(m_lock);
+        if (!Live()) return STG_E_INVALIDHANDLE;
         ULONGLONG end = offset.QuadPart + cb;
         if (end > GlobalSize(m_block) && !GlobalReAlloc(m_block, static_cast<SIZE_T>(end), GMEM_MOVEABLE | GMEM_ZEROINIT))
             return STG_E_MEDIUMFULL;
@@ -79,6 +81,7 @@ public:
     STDMETHODIMP SetSize(ULARGE_INTEGER cb) override {
         if (cb.QuadPart > kMaxSize) return STG_E_MEDIUMFULL;
         std::lock_guard<std::mutex> g(m_lock);
+        if (!Live()) return STG_E_INVALIDHANDLE;
         if (!GlobalReAlloc(m_block, static_cast<SIZE_T>(cb.QuadPart), GMEM_MOVEABLE | GMEM_ZEROINIT))
             return STG_E_MEDIUMFULL;
         return S_OK;
@@ -95,6 +98,13 @@ public:
     }
 
 private:
+    // Whether the block is still there (its owner may have freed it).
+    bool Live() {
+        if (!GlobalLock(m_block)) return false;
+        GlobalUnlock(m_block);
+        return true;
+    }
+
     std::mutex m_lock;
     HGLOBAL m_block;
     bool m_delete;
@@ -359,18 +369,9 @@ public:
         std::vector<BYTE> chunk;
         {
             std::lock_guard<std::mutex> g(m_doc->lock);
-            const auto& d = m_node->data;
-            ULONGLONG avail = m_pos < d.size() ? d.size() - m_pos : 0;
-            ULONGLONG n = std::min<ULONGLONG>(avail, cb.QuadPart);
-            chunk.assign(d.begin() + static_cast<std::ptrdiff_t>(m_pos),
-                         d.begin() + static_cast<std::ptrdiff_t>(m_pos + n));
-            m_pos += n;
+            chunk = orv::TakeBytes(m_node->data, m_pos, cb.QuadPart);
         }
-        ULONG written = 0;
-        HRESULT hr = dest->Write(chunk.data(), static_cast<ULONG>(chunk.size()), &written);
-        if (pcbRead) pcbRead->QuadPart = chunk.size();
-        if (pcbWritten) pcbWritten->QuadPart = written;
-        return hr;
+        return orv::WriteTaken(dest, chunk, pcbRead, pcbWritten);
     }
     STDMETHODIMP Commit(DWORD) override { return S_OK; }
     STDMETHODIMP Revert() override { return S_OK; }

@@ -7,6 +7,7 @@
 //   end grows the block (its handle stays the same). With fDeleteOnRelease the block is
 //   freed on the last Release. A handle that is not a live block: E_INVALIDARG.
 //   GetHGlobalFromILockBytes gives the block of lock bytes made here (E_INVALIDARG for others).
+//   Once the block has been freed by its owner, the lock bytes answer STG_E_INVALIDHANDLE.
 // - ReadAt past the end reads 0 bytes (S_OK); LockRegion/UnlockRegion answer
 //   STG_E_INVALIDFUNCTION. Stat fills the type STGTY_LOCKBYTES and the size (no name).
 //

@@ -81,17 +81,9 @@ public:
         std::vector<BYTE> chunk;
         {
             std::lock_guard<std::mutex> g(m_lock);
-            ULONGLONG avail = m_pos < m_bytes.size() ? m_bytes.size() - m_pos : 0;
-            ULONGLONG n = std::min<ULONGLONG>(avail, cb.QuadPart);
-            chunk.assign(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_pos),
-                         m_bytes.begin() + static_cast<std::ptrdiff_t>(m_pos + n));
-            m_pos += n;
+            chunk = orv::TakeBytes(m_bytes, m_pos, cb.QuadPart);
         }
-        ULONG written = 0;
-        HRESULT hr = dest->Write(chunk.data(), static_cast<ULONG>(chunk.size()), &written);
-        if (pcbRead) pcbRead->QuadPart = chunk.size();
-        if (pcbWritten) pcbWritten->QuadPart = written;
-        return hr;
+        return orv::WriteTaken(dest, chunk, pcbRead, pcbWritten);
     }
     STDMETHODIMP Commit(DWORD) override {
         std::vector<BYTE> copy;
@@ -134,6 +126,25 @@ private:
     orv::StreamCommit m_commit;
 };
 }  // namespace
+
+std::vector<BYTE> orv::TakeBytes(const std::vector<BYTE>& bytes, ULONGLONG& pos, ULONGLONG cb) {
+    ULONGLONG avail = pos < bytes.size() ? bytes.size() - pos : 0;
+    ULONGLONG n = std::min<ULONGLONG>(avail, cb);
+    if (!n) return {};
+    std::vector<BYTE> out(bytes.begin() + static_cast<std::ptrdiff_t>(pos),
+                          bytes.begin() + static_cast<std::ptrdiff_t>(pos + n));
+    pos += n;
+    return out;
+}
+
+HRESULT orv::WriteTaken(IStream* dest, const std::vector<BYTE>& taken, ULARGE_INTEGER* pcbRead,
+                        ULARGE_INTEGER* pcbWritten) {
+    ULONG written = 0;
+    HRESULT hr = dest->Write(taken.data(), static_cast<ULONG>(taken.size()), &written);
+    if (pcbRead) pcbRead->QuadPart = taken.size();
+    if (pcbWritten) pcbWritten->QuadPart = written;
+    return hr;
+}
 
 IStream* orv::CreateMemoryStream(std::vector<BYTE> bytes, bool writable, StreamCommit commit) {
     return new MemoryStream(std::move(bytes), writable, std::move(commit));

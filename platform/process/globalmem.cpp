@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <unordered_set>
+#include <cstdint>
+#include <unordered_map>
 
 namespace {
 struct Block {
@@ -17,15 +18,18 @@ std::mutex& Lock() {
     static auto* m = new std::mutex;
     return *m;
 }
-std::unordered_set<Block*>& Live() {
-    static auto* s = new std::unordered_set<Block*>;
-    return *s;
+// Live blocks by handle. A handle is a number that is never given out twice, so a handle
+// kept after GlobalFree can never name a later block.
+std::unordered_map<std::uintptr_t, Block*>& Live() {
+    static auto* m = new std::unordered_map<std::uintptr_t, Block*>;
+    return *m;
 }
+std::uintptr_t g_lastHandle = 0x10000;
 
 // The live block of a handle, or null (the caller holds Lock()).
 Block* Find(HGLOBAL h) {
-    auto* b = static_cast<Block*>(h);
-    return (b && Live().count(b)) ? b : nullptr;
+    auto it = Live().find(reinterpret_cast<std::uintptr_t>(h));
+    return it == Live().end() ? nullptr : it->second;
 }
 }  // namespace
 
@@ -41,8 +45,9 @@ HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
     }
     b->size = dwBytes;
     std::lock_guard<std::mutex> g(Lock());
-    Live().insert(b);
-    return b;
+    g_lastHandle += 0x10;
+    Live()[g_lastHandle] = b;
+    return reinterpret_cast<HGLOBAL>(g_lastHandle);
 }
 
 HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags) {
@@ -64,7 +69,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags) {
     if ((uFlags & GMEM_ZEROINIT) && dwBytes > b->size) std::memset(bytes + b->size, 0, dwBytes - b->size);
     b->bytes = bytes;
     b->size = dwBytes;
-    return b;
+    return hMem;
 }
 
 LPVOID GlobalLock(HGLOBAL hMem) {
@@ -114,7 +119,7 @@ HGLOBAL GlobalFree(HGLOBAL hMem) {
             SetLastError(ERROR_INVALID_HANDLE);
             return hMem;
         }
-        Live().erase(b);
+        Live().erase(reinterpret_cast<std::uintptr_t>(hMem));
     }
     std::free(b->bytes);
     delete b;

@@ -10,8 +10,8 @@
 //   (zero-filling growth with GMEM_ZEROINIT) and keeps its handle; a locked block may move
 //   only with GMEM_MOVEABLE in the flags, else it fails with ERROR_NOT_ENOUGH_MEMORY.
 // - GlobalFree answers null on success and the handle itself for one that is not a live
-//   block (ERROR_INVALID_HANDLE); freeing null is harmless. Handles are checked, so a
-//   freed or foreign handle is refused rather than used.
+//   block (ERROR_INVALID_HANDLE); freeing null is harmless. Handles are checked and never
+//   given out twice, so a freed or foreign handle is refused rather than used.
 #pragma once
 
 #include "base/winerror.h"

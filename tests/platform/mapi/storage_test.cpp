@@ -141,6 +141,30 @@ TEST(Storage, DirectModeWritesTheImageWhenTheLastObjectGoes) {
     EXPECT_EQ("abc", GetStream(again.get(), L"late"));
 }
 
+TEST(Storage, MemoryFreedByItsOwnerBeforeTheStorageGoesIsNeverWritten) {
+    // The order in which the item module closes a storage it owns the memory of: free the
+    // block, release the lock bytes, then the storage (which still has changes to write).
+    Ptr<ILockBytes> lb;
+    ASSERT_EQ(S_OK, CreateILockBytesOnHGlobal(nullptr, FALSE, lb.put()));
+    Ptr<IStorage> stg;
+    ASSERT_EQ(S_OK, StgCreateDocfileOnILockBytes(lb.get(), kCreate, 0, stg.put()));
+    PutStream(stg.get(), L"pending", std::string(1000, 'p'));
+    HGLOBAL h = nullptr;
+    ASSERT_EQ(S_OK, GetHGlobalFromILockBytes(lb.get(), &h));
+    GlobalUnlock(h);
+    ASSERT_EQ(nullptr, GlobalFree(h));
+    HGLOBAL later = GlobalAlloc(GHND, 4);  // a new block never takes the freed handle
+    EXPECT_NE(h, later);
+    lb.reset();
+    EXPECT_EQ(STG_E_INVALIDHANDLE, stg->Commit(STGC_OVERWRITE));
+    stg.reset();
+    EXPECT_EQ(4u, GlobalSize(later));
+    auto* p = static_cast<BYTE*>(GlobalLock(later));
+    EXPECT_EQ(0, p[0] | p[1] | p[2] | p[3]);
+    GlobalUnlock(later);
+    GlobalFree(later);
+}
+
 TEST(Storage, NamesModesAndMissingElementsGiveTheStorageErrors) {
     Ptr<ILockBytes> lb;
     ASSERT_EQ(S_OK, CreateILockBytesOnHGlobal(nullptr, TRUE, lb.put()));
@@ -290,6 +314,26 @@ TEST(Storage, CopyToCopiesMergesAndLeavesOutWhatIsExcluded) {
     Ptr<IStorage> none;
     EXPECT_EQ(STG_E_FILENOTFOUND,
               partial->OpenStorage(L"__substg1.0_3701000D", nullptr, kRead, nullptr, 0, none.put()));
+
+    // A stream of a storage copies the rest of itself into another stream.
+    {
+        Ptr<IStream> from;
+        ASSERT_EQ(S_OK, src->OpenStream(L"Contents", nullptr, kRead, 0, from.put()));
+        LARGE_INTEGER skip;
+        skip.QuadPart = 5;
+        ASSERT_EQ(S_OK, from->Seek(skip, STREAM_SEEK_SET, nullptr));
+        Ptr<IStream> to;
+        *to.put() = orv::CreateMemoryStream({});
+        ULARGE_INTEGER all, read, written;
+        all.QuadPart = ~0ull;
+        ASSERT_EQ(S_OK, from->CopyTo(to.get(), all, &read, &written));
+        EXPECT_EQ(4u, read.QuadPart);
+        EXPECT_EQ(4u, written.QuadPart);
+        STATSTG st;
+        ASSERT_EQ(S_OK, to->Stat(&st, STATFLAG_NONAME));
+        EXPECT_EQ(4u, st.cbSize.QuadPart);
+        EXPECT_EQ(STG_E_ACCESSDENIED, from->Write("x", 1, nullptr));
+    }
 
     // Into itself or a storage inside it: refused.
     Ptr<IStorage> inside;
