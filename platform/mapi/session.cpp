@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "base/textconv.h"
+#include "com/refobject.h"
 #include "mapi/mapiguid.h"
 #include "mapi/mapitags.h"
 #include "mapi/mapix.h"
@@ -28,26 +29,10 @@ AddressBookFactory& Factory() {
     return *f;
 }
 
-class Session final : public IMAPISession {
+class Session final : public orv::com::RefObject<IMAPISession> {
 public:
     Session(std::shared_ptr<Profile> profile, std::string name) : m_profile(std::move(profile)), m_name(std::move(name)) {}
 
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IMAPISession) {
-            *ppv = static_cast<IMAPISession*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        ULONG n = --m_refs;
-        if (!n) delete this;
-        return n;
-    }
     STDMETHODIMP GetLastError(HRESULT hr, ULONG flags, LPMAPIERROR* out) override {
         return MakeMapiError(hr, hr == m_lastHr ? m_lastText : L"", flags, out);
     }
@@ -169,7 +154,6 @@ private:
         m_lastText = text;
         return hr;
     }
-    std::atomic<ULONG> m_refs{1};
     std::shared_ptr<Profile> m_profile;
     std::string m_name;
     HRESULT m_lastHr = S_OK;

@@ -1,36 +1,20 @@
 // The in-memory stream.
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <mutex>
 
+#include "com/refobject.h"
 #include "mapi/stream.h"
 
 namespace {
-class MemoryStream final : public IStream {
+class MemoryStream final : public orv::com::RefObject<IStream, ISequentialStream> {
 public:
     MemoryStream(std::vector<BYTE> bytes, bool writable, orv::StreamCommit commit)
         : m_bytes(std::move(bytes)), m_writable(writable), m_commit(std::move(commit)) {}
+    ~MemoryStream() override {
+        if (m_dirty && m_commit) m_commit(m_bytes);
+    }
 
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_ISequentialStream || riid == IID_IStream) {
-            *ppv = static_cast<IStream*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) {
-            if (m_dirty && m_commit) m_commit(m_bytes);
-            delete this;
-        }
-        return n;
-    }
     STDMETHODIMP Read(void* pv, ULONG cb, ULONG* pcbRead) override {
         std::lock_guard<std::mutex> g(m_lock);
         if (!pv && cb) return STG_E_INVALIDPOINTER;
@@ -118,7 +102,6 @@ public:
 
 private:
     std::mutex m_lock;
-    std::atomic<ULONG> m_refs{1};
     std::vector<BYTE> m_bytes;
     ULONGLONG m_pos = 0;
     bool m_writable;
