@@ -814,6 +814,7 @@ HRESULT AttachObj::OpenObjectProperty(ULONG tag, LPCIID iid, ULONG flags, LPUNKN
     else if (m_data.embedded.empty() && !(flags & MAPI_CREATE)) return Fail(MAPI_E_NOT_FOUND, L"No embedded message.");
     if (flags & MAPI_CREATE) {
         m_data.embedded.assign(1, MessageData{});
+        m_data.props.erase(PROP_ID(PR_ATTACH_DATA_OBJ));  // an object's bytes kept before
         m_data.props[PROP_ID(PR_ATTACH_METHOD)] = MakeLong(PR_ATTACH_METHOD, ATTACH_EMBEDDED_MSG);
         m_dirty = true;
     }

@@ -370,6 +370,13 @@ TEST_F(IMsgTest, OleObjectAttachmentsOpenAsStoragesAndCompoundFileStreams) {
     ASSERT_EQ(S_OK, a->DeleteProps(LPSPropTagArrayOf(gone), nullptr));
     EXPECT_EQ(MAPI_E_NOT_FOUND, a->OpenProperty(PR_ATTACH_DATA_OBJ, &IID_IStorage, 0, 0, none.unk()));
     EXPECT_EQ(MAPI_E_NO_SUPPORT, a->OpenProperty(PR_ATTACH_FILENAME_W, &IID_IStorage, 0, 0, none.unk()));
+
+    // An object attachment turned into an embedded message keeps no object bytes.
+    ASSERT_EQ(S_OK, HrSetOneProp(a.get(), &junk));
+    Ptr<IMessage> inner;
+    ASSERT_EQ(S_OK, a->OpenProperty(PR_ATTACH_DATA_OBJ, &IID_IMessage, 0, MAPI_CREATE | MAPI_MODIFY, inner.unk()));
+    EXPECT_EQ(MAPI_E_NOT_FOUND, a->OpenProperty(PR_ATTACH_DATA_OBJ, &IID_IStorage, 0, 0, none.unk()));
+    EXPECT_EQ(MAPI_E_NOT_FOUND, a->OpenProperty(PR_ATTACH_DATA_OBJ, &IID_IStreamDocfile, 0, 0, none.unk()));
 }
 
 }  // namespace
