@@ -1,5 +1,6 @@
 #include "framework/data/dbseams.h"
 
+#include "framework/core/superapp.h"
 #include "framework/data/sqlobject.h"
 #include "framework/data/sqltrace.h"
 #include "ui/msgbox.h"
@@ -26,6 +27,7 @@ constexpr MessageText kTexts[] = {
 }  // namespace
 
 BOOL DbLoadMessageText(UINT id, CString& text) {
+    if (CSuperApp* app = GetSuperApp()) return app->LoadMessageText(text, id);
     for (const auto& t : kTexts) {
         if (t.id == id) {
             text = t.text;
@@ -35,15 +37,25 @@ BOOL DbLoadMessageText(UINT id, CString& text) {
     return FALSE;
 }
 
-BOOL DbIsBreakRequested() { return FALSE; }
+BOOL DbIsBreakRequested() {
+    CSuperApp* app = GetSuperApp();
+    return app ? app->IsBreakRequested() : FALSE;
+}
 
 void DbReportConnectionError(CSQLObject& object) {
+    if (CSuperApp* app = GetSuperApp()) {
+        app->ReportConnectionError(&object, nullptr);
+        return;
+    }
     CString message;
     object.GetStatusMessage(message, nullptr, FALSE);
     MessageBoxW(nullptr, message, DbGetAppName(), MB_OK | MB_ICONSTOP);
 }
 
-CString DbGetAppName() { return CString(L"Orvantis"); }
+CString DbGetAppName() {
+    CSuperApp* app = GetSuperApp();
+    return app ? app->GetAppName() : CString(L"Orvantis");
+}
 
 int DbGetTraceMode() { return GetTraceMode(); }
 void DbSetTraceMode(int mode) { SetTraceMode(mode); }

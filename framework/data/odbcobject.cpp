@@ -381,6 +381,7 @@ BOOL CODBCObject::PrepareDriverOptions(LPCWSTR dsn, CString* connectString) {
 }
 
 BOOL CODBCObject::SetDriverOptions() {
+    m_backslashEscapes = FALSE;
     auto trace = [this](SQLRETURN rc) {
         if (!CheckSqlReturn(rc)) {
             CString text;
@@ -391,12 +392,17 @@ BOOL CODBCObject::SetDriverOptions() {
     if (IsSQLServer()) {
         trace(OdbcSetConnectAttr(1202, 0));
         trace(OdbcSetConnectAttr(1204, 1));
-    } else if (IsMySQL()) {
+    } else if (IsMySQLFamily()) {
+        // Generated literals double only "'": the server must not read "\" as an escape.
+        // Where the mode cannot be set, UsesBackslashEscapes tells the literal builders to
+        // double "\" as well.
         m_asyncExecution = FALSE;
+        m_backslashEscapes = TRUE;
         SQLHSTMT stmt = nullptr;
         if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &stmt))) {
             orv::OdbcText sql(L"SET sql_mode='NO_BACKSLASH_ESCAPES'");
             SQLRETURN rc = SQLExecDirectW(stmt, sql.get(), SQL_NTS);
+            if (SQL_SUCCEEDED(rc)) m_backslashEscapes = FALSE;
             std::swap(stmt, m_statement);  // diagnostics of that statement
             trace(rc);
             std::swap(stmt, m_statement);
@@ -418,6 +424,10 @@ BOOL CODBCObject::ReadDBMSName() {
 
 BOOL CODBCObject::IsSQLServer() { return Lower(m_dbmsName).Find(L"microsoft sql") >= 0; }
 BOOL CODBCObject::IsMySQL() { return Lower(m_dbmsName).Find(L"mysql") >= 0; }
+BOOL CODBCObject::IsMySQLFamily() {
+    CString name = Lower(m_dbmsName);
+    return name.Find(L"mysql") >= 0 || name.Find(L"mariadb") >= 0;
+}
 BOOL CODBCObject::IsFileMaker() { return Lower(m_dbmsName).Find(L"filemaker") >= 0; }
 
 void CODBCObject::ReportConnectFailure(BOOL showErrors, CString* errorText) {

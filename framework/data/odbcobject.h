@@ -20,6 +20,9 @@
 // - Values in built connection strings are brace-quoted ({...}, '}' doubled) when they hold
 //   ';', '=', '{' or '}', or begin or end with a blank; GetConnectStringValue reads such
 //   values back.
+// MySQL-family servers (the DBMS name holds "mysql" or "mariadb") get
+// "SET sql_mode='NO_BACKSLASH_ESCAPES'" after connecting; UsesBackslashEscapes says when that
+// failed.
 // Every ODBC result goes through CheckSqlReturn, which sets the framework status (see
 // sqlobject.h); GetDiagnosticText joins the driver's error records with "\r\n".
 // Transactions belong to the connection handle: BeginTransaction switches autocommit off,
@@ -169,6 +172,11 @@ public:
     virtual BOOL IsSQLServer();
     virtual BOOL IsMySQL();
     virtual BOOL IsFileMaker();
+    // A server of the MySQL family (MySQL or MariaDB, whichever driver names it).
+    BOOL IsMySQLFamily();
+    // TRUE on a MySQL-family connection where "NO_BACKSLASH_ESCAPES" could not be set: the
+    // server reads "\" in a literal as an escape, so literals must double it too.
+    BOOL UsesBackslashEscapes() const { return m_backslashEscapes; }
     virtual BOOL ReadDBMSName();
     virtual BOOL PrepareDriverOptions(LPCWSTR dsn, CString* connectString);
     virtual BOOL SetDriverOptions();
@@ -261,7 +269,8 @@ protected:
     unsigned short* m_rowStatus = nullptr;  // rowsetSize entries while the statement is scrollable
     unsigned long long m_rowsFetched = static_cast<unsigned long long>(-1);
     short m_lastOrientation = -1;
-    BOOL m_statementPrepared = FALSE;  // the statement handle holds a prepared statement
+    BOOL m_statementPrepared = FALSE;
+    BOOL m_backslashEscapes = FALSE;  // the statement handle holds a prepared statement
     CString m_dbmsName;
     CString m_dataSource;
     CString m_connectString;

@@ -7,6 +7,7 @@
 
 #include "base/textconv.h"
 #include "framework/data/dbprogress.h"
+#include "odbc_test_env.h"
 
 namespace stmtcases {
 
@@ -18,6 +19,18 @@ void Exec(CODBCObject& o, const wchar_t* sql) {
         o.GetStatusMessage(m, nullptr, FALSE);
         return std::string(orv::WideToUtf8(m.GetString()));
     }();
+}
+
+void SqliteTest::SetUp() {
+    static int counter = 0;
+    std::string name = "stmt" + std::to_string(++counter);
+    orvtest::AddSqliteDsn(name);
+    dsn_ = CString(std::wstring(name.begin(), name.end()).c_str());
+}
+
+void SqliteTest::Connect(CODBCObject& o) {
+    CString error;
+    ASSERT_TRUE(o.ConnectDataSource(dsn_, L"", L"", nullptr, 5, FALSE, &error, FALSE)) << error.GetString();
 }
 
 void PreparedParametersAndNull(CODBCObject& o) {

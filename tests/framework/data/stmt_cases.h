@@ -3,6 +3,8 @@
 // of long text and long binary on that database.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -34,6 +36,14 @@ public:
 };
 
 void Exec(CODBCObject& o, const wchar_t* sql);
+
+// Each test gets a data source of its own on a fresh SQLite3 file database.
+class SqliteTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void Connect(CODBCObject& o);
+    CString dsn_;
+};
 // Prepared INSERT with bound long, double, text and NULL parameters, read back.
 void PreparedParametersAndNull(CODBCObject& o);
 // `rows` rows read with FetchNext over a scrollable cursor (rowset 50) and forward-only.
