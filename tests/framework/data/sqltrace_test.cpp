@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "base/textconv.h"
+#include "framework/core/objectfactory.h"
+#include "framework/core/superapp.h"
 #include "framework/data/odbcobject.h"
 #include "framework/data/sqltrace.h"
 #include "framework/data/tracedlg.h"
@@ -244,6 +246,41 @@ TEST_F(SqlTrace, DialogModeShowsEachTextAndASecondDialogWhileOneShows) {
     EXPECT_EQ(log.shown, (std::vector<std::wstring>{L"first", L"while showing", L"second"}));
     EXPECT_EQ(log.created, 2);  // the shared dialog and the one for the trace while it showed
     EXPECT_FALSE(std::filesystem::exists(TracePath()));
+}
+
+// Without a creator of its own the trace asks the application's object factory.
+class RecordingFactory : public CObjectFactory {
+public:
+    explicit RecordingFactory(DialogLog& log) : m_log(log) {}
+    CTraceDlg* CreateTraceDialog(LPCTSTR text, CWnd*) override {
+        ++m_log.created;
+        return new RecordingTraceDlg(text, m_log);
+    }
+
+private:
+    DialogLog& m_log;
+};
+
+class FactoryApp : public CSuperApp {
+public:
+    explicit FactoryApp(DialogLog& log) : m_factory(log) {}
+    CObjectFactory* GetObjectFactory() override { return &m_factory; }
+
+private:
+    RecordingFactory m_factory;
+};
+
+TEST_F(SqlTrace, DialogModeMakesItsDialogsThroughTheApplicationFactory) {
+    DialogLog log;
+    FactoryApp app(log);
+    ASSERT_EQ(GetSuperApp(), &app);
+    orv::trace::SetTraceDialogCreator(nullptr);
+    SetTraceMode(TRACE_DIALOG);
+    WriteTrace(L"select * from T");
+    SetTraceMode(TRACE_OFF);
+    orv::trace::SetTraceDialogCreator(nullptr);  // the shared dialog goes before the application
+    EXPECT_EQ(log.shown, (std::vector<std::wstring>{L"select * from T"}));
+    EXPECT_EQ(log.created, 1);
 }
 
 // The database layer's own traces reach the file: the DBMS name after a connect and the
