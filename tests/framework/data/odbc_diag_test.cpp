@@ -43,6 +43,7 @@ TEST_F(SqliteDiagnostics, ErrorTextWithAndWithoutDriverPrefixes) {
                           Case{TRUE, L"no such table: nosuch (1)"}}) {
         EXPECT_FALSE(Exec(L"SELECT * FROM nosuch"));
         EXPECT_EQ(o.GetStatus(), DBSTATUS_ERROR);
+        EXPECT_EQ(o.CheckWarningsOnly(), -1);  // an error, not only warnings (records stay)
         CString text = L"kept";  // the records are appended
         int native = -1;
         EXPECT_TRUE(o.GetDiagnosticText(text, &native, c.strip));
@@ -73,6 +74,7 @@ TEST_F(SqliteDiagnostics, WarningsAreTracedOnlyWhenTheTraceIsOn) {
     SetTraceMode(TRACE_OFF);
     EXPECT_TRUE(nextPiece());
     EXPECT_EQ(o.GetStatus(), DBSTATUS_SUCCESS_WITH_INFO);
+    EXPECT_EQ(o.CheckWarningsOnly(), 1);
     SetTraceMode(TRACE_FILE);
     orv::trace::CloseTraceFile();
     EXPECT_FALSE(std::filesystem::exists(TracePath()));
