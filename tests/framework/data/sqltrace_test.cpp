@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -142,6 +143,25 @@ TEST_F(SqlTrace, ModesZeroAndTwoAndAReadOnlyFileWriteNothing) {
     std::string file = ReadFile(TracePath());
     EXPECT_EQ(file.rfind("kept\r\n\r\n", 0), 0u) << file;
     EXPECT_NE(file.find(" appended"), std::string::npos);
+}
+
+// A temporary directory that others may write to is refused: no trace file at all, rather
+// than one somewhere else.
+TEST_F(SqlTrace, NoFileWhenTheTemporaryDirectoryIsRefused) {
+    const std::string saved = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    auto open = std::filesystem::path(saved) / "opentmp";
+    auto mine = open / ("orvantis-" + std::to_string(::getuid()));
+    std::filesystem::create_directories(mine);
+    ::chmod(mine.c_str(), 0777);
+    ::setenv("TMPDIR", open.c_str(), 1);
+    EXPECT_TRUE(orv::trace::GetTraceFilePath().IsEmpty());
+    SetTraceMode(TRACE_FILE);
+    WriteTrace(L"nowhere");
+    SetTraceMode(TRACE_OFF);
+    ::setenv("TMPDIR", saved.c_str(), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(mine));
+    EXPECT_FALSE(std::filesystem::exists("C:"));
+    EXPECT_FALSE(orv::trace::GetTraceFilePath().IsEmpty());
 }
 
 // The text of entry e of writer t: its own letter, a length that varies from 20 to 420.
