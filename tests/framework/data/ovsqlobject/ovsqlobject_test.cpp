@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -30,6 +31,15 @@ constexpr LPCWSTR kAdmin = L"Settings\\AdminOptions";
 int AdminValue(LPCWSTR entry) { return static_cast<int>(theApp.GetProfileInt(kAdmin, entry, -7)); }
 void SetAdmin(LPCWSTR entry, int value) { theApp.WriteProfileInt(kAdmin, entry, value); }
 void ClearAdmin() { theApp.WriteProfileString(kAdmin, nullptr, nullptr); }
+
+// A data source on a fresh SQLite3 database, named uniquely (the driver manager keeps what it
+// read of the ini files, so a name is never reused within a run).
+std::wstring FreshDsn() {
+    static int counter = 0;
+    std::string name = "OvSqlDsn" + std::to_string(++counter);
+    orvtest::AddSqliteDsn(name);
+    return std::wstring(name.begin(), name.end());
+}
 
 class OVSQLObjectTest : public testing::Test {
 protected:
@@ -104,16 +114,16 @@ TEST(OVSQLObjectNames, FieldTypeNamesAndSqlServerVersions) {
 }
 
 TEST_F(OVSQLObjectTest, ConnectTextMasksThePassword) {
-    orvtest::AddSqliteDsn("OvMaskDsn");
+    const std::wstring dsn = FreshDsn();
     struct Case {
         LPCWSTR password;
         LPCWSTR masked;
     };
     for (const Case& c : {Case{L"s3cr;et", L"*******"}, Case{L"", L""}}) {
         COVSQLObject object;
-        ASSERT_TRUE(object.ConnectDataSource(L"OvMaskDsn", L"anna", c.password, nullptr, 17, FALSE, nullptr, FALSE));
+        ASSERT_TRUE(object.ConnectDataSource(dsn.c_str(), L"anna", c.password, nullptr, 17, FALSE, nullptr, FALSE));
         CString expected;
-        expected.Format(L"Connect DSN:OvMaskDsn, Login:anna, Password:%s,Database:  TimeOut:17", c.masked);
+        expected.Format(L"Connect DSN:%s, Login:anna, Password:%s,Database:  TimeOut:17", dsn.c_str(), c.masked);
         EXPECT_EQ(object.GetLastCallText(), expected);
         EXPECT_EQ(object.GetSqlServerMode(), 4);  // not SQL Server
     }
@@ -139,10 +149,10 @@ public:
 };
 
 TEST_F(OVSQLObjectTest, CloneKeepsItsOwnSettingsOnTheSameConnection) {
-    orvtest::AddSqliteDsn("OvCloneDsn");
+    const std::wstring dsn = FreshDsn();
     SetAdmin(L"DefaultDBVarcharLength", 40);
     COVSQLObject object(TRUE);
-    ASSERT_TRUE(object.ConnectDataSource(L"OvCloneDsn", L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
+    ASSERT_TRUE(object.ConnectDataSource(dsn.c_str(), L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
     CTestAbort abort;
     object.SetBreakChecker(&abort);
     EXPECT_TRUE(object.IsBreakRequested());
@@ -162,9 +172,9 @@ TEST_F(OVSQLObjectTest, CloneKeepsItsOwnSettingsOnTheSameConnection) {
 }
 
 TEST_F(OVSQLObjectTest, IdentifierQuoteAndDefaultVarcharLength) {
-    orvtest::AddSqliteDsn("OvQuoteDsn");
+    const std::wstring dsn = FreshDsn();
     COVSQLObject object;
-    ASSERT_TRUE(object.ConnectDataSource(L"OvQuoteDsn", L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
+    ASSERT_TRUE(object.ConnectDataSource(dsn.c_str(), L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
     CString quote;
     EXPECT_TRUE(object.GetIdentifierQuoteChar(&quote));
     EXPECT_FALSE(quote.IsEmpty());
@@ -186,9 +196,9 @@ CString ColumnText(CSQLObject& object, int column) {
 }
 
 TEST_F(OVSQLObjectTest, StatementsAreTheLastCallAndWarningsAreCut) {
-    orvtest::AddSqliteDsn("OvStmtDsn");
+    const std::wstring dsn = FreshDsn();
     CSyncOVSQLObject object(TRUE);
-    ASSERT_TRUE(object.ConnectDataSource(L"OvStmtDsn", L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
+    ASSERT_TRUE(object.ConnectDataSource(dsn.c_str(), L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
     ASSERT_TRUE(object.ExecDirect(L"create table t(x integer)", FALSE));
     ASSERT_TRUE(object.ExecDirect(L"create trigger warn before insert on t when new.x = 7 begin "
                                   L"select raise(abort, 'BEGIN_WARNING_ONLY:only seven is refused'); end",
@@ -209,7 +219,7 @@ TEST_F(OVSQLObjectTest, StatementsAreTheLastCallAndWarningsAreCut) {
 }
 
 TEST_F(OVSQLObjectTest, ForcedForwardOnlyAndColumnTrace) {
-    orvtest::AddSqliteDsn("OvCursorDsn");
+    const std::wstring dsn = FreshDsn();
     std::vector<CString> trace;
     orv::trace::SetTraceWriter([&](const CString& text) { trace.push_back(text); });
     for (int force : {0, 1}) {
@@ -217,7 +227,7 @@ TEST_F(OVSQLObjectTest, ForcedForwardOnlyAndColumnTrace) {
         SetAdmin(L"SQLTrace", 1);
         SetAdmin(L"DefaultDBVarcharLength", 64);
         COVSQLObject object;
-        ASSERT_TRUE(object.ConnectDataSource(L"OvCursorDsn", L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
+        ASSERT_TRUE(object.ConnectDataSource(dsn.c_str(), L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
         trace.clear();
         ASSERT_TRUE(object.ExecDirect(L"select 1 as one, 'a' as two union all select 2, 'b'", TRUE, TRUE,
                                       DBCURSOR_STATIC));
@@ -242,13 +252,13 @@ constexpr UINT kPosted = WM_APP + 11;
 constexpr UINT kSent = WM_APP + 12;
 
 TEST_F(OVSQLObjectTest, ExecInThreadKeepsHandlingMessages) {
-    orvtest::AddSqliteDsn("OvThreadDsn");
+    const std::wstring dsn = FreshDsn();
     CODBCObject holder;
-    ASSERT_TRUE(holder.ConnectDataSource(L"OvThreadDsn", L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
+    ASSERT_TRUE(holder.ConnectDataSource(dsn.c_str(), L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
     ASSERT_TRUE(holder.ExecDirect(L"create table t(x integer)", FALSE));
 
     CSyncOVSQLObject object(TRUE);
-    ASSERT_TRUE(object.ConnectDataSource(L"OvThreadDsn", L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
+    ASSERT_TRUE(object.ConnectDataSource(dsn.c_str(), L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
     ASSERT_TRUE(holder.BeginTransaction(nullptr));
     ASSERT_TRUE(holder.ExecDirect(L"insert into t values(1)", FALSE));  // holds the write lock
 
