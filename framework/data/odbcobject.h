@@ -20,6 +20,9 @@
 // - Values in built connection strings are brace-quoted ({...}, '}' doubled) when they hold
 //   ';', '=', '{' or '}', or begin or end with a blank; GetConnectStringValue reads such
 //   values back.
+// MySQL-family servers (the DBMS name holds "mysql" or "mariadb") get
+// "SET sql_mode='NO_BACKSLASH_ESCAPES'" after connecting; UsesBackslashEscapes says when that
+// failed.
 // Every ODBC result goes through CheckSqlReturn, which sets the framework status (see
 // sqlobject.h); GetDiagnosticText joins the driver's error records with "\r\n".
 // Transactions belong to the connection handle: BeginTransaction switches autocommit off,
@@ -31,6 +34,7 @@
 #include "framework/data/hndusers.h"
 #include "framework/data/odbcapi.h"
 #include "framework/data/sqlobject.h"
+#include "framework/data/columnbinding.h"
 
 class CODBCObject : public CSQLObject {
     DECLARE_DYNAMIC(CODBCObject)
@@ -60,6 +64,94 @@ public:
     BOOL SupportsTablePrivileges() override;
     void* GetConnectionHandle() override { return m_connection; }
 
+    // ---- statements, parameters and block fetch (odbcstatement.cpp) ---------------------
+    // One statement handle per object, allocated by the first AllocStatement and reused for
+    // every later statement; every statement first closes the previous one (cursor, bindings,
+    // parameters, rowset state). ExecDirect runs asynchronously when UsesAsyncExecution:
+    // where the driver has asynchronous statements it is polled, otherwise the call runs on a
+    // helper thread while this thread waits in short steps; either way the elapsed-time text
+    // shows from 5 seconds on and IsBreakRequested can stop it (SQLCancel; FALSE, status 0).
+    BOOL SetMaxRows(long long rows) override;
+    long long GetRowsFetched() override { return static_cast<long long>(m_rowsFetched); }
+    BOOL FetchFirst() override;
+    BOOL FetchNext() override;
+    BOOL FetchAbsolute(long long row) override;
+    BOOL FetchRelative(long long rows) override;
+    BOOL FetchPrior() override;
+    BOOL FetchLast() override;
+    BOOL MoveWithinRowset(int delta) override;
+    long long GetRowNumber(int kind) override;
+    BOOL MoreResults() override;
+    long long GetRowCount() override;
+    int GetResultColumnCount() override;
+    int GetParameterCount() override;
+    BOOL GetScrollSupport(int kind, int* best) override;
+    BOOL BindParameter(int index, int valueType, int sqlType, void* value, long long length, int direction,
+                       BOOL useDefault) override;
+    BOOL FreeParameters() override;
+    BOOL Prepare(LPCWSTR sql, BOOL useCursor, int cursorKind) override;
+    BOOL Execute(BOOL bindColumns, PutLongDataCallback callback = nullptr, void* context = nullptr) override;
+    BOOL ExecDirect(LPCWSTR sql, BOOL bindColumns = TRUE, BOOL useCursor = FALSE, int cursorKind = 0,
+                    PutLongDataCallback callback = nullptr, void* context = nullptr) override;
+    BOOL PrepareProcedureCall(LPCWSTR name, LONG* result, int reserved, BOOL useCursor, int cursorKind) override;
+    BOOL SetAsyncMode(BOOL on) override;
+    virtual orvodbc::SQLRETURN FetchInRowset(short orientation, long long offset);
+    virtual BOOL SetCursorType(int kind);
+    virtual BOOL ExecuteAsync(LPCWSTR sql, BOOL bindColumns, PutLongDataCallback callback, void* context);
+    // Drops the statement handle (after closing the statement).
+    BOOL FreeStatement();
+    BOOL IsScrollable() const { return m_scrollable; }
+
+    // ---- result columns and long data (odbccolumns.cpp) ---------------------------------
+    CDBColumnBinding* CreateColumnBinding() override;
+    BOOL DescribeColumn(int column, CDBColumnInfo& info) override;
+    BOOL BindColumn(int column, int fieldType, void* buffer, long long length, long long* indicator) override;
+    BOOL GetData(int column, int fieldType, void* buffer, long long length, long long* indicator) override;
+    BOOL FreeColumnBindings() override;
+    BOOL GetColumnText(int column, CString& out, int fieldType) override;
+    BOOL ConvertValue(CString& out, LPCWSTR text, int fieldType) override;
+    void* GetLongData(int column, CBlob* target, int* outcome) override;
+    virtual orvodbc::SQLRETURN PutLongData(PutLongDataCallback callback, void* context);
+    virtual int GetDefaultTextLength();
+    virtual int GetMaxTextLength() { return -1; }
+
+    // Thin wrappers of the statement functions: one ODBC call each, result unchanged.
+    virtual orvodbc::SQLRETURN OdbcSetStmtAttr(orvodbc::SQLINTEGER attribute, orvodbc::SQLULEN value);
+    virtual orvodbc::SQLRETURN OdbcGetStmtAttr(orvodbc::SQLINTEGER attribute, orvodbc::SQLPOINTER value);
+    virtual orvodbc::SQLRETURN OdbcGetInfo(orvodbc::SQLUSMALLINT infoType, orvodbc::SQLPOINTER value,
+                                           orvodbc::SQLSMALLINT length, orvodbc::SQLSMALLINT* outLength);
+    virtual orvodbc::SQLRETURN OdbcPrepare(LPCWSTR sql);
+    virtual orvodbc::SQLRETURN OdbcExecute();
+    virtual orvodbc::SQLRETURN OdbcExecDirect(LPCWSTR sql);
+    virtual orvodbc::SQLRETURN OdbcParamData(orvodbc::SQLPOINTER* token);
+    virtual orvodbc::SQLRETURN OdbcPutData(orvodbc::SQLPOINTER data, orvodbc::SQLLEN length);
+    virtual orvodbc::SQLRETURN OdbcBindParameter(orvodbc::SQLUSMALLINT number, orvodbc::SQLSMALLINT direction,
+                                                 orvodbc::SQLSMALLINT cType, orvodbc::SQLSMALLINT sqlType,
+                                                 orvodbc::SQLULEN columnSize, orvodbc::SQLPOINTER value,
+                                                 orvodbc::SQLLEN bufferLength, orvodbc::SQLLEN* indicator);
+    virtual orvodbc::SQLRETURN OdbcNumResultCols(orvodbc::SQLSMALLINT* count);
+    virtual orvodbc::SQLRETURN OdbcNumParams(orvodbc::SQLSMALLINT* count);
+    virtual orvodbc::SQLRETURN OdbcDescribeCol(orvodbc::SQLUSMALLINT column, orvodbc::SQLWCHAR* name,
+                                               orvodbc::SQLSMALLINT nameChars, orvodbc::SQLSMALLINT* nameLength,
+                                               orvodbc::SQLSMALLINT* sqlType, orvodbc::SQLULEN* columnSize,
+                                               orvodbc::SQLSMALLINT* decimalDigits, orvodbc::SQLSMALLINT* nullable);
+    virtual orvodbc::SQLRETURN OdbcColAttribute(orvodbc::SQLUSMALLINT column, orvodbc::SQLUSMALLINT field,
+                                                orvodbc::SQLPOINTER text, orvodbc::SQLSMALLINT textBytes,
+                                                orvodbc::SQLSMALLINT* textLength, orvodbc::SQLLEN* number);
+    virtual orvodbc::SQLRETURN OdbcBindCol(orvodbc::SQLUSMALLINT column, orvodbc::SQLSMALLINT cType,
+                                           orvodbc::SQLPOINTER buffer, orvodbc::SQLLEN length,
+                                           orvodbc::SQLLEN* indicator);
+    virtual orvodbc::SQLRETURN OdbcFetch();
+    virtual orvodbc::SQLRETURN OdbcExtendedFetch(orvodbc::SQLUSMALLINT orientation, orvodbc::SQLLEN offset,
+                                                 orvodbc::SQLULEN* rowsFetched, orvodbc::SQLUSMALLINT* rowStatus);
+    virtual orvodbc::SQLRETURN OdbcGetData(orvodbc::SQLUSMALLINT column, orvodbc::SQLSMALLINT cType,
+                                           orvodbc::SQLPOINTER buffer, orvodbc::SQLLEN length,
+                                           orvodbc::SQLLEN* indicator);
+    virtual orvodbc::SQLRETURN OdbcRowCount(orvodbc::SQLLEN* count);
+    virtual orvodbc::SQLRETURN OdbcMoreResults();
+    virtual orvodbc::SQLRETURN OdbcCloseCursor();
+    virtual orvodbc::SQLRETURN OdbcCancel();
+
     // Added operations
     virtual BOOL AllocEnvironment();
     virtual BOOL GetDataSourceEntry(int direction, CString& name, CString* description);
@@ -80,6 +172,11 @@ public:
     virtual BOOL IsSQLServer();
     virtual BOOL IsMySQL();
     virtual BOOL IsFileMaker();
+    // A server of the MySQL family (MySQL or MariaDB, whichever driver names it).
+    BOOL IsMySQLFamily();
+    // TRUE on a MySQL-family connection where "NO_BACKSLASH_ESCAPES" could not be set: the
+    // server reads "\" in a literal as an escape, so literals must double it too.
+    BOOL UsesBackslashEscapes() const { return m_backslashEscapes; }
     virtual BOOL ReadDBMSName();
     virtual BOOL PrepareDriverOptions(LPCWSTR dsn, CString* connectString);
     virtual BOOL SetDriverOptions();
@@ -94,6 +191,16 @@ public:
     virtual orvodbc::SQLRETURN OdbcSetConnectAttrText(orvodbc::SQLINTEGER attribute, LPCWSTR value);
     virtual orvodbc::SQLRETURN OdbcGetConnectOption(orvodbc::SQLUSMALLINT option, orvodbc::SQLPOINTER value);
     virtual orvodbc::SQLRETURN OdbcDriverConnect(LPCWSTR in, CString& out, orvodbc::SQLUSMALLINT completion);
+    virtual orvodbc::SQLRETURN OdbcConnect(LPCWSTR dsn, LPCWSTR login, LPCWSTR password);
+    // SQLError on the environment, connection and statement of this object.
+    virtual orvodbc::SQLRETURN OdbcError(orvodbc::SQLWCHAR* state, orvodbc::SQLINTEGER* native,
+                                         orvodbc::SQLWCHAR* message, orvodbc::SQLSMALLINT messageChars,
+                                         orvodbc::SQLSMALLINT* length);
+    virtual orvodbc::SQLRETURN OdbcGetFunctions(orvodbc::SQLUSMALLINT function, orvodbc::SQLUSMALLINT* supported);
+    virtual orvodbc::SQLRETURN OdbcDataSources(orvodbc::SQLUSMALLINT direction, orvodbc::SQLWCHAR* name,
+                                               orvodbc::SQLSMALLINT nameChars, orvodbc::SQLSMALLINT* nameLength,
+                                               orvodbc::SQLWCHAR* description, orvodbc::SQLSMALLINT descriptionChars,
+                                               orvodbc::SQLSMALLINT* descriptionLength);
     virtual orvodbc::SQLRETURN OdbcTransact(orvodbc::SQLUSMALLINT type);
     virtual orvodbc::SQLRETURN OdbcDisconnect();
     virtual orvodbc::SQLRETURN OdbcFreeStmt(orvodbc::SQLUSMALLINT option);
@@ -101,6 +208,33 @@ public:
     virtual orvodbc::SQLRETURN OdbcFreeEnv();
     // SQLGetInfo into a 512-character buffer; the text when accepted, else empty.
     virtual BOOL GetInfoString(orvodbc::SQLUSMALLINT infoType, CString& out);
+
+    // ---- browsing and catalog queries (odbccatalog.cpp) ----------------------------------
+    // SQLBrowseConnect with a 2000-character output buffer; out = the driver's output text.
+    virtual orvodbc::SQLRETURN OdbcBrowseConnect(LPCWSTR in, CString& out);
+    // Catalog functions on this object's statement. A null text is passed as null (length 0),
+    // any other with SQL_NTS; QueryColumns passes an empty text as null too.
+    virtual orvodbc::SQLRETURN OdbcTables(LPCWSTR catalog, LPCWSTR schema, LPCWSTR table, LPCWSTR types);
+    virtual orvodbc::SQLRETURN OdbcTablePrivileges(LPCWSTR catalog, LPCWSTR schema, LPCWSTR table);
+    virtual orvodbc::SQLRETURN OdbcColumns(LPCWSTR catalog, LPCWSTR schema, LPCWSTR table, LPCWSTR column);
+    virtual orvodbc::SQLRETURN QueryColumns(LPCWSTR catalog, LPCWSTR schema, LPCWSTR table, LPCWSTR column);
+    virtual orvodbc::SQLRETURN OdbcStatistics(LPCWSTR catalog, LPCWSTR schema, LPCWSTR table,
+                                              orvodbc::SQLUSMALLINT unique, orvodbc::SQLUSMALLINT accuracy);
+    virtual orvodbc::SQLRETURN OdbcPrimaryKeys(LPCWSTR catalog, LPCWSTR schema, LPCWSTR table);
+    virtual orvodbc::SQLRETURN OdbcForeignKeys(LPCWSTR pkCatalog, LPCWSTR pkSchema, LPCWSTR pkTable,
+                                               LPCWSTR fkCatalog, LPCWSTR fkSchema, LPCWSTR fkTable);
+
+    // Connects with a connection string through SQLBrowseConnect. On success connectString
+    // becomes the driver's result (it may hold the password: callers must not store or log it
+    // in clear), the login its "UID" (else the user's name); the object's password, data
+    // source and connection string stay as they were. A driver that asks for more attributes
+    // (SQL_NEED_DATA) counts as a failure. Failures go to errorText, else to the trace.
+    BOOL ConnectBrowse(CString& connectString, int timeout, int reserved, CString* errorText);
+    // The primary-key columns (SQLPrimaryKeys) or the columns (SQLColumns) of a table, with
+    // the result columns bound (rowset size 1): the caller walks the rows with FetchNext and
+    // reads their values; an empty schema counts as not given.
+    BOOL QueryPrimaryKeys(LPCWSTR table, LPCWSTR schema);
+    BOOL QueryTableColumns(LPCWSTR table, LPCWSTR schema);
 
     void CopySettings(CODBCObject& source);
     BOOL FreeConnectionHandle();
@@ -119,9 +253,10 @@ public:
 protected:
     static void AddEnvironmentHandleUser();
     // Runs the steps every connect shares; `kind` chooses the differences.
-    enum class ConnectKind { DataSource, Completion, String };
+    enum class ConnectKind { DataSource, Completion, String, Browse };
     BOOL ConnectCommon(ConnectKind kind, LPCWSTR dsn, LPCWSTR login, LPCWSTR password, LPCWSTR database,
-                       int timeout, BOOL showErrors, CString* errorText, BOOL readOnly, LPCWSTR connectString);
+                       int timeout, BOOL showErrors, CString* errorText, BOOL readOnly, LPCWSTR connectString,
+                       CString* browseResult = nullptr);
     void ReportConnectFailure(BOOL showErrors, CString* errorText);
     // Ends a transaction (SQL_COMMIT or SQL_ROLLBACK) and switches autocommit on again.
     BOOL EndTransaction(orvodbc::SQLUSMALLINT type);
@@ -131,9 +266,11 @@ protected:
     BOOL m_showExecutingText = TRUE;
     orvodbc::SQLHDBC m_connection = nullptr;
     orvodbc::SQLHSTMT m_statement = nullptr;
-    unsigned short* m_rowStatus = nullptr;
+    unsigned short* m_rowStatus = nullptr;  // rowsetSize entries while the statement is scrollable
     unsigned long long m_rowsFetched = static_cast<unsigned long long>(-1);
     short m_lastOrientation = -1;
+    BOOL m_statementPrepared = FALSE;
+    BOOL m_backslashEscapes = FALSE;  // the statement handle holds a prepared statement
     CString m_dbmsName;
     CString m_dataSource;
     CString m_connectString;
@@ -147,3 +284,8 @@ BOOL GetConnectStringValue(LPCWSTR connectString, LPCWSTR key, CString& out);
 CString QuoteConnectStringValue(LPCWSTR value);
 // ODBC.INI value of a data source (user and system data sources).
 BOOL ReadOdbcIniValue(LPCWSTR section, LPCWSTR key, CString& out);
+// The default directory of file data sources (ODBC.INI "ODBC File DSN", "DefaultDSNDir").
+BOOL GetDefaultFileDsnDirectory(CString& out);
+// Appends the names (with extension) of the "*.dsn" files of that directory; names stays as it
+// was when the directory cannot be searched. TRUE when names then holds more than one entry.
+BOOL ListFileDsns(CStringArray& names);

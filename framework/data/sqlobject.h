@@ -81,6 +81,43 @@ inline bool IsLongDataType(int fieldType) { return fieldType == DBFT_BLOBVARCHAR
 BOOL GetComputerNameString(CString& name);
 
 class CHndUsers;
+class CDBColumnInfo;
+class CDBColumnBinding;
+class CBlob;
+class CFile;
+class CMapStringToString;
+
+// Supplies the value of a long (data-at-execution) parameter piece by piece: called with the
+// parameter number, a buffer, the most bytes it may take, the offset of this piece in the
+// value and the caller's context; returns the bytes written, 0 at the end of the value, or a
+// negative number for a NULL value.
+typedef long long (*PutLongDataCallback)(int number, void* buffer, long long maxBytes, long long offset,
+                                         void* context);
+
+// Framework cursor kinds of a statement.
+enum : int {
+    DBCURSOR_FORWARD_ONLY = 0,
+    DBCURSOR_STATIC = 1,
+    DBCURSOR_DYNAMIC = 2,
+    DBCURSOR_KEYSET = 3,
+    DBCURSOR_BEST = 4,
+};
+
+// Directions of a statement parameter.
+enum : int { DBPARAM_INPUT = 0, DBPARAM_OUTPUT = 1, DBPARAM_INPUT_OUTPUT = 2 };
+
+// One bound statement parameter. `value` is the caller's buffer (not copied: it must live
+// until the statement has run); `length` is in bytes (the whole value for long data);
+// `indicator` is the length/indicator cell the driver reads.
+struct CDBParameter {
+    int number = 0;
+    int direction = DBPARAM_INPUT;
+    int valueType = 0;
+    int sqlType = 0;
+    void* value = nullptr;
+    long long length = 0;
+    long long indicator = 0;
+};
 
 class CSQLObject : public CObject {
     DECLARE_DYNAMIC(CSQLObject)
@@ -133,6 +170,78 @@ public:
                                       const CStringArray& conditions);
     virtual BOOL IsBreakRequested();
     virtual BOOL ReservedConnectionHook() { return FALSE; }
+
+    // ---- statements, parameters and block fetch ----------------------------------------
+    // A query: ExecDirect (sql, bind columns) or Prepare + BindParameter... + Execute (bind
+    // columns), then FetchNext until it returns FALSE with status 2; values are read between
+    // fetches. An update: the same without binding, then GetRowCount. A scrollable cursor
+    // (kinds 1-3, or 4 when the driver offers one) fetches rowsetSize rows per driver call and
+    // walks them in memory; a forward-only statement fetches one row per call.
+    virtual BOOL BindColumnLong(int column, LONG* buffer, long long* indicator);
+    virtual BOOL BindColumnDouble(int column, double* buffer, long long* indicator);
+    virtual BOOL BindColumnShort(int column, short* buffer, long long* indicator);
+    virtual BOOL BindColumnText(int column, void* buffer, long long length, long long* indicator);
+    virtual BOOL BindColumn(int column, int fieldType, void* buffer, long long length, long long* indicator);
+    virtual BOOL BindParameterLong(int index, LONG* value, int direction, BOOL useDefault);
+    virtual BOOL BindParameterDouble(int index, double* value, int direction, BOOL useDefault);
+    virtual BOOL BindParameterShort(int index, short* value, int direction, BOOL useDefault);
+    virtual BOOL BindParameterText(int index, void* value, long long length, int direction, BOOL useDefault);
+    virtual BOOL BindParameter(int index, int valueType, int sqlType, void* value, long long length, int direction,
+                               BOOL useDefault);
+    virtual BOOL Prepare(LPCWSTR sql, BOOL useCursor, int cursorKind);
+    virtual BOOL Execute(BOOL bindColumns, PutLongDataCallback callback = nullptr, void* context = nullptr);
+    virtual BOOL ExecDirect(LPCWSTR sql, BOOL bindColumns = TRUE, BOOL useCursor = FALSE, int cursorKind = 0,
+                            PutLongDataCallback callback = nullptr, void* context = nullptr);
+    virtual BOOL PrepareProcedureCall(LPCWSTR name, LONG* result, int reserved, BOOL useCursor, int cursorKind);
+    virtual BOOL SetAsyncMode(BOOL on);
+    virtual BOOL SetMaxRows(long long rows) = 0;
+    virtual long long GetRowCount() { return -1; }
+    virtual int GetResultColumnCount() { return -1; }
+    virtual int GetParameterCount() { return -1; }
+    virtual long long GetRowsFetched() = 0;
+    virtual BOOL DescribeColumn(int column, CDBColumnInfo& info) = 0;
+    virtual BOOL FetchFirst() = 0;
+    virtual BOOL FetchNext() = 0;
+    virtual BOOL FetchAbsolute(long long row) = 0;
+    virtual BOOL FetchRelative(long long rows) = 0;
+    virtual BOOL FetchPrior() = 0;
+    virtual BOOL FetchLast() = 0;
+    virtual BOOL MoveWithinRowset(int delta) = 0;
+    virtual long long GetRowNumber(int kind) = 0;
+    virtual BOOL MoreResults() { return FALSE; }
+    virtual BOOL GetScrollSupport(int kind, int* best);
+    virtual BOOL FreeParameters();
+    int GetCurrentRow() const { return m_currentRow; }
+    // The cursor's row inside the fetched block, as the column bindings follow it.
+    const int* GetCurrentRowPointer() const { return &m_currentRow; }
+
+    // ---- result columns, row values and long data --------------------------------------
+    virtual CDBColumnBinding* CreateColumnBinding();
+    virtual BOOL GetRowValues(CStringArray& values);
+    virtual BOOL GetRowValuesByName(CMapStringToString& values);
+    virtual BOOL GetRowText(CString& out, LPCWSTR separator);
+    // The long value of `column` (1-based): into target when given, else into the column's
+    // own block; null for NULL or on failure. *outcome: 0 read (or NULL), 6 driver error,
+    // 7 out of memory, 9 stopped by the user or no such column.
+    virtual void* GetLongData(int column, CBlob* target, int* outcome);
+    virtual BOOL GetColumnText(int column, CString& out, int fieldType);
+    virtual BOOL WriteColumnToFile(int column, CFile& file);
+    virtual BOOL GetDataLong(int column, LONG* buffer, long long* indicator);
+    virtual BOOL GetDataDouble(int column, double* buffer, long long* indicator);
+    virtual BOOL GetDataShort(int column, short* buffer, long long* indicator);
+    virtual BOOL GetDataText(int column, void* buffer, long long length, long long* indicator);
+    virtual BOOL GetData(int column, int fieldType, void* buffer, long long length, long long* indicator);
+    virtual BOOL ConvertValue(CString& out, LPCWSTR text, int fieldType) = 0;
+    // Frees the bindings and throws the framework exception that names the column; does not return.
+    [[noreturn]] virtual void OnColumnOutOfMemory(CDBColumnBinding* binding);
+    virtual BOOL BindColumns(int maxTextLength, BOOL asLongText);
+    virtual BOOL FreeColumnBindings();
+    int GetBindingCount() const { return static_cast<int>(m_bindings.GetSize()); }
+    // The binding of result column `column` (1-based), null when there is none.
+    CDBColumnBinding* GetBinding(int column) const;
+    // Copies the current row's value of a (non-long) binding as the framework hands it out:
+    // empty for NULL, converted when formatValues is set and the type is not 6.
+    void ConvertedValue(CDBColumnBinding& binding, int fieldType, CString& out);
 
     int GetRowsetSize() const { return m_rowsetSize; }
     const CString& GetLogin() const { return m_login; }

@@ -71,6 +71,13 @@ IMessage* NewOwnedMessage(StoreRef store, MessageOwner* owner, MessageData data,
 // The platform's own address book (mapi/addrbook.h), one reference.
 IAddrBook* NewAddressBook();
 
+// Holds a reference to a COM object (for a lambda); the last holder releases it.
+template <class T>
+std::shared_ptr<T> Keep(T* obj) {
+    obj->AddRef();
+    return std::shared_ptr<T>(obj, [](T* o) { o->Release(); });
+}
+
 // Error texts kept for GetLastError.
 HRESULT MakeMapiError(HRESULT hr, const std::wstring& text, ULONG flags, LPMAPIERROR* out);
 

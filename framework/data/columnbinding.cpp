@@ -1,0 +1,129 @@
+#include "framework/data/columnbinding.h"
+
+#include <new>
+
+#include "base/exceptions.h"
+#include "framework/data/odbcapi.h"
+#include "framework/data/odbcobject.h"
+#include "framework/data/sqlobject.h"
+
+static_assert(sizeof(long long) == sizeof(orvodbc::SQLLEN), "indicators are SQLLEN cells");
+
+CDBColumnBinding::~CDBColumnBinding() {
+    FreeBuffer();
+    FreeLongData();
+}
+
+void CDBColumnBinding::FreeLongData() {
+    longData.Unlock();
+    longData.Free();
+    longDataSize = 0;
+    longDataValueSize = 0;
+}
+
+void CDBColumnBinding::FreeBuffer() {
+    buffer.reset();
+    indicators.reset();
+    m_rows = 0;
+}
+
+BOOL CDBColumnBinding::Bind(CSQLObject& object) {
+    if (IsLongDataType(fieldType)) {
+        bindType = 0;
+        isLong = TRUE;
+        return TRUE;
+    }
+    currentRow = object.GetCurrentRowPointer();
+    long long characters = (displaySize > 0 ? displaySize : defaultSize) + 1;
+    elementSize = characters * 2;
+    bindType = DBFT_VARCHAR;
+    int rows = object.GetRowsetSize() > 0 ? object.GetRowsetSize() : 1;
+    try {
+        buffer.reset(new unsigned char[static_cast<std::size_t>(rows * elementSize)]());
+        indicators.reset(new long long[static_cast<std::size_t>(rows)]());
+    } catch (const std::bad_alloc&) {
+        FreeBuffer();
+        object.OnColumnOutOfMemory(this);
+    } catch (CMemoryException* e) {
+        e->Delete();
+        FreeBuffer();
+        object.OnColumnOutOfMemory(this);
+    }
+    m_rows = rows;
+    if (!object.BindColumn(column, DBFT_VARCHAR, buffer.get(), elementSize, indicators.get())) {
+        FreeBuffer();
+        elementSize = 0;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool CDBColumnBinding::IsNull() const {
+    int row = RowIndex();
+    if (!indicators || row < 0 || row >= m_rows) return true;
+    return indicators[row] == SQL_NULL_DATA;
+}
+
+const char16_t* CDBColumnBinding::GetElement() const {
+    int row = RowIndex();
+    if (!buffer || row < 0 || row >= m_rows) return nullptr;
+    return reinterpret_cast<const char16_t*>(buffer.get() + row * elementSize);
+}
+
+std::size_t CDBColumnBinding::GetValueBytes() const {
+    const char16_t* element = GetElement();
+    if (!element || IsNull()) return 0;
+    // the text as it stands in the element (a value longer than the element was cut by the driver)
+    std::size_t limit = static_cast<std::size_t>(elementSize / 2) - 1, n = 0;
+    while (n < limit && element[n] != 0) ++n;
+    return n * sizeof(char16_t);
+}
+
+LPCWSTR CDBColumnBinding::GetValue() {
+    const char16_t* element = GetElement();
+    if (!element) {
+        m_valueText.Empty();
+        return m_valueText.GetString();
+    }
+    if (IsNull()) {
+        const_cast<char16_t*>(element)[0] = 0;
+        m_valueText.Empty();
+        return m_valueText.GetString();
+    }
+    std::size_t units = GetValueBytes() / sizeof(char16_t);
+    m_valueText = orv::FromOdbcText(reinterpret_cast<const orvodbc::SQLWCHAR*>(element),
+                                    static_cast<std::ptrdiff_t>(units), units)
+                      .c_str();
+    return m_valueText.GetString();
+}
+
+BOOL CMySQLColumnBinding::Bind(CSQLObject& object) {
+    if (sqlType != SQL_BIT || displaySize != 1) return CDBColumnBinding::Bind(object);
+    auto* odbc = dynamic_cast<CODBCObject*>(&object);
+    if (!odbc) return CDBColumnBinding::Bind(object);
+    bindType = DBFT_SMALLINT;
+    currentRow = object.GetCurrentRowPointer();
+    elementSize = 1;
+    int rows = object.GetRowsetSize() > 0 ? object.GetRowsetSize() : 1;
+    bitValues.reset(new unsigned short[static_cast<std::size_t>(rows)]());
+    indicators.reset(new long long[static_cast<std::size_t>(rows)]());
+    m_rows = rows;
+    if (!odbc->CheckSqlReturn(odbc->OdbcBindCol(static_cast<unsigned short>(column), SQL_C_USHORT, bitValues.get(), 0,
+                                                reinterpret_cast<orvodbc::SQLLEN*>(indicators.get())))) {
+        bitValues.reset();
+        FreeBuffer();
+        elementSize = 0;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+LPCWSTR CMySQLColumnBinding::GetValue() {
+    if (!bitValues) return CDBColumnBinding::GetValue();
+    int row = RowIndex();
+    if (row < 0 || row >= m_rows || IsNull())
+        bitText.Empty();
+    else
+        bitText = bitValues[row] == 1 ? L"1" : L"0";
+    return bitText.GetString();
+}

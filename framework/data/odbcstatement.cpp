@@ -1,0 +1,480 @@
+// Statements, parameters and block fetch of CODBCObject.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+#include "framework/data/dbprogress.h"
+#include "framework/data/dbseams.h"
+#include "framework/data/odbcobject.h"
+
+using orvodbc::SQLCancel;
+using orvodbc::SQLBindCol;
+using orvodbc::SQLBindParameter;
+using orvodbc::SQLCloseCursor;
+using orvodbc::SQLExecDirectW;
+using orvodbc::SQLExecute;
+using orvodbc::SQLExtendedFetch;
+using orvodbc::SQLFetch;
+using orvodbc::SQLGetData;
+using orvodbc::SQLGetInfoW;
+using orvodbc::SQLGetStmtAttrW;
+using orvodbc::SQLINTEGER;
+using orvodbc::SQLLEN;
+using orvodbc::SQLMoreResults;
+using orvodbc::SQLNumParams;
+using orvodbc::SQLNumResultCols;
+using orvodbc::SQLParamData;
+using orvodbc::SQLPOINTER;
+using orvodbc::SQLPrepareW;
+using orvodbc::SQLPutData;
+using orvodbc::SQLRETURN;
+using orvodbc::SQLRowCount;
+using orvodbc::SQLSetStmtAttrW;
+using orvodbc::SQLSMALLINT;
+using orvodbc::SQLUINTEGER;
+using orvodbc::SQLULEN;
+using orvodbc::SQLUSMALLINT;
+using namespace orv::dbseam;
+
+namespace {
+
+constexpr unsigned long long kNothingFetched = static_cast<unsigned long long>(-1);
+// Pause between two polls of a running statement.
+constexpr auto kPollInterval = std::chrono::milliseconds(10);
+// The elapsed-time text shows from this many seconds on.
+constexpr long long kShowTextAfterSeconds = 5;
+
+long long NowSeconds() {
+    std::time_t now = std::time(nullptr);
+    return now < 0 ? 0 : static_cast<long long>(now);
+}
+
+}  // namespace
+
+// ---- thin wrappers -------------------------------------------------------------------------
+
+SQLRETURN CODBCObject::OdbcSetStmtAttr(SQLINTEGER attribute, SQLULEN value) {
+    return SQLSetStmtAttrW(m_statement, attribute, reinterpret_cast<SQLPOINTER>(value), SQL_IS_UINTEGER);
+}
+SQLRETURN CODBCObject::OdbcGetStmtAttr(SQLINTEGER attribute, SQLPOINTER value) {
+    return SQLGetStmtAttrW(m_statement, attribute, value, SQL_IS_UINTEGER, nullptr);
+}
+SQLRETURN CODBCObject::OdbcGetInfo(SQLUSMALLINT infoType, SQLPOINTER value, SQLSMALLINT length,
+                                   SQLSMALLINT* outLength) {
+    return SQLGetInfoW(m_connection, infoType, value, length, outLength);
+}
+SQLRETURN CODBCObject::OdbcPrepare(LPCWSTR sql) {
+    orv::OdbcText text(sql ? sql : L"");
+    return SQLPrepareW(m_statement, text.get(), SQL_NTS);
+}
+SQLRETURN CODBCObject::OdbcExecute() { return SQLExecute(m_statement); }
+SQLRETURN CODBCObject::OdbcExecDirect(LPCWSTR sql) {
+    orv::OdbcText text(sql ? sql : L"");
+    return SQLExecDirectW(m_statement, text.get(), SQL_NTS);
+}
+SQLRETURN CODBCObject::OdbcParamData(SQLPOINTER* token) { return SQLParamData(m_statement, token); }
+SQLRETURN CODBCObject::OdbcPutData(SQLPOINTER data, SQLLEN length) { return SQLPutData(m_statement, data, length); }
+SQLRETURN CODBCObject::OdbcBindParameter(SQLUSMALLINT number, SQLSMALLINT direction, SQLSMALLINT cType,
+                                         SQLSMALLINT sqlType, SQLULEN columnSize, SQLPOINTER value,
+                                         SQLLEN bufferLength, SQLLEN* indicator) {
+    return SQLBindParameter(m_statement, number, direction, cType, sqlType, columnSize, 0, value, bufferLength,
+                            indicator);
+}
+SQLRETURN CODBCObject::OdbcNumResultCols(SQLSMALLINT* count) { return SQLNumResultCols(m_statement, count); }
+SQLRETURN CODBCObject::OdbcNumParams(SQLSMALLINT* count) { return SQLNumParams(m_statement, count); }
+SQLRETURN CODBCObject::OdbcBindCol(SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer, SQLLEN length,
+                                   SQLLEN* indicator) {
+    return SQLBindCol(m_statement, column, cType, buffer, length, indicator);
+}
+SQLRETURN CODBCObject::OdbcFetch() { return SQLFetch(m_statement); }
+SQLRETURN CODBCObject::OdbcExtendedFetch(SQLUSMALLINT orientation, SQLLEN offset, SQLULEN* rowsFetched,
+                                         SQLUSMALLINT* rowStatus) {
+    return SQLExtendedFetch(m_statement, orientation, offset, rowsFetched, rowStatus);
+}
+SQLRETURN CODBCObject::OdbcGetData(SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer, SQLLEN length,
+                                   SQLLEN* indicator) {
+    return SQLGetData(m_statement, column, cType, buffer, length, indicator);
+}
+SQLRETURN CODBCObject::OdbcRowCount(SQLLEN* count) { return SQLRowCount(m_statement, count); }
+SQLRETURN CODBCObject::OdbcMoreResults() { return SQLMoreResults(m_statement); }
+SQLRETURN CODBCObject::OdbcCloseCursor() { return SQLCloseCursor(m_statement); }
+SQLRETURN CODBCObject::OdbcCancel() { return SQLCancel(m_statement); }
+
+// ---- the statement handle ------------------------------------------------------------------
+
+BOOL CODBCObject::AllocStatement() {
+    m_currentRow = 0;
+    m_rowsFetched = kNothingFetched;
+    m_lastOrientation = -1;
+    CloseStatement();
+    // A closed statement stays prepared, and the driver manager then refuses a new cursor
+    // type: a handle that held a prepared statement is replaced by a fresh one.
+    if (m_statement && m_statementPrepared) OdbcFreeStmt(SQL_DROP);
+    m_statementPrepared = FALSE;
+    if (!m_statement && !CheckSqlReturn(OdbcAllocStmt())) return FALSE;
+    CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(GetQueryTimeout())));
+    SetAsyncMode(FALSE);
+    return TRUE;
+}
+
+BOOL CODBCObject::CloseStatement() {
+    BOOL result = TRUE;
+    if (m_statement) {
+        m_scrollable = FALSE;
+        OdbcCancel();
+        result = CheckSqlReturn(OdbcFreeStmt(SQL_CLOSE));
+    }
+    FreeColumnBindings();
+    FreeParameters();
+    delete[] m_rowStatus;
+    m_rowStatus = nullptr;
+    m_currentRow = 0;
+    m_rowsFetched = kNothingFetched;
+    m_lastOrientation = -1;
+    return result;
+}
+
+BOOL CODBCObject::FreeStatement() {
+    BOOL result = CloseStatement();
+    if (m_statement) result = CheckSqlReturn(OdbcFreeStmt(SQL_DROP));
+    m_statement = nullptr;
+    return result;
+}
+
+BOOL CODBCObject::FreeParameters() {
+    if (m_statement) OdbcFreeStmt(SQL_RESET_PARAMS);
+    return CSQLObject::FreeParameters();
+}
+
+BOOL CODBCObject::SetAsyncMode(BOOL on) {
+    return CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_ASYNC_ENABLE, on ? SQL_ASYNC_ENABLE_ON : SQL_ASYNC_ENABLE_OFF));
+}
+
+BOOL CODBCObject::SetMaxRows(long long rows) {
+    if (!m_statement && !AllocStatement()) return FALSE;
+    return CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_MAX_ROWS, static_cast<SQLULEN>(rows)));
+}
+
+// ---- cursors -------------------------------------------------------------------------------
+
+BOOL CODBCObject::GetScrollSupport(int kind, int* best) {
+    SQLUINTEGER mask = 0;
+    if (!CheckSqlReturn(OdbcGetInfo(SQL_SCROLL_OPTIONS, &mask, sizeof(mask), nullptr))) return FALSE;
+    switch (kind) {
+    case DBCURSOR_STATIC: return (mask & SQL_SO_STATIC) != 0;
+    case DBCURSOR_DYNAMIC: return (mask & SQL_SO_DYNAMIC) != 0;
+    case DBCURSOR_KEYSET: return (mask & SQL_SO_KEYSET_DRIVEN) != 0;
+    case DBCURSOR_BEST: {
+        int found = -1;
+        if (mask & SQL_SO_DYNAMIC)
+            found = DBCURSOR_DYNAMIC;
+        else if (mask & SQL_SO_STATIC)
+            found = DBCURSOR_STATIC;
+        else if (mask & SQL_SO_KEYSET_DRIVEN)
+            found = DBCURSOR_KEYSET;
+        if (found >= 0) {
+            if (best) *best = found;
+            return TRUE;
+        }
+        if ((mask & SQL_SO_FORWARD_ONLY) && best) *best = DBCURSOR_FORWARD_ONLY;
+        return FALSE;
+    }
+    default: return FALSE;
+    }
+}
+
+BOOL CODBCObject::SetCursorType(int kind) {
+    m_scrollable = FALSE;
+    if (kind == DBCURSOR_BEST) {
+        int best = 0;
+        kind = GetScrollSupport(DBCURSOR_BEST, &best) ? best : DBCURSOR_FORWARD_ONLY;
+    }
+    SQLULEN value = 0;
+    switch (kind) {
+    case DBCURSOR_FORWARD_ONLY: value = SQL_CURSOR_FORWARD_ONLY; break;
+    case DBCURSOR_STATIC: value = SQL_CURSOR_STATIC; m_scrollable = TRUE; break;
+    case DBCURSOR_DYNAMIC: value = SQL_CURSOR_DYNAMIC; m_scrollable = TRUE; break;
+    case DBCURSOR_KEYSET: value = SQL_CURSOR_KEYSET_DRIVEN; m_scrollable = TRUE; break;
+    default: value = static_cast<SQLULEN>(kind); break;
+    }
+    if (!CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_CURSOR_TYPE, value))) m_scrollable = FALSE;
+    // A driver may change the cursor type it was asked for (SQL_SUCCESS_WITH_INFO): a block
+    // fetch needs the scrollable cursor it actually got.
+    if (m_scrollable) {
+        SQLULEN actual = value;
+        if (SQL_SUCCEEDED(OdbcGetStmtAttr(SQL_ATTR_CURSOR_TYPE, &actual)) && actual == SQL_CURSOR_FORWARD_ONLY)
+            m_scrollable = FALSE;
+    }
+    SetRowsetSize(m_scrollable ? m_rowsetSize : 1);
+    if (!CheckSqlReturn(OdbcSetStmtAttr(SQL_ROWSET_SIZE, static_cast<SQLULEN>(m_rowsetSize)))) {
+        OdbcSetStmtAttr(SQL_ROWSET_SIZE, 1);
+        SetRowsetSize(1);
+    }
+    delete[] m_rowStatus;
+    m_rowStatus = nullptr;
+    if (m_scrollable) m_rowStatus = new unsigned short[static_cast<std::size_t>(m_rowsetSize > 0 ? m_rowsetSize : 1)]();
+    return TRUE;
+}
+
+// ---- preparing and executing ---------------------------------------------------------------
+
+BOOL CODBCObject::Prepare(LPCWSTR sql, BOOL useCursor, int cursorKind) {
+    m_scrollable = FALSE;
+    if (!AllocStatement()) return FALSE;
+    SetCursorType(useCursor ? cursorKind : DBCURSOR_FORWARD_ONLY);
+    DbWriteTrace(CString(sql ? sql : L""));
+    m_statementPrepared = TRUE;
+    return CheckSqlReturn(OdbcPrepare(sql));
+}
+
+BOOL CODBCObject::Execute(BOOL bindColumns, PutLongDataCallback callback, void* context) {
+    SQLRETURN rc = OdbcExecute();
+    while (rc == SQL_NEED_DATA) {
+        rc = PutLongData(callback, context);
+        if (GetStatus() == DBSTATUS_OUT_OF_MEMORY) return FALSE;
+    }
+    if (!CheckSqlReturn(rc)) return FALSE;
+    return bindColumns ? BindColumns(GetMaxTextLength(), FALSE) : TRUE;
+}
+
+BOOL CODBCObject::ExecDirect(LPCWSTR sql, BOOL bindColumns, BOOL useCursor, int cursorKind,
+                             PutLongDataCallback callback, void* context) {
+    m_scrollable = FALSE;
+    if (!AllocStatement()) return FALSE;
+    SetCursorType(useCursor ? cursorKind : DBCURSOR_FORWARD_ONLY);
+    DbWriteTrace(CString(sql ? sql : L""));
+    if (UsesAsyncExecution()) return ExecuteAsync(sql, bindColumns, callback, context);
+    SQLRETURN rc = OdbcExecDirect(sql);
+    while (rc == SQL_NEED_DATA) {
+        rc = PutLongData(callback, context);
+        if (GetStatus() == DBSTATUS_OUT_OF_MEMORY) return FALSE;
+    }
+    if (!CheckSqlReturn(rc)) return FALSE;
+    return bindColumns ? BindColumns(GetMaxTextLength(), FALSE) : TRUE;
+}
+
+BOOL CODBCObject::ExecuteAsync(LPCWSTR sql, BOOL bindColumns, PutLongDataCallback callback, void* context) {
+    SetAsyncMode(TRUE);
+    // Drivers without asynchronous statements keep the attribute off (or refuse it).
+    SQLULEN asyncOn = SQL_ASYNC_ENABLE_OFF;
+    bool driverAsync = SQL_SUCCEEDED(OdbcGetStmtAttr(SQL_ATTR_ASYNC_ENABLE, &asyncOn)) && asyncOn == SQL_ASYNC_ENABLE_ON;
+    const long long start = NowSeconds();
+    CString statusText;
+    bool cancelled = false;
+    CString sqlText(sql ? sql : L"");
+    auto call = [this, sql, &sqlText]() { return sql ? OdbcExecDirect(sqlText) : OdbcExecute(); };
+
+    // One poll step between two calls: the elapsed-time text and the stop test. Returns
+    // true when the user asked to stop.
+    auto pollStep = [&]() {
+        if (m_showExecutingText) {
+            long long elapsed = NowSeconds() - start;
+            if (elapsed < kShowTextAfterSeconds) return false;
+            if (statusText.IsEmpty()) DbLoadStatementText(IDS_DB_EXECUTING, statusText);
+            CString text;
+            text.Format(L"%s( %lldsec.)", statusText.GetString(), elapsed);
+            DbShowStatusProgress(text, -1, -1);
+        }
+        return IsBreakRequested() != FALSE;
+    };
+
+    SQLRETURN rc = SQL_SUCCESS;
+    if (driverAsync) {
+        for (;;) {
+            rc = call();
+            if (rc != SQL_STILL_EXECUTING) break;
+            if (pollStep()) {
+                cancelled = true;
+                break;
+            }
+            std::this_thread::sleep_for(kPollInterval);
+        }
+        if (cancelled) {
+            OdbcCancel();
+            while (call() == SQL_STILL_EXECUTING) std::this_thread::sleep_for(kPollInterval);
+        }
+    } else {
+        // The driver runs statements synchronously: the call runs on a helper thread and this
+        // thread polls as above; a stop cancels the statement from here (SQLCancel).
+        std::mutex lock;
+        std::condition_variable finished;
+        bool done = false;
+        SQLRETURN workerResult = SQL_ERROR;
+        std::thread worker([&]() {
+            SQLRETURN r = call();
+            std::lock_guard<std::mutex> guard(lock);
+            workerResult = r;
+            done = true;
+            finished.notify_all();
+        });
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                if (finished.wait_for(guard, kPollInterval, [&] { return done; })) break;
+            }
+            if (pollStep()) {
+                cancelled = true;
+                OdbcCancel();
+                break;
+            }
+        }
+        worker.join();
+        rc = workerResult;
+    }
+    if (!statusText.IsEmpty()) DbShowStatusProgress(CString(), -1, -1);
+    if (cancelled) {
+        CloseStatement();
+        SetAsyncMode(FALSE);
+        CheckSqlReturn(SQL_SUCCESS);
+        return FALSE;
+    }
+    while (rc == SQL_NEED_DATA) {
+        rc = PutLongData(callback, context);
+        if (GetStatus() == DBSTATUS_OUT_OF_MEMORY) {
+            SetAsyncMode(FALSE);
+            SetStatus(DBSTATUS_OUT_OF_MEMORY);
+            return FALSE;
+        }
+    }
+    if (!CheckSqlReturn(rc)) return FALSE;
+    SetAsyncMode(FALSE);
+    CheckSqlReturn(rc);  // the status of the statement, not of switching the mode off
+    return bindColumns ? BindColumns(GetMaxTextLength(), FALSE) : TRUE;
+}
+
+BOOL CODBCObject::PrepareProcedureCall(LPCWSTR name, LONG* result, int, BOOL useCursor, int cursorKind) {
+    CString text;
+    text.Format(L"{?=call %s}", name ? name : L"");
+    if (!Prepare(text, useCursor, cursorKind)) return FALSE;
+    return BindParameter(1, DBFT_INT, DBFT_INT, result, 0, DBPARAM_OUTPUT, FALSE);
+}
+
+BOOL CODBCObject::BindParameter(int number, int valueType, int sqlType, void* value, long long length, int direction,
+                                BOOL useDefault) {
+    if (number < 1) return FALSE;
+    auto* record = new CDBParameter;
+    record->number = number;
+    record->direction = direction;
+    record->valueType = valueType;
+    record->sqlType = sqlType;
+    record->value = value;
+    record->length = length;
+    if (m_parameters.GetSize() < number) m_parameters.SetSize(number);
+    delete static_cast<CDBParameter*>(m_parameters[number - 1]);
+    m_parameters[number - 1] = record;
+
+    short cType = SqlCTypeOfFieldType(valueType);
+    if (cType == 0) cType = SQL_C_WCHAR;
+    short paramType = SqlParamTypeOfFieldType(sqlType);
+    SQLSMALLINT odbcDirection = direction == DBPARAM_OUTPUT         ? SQL_PARAM_OUTPUT
+                                : direction == DBPARAM_INPUT_OUTPUT ? SQL_PARAM_INPUT_OUTPUT
+                                                                    : SQL_PARAM_INPUT;
+    record->indicator = length;
+    SQLPOINTER driverValue = value;
+    if (!value) record->indicator = SQL_NULL_DATA;
+    if (useDefault) record->indicator = SQL_DEFAULT_PARAM;
+    if (IsLongDataType(sqlType)) {
+        record->indicator = SQL_LEN_DATA_AT_EXEC(length);
+        driverValue = reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(number));
+    }
+    SQLRETURN rc = OdbcBindParameter(static_cast<SQLUSMALLINT>(number), odbcDirection, cType, paramType,
+                                     static_cast<SQLULEN>(length), driverValue, static_cast<SQLLEN>(length),
+                                     reinterpret_cast<SQLLEN*>(&record->indicator));
+    if (!CheckSqlReturn(rc)) {
+        delete record;
+        m_parameters[number - 1] = nullptr;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// ---- fetching ------------------------------------------------------------------------------
+
+SQLRETURN CODBCObject::FetchInRowset(short orientation, long long offset) {
+    if (!m_rowStatus) return SQL_NO_DATA;
+    const long long rowsetSize = m_rowsetSize;
+    for (;;) {
+        int step = 1;
+        if (m_rowsFetched == kNothingFetched || static_cast<unsigned long long>(m_currentRow + 1) >= m_rowsFetched ||
+            orientation != m_lastOrientation) {
+            if (rowsetSize > 0) m_currentRow = 0;
+            m_rowsFetched = kNothingFetched;
+            m_lastOrientation = orientation;
+            SQLULEN fetched = 0;
+            SQLRETURN rc = OdbcExtendedFetch(static_cast<SQLUSMALLINT>(orientation), static_cast<SQLLEN>(offset),
+                                             &fetched, m_rowStatus);
+            if (!CheckSqlReturn(rc)) return rc;
+            m_rowsFetched = fetched;
+            step = 0;
+        }
+        const long long fetched = static_cast<long long>(m_rowsFetched);
+        if (fetched >= rowsetSize || m_currentRow + step < fetched) {
+            if (m_currentRow + step < rowsetSize) m_currentRow += step;
+            unsigned short state = m_rowStatus[m_currentRow];
+            if (state == SQL_ROW_DELETED || state == SQL_ROW_ERROR) continue;
+            return SQL_SUCCESS;
+        }
+        return SQL_NO_DATA;
+    }
+}
+
+BOOL CODBCObject::FetchNext() {
+    if (m_scrollable) return CheckSqlReturn(FetchInRowset(SQL_FETCH_NEXT, 0));
+    return CheckSqlReturn(OdbcFetch());
+}
+BOOL CODBCObject::FetchFirst() { return m_scrollable && CheckSqlReturn(FetchInRowset(SQL_FETCH_FIRST, 0)); }
+BOOL CODBCObject::FetchLast() { return m_scrollable && CheckSqlReturn(FetchInRowset(SQL_FETCH_LAST, 0)); }
+BOOL CODBCObject::FetchPrior() { return m_scrollable && CheckSqlReturn(FetchInRowset(SQL_FETCH_PRIOR, 0)); }
+BOOL CODBCObject::FetchAbsolute(long long row) {
+    return m_scrollable && CheckSqlReturn(FetchInRowset(SQL_FETCH_ABSOLUTE, row));
+}
+BOOL CODBCObject::FetchRelative(long long rows) {
+    return m_scrollable && CheckSqlReturn(FetchInRowset(SQL_FETCH_RELATIVE, rows));
+}
+
+BOOL CODBCObject::MoveWithinRowset(int delta) {
+    if (!m_rowStatus || m_rowsFetched == kNothingFetched) return FALSE;
+    const long long fetched = static_cast<long long>(m_rowsFetched);
+    long long index = m_currentRow;
+    for (;;) {
+        index += delta;
+        if (index < 0 || index >= fetched || index >= m_rowsetSize) return FALSE;
+        m_currentRow = static_cast<int>(index);
+        unsigned short state = m_rowStatus[m_currentRow];
+        if ((state != SQL_ROW_DELETED && state != SQL_ROW_ERROR) || delta == 0) return TRUE;
+    }
+}
+
+long long CODBCObject::GetRowNumber(int kind) {
+    if (m_rowsFetched == kNothingFetched) return -1;
+    SQLULEN number = 0;
+    if (!CheckSqlReturn(OdbcGetStmtAttr(SQL_ATTR_ROW_NUMBER, &number))) return -1;
+    long long n = static_cast<long long>(number);
+    if (kind == 1) return n + m_currentRow;
+    if (kind == 2) return n + static_cast<long long>(m_rowsFetched) - 1;
+    return n;
+}
+
+BOOL CODBCObject::MoreResults() {
+    if (!CheckSqlReturn(OdbcMoreResults())) return FALSE;
+    m_rowsFetched = kNothingFetched;
+    return TRUE;
+}
+
+long long CODBCObject::GetRowCount() {
+    SQLLEN count = 0;
+    return CheckSqlReturn(OdbcRowCount(&count)) ? static_cast<long long>(count) : -1;
+}
+
+int CODBCObject::GetResultColumnCount() {
+    SQLSMALLINT count = 0;
+    return CheckSqlReturn(OdbcNumResultCols(&count)) ? count : -1;
+}
+
+int CODBCObject::GetParameterCount() {
+    SQLSMALLINT count = 0;
+    return CheckSqlReturn(OdbcNumParams(&count)) ? count : -1;
+}

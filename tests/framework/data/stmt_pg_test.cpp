@@ -1,0 +1,113 @@
+// Statements, parameters, block fetch and long data over the PostgreSQL ODBC driver, against
+// the test server that scripts/pg-test-server.sh starts. Each test works in a schema of its own.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "base/textconv.h"
+#include "odbc_test_env.h"
+#include "stmt_cases.h"
+
+namespace {
+
+CString W(const std::string& s) { return CString(std::wstring(s.begin(), s.end()).c_str()); }
+
+class PgStmt : public ::testing::Test {
+protected:
+    // Connects o and makes a fresh schema the first of its search path.
+    void Connect(CODBCObject& o, const orvtest::PgInfo& pg) {
+        orvtest::AddPgDsn("pgstmt", pg);
+        CString error;
+        ASSERT_TRUE(o.ConnectDataSource(L"pgstmt", W(pg.user), W(pg.password), nullptr, 10, FALSE, &error, FALSE))
+            << error.GetString();
+        schema_ = "stmt" + std::to_string(::getpid()) + "_" + std::to_string(++counter_);
+        stmtcases::Exec(o, W("drop schema if exists " + schema_ + " cascade"));
+        stmtcases::Exec(o, W("create schema " + schema_));
+        stmtcases::Exec(o, W("set search_path to " + schema_));
+        pg_ = pg;
+    }
+    void TearDown() override {
+        if (schema_.empty()) return;
+        CODBCObject o;
+        if (o.ConnectDataSource(L"pgstmt", W(pg_.user), W(pg_.password), nullptr, 10, FALSE, nullptr, FALSE))
+            o.ExecDirect(W("drop schema if exists " + schema_ + " cascade"), FALSE);
+    }
+    std::string schema_;
+    orvtest::PgInfo pg_;
+    static inline int counter_ = 0;
+};
+
+TEST_F(PgStmt, PreparedParametersAndNull) {
+    ORV_REQUIRE_PG(pg);
+    CODBCObject o;
+    Connect(o, pg);
+    stmtcases::PreparedParametersAndNull(o);
+}
+
+TEST_F(PgStmt, BlockFetchWithPartialBlocksAndForwardOnly) {
+    ORV_REQUIRE_PG(pg);
+    stmtcases::ProbeObject o;
+    Connect(o, pg);
+    stmtcases::BlockFetchPartialBlocks(o, 173);
+}
+
+TEST_F(PgStmt, LongDataInPiecesByteExact) {
+    ORV_REQUIRE_PG(pg);
+    CODBCObject o;
+    Connect(o, pg);
+    stmtcases::LongDataRoundTrip(o, {L"text", L"bytea"});
+}
+
+// The server runs a statement that the user stops: the driver has no asynchronous
+// statements, so the statement is cancelled from the waiting thread.
+TEST_F(PgStmt, LongStatementStopsOnBreak) {
+    ORV_REQUIRE_PG(pg);
+    class Stoppable : public stmtcases::ProbeObject {
+    public:
+        std::chrono::steady_clock::time_point stopAt;
+        BOOL IsBreakRequested() override { return std::chrono::steady_clock::now() >= stopAt; }
+    } o;
+    Connect(o, pg);
+    o.ShowExecutingText(FALSE);
+    o.stopAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(o.ExecDirect(L"select pg_sleep(60)"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(o.GetStatus(), DBSTATUS_SUCCESS);
+    ASSERT_TRUE(o.ExecDirect(L"select 6 * 7")) << [&] {
+        CString m;
+        o.GetStatusMessage(m, nullptr, FALSE);
+        return std::to_string(o.GetStatus()) + " " + orv::WideToUtf8(m.GetString());
+    }();
+    ASSERT_TRUE(o.FetchNext());
+    CString v;
+    EXPECT_TRUE(o.GetColumnText(1, v, DBFT_INT));
+    EXPECT_STREQ(v, L"42");
+}
+
+TEST_F(PgStmt, DatesAndTimesAsValueTexts) {
+    ORV_REQUIRE_PG(pg);
+    CODBCObject o;
+    Connect(o, pg);
+    o.SetFormatValues(TRUE);
+    ASSERT_TRUE(o.ExecDirect(L"select date '2026-03-04', time '05:06:07', timestamp '2026-03-04 05:06:07.25', "
+                             L"cast('ab   ' as char(5))"));
+    ASSERT_TRUE(o.FetchNext());
+    CDBColumnBinding* date = o.GetBinding(1);
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->fieldType, DBFT_DATE);
+    CString v;
+    EXPECT_TRUE(o.GetColumnText(1, v, DBFT_DATE));
+    EXPECT_STREQ(v, L"20260304");
+    EXPECT_TRUE(o.GetColumnText(3, v, DBFT_DATETIME));
+    EXPECT_STREQ(v, L"20260304 05:06:07");
+    EXPECT_TRUE(o.GetColumnText(4, v, DBFT_CHAR));
+    EXPECT_STREQ(v, L"ab");
+    EXPECT_TRUE(o.GetColumnText(4, v, DBFT_VARCHAR));  // type 6 is handed out as read
+    EXPECT_STREQ(v, L"ab   ");
+}
+
+}  // namespace
