@@ -239,18 +239,6 @@ bool PropObject<T>::IsComputed(ULONG id) {
 }
 
 template <class T>
-STDMETHODIMP PropObject<T>::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IMAPIProp || OwnInterface(riid)) {
-        *ppv = static_cast<T*>(this);
-        AddRef();
-        return S_OK;
-    }
-    return E_NOINTERFACE;
-}
-
-template <class T>
 STDMETHODIMP PropObject<T>::GetLastError(HRESULT hResult, ULONG ulFlags, LPMAPIERROR* lppMAPIError) {
     std::wstring text = hResult == m_lastHr ? m_lastText : std::wstring();
     return MakeMapiError(hResult, text, ulFlags, lppMAPIError);

@@ -20,23 +20,16 @@
 // - Named properties: GetIDsFromNames/GetNamesFromIDs on the object's store.
 #pragma once
 
-#include <atomic>
 #include <string>
 
+#include "com/refobject.h"
 #include "mapi/objects.h"
 
 namespace orv::mapi::core {
 
 template <class T>
-class PropObject : public T {
+class PropObject : public orv::com::RefObject<T, IMAPIProp> {
 public:
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
     STDMETHODIMP GetLastError(HRESULT hResult, ULONG ulFlags, LPMAPIERROR* lppMAPIError) override;
     STDMETHODIMP SaveChanges(ULONG ulFlags) override;
     STDMETHODIMP GetProps(LPSPropTagArray tags, ULONG flags, ULONG* count, LPSPropValue* out) override;
@@ -64,6 +57,9 @@ protected:
     virtual bool IsComputed(ULONG id);
     virtual HRESULT Save(ULONG flags) = 0;
     virtual bool OwnInterface(REFIID riid) = 0;
+    void* FindInterface(REFIID riid) override {
+        return OwnInterface(riid) ? static_cast<T*>(this) : orv::com::RefObject<T, IMAPIProp>::FindInterface(riid);
+    }
     virtual HRESULT OpenObjectProperty(ULONG tag, LPCIID iid, ULONG flags, LPUNKNOWN* out) {
         (void)tag; (void)iid; (void)flags; (void)out;
         return MAPI_E_NO_SUPPORT;
@@ -80,7 +76,6 @@ protected:
         return hr;
     }
 
-    std::atomic<ULONG> m_refs{1};
     StoreRef m_store;
     bool m_writable;
     bool m_dirty = false;
