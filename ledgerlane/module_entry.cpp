@@ -1,15 +1,36 @@
-// COM entry points of Ledgerlane: the only symbols the library exports.
-#include "com/comtypes.h"
+// The module's load-time objects and its COM entry points (the only symbols it exports).
+//
+// Built in this order when the module loads: the COM module object, the application object,
+// then the start of the module (the application's InitInstance); at unload the reverse: the
+// application's ExitInstance, the application object, the COM module object.
+#include "ledgerlane/commodule.h"
+#include "ledgerlane/ledgerlaneapp.h"
+
+namespace {
+
+CComModule& g_comModule = LedgerlaneModule();
+CLedgerlaneApp theApp;
+
+struct ModuleAttachment {
+    ModuleAttachment() { theApp.InitInstance(); }
+    ~ModuleAttachment() { theApp.ExitInstance(); }
+} g_attachment;
+
+// Nothing of the window framework keeps this module loaded.
+BOOL FrameworkAllowsUnload() { return TRUE; }
+
+}  // namespace
 
 #define ORV_COM_EXPORT extern "C" __attribute__((visibility("default")))
 
-ORV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID, REFIID, void** ppv) {
-    if (ppv) *ppv = nullptr;
-    return CLASS_E_CLASSNOTAVAILABLE;
+ORV_COM_EXPORT HRESULT DllCanUnloadNow() {
+    return FrameworkAllowsUnload() && g_comModule.GetLockCount() == 0 ? S_OK : S_FALSE;
 }
 
-ORV_COM_EXPORT HRESULT DllCanUnloadNow() { return S_OK; }
+ORV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
+    return g_comModule.GetClassObject(rclsid, riid, ppv);
+}
 
-ORV_COM_EXPORT HRESULT DllRegisterServer() { return S_OK; }
+ORV_COM_EXPORT HRESULT DllRegisterServer() { return g_comModule.RegisterServer(TRUE); }
 
-ORV_COM_EXPORT HRESULT DllUnregisterServer() { return S_OK; }
+ORV_COM_EXPORT HRESULT DllUnregisterServer() { return g_comModule.UnregisterServer(TRUE); }

@@ -1,3 +1,33 @@
 #include "framework/core/objectfactory.h"
 
+#include <memory>
+
+#include "framework/core/superapp.h"
+#include "framework/data/odbcobject.h"
+#include "framework/data/superpersistent.h"
+#include "framework/data/tracedlg.h"
+
 IMPLEMENT_DYNAMIC(CObjectFactory, CObject)
+
+CSQLObject* CObjectFactory::CloneConnection(LPCTSTR connectionName) {
+    CSuperApp* app = GetSuperApp();
+    CSQLObject* connection = app ? app->FindConnection(connectionName) : nullptr;
+    return connection ? connection->Clone() : nullptr;
+}
+
+CSuperPersistentObject* CObjectFactory::CreateSuperPersistentObject(WORD) { return new CSuperPersistentObject; }
+
+CSQLObject* CObjectFactory::CreateSQLObject(LPCTSTR connectionName) {
+    if (connectionName) return CloneConnection(connectionName);
+    auto object = std::make_unique<CODBCObject>();
+    object->SetFormatValues(TRUE);
+    return object.release();
+}
+
+BOOL CObjectFactory::GetLogicalValues(UINT, CStringArray*, CStringArray*) { return FALSE; }
+
+CControl* CObjectFactory::CreateOleControl(UINT) { return nullptr; }
+
+CTraceDlg* CObjectFactory::CreateTraceDialog(LPCTSTR text, CWnd* parent) { return new CTraceDlg(text, parent); }
+
+CObject* CObjectFactory::ReservedCreator() { return nullptr; }

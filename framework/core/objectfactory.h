@@ -2,10 +2,44 @@
 // Every kind of framework object has a virtual creator here; a module changes what the
 // framework makes by deriving its own factory and overriding creators. The application
 // object owns the module's factory (CSuperApp::GetObjectFactory). The caller owns each
-// object it receives.
+// object it receives and deletes it through its virtual destructor; the factory keeps no
+// reference to anything it made and has no state of its own.
+//
+// Creators:
+// - CreateSuperPersistentObject(definition id): a new, empty CSuperPersistentObject (the
+//   id is not used).
+// - CreateSQLObject(name): with a name, a clone of the connection the application keeps
+//   under that name (CSuperApp::FindConnection), sharing its connection handle; null when
+//   none is registered. Without a name, a new, unconnected CODBCObject with value
+//   formatting on.
+// - GetLogicalValues(type, values, texts): FALSE and nothing filled: the framework knows no
+//   logical value lists; a module overrides it to give a logical type's values and texts.
+// - CreateOleControl(control id): null; the framework makes no control for OLE entry fields.
+// - CreateTraceDialog(text, parent): a CTraceDlg (template 3023) that shows the text (kept
+//   as a pointer: it must outlive the dialog).
+// - ReservedCreator(): null.
+//
+// The other kinds get their creator together with their product, each as one more virtual
+// operation here, so that no caller changes when they come: field information
+// (CreateFieldInformation), criteria (CreateSearchCriteria, CreateSortCriteria), the login
+// and trace option dialogs (CreateLoginDialog, CreateTraceOptionDialog), the definitions,
+// field links, views and the entry control of the views and forms (CreateEntryDefinition ...
+// CreateEntryControl, CreateEntryView, CreateListView, CreateChildListView,
+// CreateReportSelectDialog, CreateResizeObject ...), and the controls (CreateGridBox,
+// CreateEditGrid ... CreateRichEdit).
+// A creator whose allocation fails lets the memory exception pass and leaves nothing behind.
 #pragma once
 
+#include "base/collections.h"
+#include "base/cstring.h"
 #include "base/object.h"
+#include "base/wintypes.h"
+
+class CSQLObject;
+class CSuperPersistentObject;
+class CControl;
+class CTraceDlg;
+class CWnd;
 
 class CObjectFactory : public CObject {
     DECLARE_DYNAMIC(CObjectFactory)
@@ -13,4 +47,15 @@ class CObjectFactory : public CObject {
 public:
     CObjectFactory() = default;
     ~CObjectFactory() override = default;
+
+    virtual CSuperPersistentObject* CreateSuperPersistentObject(WORD definitionId);
+    virtual CSQLObject* CreateSQLObject(LPCTSTR connectionName);
+    virtual BOOL GetLogicalValues(UINT logicalTypeId, CStringArray* values, CStringArray* texts);
+    virtual CControl* CreateOleControl(UINT controlId);
+    virtual CTraceDlg* CreateTraceDialog(LPCTSTR text, CWnd* parent);
+    virtual CObject* ReservedCreator();
+
+protected:
+    // The clone of the application's connection of that name; null when none is registered.
+    static CSQLObject* CloneConnection(LPCTSTR connectionName);
 };

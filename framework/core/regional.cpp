@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/core/datemask.h"
+#include "framework/core/superapp.h"
 #include "registry/winini.h"
 
 namespace {
@@ -21,6 +22,24 @@ int ReadRegionalInt(LPCTSTR key, int defaultValue) {
     return static_cast<int>(GetProfileIntW(kIntlSection, key, defaultValue));
 }
 
-CString GetDateMaskSetting() { return GetShortDateMask(nullptr); }
-CString GetTimeMaskSetting() { return GetTimeMask(FALSE); }
-CString GetDateTimeMaskSetting() { return GetDateTimeMask(); }
+CString GetDateMaskSetting() {
+    CSuperApp* app = GetSuperApp();
+    return app ? app->GetDateMaskSetting() : GetShortDateMask(nullptr);
+}
+
+CString GetTimeMaskSetting() {
+    CSuperApp* app = GetSuperApp();
+    return app ? app->GetTimeMaskSetting() : GetTimeMask(FALSE);
+}
+
+CString GetDateTimeMaskSetting() {
+    CSuperApp* app = GetSuperApp();
+    return app ? app->GetDateTimeMaskSetting() : GetDateTimeMask();
+}
+
+CString GetDecimalSeparatorSetting() {
+    CSuperApp* app = GetSuperApp();
+    if (app) return app->GetDecimalSeparatorSetting();
+    CString value = ReadRegionalText(L"sDecimal", L",", 16);
+    return value.IsEmpty() ? CString(L",") : value.Left(1);
+}

@@ -4,9 +4,11 @@
 // - ReadRegionalText reads a text value into a buffer of bufferChars characters (so at most
 //   bufferChars - 1 are kept); a missing key gives the default.
 // - ReadRegionalInt reads a number; a missing key gives the default.
-// - The Get*MaskSetting functions give the masks the application keeps (date mask, time mask
-//   with seconds, date-time mask). Until the application object caches them they are read
-//   afresh on every call; the routines that take "the application's mask" call these.
+// - The Get*Setting functions give the masks the application keeps (date mask, time mask
+//   with seconds, date-time mask) and its decimal separator (the first character of
+//   "sDecimal", "," without it). They ask the module's application object, which reads the
+//   settings once and again only when told to refresh (superapp.h); a module without an
+//   application object reads them afresh on every call.
 #pragma once
 
 #include "base/cstring.h"
@@ -18,3 +20,4 @@ int ReadRegionalInt(LPCTSTR key, int defaultValue);
 CString GetDateMaskSetting();
 CString GetTimeMaskSetting();
 CString GetDateTimeMaskSetting();
+CString GetDecimalSeparatorSetting();

@@ -9,6 +9,7 @@
 #include "afx/wnd.h"
 #include "base/exceptions.h"
 #include "com/safearray.h"
+#include "framework/core/regional.h"
 #include "framework/core/strhelpers.h"
 #include "process/process.h"
 #include "registry/winini.h"
@@ -179,9 +180,8 @@ void RemoveDuplicatePointers(CPtrArray& items) {
 }
 
 TCHAR GetDecimalSeparator() {
-    wchar_t value[16] = {};
-    ::GetProfileStringW(L"intl", L"sDecimal", L"", value, 16);
-    return value[0] ? value[0] : L',';
+    CString separator = GetDecimalSeparatorSetting();
+    return separator.IsEmpty() ? L',' : separator[0];
 }
 
 void GetTempDirectory(CString& path) {

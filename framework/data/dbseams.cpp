@@ -1,9 +1,8 @@
 #include "framework/data/dbseams.h"
 
-#include <atomic>
-#include <mutex>
-
+#include "framework/core/superapp.h"
 #include "framework/data/sqlobject.h"
+#include "framework/data/sqltrace.h"
 #include "ui/msgbox.h"
 
 namespace orv::dbseam {
@@ -25,21 +24,10 @@ constexpr MessageText kTexts[] = {
     {3045, L"Unknown error!"},
 };
 
-std::atomic<int> g_traceMode{0};
-
-std::mutex& WriterLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-std::function<void(const CString&)>& Writer() {
-    static std::function<void(const CString&)> writer;
-    return writer;
-}
-
 }  // namespace
 
 BOOL DbLoadMessageText(UINT id, CString& text) {
+    if (CSuperApp* app = GetSuperApp()) return app->LoadMessageText(text, id);
     for (const auto& t : kTexts) {
         if (t.id == id) {
             text = t.text;
@@ -49,32 +37,29 @@ BOOL DbLoadMessageText(UINT id, CString& text) {
     return FALSE;
 }
 
-BOOL DbIsBreakRequested() { return FALSE; }
+BOOL DbIsBreakRequested() {
+    CSuperApp* app = GetSuperApp();
+    return app ? app->IsBreakRequested() : FALSE;
+}
 
 void DbReportConnectionError(CSQLObject& object) {
+    if (CSuperApp* app = GetSuperApp()) {
+        app->ReportConnectionError(&object, nullptr);
+        return;
+    }
     CString message;
     object.GetStatusMessage(message, nullptr, FALSE);
     MessageBoxW(nullptr, message, DbGetAppName(), MB_OK | MB_ICONSTOP);
 }
 
-CString DbGetAppName() { return CString(L"Orvantis"); }
-
-int DbGetTraceMode() { return g_traceMode.load(); }
-void DbSetTraceMode(int mode) { g_traceMode.store(mode); }
-
-void DbWriteTrace(const CString& text) {
-    if (DbGetTraceMode() == 0) return;
-    std::function<void(const CString&)> writer;
-    {
-        std::lock_guard<std::mutex> guard(WriterLock());
-        writer = Writer();
-    }
-    if (writer) writer(text);
+CString DbGetAppName() {
+    CSuperApp* app = GetSuperApp();
+    return app ? app->GetAppName() : CString(L"Orvantis");
 }
 
-void DbSetTraceWriter(std::function<void(const CString&)> writer) {
-    std::lock_guard<std::mutex> guard(WriterLock());
-    Writer() = std::move(writer);
-}
+int DbGetTraceMode() { return GetTraceMode(); }
+void DbSetTraceMode(int mode) { SetTraceMode(mode); }
+void DbWriteTrace(const CString& text) { WriteTrace(text); }
+void DbSetTraceWriter(std::function<void(const CString&)> writer) { orv::trace::SetTraceWriter(std::move(writer)); }
 
 }  // namespace orv::dbseam

@@ -1,18 +1,20 @@
-// Services the database layer asks of the application object, kept behind one small seam
-// until the application object exists. Each function has a minimal implementation here; the
-// application object replaces the behaviour behind it, callers stay as they are.
+// Services the database layer asks of the module's application object (CSuperApp,
+// framework/core/superapp.h). Each function reaches the application object when the module
+// has one; a module without one (a plain program, the database tests) gets the plain
+// behaviour described here.
 //
-// - DbLoadMessageText(id, text): loads the user text `id` into text and returns TRUE; when
-//   the string table has no such text, returns FALSE and leaves text unchanged. Knows the
-//   database texts 3002-3007, 3043 and 3045 (3007 has no text).
-// - DbIsBreakRequested(): TRUE when the user asked to stop a long operation (minimal: FALSE).
-// - DbReportConnectionError(object): shows the connection's current error to the user: the
-//   status message of the object in an OK message box (through the platform's message-box
-//   sink).
-// - DbGetAppName(): the application's name ("Orvantis").
-// - Trace: DbGetTraceMode() is the trace mode (0 off, 1 window, 3 file); DbWriteTrace(text)
-//   writes one entry when the mode is not 0. Minimal form: the mode is set with
-//   DbSetTraceMode and entries go to a writer set with DbSetTraceWriter (none: dropped).
+// - DbLoadMessageText(id, text): the application's LoadMessageText (the module's string
+//   table); TRUE with the text, FALSE (text unchanged) when there is none. Without an
+//   application: the database texts 3002-3006, 3043 and 3045 built in (3007 has no text).
+// - DbIsBreakRequested(): the application's IsBreakRequested (the user asked to stop a long
+//   operation); without an application FALSE.
+// - DbReportConnectionError(object): the application's ReportConnectionError (the status
+//   message of the object in a database error box, and the end of the run when the
+//   connection is gone); without an application the status message in an OK box.
+// - DbGetAppName(): the application's name; without an application "Orvantis".
+// - Trace: DbGetTraceMode, DbSetTraceMode and DbWriteTrace are GetTraceMode, SetTraceMode
+//   and WriteTrace of the SQL trace (sqltrace.h); DbSetTraceWriter is its test hook
+//   orv::trace::SetTraceWriter (entries go to the writer instead of the dialog or file).
 #pragma once
 
 #include <functional>

@@ -36,6 +36,11 @@ BOOL CODBCObject::CheckSqlReturn(SQLRETURN rc, int) {
     }
 }
 
+SQLRETURN CODBCObject::OdbcError(SQLWCHAR* state, SQLINTEGER* native, SQLWCHAR* message, SQLSMALLINT messageChars,
+                                  SQLSMALLINT* length) {
+    return SQLErrorW(GetEnvironmentHandle(), m_connection, m_statement, state, native, message, messageChars, length);
+}
+
 BOOL CODBCObject::GetDiagnosticText(CString& text, int* native, BOOL stripPrefixes) {
     SQLWCHAR state[6] = {};
     SQLWCHAR message[kMessageChars] = {};
@@ -44,8 +49,7 @@ BOOL CODBCObject::GetDiagnosticText(CString& text, int* native, BOOL stripPrefix
     auto read = [&](SQLINTEGER* nativeOut) {
         state[0] = 0;
         length = 0;
-        return SQLErrorW(GetEnvironmentHandle(), m_connection, m_statement, state, nativeOut, message,
-                         kMessageChars - 1, &length);
+        return OdbcError(state, nativeOut, message, kMessageChars - 1, &length);
     };
     SQLINTEGER firstNative = 0;
     SQLRETURN rc = read(&firstNative);

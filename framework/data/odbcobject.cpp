@@ -11,6 +11,7 @@
 #include "sync/afxmt.h"
 
 using orvodbc::SQLAllocHandle;
+using orvodbc::SQLConnectW;
 using orvodbc::SQLDataSourcesW;
 using orvodbc::SQLDisconnect;
 using orvodbc::SQLDriverConnectW;
@@ -32,7 +33,6 @@ using orvodbc::SQLSMALLINT;
 using orvodbc::SQLSetConnectAttrW;
 using orvodbc::SQLSetEnvAttr;
 using orvodbc::SQLSetStmtAttrW;
-using orvodbc::SQLTablePrivilegesW;
 using orvodbc::SQLTransact;
 using orvodbc::SQLUINTEGER;
 using orvodbc::SQLULEN;
@@ -262,6 +262,22 @@ SQLRETURN CODBCObject::OdbcDriverConnect(LPCWSTR in, CString& out, SQLUSMALLINT 
     return rc;
 }
 
+SQLRETURN CODBCObject::OdbcConnect(LPCWSTR dsn, LPCWSTR login, LPCWSTR password) {
+    orv::OdbcText d(dsn ? dsn : L""), l(login ? login : L""), p(password ? password : L"");
+    return SQLConnectW(m_connection, d.get(), SQL_NTS, l.get(), SQL_NTS, p.get(), SQL_NTS);
+}
+
+SQLRETURN CODBCObject::OdbcGetFunctions(SQLUSMALLINT function, SQLUSMALLINT* supported) {
+    return SQLGetFunctions(m_connection, function, supported);
+}
+
+SQLRETURN CODBCObject::OdbcDataSources(SQLUSMALLINT direction, SQLWCHAR* name, SQLSMALLINT nameChars,
+                                       SQLSMALLINT* nameLength, SQLWCHAR* description, SQLSMALLINT descriptionChars,
+                                       SQLSMALLINT* descriptionLength) {
+    return SQLDataSourcesW(GetEnvironmentHandle(), direction, name, nameChars, nameLength, description,
+                           descriptionChars, descriptionLength);
+}
+
 SQLRETURN CODBCObject::OdbcTransact(SQLUSMALLINT type) {
     return SQLTransact(GetEnvironmentHandle(), m_connection, type);
 }
@@ -429,14 +445,14 @@ void CODBCObject::ReportConnectFailure(BOOL showErrors, CString* errorText) {
 
 BOOL CODBCObject::ConnectCommon(ConnectKind kind, LPCWSTR dsn, LPCWSTR login, LPCWSTR password, LPCWSTR database,
                                 int timeout, BOOL showErrors, CString* errorText, BOOL readOnly,
-                                LPCWSTR connectString) {
+                                LPCWSTR connectString, CString* browseResult) {
     SetStatus(DBSTATUS_SUCCESS);
     if (!AllocEnvironment() || !AllocConnection()) return FALSE;
     CheckSqlReturn(OdbcSetConnectAttr(SQL_ATTR_LOGIN_TIMEOUT, static_cast<SQLULEN>(timeout)));
     CheckSqlReturn(OdbcSetConnectAttr(SQL_ATTR_CONNECTION_TIMEOUT, static_cast<SQLULEN>(timeout)));
 
     CString text;
-    if (kind == ConnectKind::String) {
+    if (kind == ConnectKind::String || kind == ConnectKind::Browse) {
         text = connectString ? connectString : L"";
     } else {
         BuildFileDsnConnectString(text, dsn, login, password, FALSE);
@@ -446,9 +462,12 @@ BOOL CODBCObject::ConnectCommon(ConnectKind kind, LPCWSTR dsn, LPCWSTR login, LP
     }
     CString completed;
     SQLUSMALLINT completion = kind == ConnectKind::DataSource ? SQL_DRIVER_NOPROMPT : SQL_DRIVER_COMPLETE;
-    if (!CheckSqlReturn(OdbcDriverConnect(text, completed, completion))) {
+    SQLRETURN rc = kind == ConnectKind::Browse ? OdbcBrowseConnect(text, completed)
+                                               : OdbcDriverConnect(text, completed, completion);
+    if (!CheckSqlReturn(rc)) {  // SQL_NEED_DATA of a browse counts as a failure
         ReportConnectFailure(showErrors, errorText);
         int status = GetStatus();
+        if (rc == SQL_NEED_DATA) OdbcDisconnect();  // ends the browse, so the handle can be freed
         FreeConnectionHandle();
         SetStatus(status);  // the caller reads why the connect failed
         return FALSE;
@@ -457,6 +476,9 @@ BOOL CODBCObject::ConnectCommon(ConnectKind kind, LPCWSTR dsn, LPCWSTR login, LP
     if (kind == ConnectKind::String) {
         GetConnectStringValue(completed, L"UID", m_login);
         GetConnectStringValue(completed, L"PWD", m_password);
+    } else if (kind == ConnectKind::Browse) {
+        if (browseResult) *browseResult = completed;
+        if (!GetConnectStringValue(completed, L"UID", m_login)) m_login = WindowsUserName();
     } else {
         m_connectString = completed;
         m_dataSource = dsn ? dsn : L"";
@@ -567,7 +589,7 @@ BOOL CODBCObject::SupportsLocking(int kind) {
 
 BOOL CODBCObject::SupportsTablePrivileges() {
     SQLUSMALLINT supported = SQL_FALSE;
-    if (!CheckSqlReturn(SQLGetFunctions(m_connection, SQL_API_SQLTABLEPRIVILEGES, &supported))) return FALSE;
+    if (!CheckSqlReturn(OdbcGetFunctions(SQL_API_SQLTABLEPRIVILEGES, &supported))) return FALSE;
     return supported ? TRUE : FALSE;
 }
 
@@ -599,7 +621,7 @@ BOOL CODBCObject::GetDataSourceEntry(int direction, CString& name, CString* desc
     if (!AllocEnvironment()) return FALSE;
     SQLWCHAR n[33] = {}, d[33] = {};
     SQLSMALLINT nl = 0, dl = 0;
-    SQLRETURN rc = SQLDataSourcesW(GetEnvironmentHandle(), static_cast<SQLUSMALLINT>(direction), n, 33, &nl, d, 33, &dl);
+    SQLRETURN rc = OdbcDataSources(static_cast<SQLUSMALLINT>(direction), n, 33, &nl, d, 33, &dl);
     if (!CheckSqlReturn(rc)) return FALSE;
     name = orv::FromOdbcText(n, -1, 33).c_str();
     if (description) *description = orv::FromOdbcText(d, -1, 33).c_str();
@@ -612,10 +634,7 @@ BOOL CODBCObject::QueryTablePrivileges(LPCWSTR table) {
     SetRowsetSize(1);
     if (!AllocStatement()) return FALSE;
     m_scrollable = FALSE;
-    orv::OdbcText name(table ? table : L"");
-    SQLRETURN rc = SQLTablePrivilegesW(m_statement, nullptr, 0, nullptr, 0, table ? name.get() : nullptr,
-                                       static_cast<SQLSMALLINT>(table ? SQL_NTS : 0));
-    return CheckSqlReturn(rc);
+    return CheckSqlReturn(OdbcTablePrivileges(nullptr, nullptr, table));
 }
 
 BOOL CODBCObject::FetchTablePrivilege(CString& table, int* privilege, LPCWSTR user) {

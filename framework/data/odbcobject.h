@@ -191,6 +191,16 @@ public:
     virtual orvodbc::SQLRETURN OdbcSetConnectAttrText(orvodbc::SQLINTEGER attribute, LPCWSTR value);
     virtual orvodbc::SQLRETURN OdbcGetConnectOption(orvodbc::SQLUSMALLINT option, orvodbc::SQLPOINTER value);
     virtual orvodbc::SQLRETURN OdbcDriverConnect(LPCWSTR in, CString& out, orvodbc::SQLUSMALLINT completion);
+    virtual orvodbc::SQLRETURN OdbcConnect(LPCWSTR dsn, LPCWSTR login, LPCWSTR password);
+    // SQLError on the environment, connection and statement of this object.
+    virtual orvodbc::SQLRETURN OdbcError(orvodbc::SQLWCHAR* state, orvodbc::SQLINTEGER* native,
+                                         orvodbc::SQLWCHAR* message, orvodbc::SQLSMALLINT messageChars,
+                                         orvodbc::SQLSMALLINT* length);
+    virtual orvodbc::SQLRETURN OdbcGetFunctions(orvodbc::SQLUSMALLINT function, orvodbc::SQLUSMALLINT* supported);
+    virtual orvodbc::SQLRETURN OdbcDataSources(orvodbc::SQLUSMALLINT direction, orvodbc::SQLWCHAR* name,
+                                               orvodbc::SQLSMALLINT nameChars, orvodbc::SQLSMALLINT* nameLength,
+                                               orvodbc::SQLWCHAR* description, orvodbc::SQLSMALLINT descriptionChars,
+                                               orvodbc::SQLSMALLINT* descriptionLength);
     virtual orvodbc::SQLRETURN OdbcTransact(orvodbc::SQLUSMALLINT type);
     virtual orvodbc::SQLRETURN OdbcDisconnect();
     virtual orvodbc::SQLRETURN OdbcFreeStmt(orvodbc::SQLUSMALLINT option);
@@ -198,6 +208,33 @@ public:
     virtual orvodbc::SQLRETURN OdbcFreeEnv();
     // SQLGetInfo into a 512-character buffer; the text when accepted, else empty.
     virtual BOOL GetInfoString(orvodbc::SQLUSMALLINT infoType, CString& out);
+
+    // ---- browsing and catalog queries (odbccatalog.cpp) ----------------------------------
+    // SQLBrowseConnect with a 2000-character output buffer; out = the driver's output text.
+    virtual orvodbc::SQLRETURN OdbcBrowseConnect(LPCWSTR in, CString& out);
+    // Catalog functions on this object's statement. A null text is passed as null (length 0),
+    // any other with SQL_NTS; QueryColumns passes an empty text as null too.
+    virtual orvodbc::SQLRETURN OdbcTables(LPCWSTR catalog, LPCWSTR schema, LPCWSTR table, LPCWSTR types);
+    virtual orvodbc::SQLRETURN OdbcTablePrivileges(LPCWSTR catalog, LPCWSTR schema, LPCWSTR table);
+    virtual orvodbc::SQLRETURN OdbcColumns(LPCWSTR catalog, LPCWSTR schema, LPCWSTR table, LPCWSTR column);
+    virtual orvodbc::SQLRETURN QueryColumns(LPCWSTR catalog, LPCWSTR schema, LPCWSTR table, LPCWSTR column);
+    virtual orvodbc::SQLRETURN OdbcStatistics(LPCWSTR catalog, LPCWSTR schema, LPCWSTR table,
+                                              orvodbc::SQLUSMALLINT unique, orvodbc::SQLUSMALLINT accuracy);
+    virtual orvodbc::SQLRETURN OdbcPrimaryKeys(LPCWSTR catalog, LPCWSTR schema, LPCWSTR table);
+    virtual orvodbc::SQLRETURN OdbcForeignKeys(LPCWSTR pkCatalog, LPCWSTR pkSchema, LPCWSTR pkTable,
+                                               LPCWSTR fkCatalog, LPCWSTR fkSchema, LPCWSTR fkTable);
+
+    // Connects with a connection string through SQLBrowseConnect. On success connectString
+    // becomes the driver's result (it may hold the password: callers must not store or log it
+    // in clear), the login its "UID" (else the user's name); the object's password, data
+    // source and connection string stay as they were. A driver that asks for more attributes
+    // (SQL_NEED_DATA) counts as a failure. Failures go to errorText, else to the trace.
+    BOOL ConnectBrowse(CString& connectString, int timeout, int reserved, CString* errorText);
+    // The primary-key columns (SQLPrimaryKeys) or the columns (SQLColumns) of a table, with
+    // the result columns bound (rowset size 1): the caller walks the rows with FetchNext and
+    // reads their values; an empty schema counts as not given.
+    BOOL QueryPrimaryKeys(LPCWSTR table, LPCWSTR schema);
+    BOOL QueryTableColumns(LPCWSTR table, LPCWSTR schema);
 
     void CopySettings(CODBCObject& source);
     BOOL FreeConnectionHandle();
@@ -216,9 +253,10 @@ public:
 protected:
     static void AddEnvironmentHandleUser();
     // Runs the steps every connect shares; `kind` chooses the differences.
-    enum class ConnectKind { DataSource, Completion, String };
+    enum class ConnectKind { DataSource, Completion, String, Browse };
     BOOL ConnectCommon(ConnectKind kind, LPCWSTR dsn, LPCWSTR login, LPCWSTR password, LPCWSTR database,
-                       int timeout, BOOL showErrors, CString* errorText, BOOL readOnly, LPCWSTR connectString);
+                       int timeout, BOOL showErrors, CString* errorText, BOOL readOnly, LPCWSTR connectString,
+                       CString* browseResult = nullptr);
     void ReportConnectFailure(BOOL showErrors, CString* errorText);
     // Ends a transaction (SQL_COMMIT or SQL_ROLLBACK) and switches autocommit on again.
     BOOL EndTransaction(orvodbc::SQLUSMALLINT type);
@@ -246,3 +284,8 @@ BOOL GetConnectStringValue(LPCWSTR connectString, LPCWSTR key, CString& out);
 CString QuoteConnectStringValue(LPCWSTR value);
 // ODBC.INI value of a data source (user and system data sources).
 BOOL ReadOdbcIniValue(LPCWSTR section, LPCWSTR key, CString& out);
+// The default directory of file data sources (ODBC.INI "ODBC File DSN", "DefaultDSNDir").
+BOOL GetDefaultFileDsnDirectory(CString& out);
+// Appends the names (with extension) of the "*.dsn" files of that directory; names stays as it
+// was when the directory cannot be searched. TRUE when names then holds more than one entry.
+BOOL ListFileDsns(CStringArray& names);

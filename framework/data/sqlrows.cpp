@@ -5,6 +5,7 @@
 #include "base/collections.h"
 #include "base/exceptions.h"
 #include "base/file.h"
+#include "framework/data/baseexception.h"
 #include "framework/data/columnbinding.h"
 #include "framework/data/odbcapi.h"
 #include "framework/data/sqlobject.h"
@@ -119,7 +120,7 @@ void CSQLObject::OnColumnOutOfMemory(CDBColumnBinding* binding) {
     }
     text.Format(L"Out of memory column:%s Buffer size:%lu Rowset size:%d", name.GetString(), size, m_rowsetSize);
     FreeColumnBindings();
-    throw new CSimpleException(TRUE, text);
+    throw new CBaseException(text);
 }
 
 // ---- row values ----------------------------------------------------------------------------

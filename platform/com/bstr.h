@@ -18,9 +18,6 @@
 
 #include "com/comtypes.h"
 
-typedef wchar_t OLECHAR;
-typedef OLECHAR* LPOLESTR;
-typedef const OLECHAR* LPCOLESTR;
 typedef OLECHAR* BSTR;
 typedef BSTR* LPBSTR;
 #ifndef OLESTR

@@ -16,9 +16,6 @@
 
 #include "com/unknwn.h"
 
-typedef wchar_t OLECHAR;
-typedef OLECHAR* LPOLESTR;
-typedef const OLECHAR* LPCOLESTR;
 typedef CLSID* LPCLSID;
 typedef IID* LPIID;
 

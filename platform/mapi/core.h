@@ -218,7 +218,7 @@ private:
 
 // Profiles of this process: the registry of open profiles by name.
 // The file of a named profile is <home>/profiles/<name>.store, <home> being ORVANTIS_HOME or its
-// default (orv::RegistryHome). A name must be
+// default (orv::OrvantisHome). A name must be
 // 1..128 characters without '/', '\\', NUL, and not "." or "..".
 bool IsValidProfileName(const std::string& name);
 std::string ProfilePath(const std::string& name);

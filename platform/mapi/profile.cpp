@@ -12,6 +12,7 @@
 #include "mapi/core.h"
 #include "mapi/objects.h"
 #include "mapi/mapitags.h"
+#include "process/process.h"
 #include "registry/winreg.h"
 
 namespace orv::mapi::core {
@@ -552,7 +553,7 @@ bool IsValidProfileName(const std::string& name) {
 }
 
 std::string ProfilePath(const std::string& name) {
-    std::string home = RegistryHome();
+    std::string home = OrvantisHome();
     if (home.empty()) return std::string();
     return (std::filesystem::path(home) / "profiles" / (name + ".store")).string();
 }

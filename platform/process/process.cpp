@@ -417,3 +417,39 @@ BOOL SetCurrentDirectoryW(LPCWSTR pathName) {
     }
     return TRUE;
 }
+
+namespace orv {
+
+std::string OrvantisHome() {
+    std::string home;
+    const char* env = std::getenv("ORVANTIS_HOME");
+    if (env && *env) {
+        home = env;
+    } else {
+        const char* xdg = std::getenv("XDG_CONFIG_HOME");
+        if (xdg && xdg[0] == '/') {
+            home = std::string(xdg) + "/orvantis";
+        } else {
+            const char* h = std::getenv("HOME");
+            std::string base = h && *h ? h : "";
+            if (base.empty()) {
+                if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) base = pw->pw_dir;
+            }
+            if (base.empty()) return std::string();
+            home = base + "/.config/orvantis";
+        }
+    }
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    struct stat sb;
+    if (::stat(home.c_str(), &sb) == 0) return S_ISDIR(sb.st_mode) ? home : std::string();
+    // Create the missing parts; the ones made here get mode 0700.
+    for (std::size_t pos = 1; pos <= home.size(); ++pos) {
+        if (pos == home.size() || home[pos] == '/') {
+            std::string part = home.substr(0, pos);
+            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
+        }
+    }
+    return home;
+}
+
+}  // namespace orv

@@ -116,4 +116,9 @@ namespace orv {
 // The per-user temporary directory (ending in "/"), created and checked as
 // GetTempPathW describes; false (with the last error set) when it cannot be used.
 ORV_PLATFORM_API bool UserTempDirectory(std::string& path);
+// The system's home directory: ORVANTIS_HOME, else $XDG_CONFIG_HOME/orvantis (an absolute
+// XDG_CONFIG_HOME only), else ~/.config/orvantis; created (mode 0700) when missing. The
+// registry hives, the message-store profiles and the named objects live there. Empty when it
+// cannot be determined or is not a directory. Read at every call.
+ORV_PLATFORM_API std::string OrvantisHome();
 }  // namespace orv

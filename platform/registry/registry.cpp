@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <pthread.h>
-#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +30,7 @@
 #include <vector>
 
 #include "base/textconv.h"
+#include "process/process.h"
 
 namespace {
 
@@ -369,7 +369,7 @@ LONG Resolve(HKEY key, Target& t) {
     if (IsPredefined(key)) {
         const char* name = HiveFile(key);
         if (!name) return ERROR_INVALID_HANDLE;
-        std::string home = orv::RegistryHome();
+        std::string home = orv::OrvantisHome();
         if (home.empty()) return ERROR_PATH_NOT_FOUND;
         t.file = home + "/" + name;
         t.id = kRootId;
@@ -581,6 +581,35 @@ LONG LiveKey(const Target& t, LPCWSTR subKey, std::int64_t& id) {
     return id == 0 ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
 }
 
+// Runs body(db, id) on the live key that a handle (plus optional sub key) names, under the
+// registry lock and inside a transaction: a writing one, committed when the body succeeds,
+// when `write`. The handle must carry every access right in `rights`. What the body read
+// is copied out by it, so the caller fills its buffers after the lock is released.
+template <class Body>
+LONG InKey(HKEY hKey, LPCWSTR subKey, REGSAM rights, bool write, Body&& body) {
+    std::lock_guard<std::mutex> lock(Mutex());
+    Target t;
+    LONG err = Resolve(hKey, t);
+    if (err != ERROR_SUCCESS) return err;
+    if ((t.access & rights) != rights) return ERROR_ACCESS_DENIED;
+    Txn txn(t.db, write);
+    if (txn.status() != ERROR_SUCCESS) return txn.status();
+    std::int64_t id = 0;
+    err = LiveKey(t, subKey, id);
+    if (err == ERROR_SUCCESS) err = body(t.db, id);
+    if (err != ERROR_SUCCESS) return err;
+    return write ? txn.Commit() : ERROR_SUCCESS;
+}
+
+// The parent of a key (not the root), read inside a transaction.
+LONG ParentOf(sqlite3* db, std::int64_t id, std::int64_t& parent) {
+    Stmt st(db, "SELECT parent FROM keys WHERE id=?");
+    st.Int(1, id);
+    if (st.Step() != SQLITE_ROW) return MapSqlite(st.rc());
+    parent = st.ColInt(0);
+    return ERROR_SUCCESS;
+}
+
 LONG CheckValueName(LPCWSTR name) {
     return name && !ValidName(name, kMaxValueNameChars) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
 }
@@ -663,42 +692,6 @@ LONG CopyTreeLocked(HKEY src, LPCWSTR subKey, HKEY dest) {
 }
 
 }  // namespace
-
-namespace orv {
-
-std::string RegistryHome() {
-    std::string home;
-    const char* env = std::getenv("ORVANTIS_HOME");
-    if (env && *env) {
-        home = env;
-    } else {
-        const char* xdg = std::getenv("XDG_CONFIG_HOME");
-        if (xdg && xdg[0] == '/') {
-            home = std::string(xdg) + "/orvantis";
-        } else {
-            const char* h = std::getenv("HOME");
-            std::string base = h && *h ? h : "";
-            if (base.empty()) {
-                if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) base = pw->pw_dir;
-            }
-            if (base.empty()) return std::string();
-            home = base + "/.config/orvantis";
-        }
-    }
-    while (home.size() > 1 && home.back() == '/') home.pop_back();
-    struct stat sb;
-    if (::stat(home.c_str(), &sb) == 0) return S_ISDIR(sb.st_mode) ? home : std::string();
-    // Create the missing parts; the ones made here get mode 0700.
-    for (std::size_t pos = 1; pos <= home.size(); ++pos) {
-        if (pos == home.size() || home[pos] == '/') {
-            std::string part = home.substr(0, pos);
-            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
-        }
-    }
-    return home;
-}
-
-}  // namespace orv
 
 // ---------------------------------------------------------------------------------------
 // Win32 functions
@@ -796,20 +789,10 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType
     if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
     LONG err = CheckValueName(lpValueName);
     if (err != ERROR_SUCCESS) return err;
-    std::lock_guard<std::mutex> lock(Mutex());
-    Target t;
-    err = Resolve(hKey, t);
-    if (err != ERROR_SUCCESS) return err;
-    if (!(t.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     Value v;
-    {
-        Txn txn(t.db, false);
-        if (txn.status() != ERROR_SUCCESS) return txn.status();
-        std::int64_t id = 0;
-        err = LiveKey(t, nullptr, id);
-        if (err == ERROR_SUCCESS) err = ReadValue(t.db, id, NameOf(lpValueName), v);
-        if (err != ERROR_SUCCESS) return err;
-    }
+    err = InKey(hKey, nullptr, KEY_QUERY_VALUE, false,
+                [&](sqlite3* db, std::int64_t id) { return ReadValue(db, id, NameOf(lpValueName), v); });
+    if (err != ERROR_SUCCESS) return err;
     if (lpType) *lpType = v.type;
     return PutData(v.data, lpData, lpcbData);
 }
@@ -819,18 +802,9 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, cons
     if ((dwType == REG_DWORD && cbData != 4) || (dwType == REG_QWORD && cbData != 8)) return ERROR_INVALID_PARAMETER;
     LONG err = CheckValueName(lpValueName);
     if (err != ERROR_SUCCESS) return err;
-    std::lock_guard<std::mutex> lock(Mutex());
-    Target t;
-    err = Resolve(hKey, t);
-    if (err != ERROR_SUCCESS) return err;
-    if (!(t.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    Txn txn(t.db, true);
-    if (txn.status() != ERROR_SUCCESS) return txn.status();
-    std::int64_t id = 0;
-    err = LiveKey(t, nullptr, id);
-    if (err == ERROR_SUCCESS) err = WriteValue(t.db, id, NameOf(lpValueName), dwType, lpData, cbData);
-    if (err != ERROR_SUCCESS) return err;
-    return txn.Commit();
+    return InKey(hKey, nullptr, KEY_SET_VALUE, true, [&](sqlite3* db, std::int64_t id) {
+        return WriteValue(db, id, NameOf(lpValueName), dwType, lpData, cbData);
+    });
 }
 
 LSTATUS RegSetKeyValueW(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpValueName, DWORD dwType, LPCVOID lpData,
@@ -847,77 +821,42 @@ LSTATUS RegSetKeyValueW(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpValueName, DWORD 
 LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
     LONG err = CheckValueName(lpValueName);
     if (err != ERROR_SUCCESS) return err;
-    std::lock_guard<std::mutex> lock(Mutex());
-    Target t;
-    err = Resolve(hKey, t);
-    if (err != ERROR_SUCCESS) return err;
-    if (!(t.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    Txn txn(t.db, true);
-    if (txn.status() != ERROR_SUCCESS) return txn.status();
-    std::int64_t id = 0;
-    err = LiveKey(t, nullptr, id);
-    if (err != ERROR_SUCCESS) return err;
-    Stmt st(t.db, "DELETE FROM vals WHERE key=? AND fold=?");
-    st.Int(1, id).Text(2, Fold(NameOf(lpValueName)));
-    int rc = st.Step();
-    if (rc != SQLITE_DONE) return MapSqlite(rc);
-    if (sqlite3_changes(t.db) == 0) return ERROR_FILE_NOT_FOUND;
-    err = Touch(t.db, id);
-    if (err != ERROR_SUCCESS) return err;
-    return txn.Commit();
+    return InKey(hKey, nullptr, KEY_SET_VALUE, true, [&](sqlite3* db, std::int64_t id) {
+        Stmt st(db, "DELETE FROM vals WHERE key=? AND fold=?");
+        st.Int(1, id).Text(2, Fold(NameOf(lpValueName)));
+        int rc = st.Step();
+        if (rc != SQLITE_DONE) return MapSqlite(rc);
+        if (sqlite3_changes(db) == 0) return LONG(ERROR_FILE_NOT_FOUND);
+        return Touch(db, id);
+    });
 }
 
 LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
     if (!lpSubKey) return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> lock(Mutex());
-    Target t;
-    LONG err = Resolve(hKey, t);
-    if (err != ERROR_SUCCESS) return err;
-    Txn txn(t.db, true);
-    if (txn.status() != ERROR_SUCCESS) return txn.status();
-    std::int64_t id = 0;
-    err = LiveKey(t, lpSubKey, id);
-    if (err != ERROR_SUCCESS) return err;
-    if (id == kRootId) return ERROR_ACCESS_DENIED;
-    if (HasChildren(t.db, id, err)) return ERROR_ACCESS_DENIED;
-    if (err != ERROR_SUCCESS) return err;
-    std::int64_t parent = 0;
-    {
-        Stmt st(t.db, "SELECT parent FROM keys WHERE id=?");
-        st.Int(1, id);
-        if (st.Step() != SQLITE_ROW) return MapSqlite(st.rc());
-        parent = st.ColInt(0);
-    }
-    err = DeleteSubtree(t.db, id, false);
-    if (err == ERROR_SUCCESS) err = Touch(t.db, parent);
-    if (err != ERROR_SUCCESS) return err;
-    return txn.Commit();
+    return InKey(hKey, lpSubKey, 0, true, [&](sqlite3* db, std::int64_t id) {
+        if (id == kRootId) return LONG(ERROR_ACCESS_DENIED);
+        LONG err = ERROR_SUCCESS;
+        if (HasChildren(db, id, err)) return LONG(ERROR_ACCESS_DENIED);
+        if (err != ERROR_SUCCESS) return err;
+        std::int64_t parent = 0;
+        err = ParentOf(db, id, parent);
+        if (err == ERROR_SUCCESS) err = DeleteSubtree(db, id, false);
+        if (err == ERROR_SUCCESS) err = Touch(db, parent);
+        return err;
+    });
 }
 
 LSTATUS RegDeleteKeyExW(HKEY hKey, LPCWSTR lpSubKey, REGSAM, DWORD) { return RegDeleteKeyW(hKey, lpSubKey); }
 
 LSTATUS RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) {
-    std::lock_guard<std::mutex> lock(Mutex());
-    Target t;
-    LONG err = Resolve(hKey, t);
-    if (err != ERROR_SUCCESS) return err;
-    Txn txn(t.db, true);
-    if (txn.status() != ERROR_SUCCESS) return txn.status();
-    std::int64_t id = 0;
-    err = LiveKey(t, lpSubKey, id);
-    if (err != ERROR_SUCCESS) return err;
-    bool keepSelf = !lpSubKey || id == kRootId;
-    std::int64_t parent = 0;
-    if (!keepSelf) {
-        Stmt st(t.db, "SELECT parent FROM keys WHERE id=?");
-        st.Int(1, id);
-        if (st.Step() != SQLITE_ROW) return MapSqlite(st.rc());
-        parent = st.ColInt(0);
-    }
-    err = DeleteSubtree(t.db, id, keepSelf);
-    if (err == ERROR_SUCCESS) err = Touch(t.db, keepSelf ? id : parent);
-    if (err != ERROR_SUCCESS) return err;
-    return txn.Commit();
+    return InKey(hKey, lpSubKey, 0, true, [&](sqlite3* db, std::int64_t id) {
+        bool keepSelf = !lpSubKey || id == kRootId;
+        std::int64_t parent = 0;
+        LONG err = keepSelf ? LONG(ERROR_SUCCESS) : ParentOf(db, id, parent);
+        if (err == ERROR_SUCCESS) err = DeleteSubtree(db, id, keepSelf);
+        if (err == ERROR_SUCCESS) err = Touch(db, keepSelf ? id : parent);
+        return err;
+    });
 }
 
 LSTATUS SHDeleteKeyW(HKEY hKey, LPCWSTR pszSubKey) {
@@ -929,28 +868,20 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName
                       LPDWORD lpcchClass, FILETIME* lpftLastWriteTime) {
     if (!lpName || !lpcchName) return ERROR_INVALID_PARAMETER;
     if (lpClass && !lpcchClass) return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> lock(Mutex());
-    Target t;
-    LONG err = Resolve(hKey, t);
-    if (err != ERROR_SUCCESS) return err;
-    if (!(t.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
     std::wstring name, cls;
     std::int64_t mtime = 0;
-    {
-        Txn txn(t.db, false);
-        if (txn.status() != ERROR_SUCCESS) return txn.status();
-        std::int64_t id = 0;
-        err = LiveKey(t, nullptr, id);
-        if (err != ERROR_SUCCESS) return err;
-        Stmt st(t.db, "SELECT name, class, mtime FROM keys WHERE parent=? ORDER BY fold LIMIT 1 OFFSET ?");
+    LONG err = InKey(hKey, nullptr, KEY_ENUMERATE_SUB_KEYS, false, [&](sqlite3* db, std::int64_t id) {
+        Stmt st(db, "SELECT name, class, mtime FROM keys WHERE parent=? ORDER BY fold LIMIT 1 OFFSET ?");
         st.Int(1, id).Int(2, dwIndex);
         int rc = st.Step();
-        if (rc == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
+        if (rc == SQLITE_DONE) return LONG(ERROR_NO_MORE_ITEMS);
         if (rc != SQLITE_ROW) return MapSqlite(rc);
         name = orv::Utf8ToWide(st.ColText(0));
         cls = orv::Utf8ToWide(st.ColText(1));
         mtime = st.ColInt(2);
-    }
+        return LONG(ERROR_SUCCESS);
+    });
+    if (err != ERROR_SUCCESS) return err;
     err = PutName(name, lpName, lpcchName);
     if (err != ERROR_SUCCESS) return err;
     if (lpClass) {
@@ -972,27 +903,19 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
                       LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
     if (!lpValueName || !lpcchValueName) return ERROR_INVALID_PARAMETER;
     if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> lock(Mutex());
-    Target t;
-    LONG err = Resolve(hKey, t);
-    if (err != ERROR_SUCCESS) return err;
-    if (!(t.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     Value v;
-    {
-        Txn txn(t.db, false);
-        if (txn.status() != ERROR_SUCCESS) return txn.status();
-        std::int64_t id = 0;
-        err = LiveKey(t, nullptr, id);
-        if (err != ERROR_SUCCESS) return err;
-        Stmt st(t.db, "SELECT name, type, data FROM vals WHERE key=? ORDER BY seq LIMIT 1 OFFSET ?");
+    LONG err = InKey(hKey, nullptr, KEY_QUERY_VALUE, false, [&](sqlite3* db, std::int64_t id) {
+        Stmt st(db, "SELECT name, type, data FROM vals WHERE key=? ORDER BY seq LIMIT 1 OFFSET ?");
         st.Int(1, id).Int(2, dwIndex);
         int rc = st.Step();
-        if (rc == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
+        if (rc == SQLITE_DONE) return LONG(ERROR_NO_MORE_ITEMS);
         if (rc != SQLITE_ROW) return MapSqlite(rc);
         v.name = orv::Utf8ToWide(st.ColText(0));
         v.type = static_cast<DWORD>(st.ColInt(1));
         v.data = st.ColBlob(2);
-    }
+        return LONG(ERROR_SUCCESS);
+    });
+    if (err != ERROR_SUCCESS) return err;
     if (lpType) *lpType = v.type;
     err = PutName(v.name, lpValueName, lpcchValueName);
     if (err != ERROR_SUCCESS) return err;
@@ -1004,25 +927,15 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD,
                          LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
                          FILETIME* lpftLastWriteTime) {
     if (lpClass && !lpcchClass) return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> lock(Mutex());
-    Target t;
-    LONG err = Resolve(hKey, t);
-    if (err != ERROR_SUCCESS) return err;
-    if (!(t.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     std::wstring cls;
     std::int64_t mtime = 0, subKeys = 0, maxSub = 0, maxClass = 0, values = 0, maxName = 0, maxData = 0;
-    {
-        Txn txn(t.db, false);
-        if (txn.status() != ERROR_SUCCESS) return txn.status();
-        std::int64_t id = 0;
-        err = LiveKey(t, nullptr, id);
-        if (err != ERROR_SUCCESS) return err;
-        Stmt self(t.db, "SELECT class, mtime FROM keys WHERE id=?");
+    LONG err = InKey(hKey, nullptr, KEY_QUERY_VALUE, false, [&](sqlite3* db, std::int64_t id) {
+        Stmt self(db, "SELECT class, mtime FROM keys WHERE id=?");
         self.Int(1, id);
         if (self.Step() != SQLITE_ROW) return MapSqlite(self.rc());
         cls = orv::Utf8ToWide(self.ColText(0));
         mtime = self.ColInt(1);
-        Stmt k(t.db,
+        Stmt k(db,
                "SELECT COUNT(*), COALESCE(MAX(LENGTH(name)), 0), COALESCE(MAX(LENGTH(class)), 0)"
                " FROM keys WHERE parent=?");
         k.Int(1, id);
@@ -1030,7 +943,7 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD,
         subKeys = k.ColInt(0);
         maxSub = k.ColInt(1);
         maxClass = k.ColInt(2);
-        Stmt v(t.db,
+        Stmt v(db,
                "SELECT COUNT(*), COALESCE(MAX(LENGTH(name)), 0), COALESCE(MAX(LENGTH(data)), 0)"
                " FROM vals WHERE key=?");
         v.Int(1, id);
@@ -1038,7 +951,9 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD,
         values = v.ColInt(0);
         maxName = v.ColInt(1);
         maxData = v.ColInt(2);
-    }
+        return LONG(ERROR_SUCCESS);
+    });
+    if (err != ERROR_SUCCESS) return err;
     if (lpClass) {
         err = PutName(cls, lpClass, lpcchClass);
         if (err != ERROR_SUCCESS) return err;

@@ -219,8 +219,3 @@ ORV_PLATFORM_API LSTATUS RegRestoreKeyW(HKEY hKey, LPCWSTR lpFile, DWORD dwFlags
 #define RegSaveKey RegSaveKeyW
 #define RegRestoreKey RegRestoreKeyW
 
-namespace orv {
-// The directory of the hives (ORVANTIS_HOME or its default), created (mode 0700) when missing.
-// Empty when it cannot be determined.
-ORV_PLATFORM_API std::string RegistryHome();
-}  // namespace orv

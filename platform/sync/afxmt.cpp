@@ -6,7 +6,7 @@
 
 #include "base/winerror.h"
 #include "com/comtypes.h"
-#include "time/throw_hresult.h"
+#include "base/exceptions.h"
 
 namespace {
 std::recursive_mutex& Native(LPCRITICAL_SECTION section) {
@@ -52,7 +52,7 @@ CSyncObject::~CSyncObject() {
 void CSyncObject::Attach(HANDLE handle) {
     if (!handle) {
         DWORD error = GetLastError();
-        orv::ThrowHresult(HRESULT_FROM_WIN32(error ? error : ERROR_INVALID_HANDLE));
+        AtlThrow(HRESULT_FROM_WIN32(error ? error : ERROR_INVALID_HANDLE));
     }
     m_hObject = handle;
 }

@@ -12,7 +12,7 @@
 //   CMutex(initiallyOwned, name), CSemaphore(initial, maximum, name): named ones are
 //   shared across processes (see sync/syncapi.h), and after construction GetLastError()
 //   is ERROR_ALREADY_EXISTS when the name existed. A constructor that cannot create its
-//   object throws through orv::ThrowHresult(HRESULT_FROM_WIN32(error)).
+//   object throws CAtlException through AtlThrow(HRESULT_FROM_WIN32(error)).
 // - CSingleLock locks one object (optionally at construction) and unlocks it when it
 //   goes away; CMultiLock waits for several (any or all; a wake mask is not supported
 //   here: use MsgWaitForMultipleObjects for waits that include messages).

@@ -10,7 +10,6 @@
 // abandoned: the next waiter takes it with WAIT_ABANDONED.
 #include <fcntl.h>
 #include <pthread.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -26,6 +25,7 @@
 
 #include "base/textconv.h"
 #include "base/winerror.h"
+#include "process/process.h"
 #include "sync/detail.h"
 
 namespace orv::detail {
@@ -71,19 +71,6 @@ struct Segment {
 };
 
 namespace {
-
-std::filesystem::path HomeDir() {
-    const char* home = std::getenv("ORVANTIS_HOME");
-    if (home && *home) return home;
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && *config) return std::filesystem::path(config) / "orvantis";
-    const char* user = std::getenv("HOME");
-    std::string base = user && *user ? user : "";
-    if (base.empty()) {
-        if (passwd* pw = getpwuid(geteuid())) base = pw->pw_dir;
-    }
-    return std::filesystem::path(base) / ".config" / "orvantis";
-}
 
 struct SegmentMap {
     std::mutex lock;
@@ -154,10 +141,10 @@ Segment* MapSegment(const std::string& path, DWORD& error) {
 // The segment of the current home, mapped on first use.
 Segment* CurrentSegment(DWORD& error) {
     std::error_code ec;
-    std::filesystem::path home = HomeDir();
-    if (!std::filesystem::exists(home, ec)) {
-        std::filesystem::create_directories(home, ec);
-        chmod(home.c_str(), 0700);
+    std::filesystem::path home = orv::OrvantisHome();
+    if (home.empty()) {
+        error = ERROR_PATH_NOT_FOUND;
+        return nullptr;
     }
     std::filesystem::path canonical = std::filesystem::weakly_canonical(home, ec);
     if (ec) canonical = home;

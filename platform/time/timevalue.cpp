@@ -5,7 +5,7 @@
 #include <string>
 
 #include "com/comtypes.h"
-#include "time/throw_hresult.h"
+#include "base/exceptions.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ std::tm LocalOrThrow(__time64_t t) {
     std::tm tm{};
     tzset();
     time_t v = static_cast<time_t>(t);
-    if (!localtime_r(&v, &tm)) orv::ThrowHresult(E_INVALIDARG);
+    if (!localtime_r(&v, &tm)) AtlThrow(E_INVALIDARG);
     return tm;
 }
 
@@ -64,7 +64,7 @@ bool CTime::IsValidFILETIME(const FILETIME& fileTime) noexcept {
 CTime::CTime(int year, int month, int day, int hour, int minute, int second, int nDST) {
     if (year < 1970 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 ||
         minute > 59 || second < 0 || second > 59)
-        orv::ThrowHresult(E_FAIL);
+        AtlThrow(E_FAIL);
     std::tm tm{};
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;
@@ -76,7 +76,7 @@ CTime::CTime(int year, int month, int day, int hour, int minute, int second, int
     tzset();
     errno = 0;
     time_t t = mktime(&tm);
-    if ((t == static_cast<time_t>(-1) && errno != 0) || t < 0 || t > kMaxTime) orv::ThrowHresult(E_INVALIDARG);
+    if ((t == static_cast<time_t>(-1) && errno != 0) || t < 0 || t > kMaxTime) AtlThrow(E_INVALIDARG);
     m_time = t;
 }
 
@@ -90,7 +90,7 @@ CTime::CTime(const FILETIME& fileTime, int nDST) : m_time(0) {
     FILETIME local;
     SYSTEMTIME st;
     if (!FileTimeToLocalFileTime(&fileTime, &local) || !FileTimeToSystemTime(&local, &st))
-        orv::ThrowHresult(E_INVALIDARG);
+        AtlThrow(E_INVALIDARG);
     *this = CTime(st, nDST);
 }
 

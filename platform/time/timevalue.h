@@ -8,7 +8,7 @@
 //   64-bit time range starts at 1970 - month 1..12, day 1..31, hour 0..23, minute and
 //   second 0..59) throws E_FAIL; a time the C library cannot build (or one before
 //   1970-01-01 00:00 UTC, or after 3000-12-31 23:59:59 UTC) throws E_INVALIDARG. Throws go
-//   through orv::ThrowHresult.
+//   through AtlThrow (CAtlException).
 // - CTime(SYSTEMTIME) gives 0 for a year before 1900, else the parts constructor.
 //   CTime(FILETIME) converts with FileTimeToLocalFileTime first (E_INVALIDARG on failure).
 // - GetYear..GetSecond, GetDayOfWeek (1 = Sunday), Format, GetAsSystemTime and

@@ -12,7 +12,6 @@
 
 #include "base/cstring.h"
 #include "base/exceptions.h"
-#include "time/throw_hresult.h"
 
 inline void PrintTo(const CString& s, std::ostream* os) { *os << '"' << CStringA(s).GetString() << '"'; }
 
@@ -22,8 +21,6 @@ namespace orvtest {
 inline HRESULT RaisedBy(const std::function<void()>& call) {
     try {
         call();
-    } catch (const orv::HresultError& e) {
-        return e.hr();
     } catch (const CAtlException& e) {
         return e.m_hr;
     }

@@ -14,40 +14,17 @@
 #include "com/comtoolkit.h"
 #include "registry/winreg.h"
 #include "server/testserver.h"
+#include "support/com_server.h"
 #include "support/test_env.h"
 
 namespace {
 
 std::string ServerPath() { return (orvtest::TestBinDir() / ORVTEST_COMSERVER_FILE).string(); }
 
-// Calls one of the module's exported entry points the way an installer does.
-HRESULT CallServerEntry(const char* name) {
-    void* h = dlopen(ServerPath().c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!h) return E_FAIL;
-    auto fn = reinterpret_cast<HRESULT (*)()>(dlsym(h, name));
-    HRESULT hr = fn ? fn() : E_FAIL;
-    dlclose(h);
-    return hr;
-}
+HRESULT CallServerEntry(const char* name) { return orvtest::CallModuleEntry(ServerPath(), name); }
+using orvtest::ClassesKeyExists;
+using orvtest::ReadClassesText;
 
-// The text of a value under HKEY_CLASSES_ROOT; nullopt-like empty flag when absent.
-bool ReadClassesText(const std::wstring& key, const wchar_t* value, std::wstring& out) {
-    HKEY h = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
-    wchar_t buf[1024] = {};
-    DWORD type = 0, cb = sizeof(buf) - sizeof(wchar_t);
-    LONG err = RegQueryValueExW(h, value, nullptr, &type, reinterpret_cast<LPBYTE>(buf), &cb);
-    RegCloseKey(h);
-    if (err != ERROR_SUCCESS || type != REG_SZ) return false;
-    out = buf;
-    return true;
-}
-bool ClassesKeyExists(const std::wstring& key) {
-    HKEY h = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
-    RegCloseKey(h);
-    return true;
-}
 void WriteClassesText(const std::wstring& key, const wchar_t* value, const std::wstring& text) {
     HKEY h = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),

@@ -1,9 +1,6 @@
 // The store across processes: a second process reads what this one saved byte for byte,
 // its changes reach this process's table sinks, and a process killed while saving leaves
 // the old or the new item, never a broken one.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,51 +8,17 @@
 #include <sstream>
 
 #include "platform/mapi/mapi_fixture.h"
+#include "support/child_process.h"
 #include "support/test_env.h"
-
-extern char** environ;
 
 namespace {
 using namespace mapitest;
 
-// The helper program; killed and reaped on destruction if still running.
-class Helper {
+// A helper process (orv_mapi_helper); killed and reaped on destruction if still running.
+class Helper : public orvtest::ChildProcess {
 public:
-    explicit Helper(std::vector<std::string> args) {
-        std::string path = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "orv_mapi_helper").string();
-        args.insert(args.begin(), path);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) m_pid = -1;
-    }
-    ~Helper() {
-        if (m_pid > 0 && !m_reaped) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    int Wait(int timeoutMs = 20000) {
-        for (int waited = 0; waited <= timeoutMs; waited += 5) {
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_reaped = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            Sleep(5);
-        }
-        return -1;
-    }
-    void Kill() {
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
-        m_reaped = true;
-    }
-    bool Started() const { return m_pid > 0; }
-
-private:
-    pid_t m_pid = -1;
-    bool m_reaped = false;
+    explicit Helper(std::vector<std::string> args) : ChildProcess("orv_mapi_helper", std::move(args)) {}
+    int Wait(int timeoutMs = 20000) { return ChildProcess::Wait(timeoutMs); }
 };
 
 int RunHelper(std::vector<std::string> args) {

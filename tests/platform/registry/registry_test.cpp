@@ -13,6 +13,7 @@
 
 #include "reg_fixture.h"
 #include "registry/regkey.h"
+#include "process/process.h"
 #include "registry/winreg.h"
 
 namespace {
@@ -504,7 +505,7 @@ TEST_F(RegistryTest, HomeComesFromTheEnvironment) {
         put("ORVANTIS_HOME", c.orv, true);
         put("XDG_CONFIG_HOME", c.xdg, true);
         put("HOME", c.home, true);
-        EXPECT_EQ(base + c.want, orv::RegistryHome()) << c.want;
+        EXPECT_EQ(base + c.want, orv::OrvantisHome()) << c.want;
         EXPECT_TRUE(std::filesystem::is_directory(base + c.want));
     }
     if (oldXdg) ::setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1); else ::unsetenv("XDG_CONFIG_HOME");

@@ -7,7 +7,7 @@
 #include "com/comtypes.h"
 #include "sync/afxmt.h"
 #include "time/systime.h"
-#include "time/throw_hresult.h"
+#include "base/exceptions.h"
 
 namespace {
 
@@ -101,15 +101,15 @@ TEST(FrameworkSyncTest, ConstructorsThrowOnBadArguments) {
     try {
         CSemaphore bad(5, 1);
         FAIL() << "no exception";
-    } catch (const orv::HresultError& e) {
-        EXPECT_EQ(e.hr(), HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER));
+    } catch (const CAtlException& e) {
+        EXPECT_EQ(e.m_hr, HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER));
     }
     CEvent named(FALSE, TRUE, L"SomeEvent");
     try {
         CMutex clash(FALSE, L"SomeEvent");
         FAIL() << "no exception";
-    } catch (const orv::HresultError& e) {
-        EXPECT_EQ(e.hr(), HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE));
+    } catch (const CAtlException& e) {
+        EXPECT_EQ(e.m_hr, HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE));
     }
 }
 

@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,54 +12,19 @@
 
 #include "base/textconv.h"
 #include "base/winerror.h"
+#include "support/child_process.h"
 #include "support/test_env.h"
 #include "sync/afxmt.h"
 #include "sync/syncapi.h"
 #include "time/systime.h"
 
-extern char** environ;
-
 namespace {
 
-// A helper process; killed and reaped on destruction if still running.
-class Helper {
+// A helper process (orv_sync_helper); killed and reaped on destruction if still running.
+class Helper : public orvtest::ChildProcess {
 public:
-    explicit Helper(std::vector<std::string> args) {
-        // The helper is built next to the test program.
-        std::string path = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "orv_sync_helper").string();
-        args.insert(args.begin(), path);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) m_pid = -1;
-    }
-    ~Helper() {
-        if (m_pid > 0 && !m_reaped) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    pid_t pid() const { return m_pid; }
-    // Exit code, or -1 when it did not end normally within the time.
-    int Wait(int timeoutMs = 10000) {
-        for (int waited = 0; waited <= timeoutMs; waited += 5) {
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_reaped = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            Sleep(5);
-        }
-        return -1;
-    }
-    bool Running() {
-        int status = 0;
-        return waitpid(m_pid, &status, WNOHANG) == 0;
-    }
-
-private:
-    pid_t m_pid = -1;
-    bool m_reaped = false;
+    explicit Helper(std::vector<std::string> args) : ChildProcess("orv_sync_helper", std::move(args)) {}
+    int Wait(int timeoutMs = 10000) { return ChildProcess::Wait(timeoutMs); }
 };
 
 TEST(NamedObjectTest, CreatingAnExistingNameOpensTheSameObject) {

@@ -7,7 +7,7 @@
 #include "base/winerror.h"
 #include "com/comtypes.h"
 #include "time/systime.h"
-#include "time/throw_hresult.h"
+#include "base/exceptions.h"
 #include "time/timevalue.h"
 #include "support/systime_builder.h"
 
@@ -269,8 +269,8 @@ HRESULT ThrownBy(int y, int mo, int d, int h, int mi, int s) {
     try {
         CTime t(y, mo, d, h, mi, s);
         return S_OK;
-    } catch (const orv::HresultError& e) {
-        return e.hr();
+    } catch (const CAtlException& e) {
+        return e.m_hr;
     }
 }
 

@@ -1,0 +1,32 @@
+#include "framework/core/appobjectfactory.h"
+
+#include <memory>
+
+#include "afx/winapp.h"
+#include "framework/core/adminoptions.h"
+#include "framework/data/ovsqlobject.h"
+
+IMPLEMENT_DYNAMIC(CAppObjectFactory, CObjectFactory)
+
+namespace {
+
+// "ExecInThread" of the administrator options; an unset or negative value becomes 0.
+int ReadExecInThread() {
+    CWinApp* app = AfxGetApp();
+    if (!app) return 0;
+    int value = static_cast<int>(app->GetProfileInt(GetAdminOptionsSection(), L"ExecInThread", -1));
+    if (value < 0) {
+        app->WriteProfileInt(GetAdminOptionsSection(), L"ExecInThread", 0);
+        value = 0;
+    }
+    return value;
+}
+
+}  // namespace
+
+CSQLObject* CAppObjectFactory::CreateSQLObject(LPCTSTR connectionName) {
+    if (connectionName) return CloneConnection(connectionName);
+    auto object = std::make_unique<COVSQLObject>(ReadExecInThread() == 1);
+    object->SetFormatValues(TRUE);
+    return object.release();
+}

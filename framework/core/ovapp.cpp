@@ -1,0 +1,3 @@
+#include "framework/core/ovapp.h"
+
+IMPLEMENT_DYNAMIC(COVApp, CSuperApp)

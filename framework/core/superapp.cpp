@@ -1,0 +1,523 @@
+#include "framework/core/superapp.h"
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "afx/wnd.h"
+#include "base/codepage.h"
+#include "framework/controls/visual.h"
+#include "framework/core/datemask.h"
+#include "framework/core/regional.h"
+#include "framework/core/regmessages.h"
+#include "framework/data/sqlobject.h"
+#include "framework/data/superpersistent.h"
+#include "mapi/simplemapi.h"
+#include "process/process.h"
+#include "registry/winini.h"
+#include "ui/msgbox.h"
+#include "win/keystate.h"
+#include "win/message.h"
+#include "win/window.h"
+
+IMPLEMENT_DYNAMIC(CSuperApp, CWinApp)
+
+const wchar_t kDefaultConnectionName[] = L"D_CONNECT";
+
+namespace {
+
+const wchar_t kFallbackText[] = L"Kan message niet laden. Message nummer:";
+const wchar_t kFallbackYesNo[] = L"Kan (Yes/No) message niet laden. Message nummer:";
+const wchar_t kFallbackYesNoCancel[] = L"Kan (Yes/No/Cancel) message niet laden. Message nummer:";
+const wchar_t kMapiLibrary[] = L"MAPI32.DLL";
+
+// Removes and dispatches the waiting messages of the calling thread in [first, last].
+void DispatchWaiting(UINT first, UINT last) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, first, last, PM_REMOVE)) ::DispatchMessageW(&msg);
+}
+
+// Puts the run time's LC_NUMERIC locale back when it has changed (mail providers may set it).
+class CRestoreLocal {
+public:
+    CRestoreLocal() {
+        const char* name = std::setlocale(LC_NUMERIC, nullptr);
+        m_name = name ? name : "C";
+    }
+    ~CRestoreLocal() {
+        const char* now = std::setlocale(LC_NUMERIC, nullptr);
+        if (!now || m_name != now) std::setlocale(LC_NUMERIC, m_name.c_str());
+    }
+    CRestoreLocal(const CRestoreLocal&) = delete;
+    CRestoreLocal& operator=(const CRestoreLocal&) = delete;
+
+private:
+    std::string m_name;
+};
+
+std::string Narrow(LPCTSTR text) {
+    if (!text) return std::string();
+    CW2A narrow(text, CP_THREAD_ACP);
+    return std::string(static_cast<const char*>(narrow));
+}
+
+// Shows the factory's login dialog for the connection modally; TRUE when it was confirmed.
+// The factory of this build makes no login dialog, so there is nothing to confirm.
+BOOL ShowFactoryLoginDialog(CObjectFactory* factory, LPCTSTR connectionName) {
+    (void)factory;
+    (void)connectionName;
+    return FALSE;
+}
+
+}  // namespace
+
+CSuperApp* GetSuperApp() { return dynamic_cast<CSuperApp*>(AfxGetApp()); }
+
+CSuperApp::CSuperApp(LPCTSTR lpszAppName) : CWinApp(lpszAppName), m_connections(10), m_prototypes(10) {
+    m_dateMask = GetShortDateMask(nullptr);
+    m_timeMask = GetTimeMask(FALSE);
+    m_dateTimeMask = GetDateTimeMask();
+    RefreshDecimalSeparator();
+}
+
+// The objects in the containers are deleted by ExitInstance, not here.
+CSuperApp::~CSuperApp() = default;
+
+BOOL CSuperApp::InitInstanceHook() { return TRUE; }
+
+CObjectFactory* CSuperApp::GetObjectFactory() {
+    if (!m_objectFactory) m_objectFactory = new CObjectFactory();
+    return m_objectFactory;
+}
+
+CString CSuperApp::GetAppName() { return CString(m_pszAppName ? m_pszAppName : L""); }
+
+BOOL CSuperApp::UsesStatusBar() { return TRUE; }
+
+BOOL CSuperApp::IsShiftKeyUp() { return (static_cast<USHORT>(::GetKeyState(VK_SHIFT)) & 0xFF00) == 0; }
+
+int CSuperApp::GetAppOption() { return m_appOption; }
+
+CString CSuperApp::GetReportDirectory() { return m_reportDirectory; }
+
+int CSuperApp::ReservedHook() { return 0; }
+
+// ---- start and end --------------------------------------------------------------------------
+
+BOOL CSuperApp::InitInstance() {
+    CObjectFactory* factory = GetObjectFactory();
+    if (!factory) return FALSE;
+    CSQLObject* connection = factory->CreateSQLObject(nullptr);
+    if (!connection) return FALSE;
+    if (!RegisterConnection(kDefaultConnectionName, connection)) {
+        delete connection;
+        return FALSE;
+    }
+    if (!ShowLoginDialog(kDefaultConnectionName)) return FALSE;
+    return InitInstanceHook();
+}
+
+int CSuperApp::ExitInstance() {
+    delete m_objectFactory;
+    m_objectFactory = nullptr;
+    DeletePrototype(nullptr);
+    RemoveConnection(nullptr);
+    if (m_mapiLibrary) {
+        ::FreeLibrary(m_mapiLibrary);
+        m_mapiLibrary = nullptr;
+    }
+    return CWinApp::ExitInstance();
+}
+
+// ---- connections ----------------------------------------------------------------------------
+
+BOOL CSuperApp::RegisterConnection(LPCTSTR name, CSQLObject* object) {
+    if (!object || !name || !*name) return FALSE;
+    CObject* existing = nullptr;
+    if (m_connections.Lookup(name, existing)) return FALSE;
+    m_connections.SetAt(name, object);
+    return TRUE;
+}
+
+CSQLObject* CSuperApp::FindConnection(LPCTSTR name) {
+    if (!name) name = kDefaultConnectionName;
+    if (!*name) return nullptr;
+    CObject* object = nullptr;
+    if (!m_connections.Lookup(name, object)) return nullptr;
+    return static_cast<CSQLObject*>(object);
+}
+
+BOOL CSuperApp::RemoveConnection(LPCTSTR name) {
+    // Prototypes on the connection give up their copies of it first, the last one first.
+    if (name) {
+        std::vector<CSuperPersistentObject*> prototypes = RegisteredPrototypes();
+        for (auto it = prototypes.rbegin(); it != prototypes.rend(); ++it)
+            if ((*it)->GetConnectionName() == name) (*it)->ReleaseSQLObject();
+        CObject* object = nullptr;
+        if (!m_connections.Lookup(name, object)) return FALSE;
+        m_connections.RemoveKey(name);
+        delete object;
+        return TRUE;
+    }
+    std::vector<CObject*> objects;
+    for (POSITION pos = m_connections.GetStartPosition(); pos;) {
+        CString key;
+        CObject* object = nullptr;
+        m_connections.GetNextAssoc(pos, key, object);
+        objects.push_back(object);
+    }
+    m_connections.RemoveAll();
+    for (CObject* object : objects) delete object;
+    return TRUE;
+}
+
+BOOL CSuperApp::GetConnectionUserName(CString& name) {
+    name.Empty();
+    if (CSQLObject* connection = FindConnection(nullptr)) connection->GetDatabaseUserName(name);
+    if (name.IsEmpty()) name = L"ALL_USERS";
+    return TRUE;
+}
+
+BOOL CSuperApp::ShowLoginDialog(LPCTSTR connectionName) {
+    CObjectFactory* factory = GetObjectFactory();
+    if (!factory) return FALSE;
+    return ShowFactoryLoginDialog(factory, connectionName);
+}
+
+// ---- prototypes -----------------------------------------------------------------------------
+
+std::vector<CSuperPersistentObject*> CSuperApp::RegisteredPrototypes() const {
+    std::vector<CSuperPersistentObject*> objects;
+    for (POSITION pos = m_prototypes.GetStartPosition(); pos;) {
+        WORD id = 0;
+        CObject* registered = nullptr;
+        m_prototypes.GetNextAssoc(pos, id, registered);
+        if (registered) objects.push_back(static_cast<CSuperPersistentObject*>(registered));
+    }
+    return objects;
+}
+
+BOOL CSuperApp::RegisterPrototype(CSuperPersistentObject* object) {
+    if (!object) return FALSE;
+    WORD id = object->GetDefinitionId();
+    CObject* existing = nullptr;
+    if (m_prototypes.Lookup(id, existing)) return FALSE;
+    m_prototypes.SetAt(id, object);
+    return TRUE;
+}
+
+BOOL CSuperApp::UnregisterPrototype(CSuperPersistentObject* object) {
+    if (!object) return FALSE;
+    return m_prototypes.RemoveKey(object->GetDefinitionId());
+}
+
+BOOL CSuperApp::DeletePrototype(CSuperPersistentObject* object) {
+    if (object) {
+        WORD id = object->GetDefinitionId();
+        CObject* registered = nullptr;
+        if (!m_prototypes.Lookup(id, registered) || registered != object) return FALSE;
+        m_prototypes.RemoveKey(id);
+        delete object;
+        return TRUE;
+    }
+    std::vector<CSuperPersistentObject*> objects = RegisteredPrototypes();
+    m_prototypes.RemoveAll();
+    for (CSuperPersistentObject* registered : objects) delete registered;
+    return TRUE;
+}
+
+BOOL CSuperApp::DeletePrototypeById(WORD definitionId) {
+    CObject* registered = nullptr;
+    if (!m_prototypes.Lookup(definitionId, registered) || !registered) return FALSE;
+    return DeletePrototype(static_cast<CSuperPersistentObject*>(registered));
+}
+
+CSuperPersistentObject* CSuperApp::FindObjectByTable(LPCTSTR tableName, LPCTSTR connectionName) {
+    CString table(tableName ? tableName : L"");
+    for (CSuperPersistentObject* object : RegisteredPrototypes()) {
+        if (object->GetRawTableName().CompareNoCase(table) != 0) continue;
+        if (connectionName && object->GetConnectionName().CompareNoCase(connectionName) != 0) continue;
+        return object;
+    }
+    return nullptr;
+}
+
+// ---- open objects ---------------------------------------------------------------------------
+
+BOOL CSuperApp::AddOpenObject(CVisual* object) {
+    m_openObjects.Add(object);
+    return TRUE;
+}
+
+BOOL CSuperApp::RemoveOpenObject(CVisual* object) {
+    for (INT_PTR i = m_openObjects.GetSize() - 1; i >= 0; --i) {
+        if (m_openObjects.GetAt(i) == object) {
+            m_openObjects.RemoveAt(i);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+CVisual* CSuperApp::GetOpenObject(INT_PTR index) const {
+    if (index < 0 || index >= m_openObjects.GetSize()) return nullptr;
+    return static_cast<CVisual*>(m_openObjects.GetAt(index));
+}
+
+BOOL CSuperApp::BroadcastToOpenObjects(CDataMessage& message) {
+    for (INT_PTR i = m_openObjects.GetSize() - 1; i >= 0; --i) {
+        if (!message.m_continue) break;
+        // A receiver may have closed objects: skip indexes that are gone.
+        if (i >= m_openObjects.GetSize()) continue;
+        auto* object = static_cast<CVisual*>(m_openObjects.GetAt(i));
+        if (!object) continue;
+        if (message.m_sender && object->GetVisualWindow() == message.m_sender) continue;
+        object->OnDataMessage(message);
+    }
+    return TRUE;
+}
+
+// ---- regional settings ----------------------------------------------------------------------
+
+CString CSuperApp::GetDateMaskSetting() { return m_dateMask; }
+CString CSuperApp::GetTimeMaskSetting() { return m_timeMask; }
+CString CSuperApp::GetDateTimeMaskSetting() { return m_dateTimeMask; }
+CString CSuperApp::GetDecimalSeparatorSetting() { return m_decimalSeparator; }
+void CSuperApp::RefreshDateMask() { m_dateMask = GetShortDateMask(nullptr); }
+void CSuperApp::RefreshTimeMask() { m_timeMask = GetTimeMask(FALSE); }
+void CSuperApp::RefreshDateTimeMask() { m_dateTimeMask = GetDateTimeMask(); }
+
+void CSuperApp::RefreshDecimalSeparator() {
+    CString value = ReadRegionalText(L"sDecimal", L",", 16);
+    m_decimalSeparator = value.IsEmpty() ? CString(L",") : value.Left(1);
+}
+
+// ---- texts and boxes ------------------------------------------------------------------------
+
+BOOL CSuperApp::LoadMessageText(CString& text, UINT id) { return text.LoadString(id); }
+
+CString CSuperApp::LoadTextOrFallback(UINT id, LPCTSTR fallback) {
+    CString text;
+    if (!LoadMessageText(text, id)) text.Format(L"%s%u", fallback, id);
+    return text;
+}
+
+int CSuperApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
+    if (m_stopWindow) return 0;
+    return CWinApp::DoMessageBox(lpszPrompt, nType, nIDPrompt);
+}
+
+int CSuperApp::ShowMessage(LPCTSTR text, UINT type, UINT helpId) { return AfxMessageBox(text, type, helpId); }
+
+int CSuperApp::ShowInformation(LPCTSTR text) { return ShowMessage(text, MB_OK | MB_ICONINFORMATION, 0); }
+
+int CSuperApp::ShowError(LPCTSTR text) { return ShowMessage(text, MB_OK | MB_ICONSTOP, 0); }
+
+int CSuperApp::AskYesNo(LPCTSTR text) { return ShowMessage(text, MB_YESNO | MB_ICONQUESTION, 0); }
+
+int CSuperApp::AskYesNoCancel(LPCTSTR text) { return ShowMessage(text, MB_YESNOCANCEL | MB_ICONQUESTION, 0); }
+
+int CSuperApp::ShowInformationById(UINT id) { return ShowInformation(LoadTextOrFallback(id, kFallbackText)); }
+
+int CSuperApp::ShowErrorById(UINT id) { return ShowError(LoadTextOrFallback(id, kFallbackText)); }
+
+int CSuperApp::AskYesNoById(UINT id) { return AskYesNo(LoadTextOrFallback(id, kFallbackYesNo)); }
+
+int CSuperApp::AskYesNoCancelById(UINT id) { return AskYesNoCancel(LoadTextOrFallback(id, kFallbackYesNoCancel)); }
+
+int CSuperApp::ShowDatabaseError(const orv::TextOrId& text, CSuperPersistentObject*) {
+    CString message;
+    if (text.IsId())
+        LoadMessageText(message, text.GetId());
+    else
+        message = text.GetText();
+    int bracket = message.ReverseFind(L']');
+    if (bracket >= 0) message = message.Mid(bracket + 1);
+    return ShowError(message);
+}
+
+void CSuperApp::ReportConnectionError(CSQLObject* sqlObject, CSuperPersistentObject* object) {
+    if (m_stopWindow || !sqlObject) return;
+    CString message;
+    int status = sqlObject->GetStatusMessage(message, nullptr, TRUE);
+    if (status == 0) return;
+    if (!message.IsEmpty()) ShowDatabaseError(message, object);
+    if (status == 5) {
+        CSQLObject* defaultConnection = FindConnection(kDefaultConnectionName);
+        if (!defaultConnection || defaultConnection->GetConnectionHandle() == sqlObject->GetConnectionHandle())
+            RequestStop();
+    }
+}
+
+HWND CSuperApp::RequestStop() {
+    HWND main = orv::afx::SafeHwnd(AfxGetMainWnd());
+    if (!main) return nullptr;
+    ::PostMessageW(main, WM_ERROR_EXIT, 0, 0);
+    m_stopWindow = main;
+    return main;
+}
+
+BOOL CSuperApp::IsBreakRequested() {
+    if (m_stopWindow) return TRUE;
+    if (m_breakQuestionId == 0) return FALSE;
+    MSG msg;
+    if (!::PeekMessageW(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) return FALSE;
+    CSuperApp* app = GetSuperApp();
+    if (!app) app = this;
+    return app->AskYesNoById(m_breakQuestionId) == IDYES;
+}
+
+// ---- status bar -----------------------------------------------------------------------------
+
+BOOL SetStatusBarText(LPCTSTR) {
+    // The main window would have to be a frame window with a visible message bar; this
+    // window framework has no frame windows.
+    return FALSE;
+}
+
+BOOL ShowMaxRowsMessage() {
+    CString text;
+    CSuperApp* app = GetSuperApp();
+    if (!app || !app->LoadMessageText(text, IDS_MAX_ROWS_REACHED)) text.LoadString(IDS_MAX_ROWS_REACHED);
+    return SetStatusBarText(text);
+}
+
+void CSuperApp::ShowStatusProgress(const orv::TextOrId& text, int position, int maximum) {
+    if (!UsesStatusBar()) return;
+    DispatchWaiting(WM_PAINT, WM_PAINT);
+    if (maximum == -1) {
+        CString plain = text.IsId() ? CString() : text.GetText();
+        SetStatusBarText(plain);
+        return;
+    }
+    // The progress bar lives in the status bar of the main view (a frame window); the
+    // headless window framework has none, so there is nothing to show it in.
+    (void)position;
+}
+
+int StatusProgressPercentage(int position, int maximum) {
+    if (position == maximum) return 100;
+    if (maximum > 0) return static_cast<int>((1.0 / maximum) * position * 100);
+    return 0;
+}
+
+CString StatusProgressText(const CString& text, int position, int maximum) {
+    CString shown;
+    shown.Format(L"%s %d%%", static_cast<LPCTSTR>(text), StatusProgressPercentage(position, maximum));
+    return shown;
+}
+
+void CSuperApp::ShowStatusMessage(UINT id, int position, int maximum) {
+    if (id == 0) {
+        ShowStatusProgress(orv::TextOrId(), position, maximum);
+        return;
+    }
+    ShowStatusProgress(LoadTextOrFallback(id, kFallbackText), position, maximum);
+}
+
+BOOL CSuperApp::IsActiveChildMaximized() {
+    // FALSE without a main window; a multiple-document frame would be asked for its active
+    // child, and this window framework has none.
+    return FALSE;
+}
+
+// ---- mail -----------------------------------------------------------------------------------
+
+BOOL CSuperApp::IsMapiAvailable() {
+    if (m_mapiAvailable == -1) {
+        BOOL enabled = ::GetProfileIntW(L"MAIL", L"MAPI", 0) != 0;
+        wchar_t path[MAX_PATH] = {};
+        m_mapiAvailable = enabled && ::SearchPathW(nullptr, kMapiLibrary, nullptr, MAX_PATH, path, nullptr) != 0;
+    }
+    return m_mapiAvailable;
+}
+
+LPMAPISENDMAIL CSuperApp::GetMapiSendMail(UINT& errorId, LPCSTR entryName) {
+    errorId = 0;
+    if (!m_mapiLibrary) {
+        m_mapiLibrary = ::LoadLibraryW(kMapiLibrary);
+        if (!m_mapiLibrary) {
+            errorId = IDS_MAIL_LOAD_FAILED;
+            return nullptr;
+        }
+    }
+    FARPROC found = ::GetProcAddress(m_mapiLibrary, entryName ? entryName : "MAPISendMail");
+    auto entry = reinterpret_cast<LPMAPISENDMAIL>(reinterpret_cast<void*>(found));
+    if (!entry) {
+        errorId = IDS_MAIL_INVALID_DLL;
+        ::FreeLibrary(m_mapiLibrary);
+        m_mapiLibrary = nullptr;
+    }
+    return entry;
+}
+
+BOOL CSuperApp::SendMail(LPCTSTR subject, LPCTSTR text, LPCTSTR attachmentPath, LPCTSTR attachmentName,
+                         UINT helpValue, const CStringArray* toList, const CStringArray* ccList) {
+    [[maybe_unused]] CWaitCursor wait;
+    if (!IsMapiAvailable()) return FALSE;
+    HWND owner = nullptr;
+    if (HWND main = orv::afx::SafeHwnd(AfxGetMainWnd())) owner = ::GetLastActivePopup(main);
+    UINT error = SendMapiMail(owner, subject, text, attachmentPath, attachmentName, helpValue, toList, ccList);
+    if (error != 0) {
+        ShowErrorById(error);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+UINT CSuperApp::SendMapiMail(HWND owner, LPCTSTR subject, LPCTSTR text, LPCTSTR attachmentPath,
+                             LPCTSTR attachmentName, UINT, const CStringArray* toList, const CStringArray* ccList) {
+    std::string subjectA = Narrow(subject), textA = Narrow(text);
+    std::string pathA = Narrow(attachmentPath), nameA = Narrow(attachmentName);
+    CRestoreLocal restoreLocale;
+
+    UINT error = 0;
+    LPMAPISENDMAIL send = GetMapiSendMail(error, nullptr);
+    if (!send) return error;
+
+    // Recipients: the to list, then the cc list. The address is the whole text; the name is
+    // the part after the first ":" when something follows it, else the whole text.
+    struct Recipient {
+        std::string name, address;
+        ULONG recipClass;
+    };
+    std::vector<Recipient> recipients;
+    auto addList = [&](const CStringArray* list, ULONG recipClass) {
+        if (!list) return;
+        for (INT_PTR i = 0; i < list->GetSize(); ++i) {
+            std::string address = Narrow(list->GetAt(i));
+            std::string name = address;
+            std::size_t colon = address.find(':');
+            if (colon != std::string::npos && colon + 1 < address.size()) name = address.substr(colon + 1);
+            recipients.push_back({name, address, recipClass});
+        }
+    };
+    addList(toList, MAPI_TO);
+    addList(ccList, MAPI_CC);
+    std::vector<MapiRecipDesc> recipDescs(recipients.size());
+    for (std::size_t i = 0; i < recipients.size(); ++i) {
+        recipDescs[i] = MapiRecipDesc{};
+        recipDescs[i].ulRecipClass = recipients[i].recipClass;
+        recipDescs[i].lpszName = recipients[i].name.data();
+        recipDescs[i].lpszAddress = recipients[i].address.data();
+    }
+
+    MapiFileDesc file{};
+    MapiMessage message{};
+    message.lpszSubject = subjectA.data();
+    message.lpszNoteText = textA.data();
+    if (!pathA.empty()) {
+        file.nPosition = static_cast<ULONG>(-1);
+        file.flFlags = 0;
+        file.lpszPathName = pathA.data();
+        file.lpszFileName = nameA.data();
+        message.nFileCount = 1;
+        message.lpFiles = &file;
+    }
+    message.nRecipCount = static_cast<ULONG>(recipDescs.size());
+    message.lpRecips = recipDescs.empty() ? nullptr : recipDescs.data();
+
+    ULONG result = send(0, reinterpret_cast<ULONG_PTR>(owner), &message, MAPI_LOGON_UI | MAPI_DIALOG, 0);
+    if (result == SUCCESS_SUCCESS || result == MAPI_USER_ABORT || result == MAPI_E_LOGON_FAILURE) return 0;
+    return IDS_MAIL_SEND_FAILED;
+}

@@ -1,0 +1,182 @@
+// CSuperApp: the framework's application object, the hub of a module.
+//
+// Every module has exactly one application object, a global instance of its own class
+// derived from COVApp (ovapp.h) and so from CSuperApp. Framework code reaches it through the
+// module's application pointer (GetSuperApp(): AfxGetApp() as a CSuperApp, null when the
+// module has none) and calls it through its virtual operations only, so a module changes the
+// framework's behaviour by overriding them.
+//
+// It keeps:
+// - the object factory (GetObjectFactory makes a plain CObjectFactory on first use; owned,
+//   deleted by ExitInstance);
+// - the named connections: name -> connected SQL object, names compared case-sensitively,
+//   never empty; owned; "D_CONNECT" is the default connection (FindConnection(nullptr));
+// - the prototypes: one CSuperPersistentObject per record definition id, owned; a second
+//   prototype of an id is refused;
+// - the open objects: views and controls (CVisual) that receive data messages, not owned;
+//   BroadcastToOpenObjects hands a message to them from the last added to the first, skips
+//   the sender's window, stops once a receiver clears the continue flag;
+// - the regional masks and the decimal separator, read at construction and again by the
+//   Refresh operations (the value classes ask for these instead of reading the settings);
+// - the stop flag: set once by RequestStop (to the main window that was asked to end the
+//   run) and never cleared; from then on the framework's boxes show nothing, connection
+//   errors are not reported and the break question answers TRUE.
+//
+// Messages (texts by id with fallbacks, boxes, status, the break question, mail):
+// - LoadMessageText(text, id): the module's string-table text; FALSE when there is none.
+// - ShowMessage(text, type, help id) ends in DoMessageBox, which shows nothing and answers 0
+//   while the stop flag is set. ShowInformation/ShowError/AskYesNo/AskYesNoCancel add the
+//   icon and the buttons; the *ById forms load the text and, when the id has none, show
+//   "Kan message niet laden. Message nummer:<id>" (information, error),
+//   "Kan (Yes/No) message niet laden. Message nummer:<id>" or
+//   "Kan (Yes/No/Cancel) message niet laden. Message nummer:<id>".
+// - ShowDatabaseError shows the text after the last "]" (the driver prefixes removed).
+// - ReportConnectionError(sql, object): the SQL object's status message (prefixes stripped)
+//   in a database error box; on status 5 (the connection is gone) the run is stopped with
+//   RequestStop when the object is the default connection's or none exists.
+// - IsBreakRequested: TRUE once stopped; with a break question id, a waiting key-down
+//   message (removed) asks the question; TRUE on Yes.
+// - Status texts go to the main window's status bar when it is a frame window with one;
+//   this build has no frame windows, so SetStatusBarText answers FALSE and the progress
+//   shows nothing.
+// - Mail through Simple MAPI: IsMapiAvailable (win.ini [MAIL] "MAPI" non-zero and
+//   "MAPI32.DLL" on the search path, asked once), GetMapiSendMail (loads "MAPI32.DLL" once,
+//   error ids 61840 and 61841), SendMail / SendMapiMail (error id 61842).
+//
+// All operations run on the module's user-interface thread; nothing here is locked.
+#pragma once
+
+#include <vector>
+
+#include "afx/winapp.h"
+#include "base/collections.h"
+#include "base/cstring.h"
+#include "base/textorid.h"
+#include "framework/core/objectfactory.h"
+
+class CSQLObject;
+class CSuperPersistentObject;
+class CVisual;
+class CDataMessage;
+struct MapiMessage;
+
+// The Simple MAPI send entry point as MAPI32.DLL exports it.
+typedef ULONG (*LPMAPISENDMAIL)(ULONG_PTR session, ULONG_PTR uiParam, MapiMessage* message, ULONG flags,
+                                ULONG reserved);
+
+// Message texts of the framework.
+#define IDS_MAX_ROWS_REACHED 3001u      // "Maximum number of rows reached!"
+#define IDS_ASK_ABORT 57350u            // "Do you really want to abort?"
+#define IDS_MAIL_LOAD_FAILED 61840u     // "Unable to load mail system support."
+#define IDS_MAIL_INVALID_DLL 61841u     // "Mail system DLL is invalid."
+#define IDS_MAIL_SEND_FAILED 61842u     // "Send Mail failed to send message."
+
+class CSuperApp : public CWinApp {
+    DECLARE_DYNAMIC(CSuperApp)
+public:
+    explicit CSuperApp(LPCTSTR lpszAppName = nullptr);
+    ~CSuperApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) override;
+
+    virtual BOOL InitInstanceHook();
+    virtual CObjectFactory* GetObjectFactory();
+    virtual CString GetAppName();
+    virtual BOOL UsesStatusBar();
+    virtual BOOL GetConnectionUserName(CString& name);
+    virtual BOOL RegisterConnection(LPCTSTR name, CSQLObject* object);
+    virtual BOOL RemoveConnection(LPCTSTR name);
+    virtual CSQLObject* FindConnection(LPCTSTR name);
+    virtual BOOL IsShiftKeyUp();
+    virtual BOOL ShowLoginDialog(LPCTSTR connectionName);
+    virtual BOOL LoadMessageText(CString& text, UINT id);
+    virtual int GetAppOption();
+    virtual BOOL RegisterPrototype(CSuperPersistentObject* object);
+    virtual BOOL UnregisterPrototype(CSuperPersistentObject* object);
+    virtual BOOL DeletePrototype(CSuperPersistentObject* object);
+    virtual BOOL DeletePrototypeById(WORD definitionId);
+    virtual BOOL AddOpenObject(CVisual* object);
+    virtual BOOL RemoveOpenObject(CVisual* object);
+    virtual BOOL BroadcastToOpenObjects(CDataMessage& message);
+    virtual int ShowMessage(LPCTSTR text, UINT type, UINT helpId);
+    virtual int ShowInformation(LPCTSTR text);
+    virtual int ShowInformationById(UINT id);
+    virtual void ShowStatusProgress(const orv::TextOrId& text, int position, int maximum);
+    virtual void ShowStatusMessage(UINT id, int position, int maximum);
+    virtual int ShowError(LPCTSTR text);
+    virtual int ShowErrorById(UINT id);
+    virtual int ShowDatabaseError(const orv::TextOrId& text, CSuperPersistentObject* object);
+    virtual void ReportConnectionError(CSQLObject* sqlObject, CSuperPersistentObject* object);
+    virtual int AskYesNo(LPCTSTR text);
+    virtual int AskYesNoById(UINT id);
+    virtual int AskYesNoCancel(LPCTSTR text);
+    virtual int AskYesNoCancelById(UINT id);
+    virtual BOOL IsBreakRequested();
+    virtual BOOL SendMail(LPCTSTR subject, LPCTSTR text, LPCTSTR attachmentPath, LPCTSTR attachmentName,
+                          UINT helpValue, const CStringArray* toList, const CStringArray* ccList);
+    virtual BOOL IsMapiAvailable();
+    virtual LPMAPISENDMAIL GetMapiSendMail(UINT& errorId, LPCSTR entryName = nullptr);
+    virtual CString GetReportDirectory();
+    virtual BOOL IsActiveChildMaximized();
+    virtual int ReservedHook();
+    virtual HWND RequestStop();
+    virtual CString GetDateMaskSetting();
+    virtual CString GetTimeMaskSetting();
+    virtual CString GetDateTimeMaskSetting();
+    virtual CString GetDecimalSeparatorSetting();
+    virtual void RefreshDateMask();
+    virtual void RefreshTimeMask();
+    virtual void RefreshDateTimeMask();
+    virtual void RefreshDecimalSeparator();
+    virtual UINT SendMapiMail(HWND owner, LPCTSTR subject, LPCTSTR text, LPCTSTR attachmentPath,
+                              LPCTSTR attachmentName, UINT helpValue, const CStringArray* toList,
+                              const CStringArray* ccList);
+
+    // The first registered prototype of the table (ignoring case) and, when a connection
+    // name is given, of that connection (ignoring case); null when none.
+    CSuperPersistentObject* FindObjectByTable(LPCTSTR tableName, LPCTSTR connectionName);
+
+    // Read access for the framework and tests.
+    HWND GetStopWindow() const { return m_stopWindow; }
+    UINT GetBreakQuestionId() const { return m_breakQuestionId; }
+    INT_PTR GetOpenObjectCount() const { return m_openObjects.GetSize(); }
+    CVisual* GetOpenObject(INT_PTR index) const;
+
+protected:
+    // The text of a *ById box: the string-table text, else the fallback text and the id.
+    CString LoadTextOrFallback(UINT id, LPCTSTR fallback);
+    // The registered prototypes in the map's order (null entries left out).
+    std::vector<CSuperPersistentObject*> RegisteredPrototypes() const;
+
+    UINT m_breakQuestionId = 0;
+    int m_mapiAvailable = -1;
+    HMODULE m_mapiLibrary = nullptr;
+    int m_appOption = 1;
+    CMapStringToOb m_connections;
+    CObjectFactory* m_objectFactory = nullptr;
+    CMapWordToOb m_prototypes;
+    CPtrArray m_openObjects;
+    CString m_dateMask;
+    CString m_timeMask;
+    CString m_dateTimeMask;
+    CString m_decimalSeparator;
+    CString m_reportDirectory;
+    HWND m_stopWindow = nullptr;
+};
+
+// The module's application object as a CSuperApp; null when the module has none.
+CSuperApp* GetSuperApp();
+
+// Status-bar text of the current thread's main window (see the header comment).
+BOOL SetStatusBarText(LPCTSTR text);
+BOOL ShowMaxRowsMessage();
+// The progress of a status text: 100 when the position is the maximum, else the integer part
+// of (1.0 / maximum) x position x 100 for a positive maximum, else 0; and the text shown
+// with it: the text, a blank, the percentage and "%".
+int StatusProgressPercentage(int position, int maximum);
+CString StatusProgressText(const CString& text, int position, int maximum);
+
+// The default connection's name.
+extern const wchar_t kDefaultConnectionName[];  // "D_CONNECT"

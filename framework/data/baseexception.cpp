@@ -1,0 +1,3 @@
+#include "framework/data/baseexception.h"
+
+IMPLEMENT_DYNAMIC(CBaseException, CSimpleException)

@@ -1,0 +1,197 @@
+#include "framework/data/sqltrace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "afx/winapp.h"
+#include "base/resources.h"
+#include "base/textconv.h"
+#include "framework/core/datetime.h"
+#include "framework/core/utilities.h"
+#include "framework/data/tracedlg.h"
+#include "module/module.h"
+#include "sync/afxmt.h"
+
+namespace {
+
+struct TraceState {
+    CCriticalSection lock;
+    int mode = TRACE_OFF;
+    CTraceDlg* dialog = nullptr;
+    int fd = -1;
+    orv::trace::TraceDialogCreator creator;
+    std::function<void(const CString&)> writer;
+};
+
+// Made on first use and kept until the module unloads, so that traces written by static
+// objects during start-up or shut-down still find it (one written after the unload's
+// clean-up makes it again).
+TraceState*& StatePointer() {
+    static TraceState* state = new TraceState;
+    return state;
+}
+
+TraceState& State() {
+    TraceState*& state = StatePointer();
+    if (!state) state = new TraceState;
+    return *state;
+}
+
+// Closes the trace file and frees the state when the module unloads.
+struct TraceFileCloser {
+    ~TraceFileCloser() {
+        orv::trace::CloseTraceFile();
+        TraceState*& state = StatePointer();
+        delete state;
+        state = nullptr;
+    }
+} g_traceFileCloser;
+
+CTraceDlg* CreateDialog(TraceState& s, LPCWSTR text) {
+    return s.creator ? s.creator(text) : new CTraceDlg(text, nullptr);
+}
+
+CString ModuleName() {
+    if (CWinApp* app = AfxGetApp(); app && app->m_pszExeName && *app->m_pszExeName) return app->m_pszExeName;
+    std::filesystem::path file = orv::ModuleFilePath(orv::ThisModuleHandle());
+    std::wstring stem = file.stem().wstring();
+    if (stem.rfind(L"lib", 0) == 0 && file.extension() == ".so") stem = stem.substr(3);
+    return stem.c_str();
+}
+
+// Opens the trace file for appending; -1 when it cannot be (or may not be) written.
+int OpenTraceFile() {
+    CString path = orv::trace::GetTraceFilePath();
+    if (path.IsEmpty()) return -1;
+    std::string osPath = orv::WideToUtf8(path.GetString());
+    struct stat st {};
+    if (::lstat(osPath.c_str(), &st) == 0) {
+        // An existing file is written only when it is a plain file the user may write.
+        if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return -1;
+        return ::open(osPath.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    }
+    return ::open(osPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+// The bytes of one file entry: the pieces of "\n" + time stamp + " " + text, each behind a
+// line break, line breaks written as CR LF.
+std::string FileEntry(LPCWSTR text) {
+    std::wstring entry = L"\n";
+    entry += CDateTime(GetCurrentLocalTime()).GetValueString().GetString();
+    entry += L' ';
+    entry += text;
+    std::wstring out;
+    for (std::size_t pos = 0; pos < entry.size(); pos += orv::trace::kTracePieceChars) {
+        out += L'\n';
+        out.append(entry, pos, orv::trace::kTracePieceChars);
+    }
+    std::wstring crlf;
+    crlf.reserve(out.size() + out.size() / 50);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == L'\n' && (i == 0 || out[i - 1] != L'\r')) crlf += L'\r';
+        crlf += out[i];
+    }
+    return orv::WideToUtf8(crlf);
+}
+
+void WriteFileEntry(TraceState& s, LPCWSTR text) {
+    if (s.fd < 0) s.fd = OpenTraceFile();
+    if (s.fd < 0) return;  // tried again at the next write
+    std::string bytes = FileEntry(text);
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(s.fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // write failures are not reported
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+void ShowDialogEntry(TraceState& s, LPCWSTR text) {
+    if (!s.dialog) s.dialog = CreateDialog(s, nullptr);
+    if (!s.dialog) return;
+    if (!s.dialog->m_hWnd) {
+        s.dialog->SetText(text);
+        s.dialog->DoModal();
+        s.dialog->m_hWnd = nullptr;
+        s.dialog->SetText(nullptr);
+    } else {
+        // Written while the shared dialog shows: a dialog of its own.
+        CTraceDlg* second = CreateDialog(s, text);
+        if (!second) return;
+        second->DoModal();
+        delete second;
+    }
+}
+
+}  // namespace
+
+void WriteTrace(LPCWSTR text) {
+    TraceState& s = State();
+    CSingleLock guard(&s.lock, TRUE);
+    if (s.mode == TRACE_OFF) return;
+    const CString entryText(text ? text : L"");
+    if (s.writer) {
+        s.writer(entryText);
+        return;
+    }
+    switch (s.mode) {
+    case TRACE_DIALOG: ShowDialogEntry(s, entryText); break;
+    case TRACE_FILE: WriteFileEntry(s, entryText); break;
+    default: break;
+    }
+}
+
+int GetTraceMode() {
+    TraceState& s = State();
+    CSingleLock guard(&s.lock, TRUE);
+    return s.mode;
+}
+
+void SetTraceMode(int mode) {
+    TraceState& s = State();
+    CSingleLock guard(&s.lock, TRUE);
+    s.mode = mode;
+}
+
+namespace orv::trace {
+
+CString GetTraceFilePath() {
+    CString directory;
+    GetTempDirectory(directory);
+    // Only the user's own temporary directory: nothing goes elsewhere when it is refused.
+    if (directory.IsEmpty() || directory[0] != L'/') return CString();
+    return directory + ModuleName() + L".TRC";
+}
+
+void CloseTraceFile() {
+    TraceState& s = State();
+    CSingleLock guard(&s.lock, TRUE);
+    if (s.fd >= 0) ::close(s.fd);
+    s.fd = -1;
+}
+
+void SetTraceDialogCreator(TraceDialogCreator creator) {
+    TraceState& s = State();
+    CSingleLock guard(&s.lock, TRUE);
+    s.creator = std::move(creator);
+    if (s.dialog && !s.dialog->m_hWnd) {  // the next trace makes the shared dialog anew
+        delete s.dialog;
+        s.dialog = nullptr;
+    }
+}
+
+void SetTraceWriter(std::function<void(const CString&)> writer) {
+    TraceState& s = State();
+    CSingleLock guard(&s.lock, TRUE);
+    s.writer = std::move(writer);
+}
+
+}  // namespace orv::trace

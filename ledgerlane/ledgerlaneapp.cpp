@@ -1,0 +1,170 @@
+#include "ledgerlane/ledgerlaneapp.h"
+
+#include "afx/wnd.h"
+#include "com/comruntime.h"
+#include "framework/core/adminoptions.h"
+#include "framework/core/appobjectfactory.h"
+#include "framework/core/loadconsts.h"
+#include "framework/views/escape.h"
+#include "ledgerlane/commodule.h"
+#include "ledgerlane/progresshide.h"
+#include "sync/thread.h"
+#include "ui/msgbox.h"
+#include "win/message.h"
+#include "win/window.h"
+
+IMPLEMENT_DYNAMIC(CLedgerlaneApp, COVApp)
+
+BEGIN_MESSAGE_MAP(CLedgerlaneApp, CCmdTarget)
+    ON_COMMAND(ID_HELP, OnHelp)
+END_MESSAGE_MAP()
+
+namespace {
+
+// The application title of the string table (the profile name); null without it, which
+// leaves the module's own name.
+LPCTSTR ApplicationTitle() {
+    static const CString title = [] {
+        CString text;
+        text.LoadString(IDS_APP_TITLE);
+        return text;
+    }();
+    return title.IsEmpty() ? nullptr : static_cast<LPCTSTR>(title);
+}
+
+const wchar_t kItemholdFailure[] = L"Please close Outlook and reinstall Orvantis. Error create COM object:";
+
+}  // namespace
+
+CLedgerlaneApp* GetLedgerlaneApp() { return dynamic_cast<CLedgerlaneApp*>(AfxGetApp()); }
+
+CLedgerlaneApp::CLedgerlaneApp() : COVApp(ApplicationTitle()) {
+    // HTML Help: the help file of the module ends in ".CHM".
+    m_helpFilePath = m_pszHelpFilePath ? m_pszHelpFilePath : L"";
+    int dot = m_helpFilePath.ReverseFind(L'.');
+    int slash = m_helpFilePath.ReverseFind(L'/');
+    if (dot > slash) m_helpFilePath = m_helpFilePath.Left(dot);
+    m_helpFilePath += L".CHM";
+    m_pszHelpFilePath = m_helpFilePath;
+}
+
+CLedgerlaneApp::~CLedgerlaneApp() = default;
+
+CObjectFactory* CLedgerlaneApp::GetObjectFactory() {
+    if (!m_objectFactory) m_objectFactory = new CAppObjectFactory();
+    return m_objectFactory;
+}
+
+// ---- start and end --------------------------------------------------------------------------
+
+BOOL CLedgerlaneApp::InitInstance() {
+    LedgerlaneModule().Init(LedgerlaneObjectMap(), m_hInstance, &LIBID_LedgerlaneLib);
+    SetRegistryKey(L"Velmora");
+    m_breakQuestionId = IDS_ASK_ABORT;
+    BOOL started = CWinApp::InitInstance();
+    if (started) {
+        CString path = m_pszHelpFilePath ? m_pszHelpFilePath : L"";
+        path.MakeUpper();
+        path.Replace(L"LEDGERLANE.", L"HOOKWELL.");
+        m_helpFilePath = path;
+        m_pszHelpFilePath = m_helpFilePath;
+    }
+    return started;
+}
+
+int CLedgerlaneApp::ExitInstance() {
+    // Term releases the cached class factories and tells every class that the module ends.
+    LedgerlaneModule().Term();
+    return CSuperApp::ExitInstance();
+}
+
+// ---- message boxes --------------------------------------------------------------------------
+
+int CLedgerlaneApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
+    if (!m_configSheetOpen && (nType & 7) == MB_OK &&
+        GetProfileInt(GetAdminOptionsSection(), L"BlockMessageBox", 0) == 1)
+        return IDIGNORE;
+    LPCTSTR savedName = m_pszAppName;
+    m_pszAppName = g_productName;
+    int result = ShowOwnedMessageBox(lpszPrompt, nType, nIDPrompt);
+    m_pszAppName = savedName;
+    return result;
+}
+
+int CLedgerlaneApp::ShowOwnedMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
+    CHideProgressDialog hideProgress;
+    HWND owner = m_ownerWindow;
+    if (!m_configSheetOpen && owner && ::IsWindow(owner) && ::IsWindowVisible(owner)) {
+        // (The headless window framework has no modeless windows to disable around the box.)
+        // The help-prompt context of the owner when it belongs to this process, else ours.
+        DWORD* context = nullptr;
+        DWORD ownerProcess = 0;
+        ::GetWindowThreadProcessId(owner, &ownerProcess);
+        if (ownerProcess == ::GetCurrentProcessId())
+            context = reinterpret_cast<DWORD*>(::SendMessageW(owner, WM_HELPPROMPTADDR, 0, 0));
+        if (!context) context = &m_dwPromptContext;
+        DWORD savedContext = *context;
+        if (nIDPrompt != 0) *context = HID_BASE_PROMPT + nIDPrompt;
+        if ((nType & MB_ICONMASK) == 0) {
+            switch (nType & MB_TYPEMASK) {
+            case MB_OK:
+            case MB_OKCANCEL: nType |= MB_ICONEXCLAMATION; break;
+            case MB_YESNOCANCEL:
+            case MB_YESNO: nType |= MB_ICONQUESTION; break;
+            default: break;
+            }
+        }
+        int result = ::MessageBoxW(owner, lpszPrompt, m_pszAppName, nType);
+        *context = savedContext;
+        return result;
+    }
+    if (m_stopWindow) return 0;
+    return CWinApp::DoMessageBox(lpszPrompt, nType, nIDPrompt);
+}
+
+BOOL CLedgerlaneApp::IsBreakRequested() {
+    if (m_stopWindow) return TRUE;
+    if (m_breakQuestionId == 0) return FALSE;
+    if (CheckEscapeAbort()) return AskYesNoById(m_breakQuestionId) == IDYES;
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+    return FALSE;
+}
+
+// ---- help -----------------------------------------------------------------------------------
+
+void CLedgerlaneApp::OnHelp() {
+    DWORD_PTR context = 0;
+    for (HWND window = ::GetFocus(); window && context == 0; window = ::GetParent(window)) {
+        context = static_cast<DWORD_PTR>(::SendMessageW(window, WM_HELPHITTEST, 0, 0));
+    }
+    if (context > 0x20000) context -= 0x20000;
+    WinHelpInternal(context != 0 ? context : 1, HELP_CONTEXT);
+}
+
+void CLedgerlaneApp::WinHelpInternal(DWORD_PTR data, UINT command) {
+    // There is no help viewer on this system; the request is kept for whoever asks.
+    if (command == HELP_CONTEXT) m_lastHelpContext = data;
+}
+
+// ---- the item module ------------------------------------------------------------------------
+
+IItemhold* CreateItemholdObject() {
+    IItemhold* itemhold = nullptr;
+    IUnknown* unknown = nullptr;
+    HRESULT hr = ::CoCreateInstance(CLSID_Itemhold, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unknown));
+    if (SUCCEEDED(hr)) {
+        hr = ::OleRun(unknown);
+        if (SUCCEEDED(hr)) hr = unknown->QueryInterface(IID_IItemhold, reinterpret_cast<void**>(&itemhold));
+        unknown->Release();
+    }
+    if (hr == S_OK && itemhold) return itemhold;
+    if (itemhold) itemhold->Release();
+    CString text(kItemholdFailure);
+    text += ITEMHOLD_PROGID;
+    if (CSuperApp* app = GetSuperApp())
+        app->ShowError(text);
+    else
+        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    return nullptr;
+}

@@ -1,0 +1,8 @@
+// MAPI32: the mail library as programs load it by name ("MAPI32.DLL" -> libMAPI32.so) to
+// find its Simple MAPI entry points with GetProcAddress. It exports MAPISendMail with C
+// linkage and hands each call to the platform's MAPISendMail (mapi/simplemapi.h).
+#include "mapi/simplemapi.h"
+
+ULONG Mapi32ForwardSendMail(ULONG_PTR session, ULONG_PTR uiParam, MapiMessage* message, ULONG flags, ULONG reserved) {
+    return ::MAPISendMail(session, uiParam, message, flags, reserved);
+}

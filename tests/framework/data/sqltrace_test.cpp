@@ -1,0 +1,237 @@
+// The SQL trace: the trace file (pieces of at most 100 characters, whole entries from many
+// threads, mode 0600, read-only file left alone), the modes that write nothing, and the
+// trace dialog of dialog mode.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/textconv.h"
+#include "framework/data/odbcobject.h"
+#include "framework/data/sqltrace.h"
+#include "framework/data/tracedlg.h"
+#include "odbc_test_env.h"
+
+namespace {
+
+std::string TracePath() { return orv::WideToUtf8(orv::trace::GetTraceFilePath().GetString()); }
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Each test starts without a trace file and ends with the trace off.
+class SqlTrace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        orv::trace::CloseTraceFile();
+        std::filesystem::remove(TracePath());
+    }
+    void TearDown() override {
+        SetTraceMode(TRACE_OFF);
+        orv::trace::CloseTraceFile();
+        orv::trace::SetTraceDialogCreator(nullptr);
+        orv::trace::SetTraceWriter(nullptr);
+        std::error_code ec;
+        std::filesystem::permissions(TracePath(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     ec);
+        std::filesystem::remove(TracePath(), ec);
+    }
+};
+
+// An entry's lines: the text joined again (time stamp and blank removed from the first).
+struct Entry {
+    std::string stamp;
+    std::string text;
+};
+
+std::vector<Entry> ParseEntries(const std::string& file, size_t* longestLine) {
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    for (;;) {
+        size_t end = file.find("\r\n", pos);
+        lines.push_back(file.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+        if (end == std::string::npos) break;
+        pos = end + 2;
+    }
+    std::vector<Entry> entries;
+    *longestLine = 0;
+    EXPECT_TRUE(lines.front().empty());  // the file begins with the first entry's line break
+    for (size_t i = 1; i < lines.size(); ++i) {
+        *longestLine = std::max(*longestLine, orv::Utf8ToWide(lines[i]).size());
+        if (lines[i].empty()) {
+            entries.emplace_back();
+            continue;
+        }
+        if (entries.empty()) {
+            ADD_FAILURE() << "text before the first entry";
+            continue;
+        }
+        Entry& e = entries.back();
+        if (e.stamp.empty()) {
+            e.stamp = lines[i].substr(0, 17);
+            e.text = lines[i].substr(18);
+        } else {
+            e.text += lines[i];
+        }
+    }
+    return entries;
+}
+
+TEST_F(SqlTrace, FileEntriesAreCutIntoLinesOfAtMostOneHundredCharacters) {
+    SetTraceMode(TRACE_FILE);
+    std::wstring text;
+    for (int i = 0; i < 250; ++i) text += static_cast<wchar_t>(L'a' + i % 26);
+    WriteTrace(text.c_str());
+    WriteTrace(L"Begin Transaction");
+    std::wstring unicode = L"\u00e9t\u00e9 \u65e5\u672c " + std::wstring(120, L'\u00fc');
+    WriteTrace(unicode.c_str());
+
+    std::string file = ReadFile(TracePath());
+    std::string t = orv::WideToUtf8(text);
+    std::regex shape("\r\n\r\n(\\d{8} \\d\\d:\\d\\d:\\d\\d) " + t.substr(0, 81) + "\r\n" + t.substr(81, 100) + "\r\n" +
+                     t.substr(181) + "\r\n\r\n\\d{8} \\d\\d:\\d\\d:\\d\\d Begin Transaction\r\n\r\n[\\s\\S]*");
+    EXPECT_TRUE(std::regex_match(file, shape)) << file;
+
+    size_t longest = 0;
+    auto entries = ParseEntries(file, &longest);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[2].text, orv::WideToUtf8(unicode));  // counted in characters, not bytes
+    EXPECT_EQ(longest, 100u);
+
+    struct stat st {};
+    ASSERT_EQ(::stat(TracePath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);  // statements carry row data
+    EXPECT_EQ(TracePath().rfind(orv::WideToUtf8(std::filesystem::temp_directory_path().wstring()), 0), 0u);
+    EXPECT_NE(TracePath().find("/framework_data_tests.TRC"), std::string::npos) << TracePath();
+}
+
+TEST_F(SqlTrace, ModesZeroAndTwoAndAReadOnlyFileWriteNothing) {
+    for (int mode : {TRACE_OFF, TRACE_DEBUGWIN}) {
+        SetTraceMode(mode);
+        EXPECT_EQ(GetTraceMode(), mode);
+        WriteTrace(L"nothing");
+        EXPECT_FALSE(std::filesystem::exists(TracePath())) << mode;
+    }
+    {
+        std::ofstream(TracePath()) << "kept";
+    }
+    ::chmod(TracePath().c_str(), 0400);
+    SetTraceMode(TRACE_FILE);
+    WriteTrace(L"refused");
+    EXPECT_EQ(ReadFile(TracePath()), "kept");
+    // Writable again: the next write opens it and appends.
+    ::chmod(TracePath().c_str(), 0600);
+    WriteTrace(L"appended");
+    std::string file = ReadFile(TracePath());
+    EXPECT_EQ(file.rfind("kept\r\n\r\n", 0), 0u) << file;
+    EXPECT_NE(file.find(" appended"), std::string::npos);
+}
+
+TEST_F(SqlTrace, EntriesOfManyThreadsStayWhole) {
+    SetTraceMode(TRACE_FILE);
+    constexpr int kThreads = 8, kEntries = 60;
+    std::set<std::string> expected;
+    auto textOf = [](int t, int e) {
+        std::string s = "T" + std::to_string(t) + "E" + std::to_string(e) + ":";
+        s.append(static_cast<size_t>(20 + (t * 37 + e * 53) % 400), static_cast<char>('a' + t));
+        return s;
+    };
+    for (int t = 0; t < kThreads; ++t)
+        for (int e = 0; e < kEntries; ++e) expected.insert(textOf(t, e));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &textOf] {
+            for (int e = 0; e < kEntries; ++e) {
+                std::string s = textOf(t, e);
+                WriteTrace(std::wstring(s.begin(), s.end()).c_str());
+            }
+        });
+    for (auto& th : threads) th.join();
+
+    size_t longest = 0;
+    auto entries = ParseEntries(ReadFile(TracePath()), &longest);
+    EXPECT_LE(longest, 100u);
+    std::multiset<std::string> found;
+    for (const auto& e : entries) found.insert(e.text);
+    EXPECT_EQ(found.size(), expected.size());
+    EXPECT_TRUE(std::equal(found.begin(), found.end(), expected.begin(), expected.end()));
+}
+
+// A trace dialog that records the text of its edit and closes itself; the first one traces
+// again while it shows.
+struct DialogLog {
+    std::vector<std::wstring> shown;
+    int created = 0;
+    bool traceWhileShowing = false;
+};
+
+class RecordingTraceDlg : public CTraceDlg {
+public:
+    RecordingTraceDlg(LPCWSTR text, DialogLog& log) : CTraceDlg(text), m_log(log) {}
+    BOOL OnInitDialog() override {
+        CTraceDlg::OnInitDialog();
+        CString text;
+        GetDlgItemText(IDC_TRACE_TEXT, text);
+        m_log.shown.push_back(text.GetString());
+        if (m_log.traceWhileShowing) {
+            m_log.traceWhileShowing = false;
+            WriteTrace(L"while showing");
+        }
+        EndDialog(IDOK);
+        return TRUE;
+    }
+
+private:
+    DialogLog& m_log;
+};
+
+TEST_F(SqlTrace, DialogModeShowsEachTextAndASecondDialogWhileOneShows) {
+    DialogLog log;
+    orv::trace::SetTraceDialogCreator([&log](LPCWSTR text) {
+        ++log.created;
+        return new RecordingTraceDlg(text, log);
+    });
+    SetTraceMode(TRACE_DIALOG);
+    log.traceWhileShowing = true;
+    WriteTrace(L"first");
+    WriteTrace(L"second");
+    EXPECT_EQ(log.shown, (std::vector<std::wstring>{L"first", L"while showing", L"second"}));
+    EXPECT_EQ(log.created, 2);  // the shared dialog and the one for the trace while it showed
+    EXPECT_FALSE(std::filesystem::exists(TracePath()));
+}
+
+// The database layer's own traces reach the file: the DBMS name after a connect and the
+// transaction steps.
+TEST_F(SqlTrace, ConnectAndTransactionsAreTraced) {
+    orvtest::AddSqliteDsn("tracelite");
+    SetTraceMode(TRACE_FILE);
+    CODBCObject o;
+    ASSERT_TRUE(o.ConnectDataSource(L"tracelite", L"", L"", nullptr, 5, FALSE, nullptr, FALSE));
+    EXPECT_TRUE(o.BeginTransaction(L""));
+    EXPECT_TRUE(o.RollbackTransaction(L""));
+    EXPECT_FALSE(o.ConnectDataSource(L"no_such_trace_dsn", L"", L"", nullptr, 5, FALSE, nullptr, FALSE));
+    size_t longest = 0;
+    auto entries = ParseEntries(ReadFile(TracePath()), &longest);
+    std::vector<std::string> texts;
+    for (const auto& e : entries) texts.push_back(e.text);
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts[0], "DBMSName: SQLite");
+    EXPECT_EQ(texts[1], "Begin Transaction");
+    EXPECT_EQ(texts[2], "Rollback ODBC Transaction");
+    EXPECT_EQ(texts.back().rfind("IM002 ", 0), 0u) << texts.back();  // a failed connect not shown
+}
+
+}  // namespace

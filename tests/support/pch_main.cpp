@@ -1,0 +1,2 @@
+// Owner of the tests' precompiled header; never run.
+int main() { return 0; }
