@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,18 @@ TEST_F(SqliteColumns, MySqlFamilyBackslashesAndBitColumns) {
         EXPECT_EQ(o.UsesBackslashEscapes(), c.family) << c.name;
         EXPECT_EQ(o.UsesAsyncExecution(), !c.family) << c.name;
     }
+
+    // a derived class that skips the driver options leaves backslash escapes on, and a
+    // clone shares the connection's state
+    class RawSession : public NamedServer {
+    public:
+        RawSession() : NamedServer(L"MariaDB") {}
+        BOOL SetDriverOptions() override { return TRUE; }
+    } raw;
+    Connect(raw);
+    EXPECT_TRUE(raw.UsesBackslashEscapes());
+    std::unique_ptr<CSQLObject> clone(raw.Clone());
+    EXPECT_TRUE(static_cast<CODBCObject*>(clone.get())->UsesBackslashEscapes());
 
     NamedServer o(L"MySQL");
     Connect(o);
