@@ -84,6 +84,30 @@ TEST_F(PgStmt, LongStatementStopsOnBreak) {
     EXPECT_STREQ(v, L"42");
 }
 
+TEST_F(PgStmt, MoreResultsAndMaximumRows) {
+    ORV_REQUIRE_PG(pg);
+    CODBCObject o;
+    Connect(o, pg);
+    ASSERT_TRUE(o.ExecDirect(L"select 1; select 2"));
+    ASSERT_TRUE(o.FetchNext());
+    ASSERT_TRUE(o.MoreResults());
+    EXPECT_EQ(o.GetRowsFetched(), -1);
+    ASSERT_TRUE(o.BindColumns(-1, FALSE));
+    ASSERT_TRUE(o.FetchNext());
+    CString v;
+    EXPECT_TRUE(o.GetColumnText(1, v, DBFT_INT));
+    EXPECT_STREQ(v, L"2");
+    EXPECT_FALSE(o.MoreResults());
+    EXPECT_EQ(o.GetStatus(), DBSTATUS_NO_DATA);
+
+    // the row limit stays on the statement handle for the statements after it
+    ASSERT_TRUE(o.SetMaxRows(2));
+    ASSERT_TRUE(o.ExecDirect(L"select generate_series(1, 5)"));
+    int rows = 0;
+    while (o.FetchNext()) ++rows;
+    EXPECT_EQ(rows, 2);
+}
+
 TEST_F(PgStmt, ProcedureCallReturnsItsValue) {
     ORV_REQUIRE_PG(pg);
     CODBCObject o;
