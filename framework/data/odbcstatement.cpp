@@ -356,7 +356,9 @@ BOOL CODBCObject::BindParameter(int number, int valueType, int sqlType, void* va
     record->value = value;
     record->length = length;
     if (m_parameters.GetSize() < number) m_parameters.SetSize(number);
-    delete static_cast<CDBParameter*>(m_parameters[number - 1]);
+    // A parameter bound again replaces its record once the driver has taken the new one;
+    // until then the driver still points at the old record's indicator.
+    auto* previous = static_cast<CDBParameter*>(m_parameters[number - 1]);
     m_parameters[number - 1] = record;
 
     short cType = SqlCTypeOfFieldType(valueType);
@@ -378,9 +380,10 @@ BOOL CODBCObject::BindParameter(int number, int valueType, int sqlType, void* va
                                      reinterpret_cast<SQLLEN*>(&record->indicator));
     if (!CheckSqlReturn(rc)) {
         delete record;
-        m_parameters[number - 1] = nullptr;
+        m_parameters[number - 1] = previous;
         return FALSE;
     }
+    delete previous;
     return TRUE;
 }
 

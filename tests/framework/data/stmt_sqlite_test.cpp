@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/data/dbprogress.h"
+#include "base/textconv.h"
 #include "framework/data/dbseams.h"
 
 #include "odbc_test_env.h"
@@ -125,6 +126,21 @@ TEST_F(SqliteStmt, ParameterRecordsAndIndicators) {
     LONG value = 5;
     ASSERT_TRUE(o.BindParameterLong(1, &value, DBPARAM_INPUT, TRUE));
     EXPECT_EQ(o.Parameter(1)->indicator, SQL_DEFAULT_PARAM);
+    // a binding the driver refuses (a negative buffer length) keeps the record the driver
+    // still holds, and the statement runs with it
+    ASSERT_TRUE(o.BindParameterLong(1, &value, DBPARAM_INPUT, FALSE));
+    CDBParameter* bound = o.Parameter(1);
+    char16_t text[] = u"x";
+    EXPECT_FALSE(o.BindParameterText(1, text, -5, DBPARAM_INPUT, FALSE));
+    EXPECT_EQ(o.Parameter(1), bound);
+    ASSERT_TRUE(o.BindParameter(2, DBFT_BLOBBINARY, DBFT_BLOBBINARY, nullptr, 0, DBPARAM_INPUT, FALSE));
+    EXPECT_TRUE(o.Execute(FALSE, [](int, void*, long long, long long, void*) -> long long { return 0; }, nullptr))
+        << [&] { CString m; o.GetDiagnosticText(m, nullptr, FALSE); return orv::WideToUtf8(m.GetString()); }();
+    ASSERT_TRUE(o.ExecDirect(L"select a from t"));
+    ASSERT_TRUE(o.FetchNext());
+    CString v;
+    EXPECT_TRUE(o.GetColumnText(1, v, DBFT_INT));
+    EXPECT_STREQ(v, L"5");
     // a refused binding (here: no statement) leaves no record behind
     stmtcases::ProbeObject unconnected;
     EXPECT_FALSE(unconnected.BindParameter(2, DBFT_INT, DBFT_INT, &value, 0, DBPARAM_INPUT, FALSE));
