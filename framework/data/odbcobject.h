@@ -71,6 +71,8 @@ public:
     // where the driver has asynchronous statements it is polled, otherwise the call runs on a
     // helper thread while this thread waits in short steps; either way the elapsed-time text
     // shows from 5 seconds on and IsBreakRequested can stop it (SQLCancel; FALSE, status 0).
+    // So an override of OdbcExecDirect may run on that helper thread while this thread
+    // waits: it must touch nothing but the statement and its own fields.
     BOOL SetMaxRows(long long rows) override;
     long long GetRowsFetched() override { return static_cast<long long>(m_rowsFetched); }
     BOOL FetchFirst() override;
