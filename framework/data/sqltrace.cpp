@@ -75,13 +75,19 @@ int OpenTraceFile() {
     CString path = orv::trace::GetTraceFilePath();
     if (path.IsEmpty()) return -1;
     std::string osPath = orv::WideToUtf8(path.GetString());
-    struct stat st {};
-    if (::lstat(osPath.c_str(), &st) == 0) {
-        // An existing file is written only when it is a plain file the user may write.
-        if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return -1;
-        return ::open(osPath.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    // Another process may create the file between the look and the creation: then the
+    // file it made is opened.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        struct stat st {};
+        if (::lstat(osPath.c_str(), &st) == 0) {
+            // An existing file is written only when it is a plain file the user may write.
+            if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return -1;
+            return ::open(osPath.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+        }
+        int fd = ::open(osPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
     }
-    return ::open(osPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return -1;
 }
 
 // The bytes of one file entry: the pieces of "\n" + time stamp + " " + text, each behind a
