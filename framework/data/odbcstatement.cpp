@@ -44,6 +44,7 @@ namespace {
 constexpr unsigned long long kNothingFetched = static_cast<unsigned long long>(-1);
 // Pause between two polls of a running statement.
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
+constexpr auto kCancelRepeat = std::chrono::milliseconds(500);
 // The elapsed-time text shows from this many seconds on.
 constexpr long long kShowTextAfterSeconds = 5;
 
@@ -310,9 +311,18 @@ BOOL CODBCObject::ExecuteAsync(LPCWSTR sql, BOOL bindColumns, PutLongDataCallbac
             }
             if (pollStep()) {
                 cancelled = true;
-                OdbcCancel();
                 break;
             }
+        }
+        // A cancel that reaches the driver before the statement has reached the server is
+        // lost, so it is repeated until the statement's call returns.
+        if (cancelled) {
+            std::unique_lock<std::mutex> guard(lock);
+            do {
+                guard.unlock();
+                OdbcCancel();
+                guard.lock();
+            } while (!finished.wait_for(guard, kCancelRepeat, [&] { return done; }));
         }
         worker.join();
         rc = workerResult;
