@@ -10,6 +10,7 @@
 #include "framework/core/regmessages.h"
 #include "framework/data/odbcobject.h"
 #include "ledgerlane/progresshide.h"
+#include "registry/regkey.h"
 #include "win/keystate.h"
 
 namespace {
@@ -112,6 +113,19 @@ INSTANTIATE_TEST_SUITE_P(Ledgerlane, BoxTable, ::testing::ValuesIn(kBoxCases),
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return name;
                          });
+
+TEST_F(LedgerlaneAppTest, BlockMessageBoxIsReadFromTheAdministratorOptionsOfTheUser) {
+    EXPECT_EQ(GetAdminOptionsSection(), CString(L"Settings\\AdminOptions"));
+    CRegKey key;
+    ASSERT_EQ(key.Create(HKEY_CURRENT_USER, L"Software\\Velmora\\Orvantis\\Settings\\AdminOptions"), ERROR_SUCCESS);
+    ASSERT_EQ(key.SetDWORDValue(L"BlockMessageBox", 1), ERROR_SUCCESS);
+    EXPECT_EQ(m_app->ShowInformation(L"blocked"), IDIGNORE);
+    ASSERT_EQ(key.SetDWORDValue(L"BlockMessageBox", 2), ERROR_SUCCESS);  // only 1 blocks
+    MessageBoxSink::ScriptAnswers({IDOK});
+    EXPECT_EQ(m_app->ShowInformation(L"shown"), IDOK);
+    ASSERT_EQ(MessageBoxSink::ShownCount(), 1u);
+    EXPECT_EQ(MessageBoxSink::Shown()[0].text, L"shown");
+}
 
 TEST_F(LedgerlaneAppTest, OwnedBoxSetsTheHelpContextAndHidesTheProgressWindow) {
     CWnd owner, progress;
