@@ -298,10 +298,7 @@ void CSuperApp::RefreshDateMask() { m_dateMask = GetShortDateMask(nullptr); }
 void CSuperApp::RefreshTimeMask() { m_timeMask = GetTimeMask(FALSE); }
 void CSuperApp::RefreshDateTimeMask() { m_dateTimeMask = GetDateTimeMask(); }
 
-void CSuperApp::RefreshDecimalSeparator() {
-    CString value = ReadRegionalText(L"sDecimal", L",", 16);
-    m_decimalSeparator = value.IsEmpty() ? CString(L",") : value.Left(1);
-}
+void CSuperApp::RefreshDecimalSeparator() { m_decimalSeparator = ReadDecimalSeparator(); }
 
 // ---- texts and boxes ------------------------------------------------------------------------
 

@@ -284,11 +284,13 @@ TEST_F(SuperAppTest, DecimalSeparatorIsTheFirstCharacterAndCachedUntilRefreshed)
         EXPECT_EQ(GetDecimalSeparatorSetting(), CString(c.expected));
         EXPECT_EQ(GetDecimalSeparator(), c.expected[0]);
     }
-    // The application keeps its value until it is told to read the setting again.
+    // The application keeps its value until it is told to read the setting again; the free
+    // function reads the setting itself.
     orv::SetRegionalSetting(L"sDecimal", L";");
-    EXPECT_EQ(GetDecimalSeparator(), L'.');
-    m_app->RefreshDecimalSeparator();
+    EXPECT_EQ(GetDecimalSeparatorSetting(), CString(L"."));
     EXPECT_EQ(GetDecimalSeparator(), L';');
+    m_app->RefreshDecimalSeparator();
+    EXPECT_EQ(GetDecimalSeparatorSetting(), CString(L";"));
 }
 
 TEST_F(SuperAppTest, MasksAreCachedUntilRefreshed) {
