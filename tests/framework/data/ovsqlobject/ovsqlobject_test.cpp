@@ -246,6 +246,49 @@ TEST_F(OVSQLObjectTest, ForcedForwardOnlyAndColumnTrace) {
     orv::trace::SetTraceWriter(nullptr);
 }
 
+// An object that believes it talks to SQL Server of the given mode (the drivers here are no
+// SQL Server): the fast forward-only option is asked of the real driver.
+class CSqlServerModeObject : public COVSQLObject {
+public:
+    explicit CSqlServerModeObject(int mode) { m_sqlServerMode = mode; }
+};
+
+TEST_F(OVSQLObjectTest, FastForwardOnlyOptionForSqlServerSevenAndLater) {
+    const std::wstring dsn = FreshDsn();
+    std::vector<CString> trace;
+    orv::trace::SetTraceWriter([&](const CString& text) { trace.push_back(text); });
+    SetTraceMode(TRACE_FILE);
+    struct Case {
+        int mode;
+        BOOL block;
+        int cursor;
+        bool asked;
+    };
+    const Case cases[] = {{3, FALSE, DBCURSOR_FORWARD_ONLY, true}, {2, FALSE, DBCURSOR_FORWARD_ONLY, true},
+                          {1, FALSE, DBCURSOR_FORWARD_ONLY, false}, {4, FALSE, DBCURSOR_FORWARD_ONLY, false},
+                          {3, TRUE, DBCURSOR_FORWARD_ONLY, false}, {3, FALSE, DBCURSOR_STATIC, false}};
+    for (const auto& c : cases) {
+        SetAdmin(L"SQLTrace", 1);
+        CSqlServerModeObject object(c.mode);
+        ASSERT_TRUE(object.ConnectDataSource(dsn.c_str(), L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
+        EXPECT_EQ(object.GetSqlServerMode(), c.mode);  // decided once: a connect keeps it
+        object.SetFastCursorBlock(c.block);
+        trace.clear();
+        ASSERT_TRUE(object.ExecDirect(L"select 5", TRUE, TRUE, c.cursor)) << c.mode;
+        ASSERT_TRUE(object.FetchNext());
+        EXPECT_EQ(ColumnText(object, 1), L"5");
+        // The driver here refuses the SQL Server option: the refusal is only traced, while the
+        // cursor is set up, before the statement's own trace entry.
+        bool traced = false;
+        for (const CString& line : trace) {
+            if (line == L"select 5") break;
+            traced = traced || line.Find(L"Database call:") == 0;
+        }
+        EXPECT_EQ(traced, c.asked) << c.mode << " " << c.block << " " << c.cursor;
+    }
+    orv::trace::SetTraceWriter(nullptr);
+}
+
 // The execution thread: the statement waits for a lock that another connection holds until
 // the calling thread has handled a posted and a sent message; only then is the lock given up.
 constexpr UINT kPosted = WM_APP + 11;
