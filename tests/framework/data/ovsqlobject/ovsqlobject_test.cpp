@@ -171,7 +171,7 @@ TEST_F(OVSQLObjectTest, CloneKeepsItsOwnSettingsOnTheSameConnection) {
     EXPECT_FALSE(ov->IsBreakRequested());
 }
 
-TEST_F(OVSQLObjectTest, IdentifierQuoteAndDefaultVarcharLength) {
+TEST_F(OVSQLObjectTest, DriverInformationAndFileDataSources) {
     const std::wstring dsn = FreshDsn();
     COVSQLObject object;
     ASSERT_TRUE(object.ConnectDataSource(dsn.c_str(), L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
@@ -180,6 +180,13 @@ TEST_F(OVSQLObjectTest, IdentifierQuoteAndDefaultVarcharLength) {
     EXPECT_FALSE(quote.IsEmpty());
     EXPECT_TRUE(object.GetIdentifierQuoteChar(nullptr));
     EXPECT_EQ(object.GetDefaultVarcharLength(), -1);  // only FileMaker gets the setting
+
+    // A name that is no data source of the ini files is taken as a file data source.
+    CString text;
+    EXPECT_TRUE(object.BuildFileDsnConnectString(text, dsn.c_str(), L"u", L"p;w", FALSE));
+    EXPECT_EQ(text, CString(L"DSN=") + dsn.c_str() + L";UID=u;PWD={p;w}");
+    EXPECT_TRUE(object.BuildFileDsnConnectString(text, L"/tmp/x.dsn", L"u", L"", FALSE));
+    EXPECT_EQ(text, L"FILEDSN=/tmp/x.dsn;UID=u;PWD=");
 }
 
 // A COVSQLObject whose statements run synchronously (asynchronous execution off), as the
