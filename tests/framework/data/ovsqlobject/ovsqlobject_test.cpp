@@ -2,21 +2,16 @@
 // written back, the masked connect text, diagnostics and clones.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "afx/winapp.h"
 #include "framework/data/ovsqlobject.h"
 #include "framework/data/sqltrace.h"
 #include "odbc_test_env.h"
+#include "ovsql_test_util.h"
 #include "registry/profile.h"
-#include "sync/syncapi.h"
-#include "win/message.h"
-#include "platform/win/uithread.h"
 
 namespace {
 
@@ -189,18 +184,8 @@ TEST_F(OVSQLObjectTest, DriverInformationAndFileDataSources) {
     EXPECT_EQ(text, L"FILEDSN=/tmp/x.dsn;UID=u;PWD=");
 }
 
-// A COVSQLObject whose statements run synchronously (asynchronous execution off), as the
-// execution thread needs.
-class CSyncOVSQLObject : public COVSQLObject {
-public:
-    explicit CSyncOVSQLObject(BOOL execInThread) : COVSQLObject(execInThread) { m_asyncExecution = FALSE; }
-};
-
-CString ColumnText(CSQLObject& object, int column) {
-    CString value;
-    object.GetColumnText(column, value, DBFT_VARCHAR);
-    return value;
-}
+using ovsqltest::ColumnText;
+using ovsqltest::CSyncOVSQLObject;
 
 TEST_F(OVSQLObjectTest, StatementsAreTheLastCallAndWarningsAreCut) {
     const std::wstring dsn = FreshDsn();
@@ -296,45 +281,21 @@ TEST_F(OVSQLObjectTest, FastForwardOnlyOptionForSqlServerSevenAndLater) {
     orv::trace::SetTraceWriter(nullptr);
 }
 
-// The execution thread: the statement waits for a lock that another connection holds until
-// the calling thread has handled a posted and a sent message; only then is the lock given up.
-constexpr UINT kPosted = WM_APP + 11;
-constexpr UINT kSent = WM_APP + 12;
-
 TEST_F(OVSQLObjectTest, ExecInThreadKeepsHandlingMessages) {
     const std::wstring dsn = FreshDsn();
     CODBCObject holder;
     ASSERT_TRUE(holder.ConnectDataSource(dsn.c_str(), L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
     ASSERT_TRUE(holder.ExecDirect(L"create table t(x integer)", FALSE));
-
     CSyncOVSQLObject object(TRUE);
     ASSERT_TRUE(object.ConnectDataSource(dsn.c_str(), L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
     ASSERT_TRUE(holder.BeginTransaction(nullptr));
     ASSERT_TRUE(holder.ExecDirect(L"insert into t values(1)", FALSE));  // holds the write lock
 
-    const DWORD owner = GetCurrentThreadId();
-    std::atomic<int> handledOnOwner{0}, handledElsewhere{0};
-    wintest::Handler handler = [&](HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
-        if (msg != kPosted && msg != kSent) return DefWindowProcW(hwnd, msg, wp, lp);
-        (GetCurrentThreadId() == owner ? handledOnOwner : handledElsewhere)++;
-        return msg == kSent ? 42 : 0;
-    };
-    HWND window = wintest::CreateHandlerWindow(&handler);
-    ASSERT_NE(window, nullptr);
-    std::atomic<bool> answered{false};
-    std::thread other([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        PostMessageW(window, kPosted, 0, 0);
-        DWORD_PTR answer = 0;
-        answered = SendMessageTimeoutW(window, kSent, 0, 0, SMTO_NORMAL, 20000, &answer) && answer == 42;
-        holder.CommitTransaction(nullptr);  // now the statement can go on
-    });
-    const BOOL inserted = object.ExecDirect(L"insert into t values(2)", FALSE);
-    other.join();
-    EXPECT_TRUE(inserted);
-    EXPECT_TRUE(answered);
-    EXPECT_EQ(handledOnOwner.load(), 2);
-    EXPECT_EQ(handledElsewhere.load(), 0);
+    ovsqltest::PumpOutcome outcome = ovsqltest::RunWhileLocked(holder, object, L"insert into t values(2)");
+    EXPECT_TRUE(outcome.executed);
+    EXPECT_TRUE(outcome.answered);
+    EXPECT_EQ(outcome.handledOnOwner, 2);
+    EXPECT_EQ(outcome.handledElsewhere, 0);
 
     // A fetch runs on its own execution thread as well.
     ASSERT_TRUE(object.ExecDirect(L"select sum(x) from t"));
@@ -342,7 +303,6 @@ TEST_F(OVSQLObjectTest, ExecInThreadKeepsHandlingMessages) {
     EXPECT_EQ(ColumnText(object, 1), L"3");
     EXPECT_FALSE(object.FetchNext());
     EXPECT_EQ(object.GetStatus(), DBSTATUS_NO_DATA);
-    DestroyWindow(window);
 }
 
 }  // namespace
