@@ -208,6 +208,13 @@ TEST_F(OVSQLObjectTest, StatementsAreTheLastCallAndWarningsAreCut) {
 
     ASSERT_TRUE(object.Prepare(L"insert into t values(?)", FALSE, 0));
     EXPECT_EQ(object.GetLastCallText(), L"insert into t values(?)");
+
+    // Closing looks for further results; finding none is no failure of the close.
+    ASSERT_TRUE(object.ExecDirect(L"select x from t"));
+    EXPECT_FALSE(object.FetchNext());
+    EXPECT_EQ(object.GetStatus(), DBSTATUS_NO_DATA);
+    EXPECT_TRUE(object.CloseStatement());
+    EXPECT_EQ(object.GetStatus(), DBSTATUS_SUCCESS);
 }
 
 TEST_F(OVSQLObjectTest, ForcedForwardOnlyAndColumnTrace) {
