@@ -76,6 +76,19 @@ TEST_F(SqliteColumns, DescriptionsAndElementSizes) {
     EXPECT_EQ(o.GetBinding(5)->fieldType, DBFT_SMALLINT);
     EXPECT_EQ(o.GetBinding(6)->fieldType, DBFT_DOUBLE);
 
+    // values by column name: long text read, no entry for long binary; the map is not emptied
+    ASSERT_TRUE(o.FetchNext());
+    CMapStringToString byName;
+    byName[L"keep"] = L"1";
+    EXPECT_TRUE(o.GetRowValuesByName(byName));
+    EXPECT_EQ(byName.GetCount(), 6);  // a, bee, c, e, f and the old entry
+    CString v;
+    EXPECT_TRUE(byName.Lookup(L"c", v));
+    EXPECT_STREQ(v, L"long");
+    EXPECT_TRUE(byName.Lookup(L"bee", v));
+    EXPECT_STREQ(v, L"1");
+    EXPECT_FALSE(byName.Lookup(L"d", v));
+
     // a column without a display size takes the default size
     CDBColumnBinding binding;
     binding.column = 1;

@@ -90,6 +90,27 @@ TEST_F(SqliteStmt, AsyncStatementShowsNoTextWithinFiveSeconds) {
     orv::dbseam::DbSetStatusProgressSink(nullptr);
 }
 
+// From 5 seconds on the status bar shows the elapsed time and a stop is looked at.
+TEST_F(SqliteStmt, LongStatementShowsElapsedTimeThenStops) {
+    StoppableObject o;
+    Connect(o);
+    std::vector<CString> shown;
+    orv::dbseam::DbSetStatusProgressSink([&](const CString& text, long long position, long long maximum) {
+        EXPECT_EQ(position, -1);
+        EXPECT_EQ(maximum, -1);
+        shown.push_back(text);
+    });
+    o.stopAt = std::chrono::steady_clock::now();
+    EXPECT_FALSE(o.ExecDirect(kLongQuery));
+    EXPECT_EQ(o.GetStatus(), DBSTATUS_SUCCESS);
+    orv::dbseam::DbSetStatusProgressSink(nullptr);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].Find(L"Executing...(Press any key to Abort):( "), 0) << shown[0].GetString();
+    EXPECT_EQ(shown[0].Right(5), L"sec.)");
+    EXPECT_TRUE(shown[1].IsEmpty());  // cleared
+    EXPECT_EQ(o.breakQuestions, 1);
+}
+
 TEST_F(SqliteStmt, ParameterRecordsAndIndicators) {
     stmtcases::ProbeObject o;
     Connect(o);
