@@ -94,7 +94,7 @@ CString CSuperApp::GetAppName() { return CString(m_pszAppName ? m_pszAppName : L
 
 BOOL CSuperApp::UsesStatusBar() { return TRUE; }
 
-BOOL CSuperApp::IsShiftKeyUp() { return (::GetKeyState(VK_SHIFT) & 0x8000) == 0; }
+BOOL CSuperApp::IsShiftKeyUp() { return (static_cast<USHORT>(::GetKeyState(VK_SHIFT)) & 0xFF00) == 0; }
 
 int CSuperApp::GetAppOption() { return m_appOption; }
 

@@ -28,16 +28,28 @@ struct TraceState {
     std::function<void(const CString&)> writer;
 };
 
-// Made on first use and kept for the life of the process, so that traces written by static
-// objects during start-up or shut-down still find it.
-TraceState& State() {
+// Made on first use and kept until the module unloads, so that traces written by static
+// objects during start-up or shut-down still find it (one written after the unload's
+// clean-up makes it again).
+TraceState*& StatePointer() {
     static TraceState* state = new TraceState;
+    return state;
+}
+
+TraceState& State() {
+    TraceState*& state = StatePointer();
+    if (!state) state = new TraceState;
     return *state;
 }
 
-// Closes the trace file when the module unloads.
+// Closes the trace file and frees the state when the module unloads.
 struct TraceFileCloser {
-    ~TraceFileCloser() { orv::trace::CloseTraceFile(); }
+    ~TraceFileCloser() {
+        orv::trace::CloseTraceFile();
+        TraceState*& state = StatePointer();
+        delete state;
+        state = nullptr;
+    }
 } g_traceFileCloser;
 
 CTraceDlg* CreateDialog(TraceState& s, LPCWSTR text) {

@@ -160,6 +160,46 @@ TEST(LedgerlaneLoad, LoadAndUnloadWithoutACallInBetween) {
     EXPECT_FALSE(orv::com::IsServerLoaded(ModulePath().c_str()));
 }
 
+// A controlling object that aggregates a DBInterface.
+class Outer : public IUnknown {
+public:
+    STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
+        if (iid == IID_IUnknown) {
+            *ppv = static_cast<IUnknown*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return m_inner ? m_inner->QueryInterface(iid, ppv) : E_NOINTERFACE;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return ULONG(++m_refs); }
+    STDMETHOD_(ULONG, Release)() override { return ULONG(--m_refs); }
+    IUnknown* m_inner = nullptr;
+    long m_refs = 1;
+};
+
+TEST_F(LedgerlaneModule, CreatableAggregated) {
+    Outer outer;
+    IDispatch* refused = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_DBInterface, &outer, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                               reinterpret_cast<void**>(&refused)),
+              CLASS_E_NOAGGREGATION);
+    ASSERT_EQ(CoCreateInstance(CLSID_DBInterface, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&outer.m_inner)),
+              S_OK);
+    IDBInterface* db = nullptr;
+    ASSERT_EQ(outer.QueryInterface(IID_IDBInterface, reinterpret_cast<void**>(&db)), S_OK);
+    // The inner object's interfaces count on the controlling object.
+    EXPECT_EQ(outer.m_refs, 2);
+    IUnknown* identity = nullptr;
+    ASSERT_EQ(db->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+    EXPECT_EQ(identity, static_cast<IUnknown*>(&outer));
+    identity->Release();
+    db->Release();
+    EXPECT_EQ(outer.m_refs, 1);
+    outer.m_inner->Release();
+    outer.m_inner = nullptr;
+}
+
 // ---- the item module ------------------------------------------------------------------------
 
 // A stand-in for the item module's class, registered in this process.
@@ -215,6 +255,38 @@ TEST_F(ItemholdCreation, RegisteredClassIsCreatedAndRun) {
     itemhold->Release();
     EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
     factory->Release();
+}
+
+// A window that answers the help hit-test with a fixed context (0: no answer).
+class HelpWindow : public CWnd {
+public:
+    explicit HelpWindow(LRESULT context) : m_context(context) {}
+    LRESULT OnHelpHitTest(WPARAM, LPARAM) { return m_context; }
+    LRESULT m_context;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(HelpWindow, CWnd)
+    ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
+END_MESSAGE_MAP()
+
+TEST_F(LedgerlaneAppTest, HelpContextFromTheFocusWindowOrItsParents) {
+    struct Case {
+        LRESULT parentAnswer, childAnswer;
+        DWORD_PTR context;
+    };
+    const Case cases[] = {{0, 0, 1}, {0, 42, 42}, {77, 0, 77}, {0x20000 + 9, 0, 9}, {0x20000, 0, 0x20000}, {5, 6, 6}};
+    for (const Case& c : cases) {
+        HelpWindow parent(c.parentAnswer), child(c.childAnswer);
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr));
+        ASSERT_TRUE(child.CreateEx(0, nullptr, L"child", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, parent.m_hWnd, nullptr));
+        ::SetFocus(child.m_hWnd);
+        // The command reaches the application through its message map.
+        EXPECT_TRUE(m_app->OnCmdMsg(ID_HELP, CN_COMMAND, nullptr, nullptr));
+        EXPECT_EQ(m_app->GetLastHelpContext(), c.context) << c.parentAnswer << "/" << c.childAnswer;
+        ::SetFocus(nullptr);
+        child.DestroyWindow();
+        parent.DestroyWindow();
+    }
 }
 
 // ---- start of the module --------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "framework/data/odbcobject.h"
 #include "framework/data/superpersistent.h"
 #include "registry/winini.h"
+#include "win/keystate.h"
 
 namespace {
 
@@ -74,6 +75,12 @@ TEST_F(SuperAppTest, IsTheModulesApplicationWhileItLives) {
     EXPECT_EQ(m_app->ReservedHook(), 0);
     EXPECT_EQ(m_app->GetBreakQuestionId(), 0u);
     EXPECT_EQ(m_app->GetAppName(), CString(L"CoreTest"));
+    EXPECT_TRUE(m_app->IsShiftKeyUp());
+    orv::SetKeyStateForTest(VK_SHIFT, true);
+    EXPECT_FALSE(m_app->IsShiftKeyUp());
+    orv::SetKeyStateForTest(VK_SHIFT, false);
+    EXPECT_FALSE(m_app->IsActiveChildMaximized());
+    EXPECT_TRUE(m_app->GetReportDirectory().IsEmpty());
     CObjectFactory* factory = m_app->GetObjectFactory();
     ASSERT_NE(factory, nullptr);
     EXPECT_EQ(m_app->GetObjectFactory(), factory);
