@@ -215,6 +215,13 @@ TEST_F(OVSQLObjectTest, StatementsAreTheLastCallAndWarningsAreCut) {
     EXPECT_EQ(object.GetStatus(), DBSTATUS_NO_DATA);
     EXPECT_TRUE(object.CloseStatement());
     EXPECT_EQ(object.GetStatus(), DBSTATUS_SUCCESS);
+
+    EXPECT_FALSE(object.ExecDirect(L"select x from nowhere"));
+    text.Empty();
+    EXPECT_TRUE(object.GetDiagnosticTextAndDisconnect(text, nullptr, TRUE));
+    EXPECT_EQ(text.Find(L"Database call:\nselect x from nowhere\n\nno such table: nowhere"), 0)
+        << static_cast<LPCWSTR>(text);
+    EXPECT_EQ(object.GetConnection(), nullptr);
 }
 
 TEST_F(OVSQLObjectTest, ForcedForwardOnlyAndColumnTrace) {
