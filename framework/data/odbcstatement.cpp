@@ -201,13 +201,6 @@ BOOL CODBCObject::SetCursorType(int kind) {
     default: value = static_cast<SQLULEN>(kind); break;
     }
     if (!CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_CURSOR_TYPE, value))) m_scrollable = FALSE;
-    // A driver may change the cursor type it was asked for (SQL_SUCCESS_WITH_INFO): a block
-    // fetch needs the scrollable cursor it actually got.
-    if (m_scrollable) {
-        SQLULEN actual = value;
-        if (SQL_SUCCEEDED(OdbcGetStmtAttr(SQL_ATTR_CURSOR_TYPE, &actual)) && actual == SQL_CURSOR_FORWARD_ONLY)
-            m_scrollable = FALSE;
-    }
     SetRowsetSize(m_scrollable ? m_rowsetSize : 1);
     if (!CheckSqlReturn(OdbcSetStmtAttr(SQL_ROWSET_SIZE, static_cast<SQLULEN>(m_rowsetSize)))) {
         OdbcSetStmtAttr(SQL_ROWSET_SIZE, 1);

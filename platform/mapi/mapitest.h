@@ -5,7 +5,9 @@
 //   with its default mailbox store; CreateMemoryProfile a private in-memory profile of this
 //   process under that name (a logon by that name finds it; DropMemoryProfile forgets it).
 // - AddStore adds a further store (mailbox or public) to a profile; its support mask is as
-//   given (set STORE_PUBLIC_FOLDERS / STORE_UNCOMPRESSED_RTF to model such stores).
+//   given (set STORE_PUBLIC_FOLDERS / STORE_UNCOMPRESSED_RTF to model such stores). The
+//   store object keeps the mask as PR_STORE_SUPPORT_MASK (SetProps and SaveChanges on the
+//   store change it); its folders and messages answer the same value.
 // - Logon opens a session on a named profile (MAPIInitialize must have been called).
 // - OpenDefaultStore / OpenStandardFolder open the default store and its standard folders
 //   by role; FolderEntryId gives a folder's entry id.

@@ -15,12 +15,14 @@
 //   an odd length or a character that is not a hex digit. ScBinFromHexBounded reads at
 //   most cb bytes' worth of text into a buffer of cb bytes: S_OK, or
 //   MAPI_E_INVALID_PARAMETER for bad text or text longer than the buffer.
+// - WrapCompressedRTFStream and RTFSync: see mapi/rtf.h.
 // - PpropFindProp finds the value with the given tag in an array (when the tag's type is
 //   PT_UNSPECIFIED only the id is compared); null when absent.
 #pragma once
 
 #include "mapi/mapialloc.h"
 #include "mapi/mapidefs.h"
+#include "mapi/rtf.h"
 
 ORV_PLATFORM_API HRESULT HrQueryAllRows(LPMAPITABLE lpTable, LPSPropTagArray lpPropTags, LPSRestriction lpRestriction,
                                         LPSSortOrderSet lpSortOrderSet, LONG crowsMax, LPSRowSet* lppRows);

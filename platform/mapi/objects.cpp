@@ -67,13 +67,6 @@ HRESULT Problems(const std::vector<SPropProblem>& list, LPSPropProblemArray* out
     *out = arr;
     return S_OK;
 }
-
-// Holds a reference to a COM object for a lambda.
-template <class T>
-std::shared_ptr<T> Keep(T* obj) {
-    obj->AddRef();
-    return std::shared_ptr<T>(obj, [](T* o) { o->Release(); });
-}
 }  // namespace
 
 HRESULT MakeMapiError(HRESULT hr, const std::wstring& text, ULONG flags, LPMAPIERROR* out) {
@@ -148,6 +141,15 @@ void AddMessageComputed(const StoreCtx& store, const ObjectRow& row, const Messa
     std::vector<BYTE> key(8);
     for (int i = 0; i < 8; ++i) key[i] = static_cast<BYTE>(static_cast<std::uint64_t>(row.id) >> (8 * i));
     props[PROP_ID(PR_INSTANCE_KEY)] = MakeBinary(PR_INSTANCE_KEY, key);
+}
+
+// The support mask of the store, as its store object keeps it (messages and folders answer
+// it too).
+static Prop StoreSupportMask(const StoreCtx& store) {
+    PropMap props;
+    auto row = store.profile->Load(store.info.id);
+    if (row) DecodePropMap(row->data, props);
+    return MakeLong(PR_STORE_SUPPORT_MASK, ReadLong(props, PROP_ID(PR_STORE_SUPPORT_MASK)).value_or(0));
 }
 
 void AddFolderComputed(const StoreCtx& store, const ObjectRow& row, PropMap& props) {
@@ -612,13 +614,14 @@ protected:
                 out[PROP_ID(PR_PARENT_ENTRYID)] = MakeBinary(PR_PARENT_ENTRYID, m_store->EntryId(kFolder, m_folder));
             }
         }
+        out[PROP_ID(PR_STORE_SUPPORT_MASK)] = StoreSupportMask(*m_store);
     }
     bool IsComputed(ULONG id) override {
         switch (id) {
             case PROP_ID(PR_ENTRYID): case PROP_ID(PR_RECORD_KEY): case PROP_ID(PR_STORE_ENTRYID):
             case PROP_ID(PR_STORE_RECORD_KEY): case PROP_ID(PR_PARENT_ENTRYID): case PROP_ID(PR_OBJECT_TYPE):
             case PROP_ID(PR_HASATTACH): case PROP_ID(PR_MESSAGE_SIZE): case PROP_ID(PR_ACCESS):
-            case PROP_ID(PR_ACCESS_LEVEL): case PROP_ID(PR_INSTANCE_KEY):
+            case PROP_ID(PR_ACCESS_LEVEL): case PROP_ID(PR_INSTANCE_KEY): case PROP_ID(PR_STORE_SUPPORT_MASK):
                 return true;
             default:
                 return false;
@@ -1118,7 +1121,10 @@ public:
 
 protected:
     PropMap& Stored() override { return m_props; }
-    void Computed(PropMap& out) override { AddFolderComputed(*m_store, m_row, out); }
+    void Computed(PropMap& out) override {
+        AddFolderComputed(*m_store, m_row, out);
+        out[PROP_ID(PR_STORE_SUPPORT_MASK)] = StoreSupportMask(*m_store);
+    }
     HRESULT Save(ULONG flags) override {
         m_props[PROP_ID(PR_LAST_MODIFICATION_TIME)] = MakeTime(PR_LAST_MODIFICATION_TIME, NowFileTime());
         m_row.version = m_store->profile->Update(m_row.id, m_row.version, (flags & FORCE_SAVE) != 0, EncodePropMap(m_props));

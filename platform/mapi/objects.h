@@ -53,6 +53,13 @@ int CompareProps(const Prop& a, const Prop& b);
 HRESULT BuildPropArray(const PropMap& props, const std::vector<ULONG>& tags, ULONG flags, ULONG* count,
                        LPSPropValue* out);
 
+// Holds a reference to a COM object (for a lambda); the last holder releases it.
+template <class T>
+std::shared_ptr<T> Keep(T* obj) {
+    obj->AddRef();
+    return std::shared_ptr<T>(obj, [](T* o) { o->Release(); });
+}
+
 // Error texts kept for GetLastError.
 HRESULT MakeMapiError(HRESULT hr, const std::wstring& text, ULONG flags, LPMAPIERROR* out);
 

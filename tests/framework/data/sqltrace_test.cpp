@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "base/textconv.h"
+#include "framework/core/objectfactory.h"
+#include "framework/core/superapp.h"
 #include "framework/data/odbcobject.h"
 #include "framework/data/sqltrace.h"
 #include "framework/data/tracedlg.h"
@@ -142,6 +145,25 @@ TEST_F(SqlTrace, ModesZeroAndTwoAndAReadOnlyFileWriteNothing) {
     EXPECT_NE(file.find(" appended"), std::string::npos);
 }
 
+// A temporary directory that others may write to is refused: no trace file at all, rather
+// than one somewhere else.
+TEST_F(SqlTrace, NoFileWhenTheTemporaryDirectoryIsRefused) {
+    const std::string saved = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    auto open = std::filesystem::path(saved) / "opentmp";
+    auto mine = open / ("orvantis-" + std::to_string(::getuid()));
+    std::filesystem::create_directories(mine);
+    ::chmod(mine.c_str(), 0777);
+    ::setenv("TMPDIR", open.c_str(), 1);
+    EXPECT_TRUE(orv::trace::GetTraceFilePath().IsEmpty());
+    SetTraceMode(TRACE_FILE);
+    WriteTrace(L"nowhere");
+    SetTraceMode(TRACE_OFF);
+    ::setenv("TMPDIR", saved.c_str(), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(mine));
+    EXPECT_FALSE(std::filesystem::exists("C:"));
+    EXPECT_FALSE(orv::trace::GetTraceFilePath().IsEmpty());
+}
+
 // The text of entry e of writer t: its own letter, a length that varies from 20 to 420.
 std::string WriterText(int t, int e) {
     std::string s = "T" + std::to_string(t) + "E" + std::to_string(e) + ":";
@@ -244,6 +266,41 @@ TEST_F(SqlTrace, DialogModeShowsEachTextAndASecondDialogWhileOneShows) {
     EXPECT_EQ(log.shown, (std::vector<std::wstring>{L"first", L"while showing", L"second"}));
     EXPECT_EQ(log.created, 2);  // the shared dialog and the one for the trace while it showed
     EXPECT_FALSE(std::filesystem::exists(TracePath()));
+}
+
+// Without a creator of its own the trace asks the application's object factory.
+class RecordingFactory : public CObjectFactory {
+public:
+    explicit RecordingFactory(DialogLog& log) : m_log(log) {}
+    CTraceDlg* CreateTraceDialog(LPCTSTR text, CWnd*) override {
+        ++m_log.created;
+        return new RecordingTraceDlg(text, m_log);
+    }
+
+private:
+    DialogLog& m_log;
+};
+
+class FactoryApp : public CSuperApp {
+public:
+    explicit FactoryApp(DialogLog& log) : m_factory(log) {}
+    CObjectFactory* GetObjectFactory() override { return &m_factory; }
+
+private:
+    RecordingFactory m_factory;
+};
+
+TEST_F(SqlTrace, DialogModeMakesItsDialogsThroughTheApplicationFactory) {
+    DialogLog log;
+    FactoryApp app(log);
+    ASSERT_EQ(GetSuperApp(), &app);
+    orv::trace::SetTraceDialogCreator(nullptr);
+    SetTraceMode(TRACE_DIALOG);
+    WriteTrace(L"select * from T");
+    SetTraceMode(TRACE_OFF);
+    orv::trace::SetTraceDialogCreator(nullptr);  // the shared dialog goes before the application
+    EXPECT_EQ(log.shown, (std::vector<std::wstring>{L"select * from T"}));
+    EXPECT_EQ(log.created, 1);
 }
 
 // The database layer's own traces reach the file: the DBMS name after a connect and the

@@ -65,6 +65,7 @@ TEST_F(SqliteStmt, AsyncStatementStopsOnBreakWithStatusZero) {
     EXPECT_GT(o.breakQuestions, 1);
     EXPECT_TRUE(shown.empty());
     // the statement handle serves the next statement
+    o.stopAt = std::chrono::steady_clock::time_point::max();
     ASSERT_TRUE(o.ExecDirect(L"select 42"));
     ASSERT_TRUE(o.FetchNext());
     CString v;

@@ -93,15 +93,21 @@ protected:
         EXPECT_EQ(S_OK, m->SaveChanges(KEEP_OPEN_READWRITE));
         return orv::mapi::test::EntryIdOf(m.get());
     }
+    // A new, unsaved message in the folder.
+    void NewMessage(IMAPIFolder* folder, Ptr<IMessage>& m) {
+        ASSERT_EQ(S_OK, folder->CreateMessage(nullptr, 0, m.put()));
+    }
     template <class T>
     HRESULT OpenById(const std::vector<BYTE>& eid, Ptr<T>& out, ULONG flags = MAPI_BEST_ACCESS) {
         ULONG type = 0;
         return session->OpenEntry(static_cast<ULONG>(eid.size()), reinterpret_cast<LPENTRYID>(const_cast<BYTE*>(eid.data())),
                                   nullptr, flags, &type, out.unk());
     }
-    std::wstring Subject(IMAPIProp* p) {
+    std::wstring Subject(IMAPIProp* p) { return WideText(p, PR_SUBJECT_W); }
+    // A PT_UNICODE property, "<none>" when it cannot be read.
+    std::wstring WideText(IMAPIProp* p, ULONG tag) {
         LPSPropValue v = nullptr;
-        if (FAILED(HrGetOneProp(p, PR_SUBJECT_W, &v))) return L"<none>";
+        if (FAILED(HrGetOneProp(p, tag, &v))) return L"<none>";
         std::wstring s = v->Value.lpszW;
         MAPIFreeBuffer(v);
         return s;
