@@ -3,6 +3,7 @@
 // type and answer; texts by id with their fallbacks; database errors; the break question.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "app_fixture.h"
@@ -219,6 +220,33 @@ TEST_F(LedgerlaneAppTest, LostConnectionIsShownAndStopsTheRun) {
     // Once stopped, nothing more is reported.
     m_app->ReportConnectionError(&lost, nullptr);
     EXPECT_EQ(MessageBoxSink::ShownCount(), 1u);
+}
+
+// An SQL object whose connection handle is a made-up value (it is only compared).
+class HandleObject : public CODBCObject {
+public:
+    explicit HandleObject(std::uintptr_t handle) : m_handle(reinterpret_cast<void*>(handle)) {}
+    void* GetConnectionHandle() override { return m_handle; }
+
+private:
+    void* m_handle;
+};
+
+TEST_F(LedgerlaneAppTest, LostConnectionStopsTheRunOnlyWhenItIsTheDefaultOne) {
+    ASSERT_TRUE(m_app->RegisterConnection(L"D_CONNECT", new HandleObject(0x10)));
+    HandleObject other(0x20);
+    other.SetStatus(5);
+    MessageBoxSink::ScriptAnswers({IDOK, IDOK});
+    m_app->ReportConnectionError(&other, nullptr);
+    EXPECT_EQ(MessageBoxSink::ShownCount(), 1u);
+    EXPECT_EQ(m_app->GetStopWindow(), nullptr);
+
+    // A clone of the default connection (same handle) that lost it ends the run.
+    HandleObject clone(0x10);
+    clone.SetStatus(5);
+    m_app->ReportConnectionError(&clone, nullptr);
+    EXPECT_EQ(MessageBoxSink::ShownCount(), 2u);
+    EXPECT_EQ(m_app->GetStopWindow(), m_main.m_hWnd);
 }
 
 TEST_F(LedgerlaneAppTest, WithoutAMainWindowThereIsNoStop) {
