@@ -51,7 +51,6 @@ BOOL CSQLExecThread::DoWork() {
 }
 
 BOOL CSQLExecThread::RunAndPump() {
-    ResetEvents();
     if (!Start(TRUE)) return FALSE;
     if (!Resume()) {
         // A thread that never ran: end it without its step (it sees the stop at once).
