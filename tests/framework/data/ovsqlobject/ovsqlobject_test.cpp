@@ -320,3 +320,40 @@ TEST_F(OVSQLObjectTest, ExecInThreadKeepsHandlingMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+// A quit request that arrives while a statement runs on the execution thread is left for the
+// calling thread's own message loop.
+TEST_F(OVSQLObjectTest, ExecInThreadKeepsAQuitRequestForTheMessageLoop) {
+    const std::wstring dsn = FreshDsn();
+    CODBCObject holder;
+    ASSERT_TRUE(holder.ConnectDataSource(dsn.c_str(), L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
+    ASSERT_TRUE(holder.ExecDirect(L"create table t(x integer)", FALSE));
+    CSyncOVSQLObject object(TRUE);
+    ASSERT_TRUE(object.ConnectDataSource(dsn.c_str(), L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
+    ASSERT_TRUE(holder.BeginTransaction(nullptr));
+    ASSERT_TRUE(holder.ExecDirect(L"insert into t values(1)", FALSE));  // holds the write lock
+
+    constexpr UINT kSent = WM_APP + 12;
+    wintest::Handler handler = [](HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+        return msg == kSent ? 42 : DefWindowProcW(hwnd, msg, wp, lp);
+    };
+    HWND window = wintest::CreateHandlerWindow(&handler);
+    const DWORD owner = GetCurrentThreadId();
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        PostThreadMessageW(owner, WM_QUIT, 9, 0);
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(window, kSent, 0, 0, SMTO_NORMAL, 20000, &answer);  // the owner pumps
+        holder.CommitTransaction(nullptr);
+    });
+    EXPECT_TRUE(object.ExecDirect(L"insert into t values(2)", FALSE));
+    other.join();
+    DestroyWindow(window);
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 9u);
+}
+
+}  // namespace
