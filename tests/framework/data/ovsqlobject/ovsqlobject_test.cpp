@@ -47,6 +47,16 @@ protected:
         ClearAdmin();
         SetTraceMode(0);
     }
+    // Connects both objects to a fresh database with a table t, in which `holder` holds the
+    // write lock (an open transaction that inserted a row) until it commits.
+    static void LockTable(CODBCObject& holder, CODBCObject& object) {
+        const std::wstring dsn = FreshDsn();
+        ASSERT_TRUE(holder.ConnectDataSource(dsn.c_str(), L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
+        ASSERT_TRUE(holder.ExecDirect(L"create table t(x integer)", FALSE));
+        ASSERT_TRUE(object.ConnectDataSource(dsn.c_str(), L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
+        ASSERT_TRUE(holder.BeginTransaction(nullptr));
+        ASSERT_TRUE(holder.ExecDirect(L"insert into t values(1)", FALSE));
+    }
 };
 
 TEST_F(OVSQLObjectTest, MissingSettingsAreWrittenBackWithTheirDefaults) {
@@ -296,14 +306,9 @@ TEST_F(OVSQLObjectTest, FastForwardOnlyOptionForSqlServerSevenAndLater) {
 }
 
 TEST_F(OVSQLObjectTest, ExecInThreadKeepsHandlingMessages) {
-    const std::wstring dsn = FreshDsn();
     CODBCObject holder;
-    ASSERT_TRUE(holder.ConnectDataSource(dsn.c_str(), L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
-    ASSERT_TRUE(holder.ExecDirect(L"create table t(x integer)", FALSE));
     CSyncOVSQLObject object(TRUE);
-    ASSERT_TRUE(object.ConnectDataSource(dsn.c_str(), L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
-    ASSERT_TRUE(holder.BeginTransaction(nullptr));
-    ASSERT_TRUE(holder.ExecDirect(L"insert into t values(1)", FALSE));  // holds the write lock
+    ASSERT_NO_FATAL_FAILURE(LockTable(holder, object));
 
     ovsqltest::PumpOutcome outcome = ovsqltest::RunWhileLocked(holder, object, L"insert into t values(2)");
     EXPECT_TRUE(outcome.executed);
@@ -326,14 +331,9 @@ namespace {
 // A quit request that arrives while a statement runs on the execution thread is left for the
 // calling thread's own message loop.
 TEST_F(OVSQLObjectTest, ExecInThreadKeepsAQuitRequestForTheMessageLoop) {
-    const std::wstring dsn = FreshDsn();
     CODBCObject holder;
-    ASSERT_TRUE(holder.ConnectDataSource(dsn.c_str(), L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
-    ASSERT_TRUE(holder.ExecDirect(L"create table t(x integer)", FALSE));
     CSyncOVSQLObject object(TRUE);
-    ASSERT_TRUE(object.ConnectDataSource(dsn.c_str(), L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
-    ASSERT_TRUE(holder.BeginTransaction(nullptr));
-    ASSERT_TRUE(holder.ExecDirect(L"insert into t values(1)", FALSE));  // holds the write lock
+    ASSERT_NO_FATAL_FAILURE(LockTable(holder, object));
 
     constexpr UINT kSent = WM_APP + 12;
     wintest::Handler handler = [](HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
