@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/core/adminoptions.h"
+#include "framework/core/appobjectfactory.h"
 #include "framework/core/date.h"
 #include "framework/core/datemask.h"
 #include "framework/core/datetime.h"

@@ -6,6 +6,7 @@
 #include "framework/data/odbcobject.h"
 #include "framework/data/superpersistent.h"
 #include "framework/data/tracedlg.h"
+#include "framework/data/traceoptiondlg.h"
 
 IMPLEMENT_DYNAMIC(CObjectFactory, CObject)
 
@@ -27,6 +28,8 @@ CSQLObject* CObjectFactory::CreateSQLObject(LPCTSTR connectionName) {
 BOOL CObjectFactory::GetLogicalValues(UINT, CStringArray*, CStringArray*) { return FALSE; }
 
 CControl* CObjectFactory::CreateOleControl(UINT) { return nullptr; }
+
+CTraceOptionDlg* CObjectFactory::CreateTraceOptionDialog(CWnd* parent) { return new CTraceOptionDlg(parent); }
 
 CTraceDlg* CObjectFactory::CreateTraceDialog(LPCTSTR text, CWnd* parent) { return new CTraceDlg(text, parent); }
 

@@ -17,16 +17,17 @@
 // - CreateOleControl(control id): null; the framework makes no control for OLE entry fields.
 // - CreateTraceDialog(text, parent): a CTraceDlg (template 3023) that shows the text (kept
 //   as a pointer: it must outlive the dialog).
+// - CreateTraceOptionDialog(parent): a CTraceOptionDlg (template 3029), which the caller runs
+//   modally.
 // - ReservedCreator(): null.
 //
 // The other kinds get their creator together with their product, each as one more virtual
 // operation here, so that no caller changes when they come: field information
 // (CreateFieldInformation), criteria (CreateSearchCriteria, CreateSortCriteria), the login
-// and trace option dialogs (CreateLoginDialog, CreateTraceOptionDialog), the definitions,
-// field links, views and the entry control of the views and forms (CreateEntryDefinition ...
-// CreateEntryControl, CreateEntryView, CreateListView, CreateChildListView,
-// CreateReportSelectDialog, CreateResizeObject ...), and the controls (CreateGridBox,
-// CreateEditGrid ... CreateRichEdit).
+// dialog (CreateLoginDialog), the definitions, field links, views and the entry control of
+// the views and forms (CreateEntryDefinition ... CreateEntryControl, CreateEntryView,
+// CreateListView, CreateChildListView, CreateReportSelectDialog, CreateResizeObject ...),
+// and the controls (CreateGridBox, CreateEditGrid ... CreateRichEdit).
 // A creator whose allocation fails lets the memory exception pass and leaves nothing behind.
 #pragma once
 
@@ -39,6 +40,7 @@ class CSQLObject;
 class CSuperPersistentObject;
 class CControl;
 class CTraceDlg;
+class CTraceOptionDlg;
 class CWnd;
 
 class CObjectFactory : public CObject {
@@ -52,6 +54,7 @@ public:
     virtual CSQLObject* CreateSQLObject(LPCTSTR connectionName);
     virtual BOOL GetLogicalValues(UINT logicalTypeId, CStringArray* values, CStringArray* texts);
     virtual CControl* CreateOleControl(UINT controlId);
+    virtual CTraceOptionDlg* CreateTraceOptionDialog(CWnd* parent);
     virtual CTraceDlg* CreateTraceDialog(LPCTSTR text, CWnd* parent);
     virtual CObject* ReservedCreator();
 

@@ -37,9 +37,12 @@ CString GetDateTimeMaskSetting() {
     return app ? app->GetDateTimeMaskSetting() : GetDateTimeMask();
 }
 
-CString GetDecimalSeparatorSetting() {
-    CSuperApp* app = GetSuperApp();
-    if (app) return app->GetDecimalSeparatorSetting();
+CString ReadDecimalSeparator() {
     CString value = ReadRegionalText(L"sDecimal", L",", 16);
     return value.IsEmpty() ? CString(L",") : value.Left(1);
+}
+
+CString GetDecimalSeparatorSetting() {
+    CSuperApp* app = GetSuperApp();
+    return app ? app->GetDecimalSeparatorSetting() : ReadDecimalSeparator();
 }

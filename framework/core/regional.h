@@ -17,6 +17,9 @@
 CString ReadRegionalText(LPCTSTR key, LPCTSTR defaultValue, DWORD bufferChars);
 int ReadRegionalInt(LPCTSTR key, int defaultValue);
 
+// "sDecimal" read afresh: its first character, "," when the key is missing or empty.
+CString ReadDecimalSeparator();
+
 CString GetDateMaskSetting();
 CString GetTimeMaskSetting();
 CString GetDateTimeMaskSetting();

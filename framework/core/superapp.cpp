@@ -265,16 +265,27 @@ CVisual* CSuperApp::GetOpenObject(INT_PTR index) const {
 }
 
 BOOL CSuperApp::BroadcastToOpenObjects(CDataMessage& message) {
-    for (INT_PTR i = m_openObjects.GetSize() - 1; i >= 0; --i) {
+    // The receivers are the open objects as they stand when the broadcast starts, the last
+    // added first. A receiver may close objects: those not open any more are skipped. (Walking
+    // the live list by index instead would hand the message a second time to a receiver that
+    // closed an object added before it, and pass over another.)
+    std::vector<CVisual*> receivers;
+    receivers.reserve(static_cast<std::size_t>(m_openObjects.GetSize()));
+    for (INT_PTR i = m_openObjects.GetSize() - 1; i >= 0; --i)
+        receivers.push_back(static_cast<CVisual*>(m_openObjects.GetAt(i)));
+    for (CVisual* object : receivers) {
         if (!message.m_continue) break;
-        // A receiver may have closed objects: skip indexes that are gone.
-        if (i >= m_openObjects.GetSize()) continue;
-        auto* object = static_cast<CVisual*>(m_openObjects.GetAt(i));
-        if (!object) continue;
+        if (!object || !IsOpenObject(object)) continue;
         if (message.m_sender && object->GetVisualWindow() == message.m_sender) continue;
         object->OnDataMessage(message);
     }
     return TRUE;
+}
+
+BOOL CSuperApp::IsOpenObject(CVisual* object) const {
+    for (INT_PTR i = 0; i < m_openObjects.GetSize(); ++i)
+        if (m_openObjects.GetAt(i) == object) return TRUE;
+    return FALSE;
 }
 
 // ---- regional settings ----------------------------------------------------------------------
@@ -287,10 +298,7 @@ void CSuperApp::RefreshDateMask() { m_dateMask = GetShortDateMask(nullptr); }
 void CSuperApp::RefreshTimeMask() { m_timeMask = GetTimeMask(FALSE); }
 void CSuperApp::RefreshDateTimeMask() { m_dateTimeMask = GetDateTimeMask(); }
 
-void CSuperApp::RefreshDecimalSeparator() {
-    CString value = ReadRegionalText(L"sDecimal", L",", 16);
-    m_decimalSeparator = value.IsEmpty() ? CString(L",") : value.Left(1);
-}
+void CSuperApp::RefreshDecimalSeparator() { m_decimalSeparator = ReadDecimalSeparator(); }
 
 // ---- texts and boxes ------------------------------------------------------------------------
 

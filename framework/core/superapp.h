@@ -15,7 +15,9 @@
 //   prototype of an id is refused;
 // - the open objects: views and controls (CVisual) that receive data messages, not owned;
 //   BroadcastToOpenObjects hands a message to them from the last added to the first, skips
-//   the sender's window, stops once a receiver clears the continue flag;
+//   the sender's window, stops once a receiver clears the continue flag; the receivers are
+//   the objects open when it starts, less those a receiver closes on the way (each open
+//   entry gets the message once, whatever the receivers close);
 // - the regional masks and the decimal separator, read at construction and again by the
 //   Refresh operations (the value classes ask for these instead of reading the settings);
 // - the stop flag: set once by RequestStop (to the main window that was asked to end the
@@ -143,6 +145,7 @@ public:
     UINT GetBreakQuestionId() const { return m_breakQuestionId; }
     INT_PTR GetOpenObjectCount() const { return m_openObjects.GetSize(); }
     CVisual* GetOpenObject(INT_PTR index) const;
+    BOOL IsOpenObject(CVisual* object) const;
 
 protected:
     // The text of a *ById box: the string-table text, else the fallback text and the id.

@@ -179,10 +179,7 @@ void RemoveDuplicatePointers(CPtrArray& items) {
     items.SetSize(keep);
 }
 
-TCHAR GetDecimalSeparator() {
-    CString separator = GetDecimalSeparatorSetting();
-    return separator.IsEmpty() ? L',' : separator[0];
-}
+TCHAR GetDecimalSeparator() { return ReadDecimalSeparator()[0]; }
 
 void GetTempDirectory(CString& path) {
     wchar_t buffer[261] = {};

@@ -17,8 +17,9 @@
 //   or a missing first entry means 3); a final 0, or the end of the list, repeats the last
 //   size, so "3;0" and "3" group every three digits and "3;2;0" gives 12,34,56,789. A
 //   leading "-" and the fraction (from the decimal character on) are kept as they are.
-// - GetDecimalSeparator: the first character of win.ini [intl] sDecimal; "," without it
-//   (through the application object's cached setting, regional.h).
+// - GetDecimalSeparator: the first character of win.ini [intl] sDecimal, read on every call;
+//   "," without it. (The value classes ask the application's cached setting instead,
+//   GetDecimalSeparatorSetting in regional.h.)
 // - GetTempDirectory: the temporary directory with a trailing separator ("C:\" when it
 //   cannot be read). The separator of this platform's paths is kept ("/").
 // - TrimTrailingSpaces: removes trailing blanks (character 32 only) unless the text is all

@@ -96,7 +96,9 @@ void CWorkerThread::OnThreadExit() {
 }
 
 BOOL CWorkerThread::WaitInterval() {
+    // A negative interval waits as the wait functions read it: -1 is INFINITE, so a worker
+    // with that interval sleeps until it is stopped instead of spinning.
     int interval = m_interval.load();
-    DWORD r = ::WaitForSingleObject(m_stopEvent.m_hObject, interval < 0 ? 0u : static_cast<DWORD>(interval));
+    DWORD r = ::WaitForSingleObject(m_stopEvent.m_hObject, interval < 0 ? INFINITE : static_cast<DWORD>(interval));
     return r != WAIT_OBJECT_0;
 }

@@ -17,8 +17,9 @@
 //   time. These owner operations are called by the owner, one thread at a time.
 // - The interval, the result and the creator's thread id are atomic: the worker and the
 //   owner may read and write them at any time.
-// - WaitInterval waits on the stop event for the interval: TRUE when the interval passed
-//   (or the wait failed), FALSE when a stop was asked. The default DoWork is WaitInterval.
+// - WaitInterval waits on the stop event for the interval (a negative interval: without a
+//   time limit): TRUE when the interval passed (or the wait failed), FALSE when a stop was
+//   asked. The default DoWork is WaitInterval.
 // - The destructor stops a running thread. A derived class whose DoWork uses members of
 //   its own calls Stop in its own destructor, so the thread has ended before those go.
 #pragma once

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "framework/core/superapp.h"
 #include "framework/data/dbseams.h"
 
 namespace orv::dbseam {
@@ -21,6 +22,8 @@ std::function<void(const CString&, long long, long long)>& Sink() {
 }  // namespace
 
 void DbShowStatusProgress(const CString& text, long long position, long long maximum) {
+    if (CSuperApp* app = GetSuperApp())
+        app->ShowStatusProgress(orv::TextOrId(text), static_cast<int>(position), static_cast<int>(maximum));
     std::function<void(const CString&, long long, long long)> sink;
     {
         std::lock_guard<std::mutex> guard(SinkLock());
@@ -35,11 +38,12 @@ void DbSetStatusProgressSink(std::function<void(const CString&, long long, long 
 }
 
 BOOL DbLoadStatementText(UINT id, CString& text) {
+    if (DbLoadMessageText(id, text)) return TRUE;
     switch (id) {
     case IDS_DB_SAVING_DATA: text = L"Data is being saved:"; return TRUE;
     case IDS_DB_LOADING_DATA: text = L"Data is being loaded:"; return TRUE;
     case IDS_DB_EXECUTING: text = L"Executing...(Press any key to Abort):"; return TRUE;
-    default: return DbLoadMessageText(id, text);
+    default: return FALSE;
     }
 }
 

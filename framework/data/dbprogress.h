@@ -1,13 +1,13 @@
-// Status-bar progress and the texts that statements and long-data transfers show, kept
-// behind a seam until the application object provides them (as with dbseams.h).
+// Status-bar progress and the texts that statements and long-data transfers show, reached
+// through the application object when the module has one (as with dbseams.h).
 //
-// - DbShowStatusProgress(text, position, maximum): the application's status bar shows text;
-//   with a maximum above 0 also position of maximum. (-1, -1) shows the text alone; an empty
-//   text with (-1, -1) clears the status bar. Minimal form: handed to the sink set with
-//   DbSetStatusProgressSink (none: nothing is shown).
-// - DbLoadStatementText(id, text): the user texts 3016 "Data is being saved:", 3017 "Data is
-//   being loaded:" and 3114 "Executing...(Press any key to Abort):"; other ids go to
-//   DbLoadMessageText. FALSE, text unchanged, when there is no such text.
+// - DbShowStatusProgress(text, position, maximum): the application's ShowStatusProgress
+//   (CSuperApp): the status bar shows text, with a maximum above 0 also position of maximum;
+//   (-1, -1) shows the text alone; an empty text with (-1, -1) clears the status bar. The
+//   call also goes to the sink set with DbSetStatusProgressSink (tests watch it there).
+// - DbLoadStatementText(id, text): DbLoadMessageText, and without such a text in the string
+//   table the built-in texts 3016 "Data is being saved:", 3017 "Data is being loaded:" and
+//   3114 "Executing...(Press any key to Abort):". FALSE, text unchanged, for any other id.
 #pragma once
 
 #include <functional>

@@ -323,8 +323,17 @@ SQLRETURN CODBCObject::PutLongData(PutLongDataCallback callback, void* context) 
     } clearProgress;
     long long remaining = total;
     long long offset = 0;
+    // A value that ends before its first piece is sent as an empty value: the driver manager
+    // refuses the next SQLParamData for a parameter that got no SQLPutData at all.
+    auto finish = [&]() {
+        if (offset == 0) {
+            rc = OdbcPutData(buffer.get(), 0);
+            if (!CheckSqlReturn(rc)) return rc;
+        }
+        return static_cast<SQLRETURN>(SQL_NEED_DATA);
+    };
     for (;;) {
-        if (remaining <= 0) return SQL_NEED_DATA;
+        if (remaining <= 0) return finish();
         long long piece = std::min(remaining, kPutPiece);
         DbShowStatusProgress(progressText, total - remaining, total);
         long long n = callback(static_cast<int>(number), buffer.get(), piece, offset, context);
@@ -332,7 +341,7 @@ SQLRETURN CODBCObject::PutLongData(PutLongDataCallback callback, void* context) 
             OdbcPutData(nullptr, SQL_NULL_DATA);
             return SQL_NEED_DATA;
         }
-        if (n == 0) return SQL_NEED_DATA;
+        if (n == 0) return finish();
         n = std::min(n, piece);  // a callback never hands over more than it was offered
         rc = OdbcPutData(buffer.get(), static_cast<SQLLEN>(n));
         if (!CheckSqlReturn(rc)) return rc;

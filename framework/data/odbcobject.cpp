@@ -381,7 +381,6 @@ BOOL CODBCObject::PrepareDriverOptions(LPCWSTR dsn, CString* connectString) {
 }
 
 BOOL CODBCObject::SetDriverOptions() {
-    m_backslashEscapes = FALSE;
     auto trace = [this](SQLRETURN rc) {
         if (!CheckSqlReturn(rc)) {
             CString text;
@@ -397,12 +396,11 @@ BOOL CODBCObject::SetDriverOptions() {
         // Where the mode cannot be set, UsesBackslashEscapes tells the literal builders to
         // double "\" as well.
         m_asyncExecution = FALSE;
-        m_backslashEscapes = TRUE;
         SQLHSTMT stmt = nullptr;
         if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &stmt))) {
             orv::OdbcText sql(L"SET sql_mode='NO_BACKSLASH_ESCAPES'");
             SQLRETURN rc = SQLExecDirectW(stmt, sql.get(), SQL_NTS);
-            if (SQL_SUCCEEDED(rc)) m_backslashEscapes = FALSE;
+            if (SQL_SUCCEEDED(rc)) m_noBackslashEscapes = TRUE;
             std::swap(stmt, m_statement);  // diagnostics of that statement
             trace(rc);
             std::swap(stmt, m_statement);
@@ -428,6 +426,7 @@ BOOL CODBCObject::IsMySQLFamily() {
     CString name = Lower(m_dbmsName);
     return name.Find(L"mysql") >= 0 || name.Find(L"mariadb") >= 0;
 }
+BOOL CODBCObject::UsesBackslashEscapes() { return IsMySQLFamily() && !m_noBackslashEscapes; }
 BOOL CODBCObject::IsFileMaker() { return Lower(m_dbmsName).Find(L"filemaker") >= 0; }
 
 void CODBCObject::ReportConnectFailure(BOOL showErrors, CString* errorText) {
@@ -447,6 +446,7 @@ BOOL CODBCObject::ConnectCommon(ConnectKind kind, LPCWSTR dsn, LPCWSTR login, LP
                                 int timeout, BOOL showErrors, CString* errorText, BOOL readOnly,
                                 LPCWSTR connectString, CString* browseResult) {
     SetStatus(DBSTATUS_SUCCESS);
+    m_noBackslashEscapes = FALSE;
     if (!AllocEnvironment() || !AllocConnection()) return FALSE;
     CheckSqlReturn(OdbcSetConnectAttr(SQL_ATTR_LOGIN_TIMEOUT, static_cast<SQLULEN>(timeout)));
     CheckSqlReturn(OdbcSetConnectAttr(SQL_ATTR_CONNECTION_TIMEOUT, static_cast<SQLULEN>(timeout)));
@@ -551,6 +551,7 @@ void CODBCObject::CopySettings(CODBCObject& source) {
     m_connectString = source.m_connectString;
     m_dataSource = source.m_dataSource;
     m_showExecutingText = source.m_showExecutingText;
+    m_noBackslashEscapes = source.m_noBackslashEscapes;
 }
 
 // ---- information ---------------------------------------------------------------------------

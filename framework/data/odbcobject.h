@@ -71,6 +71,8 @@ public:
     // where the driver has asynchronous statements it is polled, otherwise the call runs on a
     // helper thread while this thread waits in short steps; either way the elapsed-time text
     // shows from 5 seconds on and IsBreakRequested can stop it (SQLCancel; FALSE, status 0).
+    // So an override of OdbcExecDirect may run on that helper thread while this thread
+    // waits: it must touch nothing but the statement and its own fields.
     BOOL SetMaxRows(long long rows) override;
     long long GetRowsFetched() override { return static_cast<long long>(m_rowsFetched); }
     BOOL FetchFirst() override;
@@ -174,9 +176,10 @@ public:
     virtual BOOL IsFileMaker();
     // A server of the MySQL family (MySQL or MariaDB, whichever driver names it).
     BOOL IsMySQLFamily();
-    // TRUE on a MySQL-family connection where "NO_BACKSLASH_ESCAPES" could not be set: the
-    // server reads "\" in a literal as an escape, so literals must double it too.
-    BOOL UsesBackslashEscapes() const { return m_backslashEscapes; }
+    // TRUE on a MySQL-family connection where "NO_BACKSLASH_ESCAPES" was not set (refused, or
+    // skipped by a derived class): the server reads "\" in a literal as an escape, so
+    // literals must double it too.
+    BOOL UsesBackslashEscapes();
     virtual BOOL ReadDBMSName();
     virtual BOOL PrepareDriverOptions(LPCWSTR dsn, CString* connectString);
     virtual BOOL SetDriverOptions();
@@ -269,8 +272,8 @@ protected:
     unsigned short* m_rowStatus = nullptr;  // rowsetSize entries while the statement is scrollable
     unsigned long long m_rowsFetched = static_cast<unsigned long long>(-1);
     short m_lastOrientation = -1;
-    BOOL m_statementPrepared = FALSE;
-    BOOL m_backslashEscapes = FALSE;  // the statement handle holds a prepared statement
+    BOOL m_statementPrepared = FALSE;   // the statement handle holds a prepared statement
+    BOOL m_noBackslashEscapes = FALSE;  // "NO_BACKSLASH_ESCAPES" set on this connection
     CString m_dbmsName;
     CString m_dataSource;
     CString m_connectString;

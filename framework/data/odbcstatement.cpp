@@ -44,6 +44,7 @@ namespace {
 constexpr unsigned long long kNothingFetched = static_cast<unsigned long long>(-1);
 // Pause between two polls of a running statement.
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
+constexpr auto kCancelRepeat = std::chrono::milliseconds(500);
 // The elapsed-time text shows from this many seconds on.
 constexpr long long kShowTextAfterSeconds = 5;
 
@@ -201,13 +202,6 @@ BOOL CODBCObject::SetCursorType(int kind) {
     default: value = static_cast<SQLULEN>(kind); break;
     }
     if (!CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_CURSOR_TYPE, value))) m_scrollable = FALSE;
-    // A driver may change the cursor type it was asked for (SQL_SUCCESS_WITH_INFO): a block
-    // fetch needs the scrollable cursor it actually got.
-    if (m_scrollable) {
-        SQLULEN actual = value;
-        if (SQL_SUCCEEDED(OdbcGetStmtAttr(SQL_ATTR_CURSOR_TYPE, &actual)) && actual == SQL_CURSOR_FORWARD_ONLY)
-            m_scrollable = FALSE;
-    }
     SetRowsetSize(m_scrollable ? m_rowsetSize : 1);
     if (!CheckSqlReturn(OdbcSetStmtAttr(SQL_ROWSET_SIZE, static_cast<SQLULEN>(m_rowsetSize)))) {
         OdbcSetStmtAttr(SQL_ROWSET_SIZE, 1);
@@ -317,9 +311,18 @@ BOOL CODBCObject::ExecuteAsync(LPCWSTR sql, BOOL bindColumns, PutLongDataCallbac
             }
             if (pollStep()) {
                 cancelled = true;
-                OdbcCancel();
                 break;
             }
+        }
+        // A cancel that reaches the driver before the statement has reached the server is
+        // lost, so it is repeated until the statement's call returns.
+        if (cancelled) {
+            std::unique_lock<std::mutex> guard(lock);
+            do {
+                guard.unlock();
+                OdbcCancel();
+                guard.lock();
+            } while (!finished.wait_for(guard, kCancelRepeat, [&] { return done; }));
         }
         worker.join();
         rc = workerResult;
@@ -363,7 +366,9 @@ BOOL CODBCObject::BindParameter(int number, int valueType, int sqlType, void* va
     record->value = value;
     record->length = length;
     if (m_parameters.GetSize() < number) m_parameters.SetSize(number);
-    delete static_cast<CDBParameter*>(m_parameters[number - 1]);
+    // A parameter bound again replaces its record once the driver has taken the new one;
+    // until then the driver still points at the old record's indicator.
+    auto* previous = static_cast<CDBParameter*>(m_parameters[number - 1]);
     m_parameters[number - 1] = record;
 
     short cType = SqlCTypeOfFieldType(valueType);
@@ -385,9 +390,10 @@ BOOL CODBCObject::BindParameter(int number, int valueType, int sqlType, void* va
                                      reinterpret_cast<SQLLEN*>(&record->indicator));
     if (!CheckSqlReturn(rc)) {
         delete record;
-        m_parameters[number - 1] = nullptr;
+        m_parameters[number - 1] = previous;
         return FALSE;
     }
+    delete previous;
     return TRUE;
 }
 

@@ -51,7 +51,6 @@ BOOL CSQLExecThread::DoWork() {
 }
 
 BOOL CSQLExecThread::RunAndPump() {
-    ResetEvents();
     if (!Start(TRUE)) return FALSE;
     if (!Resume()) {
         // A thread that never ran: end it without its step (it sees the stop at once).
@@ -60,14 +59,26 @@ BOOL CSQLExecThread::RunAndPump() {
         return FALSE;
     }
     HANDLE thread = GetThreadHandle();
+    // A quit request taken off the queue here is meant for the thread's own message loop:
+    // it is posted again once the statement has run.
+    bool quit = false;
+    int quitCode = 0;
     for (;;) {
         DWORD r = ::MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_ALLINPUT,
                                                 MWMO_ALERTABLE | MWMO_INPUTAVAILABLE);
         if (r != WAIT_OBJECT_0 + 1) break;  // the thread ended (or the wait failed)
         MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                quit = true;
+                quitCode = static_cast<int>(msg.wParam);
+                continue;
+            }
+            ::DispatchMessageW(&msg);
+        }
     }
     Stop();
+    if (quit) ::PostQuitMessage(quitCode);
     return TRUE;
 }
 

@@ -23,6 +23,12 @@
 // password is one "*" per character: the password itself never appears in it.
 // GetDiagnosticText puts "Database call:\n<last call>\n\n" in front of the driver's text and
 // cuts everything up to and including a "BEGIN_WARNING_ONLY:" marker.
+// Cursors: with "ForceForwardOnly" every statement is forward-only (one row per fetch). A
+// statement asked for as forward-only on SQL Server 7 and later (modes 2 and 3) also asks
+// for the driver's fast forward-only cursor option, unless the fast-cursor block is set; a
+// refusal is only traced. Column bindings get the default text length; with the trace on,
+// every described column writes one trace line ("Index:.. Col.Name:.. Label:.. Type:..").
+// CloseStatement closes once more when the statement has a further result set.
 // Execute in thread (flag of the constructor): when set and asynchronous execution is off,
 // OdbcExecDirect and FetchNext run their ODBC call on a CSQLExecThread while the calling
 // thread waits for that thread and dispatches every window message that arrives (posted

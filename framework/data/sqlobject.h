@@ -177,6 +177,10 @@ public:
     // fetches. An update: the same without binding, then GetRowCount. A scrollable cursor
     // (kinds 1-3, or 4 when the driver offers one) fetches rowsetSize rows per driver call and
     // walks them in memory; a forward-only statement fetches one row per call.
+    // Buffers of text parameters and text columns hold UTF-16 (what ODBC calls SQLWCHAR), their
+    // lengths in bytes; long parameters (types 7 and 8) are supplied at execution time through
+    // the PutLongDataCallback given to Execute or ExecDirect. Long columns are read with
+    // GetLongData, in column order, once per row (the driver hands a value out only once).
     virtual BOOL BindColumnLong(int column, LONG* buffer, long long* indicator);
     virtual BOOL BindColumnDouble(int column, double* buffer, long long* indicator);
     virtual BOOL BindColumnShort(int column, short* buffer, long long* indicator);

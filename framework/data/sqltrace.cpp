@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,8 @@
 #include "base/resources.h"
 #include "base/textconv.h"
 #include "framework/core/datetime.h"
+#include "framework/core/objectfactory.h"
+#include "framework/core/superapp.h"
 #include "framework/core/utilities.h"
 #include "framework/data/tracedlg.h"
 #include "module/module.h"
@@ -28,32 +31,35 @@ struct TraceState {
     std::function<void(const CString&)> writer;
 };
 
-// Made on first use and kept until the module unloads, so that traces written by static
-// objects during start-up or shut-down still find it (one written after the unload's
-// clean-up makes it again).
-TraceState*& StatePointer() {
-    static TraceState* state = new TraceState;
-    return state;
-}
+// Made on first use (traces written by static objects during start-up find it) and freed
+// when the module unloads; a trace after that makes it again.
+std::atomic<TraceState*> g_state{nullptr};
 
 TraceState& State() {
-    TraceState*& state = StatePointer();
-    if (!state) state = new TraceState;
+    TraceState* state = g_state.load(std::memory_order_acquire);
+    if (state) return *state;
+    auto* fresh = new TraceState;
+    if (g_state.compare_exchange_strong(state, fresh, std::memory_order_acq_rel)) return *fresh;
+    delete fresh;  // another thread was first
     return *state;
 }
 
-// Closes the trace file and frees the state when the module unloads.
-struct TraceFileCloser {
-    ~TraceFileCloser() {
-        orv::trace::CloseTraceFile();
-        TraceState*& state = StatePointer();
+// Closes the trace file and frees the trace dialog when the module unloads.
+struct TraceUnload {
+    ~TraceUnload() {
+        TraceState* state = g_state.exchange(nullptr, std::memory_order_acq_rel);
+        if (!state) return;
+        if (state->fd >= 0) ::close(state->fd);
+        delete state->dialog;
         delete state;
-        state = nullptr;
     }
-} g_traceFileCloser;
+} g_traceUnload;
 
+// Through the creator when one is set, else through the application's object factory.
 CTraceDlg* CreateDialog(TraceState& s, LPCWSTR text) {
-    return s.creator ? s.creator(text) : new CTraceDlg(text, nullptr);
+    if (s.creator) return s.creator(text);
+    if (CSuperApp* app = GetSuperApp()) return app->GetObjectFactory()->CreateTraceDialog(text, nullptr);
+    return new CTraceDlg(text, nullptr);
 }
 
 CString ModuleName() {
@@ -69,13 +75,19 @@ int OpenTraceFile() {
     CString path = orv::trace::GetTraceFilePath();
     if (path.IsEmpty()) return -1;
     std::string osPath = orv::WideToUtf8(path.GetString());
-    struct stat st {};
-    if (::lstat(osPath.c_str(), &st) == 0) {
-        // An existing file is written only when it is a plain file the user may write.
-        if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return -1;
-        return ::open(osPath.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    // Another process may create the file between the look and the creation: then the
+    // file it made is opened.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        struct stat st {};
+        if (::lstat(osPath.c_str(), &st) == 0) {
+            // An existing file is written only when it is a plain file the user may write.
+            if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return -1;
+            return ::open(osPath.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+        }
+        int fd = ::open(osPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
     }
-    return ::open(osPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return -1;
 }
 
 // The bytes of one file entry: the pieces of "\n" + time stamp + " " + text, each behind a

@@ -22,8 +22,8 @@
 //   ends (a line break inside a traced text becomes CR LF as well). An entry goes to the
 //   end of the file in one write, so entries of other processes appending to the same file
 //   do not cut into it.
-// - Dialog mode: the first trace creates the shared trace dialog (through the dialog
-//   creator, with no text); while it is not showing it receives the text and is shown
+// - Dialog mode: the first trace creates the shared trace dialog (through the application's
+//   object factory, with no text); while it is not showing it receives the text and is shown
 //   modally; a trace written while it shows (from inside its modal loop) gets a second
 //   dialog of its own, shown modally and deleted.
 // - The trace never changes a database status and never reports its own failures.
@@ -57,9 +57,10 @@ CString GetTraceFilePath();
 // Closes the trace file when it is open.
 void CloseTraceFile();
 
-// Makes the trace dialogs of dialog mode (the caller of WriteTrace owns none of them). The
-// default makes a CTraceDlg; the application hands this to its object factory. An empty
-// function restores the default.
+// Makes the trace dialogs of dialog mode (the caller of WriteTrace owns none of them). By
+// default they come from the application's object factory (CreateTraceDialog), or are plain
+// CTraceDlg objects in a module without an application object. An empty function restores
+// the default.
 using TraceDialogCreator = std::function<CTraceDlg*(LPCWSTR text)>;
 void SetTraceDialogCreator(TraceDialogCreator creator);
 

@@ -1,11 +1,27 @@
-// The address book interface (IAddrBook) and the hook through which a session gets one.
+// The address book (IAddrBook), its dialog as a scriptable hook, and the hook through which
+// a session gets a fuller book.
 //
 // IMAPISession::OpenAddressBook asks the installed factory for an address book; without
-// one it gives a minimal book whose CreateOneOff builds one-off entry ids
-// (orv::mapi::MakeOneOffEntryID) and whose other methods answer MAPI_E_NO_SUPPORT.
-// A fuller address book (entries, Address with a scriptable picker) installs its factory
-// with orv::mapi::SetAddressBookFactory; the factory gets the session and returns a new
-// reference.
+// one it gives the platform's own book:
+// - CreateOneOff builds one-off entry ids (orv::mapi::MakeOneOffEntryID).
+// - OpenEntry of a one-off entry id gives a read-only mail user (IMailUser, MAPI_MAILUSER)
+//   answering PR_ENTRYID, PR_DISPLAY_NAME, PR_ADDRTYPE, PR_EMAIL_ADDRESS and PR_OBJECT_TYPE;
+//   any other entry id gives MAPI_E_UNKNOWN_ENTRYID, a truncated one MAPI_E_INVALID_ENTRYID.
+// - Address shows the address-book dialog: there is no screen, so the installed dialog hook
+//   (orv::mapi::SetAddressDialogHook) answers in place of the user; without a hook the
+//   dialog counts as cancelled (MAPI_E_USER_CANCEL). The hook gets the parent window, the
+//   flags, the caption and the titles of the recipient wells (8-bit texts read as UTF-8
+//   unless ADRPARM's flags hold MAPI_UNICODE) and fills the chosen entries, each for one
+//   well. On S_OK, *lppAdrList (any list it held is freed with FreePadrlist) becomes a new
+//   list with one entry per choice: PR_DISPLAY_NAME, PR_EMAIL_ADDRESS (only when the choice
+//   has one), PR_ADDRTYPE (8-bit or, with MAPI_UNICODE, wide texts), PR_ENTRYID (one-off),
+//   PR_RECIPIENT_TYPE (the well's entry of lpulDestComps, else MAPI_TO, MAPI_CC, MAPI_BCC by
+//   well) and PR_OBJECT_TYPE. With no wells (cDestFields 0) the list is left alone. A
+//   failure of the hook is the answer of Address and leaves the list alone. Modeless
+//   dialogs (DIALOG_SDI) answer MAPI_E_NO_SUPPORT.
+// - The other methods answer MAPI_E_NO_SUPPORT.
+// A fuller address book installs its factory with orv::mapi::SetAddressBookFactory; the
+// factory gets the session and returns a new reference.
 #pragma once
 
 #include <functional>
@@ -14,8 +30,44 @@
 
 #include "mapi/mapidefs.h"
 
-struct ADRPARM;  // the picker's parameters; defined by the full address book
+typedef BOOL (*LPFNABSDI)(ULONG_PTR ulUIParam, LPVOID lpvmsg);
+typedef void (*LPFNDISMISS)(ULONG_PTR ulUIParam, LPVOID lpvContext);
+typedef void (*LPFNBUTTON)(ULONG_PTR ulUIParam, LPVOID lpvContext, ULONG cbEntryID, LPENTRYID lpSelection,
+                           ULONG ulFlags);
+
+// Parameters of the address-book dialog.
+struct ADRPARM {
+    ULONG cbABContEntryID;
+    LPENTRYID lpABContEntryID;
+    ULONG ulFlags;
+    LPVOID lpReserved;
+    ULONG ulHelpContext;
+    LPTSTR lpszHelpFileName;
+    LPFNABSDI lpfnABSDI;
+    LPFNDISMISS lpfnDismiss;
+    LPVOID lpvDismissContext;
+    LPTSTR lpszCaption;
+    LPTSTR lpszNewEntryTitle;
+    LPTSTR lpszDestWellsTitle;
+    ULONG cDestFields;
+    ULONG nDestFieldFocus;
+    LPTSTR* lppszDestTitles;
+    ULONG* lpulDestComps;
+    LPSRestriction lpContRestriction;
+    LPSRestriction lpHierRestriction;
+};
 typedef ADRPARM* LPADRPARM;
+
+#define DIALOG_MODAL ((ULONG)0x00000001)
+#define DIALOG_SDI ((ULONG)0x00000002)
+#define DIALOG_OPTIONS ((ULONG)0x00000004)
+#define ADDRESS_ONE ((ULONG)0x00000008)
+#define AB_SELECTONLY ((ULONG)0x00000010)
+#define AB_RESOLVE ((ULONG)0x00000020)
+
+struct IMailUser : public IMAPIProp {};
+ORV_DECLARE_IID(IMailUser, "0002030A-0000-0000-C000-000000000046");
+typedef IMailUser* LPMAILUSER;
 
 struct IAddrBook : public IMAPIProp {
     STDMETHOD(OpenEntry)(ULONG cbEntryID, LPENTRYID lpEntryID, LPCIID lpInterface, ULONG ulFlags,
@@ -57,6 +109,24 @@ namespace orv::mapi {
 using AddressBookFactory = std::function<HRESULT(IMAPISession* session, IAddrBook** book)>;
 // Installs (or, with an empty function, removes) the process-wide address-book factory.
 ORV_PLATFORM_API void SetAddressBookFactory(AddressBookFactory factory);
+
+// The address-book dialog as the hook sees it, and one entry chosen in it.
+struct AddressDialog {
+    ULONG_PTR parent = 0;
+    ULONG flags = 0;
+    std::wstring caption;
+    std::vector<std::wstring> wellTitles;  // one per recipient well (empty titles when none given)
+};
+struct AddressChoice {
+    std::wstring displayName;
+    std::wstring emailAddress;  // empty: the entry has no e-mail address
+    std::wstring addrType = L"SMTP";
+    ULONG well = 0;  // index of the recipient well the entry was put into
+};
+// Answers S_OK with the chosen entries, or the failure Address answers (MAPI_E_USER_CANCEL...).
+using AddressDialogHook = std::function<HRESULT(const AddressDialog& dialog, std::vector<AddressChoice>& chosen)>;
+// Installs (or, with an empty function, removes) the process-wide dialog hook.
+ORV_PLATFORM_API void SetAddressDialogHook(AddressDialogHook hook);
 
 // One-off entry id: 4 flag bytes 0, the one-off provider uid, then the display name,
 // address type and address as NUL-terminated UTF-8 texts.

@@ -9,12 +9,11 @@
 #include "mapi/mapiguid.h"
 #include "mapi/mapitags.h"
 #include "mapi/propobject.h"
+#include "mapi/storage.h"
 
 namespace orv::mapi::core {
 
 namespace {
-constexpr IID kIidIStorage = orv::GuidFromText("0000000B-0000-0000-C000-000000000046");
-
 std::vector<BYTE> RandomKey() {
     GUID g;
     CoCreateGuid(&g);
@@ -67,6 +66,52 @@ HRESULT Problems(const std::vector<SPropProblem>& list, LPSPropProblemArray* out
     *out = arr;
     return S_OK;
 }
+
+// The id that `target` gives the name of the named property `id` of `store` (created there
+// when new); 0 when the id has no name or the target refuses it.
+ULONG TargetNamedId(const StoreCtx& store, IMAPIProp* target, ULONG id) {
+    GUID g{};
+    ULONG kind = 0;
+    LONG num = 0;
+    std::wstring name;
+    if (!store.profile->NameFromId(store.info.id, id, g, kind, num, name)) return 0;
+    MAPINAMEID nid{&g, kind, {}};
+    if (kind == MNID_STRING) nid.Kind.lpwstrName = name.data();
+    else nid.Kind.lID = num;
+    LPMAPINAMEID list[1] = {&nid};
+    LPSPropTagArray tags = nullptr;
+    ULONG out = 0;
+    if (target->GetIDsFromNames(1, list, MAPI_CREATE, &tags) == S_OK && tags->cValues == 1 &&
+        PROP_TYPE(tags->aulPropTag[0]) != PT_ERROR)
+        out = PROP_ID(tags->aulPropTag[0]);
+    MAPIFreeBuffer(tags);
+    return out;
+}
+
+// Renumbers the named properties of a property map, dropping those without a new id.
+void RenumberNamed(PropMap& props, const std::function<ULONG(ULONG)>& map) {
+    PropMap out;
+    for (auto& [id, p] : props) {
+        if (id < 0x8000) {
+            out[id] = std::move(p);
+            continue;
+        }
+        ULONG to = map(id);
+        if (!to) continue;
+        p.tag = PROP_TAG(PROP_TYPE(p.tag), to);
+        out[to] = std::move(p);
+    }
+    props.swap(out);
+}
+void RenumberNamed(MessageData& m, const std::function<ULONG(ULONG)>& map) {
+    RenumberNamed(m.props, map);
+    for (auto& r : m.recips) RenumberNamed(r.props, map);
+    for (auto& [num, a] : m.attachs) {
+        RenumberNamed(a.props, map);
+        for (auto& e : a.embedded) RenumberNamed(e, map);
+    }
+}
+
 }  // namespace
 
 HRESULT MakeMapiError(HRESULT hr, const std::wstring& text, ULONG flags, LPMAPIERROR* out) {
@@ -196,18 +241,6 @@ bool PropObject<T>::IsComputed(ULONG id) {
 }
 
 template <class T>
-STDMETHODIMP PropObject<T>::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IMAPIProp || OwnInterface(riid)) {
-        *ppv = static_cast<T*>(this);
-        AddRef();
-        return S_OK;
-    }
-    return E_NOINTERFACE;
-}
-
-template <class T>
 STDMETHODIMP PropObject<T>::GetLastError(HRESULT hResult, ULONG ulFlags, LPMAPIERROR* lppMAPIError) {
     std::wstring text = hResult == m_lastHr ? m_lastText : std::wstring();
     return MakeMapiError(hResult, text, ulFlags, lppMAPIError);
@@ -276,11 +309,19 @@ STDMETHODIMP PropObject<T>::OpenProperty(ULONG tag, LPCIID iid, ULONG opts, ULON
     *out = nullptr;
     if (flags & ~(MAPI_CREATE | MAPI_MODIFY | MAPI_DEFERRED_ERRORS | MAPI_BEST_ACCESS)) return MAPI_E_UNKNOWN_FLAGS;
     if ((flags & (MAPI_CREATE | MAPI_MODIFY)) && !m_writable) return Fail(MAPI_E_NO_ACCESS, L"Read-only object.");
-    if (*iid == kIidIStorage) return Fail(MAPI_E_NO_SUPPORT, L"Storages over properties are not supported.");
+    if (*iid == IID_IStorage) return OpenStorageProperty(tag, flags, out);
     ULONG type = PROP_TYPE(tag);
-    if (type == PT_OBJECT) return OpenObjectProperty(tag, iid, flags, out);
-    if (*iid != IID_IStream && *iid != IID_ISequentialStream && *iid != IID_IUnknown)
+    if (*iid == IID_IStreamDocfile) {
+        // The bytes of an object property kept as a compound file, read as a stream.
+        if (type != PT_OBJECT && type != PT_BINARY)
+            return Fail(MAPI_E_INVALID_PARAMETER, L"Only binary and object properties open as compound files.");
+        tag = CHANGE_PROP_TYPE(tag, PT_BINARY);
+        type = PT_BINARY;
+    } else if (type == PT_OBJECT) {
+        return OpenObjectProperty(tag, iid, flags, out);
+    } else if (*iid != IID_IStream && *iid != IID_ISequentialStream && *iid != IID_IUnknown) {
         return Fail(MAPI_E_INTERFACE_NOT_SUPPORTED, L"Interface not supported for this property.");
+    }
     if (type != PT_BINARY && type != PT_STRING8 && type != PT_UNICODE)
         return Fail(MAPI_E_INVALID_PARAMETER, L"Only binary and string properties open as streams.");
     if (IsComputed(PROP_ID(tag)) && (flags & (MAPI_CREATE | MAPI_MODIFY))) return Fail(MAPI_E_COMPUTED, L"");
@@ -324,6 +365,45 @@ STDMETHODIMP PropObject<T>::OpenProperty(ULONG tag, LPCIID iid, ULONG opts, ULON
         };
     }
     *out = orv::CreateMemoryStream(std::move(bytes), writable, std::move(commit));
+    return S_OK;
+}
+
+template <class T>
+HRESULT PropObject<T>::OpenStorageProperty(ULONG tag, ULONG flags, LPUNKNOWN* out) {
+    ULONG type = PROP_TYPE(tag);
+    if (type != PT_OBJECT && type != PT_BINARY)
+        return Fail(MAPI_E_NO_SUPPORT, L"Only binary and object properties open as storages.");
+    // The storage's image is kept as the binary value of the property's id.
+    const ULONG bin = PROP_TAG(PT_BINARY, PROP_ID(tag));
+    bool writable = (flags & (MAPI_CREATE | MAPI_MODIFY)) != 0;
+    if (writable && IsComputed(PROP_ID(tag))) return Fail(MAPI_E_COMPUTED, L"");
+    std::vector<BYTE> bytes;
+    if (!(flags & MAPI_CREATE)) {
+        auto it = Stored().find(PROP_ID(tag));
+        if (it == Stored().end() || PROP_TYPE(it->second.tag) != PT_BINARY)
+            return Fail(MAPI_E_NOT_FOUND, L"The property holds no storage.");
+        bytes = it->second.data;
+    }
+    orv::StreamCommit commit;
+    if (writable) {
+        auto self = Keep(this);
+        commit = [self, bin](const std::vector<BYTE>& image) -> HRESULT {
+            self->Stored()[PROP_ID(bin)] = Prop{bin, image};
+            self->m_dirty = true;
+            return S_OK;
+        };
+    }
+    ILockBytes* lb = orv::CreateMemoryLockBytes(bytes, std::move(commit));
+    if (!lb) return MAPI_E_NOT_ENOUGH_MEMORY;
+    IStorage* stg = nullptr;
+    HRESULT hr = (flags & MAPI_CREATE)
+                     ? StgCreateDocfileOnILockBytes(lb, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg)
+                     : StgOpenStorageOnILockBytes(lb, nullptr,
+                                                  (writable ? STGM_READWRITE : STGM_READ) | STGM_SHARE_EXCLUSIVE,
+                                                  nullptr, 0, &stg);
+    lb->Release();
+    if (FAILED(hr)) return Fail(MAPI_E_CORRUPT_DATA, L"The property holds no valid storage.");
+    *out = stg;
     return S_OK;
 }
 
@@ -395,7 +475,14 @@ STDMETHODIMP PropObject<T>::CopyTo(ULONG ciidExclude, LPCIID rgiidExclude, LPSPr
                 if (PROP_ID(exclude->aulPropTag[i]) == id) skip = true;
         if (skip) continue;
         SPropValue v;
-        if (SUCCEEDED(DecodeProp(p, PT_UNSPECIFIED, root, v))) values.push_back(v);
+        if (FAILED(DecodeProp(p, PT_UNSPECIFIED, root, v))) continue;
+        // Named property ids belong to a store: the destination names them in its own.
+        if (id >= 0x8000) {
+            ULONG to = TargetNamedId(*m_store, target, id);
+            if (!to) continue;
+            v.ulPropTag = PROP_TAG(PROP_TYPE(v.ulPropTag), to);
+        }
+        values.push_back(v);
     }
     HRESULT hr = S_OK;
     if (flags & MAPI_NOREPLACE) {
@@ -542,14 +629,17 @@ STDMETHODIMP PropObject<T>::GetNamesFromIDs(LPSPropTagArray* tags, LPGUID guid, 
 // ---- messages and attachments ------------------------------------------------------------
 class MessageObj;
 
-class AttachObj final : public PropObject<IAttach> {
+class AttachObj final : public PropObject<IAttach>, public MessageOwner {
 public:
     AttachObj(StoreRef store, MessageObj* parent, AttachData data, bool writable);
     ~AttachObj() override;
     AttachData& Data() { return m_data; }
-    void SaveEmbedded(const MessageData& m) {
+    void HoldOwner() override { AddRef(); }
+    void ReleaseOwner() override { Release(); }
+    HRESULT SaveMessage(const MessageData& m) override {
         m_data.embedded.assign(1, m);
         m_dirty = true;
+        return S_OK;
     }
 
 protected:
@@ -576,13 +666,13 @@ public:
                bool writable)
         : PropObject(std::move(store), writable), m_folder(folder), m_id(id), m_version(version), m_assoc(assoc),
           m_data(std::move(data)) {}
-    // An embedded message of an attachment.
-    MessageObj(StoreRef store, AttachObj* owner, MessageData data, bool writable)
+    // A message kept by an owner: an embedded message of an attachment, or one in a storage.
+    MessageObj(StoreRef store, MessageOwner* owner, MessageData data, bool writable)
         : PropObject(std::move(store), writable), m_owner(owner), m_data(std::move(data)) {
-        m_owner->AddRef();
+        m_owner->HoldOwner();
     }
     ~MessageObj() override {
-        if (m_owner) m_owner->Release();
+        if (m_owner) m_owner->ReleaseOwner();
     }
 
     MessageData& Data() { return m_data; }
@@ -636,7 +726,8 @@ protected:
             data.props[PROP_ID(PR_CREATION_TIME)] = MakeTime(PR_CREATION_TIME, now);
         data.props[PROP_ID(PR_LAST_MODIFICATION_TIME)] = MakeTime(PR_LAST_MODIFICATION_TIME, now);
         if (m_owner) {
-            m_owner->SaveEmbedded(data);
+            HRESULT hr = m_owner->SaveMessage(data);
+            if (FAILED(hr)) return Fail(hr, L"The message could not be kept by its owner.");
             m_data = std::move(data);
             return S_OK;
         }
@@ -662,12 +753,23 @@ protected:
                     if (PROP_ID(exclude->aulPropTag[i]) == PROP_ID(tag)) return true;
             return false;
         };
+        MessageData copy;
+        copy.recips = m_data.recips;
+        copy.attachs = m_data.attachs;
+        if (target->m_store->profile != m_store->profile || target->m_store->info.id != m_store->info.id) {
+            std::map<ULONG, ULONG> known;
+            RenumberNamed(copy, [&](ULONG id) {
+                auto it = known.find(id);
+                if (it == known.end()) it = known.emplace(id, TargetNamedId(*m_store, target, id)).first;
+                return it->second;
+            });
+        }
         if (!excluded(PR_MESSAGE_RECIPIENTS)) {
-            target->m_data.recips = m_data.recips;
+            target->m_data.recips = std::move(copy.recips);
             target->m_data.nextRowId = m_data.nextRowId;
         }
         if (!excluded(PR_MESSAGE_ATTACHMENTS)) {
-            target->m_data.attachs = m_data.attachs;
+            target->m_data.attachs = std::move(copy.attachs);
             target->m_data.nextAttachNum = m_data.nextAttachNum;
         }
         target->m_dirty = true;
@@ -679,7 +781,7 @@ private:
     std::int64_t m_id = 0;
     std::int64_t m_version = 0;
     bool m_assoc = false;
-    AttachObj* m_owner = nullptr;
+    MessageOwner* m_owner = nullptr;
     MessageData m_data;
 };
 
@@ -688,6 +790,10 @@ AttachObj::AttachObj(StoreRef store, MessageObj* parent, AttachData data, bool w
     m_parent->AddRef();
 }
 AttachObj::~AttachObj() { m_parent->Release(); }
+
+IMessage* NewOwnedMessage(StoreRef store, MessageOwner* owner, MessageData data, bool writable) {
+    return new MessageObj(std::move(store), owner, std::move(data), writable);
+}
 
 HRESULT AttachObj::Save(ULONG) {
     m_parent->Data().attachs[m_data.num] = m_data;
@@ -702,6 +808,7 @@ HRESULT AttachObj::OpenObjectProperty(ULONG tag, LPCIID iid, ULONG flags, LPUNKN
     else if (m_data.embedded.empty() && !(flags & MAPI_CREATE)) return Fail(MAPI_E_NOT_FOUND, L"No embedded message.");
     if (flags & MAPI_CREATE) {
         m_data.embedded.assign(1, MessageData{});
+        m_data.props.erase(PROP_ID(PR_ATTACH_DATA_OBJ));  // an object's bytes kept before
         m_data.props[PROP_ID(PR_ATTACH_METHOD)] = MakeLong(PR_ATTACH_METHOD, ATTACH_EMBEDDED_MSG);
         m_dirty = true;
     }

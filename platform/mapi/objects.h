@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "mapi/addrbook.h"
 #include "mapi/core.h"
 #include "mapi/mapidefs.h"
 
@@ -52,6 +53,23 @@ int CompareProps(const Prop& a, const Prop& b);
 // PT_ERROR/MAPI_E_NOT_FOUND. Returns MAPI_W_ERRORS_RETURNED when some are missing.
 HRESULT BuildPropArray(const PropMap& props, const std::vector<ULONG>& tags, ULONG flags, ULONG* count,
                        LPSPropValue* out);
+
+// Where a message that is no item of a folder keeps itself when it is saved: an attachment
+// (an embedded message) or a storage. The message holds its owner while it lives.
+struct MessageOwner {
+    virtual void HoldOwner() = 0;
+    virtual void ReleaseOwner() = 0;
+    virtual HRESULT SaveMessage(const MessageData& data) = 0;
+
+protected:
+    ~MessageOwner() = default;
+};
+// A message object kept by an owner (one reference); its named properties are those of
+// `store`.
+IMessage* NewOwnedMessage(StoreRef store, MessageOwner* owner, MessageData data, bool writable);
+
+// The platform's own address book (mapi/addrbook.h), one reference.
+IAddrBook* NewAddressBook();
 
 // Holds a reference to a COM object (for a lambda); the last holder releases it.
 template <class T>

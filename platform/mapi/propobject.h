@@ -10,27 +10,26 @@
 //   MAPI_E_INVALID_TYPE; an object opened read-only answers MAPI_E_NO_ACCESS.
 // - OpenProperty with IID_IStream gives a stream over a binary or string property
 //   (PT_UNICODE as UTF-16LE bytes); MAPI_CREATE starts it empty, MAPI_MODIFY makes it
-//   writable, and Commit writes the property back. IID_IStorage: MAPI_E_NO_SUPPORT.
+//   writable, and Commit writes the property back. IID_IStreamDocfile reads and writes the
+//   binary value of an object property's id the same way (a compound file's bytes).
+// - OpenProperty with IID_IStorage gives a storage (mapi/storage.h) kept as the binary value
+//   of the property's id (PT_OBJECT or PT_BINARY tags): MAPI_CREATE starts an empty one,
+//   MAPI_MODIFY makes it writable, and each Commit (or the last Release) writes the image
+//   back into the property; bytes that are no storage give MAPI_E_CORRUPT_DATA, other
+//   property types MAPI_E_NO_SUPPORT.
 // - Named properties: GetIDsFromNames/GetNamesFromIDs on the object's store.
 #pragma once
 
-#include <atomic>
 #include <string>
 
+#include "com/refobject.h"
 #include "mapi/objects.h"
 
 namespace orv::mapi::core {
 
 template <class T>
-class PropObject : public T {
+class PropObject : public orv::com::RefObject<T, IMAPIProp> {
 public:
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
     STDMETHODIMP GetLastError(HRESULT hResult, ULONG ulFlags, LPMAPIERROR* lppMAPIError) override;
     STDMETHODIMP SaveChanges(ULONG ulFlags) override;
     STDMETHODIMP GetProps(LPSPropTagArray tags, ULONG flags, ULONG* count, LPSPropValue* out) override;
@@ -58,6 +57,9 @@ protected:
     virtual bool IsComputed(ULONG id);
     virtual HRESULT Save(ULONG flags) = 0;
     virtual bool OwnInterface(REFIID riid) = 0;
+    void* FindInterface(REFIID riid) override {
+        return OwnInterface(riid) ? static_cast<T*>(this) : orv::com::RefObject<T, IMAPIProp>::FindInterface(riid);
+    }
     virtual HRESULT OpenObjectProperty(ULONG tag, LPCIID iid, ULONG flags, LPUNKNOWN* out) {
         (void)tag; (void)iid; (void)flags; (void)out;
         return MAPI_E_NO_SUPPORT;
@@ -66,13 +68,14 @@ protected:
         (void)dest; (void)exclude;
         return S_OK;
     }
+    // A storage over the binary value of the property's id (IID_IStorage).
+    HRESULT OpenStorageProperty(ULONG tag, ULONG flags, LPUNKNOWN* out);
     HRESULT Fail(HRESULT hr, const std::wstring& text) {
         m_lastHr = hr;
         m_lastText = text;
         return hr;
     }
 
-    std::atomic<ULONG> m_refs{1};
     StoreRef m_store;
     bool m_writable;
     bool m_dirty = false;

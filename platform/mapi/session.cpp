@@ -1,8 +1,9 @@
-// MAPIInitialize, MAPILogonEx and sessions; the minimal address book.
+// MAPIInitialize, MAPILogonEx and sessions.
 #include <cstring>
 #include <mutex>
 
 #include "base/textconv.h"
+#include "com/refobject.h"
 #include "mapi/mapiguid.h"
 #include "mapi/mapitags.h"
 #include "mapi/mapix.h"
@@ -28,118 +29,10 @@ AddressBookFactory& Factory() {
     return *f;
 }
 
-// Provider uid of one-off entry ids (the documented MAPI one-off uid).
-constexpr BYTE kOneOffUid[16] = {0x81, 0x2B, 0x1F, 0xA4, 0xBE, 0xA3, 0x10, 0x19,
-                                 0x9D, 0x6E, 0x00, 0xDD, 0x01, 0x0F, 0x54, 0x02};
-
-HRESULT CopyEntryId(const std::vector<BYTE>& bytes, ULONG* cb, LPENTRYID* out) {
-    LPVOID mem = nullptr;
-    if (MAPIAllocateBuffer(static_cast<ULONG>(bytes.size()), &mem) != S_OK) return MAPI_E_NOT_ENOUGH_MEMORY;
-    std::memcpy(mem, bytes.data(), bytes.size());
-    *cb = static_cast<ULONG>(bytes.size());
-    *out = static_cast<LPENTRYID>(mem);
-    return S_OK;
-}
-
-// The address book used when no fuller one is installed: one-off entries only.
-class MinimalAddrBook final : public IAddrBook {
-public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IMAPIProp || riid == IID_IAddrBook) {
-            *ppv = static_cast<IAddrBook*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        ULONG n = --m_refs;
-        if (!n) delete this;
-        return n;
-    }
-    STDMETHODIMP GetLastError(HRESULT hr, ULONG flags, LPMAPIERROR* out) override {
-        return MakeMapiError(hr, L"", flags, out);
-    }
-    STDMETHODIMP SaveChanges(ULONG) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP GetProps(LPSPropTagArray, ULONG, ULONG*, LPSPropValue*) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP GetPropList(ULONG, LPSPropTagArray*) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP OpenProperty(ULONG, LPCIID, ULONG, ULONG, LPUNKNOWN*) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP SetProps(ULONG, LPSPropValue, LPSPropProblemArray*) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP DeleteProps(LPSPropTagArray, LPSPropProblemArray*) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP CopyTo(ULONG, LPCIID, LPSPropTagArray, ULONG_PTR, LPMAPIPROGRESS, LPCIID, LPVOID, ULONG,
-                        LPSPropProblemArray*) override {
-        return MAPI_E_NO_SUPPORT;
-    }
-    STDMETHODIMP CopyProps(LPSPropTagArray, ULONG_PTR, LPMAPIPROGRESS, LPCIID, LPVOID, ULONG,
-                           LPSPropProblemArray*) override {
-        return MAPI_E_NO_SUPPORT;
-    }
-    STDMETHODIMP GetNamesFromIDs(LPSPropTagArray*, LPGUID, ULONG, ULONG*, LPMAPINAMEID**) override {
-        return MAPI_E_NO_SUPPORT;
-    }
-    STDMETHODIMP GetIDsFromNames(ULONG, LPMAPINAMEID*, ULONG, LPSPropTagArray*) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP OpenEntry(ULONG, LPENTRYID, LPCIID, ULONG, ULONG*, LPUNKNOWN*) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP CompareEntryIDs(ULONG cb1, LPENTRYID e1, ULONG cb2, LPENTRYID e2, ULONG, ULONG* result) override {
-        if (!e1 || !e2 || !result) return MAPI_E_INVALID_PARAMETER;
-        *result = cb1 == cb2 && std::memcmp(e1, e2, cb1) == 0;
-        return S_OK;
-    }
-    STDMETHODIMP Advise(ULONG, LPENTRYID, ULONG, LPMAPIADVISESINK, ULONG_PTR*) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP Unadvise(ULONG_PTR) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP CreateOneOff(LPTSTR name, LPTSTR type, LPTSTR address, ULONG flags, ULONG* cb,
-                              LPENTRYID* out) override {
-        if (!cb || !out || !type || !address) return MAPI_E_INVALID_PARAMETER;
-        auto text = [&](LPTSTR s) {
-            if (!s) return std::wstring();
-            return (flags & MAPI_UNICODE) ? std::wstring(s) : Utf8ToWide(reinterpret_cast<const char*>(s));
-        };
-        return CopyEntryId(MakeOneOffEntryID(text(name), text(type), text(address)), cb, out);
-    }
-    STDMETHODIMP NewEntry(ULONG_PTR, ULONG, ULONG, LPENTRYID, ULONG, LPENTRYID, ULONG*, LPENTRYID*) override {
-        return MAPI_E_NO_SUPPORT;
-    }
-    STDMETHODIMP ResolveName(ULONG_PTR, ULONG, LPTSTR, LPADRLIST) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP Address(ULONG_PTR*, LPADRPARM, LPADRLIST*) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP Details(ULONG_PTR*, void*, LPVOID, ULONG, LPENTRYID, void*, LPVOID, LPTSTR, ULONG) override {
-        return MAPI_E_NO_SUPPORT;
-    }
-    STDMETHODIMP RecipOptions(ULONG_PTR, ULONG, LPADRENTRY) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP QueryDefaultRecipOpt(LPTSTR, ULONG, ULONG*, LPSPropValue*) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP GetPAB(ULONG*, LPENTRYID*) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP SetPAB(ULONG, LPENTRYID) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP GetDefaultDir(ULONG*, LPENTRYID*) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP SetDefaultDir(ULONG, LPENTRYID) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP GetSearchPath(ULONG, LPSRowSet*) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP SetSearchPath(ULONG, LPSRowSet) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP PrepareRecips(ULONG, LPSPropTagArray, LPADRLIST) override { return MAPI_E_NO_SUPPORT; }
-
-private:
-    std::atomic<ULONG> m_refs{1};
-};
-
-class Session final : public IMAPISession {
+class Session final : public orv::com::RefObject<IMAPISession> {
 public:
     Session(std::shared_ptr<Profile> profile, std::string name) : m_profile(std::move(profile)), m_name(std::move(name)) {}
 
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IMAPISession) {
-            *ppv = static_cast<IMAPISession*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        ULONG n = --m_refs;
-        if (!n) delete this;
-        return n;
-    }
     STDMETHODIMP GetLastError(HRESULT hr, ULONG flags, LPMAPIERROR* out) override {
         return MakeMapiError(hr, hr == m_lastHr ? m_lastText : L"", flags, out);
     }
@@ -208,7 +101,7 @@ public:
             factory = Factory();
         }
         if (factory) return factory(this, out);
-        *out = new MinimalAddrBook;
+        *out = NewAddressBook();
         return S_OK;
     }
     STDMETHODIMP OpenProfileSection(LPMAPIUID, LPCIID, ULONG, LPUNKNOWN*) override { return MAPI_E_NO_SUPPORT; }
@@ -261,7 +154,6 @@ private:
         m_lastText = text;
         return hr;
     }
-    std::atomic<ULONG> m_refs{1};
     std::shared_ptr<Profile> m_profile;
     std::string m_name;
     HRESULT m_lastHr = S_OK;
@@ -272,32 +164,6 @@ private:
 void SetAddressBookFactory(AddressBookFactory factory) {
     std::lock_guard<std::mutex> g(InitLock());
     Factory() = std::move(factory);
-}
-
-std::vector<BYTE> MakeOneOffEntryID(const std::wstring& name, const std::wstring& addrType,
-                                    const std::wstring& address) {
-    std::string buf(4, '\0');
-    buf.append(reinterpret_cast<const char*>(kOneOffUid), 16);
-    for (const std::wstring* s : {&name, &addrType, &address}) {
-        buf += WideToUtf8(*s);
-        buf.push_back('\0');
-    }
-    return std::vector<BYTE>(buf.begin(), buf.end());
-}
-
-bool ParseOneOffEntryID(const BYTE* bytes, ULONG cb, std::wstring& name, std::wstring& addrType,
-                        std::wstring& address) {
-    if (!bytes || cb < 20 || std::memcmp(bytes + 4, kOneOffUid, 16) != 0) return false;
-    std::wstring* parts[] = {&name, &addrType, &address};
-    size_t pos = 20;
-    for (auto* part : parts) {
-        size_t end = pos;
-        while (end < cb && bytes[end]) ++end;
-        if (end >= cb) return false;
-        *part = Utf8ToWide(std::string(reinterpret_cast<const char*>(bytes + pos), end - pos));
-        pos = end + 1;
-    }
-    return pos == cb;
 }
 
 }  // namespace orv::mapi

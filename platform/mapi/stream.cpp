@@ -1,36 +1,20 @@
 // The in-memory stream.
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <mutex>
 
+#include "com/refobject.h"
 #include "mapi/stream.h"
 
 namespace {
-class MemoryStream final : public IStream {
+class MemoryStream final : public orv::com::RefObject<IStream, ISequentialStream> {
 public:
     MemoryStream(std::vector<BYTE> bytes, bool writable, orv::StreamCommit commit)
         : m_bytes(std::move(bytes)), m_writable(writable), m_commit(std::move(commit)) {}
+    ~MemoryStream() override {
+        if (m_dirty && m_commit) m_commit(m_bytes);
+    }
 
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_ISequentialStream || riid == IID_IStream) {
-            *ppv = static_cast<IStream*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) {
-            if (m_dirty && m_commit) m_commit(m_bytes);
-            delete this;
-        }
-        return n;
-    }
     STDMETHODIMP Read(void* pv, ULONG cb, ULONG* pcbRead) override {
         std::lock_guard<std::mutex> g(m_lock);
         if (!pv && cb) return STG_E_INVALIDPOINTER;
@@ -81,17 +65,9 @@ public:
         std::vector<BYTE> chunk;
         {
             std::lock_guard<std::mutex> g(m_lock);
-            ULONGLONG avail = m_pos < m_bytes.size() ? m_bytes.size() - m_pos : 0;
-            ULONGLONG n = std::min<ULONGLONG>(avail, cb.QuadPart);
-            chunk.assign(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_pos),
-                         m_bytes.begin() + static_cast<std::ptrdiff_t>(m_pos + n));
-            m_pos += n;
+            chunk = orv::TakeBytes(m_bytes, m_pos, cb.QuadPart);
         }
-        ULONG written = 0;
-        HRESULT hr = dest->Write(chunk.data(), static_cast<ULONG>(chunk.size()), &written);
-        if (pcbRead) pcbRead->QuadPart = chunk.size();
-        if (pcbWritten) pcbWritten->QuadPart = written;
-        return hr;
+        return orv::WriteTaken(dest, chunk, pcbRead, pcbWritten);
     }
     STDMETHODIMP Commit(DWORD) override {
         std::vector<BYTE> copy;
@@ -126,7 +102,6 @@ public:
 
 private:
     std::mutex m_lock;
-    std::atomic<ULONG> m_refs{1};
     std::vector<BYTE> m_bytes;
     ULONGLONG m_pos = 0;
     bool m_writable;
@@ -134,6 +109,25 @@ private:
     orv::StreamCommit m_commit;
 };
 }  // namespace
+
+std::vector<BYTE> orv::TakeBytes(const std::vector<BYTE>& bytes, ULONGLONG& pos, ULONGLONG cb) {
+    ULONGLONG avail = pos < bytes.size() ? bytes.size() - pos : 0;
+    ULONGLONG n = std::min<ULONGLONG>(avail, cb);
+    if (!n) return {};
+    std::vector<BYTE> out(bytes.begin() + static_cast<std::ptrdiff_t>(pos),
+                          bytes.begin() + static_cast<std::ptrdiff_t>(pos + n));
+    pos += n;
+    return out;
+}
+
+HRESULT orv::WriteTaken(IStream* dest, const std::vector<BYTE>& taken, ULARGE_INTEGER* pcbRead,
+                        ULARGE_INTEGER* pcbWritten) {
+    ULONG written = 0;
+    HRESULT hr = dest->Write(taken.data(), static_cast<ULONG>(taken.size()), &written);
+    if (pcbRead) pcbRead->QuadPart = taken.size();
+    if (pcbWritten) pcbWritten->QuadPart = written;
+    return hr;
+}
 
 IStream* orv::CreateMemoryStream(std::vector<BYTE> bytes, bool writable, StreamCommit commit) {
     return new MemoryStream(std::move(bytes), writable, std::move(commit));

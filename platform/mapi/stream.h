@@ -109,4 +109,10 @@ using StreamCommit = std::function<HRESULT(const std::vector<BYTE>&)>;
 // A new stream (one reference) over a copy of `bytes`, positioned at 0.
 ORV_PLATFORM_API IStream* CreateMemoryStream(std::vector<BYTE> bytes, bool writable = true,
                                              StreamCommit commit = nullptr);
+// The two halves of IStream::CopyTo over bytes in memory: the bytes from `pos` on, at most
+// `cb` of them (advancing `pos`), taken under the stream's lock; then written to `dest`
+// with both counts reported.
+std::vector<BYTE> TakeBytes(const std::vector<BYTE>& bytes, ULONGLONG& pos, ULONGLONG cb);
+HRESULT WriteTaken(IStream* dest, const std::vector<BYTE>& taken, ULARGE_INTEGER* pcbRead,
+                   ULARGE_INTEGER* pcbWritten);
 }  // namespace orv

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "base/textconv.h"
+#include "com/refobject.h"
 #include "mapi/mapialloc.h"
 #include "mapi/mapitags.h"
 #include "mapi/objects.h"
@@ -381,10 +382,10 @@ struct TableState {
     }
 };
 
-class Table final : public IMAPITable {
+class Table final : public orv::com::RefObject<IMAPITable> {
 public:
     explicit Table(std::shared_ptr<TableState> state) : m_state(std::move(state)) {}
-    ~Table() {
+    ~Table() override {
         std::map<ULONG_PTR, IMAPIAdviseSink*> sinks;
         {
             std::lock_guard<std::mutex> g(m_state->lock);
@@ -394,22 +395,6 @@ public:
         for (auto& [c, s] : sinks) s->Release();
     }
 
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IMAPITable) {
-            *ppv = static_cast<IMAPITable*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        ULONG n = --m_refs;
-        if (!n) delete this;
-        return n;
-    }
     STDMETHODIMP GetLastError(HRESULT hr, ULONG flags, LPMAPIERROR* out) override {
         return MakeMapiError(hr, L"", flags, out);
     }
@@ -742,7 +727,6 @@ public:
     }
 
 private:
-    std::atomic<ULONG> m_refs{1};
     std::shared_ptr<TableState> m_state;
 };
 }  // namespace

@@ -3,12 +3,14 @@
 // type and answer; texts by id with their fallbacks; database errors; the break question.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "app_fixture.h"
 #include "framework/core/regmessages.h"
 #include "framework/data/odbcobject.h"
 #include "ledgerlane/progresshide.h"
+#include "registry/regkey.h"
 #include "win/keystate.h"
 
 namespace {
@@ -111,6 +113,19 @@ INSTANTIATE_TEST_SUITE_P(Ledgerlane, BoxTable, ::testing::ValuesIn(kBoxCases),
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return name;
                          });
+
+TEST_F(LedgerlaneAppTest, BlockMessageBoxIsReadFromTheAdministratorOptionsOfTheUser) {
+    EXPECT_EQ(GetAdminOptionsSection(), CString(L"Settings\\AdminOptions"));
+    CRegKey key;
+    ASSERT_EQ(key.Create(HKEY_CURRENT_USER, L"Software\\Velmora\\Orvantis\\Settings\\AdminOptions"), ERROR_SUCCESS);
+    ASSERT_EQ(key.SetDWORDValue(L"BlockMessageBox", 1), ERROR_SUCCESS);
+    EXPECT_EQ(m_app->ShowInformation(L"blocked"), IDIGNORE);
+    ASSERT_EQ(key.SetDWORDValue(L"BlockMessageBox", 2), ERROR_SUCCESS);  // only 1 blocks
+    MessageBoxSink::ScriptAnswers({IDOK});
+    EXPECT_EQ(m_app->ShowInformation(L"shown"), IDOK);
+    ASSERT_EQ(MessageBoxSink::ShownCount(), 1u);
+    EXPECT_EQ(MessageBoxSink::Shown()[0].text, L"shown");
+}
 
 TEST_F(LedgerlaneAppTest, OwnedBoxSetsTheHelpContextAndHidesTheProgressWindow) {
     CWnd owner, progress;
@@ -219,6 +234,33 @@ TEST_F(LedgerlaneAppTest, LostConnectionIsShownAndStopsTheRun) {
     // Once stopped, nothing more is reported.
     m_app->ReportConnectionError(&lost, nullptr);
     EXPECT_EQ(MessageBoxSink::ShownCount(), 1u);
+}
+
+// An SQL object whose connection handle is a made-up value (it is only compared).
+class HandleObject : public CODBCObject {
+public:
+    explicit HandleObject(std::uintptr_t handle) : m_handle(reinterpret_cast<void*>(handle)) {}
+    void* GetConnectionHandle() override { return m_handle; }
+
+private:
+    void* m_handle;
+};
+
+TEST_F(LedgerlaneAppTest, LostConnectionStopsTheRunOnlyWhenItIsTheDefaultOne) {
+    ASSERT_TRUE(m_app->RegisterConnection(L"D_CONNECT", new HandleObject(0x10)));
+    HandleObject other(0x20);
+    other.SetStatus(5);
+    MessageBoxSink::ScriptAnswers({IDOK, IDOK});
+    m_app->ReportConnectionError(&other, nullptr);
+    EXPECT_EQ(MessageBoxSink::ShownCount(), 1u);
+    EXPECT_EQ(m_app->GetStopWindow(), nullptr);
+
+    // A clone of the default connection (same handle) that lost it ends the run.
+    HandleObject clone(0x10);
+    clone.SetStatus(5);
+    m_app->ReportConnectionError(&clone, nullptr);
+    EXPECT_EQ(MessageBoxSink::ShownCount(), 2u);
+    EXPECT_EQ(m_app->GetStopWindow(), m_main.m_hWnd);
 }
 
 TEST_F(LedgerlaneAppTest, WithoutAMainWindowThereIsNoStop) {

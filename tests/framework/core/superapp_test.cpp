@@ -232,6 +232,44 @@ TEST_F(SuperAppTest, BroadcastSkipsObjectsThatAReceiverClosed) {
     EXPECT_EQ(log, (std::vector<std::string>{"closer", "a"}));
 }
 
+TEST_F(SuperAppTest, BroadcastReachesEachOpenObjectOnceWhateverAReceiverCloses) {
+    // The receiver added last closes an object added before it, or opens a new one.
+    class Changer : public Receiver {
+    public:
+        Changer(std::vector<std::string>& log, CSuperApp& app, CVisual* close, CVisual* open)
+            : Receiver(log, "changer"), m_app(app), m_close(close), m_open(open) {}
+        void OnDataMessage(CDataMessage& message) override {
+            Receiver::OnDataMessage(message);
+            if (m_close) m_app.RemoveOpenObject(m_close);
+            if (m_open) m_app.AddOpenObject(m_open);
+        }
+        CSuperApp& m_app;
+        CVisual* m_close;
+        CVisual* m_open;
+    };
+    std::vector<std::string> log;
+    Receiver a(log, "a"), b(log, "b"), c(log, "c"), added(log, "added");
+    {
+        Changer changer(log, *m_app, &b, nullptr);
+        for (CVisual* object : std::initializer_list<CVisual*>{&a, &b, &c, &changer}) m_app->AddOpenObject(object);
+        CDataMessage message(1, nullptr);
+        m_app->BroadcastToOpenObjects(message);
+        EXPECT_EQ(log, (std::vector<std::string>{"changer", "c", "a"}));
+        m_app->RemoveOpenObject(&changer);
+    }
+    {
+        // An object opened during the broadcast does not get the message.
+        log.clear();
+        Changer changer(log, *m_app, nullptr, &added);
+        m_app->AddOpenObject(&changer);
+        CDataMessage message(2, nullptr);
+        m_app->BroadcastToOpenObjects(message);
+        EXPECT_EQ(log, (std::vector<std::string>{"changer", "c", "a"}));
+        EXPECT_EQ(m_app->GetOpenObject(m_app->GetOpenObjectCount() - 1), &added);
+        m_app->RemoveOpenObject(&changer);
+    }
+}
+
 TEST_F(SuperAppTest, DecimalSeparatorIsTheFirstCharacterAndCachedUntilRefreshed) {
     struct Case {
         const wchar_t* setting;  // nullptr: not set, the platform's en-US default
@@ -246,11 +284,13 @@ TEST_F(SuperAppTest, DecimalSeparatorIsTheFirstCharacterAndCachedUntilRefreshed)
         EXPECT_EQ(GetDecimalSeparatorSetting(), CString(c.expected));
         EXPECT_EQ(GetDecimalSeparator(), c.expected[0]);
     }
-    // The application keeps its value until it is told to read the setting again.
+    // The application keeps its value until it is told to read the setting again; the free
+    // function reads the setting itself.
     orv::SetRegionalSetting(L"sDecimal", L";");
-    EXPECT_EQ(GetDecimalSeparator(), L'.');
-    m_app->RefreshDecimalSeparator();
+    EXPECT_EQ(GetDecimalSeparatorSetting(), CString(L"."));
     EXPECT_EQ(GetDecimalSeparator(), L';');
+    m_app->RefreshDecimalSeparator();
+    EXPECT_EQ(GetDecimalSeparatorSetting(), CString(L";"));
 }
 
 TEST_F(SuperAppTest, MasksAreCachedUntilRefreshed) {

@@ -104,6 +104,17 @@ TEST(CoreWorkerThread, WaitIntervalWakesAfterTheIntervalAndAnswersFalseOnStop) {
     EXPECT_FALSE(worker.WaitInterval());
 }
 
+TEST(CoreWorkerThread, NegativeIntervalSleepsUntilStopped) {
+    CountingWorker worker;
+    worker.SetInterval(-1);  // INFINITE, as the wait functions read it
+    ASSERT_TRUE(worker.Start());
+    EXPECT_FALSE(worker.WaitForEnd(100));
+    EXPECT_EQ(worker.m_steps.load(), 1);  // one step, waiting in WaitInterval, no spinning
+    worker.Stop();
+    EXPECT_EQ(worker.m_steps.load(), 1);
+    EXPECT_FALSE(worker.IsRunning());
+}
+
 TEST(CoreWorkerThread, ThreadWhoseStartHookRefusesRunsNoStep) {
     CountingWorker worker;
     worker.m_runLoop = false;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,19 @@ TEST_F(SqliteColumns, DescriptionsAndElementSizes) {
     EXPECT_EQ(o.GetBinding(4)->fieldType, DBFT_BLOBBINARY);
     EXPECT_EQ(o.GetBinding(5)->fieldType, DBFT_SMALLINT);
     EXPECT_EQ(o.GetBinding(6)->fieldType, DBFT_DOUBLE);
+
+    // values by column name: long text read, no entry for long binary; the map is not emptied
+    ASSERT_TRUE(o.FetchNext());
+    CMapStringToString byName;
+    byName[L"keep"] = L"1";
+    EXPECT_TRUE(o.GetRowValuesByName(byName));
+    EXPECT_EQ(byName.GetCount(), 6);  // a, bee, c, e, f and the old entry
+    CString v;
+    EXPECT_TRUE(byName.Lookup(L"c", v));
+    EXPECT_STREQ(v, L"long");
+    EXPECT_TRUE(byName.Lookup(L"bee", v));
+    EXPECT_STREQ(v, L"1");
+    EXPECT_FALSE(byName.Lookup(L"d", v));
 
     // a column without a display size takes the default size
     CDBColumnBinding binding;
@@ -221,6 +235,18 @@ TEST_F(SqliteColumns, MySqlFamilyBackslashesAndBitColumns) {
         EXPECT_EQ(o.UsesBackslashEscapes(), c.family) << c.name;
         EXPECT_EQ(o.UsesAsyncExecution(), !c.family) << c.name;
     }
+
+    // a derived class that skips the driver options leaves backslash escapes on, and a
+    // clone shares the connection's state
+    class RawSession : public NamedServer {
+    public:
+        RawSession() : NamedServer(L"MariaDB") {}
+        BOOL SetDriverOptions() override { return TRUE; }
+    } raw;
+    Connect(raw);
+    EXPECT_TRUE(raw.UsesBackslashEscapes());
+    std::unique_ptr<CSQLObject> clone(raw.Clone());
+    EXPECT_TRUE(static_cast<CODBCObject*>(clone.get())->UsesBackslashEscapes());
 
     NamedServer o(L"MySQL");
     Connect(o);

@@ -17,6 +17,7 @@
 #include "framework/data/sqltrace.h"
 #include "odbc_catalog_rows.h"
 #include "odbc_test_env.h"
+#include "ui/msgbox.h"
 
 namespace {
 
@@ -119,6 +120,26 @@ TEST(PostgresLost, AWrongPasswordIsTracedWithoutThePassword) {
     EXPECT_NE(trace.find(" S1C00 Function not implemented"), std::string::npos) << trace;  // no browsing here
     EXPECT_EQ(trace.find(orv::WideToUtf8(wrong.GetString())), std::string::npos) << trace;
     EXPECT_EQ(trace.find(pg.password), std::string::npos);
+}
+
+// Shown to the user, a wrong password gives the server's text with the driver's native code.
+TEST(PostgresLost, AWrongPasswordIsShownWithTheServerText) {
+    ORV_REQUIRE_PG(pg);
+    orvtest::AddPgDsn("pgwrongshown", pg);
+    orv::MessageBoxSink::Reset();
+    orv::MessageBoxSink::ScriptAnswers({IDOK});
+    CODBCObject o;
+    EXPECT_FALSE(o.ConnectDataSource(L"pgwrongshown", W(pg.user), L"not-the-password", nullptr, 10, TRUE, nullptr,
+                                     FALSE));
+    EXPECT_EQ(o.GetStatus(), DBSTATUS_ERROR);
+    auto shown = orv::MessageBoxSink::Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text.rfind(L"08001 connection to server at", 0), 0u) << shown[0].text;
+    EXPECT_NE(shown[0].text.find(L"password authentication failed for user \"" + orv::Utf8ToWide(pg.user) + L"\""),
+              std::wstring::npos);
+    EXPECT_NE(shown[0].text.find(L" (Native error="), std::wstring::npos) << shown[0].text;
+    EXPECT_EQ(shown[0].text.find(L"not-the-password"), std::wstring::npos);
+    orv::MessageBoxSink::Reset();
 }
 
 TEST(PostgresCatalog, TablesColumnsAndKeysOfARealDatabase) {

@@ -11,6 +11,8 @@
 #include "framework/data/odbcobject.h"
 #include "framework/data/sqltrace.h"
 #include "odbc_catalog_rows.h"
+#include "odbc_test_env.h"
+#include "ui/msgbox.h"
 
 namespace {
 
@@ -43,6 +45,7 @@ TEST_F(SqliteDiagnostics, ErrorTextWithAndWithoutDriverPrefixes) {
                           Case{TRUE, L"no such table: nosuch (1)"}}) {
         EXPECT_FALSE(Exec(L"SELECT * FROM nosuch"));
         EXPECT_EQ(o.GetStatus(), DBSTATUS_ERROR);
+        EXPECT_EQ(o.CheckWarningsOnly(), -1);  // an error, not only warnings (records stay)
         CString text = L"kept";  // the records are appended
         int native = -1;
         EXPECT_TRUE(o.GetDiagnosticText(text, &native, c.strip));
@@ -73,6 +76,7 @@ TEST_F(SqliteDiagnostics, WarningsAreTracedOnlyWhenTheTraceIsOn) {
     SetTraceMode(TRACE_OFF);
     EXPECT_TRUE(nextPiece());
     EXPECT_EQ(o.GetStatus(), DBSTATUS_SUCCESS_WITH_INFO);
+    EXPECT_EQ(o.CheckWarningsOnly(), 1);
     SetTraceMode(TRACE_FILE);
     orv::trace::CloseTraceFile();
     EXPECT_FALSE(std::filesystem::exists(TracePath()));
@@ -84,6 +88,21 @@ TEST_F(SqliteDiagnostics, WarningsAreTracedOnlyWhenTheTraceIsOn) {
     file << in.rdbuf();
     EXPECT_NE(file.str().find(" 01004 [SQLite]data right truncated"), std::string::npos) << file.str();
     EXPECT_EQ(file.str().find("01004", file.str().find("01004") + 1), std::string::npos);  // one entry
+}
+
+// A failed connect that is to be shown: the user sees the status message (the driver
+// manager's text; no native code, so nothing appended) and the object keeps status 6.
+TEST(ShownConnectErrors, AMissingDataSourceIsShownWithItsDiagnosticText) {
+    orv::MessageBoxSink::Reset();
+    orv::MessageBoxSink::ScriptAnswers({IDOK});
+    CODBCObject o;
+    EXPECT_FALSE(o.ConnectDataSource(L"no_such_shown_dsn", L"", L"", nullptr, 5, TRUE, nullptr, FALSE));
+    EXPECT_EQ(o.GetStatus(), DBSTATUS_ERROR);
+    auto shown = orv::MessageBoxSink::Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              L"IM002 [unixODBC][Driver Manager]Data source name not found and no default driver specified");
+    orv::MessageBoxSink::Reset();
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +19,8 @@
 #include <vector>
 
 #include "base/textconv.h"
+#include "framework/core/objectfactory.h"
+#include "framework/core/superapp.h"
 #include "framework/data/odbcobject.h"
 #include "framework/data/sqltrace.h"
 #include "framework/data/tracedlg.h"
@@ -140,34 +145,84 @@ TEST_F(SqlTrace, ModesZeroAndTwoAndAReadOnlyFileWriteNothing) {
     EXPECT_NE(file.find(" appended"), std::string::npos);
 }
 
+// A temporary directory that others may write to is refused: no trace file at all, rather
+// than one somewhere else.
+TEST_F(SqlTrace, NoFileWhenTheTemporaryDirectoryIsRefused) {
+    const std::string saved = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    auto open = std::filesystem::path(saved) / "opentmp";
+    auto mine = open / ("orvantis-" + std::to_string(::getuid()));
+    std::filesystem::create_directories(mine);
+    ::chmod(mine.c_str(), 0777);
+    ::setenv("TMPDIR", open.c_str(), 1);
+    EXPECT_TRUE(orv::trace::GetTraceFilePath().IsEmpty());
+    SetTraceMode(TRACE_FILE);
+    WriteTrace(L"nowhere");
+    SetTraceMode(TRACE_OFF);
+    ::setenv("TMPDIR", saved.c_str(), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(mine));
+    EXPECT_FALSE(std::filesystem::exists("C:"));
+    EXPECT_FALSE(orv::trace::GetTraceFilePath().IsEmpty());
+}
+
+// The text of entry e of writer t: its own letter, a length that varies from 20 to 420.
+std::string WriterText(int t, int e) {
+    std::string s = "T" + std::to_string(t) + "E" + std::to_string(e) + ":";
+    s.append(static_cast<size_t>(20 + (t * 37 + e * 53) % 400), static_cast<char>('a' + t));
+    return s;
+}
+
+void WriteEntries(int t, int entries) {
+    for (int e = 0; e < entries; ++e) {
+        std::string s = WriterText(t, e);
+        WriteTrace(std::wstring(s.begin(), s.end()).c_str());
+    }
+}
+
+// Every entry of every writer is in the file once, whole, in lines of at most 100 characters.
+void ExpectWholeEntries(int writers, int entries) {
+    std::multiset<std::string> expected;
+    for (int t = 0; t < writers; ++t)
+        for (int e = 0; e < entries; ++e) expected.insert(WriterText(t, e));
+    size_t longest = 0;
+    std::multiset<std::string> found;
+    for (const auto& e : ParseEntries(ReadFile(TracePath()), &longest)) found.insert(e.text);
+    EXPECT_LE(longest, 100u);
+    EXPECT_EQ(found.size(), expected.size());
+    EXPECT_TRUE(found == expected);
+}
+
 TEST_F(SqlTrace, EntriesOfManyThreadsStayWhole) {
     SetTraceMode(TRACE_FILE);
     constexpr int kThreads = 8, kEntries = 60;
-    std::set<std::string> expected;
-    auto textOf = [](int t, int e) {
-        std::string s = "T" + std::to_string(t) + "E" + std::to_string(e) + ":";
-        s.append(static_cast<size_t>(20 + (t * 37 + e * 53) % 400), static_cast<char>('a' + t));
-        return s;
-    };
-    for (int t = 0; t < kThreads; ++t)
-        for (int e = 0; e < kEntries; ++e) expected.insert(textOf(t, e));
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([t, &textOf] {
-            for (int e = 0; e < kEntries; ++e) {
-                std::string s = textOf(t, e);
-                WriteTrace(std::wstring(s.begin(), s.end()).c_str());
-            }
-        });
+    for (int t = 0; t < kThreads; ++t) threads.emplace_back([t] { WriteEntries(t, kEntries); });
     for (auto& th : threads) th.join();
+    ExpectWholeEntries(kThreads, kEntries);
+}
 
-    size_t longest = 0;
-    auto entries = ParseEntries(ReadFile(TracePath()), &longest);
-    EXPECT_LE(longest, 100u);
-    std::multiset<std::string> found;
-    for (const auto& e : entries) found.insert(e.text);
-    EXPECT_EQ(found.size(), expected.size());
-    EXPECT_TRUE(std::equal(found.begin(), found.end(), expected.begin(), expected.end()));
+// Processes appending to the same file (each with its own open file) do not cut into each
+// other's entries either.
+TEST_F(SqlTrace, EntriesOfSeveralProcessesStayWhole) {
+    SetTraceMode(TRACE_FILE);
+    constexpr int kProcesses = 4, kEntries = 100;
+    std::vector<pid_t> children;
+    for (int t = 1; t < kProcesses; ++t) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            WriteEntries(t, kEntries);
+            orv::trace::CloseTraceFile();
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    WriteEntries(0, kEntries);
+    for (pid_t pid : children) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ExpectWholeEntries(kProcesses, kEntries);
 }
 
 // A trace dialog that records the text of its edit and closes itself; the first one traces
@@ -211,6 +266,41 @@ TEST_F(SqlTrace, DialogModeShowsEachTextAndASecondDialogWhileOneShows) {
     EXPECT_EQ(log.shown, (std::vector<std::wstring>{L"first", L"while showing", L"second"}));
     EXPECT_EQ(log.created, 2);  // the shared dialog and the one for the trace while it showed
     EXPECT_FALSE(std::filesystem::exists(TracePath()));
+}
+
+// Without a creator of its own the trace asks the application's object factory.
+class RecordingFactory : public CObjectFactory {
+public:
+    explicit RecordingFactory(DialogLog& log) : m_log(log) {}
+    CTraceDlg* CreateTraceDialog(LPCTSTR text, CWnd*) override {
+        ++m_log.created;
+        return new RecordingTraceDlg(text, m_log);
+    }
+
+private:
+    DialogLog& m_log;
+};
+
+class FactoryApp : public CSuperApp {
+public:
+    explicit FactoryApp(DialogLog& log) : m_factory(log) {}
+    CObjectFactory* GetObjectFactory() override { return &m_factory; }
+
+private:
+    RecordingFactory m_factory;
+};
+
+TEST_F(SqlTrace, DialogModeMakesItsDialogsThroughTheApplicationFactory) {
+    DialogLog log;
+    FactoryApp app(log);
+    ASSERT_EQ(GetSuperApp(), &app);
+    orv::trace::SetTraceDialogCreator(nullptr);
+    SetTraceMode(TRACE_DIALOG);
+    WriteTrace(L"select * from T");
+    SetTraceMode(TRACE_OFF);
+    orv::trace::SetTraceDialogCreator(nullptr);  // the shared dialog goes before the application
+    EXPECT_EQ(log.shown, (std::vector<std::wstring>{L"select * from T"}));
+    EXPECT_EQ(log.created, 1);
 }
 
 // The database layer's own traces reach the file: the DBMS name after a connect and the

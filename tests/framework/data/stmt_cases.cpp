@@ -98,11 +98,14 @@ void BlockFetchPartialBlocks(ProbeObject& o, int rows) {
     }
     ASSERT_TRUE(o.CommitTransaction(L""));
 
-    for (int cursor : {DBCURSOR_STATIC, DBCURSOR_FORWARD_ONLY}) {
-        SCOPED_TRACE(cursor);
+    int best = DBCURSOR_FORWARD_ONLY;
+    o.GetScrollSupport(DBCURSOR_BEST, &best);
+    for (int asked : {DBCURSOR_STATIC, DBCURSOR_FORWARD_ONLY, DBCURSOR_BEST}) {
+        SCOPED_TRACE(asked);
+        const int cursor = asked == DBCURSOR_BEST ? best : asked;
         o.SetRowsetSize(50);
         o.extendedFetches = 0;
-        ASSERT_TRUE(o.ExecDirect(L"select n, label from numbers order by n", TRUE, cursor != 0, cursor));
+        ASSERT_TRUE(o.ExecDirect(L"select n, label from numbers order by n", TRUE, asked != 0, asked));
         EXPECT_EQ(o.IsScrollable(), cursor != 0);
         EXPECT_EQ(o.GetRowsetSize(), cursor != 0 ? 50 : 1);
         int seen = 0;

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <string>
 
-#include "base/textconv.h"
 #include "odbc_test_env.h"
 #include "stmt_cases.h"
 
@@ -77,15 +76,47 @@ TEST_F(PgStmt, LongStatementStopsOnBreak) {
     EXPECT_FALSE(o.ExecDirect(L"select pg_sleep(60)"));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(o.GetStatus(), DBSTATUS_SUCCESS);
-    ASSERT_TRUE(o.ExecDirect(L"select 6 * 7")) << [&] {
-        CString m;
-        o.GetStatusMessage(m, nullptr, FALSE);
-        return std::to_string(o.GetStatus()) + " " + orv::WideToUtf8(m.GetString());
-    }();
+    o.stopAt = std::chrono::steady_clock::time_point::max();  // the user wants the next one
+    ASSERT_TRUE(o.ExecDirect(L"select 6 * 7"));
     ASSERT_TRUE(o.FetchNext());
     CString v;
     EXPECT_TRUE(o.GetColumnText(1, v, DBFT_INT));
     EXPECT_STREQ(v, L"42");
+}
+
+TEST_F(PgStmt, MoreResultsAndMaximumRows) {
+    ORV_REQUIRE_PG(pg);
+    CODBCObject o;
+    Connect(o, pg);
+    ASSERT_TRUE(o.ExecDirect(L"select 1; select 2"));
+    ASSERT_TRUE(o.FetchNext());
+    ASSERT_TRUE(o.MoreResults());
+    EXPECT_EQ(o.GetRowsFetched(), -1);
+    ASSERT_TRUE(o.BindColumns(-1, FALSE));
+    ASSERT_TRUE(o.FetchNext());
+    CString v;
+    EXPECT_TRUE(o.GetColumnText(1, v, DBFT_INT));
+    EXPECT_STREQ(v, L"2");
+    EXPECT_FALSE(o.MoreResults());
+    EXPECT_EQ(o.GetStatus(), DBSTATUS_NO_DATA);
+
+    // the row limit stays on the statement handle for the statements after it
+    ASSERT_TRUE(o.SetMaxRows(2));
+    ASSERT_TRUE(o.ExecDirect(L"select generate_series(1, 5)"));
+    int rows = 0;
+    while (o.FetchNext()) ++rows;
+    EXPECT_EQ(rows, 2);
+}
+
+TEST_F(PgStmt, ProcedureCallReturnsItsValue) {
+    ORV_REQUIRE_PG(pg);
+    CODBCObject o;
+    Connect(o, pg);
+    stmtcases::Exec(o, L"create function answer() returns integer as 'select 42' language sql");
+    LONG result = 0;
+    ASSERT_TRUE(o.PrepareProcedureCall(L"answer", &result, 0, FALSE, 0));
+    ASSERT_TRUE(o.Execute(FALSE));
+    EXPECT_EQ(result, 42);
 }
 
 TEST_F(PgStmt, DatesAndTimesAsValueTexts) {

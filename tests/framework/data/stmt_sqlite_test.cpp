@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/data/dbprogress.h"
+#include "base/textconv.h"
 #include "framework/data/dbseams.h"
 
 #include "odbc_test_env.h"
@@ -65,6 +66,7 @@ TEST_F(SqliteStmt, AsyncStatementStopsOnBreakWithStatusZero) {
     EXPECT_GT(o.breakQuestions, 1);
     EXPECT_TRUE(shown.empty());
     // the statement handle serves the next statement
+    o.stopAt = std::chrono::steady_clock::time_point::max();
     ASSERT_TRUE(o.ExecDirect(L"select 42"));
     ASSERT_TRUE(o.FetchNext());
     CString v;
@@ -90,6 +92,27 @@ TEST_F(SqliteStmt, AsyncStatementShowsNoTextWithinFiveSeconds) {
     orv::dbseam::DbSetStatusProgressSink(nullptr);
 }
 
+// From 5 seconds on the status bar shows the elapsed time and a stop is looked at.
+TEST_F(SqliteStmt, LongStatementShowsElapsedTimeThenStops) {
+    StoppableObject o;
+    Connect(o);
+    std::vector<CString> shown;
+    orv::dbseam::DbSetStatusProgressSink([&](const CString& text, long long position, long long maximum) {
+        EXPECT_EQ(position, -1);
+        EXPECT_EQ(maximum, -1);
+        shown.push_back(text);
+    });
+    o.stopAt = std::chrono::steady_clock::now();
+    EXPECT_FALSE(o.ExecDirect(kLongQuery));
+    EXPECT_EQ(o.GetStatus(), DBSTATUS_SUCCESS);
+    orv::dbseam::DbSetStatusProgressSink(nullptr);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].Find(L"Executing...(Press any key to Abort):( "), 0) << shown[0].GetString();
+    EXPECT_EQ(shown[0].Right(5), L"sec.)");
+    EXPECT_TRUE(shown[1].IsEmpty());  // cleared
+    EXPECT_EQ(o.breakQuestions, 1);
+}
+
 TEST_F(SqliteStmt, ParameterRecordsAndIndicators) {
     stmtcases::ProbeObject o;
     Connect(o);
@@ -103,6 +126,21 @@ TEST_F(SqliteStmt, ParameterRecordsAndIndicators) {
     LONG value = 5;
     ASSERT_TRUE(o.BindParameterLong(1, &value, DBPARAM_INPUT, TRUE));
     EXPECT_EQ(o.Parameter(1)->indicator, SQL_DEFAULT_PARAM);
+    // a binding the driver refuses (a negative buffer length) keeps the record the driver
+    // still holds, and the statement runs with it
+    ASSERT_TRUE(o.BindParameterLong(1, &value, DBPARAM_INPUT, FALSE));
+    CDBParameter* bound = o.Parameter(1);
+    char16_t text[] = u"x";
+    EXPECT_FALSE(o.BindParameterText(1, text, -5, DBPARAM_INPUT, FALSE));
+    EXPECT_EQ(o.Parameter(1), bound);
+    ASSERT_TRUE(o.BindParameter(2, DBFT_BLOBBINARY, DBFT_BLOBBINARY, nullptr, 0, DBPARAM_INPUT, FALSE));
+    EXPECT_TRUE(o.Execute(FALSE, [](int, void*, long long, long long, void*) -> long long { return 0; }, nullptr))
+        << [&] { CString m; o.GetDiagnosticText(m, nullptr, FALSE); return orv::WideToUtf8(m.GetString()); }();
+    ASSERT_TRUE(o.ExecDirect(L"select a from t"));
+    ASSERT_TRUE(o.FetchNext());
+    CString v;
+    EXPECT_TRUE(o.GetColumnText(1, v, DBFT_INT));
+    EXPECT_STREQ(v, L"5");
     // a refused binding (here: no statement) leaves no record behind
     stmtcases::ProbeObject unconnected;
     EXPECT_FALSE(unconnected.BindParameter(2, DBFT_INT, DBFT_INT, &value, 0, DBPARAM_INPUT, FALSE));

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "base/resources.h"
+#include "support/test_env.h"
 
 using namespace std::string_literals;
 
@@ -62,7 +63,7 @@ TEST(StringTableFormat, FaultsNameTheLineAndLoadNothing) {
 // module without any of its texts at run time.
 TEST(StringTableFormat, EverySourceTableParses) {
     namespace fs = std::filesystem;
-    const fs::path root = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+    const fs::path root = orvtest::SourceDir();
     ASSERT_TRUE(fs::exists(root / "platform" / "base" / "resources.h")) << root;
     int checked = 0;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {

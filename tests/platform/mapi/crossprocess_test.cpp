@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/mapi/mapi_fixture.h"
+#include "platform/mapi/mapi_values.h"
 #include "support/child_process.h"
 #include "support/test_env.h"
 
@@ -116,6 +117,47 @@ TEST_F(CrossProcessTest, ASecondProcessReadsEverythingByteForByte) {
         ASSERT_EQ(S_OK, m->SaveChanges(0));
         ++i;
     }
+    // An item with a value of every property type, the same values again as named
+    // properties, and an OLE object attachment kept as a storage.
+    {
+        Ptr<IMAPIFolder> drafts;
+        OpenFolder(Folder::Drafts, drafts);
+        TypedValues tv;
+        std::vector<SPropValue> values = tv.values;
+        std::vector<std::wstring> names;
+        for (size_t k = 0; k < tv.values.size(); ++k) names.push_back(L"typed " + std::to_wstring(k));
+        for (size_t k = 0; k < tv.values.size(); ++k) {
+            MAPINAMEID n{&pub, MNID_STRING, {}};
+            n.Kind.lpwstrName = names[k].data();
+            LPMAPINAMEID list[1] = {&n};
+            LPSPropTagArray named = nullptr;
+            ASSERT_EQ(S_OK, store->GetIDsFromNames(1, list, MAPI_CREATE, &named));
+            SPropValue v = tv.values[k];
+            v.ulPropTag = CHANGE_PROP_TYPE(named->aulPropTag[0], PROP_TYPE(v.ulPropTag));
+            values.push_back(v);
+            MAPIFreeBuffer(named);
+        }
+        AddMessage(drafts.get(), L"every type", values);
+        Ptr<IMAPITable> contents;
+        ASSERT_EQ(S_OK, drafts->GetContentsTable(0, contents.put()));
+        std::vector<BYTE> eid = EntryIds(contents.get()).at(0);
+        Ptr<IMessage> m;
+        ASSERT_EQ(S_OK, OpenById(eid, m));
+        Ptr<IAttach> a;
+        Ptr<IStorage> object;
+        ULONG num = 0;
+        AddOleAttachment(m.get(), a, object, num);
+        ASSERT_TRUE(object);
+        Ptr<IStream> native;
+        ASSERT_EQ(S_OK, object->CreateStream(L"\x01Ole10Native", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                             0, native.put()));
+        ASSERT_EQ(S_OK, native->Write("object bytes", 12, nullptr));
+        native.reset();
+        ASSERT_EQ(S_OK, object->Commit(STGC_OVERWRITE));
+        object.reset();
+        ASSERT_EQ(S_OK, a->SaveChanges(0));
+        ASSERT_EQ(S_OK, m->SaveChanges(0));
+    }
     // A folder of our own with an associated item.
     Ptr<IMAPIFolder> top;
     OpenFolder(Folder::IpmSubtree, top);
@@ -132,6 +174,7 @@ TEST_F(CrossProcessTest, ASecondProcessReadsEverythingByteForByte) {
     CloseSession();
     ASSERT_NE(std::string::npos, mine.find("/Top of Information Store/Linked assoc"));
     ASSERT_NE(std::string::npos, mine.find("named 8000"));
+    ASSERT_NE(std::string::npos, mine.find("/Top of Information Store/Drafts msg"));
 
     orvtest::TempDir dir("dump");
     std::string out = (dir.path() / "dump.txt").string();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "mapi/storage.h"
 #include "platform/mapi/mapi_dump.h"
 
 namespace mapitest {
@@ -92,6 +93,15 @@ protected:
         EXPECT_EQ(S_OK, m->SetProps(static_cast<ULONG>(more.size()), more.data(), nullptr));
         EXPECT_EQ(S_OK, m->SaveChanges(KEEP_OPEN_READWRITE));
         return orv::mapi::test::EntryIdOf(m.get());
+    }
+    // A new OLE object attachment of `m` with its object opened as a new storage.
+    void AddOleAttachment(IMessage* m, Ptr<IAttach>& a, Ptr<IStorage>& object, ULONG& num) {
+        ASSERT_EQ(S_OK, m->CreateAttach(nullptr, 0, &num, a.put()));
+        SPropValue method{};
+        method.ulPropTag = PR_ATTACH_METHOD;
+        method.Value.l = ATTACH_OLE;
+        ASSERT_EQ(S_OK, HrSetOneProp(a.get(), &method));
+        ASSERT_EQ(S_OK, a->OpenProperty(PR_ATTACH_DATA_OBJ, &IID_IStorage, 0, MAPI_CREATE | MAPI_MODIFY, object.unk()));
     }
     // A new, unsaved message in the folder.
     void NewMessage(IMAPIFolder* folder, Ptr<IMessage>& m) {

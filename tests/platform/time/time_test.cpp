@@ -114,8 +114,9 @@ TEST(SystemTimeTest, ClocksAgree) {
     ASSERT_TRUE(SystemTimeToFileTime(&st, &ft2));
     LONGLONG diff = static_cast<LONGLONG>(orv::FileTimeToU64(ft2)) - static_cast<LONGLONG>(orv::FileTimeToU64(ft));
     EXPECT_LT(diff < 0 ? -diff : diff, 10LL * 10000000);
-    EXPECT_EQ((orv::FileTimeToU64(ft) - orv::kFileTimeUnixEpoch) / 10000000 / 60,
-              static_cast<ULONGLONG>(std::time(nullptr)) / 60);
+    // the same clock as the C library's (a second may pass between the two readings)
+    const auto seconds = static_cast<long long>((orv::FileTimeToU64(ft) - orv::kFileTimeUnixEpoch) / 10000000);
+    EXPECT_LE(std::llabs(seconds - static_cast<long long>(std::time(nullptr))), 2);
 
     ULONGLONG t0 = GetTickCount64();
     Sleep(20);

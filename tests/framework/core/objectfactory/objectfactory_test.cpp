@@ -9,6 +9,7 @@
 #include "framework/data/ovsqlobject.h"
 #include "framework/data/superpersistent.h"
 #include "framework/data/tracedlg.h"
+#include "framework/data/traceoptiondlg.h"
 #include "odbc_test_env.h"
 
 namespace {
@@ -56,6 +57,14 @@ TEST_F(ObjectFactoryTest, FrameworkFactoryMakesEachKindItKnows) {
     EXPECT_FALSE(factory.GetLogicalValues(1, nullptr, nullptr));
     EXPECT_EQ(factory.CreateOleControl(3033), nullptr);
     EXPECT_EQ(factory.ReservedCreator(), nullptr);
+}
+
+TEST_F(ObjectFactoryTest, TraceOptionDialog) {
+    CObjectFactory factory;
+    std::unique_ptr<CTraceOptionDlg> dialog(factory.CreateTraceOptionDialog(nullptr));
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->IsKindOf(RUNTIME_CLASS(CTraceOptionDlg)));
+    EXPECT_EQ(dialog->m_nIDTemplate, 3029u);
 }
 
 TEST_F(ObjectFactoryTest, ApplicationFactoryReadsExecInThread) {

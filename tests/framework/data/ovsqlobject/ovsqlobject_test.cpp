@@ -2,21 +2,16 @@
 // written back, the masked connect text, diagnostics and clones.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "afx/winapp.h"
 #include "framework/data/ovsqlobject.h"
 #include "framework/data/sqltrace.h"
 #include "odbc_test_env.h"
+#include "ovsql_test_util.h"
 #include "registry/profile.h"
-#include "sync/syncapi.h"
-#include "win/message.h"
-#include "platform/win/uithread.h"
 
 namespace {
 
@@ -51,6 +46,16 @@ protected:
     void TearDown() override {
         ClearAdmin();
         SetTraceMode(0);
+    }
+    // Connects both objects to a fresh database with a table t, in which `holder` holds the
+    // write lock (an open transaction that inserted a row) until it commits.
+    static void LockTable(CODBCObject& holder, CODBCObject& object) {
+        const std::wstring dsn = FreshDsn();
+        ASSERT_TRUE(holder.ConnectDataSource(dsn.c_str(), L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
+        ASSERT_TRUE(holder.ExecDirect(L"create table t(x integer)", FALSE));
+        ASSERT_TRUE(object.ConnectDataSource(dsn.c_str(), L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
+        ASSERT_TRUE(holder.BeginTransaction(nullptr));
+        ASSERT_TRUE(holder.ExecDirect(L"insert into t values(1)", FALSE));
     }
 };
 
@@ -171,7 +176,7 @@ TEST_F(OVSQLObjectTest, CloneKeepsItsOwnSettingsOnTheSameConnection) {
     EXPECT_FALSE(ov->IsBreakRequested());
 }
 
-TEST_F(OVSQLObjectTest, IdentifierQuoteAndDefaultVarcharLength) {
+TEST_F(OVSQLObjectTest, DriverInformationAndFileDataSources) {
     const std::wstring dsn = FreshDsn();
     COVSQLObject object;
     ASSERT_TRUE(object.ConnectDataSource(dsn.c_str(), L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
@@ -180,20 +185,17 @@ TEST_F(OVSQLObjectTest, IdentifierQuoteAndDefaultVarcharLength) {
     EXPECT_FALSE(quote.IsEmpty());
     EXPECT_TRUE(object.GetIdentifierQuoteChar(nullptr));
     EXPECT_EQ(object.GetDefaultVarcharLength(), -1);  // only FileMaker gets the setting
+
+    // A name that is no data source of the ini files is taken as a file data source.
+    CString text;
+    EXPECT_TRUE(object.BuildFileDsnConnectString(text, dsn.c_str(), L"u", L"p;w", FALSE));
+    EXPECT_EQ(text, CString(L"DSN=") + dsn.c_str() + L";UID=u;PWD={p;w}");
+    EXPECT_TRUE(object.BuildFileDsnConnectString(text, L"/tmp/x.dsn", L"u", L"", FALSE));
+    EXPECT_EQ(text, L"FILEDSN=/tmp/x.dsn;UID=u;PWD=");
 }
 
-// A COVSQLObject whose statements run synchronously (asynchronous execution off), as the
-// execution thread needs.
-class CSyncOVSQLObject : public COVSQLObject {
-public:
-    explicit CSyncOVSQLObject(BOOL execInThread) : COVSQLObject(execInThread) { m_asyncExecution = FALSE; }
-};
-
-CString ColumnText(CSQLObject& object, int column) {
-    CString value;
-    object.GetColumnText(column, value, DBFT_VARCHAR);
-    return value;
-}
+using ovsqltest::ColumnText;
+using ovsqltest::CSyncOVSQLObject;
 
 TEST_F(OVSQLObjectTest, StatementsAreTheLastCallAndWarningsAreCut) {
     const std::wstring dsn = FreshDsn();
@@ -216,6 +218,20 @@ TEST_F(OVSQLObjectTest, StatementsAreTheLastCallAndWarningsAreCut) {
 
     ASSERT_TRUE(object.Prepare(L"insert into t values(?)", FALSE, 0));
     EXPECT_EQ(object.GetLastCallText(), L"insert into t values(?)");
+
+    // Closing looks for further results; finding none is no failure of the close.
+    ASSERT_TRUE(object.ExecDirect(L"select x from t"));
+    EXPECT_FALSE(object.FetchNext());
+    EXPECT_EQ(object.GetStatus(), DBSTATUS_NO_DATA);
+    EXPECT_TRUE(object.CloseStatement());
+    EXPECT_EQ(object.GetStatus(), DBSTATUS_SUCCESS);
+
+    EXPECT_FALSE(object.ExecDirect(L"select x from nowhere"));
+    text.Empty();
+    EXPECT_TRUE(object.GetDiagnosticTextAndDisconnect(text, nullptr, TRUE));
+    EXPECT_EQ(text.Find(L"Database call:\nselect x from nowhere\n\nno such table: nowhere"), 0)
+        << static_cast<LPCWSTR>(text);
+    EXPECT_EQ(object.GetConnection(), nullptr);
 }
 
 TEST_F(OVSQLObjectTest, ForcedForwardOnlyAndColumnTrace) {
@@ -246,45 +262,59 @@ TEST_F(OVSQLObjectTest, ForcedForwardOnlyAndColumnTrace) {
     orv::trace::SetTraceWriter(nullptr);
 }
 
-// The execution thread: the statement waits for a lock that another connection holds until
-// the calling thread has handled a posted and a sent message; only then is the lock given up.
-constexpr UINT kPosted = WM_APP + 11;
-constexpr UINT kSent = WM_APP + 12;
+// An object that believes it talks to SQL Server of the given mode (the drivers here are no
+// SQL Server): the fast forward-only option is asked of the real driver.
+class CSqlServerModeObject : public COVSQLObject {
+public:
+    explicit CSqlServerModeObject(int mode) { m_sqlServerMode = mode; }
+};
+
+TEST_F(OVSQLObjectTest, FastForwardOnlyOptionForSqlServerSevenAndLater) {
+    const std::wstring dsn = FreshDsn();
+    std::vector<CString> trace;
+    orv::trace::SetTraceWriter([&](const CString& text) { trace.push_back(text); });
+    SetTraceMode(TRACE_FILE);
+    struct Case {
+        int mode;
+        BOOL block;
+        int cursor;
+        bool asked;
+    };
+    const Case cases[] = {{3, FALSE, DBCURSOR_FORWARD_ONLY, true}, {2, FALSE, DBCURSOR_FORWARD_ONLY, true},
+                          {1, FALSE, DBCURSOR_FORWARD_ONLY, false}, {4, FALSE, DBCURSOR_FORWARD_ONLY, false},
+                          {3, TRUE, DBCURSOR_FORWARD_ONLY, false}, {3, FALSE, DBCURSOR_STATIC, false}};
+    for (const auto& c : cases) {
+        SetAdmin(L"SQLTrace", 1);
+        CSqlServerModeObject object(c.mode);
+        ASSERT_TRUE(object.ConnectDataSource(dsn.c_str(), L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
+        EXPECT_EQ(object.GetSqlServerMode(), c.mode);  // decided once: a connect keeps it
+        object.SetFastCursorBlock(c.block);
+        trace.clear();
+        ASSERT_TRUE(object.ExecDirect(L"select 5", TRUE, TRUE, c.cursor)) << c.mode;
+        ASSERT_TRUE(object.FetchNext());
+        EXPECT_EQ(ColumnText(object, 1), L"5");
+        // The driver here refuses the SQL Server option: the refusal is only traced, while the
+        // cursor is set up, before the statement's own trace entry.
+        bool traced = false;
+        for (const CString& line : trace) {
+            if (line == L"select 5") break;
+            traced = traced || line.Find(L"Database call:") == 0;
+        }
+        EXPECT_EQ(traced, c.asked) << c.mode << " " << c.block << " " << c.cursor;
+    }
+    orv::trace::SetTraceWriter(nullptr);
+}
 
 TEST_F(OVSQLObjectTest, ExecInThreadKeepsHandlingMessages) {
-    const std::wstring dsn = FreshDsn();
     CODBCObject holder;
-    ASSERT_TRUE(holder.ConnectDataSource(dsn.c_str(), L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
-    ASSERT_TRUE(holder.ExecDirect(L"create table t(x integer)", FALSE));
-
     CSyncOVSQLObject object(TRUE);
-    ASSERT_TRUE(object.ConnectDataSource(dsn.c_str(), L"", L"", nullptr, 10, FALSE, nullptr, FALSE));
-    ASSERT_TRUE(holder.BeginTransaction(nullptr));
-    ASSERT_TRUE(holder.ExecDirect(L"insert into t values(1)", FALSE));  // holds the write lock
+    ASSERT_NO_FATAL_FAILURE(LockTable(holder, object));
 
-    const DWORD owner = GetCurrentThreadId();
-    std::atomic<int> handledOnOwner{0}, handledElsewhere{0};
-    wintest::Handler handler = [&](HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
-        if (msg != kPosted && msg != kSent) return DefWindowProcW(hwnd, msg, wp, lp);
-        (GetCurrentThreadId() == owner ? handledOnOwner : handledElsewhere)++;
-        return msg == kSent ? 42 : 0;
-    };
-    HWND window = wintest::CreateHandlerWindow(&handler);
-    ASSERT_NE(window, nullptr);
-    std::atomic<bool> answered{false};
-    std::thread other([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        PostMessageW(window, kPosted, 0, 0);
-        DWORD_PTR answer = 0;
-        answered = SendMessageTimeoutW(window, kSent, 0, 0, SMTO_NORMAL, 20000, &answer) && answer == 42;
-        holder.CommitTransaction(nullptr);  // now the statement can go on
-    });
-    const BOOL inserted = object.ExecDirect(L"insert into t values(2)", FALSE);
-    other.join();
-    EXPECT_TRUE(inserted);
-    EXPECT_TRUE(answered);
-    EXPECT_EQ(handledOnOwner.load(), 2);
-    EXPECT_EQ(handledElsewhere.load(), 0);
+    ovsqltest::PumpOutcome outcome = ovsqltest::RunWhileLocked(holder, object, L"insert into t values(2)");
+    EXPECT_TRUE(outcome.executed);
+    EXPECT_TRUE(outcome.answered);
+    EXPECT_EQ(outcome.handledOnOwner, 2);
+    EXPECT_EQ(outcome.handledElsewhere, 0);
 
     // A fetch runs on its own execution thread as well.
     ASSERT_TRUE(object.ExecDirect(L"select sum(x) from t"));
@@ -292,7 +322,38 @@ TEST_F(OVSQLObjectTest, ExecInThreadKeepsHandlingMessages) {
     EXPECT_EQ(ColumnText(object, 1), L"3");
     EXPECT_FALSE(object.FetchNext());
     EXPECT_EQ(object.GetStatus(), DBSTATUS_NO_DATA);
+}
+
+}  // namespace
+
+namespace {
+
+// A quit request that arrives while a statement runs on the execution thread is left for the
+// calling thread's own message loop.
+TEST_F(OVSQLObjectTest, ExecInThreadKeepsAQuitRequestForTheMessageLoop) {
+    CODBCObject holder;
+    CSyncOVSQLObject object(TRUE);
+    ASSERT_NO_FATAL_FAILURE(LockTable(holder, object));
+
+    constexpr UINT kSent = WM_APP + 12;
+    wintest::Handler handler = [](HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+        return msg == kSent ? 42 : DefWindowProcW(hwnd, msg, wp, lp);
+    };
+    HWND window = wintest::CreateHandlerWindow(&handler);
+    const DWORD owner = GetCurrentThreadId();
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        PostThreadMessageW(owner, WM_QUIT, 9, 0);
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(window, kSent, 0, 0, SMTO_NORMAL, 20000, &answer);  // the owner pumps
+        holder.CommitTransaction(nullptr);
+    });
+    EXPECT_TRUE(object.ExecDirect(L"insert into t values(2)", FALSE));
+    other.join();
     DestroyWindow(window);
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 9u);
 }
 
 }  // namespace
