@@ -197,6 +197,12 @@ TEST_F(CrossProcessTest, TableSinksHearAboutChangesMadeByAnotherProcess) {
     auto* sink = new RecordingSink;
     ULONG_PTR conn = 0;
     ASSERT_EQ(S_OK, table->Advise(fnevTableModified, sink, &conn));
+    // Object notifications of the folder come from the other process too.
+    std::vector<BYTE> folderId = orv::mapi::test::EntryIdOf(contacts.get());
+    auto* storeSink = new RecordingSink;
+    ULONG_PTR storeConn = 0;
+    ASSERT_EQ(S_OK, store->Advise(static_cast<ULONG>(folderId.size()), reinterpret_cast<LPENTRYID>(folderId.data()),
+                                  fnevObjectCreated | fnevObjectModified | fnevObjectDeleted, storeSink, &storeConn));
 
     ASSERT_EQ(0, RunHelper({"add", m_profile, folderHex, "from afar"}));
     ASSERT_TRUE(sink->WaitFor([](const Note& n) { return n.tableEvent == TABLE_ROW_ADDED && n.subject == L"from afar"; }));
@@ -204,8 +210,14 @@ TEST_F(CrossProcessTest, TableSinksHearAboutChangesMadeByAnotherProcess) {
     ASSERT_EQ(S_OK, HrQueryAllRows(table.get(), nullptr, nullptr, nullptr, 0, &rows));
     ASSERT_EQ(1u, rows->cRows);
     std::vector<BYTE> key = Bin(rows->aRow[0].lpProps[0]);
-    std::string itemHex = Hex(Bin(rows->aRow[0].lpProps[1]));
+    std::vector<BYTE> itemId = Bin(rows->aRow[0].lpProps[1]);
+    std::string itemHex = Hex(itemId);
     FreeProws(rows);
+    auto objectNote = [&](ULONG event) {
+        return storeSink->WaitFor(
+            [&](const Note& n) { return n.event == event && n.key == itemId && n.objType == MAPI_MESSAGE; });
+    };
+    EXPECT_TRUE(objectNote(fnevObjectCreated));
 
     ASSERT_EQ(0, RunHelper({"modify", m_profile, itemHex, "changed afar"}));
     ASSERT_TRUE(sink->WaitFor([&](const Note& n) {
@@ -213,8 +225,12 @@ TEST_F(CrossProcessTest, TableSinksHearAboutChangesMadeByAnotherProcess) {
     }));
     ASSERT_EQ(0, RunHelper({"delete", m_profile, folderHex, itemHex}));
     ASSERT_TRUE(sink->WaitFor([&](const Note& n) { return n.tableEvent == TABLE_ROW_DELETED && n.key == key; }));
+    EXPECT_TRUE(objectNote(fnevObjectModified));
+    EXPECT_TRUE(objectNote(fnevObjectDeleted));
     ASSERT_EQ(S_OK, table->Unadvise(conn));
     sink->Release();
+    ASSERT_EQ(S_OK, store->Unadvise(storeConn));
+    storeSink->Release();
 }
 
 TEST_F(CrossProcessTest, AProcessKilledWhileSavingLeavesAWholeItem) {
