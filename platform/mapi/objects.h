@@ -36,7 +36,10 @@ struct TableRow {
     PropMap props;
 };
 using RowLoader = std::function<std::vector<TableRow>()>;
-// Which changes of the journal concern a table (null: the table never changes).
+// Which changes of the journal concern a table (null: the table never changes). A table
+// with a filter reads its rows again before it counts, seeks or returns them whenever the
+// journal grew since its last reading (the cursor stays on its row), and announces the
+// changes the filter picks to its advise sinks, a burst of them from one reading.
 using ChangeFilter = std::function<bool(const Change&)>;
 IMAPITable* NewTable(std::shared_ptr<Profile> profile, std::int64_t storeId, RowLoader loader, ChangeFilter filter,
                      std::vector<ULONG> defaultColumns);
