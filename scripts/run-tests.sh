@@ -32,7 +32,7 @@ for kind in plain asan; do
   fi
 done
 # Test programs whose threads ThreadSanitizer checks.
-TSAN_PROGRAMS=${TSAN_PROGRAMS:-platform_win_tests platform_afx_tests platform_sync_tests framework_core_tests}
+TSAN_PROGRAMS=${TSAN_PROGRAMS:-platform_win_tests platform_afx_tests platform_sync_tests framework_core_tests platform_mapi_tests}
 echo "== build: tsan ($TSAN_PROGRAMS)"
 if [ ! -f build-tsan/build.ninja ]; then
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTIS_SANITIZE=thread >/dev/null

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <mutex>
 
 #include "base/textconv.h"
 #include "com/guid.h"
@@ -1254,6 +1255,8 @@ public:
     ~StoreObj() override {
         for (auto& [conn, sub] : m_subs) m_store->profile->Unsubscribe(sub);
     }
+    // Advise and Unadvise may come from several threads at once (a sink gives up its
+    // connection from the notification thread): m_subsLock guards the connections.
 
     STDMETHODIMP Advise(ULONG cb, LPENTRYID eid, ULONG mask, LPMAPIADVISESINK sink, ULONG_PTR* conn) override {
         if (!sink || !conn || mask == 0) return MAPI_E_INVALID_PARAMETER;
@@ -1315,16 +1318,22 @@ public:
         } catch (const StoreError& e) {
             return Fail(e.hr, Utf8ToWide(e.what));
         }
+        std::lock_guard<std::mutex> g(m_subsLock);
         ULONG_PTR c = ++m_nextConn;
         m_subs[c] = id;
         *conn = c;
         return S_OK;
     }
     STDMETHODIMP Unadvise(ULONG_PTR conn) override {
-        auto it = m_subs.find(conn);
-        if (it == m_subs.end()) return MAPI_E_NOT_FOUND;
-        m_store->profile->Unsubscribe(it->second);
-        m_subs.erase(it);
+        std::uint64_t sub;
+        {
+            std::lock_guard<std::mutex> g(m_subsLock);
+            auto it = m_subs.find(conn);
+            if (it == m_subs.end()) return MAPI_E_NOT_FOUND;
+            sub = it->second;
+            m_subs.erase(it);
+        }
+        m_store->profile->Unsubscribe(sub);
         return S_OK;
     }
     STDMETHODIMP CompareEntryIDs(ULONG cb1, LPENTRYID e1, ULONG cb2, LPENTRYID e2, ULONG flags, ULONG* result) override {
@@ -1410,6 +1419,7 @@ protected:
 private:
     PropMap m_props;
     std::int64_t m_version;
+    std::mutex m_subsLock;
     ULONG_PTR m_nextConn = 0;
     std::map<ULONG_PTR, std::uint64_t> m_subs;
 };

@@ -1,5 +1,7 @@
 // Tables: column sets, restrictions, sort orders, cursor moves, hierarchy tables, and
 // table and object notifications within one process.
+#include <thread>
+
 #include "platform/mapi/mapi_fixture.h"
 
 namespace {
@@ -379,6 +381,25 @@ TEST_F(TableTest, TheCursorStaysOnItsRowWhenANotificationChangesTheRows) {
     EXPECT_EQ(1u, row);
     EXPECT_EQ((Names{L"Charlie", L"delta", L"Echo alpha"}), Subjects());
     ASSERT_EQ(S_OK, table->Unadvise(conn));
+    sink->Release();
+}
+
+TEST_F(TableTest, StoreSinksAreAdvisedAndUnadvisedFromSeveralThreadsAtOnce) {
+    // A sink may give up its store connection from the notification thread while the owner
+    // advises another folder on the same store object.
+    std::vector<BYTE> folderId = orv::mapi::test::EntryIdOf(folder.get());
+    auto* sink = new RecordingSink;
+    auto churn = [&] {
+        for (int i = 0; i < 300; ++i) {
+            ULONG_PTR conn = 0;
+            ASSERT_EQ(S_OK, store->Advise(static_cast<ULONG>(folderId.size()),
+                                          reinterpret_cast<LPENTRYID>(folderId.data()), fnevObjectCreated, sink, &conn));
+            ASSERT_EQ(S_OK, store->Unadvise(conn));
+        }
+    };
+    std::thread other(churn);
+    churn();
+    other.join();
     sink->Release();
 }
 
