@@ -231,7 +231,7 @@ BOOL CODBCObject::Execute(BOOL bindColumns, PutLongDataCallback callback, void* 
         if (GetStatus() == DBSTATUS_OUT_OF_MEMORY) return FALSE;
     }
     if (!CheckSqlReturn(rc)) return FALSE;
-    return bindColumns ? BindColumns(GetMaxTextLength(), FALSE) : TRUE;
+    return bindColumns ? BindResultColumns() : TRUE;
 }
 
 BOOL CODBCObject::ExecDirect(LPCWSTR sql, BOOL bindColumns, BOOL useCursor, int cursorKind,
@@ -247,7 +247,7 @@ BOOL CODBCObject::ExecDirect(LPCWSTR sql, BOOL bindColumns, BOOL useCursor, int 
         if (GetStatus() == DBSTATUS_OUT_OF_MEMORY) return FALSE;
     }
     if (!CheckSqlReturn(rc)) return FALSE;
-    return bindColumns ? BindColumns(GetMaxTextLength(), FALSE) : TRUE;
+    return bindColumns ? BindResultColumns() : TRUE;
 }
 
 BOOL CODBCObject::ExecuteAsync(LPCWSTR sql, BOOL bindColumns, PutLongDataCallback callback, void* context) {
@@ -345,7 +345,7 @@ BOOL CODBCObject::ExecuteAsync(LPCWSTR sql, BOOL bindColumns, PutLongDataCallbac
     if (!CheckSqlReturn(rc)) return FALSE;
     SetAsyncMode(FALSE);
     CheckSqlReturn(rc);  // the status of the statement, not of switching the mode off
-    return bindColumns ? BindColumns(GetMaxTextLength(), FALSE) : TRUE;
+    return bindColumns ? BindResultColumns() : TRUE;
 }
 
 BOOL CODBCObject::PrepareProcedureCall(LPCWSTR name, LONG* result, int, BOOL useCursor, int cursorKind) {

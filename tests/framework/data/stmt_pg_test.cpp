@@ -60,6 +60,15 @@ TEST_F(PgStmt, LongDataInPiecesByteExact) {
     stmtcases::LongDataRoundTrip(o, {L"text", L"bytea"});
 }
 
+TEST_F(PgStmt, LongValuesOfEachRowOfABlock) {
+    // this driver reads long data inside a block once the cursor is put on the row
+    ORV_REQUIRE_PG(pg);
+    CODBCObject o;
+    Connect(o, pg);
+    stmtcases::LongValuesOfEachRowOfABlock(o, {L"text", L"bytea"});
+    EXPECT_EQ(o.GetRowsetSize(), 50);
+}
+
 // The server runs a statement that the user stops: the driver has no asynchronous
 // statements, so the statement is cancelled from the waiting thread.
 TEST_F(PgStmt, LongStatementStopsOnBreak) {

@@ -33,6 +33,14 @@ TEST_F(SqliteStmt, LongDataInPiecesByteExact) {
     stmtcases::LongDataRoundTrip(o, {L"text", L"longvarbinary"});
 }
 
+TEST_F(SqliteStmt, LongValuesOfEachRowOfABlock) {
+    // this driver cannot read long data inside a block: such a result is fetched row by row
+    CODBCObject o;
+    Connect(o);
+    stmtcases::LongValuesOfEachRowOfABlock(o, {L"text", L"longvarbinary"});
+    EXPECT_EQ(o.GetRowsetSize(), 1);
+}
+
 }  // namespace
 
 namespace {
