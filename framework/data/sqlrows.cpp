@@ -112,7 +112,7 @@ BOOL CSQLObject::BindColumns(int maxTextLength, BOOL asLongText) {
 
 void CSQLObject::OnColumnOutOfMemory(CDBColumnBinding* binding) {
     CString text;
-    unsigned size = 0;  // "%lu" takes 32 bits, as on the platform this text comes from
+    unsigned size = 0;  // Format reads "%lu" as 32 bits
     CString name;
     if (binding) {
         size = static_cast<unsigned>(binding->isLong ? binding->longDataSize : binding->elementSize);
