@@ -280,6 +280,7 @@ protected:
     unsigned long long m_rowsFetched = static_cast<unsigned long long>(-1);
     short m_lastOrientation = -1;
     BOOL m_statementPrepared = FALSE;   // the statement handle holds a prepared statement
+    long long m_maxRows = 0;            // row limit set on the statement handle (SetMaxRows)
     BOOL m_noBackslashEscapes = FALSE;  // "NO_BACKSLASH_ESCAPES" set on this connection
     CString m_dbmsName;
     CString m_dataSource;

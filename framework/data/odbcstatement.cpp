@@ -112,10 +112,16 @@ BOOL CODBCObject::AllocStatement() {
     m_lastOrientation = -1;
     CloseStatement();
     // A closed statement stays prepared, and the driver manager then refuses a new cursor
-    // type: a handle that held a prepared statement is replaced by a fresh one.
-    if (m_statement && m_statementPrepared) OdbcFreeStmt(SQL_DROP);
+    // type: a handle that held a prepared statement is replaced by a fresh one, which gets
+    // the row limit the old one carried.
+    const bool replaced = m_statement && m_statementPrepared;
+    if (replaced) OdbcFreeStmt(SQL_DROP);
     m_statementPrepared = FALSE;
-    if (!m_statement && !CheckSqlReturn(OdbcAllocStmt())) return FALSE;
+    if (!m_statement) {
+        if (!CheckSqlReturn(OdbcAllocStmt())) return FALSE;
+        if (!replaced) m_maxRows = 0;  // a new handle has no row limit
+        if (m_maxRows != 0) CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_MAX_ROWS, static_cast<SQLULEN>(m_maxRows)));
+    }
     CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(GetQueryTimeout())));
     SetAsyncMode(FALSE);
     return TRUE;
@@ -156,7 +162,9 @@ BOOL CODBCObject::SetAsyncMode(BOOL on) {
 
 BOOL CODBCObject::SetMaxRows(long long rows) {
     if (!m_statement && !AllocStatement()) return FALSE;
-    return CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_MAX_ROWS, static_cast<SQLULEN>(rows)));
+    if (!CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_MAX_ROWS, static_cast<SQLULEN>(rows)))) return FALSE;
+    m_maxRows = rows;
+    return TRUE;
 }
 
 // ---- cursors -------------------------------------------------------------------------------
