@@ -1,6 +1,7 @@
 // Statements, parameters and block fetch of CODBCObject.
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
@@ -467,6 +468,9 @@ long long CODBCObject::GetRowNumber(int kind) {
     SQLULEN number = 0;
     if (!CheckSqlReturn(OdbcGetStmtAttr(SQL_ATTR_ROW_NUMBER, &number))) return -1;
     long long n = static_cast<long long>(number);
+    // Row numbers start at 1: 0 or a negative number (also one the driver wrote as 32 bits)
+    // means the driver cannot tell, which counts as a refusal.
+    if (n <= 0 || ((number >> 32) == 0 && static_cast<std::int32_t>(number) < 0)) return -1;
     if (kind == 1) return n + m_currentRow;
     if (kind == 2) return n + static_cast<long long>(m_rowsFetched) - 1;
     return n;

@@ -63,6 +63,18 @@ TEST_F(SqliteStmt, RowLimitStaysAfterAPreparedStatement) {
     EXPECT_EQ(rows, 5);
 }
 
+TEST_F(SqliteStmt, RowNumberTheDriverCannotTellIsRefused) {
+    // this driver answers SQL_ATTR_ROW_NUMBER after a block fetch with "unknown" (-2)
+    CODBCObject o;
+    Connect(o);
+    o.SetRowsetSize(50);
+    ASSERT_TRUE(o.ExecDirect(L"select 1 union all select 2 union all select 3", TRUE, TRUE, DBCURSOR_STATIC));
+    ASSERT_TRUE(o.IsScrollable());
+    ASSERT_TRUE(o.FetchNext());
+    ASSERT_TRUE(o.FetchNext());
+    for (int kind : {0, 1, 2}) EXPECT_EQ(o.GetRowNumber(kind), -1) << kind;
+}
+
 TEST_F(SqliteStmt, LongValuesOfEachRowOfABlock) {
     // this driver cannot read long data inside a block: such a result is fetched row by row
     CODBCObject o;
