@@ -232,6 +232,12 @@ BOOL CSuperApp::DeletePrototypeById(WORD definitionId) {
     return DeletePrototype(static_cast<CSuperPersistentObject*>(registered));
 }
 
+CSuperPersistentObject* CSuperApp::FindPrototype(WORD definitionId) const {
+    CObject* registered = nullptr;
+    if (!m_prototypes.Lookup(definitionId, registered)) return nullptr;
+    return static_cast<CSuperPersistentObject*>(registered);
+}
+
 CSuperPersistentObject* CSuperApp::FindObjectByTable(LPCTSTR tableName, LPCTSTR connectionName) {
     CString table(tableName ? tableName : L"");
     for (CSuperPersistentObject* object : RegisteredPrototypes()) {

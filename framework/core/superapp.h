@@ -140,6 +140,9 @@ public:
     // name is given, of that connection (ignoring case); null when none.
     CSuperPersistentObject* FindObjectByTable(LPCTSTR tableName, LPCTSTR connectionName);
 
+    // The prototype registered under the definition id; null when none.
+    CSuperPersistentObject* FindPrototype(WORD definitionId) const;
+
     // Read access for the framework and tests.
     HWND GetStopWindow() const { return m_stopWindow; }
     UINT GetBreakQuestionId() const { return m_breakQuestionId; }
