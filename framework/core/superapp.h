@@ -38,9 +38,15 @@
 //   RequestStop when the object is the default connection's or none exists.
 // - IsBreakRequested: TRUE once stopped; with a break question id, a waiting key-down
 //   message (removed) asks the question; TRUE on Yes.
-// - Status texts go to the main window's status bar when it is a frame window with one;
-//   this build has no frame windows, so SetStatusBarText answers FALSE and the progress
-//   shows nothing.
+// - Status texts go to the message bar of the thread's main window (SetStatusBarText: FALSE
+//   unless that is a frame window with a visible message bar; a null text shows the idle
+//   prompt through WM_SETMESSAGESTRING). ShowStatusProgress(text or id, position, maximum):
+//   maximum -1 shows the text alone; otherwise, when the main window is a CMainView, its
+//   status progress control (range 0..100) shows the percentage and the bar the text, a
+//   blank and "<percent>%"; no text, or 0 of 0, shows the idle prompt and hides the control.
+//   ShowStatusMessage(0, ...) clears, another id shows its text (or the fallback text).
+// - IsActiveChildMaximized: whether the active child of the main window, a multiple-document
+//   frame, is maximised (FALSE without a main window or when it is no such frame).
 // - Mail through Simple MAPI: IsMapiAvailable (win.ini [MAIL] "MAPI" non-zero and
 //   "MAPI32.DLL" on the search path, asked once), GetMapiSendMail (loads "MAPI32.DLL" once,
 //   error ids 61840 and 61841), SendMail / SendMapiMail (error id 61842).
