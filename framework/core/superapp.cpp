@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "afx/frame.h"
+#include "afx/menu.h"
 #include "afx/wnd.h"
 #include "base/codepage.h"
 #include "framework/controls/visual.h"
@@ -232,6 +233,15 @@ BOOL CSuperApp::DeletePrototypeById(WORD definitionId) {
     CObject* registered = nullptr;
     if (!m_prototypes.Lookup(definitionId, registered) || !registered) return FALSE;
     return DeletePrototype(static_cast<CSuperPersistentObject*>(registered));
+}
+
+BOOL CSuperApp::LoadMenuResource(CMenu* menu, UINT menuId) {
+    if (!menu) return FALSE;
+    HMENU loaded = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(menuId));
+    if (!loaded) return FALSE;
+    if (menu->Attach(loaded)) return TRUE;
+    ::DestroyMenu(loaded);
+    return FALSE;
 }
 
 CSuperPersistentObject* CSuperApp::FindPrototype(WORD definitionId) const {

@@ -24,6 +24,10 @@
 //   run) and never cleared; from then on the framework's boxes show nothing, connection
 //   errors are not reported and the break question answers TRUE.
 //
+// Menus: LoadMenuResource(menu, id) loads the menu of that id from the module's resources
+// (menus.txt) and attaches it to the menu object; FALSE for a null object, a missing menu or
+// a refused attach (the loaded menu is then destroyed, not left behind).
+//
 // Messages (texts by id with fallbacks, boxes, status, the break question, mail):
 // - LoadMessageText(text, id): the module's string-table text; FALSE when there is none.
 // - ShowMessage(text, type, help id) ends in DoMessageBox, which shows nothing and answers 0
@@ -66,6 +70,7 @@ class CSQLObject;
 class CSuperPersistentObject;
 class CVisual;
 class CDataMessage;
+class CMenu;
 struct MapiMessage;
 
 // The Simple MAPI send entry point as MAPI32.DLL exports it.
@@ -105,6 +110,7 @@ public:
     virtual BOOL UnregisterPrototype(CSuperPersistentObject* object);
     virtual BOOL DeletePrototype(CSuperPersistentObject* object);
     virtual BOOL DeletePrototypeById(WORD definitionId);
+    virtual BOOL LoadMenuResource(CMenu* menu, UINT menuId);
     virtual BOOL AddOpenObject(CVisual* object);
     virtual BOOL RemoveOpenObject(CVisual* object);
     virtual BOOL BroadcastToOpenObjects(CDataMessage& message);

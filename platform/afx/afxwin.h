@@ -1,5 +1,5 @@
 // The application framework in one include: command targets and message maps, windows,
-// threads, the application object, dialogs, frame windows and status bars.
+// threads, the application object, dialogs, frame windows, status bars and menus.
 #pragma once
 
 #include "afx/cmdtarget.h"
@@ -8,4 +8,5 @@
 #include "afx/wnd.h"
 #include "afx/dialog.h"
 #include "afx/frame.h"
+#include "afx/menu.h"
 #include "afx/imagelist.h"

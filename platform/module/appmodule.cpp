@@ -57,3 +57,11 @@ CFrameWnd::CFrameWnd() : m_hResource(AfxGetResourceHandle()) {}
 CMDIFrameWnd::CMDIFrameWnd() = default;
 CMDIChildWnd::CMDIChildWnd() = default;
 CStatusBar::CStatusBar() : m_hResource(AfxGetResourceHandle()) {}
+
+// Menus load from the resources of the module that asks for them.
+#include "afx/menu.h"
+
+BOOL CMenu::LoadMenu(UINT nIDResource) {
+    if (m_hMenu) return FALSE;
+    return Attach(::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(nIDResource)));
+}
