@@ -26,9 +26,11 @@ CProgressCtrl* CMainView::GetStatusProgressCtrl(BOOL place) {
     if (!bar || !bar->IsWindowVisible()) return nullptr;
 
     CProgressCtrl* progress = nullptr;
-    if (HWND child = ::GetDlgItem(bar->m_hWnd, kProgressControlId))
+    if (HWND child = ::GetDlgItem(bar->m_hWnd, kProgressControlId)) {
+        // Another window under the id is not taken for the progress control (nor doubled).
         progress = DYNAMIC_DOWNCAST(CProgressCtrl, CWnd::FromHandlePermanent(child));
-    if (!progress) {
+        if (!progress) return nullptr;
+    } else {
         auto made = std::make_unique<CProgressCtrl>();
         RECT empty{0, 0, 0, 0};
         if (!made->Create(WS_CHILD | PBS_SMOOTH, empty, bar, kProgressControlId)) return nullptr;

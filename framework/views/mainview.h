@@ -7,7 +7,8 @@
 // - GetStatusProgressCtrl(place): the progress control of the status bar (the frame's
 //   message bar); null when the bar is missing or hidden. The control is the bar's child with
 //   id 1; without one it is created there (WS_CHILD | PBS_SMOOTH, an empty rectangle) and
-//   becomes an owned object (null when that fails). With `place` it is put in the right
+//   becomes an owned object (null when that fails, or when the id is taken by a window that
+//   is no CProgressCtrl). With `place` it is put in the right
 //   fifth of the bar's first pane (of the bar's client area when the bar is not a
 //   CStatusBar), two pixels inside at the top and the bottom, set to position 0 and shown.
 #pragma once

@@ -151,4 +151,30 @@ TEST_F(StatusBarTest, ActiveChildMaximized) {
     m_app->m_pMainWnd = m_view.get();
 }
 
+TEST(MainView, PlainMessageBarUsesItsClientAreaAndAForeignIdOneGivesNoControl) {
+    CMainView view;
+    RECT rc{0, 0, 500, 300};
+    ASSERT_TRUE(view.Create(nullptr, L"Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, rc));
+    CWnd bar;
+    RECT barRect{0, 280, 500, 300};
+    ASSERT_TRUE(bar.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, barRect, &view, AFX_IDW_STATUS_BAR));
+    CProgressCtrl* progress = view.GetStatusProgressCtrl(TRUE);
+    ASSERT_NE(progress, nullptr);
+    RECT placed;
+    progress->GetWindowRect(&placed);
+    EXPECT_EQ(placed.left, 400);
+    EXPECT_EQ(placed.right, 500);
+    EXPECT_EQ(placed.top, 2);
+    EXPECT_EQ(placed.bottom, 18);
+    EXPECT_EQ(view.GetStatusProgressCtrl(FALSE), progress);
+    view.ReleaseViewObjects();
+    EXPECT_EQ(::GetDlgItem(bar.m_hWnd, 1), nullptr);  // the control went with its object
+
+    CWnd foreign;
+    RECT none{0, 0, 0, 0};
+    ASSERT_TRUE(foreign.Create(nullptr, L"", WS_CHILD, none, &bar, 1));
+    EXPECT_EQ(view.GetStatusProgressCtrl(TRUE), nullptr);
+    EXPECT_EQ(view.GetViewObjectCount(), 0);
+}
+
 }  // namespace
