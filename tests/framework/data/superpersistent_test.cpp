@@ -9,7 +9,9 @@
 #include "framework/core/utilities.h"
 #include "framework/data/odbcobject.h"
 #include "framework/data/sqlobject.h"
+#include "framework/data/dbprogress.h"
 #include "framework/data/superpersistent.h"
+#include "framework/views/mainview.h"
 #include "odbc_test_env.h"
 #include "ui/msgbox.h"
 
@@ -107,6 +109,33 @@ TEST_F(PersistentOnSqlite, CreatePersistentObjectClonesThePrototypeOntoTheOwners
     ASSERT_NE(owned, nullptr);
     EXPECT_EQ(owned->GetConnectionName(), CString(L"Reports"));
     EXPECT_EQ(prototype->GetConnectionName(), CString(L"D_CONNECT"));
+}
+
+TEST(DataStatusProgress, ClearOfALongDataTransferHidesTheProgressControl) {
+    COVApp app(L"ProgressTest");
+    CMainView view;
+    RECT rc{0, 0, 800, 400};
+    ASSERT_TRUE(view.Create(nullptr, L"Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, rc));
+    CStatusBar bar;
+    ASSERT_TRUE(bar.Create(&view));
+    app.m_pMainWnd = &view;
+    orv::dbseam::DbShowStatusProgress(L"Data is being loaded:", 0, 8);
+    orv::dbseam::DbShowStatusProgress(L"Data is being loaded:", 2, 8);
+    EXPECT_EQ(bar.GetPaneText(0), CString(L"Data is being loaded: 25%"));
+    CProgressCtrl* progress = view.GetStatusProgressCtrl(FALSE);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->IsWindowVisible());
+    EXPECT_EQ(progress->GetPos(), 25);
+    orv::dbseam::DbShowStatusProgress(CString(), -1, -1);
+    EXPECT_EQ(bar.GetPaneText(0), CString());
+    EXPECT_FALSE(progress->IsWindowVisible());
+    orv::dbseam::DbShowStatusProgress(L"plain", -1, -1);
+    EXPECT_EQ(bar.GetPaneText(0), CString(L"plain"));
+    EXPECT_FALSE(progress->IsWindowVisible());
+    app.m_pMainWnd = nullptr;
+    bar.DestroyWindow();
+    view.DestroyWindow();
+    app.ExitInstance();
 }
 
 }  // namespace
