@@ -5,6 +5,7 @@
 #include "framework/core/superapp.h"
 #include "framework/data/odbcobject.h"
 #include "framework/data/superpersistent.h"
+#include "framework/views/fielddef.h"
 #include "framework/data/tracedlg.h"
 #include "framework/data/traceoptiondlg.h"
 
@@ -34,3 +35,7 @@ CTraceOptionDlg* CObjectFactory::CreateTraceOptionDialog(CWnd* parent) { return 
 CTraceDlg* CObjectFactory::CreateTraceDialog(LPCTSTR text, CWnd* parent) { return new CTraceDlg(text, parent); }
 
 CObject* CObjectFactory::ReservedCreator() { return nullptr; }
+
+CEntryFieldDefinition* CObjectFactory::CreateEntryFieldDefinition(UINT fieldId) {
+    return new CEntryFieldDefinition(fieldId, 0);
+}

@@ -19,12 +19,14 @@
 //   as a pointer: it must outlive the dialog).
 // - CreateTraceOptionDialog(parent): a CTraceOptionDlg (template 3029), which the caller runs
 //   modally.
+// - CreateEntryFieldDefinition(field id): a new CEntryFieldDefinition of that field with
+//   flags 0 (caption from the field id's string, control id = field id).
 // - ReservedCreator(): null.
 //
 // The other kinds get their creator together with their product, each as one more virtual
 // operation here, so that no caller changes when they come: field information
 // (CreateFieldInformation), criteria (CreateSearchCriteria, CreateSortCriteria), the login
-// dialog (CreateLoginDialog), the definitions, field links, views and the entry control of
+// dialog (CreateLoginDialog), the other definitions, field links, views and the entry control of
 // the views and forms (CreateEntryDefinition ... CreateEntryControl, CreateEntryView,
 // CreateListView, CreateChildListView, CreateReportSelectDialog, CreateResizeObject ...),
 // and the controls (CreateGridBox, CreateEditGrid ... CreateRichEdit).
@@ -39,6 +41,7 @@
 class CSQLObject;
 class CSuperPersistentObject;
 class CControl;
+class CEntryFieldDefinition;
 class CTraceDlg;
 class CTraceOptionDlg;
 class CWnd;
@@ -57,6 +60,7 @@ public:
     virtual CTraceOptionDlg* CreateTraceOptionDialog(CWnd* parent);
     virtual CTraceDlg* CreateTraceDialog(LPCTSTR text, CWnd* parent);
     virtual CObject* ReservedCreator();
+    virtual CEntryFieldDefinition* CreateEntryFieldDefinition(UINT fieldId);
 
 protected:
     // The clone of the application's connection of that name; null when none is registered.

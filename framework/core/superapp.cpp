@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "afx/frame.h"
+#include "afx/menu.h"
 #include "afx/wnd.h"
 #include "base/codepage.h"
 #include "framework/controls/visual.h"
@@ -12,6 +14,7 @@
 #include "framework/core/regmessages.h"
 #include "framework/data/sqlobject.h"
 #include "framework/data/superpersistent.h"
+#include "framework/views/mainview.h"
 #include "mapi/simplemapi.h"
 #include "process/process.h"
 #include "registry/winini.h"
@@ -232,6 +235,21 @@ BOOL CSuperApp::DeletePrototypeById(WORD definitionId) {
     return DeletePrototype(static_cast<CSuperPersistentObject*>(registered));
 }
 
+BOOL CSuperApp::LoadMenuResource(CMenu* menu, UINT menuId) {
+    if (!menu) return FALSE;
+    HMENU loaded = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(menuId));
+    if (!loaded) return FALSE;
+    if (menu->Attach(loaded)) return TRUE;
+    ::DestroyMenu(loaded);
+    return FALSE;
+}
+
+CSuperPersistentObject* CSuperApp::FindPrototype(WORD definitionId) const {
+    CObject* registered = nullptr;
+    if (!m_prototypes.Lookup(definitionId, registered)) return nullptr;
+    return static_cast<CSuperPersistentObject*>(registered);
+}
+
 CSuperPersistentObject* CSuperApp::FindObjectByTable(LPCTSTR tableName, LPCTSTR connectionName) {
     CString table(tableName ? tableName : L"");
     for (CSuperPersistentObject* object : RegisteredPrototypes()) {
@@ -377,10 +395,18 @@ BOOL CSuperApp::IsBreakRequested() {
 
 // ---- status bar -----------------------------------------------------------------------------
 
-BOOL SetStatusBarText(LPCTSTR) {
-    // The main window would have to be a frame window with a visible message bar; this
-    // window framework has no frame windows.
-    return FALSE;
+BOOL SetStatusBarText(LPCTSTR text) {
+    auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, AfxGetMainWnd());
+    if (!frame) return FALSE;
+    CWnd* bar = frame->GetMessageBar();
+    if (!bar || !bar->IsWindowVisible()) return FALSE;
+    if (text) {
+        bar->SetWindowText(text);
+        bar->UpdateWindow();
+    } else {
+        frame->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
+    }
+    return TRUE;
 }
 
 BOOL ShowMaxRowsMessage() {
@@ -398,9 +424,26 @@ void CSuperApp::ShowStatusProgress(const orv::TextOrId& text, int position, int 
         SetStatusBarText(plain);
         return;
     }
-    // The progress bar lives in the status bar of the main view (a frame window); the
-    // headless window framework has none, so there is nothing to show it in.
-    (void)position;
+    auto* view = DYNAMIC_DOWNCAST(CMainView, AfxGetMainWnd());
+    if (!view) return;
+    CProgressCtrl* bar = view->GetStatusProgressCtrl(position == 0 && maximum >= 1);
+    if (bar && !bar->IsWindowVisible()) {
+        bar = view->GetStatusProgressCtrl(TRUE);
+        if (bar) bar->SetRange(0, 100);
+    }
+    CString shown;
+    if (text.IsId()) {
+        if (text.GetId() != 0 && !LoadMessageText(shown, text.GetId())) shown.Empty();
+    } else {
+        shown = text.GetText();
+    }
+    if ((position == 0 && maximum == 0) || shown.IsEmpty()) {
+        SetStatusBarText(nullptr);
+        if (bar) bar->ShowWindow(SW_HIDE);
+        return;
+    }
+    SetStatusBarText(StatusProgressText(shown, position, maximum));
+    if (bar) bar->SetPos(StatusProgressPercentage(position, maximum));
 }
 
 int StatusProgressPercentage(int position, int maximum) {
@@ -424,9 +467,14 @@ void CSuperApp::ShowStatusMessage(UINT id, int position, int maximum) {
 }
 
 BOOL CSuperApp::IsActiveChildMaximized() {
-    // FALSE without a main window; a multiple-document frame would be asked for its active
-    // child, and this window framework has none.
-    return FALSE;
+    CWnd* main = AfxGetMainWnd();
+    if (!main) return FALSE;
+    // A main window that is not a multiple-document frame has no active child.
+    auto* frame = DYNAMIC_DOWNCAST(CMDIFrameWnd, main);
+    if (!frame) return FALSE;
+    BOOL maximized = FALSE;
+    frame->MDIGetActive(&maximized);
+    return maximized;
 }
 
 // ---- mail -----------------------------------------------------------------------------------

@@ -24,6 +24,10 @@
 //   run) and never cleared; from then on the framework's boxes show nothing, connection
 //   errors are not reported and the break question answers TRUE.
 //
+// Menus: LoadMenuResource(menu, id) loads the menu of that id from the module's resources
+// (menus.txt) and attaches it to the menu object; FALSE for a null object, a missing menu or
+// a refused attach (the loaded menu is then destroyed, not left behind).
+//
 // Messages (texts by id with fallbacks, boxes, status, the break question, mail):
 // - LoadMessageText(text, id): the module's string-table text; FALSE when there is none.
 // - ShowMessage(text, type, help id) ends in DoMessageBox, which shows nothing and answers 0
@@ -38,9 +42,15 @@
 //   RequestStop when the object is the default connection's or none exists.
 // - IsBreakRequested: TRUE once stopped; with a break question id, a waiting key-down
 //   message (removed) asks the question; TRUE on Yes.
-// - Status texts go to the main window's status bar when it is a frame window with one;
-//   this build has no frame windows, so SetStatusBarText answers FALSE and the progress
-//   shows nothing.
+// - Status texts go to the message bar of the thread's main window (SetStatusBarText: FALSE
+//   unless that is a frame window with a visible message bar; a null text shows the idle
+//   prompt through WM_SETMESSAGESTRING). ShowStatusProgress(text or id, position, maximum):
+//   maximum -1 shows the text alone; otherwise, when the main window is a CMainView, its
+//   status progress control (range 0..100) shows the percentage and the bar the text, a
+//   blank and "<percent>%"; no text, or 0 of 0, shows the idle prompt and hides the control.
+//   ShowStatusMessage(0, ...) clears, another id shows its text (or the fallback text).
+// - IsActiveChildMaximized: whether the active child of the main window, a multiple-document
+//   frame, is maximised (FALSE without a main window or when it is no such frame).
 // - Mail through Simple MAPI: IsMapiAvailable (win.ini [MAIL] "MAPI" non-zero and
 //   "MAPI32.DLL" on the search path, asked once), GetMapiSendMail (loads "MAPI32.DLL" once,
 //   error ids 61840 and 61841), SendMail / SendMapiMail (error id 61842).
@@ -60,6 +70,7 @@ class CSQLObject;
 class CSuperPersistentObject;
 class CVisual;
 class CDataMessage;
+class CMenu;
 struct MapiMessage;
 
 // The Simple MAPI send entry point as MAPI32.DLL exports it.
@@ -99,6 +110,7 @@ public:
     virtual BOOL UnregisterPrototype(CSuperPersistentObject* object);
     virtual BOOL DeletePrototype(CSuperPersistentObject* object);
     virtual BOOL DeletePrototypeById(WORD definitionId);
+    virtual BOOL LoadMenuResource(CMenu* menu, UINT menuId);
     virtual BOOL AddOpenObject(CVisual* object);
     virtual BOOL RemoveOpenObject(CVisual* object);
     virtual BOOL BroadcastToOpenObjects(CDataMessage& message);
@@ -139,6 +151,9 @@ public:
     // The first registered prototype of the table (ignoring case) and, when a connection
     // name is given, of that connection (ignoring case); null when none.
     CSuperPersistentObject* FindObjectByTable(LPCTSTR tableName, LPCTSTR connectionName);
+
+    // The prototype registered under the definition id; null when none.
+    CSuperPersistentObject* FindPrototype(WORD definitionId) const;
 
     // Read access for the framework and tests.
     HWND GetStopWindow() const { return m_stopWindow; }

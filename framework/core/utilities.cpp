@@ -11,6 +11,9 @@
 #include "com/safearray.h"
 #include "framework/core/regional.h"
 #include "framework/core/strhelpers.h"
+#include "framework/core/superapp.h"
+#include "framework/data/superpersistent.h"
+#include "framework/views/fielddef.h"
 #include "process/process.h"
 #include "registry/winini.h"
 #include "sync/kernelobj.h"
@@ -285,5 +288,41 @@ CWnd* GetNextTabStopControl(CWnd* parent, CWnd* start, BOOL backwards) {
         if (!h) return nullptr;
         if (qualifies(h)) return CWnd::FromHandle(h);
         if (h == from) return nullptr;
+    }
+}
+
+// ---- persistent objects --------------------------------------------------------------------
+
+CSuperPersistentObject* CreatePersistentObject(WORD definitionId, CSuperPersistentObject* owner) {
+    CSuperApp* app = GetSuperApp();
+    CSuperPersistentObject* prototype = app ? app->FindPrototype(definitionId) : nullptr;
+    if (!prototype) return nullptr;
+    CSuperPersistentObject* record = prototype->CloneRecord();
+    if (record && owner) record->SetConnectionName(owner->GetConnectionName());
+    return record;
+}
+
+BOOL ReportErrorAndCloseQuery(CSuperPersistentObject* object) {
+    if (!object) return FALSE;
+    if (object->HasSQLError()) {
+        if (CSuperApp* app = GetSuperApp()) app->ReportConnectionError(object->GetSQLObject(), object);
+    }
+    object->CloseQuery();
+    return TRUE;
+}
+
+// ---- field lists ----------------------------------------------------------------------------
+
+void BuildFieldNameList(CString& out, const CObArray& definitions, int* controlId) {
+    out.Empty();
+    BOOL first = TRUE;
+    for (INT_PTR i = 0; i < definitions.GetSize(); ++i) {
+        CEntryFieldDefinition* definition = DYNAMIC_DOWNCAST(CEntryFieldDefinition, definitions.GetAt(i));
+        if (!definition) continue;
+        if (!out.IsEmpty()) out += L',';
+        out += L'\n';
+        out += definition->GetCaption();
+        if (first && controlId) *controlId = definition->GetControlId();
+        first = FALSE;
     }
 }

@@ -24,6 +24,16 @@
 //   cannot be read). The separator of this platform's paths is kept ("/").
 // - TrimTrailingSpaces: removes trailing blanks (character 32 only) unless the text is all
 //   blanks.
+// - CreatePersistentObject(id, owner): a clone (CloneRecord) of the application's prototype
+//   of the definition id; null without an application or a prototype. With an owner the new
+//   record works on the owner's connection name. The caller owns the record.
+// - ReportErrorAndCloseQuery(object): FALSE for null; when the object has an SQL error (or no
+//   SQL object yet) the application reports its SQL object's error
+//   (CSuperApp::ReportConnectionError); then the object's query is closed; TRUE.
+// - BuildFieldNameList(out, definitions, controlId): the captions of the non-null entry field
+//   definitions in array order, each after a "," (except the first) and a line break:
+//   "\nName,\nCity". The out control id gets the control id of the first one listed (it is
+//   left alone when none is).
 // - Windows: IsWindowOfClass compares the class name ignoring case (FALSE for null);
 //   IsPushButton: class "BUTTON" with a push or default push button style. EnableControl
 //   moves the focus on (the parent dialog's next control) before it disables the focused
@@ -38,6 +48,7 @@
 #include "com/variant.h"
 
 class CWnd;
+class CSuperPersistentObject;
 
 class CProcessInfo {
 public:
@@ -69,11 +80,16 @@ void DeleteObjectMap(CMapWordToOb& objects);
 void RemoveDuplicateStrings(CStringArray& items);
 void RemoveDuplicatePointers(CPtrArray& items);
 
+CSuperPersistentObject* CreatePersistentObject(WORD definitionId, CSuperPersistentObject* owner);
+BOOL ReportErrorAndCloseQuery(CSuperPersistentObject* object);
+
 TCHAR GetDecimalSeparator();
 void GetTempDirectory(CString& path);
 CString& TrimTrailingSpaces(CString& text);
 void InsertThousandsSeparators(CString& out, const orv::TextOrId& number, TCHAR decimal, TCHAR group,
                                const orv::TextOrId& grouping);
+// `definitions` holds CEntryFieldDefinition objects (other entries are passed over).
+void BuildFieldNameList(CString& out, const CObArray& definitions, int* controlId);
 
 BOOL IsWindowOfClass(LPCTSTR className, CWnd* window);
 BOOL IsPushButton(CWnd* window);

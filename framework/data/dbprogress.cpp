@@ -22,8 +22,12 @@ std::function<void(const CString&, long long, long long)>& Sink() {
 }  // namespace
 
 void DbShowStatusProgress(const CString& text, long long position, long long maximum) {
-    if (CSuperApp* app = GetSuperApp())
-        app->ShowStatusProgress(orv::TextOrId(text), static_cast<int>(position), static_cast<int>(maximum));
+    if (CSuperApp* app = GetSuperApp()) {
+        if (text.IsEmpty() && position == -1 && maximum == -1)
+            app->ShowStatusProgress(orv::TextOrId(), 0, 0);  // the application's clear: idle prompt, no bar
+        else
+            app->ShowStatusProgress(orv::TextOrId(text), static_cast<int>(position), static_cast<int>(maximum));
+    }
     std::function<void(const CString&, long long, long long)> sink;
     {
         std::lock_guard<std::mutex> guard(SinkLock());

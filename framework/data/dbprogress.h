@@ -3,7 +3,8 @@
 //
 // - DbShowStatusProgress(text, position, maximum): the application's ShowStatusProgress
 //   (CSuperApp): the status bar shows text, with a maximum above 0 also position of maximum;
-//   (-1, -1) shows the text alone; an empty text with (-1, -1) clears the status bar. The
+//   (-1, -1) shows the text alone; an empty text with (-1, -1) clears the status bar (the
+//   application's clear: no text with 0 of 0, which also hides the progress control). The
 //   call also goes to the sink set with DbSetStatusProgressSink (tests watch it there).
 // - DbLoadStatementText(id, text): DbLoadMessageText, and without such a text in the string
 //   table the built-in texts 3016 "Data is being saved:", 3017 "Data is being loaded:" and

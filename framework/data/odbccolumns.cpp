@@ -13,7 +13,9 @@ using orvodbc::SQLDescribeColW;
 using orvodbc::SQLLEN;
 using orvodbc::SQLPOINTER;
 using orvodbc::SQLRETURN;
+using orvodbc::SQLSetPos;
 using orvodbc::SQLSMALLINT;
+using orvodbc::SQLUINTEGER;
 using orvodbc::SQLULEN;
 using orvodbc::SQLUSMALLINT;
 using orvodbc::SQLWCHAR;
@@ -104,7 +106,30 @@ BOOL CODBCObject::BindColumn(int column, int fieldType, void* buffer, long long 
                                       reinterpret_cast<SQLLEN*>(indicator)));
 }
 
+void CODBCObject::PositionOnCurrentRow() {
+    if (!m_statement || !m_rowStatus || m_rowsFetched == static_cast<unsigned long long>(-1) || m_rowsFetched < 2)
+        return;
+    SQLSetPos(m_statement, static_cast<orvodbc::SQLSETPOSIROW>(m_currentRow + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE);
+}
+
+BOOL CODBCObject::BindResultColumns() {
+    if (!BindColumns(GetMaxTextLength(), FALSE)) return FALSE;
+    if (!m_rowStatus || m_rowsetSize < 2) return TRUE;
+    bool hasLong = false;
+    for (int column = 1; column <= GetBindingCount() && !hasLong; ++column) hasLong = GetBinding(column)->isLong != FALSE;
+    if (!hasLong) return TRUE;
+    // Long values are read with SQLGetData from the row the driver's cursor stands on. A driver
+    // that cannot do that inside a block of rows fetches this result one row per block.
+    SQLUINTEGER extensions = 0;
+    if (SQL_SUCCEEDED(OdbcGetInfo(SQL_GETDATA_EXTENSIONS, &extensions, sizeof(extensions), nullptr)) &&
+        (extensions & SQL_GD_BLOCK))
+        return TRUE;
+    if (SQL_SUCCEEDED(OdbcSetStmtAttr(SQL_ROWSET_SIZE, 1))) SetRowsetSize(1);
+    return TRUE;
+}
+
 BOOL CODBCObject::GetData(int column, int fieldType, void* buffer, long long length, long long* indicator) {
+    PositionOnCurrentRow();
     short cType = SqlCTypeOfFieldType(fieldType);
     if (cType == 0) cType = SQL_C_WCHAR;
     return CheckSqlReturn(OdbcGetData(static_cast<SQLUSMALLINT>(column), cType, buffer, static_cast<SQLLEN>(length),
@@ -166,6 +191,7 @@ void* CODBCObject::GetLongData(int column, CBlob* target, int* outcome) {
         if (target) target->Free();
     };
 
+    PositionOnCurrentRow();
     unsigned char probe[4] = {};
     SQLLEN total = 0;
     SQLRETURN rc = OdbcGetData(col, cType, probe, 0, &total);

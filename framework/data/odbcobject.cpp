@@ -106,7 +106,10 @@ BOOL GetConnectStringValue(LPCWSTR connectString, LPCWSTR key, CString& out) {
         // one attribute: key=value, value possibly in braces
         std::size_t eq = s.find(L'=', pos);
         if (eq == std::wstring_view::npos) return FALSE;
-        std::wstring_view name = s.substr(pos, eq + 1 - pos);
+        // the attribute name with its "=", blanks around the name left out
+        std::wstring_view name = s.substr(pos, eq - pos);
+        while (!name.empty() && name.front() == L' ') name.remove_prefix(1);
+        while (!name.empty() && name.back() == L' ') name.remove_suffix(1);
         std::size_t v = eq + 1;
         std::wstring value;
         std::size_t next;
@@ -128,7 +131,7 @@ BOOL GetConnectStringValue(LPCWSTR connectString, LPCWSTR key, CString& out) {
             next = s.find(L';', v);
             value = std::wstring(s.substr(v, next == std::wstring_view::npos ? std::wstring_view::npos : next - v));
         }
-        if (name == k) {
+        if (name.size() + 1 == k.size() && k.compare(0, name.size(), name) == 0) {
             out = value.c_str();
             return TRUE;
         }

@@ -263,6 +263,13 @@ protected:
     void ReportConnectFailure(BOOL showErrors, CString* errorText);
     // Ends a transaction (SQL_COMMIT or SQL_ROLLBACK) and switches autocommit on again.
     BOOL EndTransaction(orvodbc::SQLUSMALLINT type);
+    // Before SQLGetData on a fetched block of several rows: puts the driver's cursor on the
+    // row the object stands on (SQLGetData reads the cursor's row, not the block's first).
+    void PositionOnCurrentRow();
+    // Binds the result columns of an executed statement (no text limit). A block of several
+    // rows with long columns on a driver that cannot read long values inside a block
+    // (no SQL_GD_BLOCK) is fetched one row at a time (rowset size 1).
+    BOOL BindResultColumns();
     static constexpr int kMessageChars = 512;
 
     int m_odbcVersion = 2;
@@ -273,6 +280,7 @@ protected:
     unsigned long long m_rowsFetched = static_cast<unsigned long long>(-1);
     short m_lastOrientation = -1;
     BOOL m_statementPrepared = FALSE;   // the statement handle holds a prepared statement
+    long long m_maxRows = 0;            // row limit set on the statement handle (SetMaxRows)
     BOOL m_noBackslashEscapes = FALSE;  // "NO_BACKSLASH_ESCAPES" set on this connection
     CString m_dbmsName;
     CString m_dataSource;

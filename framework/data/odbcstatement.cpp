@@ -1,6 +1,7 @@
 // Statements, parameters and block fetch of CODBCObject.
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
@@ -112,10 +113,16 @@ BOOL CODBCObject::AllocStatement() {
     m_lastOrientation = -1;
     CloseStatement();
     // A closed statement stays prepared, and the driver manager then refuses a new cursor
-    // type: a handle that held a prepared statement is replaced by a fresh one.
-    if (m_statement && m_statementPrepared) OdbcFreeStmt(SQL_DROP);
+    // type: a handle that held a prepared statement is replaced by a fresh one, which gets
+    // the row limit the old one carried.
+    const bool replaced = m_statement && m_statementPrepared;
+    if (replaced) OdbcFreeStmt(SQL_DROP);
     m_statementPrepared = FALSE;
-    if (!m_statement && !CheckSqlReturn(OdbcAllocStmt())) return FALSE;
+    if (!m_statement) {
+        if (!CheckSqlReturn(OdbcAllocStmt())) return FALSE;
+        if (!replaced) m_maxRows = 0;  // a new handle has no row limit
+        if (m_maxRows != 0) CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_MAX_ROWS, static_cast<SQLULEN>(m_maxRows)));
+    }
     CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(GetQueryTimeout())));
     SetAsyncMode(FALSE);
     return TRUE;
@@ -156,7 +163,9 @@ BOOL CODBCObject::SetAsyncMode(BOOL on) {
 
 BOOL CODBCObject::SetMaxRows(long long rows) {
     if (!m_statement && !AllocStatement()) return FALSE;
-    return CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_MAX_ROWS, static_cast<SQLULEN>(rows)));
+    if (!CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_MAX_ROWS, static_cast<SQLULEN>(rows)))) return FALSE;
+    m_maxRows = rows;
+    return TRUE;
 }
 
 // ---- cursors -------------------------------------------------------------------------------
@@ -231,7 +240,7 @@ BOOL CODBCObject::Execute(BOOL bindColumns, PutLongDataCallback callback, void* 
         if (GetStatus() == DBSTATUS_OUT_OF_MEMORY) return FALSE;
     }
     if (!CheckSqlReturn(rc)) return FALSE;
-    return bindColumns ? BindColumns(GetMaxTextLength(), FALSE) : TRUE;
+    return bindColumns ? BindResultColumns() : TRUE;
 }
 
 BOOL CODBCObject::ExecDirect(LPCWSTR sql, BOOL bindColumns, BOOL useCursor, int cursorKind,
@@ -247,7 +256,7 @@ BOOL CODBCObject::ExecDirect(LPCWSTR sql, BOOL bindColumns, BOOL useCursor, int 
         if (GetStatus() == DBSTATUS_OUT_OF_MEMORY) return FALSE;
     }
     if (!CheckSqlReturn(rc)) return FALSE;
-    return bindColumns ? BindColumns(GetMaxTextLength(), FALSE) : TRUE;
+    return bindColumns ? BindResultColumns() : TRUE;
 }
 
 BOOL CODBCObject::ExecuteAsync(LPCWSTR sql, BOOL bindColumns, PutLongDataCallback callback, void* context) {
@@ -345,7 +354,7 @@ BOOL CODBCObject::ExecuteAsync(LPCWSTR sql, BOOL bindColumns, PutLongDataCallbac
     if (!CheckSqlReturn(rc)) return FALSE;
     SetAsyncMode(FALSE);
     CheckSqlReturn(rc);  // the status of the statement, not of switching the mode off
-    return bindColumns ? BindColumns(GetMaxTextLength(), FALSE) : TRUE;
+    return bindColumns ? BindResultColumns() : TRUE;
 }
 
 BOOL CODBCObject::PrepareProcedureCall(LPCWSTR name, LONG* result, int, BOOL useCursor, int cursorKind) {
@@ -459,6 +468,9 @@ long long CODBCObject::GetRowNumber(int kind) {
     SQLULEN number = 0;
     if (!CheckSqlReturn(OdbcGetStmtAttr(SQL_ATTR_ROW_NUMBER, &number))) return -1;
     long long n = static_cast<long long>(number);
+    // Row numbers start at 1: 0 or a negative number (also one the driver wrote as 32 bits)
+    // means the driver cannot tell, which counts as a refusal.
+    if (n <= 0 || ((number >> 32) == 0 && static_cast<std::int32_t>(number) < 0)) return -1;
     if (kind == 1) return n + m_currentRow;
     if (kind == 2) return n + static_cast<long long>(m_rowsFetched) - 1;
     return n;

@@ -112,10 +112,10 @@ BOOL CSQLObject::BindColumns(int maxTextLength, BOOL asLongText) {
 
 void CSQLObject::OnColumnOutOfMemory(CDBColumnBinding* binding) {
     CString text;
-    unsigned long size = 0;
+    unsigned size = 0;  // Format reads "%lu" as 32 bits
     CString name;
     if (binding) {
-        size = static_cast<unsigned long>(binding->isLong ? binding->longDataSize : binding->elementSize);
+        size = static_cast<unsigned>(binding->isLong ? binding->longDataSize : binding->elementSize);
         name = binding->name;
     }
     text.Format(L"Out of memory column:%s Buffer size:%lu Rowset size:%d", name.GetString(), size, m_rowsetSize);

@@ -1,5 +1,5 @@
 // The application framework in one include: command targets and message maps, windows,
-// threads, the application object and dialogs.
+// threads, the application object, dialogs, frame windows, status bars and menus.
 #pragma once
 
 #include "afx/cmdtarget.h"
@@ -7,4 +7,6 @@
 #include "afx/winthread.h"
 #include "afx/wnd.h"
 #include "afx/dialog.h"
+#include "afx/frame.h"
+#include "afx/menu.h"
 #include "afx/imagelist.h"

@@ -1,13 +1,10 @@
 #include "afx/dlgtemplate.h"
 
-#include <cstdio>
-#include <fstream>
 #include <memory>
-#include <mutex>
-#include <sstream>
 #include <unordered_map>
 
 #include "base/resources.h"
+#include "base/restext.h"
 #include "base/textconv.h"
 #include "win/window.h"
 
@@ -42,84 +39,6 @@ const std::unordered_map<std::string, DWORD>& StyleNames() {
     return names;
 }
 
-// Splits a line into words; quoted texts become one word (marked by a leading '"').
-bool Tokenize(std::string_view line, std::vector<std::string>& words, std::string& error) {
-    std::size_t i = 0;
-    while (i < line.size()) {
-        char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-            continue;
-        }
-        if (c == '"') {
-            std::string text = "\"";
-            ++i;
-            bool closed = false;
-            while (i < line.size()) {
-                char d = line[i++];
-                if (d == '"') {
-                    closed = true;
-                    break;
-                }
-                if (d == '\\') {
-                    if (i >= line.size()) break;
-                    char e = line[i++];
-                    switch (e) {
-                    case '"': text += '"'; break;
-                    case '\\': text += '\\'; break;
-                    case 'n': text += '\n'; break;
-                    case 't': text += '\t'; break;
-                    default:
-                        error = std::string("unknown escape \\") + e;
-                        return false;
-                    }
-                    continue;
-                }
-                text += d;
-            }
-            if (!closed) {
-                error = "text without closing quote";
-                return false;
-            }
-            words.push_back(std::move(text));
-            continue;
-        }
-        std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '"') ++i;
-        words.emplace_back(line.substr(start, i - start));
-    }
-    return true;
-}
-
-bool ParseNumber(const std::string& word, long long& value) {
-    if (word.empty()) return false;
-    std::size_t pos = 0;
-    bool negative = false;
-    if (word[0] == '-') {
-        negative = true;
-        pos = 1;
-    }
-    int base = 10;
-    if (word.size() > pos + 2 && word[pos] == '0' && (word[pos + 1] == 'x' || word[pos + 1] == 'X')) {
-        base = 16;
-        pos += 2;
-    }
-    if (pos >= word.size()) return false;
-    long long v = 0;
-    for (; pos < word.size(); ++pos) {
-        char c = word[pos];
-        int d = (c >= '0' && c <= '9') ? c - '0'
-                : (base == 16 && c >= 'a' && c <= 'f') ? c - 'a' + 10
-                : (base == 16 && c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                                        : -1;
-        if (d < 0) return false;
-        v = v * base + d;
-        if (v > 0xFFFFFFFFll) return false;
-    }
-    value = negative ? -v : v;
-    return true;
-}
-
 bool ParseFlags(const std::string& word, DWORD& flags, std::string& error) {
     flags = 0;
     std::size_t start = 0;
@@ -130,7 +49,7 @@ bool ParseFlags(const std::string& word, DWORD& flags, std::string& error) {
         auto it = StyleNames().find(part);
         if (it != StyleNames().end()) {
             flags |= it->second;
-        } else if (ParseNumber(part, number) && number >= 0) {
+        } else if (ParseResourceNumber(part, number) && number >= 0) {
             flags |= static_cast<DWORD>(number);
         } else {
             error = "unknown style '" + part + "'";
@@ -139,18 +58,6 @@ bool ParseFlags(const std::string& word, DWORD& flags, std::string& error) {
         if (bar == std::string::npos) break;
         start = bar + 1;
     }
-    return true;
-}
-
-bool ParseId(const std::string& word, bool allowMinusOne, int& id) {
-    long long v = 0;
-    if (!ParseNumber(word, v)) return false;
-    if (v == -1 && allowMinusOne) {
-        id = -1;
-        return true;
-    }
-    if (v < 0 || v > 0xFFFF) return false;
-    id = static_cast<int>(v);
     return true;
 }
 
@@ -174,8 +81,6 @@ bool ParseStyles(const std::vector<std::string>& words, std::size_t from, DWORD&
     return true;
 }
 
-std::wstring TextOf(const std::string& word) { return Utf8ToWide(std::string_view(word).substr(1)); }
-
 }  // namespace
 
 bool ParseDialogTemplates(std::string_view text, std::map<UINT, DialogTemplate>& dialogs, std::string& error) {
@@ -183,87 +88,56 @@ bool ParseDialogTemplates(std::string_view text, std::map<UINT, DialogTemplate>&
     std::map<UINT, DialogTemplate> result;
     DialogTemplate* open = nullptr;
     DialogTemplate current;
-    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    std::size_t lineNo = 0;
-    std::size_t pos = 0;
-    auto fail = [&](const std::string& why) {
-        error = "line " + std::to_string(lineNo) + ": " + why;
-        dialogs.clear();
-        return false;
-    };
-    while (pos <= text.size()) {
-        std::size_t end = text.find('\n', pos);
-        std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
-        pos = end == std::string_view::npos ? text.size() + 1 : end + 1;
-        ++lineNo;
-        std::vector<std::string> words;
-        std::string why;
-        if (!Tokenize(line, words, why)) return fail(why);
-        if (words.empty() || words[0][0] == '#') continue;
+    auto statement = [&](const std::vector<std::string>& words, std::string& why) {
         const std::string& keyword = words[0];
         if (keyword == "dialog") {
-            if (open) return fail("dialog inside a dialog (missing 'end')");
+            if (open) return RejectStatement(why, "dialog inside a dialog (missing 'end')");
             int id = 0;
-            if (words.size() < 3 || !ParseId(words[1], false, id) || words[2][0] != '"')
-                return fail("expected: dialog <id> \"<caption>\"");
+            if (words.size() < 3 || !ParseResourceId(words[1], false, id) || words[2][0] != '"')
+                return RejectStatement(why, "expected: dialog <id> \"<caption>\"");
             current = DialogTemplate{};
             current.id = static_cast<UINT>(id);
-            current.caption = TextOf(words[2]);
+            current.caption = ResourceText(words[2]);
             bool hasStyle = false;
-            if (!ParseStyles(words, 3, current.style, hasStyle, current.exStyle, why)) return fail(why);
+            if (!ParseStyles(words, 3, current.style, hasStyle, current.exStyle, why)) return false;
             if (!hasStyle) current.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-            if (result.count(current.id)) return fail("dialog " + std::to_string(id) + " given twice");
+            if (result.count(current.id)) return RejectStatement(why, "dialog " + std::to_string(id) + " given twice");
             open = &current;
         } else if (keyword == "control") {
-            if (!open) return fail("control outside a dialog");
+            if (!open) return RejectStatement(why, "control outside a dialog");
             DialogControl control;
-            if (words.size() < 4 || words[1][0] == '"' || !ParseId(words[2], true, control.id) || words[3][0] != '"')
-                return fail("expected: control <class> <id> \"<text>\"");
+            if (words.size() < 4 || words[1][0] == '"' || !ParseResourceId(words[2], true, control.id) ||
+                words[3][0] != '"')
+                return RejectStatement(why, "expected: control <class> <id> \"<text>\"");
             control.className = Utf8ToWide(words[1]);
-            control.text = TextOf(words[3]);
+            control.text = ResourceText(words[3]);
             bool hasStyle = false;
-            if (!ParseStyles(words, 4, control.style, hasStyle, control.exStyle, why)) return fail(why);
+            if (!ParseStyles(words, 4, control.style, hasStyle, control.exStyle, why)) return false;
             control.style |= WS_CHILD | WS_VISIBLE;
             open->controls.push_back(std::move(control));
         } else if (keyword == "end") {
-            if (!open || words.size() != 1) return fail("'end' without a dialog");
+            if (!open || words.size() != 1) return RejectStatement(why, "'end' without a dialog");
             result.emplace(open->id, std::move(*open));
             open = nullptr;
         } else {
-            return fail("unknown statement '" + keyword + "'");
+            return RejectStatement(why, "unknown statement '" + keyword + "'");
         }
-    }
-    if (open) {
-        return fail("dialog " + std::to_string(current.id) + " has no 'end'");
-    }
+        return true;
+    };
+    auto finish = [&](std::string& why) {
+        return !open || RejectStatement(why, "dialog " + std::to_string(current.id) + " has no 'end'");
+    };
+    if (!ForEachResourceStatement(text, error, statement, finish)) return false;
     dialogs = std::move(result);
     return true;
 }
 
 const DialogTemplate* FindDialogTemplate(HINSTANCE module, UINT id) {
-    static std::mutex lock;
-    static auto* cache = new std::map<std::filesystem::path, std::map<UINT, DialogTemplate>>();
-    std::filesystem::path file = ModuleResourceFile(module, "dialogs.txt");
-    if (file.empty()) return nullptr;
-    std::lock_guard<std::mutex> lk(lock);
-    auto it = cache->find(file);
-    if (it == cache->end()) {
-        std::map<UINT, DialogTemplate> dialogs;
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "orvantis: no dialog templates: cannot read %s\n", file.string().c_str());
-        } else {
-            std::ostringstream content;
-            content << in.rdbuf();
-            std::string error;
-            if (!ParseDialogTemplates(content.str(), dialogs, error))
-                std::fprintf(stderr, "orvantis: dialog templates %s rejected: %s\n", file.string().c_str(),
-                             error.c_str());
-        }
-        it = cache->emplace(file, std::move(dialogs)).first;
-    }
-    auto d = it->second.find(id);
-    return d == it->second.end() ? nullptr : &d->second;
+    const auto* dialogs = LoadResourceTable<std::map<UINT, DialogTemplate>>(module, "dialogs.txt", "dialog templates",
+                                                                           ParseDialogTemplates);
+    if (!dialogs) return nullptr;
+    auto d = dialogs->find(id);
+    return d == dialogs->end() ? nullptr : &d->second;
 }
 
 }  // namespace orv::afx

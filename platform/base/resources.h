@@ -9,8 +9,9 @@
 // Resource folder. For a module file <dir>/lib<Name>.so the folder is <dir>/<Name>.res; for
 // a program <dir>/<Name> it is <dir>/<Name>.res. The build copies a module's resource files
 // there (cmake: orv_module_resources). Each kind of resource is one file in that folder:
-// ModuleResourceFile(module, "strings.txt") is the string table; dialogs and menus use
-// their own file names.
+// ModuleResourceFile(module, "strings.txt") is the string table; the dialogs are
+// "dialogs.txt" (afx/dlgtemplate.h), the menus "menus.txt" (win/menu.h); base/restext.h
+// reads such statement files.
 //
 // String table file (strings.txt), UTF-8 text:
 //   # a comment line (the first non-blank character is '#'); blank lines are ignored

@@ -49,3 +49,19 @@ CDialog::CDialog() : m_hResource(AfxGetResourceHandle()) {}
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
     : m_nIDHelp(nIDTemplate), m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd),
       m_hResource(AfxGetResourceHandle()) {}
+
+// Frames and status bars take their message strings from the module that constructs them.
+#include "afx/frame.h"
+
+CFrameWnd::CFrameWnd() : m_hResource(AfxGetResourceHandle()) {}
+CMDIFrameWnd::CMDIFrameWnd() = default;
+CMDIChildWnd::CMDIChildWnd() = default;
+CStatusBar::CStatusBar() : m_hResource(AfxGetResourceHandle()) {}
+
+// Menus load from the resources of the module that asks for them.
+#include "afx/menu.h"
+
+BOOL CMenu::LoadMenu(UINT nIDResource) {
+    if (m_hMenu) return FALSE;
+    return Attach(::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(nIDResource)));
+}

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "base/winerror.h"
+#include "win/commctrl.h"
 #include "win/winimpl.h"
 
 using namespace orv::winimpl;
@@ -53,6 +54,7 @@ struct Window {
     bool destroying = false;
     // Control and dialog state of the built-in classes.
     UINT check = 0;
+    int rangeLow = 0, rangeHigh = 100, position = 0;  // progress bars
     int limit = 0;
     bool modified = false;
     DWORD selStart = 0, selEnd = 0;
@@ -301,6 +303,51 @@ LRESULT StaticProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hWnd, msg, wParam, lParam);
 }
 
+LRESULT ProgressProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case PBM_SETRANGE:
+    case PBM_SETRANGE32:
+    case PBM_SETPOS:
+    case PBM_GETPOS:
+    case PBM_GETRANGE: {
+        std::lock_guard<std::mutex> lk(g_lock);
+        Window* w = Find(hWnd);
+        if (!w) return 0;
+        auto clamp = [w] { w->position = std::clamp(w->position, std::min(w->rangeLow, w->rangeHigh),
+                                                    std::max(w->rangeLow, w->rangeHigh)); };
+        switch (msg) {
+        case PBM_SETRANGE: {
+            LRESULT old = MAKELONG(w->rangeLow, w->rangeHigh);
+            w->rangeLow = LOWORD(lParam);
+            w->rangeHigh = HIWORD(lParam);
+            clamp();
+            return old;
+        }
+        case PBM_SETRANGE32: {
+            LRESULT old = MAKELONG(w->rangeLow, w->rangeHigh);
+            w->rangeLow = static_cast<int>(wParam);
+            w->rangeHigh = static_cast<int>(lParam);
+            clamp();
+            return old;
+        }
+        case PBM_SETPOS: {
+            int old = w->position;
+            w->position = static_cast<int>(wParam);
+            clamp();
+            return old;
+        }
+        case PBM_GETPOS:
+            return w->position;
+        default:
+            if (auto* range = reinterpret_cast<PBRANGE*>(lParam)) *range = PBRANGE{w->rangeLow, w->rangeHigh};
+            return wParam ? w->rangeLow : w->rangeHigh;
+        }
+    }
+    default:
+        return DefWindowProcW(hWnd, msg, wParam, lParam);
+    }
+}
+
 void RegisterSystemClassesLocked() {
     if (!Classes().empty()) return;
     auto add = [](LPCWSTR name, WNDPROC proc, int extra) {
@@ -316,6 +363,7 @@ void RegisterSystemClassesLocked() {
     add(L"Button", ButtonProc, 0);
     add(L"Edit", EditProc, 0);
     add(L"Static", StaticProc, 0);
+    add(PROGRESS_CLASSW, ProgressProc, 0);
     add(L"#32770", DefDlgProcW, 4 * static_cast<int>(sizeof(LONG_PTR)));
 }
 

@@ -9,6 +9,7 @@
 
 #include "com/safearray.h"
 #include "framework/core/utilities.h"
+#include "framework/views/fielddef.h"
 #include "process/process.h"
 #include "registry/winini.h"
 #include "sync/thread.h"
@@ -160,6 +161,30 @@ TEST(Utilities, DuplicatesAndOwningContainers) {
     map.SetAt(2, nullptr);
     DeleteObjectMap(map);
     EXPECT_EQ(map.GetSize(), 0);
+}
+
+TEST(Utilities, BuildFieldNameListPutsEachCaptionOnALineOfItsOwn) {
+    CEntryFieldDefinition name(501, 0), city(502, 0);
+    name.SetCaption(L"Name");
+    name.SetControlId(1201);
+    city.SetCaption(L"City");
+    CObArray fields;
+    fields.Add(nullptr);
+    fields.Add(&name);
+    fields.Add(&city);
+    CString list(L"left over");
+    int controlId = -1;
+    BuildFieldNameList(list, fields, &controlId);
+    EXPECT_EQ(list, CString(L"\nName,\nCity"));
+    EXPECT_EQ(controlId, 1201);
+    BuildFieldNameList(list, fields, nullptr);
+    EXPECT_EQ(list, CString(L"\nName,\nCity"));
+
+    CObArray none;
+    none.Add(nullptr);
+    BuildFieldNameList(list, none, &controlId);
+    EXPECT_EQ(list, CString());
+    EXPECT_EQ(controlId, 1201);
 }
 
 }  // namespace

@@ -126,6 +126,9 @@ TEST(ConnectString, QuotingAndReading) {
     v = L"unchanged";
     EXPECT_FALSE(GetConnectStringValue(L"DSN=X;UID=sa;PWD=", L"APP", v));
     EXPECT_STREQ(v, L"unchanged");
+    // blanks around an attribute name do not hide it
+    EXPECT_TRUE(GetConnectStringValue(L"DSN=X; UID =sa;PWD=", L"UID", v));
+    EXPECT_STREQ(v, L"sa");
     // a key inside a quoted value is not an attribute
     EXPECT_FALSE(GetConnectStringValue(L"PWD={x;UID=evil}", L"UID", v));
     o.BuildFileDsnConnectString(out, L"nosuchdsn", L"u", L"p", TRUE);

@@ -248,4 +248,45 @@ void LongDataRoundTrip(CODBCObject& o, const LongTypes& types) {
     orv::dbseam::DbSetStatusProgressSink(nullptr);
 }
 
+void LongValuesOfEachRowOfABlock(CODBCObject& o, const LongTypes& types) {
+    CString create;
+    create.Format(L"create table notes (id integer, body %s, data %s)", types.text, types.binary);
+    Exec(o, create);
+    const wchar_t* const bodies[] = {L"one", L"two \u00e9", L"three"};
+    for (int row = 1; row <= 3; ++row) {
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(row), static_cast<unsigned char>(row));
+        ASSERT_TRUE(o.Prepare(L"insert into notes (id, body, data) values (?, ?, ?)", FALSE, 0));
+        LONG id = row;
+        std::u16string body = U16(bodies[row - 1]);
+        ASSERT_TRUE(o.BindParameterLong(1, &id, DBPARAM_INPUT, FALSE));
+        ASSERT_TRUE(o.BindParameterText(2, body.data(), static_cast<long long>(body.size() * 2), DBPARAM_INPUT, FALSE));
+        ASSERT_TRUE(o.BindParameter(3, DBFT_BLOBBINARY, DBFT_BLOBBINARY, nullptr, static_cast<long long>(bytes.size()),
+                                    DBPARAM_INPUT, FALSE));
+        ASSERT_TRUE(o.Execute(FALSE, [](int, void* buffer, long long, long long offset, void* context) -> long long {
+            auto* b = static_cast<std::vector<unsigned char>*>(context);
+            if (offset > 0) return 0;
+            std::memcpy(buffer, b->data(), b->size());
+            return static_cast<long long>(b->size());
+        }, &bytes));
+    }
+    o.SetRowsetSize(50);
+    ASSERT_TRUE(o.ExecDirect(L"select id, body, data from notes order by id", TRUE, TRUE, DBCURSOR_STATIC));
+    for (int row = 1; row <= 3; ++row) {
+        ASSERT_TRUE(o.FetchNext()) << row;
+        CStringArray values;
+        o.GetRowValues(values);
+        ASSERT_EQ(values.GetSize(), 2);
+        EXPECT_STREQ(values[0], std::to_wstring(row).c_str());
+        EXPECT_STREQ(values[1], bodies[row - 1]);
+        int outcome = -1;
+        auto* data = static_cast<const unsigned char*>(o.GetLongData(3, nullptr, &outcome));
+        ASSERT_NE(data, nullptr) << row;
+        EXPECT_EQ(outcome, 0);
+        EXPECT_EQ(o.GetBinding(3)->longDataValueSize, row);
+        EXPECT_EQ(data[0], row);
+    }
+    EXPECT_FALSE(o.FetchNext());
+    EXPECT_EQ(o.GetStatus(), DBSTATUS_NO_DATA);
+}
+
 }  // namespace stmtcases

@@ -51,5 +51,8 @@ void BlockFetchPartialBlocks(ProbeObject& o, int rows);
 // Long text (non-ASCII, several MB) and long binary values written at execution time in
 // pieces and read back byte-exact, with progress both ways.
 void LongDataRoundTrip(CODBCObject& o, const LongTypes& types);
+// Long values of every row of a scrollable block (rowset 50) belong to that row, whether the
+// driver reads long data inside a block or not.
+void LongValuesOfEachRowOfABlock(CODBCObject& o, const LongTypes& types);
 
 }  // namespace stmtcases

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "odbc_test_env.h"
@@ -58,6 +59,52 @@ TEST_F(PgStmt, LongDataInPiecesByteExact) {
     CODBCObject o;
     Connect(o, pg);
     stmtcases::LongDataRoundTrip(o, {L"text", L"bytea"});
+}
+
+TEST_F(PgStmt, ScrollingFetchesAndRowNumbers) {
+    ORV_REQUIRE_PG(pg);
+    CODBCObject o;
+    Connect(o, pg);
+    stmtcases::Exec(o, L"create table nums (n integer)");
+    stmtcases::Exec(o, L"insert into nums select generate_series(1, 120)");
+    o.SetRowsetSize(50);
+    ASSERT_TRUE(o.ExecDirect(L"select n from nums order by n", TRUE, TRUE, DBCURSOR_STATIC));
+    // each step: the value of the current row, and the row numbers of the block's first row,
+    // of the current row and of the block's last row
+    struct Step {
+        const char* name;
+        std::function<BOOL()> move;
+        const wchar_t* value;
+        long long first, current, last;
+    };
+    const Step steps[] = {
+        {"first", [&] { return o.FetchFirst(); }, L"1", 1, 1, 50},
+        {"next", [&] { return o.FetchNext(); }, L"51", 51, 51, 100},  // a new orientation fetches a new block
+        {"last", [&] { return o.FetchLast(); }, L"71", 71, 71, 120},
+        {"prior", [&] { return o.FetchPrior(); }, L"21", 21, 21, 70},
+        {"absolute 51", [&] { return o.FetchAbsolute(51); }, L"51", 51, 51, 100},
+        {"relative 10", [&] { return o.FetchRelative(10); }, L"61", 61, 61, 110},
+        {"move 3", [&] { return o.MoveWithinRowset(3); }, L"64", 61, 64, 110},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(step.move());
+        CString value;
+        ASSERT_TRUE(o.GetColumnText(1, value, DBFT_VARCHAR));
+        EXPECT_STREQ(value, step.value);
+        EXPECT_EQ(o.GetRowNumber(0), step.first);
+        EXPECT_EQ(o.GetRowNumber(1), step.current);
+        EXPECT_EQ(o.GetRowNumber(2), step.last);
+    }
+}
+
+TEST_F(PgStmt, LongValuesOfEachRowOfABlock) {
+    // this driver reads long data inside a block once the cursor is put on the row
+    ORV_REQUIRE_PG(pg);
+    CODBCObject o;
+    Connect(o, pg);
+    stmtcases::LongValuesOfEachRowOfABlock(o, {L"text", L"bytea"});
+    EXPECT_EQ(o.GetRowsetSize(), 50);
 }
 
 // The server runs a statement that the user stops: the driver has no asynchronous

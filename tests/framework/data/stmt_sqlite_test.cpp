@@ -33,6 +33,56 @@ TEST_F(SqliteStmt, LongDataInPiecesByteExact) {
     stmtcases::LongDataRoundTrip(o, {L"text", L"longvarbinary"});
 }
 
+TEST_F(SqliteStmt, RowLimitStaysAfterAPreparedStatement) {
+    CODBCObject o;
+    Connect(o);
+    stmtcases::Exec(o, L"create table t (id integer)");
+    ASSERT_TRUE(o.Prepare(L"insert into t values (?)", FALSE, 0));
+    LONG id = 0;
+    ASSERT_TRUE(o.BindParameterLong(1, &id, DBPARAM_INPUT, FALSE));
+    for (id = 1; id <= 5; ++id) ASSERT_TRUE(o.Execute(FALSE));
+    ASSERT_TRUE(o.SetMaxRows(2));
+    for (int pass = 0; pass < 2; ++pass) {  // a direct statement, then one prepared before it
+        if (pass == 1) {
+            ASSERT_TRUE(o.Prepare(L"select id from t", FALSE, 0));
+            ASSERT_TRUE(o.Execute(TRUE));
+        } else {
+            ASSERT_TRUE(o.ExecDirect(L"select id from t"));
+        }
+        int rows = 0;
+        while (o.FetchNext()) ++rows;
+        EXPECT_EQ(rows, 2) << pass;
+    }
+    // a new connection starts without a limit
+    o.Disconnect();
+    Connect(o);
+    ASSERT_TRUE(o.Prepare(L"select id from t", FALSE, 0));
+    ASSERT_TRUE(o.ExecDirect(L"select id from t"));
+    int rows = 0;
+    while (o.FetchNext()) ++rows;
+    EXPECT_EQ(rows, 5);
+}
+
+TEST_F(SqliteStmt, RowNumberTheDriverCannotTellIsRefused) {
+    // this driver answers SQL_ATTR_ROW_NUMBER after a block fetch with "unknown" (-2)
+    CODBCObject o;
+    Connect(o);
+    o.SetRowsetSize(50);
+    ASSERT_TRUE(o.ExecDirect(L"select 1 union all select 2 union all select 3", TRUE, TRUE, DBCURSOR_STATIC));
+    ASSERT_TRUE(o.IsScrollable());
+    ASSERT_TRUE(o.FetchNext());
+    ASSERT_TRUE(o.FetchNext());
+    for (int kind : {0, 1, 2}) EXPECT_EQ(o.GetRowNumber(kind), -1) << kind;
+}
+
+TEST_F(SqliteStmt, LongValuesOfEachRowOfABlock) {
+    // this driver cannot read long data inside a block: such a result is fetched row by row
+    CODBCObject o;
+    Connect(o);
+    stmtcases::LongValuesOfEachRowOfABlock(o, {L"text", L"longvarbinary"});
+    EXPECT_EQ(o.GetRowsetSize(), 1);
+}
+
 }  // namespace
 
 namespace {

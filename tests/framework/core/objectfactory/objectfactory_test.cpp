@@ -10,6 +10,7 @@
 #include "framework/data/superpersistent.h"
 #include "framework/data/tracedlg.h"
 #include "framework/data/traceoptiondlg.h"
+#include "framework/views/fielddef.h"
 #include "odbc_test_env.h"
 
 namespace {
@@ -57,6 +58,13 @@ TEST_F(ObjectFactoryTest, FrameworkFactoryMakesEachKindItKnows) {
     EXPECT_FALSE(factory.GetLogicalValues(1, nullptr, nullptr));
     EXPECT_EQ(factory.CreateOleControl(3033), nullptr);
     EXPECT_EQ(factory.ReservedCreator(), nullptr);
+
+    std::unique_ptr<CEntryFieldDefinition> field(factory.CreateEntryFieldDefinition(4711));
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->IsKindOf(RUNTIME_CLASS(CEntryFieldDefinition)));
+    EXPECT_EQ(field->GetFieldId(), 4711u);
+    EXPECT_EQ(field->GetFlags(), 0u);
+    EXPECT_EQ(field->GetControlId(), 4711);
 }
 
 TEST_F(ObjectFactoryTest, TraceOptionDialog) {

@@ -1,0 +1,251 @@
+#include "afx/frame.h"
+
+#include <algorithm>
+
+#include "base/resources.h"
+#include "win/window.h"
+
+IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
+IMPLEMENT_DYNAMIC(CMDIFrameWnd, CFrameWnd)
+IMPLEMENT_DYNAMIC(CMDIChildWnd, CFrameWnd)
+IMPLEMENT_DYNAMIC(CStatusBar, CWnd)
+IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
+
+namespace {
+
+CString ModuleString(HINSTANCE module, UINT id) {
+    const std::wstring* text = orv::FindModuleString(module, id);
+    return text ? CString(text->c_str()) : CString();
+}
+
+}  // namespace
+
+// ---- CFrameWnd ------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
+ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
+END_MESSAGE_MAP()
+
+CFrameWnd::~CFrameWnd() {
+    if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
+}
+
+BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                       CWnd* pParentWnd) {
+    return CreateEx(0, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
+                    rect.bottom - rect.top, orv::afx::SafeHwnd(pParentWnd), nullptr);
+}
+
+CWnd* CFrameWnd::GetMessageBar() { return m_hWnd ? GetDlgItem(AFX_IDW_STATUS_BAR) : nullptr; }
+
+void CFrameWnd::RecalcLayout(BOOL) {
+    CWnd* bar = GetMessageBar();
+    if (!bar) return;
+    RECT rc;
+    GetClientRect(&rc);
+    bar->MoveWindow(0, std::max<LONG>(0, rc.bottom - kStatusBarHeight), rc.right,
+                    std::min<LONG>(kStatusBarHeight, rc.bottom));
+}
+
+void CFrameWnd::GetMessageString(UINT nID, CString& rMessage) const { rMessage = ModuleString(m_hResource, nID); }
+
+void CFrameWnd::SetMessageText(LPCTSTR lpszText) {
+    SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(lpszText));
+}
+
+void CFrameWnd::SetMessageText(UINT nID) { SendMessage(WM_SETMESSAGESTRING, nID, 0); }
+
+LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
+    CWnd* bar = GetMessageBar();
+    if (!bar) return 0;
+    CString text;
+    if (wParam != 0)
+        GetMessageString(static_cast<UINT>(wParam), text);
+    else if (lParam)
+        text = reinterpret_cast<LPCTSTR>(lParam);
+    bar->SetWindowText(text);
+    bar->UpdateWindow();
+    return 0;
+}
+
+// ---- CMDIFrameWnd / CMDIChildWnd ----------------------------------------------------------
+
+CMDIFrameWnd::~CMDIFrameWnd() {
+    // The children leave the list while the window goes, so it must still be there.
+    if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
+}
+
+CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const {
+    if (pbMaximized) *pbMaximized = FALSE;
+    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
+        auto* child = DYNAMIC_DOWNCAST(CMDIChildWnd, CWnd::FromHandlePermanent(*it));
+        if (!child) continue;
+        if (pbMaximized) *pbMaximized = ::IsZoomed(*it);
+        return child;
+    }
+    return nullptr;
+}
+
+void CMDIFrameWnd::MDIActivate(CWnd* pWndActivate) {
+    HWND h = orv::afx::SafeHwnd(pWndActivate);
+    auto* child = DYNAMIC_DOWNCAST(CMDIChildWnd, pWndActivate);
+    if (!h || !child || child->GetMDIFrame() != this) return;
+    RemoveChild(h);
+    m_children.push_back(h);
+}
+
+void CMDIFrameWnd::MDIMaximize(CWnd* pWnd) {
+    if (HWND h = orv::afx::SafeHwnd(pWnd)) ::ShowWindow(h, SW_SHOWMAXIMIZED);
+}
+
+void CMDIFrameWnd::MDIRestore(CWnd* pWnd) {
+    if (HWND h = orv::afx::SafeHwnd(pWnd)) ::ShowWindow(h, SW_RESTORE);
+}
+
+void CMDIFrameWnd::RemoveChild(HWND hWnd) { std::erase(m_children, hWnd); }
+
+BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CMDIChildWnd::~CMDIChildWnd() = default;
+
+BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                          CMDIFrameWnd* pParentWnd) {
+    if (!pParentWnd || !pParentWnd->m_hWnd) return FALSE;
+    BOOL maximize = (dwStyle & WS_MAXIMIZE) != 0;
+    dwStyle = (dwStyle | WS_CHILD) & ~static_cast<DWORD>(WS_POPUP | WS_MAXIMIZE);
+    m_pMDIFrame = pParentWnd;
+    if (!CreateEx(0, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
+                  rect.bottom - rect.top, pParentWnd->m_hWnd, nullptr)) {
+        m_pMDIFrame = nullptr;
+        return FALSE;
+    }
+    pParentWnd->MDIActivate(this);
+    if (maximize) MDIMaximize();
+    return TRUE;
+}
+
+void CMDIChildWnd::MDIActivate() {
+    if (m_pMDIFrame) m_pMDIFrame->MDIActivate(this);
+}
+
+void CMDIChildWnd::MDIMaximize() {
+    if (m_pMDIFrame) m_pMDIFrame->MDIMaximize(this);
+}
+
+void CMDIChildWnd::MDIRestore() {
+    if (m_pMDIFrame) m_pMDIFrame->MDIRestore(this);
+}
+
+void CMDIChildWnd::OnDestroy() {
+    if (m_pMDIFrame) m_pMDIFrame->RemoveChild(m_hWnd);
+    m_pMDIFrame = nullptr;
+    CWnd::OnDestroy();
+}
+
+// ---- CStatusBar -----------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CStatusBar, CWnd)
+ON_MESSAGE(WM_SETTEXT, OnSetText)
+END_MESSAGE_MAP()
+
+CStatusBar::~CStatusBar() = default;
+
+BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
+    if (!pParentWnd || !pParentWnd->m_hWnd) return FALSE;
+    m_panes.assign(1, Pane{});
+    RECT none{0, 0, 0, 0};
+    if (!CWnd::Create(nullptr, L"", dwStyle | WS_CHILD, none, pParentWnd, nID)) return FALSE;
+    if (auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, pParentWnd)) {
+        frame->RecalcLayout();
+    } else {
+        RECT rc;
+        pParentWnd->GetClientRect(&rc);
+        MoveWindow(0, std::max<LONG>(0, rc.bottom - CFrameWnd::kStatusBarHeight), rc.right,
+                   std::min<LONG>(CFrameWnd::kStatusBarHeight, rc.bottom));
+    }
+    return TRUE;
+}
+
+BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
+    if (nIDCount < 1 || !lpIDArray) return FALSE;
+    std::vector<Pane> panes(static_cast<std::size_t>(nIDCount));
+    for (int i = 0; i < nIDCount; ++i) {
+        panes[i].id = lpIDArray[i];
+        if (lpIDArray[i] != ID_SEPARATOR) panes[i].text = ModuleString(m_hResource, lpIDArray[i]);
+    }
+    m_panes = std::move(panes);
+    return TRUE;
+}
+
+UINT CStatusBar::GetItemID(int nIndex) const {
+    return nIndex >= 0 && nIndex < GetCount() ? m_panes[nIndex].id : ID_SEPARATOR;
+}
+
+int CStatusBar::CommandToIndex(UINT nIDFind) const {
+    for (int i = 0; i < GetCount(); ++i)
+        if (m_panes[i].id == nIDFind) return i;
+    return -1;
+}
+
+BOOL CStatusBar::SetPaneText(int nIndex, LPCTSTR lpszNewText, BOOL bUpdate) {
+    if (nIndex < 0 || nIndex >= GetCount()) return FALSE;
+    m_panes[nIndex].text = lpszNewText ? lpszNewText : L"";
+    if (bUpdate && m_hWnd) UpdateWindow();
+    return TRUE;
+}
+
+CString CStatusBar::GetPaneText(int nIndex) const {
+    return nIndex >= 0 && nIndex < GetCount() ? m_panes[nIndex].text : CString();
+}
+
+void CStatusBar::GetItemRect(int nIndex, LPRECT lpRect) const {
+    if (!lpRect) return;
+    *lpRect = RECT{0, 0, 0, 0};
+    if (nIndex < 0 || nIndex >= GetCount() || !m_hWnd) return;
+    RECT rc;
+    GetClientRect(&rc);
+    const LONG others = (GetCount() - 1) * kIndicatorWidth;
+    if (nIndex == 0) {
+        *lpRect = RECT{0, 0, std::max<LONG>(0, rc.right - others), rc.bottom};
+    } else {
+        LONG left = rc.right - (GetCount() - nIndex) * kIndicatorWidth;
+        *lpRect = RECT{left, 0, left + kIndicatorWidth, rc.bottom};
+    }
+}
+
+LRESULT CStatusBar::OnSetText(WPARAM wParam, LPARAM lParam) {
+    if (m_panes.empty()) m_panes.assign(1, Pane{});
+    m_panes[0].text = lParam ? reinterpret_cast<LPCTSTR>(lParam) : L"";
+    (void)wParam;
+    return Default();
+}
+
+// ---- CProgressCtrl --------------------------------------------------------------------------
+
+CProgressCtrl::CProgressCtrl() = default;
+CProgressCtrl::~CProgressCtrl() = default;
+
+BOOL CProgressCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+    return CWnd::Create(PROGRESS_CLASS, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+void CProgressCtrl::SetRange(short nLower, short nUpper) {
+    SendMessage(PBM_SETRANGE, 0, MAKELONG(nLower, nUpper));
+}
+
+void CProgressCtrl::SetRange32(int nLower, int nUpper) {
+    SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(nLower), static_cast<LPARAM>(nUpper));
+}
+
+void CProgressCtrl::GetRange(int& nLower, int& nUpper) const {
+    PBRANGE range{0, 0};
+    SendMessage(PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
+    nLower = range.iLow;
+    nUpper = range.iHigh;
+}
+
+int CProgressCtrl::SetPos(int nPos) { return static_cast<int>(SendMessage(PBM_SETPOS, static_cast<WPARAM>(nPos), 0)); }
+
+int CProgressCtrl::GetPos() const { return static_cast<int>(SendMessage(PBM_GETPOS, 0, 0)); }

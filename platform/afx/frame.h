@@ -1,0 +1,153 @@
+// Frame windows, the status bar and the progress control of the window framework, headless
+// and only as far as the system uses them.
+//
+// CFrameWnd: a top-level window that may have a message bar, its child with the id
+// AFX_IDW_STATUS_BAR (GetMessageBar; null when it has none).
+// - WM_SETMESSAGESTRING (wParam a string id, else lParam the text) sets the message bar's
+//   text; the id's text comes from the string table of the module that constructed the frame
+//   (empty when the id has none). SetMessageText sends it. AFX_IDS_IDLEMESSAGE is the id of
+//   the idle prompt.
+// - RecalcLayout puts the status bar at the bottom of the client area (the full width,
+//   kStatusBarHeight high); the status bar's creation calls it (the window layer sends no
+//   WM_SIZE: a frame that changes its size calls it itself).
+//
+// CMDIFrameWnd: a frame whose multiple-document children are CMDIChildWnd windows. The most
+// recently activated child that still exists is the active one: MDIGetActive(&maximised)
+// answers it (null without children) and whether it is maximised (WS_MAXIMIZE).
+// MDIActivate, MDIMaximize and MDIRestore act on a child.
+//
+// CMDIChildWnd: Create(class, title, style, rect, MDI frame) makes the child (WS_CHILD of
+// the frame), activates it and shows it maximised when the style has WS_MAXIMIZE.
+// A destroyed child leaves the frame's list; the previously active one becomes active.
+//
+// CStatusBar: Create(parent, style, id) makes the bar (id AFX_IDW_STATUS_BAR by default)
+// with one pane. SetIndicators(ids, count) makes one pane per id; pane texts are the ids'
+// strings of the module that constructed the bar (ID_SEPARATOR: empty). The window text
+// is pane 0 (WM_SETTEXT). GetItemRect: the panes after the first are kIndicatorWidth wide at
+// the right end; the first takes the rest of the client area.
+//
+// CProgressCtrl: a progress bar (PROGRESS_CLASS, win/commctrl.h): Create, SetRange
+// (16-bit) / SetRange32, GetRange, SetPos (answers the old position), GetPos.
+#pragma once
+
+#include <vector>
+
+#include "afx/wnd.h"
+#include "base/cstring.h"
+#include "module/module.h"
+#include "win/commctrl.h"
+
+#define AFX_IDW_STATUS_BAR 0xE801
+#define AFX_IDS_IDLEMESSAGE 0xE001
+#define WM_SETMESSAGESTRING 0x0362
+#define ID_SEPARATOR 0
+
+class CMDIChildWnd;
+
+class ORV_PLATFORM_API CFrameWnd : public CWnd {
+    DECLARE_DYNAMIC(CFrameWnd)
+public:
+    static constexpr int kStatusBarHeight = 20;
+
+    // Compiled into each module: message strings come from that module's resources.
+    ORV_MODULE_LOCAL CFrameWnd();
+    ~CFrameWnd() override;
+
+    virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                        CWnd* pParentWnd = nullptr);
+    virtual CWnd* GetMessageBar();
+    virtual void RecalcLayout(BOOL bNotify = TRUE);
+    // The text of a message string id (empty when the id has none).
+    virtual void GetMessageString(UINT nID, CString& rMessage) const;
+    void SetMessageText(LPCTSTR lpszText);
+    void SetMessageText(UINT nID);
+
+    HINSTANCE m_hResource = nullptr;
+
+protected:
+    LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+};
+
+class ORV_PLATFORM_API CMDIFrameWnd : public CFrameWnd {
+    DECLARE_DYNAMIC(CMDIFrameWnd)
+public:
+    ORV_MODULE_LOCAL CMDIFrameWnd();
+    ~CMDIFrameWnd() override;
+
+    CMDIChildWnd* MDIGetActive(BOOL* pbMaximized = nullptr) const;
+    void MDIActivate(CWnd* pWndActivate);
+    void MDIMaximize(CWnd* pWnd);
+    void MDIRestore(CWnd* pWnd);
+
+private:
+    friend class CMDIChildWnd;
+    void RemoveChild(HWND hWnd);
+    std::vector<HWND> m_children;  // activation order, the active child last
+};
+
+class ORV_PLATFORM_API CMDIChildWnd : public CFrameWnd {
+    DECLARE_DYNAMIC(CMDIChildWnd)
+public:
+    ORV_MODULE_LOCAL CMDIChildWnd();
+    ~CMDIChildWnd() override;
+
+    virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                        CMDIFrameWnd* pParentWnd);
+    CMDIFrameWnd* GetMDIFrame() const { return m_pMDIFrame; }
+    void MDIActivate();
+    void MDIMaximize();
+    void MDIRestore();
+
+protected:
+    void OnDestroy();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CMDIFrameWnd* m_pMDIFrame = nullptr;
+};
+
+class ORV_PLATFORM_API CStatusBar : public CWnd {
+    DECLARE_DYNAMIC(CStatusBar)
+public:
+    static constexpr int kIndicatorWidth = 80;
+
+    ORV_MODULE_LOCAL CStatusBar();
+    ~CStatusBar() override;
+
+    virtual BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE, UINT nID = AFX_IDW_STATUS_BAR);
+    BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);
+    int GetCount() const { return static_cast<int>(m_panes.size()); }
+    UINT GetItemID(int nIndex) const;
+    int CommandToIndex(UINT nIDFind) const;
+    BOOL SetPaneText(int nIndex, LPCTSTR lpszNewText, BOOL bUpdate = TRUE);
+    CString GetPaneText(int nIndex) const;
+    void GetItemRect(int nIndex, LPRECT lpRect) const;
+
+    HINSTANCE m_hResource = nullptr;
+
+protected:
+    LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    struct Pane {
+        UINT id = ID_SEPARATOR;
+        CString text;
+    };
+    std::vector<Pane> m_panes;
+};
+
+class ORV_PLATFORM_API CProgressCtrl : public CWnd {
+    DECLARE_DYNAMIC(CProgressCtrl)
+public:
+    CProgressCtrl();
+    ~CProgressCtrl() override;
+
+    virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    void SetRange(short nLower, short nUpper);
+    void SetRange32(int nLower, int nUpper);
+    void GetRange(int& nLower, int& nUpper) const;
+    int SetPos(int nPos);
+    int GetPos() const;
+};
