@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "framework/core/superapp.h"
+#include "framework/data/criteria.h"
+#include "framework/data/fieldinfo.h"
 #include "framework/data/odbcobject.h"
 #include "framework/data/superpersistent.h"
 #include "framework/views/fielddef.h"
@@ -16,6 +18,8 @@ CSQLObject* CObjectFactory::CloneConnection(LPCTSTR connectionName) {
     CSQLObject* connection = app ? app->FindConnection(connectionName) : nullptr;
     return connection ? connection->Clone() : nullptr;
 }
+
+CFieldInformation* CObjectFactory::CreateFieldInformation() { return new CODBCFieldInformation; }
 
 CSuperPersistentObject* CObjectFactory::CreateSuperPersistentObject(WORD) { return new CSuperPersistentObject; }
 
@@ -38,4 +42,14 @@ CObject* CObjectFactory::ReservedCreator() { return nullptr; }
 
 CEntryFieldDefinition* CObjectFactory::CreateEntryFieldDefinition(UINT fieldId) {
     return new CEntryFieldDefinition(fieldId, 0);
+}
+
+CSearchCriteria* CObjectFactory::CreateSearchCriteria(CFieldInformation* field, int fieldType, BOOL required,
+                                                      const orv::TextOrId& text) {
+    return new CSearchCriteria(field, fieldType, required, text);
+}
+
+CSortCriteria* CObjectFactory::CreateSortCriteria(CFieldInformation* field, int fieldType,
+                                                  const orv::TextOrId& text) {
+    return new CSortCriteria(field, fieldType, text);
 }

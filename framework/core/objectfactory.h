@@ -6,6 +6,10 @@
 // reference to anything it made and has no state of its own.
 //
 // Creators:
+// - CreateFieldInformation(): a new CODBCFieldInformation.
+// - CreateSearchCriteria(field, type, required, text): a CSearchCriteria of that field (its
+//   operator table filtered by type and required flag); CreateSortCriteria(field, type,
+//   text): an ascending CSortCriteria.
 // - CreateSuperPersistentObject(definition id): a new, empty CSuperPersistentObject (the
 //   id is not used).
 // - CreateSQLObject(name): with a name, a clone of the connection the application keeps
@@ -24,9 +28,7 @@
 // - ReservedCreator(): null.
 //
 // The other kinds get their creator together with their product, each as one more virtual
-// operation here, so that no caller changes when they come: field information
-// (CreateFieldInformation), criteria (CreateSearchCriteria, CreateSortCriteria), the login
-// dialog (CreateLoginDialog), the other definitions, field links, views and the entry control of
+// operation here, so that no caller changes when they come: the login dialog (CreateLoginDialog), the other definitions, field links, views and the entry control of
 // the views and forms (CreateEntryDefinition ... CreateEntryControl, CreateEntryView,
 // CreateListView, CreateChildListView, CreateReportSelectDialog, CreateResizeObject ...),
 // and the controls (CreateGridBox, CreateEditGrid ... CreateRichEdit).
@@ -36,9 +38,13 @@
 #include "base/collections.h"
 #include "base/cstring.h"
 #include "base/object.h"
+#include "base/textorid.h"
 #include "base/wintypes.h"
 
 class CSQLObject;
+class CFieldInformation;
+class CSearchCriteria;
+class CSortCriteria;
 class CSuperPersistentObject;
 class CControl;
 class CEntryFieldDefinition;
@@ -53,6 +59,7 @@ public:
     CObjectFactory() = default;
     ~CObjectFactory() override = default;
 
+    virtual CFieldInformation* CreateFieldInformation();
     virtual CSuperPersistentObject* CreateSuperPersistentObject(WORD definitionId);
     virtual CSQLObject* CreateSQLObject(LPCTSTR connectionName);
     virtual BOOL GetLogicalValues(UINT logicalTypeId, CStringArray* values, CStringArray* texts);
@@ -61,6 +68,9 @@ public:
     virtual CTraceDlg* CreateTraceDialog(LPCTSTR text, CWnd* parent);
     virtual CObject* ReservedCreator();
     virtual CEntryFieldDefinition* CreateEntryFieldDefinition(UINT fieldId);
+    virtual CSearchCriteria* CreateSearchCriteria(CFieldInformation* field, int fieldType, BOOL required,
+                                                  const orv::TextOrId& text);
+    virtual CSortCriteria* CreateSortCriteria(CFieldInformation* field, int fieldType, const orv::TextOrId& text);
 
 protected:
     // The clone of the application's connection of that name; null when none is registered.

@@ -62,3 +62,17 @@ CSuperPersistentObject* CSuperPersistentObject::CopyFrom(const CSuperPersistentO
     SetRawTableName(source.GetRawTableName());
     return this;
 }
+
+BOOL CSuperPersistentObject::GetTableName(CString& name) const {
+    name = GetRawTableName();
+    if (m_quoteIdentifiers) {
+        name = m_quoteString + name + m_quoteString;
+        name.Replace(L".", m_quoteString + L"." + m_quoteString);
+    }
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::CallSQLObjectHook() {
+    CSQLObject* sql = GetSQLObject();
+    return sql ? sql->ReservedStatementHook() : FALSE;
+}

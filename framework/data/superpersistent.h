@@ -22,6 +22,18 @@
 //   makes none. The caller owns it.
 // - CopyFrom(source): takes over the source's connection name, definition id and table name
 //   (not its SQL object: the copy makes its own); returns this object.
+// What the row's field information asks of its owner (fieldinfo.h):
+// - SetTableAlias(text) / GetTableAlias(out): the table's alias in generated SQL (empty until
+//   set); GetTableAlias answers TRUE.
+// - GetTableName(out): the table name for SQL: the raw name, and with quoted identifiers on,
+//   q + name + q with every "." turned into q + "." + q (each part of a schema-qualified name
+//   quoted), q being the quote string.
+// - SetQuoteIdentifiers / UsesQuoteIdentifiers: whether identifiers are quoted (off);
+//   SetQuoteString / GetQuoteString: the identifier quote (the double-quote character).
+// - SetLiteralAffixes / GetLiteralAffixes: texts put before and after character literals
+//   (a Unicode literal prefix, for example); empty.
+// - CallSQLObjectHook: the SQL object's ReservedStatementHook (the object is made on first
+//   need); 0 without one.
 #pragma once
 
 #include "base/cstring.h"
@@ -48,11 +60,39 @@ public:
     virtual CSuperPersistentObject* CloneRecord();
     virtual CSuperPersistentObject* CopyFrom(const CSuperPersistentObject& source);
 
+    virtual BOOL SetTableAlias(LPCTSTR alias) {
+        m_tableAlias = alias;
+        return TRUE;
+    }
+    virtual BOOL GetTableAlias(CString& alias) const {
+        alias = m_tableAlias;
+        return TRUE;
+    }
+    virtual BOOL GetTableName(CString& name) const;
+    virtual void SetQuoteIdentifiers(BOOL on) { m_quoteIdentifiers = on; }
+    virtual BOOL UsesQuoteIdentifiers() const { return m_quoteIdentifiers; }
+    virtual void SetQuoteString(LPCTSTR quote) { m_quoteString = quote; }
+    virtual void GetQuoteString(CString& quote) const { quote = m_quoteString; }
+    virtual void GetLiteralAffixes(CString& prefix, CString& suffix) const {
+        prefix = m_literalPrefix;
+        suffix = m_literalSuffix;
+    }
+    virtual void SetLiteralAffixes(LPCTSTR prefix, LPCTSTR suffix) {
+        m_literalPrefix = prefix;
+        m_literalSuffix = suffix;
+    }
+    virtual BOOL CallSQLObjectHook();
+
 protected:
     WORD m_definitionId = 0;
     CString m_tableName;
     CString m_connectionName;
     CSQLObject* m_sqlObject = nullptr;
+    CString m_tableAlias;
+    BOOL m_quoteIdentifiers = FALSE;
+    CString m_quoteString{L"\""};
+    CString m_literalPrefix;
+    CString m_literalSuffix;
 
 private:
     CSuperPersistentObject(const CSuperPersistentObject&) = delete;

@@ -1,0 +1,3 @@
+#include "framework/data/dbpermissions.h"
+
+IMPLEMENT_DYNAMIC(CDBPermissionsObject, CObject)

@@ -1,0 +1,681 @@
+#include "framework/data/fieldinfo.h"
+
+#include <charconv>
+#include <cwctype>
+#include <memory>
+#include <string>
+
+#include "base/exceptions.h"
+#include "framework/core/datemask.h"
+#include "framework/core/objectfactory.h"
+#include "framework/core/strhelpers.h"
+#include "framework/core/superapp.h"
+#include "framework/core/utilities.h"
+#include "framework/data/odbcobject.h"
+#include "framework/data/sqlobject.h"
+#include "framework/data/superpersistent.h"
+
+IMPLEMENT_DYNAMIC(CFieldInformation, CDBPermissionsObject)
+IMPLEMENT_DYNAMIC(CODBCFieldInformation, CFieldInformation)
+
+namespace {
+
+// Longest long text written as a literal; longer ones travel as a parameter.
+constexpr int kMaxLiteralLength = 500;
+// Long text above this size is held in the long-value buffer.
+constexpr UINT kMaxInlineLongText = 0x7FFF;
+
+BOOL LoadNameText(UINT id, CString& text) {
+    if (CSuperApp* app = GetSuperApp()) return app->LoadMessageText(text, id);
+    return text.LoadString(id);
+}
+
+bool IsCharacterType(UINT type) { return type == DBFT_CHAR || type == DBFT_VARCHAR || type == DBFT_BLOBVARCHAR; }
+
+bool Contains(const CString& text, LPCTSTR part) { return FindNoCase(text, part) >= 0; }
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+// The number a text holds when the whole text (blanks around it allowed) is one.
+bool ParseNumber(const CString& text, double& value) {
+    if (!IsSqlNumberText(text)) return false;
+    std::string narrow;
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (!IsBlank(text[i]) && text[i] != L'+') narrow += static_cast<char>(text[i]);
+    auto result = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value);
+    return result.ec == std::errc() && result.ptr == narrow.data() + narrow.size();
+}
+
+bool SameEmptiness(const CString& a, const CString& b) { return a.IsEmpty() == b.IsEmpty(); }
+
+}  // namespace
+
+BOOL IsSqlNumberText(LPCTSTR text) {
+    if (!text) return FALSE;
+    const wchar_t* p = text;
+    while (IsBlank(*p)) ++p;
+    if (*p == L'+' || *p == L'-') ++p;
+    int digits = 0;
+    while (*p >= L'0' && *p <= L'9') ++p, ++digits;
+    if (*p == L'.') {
+        ++p;
+        while (*p >= L'0' && *p <= L'9') ++p, ++digits;
+    }
+    if (digits == 0) return FALSE;
+    if (*p == L'e' || *p == L'E') {
+        ++p;
+        if (*p == L'+' || *p == L'-') ++p;
+        int exponentDigits = 0;
+        while (*p >= L'0' && *p <= L'9') ++p, ++exponentDigits;
+        if (exponentDigits == 0) return FALSE;
+    }
+    while (IsBlank(*p)) ++p;
+    return *p == L'\0';
+}
+
+BOOL IsSqlHexText(LPCTSTR text) {
+    if (!text) return FALSE;
+    const wchar_t* p = text;
+    if (p[0] == L'0' && p[1] == L'x') p += 2;
+    if (!*p) return FALSE;
+    for (; *p; ++p)
+        if (!std::iswxdigit(static_cast<wint_t>(*p)) || *p > 0x7F) return FALSE;
+    return TRUE;
+}
+
+CFieldInformation::CFieldInformation() { m_permissions = DBRIGHT_ALL; }
+
+CFieldInformation::~CFieldInformation() = default;
+
+// ---- attributes ------------------------------------------------------------------------
+
+void CFieldInformation::SetAttributes(UINT tableId, UINT columnId, UINT type, UINT size, BOOL required,
+                                      BOOL primaryKey, UINT relationId, UINT foreignTableId, UINT foreignColumnId) {
+    m_tableId = tableId;
+    m_columnId = columnId;
+    m_type = type;
+    m_size = size;
+    m_required = required;
+    m_primaryKey = primaryKey;
+    m_relationId = relationId;
+    m_foreignTableId = foreignTableId;
+    m_foreignColumnId = foreignColumnId;
+}
+
+void CFieldInformation::GetAttributes(UINT& tableId, UINT& columnId, UINT& type, UINT& size, BOOL& required,
+                                      BOOL& primaryKey, UINT& relationId, UINT& foreignTableId,
+                                      UINT& foreignColumnId) const {
+    tableId = GetTableId();
+    columnId = GetColumnId();
+    type = GetType();
+    size = GetSize();
+    required = IsRequired();
+    primaryKey = IsPrimaryKey();
+    relationId = GetRelationId();
+    foreignTableId = GetForeignTableId();
+    foreignColumnId = m_foreignColumnId;
+}
+
+UINT CFieldInformation::GetForeignColumnId() const {
+    if (m_foreignColumnId != 0 || !IsForeignKey()) return m_foreignColumnId;
+    return m_columnId;
+}
+
+void CFieldInformation::GetOwnerAlias(CString& alias) const {
+    alias.Empty();
+    if (m_owner) m_owner->GetTableAlias(alias);
+}
+
+void CFieldInformation::GetOwnerTableName(CString& name) const {
+    name.Empty();
+    if (m_owner) m_owner->GetTableName(name);
+}
+
+// ---- typed values ------------------------------------------------------------------------
+
+CString CFieldInformation::FormatTimeText(const CTime& time) const {
+    CString text;
+    FormatCTime(time, text, "%H:%M:%S");
+    if (m_type == DBFT_SMALLTIME || m_type == DBFT_SMALLDATETIME) {
+        const int last = text.ReverseFind(L':');
+        if (last >= 0) text.Truncate(last);
+    }
+    return text;
+}
+
+CString CFieldInformation::FormatDateTimeText(const CDate& date, const CTime& time) const {
+    return date.GetValueString() + L" " + FormatTimeText(time);
+}
+
+CString CFieldInformation::FormatTypedText(const CString& value) const {
+    CString text(value);
+    if (m_type == DBFT_CHAR) TrimTrailingSpaces(text);
+    return text;
+}
+
+void CFieldInformation::SetLongValue(long value) { m_value.Format(L"%ld", value); }
+void CFieldInformation::SetCharValue(WCHAR value) { m_value = CString(value, 1); }
+void CFieldInformation::SetDoubleValue(double value, short decimals) { DoubleToString(m_value, value, decimals); }
+void CFieldInformation::SetDateTimeValue(const CDateTime& value) {
+    m_value = FormatDateTimeText(value.GetDate(), value.GetTimeOfDay());
+}
+void CFieldInformation::SetDateTimeValue(const CDate& date, const CTime& time) {
+    m_value = FormatDateTimeText(date, time);
+}
+void CFieldInformation::SetTimeValue(const CTime& time) { m_value = FormatTimeText(time); }
+void CFieldInformation::SetDateValue(const CDate& date) { m_value = date.GetValueString(); }
+void CFieldInformation::SetValue(const CString& value) { m_value = FormatTypedText(value); }
+void CFieldInformation::SetValue(LPCTSTR value) { m_value = FormatTypedText(CString(value)); }
+
+void CFieldInformation::SetNewLongValue(long value) { m_newValue.Format(L"%ld", value); }
+void CFieldInformation::SetNewCharValue(WCHAR value) { m_newValue = CString(value, 1); }
+void CFieldInformation::SetNewDoubleValue(double value, short decimals) {
+    DoubleToString(m_newValue, value, decimals);
+}
+void CFieldInformation::SetNewDateTimeValue(const CDateTime& value) {
+    m_newValue = FormatDateTimeText(value.GetDate(), value.GetTimeOfDay());
+}
+void CFieldInformation::SetNewDateTimeValue(const CDate& date, const CTime& time) {
+    m_newValue = FormatDateTimeText(date, time);
+}
+void CFieldInformation::SetNewTimeValue(const CTime& time) { m_newValue = FormatTimeText(time); }
+void CFieldInformation::SetNewDateValue(const CDate& date) { m_newValue = date.GetValueString(); }
+void CFieldInformation::SetNewValue(const CString& value) { m_newValue = FormatTypedText(value); }
+void CFieldInformation::SetNewValue(LPCTSTR value) { m_newValue = FormatTypedText(CString(value)); }
+
+BOOL CFieldInformation::ReadLong(const CString& text, int& value) {
+    value = text.IsEmpty() ? 0 : LeadingNumber(text);
+    return TRUE;
+}
+
+BOOL CFieldInformation::ReadChar(const CString& text, WCHAR& value) {
+    if (text.IsEmpty()) return FALSE;
+    value = text[0];
+    return TRUE;
+}
+
+BOOL CFieldInformation::ReadDouble(const CString& text, double& value) {
+    if (text.IsEmpty()) {
+        value = 0.0;
+        return TRUE;
+    }
+    double number = 0.0;
+    value = ParseNumber(text, number) ? number : std::wcstod(text, nullptr);
+    return TRUE;
+}
+
+BOOL CFieldInformation::ReadTime(const CString& text, CTime& time) {
+    int hour = -1, minute = -1, second = -1;
+    SplitTimeText(text, hour, minute, second);
+    if (hour < 0 || minute < 0) return FALSE;
+    if (second < 0) second = 0;
+    if (hour > 23 || minute > 59 || second > 59) AtlThrow(E_FAIL);
+    time = CTime(1980, 1, 1, hour, minute, second);
+    return TRUE;
+}
+
+BOOL CFieldInformation::ReadDate(const CString& text, CDate& date) {
+    if (text.GetLength() < 8) return FALSE;
+    if (LeadingNumber(text.Left(4)) == 0 || LeadingNumber(text.Mid(4, 2)) == 0 ||
+        LeadingNumber(text.Mid(6, 2)) == 0)
+        return FALSE;
+    date.SetValueString(text);
+    return TRUE;
+}
+
+BOOL CFieldInformation::SplitDateTime(const CString& text, CDate& date, CTime& time) {
+    const int blank = text.Find(L' ');
+    if (blank < 1 || blank + 1 >= text.GetLength()) return FALSE;
+    CDate readDate;
+    CTime readTime;
+    if (!ReadDate(text.Left(blank), readDate) || !ReadTime(text.Mid(blank + 1), readTime)) return FALSE;
+    date = readDate;
+    time = readTime;
+    return TRUE;
+}
+
+BOOL CFieldInformation::ReadDateTime(const CString& text, CDateTime& value) {
+    CDateTime result;
+    CDate date;
+    CTime time = result.GetTimeOfDay();
+    if (!SplitDateTime(text, date, time)) return FALSE;
+    result.SetDate(date);
+    result.SetTimeOfDay(time);
+    value = result;
+    return TRUE;
+}
+
+BOOL CFieldInformation::IsValueUnchanged() const {
+    const CString& a = m_value;
+    const CString& b = m_newValue;
+    const bool sameText = a.GetLength() == b.GetLength() && a.Compare(b) == 0;
+    switch (m_type) {
+    case DBFT_INT:
+    case DBFT_SMALLINT:
+        return SameEmptiness(a, b) && LeadingNumber(a) == LeadingNumber(b);
+    case DBFT_DOUBLE:
+    case DBFT_FLOAT: {
+        if (a.IsEmpty() && b.IsEmpty()) return TRUE;
+        double x = 0, y = 0;
+        return SameEmptiness(a, b) && ParseNumber(a, x) && ParseNumber(b, y) && x == y;
+    }
+    case DBFT_BLOBVARCHAR:
+        return UsesBlob() ? !m_modified : sameText;
+    case DBFT_BLOBBINARY:
+        return !m_modified;
+    case DBFT_DATE:
+    case DBFT_TIME:
+    case DBFT_SMALLTIME:
+    case DBFT_DATETIME:
+    case DBFT_SMALLDATETIME: {
+        if (!SameEmptiness(a, b)) return FALSE;
+        if (a.IsEmpty()) return TRUE;
+        // Values that do not read as their type compare as texts.
+        try {
+            if (m_type == DBFT_DATE) {
+                CDate x, y;
+                if (ReadDate(a, x) && ReadDate(b, y)) return x == y;
+            } else if (m_type == DBFT_TIME || m_type == DBFT_SMALLTIME) {
+                CTime x, y;
+                if (ReadTime(a, x) && ReadTime(b, y)) return x == y;
+            } else {
+                CDate dx, dy;
+                CTime tx, ty;
+                if (SplitDateTime(a, dx, tx) && SplitDateTime(b, dy, ty)) return dx == dy && tx == ty;
+            }
+        } catch (...) {
+        }
+        return sameText;
+    }
+    case DBFT_UNKNOWN:
+    case DBFT_CHAR:
+    case DBFT_VARCHAR:
+    case DBFT_TIMESTAMP:
+        return sameText;
+    default:
+        return TRUE;
+    }
+}
+
+BOOL CFieldInformation::AcceptNewValue() {
+    m_value = m_newValue;
+    m_modified = FALSE;
+    return TRUE;
+}
+
+BOOL CFieldInformation::ResetNewValue() {
+    m_newValue = m_value;
+    m_modified = FALSE;
+    return TRUE;
+}
+
+BOOL CFieldInformation::IsQuotedType() const { return m_type > DBFT_FLOAT && m_type != DBFT_BLOBBINARY; }
+
+BOOL CFieldInformation::IsLongData() const { return IsLongDataType(static_cast<int>(m_type)); }
+
+BOOL CFieldInformation::UsesBlob() const {
+    return m_type == DBFT_BLOBBINARY || (m_type == DBFT_BLOBVARCHAR && m_size > kMaxInlineLongText);
+}
+
+BOOL CFieldInformation::NeedsParameter() const {
+    if (!IsLongData()) return FALSE;
+    if (UsesBlob()) return m_blob.GetSize() > 1;
+    return m_newValue.GetLength() > kMaxLiteralLength;
+}
+
+void CFieldInformation::Clear() {
+    m_value.Empty();
+    m_newValue.Empty();
+    while (m_blob.GetLockedPointer() && !m_blob.Unlock()) {
+    }
+    m_blob.Free();
+    m_modified = FALSE;
+}
+
+// ---- names ------------------------------------------------------------------------------
+
+BOOL CFieldInformation::GetColumnName(CString& name, UINT stringId) const {
+    if (stringId != 0) {
+        if (!LoadNameText(stringId, name)) return FALSE;
+    } else if (m_name.IsEmpty()) {
+        if (!LoadNameText(m_columnId, name)) return FALSE;
+    } else {
+        name = m_name;
+    }
+    if (!m_namePrefix.IsEmpty() || !m_nameSuffix.IsEmpty()) name = m_namePrefix + name + m_nameSuffix;
+    return TRUE;
+}
+
+void CFieldInformation::QuoteColumnName(CString& name, LPCTSTR alias) const {
+    if (!m_owner || !m_owner->UsesQuoteIdentifiers()) return;
+    CString quote;
+    m_owner->GetQuoteString(quote);
+    name = quote + name + quote;
+    const CString prefix(alias);
+    if (!prefix.IsEmpty()) {
+        name.Replace(prefix, L"");
+        name = prefix + name;
+    }
+}
+
+void CFieldInformation::EscapeQuotes(CString& text) const {
+    text.Replace(L"'", L"''");
+    // A server that reads "\" as an escape would otherwise let a trailing "\" swallow the
+    // closing quote.
+    if (m_owner) {
+        if (auto* odbc = dynamic_cast<CODBCObject*>(m_owner->GetSQLObject()); odbc && odbc->UsesBackslashEscapes())
+            text.Replace(L"\\", L"\\\\");
+    }
+}
+
+BOOL CFieldInformation::NotifyOwner() { return m_owner ? m_owner->CallSQLObjectHook() : FALSE; }
+
+BOOL CFieldInformation::GetPrefixedName(CString& out, LPCTSTR alias) const {
+    CString prefix(alias);
+    if (!prefix.IsEmpty()) prefix += L".";
+    CString name;
+    if (!GetColumnName(name, 0)) return FALSE;
+    out = prefix + name;
+    QuoteColumnName(out, prefix);
+    return TRUE;
+}
+
+// ---- fragments ------------------------------------------------------------------------
+
+bool CFieldInformation::HasLiteralQuotes() const { return IsQuotedType() && m_type != DBFT_TIMESTAMP; }
+
+void CFieldInformation::PrepareOperand(CString& operand, CString& quote, BOOL hexRule) const {
+    if (HasLiteralQuotes()) {
+        quote = L"'";
+        EscapeQuotes(operand);
+        return;
+    }
+    quote.Empty();
+    if (hexRule && m_type == DBFT_TIMESTAMP && operand.GetLength() > 3 && operand.Find(L"0x") < 0)
+        operand = L"0x" + operand;
+}
+
+BOOL CFieldInformation::IsWellFormedUnquoted(const CString& value) const {
+    if (HasLiteralQuotes() || value.IsEmpty()) return TRUE;
+    if (m_type == DBFT_TIMESTAMP || m_type == DBFT_BLOBBINARY) return IsSqlHexText(value);
+    return IsSqlNumberText(value);
+}
+
+BOOL CFieldInformation::GetSelectColumn(CString& out, LPCTSTR alias) {
+    CString name;
+    if (!GetColumnName(name, 0)) return FALSE;
+    if (HasPermission(DBRIGHT_SELECT)) {
+        if (!GetPrefixedName(out, alias)) return FALSE;
+    } else {
+        QuoteColumnName(name, L"");
+        out = L"NULL as " + name;
+    }
+    return FinishSelectColumn(out);
+}
+
+BOOL CFieldInformation::GetCondition(CString& out, LPCTSTR alias, LPCTSTR op, BOOL useValue) {
+    CString oper = (op && *op) ? CString(op) : CString(L"=");
+    const CString& value = useValue ? m_value : m_newValue;
+    CString operand(value);
+    const bool difference = oper.CompareNoCase(L"DIFFERENCE") == 0;
+    if (operand.GetLength() <= 2 && difference) {
+        oper = L"LIKE";
+        if (!operand.IsEmpty() && operand[0] != L'%') operand = L"%" + operand;
+    }
+    CString quote;
+    PrepareOperand(operand, quote);
+    if (Contains(oper, L"LIKE")) {
+        operand += L"%";
+    } else if (Contains(oper, L"IS")) {
+        operand.Empty();
+        quote.Empty();
+    }
+    if (operand.IsEmpty()) {
+        quote.Empty();
+        if (!Contains(oper, L"IS")) {
+            // An empty operand asks for NULL; "not equal to empty" asks for a value.
+            CString trimmed(oper);
+            trimmed.Trim();
+            oper = (trimmed == L"<>" || trimmed == L"!=") ? L" IS NOT " : L" IS ";
+            operand = L"NULL";
+        }
+    } else if (!IsWellFormedUnquoted(value)) {
+        return FALSE;
+    }
+    if (!GetPrefixedName(out, alias)) return FALSE;
+    CString closing;
+    if (!oper.IsEmpty() && !std::iswalpha(static_cast<wint_t>(oper[0]))) {
+        out += oper;
+    } else if (oper.CompareNoCase(L"DIFFERENCE") != 0) {
+        out += L" " + oper + L" ";
+    } else {
+        out = L"DIFFERENCE(" + out + L",";
+        closing = L")>3";
+    }
+    CString literal = quote + operand + quote;
+    if (!FormatSqlLiteral(literal)) return FALSE;
+    out += literal + closing;
+    return TRUE;
+}
+
+BOOL CFieldInformation::GetAssignment(CString& out, BOOL useValue) {
+    if (m_notStored) return FALSE;
+    const CString& value = useValue ? m_value : m_newValue;
+    CString literal;
+    bool isNull = false;
+    if (NeedsParameter()) {
+        literal = L"?";
+    } else if (value.IsEmpty()) {
+        if (m_required && IsCharacterType(m_type)) {
+            literal = L"''";
+        } else {
+            literal = L"NULL";
+            isNull = true;
+        }
+    } else {
+        if (!IsWellFormedUnquoted(value)) return FALSE;
+        CString operand(value), quote;
+        PrepareOperand(operand, quote);
+        literal = quote + operand + quote;
+    }
+    CString name;
+    if (!GetColumnName(name, 0)) return FALSE;
+    if (!isNull && !FormatSqlLiteral(literal)) return FALSE;
+    QuoteColumnName(name, L"");
+    out = name + L"=" + literal;
+    return TRUE;
+}
+
+BOOL CFieldInformation::GetInsertPair(CString& name, CString& literal, BOOL useValue) {
+    if (m_notStored) return FALSE;
+    const CString& value = useValue ? m_value : m_newValue;
+    if (IsLongData() && NeedsParameter()) {
+        literal = L"?";
+    } else if (value.IsEmpty()) {
+        if (!(m_required && IsCharacterType(m_type))) return FALSE;
+        literal = L"''";
+    } else {
+        if (!IsWellFormedUnquoted(value)) return FALSE;
+        CString operand(value), quote;
+        PrepareOperand(operand, quote);
+        literal = quote + operand + quote;
+    }
+    if (!GetColumnName(name, 0)) return FALSE;
+    QuoteColumnName(name, L"");
+    return FormatSqlLiteral(literal);
+}
+
+BOOL CFieldInformation::GetJoinCondition(CString& out, LPCTSTR ownAlias, LPCTSTR foreignAlias, BOOL forceInner) {
+    if (!IsForeignKey()) return FALSE;
+    CString ownSide(ownAlias);
+    if (ownSide.IsEmpty()) {
+        if (m_owner)
+            m_owner->GetTableAlias(ownSide);
+        else if (!GetColumnName(ownSide, m_tableId))
+            return FALSE;
+    }
+    ownSide += L".";
+    CString foreignSide(foreignAlias);
+    if (foreignSide.IsEmpty() && !GetColumnName(foreignSide, m_foreignTableId)) return FALSE;
+    foreignSide += L".";
+    CString ownColumn, foreignColumn;
+    if (!GetColumnName(ownColumn, 0)) return FALSE;
+    if (!GetColumnName(foreignColumn, m_foreignColumnId)) return FALSE;
+    CString oper = L"=";
+    CString outerOperator;
+    if (!m_required && !forceInner && GetOuterJoinOperator(outerOperator)) oper = outerOperator;
+    CString own = ownSide + ownColumn;
+    QuoteColumnName(own, ownSide);
+    CString foreign = foreignSide + foreignColumn;
+    QuoteColumnName(foreign, foreignSide);
+    out = own + oper + foreign;
+    return TRUE;
+}
+
+BOOL CFieldInformation::GetExtraJoinCondition(CString&, LPCTSTR, LPCTSTR, BOOL) { return FALSE; }
+
+BOOL CFieldInformation::GetFixedListCondition(CString&) { return FALSE; }
+
+BOOL CFieldInformation::GetOrderByColumn(CString& out, LPCTSTR alias, BOOL ascending) {
+    if (!GetPrefixedName(out, alias)) return FALSE;
+    if (!ascending) out += L" DESC";
+    return TRUE;
+}
+
+BOOL CFieldInformation::FinishSelectColumn(CString&) { return TRUE; }
+
+BOOL CFieldInformation::FormatSqlLiteral(CString& literal) {
+    if (!literal.IsEmpty() && literal[0] == L'\'' && IsCharacterType(m_type) && m_owner) {
+        CString prefix, suffix;
+        m_owner->GetLiteralAffixes(prefix, suffix);
+        if (!prefix.IsEmpty() || !suffix.IsEmpty()) literal = prefix + literal + suffix;
+    }
+    return TRUE;
+}
+
+BOOL CFieldInformation::GetOuterJoinOperator(CString& op) {
+    op.Empty();
+    return FALSE;
+}
+
+BOOL CFieldInformation::GetSqlValueText(CString& name, CString& literal) {
+    if (IsLongData() && NeedsParameter()) {
+        literal = L"?";
+    } else if (m_newValue.IsEmpty()) {
+        literal = L"NULL";
+    } else if (IsQuotedType() || m_type == DBFT_TIMESTAMP) {
+        CString operand(m_newValue);
+        EscapeQuotes(operand);
+        literal = L"'" + operand + L"'";
+    } else {
+        if (!IsWellFormedUnquoted(m_newValue)) return FALSE;
+        literal = m_newValue;
+    }
+    name = m_name;
+    return FormatSqlLiteral(literal);
+}
+
+// ---- new key ------------------------------------------------------------------------
+
+BOOL CFieldInformation::GetNewKeyValue(CString& key) {
+    if (m_notStored || !m_owner) return FALSE;
+    CString query;
+    const bool maxForm = m_type != DBFT_VARCHAR;
+    if (!maxForm) {
+        query = L"SELECT NEWID()";
+    } else {
+        CString name;
+        if (!GetColumnName(name, 0)) return FALSE;
+        QuoteColumnName(name, L"");
+        CString table;
+        m_owner->GetTableName(table);
+        query = L"SELECT (MAX(%FLD) + 1) FROM %TABLE";
+        query.Replace(L"%FLD", name);
+        query.Replace(L"%TABLE", table);
+    }
+    CSQLObject* sql = m_owner->GetSQLObject();
+    if (!sql) return FALSE;
+    std::unique_ptr<CSQLObject> statement(sql->Clone());
+    if (!statement) return FALSE;
+    CString result;
+    if (!statement->ExecDirect(query) || !statement->FetchNext() || !statement->GetColumnText(1, result, DBFT_VARCHAR))
+        return FALSE;
+    if (maxForm && (result.IsEmpty() || LeadingNumber(result) == 0)) result = L"1";
+    key = result;
+    return TRUE;
+}
+
+// ---- copies ------------------------------------------------------------------------------
+
+void CFieldInformation::CopyFrom(const CFieldInformation& other) {
+    if (&other == this) return;
+    CopyPermissions(other);
+    UINT tableId, columnId, type, size, relationId, foreignTableId, foreignColumnId;
+    BOOL required, primaryKey;
+    other.GetAttributes(tableId, columnId, type, size, required, primaryKey, relationId, foreignTableId,
+                        foreignColumnId);
+    SetAttributes(tableId, columnId, type, size, required, primaryKey, relationId, foreignTableId, foreignColumnId);
+    m_value = other.m_value;
+    m_newValue = other.m_newValue;
+    m_newKeyOnInsert = other.IsNewKeyOnInsert();
+    m_notStored = other.IsNotStored();
+    m_owner = nullptr;
+    CString name;
+    other.GetColumnName(name, 0);
+    m_name = name;
+}
+
+CFieldInformation* CFieldInformation::Clone() const {
+    CSuperApp* app = GetSuperApp();
+    CObjectFactory* factory = app ? app->GetObjectFactory() : nullptr;
+    if (!factory) return nullptr;
+    CFieldInformation* copy = factory->CreateFieldInformation();
+    if (copy) copy->CopyFrom(*this);
+    return copy;
+}
+
+// ---- CODBCFieldInformation -----------------------------------------------------------------
+
+BOOL CODBCFieldInformation::FormatSqlLiteral(CString& literal) {
+    if (!CFieldInformation::FormatSqlLiteral(literal)) return FALSE;
+    if (literal.IsEmpty() || literal[0] != L'\'') return TRUE;
+    CString inner(literal);
+    inner.Trim(L'\'');
+    switch (m_type) {
+    case DBFT_DATE: {
+        // A text that is no date value would be formatted as some other date.
+        CDate checked;
+        if (!ReadDate(inner, checked)) return FALSE;
+        const CString date = FormatDateValue(inner, CString(L"YYYY-MM-DD"));
+        if (date.IsEmpty()) return FALSE;
+        literal = L"{d '%VALUE'}";
+        literal.Replace(L"%VALUE", date);
+        return TRUE;
+    }
+    case DBFT_TIME:
+    case DBFT_SMALLTIME:
+        if (inner.GetLength() < 5) return FALSE;
+        if (inner.GetLength() == 5) inner += L":00";
+        literal = L"{t '%VALUE'}";
+        literal.Replace(L"%VALUE", inner);
+        return TRUE;
+    case DBFT_DATETIME:
+    case DBFT_SMALLDATETIME: {
+        CDateTime value;
+        value.SetDate(CDate(1980, 1, 1));
+        value.SetValueString(inner);
+        CString text;
+        if (!value.FormatWithMask(text, CString(L"YYYY-MM-DD HH:NN:SS"), FALSE)) return FALSE;
+        literal = L"{ts '%VALUE'}";
+        literal.Replace(L"%VALUE", text);
+        return TRUE;
+    }
+    default:
+        return TRUE;
+    }
+}
+
+BOOL CODBCFieldInformation::GetOuterJoinOperator(CString& op) {
+    op = L"*=";
+    return TRUE;
+}
