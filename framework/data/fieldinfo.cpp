@@ -326,8 +326,7 @@ BOOL CFieldInformation::NeedsParameter() const {
 void CFieldInformation::Clear() {
     m_value.Empty();
     m_newValue.Empty();
-    while (m_blob.GetLockedPointer() && !m_blob.Unlock()) {
-    }
+    m_blob.Unlock();
     m_blob.Free();
     m_modified = FALSE;
 }
