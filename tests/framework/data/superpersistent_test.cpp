@@ -12,7 +12,7 @@
 #include "framework/data/dbprogress.h"
 #include "framework/data/superpersistent.h"
 #include "framework/views/mainview.h"
-#include "odbc_test_env.h"
+#include "sqlite_connection.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -20,15 +20,8 @@ namespace {
 class PersistentOnSqlite : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string name = "persist" + std::to_string(++counter_);
-        orvtest::AddSqliteDsn(name);
         m_app = std::make_unique<COVApp>(L"PersistTest");
-        auto* connection = new CODBCObject();
-        CString error;
-        ASSERT_TRUE(connection->ConnectDataSource(CString(std::wstring(name.begin(), name.end()).c_str()), L"", L"",
-                                                  nullptr, 5, FALSE, &error, FALSE))
-            << error.GetString();
-        ASSERT_TRUE(m_app->RegisterConnection(L"D_CONNECT", connection));
+        ASSERT_TRUE(orvtest::RegisterSqliteConnection(*m_app, "persist" + std::to_string(++counter_)));
         orv::MessageBoxSink::Reset();
     }
     void TearDown() override {

@@ -9,22 +9,15 @@
 #include "framework/data/fieldinfo.h"
 #include "framework/data/odbcobject.h"
 #include "framework/data/superpersistent.h"
-#include "odbc_test_env.h"
+#include "sqlite_connection.h"
 
 namespace {
 
 class NewKeyOnSqlite : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string name = "newkey" + std::to_string(++counter_);
-        orvtest::AddSqliteDsn(name);
         m_app = std::make_unique<COVApp>(L"NewKeyTest");
-        auto* connection = new CODBCObject();
-        CString error;
-        ASSERT_TRUE(connection->ConnectDataSource(CString(std::wstring(name.begin(), name.end()).c_str()), L"", L"",
-                                                  nullptr, 5, FALSE, &error, FALSE))
-            << error.GetString();
-        ASSERT_TRUE(m_app->RegisterConnection(L"D_CONNECT", connection));
+        ASSERT_TRUE(orvtest::RegisterSqliteConnection(*m_app, "newkey" + std::to_string(++counter_)));
         m_owner.SetRawTableName(L"Contacts");
         CSQLObject* sql = m_owner.GetSQLObject();
         ASSERT_NE(sql, nullptr);
