@@ -401,11 +401,12 @@ BOOL CFieldInformation::IsWellFormedUnquoted(const CString& value) const {
 }
 
 BOOL CFieldInformation::GetSelectColumn(CString& out, LPCTSTR alias) {
-    CString name;
-    if (!GetColumnName(name, 0)) return FALSE;
     if (HasPermission(DBRIGHT_SELECT)) {
         if (!GetPrefixedName(out, alias)) return FALSE;
     } else {
+        // Without the read right the column keeps its place in the result and yields NULL.
+        CString name;
+        if (!GetColumnName(name, 0)) return FALSE;
         QuoteColumnName(name, L"");
         out = L"NULL as " + name;
     }
