@@ -1,10 +1,20 @@
 #include "framework/data/superpersistent.h"
 
-#include "framework/core/objectfactory.h"
-#include "framework/core/superapp.h"
-#include "framework/data/sqlobject.h"
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
 
-IMPLEMENT_DYNAMIC(CSuperPersistentObject, CObject)
+#include "base/textconv.h"
+#include "framework/core/objectfactory.h"
+#include "framework/core/strhelpers.h"
+#include "framework/core/superapp.h"
+#include "framework/core/utilities.h"
+#include "framework/data/blob.h"
+#include "framework/data/fieldinfo.h"
+#include "framework/data/odbcapi.h"
+
+IMPLEMENT_DYNAMIC(CSuperPersistentObject, CPersistentObject)
 
 namespace {
 
@@ -13,39 +23,804 @@ CObjectFactory* Factory() {
     return app ? app->GetObjectFactory() : nullptr;
 }
 
+// Long text fields above this size keep their value in the long-value buffer.
+constexpr UINT kLongTextInRecord = 32767;
+
+// A long value that travels at execution time ("?" in the statement).
+bool TravelsAsParameter(const CFieldInformation* field) { return field->IsLongData() && field->NeedsParameter(); }
+
 }  // namespace
 
-CSuperPersistentObject::CSuperPersistentObject() : m_connectionName(L"D_CONNECT") {}
-
-CSuperPersistentObject::~CSuperPersistentObject() { delete m_sqlObject; }
-
-BOOL CSuperPersistentObject::SetConnectionName(const CString& name) {
-    if (name == m_connectionName) return TRUE;
-    if (!ReleaseSQLObject()) return FALSE;
-    m_connectionName = name;
-    return TRUE;
+CSuperPersistentObject::CSuperPersistentObject() {
+    m_dataCallback = &SupplyLongData;
+    m_dataContext = &m_longParameters;
+    m_mailAllowed = TRUE;
 }
 
-CSQLObject* CSuperPersistentObject::GetSQLObject() {
-    if (!m_sqlObject) {
-        if (CObjectFactory* factory = Factory()) m_sqlObject = factory->CreateSQLObject(m_connectionName);
+CSuperPersistentObject::~CSuperPersistentObject() {
+    // Not through the virtual operations: a derived class's part is gone already.
+    CSuperPersistentObject::ResetAll();
+}
+
+// ---- identity and fields ------------------------------------------------------------------
+
+CString CSuperPersistentObject::GetRawTableName() const {
+    if (m_tableName.IsEmpty()) LoadDefaultTableName(m_tableName);
+    return m_tableName;
+}
+
+BOOL CSuperPersistentObject::LoadDefaultTableName(CString& text) const {
+    CSuperApp* app = GetSuperApp();
+    if (!app || m_definitionId == 0) return FALSE;
+    return app->LoadMessageText(text, m_definitionId);
+}
+
+BOOL CSuperPersistentObject::AddField(WORD fieldId, UINT type, UINT size, BOOL required, BOOL key, WORD linkId,
+                                      WORD linkedFieldId, BOOL generateKey, BOOL notStored) {
+    WORD linkedDefinition = 0;
+    if (linkId != 0) {
+        auto link = m_links.find(linkId);
+        if (link == m_links.end()) return FALSE;
+        linkedDefinition = link->second;
     }
-    return m_sqlObject;
-}
-
-BOOL CSuperPersistentObject::ReleaseSQLObject() {
-    delete m_sqlObject;
-    m_sqlObject = nullptr;
+    CObjectFactory* factory = Factory();
+    CFieldInformation* field = factory ? factory->CreateFieldInformation() : nullptr;
+    if (!field) return FALSE;
+    field->SetAttributes(m_definitionId, fieldId, type, size, required, key, linkId, linkedDefinition, linkedFieldId);
+    field->SetNewKeyOnInsert(generateKey);
+    field->SetNotStored(notStored);
+    field->SetOwner(this);
+    RemoveField(fieldId);  // a field id names one field
+    m_fields[fieldId] = field;
     return TRUE;
 }
 
-BOOL CSuperPersistentObject::HasSQLError() {
-    if (!m_sqlObject) return TRUE;
-    int status = m_sqlObject->GetStatus();
-    return status != 0 && status != 1;
+BOOL CSuperPersistentObject::RemoveField(WORD fieldId) {
+    auto found = m_fields.find(fieldId);
+    if (found == m_fields.end()) return FALSE;
+    CFieldInformation* field = found->second;
+    m_fields.erase(found);
+    // No array may keep pointing at it.
+    for (CPtrArray* list : {&m_selectedFields, &m_longParameters, &m_displayKeyFields}) {
+        for (INT_PTR i = list->GetSize() - 1; i >= 0; --i)
+            if (list->GetAt(i) == field) list->RemoveAt(i);
+    }
+    delete field;
+    return TRUE;
 }
 
-BOOL CSuperPersistentObject::CloseQuery() { return m_sqlObject ? m_sqlObject->CloseStatement() : FALSE; }
+BOOL CSuperPersistentObject::RemoveFieldObject(CFieldInformation* field) {
+    return field ? RemoveField(static_cast<WORD>(field->GetColumnId())) : FALSE;
+}
+
+// ---- links and linked objects ---------------------------------------------------------------
+
+WORD CSuperPersistentObject::AddLink(WORD definitionId, WORD linkId) {
+    if (linkId == 0) {
+        WORD highest = m_links.empty() ? 0 : m_links.rbegin()->first;
+        if (highest == 0xFFFF) return 0;
+        linkId = static_cast<WORD>(highest + 1);
+    }
+    if (m_links.count(linkId)) return 0;
+    m_links[linkId] = definitionId;
+    return linkId;
+}
+
+void CSuperPersistentObject::SelectFields(CPtrArray& fields, const std::function<bool(CFieldInformation*)>& pick) const {
+    fields.RemoveAll();
+    for (auto& [id, field] : m_fields)
+        if (pick(field)) fields.Add(field);
+}
+
+void CSuperPersistentObject::IdsOf(const CPtrArray& fields, CWordArray& ids) {
+    ids.RemoveAll();
+    for (INT_PTR i = 0; i < fields.GetSize(); ++i)
+        ids.Add(static_cast<WORD>(static_cast<CFieldInformation*>(fields[i])->GetColumnId()));
+}
+
+BOOL CSuperPersistentObject::GetLinkFields(WORD linkId, CPtrArray& fields) {
+    SelectFields(fields, [linkId](CFieldInformation* field) { return linkId != 0 && field->GetRelationId() == linkId; });
+    return linkId != 0;
+}
+
+BOOL CSuperPersistentObject::GetLinkFieldIds(WORD linkId, CWordArray& ids) {
+    CPtrArray fields;
+    BOOL ok = GetLinkFields(linkId, fields);
+    IdsOf(fields, ids);
+    return ok;
+}
+
+BOOL CSuperPersistentObject::IsLinkNotStored(WORD linkId) {
+    for (auto& [id, field] : m_fields)
+        if (field->GetRelationId() == linkId && field->IsNotStored()) return TRUE;
+    return FALSE;
+}
+
+BOOL CSuperPersistentObject::GetLinkIds(CWordArray& ids, WORD definitionId) {
+    ids.RemoveAll();
+    for (auto& [link, definition] : m_links)
+        if (definitionId == 0 || definition == definitionId) ids.Add(link);
+    return ids.GetSize() > 0;
+}
+
+WORD CSuperPersistentObject::GetLinkDefinitionId(WORD linkId) const {
+    auto link = m_links.find(linkId);
+    return link == m_links.end() ? 0 : link->second;
+}
+
+CSuperPersistentObject* CSuperPersistentObject::GetLinkedObject(WORD linkId) {
+    auto link = m_links.find(linkId);
+    if (link == m_links.end()) return nullptr;
+    auto made = m_linkedObjects.find(linkId);
+    if (made != m_linkedObjects.end()) return made->second;
+    CSuperPersistentObject* object = CreatePersistentObject(link->second, this);
+    if (object) m_linkedObjects[linkId] = object;
+    return object;
+}
+
+BOOL CSuperPersistentObject::LinksToDefinitionGuarded(WORD definitionId, BOOL deep, std::vector<WORD>& visited) {
+    for (auto& [link, definition] : m_links)
+        if (definition == definitionId) return TRUE;
+    if (!deep) return FALSE;
+    visited.push_back(m_definitionId);
+    CSuperApp* app = GetSuperApp();
+    if (!app) return FALSE;
+    for (auto& [link, definition] : m_links) {
+        if (std::find(visited.begin(), visited.end(), definition) != visited.end()) continue;
+        CSuperPersistentObject* prototype = app->FindPrototype(definition);
+        if (prototype && prototype->LinksToDefinitionGuarded(definitionId, TRUE, visited)) return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CSuperPersistentObject::LinksToDefinition(WORD definitionId, BOOL deep) {
+    std::vector<WORD> visited;
+    return LinksToDefinitionGuarded(definitionId, deep, visited);
+}
+
+// ---- field look-ups ---------------------------------------------------------------------------
+
+CFieldInformation* CSuperPersistentObject::GetField(WORD fieldId) const {
+    auto found = m_fields.find(fieldId);
+    return found == m_fields.end() ? nullptr : found->second;
+}
+
+CFieldInformation* CSuperPersistentObject::FindFieldByColumnName(LPCTSTR name) {
+    if (!name) return nullptr;
+    for (auto& [id, field] : m_fields) {
+        CString column;
+        if (field->GetColumnName(column, 0) && column.CompareNoCase(name) == 0) return field;
+    }
+    return nullptr;
+}
+
+BOOL CSuperPersistentObject::GetAllFields(CPtrArray& fields) {
+    SelectFields(fields, [](CFieldInformation*) { return true; });
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::GetFieldColumnName(WORD fieldId, CString& name) {
+    CFieldInformation* field = GetField(fieldId);
+    return field ? field->GetColumnName(name, 0) : FALSE;
+}
+
+BOOL CSuperPersistentObject::GetFieldIds(CWordArray& ids) {
+    CPtrArray fields;
+    GetAllFields(fields);
+    IdsOf(fields, ids);
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::GetForeignFields(CPtrArray& fields) {
+    SelectFields(fields, [](CFieldInformation* field) { return field->GetRelationId() != 0; });
+    return fields.GetSize() > 0;
+}
+
+BOOL CSuperPersistentObject::GetColumnNames(CStringArray& names) {
+    names.RemoveAll();
+    for (auto& [id, field] : m_fields) {
+        CString name;
+        field->GetColumnName(name, 0);
+        names.Add(name);
+    }
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::GetKeyFields(CPtrArray& fields) {
+    SelectFields(fields, [](CFieldInformation* field) { return field->IsPrimaryKey() != FALSE; });
+    return fields.GetSize() > 0;
+}
+
+BOOL CSuperPersistentObject::GetKeyFieldIds(CWordArray& ids) {
+    CPtrArray fields;
+    GetKeyFields(fields);
+    IdsOf(fields, ids);
+    return ids.GetSize() > 0;
+}
+
+BOOL CSuperPersistentObject::GetKeyColumnNames(CStringArray& names) {
+    names.RemoveAll();
+    CPtrArray fields;
+    GetKeyFields(fields);
+    for (INT_PTR i = 0; i < fields.GetSize(); ++i) {
+        CString name;
+        static_cast<CFieldInformation*>(fields[i])->GetColumnName(name, 0);
+        names.Add(name);
+    }
+    return names.GetSize() > 0;
+}
+
+BOOL CSuperPersistentObject::KeyMatchesRecord(const CMapWordToString& record) {
+    bool any = false;
+    for (auto& [id, field] : m_fields) {
+        if (!field->IsPrimaryKey()) continue;
+        any = true;
+        CString stored, given;
+        field->GetValue(stored);
+        if (stored.IsEmpty() || !record.Lookup(id, given) || given != stored) return FALSE;
+    }
+    return any;
+}
+
+BOOL CSuperPersistentObject::GetKeyStoredValues(CMapWordToString& record) {
+    CPtrArray keys;
+    GetKeyFields(keys);
+    for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
+        auto* field = static_cast<CFieldInformation*>(keys[i]);
+        record.SetAt(static_cast<WORD>(field->GetColumnId()), field->GetValueText());
+    }
+    return keys.GetSize() > 0;
+}
+
+BOOL CSuperPersistentObject::GetKeyCurrentValues(CMapWordToString& record) {
+    CMapWordToString stored;
+    record.RemoveAll();
+    if (!GetKeyStoredValues(stored)) return FALSE;
+    POSITION pos = stored.GetStartPosition();
+    while (pos) {
+        WORD id = 0;
+        CString value;
+        stored.GetNextAssoc(pos, id, value);
+        record.SetAt(id, GetField(id)->GetNewValueText());
+    }
+    return TRUE;
+}
+
+// ---- values between fields and records ----------------------------------------------------------
+
+BOOL CSuperPersistentObject::GetLinkValues(WORD linkId, CMapWordToString& record, BOOL byLinkedId, BOOL stored) {
+    record.RemoveAll();
+    CWordArray ids;
+    if (!GetLinkFieldIds(linkId, ids)) return FALSE;
+    for (INT_PTR i = ids.GetSize() - 1; i >= 0; --i) {
+        CFieldInformation* field = GetField(ids[i]);
+        if (!field) return FALSE;
+        WORD key = byLinkedId ? static_cast<WORD>(field->GetForeignColumnId()) : ids[i];
+        record.SetAt(key, stored ? field->GetValueText() : field->GetNewValueText());
+    }
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::GetLinkStoredValues(WORD linkId, CMapWordToString& record, BOOL byLinkedId) {
+    return GetLinkValues(linkId, record, byLinkedId, TRUE);
+}
+
+BOOL CSuperPersistentObject::GetLinkCurrentValues(WORD linkId, CMapWordToString& record, BOOL byLinkedId) {
+    return GetLinkValues(linkId, record, byLinkedId, FALSE);
+}
+
+BOOL CSuperPersistentObject::SetLinkValues(WORD linkId, const CMapWordToString& record, BOOL direct, BOOL stored) {
+    if (direct) {
+        // Handing the record to the linked object itself belongs to the list queries.
+        CSuperPersistentObject* linked = GetLinkedObject(linkId);
+        if (linked) linked->SetValuesFromRecord(record, stored);
+        return TRUE;
+    }
+    CWordArray ids;
+    if (!GetLinkFieldIds(linkId, ids)) return FALSE;
+    for (INT_PTR i = ids.GetSize() - 1; i >= 0; --i) {
+        CFieldInformation* field = GetField(ids[i]);
+        if (!field) return FALSE;
+        CString value;
+        record.Lookup(ids[i], value);  // no value empties the field's value
+        if (stored)
+            field->SetValue(value);
+        else
+            field->SetNewValue(value);
+    }
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::SetLinkStoredValues(WORD linkId, const CMapWordToString& record, BOOL direct) {
+    return SetLinkValues(linkId, record, direct, TRUE);
+}
+
+BOOL CSuperPersistentObject::SetLinkCurrentValues(WORD linkId, const CMapWordToString& record, BOOL direct) {
+    return SetLinkValues(linkId, record, direct, FALSE);
+}
+
+BOOL CSuperPersistentObject::SetValuesFromRecord(const CMapWordToString& record, BOOL stored) {
+    BOOL any = FALSE;
+    POSITION pos = record.GetStartPosition();
+    while (pos) {
+        WORD id = 0;
+        CString value;
+        record.GetNextAssoc(pos, id, value);
+        CFieldInformation* field = GetField(id);
+        if (!field) continue;
+        if (stored)
+            field->SetValue(value);
+        else
+            field->SetNewValue(value);
+        any = TRUE;
+    }
+    return any;
+}
+
+BOOL CSuperPersistentObject::GetValuesToRecord(CMapWordToString& record, BOOL stored) {
+    for (auto& [id, field] : m_fields) {
+        if (field->GetType() == DBFT_BLOBBINARY) continue;
+        if (field->GetType() == DBFT_BLOBVARCHAR && field->GetSize() > kLongTextInRecord) continue;
+        record.SetAt(id, stored ? field->GetValueText() : field->GetNewValueText());
+    }
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::MapRecordThroughLink(CMapWordToString& record, WORD linkId) {
+    CMapWordToString mapped;
+    POSITION pos = record.GetStartPosition();
+    while (pos) {
+        WORD id = 0;
+        CString value;
+        record.GetNextAssoc(pos, id, value);
+        CFieldInformation* field = GetField(id);
+        if (!field || field->GetForeignTableId() == 0) continue;
+        if (linkId != 0 && field->GetRelationId() != linkId) continue;
+        mapped.SetAt(static_cast<WORD>(field->GetForeignColumnId()), value);
+    }
+    if (mapped.IsEmpty()) return FALSE;
+    record.Copy(mapped);  // the new record's entries, and its link (none)
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::MapRecordForDefinition(CMapWordToString& record, CSuperPersistentObject* owner) {
+    if (!owner) return FALSE;
+    CWordArray links;
+    GetLinkIds(links, owner->GetDefinitionId());
+    for (INT_PTR i = links.GetSize() - 1; i >= 0; --i)
+        if (MapRecordThroughLink(record, links[i])) return TRUE;
+    return FALSE;
+}
+
+BOOL CSuperPersistentObject::MapRecordToLink(CMapWordToString& record, WORD linkId) {
+    WORD link = linkId;
+    if (link == 0) {
+        // The first foreign key field (from the last key field) whose linked id is given.
+        for (auto it = m_fields.rbegin(); it != m_fields.rend() && link == 0; ++it) {
+            CFieldInformation* field = it->second;
+            CString value;
+            if (field->IsPrimaryKey() && field->GetRelationId() != 0 &&
+                record.Lookup(static_cast<WORD>(field->GetForeignColumnId()), value))
+                link = static_cast<WORD>(field->GetRelationId());
+        }
+    }
+    if (link != 0) {
+        CMapWordToString mapped;
+        CWordArray ids;
+        GetLinkFieldIds(link, ids);
+        for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
+            CFieldInformation* field = GetField(ids[i]);
+            CString value;
+            if (field && record.Lookup(static_cast<WORD>(field->GetForeignColumnId()), value))
+                mapped.SetAt(ids[i], value);
+        }
+        if (!mapped.IsEmpty()) {
+            record.Copy(mapped);
+            return TRUE;
+        }
+    }
+    if (linkId != 0) return FALSE;
+    // Every other link in turn; links whose fields are not stored last.
+    std::vector<WORD> later;
+    for (auto& [other, definition] : m_links) {
+        if (other == link) continue;
+        if (IsLinkNotStored(other)) {
+            later.push_back(other);
+            continue;
+        }
+        if (MapRecordToLink(record, other)) return TRUE;
+    }
+    for (WORD other : later)
+        if (MapRecordToLink(record, other)) return TRUE;
+    return FALSE;
+}
+
+BOOL CSuperPersistentObject::GetFieldCurrentText(WORD fieldId, CString& text) {
+    return WithField(fieldId, [&](CFieldInformation* field) { field->GetNewValue(text); });
+}
+
+BOOL CSuperPersistentObject::GetFieldStoredText(WORD fieldId, CString& text) {
+    return WithField(fieldId, [&](CFieldInformation* field) { field->GetValue(text); });
+}
+
+BOOL CSuperPersistentObject::GetFieldSize(WORD fieldId, UINT& size) {
+    return WithField(fieldId, [&](CFieldInformation* field) { size = field->GetSize(); });
+}
+
+BOOL CSuperPersistentObject::GetFieldTypeOf(WORD fieldId, UINT& type) {
+    return WithField(fieldId, [&](CFieldInformation* field) { type = field->GetType(); });
+}
+
+BOOL CSuperPersistentObject::SetFieldCurrentText(WORD fieldId, LPCTSTR text) {
+    return WithField(fieldId, [&](CFieldInformation* field) { field->SetNewValue(text); });
+}
+
+BOOL CSuperPersistentObject::SetFieldStoredText(WORD fieldId, LPCTSTR text) {
+    return WithField(fieldId, [&](CFieldInformation* field) { field->SetValue(text); });
+}
+
+// ---- key and display texts --------------------------------------------------------------------
+
+BOOL CSuperPersistentObject::GetKeyTexts(CStringArray& texts, CMapWordToString& record) {
+    texts.RemoveAll();  // list field links add their display texts here (views)
+    if (m_displayKeyFields.GetSize() > 0) {
+        for (INT_PTR i = m_displayKeyFields.GetSize() - 1; i >= 0; --i) {
+            auto* field = static_cast<CFieldInformation*>(m_displayKeyFields[i]);
+            record.SetAt(static_cast<WORD>(field->GetColumnId()), field->GetValueText());
+        }
+        return TRUE;
+    }
+    if (!GetKeyStoredValues(record)) return FALSE;
+    POSITION pos = record.GetStartPosition();
+    while (pos) {
+        WORD id = 0;
+        CString value;
+        record.GetNextAssoc(pos, id, value);
+        if (CFieldInformation* field = GetField(id)) m_displayKeyFields.Add(field);
+    }
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::GetKeyText(CString& text) {
+    CStringArray texts;
+    CMapWordToString record;
+    GetKeyTexts(texts, record);
+    JoinStrings(text, texts, m_separator);
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::BuildRecordText(CString& text, UINT, UINT) {
+    if (GetRecordState() == PORECORD_NEW) {
+        CSuperApp* app = GetSuperApp();
+        if (!app || !app->LoadMessageText(text, IDS_UNTITLED_RECORD)) text = L"untitled";
+        return TRUE;
+    }
+    return GetKeyText(text);
+}
+
+BOOL CSuperPersistentObject::JoinTexts(CString& text, const CStringArray& texts, TCHAR separator) {
+    JoinStringsByChar(text, texts, separator);
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::GetMailFields(UINT id, CString& subject, CString&, CString&, CString&) {
+    return BuildRecordText(subject, id, 32);
+}
+
+// ---- field bookkeeping --------------------------------------------------------------------------
+
+BOOL CSuperPersistentObject::OnRecordDeleted() {
+    for (auto& [id, field] : m_fields) field->Clear();
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::OnRecordSaved() {
+    for (auto& [id, field] : m_fields) field->AcceptNewValue();
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::OnRecordLoaded() {
+    for (auto& [id, field] : m_fields) field->ResetNewValue();
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::IsUnchanged() {
+    for (auto& [id, field] : m_fields)
+        if (!field->IsValueUnchanged()) return FALSE;
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::GetVersionValues(CMapStringToString& versions) {
+    for (auto& [id, field] : m_fields) {
+        if (field->GetType() != DBFT_TIMESTAMP) continue;
+        CString column;
+        if (!field->GetColumnName(column, 0) || column.IsEmpty()) continue;
+        CString value;
+        field->GetValue(value);
+        versions.SetAt(column, value.IsEmpty() ? CString() : CString(L"0x") + value);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+INT_PTR CSuperPersistentObject::GetChangedLongFields(CPtrArray& fields) {
+    for (auto& [id, field] : m_fields)
+        if (field->IsLongData() && !field->IsValueUnchanged()) fields.Add(field);
+    return fields.GetSize();
+}
+
+INT_PTR CSuperPersistentObject::GetChangedFields(CPtrArray& fields) {
+    for (auto& [id, field] : m_fields)
+        if (!field->IsValueUnchanged()) fields.Add(field);
+    return fields.GetSize();
+}
+
+BOOL CSuperPersistentObject::IsShortField(CFieldInformation* field) { return field && !field->IsLongData(); }
+
+BOOL CSuperPersistentObject::IsSelectableField(CFieldInformation* field) {
+    return field && !field->IsNotStored() && field->HasPermission(DBRIGHT_SELECT);
+}
+
+// ---- row statements -----------------------------------------------------------------------------
+
+BOOL CSuperPersistentObject::BuildKeyCondition(CString& condition, CMapWordToString* key, const orv::TextOrId& alias) {
+    CString prefix;
+    alias.Resolve(prefix);
+    CString result;
+    auto add = [&](CFieldInformation* field) {
+        CString part;
+        if (!field->GetCondition(part, prefix, nullptr, TRUE)) return false;
+        if (!result.IsEmpty()) result += L" AND ";
+        result += part;
+        return true;
+    };
+    bool ok = true;
+    if (key) {
+        POSITION pos = key->GetStartPosition();
+        while (pos && ok) {
+            WORD id = 0;
+            CString value;
+            key->GetNextAssoc(pos, id, value);
+            CFieldInformation* field = GetField(id);
+            if (!field) continue;
+            field->SetValue(value);
+            ok = add(field);
+        }
+    } else {
+        for (auto& [id, field] : m_fields)
+            if (field->IsPrimaryKey() && !(ok = add(field))) break;
+    }
+    // A part that cannot be written (an ill-formed value) leaves no condition at all: a
+    // condition without it would reach other rows.
+    if (!ok) result.Empty();
+    condition = result;
+    return !condition.IsEmpty();
+}
+
+BOOL CSuperPersistentObject::BuildSelectStatement(CString& sql, CMapWordToString* key) {
+    m_selectedFields.RemoveAll();
+    for (auto& [id, field] : m_fields)
+        if (IsSelectableField(field)) m_selectedFields.Add(field);
+    for (INT_PTR i = m_selectedFields.GetSize() - 1; i >= 0; --i) {
+        auto* field = static_cast<CFieldInformation*>(m_selectedFields[i]);
+        if (!field->IsLongData()) continue;
+        m_selectedFields.RemoveAt(i);
+        m_selectedFields.Add(field);
+    }
+    CString columns;
+    for (INT_PTR i = 0; i < m_selectedFields.GetSize();) {
+        CString column;
+        if (!static_cast<CFieldInformation*>(m_selectedFields[i])->GetSelectColumn(column, nullptr)) {
+            m_selectedFields.RemoveAt(i);
+            continue;
+        }
+        if (!columns.IsEmpty()) columns += L",";
+        columns += column;
+        ++i;
+    }
+    CString condition;
+    if (!BuildKeyCondition(condition, key, orv::TextOrId())) return FALSE;
+    CString table;
+    GetTableName(table);
+    sql = L"SELECT " + columns + L" FROM " + table + L" WHERE " + condition;
+    return !columns.IsEmpty();
+}
+
+BOOL CSuperPersistentObject::BuildInsertStatement(CString& sql) {
+    m_longParameters.RemoveAll();
+    CString names, values;
+    for (auto& [id, field] : m_fields) {
+        if (field->IsNewKeyOnInsert()) {
+            CString key;
+            if (!field->GetNewKeyValue(key)) return FALSE;
+            field->SetNewValue(key);
+        }
+        CString name, literal;
+        if (field->GetInsertPair(name, literal, FALSE)) {
+            if (!names.IsEmpty()) names += L",";
+            names += name;
+            if (!values.IsEmpty()) values += L",";
+            values += literal;
+            if (TravelsAsParameter(field)) m_longParameters.Add(field);
+        } else if (!field->IsNotStored() && field->GetNewValueLength() > 0 && !field->IsLongData()) {
+            // A value that cannot be written as a literal is refused, not dropped.
+            m_longParameters.RemoveAll();
+            return FALSE;
+        }
+    }
+    CString table;
+    GetTableName(table);
+    sql = L"INSERT INTO " + table + L" (" + names + L") VALUES(" + values + L")";
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::BuildUpdateStatement(CString& sql, CMapWordToString* key) {
+    m_longParameters.RemoveAll();
+    CString assignments;
+    for (auto& [id, field] : m_fields) {
+        if (field->IsValueUnchanged()) continue;
+        CString assignment;
+        if (field->GetAssignment(assignment, FALSE)) {
+            if (!assignments.IsEmpty()) assignments += L",";
+            assignments += assignment;
+            if (TravelsAsParameter(field)) m_longParameters.Add(field);
+        } else if (!field->IsNotStored() && field->GetNewValueLength() > 0) {
+            m_longParameters.RemoveAll();
+            return FALSE;
+        }
+    }
+    CString condition;
+    if (!BuildKeyCondition(condition, key, orv::TextOrId())) return FALSE;
+    CString table;
+    GetTableName(table);
+    sql = L"UPDATE " + table + L" SET " + assignments + L" WHERE " + condition;
+    return !assignments.IsEmpty();
+}
+
+BOOL CSuperPersistentObject::BuildDeleteStatement(CString& sql, CMapWordToString* key) {
+    CString condition;
+    if (!BuildKeyCondition(condition, key, orv::TextOrId())) return FALSE;
+    CString table;
+    GetTableName(table);
+    sql = L"DELETE FROM " + table + L" WHERE " + condition;
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::BuildKeyCountStatement(CString& sql, CMapWordToString* key) {
+    CString table;
+    GetTableName(table);
+    sql = L"SELECT COUNT(*) FROM " + table;
+    if (key) {
+        CString condition;
+        if (BuildKeyCondition(condition, key, orv::TextOrId())) {
+            sql += L" WHERE " + condition;
+        } else if (!key->IsEmpty()) {
+            // A key whose values cannot be written counts nothing rather than every row.
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::BuildCountStatement(CString& sql, const orv::TextOrId& condition) {
+    CString table;
+    GetTableName(table);
+    sql = L"SELECT COUNT(*) FROM " + table;
+    CString text;
+    condition.Resolve(text);
+    if (!text.IsEmpty()) sql += L" WHERE " + text;
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::BuildListQuery(CString& sql, CMapWordToString*) {
+    m_selectedFields.RemoveAll();
+    CString columns, order;
+    for (auto& [id, field] : m_fields) {
+        if (!IsSelectableField(field) || field->IsLongData()) continue;
+        CString column;
+        if (!field->GetSelectColumn(column, nullptr)) continue;
+        m_selectedFields.Add(field);
+        if (!columns.IsEmpty()) columns += L",";
+        columns += column;
+        CString sort;
+        if (field->IsPrimaryKey() && field->GetOrderByColumn(sort, nullptr, TRUE)) {
+            if (!order.IsEmpty()) order += L",";
+            order += sort;
+        }
+    }
+    if (columns.IsEmpty()) return FALSE;
+    CString table;
+    GetTableName(table);
+    sql = L"select " + columns + L" from " + table;
+    CString condition;
+    GetStoredCondition().Resolve(condition);
+    if (!condition.IsEmpty()) sql += L" where " + condition;
+    if (!order.IsEmpty()) sql += L" order by " + order;
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::ReadValuesFromQuery() {
+    CSQLObject* query = m_sqlObject;
+    if (!query) return FALSE;
+    for (INT_PTR i = 0; i < m_selectedFields.GetSize(); ++i) {
+        auto* field = static_cast<CFieldInformation*>(m_selectedFields[i]);
+        const int column = static_cast<int>(i) + 1;
+        const UINT type = field->GetType();
+        if (type == DBFT_BLOBBINARY) {
+            int outcome = 0;
+            void* data = query->GetLongData(column, &field->GetBlob(), &outcome);
+            if (!data && outcome != 0) return FALSE;
+            field->ClearValue();
+        } else if (type == DBFT_BLOBVARCHAR) {
+            int outcome = 0;
+            CBlob text;
+            void* data = query->GetLongData(column, &text, &outcome);
+            if (!data) {
+                if (outcome != 0) return FALSE;
+                field->SetValue(L"");
+            } else {
+                const std::size_t units = text.GetSize() / sizeof(char16_t);
+                field->SetValue(CString(orv::FromOdbcText(static_cast<const orvodbc::SQLWCHAR*>(data), -1, units).c_str()));
+            }
+        } else {
+            CString value;
+            if (!query->GetColumnText(column, value, static_cast<int>(type))) return FALSE;
+            field->SetValue(value);
+        }
+    }
+    return TRUE;
+}
+
+// ---- long data at execution time ---------------------------------------------------------------
+
+namespace {
+
+long long LongByteLength(CFieldInformation* field) {
+    if (field->GetType() == DBFT_BLOBBINARY) return static_cast<long long>(field->GetBlob().GetSize());
+    return static_cast<long long>(orv::WideToUtf16(std::wstring(field->GetNewValueText())).size()) * 2;
+}
+
+}  // namespace
+
+BOOL CSuperPersistentObject::BindStatementParameters() {
+    CSQLObject* query = GetSQLObject();
+    if (!query) return FALSE;
+    for (INT_PTR i = 0; i < m_longParameters.GetSize(); ++i) {
+        auto* field = static_cast<CFieldInformation*>(m_longParameters[i]);
+        const int type = static_cast<int>(field->GetType());
+        if (!query->BindParameter(static_cast<int>(i) + 1, type, type, nullptr, LongByteLength(field), DBPARAM_INPUT,
+                                  FALSE))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+long long SupplyLongData(int number, void* buffer, long long maxBytes, long long offset, void* context) {
+    auto* fields = static_cast<CPtrArray*>(context);
+    if (!buffer || maxBytes <= 0 || !fields || number < 1 || number > fields->GetSize()) return 0;
+    auto* field = static_cast<CFieldInformation*>(fields->GetAt(number - 1));
+    if (field->GetType() == DBFT_BLOBBINARY) {
+        CBlob& blob = field->GetBlob();
+        const long long size = static_cast<long long>(blob.GetSize());
+        if (offset >= size) return 0;
+        const long long n = std::min(maxBytes, size - offset);
+        const void* data = blob.Lock();
+        if (!data) return 0;
+        std::memcpy(buffer, static_cast<const unsigned char*>(data) + offset, static_cast<std::size_t>(n));
+        blob.Unlock();
+        return n;
+    }
+    const std::u16string text = orv::WideToUtf16(std::wstring(field->GetNewValueText()));
+    const long long size = static_cast<long long>(text.size()) * 2;
+    offset -= offset % 2;
+    if (offset >= size) return 0;
+    long long n = std::min(maxBytes, size - offset);
+    n -= n % 2;
+    std::memcpy(buffer, reinterpret_cast<const unsigned char*>(text.data()) + offset, static_cast<std::size_t>(n));
+    return n;
+}
+
+// ---- clones, definitions, reset and required rights ------------------------------------------------
 
 CSuperPersistentObject* CSuperPersistentObject::CloneRecord() {
     CObjectFactory* factory = Factory();
@@ -57,22 +832,125 @@ CSuperPersistentObject* CSuperPersistentObject::CloneRecord() {
 
 CSuperPersistentObject* CSuperPersistentObject::CopyFrom(const CSuperPersistentObject& source) {
     if (&source == this) return this;
-    SetConnectionName(source.GetConnectionName());
+    ResetAll();
+    CopySettingsFrom(source);
     SetDefinitionId(source.GetDefinitionId());
-    SetRawTableName(source.GetRawTableName());
+    m_tableName = source.m_tableName;
+    m_links = source.m_links;
+    for (auto& [id, field] : source.m_fields) {
+        CFieldInformation* copy = field->Clone();
+        if (!copy) continue;
+        copy->SetOwner(this);
+        m_fields[id] = copy;
+    }
+    m_requiredRights.RemoveAll();
+    POSITION pos = source.m_requiredRights.GetStartPosition();
+    while (pos) {
+        WORD object = 0, bits = 0;
+        source.m_requiredRights.GetNextAssoc(pos, object, bits);
+        m_requiredRights.SetAt(object, bits);
+    }
+    m_ownDefinitionsOnly = source.m_ownDefinitionsOnly;
+    m_mailAllowed = source.m_mailAllowed;
+    m_storedCondition = source.m_storedCondition;
+    m_extraFrom = source.m_extraFrom;
+    m_readOnly = source.m_readOnly;
     return this;
 }
 
-BOOL CSuperPersistentObject::GetTableName(CString& name) const {
-    name = GetRawTableName();
-    if (m_quoteIdentifiers) {
-        name = m_quoteString + name + m_quoteString;
-        name.Replace(L".", m_quoteString + L"." + m_quoteString);
-    }
+BOOL CSuperPersistentObject::AddDefinition(DefinitionMap& map, WORD id, CObject* definition) {
+    if (!definition || map.count(id)) return FALSE;
+    map[id] = definition;
     return TRUE;
 }
 
-BOOL CSuperPersistentObject::CallSQLObjectHook() {
-    CSQLObject* sql = GetSQLObject();
-    return sql ? sql->ReservedStatementHook() : FALSE;
+CObject* CSuperPersistentObject::FindDefinition(const DefinitionMap& map, WORD id) {
+    auto found = map.find(id);
+    return found == map.end() ? nullptr : found->second;
+}
+
+void CSuperPersistentObject::DeleteDefinitions(DefinitionMap& map) {
+    for (auto& [id, definition] : map) delete definition;
+    map.clear();
+}
+
+BOOL CSuperPersistentObject::SetCurrentListDefinition(WORD id) {
+    if (!GetListDefinition(id)) return FALSE;
+    m_currentListDefinition = id;
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::DeleteAllFields() {
+    m_selectedFields.RemoveAll();
+    m_longParameters.RemoveAll();
+    m_displayKeyFields.RemoveAll();
+    for (auto& [id, field] : m_fields) delete field;
+    m_fields.clear();
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::DeleteEntryDefinitions() {
+    DeleteDefinitions(m_entryDefinitions);
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::DeleteListDefinitions() {
+    DeleteDefinitions(m_listDefinitions);
+    m_currentListDefinition = 0;
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::DeleteChildListDefinitions() {
+    DeleteDefinitions(m_childListDefinitions);
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::DeleteLinkedObjects() {
+    for (auto& [id, object] : m_linkedObjects) delete object;
+    m_linkedObjects.clear();
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::ResetAll() {
+    DeleteAllFields();
+    DeleteEntryDefinitions();
+    DeleteListDefinitions();
+    DeleteChildListDefinitions();
+    DeleteLinkedObjects();
+    m_displayKeyFields.RemoveAll();
+    return TRUE;
+}
+
+void CSuperPersistentObject::AddRequiredRights(WORD objectId, WORD bits) {
+    WORD current = 0;
+    m_requiredRights.Lookup(objectId, current);
+    m_requiredRights.SetAt(objectId, static_cast<WORD>(current | bits));
+}
+
+void CSuperPersistentObject::SetRequiredRights(const CMapWordToWord& rights) {
+    m_requiredRights.RemoveAll();
+    POSITION pos = rights.GetStartPosition();
+    while (pos) {
+        WORD object = 0, bits = 0;
+        rights.GetNextAssoc(pos, object, bits);
+        m_requiredRights.SetAt(object, bits);
+    }
+}
+
+BOOL CSuperPersistentObject::RemoveRequiredRights(WORD objectId) { return m_requiredRights.RemoveKey(objectId); }
+
+void CSuperPersistentObject::GetRequiredRightsMap(CMapWordToWord& rights) const {
+    rights.RemoveAll();
+    POSITION pos = m_requiredRights.GetStartPosition();
+    while (pos) {
+        WORD object = 0, bits = 0;
+        m_requiredRights.GetNextAssoc(pos, object, bits);
+        rights.SetAt(object, bits);
+    }
+}
+
+WORD CSuperPersistentObject::GetRequiredRights(WORD objectId) const {
+    WORD bits = 0;
+    m_requiredRights.Lookup(objectId, bits);
+    return bits;
 }

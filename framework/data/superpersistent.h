@@ -1,100 +1,236 @@
-// The persistent object (one table row as an object) as far as the application object, its
-// prototype registry and the shortcuts of the utilities (CreatePersistentObject,
-// ReportErrorAndCloseQuery) use it. These are honest least forms: the full persistent object
-// overrides and grows them (fields, statements, rights, linked objects).
+// CSuperPersistentObject: the persistent object the framework works with. A row whose
+// columns are field information objects (fieldinfo.h) kept by a 16-bit field id, with the
+// links from foreign-key fields to other persistent objects, the moving of values between
+// fields and records, and the row statements.
 //
-// - GetDefinitionId: the record definition id (0 until SetDefinitionId).
-// - GetRawTableName: the table name as given (empty until set).
-// - SetConnectionName / GetConnectionName: the named connection the object works on
-//   ("D_CONNECT" by default). Another name first releases the SQL object (only when that
-//   succeeds is the name taken), so the next GetSQLObject works on the new connection; the
-//   same name (compared exactly) keeps it.
-// - GetSQLObject: the object's own SQL object, made on first need by the object factory's
-//   connection creator for the connection name (a clone sharing the registered
-//   connection's handles); null when no application, factory or connection gives one. The
-//   object owns it until ReleaseSQLObject or the destructor.
-// - ReleaseSQLObject: deletes the object's SQL object (if any); TRUE.
-// - HasSQLError: FALSE when an SQL object exists and its status is 0 or 1 (success, success
-//   with information); TRUE otherwise, also when there is no SQL object yet (none is made).
-// - CloseQuery: closes the SQL object's statement (CloseStatement); FALSE without one.
-// - CloneRecord: a new object of the same definition from the object factory's
-//   persistent-object creator, which then copies this one (CopyFrom); null when the factory
-//   makes none. The caller owns it.
-// - CopyFrom(source): takes over the source's connection name, definition id and table name
-//   (not its SQL object: the copy makes its own); returns this object.
-// What the row's field information asks of its owner (fieldinfo.h):
-// - SetTableAlias(text) / GetTableAlias(out): the table's alias in generated SQL (empty until
-//   set); GetTableAlias answers TRUE.
-// - GetTableName(out): the table name for SQL: the raw name, and with quoted identifiers on,
-//   q + name + q with every "." turned into q + "." + q (each part of a schema-qualified name
-//   quoted), q being the quote string.
-// - SetQuoteIdentifiers / UsesQuoteIdentifiers: whether identifiers are quoted (off);
-//   SetQuoteString / GetQuoteString: the identifier quote (the double-quote character).
-// - SetLiteralAffixes / GetLiteralAffixes: texts put before and after character literals
-//   (a Unicode literal prefix, for example); empty.
-// - CallSQLObjectHook: the SQL object's ReservedStatementHook (the object is made on first
-//   need); 0 without one.
+// A record is a CMapWordToString: field id -> value text. Each field holds a stored value
+// (as the table holds it; CFieldInformation's "value") and a current value (as edited; its
+// "new value"). Loading fills the stored values and copies them into the current ones;
+// saving writes the current values and then takes them as stored.
+//
+// Fields and links:
+// - AddField(field id, type, size, required, key, link id, linked field id, generate key,
+//   not stored): the factory's field information, initialised and owned; FALSE for a link
+//   id not added with AddLink or when the factory makes none. The field map is walked in
+//   ascending field id (every statement lists its columns in that order).
+// - AddLink(definition id, link id): link id 0 asks for the highest + 1 (0 when that would
+//   pass 0xFFFF); a taken id gives 0. Every field of a foreign key carries its link id.
+// - GetLinkedObject(link id): the object of the linked definition, made once from the
+//   application's registered prototype on this object's connection (CreatePersistentObject)
+//   and owned; null (and nothing kept) when it cannot be made.
+// - Record translation: MapRecordThroughLink turns a record of this object's field ids into
+//   the linked object's ids (through each foreign field's linked field id); MapRecordToLink
+//   the reverse; MapRecordForDefinition tries the links that lead to the owner's definition.
+//
+// Table name: the text given with SetRawTableName, else the application's string-table text
+// whose id is the definition id (LoadDefaultTableName), loaded on first use.
+//
+// Row statements (the builders CPersistentObject calls), unqualified columns:
+//   "SELECT c1,c2 FROM T WHERE k" (stored, readable fields; long data last),
+//   "INSERT INTO T (c1,c2) VALUES(v1,v2)" (fields with a value; new keys first asked of the
+//   field), "UPDATE T SET a=v,b=w WHERE k" (changed fields), "DELETE FROM T WHERE k",
+//   "SELECT COUNT(*) FROM T[ WHERE k]" and "SELECT COUNT(*) FROM T[ WHERE condition]".
+// The key condition k joins, with " AND ", the fields' equality conditions: of the key
+// record's fields (each takes the record's value as its stored value) or, without one, of
+// the key fields. Every value enters through the field's literal, which escapes quotes and
+// refuses an ill-formed number: a field that has a value but cannot give its literal fails
+// the whole statement (a key condition is never built with a part left out, an INSERT or
+// UPDATE never drops a value silently).
+// Long data travelling at execution time ("?") is collected into the long-data parameter
+// array; HasStatementParameters is TRUE then and BindStatementParameters binds entry n as
+// parameter n, supplied by SupplyLongData while the statement runs.
+// The list query (BuildListQuery) is the least one a list needs: the readable columns of
+// the table, the stored condition as WHERE and the key columns as ORDER BY; the criteria
+// argument is not used yet (the list definitions and their criteria build the full one).
+//
+// Definitions: the entry, list and child-list definition maps hold view definitions owned
+// by the object (added by the views); no fallback to the prototype's definitions is made yet.
+// Required rights: object (definition) id -> rights bits this object needs of it.
+// CheckLinkedObjectRights is TRUE here (the dependent-rights pass comes with the definitions).
+//
+// For field information: SetTableAlias/GetTableAlias, GetTableName, UsesQuoteIdentifiers,
+// GetQuoteString, GetLiteralAffixes and CallSQLObjectHook come from CPersistentObject.
 #pragma once
 
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "base/collections.h"
 #include "base/cstring.h"
-#include "base/object.h"
+#include "framework/core/records.h"
+#include "framework/data/persistent.h"
 
-class CSQLObject;
+class CFieldInformation;
 
-class CSuperPersistentObject : public CObject {
+// Application text of a new row's caption.
+enum : UINT { IDS_UNTITLED_RECORD = 3022 };
+
+class CSuperPersistentObject : public CPersistentObject {
     DECLARE_DYNAMIC(CSuperPersistentObject)
+
 public:
     CSuperPersistentObject();
     ~CSuperPersistentObject() override;
 
+    // ---- bodies of the persistent object's operations ----------------------------------
+    BOOL CheckLinkedObjectRights() override { return TRUE; }
+    BOOL BuildListQuery(CString& sql, CMapWordToString* criteria) override;
+    BOOL BuildSelectStatement(CString& sql, CMapWordToString* key) override;
+    BOOL BuildUpdateStatement(CString& sql, CMapWordToString* key) override;
+    BOOL BuildInsertStatement(CString& sql) override;
+    BOOL BuildDeleteStatement(CString& sql, CMapWordToString* key) override;
+    BOOL BuildKeyCountStatement(CString& sql, CMapWordToString* key) override;
+    BOOL BuildCountStatement(CString& sql, const orv::TextOrId& condition) override;
+    BOOL OnRecordDeleted() override;
+    BOOL OnRecordSaved() override;
+    BOOL OnRecordLoaded() override;
+    BOOL IsUnchanged() override;
+    BOOL GetKeyValues(CMapWordToString& record) override { return GetKeyStoredValues(record); }
+    BOOL GetKeyTexts(CStringArray& texts, CMapWordToString& record) override;
+    BOOL GetKeyText(CString& text) override;
+    CString GetRawTableName() const override;
+    BOOL GetVersionValues(CMapStringToString& versions) override;
+    BOOL GetMailFields(UINT id, CString& subject, CString& text, CString& attachmentPath,
+                       CString& attachmentName) override;
+    BOOL ReadValuesFromQuery() override;
+    virtual CSuperPersistentObject* CloneRecord();
+    BOOL BindStatementParameters() override;
+    BOOL HasStatementParameters() override { return m_longParameters.GetSize() > 0; }
+
+    // ---- identity and fields ----------------------------------------------------------
     virtual void SetDefinitionId(WORD id) { m_definitionId = id; }
     virtual WORD GetDefinitionId() const { return m_definitionId; }
     virtual void SetRawTableName(const CString& table) { m_tableName = table; }
-    virtual CString GetRawTableName() const { return m_tableName; }
-    virtual BOOL SetConnectionName(const CString& name);
-    virtual CString GetConnectionName() const { return m_connectionName; }
-    virtual CSQLObject* GetSQLObject();
-    virtual BOOL ReleaseSQLObject();
-    virtual BOOL HasSQLError();
-    virtual BOOL CloseQuery();
-    virtual CSuperPersistentObject* CloneRecord();
+    virtual BOOL LoadDefaultTableName(CString& text) const;
+    virtual BOOL AddField(WORD fieldId, UINT type, UINT size, BOOL required, BOOL key, WORD linkId,
+                          WORD linkedFieldId, BOOL generateKey, BOOL notStored);
+    virtual BOOL RemoveField(WORD fieldId);
+    virtual BOOL RemoveFieldObject(CFieldInformation* field);
+
+    // ---- links and linked objects -----------------------------------------------------
+    virtual WORD AddLink(WORD definitionId, WORD linkId);
+    virtual BOOL GetLinkFields(WORD linkId, CPtrArray& fields);
+    virtual BOOL GetLinkFieldIds(WORD linkId, CWordArray& ids);
+    virtual BOOL IsLinkNotStored(WORD linkId);
+    virtual BOOL GetLinkIds(CWordArray& ids, WORD definitionId);
+    virtual WORD GetLinkDefinitionId(WORD linkId) const;
+    virtual BOOL GetFieldColumnName(WORD fieldId, CString& name);
+    virtual BOOL GetFieldIds(CWordArray& ids);
+    virtual BOOL GetForeignFields(CPtrArray& fields);
+    virtual BOOL GetColumnNames(CStringArray& names);
+    virtual BOOL KeyMatchesRecord(const CMapWordToString& record);
+    virtual BOOL GetKeyFields(CPtrArray& fields);
+    virtual BOOL GetKeyFieldIds(CWordArray& ids);
+    virtual BOOL GetKeyColumnNames(CStringArray& names);
+    virtual BOOL GetKeyStoredValues(CMapWordToString& record);
+    virtual BOOL GetKeyCurrentValues(CMapWordToString& record);
+    virtual BOOL GetLinkStoredValues(WORD linkId, CMapWordToString& record, BOOL byLinkedId);
+    virtual BOOL GetLinkCurrentValues(WORD linkId, CMapWordToString& record, BOOL byLinkedId);
+    virtual BOOL LinksToDefinition(WORD definitionId, BOOL deep);
+    virtual BOOL SetValuesFromRecord(const CMapWordToString& record, BOOL stored);
+    virtual BOOL GetValuesToRecord(CMapWordToString& record, BOOL stored);
+    virtual BOOL MapRecordToLink(CMapWordToString& record, WORD linkId);
+    virtual BOOL MapRecordForDefinition(CMapWordToString& record, CSuperPersistentObject* owner);
+    virtual BOOL MapRecordThroughLink(CMapWordToString& record, WORD linkId);
+    virtual BOOL GetFieldCurrentText(WORD fieldId, CString& text);
+    virtual BOOL GetFieldStoredText(WORD fieldId, CString& text);
+    virtual BOOL GetFieldSize(WORD fieldId, UINT& size);
+    virtual BOOL GetFieldTypeOf(WORD fieldId, UINT& type);
+    virtual BOOL BuildRecordText(CString& text, UINT id, UINT option);
+    virtual BOOL JoinTexts(CString& text, const CStringArray& texts, TCHAR separator);
+    virtual BOOL SetFieldCurrentText(WORD fieldId, LPCTSTR text);
+    virtual BOOL SetFieldStoredText(WORD fieldId, LPCTSTR text);
+    virtual BOOL SetLinkStoredValues(WORD linkId, const CMapWordToString& record, BOOL direct);
+    virtual BOOL SetLinkCurrentValues(WORD linkId, const CMapWordToString& record, BOOL direct);
+    virtual BOOL GetAllFields(CPtrArray& fields);
+    virtual CFieldInformation* FindFieldByColumnName(LPCTSTR name);
+    virtual CFieldInformation* GetField(WORD fieldId) const;
+    virtual CSuperPersistentObject* GetLinkedObject(WORD linkId);
+
+    // ---- statement parts ----------------------------------------------------------------
+    virtual BOOL BuildKeyCondition(CString& condition, CMapWordToString* key, const orv::TextOrId& alias);
+    virtual INT_PTR GetChangedLongFields(CPtrArray& fields);
+    virtual INT_PTR GetChangedFields(CPtrArray& fields);
+    virtual BOOL IsShortField(CFieldInformation* field);
+    virtual BOOL IsSelectableField(CFieldInformation* field);
+
+    // ---- definitions ----------------------------------------------------------------------
+    virtual BOOL AddEntryDefinition(WORD id, CObject* definition) { return AddDefinition(m_entryDefinitions, id, definition); }
+    virtual BOOL AddListDefinition(WORD id, CObject* definition) { return AddDefinition(m_listDefinitions, id, definition); }
+    virtual BOOL AddChildListDefinition(WORD id, CObject* definition) {
+        return AddDefinition(m_childListDefinitions, id, definition);
+    }
+    virtual BOOL SetCurrentListDefinition(WORD id);
+    virtual WORD GetCurrentListDefinitionId() const { return m_currentListDefinition; }
+    virtual CObject* GetEntryDefinition(WORD id) const { return FindDefinition(m_entryDefinitions, id); }
+    virtual CObject* GetListDefinition(WORD id) const { return FindDefinition(m_listDefinitions, id); }
+    virtual CObject* GetChildListDefinition(WORD id) const { return FindDefinition(m_childListDefinitions, id); }
+
+    // ---- reset and required rights --------------------------------------------------------
+    virtual BOOL DeleteAllFields();
+    virtual BOOL DeleteEntryDefinitions();
+    virtual BOOL DeleteListDefinitions();
+    virtual BOOL DeleteChildListDefinitions();
+    virtual BOOL DeleteLinkedObjects();
+    virtual BOOL ResetAll();
+    virtual void AddRequiredRights(WORD objectId, WORD bits);
+    virtual void SetRequiredRights(const CMapWordToWord& rights);
+    virtual BOOL RemoveRequiredRights(WORD objectId);
+    virtual void GetRequiredRightsMap(CMapWordToWord& rights) const;
+    virtual WORD GetRequiredRights(WORD objectId) const;
+    virtual BOOL IsOwnDefinitionsOnly() const { return m_ownDefinitionsOnly; }
+    // ResetAll, then this object's settings, fields and links of the source (its values
+    // included); linked objects and definitions are made anew as needed. Returns this.
     virtual CSuperPersistentObject* CopyFrom(const CSuperPersistentObject& source);
 
-    virtual BOOL SetTableAlias(LPCTSTR alias) {
-        m_tableAlias = alias;
-        return TRUE;
-    }
-    virtual BOOL GetTableAlias(CString& alias) const {
-        alias = m_tableAlias;
-        return TRUE;
-    }
-    virtual BOOL GetTableName(CString& name) const;
-    virtual void SetQuoteIdentifiers(BOOL on) { m_quoteIdentifiers = on; }
-    virtual BOOL UsesQuoteIdentifiers() const { return m_quoteIdentifiers; }
-    virtual void SetQuoteString(LPCTSTR quote) { m_quoteString = quote; }
-    virtual void GetQuoteString(CString& quote) const { quote = m_quoteString; }
-    virtual void GetLiteralAffixes(CString& prefix, CString& suffix) const {
-        prefix = m_literalPrefix;
-        suffix = m_literalSuffix;
-    }
-    virtual void SetLiteralAffixes(LPCTSTR prefix, LPCTSTR suffix) {
-        m_literalPrefix = prefix;
-        m_literalSuffix = suffix;
-    }
-    virtual BOOL CallSQLObjectHook();
+    // The fields of the last SELECT, in column order.
+    const CPtrArray& GetSelectedFields() const { return m_selectedFields; }
+    // The field separator of display texts (a tab).
+    const CString& GetFieldSeparator() const { return m_separator; }
 
 protected:
+    using DefinitionMap = std::map<WORD, CObject*>;
+    static BOOL AddDefinition(DefinitionMap& map, WORD id, CObject* definition);
+    static CObject* FindDefinition(const DefinitionMap& map, WORD id);
+    static void DeleteDefinitions(DefinitionMap& map);
+    // The fields `pick` accepts, in field map order (the array is emptied first).
+    void SelectFields(CPtrArray& fields, const std::function<bool(CFieldInformation*)>& pick) const;
+    static void IdsOf(const CPtrArray& fields, CWordArray& ids);
+    // Runs `use` on the field of that id; FALSE when there is none.
+    template <class Use>
+    BOOL WithField(WORD fieldId, Use&& use) const {
+        CFieldInformation* field = GetField(fieldId);
+        if (!field) return FALSE;
+        use(field);
+        return TRUE;
+    }
+    BOOL LinksToDefinitionGuarded(WORD definitionId, BOOL deep, std::vector<WORD>& visited);
+    // Copies the fields of `linkId` from/into `record` (see SetLink.../GetLink...Values).
+    BOOL GetLinkValues(WORD linkId, CMapWordToString& record, BOOL byLinkedId, BOOL stored);
+    BOOL SetLinkValues(WORD linkId, const CMapWordToString& record, BOOL direct, BOOL stored);
+
     WORD m_definitionId = 0;
-    CString m_tableName;
-    CString m_connectionName;
-    CSQLObject* m_sqlObject = nullptr;
-    CString m_tableAlias;
-    BOOL m_quoteIdentifiers = FALSE;
-    CString m_quoteString{L"\""};
-    CString m_literalPrefix;
-    CString m_literalSuffix;
+    mutable CString m_tableName;
+    std::map<WORD, WORD> m_links;
+    std::map<WORD, CFieldInformation*> m_fields;
+    std::map<WORD, CSuperPersistentObject*> m_linkedObjects;
+    CPtrArray m_selectedFields;
+    DefinitionMap m_entryDefinitions;
+    DefinitionMap m_listDefinitions;
+    DefinitionMap m_childListDefinitions;
+    WORD m_currentListDefinition = 0;
+    CMapWordToWord m_requiredRights;
+    CString m_separator{L"\t"};
+    CPtrArray m_longParameters;
+    CPtrArray m_displayKeyFields;
+    BOOL m_ownDefinitionsOnly = FALSE;
 
 private:
     CSuperPersistentObject(const CSuperPersistentObject&) = delete;
     CSuperPersistentObject& operator=(const CSuperPersistentObject&) = delete;
 };
+
+// Supplies long values of the parameter array `context` (a CPtrArray of fields) while a
+// statement runs: parameter `number` (from 1), `maxBytes` at `offset`; 0 at the end.
+long long SupplyLongData(int number, void* buffer, long long maxBytes, long long offset, void* context);

@@ -1,0 +1,455 @@
+// The persistent object on real SQLite3 tables: aliases, table names, load, save, delete and
+// count of rows, record states, the optimistic version check, paging through a list, rights
+// from the privilege catalogue and linked objects.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/ovapp.h"
+#include "framework/core/records.h"
+#include "framework/data/fieldinfo.h"
+#include "framework/data/odbcobject.h"
+#include "framework/data/superpersistent.h"
+#include "sqlite_connection.h"
+#include "ui/msgbox.h"
+
+namespace {
+
+std::string Narrow(const CString& text) {
+    std::string out;
+    for (int i = 0; i < text.GetLength(); ++i) out += static_cast<char>(text[i]);
+    return out;
+}
+
+constexpr WORD kOrders = 601;
+constexpr WORD kCustomers = 602;
+enum : WORD { kId = 1, kName = 2, kAmount = 3, kVersion = 4, kCustomer = 5 };
+
+// Orders: Id (key), Name, Amount, CustomerId (foreign key to Customers.Id through link 1).
+void DefineOrder(CSuperPersistentObject& row, bool withVersion = false) {
+    row.SetDefinitionId(kOrders);
+    ASSERT_EQ(row.AddLink(kCustomers, 0), 1);
+    ASSERT_TRUE(row.AddField(kId, DBFT_INT, 4, TRUE, TRUE, 0, 0, FALSE, FALSE));
+    ASSERT_TRUE(row.AddField(kName, DBFT_VARCHAR, 40, FALSE, FALSE, 0, 0, FALSE, FALSE));
+    ASSERT_TRUE(row.AddField(kAmount, DBFT_DOUBLE, 8, FALSE, FALSE, 0, 0, FALSE, FALSE));
+    ASSERT_TRUE(row.AddField(kCustomer, DBFT_INT, 4, FALSE, FALSE, 1, kId, FALSE, FALSE));
+    if (withVersion) ASSERT_TRUE(row.AddField(kVersion, DBFT_TIMESTAMP, 8, FALSE, FALSE, 0, 0, FALSE, FALSE));
+}
+
+CMapWordToString Key(const wchar_t* id) {
+    CMapWordToString key;
+    key.SetAt(kId, id);
+    return key;
+}
+
+class PersistentRows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_app = std::make_unique<COVApp>(L"PersistentTest");
+        ASSERT_TRUE(orvtest::RegisterSqliteConnection(*m_app, "rows" + std::to_string(++counter_)));
+        orv::MessageBoxSink::Reset();
+        m_sql = m_app->FindConnection(nullptr);
+        ASSERT_NE(m_sql, nullptr);
+        Run(L"CREATE TABLE Orders (Id INTEGER, Name VARCHAR(40), Amount DOUBLE, Version INTEGER, CustomerId INTEGER)");
+        Run(L"CREATE TABLE Customers (Id INTEGER, Name VARCHAR(40))");
+    }
+    void TearDown() override {
+        orv::MessageBoxSink::Reset();
+        if (m_app) m_app->ExitInstance();
+    }
+    void Run(const wchar_t* sql) { ASSERT_TRUE(m_sql->ExecDirect(sql, FALSE)) << Narrow(sql); }
+    long long Count(const wchar_t* where) {
+        CString sql = CString(L"SELECT COUNT(*) FROM Orders WHERE ") + where;
+        EXPECT_TRUE(m_sql->ExecDirect(sql));
+        CString text;
+        EXPECT_TRUE(m_sql->FetchNext());
+        m_sql->GetColumnText(1, text, DBFT_VARCHAR);
+        // Read to the end: the SQLite3 driver turns the cancel of a statement closed with rows
+        // pending into an interruption of the next statement on another handle.
+        EXPECT_FALSE(m_sql->FetchNext());
+        m_sql->CloseStatement();
+        return wcstoll(text, nullptr, 10);
+    }
+    // A new order row (state 3) with all rights.
+    void MakeNew(CSuperPersistentObject& row, const wchar_t* id, const wchar_t* name, const wchar_t* amount) {
+        DefineOrder(row);
+        row.SetPermission(DBRIGHT_ALL, TRUE);
+        row.SetRecordState(PORECORD_NEW);
+        row.SetFieldCurrentText(kId, id);
+        row.SetFieldCurrentText(kName, name);
+        row.SetFieldCurrentText(kAmount, amount);
+    }
+
+    std::unique_ptr<COVApp> m_app;
+    CSQLObject* m_sql = nullptr;
+    static inline int counter_ = 0;
+};
+
+// Runs first in its program (and alone under ctest), so the process-wide pool is fresh.
+TEST(PersistentAlias, NumberedAliasesAreReusedOldestFirst) {
+    auto a = std::make_unique<CSuperPersistentObject>();
+    auto b = std::make_unique<CSuperPersistentObject>();
+    auto c = std::make_unique<CSuperPersistentObject>();
+    CString alias;
+    a->GetTableAlias(alias);
+    EXPECT_EQ(Narrow(alias), "T0");
+    c->GetTableAlias(alias);
+    EXPECT_EQ(Narrow(alias), "T2");
+    b.reset();
+    CSuperPersistentObject d;
+    d.GetTableAlias(alias);
+    EXPECT_EQ(Narrow(alias), "T1");
+    CSuperPersistentObject named;
+    named.SetTableAlias(L"Own");  // the pool is empty again: T3 was made and is replaced
+    named.GetTableAlias(alias);
+    EXPECT_EQ(Narrow(alias), "Own");
+    a.reset();
+    c.reset();
+    CSuperPersistentObject e;
+    e.GetTableAlias(alias);
+    EXPECT_EQ(Narrow(alias), "T0");
+}
+
+TEST_F(PersistentRows, TableNamesFromTextOrStringTableAndQuoted) {
+    CSuperPersistentObject row;
+    CString table;
+    row.SetDefinitionId(kOrders);
+    EXPECT_EQ(Narrow(row.GetRawTableName()), "Orders");  // the definition id's text
+    row.SetRawTableName(L"owner.orders");
+    row.GetTableName(table);
+    EXPECT_EQ(Narrow(table), "owner.orders");
+    row.SetQuoteIdentifiers(TRUE);
+    row.GetTableName(table);
+    EXPECT_EQ(Narrow(table), "\"owner\".\"orders\"");
+    CSuperPersistentObject nameless;
+    nameless.SetDefinitionId(999);
+    EXPECT_TRUE(nameless.GetRawTableName().IsEmpty());
+}
+
+TEST_F(PersistentRows, InsertLoadUpdateCountAndDeleteOneRow) {
+    CSuperPersistentObject fresh;
+    EXPECT_EQ(fresh.GetRecordState(), PORECORD_NONE);
+    EXPECT_FALSE(fresh.SaveRecord(nullptr, nullptr));
+
+    CSuperPersistentObject row;
+    MakeNew(row, L"7", L"O'Brien", L"12.5");
+    long long rows = 0;
+    ASSERT_TRUE(row.SaveRecord(nullptr, &rows));
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(row.GetRecordState(), PORECORD_EDIT_DELETE);
+    EXPECT_TRUE(row.IsUnchanged());
+    EXPECT_EQ(Count(L"Id = 7 AND Name = 'O''Brien' AND Amount = 12.5"), 1);
+
+    // another object finds it by key record
+    CSuperPersistentObject other;
+    DefineOrder(other);
+    CMapWordToString key = Key(L"7");
+    ASSERT_TRUE(other.LoadRecord(&key));
+    CString text;
+    other.GetFieldCurrentText(kName, text);
+    EXPECT_EQ(Narrow(text), "O'Brien");
+    other.GetFieldStoredText(kAmount, text);
+    EXPECT_EQ(wcstod(text, nullptr), 12.5);
+    EXPECT_EQ(other.CountByKey(&key), 1);
+    EXPECT_EQ(other.CountByKey(nullptr), 1);
+    EXPECT_EQ(other.CountRows(L"Amount > 100"), 0);
+    EXPECT_EQ(other.CountRows(orv::TextOrId()), 1);
+    CSuperPersistentObject absent;
+    DefineOrder(absent);
+    CMapWordToString missing = Key(L"8");
+    EXPECT_FALSE(absent.LoadRecord(&missing));
+
+    // unchanged: nothing runs
+    other.SetRecordState(PORECORD_EDIT);
+    rows = 0;
+    ASSERT_TRUE(other.SaveRecord(nullptr, &rows));
+    EXPECT_EQ(rows, -2);
+    EXPECT_FALSE(other.NeedsSaving());
+
+    other.SetFieldCurrentText(kName, L"Smith \\ Sons");
+    EXPECT_TRUE(other.NeedsSaving());
+    ASSERT_TRUE(other.SaveRecord(nullptr, &rows));
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(other.GetRecordState(), PORECORD_EDIT);  // 2 stays 2
+    EXPECT_EQ(Count(L"Name = 'Smith \\ Sons'"), 1);
+
+    ASSERT_TRUE(other.DeleteRecord(nullptr, &rows));
+    EXPECT_EQ(rows, 1);
+    other.GetFieldStoredText(kId, text);
+    EXPECT_TRUE(text.IsEmpty());  // the fields are emptied
+    EXPECT_EQ(Count(L"1 = 1"), 0);
+}
+
+TEST_F(PersistentRows, StateAfterSavingANewRowFollowsTheRights) {
+    struct Case {
+        DWORD rights;
+        BOOL readOnly;
+        int state;
+    } cases[] = {
+        {DBRIGHT_ALL, FALSE, PORECORD_EDIT_DELETE},
+        {DBRIGHT_UPDATE | DBRIGHT_INSERT, FALSE, PORECORD_EDIT},
+        {DBRIGHT_INSERT | DBRIGHT_DELETE, FALSE, PORECORD_SHOWN},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        CSuperPersistentObject row;
+        MakeNew(row, std::to_wstring(++id).c_str(), L"x", L"1");
+        row.SetPermission(DBRIGHT_ALL, FALSE);
+        row.SetPermission(c.rights, TRUE);
+        ASSERT_TRUE(row.SaveRecord(nullptr, nullptr));
+        EXPECT_EQ(row.GetRecordState(), c.state) << "rights " << c.rights;
+    }
+    // a read-only object shows 1 and never saves
+    CSuperPersistentObject row;
+    MakeNew(row, L"9", L"x", L"1");
+    row.MakeReadOnly();
+    EXPECT_EQ(row.GetRecordState(), PORECORD_SHOWN);
+    EXPECT_FALSE(row.SaveRecord(nullptr, nullptr));
+    EXPECT_FALSE(row.IsAccessAllowed(DBRIGHT_UPDATE, nullptr));
+    EXPECT_TRUE(row.IsAccessAllowed(DBRIGHT_SELECT, nullptr));
+    EXPECT_EQ(Count(L"Id = 9"), 0);
+}
+
+// Values that could change what a statement does never reach it.
+TEST_F(PersistentRows, IllFormedKeyValuesBuildNoStatement) {
+    Run(L"INSERT INTO Orders (Id, Name) VALUES (1, 'a')");
+    Run(L"INSERT INTO Orders (Id, Name) VALUES (2, 'b')");
+    CSuperPersistentObject row;
+    DefineOrder(row);
+    CMapWordToString key;
+    key.SetAt(kId, L"1 OR 1=1");
+    key.SetAt(kName, L"a");
+    long long rows = 0;
+    EXPECT_FALSE(row.DeleteRecord(&key, &rows));
+    EXPECT_EQ(row.CountByKey(&key), -1);
+    EXPECT_EQ(Count(L"1 = 1"), 2);
+
+    CSuperPersistentObject bad;
+    MakeNew(bad, L"3", L"c", L"0; DROP TABLE Orders");
+    EXPECT_FALSE(bad.SaveRecord(nullptr, nullptr));
+    EXPECT_EQ(Count(L"1 = 1"), 2);
+}
+
+TEST_F(PersistentRows, OptimisticCheckAsksBeforeOverwritingAnotherUsersChange) {
+    Run(L"INSERT INTO Orders (Id, Name, Version) VALUES (1, 'mine', 1)");
+    CSuperPersistentObject row;
+    DefineOrder(row, true);
+    row.SetPermission(DBRIGHT_ALL, TRUE);
+    CMapWordToString key = Key(L"1");
+    ASSERT_TRUE(row.LoadRecord(&key));
+    row.SetRecordState(PORECORD_EDIT_DELETE);
+    row.SetLockMode(POLOCK_OPTIMISTIC);
+    ASSERT_TRUE(row.BeginEdit());
+    EXPECT_TRUE(row.IsEditing());
+    CString version;
+    ASSERT_TRUE(row.GetVersionMap().Lookup(L"Version", version));
+    EXPECT_EQ(Narrow(version), "0x1");
+
+    Run(L"UPDATE Orders SET Version = 2, Name = 'theirs' WHERE Id = 1");  // another user
+    row.SetFieldCurrentText(kName, L"changed");
+    orv::MessageBoxSink::ScriptAnswers({IDNO});
+    long long rows = 0;
+    ASSERT_TRUE(row.SaveRecord(nullptr, &rows));
+    EXPECT_EQ(rows, -1);
+    auto shown = orv::MessageBoxSink::Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text.rfind(L"Data has been changed by another user.", 0), 0u);
+    EXPECT_EQ(Count(L"Name = 'theirs'"), 1);
+    EXPECT_FALSE(row.IsUnchanged());  // nothing was stored: the edit is still a change
+
+    orv::MessageBoxSink::ScriptAnswers({IDYES});
+    ASSERT_TRUE(row.SaveRecord(nullptr, &rows));
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(Count(L"Name = 'changed'"), 1);
+    EXPECT_TRUE(row.IsUnchanged());
+    EXPECT_EQ(row.GetRecordState(), PORECORD_EDIT_DELETE);
+
+    // an empty version is tested with IS NULL; a matching row asks nothing
+    Run(L"UPDATE Orders SET Version = NULL WHERE Id = 1");
+    orv::MessageBoxSink::Reset();
+    row.SetFieldStoredText(kVersion, L"");
+    row.SetFieldCurrentText(kVersion, L"");
+    ASSERT_TRUE(row.BeginEdit());
+    ASSERT_TRUE(row.GetVersionMap().Lookup(L"Version", version));
+    EXPECT_TRUE(version.IsEmpty());
+    row.SetFieldCurrentText(kName, L"again");
+    ASSERT_TRUE(row.SaveRecord(nullptr, &rows));
+    EXPECT_EQ(rows, 1);
+    EXPECT_TRUE(orv::MessageBoxSink::Shown().empty());
+    EXPECT_TRUE(row.EndEdit());
+    EXPECT_FALSE(row.IsEditing());
+    EXPECT_EQ(row.GetVersionMap().GetCount(), 0);
+}
+
+TEST_F(PersistentRows, BeginEditNeedsAnOpenRow) {
+    CSuperPersistentObject row;
+    DefineOrder(row);
+    EXPECT_FALSE(row.BeginEdit());  // state 7
+    row.SetRecordState(PORECORD_EDIT);
+    EXPECT_TRUE(row.BeginEdit());  // no guard
+    EXPECT_FALSE(row.IsEditing());
+    row.SetLockMode(POLOCK_OPTIMISTIC);
+    EXPECT_FALSE(row.BeginEdit());  // no version field
+    EXPECT_TRUE(row.HasLockMode());
+}
+
+TEST_F(PersistentRows, GoToRecordPagesThroughAList) {
+    for (int i = 0; i < 120; ++i) {
+        CString insert;
+        insert.Format(L"INSERT INTO Orders (Id, Name) VALUES (%d, 'row %d')", 119 - i, 119 - i);
+        Run(insert);
+    }
+    CSuperPersistentObject row;
+    DefineOrder(row);
+    row.SetPermission(DBRIGHT_ALL, TRUE);
+    ASSERT_NE(row.OpenList(nullptr), nullptr);
+    EXPECT_EQ(row.GetCurrentPage(), -1);
+    CString id;
+    auto at = [&](long long index) -> std::string {
+        if (!row.GoToRecord(index)) return "none";
+        row.GetFieldStoredText(kId, id);
+        return Narrow(id);
+    };
+    EXPECT_EQ(at(5), "5");  // the first page is fetched, then the row is found on it
+    EXPECT_EQ(row.GetCurrentPage(), 0);
+    EXPECT_EQ(at(49), "49");
+    EXPECT_EQ(at(60), "60");
+    EXPECT_EQ(row.GetCurrentPage(), 1);
+    EXPECT_EQ(at(10), "10");
+    EXPECT_EQ(at(110), "110");
+    EXPECT_EQ(row.GetCurrentPage(), 2);
+    EXPECT_EQ(at(55), "55");
+    EXPECT_EQ(at(0), "0");
+    EXPECT_EQ(at(-1), "119");
+    EXPECT_EQ(row.GetCurrentPage(), 2);
+    EXPECT_EQ(at(200), "none");
+    EXPECT_TRUE(row.CloseQuery());
+
+    // a stored condition narrows the list
+    row.SetStoredCondition(L"Id >= 100");
+    ASSERT_NE(row.OpenList(nullptr), nullptr);
+    EXPECT_EQ(at(0), "100");
+    EXPECT_EQ(at(-1), "119");
+    EXPECT_EQ(at(20), "none");
+}
+
+TEST_F(PersistentRows, RightsFromThePrivilegeCatalogueMatchTheTableOnly) {
+    Run(L"CREATE TABLE order_items (Id INTEGER)");
+    Run(L"CREATE TABLE orderXitems (Id INTEGER)");
+    CSuperPersistentObject row;
+    row.SetRawTableName(L"order_items");
+    row.SetPermission(DBRIGHT_EXECUTE, TRUE);  // cleared first
+    ASSERT_TRUE(row.ReadTablePrivileges(nullptr, nullptr));
+    EXPECT_EQ(row.GetPermissions(), static_cast<DWORD>(DBRIGHT_DELETE | DBRIGHT_INSERT | DBRIGHT_SELECT | DBRIGHT_UPDATE));
+    CSuperPersistentObject none;
+    none.SetRawTableName(L"no_such_table");
+    ASSERT_TRUE(none.ReadTablePrivileges(nullptr, nullptr));
+    EXPECT_EQ(none.GetPermissions(), 0u);
+    CSuperPersistentObject lost;
+    lost.SetConnectionName(L"Elsewhere");
+    EXPECT_FALSE(lost.ReadTablePrivileges(nullptr, nullptr));
+}
+
+TEST_F(PersistentRows, SettingsTravelWithCopiesButTheSqlObjectDoesNot) {
+    CSuperPersistentObject row;
+    MakeNew(row, L"1", L"a", L"2");
+    row.SetLockMode(POLOCK_OPTIMISTIC);
+    row.SetPageSize(20);
+    row.SetQuoteIdentifiers(TRUE);
+    row.SetLiteralAffixes(L"N", L"");
+    row.AddRequiredRights(kCustomers, DBRIGHT_SELECT);
+    ASSERT_NE(row.GetSQLObject(), nullptr);
+    std::unique_ptr<CSuperPersistentObject> copy(row.CloneRecord());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetPermissions(), static_cast<DWORD>(DBRIGHT_ALL));
+    EXPECT_EQ(copy->GetRecordState(), PORECORD_NEW);
+    EXPECT_EQ(copy->GetLockMode(), POLOCK_OPTIMISTIC);
+    EXPECT_EQ(copy->GetPageSize(), 20);
+    EXPECT_TRUE(copy->UsesQuoteIdentifiers());
+    CString prefix, suffix, text;
+    copy->GetLiteralAffixes(prefix, suffix);
+    EXPECT_EQ(Narrow(prefix), "N");
+    EXPECT_EQ(copy->GetRequiredRights(kCustomers), DBRIGHT_SELECT);
+    ASSERT_TRUE(copy->GetFieldCurrentText(kName, text));
+    EXPECT_EQ(Narrow(text), "a");
+    EXPECT_EQ(copy->GetField(kName)->GetOwner(), copy.get());
+    EXPECT_NE(copy->GetSQLObject(), row.GetSQLObject());
+    // the copy saves on its own
+    copy->SetQuoteIdentifiers(FALSE);
+    copy->SetLiteralAffixes(L"", L"");
+    ASSERT_TRUE(copy->SaveRecord(nullptr, nullptr));
+    EXPECT_EQ(Count(L"Id = 1"), 1);
+}
+
+// Orders and Customers registered as prototypes; the order reaches its customer by link 1.
+TEST_F(PersistentRows, LinkedObjectsComeFromPrototypesAndRecordsTranslateAcrossLinks) {
+    auto* customers = new CSuperPersistentObject;
+    customers->SetDefinitionId(kCustomers);
+    ASSERT_TRUE(customers->AddField(kId, DBFT_INT, 4, TRUE, TRUE, 0, 0, FALSE, FALSE));
+    ASSERT_TRUE(customers->AddField(kName, DBFT_VARCHAR, 40, FALSE, FALSE, 0, 0, FALSE, FALSE));
+    ASSERT_TRUE(m_app->RegisterPrototype(customers));
+    Run(L"INSERT INTO Customers (Id, Name) VALUES (4, 'Acme')");
+
+    CSuperPersistentObject order;
+    DefineOrder(order);
+    EXPECT_EQ(order.AddLink(kCustomers, 0), 2);
+    EXPECT_EQ(order.AddLink(kCustomers, 2), 0);
+    EXPECT_FALSE(order.AddField(9, DBFT_INT, 4, FALSE, FALSE, 7, 1, FALSE, FALSE));
+    EXPECT_EQ(order.GetField(9), nullptr);
+    EXPECT_EQ(order.GetLinkedObject(7), nullptr);
+
+    CSuperPersistentObject* customer = order.GetLinkedObject(1);
+    ASSERT_NE(customer, nullptr);
+    EXPECT_NE(customer, customers);
+    EXPECT_EQ(order.GetLinkedObject(1), customer);
+    EXPECT_EQ(customer->GetDefinitionId(), kCustomers);
+
+    // the order's foreign key, keyed by the customer's field ids, loads the customer
+    order.SetFieldCurrentText(kCustomer, L"4");
+    order.SetFieldCurrentText(kName, L"order name");
+    CMapWordToString record;
+    ASSERT_TRUE(order.GetLinkCurrentValues(1, record, TRUE));
+    EXPECT_EQ(record.GetCount(), 1);
+    ASSERT_TRUE(customer->LoadRecord(&record));
+    CString name;
+    customer->GetFieldCurrentText(kName, name);
+    EXPECT_EQ(Narrow(name), "Acme");
+    EXPECT_TRUE(customer->KeyMatchesRecord(record));
+
+    // translation: own foreign field ids to the customer's ids and back
+    CMapWordToString own;
+    own.SetAt(kCustomer, L"4");
+    own.SetAt(kName, L"ignored");
+    ASSERT_TRUE(order.MapRecordThroughLink(own, 1));
+    CString value;
+    EXPECT_EQ(own.GetCount(), 1);
+    ASSERT_TRUE(own.Lookup(kId, value));
+    EXPECT_EQ(Narrow(value), "4");
+    CMapWordToString plain;
+    plain.SetAt(kName, L"x");
+    EXPECT_FALSE(order.MapRecordThroughLink(plain, 0));
+    EXPECT_EQ(plain.GetCount(), 1);
+    ASSERT_TRUE(order.MapRecordToLink(own, 1));
+    ASSERT_TRUE(own.Lookup(kCustomer, value));
+    EXPECT_EQ(Narrow(value), "4");
+    CMapWordToString forCustomer;  // through the links that lead to the customer's definition
+    forCustomer.SetAt(kCustomer, L"4");
+    ASSERT_TRUE(order.MapRecordForDefinition(forCustomer, customer));
+    EXPECT_TRUE(forCustomer.Lookup(kId, value));
+
+    order.DeleteLinkedObjects();
+    CSuperPersistentObject* again = order.GetLinkedObject(1);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(order.LinksToDefinition(kCustomers, FALSE));
+    EXPECT_FALSE(order.LinksToDefinition(kOrders, TRUE));
+
+    // an empty key value matches nothing, even an empty record value
+    CSuperPersistentObject empty;
+    DefineOrder(empty);
+    CMapWordToString emptyKey = Key(L"");
+    EXPECT_FALSE(empty.KeyMatchesRecord(emptyKey));
+}
+
+}  // namespace
