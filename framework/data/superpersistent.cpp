@@ -597,6 +597,17 @@ BOOL CSuperPersistentObject::BuildKeyCondition(CString& condition, CMapWordToStr
     return !condition.IsEmpty();
 }
 
+BOOL CSuperPersistentObject::NamesAnyField(const CMapWordToString& record) const {
+    POSITION pos = record.GetStartPosition();
+    while (pos) {
+        WORD id = 0;
+        CString value;
+        record.GetNextAssoc(pos, id, value);
+        if (GetField(id)) return TRUE;
+    }
+    return FALSE;
+}
+
 BOOL CSuperPersistentObject::BuildSelectStatement(CString& sql, CMapWordToString* key) {
     m_selectedFields.RemoveAll();
     for (auto& [id, field] : m_fields)
@@ -694,7 +705,7 @@ BOOL CSuperPersistentObject::BuildKeyCountStatement(CString& sql, CMapWordToStri
         CString condition;
         if (BuildKeyCondition(condition, key, orv::TextOrId())) {
             sql += L" WHERE " + condition;
-        } else if (!key->IsEmpty()) {
+        } else if (NamesAnyField(*key)) {
             // A key whose values cannot be written counts nothing rather than every row.
             return FALSE;
         }
@@ -776,7 +787,7 @@ BOOL CSuperPersistentObject::ReadValuesFromQuery() {
 namespace {
 
 long long LongByteLength(CFieldInformation* field) {
-    if (field->GetType() == DBFT_BLOBBINARY) return static_cast<long long>(field->GetBlob().GetSize());
+    if (field->UsesBlob()) return static_cast<long long>(field->GetBlob().GetSize());
     return static_cast<long long>(orv::WideToUtf16(std::wstring(field->GetNewValueText())).size()) * 2;
 }
 
@@ -799,7 +810,7 @@ long long SupplyLongData(int number, void* buffer, long long maxBytes, long long
     auto* fields = static_cast<CPtrArray*>(context);
     if (!buffer || maxBytes <= 0 || !fields || number < 1 || number > fields->GetSize()) return 0;
     auto* field = static_cast<CFieldInformation*>(fields->GetAt(number - 1));
-    if (field->GetType() == DBFT_BLOBBINARY) {
+    if (field->UsesBlob()) {
         CBlob& blob = field->GetBlob();
         const long long size = static_cast<long long>(blob.GetSize());
         if (offset >= size) return 0;

@@ -38,7 +38,8 @@
 // UPDATE never drops a value silently).
 // Long data travelling at execution time ("?") is collected into the long-data parameter
 // array; HasStatementParameters is TRUE then and BindStatementParameters binds entry n as
-// parameter n, supplied by SupplyLongData while the statement runs.
+// parameter n, supplied by SupplyLongData while the statement runs: the long-value buffer's
+// bytes where the field keeps its value there (UsesBlob), else the current value as UTF-16.
 // The list query (BuildListQuery) is the least one a list needs: the readable columns of
 // the table, the stored condition as WHERE and the key columns as ORDER BY; the criteria
 // argument is not used yet (the list definitions and their criteria build the full one).
@@ -196,6 +197,7 @@ protected:
     static void DeleteDefinitions(DefinitionMap& map);
     // The fields `pick` accepts, in field map order (the array is emptied first).
     void SelectFields(CPtrArray& fields, const std::function<bool(CFieldInformation*)>& pick) const;
+    BOOL NamesAnyField(const CMapWordToString& record) const;
     static void IdsOf(const CPtrArray& fields, CWordArray& ids);
     // Runs `use` on the field of that id; FALSE when there is none.
     template <class Use>

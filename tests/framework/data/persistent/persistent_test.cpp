@@ -3,12 +3,14 @@
 // from the privilege catalogue and linked objects.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/core/ovapp.h"
 #include "framework/core/records.h"
+#include "framework/data/blob.h"
 #include "framework/data/fieldinfo.h"
 #include "framework/data/odbcobject.h"
 #include "framework/data/superpersistent.h"
@@ -25,7 +27,7 @@ std::string Narrow(const CString& text) {
 
 constexpr WORD kOrders = 601;
 constexpr WORD kCustomers = 602;
-enum : WORD { kId = 1, kName = 2, kAmount = 3, kVersion = 4, kCustomer = 5 };
+enum : WORD { kId = 1, kName = 2, kAmount = 3, kVersion = 4, kCustomer = 5, kNotes = 6, kPhoto = 7 };
 
 // Orders: Id (key), Name, Amount, CustomerId (foreign key to Customers.Id through link 1).
 void DefineOrder(CSuperPersistentObject& row, bool withVersion = false) {
@@ -52,7 +54,7 @@ protected:
         orv::MessageBoxSink::Reset();
         m_sql = m_app->FindConnection(nullptr);
         ASSERT_NE(m_sql, nullptr);
-        Run(L"CREATE TABLE Orders (Id INTEGER, Name VARCHAR(40), Amount DOUBLE, Version INTEGER, CustomerId INTEGER)");
+        Run(L"CREATE TABLE Orders (Id INTEGER, Name VARCHAR(40), Amount DOUBLE, Version INTEGER, CustomerId INTEGER, Notes TEXT, Photo LONGVARBINARY)");
         Run(L"CREATE TABLE Customers (Id INTEGER, Name VARCHAR(40))");
     }
     void TearDown() override {
@@ -450,6 +452,148 @@ TEST_F(PersistentRows, LinkedObjectsComeFromPrototypesAndRecordsTranslateAcrossL
     DefineOrder(empty);
     CMapWordToString emptyKey = Key(L"");
     EXPECT_FALSE(empty.KeyMatchesRecord(emptyKey));
+}
+
+TEST_F(PersistentRows, StatementTextsListTheirColumnsWithLongDataLast) {
+    CSuperPersistentObject row;
+    DefineOrder(row);
+    ASSERT_TRUE(row.AddField(kNotes, DBFT_BLOBVARCHAR, 1000, FALSE, FALSE, 0, 0, FALSE, FALSE));
+    ASSERT_TRUE(row.AddField(kPhoto, DBFT_BLOBBINARY, 0, FALSE, FALSE, 0, 0, FALSE, FALSE));
+    row.GetField(kAmount)->SetPermission(DBRIGHT_SELECT, FALSE);
+    row.SetFieldStoredText(kId, L"5");
+    CString sql;
+    ASSERT_TRUE(row.BuildSelectStatement(sql, nullptr));
+    EXPECT_EQ(Narrow(sql), "SELECT Id,Name,CustomerId,Photo,Notes FROM Orders WHERE Id=5");
+    EXPECT_EQ(row.GetSelectedFields().GetSize(), 5);
+    EXPECT_EQ(row.GetSelectedFields()[3], row.GetField(kPhoto));
+
+    CMapWordToString unknown;
+    unknown.SetAt(99, L"1");
+    sql = L"untouched";
+    EXPECT_FALSE(row.BuildSelectStatement(sql, &unknown));
+    EXPECT_FALSE(row.BuildDeleteStatement(sql, &unknown));
+    EXPECT_FALSE(row.BuildUpdateStatement(sql, &unknown));
+    EXPECT_EQ(Narrow(sql), "untouched");
+    ASSERT_TRUE(row.BuildKeyCountStatement(sql, &unknown));
+    EXPECT_EQ(Narrow(sql), "SELECT COUNT(*) FROM Orders");
+    CMapWordToString byName;
+    byName.SetAt(kName, L"a'b");  // a field without its key flag still filters
+    ASSERT_TRUE(row.BuildDeleteStatement(sql, &byName));
+    EXPECT_EQ(Narrow(sql), "DELETE FROM Orders WHERE Name='a''b'");
+
+    row.OnRecordLoaded();
+    EXPECT_FALSE(row.BuildUpdateStatement(sql, nullptr));
+    EXPECT_EQ(Narrow(sql), "UPDATE Orders SET  WHERE Id=5");
+    row.SetFieldCurrentText(kName, L"x");
+    row.SetFieldCurrentText(kAmount, L"");
+    ASSERT_TRUE(row.BuildUpdateStatement(sql, nullptr));
+    EXPECT_EQ(Narrow(sql), "UPDATE Orders SET Name='x' WHERE Id=5");
+    ASSERT_TRUE(row.BuildCountStatement(sql, orv::TextOrId(kCustomers)));
+    EXPECT_EQ(Narrow(sql), "SELECT COUNT(*) FROM Orders WHERE Customers");
+    ASSERT_TRUE(row.BuildCountStatement(sql, orv::TextOrId(L"")));
+    EXPECT_EQ(Narrow(sql), "SELECT COUNT(*) FROM Orders");
+
+    CSuperPersistentObject empty;
+    empty.SetDefinitionId(kOrders);
+    ASSERT_TRUE(empty.BuildInsertStatement(sql));
+    EXPECT_EQ(Narrow(sql), "INSERT INTO Orders () VALUES()");
+}
+
+TEST_F(PersistentRows, LongValuesTravelAsParametersAndReadBack) {
+    CSuperPersistentObject row;
+    MakeNew(row, L"1", L"long", L"");
+    ASSERT_TRUE(row.AddField(kNotes, DBFT_BLOBVARCHAR, 1000, FALSE, FALSE, 0, 0, FALSE, FALSE));
+    ASSERT_TRUE(row.AddField(kPhoto, DBFT_BLOBBINARY, 0, FALSE, FALSE, 0, 0, FALSE, FALSE));
+    std::wstring notes;
+    while (notes.size() < 501) notes += L"caf\u00e9 \U0001F600 ";
+    row.SetFieldCurrentText(kNotes, notes.c_str());
+    const unsigned char photo[] = {0, 1, 2, 0xFF, 0};
+    auto* bytes = static_cast<unsigned char*>(row.GetField(kPhoto)->GetBlob().Alloc(sizeof(photo)));
+    ASSERT_NE(bytes, nullptr);
+    std::memcpy(bytes, photo, sizeof(photo));
+    row.GetField(kPhoto)->GetBlob().Unlock();
+    CString sql;
+    ASSERT_TRUE(row.BuildInsertStatement(sql));
+    EXPECT_EQ(Narrow(sql), "INSERT INTO Orders (Id,Name,Notes,Photo) VALUES(1,'long',?,?)");
+    EXPECT_TRUE(row.HasStatementParameters());
+    long long rows = 0;
+    ASSERT_TRUE(row.SaveRecord(nullptr, &rows));
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(Count(L"length(Photo) = 5 AND length(Notes) > 500"), 1);
+
+    CSuperPersistentObject other;
+    DefineOrder(other);
+    ASSERT_TRUE(other.AddField(kNotes, DBFT_BLOBVARCHAR, 1000, FALSE, FALSE, 0, 0, FALSE, FALSE));
+    ASSERT_TRUE(other.AddField(kPhoto, DBFT_BLOBBINARY, 0, FALSE, FALSE, 0, 0, FALSE, FALSE));
+    CMapWordToString key = Key(L"1");
+    ASSERT_TRUE(other.LoadRecord(&key));
+    CString text;
+    other.GetFieldCurrentText(kNotes, text);
+    EXPECT_EQ(std::wstring(text.GetString()), notes);
+    CBlob& blob = other.GetField(kPhoto)->GetBlob();
+    ASSERT_EQ(blob.GetSize(), sizeof(photo));
+    EXPECT_EQ(std::memcmp(blob.Lock(), photo, sizeof(photo)), 0);
+    blob.Unlock();
+
+    // the record leaves the long values out
+    CMapWordToString record;
+    other.GetValuesToRecord(record, TRUE);
+    EXPECT_FALSE(record.Lookup(kPhoto, text));
+    EXPECT_TRUE(record.Lookup(kNotes, text));
+}
+
+TEST_F(PersistentRows, FieldsRecordsAndCaptions) {
+    CSuperPersistentObject row;
+    DefineOrder(row);
+    CString text;
+    row.SetRecordState(PORECORD_NEW);
+    ASSERT_TRUE(row.BuildRecordText(text, 0, 0));
+    EXPECT_EQ(Narrow(text), "<untitled>");
+    row.SetRecordState(PORECORD_EDIT);
+    row.SetFieldStoredText(kId, L"12");
+    ASSERT_TRUE(row.BuildRecordText(text, 0, 0));
+    EXPECT_EQ(Narrow(text), "");  // no list field links yet: no display texts
+    CMapWordToString keys;
+    ASSERT_TRUE(row.GetKeyValues(keys));
+    ASSERT_TRUE(keys.Lookup(kId, text));
+    EXPECT_EQ(Narrow(text), "12");
+
+    CMapWordToString record;
+    record.SetAt(kName, L"n");
+    record.SetAt(99, L"ignored");
+    EXPECT_TRUE(row.SetValuesFromRecord(record, FALSE));
+    EXPECT_EQ(row.FindFieldByColumnName(L"name"), row.GetField(kName));
+    EXPECT_EQ(row.FindFieldByColumnName(L"nothing"), nullptr);
+    ASSERT_TRUE(row.GetFieldCurrentText(kName, text));
+    EXPECT_EQ(Narrow(text), "n");
+    EXPECT_FALSE(row.GetFieldCurrentText(99, text));
+    EXPECT_FALSE(row.SetFieldCurrentText(99, L"x"));
+    CMapWordToString unknown;
+    unknown.SetAt(99, L"x");
+    EXPECT_FALSE(row.SetValuesFromRecord(unknown, TRUE));
+
+    // the link's values, emptied where the record has none
+    CMapWordToString link;
+    link.SetAt(kCustomer, L"3");
+    ASSERT_TRUE(row.SetLinkCurrentValues(1, link, FALSE));
+    ASSERT_TRUE(row.GetLinkCurrentValues(1, record, FALSE));
+    ASSERT_TRUE(record.Lookup(kCustomer, text));
+    EXPECT_EQ(Narrow(text), "3");
+    ASSERT_TRUE(row.SetLinkCurrentValues(1, CMapWordToString(), FALSE));
+    row.GetFieldCurrentText(kCustomer, text);
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_FALSE(row.GetLinkCurrentValues(0, record, FALSE));
+
+    ASSERT_TRUE(row.RemoveField(kName));
+    EXPECT_FALSE(row.RemoveField(kName));
+    EXPECT_EQ(row.GetField(kName), nullptr);
+    row.AddRequiredRights(kCustomers, DBRIGHT_SELECT);
+    row.AddRequiredRights(kCustomers, DBRIGHT_UPDATE);
+    EXPECT_EQ(row.GetRequiredRights(kCustomers), DBRIGHT_SELECT | DBRIGHT_UPDATE);
+    EXPECT_TRUE(row.RemoveRequiredRights(kCustomers));
+    EXPECT_FALSE(row.RemoveRequiredRights(kCustomers));
+    ASSERT_TRUE(row.ResetAll());
+    EXPECT_EQ(row.GetField(kId), nullptr);
 }
 
 }  // namespace
