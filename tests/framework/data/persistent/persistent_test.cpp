@@ -14,37 +14,13 @@
 #include "framework/data/fieldinfo.h"
 #include "framework/data/odbcobject.h"
 #include "framework/data/superpersistent.h"
+#include "persistent_rows.h"
 #include "sqlite_connection.h"
 #include "ui/msgbox.h"
 
 namespace {
 
-std::string Narrow(const CString& text) {
-    std::string out;
-    for (int i = 0; i < text.GetLength(); ++i) out += static_cast<char>(text[i]);
-    return out;
-}
-
-constexpr WORD kOrders = 601;
-constexpr WORD kCustomers = 602;
-enum : WORD { kId = 1, kName = 2, kAmount = 3, kVersion = 4, kCustomer = 5, kNotes = 6, kPhoto = 7 };
-
-// Orders: Id (key), Name, Amount, CustomerId (foreign key to Customers.Id through link 1).
-void DefineOrder(CSuperPersistentObject& row, bool withVersion = false) {
-    row.SetDefinitionId(kOrders);
-    ASSERT_EQ(row.AddLink(kCustomers, 0), 1);
-    ASSERT_TRUE(row.AddField(kId, DBFT_INT, 4, TRUE, TRUE, 0, 0, FALSE, FALSE));
-    ASSERT_TRUE(row.AddField(kName, DBFT_VARCHAR, 40, FALSE, FALSE, 0, 0, FALSE, FALSE));
-    ASSERT_TRUE(row.AddField(kAmount, DBFT_DOUBLE, 8, FALSE, FALSE, 0, 0, FALSE, FALSE));
-    ASSERT_TRUE(row.AddField(kCustomer, DBFT_INT, 4, FALSE, FALSE, 1, kId, FALSE, FALSE));
-    if (withVersion) ASSERT_TRUE(row.AddField(kVersion, DBFT_TIMESTAMP, 8, FALSE, FALSE, 0, 0, FALSE, FALSE));
-}
-
-CMapWordToString Key(const wchar_t* id) {
-    CMapWordToString key;
-    key.SetAt(kId, id);
-    return key;
-}
+using namespace persisttest;
 
 class PersistentRows : public ::testing::Test {
 protected:

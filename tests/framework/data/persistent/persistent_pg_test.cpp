@@ -1,0 +1,139 @@
+// The persistent object on the PostgreSQL test server: a row's round trip with quotes and
+// backslashes, paging through a list and the rights the privilege catalogue grants the
+// owner of a table whose name holds "_".
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "framework/core/ovapp.h"
+#include "framework/data/odbcobject.h"
+#include "framework/data/superpersistent.h"
+#include "odbc_test_env.h"
+#include "persistent_rows.h"
+
+namespace {
+
+using namespace persisttest;
+
+CString W(const std::string& s) { return CString(std::wstring(s.begin(), s.end()).c_str()); }
+
+class PersistentPg : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ORV_REQUIRE_PG(pg);
+        orvtest::AddPgDsn("pgpersistent", pg);
+        m_app = std::make_unique<COVApp>(L"PersistentPgTest");
+        auto* connection = new CODBCObject();
+        CString error;
+        ASSERT_TRUE(connection->ConnectDataSource(L"pgpersistent", W(pg.user), W(pg.password), nullptr, 10, FALSE,
+                                                  &error, FALSE))
+            << Narrow(error);
+        ASSERT_TRUE(m_app->RegisterConnection(L"D_CONNECT", connection));
+        m_sql = connection;
+        m_table = W("po_orders_" + std::to_string(getpid()) + "_" + std::to_string(++counter_));
+        Run(L"CREATE TABLE " + m_table + L" (Id INTEGER, Name VARCHAR(40), Amount DOUBLE PRECISION, CustomerId INTEGER)");
+    }
+    void TearDown() override {
+        if (m_sql) m_sql->ExecDirect(L"DROP TABLE IF EXISTS " + m_table, FALSE);
+        if (m_sql) m_sql->ExecDirect(L"DROP TABLE IF EXISTS " + Other(), FALSE);
+        if (m_app) m_app->ExitInstance();
+    }
+    CString Other() const {
+        CString other = m_table;
+        other.Replace(L"po_orders", L"poxorders");  // what "_" would match unescaped
+        return other;
+    }
+    void Run(const CString& sql) { ASSERT_TRUE(m_sql->ExecDirect(sql, FALSE)) << Narrow(sql); }
+    void Define(CSuperPersistentObject& row) {
+        DefineOrder(row);
+        row.SetRawTableName(m_table);
+        row.SetPermission(DBRIGHT_ALL, TRUE);
+    }
+
+    std::unique_ptr<COVApp> m_app;
+    CSQLObject* m_sql = nullptr;
+    CString m_table;
+    static inline int counter_ = 0;
+};
+
+TEST_F(PersistentPg, RowRoundTripKeepsQuotesAndBackslashes) {
+    const wchar_t* tricky = L"a\\' OR 1=1 -- \\";
+    CSuperPersistentObject row;
+    Define(row);
+    row.SetRecordState(PORECORD_NEW);
+    row.SetFieldCurrentText(kId, L"3");
+    row.SetFieldCurrentText(kName, tricky);
+    row.SetFieldCurrentText(kAmount, L"-1.25");
+    long long rows = 0;
+    ASSERT_TRUE(row.SaveRecord(nullptr, &rows));
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(row.GetRecordState(), PORECORD_EDIT_DELETE);
+
+    CSuperPersistentObject other;
+    Define(other);
+    CMapWordToString key = Key(L"3");
+    ASSERT_TRUE(other.LoadRecord(&key));
+    CString text;
+    other.GetFieldCurrentText(kName, text);
+    EXPECT_EQ(std::wstring(text.GetString()), std::wstring(tricky));
+    EXPECT_EQ(other.CountByKey(&key), 1);
+    CMapWordToString byName;
+    byName.SetAt(kName, tricky);
+    EXPECT_EQ(other.CountByKey(&byName), 1);
+
+    other.SetRecordState(PORECORD_EDIT);
+    other.SetFieldCurrentText(kAmount, L"2");
+    ASSERT_TRUE(other.SaveRecord(nullptr, &rows));
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(other.CountRows(L"Amount = 2"), 1);
+    ASSERT_TRUE(other.DeleteRecord(&key, &rows));
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(other.CountRows(orv::TextOrId()), 0);
+}
+
+TEST_F(PersistentPg, GoToRecordPagesThroughAList) {
+    Run(L"INSERT INTO " + m_table + L" (Id, Name) SELECT i, 'row ' || i FROM generate_series(0, 119) AS i");
+    CSuperPersistentObject row;
+    Define(row);
+    ASSERT_NE(row.OpenList(nullptr), nullptr);
+    CString id;
+    auto at = [&](long long index) -> std::string {
+        if (!row.GoToRecord(index)) return "none";
+        row.GetFieldStoredText(kId, id);
+        return Narrow(id);
+    };
+    EXPECT_EQ(at(5), "5");
+    EXPECT_EQ(at(60), "60");
+    EXPECT_EQ(at(10), "10");
+    EXPECT_EQ(at(110), "110");
+    EXPECT_EQ(at(55), "55");
+    EXPECT_EQ(at(-1), "119");
+    EXPECT_EQ(row.GetCurrentPage(), 2);
+    EXPECT_EQ(at(0), "0");
+    EXPECT_EQ(at(120), "none");
+    row.CloseQuery();
+}
+
+TEST_F(PersistentPg, OwnerRightsFromThePrivilegeCatalogue) {
+    Run(L"CREATE TABLE " + Other() + L" (Id INTEGER)");
+    Run(L"REVOKE DELETE ON " + Other() + L" FROM CURRENT_USER");
+    Run(L"REVOKE UPDATE ON " + m_table + L" FROM CURRENT_USER");
+    CSuperPersistentObject row;
+    row.SetRawTableName(m_table);
+    ASSERT_TRUE(row.ReadTablePrivileges(nullptr, nullptr));
+    // SELECT and REFERENCES 8, INSERT 4, DELETE 1; the other table's rights do not leak in
+    EXPECT_EQ(row.GetPermissions(), static_cast<DWORD>(DBRIGHT_SELECT | DBRIGHT_INSERT | DBRIGHT_DELETE));
+    CSuperPersistentObject other;
+    other.SetRawTableName(Other());
+    ASSERT_TRUE(other.ReadTablePrivileges(nullptr, nullptr));
+    EXPECT_EQ(other.GetPermissions(), static_cast<DWORD>(DBRIGHT_SELECT | DBRIGHT_INSERT | DBRIGHT_UPDATE));
+    CSuperPersistentObject stranger;
+    stranger.SetRawTableName(m_table);
+    ASSERT_TRUE(stranger.ReadTablePrivileges(nullptr, L"nobody_at_all"));
+    EXPECT_EQ(stranger.GetPermissions(), 0u);
+}
+
+}  // namespace
