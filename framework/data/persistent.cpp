@@ -210,7 +210,14 @@ long long ReadCount(CSQLObject* query) {
     if (!query) return -1;
     CString text;
     long long count = -1;
-    if (query->FetchNext() && query->GetColumnText(1, text, DBFT_VARCHAR)) count = text.IsEmpty() ? 0 : wcstoll(text, nullptr, 10);
+    if (query->FetchNext() && query->GetColumnText(1, text, DBFT_VARCHAR)) {
+        count = text.IsEmpty() ? 0 : wcstoll(text, nullptr, 10);
+        // Read to the end before closing: with the SQLite3 driver, closing a statement with a
+        // row pending cancels it in a way that interrupts the next statement of another
+        // object on the same connection.
+        while (query->FetchNext()) {
+        }
+    }
     query->CloseStatement();
     return count;
 }

@@ -572,4 +572,20 @@ TEST_F(PersistentRows, FieldsRecordsAndCaptions) {
     EXPECT_EQ(row.GetField(kId), nullptr);
 }
 
+// Counting on one object leaves no cancelled statement behind that another object's next
+// statement on the same connection would run into.
+TEST_F(PersistentRows, CountsLeaveTheConnectionUsableForOtherObjects) {
+    Run(L"INSERT INTO Orders (Id, Name) VALUES (1, 'a')");
+    Run(L"INSERT INTO Orders (Id, Name) VALUES (2, 'b')");
+    CSuperPersistentObject counter, reader;
+    DefineOrder(counter);
+    DefineOrder(reader);
+    CMapWordToString key = Key(L"2");
+    EXPECT_EQ(counter.CountRows(orv::TextOrId()), 2);
+    ASSERT_TRUE(reader.LoadRecord(&key));
+    EXPECT_EQ(counter.CountByKey(&key), 1);
+    EXPECT_FALSE(counter.HasSQLError());
+    ASSERT_TRUE(reader.LoadRecord(&key));
+}
+
 }  // namespace
