@@ -357,7 +357,8 @@ CSQLObject* CPersistentObject::OpenList(CMapWordToString* criteria) {
 BOOL CPersistentObject::NeedsSaving() { return !(m_recordState != PORECORD_EDIT_DELETE && IsUnchanged()); }
 
 BOOL CPersistentObject::BeginEdit() {
-    if (m_recordState != PORECORD_EDIT && m_recordState != PORECORD_EDIT_DELETE) return FALSE;
+    const int state = GetRecordState();
+    if (state != PORECORD_EDIT && state != PORECORD_EDIT_DELETE) return FALSE;
     if (m_needsSetup) {
         CSQLObject* sql = GetSQLObject();
         if (!sql || !sql->SupportsLocking(m_lockMode)) return FALSE;

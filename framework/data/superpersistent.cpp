@@ -846,27 +846,47 @@ CSuperPersistentObject* CSuperPersistentObject::CopyFrom(const CSuperPersistentO
     ResetAll();
     CopySettingsFrom(source);
     SetDefinitionId(source.GetDefinitionId());
-    m_tableName = source.m_tableName;
-    m_links = source.m_links;
+    m_separator = source.m_separator;
+    m_tableName = source.GetRawTableName();
     for (auto& [id, field] : source.m_fields) {
         CFieldInformation* copy = field->Clone();
         if (!copy) continue;
         copy->SetOwner(this);
         m_fields[id] = copy;
     }
-    m_requiredRights.RemoveAll();
-    POSITION pos = source.m_requiredRights.GetStartPosition();
+    m_links.clear();
+    for (auto& [link, definition] : source.m_links)
+        if (definition != 0) m_links[link] = definition;
+    m_ownDefinitionsOnly = source.m_ownDefinitionsOnly;
+    m_currentListDefinition = source.m_currentListDefinition;
+    SetRequiredRights(source.m_requiredRights);
+    return this;
+}
+
+BOOL CSuperPersistentObject::CheckLinkedObjectRights() {
+    // Objects whose dependent rights are being applied (a cycle of links ends here).
+    static std::vector<WORD> inProgress;
+    if (std::find(inProgress.begin(), inProgress.end(), m_definitionId) != inProgress.end()) return TRUE;
+    inProgress.push_back(m_definitionId);
+    CMapWordToWord required;
+    GetRequiredRightsMap(required);
+    for (auto& [link, definition] : m_links) {
+        WORD bits = 0;
+        if (IsLinkNotStored(link) || definition == 0 || required.Lookup(definition, bits)) continue;
+        required.SetAt(definition, static_cast<WORD>(DBRIGHT_SELECT));
+    }
+    CSuperApp* app = GetSuperApp();
+    POSITION pos = required.GetStartPosition();
     while (pos) {
         WORD object = 0, bits = 0;
-        source.m_requiredRights.GetNextAssoc(pos, object, bits);
-        m_requiredRights.SetAt(object, bits);
+        required.GetNextAssoc(pos, object, bits);
+        CSuperPersistentObject* prototype = app ? app->FindPrototype(object) : nullptr;
+        if (prototype == this) continue;
+        if (prototype) prototype->CheckLinkedObjectRights();
+        if (!prototype || !prototype->HasPermission(bits)) SetPermission(bits, FALSE);
     }
-    m_ownDefinitionsOnly = source.m_ownDefinitionsOnly;
-    m_mailAllowed = source.m_mailAllowed;
-    m_storedCondition = source.m_storedCondition;
-    m_extraFrom = source.m_extraFrom;
-    m_readOnly = source.m_readOnly;
-    return this;
+    inProgress.erase(std::find(inProgress.begin(), inProgress.end(), m_definitionId));
+    return TRUE;
 }
 
 BOOL CSuperPersistentObject::AddDefinition(DefinitionMap& map, WORD id, CObject* definition) {

@@ -47,7 +47,9 @@
 // Definitions: the entry, list and child-list definition maps hold view definitions owned
 // by the object (added by the views); no fallback to the prototype's definitions is made yet.
 // Required rights: object (definition) id -> rights bits this object needs of it.
-// CheckLinkedObjectRights is TRUE here (the dependent-rights pass comes with the definitions).
+// CheckLinkedObjectRights takes away the rights this object needs of another that the other's
+// registered prototype (after its own check) does not hold; every stored link needs the select
+// right of its object unless the map says otherwise; no prototype takes the bits away.
 //
 // For field information: SetTableAlias/GetTableAlias, GetTableName, UsesQuoteIdentifiers,
 // GetQuoteString, GetLiteralAffixes and CallSQLObjectHook come from CPersistentObject.
@@ -75,7 +77,7 @@ public:
     ~CSuperPersistentObject() override;
 
     // ---- bodies of the persistent object's operations ----------------------------------
-    BOOL CheckLinkedObjectRights() override { return TRUE; }
+    BOOL CheckLinkedObjectRights() override;
     BOOL BuildListQuery(CString& sql, CMapWordToString* criteria) override;
     BOOL BuildSelectStatement(CString& sql, CMapWordToString* key) override;
     BOOL BuildUpdateStatement(CString& sql, CMapWordToString* key) override;
@@ -181,8 +183,9 @@ public:
     virtual void GetRequiredRightsMap(CMapWordToWord& rights) const;
     virtual WORD GetRequiredRights(WORD objectId) const;
     virtual BOOL IsOwnDefinitionsOnly() const { return m_ownDefinitionsOnly; }
-    // ResetAll, then this object's settings, fields and links of the source (its values
-    // included); linked objects and definitions are made anew as needed. Returns this.
+    // ResetAll, then the source's rights and settings, definition id, separator, table
+    // name, fields (values included), links, own-definitions flag, current list definition id
+    // and required rights; linked objects are made anew as needed. Returns this.
     virtual CSuperPersistentObject* CopyFrom(const CSuperPersistentObject& source);
 
     // The fields of the last SELECT, in column order.

@@ -588,4 +588,33 @@ TEST_F(PersistentRows, CountsLeaveTheConnectionUsableForOtherObjects) {
     ASSERT_TRUE(reader.LoadRecord(&key));
 }
 
+// The order needs to read its customer; a prototype that cannot, or none, takes that right away.
+TEST_F(PersistentRows, DependentRightsFollowThePrototypesOfLinkedObjects) {
+    CSuperPersistentObject order;
+    DefineOrder(order);
+    order.SetPermission(DBRIGHT_ALL, TRUE);
+    ASSERT_TRUE(order.CheckLinkedObjectRights());
+    EXPECT_EQ(order.GetPermissions(), static_cast<DWORD>(DBRIGHT_ALL & ~DBRIGHT_SELECT));  // no Customers prototype
+
+    auto* customers = new CSuperPersistentObject;
+    customers->SetDefinitionId(kCustomers);
+    ASSERT_EQ(customers->AddLink(kOrders, 0), 1);  // and back: a cycle of links
+    ASSERT_TRUE(customers->AddField(kId, DBFT_INT, 4, TRUE, TRUE, 0, 0, FALSE, FALSE));
+    ASSERT_TRUE(customers->AddField(kCustomer, DBFT_INT, 4, FALSE, FALSE, 1, kId, FALSE, FALSE));
+    customers->SetPermission(DBRIGHT_ALL, TRUE);
+    ASSERT_TRUE(m_app->RegisterPrototype(customers));
+    auto* orders = new CSuperPersistentObject;
+    DefineOrder(*orders);
+    orders->SetPermission(DBRIGHT_ALL, TRUE);
+    ASSERT_TRUE(m_app->RegisterPrototype(orders));
+
+    order.SetPermission(DBRIGHT_ALL, TRUE);
+    ASSERT_TRUE(order.CheckLinkedObjectRights());
+    EXPECT_EQ(order.GetPermissions(), static_cast<DWORD>(DBRIGHT_ALL));
+    customers->SetPermission(DBRIGHT_UPDATE, FALSE);
+    order.AddRequiredRights(kCustomers, DBRIGHT_UPDATE);  // the map's bits replace the select right
+    ASSERT_TRUE(order.CheckLinkedObjectRights());
+    EXPECT_EQ(order.GetPermissions(), static_cast<DWORD>(DBRIGHT_ALL & ~DBRIGHT_UPDATE));
+}
+
 }  // namespace
