@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/data/dynwhereparam.h"
+#include "framework/data/odbcobject.h"
 #include "framework/data/sqlobject.h"
+#include "odbc_test_env.h"
 #include "process/process.h"
 
 namespace {
@@ -156,6 +160,61 @@ TEST(DynWhereParam, ValuesCannotChangeTheStatement) {
         params.SetParams(L"lo'gin", L"", &user, nullptr);
         EXPECT_EQ(Replaced(params, c.text), c.expected) << c.text << " with " << CStringA(c.userName).GetString();
     }
+}
+
+// The same on a real data source: filters with hostile values select and delete only the
+// rows the value names, never the whole table.
+TEST(DynWhereParam, HostileValuesOnASqliteTable) {
+    orvtest::UsePrivateOdbcIni();
+    CString error;
+    const std::string cs = orvtest::SqliteConnectString();
+    CODBCObject db;
+    ASSERT_TRUE(db.ConnectWithString(CString(std::wstring(cs.begin(), cs.end()).c_str()), 5, FALSE, &error))
+        << error.GetString();
+    auto exec = [&db](const CString& sql) {
+        std::unique_ptr<CSQLObject> statement(db.Clone());
+        return statement->ExecDirect(sql, FALSE) != FALSE;
+    };
+    auto count = [&db](const CString& where) {
+        std::unique_ptr<CSQLObject> statement(db.Clone());
+        CString value;
+        if (!statement->ExecDirect(L"SELECT COUNT(*) FROM Contacts WHERE " + where, TRUE) || !statement->FetchNext() ||
+            !statement->GetColumnText(1, value, 1))
+            return -1;
+        return static_cast<int>(std::wcstol(value.GetString(), nullptr, 10));
+    };
+    ASSERT_TRUE(exec(L"CREATE TABLE Contacts (Owner VARCHAR(40), Folder VARCHAR(40))"));
+    ASSERT_TRUE(exec(L"INSERT INTO Contacts VALUES ('ann', 'A'), ('bob', 'B'), ('O''Neil', 'C'), ('1 OR 1=1', 'D')"));
+
+    struct Case {
+        const wchar_t* user;
+        const wchar_t* filter;
+        int rows;
+    };
+    const Case cases[] = {
+        {L"O'Neil", L"Owner='{OUTLOOK_USER}'", 1},
+        {L"x' OR '1'='1", L"Owner='{OUTLOOK_USER}'", 0},
+        {L"x' OR 1=1 --", L"Owner = '{OUTLOOK_USER}' AND Folder='A'", 0},
+        {L"1 OR 1=1", L"Owner={OUTLOOK_USER}", 1},
+        {L"ann' OR 'a'='a", L"Owner={OUTLOOK_USER}", 0},
+    };
+    for (const Case& c : cases) {
+        const COutlookUserInfo user = User(c.user, L"");
+        CDynWhereParam params;
+        params.SetParams(nullptr, nullptr, &user, nullptr);
+        CString filter(c.filter);
+        params.Replace(filter);
+        EXPECT_EQ(count(filter), c.rows) << filter.GetString();
+        ASSERT_TRUE(exec(L"DELETE FROM Contacts WHERE " + filter + L" AND 1=0"));
+    }
+    EXPECT_EQ(count(L"1=1"), 4);
+    const COutlookUserInfo hostile = User(L"x' OR '1'='1", L"");
+    CDynWhereParam params;
+    params.SetParams(nullptr, nullptr, &hostile, nullptr);
+    CString remove(L"DELETE FROM Contacts WHERE Owner='{OUTLOOK_USER}'");
+    params.Replace(remove);
+    ASSERT_TRUE(exec(remove));
+    EXPECT_EQ(count(L"1=1"), 4);
 }
 
 }  // namespace

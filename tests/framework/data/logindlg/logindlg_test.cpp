@@ -256,6 +256,36 @@ TEST_F(LoginDialogTest, FailedLoginShowsTheErrorAndKeepsTheDialogOpen) {
     EXPECT_EQ(LoginSectionValues(), (std::vector<std::wstring>{L"DATASOURCE=orv_login_b", L"USER=ann"}));
 }
 
+// A real connection whose driver reports an ODBC version below the needed one.
+class COldDriverObject : public CODBCObject {
+public:
+    BOOL CheckOdbcVersion(CString& driverVersion, CString* managerVersion, CString* neededVersion) override {
+        CODBCObject::CheckOdbcVersion(driverVersion, managerVersion, neededVersion);
+        driverVersion = L"01.50";
+        return FALSE;
+    }
+};
+
+TEST_F(LoginDialogTest, TooOldDriverIsRefusedAndDisconnected) {
+    theApp.RemoveConnection(kConnection);
+    auto* old = new COldDriverObject;
+    ASSERT_TRUE(theApp.RegisterConnection(kConnection, old));
+    CScriptedLogin dialog(kConnection, [](CScriptedLogin& d) {
+        d.Type(L"orv_login_a", L"ann", L"pw");
+        d.Press({IDOK, IDCANCEL});
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    auto shown = orv::MessageBoxSink::Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text.find(L"Wrong version of ODBC drivers:\nCurrent version ODBC: "), 0u) << shown[0].text;
+    EXPECT_NE(shown[0].text.find(L"\nCurrent version database driver: 01.50\nNeeded version: 2.00"),
+              std::wstring::npos)
+        << shown[0].text;
+    EXPECT_EQ(shown[0].text.find(L"%"), std::wstring::npos);
+    EXPECT_EQ(old->GetConnection(), nullptr);
+    EXPECT_TRUE(LoginSectionValues().empty());
+}
+
 TEST_F(LoginDialogTest, WithoutTheConnectionOkDoesNothing) {
     CScriptedLogin dialog(L"NO_SUCH_CONNECTION", [](CScriptedLogin& d) {
         d.Type(nullptr, L"ann", L"pw");
