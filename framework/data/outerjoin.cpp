@@ -35,7 +35,7 @@ BOOL QualifiesWith(const CString& condition, const CString& alias) {
     return FALSE;
 }
 
-int FindAlias(const CStringArray& left, const CStringArray& right, const CString& l, const CString& r) {
+int FindPair(const CStringArray& left, const CStringArray& right, const CString& l, const CString& r) {
     for (INT_PTR i = 0; i < left.GetSize(); ++i)
         if (left[i] == l && right[i] == r) return static_cast<int>(i);
     return -1;
@@ -116,7 +116,7 @@ BOOL CODBCObject::BuildJoinClause(const CStringArray& tables, const CStringArray
             return FALSE;
         }
         if (outerAliases.Contains(left)) outerAliases.Add(right);
-        if (FindAlias(pairLeft, pairRight, left, right) < 0) {
+        if (FindPair(pairLeft, pairRight, left, right) < 0) {
             pairLeft.Add(left);
             pairRight.Add(right);
         }
