@@ -6,6 +6,7 @@
 #include "framework/data/criteria.h"
 #include "framework/data/fieldinfo.h"
 #include "framework/data/odbcobject.h"
+#include "framework/data/logindlg.h"
 #include "framework/data/superpersistent.h"
 #include "framework/views/fielddef.h"
 #include "framework/data/tracedlg.h"
@@ -37,6 +38,8 @@ CControl* CObjectFactory::CreateOleControl(UINT) { return nullptr; }
 CTraceOptionDlg* CObjectFactory::CreateTraceOptionDialog(CWnd* parent) { return new CTraceOptionDlg(parent); }
 
 CTraceDlg* CObjectFactory::CreateTraceDialog(LPCTSTR text, CWnd* parent) { return new CTraceDlg(text, parent); }
+
+CLoginDlg* CObjectFactory::CreateLoginDialog(LPCTSTR connectionName) { return new CODBCLoginDlg(connectionName); }
 
 CObject* CObjectFactory::ReservedCreator() { return nullptr; }
 

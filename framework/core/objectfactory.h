@@ -23,12 +23,15 @@
 //   as a pointer: it must outlive the dialog).
 // - CreateTraceOptionDialog(parent): a CTraceOptionDlg (template 3029), which the caller runs
 //   modally.
+// - CreateLoginDialog(connection name): a CODBCLoginDlg (template 3028) for the application's
+//   connection of that name, which the caller runs modally.
 // - CreateEntryFieldDefinition(field id): a new CEntryFieldDefinition of that field with
 //   flags 0 (caption from the field id's string, control id = field id).
 // - ReservedCreator(): null.
 //
 // The other kinds get their creator together with their product, each as one more virtual
-// operation here, so that no caller changes when they come: the login dialog (CreateLoginDialog), the other definitions, field links, views and the entry control of
+// operation here, so that no caller changes when they come: the other definitions, field
+// links, views and the entry control of
 // the views and forms (CreateEntryDefinition ... CreateEntryControl, CreateEntryView,
 // CreateListView, CreateChildListView, CreateReportSelectDialog, CreateResizeObject ...),
 // and the controls (CreateGridBox, CreateEditGrid ... CreateRichEdit).
@@ -48,6 +51,7 @@ class CSortCriteria;
 class CSuperPersistentObject;
 class CControl;
 class CEntryFieldDefinition;
+class CLoginDlg;
 class CTraceDlg;
 class CTraceOptionDlg;
 class CWnd;
@@ -66,6 +70,7 @@ public:
     virtual CControl* CreateOleControl(UINT controlId);
     virtual CTraceOptionDlg* CreateTraceOptionDialog(CWnd* parent);
     virtual CTraceDlg* CreateTraceDialog(LPCTSTR text, CWnd* parent);
+    virtual CLoginDlg* CreateLoginDialog(LPCTSTR connectionName);
     virtual CObject* ReservedCreator();
     virtual CEntryFieldDefinition* CreateEntryFieldDefinition(UINT fieldId);
     virtual CSearchCriteria* CreateSearchCriteria(CFieldInformation* field, int fieldType, BOOL required,

@@ -1,6 +1,7 @@
 #include "framework/core/superapp.h"
 
 #include <clocale>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "framework/core/datemask.h"
 #include "framework/core/regional.h"
 #include "framework/core/regmessages.h"
+#include "framework/data/logindlg.h"
 #include "framework/data/sqlobject.h"
 #include "framework/data/superpersistent.h"
 #include "framework/views/mainview.h"
@@ -64,13 +66,6 @@ std::string Narrow(LPCTSTR text) {
     return std::string(static_cast<const char*>(narrow));
 }
 
-// Shows the factory's login dialog for the connection modally; TRUE when it was confirmed.
-// The factory of this build makes no login dialog, so there is nothing to confirm.
-BOOL ShowFactoryLoginDialog(CObjectFactory* factory, LPCTSTR connectionName) {
-    (void)factory;
-    (void)connectionName;
-    return FALSE;
-}
 
 }  // namespace
 
@@ -184,7 +179,22 @@ BOOL CSuperApp::GetConnectionUserName(CString& name) {
 BOOL CSuperApp::ShowLoginDialog(LPCTSTR connectionName) {
     CObjectFactory* factory = GetObjectFactory();
     if (!factory) return FALSE;
-    return ShowFactoryLoginDialog(factory, connectionName);
+    std::unique_ptr<CLoginDlg> dialog(factory->CreateLoginDialog(connectionName));
+    if (!dialog) return FALSE;
+    return dialog->DoModal() == IDOK;
+}
+
+BOOL CSuperApp::ReadLoginProfile(LPCTSTR section, CString& user, CString* dataSource) {
+    if (!section) return FALSE;
+    user = GetProfileString(section, L"USER", L"");
+    if (dataSource) *dataSource = GetProfileString(section, L"DATASOURCE", L"");
+    return TRUE;
+}
+
+BOOL CSuperApp::WriteLoginProfile(LPCTSTR section, LPCTSTR user, LPCTSTR dataSource) {
+    if (!section || !WriteProfileString(section, L"USER", user ? user : L"")) return FALSE;
+    if (dataSource) WriteProfileString(section, L"DATASOURCE", dataSource);
+    return TRUE;
 }
 
 // ---- prototypes -----------------------------------------------------------------------------

@@ -24,6 +24,16 @@
 //   run) and never cleared; from then on the framework's boxes show nothing, connection
 //   errors are not reported and the break question answers TRUE.
 //
+// The login of a connection:
+// - ReadLoginProfile(section, user, data source or null): FALSE for a null section; else the
+//   profile values "USER" and (when asked for) "DATASOURCE" of the section, empty when
+//   unset; TRUE. WriteLoginProfile(section, user, data source or null): FALSE for a null
+//   section or when "USER" cannot be written; "DATASOURCE" is written when given; TRUE. A
+//   password is never part of the profile.
+// - ShowLoginDialog(connection name): the factory's login dialog (CreateLoginDialog) run
+//   modally and deleted; TRUE exactly when it ended with OK. FALSE without a factory or a
+//   dialog, and when the dialog cannot be shown (the module has no template 3028).
+//
 // Menus: LoadMenuResource(menu, id) loads the menu of that id from the module's resources
 // (menus.txt) and attaches it to the menu object; FALSE for a null object, a missing menu or
 // a refused attach (the loaded menu is then destroyed, not left behind).
@@ -98,6 +108,8 @@ public:
     virtual CObjectFactory* GetObjectFactory();
     virtual CString GetAppName();
     virtual BOOL UsesStatusBar();
+    virtual BOOL ReadLoginProfile(LPCTSTR section, CString& user, CString* dataSource);
+    virtual BOOL WriteLoginProfile(LPCTSTR section, LPCTSTR user, LPCTSTR dataSource);
     virtual BOOL GetConnectionUserName(CString& name);
     virtual BOOL RegisterConnection(LPCTSTR name, CSQLObject* object);
     virtual BOOL RemoveConnection(LPCTSTR name);

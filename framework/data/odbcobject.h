@@ -64,6 +64,25 @@ public:
     BOOL SupportsTablePrivileges() override;
     void* GetConnectionHandle() override { return m_connection; }
 
+    // ---- outer joins in SELECT statements (outerjoin.cpp) --------------------------------
+    // A statement whose criteria hold the outer-join operator "*=" is built with explicit
+    // joins instead: BuildJoinClause moves the join conditions out of the criteria and the
+    // joined tables into one FROM item "L LEFT JOIN R ON ..." (INNER JOIN where no side is
+    // outer-joined), each earlier join in brackets; tables outside every join stay separate
+    // FROM items in front of it. Statements without "*=" are built unchanged.
+    // A join condition is a criterion in which ParseJoinCondition reads two aliases; a
+    // criterion with "*=" always counts as one. The pairs of aliases form the chain in the
+    // order of their first condition; a right alias becomes outer-joined by a "*=" condition
+    // or by a join from an outer-joined left alias.
+    // Nothing is dropped: a join condition that goes into no ON clause stays a criterion, a
+    // joined table that goes into no join stays a FROM item. BuildJoinClause answers FALSE,
+    // with the lists unchanged, when a "*=" criterion names no two aliases (as with a blank
+    // after the operator); the statement is then built from the original lists.
+    BOOL BuildSelectStatement(CString& out, const CStringArray& columns, const CStringArray& tables,
+                              const CStringArray& conditions) override;
+    virtual BOOL BuildJoinClause(const CStringArray& tables, const CStringArray& criteria, CStringArray& newTables,
+                                 CStringArray& newCriteria);
+
     // ---- statements, parameters and block fetch (odbcstatement.cpp) ---------------------
     // One statement handle per object, allocated by the first AllocStatement and reused for
     // every later statement; every statement first closes the previous one (cursor, bindings,
@@ -286,6 +305,12 @@ protected:
     CString m_dataSource;
     CString m_connectString;
 };
+
+// The two table aliases of a join condition "L.column<op>R.column": left is what stands before
+// the last "." ahead of the first "=" (back to the nearest blank), right the name before the
+// first "." after it, which must begin with a letter and hold letters and digits only (so a
+// blank after "=" gives no right alias). TRUE when both are found.
+BOOL ParseJoinCondition(LPCTSTR condition, CString& left, CString& right);
 
 // Value of `key` in a connection string (the key compared case-sensitively, "=" appended
 // unless it ends with one); brace-quoted values are unquoted. FALSE, out unchanged, when absent.

@@ -6,6 +6,7 @@
 #include "base/resources.h"
 #include "base/restext.h"
 #include "base/textconv.h"
+#include "win/combobox.h"
 #include "win/window.h"
 
 namespace orv::afx {
@@ -35,6 +36,8 @@ const std::unordered_map<std::string, DWORD>& StyleNames() {
         {"ES_LEFT", ES_LEFT}, {"ES_MULTILINE", ES_MULTILINE}, {"ES_PASSWORD", ES_PASSWORD},
         {"ES_AUTOHSCROLL", ES_AUTOHSCROLL}, {"ES_READONLY", ES_READONLY}, {"ES_NUMBER", ES_NUMBER},
         {"SS_LEFT", SS_LEFT}, {"SS_ICON", SS_ICON},
+        {"CBS_DROPDOWN", CBS_DROPDOWN}, {"CBS_DROPDOWNLIST", CBS_DROPDOWNLIST}, {"CBS_AUTOHSCROLL", CBS_AUTOHSCROLL},
+        {"CBS_SORT", CBS_SORT},
     };
     return names;
 }

@@ -364,6 +364,7 @@ void RegisterSystemClassesLocked() {
     add(L"Edit", EditProc, 0);
     add(L"Static", StaticProc, 0);
     add(PROGRESS_CLASSW, ProgressProc, 0);
+    add(L"ComboBox", orv::winimpl::ComboBoxProc, static_cast<int>(sizeof(LONG_PTR)));
     add(L"#32770", DefDlgProcW, 4 * static_cast<int>(sizeof(LONG_PTR)));
 }
 

@@ -7,7 +7,8 @@
 //   case-insensitively); a second registration with the same name and instance fails with
 //   ERROR_CLASS_ALREADY_EXISTS. CreateWindowExW finds the class of the given instance
 //   first, then any class of that name, then the built-in classes "Edit", "Button",
-//   "Static", "#32770" (dialog) and the progress bar (win/commctrl.h). The built-in
+//   "Static", "#32770" (dialog), "ComboBox" (win/combobox.h) and the progress bar
+//   (win/commctrl.h). The built-in
 //   controls keep their text and (buttons) their check state (BM_GETCHECK/BM_SETCHECK, BM_CLICK; auto check boxes and auto radio
 //   buttons toggle on a click and notify the parent with WM_COMMAND/BN_CLICKED; an edit
 //   control notifies EN_CHANGE when its text is set).

@@ -76,6 +76,9 @@ std::vector<HWND> WindowAndDescendants(HWND hWnd);
 std::vector<HWND> TopLevelWindows();
 void DropThreadWindows(DWORD threadId);  // at thread exit: the thread's windows vanish
 
+// Window procedure of the built-in "ComboBox" class (combobox.cpp).
+LRESULT ComboBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
 // Calls the window procedure of hWnd (0 when it is not a window).
 LRESULT CallWindow(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 

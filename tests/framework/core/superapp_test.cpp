@@ -368,7 +368,8 @@ TEST(SuperAppStart, RegistersTheDefaultConnectionAndAsksForTheLogin) {
         app.ExitInstance();
     }
     {
-        // The framework's own login: its factory makes no login dialog.
+        // The framework's own login dialog needs template 3028, which this program's
+        // resources lack: nothing is shown and the login is not confirmed.
         COVApp app(L"NoDialog");
         EXPECT_FALSE(app.ShowLoginDialog(L"D_CONNECT"));
         EXPECT_FALSE(app.InitInstance());
