@@ -10,10 +10,12 @@ IMPLEMENT_DYNAMIC(CPersistentObject, CDBPermissionsObject)
 
 namespace {
 
-// Aliases given back by destroyed objects (oldest first) and the counter of new ones.
+// Aliases given back by destroyed objects (oldest first) and the counter of new ones. The
+// pool is never destroyed: objects owned by static objects (an application's prototypes)
+// give their aliases back while the process ends.
 CStringArray& FreeAliases() {
-    static CStringArray aliases;
-    return aliases;
+    static CStringArray* aliases = new CStringArray;
+    return *aliases;
 }
 long g_aliasCounter = 0;
 
