@@ -617,4 +617,45 @@ TEST_F(PersistentRows, DependentRightsFollowThePrototypesOfLinkedObjects) {
     EXPECT_EQ(order.GetPermissions(), static_cast<DWORD>(DBRIGHT_ALL & ~DBRIGHT_UPDATE));
 }
 
+// A row class that refuses changes to rows of other users.
+class OwnRowsOnly : public CSuperPersistentObject {
+public:
+    BOOL CheckAccessHook(DWORD bits, CMapWordToString* record) override {
+        CString id;
+        return !(bits & DBRIGHT_WRITING) || !record || !record->Lookup(kId, id) || id == L"1";
+    }
+};
+
+TEST_F(PersistentRows, AccessHookAndLinkIdsAtTheirLimits) {
+    OwnRowsOnly row;
+    DefineOrder(row);
+    row.SetPermission(DBRIGHT_ALL, TRUE);
+    CMapWordToString mine = Key(L"1"), theirs = Key(L"2");
+    EXPECT_TRUE(row.IsAccessAllowed(DBRIGHT_UPDATE, &mine));
+    EXPECT_FALSE(row.IsAccessAllowed(DBRIGHT_UPDATE, &theirs));
+    EXPECT_TRUE(row.IsAccessAllowed(DBRIGHT_SELECT, &theirs));
+    row.SetPermission(DBRIGHT_UPDATE, FALSE);
+    EXPECT_FALSE(row.IsAccessAllowed(DBRIGHT_UPDATE, &mine));
+
+    // a new row of another user is saved, then only shown
+    row.SetPermission(DBRIGHT_ALL, TRUE);
+    row.SetRecordState(PORECORD_NEW);
+    row.SetFieldCurrentText(kId, L"2");
+    ASSERT_TRUE(row.SaveRecord(nullptr, nullptr));
+    EXPECT_EQ(row.GetRecordState(), PORECORD_SHOWN);
+
+    CSuperPersistentObject links;
+    EXPECT_EQ(links.AddLink(kCustomers, 0), 1);
+    EXPECT_EQ(links.AddLink(kCustomers, 0), 2);
+    EXPECT_EQ(links.AddLink(kCustomers, 2), 0);
+    EXPECT_EQ(links.AddLink(kOrders, 0xFFFF), 0xFFFF);
+    EXPECT_EQ(links.AddLink(kOrders, 0), 0);  // no id above the highest
+    CWordArray ids;
+    ASSERT_TRUE(links.GetLinkIds(ids, kOrders));
+    ASSERT_EQ(ids.GetSize(), 1);
+    EXPECT_EQ(ids[0], 0xFFFF);
+    EXPECT_EQ(links.GetLinkDefinitionId(2), kCustomers);
+    EXPECT_EQ(links.GetLinkDefinitionId(3), 0);
+}
+
 }  // namespace
