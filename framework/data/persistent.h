@@ -37,10 +37,16 @@
 // part of a schema-qualified name enclosed in the quote string ("owner"."orders").
 //
 // Paging (GoToRecord(index)): the index counts from 0 over the whole list result, -1 is the
-// last row. The page of the row is fetched as needed (next, prior, first or absolute) and
-// the cursor moved within the rowset; the result is ReadValuesFromQuery, 0 when the row does
-// not exist. Before any page is fetched the first page is fetched and then the asked row is
-// positioned like any other.
+// last row; a page is one rowset (the page size). The page of the row is fetched as needed
+// (the next one by a next fetch, any other by its absolute position, since a driver's prior or
+// last rowset need not start on a page boundary) and the cursor moved within the rowset; the
+// result is ReadValuesFromQuery, 0 when the row does not exist. Before any page is fetched the
+// first page is fetched and then the asked row is positioned like any other. The last row is
+// found by the driver's row number, or, where the driver cannot number rows, by walking the
+// pages. Before each fetch the cursor moves to the last fetched row, so the fetch reads a new
+// rowset (the SQL object walks a rowset row by row in memory).
+//
+// Counts read their one-row result to the end before closing the statement (see CountRows).
 //
 // Rights from the catalogue (ReadTablePrivileges): the mask is rebuilt from the driver's
 // table-privilege rows of the grantee (the database user by default) for this table, its
