@@ -26,6 +26,13 @@ CObjectFactory* Factory() {
 // Long text fields above this size keep their value in the long-value buffer.
 constexpr UINT kLongTextInRecord = 32767;
 
+// A stored column with a value that gave no fragment: its value is no literal it may take.
+bool RefusesItsValue(const CFieldInformation* field) {
+    CString name;
+    return !field->IsNotStored() && field->GetNewValueLength() > 0 && field->GetColumnName(name, 0) &&
+           !name.IsEmpty();
+}
+
 // A long value that travels at execution time ("?" in the statement).
 bool TravelsAsParameter(const CFieldInformation* field) { return field->IsLongData() && field->NeedsParameter(); }
 
@@ -653,7 +660,7 @@ BOOL CSuperPersistentObject::BuildInsertStatement(CString& sql) {
             if (!values.IsEmpty()) values += L",";
             values += literal;
             if (TravelsAsParameter(field)) m_longParameters.Add(field);
-        } else if (!field->IsNotStored() && field->GetNewValueLength() > 0 && !field->IsLongData()) {
+        } else if (!field->IsLongData() && RefusesItsValue(field)) {
             // A value that cannot be written as a literal is refused, not dropped.
             m_longParameters.RemoveAll();
             return FALSE;
@@ -675,7 +682,7 @@ BOOL CSuperPersistentObject::BuildUpdateStatement(CString& sql, CMapWordToString
             if (!assignments.IsEmpty()) assignments += L",";
             assignments += assignment;
             if (TravelsAsParameter(field)) m_longParameters.Add(field);
-        } else if (!field->IsNotStored() && field->GetNewValueLength() > 0) {
+        } else if (RefusesItsValue(field)) {
             m_longParameters.RemoveAll();
             return FALSE;
         }

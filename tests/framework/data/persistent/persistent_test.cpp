@@ -208,6 +208,14 @@ TEST_F(PersistentRows, IllFormedKeyValuesBuildNoStatement) {
     MakeNew(bad, L"3", L"c", L"0; DROP TABLE Orders");
     EXPECT_FALSE(bad.SaveRecord(nullptr, nullptr));
     EXPECT_EQ(Count(L"1 = 1"), 2);
+
+    // a field without a column takes no part, whatever it holds
+    CSuperPersistentObject loose;
+    MakeNew(loose, L"3", L"c", L"1");
+    ASSERT_TRUE(loose.AddField(50, DBFT_INT, 4, FALSE, FALSE, 0, 0, FALSE, FALSE));
+    loose.SetFieldCurrentText(50, L"x");
+    ASSERT_TRUE(loose.SaveRecord(nullptr, nullptr));
+    EXPECT_EQ(Count(L"Id = 3"), 1);
 }
 
 TEST_F(PersistentRows, OptimisticCheckAsksBeforeOverwritingAnotherUsersChange) {
