@@ -29,7 +29,9 @@ inline void DefineOrder(CSuperPersistentObject& row, bool withVersion = false) {
     ASSERT_TRUE(row.AddField(kName, DBFT_VARCHAR, 40, FALSE, FALSE, 0, 0, FALSE, FALSE));
     ASSERT_TRUE(row.AddField(kAmount, DBFT_DOUBLE, 8, FALSE, FALSE, 0, 0, FALSE, FALSE));
     ASSERT_TRUE(row.AddField(kCustomer, DBFT_INT, 4, FALSE, FALSE, 1, kId, FALSE, FALSE));
-    if (withVersion) ASSERT_TRUE(row.AddField(kVersion, DBFT_TIMESTAMP, 8, FALSE, FALSE, 0, 0, FALSE, FALSE));
+    if (withVersion) {
+        ASSERT_TRUE(row.AddField(kVersion, DBFT_TIMESTAMP, 8, FALSE, FALSE, 0, 0, FALSE, FALSE));
+    }
 }
 
 inline CMapWordToString Key(const wchar_t* id) {
