@@ -132,7 +132,9 @@ BOOL CODBCObject::CloseStatement() {
     BOOL result = TRUE;
     if (m_statement) {
         m_scrollable = FALSE;
-        OdbcCancel();
+        // No cancel before the close: no statement of this object runs at this point (a running
+        // one is cancelled where it runs), a cancel of an idle statement only closes it, and the
+        // SQLite3 driver's cancel stops every statement of the connection, other objects' too.
         result = CheckSqlReturn(OdbcFreeStmt(SQL_CLOSE));
     }
     FreeColumnBindings();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "framework/data/dbprogress.h"
@@ -294,6 +295,35 @@ TEST_F(SqliteStmt, DeletedRowsOfABlockAreSkipped) {
     o.GetColumnText(1, v, DBFT_INT);
     EXPECT_STREQ(v, L"3");
     EXPECT_FALSE(o.MoveWithinRowset(1));
+}
+
+}  // namespace
+
+namespace {
+
+// Two objects on one connection: closing the statement of one leaves the other's open
+// result as it is (the SQLite3 driver's cancel stops every statement of its connection).
+TEST_F(SqliteStmt, ClosingOneStatementLeavesAnotherResultOfTheConnectionOpen) {
+    CODBCObject a;
+    Connect(a);
+    ASSERT_TRUE(a.ExecDirect(L"create table t(x integer)", FALSE));
+    for (int i = 1; i <= 5; ++i) {
+        CString insert;
+        insert.Format(L"insert into t values(%d)", i);
+        ASSERT_TRUE(a.ExecDirect(insert, FALSE));
+    }
+    std::unique_ptr<CSQLObject> b(a.Clone());
+    ASSERT_TRUE(b);
+    a.SetCursorType(0);
+    ASSERT_TRUE(a.ExecDirect(L"select x from t order by x"));
+    ASSERT_TRUE(a.FetchNext());
+    ASSERT_TRUE(b->ExecDirect(L"select count(*) from t"));
+    ASSERT_TRUE(b->FetchNext());
+    EXPECT_TRUE(b->CloseStatement());
+    int rows = 1;
+    while (a.FetchNext()) ++rows;
+    EXPECT_EQ(rows, 5);
+    EXPECT_EQ(a.GetStatus(), DBSTATUS_NO_DATA);
 }
 
 }  // namespace
