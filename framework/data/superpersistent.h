@@ -64,6 +64,8 @@
 #include "framework/core/records.h"
 #include "framework/data/persistent.h"
 
+class CConditionDefinition;
+class CConditionFieldLink;
 class CFieldInformation;
 
 // Application text of a new row's caption.
@@ -158,6 +160,35 @@ public:
     virtual BOOL IsShortField(CFieldInformation* field);
     virtual BOOL IsSelectableField(CFieldInformation* field);
 
+    // ---- query conditions and user SQL placeholders (queryconditions.cpp) ----------------
+    // Typed search text -> " AND "-joined conditions, one per (part, search link) pair: LIKE
+    // for character fields, "=" for the others with the part cut to a number; any link
+    // without a field (or a field that cannot be copied) gives the empty text.
+    virtual BOOL BuildSearchCondition(CString& condition, const orv::TextOrId& search,
+                                      const std::vector<CConditionFieldLink*>* links, TCHAR separator);
+    // SubstituteSqlPlaceholders, then ResolveFieldMarkers.
+    virtual BOOL PrepareUserSql(CString& sql);
+    // "@THISTABLE" (exact case) -> this object's alias; "@n" (the whole number n) -> the
+    // alias of the linked object of link n, when there is one.
+    virtual BOOL SubstituteSqlPlaceholders(CString& sql);
+    // "#n" (the whole number n) -> the current value of this object's field n, "'" doubled
+    // (so a value written inside quotes stays one literal); FALSE, text unchanged, when a
+    // field of a numeric type holds something other than a number.
+    virtual BOOL ResolveFieldMarkers(CString& sql);
+    // One condition ("=" or "<>") per record entry naming a field of this object.
+    virtual BOOL BuildValueConditions(CStringArray& conditions, const CMapWordToString& record, BOOL equal);
+    virtual void AddListCriteria(const CConditionDefinition* definition, CStringArray& conditions, CPtrArray& fields);
+    virtual void AddDefinitionCriteria(const CConditionDefinition* definition, CStringArray& conditions,
+                                       CPtrArray& fields);
+    virtual void AddLinkConditions(CStringArray& conditions, const std::vector<CConditionFieldLink*>* links,
+                                   CPtrArray& fields, std::map<WORD, CFieldInformation*>* linkFields);
+    virtual void AddStoredCondition(CStringArray& conditions);
+    // The field of that id: this object's own, else (depth first) of a linked object made so
+    // far. The display fields of foreign fields join here once the views' definitions exist.
+    virtual CFieldInformation* FindFieldInTree(WORD fieldId);
+    // TRUE when the field belongs to this object or to one of its linked objects made so far.
+    virtual BOOL IsFieldInTree(const CFieldInformation* field);
+
     // ---- definitions ----------------------------------------------------------------------
     virtual BOOL AddEntryDefinition(WORD id, CObject* definition) { return AddDefinition(m_entryDefinitions, id, definition); }
     virtual BOOL AddListDefinition(WORD id, CObject* definition) { return AddDefinition(m_listDefinitions, id, definition); }
@@ -210,6 +241,11 @@ protected:
         use(field);
         return TRUE;
     }
+    // A condition of `field` with the given stored value, its own stored value kept.
+    static CString ConditionWithValue(CFieldInformation* field, const CString& value, LPCTSTR alias, LPCTSTR op);
+    void AddCriteriaOf(const CConditionDefinition* definition, CStringArray& conditions, CPtrArray& fields);
+    CFieldInformation* FindFieldInTreeGuarded(WORD fieldId, std::vector<const CSuperPersistentObject*>& visited);
+    BOOL IsFieldInTreeGuarded(const CFieldInformation* field, std::vector<const CSuperPersistentObject*>& visited);
     BOOL LinksToDefinitionGuarded(WORD definitionId, BOOL deep, std::vector<WORD>& visited);
     // Copies the fields of `linkId` from/into `record` (see SetLink.../GetLink...Values).
     BOOL GetLinkValues(WORD linkId, CMapWordToString& record, BOOL byLinkedId, BOOL stored);

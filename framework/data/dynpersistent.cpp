@@ -1,0 +1,374 @@
+#include "framework/data/dynpersistent.h"
+
+#include <algorithm>
+#include <cwctype>
+
+#include "framework/core/objectfactory.h"
+#include "framework/core/strhelpers.h"
+#include "framework/core/superapp.h"
+#include "framework/data/criteria.h"
+#include "framework/data/fieldinfo.h"
+#include "framework/data/odbcapi.h"
+#include "framework/data/ovsqlobject.h"
+#include "framework/data/sqlobject.h"
+
+IMPLEMENT_DYNAMIC(CDynamicPersistentObject, CSuperPersistentObject)
+
+namespace {
+
+const wchar_t kSettingsSection[] = L"Settings";
+const wchar_t kIgnoreRowsAffected[] = L"IgnoreRowsAffected";
+
+// Sets or clears the block of the fast forward-only cursor of an application SQL object.
+void SetFastCursorBlock(CSQLObject* sql, BOOL on) {
+    if (auto* app = dynamic_cast<COVSQLObject*>(sql)) app->SetFastCursorBlock(on);
+}
+
+}  // namespace
+
+CDynamicPersistentObject::CDynamicPersistentObject() {
+    CString alias;
+    GetTableAlias(alias);
+    if (alias.GetLength() < 3) SetTableAlias(alias + L"OV");
+    m_ownDefinitionsOnly = TRUE;
+    if (CSuperApp* app = GetSuperApp()) {
+        const int value = static_cast<int>(app->GetProfileInt(kSettingsSection, kIgnoreRowsAffected, -1));
+        if (value == -1) app->WriteProfileInt(kSettingsSection, kIgnoreRowsAffected, 0);
+        m_ignoreRowsAffected = value == 1;
+    }
+}
+
+CDynamicPersistentObject::~CDynamicPersistentObject() {
+    for (auto& [id, child] : m_children) delete child;
+    m_children.clear();
+}
+
+void CDynamicPersistentObject::SetChildRecord(WORD id, CDynamicPersistentObject* child) {
+    auto it = m_children.find(id);
+    if (it != m_children.end()) {
+        if (it->second == child) return;
+        delete it->second;
+        m_children.erase(it);
+    }
+    if (child) m_children[id] = child;
+}
+
+CDynamicPersistentObject* CDynamicPersistentObject::GetChildRecord(WORD id) const {
+    auto it = m_children.find(id);
+    return it == m_children.end() ? nullptr : it->second;
+}
+
+void CDynamicPersistentObject::SetQuoteChar(LPCTSTR quote) {
+    const CString text = quote ? quote : L"";
+    SetQuoteString(text);
+    SetQuoteIdentifiers(!text.IsEmpty());
+}
+
+// ---- statements ----------------------------------------------------------------------------------
+
+void CDynamicPersistentObject::AppendFilter(CString& sql, BOOL noFilter) const {
+    if (!noFilter && !m_whereFilter.IsEmpty()) sql += L" and " + m_whereFilter;
+}
+
+BOOL CDynamicPersistentObject::BuildSelectStatement(CString& sql, CMapWordToString* key) {
+    if (!CSuperPersistentObject::BuildSelectStatement(sql, key)) return FALSE;
+    AppendFilter(sql, m_noFilterOnSelect);
+    return TRUE;
+}
+
+BOOL CDynamicPersistentObject::ReplaceFieldMarker(CFieldInformation* field, CString& command,
+                                                  std::vector<std::pair<CFieldInformation*, int>>& positions) {
+    if (!field || field->GetName().IsEmpty()) return TRUE;
+    const CString marker = L"'@" + field->GetName() + L"'";
+    const int first = command.Find(marker);
+    if (first < 0) return TRUE;
+    CString name, literal;
+    if (!field->GetSqlValueText(name, literal)) return FALSE;  // no literal: the command is refused
+    command.Replace(marker, literal);
+    if (field->NeedsParameter()) {
+        auto at = std::find_if(positions.begin(), positions.end(), [first](const auto& entry) { return entry.second > first; });
+        const INT_PTR index = at - positions.begin();
+        positions.insert(at, {field, first});
+        m_longParameters.InsertAt(index, field);
+    }
+    return TRUE;
+}
+
+BOOL CDynamicPersistentObject::BuildUserCommand(CString& sql, const CString& command, CMapWordToString* record) {
+    m_longParameters.RemoveAll();
+    if (record && record->GetCount() > 0) {
+        SetValuesFromRecord(*record, FALSE);
+        SetValuesFromRecord(*record, TRUE);
+    }
+    CString work = command;
+    std::vector<std::pair<CFieldInformation*, int>> positions;
+    for (auto& [id, field] : m_fields)
+        if (!ReplaceFieldMarker(field, work, positions)) {
+            m_longParameters.RemoveAll();
+            return FALSE;
+        }
+    sql = work;
+    return TRUE;
+}
+
+BOOL CDynamicPersistentObject::BuildDeleteStatement(CString& sql, CMapWordToString* key) {
+    if (!m_deleteCommand.IsEmpty()) return BuildUserCommand(sql, m_deleteCommand, key);
+    const BOOL built = CSuperPersistentObject::BuildDeleteStatement(sql, key);
+    AppendFilter(sql, m_noFilterOnDelete);
+    return built;
+}
+
+BOOL CDynamicPersistentObject::BuildUpdateStatement(CString& sql, CMapWordToString* key) {
+    if (!m_updateCommand.IsEmpty()) return BuildUserCommand(sql, m_updateCommand, key);
+    return CSuperPersistentObject::BuildUpdateStatement(sql, key);
+}
+
+BOOL CDynamicPersistentObject::BuildInsertStatement(CString& sql) {
+    if (m_insertCommand.IsEmpty()) return CSuperPersistentObject::BuildInsertStatement(sql);
+    m_longParameters.RemoveAll();
+    CString work = m_insertCommand;
+    std::vector<std::pair<CFieldInformation*, int>> positions;
+    for (auto& [id, field] : m_fields) {
+        if (field->IsNewKeyOnInsert()) {
+            CString key = field->GetNewValueText();
+            if (!field->GetNewKeyValue(key)) {
+                m_longParameters.RemoveAll();
+                return FALSE;
+            }
+            field->SetNewValue(key);
+        }
+        if (!ReplaceFieldMarker(field, work, positions)) {
+            m_longParameters.RemoveAll();
+            return FALSE;
+        }
+    }
+    sql = work;
+    return TRUE;
+}
+
+// ---- save ----------------------------------------------------------------------------------------
+
+BOOL CDynamicPersistentObject::SaveRecord(CMapWordToString* key, long long* rowsAffected) {
+    const int state = GetRecordState();
+    if (state != PORECORD_EDIT && state != PORECORD_NEW && state != PORECORD_EDIT_DELETE) return FALSE;
+    CString sql;
+    if (state == PORECORD_NEW) {
+        if (!BuildInsertStatement(sql)) return FALSE;
+    } else {
+        bool unchanged = true;
+        for (auto& [id, field] : m_fields)
+            if (!field->IsValueUnchanged()) unchanged = false;
+        if (unchanged) {
+            if (rowsAffected) *rowsAffected = -2;
+            return TRUE;
+        }
+        if (!BuildUpdateStatement(sql, key)) return FALSE;
+        if (!m_versions.IsEmpty() && m_lockMode == POLOCK_OPTIMISTIC)
+            return CheckConcurrentChange(orv::TextOrId(sql), rowsAffected);
+    }
+    if (m_sqlObject) {
+        SetFastCursorBlock(m_sqlObject, TRUE);
+        auto* odbc = dynamic_cast<CODBCObject*>(m_sqlObject);
+        if (odbc && odbc->IsMySQL())
+            odbc->FreeStatement();
+        else
+            m_sqlObject->CloseStatement();
+    }
+    if (m_traceLines) m_traceLines->Add(L"Trace: " + sql);
+    CSQLObject* query = GetSQLObject();
+    if (!query) return FALSE;
+    query->SetRowsetSize(1);
+    BOOL ok;
+    if (!HasStatementParameters()) {
+        ok = query->ExecDirect(sql, FALSE, FALSE, DBCURSOR_BEST);
+    } else {
+        ok = query->Prepare(sql, FALSE, DBCURSOR_BEST) && BindStatementParameters() &&
+             query->Execute(FALSE, m_dataCallback, m_dataContext);
+    }
+    if (!ok) {
+        SetFastCursorBlock(query, FALSE);
+        return FALSE;
+    }
+    long long rows = query->GetRowCount();
+    query->CloseStatement();
+    SetFastCursorBlock(query, FALSE);
+    if (rows == -1) {
+        if (!m_ignoreRowsAffected) {
+            if (rowsAffected) *rowsAffected = -1;
+            return FALSE;
+        }
+        rows = 1;
+    }
+    if (rowsAffected) *rowsAffected = rows;
+    for (auto& [id, field] : m_fields) field->AcceptNewValue();
+    return TRUE;
+}
+
+// ---- reading -------------------------------------------------------------------------------------
+
+BOOL CDynamicPersistentObject::ReadValuesFromQuery() {
+    m_readErrors.Empty();
+    CSQLObject* query = m_sqlObject;
+    if (!query) return FALSE;
+    for (INT_PTR i = 0; i < m_selectedFields.GetSize(); ++i) {
+        auto* field = static_cast<CFieldInformation*>(m_selectedFields[i]);
+        const int column = static_cast<int>(i) + 1;
+        const UINT type = field->GetType();
+        if (!IsLongDataType(static_cast<int>(type))) {
+            CString value;
+            if (!query->GetColumnText(column, value, static_cast<int>(type))) {
+                m_readErrors += L"can't read data for column:" + field->GetName();
+                continue;
+            }
+            field->SetValue(value);
+        } else if (field->UsesBlob()) {
+            int outcome = 0;
+            void* data = query->GetLongData(column, &field->GetBlob(), &outcome);
+            if (!data && outcome != 0) return FALSE;
+            field->SetValue(L"");
+        } else {
+            int outcome = 0;
+            CBlob text;
+            void* data = query->GetLongData(column, &text, &outcome);
+            if (!data) {
+                if (outcome != 0) return FALSE;
+                field->SetValue(L"");
+            } else if (type == DBFT_BLOBVARCHAR) {
+                const std::size_t units = text.GetSize() / sizeof(char16_t);
+                field->SetValue(
+                    CString(orv::FromOdbcText(static_cast<const orvodbc::SQLWCHAR*>(data), -1, units).c_str()));
+            } else {
+                field->SetValue(L"");
+            }
+        }
+        CString value = field->GetValueText();
+        if (!value.IsEmpty() && value[value.GetLength() - 1] == L' ') {
+            value.TrimRight();
+            field->SetValue(value);
+        }
+    }
+    return TRUE;
+}
+
+CSQLObject* CDynamicPersistentObject::OpenQuery(LPCTSTR sql, BOOL bindColumns, BOOL scrollable, int rowsetSize,
+                                                int cursorKind) {
+    if (CSQLObject* query = GetSQLObject()) query->SetAsyncExecution(FALSE);
+    return CSuperPersistentObject::OpenQuery(sql, bindColumns, scrollable, rowsetSize, cursorKind);
+}
+
+CSQLObject* CDynamicPersistentObject::OpenList(CMapWordToString* criteria) {
+    CString sql;
+    if (!BuildListQuery(sql, criteria)) return nullptr;
+    return OpenQuery(sql, TRUE, m_blockFetch, m_blockFetch ? m_pageSize : 1, DBCURSOR_BEST);
+}
+
+// ---- fields ------------------------------------------------------------------------------------------
+
+CFieldInformation* CDynamicPersistentObject::FindFieldByName(LPCTSTR name) const {
+    if (!name || !*name) return nullptr;
+    for (auto& [id, field] : m_fields)
+        if (field->GetName() == name) return field;
+    return nullptr;
+}
+
+BOOL CDynamicPersistentObject::GetFieldNamesAndValues(CStringArray& names, CStringArray& values,
+                                                      BOOL keysOnly) const {
+    names.RemoveAll();
+    values.RemoveAll();
+    for (auto& [id, field] : m_fields) {
+        if (keysOnly && !field->IsPrimaryKey()) continue;
+        names.Add(field->GetName());
+        if (field->GetType() == DBFT_BLOBVARCHAR && field->UsesBlob()) {
+            const CBlob& blob = field->GetBlob();
+            const std::size_t units = blob.GetSize() / sizeof(char16_t);
+            const void* data = units ? const_cast<CBlob&>(blob).Lock() : nullptr;
+            CString text;
+            if (data) {
+                text = orv::FromOdbcText(static_cast<const orvodbc::SQLWCHAR*>(data), -1, units).c_str();
+                const_cast<CBlob&>(blob).Unlock();
+            }
+            values.Add(text);
+        } else {
+            values.Add(field->GetValueText());
+        }
+    }
+    return names.GetSize() > 0;
+}
+
+BOOL CDynamicPersistentObject::IsShortField(CFieldInformation* field) {
+    return field && (m_binaryInLists || field->GetType() != DBFT_BLOBBINARY);
+}
+
+BOOL CDynamicPersistentObject::CreateDefaultListDefinition() { return FALSE; }
+
+CSQLObject* CDynamicPersistentObject::SelectByValues(const CStringArray& columns, BOOL useLike) {
+    CSuperApp* app = GetSuperApp();
+    CObjectFactory* factory = app ? app->GetObjectFactory() : nullptr;
+    if (!factory) return nullptr;
+    if (m_likeWildcard.IsEmpty()) m_likeWildcard = L"%";
+    CString alias;
+    GetTableAlias(alias);
+    CStringArray conditions;
+    for (auto& [id, field] : m_fields) {
+        if (!IsShortField(field) || FindInStringArray(field->GetName(), columns, TRUE) < 0) continue;
+        CSearchCriteria* criterion =
+            factory->CreateSearchCriteria(field, static_cast<int>(field->GetType()), field->IsRequired(), field->GetName());
+        if (!criterion) continue;
+        criterion->SetOperatorText(nullptr);
+        CString op = criterion->GetOperator();
+        CString value = field->GetValueText();
+        if (value.IsEmpty()) {
+            if (!field->IsRequired()) op = L"IS NULL";
+        } else if (!useLike) {
+            op = L"=";
+        } else if (op.Find(L"LIKE") >= 0) {
+            value = m_likeWildcard + value + m_likeWildcard;
+        }
+        criterion->SetValue(value);
+        // The field writes the condition (the literal is its own); LIKE adds its own "%".
+        CString operand = criterion->GetValue();
+        if (op.Find(L"LIKE") >= 0 && operand.GetLength() >= m_likeWildcard.GetLength() && m_likeWildcard == L"%")
+            operand = operand.Left(operand.GetLength() - 1);
+        const CString condition = ConditionWithValue(field, operand, nullptr, op);
+        delete criterion;
+        if (condition.IsEmpty()) return nullptr;  // a value that gives no literal selects nothing blindly
+        conditions.Add(condition);
+    }
+    CString filter = m_whereFilter;
+    const int order = FindNoCase(filter, orv::TextOrId(L"order by"));
+    if (order >= 0) filter = filter.Left(order);
+    if (!filter.IsEmpty()) conditions.Add(filter);
+    CString joined;
+    JoinStrings(joined, conditions, L" AND ");
+    const orv::TextOrId savedCondition = GetStoredCondition();
+    CString saved;
+    savedCondition.Resolve(saved);
+    SetStoredCondition(joined);
+    CSQLObject* result = OpenList(nullptr);
+    SetStoredCondition(saved);
+    return result;
+}
+
+// ---- clone ---------------------------------------------------------------------------------------------
+
+CSuperPersistentObject* CDynamicPersistentObject::CloneRecord() {
+    auto* copy = new CDynamicPersistentObject();
+    copy->CopyFrom(*this);
+    copy->m_whereFilter = m_whereFilter;
+    copy->m_insertCommand = m_insertCommand;
+    copy->m_updateCommand = m_updateCommand;
+    copy->m_deleteCommand = m_deleteCommand;
+    copy->m_noFilterOnSelect = m_noFilterOnSelect;
+    copy->m_noFilterOnDelete = m_noFilterOnDelete;
+    copy->m_binaryInLists = m_binaryInLists;
+    copy->m_moduleFlag = m_moduleFlag;
+    copy->m_moduleSetting = m_moduleSetting;
+    copy->m_moduleNumber1 = m_moduleNumber1;
+    copy->m_moduleNumber2 = m_moduleNumber2;
+    if (CDynamicPersistentObject* child = GetChildRecord(DYNOBJ_ATTACHMENT_CHILD)) {
+        auto* childCopy = static_cast<CDynamicPersistentObject*>(child->CloneRecord());
+        if (childCopy && child->m_sqlObject) childCopy->GetSQLObject();
+        copy->SetChildRecord(DYNOBJ_ATTACHMENT_CHILD, childCopy);
+    }
+    return copy;
+}

@@ -1,0 +1,126 @@
+// CDynamicPersistentObject: the persistent object of a folder link's table. Its fields are
+// added at run time from the link's column list (each field's name member holds the column
+// name) and it carries the link's settings that change its SQL:
+// - the WHERE filter (may end with an ORDER BY part), appended as " and " + filter to the
+//   SELECT and the DELETE unless the no-filter flags say otherwise;
+// - the user's own INSERT, UPDATE and DELETE commands, in which a field is written as its
+//   column name with "@" in front, inside single quotes ('@Name'). Each marker, quotes
+//   included, becomes the field's literal (GetSqlValueText: quoted and escaped text, a
+//   checked number, NULL, or "?" for a long value bound as a parameter in marker order).
+//   A marker present in the command whose field gives no literal (a numeric field holding
+//   no number) refuses the statement instead of leaving the marker in it;
+// - the LIKE wildcard of SelectByValues ("%" when empty);
+// - ignore rows affected: a save for which the driver reports no row count (-1) counts as
+//   one row; read at construction from "IgnoreRowsAffected" in "Settings" (1 sets it, an
+//   unset value is written back as 0).
+// Its own SaveRecord runs the statement on the record's SQL object (the fast-cursor block
+// set meanwhile), adds "Trace: " + statement to the trace-lines array when one is set,
+// reports -2 for an unchanged existing row and keeps the record state as it was.
+// ReadValuesFromQuery goes on past unreadable columns and collects "can't read data for
+// column:" + name in the read errors; values ending in a blank lose trailing white space.
+// Alias: the base's alias, with "OV" appended when it has fewer than 3 characters (T0OV).
+// Child records by id (the item module keeps its attachment record under 61001) are owned;
+// CloneRecord clones the child 61001 too.
+// List definitions of the views do not exist here yet: SelectByValues makes its criteria
+// for the fields whose name is among the columns (those IsShortField accepts) and puts their
+// conditions with the WHERE filter (cut before "order by") into the stored condition for
+// one OpenList; CreateDefaultListDefinition answers FALSE until the views give a list
+// definition class.
+#pragma once
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "base/collections.h"
+#include "base/cstring.h"
+#include "framework/data/superpersistent.h"
+
+enum : WORD { DYNOBJ_ATTACHMENT_CHILD = 61001 };
+
+class CDynamicPersistentObject : public CSuperPersistentObject {
+    DECLARE_DYNAMIC(CDynamicPersistentObject)
+
+public:
+    CDynamicPersistentObject();
+    ~CDynamicPersistentObject() override;
+
+    // ---- overrides ------------------------------------------------------------------------
+    CSQLObject* OpenQuery(LPCTSTR sql, BOOL bindColumns, BOOL scrollable, int rowsetSize, int cursorKind) override;
+    BOOL SaveRecord(CMapWordToString* key, long long* rowsAffected) override;
+    CSQLObject* OpenList(CMapWordToString* criteria) override;
+    BOOL BuildSelectStatement(CString& sql, CMapWordToString* key) override;
+    BOOL BuildUpdateStatement(CString& sql, CMapWordToString* key) override;
+    BOOL BuildInsertStatement(CString& sql) override;
+    BOOL BuildDeleteStatement(CString& sql, CMapWordToString* key) override;
+    BOOL ReadValuesFromQuery() override;
+    CSuperPersistentObject* CloneRecord() override;
+    BOOL SetValuesFromRecord(const CMapWordToString& record, BOOL stored) override {
+        return CSuperPersistentObject::SetValuesFromRecord(record, stored);
+    }
+    BOOL IsShortField(CFieldInformation* field) override;
+    virtual BOOL CreateDefaultListDefinition();
+    // The record's identifier quote text (empty: identifiers are not quoted).
+    virtual void SetQuoteChar(LPCTSTR quote);
+    virtual BOOL ReservedDynamicHook1() { return TRUE; }
+    virtual BOOL ReservedDynamicHook2() { return TRUE; }
+
+    // ---- own operations -----------------------------------------------------------------------
+    CFieldInformation* FindFieldByName(LPCTSTR name) const;
+    BOOL GetFieldNamesAndValues(CStringArray& names, CStringArray& values, BOOL keysOnly) const;
+    CSQLObject* SelectByValues(const CStringArray& columns, BOOL useLike);
+    // Replaces the field's markers in command; FALSE when a marker is there but the field
+    // has no literal. A field bound as a parameter is listed at its first marker's position.
+    BOOL ReplaceFieldMarker(CFieldInformation* field, CString& command, std::vector<std::pair<CFieldInformation*, int>>& positions);
+
+    // ---- settings --------------------------------------------------------------------------------
+    const CString& GetReadErrors() const { return m_readErrors; }
+    void SetBlockFetch(BOOL on) { m_blockFetch = on; }
+    BOOL GetBlockFetch() const { return m_blockFetch; }
+    void SetWhereFilter(LPCTSTR filter) { m_whereFilter = filter; }
+    const CString& GetWhereFilter() const { return m_whereFilter; }
+    void SetNoFilterOnSelect(BOOL on) { m_noFilterOnSelect = on; }
+    void SetNoFilterOnDelete(BOOL on) { m_noFilterOnDelete = on; }
+    void SetLikeWildcard(LPCTSTR wildcard) { m_likeWildcard = wildcard; }
+    void SetInsertCommand(LPCTSTR command) { m_insertCommand = command; }
+    void SetUpdateCommand(LPCTSTR command) { m_updateCommand = command; }
+    void SetDeleteCommand(LPCTSTR command) { m_deleteCommand = command; }
+    const CString& GetInsertCommand() const { return m_insertCommand; }
+    const CString& GetUpdateCommand() const { return m_updateCommand; }
+    const CString& GetDeleteCommand() const { return m_deleteCommand; }
+    void SetBinaryInLists(BOOL on) { m_binaryInLists = on; }
+    void SetIgnoreRowsAffected(BOOL on) { m_ignoreRowsAffected = on; }
+    BOOL GetIgnoreRowsAffected() const { return m_ignoreRowsAffected; }
+    // Not owned; set for the time of one save.
+    void SetTraceLines(CStringArray* lines) { m_traceLines = lines; }
+    // Child records (owned); a new one replaces and deletes the old.
+    void SetChildRecord(WORD id, CDynamicPersistentObject* child);
+    CDynamicPersistentObject* GetChildRecord(WORD id) const;
+
+    // Texts and settings the item module's build fills.
+    CString m_moduleText1;
+    CString m_moduleText2;
+    BOOL m_moduleFlag = FALSE;
+    CString m_moduleSetting;
+    long m_moduleNumber1 = 0;
+    long m_moduleNumber2 = 0;
+
+protected:
+    // A user command with its markers replaced; the record's parameter list in marker order.
+    BOOL BuildUserCommand(CString& sql, const CString& command, CMapWordToString* record);
+    void AppendFilter(CString& sql, BOOL noFilter) const;
+
+    CString m_readErrors;
+    BOOL m_blockFetch = FALSE;
+    CString m_whereFilter;
+    BOOL m_noFilterOnSelect = FALSE;
+    BOOL m_noFilterOnDelete = FALSE;
+    CString m_likeWildcard;
+    CString m_insertCommand;
+    CString m_updateCommand;
+    CString m_deleteCommand;
+    BOOL m_binaryInLists = FALSE;
+    BOOL m_ignoreRowsAffected = FALSE;
+    CStringArray* m_traceLines = nullptr;
+    std::map<WORD, CDynamicPersistentObject*> m_children;
+};
