@@ -149,23 +149,10 @@ BOOL CDynamicPersistentObject::BuildInsertStatement(CString& sql) {
 // ---- save ----------------------------------------------------------------------------------------
 
 BOOL CDynamicPersistentObject::SaveRecord(CMapWordToString* key, long long* rowsAffected) {
-    const int state = GetRecordState();
-    if (state != PORECORD_EDIT && state != PORECORD_NEW && state != PORECORD_EDIT_DELETE) return FALSE;
     CString sql;
-    if (state == PORECORD_NEW) {
-        if (!BuildInsertStatement(sql)) return FALSE;
-    } else {
-        bool unchanged = true;
-        for (auto& [id, field] : m_fields)
-            if (!field->IsValueUnchanged()) unchanged = false;
-        if (unchanged) {
-            if (rowsAffected) *rowsAffected = -2;
-            return TRUE;
-        }
-        if (!BuildUpdateStatement(sql, key)) return FALSE;
-        if (!m_versions.IsEmpty() && m_lockMode == POLOCK_OPTIMISTIC)
-            return CheckConcurrentChange(orv::TextOrId(sql), rowsAffected);
-    }
+    BOOL answer = FALSE;
+    const int prepared = PrepareSave(key, rowsAffected, sql, answer);
+    if (prepared <= 0) return prepared == 0 ? answer : FALSE;
     if (m_sqlObject) {
         SetFastCursorBlock(m_sqlObject, TRUE);
         auto* odbc = dynamic_cast<CODBCObject*>(m_sqlObject);
@@ -221,25 +208,8 @@ BOOL CDynamicPersistentObject::ReadValuesFromQuery() {
                 continue;
             }
             field->SetValue(value);
-        } else if (field->UsesBlob()) {
-            int outcome = 0;
-            void* data = query->GetLongData(column, &field->GetBlob(), &outcome);
-            if (!data && outcome != 0) return FALSE;
-            field->SetValue(L"");
-        } else {
-            int outcome = 0;
-            CBlob text;
-            void* data = query->GetLongData(column, &text, &outcome);
-            if (!data) {
-                if (outcome != 0) return FALSE;
-                field->SetValue(L"");
-            } else if (type == DBFT_BLOBVARCHAR) {
-                const std::size_t units = text.GetSize() / sizeof(char16_t);
-                field->SetValue(
-                    CString(orv::FromOdbcText(static_cast<const orvodbc::SQLWCHAR*>(data), -1, units).c_str()));
-            } else {
-                field->SetValue(L"");
-            }
+        } else if (!ReadLongColumn(field, column, field->UsesBlob())) {
+            return FALSE;
         }
         CString value = field->GetValueText();
         if (!value.IsEmpty() && value[value.GetLength() - 1] == L' ') {

@@ -140,21 +140,30 @@ int CPersistentObject::StateAfterSave() {
     return PORECORD_SHOWN;
 }
 
+int CPersistentObject::PrepareSave(CMapWordToString* key, long long* rowsAffected, CString& sql, BOOL& answer) {
+    const int state = GetRecordState();
+    answer = FALSE;
+    if (state != PORECORD_EDIT && state != PORECORD_NEW && state != PORECORD_EDIT_DELETE) return -1;
+    if (state == PORECORD_NEW) return BuildInsertStatement(sql) ? 1 : -1;
+    if (IsUnchanged()) {
+        if (rowsAffected) *rowsAffected = -2;
+        answer = TRUE;
+        return 0;
+    }
+    if (!BuildUpdateStatement(sql, key)) return -1;
+    if (!m_versions.IsEmpty() && m_lockMode == POLOCK_OPTIMISTIC) {
+        answer = CheckConcurrentChange(orv::TextOrId(sql), rowsAffected);
+        return 0;
+    }
+    return 1;
+}
+
 BOOL CPersistentObject::SaveRecord(CMapWordToString* key, long long* rowsAffected) {
     const int state = GetRecordState();
-    if (state != PORECORD_EDIT && state != PORECORD_NEW && state != PORECORD_EDIT_DELETE) return FALSE;
     CString sql;
-    if (state == PORECORD_NEW) {
-        if (!BuildInsertStatement(sql)) return FALSE;
-    } else {
-        if (IsUnchanged()) {
-            if (rowsAffected) *rowsAffected = -2;
-            return TRUE;
-        }
-        if (!BuildUpdateStatement(sql, key)) return FALSE;
-        if (!m_versions.IsEmpty() && m_lockMode == POLOCK_OPTIMISTIC)
-            return CheckConcurrentChange(orv::TextOrId(sql), rowsAffected);
-    }
+    BOOL answer = FALSE;
+    const int prepared = PrepareSave(key, rowsAffected, sql, answer);
+    if (prepared <= 0) return prepared == 0 ? answer : FALSE;
     long long rows = ExecuteStatement(sql);
     if (rows == -1) return FALSE;
     if (rowsAffected) *rowsAffected = rows;

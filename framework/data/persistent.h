@@ -207,6 +207,11 @@ public:
     const CMapStringToString& GetVersionMap() const { return m_versions; }
 
 protected:
+    // The first steps of a save: 1 with the INSERT or UPDATE in `sql`; 0 when the save is over
+    // without it (an unchanged row: rows -2; or the optimistic check ran), its answer in
+    // `answer`; -1 when the state allows no save or the statement cannot be built.
+    int PrepareSave(CMapWordToString* key, long long* rowsAffected, CString& sql, BOOL& answer);
+
     CSQLObject* m_sqlObject = nullptr;
     int m_recordState = PORECORD_NONE;
     CString m_connectionName;

@@ -764,27 +764,37 @@ BOOL CSuperPersistentObject::ReadValuesFromQuery() {
         auto* field = static_cast<CFieldInformation*>(m_selectedFields[i]);
         const int column = static_cast<int>(i) + 1;
         const UINT type = field->GetType();
-        if (type == DBFT_BLOBBINARY) {
-            int outcome = 0;
-            void* data = query->GetLongData(column, &field->GetBlob(), &outcome);
-            if (!data && outcome != 0) return FALSE;
-            field->ClearValue();
-        } else if (type == DBFT_BLOBVARCHAR) {
-            int outcome = 0;
-            CBlob text;
-            void* data = query->GetLongData(column, &text, &outcome);
-            if (!data) {
-                if (outcome != 0) return FALSE;
-                field->SetValue(L"");
-            } else {
-                const std::size_t units = text.GetSize() / sizeof(char16_t);
-                field->SetValue(CString(orv::FromOdbcText(static_cast<const orvodbc::SQLWCHAR*>(data), -1, units).c_str()));
-            }
+        if (IsLongDataType(static_cast<int>(type))) {
+            if (!ReadLongColumn(field, column, type == DBFT_BLOBBINARY)) return FALSE;
         } else {
             CString value;
             if (!query->GetColumnText(column, value, static_cast<int>(type))) return FALSE;
             field->SetValue(value);
         }
+    }
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::ReadLongColumn(CFieldInformation* field, int column, BOOL intoBlob) {
+    CSQLObject* query = m_sqlObject;
+    if (!query) return FALSE;
+    int outcome = 0;
+    if (intoBlob) {
+        void* data = query->GetLongData(column, &field->GetBlob(), &outcome);
+        if (!data && outcome != 0) return FALSE;
+        field->ClearValue();
+        return TRUE;
+    }
+    CBlob text;
+    void* data = query->GetLongData(column, &text, &outcome);
+    if (!data) {
+        if (outcome != 0) return FALSE;
+        field->SetValue(L"");
+    } else if (field->GetType() == DBFT_BLOBVARCHAR) {
+        const std::size_t units = text.GetSize() / sizeof(char16_t);
+        field->SetValue(CString(orv::FromOdbcText(static_cast<const orvodbc::SQLWCHAR*>(data), -1, units).c_str()));
+    } else {
+        field->SetValue(L"");
     }
     return TRUE;
 }

@@ -241,6 +241,9 @@ protected:
         use(field);
         return TRUE;
     }
+    // Reads long column `column` of the current row into the field: into its long-value
+    // buffer (the value emptied) or as text; FALSE when the statement reports an error.
+    BOOL ReadLongColumn(CFieldInformation* field, int column, BOOL intoBlob);
     // A condition of `field` with the given stored value, its own stored value kept.
     static CString ConditionWithValue(CFieldInformation* field, const CString& value, LPCTSTR alias, LPCTSTR op);
     void AddCriteriaOf(const CConditionDefinition* definition, CStringArray& conditions, CPtrArray& fields);

@@ -191,6 +191,46 @@ TEST_F(DynamicRows, AUserInsertFillsNewKeysAndIgnoreRowsAffectedCountsAnUnknownC
     EXPECT_EQ(CString(row.GetField(pId)->GetValueText()), CString(L"8"));
 }
 
+// The SQLite3 driver always tells the row count; this statement object answers -1 as a
+// driver does that cannot tell it (the statements still run on the real database).
+class UnknownCountSql : public CODBCObject {
+public:
+    long long GetRowCount() override { return -1; }
+};
+
+class UnknownCountRow : public CDynamicPersistentObject {
+public:
+    explicit UnknownCountRow(CODBCObject* connection) : m_connection(connection) {}
+    CSQLObject* GetSQLObject() override {
+        if (!m_sqlObject) {
+            auto* sql = new UnknownCountSql;
+            sql->CopySettings(*m_connection);
+            m_sqlObject = sql;
+        }
+        return m_sqlObject;
+    }
+    CODBCObject* m_connection;
+};
+
+TEST_F(DynamicRows, AnUnknownRowCountFailsUnlessIgnoreRowsAffectedIsSet) {
+    auto* connection = dynamic_cast<CODBCObject*>(m_sql);
+    ASSERT_NE(connection, nullptr);
+    for (const bool ignore : {false, true}) {
+        m_app->WriteProfileInt(L"Settings", L"IgnoreRowsAffected", ignore ? 1 : 0);
+        UnknownCountRow row(connection);
+        Define(row);
+        ASSERT_EQ(row.GetIgnoreRowsAffected(), ignore ? TRUE : FALSE);
+        row.SetRecordState(PORECORD_NEW);
+        row.SetFieldCurrentText(pId, ignore ? L"21" : L"20");
+        row.SetFieldCurrentText(pName, L"Quiet");
+        long long rows = 0;
+        EXPECT_EQ(row.SaveRecord(nullptr, &rows), ignore ? TRUE : FALSE);
+        EXPECT_EQ(rows, ignore ? 1 : -1);
+        // The value counts as stored only after a save that succeeded.
+        EXPECT_EQ(CString(row.GetField(pName)->GetValueText()), ignore ? CString(L"Quiet") : CString());
+    }
+}
+
 TEST_F(DynamicRows, SelectByValuesUsesTheListedColumnsAndTheFilterBeforeItsOrder) {
     CDynamicPersistentObject row;
     Define(row);
