@@ -76,20 +76,57 @@ BOOL CDynamicPersistentObject::BuildSelectStatement(CString& sql, CMapWordToStri
     return TRUE;
 }
 
+BOOL CDynamicPersistentObject::ReplaceMarkers(CString& command, const std::vector<CFieldInformation*>& fields,
+                                              std::vector<std::pair<CFieldInformation*, int>>& parameters) {
+    const std::wstring source(static_cast<LPCTSTR>(command));
+    std::wstring out;
+    std::map<CFieldInformation*, CString> literals;
+    std::size_t i = 0;
+    while (i < source.size()) {
+        const std::size_t at = source.find(L"'@", i);
+        if (at == std::wstring::npos) {
+            out += source.substr(i);
+            break;
+        }
+        out += source.substr(i, at - i);
+        CFieldInformation* match = nullptr;
+        std::size_t length = 0;
+        for (CFieldInformation* field : fields) {
+            if (!field || field->GetName().IsEmpty()) continue;
+            const std::wstring marker = L"'@" + std::wstring(static_cast<LPCTSTR>(field->GetName())) + L"'";
+            if (marker.size() > length && source.compare(at, marker.size(), marker) == 0) {
+                match = field;
+                length = marker.size();
+            }
+        }
+        if (!match) {
+            out += source[at];
+            i = at + 1;
+            continue;
+        }
+        auto known = literals.find(match);
+        if (known == literals.end()) {
+            CString name, literal;
+            if (!match->GetSqlValueText(name, literal)) return FALSE;  // no literal: the command is refused
+            known = literals.emplace(match, literal).first;
+        }
+        if (match->NeedsParameter() && known->second == L"?") parameters.emplace_back(match, static_cast<int>(at));
+        out += static_cast<LPCTSTR>(known->second);
+        i = at + length;
+    }
+    command = out.c_str();
+    return TRUE;
+}
+
 BOOL CDynamicPersistentObject::ReplaceFieldMarker(CFieldInformation* field, CString& command,
                                                   std::vector<std::pair<CFieldInformation*, int>>& positions) {
-    if (!field || field->GetName().IsEmpty()) return TRUE;
-    const CString marker = L"'@" + field->GetName() + L"'";
-    const int first = command.Find(marker);
-    if (first < 0) return TRUE;
-    CString name, literal;
-    if (!field->GetSqlValueText(name, literal)) return FALSE;  // no literal: the command is refused
-    command.Replace(marker, literal);
-    if (field->NeedsParameter()) {
-        auto at = std::find_if(positions.begin(), positions.end(), [first](const auto& entry) { return entry.second > first; });
-        const INT_PTR index = at - positions.begin();
-        positions.insert(at, {field, first});
-        m_longParameters.InsertAt(index, field);
+    std::vector<std::pair<CFieldInformation*, int>> found;
+    if (!ReplaceMarkers(command, {field}, found)) return FALSE;
+    for (const auto& entry : found) {
+        auto at = std::find_if(positions.begin(), positions.end(),
+                               [&entry](const auto& listed) { return listed.second > entry.second; });
+        m_longParameters.InsertAt(at - positions.begin(), entry.first);
+        positions.insert(at, entry);
     }
     return TRUE;
 }
@@ -100,13 +137,17 @@ BOOL CDynamicPersistentObject::BuildUserCommand(CString& sql, const CString& com
         SetValuesFromRecord(*record, FALSE);
         SetValuesFromRecord(*record, TRUE);
     }
+    return ReplaceAllMarkers(sql, command);
+}
+
+BOOL CDynamicPersistentObject::ReplaceAllMarkers(CString& sql, const CString& command) {
+    std::vector<CFieldInformation*> fields;
+    for (auto& [id, field] : m_fields) fields.push_back(field);
     CString work = command;
-    std::vector<std::pair<CFieldInformation*, int>> positions;
-    for (auto& [id, field] : m_fields)
-        if (!ReplaceFieldMarker(field, work, positions)) {
-            m_longParameters.RemoveAll();
-            return FALSE;
-        }
+    std::vector<std::pair<CFieldInformation*, int>> parameters;
+    m_longParameters.RemoveAll();
+    if (!ReplaceMarkers(work, fields, parameters)) return FALSE;
+    for (const auto& entry : parameters) m_longParameters.Add(entry.first);
     sql = work;
     return TRUE;
 }
@@ -126,24 +167,13 @@ BOOL CDynamicPersistentObject::BuildUpdateStatement(CString& sql, CMapWordToStri
 BOOL CDynamicPersistentObject::BuildInsertStatement(CString& sql) {
     if (m_insertCommand.IsEmpty()) return CSuperPersistentObject::BuildInsertStatement(sql);
     m_longParameters.RemoveAll();
-    CString work = m_insertCommand;
-    std::vector<std::pair<CFieldInformation*, int>> positions;
     for (auto& [id, field] : m_fields) {
-        if (field->IsNewKeyOnInsert()) {
-            CString key = field->GetNewValueText();
-            if (!field->GetNewKeyValue(key)) {
-                m_longParameters.RemoveAll();
-                return FALSE;
-            }
-            field->SetNewValue(key);
-        }
-        if (!ReplaceFieldMarker(field, work, positions)) {
-            m_longParameters.RemoveAll();
-            return FALSE;
-        }
+        if (!field->IsNewKeyOnInsert()) continue;
+        CString key = field->GetNewValueText();
+        if (!field->GetNewKeyValue(key)) return FALSE;
+        field->SetNewValue(key);
     }
-    sql = work;
-    return TRUE;
+    return ReplaceAllMarkers(sql, m_insertCommand);
 }
 
 // ---- save ----------------------------------------------------------------------------------------

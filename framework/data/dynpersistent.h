@@ -6,7 +6,9 @@
 // - the user's own INSERT, UPDATE and DELETE commands, in which a field is written as its
 //   column name with "@" in front, inside single quotes ('@Name'). Each marker, quotes
 //   included, becomes the field's literal (GetSqlValueText: quoted and escaped text, a
-//   checked number, NULL, or "?" for a long value bound as a parameter in marker order).
+//   checked number, NULL, or "?" for a long value bound as a parameter in marker order,
+//   once for every "?"). The command is walked once, so a value that looks like another
+//   field's marker is not replaced again.
 //   A marker present in the command whose field gives no literal (a numeric field holding
 //   no number) refuses the statement instead of leaving the marker in it;
 // - the LIKE wildcard of SelectByValues ("%" when empty);
@@ -70,7 +72,8 @@ public:
     BOOL GetFieldNamesAndValues(CStringArray& names, CStringArray& values, BOOL keysOnly) const;
     CSQLObject* SelectByValues(const CStringArray& columns, BOOL useLike);
     // Replaces the field's markers in command; FALSE when a marker is there but the field
-    // has no literal. A field bound as a parameter is listed at its first marker's position.
+    // has no literal. Each "?" it writes is listed in the record's parameter list at the
+    // position of its marker among the `positions` recorded so far.
     BOOL ReplaceFieldMarker(CFieldInformation* field, CString& command, std::vector<std::pair<CFieldInformation*, int>>& positions);
 
     // ---- settings --------------------------------------------------------------------------------
@@ -108,6 +111,13 @@ public:
 protected:
     // A user command with its markers replaced; the record's parameter list in marker order.
     BOOL BuildUserCommand(CString& sql, const CString& command, CMapWordToString* record);
+    BOOL ReplaceAllMarkers(CString& sql, const CString& command);
+    // One walk over the command: each marker of one of the fields (the longest name that
+    // matches) becomes that field's literal; inserted literals are never searched again, so
+    // a value that looks like another field's marker stays a value. Every "?" written is
+    // listed in `parameters` with its marker's position. FALSE when a field has no literal.
+    static BOOL ReplaceMarkers(CString& command, const std::vector<CFieldInformation*>& fields,
+                               std::vector<std::pair<CFieldInformation*, int>>& parameters);
     void AppendFilter(CString& sql, BOOL noFilter) const;
 
     CString m_readErrors;

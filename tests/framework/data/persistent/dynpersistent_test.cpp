@@ -177,6 +177,23 @@ TEST_F(DynamicRows, ParametersFollowTheOrderOfTheirMarkers) {
               CString(L"550/700/e"));
 }
 
+TEST_F(DynamicRows, AValueThatLooksLikeAMarkerStaysAValueAndEveryLongMarkerIsBound) {
+    CDynamicPersistentObject row;
+    Define(row);
+    row.SetInsertCommand(L"INSERT INTO People (Id, Name, Country, Notes) "
+                         L"SELECT '@Id', '@Name', '@Country', '@Notes' WHERE length('@Notes') > 0");
+    row.SetRecordState(PORECORD_NEW);
+    row.SetFieldCurrentText(pId, L"11");
+    row.SetFieldCurrentText(pName, L"'@Country'");
+    row.SetFieldCurrentText(pCountry, L"NL");
+    row.SetFieldCurrentText(pNotes, std::wstring(520, L'q').c_str());
+    long long rows = 0;
+    ASSERT_TRUE(row.SaveRecord(nullptr, &rows));
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(Scalar(L"SELECT Name || '/' || Country || '/' || length(Notes) FROM People WHERE Id=11"),
+              CString(L"'@Country'/NL/520"));
+}
+
 TEST_F(DynamicRows, AUserInsertFillsNewKeysAndIgnoreRowsAffectedCountsAnUnknownCountAsOne) {
     CDynamicPersistentObject row;
     Define(row);
