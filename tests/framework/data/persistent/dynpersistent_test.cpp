@@ -194,6 +194,26 @@ TEST_F(DynamicRows, AValueThatLooksLikeAMarkerStaysAValueAndEveryLongMarkerIsBou
               CString(L"'@Country'/NL/520"));
 }
 
+TEST_F(DynamicRows, UnreadableColumnsAreCollectedAndTheRowIsStillRead) {
+    // A short field over a long column: the column cannot be read as short text.
+    Run(L"ALTER TABLE People ADD COLUMN Memo TEXT");
+    Run(L"UPDATE People SET Memo='m', Name='Bob   ' WHERE Id=2");
+    CDynamicPersistentObject row;
+    Define(row);
+    ASSERT_TRUE(row.AddField(6, DBFT_VARCHAR, 10, FALSE, FALSE, 0, 0, FALSE, FALSE));
+    row.GetField(6)->SetName(L"Memo");
+    CMapWordToString key;
+    key.SetAt(pId, L"2");
+    ASSERT_TRUE(row.LoadRecord(&key));
+    EXPECT_EQ(row.GetReadErrors(), CString(L"can't read data for column:Memo"));
+    EXPECT_EQ(CString(row.GetField(pName)->GetValueText()), CString(L"Bob"));
+    EXPECT_EQ(CString(row.GetField(pNotes)->GetValueText()), CString(L"n2"));  // the walk went on
+    key.SetAt(pId, L"7");
+    row.RemoveField(6);
+    ASSERT_TRUE(row.LoadRecord(&key));
+    EXPECT_TRUE(row.GetReadErrors().IsEmpty());
+}
+
 TEST_F(DynamicRows, AUserInsertFillsNewKeysAndIgnoreRowsAffectedCountsAnUnknownCountAsOne) {
     CDynamicPersistentObject row;
     Define(row);
@@ -406,7 +426,7 @@ TEST_F(DynamicRows, RecordDefinitionAndLinkConditions) {
     row.AddLinkConditions(linkConditions, &links, linkFields, nullptr);
     ASSERT_EQ(linkConditions.GetSize(), 1);
     EXPECT_EQ(linkConditions[0].Find(L"Notes"), alias.GetLength() + 1);
-    EXPECT_NE(linkConditions[0].Find(L"NULL"), -1);
+    EXPECT_NE(linkConditions[0].Find(L"IS NOT NULL"), -1) << Narrow(linkConditions[0]);
 
     row.SetStoredCondition(L"Score > 1");
     CStringArray stored;
