@@ -214,6 +214,27 @@ TEST_F(DynamicRows, UnreadableColumnsAreCollectedAndTheRowIsStillRead) {
     EXPECT_TRUE(row.GetReadErrors().IsEmpty());
 }
 
+TEST_F(DynamicRows, ReplaceFieldMarkerListsParametersInTheOrderOfTheirMarkers) {
+    struct Row : CDynamicPersistentObject {
+        const CPtrArray& Parameters() const { return m_longParameters; }
+    } row;
+    Define(row);
+    ASSERT_TRUE(row.AddField(6, DBFT_BLOBVARCHAR, 40, FALSE, FALSE, 0, 0, FALSE, FALSE));
+    row.GetField(6)->SetName(L"Extra");
+    row.SetFieldCurrentText(pNotes, std::wstring(600, L'n').c_str());
+    row.SetFieldCurrentText(6, std::wstring(600, L'e').c_str());
+    row.SetFieldCurrentText(pName, L"x");
+    CString command = L"UPDATE People SET Extra='@Extra', Name='@Name', Notes='@Notes' WHERE '@Missing'";
+    std::vector<std::pair<CFieldInformation*, int>> positions;
+    ASSERT_TRUE(row.ReplaceFieldMarker(row.GetField(pNotes), command, positions));
+    ASSERT_TRUE(row.ReplaceFieldMarker(row.GetField(pName), command, positions));
+    ASSERT_TRUE(row.ReplaceFieldMarker(row.GetField(6), command, positions));
+    EXPECT_EQ(command, CString(L"UPDATE People SET Extra=?, Name='x', Notes=? WHERE '@Missing'"));
+    ASSERT_EQ(row.Parameters().GetSize(), 2);
+    EXPECT_EQ(row.Parameters()[0], row.GetField(6));
+    EXPECT_EQ(row.Parameters()[1], row.GetField(pNotes));
+}
+
 TEST_F(DynamicRows, AUserInsertFillsNewKeysAndIgnoreRowsAffectedCountsAnUnknownCountAsOne) {
     CDynamicPersistentObject row;
     Define(row);
