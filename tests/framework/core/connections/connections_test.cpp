@@ -177,24 +177,38 @@ TEST_F(Rights, TrialStatementsGiveWhatSucceedsAndUpdateOnlyWithAKey) {
     Run(L"SELECT COUNT(*) FROM Orders");
 }
 
-TEST_F(Rights, CatalogueReadersOnADriverWithoutGrants) {
-    // The SQLite3 driver's catalogue: read by the connection and by each prototype.
+// A connection whose driver answers that it has no table-privilege catalogue.
+class CNoCatalogueObject : public CODBCObject {
+public:
+    BOOL SupportsTablePrivileges() override { return FALSE; }
+};
+
+TEST_F(Rights, CatalogueReadersAndAConnectionWithoutCatalogue) {
+    // The SQLite3 driver lists select, insert, update and delete of every table.
+    ASSERT_TRUE(m_sql->SupportsTablePrivileges());
+    const DWORD granted = DBRIGHT_SELECT | DBRIGHT_INSERT | DBRIGHT_UPDATE | DBRIGHT_DELETE;
+    EXPECT_TRUE(m_app->CheckConnectionRights(nullptr));
+    EXPECT_EQ(m_orders->GetPermissions(), granted);
+    EXPECT_EQ(m_customers->GetPermissions(), granted);
+
+    // Each prototype rebuilds its own mask from the catalogue: a bit set before is gone.
     m_orders->SetPermission(DBRIGHT_EXECUTE, TRUE);
-    BOOL supported = m_sql->SupportsTablePrivileges();
+    auto* bare = new CNoCatalogueObject();
+    const std::string dsn = "rightsbare" + std::to_string(counter_);
+    orvtest::AddSqliteDsn(dsn);
+    ASSERT_TRUE(bare->ConnectDataSource(CString(std::wstring(dsn.begin(), dsn.end()).c_str()), L"", L"", nullptr, 5,
+                                        FALSE, nullptr, FALSE));
+    ASSERT_TRUE(m_app->RegisterConnection(L"Bare", bare));
+    auto* elsewhere = new CountingPrototype();
+    elsewhere->SetDefinitionId(703);
+    elsewhere->SetRawTableName(L"Anything");
+    elsewhere->SetConnectionName(L"Bare");
+    ASSERT_TRUE(m_app->RegisterPrototype(elsewhere));
     EXPECT_TRUE(m_app->ReadPrototypePrivileges());
-    if (!supported) {
-        EXPECT_EQ(m_orders->GetPermissions(), DWORD(DBRIGHT_ALL));
-        EXPECT_EQ(m_customers->GetPermissions(), DWORD(DBRIGHT_ALL));
-    } else {
-        // Rebuilt from the catalogue: the execute bit set before is gone.
-        EXPECT_FALSE(m_orders->HasPermission(DBRIGHT_EXECUTE));
-    }
-    DWORD customers = m_customers->GetPermissions();
-    m_customers->SetPermission(DBRIGHT_ALL, FALSE);
-    EXPECT_EQ(m_app->CheckConnectionRights(nullptr), supported);
-    if (supported) {
-        EXPECT_EQ(m_customers->GetPermissions(), customers);  // the same rows, the same rights
-    }
+    EXPECT_EQ(m_orders->GetPermissions(), granted);
+    EXPECT_EQ(m_customers->GetPermissions(), granted);
+    EXPECT_EQ(elsewhere->GetPermissions(), DWORD(DBRIGHT_ALL));  // nothing to read: all rights
+    EXPECT_EQ(orv::MessageBoxSink::ShownCount(), 0u);
 }
 
 TEST_F(Rights, NotifyAndApplyVisitEveryPrototype) {
