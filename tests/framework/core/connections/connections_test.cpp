@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/core/ovapp.h"
 #include "framework/data/fieldinfo.h"
@@ -209,6 +210,46 @@ TEST_F(Rights, CatalogueReadersAndAConnectionWithoutCatalogue) {
     EXPECT_EQ(m_customers->GetPermissions(), granted);
     EXPECT_EQ(elsewhere->GetPermissions(), DWORD(DBRIGHT_ALL));  // nothing to read: all rights
     EXPECT_EQ(orv::MessageBoxSink::ShownCount(), 0u);
+}
+
+// A connection whose catalogue query fails with the driver's diagnostics (of a statement the
+// database refuses).
+class CRefusingCatalogueObject : public CODBCObject {
+public:
+    BOOL QueryTablePrivileges(LPCWSTR) override {
+        EXPECT_FALSE(ExecDirect(L"select * from NoCatalogueHere", FALSE));
+        return FALSE;
+    }
+};
+
+TEST_F(Rights, RefusedCatalogueIsReportedAndTheThirdFailingPrototypeStops) {
+    auto* refusing = new CRefusingCatalogueObject();
+    const std::string dsn = "rightsrefusing" + std::to_string(counter_);
+    orvtest::AddSqliteDsn(dsn);
+    ASSERT_TRUE(refusing->ConnectDataSource(CString(std::wstring(dsn.begin(), dsn.end()).c_str()), L"", L"", nullptr,
+                                            5, FALSE, nullptr, FALSE));
+    ASSERT_TRUE(m_app->RegisterConnection(L"Refusing", refusing));
+    EXPECT_FALSE(m_app->CheckConnectionRights(L"Refusing"));
+    EXPECT_EQ(orv::MessageBoxSink::ShownCount(), 1u);
+
+    // Two failing prototypes are tolerated (each reported); the others get their rights.
+    std::vector<CountingPrototype*> failing;
+    for (WORD id : {710, 711, 712}) {
+        auto* prototype = new CountingPrototype();
+        prototype->SetDefinitionId(id);
+        prototype->SetRawTableName(L"Remote");
+        prototype->SetConnectionName(L"Refusing");
+        failing.push_back(prototype);
+    }
+    ASSERT_TRUE(m_app->RegisterPrototype(failing[0]));
+    ASSERT_TRUE(m_app->RegisterPrototype(failing[1]));
+    orv::MessageBoxSink::Reset();
+    orv::MessageBoxSink::SetEcho(false);
+    EXPECT_TRUE(m_app->ReadPrototypePrivileges());
+    EXPECT_EQ(orv::MessageBoxSink::ShownCount(), 2u);
+    EXPECT_TRUE(m_customers->HasPermission(DBRIGHT_SELECT));
+    ASSERT_TRUE(m_app->RegisterPrototype(failing[2]));
+    EXPECT_FALSE(m_app->ReadPrototypePrivileges());
 }
 
 TEST_F(Rights, NotifyAndApplyVisitEveryPrototype) {
