@@ -15,6 +15,7 @@
 #include "framework/core/datemask.h"
 #include "framework/core/regional.h"
 #include "framework/core/regmessages.h"
+#include "framework/data/identquote.h"
 #include "framework/data/fieldinfo.h"
 #include "framework/data/logindlg.h"
 #include "framework/data/sqlobject.h"
@@ -236,9 +237,7 @@ bool StatementName(const CSuperPersistentObject& object, const CString& name, CS
     CString quote;
     object.GetQuoteString(quote);
     if (name.IsEmpty() || quote.IsEmpty()) return false;
-    CString inner = name;
-    inner.Replace(quote, quote + quote);
-    out = quote + inner + quote;
+    out = orv::data::QuoteIdentifier(name, quote);
     return true;
 }
 
