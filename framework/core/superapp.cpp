@@ -1,6 +1,8 @@
 #include "framework/core/superapp.h"
 
 #include <clocale>
+#include <cwctype>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "framework/core/datemask.h"
 #include "framework/core/regional.h"
 #include "framework/core/regmessages.h"
+#include "framework/data/identquote.h"
+#include "framework/data/fieldinfo.h"
 #include "framework/data/logindlg.h"
 #include "framework/data/sqlobject.h"
 #include "framework/data/superpersistent.h"
@@ -157,6 +161,9 @@ BOOL CSuperApp::RemoveConnection(LPCTSTR name) {
         delete object;
         return TRUE;
     }
+    // No prototype keeps a copy of a connection that is about to go.
+    std::vector<CSuperPersistentObject*> prototypes = RegisteredPrototypes();
+    for (auto it = prototypes.rbegin(); it != prototypes.rend(); ++it) (*it)->ReleaseSQLObject();
     std::vector<CObject*> objects;
     for (POSITION pos = m_connections.GetStartPosition(); pos;) {
         CString key;
@@ -195,6 +202,337 @@ BOOL CSuperApp::WriteLoginProfile(LPCTSTR section, LPCTSTR user, LPCTSTR dataSou
     if (!section || !WriteProfileString(section, L"USER", user ? user : L"")) return FALSE;
     if (dataSource) WriteProfileString(section, L"DATASOURCE", dataSource);
     return TRUE;
+}
+
+// ---- database rights -------------------------------------------------------------------------
+
+namespace {
+
+// A table or column name that can stand unquoted in a statement: parts of letters, digits,
+// "_", "$" and "#", joined by single "." (schema-qualified names).
+bool IsPlainIdentifier(const CString& name) {
+    if (name.IsEmpty()) return false;
+    bool partStart = true;
+    for (int i = 0; i < name.GetLength(); ++i) {
+        wchar_t c = name[i];
+        if (c == L'.') {
+            if (partStart) return false;
+            partStart = true;
+            continue;
+        }
+        if (!(std::iswalnum(c) || c == L'_' || c == L'$' || c == L'#')) return false;
+        partStart = false;
+    }
+    return !partStart;
+}
+
+// The name as the prototype writes it into statements: enclosed in its quote string (a quote
+// inside doubled) when it quotes identifiers, else as it is when it is a plain identifier;
+// false when it can be neither.
+bool StatementName(const CSuperPersistentObject& object, const CString& name, CString& out) {
+    if (!object.UsesQuoteIdentifiers()) {
+        out = name;
+        return IsPlainIdentifier(name);
+    }
+    CString quote;
+    object.GetQuoteString(quote);
+    if (name.IsEmpty() || quote.IsEmpty()) return false;
+    out = orv::data::QuoteIdentifier(name, quote);
+    return true;
+}
+
+// The table name of the prototype for statements, each part of a schema-qualified name quoted
+// when the prototype quotes identifiers.
+bool StatementTableName(const CSuperPersistentObject& object, CString& out) {
+    const CString raw = object.GetRawTableName();
+    if (!object.UsesQuoteIdentifiers()) return StatementName(object, raw, out);
+    out.Empty();
+    int start = 0;
+    for (;;) {
+        int dot = raw.Find(L'.', start);
+        CString part = dot < 0 ? raw.Mid(start) : raw.Mid(start, dot - start);
+        CString quoted;
+        if (!StatementName(object, part, quoted)) return false;
+        out += quoted;
+        if (dot < 0) return true;
+        out += L".";
+        start = dot + 1;
+    }
+}
+
+// A right column of a privilege view grants the right unless its text is exactly "0".
+bool Grants(const CString& text) { return text != L"0"; }
+
+// The walk over the rows of a table-rights result of one connection: each row's rights go to
+// the prototype of its table; a table is looked up again unless the previous row was of the
+// same table and found none; the progress advances with each new table found.
+class CTableRightsWalk {
+public:
+    CTableRightsWalk(CSuperApp& app, LPCTSTR connectionName, int maximum)
+        : m_app(app), m_connectionName(connectionName), m_maximum(maximum) {
+        if (!app.LoadMessageText(m_text, IDS_CHECKING_RIGHTS)) m_text.Empty();
+        Progress(0);
+    }
+    void Add(const CString& table, DWORD bits) {
+        const bool newTable = table != m_previous;
+        if (newTable || m_previousFound) {
+            CSuperPersistentObject* prototype = m_app.FindObjectByTable(table, m_connectionName);
+            m_previousFound = prototype != nullptr;
+            if (prototype) {
+                prototype->SetPermissionBits(bits, TRUE);
+                if (newTable) Progress(++m_position);
+            }
+        }
+        m_previous = table;
+    }
+    void Clear() {
+        if (!m_text.IsEmpty()) m_app.ShowStatusMessage(0, 0, 0);
+    }
+
+private:
+    void Progress(int position) {
+        if (!m_text.IsEmpty()) m_app.ShowStatusProgress(m_text, position, m_maximum);
+    }
+
+    CSuperApp& m_app;
+    LPCTSTR m_connectionName;
+    int m_maximum;
+    CString m_text;
+    CString m_previous;
+    bool m_previousFound = false;
+    int m_position = 0;
+};
+
+}  // namespace
+
+std::vector<CString> CSuperApp::RegisteredConnectionNames() const {
+    std::vector<CString> names;
+    for (POSITION pos = m_connections.GetStartPosition(); pos;) {
+        CString key;
+        CObject* object = nullptr;
+        m_connections.GetNextAssoc(pos, key, object);
+        names.push_back(key);
+    }
+    return names;
+}
+
+BOOL CSuperApp::ForEachConnection(LPCTSTR name, BOOL (CSuperApp::*operation)(LPCTSTR)) {
+    if (name) return (this->*operation)(name);
+    for (const CString& each : RegisteredConnectionNames())
+        if (!(this->*operation)(each)) return FALSE;
+    return TRUE;
+}
+
+CString CSuperApp::LoadProgressText(UINT textId) {
+    CString text;
+    if (textId != 0 && !LoadMessageText(text, textId)) text.Empty();
+    return text;
+}
+
+BOOL CSuperApp::CheckConnectionRights(LPCTSTR connectionName) {
+    return ForEachConnection(connectionName, &CSuperApp::CheckOneConnectionRights);
+}
+
+BOOL CSuperApp::CheckOneConnectionRights(LPCTSTR name) {
+    [[maybe_unused]] CWaitCursor wait;
+    CSQLObject* connection = FindConnection(name);
+    if (!connection) return FALSE;
+    CTableRightsWalk walk(*this, name, static_cast<int>(m_prototypes.GetCount()));
+    CString user;
+    connection->GetDatabaseUserName(user);
+    if (!connection->QueryTablePrivileges(nullptr)) {
+        ReportConnectionError(connection, nullptr);
+        return FALSE;
+    }
+    CString table;
+    int bit = 0;
+    while (connection->FetchNext() && connection->FetchTablePrivilege(table, &bit, user))
+        walk.Add(table, static_cast<DWORD>(bit));
+    connection->CloseStatement();
+    return ApplyPrototypeRights();
+}
+
+BOOL CSuperApp::ReadPrototypePrivileges() {
+    [[maybe_unused]] CWaitCursor wait;
+    std::map<CString, CString> users;
+    for (const CString& name : RegisteredConnectionNames()) {
+        CString user;
+        if (CSQLObject* connection = FindConnection(name)) connection->GetDatabaseUserName(user);
+        users[name] = user;
+    }
+    const CString text = LoadProgressText(IDS_CHECKING_RIGHTS);
+    std::vector<CSuperPersistentObject*> prototypes = RegisteredPrototypes();
+    const int maximum = static_cast<int>(prototypes.size());
+    if (!text.IsEmpty()) ShowStatusProgress(text, 0, maximum);
+    CString previousName;
+    CSQLObject* connection = nullptr;
+    bool withCatalogue = false;
+    int position = 0;
+    int failures = 0;
+    for (CSuperPersistentObject* prototype : prototypes) {
+        if (!text.IsEmpty()) ShowStatusProgress(text, ++position, maximum);
+        const CString name = prototype->GetConnectionName();
+        if (!connection || name != previousName) {
+            connection = FindConnection(name);
+            withCatalogue = connection && connection->SupportsTablePrivileges();
+        }
+        previousName = name;
+        if (withCatalogue) {
+            auto user = users.find(name);
+            if (!prototype->ReadTablePrivileges(connection, user != users.end() ? user->second : CString())) {
+                ReportConnectionError(connection, nullptr);
+                if (++failures > 2) return FALSE;
+            }
+        } else {
+            prototype->SetPermission(DBRIGHT_ALL, TRUE);
+        }
+    }
+    return ApplyPrototypeRights();
+}
+
+BOOL CSuperApp::ReadObjectPrivileges(LPCTSTR connectionName) {
+    return ForEachConnection(connectionName, &CSuperApp::ReadOneObjectPrivileges);
+}
+
+BOOL CSuperApp::ReadOneObjectPrivileges(LPCTSTR name) {
+    [[maybe_unused]] CWaitCursor wait;
+    CSQLObject* connection = FindConnection(name);
+    if (!connection) return FALSE;
+    CTableRightsWalk walk(*this, name, static_cast<int>(m_prototypes.GetCount()));
+    if (!connection->ExecDirect(L"select name, SELECT_PRIVILEGE, UPDATE_PRIVILEGE, INSERT_PRIVILEGE, "
+                                L"DELETE_PRIVILEGE, EXECUTE_PRIVILEGE from VIEW_OBJECT_PRIVILEGES",
+                                TRUE, TRUE, DBCURSOR_BEST)) {
+        ReportConnectionError(connection, nullptr);
+        return FALSE;
+    }
+    static const DWORD kBits[] = {DBRIGHT_SELECT, DBRIGHT_UPDATE, DBRIGHT_INSERT, DBRIGHT_DELETE, DBRIGHT_EXECUTE};
+    while (connection->FetchNext()) {
+        CString table;
+        if (!connection->GetColumnText(1, table, DBFT_VARCHAR)) continue;
+        DWORD mask = 0;
+        bool readable = true;
+        for (int i = 0; i < 5 && readable; ++i) {
+            CString value;
+            readable = connection->GetColumnText(i + 2, value, DBFT_VARCHAR) != FALSE;
+            if (readable && Grants(value)) mask |= kBits[i];
+        }
+        if (readable) walk.Add(table, mask);
+    }
+    connection->CloseStatement();
+    walk.Clear();
+    return ApplyPrototypeRights();
+}
+
+BOOL CSuperApp::ReadColumnPrivileges(UINT textId, LPCTSTR connectionName) {
+    if (connectionName) return ReadOneColumnPrivileges(textId, connectionName);
+    for (const CString& each : RegisteredConnectionNames())
+        if (!ReadOneColumnPrivileges(textId, each)) return FALSE;
+    return TRUE;
+}
+
+BOOL CSuperApp::ReadOneColumnPrivileges(UINT textId, LPCTSTR name) {
+    [[maybe_unused]] CWaitCursor wait;
+    CSQLObject* connection = FindConnection(name);
+    if (!connection) return FALSE;
+    const CString text = LoadProgressText(textId);
+    const int maximum = static_cast<int>(m_prototypes.GetCount());
+    if (!text.IsEmpty()) ShowStatusProgress(text, 0, maximum);
+    if (!connection->ExecDirect(L"select TableName,ColumnName, SELECT_PRIVILEGE, UPDATE_PRIVILEGE from "
+                                L"VIEW_COLUMN_PRIVILEGES order by Tableid",
+                                TRUE, TRUE, DBCURSOR_BEST)) {
+        ReportConnectionError(connection, nullptr);
+        return FALSE;
+    }
+    CString previous;
+    CSuperPersistentObject* prototype = nullptr;
+    int position = 0;
+    while (connection->FetchNext()) {
+        CString table, column, select, update;
+        if (!connection->GetColumnText(1, table, DBFT_VARCHAR) || !connection->GetColumnText(2, column, DBFT_VARCHAR) ||
+            !connection->GetColumnText(3, select, DBFT_VARCHAR) || !connection->GetColumnText(4, update, DBFT_VARCHAR))
+            continue;
+        const bool newTable = table != previous;
+        if (newTable)
+            prototype = FindObjectByTable(table, name);
+        else if (!prototype)
+            continue;
+        if (prototype) {
+            if (CFieldInformation* field = prototype->FindFieldByColumnName(column)) {
+                DWORD mask = DBRIGHT_INSERT | DBRIGHT_SELECT | DBRIGHT_UPDATE;
+                if (!Grants(select)) mask &= ~DBRIGHT_SELECT;
+                if (!Grants(update)) mask &= ~(DBRIGHT_UPDATE | DBRIGHT_INSERT);
+                field->SetPermission(DBRIGHT_ALL, FALSE);
+                field->SetPermission(mask, TRUE);
+            }
+            if (newTable && !text.IsEmpty()) ShowStatusProgress(text, ++position, maximum);
+        }
+        previous = table;
+    }
+    connection->CloseStatement();
+    if (!text.IsEmpty()) ShowStatusMessage(0, 0, 0);
+    return TRUE;
+}
+
+BOOL CSuperApp::CheckDatabaseRights() {
+    [[maybe_unused]] CWaitCursor wait;
+    const CString text = LoadProgressText(IDS_CHECKING_RIGHTS);
+    std::vector<CSuperPersistentObject*> prototypes = RegisteredPrototypes();
+    const int maximum = static_cast<int>(prototypes.size());
+    int tried = 0;
+    for (CSuperPersistentObject* prototype : prototypes) {
+        CSQLObject* own = prototype->GetSQLObject();
+        std::unique_ptr<CSQLObject> trial(own ? own->Clone() : nullptr);
+        if (!trial) continue;
+        trial->SetAsyncExecution(FALSE);
+        if (!text.IsEmpty()) ShowStatusProgress(text, tried, maximum);
+        ++tried;
+        // Each trial is expected to fail where the right is missing; failures are not shown.
+        auto attempt = [&trial, prototype](const CString& sql, DWORD right) {
+            trial->SetRowsetSize(1);
+            if (trial->ExecDirect(sql, FALSE, FALSE, DBCURSOR_FORWARD_ONLY)) {
+                prototype->SetPermissionBits(right, TRUE);
+                while (trial->FetchNext()) {
+                }
+            }
+            trial->CloseStatement();
+        };
+        CString table;
+        if (StatementTableName(*prototype, table)) {
+            attempt(L"select count(*) from " + table + L" where 1=2", DBRIGHT_SELECT);
+            attempt(L"insert into " + table + L" select * from " + table + L" where 1=2", DBRIGHT_INSERT);
+            attempt(L"delete from " + table + L" where 1=2", DBRIGHT_DELETE);
+            CStringArray keys;
+            CString key;
+            if (prototype->GetKeyColumnNames(keys) && !keys[0].IsEmpty() && StatementName(*prototype, keys[0], key))
+                attempt(L"update " + table + L" SET " + key + L"=" + key + L" where 1=2", DBRIGHT_UPDATE);
+        }
+        trial.reset();
+        prototype->ReleaseSQLObject();
+    }
+    return ApplyPrototypeRights();
+}
+
+BOOL CSuperApp::VisitPrototypesWithProgress(UINT textId, BOOL (CSuperPersistentObject::*visit)()) {
+    [[maybe_unused]] CWaitCursor wait;
+    const CString text = LoadProgressText(textId);
+    std::vector<CSuperPersistentObject*> prototypes = RegisteredPrototypes();
+    const int maximum = static_cast<int>(prototypes.size());
+    if (!text.IsEmpty()) ShowStatusProgress(text, 0, maximum);
+    int position = 0;
+    for (CSuperPersistentObject* prototype : prototypes) {
+        (prototype->*visit)();
+        if (!text.IsEmpty()) ShowStatusProgress(text, ++position, maximum);
+    }
+    if (!text.IsEmpty()) ShowStatusMessage(0, 0, 0);
+    return TRUE;
+}
+
+BOOL CSuperApp::ApplyPrototypeRights() {
+    return VisitPrototypesWithProgress(IDS_CHECKING_RIGHTS, &CSuperPersistentObject::CheckLinkedObjectRights);
+}
+
+BOOL CSuperApp::NotifyPrototypes(UINT textId) {
+    return VisitPrototypesWithProgress(textId, &CSuperPersistentObject::ReservedRecordHook);
 }
 
 // ---- prototypes -----------------------------------------------------------------------------

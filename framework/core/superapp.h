@@ -34,6 +34,31 @@
 //   modally and deleted; TRUE exactly when it ended with OK. FALSE without a factory or a
 //   dialog, and when the dialog cannot be shown (the module has no template 3028).
 //
+// Database rights (the user's own rights on tables and columns, put into the rights masks
+// of the registered prototypes and of their fields; views and grids use them to allow or refuse
+// reading, adding, changing and deleting). The readers are alternatives for different databases:
+// - CheckConnectionRights(name or null): the ODBC table-privilege catalogue of the connection,
+//   rows of its database user only, bits added to the prototype of each table.
+// - ReadPrototypePrivileges(): each prototype reads its own table's catalogue rows on its
+//   connection (rebuilding its mask); a connection without that catalogue gives all rights;
+//   two failing prototypes are tolerated, the third ends the run with FALSE.
+// - ReadObjectPrivileges(name or null): the rows of the database view VIEW_OBJECT_PRIVILEGES
+//   (name, SELECT_, UPDATE_, INSERT_, DELETE_, EXECUTE_PRIVILEGE); a column grants its right
+//   unless its text is exactly "0" (an empty or NULL value grants it).
+// - ReadColumnPrivileges(text id or 0, name or null): rows of VIEW_COLUMN_PRIVILEGES set the
+//   mask of each matching field: insert, select, update, less select when select is not
+//   granted and less insert and update when update is not granted.
+// - CheckDatabaseRights(): trial statements that change nothing ("where 1=2") on a synchronous
+//   copy of each prototype's SQL object; each success gives its right. The table name is the
+//   prototype's statement form; an unquoted table or key column name that is not a plain
+//   identifier (letters, digits, "_", "$", "#", "." between parts) is not tried (no right).
+// Each reader but the column one ends with ApplyPrototypeRights (every prototype's
+// CheckLinkedObjectRights); NotifyPrototypes(text id) calls every ReservedRecordHook. A name of
+// null runs the reader for every registered connection, stopping at the first that fails.
+// Failing catalogue or view statements are reported (ReportConnectionError) and give FALSE, the
+// masks left as far as they were filled. Progress: string 3021 with the number of prototypes.
+// RemoveConnection(null) also makes every prototype release its SQL object first.
+//
 // Menus: LoadMenuResource(menu, id) loads the menu of that id from the module's resources
 // (menus.txt) and attaches it to the menu object; FALSE for a null object, a missing menu or
 // a refused attach (the loaded menu is then destroyed, not left behind).
@@ -89,6 +114,7 @@ typedef ULONG (*LPMAPISENDMAIL)(ULONG_PTR session, ULONG_PTR uiParam, MapiMessag
 
 // Message texts of the framework.
 #define IDS_MAX_ROWS_REACHED 3001u      // "Maximum number of rows reached!"
+#define IDS_CHECKING_RIGHTS 3021u       // "Checking of database rights:"
 #define IDS_ASK_ABORT 57350u            // "Do you really want to abort?"
 #define IDS_MAIL_LOAD_FAILED 61840u     // "Unable to load mail system support."
 #define IDS_MAIL_INVALID_DLL 61841u     // "Mail system DLL is invalid."
@@ -160,6 +186,15 @@ public:
                               LPCTSTR attachmentName, UINT helpValue, const CStringArray* toList,
                               const CStringArray* ccList);
 
+    // Database rights of the prototypes (see the header comment).
+    virtual BOOL CheckConnectionRights(LPCTSTR connectionName);
+    virtual BOOL ReadPrototypePrivileges();
+    virtual BOOL ReadObjectPrivileges(LPCTSTR connectionName);
+    virtual BOOL CheckDatabaseRights();
+    virtual BOOL ReadColumnPrivileges(UINT textId, LPCTSTR connectionName);
+    virtual BOOL ApplyPrototypeRights();
+    virtual BOOL NotifyPrototypes(UINT textId);
+
     // The first registered prototype of the table (ignoring case) and, when a connection
     // name is given, of that connection (ignoring case); null when none.
     CSuperPersistentObject* FindObjectByTable(LPCTSTR tableName, LPCTSTR connectionName);
@@ -179,6 +214,18 @@ protected:
     CString LoadTextOrFallback(UINT id, LPCTSTR fallback);
     // The registered prototypes in the map's order (null entries left out).
     std::vector<CSuperPersistentObject*> RegisteredPrototypes() const;
+    // The registered connection names.
+    std::vector<CString> RegisteredConnectionNames() const;
+    // Runs `operation` for the name, or without one for every registered name until one fails.
+    BOOL ForEachConnection(LPCTSTR name, BOOL (CSuperApp::*operation)(LPCTSTR));
+    // One connection's part of CheckConnectionRights, ReadObjectPrivileges, ReadColumnPrivileges.
+    BOOL CheckOneConnectionRights(LPCTSTR name);
+    BOOL ReadOneObjectPrivileges(LPCTSTR name);
+    BOOL ReadOneColumnPrivileges(UINT textId, LPCTSTR name);
+    // Every prototype's `visit`, with the progress text of `textId` (none for 0); TRUE.
+    BOOL VisitPrototypesWithProgress(UINT textId, BOOL (CSuperPersistentObject::*visit)());
+    // The text of `textId` for a progress display; empty for 0 or a missing text.
+    CString LoadProgressText(UINT textId);
 
     UINT m_breakQuestionId = 0;
     int m_mapiAvailable = -1;

@@ -1,4 +1,5 @@
 #include "framework/data/fieldinfo.h"
+#include "framework/data/identquote.h"
 
 #include <charconv>
 #include <cwctype>
@@ -349,7 +350,7 @@ void CFieldInformation::QuoteColumnName(CString& name, LPCTSTR alias) const {
     if (!m_owner || !m_owner->UsesQuoteIdentifiers()) return;
     CString quote;
     m_owner->GetQuoteString(quote);
-    name = quote + name + quote;
+    name = orv::data::QuoteIdentifier(name, quote);
     const CString prefix(alias);
     if (!prefix.IsEmpty()) {
         name.Replace(prefix, L"");

@@ -1,4 +1,5 @@
 #include "framework/data/persistent.h"
+#include "framework/data/identquote.h"
 
 #include "framework/core/objectfactory.h"
 #include "framework/core/records.h"
@@ -437,10 +438,7 @@ BOOL CPersistentObject::SetTableAlias(LPCTSTR alias) {
 
 BOOL CPersistentObject::GetTableName(CString& name) const {
     name = GetRawTableName();
-    if (m_quoteIdentifiers) {
-        name = m_quoteString + name + m_quoteString;
-        name.Replace(L".", m_quoteString + L"." + m_quoteString);
-    }
+    if (m_quoteIdentifiers) name = orv::data::QuoteQualifiedIdentifier(name, m_quoteString);
     return TRUE;
 }
 

@@ -140,7 +140,7 @@ public:
     virtual BOOL QueryTablePrivileges(LPCWSTR table) = 0;
     virtual BOOL FetchTablePrivilege(CString& table, int* privilege, LPCWSTR user) = 0;
     virtual BOOL UsesAsyncExecution() { return m_asyncExecution; }
-    // Statements of this object run synchronously while off.
+    // Off: ExecDirect runs its statements synchronously (no elapsed-time text, no key cancel).
     void SetAsyncExecution(BOOL on) { m_asyncExecution = on; }
     virtual BOOL BeginTransaction(LPCWSTR name) = 0;
     virtual BOOL CommitTransaction(LPCWSTR name) = 0;

@@ -272,6 +272,13 @@ TEST(FieldInformationOwner, QuotedIdentifiersAliasAndLiteralAffixes) {
     ASSERT_TRUE(field->GetOrderByColumn(out, L"T1OV", TRUE));
     EXPECT_EQ(Narrow(out), "T1OV.\"Name\"");
 
+    // a quote inside a column name is doubled
+    auto odd = MakeField(DBFT_VARCHAR, L"x");
+    odd->SetName(L"Na\"me");
+    odd->SetOwner(&owner);
+    ASSERT_TRUE(odd->GetSelectColumn(out, L"T1OV"));
+    EXPECT_EQ(Narrow(out), "T1OV.\"Na\"\"me\"");
+
     // without the read right the column keeps its place and yields NULL
     field->SetPermission(DBRIGHT_SELECT, FALSE);
     ASSERT_TRUE(field->GetSelectColumn(out, L"T1OV"));

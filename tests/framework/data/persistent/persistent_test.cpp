@@ -101,6 +101,10 @@ TEST_F(PersistentRows, TableNamesFromTextOrStringTableAndQuoted) {
     row.SetQuoteIdentifiers(TRUE);
     row.GetTableName(table);
     EXPECT_EQ(Narrow(table), "\"owner\".\"orders\"");
+    // a quote inside a name is doubled, so the name cannot end its identifier early
+    row.SetRawTableName(L"od\"d.x\"; drop table t; --");
+    row.GetTableName(table);
+    EXPECT_EQ(Narrow(table), "\"od\"\"d\".\"x\"\"; drop table t; --\"");
     CSuperPersistentObject nameless;
     nameless.SetDefinitionId(999);
     EXPECT_TRUE(nameless.GetRawTableName().IsEmpty());
