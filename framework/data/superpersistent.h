@@ -51,6 +51,14 @@
 // registered prototype (after its own check) does not hold; every stored link needs the select
 // right of its object unless the map says otherwise; no prototype takes the bits away.
 //
+// Query conditions (queryconditions.cpp): each condition is one field's condition text (its
+// alias, an operator, the value as the field's literal); typed search texts, parent records,
+// the criteria of definitions and filter links (conditionsources.h: what the views' links
+// and definitions give) and the stored condition each become condition texts. A field lent
+// a value for a condition gets its own stored value back afterwards. User SQL placeholders
+// "@THISTABLE", "@n" (link n's alias) and "#n" (field n's value, "'" doubled, a numeric
+// value checked) are matched by the whole number, so "@1" never rewrites the start of "@12".
+//
 // For field information: SetTableAlias/GetTableAlias, GetTableName, UsesQuoteIdentifiers,
 // GetQuoteString, GetLiteralAffixes and CallSQLObjectHook come from CPersistentObject.
 #pragma once
