@@ -113,6 +113,8 @@ public:
     int GetSqlServerMode() const { return m_sqlServerMode; }
     BOOL GetForceForwardOnly() const { return m_forceForwardOnly; }
     BOOL GetExecInThread() const { return m_execInThread; }
+    // Off: this object runs its statements on the calling thread.
+    void SetExecInThread(BOOL on) { m_execInThread = on; }
     int GetDefaultTextLength() const { return m_defaultVarcharLength; }
     const CString& GetLastCallText() const { return m_lastCall; }
     // While set (during a save of the dynamic persistent object) no fast forward-only

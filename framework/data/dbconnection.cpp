@@ -1,0 +1,905 @@
+#include "framework/data/dbconnection.h"
+
+#include <cwctype>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "framework/core/objectfactory.h"
+#include "framework/core/superapp.h"
+#include "framework/data/dynpersistent.h"
+#include "framework/data/dynwhereparam.h"
+#include "framework/data/fieldinfo.h"
+#include "framework/data/odbcapi.h"
+#include "framework/data/odbcobject.h"
+#include "framework/data/ovsqlobject.h"
+#include "mapi/mapialloc.h"
+#include "mapi/mapitags.h"
+#include "mapi/mapiutil.h"
+#include "mapi/mapix.h"
+
+namespace {
+
+constexpr wchar_t kDefaultName[] = L"D_CONNECT";
+constexpr int kDistinctRows = 25;
+constexpr wchar_t kRowsUnknownText[] =
+    L"Can't determine affected rows. Database returns SQL_ERROR. See Orvantis Config->Advanced options: Ignore "
+    L"Row(s) affected flag";
+
+const std::map<UINT, const wchar_t*>& BuiltInTexts() {
+    static const std::map<UINT, const wchar_t*> texts = {
+        {IDS_LINK_NO_ROWS_AFFECTED, L"No rows affected. Table data unchanged."},
+        {IDS_LINK_NO_FACTORY, L"Could not get the ObjectFactory."},
+        {IDS_LINK_NO_SQL_OBJECT, L"Could not get a SQL object."},
+        {IDS_LINK_NO_RECORD, L"No persistent object available."},
+        {IDS_LINK_SET_VALUES, L"An error occurred during setting values."},
+        {IDS_LINK_SAVE_FAILED, L"Could not save to database. (Unknown error:Database returns an empty error message.)"},
+        {IDS_LINK_LOAD_FAILED, L"Could not load from database."},
+        {IDS_LINK_GET_VALUES, L"An error occurred during retrieving values."},
+        {IDS_LINK_NO_DATA, L"No data found in database"},
+        {IDS_LINK_LOCK_ERROR, L"Error during locking database"},
+        {IDS_LINK_UNLOCK_ERROR, L"Error during unlocking database"},
+        {IDS_LINK_CONNECTION_ERROR, L"Error database connection"},
+        {IDS_LINK_NATIVE_ERROR, L"Native database error without error description!"},
+        {IDS_LINK_MEMORY_ERROR, L"Memory error connecting database"},
+        {IDS_LINK_PENDING_ERROR, L"Error pending results connecting database"},
+        {IDS_LINK_LOGIC_ERROR, L"Program logic error connecting database"},
+        {IDS_LINK_ROW_EXISTS, L"Record already exists in database"},
+        {IDS_LINK_UNKNOWN_ERROR, L"Unknown error during connecting database"},
+        {IDS_LINK_GET_KEY_VALUES, L"An error occured during retrieving primary key values."},
+        {IDS_LINK_MANY_ROWS,
+         L"More then 1 record affected by the update statament! Check the primary keys in the Assign table dialog!"},
+        {IDS_LINK_FILTER_SYNTAX, L"Syntax error filter expresion! Check filter expresion"},
+        {IDS_LINK_ATTACHMENT_ERROR, L"Attachment error: %s"},
+    };
+    return texts;
+}
+
+CString Lower(CString text) {
+    text.MakeLower();
+    return text;
+}
+
+bool OnlyWhiteSpace(const CString& text) {
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const wchar_t c = text[i];
+        if (c != L' ' && c != L'\t' && c != L'\r' && c != L'\n') return false;
+    }
+    return true;
+}
+
+FolderStoreOpener& StoreOpener() {
+    static FolderStoreOpener opener;
+    return opener;
+}
+
+AddressEntrySmtpReader& SmtpReader() {
+    static AddressEntrySmtpReader reader;
+    return reader;
+}
+
+// A row's values as texts; a column that cannot be read is empty.
+void ReadRow(CSQLObject* statement, CColumnValues& row) {
+    row.RemoveAll();
+    statement->GetRowValues(row);
+}
+
+}  // namespace
+
+CString LoadLinkText(UINT id) {
+    CString text;
+    if (CSuperApp* app = GetSuperApp(); app && app->LoadMessageText(text, id) && !text.IsEmpty()) return text;
+    const auto& texts = BuiltInTexts();
+    const auto it = texts.find(id);
+    return it == texts.end() ? CString() : CString(it->second);
+}
+
+void SetFolderStoreOpener(FolderStoreOpener opener) { StoreOpener() = std::move(opener); }
+void SetAddressEntrySmtpReader(AddressEntrySmtpReader reader) { SmtpReader() = std::move(reader); }
+
+// ---- construction -----------------------------------------------------------------------------
+
+CDBConnection::CDBConnection(CExternErrorHandler* handler, LPCTSTR connectionName)
+    : m_connectionName(connectionName ? connectionName : L""), m_handler(handler) {}
+
+CDBConnection::~CDBConnection() {
+    delete m_record;
+    m_record = nullptr;
+    if (m_closeOnDestroy && !m_shared) ReleaseSQLObject();
+}
+
+CString CDBConnection::ConnectionName() const {
+    return m_connectionName.IsEmpty() ? CString(kDefaultName) : m_connectionName;
+}
+
+CODBCObject* CDBConnection::FindSQLObject() const {
+    CSuperApp* app = GetSuperApp();
+    return app ? dynamic_cast<CODBCObject*>(app->FindConnection(ConnectionName())) : nullptr;
+}
+
+CSQLObject* CDBConnection::MakeStatement() {
+    CODBCObject* sql = FindSQLObject();
+    return sql ? sql->Clone() : nullptr;
+}
+
+void CDBConnection::CloseStatement(CSQLObject* statement) {
+    if (!statement) return;
+    auto* odbc = dynamic_cast<CODBCObject*>(statement);
+    if (odbc && odbc->IsMySQL())
+        odbc->FreeStatement();
+    else
+        statement->CloseStatement();
+}
+
+HRESULT CDBConnection::Check(HRESULT hr) { return m_handler ? m_handler->CheckResult(hr) : hr; }
+
+HRESULT CDBConnection::Report(const CString& text, HRESULT hr) {
+    if (m_handler) hr = m_handler->ReportError(text, hr);
+    return Check(hr);
+}
+
+void CDBConnection::ReleaseSQLObject() {
+    CSuperApp* app = GetSuperApp();
+    if (!app) return;
+    if (CSQLObject* sql = app->FindConnection(ConnectionName())) {
+        sql->Disconnect();
+        app->RemoveConnection(ConnectionName());
+    }
+}
+
+void CDBConnection::SetRecord(CDynamicPersistentObject* record) {
+    if (record == m_record) return;
+    delete m_record;
+    m_record = record;
+}
+
+// ---- lifetime and settings --------------------------------------------------------------------
+
+HRESULT CDBConnection::Disconnect() {
+    delete m_record;
+    m_record = nullptr;
+    if (!m_shared) ReleaseSQLObject();
+    return S_OK;
+}
+
+HRESULT CDBConnection::GetCloseOnDestroy(int* out) {
+    if (!out) return E_INVALIDARG;
+    *out = m_closeOnDestroy;
+    return S_OK;
+}
+
+HRESULT CDBConnection::SetCloseOnDestroy(int on) {
+    m_closeOnDestroy = on;
+    return S_OK;
+}
+
+HRESULT CDBConnection::GetTimeout(int* out) {
+    if (!out) return E_INVALIDARG;
+    *out = m_timeout;
+    return S_OK;
+}
+
+HRESULT CDBConnection::SetTimeout(unsigned seconds) {
+    m_timeout = seconds >= 300 ? 30 : static_cast<int>(seconds);
+    return S_OK;
+}
+
+HRESULT CDBConnection::GetRowsAffected(int* out) {
+    if (!out) return E_INVALIDARG;
+    *out = m_rowsAffected;
+    return S_OK;
+}
+
+const COutlookUserInfo* CDBConnection::GetOutlookUserInfo() { return &m_outlookUser; }
+CExchangeFolderInfo* CDBConnection::GetFolderInfo() { return &m_folderOwner; }
+
+HRESULT CDBConnection::SetOutlookUser(const COutlookUserInfo& user) {
+    m_outlookUser.m_email = user.m_email;
+    m_outlookUser.m_userName = user.m_userName;
+    return S_OK;
+}
+
+// ---- connecting ---------------------------------------------------------------------------------
+
+HRESULT CDBConnection::Connect(CString& dataSource, CString& login, CString& password, BOOL byConnectionString,
+                               BOOL rawSession) {
+    HRESULT hr = S_OK;
+    CSuperApp* app = GetSuperApp();
+    CODBCObject* sql = FindSQLObject();
+    if (sql && rawSession && sql->IsMySQL()) {
+        Disconnect();
+        sql = nullptr;
+    }
+    if (!sql) {
+        CObjectFactory* factory = app ? app->GetObjectFactory() : nullptr;
+        std::unique_ptr<CSQLObject> made(factory ? factory->CreateSQLObject(nullptr) : nullptr);
+        auto* odbc = dynamic_cast<CODBCObject*>(made.get());
+        if (!odbc) {
+            if (m_handler) m_handler->ReportError(LoadLinkText(IDS_LINK_NO_FACTORY), E_FAIL);
+            return Check(E_FAIL);
+        }
+        CString error;
+        BOOL connected = FALSE;
+        if (byConnectionString) {
+            connected = odbc->ConnectBrowse(dataSource, m_timeout, 0, &error);
+            // Drivers without browsing (SQLite3, psqlodbc) get the connection string as it
+            // stands, completed by the driver.
+            if (!connected) {
+                error.Empty();
+                connected = odbc->ConnectWithString(dataSource, m_timeout, FALSE, &error);
+            }
+        } else {
+            connected = odbc->ConnectDataSource(dataSource, login, password, nullptr, m_timeout, FALSE, &error, FALSE);
+        }
+        if (!connected) {
+            if (!error.IsEmpty() && m_handler) m_handler->ReportError(error, E_FAIL);
+            return Check(E_FAIL);
+        }
+        if (!app->RegisterConnection(ConnectionName(), odbc)) {
+            if (m_handler) m_handler->ReportError(L"Can't store connection", E_FAIL);
+            return Check(E_FAIL);
+        }
+        made.release();
+        m_dataSource = dataSource;
+        m_login = login;
+        m_password = password;
+        sql = odbc;
+    }
+    if (sql) sql->SetQueryTimeout(m_timeout);
+    return Check(hr);
+}
+
+HRESULT CDBConnection::GetDataSources(CStringArray& out) {
+    CSuperApp* app = GetSuperApp();
+    CObjectFactory* factory = app ? app->GetObjectFactory() : nullptr;
+    std::unique_ptr<CSQLObject> made(factory ? factory->CreateSQLObject(nullptr) : nullptr);
+    auto* odbc = dynamic_cast<CODBCObject*>(made.get());
+    if (!odbc) return E_FAIL;
+    out.RemoveAll();
+    CString name;
+    for (int direction = SQL_FETCH_FIRST; odbc->GetDataSourceEntry(direction, name, nullptr);
+         direction = SQL_FETCH_NEXT)
+        out.Add(name);
+    ListFileDsns(out);
+    return S_OK;
+}
+
+HRESULT CDBConnection::GetDatabaseUser(CString& login, CString& userName) {
+    CODBCObject* sql = FindSQLObject();
+    if (!sql) return ReportId(IDS_LINK_NO_SQL_OBJECT, E_FAIL);
+    login = sql->GetLogin();
+    userName.Empty();
+    if (!sql->GetDatabaseUserName(userName)) userName.Empty();
+    return S_OK;
+}
+
+BOOL CDBConnection::GetIdentifierQuoteChar(CString& out) {
+    out.Empty();
+    CODBCObject* sql = FindSQLObject();
+    if (!sql) {
+        ReportId(IDS_LINK_NO_SQL_OBJECT, E_FAIL);
+        return FALSE;
+    }
+    if (!sql->GetInfoString(SQL_IDENTIFIER_QUOTE_CHAR, out)) out.Empty();
+    out.Trim();
+    return !out.IsEmpty();
+}
+
+void CDBConnection::GetQuotedTableName(CString& out, const CString& name) {
+    CDynamicPersistentObject writer;
+    writer.SetRawTableName(name);
+    CString quote;
+    if (m_quoteIdentifiers && FindSQLObject()) GetIdentifierQuoteChar(quote);
+    writer.SetQuoteChar(quote);
+    writer.GetTableName(out);
+}
+
+// ---- catalogue ----------------------------------------------------------------------------------
+
+HRESULT CDBConnection::GetTables(CString& dataSource, CString& login, CString& password, CStringArray& out,
+                                 BOOL includeSystem) {
+    HRESULT hr = Connect(dataSource, login, password, FALSE, FALSE);
+    if (FAILED(hr)) return Check(hr);
+    std::unique_ptr<CSQLObject> statement(MakeStatement());
+    auto* odbc = dynamic_cast<CODBCObject*>(statement.get());
+    if (!odbc) return ReportId(IDS_LINK_NO_SQL_OBJECT, E_FAIL);
+    out.RemoveAll();
+    odbc->SetRowsetSize(1);
+    if (!odbc->AllocStatement() || !odbc->CheckSqlReturn(odbc->OdbcTables(nullptr, nullptr, nullptr, nullptr)) ||
+        !odbc->BindColumns(0, FALSE))
+        return Report(GetLastErrorText(odbc), E_FAIL);
+    CStringArray system;
+    while (odbc->FetchNext()) {
+        CString schema, table, type;
+        if (!odbc->GetColumnText(2, schema, DBFT_VARCHAR)) schema.Empty();
+        if (!odbc->GetColumnText(3, table, DBFT_VARCHAR)) continue;
+        if (!odbc->GetColumnText(4, type, DBFT_VARCHAR)) type.Empty();
+        const CString entry = schema.IsEmpty() ? table : schema + L"." + table;
+        if (!includeSystem && Lower(type).Find(L"system") >= 0)
+            system.Add(entry);
+        else
+            out.Add(entry);
+    }
+    CloseStatement(odbc);
+    if (out.IsEmpty() && !system.IsEmpty()) out.Copy(system);
+    return S_OK;
+}
+
+HRESULT CDBConnection::ConnectAndGetColumns(CString& dataSource, CString& login, CString& password, CString& table,
+                                            CStringArray& out) {
+    const HRESULT hr = Connect(dataSource, login, password, FALSE, FALSE);
+    if (FAILED(hr)) return Check(hr);
+    return GetColumns(table, out);
+}
+
+void CorrectColumnType(const CString& typeName, CString& dataType, CString& length, BOOL oracle) {
+    if (!oracle) {
+        if (typeName == L"date")
+            dataType = L"91";
+        else if (typeName == L"time")
+            dataType = L"92";
+    }
+    if (typeName == L"datetime2" && dataType == L"-9") dataType = L"93";
+    if (dataType == L"0" || dataType == L"-") {
+        if (typeName.Find(L"timestamp") >= 0)
+            dataType = L"93";
+        else if (typeName.Find(L"float") >= 0)
+            dataType = L"6";
+        else if (typeName.Find(L"double") >= 0)
+            dataType = L"8";
+        else if (typeName == L"time")
+            dataType = L"92";
+        else if (typeName.Find(L"nvarchar") >= 0)
+            dataType = L"-9";
+        else if (typeName.Find(L"nchar") >= 0)
+            dataType = L"-8";
+        else if (typeName == L"clob")
+            dataType = L"-1";
+        else if (typeName == L"nclob")
+            dataType = L"-10";
+        else if (typeName == L"blob")
+            dataType = L"-3";
+        else if (typeName == L"tinyint")
+            dataType = L"5";
+        else
+            dataType = L"12";
+    }
+    const long type = wcstol(dataType, nullptr, 10);
+    if (type == -9 || type == -8) length.Format(L"%ld", wcstol(length, nullptr, 10) / 2);
+    if (length == L"0") {
+        if (typeName == L"varchar")
+            dataType = L"-1";
+        else if (typeName == L"nvarchar")
+            dataType = L"-10";
+    }
+}
+
+// The column catalogue, one line per column, its type corrected by CorrectColumnType. A table
+// name "schema.table" is split (the caller's text keeps the table), except on the Access
+// driver, whose table names keep their dots.
+HRESULT CDBConnection::GetColumns(CString& table, CStringArray& out) {
+    out.RemoveAll();
+    CODBCObject* sql = FindSQLObject();
+    if (!sql) return ReportId(IDS_LINK_NO_SQL_OBJECT, E_FAIL);
+    const CString driver = Lower(sql->GetDriverName());
+    const CString dbms = Lower(sql->GetDBMSName());
+    std::unique_ptr<CSQLObject> statement(sql->Clone());
+    auto* odbc = dynamic_cast<CODBCObject*>(statement.get());
+    if (!odbc) return ReportId(IDS_LINK_NO_SQL_OBJECT, E_FAIL);
+
+    CString schema;
+    bool hasSchema = false;
+    if (driver.Find(L"odbcjt32.dll") < 0) {
+        const int dot = table.Find(L'.');
+        if (dot >= 0 && dot + 1 < table.GetLength()) {
+            schema = table.Left(dot);
+            hasSchema = !schema.IsEmpty();
+            table = table.Mid(dot + 1);
+        }
+    }
+    const LPCWSTR schemaArg = hasSchema ? static_cast<LPCWSTR>(schema) : nullptr;
+    const bool oracle = dbms.Find(L"oracle") >= 0;
+
+    CHashTable keys;
+    if (odbc->QueryPrimaryKeys(table, schemaArg)) {
+        while (odbc->FetchNext()) {
+            CString name;
+            if (odbc->GetColumnText(4, name, DBFT_VARCHAR)) keys.Add(name);
+        }
+    }
+    CloseStatement(odbc);
+
+    if (!odbc->QueryTableColumns(table, schemaArg)) return S_OK;
+    while (odbc->FetchNext()) {
+        CString name, dataType, typeName, length, nullable;
+        odbc->GetColumnText(4, name, DBFT_VARCHAR);
+        odbc->GetColumnText(5, dataType, DBFT_VARCHAR);
+        odbc->GetColumnText(6, typeName, DBFT_VARCHAR);
+        odbc->GetColumnText(8, length, DBFT_VARCHAR);
+        odbc->GetColumnText(11, nullable, DBFT_VARCHAR);
+        const CString required = nullable == L"1" ? L"0" : L"1";
+        typeName.MakeLower();
+
+        CorrectColumnType(typeName, dataType, length, oracle);
+        const CString key = keys.Contains(name) ? L"1" : L"0";
+        out.Add(name + L"\t" + dataType + L"\t" + length + L"\t" + required + L"\t" + key);
+    }
+    CloseStatement(odbc);
+    return S_OK;
+}
+
+HRESULT CDBConnection::GetPrimaryKeyColumns(CString& dataSource, CString& login, CString& password, CString& table,
+                                            CStringArray& out) {
+    const HRESULT hr = Connect(dataSource, login, password, FALSE, FALSE);
+    if (FAILED(hr)) return hr;
+    std::unique_ptr<CSQLObject> statement(MakeStatement());
+    auto* odbc = dynamic_cast<CODBCObject*>(statement.get());
+    if (!odbc) return ReportId(IDS_LINK_NO_SQL_OBJECT, E_FAIL);
+    out.RemoveAll();
+    if (odbc->QueryPrimaryKeys(table, nullptr)) {
+        while (odbc->FetchNext()) {
+            CString name;
+            if (odbc->GetColumnText(4, name, DBFT_VARCHAR)) out.Add(name);
+        }
+    }
+    CloseStatement(odbc);
+    return S_OK;
+}
+
+HRESULT CDBConnection::GetDistinctValues(CString& dataSource, CString& login, CString& password, CString& table,
+                                         CString& column, CRowsArray& out) {
+    out.RemoveAll();
+    const HRESULT hr = Connect(dataSource, login, password, FALSE, FALSE);
+    if (FAILED(hr)) return Check(hr);
+    std::unique_ptr<CSQLObject> statement(MakeStatement());
+    if (!statement) return ReportId(IDS_LINK_NO_SQL_OBJECT, E_FAIL);
+    CString quotedColumn, quotedTable;
+    GetQuotedTableName(quotedColumn, column);
+    GetQuotedTableName(quotedTable, table);
+    auto run = [&](LPCWSTR pattern) {
+        CString sql;
+        sql.Format(pattern, static_cast<LPCWSTR>(quotedColumn), static_cast<LPCWSTR>(quotedTable));
+        statement->SetMaxRows(kDistinctRows);
+        statement->SetRowsetSize(kDistinctRows);
+        statement->SetAsyncExecution(TRUE);
+        return statement->ExecDirect(sql, TRUE);
+    };
+    bool distinct = true;
+    if (!run(L"select distinct %s from %s")) {
+        distinct = false;
+        if (!run(L"select %s from %s")) return Check(S_OK);
+    }
+    CHashTable seen;
+    while (out.GetSize() < kDistinctRows && statement->FetchNext()) {
+        CColumnValues row;
+        ReadRow(statement.get(), row);
+        if (!distinct) {
+            const CString first = row.IsEmpty() ? CString() : row[0];
+            if (seen.Contains(first)) continue;
+            seen.Add(first);
+        }
+        out.Add(row);
+    }
+    CloseStatement(statement.get());
+    return Check(S_OK);
+}
+
+// ---- statements ---------------------------------------------------------------------------------
+
+HRESULT CDBConnection::QueryRows(CString* statement, int rowsetSize, int maxRows, CRowsArray& rows,
+                                 CStringArray* columnNames) {
+    const HRESULT hr = RunQuery(statement, rowsetSize, maxRows, rows, columnNames);
+    return FAILED(hr) ? Check(E_FAIL) : hr;
+}
+
+HRESULT CDBConnection::RunQuery(CString* statement, int rowsetSize, int maxRows, CRowsArray& rows,
+                                CStringArray* columnNames) {
+    rows.RemoveAll();
+    std::unique_ptr<CSQLObject> query(MakeStatement());
+    if (!query) {
+        if (m_handler) m_handler->ReportError(LoadLinkText(IDS_LINK_NO_SQL_OBJECT), E_FAIL);
+        return E_FAIL;
+    }
+    query->SetAsyncExecution(FALSE);
+    if (auto* app = dynamic_cast<COVSQLObject*>(query.get())) app->SetExecInThread(FALSE);
+    if (rowsetSize > 0) query->SetRowsetSize(rowsetSize);
+    if (maxRows > 0) query->SetMaxRows(maxRows);
+    if (!statement || !query->ExecDirect(*statement, TRUE)) {
+        if (m_handler) m_handler->ReportError(GetLastErrorText(query.get()), E_FAIL);
+        return E_FAIL;
+    }
+    if (columnNames) {
+        columnNames->RemoveAll();
+        const int count = query->GetResultColumnCount();
+        for (int column = 1; column <= count; ++column) {
+            CDBColumnInfo info;
+            query->DescribeColumn(column, info);
+            columnNames->Add(info.name);
+        }
+    }
+    while (query->FetchNext() && (maxRows <= 0 || rows.GetSize() < maxRows)) {
+        CColumnValues row;
+        ReadRow(query.get(), row);
+        rows.Add(row);
+    }
+    CloseStatement(query.get());
+    return S_OK;
+}
+
+HRESULT CDBConnection::ExecuteQuery(CString* statement, CRowsArray& rows, int maxRows) {
+    return Check(QueryRows(statement, 0, maxRows, rows, nullptr));
+}
+
+HRESULT CDBConnection::GetRecordCount(int* count) {
+    if (!m_record) return NoRecord();
+    CString table;
+    GetQuotedTableName(table, m_tableName);
+    CString sql;
+    sql.Format(L"select count(*) from %s", static_cast<LPCWSTR>(table));
+    if (!m_whereFilter.IsEmpty()) {
+        CString filter = m_whereFilter;
+        const int orderBy = Lower(filter).Find(L"order by");
+        if (orderBy >= 0) filter = filter.Left(orderBy);
+        sql += L" WHERE " + filter;
+    }
+    CRowsArray rows;
+    if (FAILED(ExecuteQuery(&sql, rows, 1))) return Check(S_FALSE);
+    if (count) {
+        *count = 0;
+        if (!rows.IsEmpty() && !rows[0].IsEmpty() && !rows[0][0].IsEmpty())
+            *count = static_cast<int>(wcstol(rows[0][0], nullptr, 10));
+    }
+    return S_OK;
+}
+
+// ---- WHERE filter -------------------------------------------------------------------------------
+
+HRESULT CDBConnection::SetWhereFilter(LPCTSTR filter) {
+    m_whereFilter = filter ? filter : L"";
+    if (!m_whereFilter.IsEmpty() && OnlyWhiteSpace(m_whereFilter)) {
+        m_whereFilter.Empty();
+        ReportId(IDS_LINK_FILTER_SYNTAX, E_FAIL);
+    }
+    if (!m_whereFilter.IsEmpty() && m_whereFilter.Find(L'{') >= 0) ReplaceWhereParams();
+    return S_OK;
+}
+
+void CDBConnection::ReplaceWhereParams() {
+    CString login, userName;
+    GetDatabaseUser(login, userName);
+    CDynWhereParam params;
+    params.SetParams(login, userName, &m_outlookUser, &m_folderOwner);
+    params.Replace(m_whereFilter);
+}
+
+// ---- error texts --------------------------------------------------------------------------------
+
+CString CDBConnection::GetLastErrorText(CSQLObject* sqlObject) const {
+    if (!sqlObject && !m_record) return CString();
+    CSQLObject* source = sqlObject ? sqlObject : m_record->GetSQLObject();
+    const int status = source ? source->GetStatus() : DBSTATUS_UNKNOWN_ERROR;
+    switch (status) {
+    case DBSTATUS_NO_DATA: return LoadLinkText(IDS_LINK_NO_DATA);
+    case DBSTATUS_ROW_IN_USE: return LoadLinkText(IDS_LINK_LOCK_ERROR);
+    case DBSTATUS_CANNOT_UNLOCK: return LoadLinkText(IDS_LINK_UNLOCK_ERROR);
+    case DBSTATUS_INVALID_HANDLE: return LoadLinkText(IDS_LINK_CONNECTION_ERROR);
+    case DBSTATUS_ERROR: {
+        CString text;
+        int native = 0;
+        if (!source->GetDiagnosticText(text, &native, TRUE) || text.IsEmpty())
+            text = LoadLinkText(IDS_LINK_NATIVE_ERROR);
+        CString number;
+        number.Format(L" (%d)", native);
+        return text + number;
+    }
+    case DBSTATUS_OUT_OF_MEMORY: return LoadLinkText(IDS_LINK_MEMORY_ERROR);
+    case DBSTATUS_STILL_EXECUTING: return LoadLinkText(IDS_LINK_PENDING_ERROR);
+    case DBSTATUS_STOPPED: return LoadLinkText(IDS_LINK_LOGIC_ERROR);
+    case DBSTATUS_ROW_EXISTS: return LoadLinkText(IDS_LINK_ROW_EXISTS);
+    case DBSTATUS_UNKNOWN_ERROR: return LoadLinkText(IDS_LINK_UNKNOWN_ERROR);
+    default: return CString();
+    }
+}
+
+// ---- record operations --------------------------------------------------------------------------
+
+namespace {
+
+bool EndedInError(CDynamicPersistentObject* record) {
+    CSQLObject* sql = record->GetSQLObject();
+    if (!sql) return true;
+    const int status = sql->GetStatus();
+    return status != DBSTATUS_SUCCESS && status != DBSTATUS_SUCCESS_WITH_INFO && status != DBSTATUS_NO_DATA;
+}
+
+std::vector<CFieldInformation*> FieldsOf(CDynamicPersistentObject* record) {
+    CPtrArray all;
+    record->GetAllFields(all);
+    std::vector<CFieldInformation*> fields;
+    for (INT_PTR i = 0; i < all.GetSize(); ++i) fields.push_back(static_cast<CFieldInformation*>(all[i]));
+    return fields;
+}
+
+}  // namespace
+
+HRESULT CDBConnection::OpenSelect(BOOL blockCursor, int rowsetSize) {
+    if (!m_record) return NoRecord();
+    CString sql;
+    m_record->BuildSelectStatement(sql, nullptr);
+    const int where = sql.Find(L" WHERE ");
+    if (where >= 0) sql = sql.Left(where);
+    if (sql.IsEmpty()) return Check(E_FAIL);
+    if (!m_whereFilter.IsEmpty()) sql += L" WHERE " + m_whereFilter;
+    if (!m_record->OpenQuery(sql, TRUE, blockCursor, rowsetSize, DBCURSOR_BEST)) {
+        CString text = GetLastErrorText();
+        if (text.IsEmpty()) text = LoadLinkText(IDS_LINK_LOAD_FAILED);
+        return Report(text, E_FAIL);
+    }
+    return S_OK;
+}
+
+HRESULT CDBConnection::FetchNext(CString& lastStatement) {
+    if (!m_record) return NoRecord();
+    lastStatement.Empty();
+    const BOOL row = m_record->FetchNextRecord();
+    if (auto* app = dynamic_cast<COVSQLObject*>(m_record->GetSQLObject())) lastStatement = app->GetLastCallText();
+    if (row) return S_OK;
+    if (EndedInError(m_record)) return Report(GetLastErrorText(), E_FAIL);
+    return S_FALSE;
+}
+
+HRESULT CDBConnection::LoadRecord() {
+    if (!m_record) return NoRecord();
+    m_record->SetWhereFilter(m_whereFilter);
+    if (!m_record->LoadRecord(nullptr)) {
+        CString text = GetLastErrorText();
+        if (text.IsEmpty()) text = LoadLinkText(IDS_LINK_LOAD_FAILED);
+        return Report(text, E_FAIL);
+    }
+    return S_OK;
+}
+
+HRESULT CDBConnection::FindRecord(int* state, BOOL takeGivenState, BOOL noFilter) {
+    if (!m_record) return NoRecord();
+    if (takeGivenState) {
+        m_record->SetRecordState(state && *state == PORECORD_EDIT ? PORECORD_EDIT : PORECORD_NEW);
+        return S_OK;
+    }
+    m_record->SetWhereFilter(noFilter ? L"" : static_cast<LPCTSTR>(m_whereFilter));
+    if (m_record->LoadRecord(nullptr)) {
+        m_record->SetRecordState(PORECORD_EDIT);
+        if (state) *state = PORECORD_EDIT;
+        return S_OK;
+    }
+    if (EndedInError(m_record)) {
+        CMapWordToString key;
+        m_record->GetKeyCurrentValues(key);
+        bool anyKey = false;
+        for (POSITION pos = key.GetStartPosition(); pos;) {
+            WORD id = 0;
+            CString value;
+            key.GetNextAssoc(pos, id, value);
+            if (!value.IsEmpty()) anyKey = true;
+        }
+        if (anyKey) return Report(GetLastErrorText(), E_FAIL);
+    }
+    m_record->SetRecordState(PORECORD_NEW);
+    if (state) *state = PORECORD_NEW;
+    return S_OK;
+}
+
+HRESULT CDBConnection::SearchRecord(const CStringArray& columns, BOOL useLike, CString* errorText) {
+    if (!m_record) return NoRecord();
+    m_record->SetWhereFilter(m_whereFilter);
+    if (!m_record->SelectByValues(columns, useLike)) {
+        if (errorText) *errorText = GetLastErrorText();
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT CDBConnection::ReadFieldValues(CStringArray& names, CStringArray& values, BOOL keysOnly, UINT errorId) {
+    if (!m_record) return NoRecord();
+    names.RemoveAll();
+    values.RemoveAll();
+    if (!m_record->GetFieldNamesAndValues(names, values, keysOnly) || names.IsEmpty())
+        return ReportId(errorId, E_FAIL);
+    return S_OK;
+}
+
+HRESULT CDBConnection::GetValues(CStringArray& names, CStringArray& values) {
+    return ReadFieldValues(names, values, FALSE, IDS_LINK_GET_VALUES);
+}
+
+HRESULT CDBConnection::GetPrimaryKeyValues(CStringArray& names, CStringArray& values) {
+    return ReadFieldValues(names, values, TRUE, IDS_LINK_GET_KEY_VALUES);
+}
+
+HRESULT CDBConnection::SetValues(CStringArray& names, CStringArray& values, BOOL asChange) {
+    if (!m_record) return NoRecord();
+    if (names.GetSize() != values.GetSize()) return ReportId(IDS_LINK_SET_VALUES, E_FAIL);
+    for (INT_PTR i = names.GetSize() - 1; i >= 0; --i) {
+        CFieldInformation* field = m_record->FindFieldByName(names[i]);
+        if (!field) continue;
+        if (field->UsesBlob()) {
+            const CString& text = values[i];
+            const std::size_t bytes = (static_cast<std::size_t>(text.GetLength()) + 1) * sizeof(wchar_t);
+            CBlob& blob = field->GetBlob();
+            if (void* buffer = blob.Alloc(bytes)) {
+                std::memcpy(buffer, static_cast<LPCWSTR>(text), bytes);
+                blob.Unlock();
+            }
+            if (asChange) field->SetModified(TRUE);
+        } else if (asChange) {
+            field->SetNewValue(values[i]);
+        } else {
+            field->SetValue(values[i]);
+            field->ResetNewValue();
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CDBConnection::ClearValues() {
+    if (!m_record) return NoRecord();
+    for (CFieldInformation* field : FieldsOf(m_record)) field->Clear();
+    return S_OK;
+}
+
+HRESULT CDBConnection::SaveRecord(CString* errorText, int* noRowsAffected, CStringArray* forcedFields,
+                                  int* nothingToInsert, CStringArray* traceLines) {
+    if (!m_record) return NoRecord();
+    m_rowsAffected = 0;
+    const int state = m_record->GetRecordState();
+    const std::vector<CFieldInformation*> fields = FieldsOf(m_record);
+    if (state == PORECORD_EDIT && forcedFields && !forcedFields->IsEmpty()) {
+        bool allUnchanged = true;
+        for (CFieldInformation* field : fields)
+            if (!field->IsValueUnchanged()) allUnchanged = false;
+        if (allUnchanged) {
+            if (noRowsAffected) *noRowsAffected = 1;
+            return S_OK;
+        }
+        for (INT_PTR i = forcedFields->GetSize() - 1; i >= 0; --i)
+            if (CFieldInformation* field = m_record->FindFieldByName((*forcedFields)[i])) field->ClearValue();
+    }
+    if (state == PORECORD_NEW && nothingToInsert) {
+        bool anyValue = false;
+        for (CFieldInformation* field : fields)
+            if (field->GetNewValueLength() > 0) anyValue = true;
+        if (!anyValue) {
+            *nothingToInsert = 1;
+            return S_OK;
+        }
+    }
+    m_record->SetTraceLines(traceLines);
+    long long rows = 0;
+    const BOOL saved = m_record->SaveRecord(nullptr, &rows);
+    m_record->SetTraceLines(nullptr);
+    m_rowsAffected = static_cast<int>(rows);
+    if (saved) {
+        if (noRowsAffected) *noRowsAffected = (m_rowsAffected == 0 || m_rowsAffected == -2) ? 1 : 0;
+        if (errorText) {
+            if (m_rowsAffected == -1 || m_rowsAffected == 0)
+                *errorText = LoadLinkText(IDS_LINK_NO_ROWS_AFFECTED);
+            else if (m_rowsAffected >= 2)
+                *errorText = LoadLinkText(IDS_LINK_MANY_ROWS);
+        }
+        return S_OK;
+    }
+    CString text = m_rowsAffected == -1 ? CString(kRowsUnknownText) : GetLastErrorText();
+    if (text.IsEmpty()) text = LoadLinkText(IDS_LINK_SAVE_FAILED);
+    return Report(text, E_FAIL);
+}
+
+HRESULT CDBConnection::SaveCurrentRecord() { return Check(SaveRecord(nullptr, nullptr, nullptr, nullptr, nullptr)); }
+
+HRESULT CDBConnection::DeleteAttachmentRows(int* attachmentRowsAffected, BOOL* stop) {
+    *stop = FALSE;
+    CDynamicPersistentObject* child = m_record->GetChildRecord(DYNOBJ_ATTACHMENT_CHILD);
+    if (!child) return S_OK;
+    CMapWordToString key;
+    m_record->GetKeyCurrentValues(key);
+    for (CFieldInformation* field : FieldsOf(child)) field->Clear();
+    if (!child->MapRecordForDefinition(key, m_record)) return S_OK;
+    for (POSITION pos = key.GetStartPosition(); pos;) {
+        WORD id = 0;
+        CString value;
+        key.GetNextAssoc(pos, id, value);
+        if (CFieldInformation* field = child->GetField(id)) {
+            field->SetValue(value);
+            field->ResetNewValue();
+        }
+    }
+    long long rows = 0;
+    if (child->DeleteRecord(&key, &rows)) {
+        if (attachmentRowsAffected) *attachmentRowsAffected = static_cast<int>(rows);
+        return S_OK;
+    }
+    if (m_handler) {
+        CString text = LoadLinkText(IDS_LINK_ATTACHMENT_ERROR);
+        text.Replace(L"%s", GetLastErrorText(child->GetSQLObject()));
+        if (m_handler->ShowMessage(text) == 0) *stop = TRUE;
+    }
+    return S_OK;
+}
+
+HRESULT CDBConnection::DeleteRecord(int* rowsAffected, int* attachmentRowsAffected, void* /*reserved1*/,
+                                    void* /*reserved2*/, BOOL noFilter) {
+    if (!m_record) return NoRecord();
+    m_rowsAffected = 0;
+    m_record->SetWhereFilter(noFilter ? L"" : static_cast<LPCTSTR>(m_whereFilter));
+    if (m_attachments) {
+        BOOL stop = FALSE;
+        DeleteAttachmentRows(attachmentRowsAffected, &stop);
+        // Stopped by the owner: the main row stays, which is not a success.
+        if (stop) {
+            if (rowsAffected) *rowsAffected = 0;
+            return S_FALSE;
+        }
+    }
+    long long rows = 0;
+    if (!m_record->DeleteRecord(nullptr, &rows)) return Report(GetLastErrorText(), E_FAIL);
+    m_rowsAffected = static_cast<int>(rows);
+    if (rowsAffected) *rowsAffected = m_rowsAffected;
+    return S_OK;
+}
+
+// ---- folder owner -------------------------------------------------------------------------------
+
+HRESULT CDBConnection::SetFolderOwner(LPCTSTR folderEntryId) {
+    const CString id = folderEntryId ? folderEntryId : L"";
+    if (!id.IsEmpty()) ReadFolderOwner(id);
+    return S_OK;
+}
+
+namespace {
+
+// The text of a PT_STRING8 or PT_BINARY value; FALSE for another type or a binary of 500 bytes
+// or more.
+BOOL StorePropText(const SPropValue& value, CString& out) {
+    switch (PROP_TYPE(value.ulPropTag)) {
+    case PT_STRING8:
+        out = value.Value.lpszA ? CString(value.Value.lpszA) : CString();
+        return TRUE;
+    case PT_BINARY: {
+        if (value.Value.bin.cb >= 500) return FALSE;
+        std::vector<wchar_t> hex(value.Value.bin.cb * 2 + 1);
+        HexFromBin(value.Value.bin.lpb, static_cast<int>(value.Value.bin.cb), hex.data());
+        out = hex.data();
+        return TRUE;
+    }
+    default: return FALSE;
+    }
+}
+
+// One store property: S_OK with its text, MAPI_E_NOT_FOUND, or another failure.
+HRESULT ReadStoreProp(IMsgStore* store, ULONG tag, CString& out) {
+    LPSPropValue value = nullptr;
+    const HRESULT hr = HrGetOneProp(store, tag, &value);
+    if (FAILED(hr)) return hr;
+    const BOOL ok = StorePropText(*value, out);
+    MAPIFreeBuffer(value);
+    return ok ? S_OK : E_FAIL;
+}
+
+}  // namespace
+
+void CDBConnection::ReadFolderOwner(const CString& folderEntryId) {
+    const FolderStoreOpener& opener = StoreOpener();
+    IMsgStore* store = opener ? opener(folderEntryId) : nullptr;
+    if (!store) return;
+    CString text;
+    m_folderOwner.m_ownerName = SUCCEEDED(ReadStoreProp(store, PR_MAILBOX_OWNER_NAME_A, text)) ? text : CString();
+    text.Empty();
+    const HRESULT hr = ReadStoreProp(store, PR_MAILBOX_OWNER_ENTRYID, text);
+    if (SUCCEEDED(hr) || hr == MAPI_E_NOT_FOUND) {
+        m_folderOwner.m_ownerEntryId = SUCCEEDED(hr) ? text : CString();
+        const AddressEntrySmtpReader& reader = SmtpReader();
+        m_folderOwner.m_email =
+            reader && !m_folderOwner.m_ownerEntryId.IsEmpty() ? reader(m_folderOwner.m_ownerEntryId) : CString();
+    }
+    text.Empty();
+    m_folderOwner.m_userName = SUCCEEDED(ReadStoreProp(store, PR_USER_NAME_A, text)) ? text : CString();
+    store->Release();
+}

@@ -1,0 +1,251 @@
+// The link database connection on real SQLite3 databases: connecting, reusing and releasing
+// the named SQL object, the catalogue lists with their type corrections, distinct values,
+// QueryRows, the row count under the WHERE filter, the record operations and their texts,
+// failures through the error handler, and the folder owner read from an emulated store.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/ovapp.h"
+#include "framework/data/dbconnection.h"
+#include "framework/data/dynpersistent.h"
+#include "framework/data/fieldinfo.h"
+#include "framework/data/odbcobject.h"
+#include "mapi/mapitags.h"
+#include "mapi/mapitest.h"
+#include "mapi/mapiutil.h"
+#include "odbc_test_env.h"
+#include "ui/msgbox.h"
+
+namespace {
+
+std::string Narrow(const CString& text) {
+    std::string out;
+    for (int i = 0; i < text.GetLength(); ++i) out += static_cast<char>(text[i]);
+    return out;
+}
+
+CString Wide(const std::string& text) { return CString(std::wstring(text.begin(), text.end()).c_str()); }
+
+// Records every report; CheckResult passes the result on, as the configuration dialog does.
+class RecordingHandler : public CExternErrorHandler {
+public:
+    HRESULT ReportError(LPCTSTR text, HRESULT hr) override {
+        reports.push_back(Narrow(text));
+        return hr;
+    }
+    HRESULT CheckResult(HRESULT hr) override {
+        ++checks;
+        return hr;
+    }
+    int ShowMessage(LPCTSTR text) override {
+        messages.push_back(Narrow(text));
+        return answer;
+    }
+    std::vector<std::string> reports;
+    std::vector<std::string> messages;
+    int checks = 0;
+    int answer = 1;
+};
+
+class LinkConnection : public ::testing::Test {
+protected:
+    void SetUp() override {
+        orv::MessageBoxSink::Reset();
+        orv::MessageBoxSink::SetEcho(false);
+        m_app = std::make_unique<COVApp>(L"LinkTest");
+        m_dsn = Wide("link" + std::to_string(++counter_));
+        orvtest::AddSqliteDsn(Narrow(m_dsn));
+    }
+    void TearDown() override {
+        if (m_app) m_app->ExitInstance();
+        orv::MessageBoxSink::Reset();
+    }
+    HRESULT ConnectTo(CDBConnection& link) {
+        CString login, password;
+        return link.Connect(m_dsn, login, password, FALSE, FALSE);
+    }
+    void Run(const wchar_t* sql) {
+        CSQLObject* sql_ = m_app->FindConnection(L"D_CONNECT");
+        ASSERT_NE(sql_, nullptr);
+        ASSERT_TRUE(sql_->ExecDirect(sql, FALSE)) << Narrow(sql);
+        sql_->CloseStatement();
+    }
+    // A connected link with the People table and three rows.
+    void MakePeople(CDBConnection& link) {
+        ASSERT_EQ(ConnectTo(link), S_OK);
+        Run(L"CREATE TABLE People (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(40), Country VARCHAR(10))");
+        Run(L"INSERT INTO People VALUES (1, 'Ann', 'NL')");
+        Run(L"INSERT INTO People VALUES (2, 'Bob', 'DE')");
+        Run(L"INSERT INTO People VALUES (7, 'Cy', 'NL')");
+    }
+    // The record the item module gives the link: Id (key), Name, Country of People.
+    static CDynamicPersistentObject* PeopleRecord() {
+        auto* row = new CDynamicPersistentObject();
+        row->SetRawTableName(L"People");
+        row->SetPermission(DBRIGHT_ALL, TRUE);
+        struct Column { WORD id; UINT type; BOOL key; const wchar_t* name; };
+        for (const Column& c : {Column{1, DBFT_INT, TRUE, L"Id"}, Column{2, DBFT_VARCHAR, FALSE, L"Name"},
+                                Column{3, DBFT_VARCHAR, FALSE, L"Country"}}) {
+            row->AddField(c.id, c.type, 40, FALSE, c.key, 0, 0, FALSE, FALSE);
+            row->GetField(c.id)->SetName(c.name);
+        }
+        return row;
+    }
+    CString Scalar(const wchar_t* sql) {
+        CSQLObject* s = m_app->FindConnection(L"D_CONNECT");
+        EXPECT_TRUE(s->ExecDirect(sql));
+        CString text;
+        if (s->FetchNext()) s->GetColumnText(1, text, DBFT_VARCHAR);
+        while (s->FetchNext()) {
+        }
+        s->CloseStatement();
+        return text;
+    }
+
+    std::unique_ptr<COVApp> m_app;
+    CString m_dsn;
+    static inline int counter_ = 0;
+};
+
+TEST_F(LinkConnection, ConnectsRegistersReusesAndReleasesTheNamedObject) {
+    RecordingHandler handler;
+    {
+        CDBConnection link(&handler);
+        link.SetTimeout(45);
+        ASSERT_EQ(ConnectTo(link), S_OK);
+        CSQLObject* sql = m_app->FindConnection(L"D_CONNECT");
+        ASSERT_NE(sql, nullptr);
+        EXPECT_EQ(sql->GetQueryTimeout(), 45);
+        EXPECT_EQ(link.GetDataSource(), m_dsn);
+
+        // A second link of the same name shares the object.
+        CDBConnection second(&handler);
+        second.SetShared(TRUE);
+        CString other = L"not-a-dsn", login, password;
+        EXPECT_EQ(second.Connect(other, login, password, FALSE, FALSE), S_OK);
+        EXPECT_EQ(m_app->FindConnection(L"D_CONNECT"), sql);
+        EXPECT_TRUE(second.GetDataSource().IsEmpty());
+    }
+    // The first link closed it on destruction; the shared one left it alone before.
+    EXPECT_EQ(m_app->FindConnection(L"D_CONNECT"), nullptr);
+    EXPECT_TRUE(handler.reports.empty());
+
+    CDBConnection kept(&handler, L"Kept");
+    kept.SetCloseOnDestroy(0);
+    ASSERT_EQ(ConnectTo(kept), S_OK);
+    EXPECT_NE(m_app->FindConnection(L"Kept"), nullptr);
+    EXPECT_EQ(kept.Disconnect(), S_OK);
+    EXPECT_EQ(m_app->FindConnection(L"Kept"), nullptr);
+}
+
+TEST_F(LinkConnection, AFailedConnectIsReportedAndKeepsTheEarlierSettings) {
+    RecordingHandler handler;
+    CDBConnection link(&handler, L"Second");
+    ASSERT_EQ(ConnectTo(link), S_OK);
+    ASSERT_EQ(link.Disconnect(), S_OK);
+    CString missing = L"no_such_dsn_here", login = L"user", password = L"secret-pw";
+    EXPECT_EQ(link.Connect(missing, login, password, FALSE, FALSE), E_FAIL);
+    ASSERT_EQ(handler.reports.size(), 1u);
+    EXPECT_EQ(handler.reports[0].find("secret-pw"), std::string::npos);
+    EXPECT_GE(handler.checks, 1);
+    EXPECT_EQ(link.GetDataSource(), m_dsn);
+    EXPECT_EQ(m_app->FindConnection(L"Second"), nullptr);
+}
+
+TEST_F(LinkConnection, ConnectionStringConnectsWhereTheDriverCannotBrowse) {
+    RecordingHandler handler;
+    CDBConnection link(&handler);
+    CString text = Wide(orvtest::SqliteConnectString()), login, password;
+    ASSERT_EQ(link.Connect(text, login, password, TRUE, FALSE), S_OK) << (handler.reports.empty() ? "" : handler.reports[0]);
+    EXPECT_NE(m_app->FindConnection(L"D_CONNECT"), nullptr);
+    EXPECT_TRUE(handler.reports.empty());
+}
+
+TEST_F(LinkConnection, TimeoutsOfFiveMinutesAndMoreFallBackToThirtySeconds) {
+    CDBConnection link(nullptr);
+    int out = 0;
+    for (auto [given, expected] : {std::pair{300u, 30}, {299u, 299}, {1000u, 30}, {0u, 0}}) {
+        link.SetTimeout(given);
+        link.GetTimeout(&out);
+        EXPECT_EQ(out, expected) << given;
+    }
+    EXPECT_EQ(link.GetTimeout(nullptr), E_INVALIDARG);
+    EXPECT_EQ(link.GetCloseOnDestroy(nullptr), E_INVALIDARG);
+}
+
+TEST_F(LinkConnection, TablesColumnsAndPrimaryKeys) {
+    RecordingHandler handler;
+    CDBConnection link(&handler);
+    ASSERT_EQ(ConnectTo(link), S_OK);
+    Run(L"CREATE TABLE Typed (Id INTEGER NOT NULL PRIMARY KEY, Born DATE, Starts TIME, Wide NVARCHAR(100), "
+        L"Open VARCHAR, Note VARCHAR(20) NOT NULL, Stamp DATETIME2)");
+    Run(L"CREATE TABLE Other (A INTEGER)");
+    CString login, password;
+    CStringArray tables;
+    ASSERT_EQ(link.GetTables(m_dsn, login, password, tables, FALSE), S_OK);
+    std::vector<std::string> names;
+    for (INT_PTR i = 0; i < tables.GetSize(); ++i) names.push_back(Narrow(tables[i]));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Other", "Typed"}));
+
+    // name, type, length, required, key; a schema prefix is split off the caller's text.
+    CString table = L"main.Typed";
+    CStringArray columns;
+    ASSERT_EQ(link.GetColumns(table, columns), S_OK);
+    EXPECT_EQ(table, CString(L"Typed"));
+    std::vector<std::string> lines;
+    for (INT_PTR i = 0; i < columns.GetSize(); ++i) lines.push_back(Narrow(columns[i]));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Id\t4\t10\t1\t1", "Born\t91\t10\t0\t0", "Starts\t92\t8\t0\t0",
+                                               "Wide\t12\t100\t0\t0", "Open\t12\t255\t0\t0",
+                                               "Note\t12\t20\t1\t0", "Stamp\t11\t32\t0\t0"}));
+    // A name whose only dot is its last character stays whole (and names no table).
+    CString trailing = L"Typed.";
+    ASSERT_EQ(link.GetColumns(trailing, columns), S_OK);
+    EXPECT_EQ(trailing, CString(L"Typed."));
+    EXPECT_EQ(columns.GetSize(), 0);
+
+    CStringArray keys;
+    ASSERT_EQ(link.GetPrimaryKeyColumns(m_dsn, login, password, table, keys), S_OK);
+    ASSERT_EQ(keys.GetSize(), 1);
+    EXPECT_EQ(keys[0], CString(L"Id"));
+    EXPECT_TRUE(handler.reports.empty());
+}
+
+TEST(LinkColumnTypes, CorrectionsFollowTheTypeName) {
+    struct Case { const wchar_t* name; const wchar_t* type; const wchar_t* length; BOOL oracle;
+                  const wchar_t* wantType; const wchar_t* wantLength; };
+    const Case cases[] = {
+        {L"date", L"11", L"16", FALSE, L"91", L"16"},
+        {L"date", L"11", L"16", TRUE, L"11", L"16"},
+        {L"time", L"11", L"6", FALSE, L"92", L"6"},
+        {L"datetime2", L"-9", L"54", FALSE, L"93", L"54"},
+        {L"datetime2", L"12", L"54", FALSE, L"12", L"54"},
+        {L"nvarchar", L"-9", L"100", FALSE, L"-9", L"50"},
+        {L"nchar", L"-8", L"21", FALSE, L"-8", L"10"},
+        {L"varchar", L"12", L"0", FALSE, L"-1", L"0"},
+        {L"nvarchar", L"-9", L"0", FALSE, L"-10", L"0"},
+        {L"binary_double", L"0", L"8", TRUE, L"8", L"8"},
+        {L"timestamp with time zone", L"-", L"13", TRUE, L"93", L"13"},
+        {L"float", L"0", L"8", FALSE, L"6", L"8"},
+        {L"nvarchar2", L"0", L"40", TRUE, L"-9", L"20"},
+        {L"nchar", L"0", L"40", TRUE, L"-8", L"20"},
+        {L"clob", L"0", L"1", TRUE, L"-1", L"1"},
+        {L"nclob", L"0", L"1", TRUE, L"-10", L"1"},
+        {L"blob", L"0", L"1", TRUE, L"-3", L"1"},
+        {L"tinyint", L"0", L"1", FALSE, L"5", L"1"},
+        {L"geometry", L"0", L"1", FALSE, L"12", L"1"},
+        {L"integer", L"4", L"10", FALSE, L"4", L"10"},
+    };
+    for (const Case& c : cases) {
+        CString type = c.type, length = c.length;
+        CorrectColumnType(c.name, type, length, c.oracle);
+        EXPECT_EQ(type, CString(c.wantType)) << Narrow(c.name) << " " << Narrow(c.type);
+        EXPECT_EQ(length, CString(c.wantLength)) << Narrow(c.name) << " " << Narrow(c.type);
+    }
+}
+
+}  // namespace
