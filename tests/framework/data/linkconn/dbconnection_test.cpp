@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,128 @@ TEST_F(LinkConnection, TablesColumnsAndPrimaryKeys) {
     ASSERT_EQ(keys.GetSize(), 1);
     EXPECT_EQ(keys[0], CString(L"Id"));
     EXPECT_TRUE(handler.reports.empty());
+}
+
+TEST_F(LinkConnection, DistinctValuesStopAtTwentyFive) {
+    RecordingHandler handler;
+    CDBConnection link(&handler);
+    ASSERT_EQ(ConnectTo(link), S_OK);
+    Run(L"CREATE TABLE \"Many Rows\" (\"Code Name\" VARCHAR(10))");
+    for (int i = 0; i < 40; ++i) {
+        CString sql;
+        sql.Format(L"INSERT INTO \"Many Rows\" VALUES ('v%d')", i % 30);
+        Run(sql);
+    }
+    CString login, password, table = L"Many Rows", column = L"Code Name";
+    CRowsArray rows;
+    ASSERT_EQ(link.GetDistinctValues(m_dsn, login, password, table, column, rows), S_OK);
+    EXPECT_EQ(rows.GetSize(), 25);
+    std::vector<std::string> seen;
+    for (INT_PTR i = 0; i < rows.GetSize(); ++i) seen.push_back(Narrow(rows[i][0]));
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+
+    // A table that is not there gives an empty list, nothing reported.
+    CString missing = L"Nope";
+    ASSERT_EQ(link.GetDistinctValues(m_dsn, login, password, missing, column, rows), S_OK);
+    EXPECT_EQ(rows.GetSize(), 0);
+    EXPECT_TRUE(handler.reports.empty());
+}
+
+TEST_F(LinkConnection, QueryRowsGivesNamesRowsAndReportsFailures) {
+    RecordingHandler handler;
+    CDBConnection link(&handler);
+    MakePeople(link);
+    CString sql = L"SELECT Id, Name FROM People ORDER BY Id";
+    CRowsArray rows;
+    CStringArray names;
+    ASSERT_EQ(link.QueryRows(&sql, 10, 0, rows, &names), S_OK);
+    ASSERT_EQ(names.GetSize(), 2);
+    EXPECT_EQ(names[1], CString(L"Name"));
+    ASSERT_EQ(rows.GetSize(), 3);
+    EXPECT_EQ(rows[2][0], CString(L"7"));
+    EXPECT_EQ(rows[2][1], CString(L"Cy"));
+    ASSERT_EQ(link.ExecuteQuery(&sql, rows, 2), S_OK);
+    EXPECT_EQ(rows.GetSize(), 2);
+    EXPECT_TRUE(handler.reports.empty());
+
+    CString bad = L"SELECT Id FROM Nowhere";
+    EXPECT_EQ(link.QueryRows(&bad, 0, 0, rows, nullptr), E_FAIL);
+    ASSERT_EQ(handler.reports.size(), 1u);
+    EXPECT_NE(handler.reports[0].find("Nowhere"), std::string::npos) << handler.reports[0];
+    EXPECT_EQ(rows.GetSize(), 0);
+}
+
+// A handler that turns failures into exceptions, as the item session does.
+class ThrowingHandler : public RecordingHandler {
+public:
+    HRESULT CheckResult(HRESULT hr) override {
+        if (FAILED(hr)) throw std::runtime_error("failed");
+        return hr;
+    }
+};
+
+TEST_F(LinkConnection, RowCountFollowsTheFilterBeforeItsOrderBy) {
+    RecordingHandler handler;
+    CDBConnection link(&handler);
+    MakePeople(link);
+    int count = -5;
+    EXPECT_EQ(link.GetRecordCount(&count), E_INVALIDARG);
+    ASSERT_EQ(handler.reports.size(), 1u);
+    EXPECT_EQ(handler.reports[0], "No persistent object available.");
+    EXPECT_EQ(count, -5);
+
+    link.SetRecord(PeopleRecord());
+    link.SetTableName(L"People");
+    ASSERT_EQ(link.GetRecordCount(&count), S_OK);
+    EXPECT_EQ(count, 3);
+    link.SetWhereFilter(L"Country = 'NL' Order By Name");
+    ASSERT_EQ(link.GetRecordCount(&count), S_OK);
+    EXPECT_EQ(count, 2);
+    link.SetWhereFilter(L"Missing = 1");
+    count = 9;
+    EXPECT_EQ(link.GetRecordCount(&count), S_FALSE);
+    EXPECT_EQ(count, 9);
+    EXPECT_EQ(handler.reports.size(), 2u);
+
+    ThrowingHandler strict;
+    CDBConnection item(&strict);
+    item.SetShared(TRUE);
+    EXPECT_THROW(item.GetRecordCount(&count), std::runtime_error);
+}
+
+TEST_F(LinkConnection, FilterOfWhiteSpaceIsRefusedAndPlaceholdersAreReplaced) {
+    RecordingHandler handler;
+    CDBConnection link(&handler);
+    ASSERT_EQ(ConnectTo(link), S_OK);
+    EXPECT_EQ(link.SetWhereFilter(L"  \r\n"), S_OK);
+    EXPECT_TRUE(link.GetWhereFilter().IsEmpty());
+    ASSERT_EQ(handler.reports.size(), 1u);
+    EXPECT_EQ(handler.reports[0], "Syntax error filter expresion! Check filter expresion");
+
+    COutlookUserInfo user;
+    user.m_email = L"o'hara@example.org";
+    user.m_userName = L"Hara";
+    link.SetOutlookUser(user);
+    EXPECT_EQ(link.GetOutlookUserInfo()->m_email, user.m_email);
+    link.SetWhereFilter(L"Mail = '{OUTLOOK_USER_EMAIL}'");
+    EXPECT_EQ(link.GetWhereFilter(), CString(L"Mail = 'o''hara@example.org'"));
+    EXPECT_EQ(handler.reports.size(), 1u);
+}
+
+TEST_F(LinkConnection, WithoutAConnectionTheCatalogueReportsNoSqlObject) {
+    RecordingHandler handler;
+    CDBConnection link(&handler, L"Nothing");
+    CString table = L"People", login, user;
+    CStringArray out;
+    EXPECT_EQ(link.GetColumns(table, out), E_FAIL);
+    EXPECT_EQ(link.GetDatabaseUser(login, user), E_FAIL);
+    ASSERT_EQ(handler.reports.size(), 2u);
+    EXPECT_EQ(handler.reports[0], "Could not get a SQL object.");
+    CRowsArray rows;
+    CString sql = L"SELECT 1";
+    EXPECT_EQ(link.QueryRows(&sql, 0, 0, rows, nullptr), E_FAIL);
+    EXPECT_EQ(link.GetLastErrorText(), CString());
 }
 
 TEST(LinkColumnTypes, CorrectionsFollowTheTypeName) {
