@@ -652,7 +652,8 @@ HRESULT CDBConnection::LoadRecord() {
     if (!m_record) return NoRecord();
     m_record->SetWhereFilter(m_whereFilter);
     if (!m_record->LoadRecord(nullptr)) {
-        CString text = GetLastErrorText();
+        // A load that found no row leaves its SQL object without an error.
+        CString text = EndedInError(m_record) ? GetLastErrorText() : LoadLinkText(IDS_LINK_NO_DATA);
         if (text.IsEmpty()) text = LoadLinkText(IDS_LINK_LOAD_FAILED);
         return Report(text, E_FAIL);
     }

@@ -338,6 +338,174 @@ TEST_F(LinkConnection, WithoutAConnectionTheCatalogueReportsNoSqlObject) {
     EXPECT_EQ(link.GetLastErrorText(), CString());
 }
 
+TEST_F(LinkConnection, RecordOperationsNeedTheRecord) {
+    RecordingHandler handler;
+    CDBConnection link(&handler);
+    CStringArray names, values;
+    CString text;
+    int state = 0;
+    const HRESULT results[] = {link.SaveRecord(nullptr, nullptr, nullptr, nullptr, nullptr),
+                               link.FetchNext(text),
+                               link.OpenSelect(FALSE, 1),
+                               link.GetPrimaryKeyValues(names, values),
+                               link.ClearValues(),
+                               link.FindRecord(&state, FALSE, FALSE),
+                               link.GetValues(names, values),
+                               link.LoadRecord(),
+                               link.SearchRecord(names, FALSE, &text),
+                               link.SetValues(names, values, FALSE),
+                               link.DeleteRecord(nullptr, nullptr, nullptr, nullptr, FALSE)};
+    for (HRESULT hr : results) EXPECT_EQ(hr, E_INVALIDARG);
+    EXPECT_EQ(handler.reports.size(), std::size(results));
+}
+
+TEST_F(LinkConnection, FindLoadSaveAndDeleteUnderTheFilter) {
+    RecordingHandler handler;
+    CDBConnection link(&handler);
+    MakePeople(link);
+    link.SetRecord(PeopleRecord());
+    link.SetTableName(L"People");
+    link.SetWhereFilter(L"Country = 'NL'");
+
+    CStringArray names, values;
+    names.Add(L"Id");
+    values.Add(L"7");
+    names.Add(L"Unknown");
+    values.Add(L"x");
+    ASSERT_EQ(link.SetValues(names, values, FALSE), S_OK);
+    int state = 0;
+    ASSERT_EQ(link.FindRecord(&state, FALSE, FALSE), S_OK);
+    EXPECT_EQ(state, PORECORD_EDIT);
+    ASSERT_EQ(link.GetValues(names, values), S_OK);
+    ASSERT_EQ(values.GetSize(), 3);
+    EXPECT_EQ(values[1], CString(L"Cy"));
+
+    // Row 2 is outside the filter: a new row for the link, unless the filter is left out.
+    names.RemoveAll();
+    values.RemoveAll();
+    names.Add(L"Id");
+    values.Add(L"2");
+    ASSERT_EQ(link.SetValues(names, values, FALSE), S_OK);
+    ASSERT_EQ(link.FindRecord(&state, FALSE, FALSE), S_OK);
+    EXPECT_EQ(state, PORECORD_NEW);
+    ASSERT_EQ(link.FindRecord(&state, FALSE, TRUE), S_OK);
+    EXPECT_EQ(state, PORECORD_EDIT);
+    EXPECT_EQ(link.LoadRecord(), E_FAIL);
+    ASSERT_EQ(handler.reports.size(), 1u);
+    EXPECT_EQ(handler.reports.back(), "No data found in database");
+
+    // Update of row 7: exactly one row leaves the text alone.
+    names.RemoveAll();
+    values.RemoveAll();
+    names.Add(L"Id");
+    values.Add(L"7");
+    link.SetValues(names, values, FALSE);
+    ASSERT_EQ(link.FindRecord(&state, FALSE, FALSE), S_OK);
+    CStringArray change, changeValues;
+    change.Add(L"Name");
+    changeValues.Add(L"Cyd");
+    ASSERT_EQ(link.SetValues(change, changeValues, TRUE), S_OK);
+    CString text = L"kept";
+    int noRows = -1;
+    CStringArray trace;
+    ASSERT_EQ(link.SaveRecord(&text, &noRows, nullptr, nullptr, &trace), S_OK);
+    EXPECT_EQ(text, CString(L"kept"));
+    EXPECT_EQ(noRows, 0);
+    EXPECT_EQ(trace.GetSize(), 1);
+    int rows = 0;
+    link.GetRowsAffected(&rows);
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(Scalar(L"SELECT Name FROM People WHERE Id = 7"), CString(L"Cyd"));
+
+    // Forced fields on an unchanged row: no statement.
+    CStringArray forced;
+    forced.Add(L"Name");
+    noRows = 0;
+    ASSERT_EQ(link.FindRecord(&state, FALSE, FALSE), S_OK);
+    ASSERT_EQ(link.SaveRecord(nullptr, &noRows, &forced, nullptr, nullptr), S_OK);
+    EXPECT_EQ(noRows, 1);
+
+    // A new row with nothing to insert.
+    link.ClearValues();
+    state = PORECORD_NEW;
+    ASSERT_EQ(link.FindRecord(&state, TRUE, FALSE), S_OK);
+    int nothing = 0;
+    ASSERT_EQ(link.SaveRecord(nullptr, nullptr, nullptr, &nothing, nullptr), S_OK);
+    EXPECT_EQ(nothing, 1);
+
+    // Delete: the filter keeps row 2 (DE) from going; row 7 goes.
+    names.RemoveAll();
+    values.RemoveAll();
+    names.Add(L"Id");
+    values.Add(L"2");
+    link.SetValues(names, values, FALSE);
+    link.FindRecord(&state, FALSE, TRUE);
+    int deleted = -1;
+    ASSERT_EQ(link.DeleteRecord(&deleted, nullptr, nullptr, nullptr, FALSE), S_OK);
+    EXPECT_EQ(deleted, 0);
+    EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM People"), CString(L"3"));
+    values[0] = L"7";
+    link.SetValues(names, values, FALSE);
+    link.FindRecord(&state, FALSE, FALSE);
+    ASSERT_EQ(link.DeleteRecord(&deleted, nullptr, nullptr, nullptr, FALSE), S_OK);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM People WHERE Id = 7"), CString(L"0"));
+    EXPECT_EQ(handler.reports.size(), 1u);
+}
+
+TEST_F(LinkConnection, AnUpdateOfSeveralRowsGivesTheKeyText) {
+    RecordingHandler handler;
+    CDBConnection link(&handler);
+    MakePeople(link);
+    Run(L"CREATE TABLE Loose (Code INTEGER, Name VARCHAR(10))");
+    Run(L"INSERT INTO Loose VALUES (1, 'a')");
+    Run(L"INSERT INTO Loose VALUES (1, 'b')");
+    auto* row = new CDynamicPersistentObject();
+    row->SetRawTableName(L"Loose");
+    row->SetPermission(DBRIGHT_ALL, TRUE);
+    row->AddField(1, DBFT_INT, 10, FALSE, TRUE, 0, 0, FALSE, FALSE);
+    row->GetField(1)->SetName(L"Code");
+    row->AddField(2, DBFT_VARCHAR, 10, FALSE, FALSE, 0, 0, FALSE, FALSE);
+    row->GetField(2)->SetName(L"Name");
+    link.SetRecord(row);
+    CStringArray names, values;
+    names.Add(L"Code");
+    values.Add(L"1");
+    link.SetValues(names, values, FALSE);
+    int state = 0;
+    ASSERT_EQ(link.FindRecord(&state, FALSE, FALSE), S_OK);
+    ASSERT_EQ(state, PORECORD_EDIT);
+    names[0] = L"Name";
+    values[0] = L"z";
+    link.SetValues(names, values, TRUE);
+    CString text;
+    ASSERT_EQ(link.SaveRecord(&text, nullptr, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(text, CString(L"More then 1 record affected by the update statament! Check the primary keys in the "
+                            L"Assign table dialog!"));
+}
+
+TEST_F(LinkConnection, OpenSelectAndFetchWalkTheFilteredRows) {
+    RecordingHandler handler;
+    CDBConnection link(&handler);
+    MakePeople(link);
+    link.SetRecord(PeopleRecord());
+    link.SetWhereFilter(L"Country = 'NL'");
+    ASSERT_EQ(link.OpenSelect(FALSE, 1), S_OK);
+    CString last;
+    std::vector<std::string> seen;
+    HRESULT hr = S_OK;
+    while ((hr = link.FetchNext(last)) == S_OK) {
+        CStringArray names, values;
+        ASSERT_EQ(link.GetPrimaryKeyValues(names, values), S_OK);
+        ASSERT_EQ(values.GetSize(), 1);
+        seen.push_back(Narrow(values[0]));
+    }
+    EXPECT_EQ(hr, S_FALSE);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"1", "7"}));
+    EXPECT_TRUE(handler.reports.empty());
+}
+
 TEST(LinkColumnTypes, CorrectionsFollowTheTypeName) {
     struct Case { const wchar_t* name; const wchar_t* type; const wchar_t* length; BOOL oracle;
                   const wchar_t* wantType; const wchar_t* wantLength; };
