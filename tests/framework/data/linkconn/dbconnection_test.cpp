@@ -506,6 +506,88 @@ TEST_F(LinkConnection, OpenSelectAndFetchWalkTheFilteredRows) {
     EXPECT_TRUE(handler.reports.empty());
 }
 
+// A store of an in-memory profile with the owner properties set as given (null: not set).
+class FolderOwner : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(orv::mapi::test::CreateMemoryProfile("linkconn-owner"), S_OK);
+        MAPIINIT_0 init{MAPI_INIT_VERSION, 0};
+        ASSERT_EQ(MAPIInitialize(&init), S_OK);
+        ASSERT_EQ(orv::mapi::test::Logon("linkconn-owner", &m_session), S_OK);
+        ASSERT_EQ(orv::mapi::test::OpenDefaultStore(m_session, &m_store), S_OK);
+        SetFolderStoreOpener([this](const CString& id) -> IMsgStore* {
+            m_askedFor = id;
+            m_store->AddRef();
+            return m_store;
+        });
+        SetAddressEntrySmtpReader(
+            [](const CString& id) { return id == L"0A0B" ? CString(L"owner@example.org") : CString(); });
+    }
+    void TearDown() override {
+        SetFolderStoreOpener(nullptr);
+        SetAddressEntrySmtpReader(nullptr);
+        if (m_store) m_store->Release();
+        if (m_session) {
+            m_session->Logoff(0, 0, 0);
+            m_session->Release();
+        }
+        MAPIUninitialize();
+        orv::mapi::test::DropMemoryProfile("linkconn-owner");
+    }
+    void SetText(ULONG tag, const char* text) {
+        SPropValue value{};
+        value.ulPropTag = tag;
+        value.Value.lpszA = const_cast<char*>(text);
+        ASSERT_EQ(HrSetOneProp(m_store, &value), S_OK);
+    }
+    void SetBinary(ULONG tag, std::vector<BYTE> bytes) {
+        SPropValue value{};
+        value.ulPropTag = tag;
+        value.Value.bin.cb = static_cast<ULONG>(bytes.size());
+        value.Value.bin.lpb = bytes.data();
+        ASSERT_EQ(HrSetOneProp(m_store, &value), S_OK);
+    }
+    IMAPISession* m_session = nullptr;
+    IMsgStore* m_store = nullptr;
+    CString m_askedFor;
+};
+
+TEST_F(FolderOwner, ReadFromTheStoreOfTheFolder) {
+    SetText(PR_MAILBOX_OWNER_NAME_A, "Owner Name");
+    SetBinary(PR_MAILBOX_OWNER_ENTRYID, {0x0A, 0x0B});
+    SetText(PR_USER_NAME_A, "owner-login");
+    CDBConnection link(nullptr);
+    CExchangeFolderInfo* info = link.GetFolderInfo();
+    info->m_folderPath = L"\\\\Mailbox\\Contacts";
+    EXPECT_EQ(link.SetFolderOwner(L""), S_OK);
+    EXPECT_TRUE(m_askedFor.IsEmpty());
+    EXPECT_TRUE(info->m_ownerName.IsEmpty());
+
+    EXPECT_EQ(link.SetFolderOwner(L"00AB"), S_OK);
+    EXPECT_EQ(m_askedFor, CString(L"00AB"));
+    EXPECT_EQ(info->m_ownerName, CString(L"Owner Name"));
+    EXPECT_EQ(info->m_ownerEntryId, CString(L"0A0B"));
+    EXPECT_EQ(info->m_email, CString(L"owner@example.org"));
+    EXPECT_EQ(info->m_userName, CString(L"owner-login"));
+    EXPECT_EQ(info->m_folderPath, CString(L"\\\\Mailbox\\Contacts"));
+
+    // The owner placeholders of the filter read the record.
+    link.SetWhereFilter(L"Owner = '{EXCHANGE_FOLDER_OWNER}' AND Mail = '{EXCHANGE_FOLDER_OWNER_EMAIL}'");
+    EXPECT_EQ(link.GetWhereFilter(), CString(L"Owner = 'Owner Name' AND Mail = 'owner@example.org'"));
+}
+
+TEST_F(FolderOwner, AStoreWithoutOwnerPropertiesEmptiesThem) {
+    CDBConnection link(nullptr);
+    CExchangeFolderInfo* info = link.GetFolderInfo();
+    info->m_ownerName = L"old";
+    info->m_ownerEntryId = L"0C";
+    info->m_email = L"old@example.org";
+    EXPECT_EQ(link.SetFolderOwner(L"00AB"), S_OK);
+    EXPECT_TRUE(info->m_ownerName.IsEmpty());
+    EXPECT_TRUE(info->m_ownerEntryId.IsEmpty());
+    EXPECT_TRUE(info->m_email.IsEmpty());
+}
+
 TEST(LinkColumnTypes, CorrectionsFollowTheTypeName) {
     struct Case { const wchar_t* name; const wchar_t* type; const wchar_t* length; BOOL oracle;
                   const wchar_t* wantType; const wchar_t* wantLength; };
