@@ -802,7 +802,7 @@ HRESULT CDBConnection::DeleteAttachmentRows(int* attachmentRowsAffected, BOOL* s
     CMapWordToString key;
     m_record->GetKeyCurrentValues(key);
     for (CFieldInformation* field : FieldsOf(child)) field->Clear();
-    if (!child->MapRecordForDefinition(key, m_record)) return S_OK;
+    if (!child->MapRecordToLink(key, 0)) return S_OK;
     for (POSITION pos = key.GetStartPosition(); pos;) {
         WORD id = 0;
         CString value;

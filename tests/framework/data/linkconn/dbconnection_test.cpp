@@ -484,6 +484,66 @@ TEST_F(LinkConnection, AnUpdateOfSeveralRowsGivesTheKeyText) {
                             L"Assign table dialog!"));
 }
 
+TEST_F(LinkConnection, AStoppedAttachmentDeleteKeepsTheRowAndIsNoSuccess) {
+    RecordingHandler handler;
+    CDBConnection link(&handler);
+    MakePeople(link);
+    Run(L"CREATE TABLE Files (PersonId INTEGER, Name VARCHAR(20))");
+    Run(L"INSERT INTO Files VALUES (7, 'a.txt')");
+    Run(L"INSERT INTO Files VALUES (7, 'b.txt')");
+    Run(L"INSERT INTO Files VALUES (1, 'c.txt')");
+    auto attachments = [](const wchar_t* table) {
+        auto* child = new CDynamicPersistentObject();
+        child->SetRawTableName(table);
+        child->SetPermission(DBRIGHT_ALL, TRUE);
+        const WORD link = child->AddLink(600, 1);
+        child->AddField(10, DBFT_INT, 10, FALSE, TRUE, link, 1, FALSE, FALSE);
+        child->GetField(10)->SetName(L"PersonId");
+        return child;
+    };
+    auto select = [&](int id) {
+        CStringArray names, values;
+        names.Add(L"Id");
+        CString value;
+        value.Format(L"%d", id);
+        values.Add(value);
+        link.SetValues(names, values, FALSE);
+        int state = 0;
+        ASSERT_EQ(link.FindRecord(&state, FALSE, FALSE), S_OK);
+        ASSERT_EQ(state, PORECORD_EDIT);
+    };
+    CDynamicPersistentObject* row = PeopleRecord();
+    row->SetDefinitionId(600);
+    link.SetRecord(row);
+    link.SetAttachments(TRUE);
+
+    // The attachment rows go first, then the row.
+    row->SetChildRecord(DYNOBJ_ATTACHMENT_CHILD, attachments(L"Files"));
+    select(7);
+    int rows = -1, attachmentRows = -1;
+    ASSERT_EQ(link.DeleteRecord(&rows, &attachmentRows, nullptr, nullptr, FALSE), S_OK);
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(attachmentRows, 2);
+    EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM Files"), CString(L"1"));
+
+    // A failing attachment delete asks the owner; "stop" keeps the row and is no success.
+    row->SetChildRecord(DYNOBJ_ATTACHMENT_CHILD, attachments(L"NoFiles"));
+    select(1);
+    handler.answer = 0;
+    rows = -1;
+    EXPECT_EQ(link.DeleteRecord(&rows, &attachmentRows, nullptr, nullptr, FALSE), S_FALSE);
+    EXPECT_EQ(rows, 0);
+    ASSERT_EQ(handler.messages.size(), 1u);
+    EXPECT_EQ(handler.messages[0].rfind("Attachment error: ", 0), 0u) << handler.messages[0];
+    EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM People WHERE Id = 1"), CString(L"1"));
+    // Going on deletes the row.
+    handler.answer = 1;
+    ASSERT_EQ(link.DeleteRecord(&rows, &attachmentRows, nullptr, nullptr, FALSE), S_OK);
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(handler.messages.size(), 2u);
+    EXPECT_TRUE(handler.reports.empty());
+}
+
 TEST_F(LinkConnection, OpenSelectAndFetchWalkTheFilteredRows) {
     RecordingHandler handler;
     CDBConnection link(&handler);
