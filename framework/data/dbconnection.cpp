@@ -4,7 +4,9 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
+#include "base/exceptions.h"
 #include "framework/core/objectfactory.h"
 #include "framework/core/superapp.h"
 #include "framework/data/dynpersistent.h"
@@ -22,6 +24,7 @@ namespace {
 
 constexpr wchar_t kDefaultName[] = L"D_CONNECT";
 constexpr int kDistinctRows = 25;
+constexpr WORD kStoreErrorCode = 11000;
 constexpr wchar_t kRowsUnknownText[] =
     L"Can't determine affected rows. Database returns SQL_ERROR. See Orvantis Config->Advanced options: Ignore "
     L"Row(s) affected flag";
@@ -68,8 +71,44 @@ bool OnlyWhiteSpace(const CString& text) {
     return true;
 }
 
+[[noreturn]] void ThrowStoreError(LPCWSTR text) { AfxThrowOleDispatchException(kStoreErrorCode, text); }
+
+// The store of a folder, opened on the profile's session (the shared one when there is one):
+// the folder by its entry id, then the store of the folder's PR_STORE_ENTRYID with
+// MDB_NO_DIALOG and MAPI_BEST_ACCESS. Failures raise the framework's exception (code 11000).
+IMsgStore* OpenStoreOfFolder(const CString& folderEntryId) {
+    CString hex = folderEntryId;
+    std::vector<BYTE> id(static_cast<std::size_t>(hex.GetLength()) / 2 + 1);
+    IMAPISession* session = nullptr;
+    if (FAILED(MAPILogonEx(0, nullptr, nullptr, MAPI_EXTENDED | MAPI_USE_DEFAULT, &session)) || !session)
+        ThrowStoreError(L"CMAPIItems::GetStore(): m_ptrSession == NULL. Can't get MAPI session");
+    std::unique_ptr<IMAPISession, void (*)(IMAPISession*)> sessionOwner(session,
+                                                                         [](IMAPISession* s) { s->Release(); });
+    ULONG type = 0;
+    IUnknown* folder = nullptr;
+    LPSPropValue storeId = nullptr;
+    if (hex.IsEmpty() || !FBinFromHex(hex.GetBuffer(), id.data()) ||
+        FAILED(session->OpenEntry(static_cast<ULONG>(hex.GetLength() / 2), reinterpret_cast<LPENTRYID>(id.data()),
+                                  nullptr, MAPI_BEST_ACCESS, &type, &folder)) ||
+        !folder || FAILED(HrGetOneProp(static_cast<IMAPIProp*>(folder), PR_STORE_ENTRYID, &storeId))) {
+        if (folder) folder->Release();
+        ThrowStoreError(L"MAPIItems:Can't get MAPI Store ID");
+    }
+    folder->Release();
+    IMsgStore* store = nullptr;
+    const HRESULT hr = session->OpenMsgStore(0, storeId->Value.bin.cb, reinterpret_cast<LPENTRYID>(storeId->Value.bin.lpb),
+                                             nullptr, MDB_NO_DIALOG | MAPI_BEST_ACCESS, &store);
+    MAPIFreeBuffer(storeId);
+    if (FAILED(hr) || !store) {
+        CString text;
+        text.Format(L"CMAPIItems::GetStore:Can't open MAPI MsgStore:0x%08X", static_cast<unsigned>(hr));
+        ThrowStoreError(text);
+    }
+    return store;
+}
+
 FolderStoreOpener& StoreOpener() {
-    static FolderStoreOpener opener;
+    static FolderStoreOpener opener = OpenStoreOfFolder;
     return opener;
 }
 
@@ -94,7 +133,9 @@ CString LoadLinkText(UINT id) {
     return it == texts.end() ? CString() : CString(it->second);
 }
 
-void SetFolderStoreOpener(FolderStoreOpener opener) { StoreOpener() = std::move(opener); }
+void SetFolderStoreOpener(FolderStoreOpener opener) {
+    StoreOpener() = opener ? std::move(opener) : FolderStoreOpener(OpenStoreOfFolder);
+}
 void SetAddressEntrySmtpReader(AddressEntrySmtpReader reader) { SmtpReader() = std::move(reader); }
 
 // ---- construction -----------------------------------------------------------------------------

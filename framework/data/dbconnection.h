@@ -106,10 +106,16 @@ CString LoadLinkText(UINT id);
 // and unbounded varchar and nvarchar as long text.
 void CorrectColumnType(const CString& typeName, CString& dataType, CString& length, BOOL oracle);
 
-// The properties of a folder's message store that the folder owner is read from. Opened by the
-// folder-store seam for one SetFolderOwner; released by the caller (Release()).
-// Seam: the Outlook access code gives its own opener (CMAPIItems); the default opens the store
-// of the folder's entry id on the current MAPI session (see dbconnection.cpp).
+// The message store of the linked folder, from which SetFolderOwner reads the owner. Opened for
+// one SetFolderOwner and released by the caller (Release()).
+// Seam: the Outlook access code gives its own opener (its CMAPIItems on the folder). The default
+// (also set back by an empty opener) logs on to the default profile (its shared session when
+// there is one; MAPIInitialize is the caller's), opens the folder by its hexadecimal entry id
+// and then the folder's store with MDB_NO_DIALOG and MAPI_BEST_ACCESS; when that fails it
+// raises the framework's COleDispatchException with code 11000 and the text "CMAPIItems::
+// GetStore(): m_ptrSession == NULL. Can't get MAPI session", "MAPIItems:Can't get MAPI Store
+// ID" or "CMAPIItems::GetStore:Can't open MAPI MsgStore:" and the MAPI code. SetFolderOwner
+// does not catch it.
 using FolderStoreOpener = std::function<IMsgStore*(const CString& folderEntryId)>;
 void SetFolderStoreOpener(FolderStoreOpener opener);
 // The SMTP address of an address-book entry (hexadecimal entry id); empty when unknown. The

@@ -648,6 +648,37 @@ TEST_F(FolderOwner, AStoreWithoutOwnerPropertiesEmptiesThem) {
     EXPECT_TRUE(info->m_email.IsEmpty());
 }
 
+TEST_F(FolderOwner, TheDefaultOpenerFindsTheStoreOfTheFolder) {
+    SetText(PR_MAILBOX_OWNER_NAME_A, "Default Owner");
+    ASSERT_EQ(m_store->SaveChanges(KEEP_OPEN_READWRITE), S_OK);
+    SetFolderStoreOpener(nullptr);
+    orv::mapi::test::SetDefaultProfileName("linkconn-owner");
+    IMAPIFolder* contacts = nullptr;
+    ASSERT_EQ(orv::mapi::test::OpenStandardFolder(m_store, orv::mapi::test::Folder::Contacts, &contacts), S_OK);
+    std::vector<BYTE> id = orv::mapi::test::EntryIdOf(contacts);
+    contacts->Release();
+    std::vector<wchar_t> hex(id.size() * 2 + 1);
+    HexFromBin(id.data(), static_cast<int>(id.size()), hex.data());
+
+    CDBConnection link(nullptr);
+    EXPECT_EQ(link.SetFolderOwner(hex.data()), S_OK);
+    EXPECT_EQ(link.GetFolderInfo()->m_ownerName, CString(L"Default Owner"));
+
+    // An entry id of no folder: the framework's exception, not caught by the connection.
+    bool thrown = false;
+    try {
+        link.SetFolderOwner(L"00112233");
+    } catch (COleDispatchException* e) {
+        thrown = true;
+        EXPECT_EQ(e->m_wCode, 11000);
+        EXPECT_EQ(Narrow(e->m_strDescription), "MAPIItems:Can't get MAPI Store ID");
+        e->Delete();
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(link.GetFolderInfo()->m_ownerName, CString(L"Default Owner"));
+    orv::mapi::test::SetDefaultProfileName("");
+}
+
 TEST(LinkColumnTypes, CorrectionsFollowTheTypeName) {
     struct Case { const wchar_t* name; const wchar_t* type; const wchar_t* length; BOOL oracle;
                   const wchar_t* wantType; const wchar_t* wantLength; };
