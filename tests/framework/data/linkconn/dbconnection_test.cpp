@@ -544,6 +544,66 @@ TEST_F(LinkConnection, AStoppedAttachmentDeleteKeepsTheRowAndIsNoSuccess) {
     EXPECT_TRUE(handler.reports.empty());
 }
 
+TEST_F(LinkConnection, ErrorTextsFollowTheStatusOfTheSqlObject) {
+    CDBConnection link(nullptr);
+    EXPECT_TRUE(link.GetLastErrorText().IsEmpty());
+    CODBCObject sql;
+    const std::pair<int, const char*> cases[] = {
+        {DBSTATUS_SUCCESS, ""},
+        {DBSTATUS_NO_DATA, "No data found in database"},
+        {DBSTATUS_ROW_IN_USE, "Error during locking database"},
+        {DBSTATUS_CANNOT_UNLOCK, "Error during unlocking database"},
+        {DBSTATUS_INVALID_HANDLE, "Error database connection"},
+        {DBSTATUS_ERROR, "Native database error without error description! (0)"},
+        {DBSTATUS_OUT_OF_MEMORY, "Memory error connecting database"},
+        {DBSTATUS_STILL_EXECUTING, "Error pending results connecting database"},
+        {DBSTATUS_STOPPED, "Program logic error connecting database"},
+        {DBSTATUS_ROW_EXISTS, "Record already exists in database"},
+        {DBSTATUS_UNKNOWN_ERROR, "Unknown error during connecting database"},
+        {12, ""},
+    };
+    for (const auto& [status, text] : cases) {
+        sql.SetStatus(status);
+        EXPECT_EQ(Narrow(link.GetLastErrorText(&sql)), text) << status;
+    }
+    // A record without an SQL object counts as an unknown error.
+    link.SetRecord(PeopleRecord());
+    EXPECT_EQ(Narrow(link.GetLastErrorText()), "Unknown error during connecting database");
+}
+
+TEST_F(LinkConnection, DataSourcesAndSearch) {
+    RecordingHandler handler;
+    CDBConnection link(&handler);
+    CStringArray sources;
+    ASSERT_EQ(link.GetDataSources(sources), S_OK);
+    bool found = false;
+    for (INT_PTR i = 0; i < sources.GetSize(); ++i) found = found || sources[i] == m_dsn;
+    EXPECT_TRUE(found);
+
+    MakePeople(link);
+    link.SetRecord(PeopleRecord());
+    link.SetWhereFilter(L"Country = 'NL'");
+    CStringArray names, values;
+    names.Add(L"Name");
+    values.Add(L"Bob");
+    link.SetValues(names, values, FALSE);
+    CStringArray columns;
+    columns.Add(L"Name");
+    CString error;
+    EXPECT_EQ(link.SearchRecord(columns, FALSE, &error), S_OK) << Narrow(error);
+    // Bob is outside the filter; Cy is inside it.
+    CString last;
+    EXPECT_EQ(link.FetchNext(last), S_FALSE);
+    values[0] = L"Cy";
+    link.SetValues(names, values, FALSE);
+    ASSERT_EQ(link.SearchRecord(columns, FALSE, &error), S_OK) << Narrow(error);
+    ASSERT_EQ(link.FetchNext(last), S_OK);
+    CStringArray keys, keyValues;
+    ASSERT_EQ(link.GetPrimaryKeyValues(keys, keyValues), S_OK);
+    EXPECT_EQ(keyValues[0], CString(L"7"));
+    EXPECT_TRUE(handler.reports.empty());
+}
+
 TEST_F(LinkConnection, OpenSelectAndFetchWalkTheFilteredRows) {
     RecordingHandler handler;
     CDBConnection link(&handler);
