@@ -164,6 +164,14 @@ TEST_F(LinkConnection, ConnectionStringConnectsWhereTheDriverCannotBrowse) {
     ASSERT_EQ(link.Connect(text, login, password, TRUE, FALSE), S_OK) << (handler.reports.empty() ? "" : handler.reports[0]);
     EXPECT_NE(m_app->FindConnection(L"D_CONNECT"), nullptr);
     EXPECT_TRUE(handler.reports.empty());
+
+    // A connection string that connects nowhere is reported without its password.
+    CDBConnection other(&handler, L"Other");
+    CString bad = L"DRIVER={No Such Driver};UID=someone;PWD=hidden-pw-42";
+    EXPECT_EQ(other.Connect(bad, login, password, TRUE, FALSE), E_FAIL);
+    ASSERT_EQ(handler.reports.size(), 1u);
+    EXPECT_EQ(handler.reports[0].find("hidden-pw-42"), std::string::npos) << handler.reports[0];
+    EXPECT_EQ(m_app->FindConnection(L"Other"), nullptr);
 }
 
 TEST_F(LinkConnection, TimeoutsOfFiveMinutesAndMoreFallBackToThirtySeconds) {
