@@ -1,6 +1,6 @@
 #include "framework/data/dbconnection.h"
 
-#include <cwctype>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>

@@ -612,6 +612,32 @@ TEST_F(LinkConnection, DataSourcesAndSearch) {
     EXPECT_TRUE(handler.reports.empty());
 }
 
+TEST_F(LinkConnection, SetValuesFillsLongBuffersAndMarksChanges) {
+    CDBConnection link(nullptr);
+    CDynamicPersistentObject* row = PeopleRecord();
+    row->AddField(4, DBFT_BLOBBINARY, 0, FALSE, FALSE, 0, 0, FALSE, FALSE);
+    row->GetField(4)->SetName(L"Photo");
+    link.SetRecord(row);
+    CStringArray names, values;
+    names.Add(L"Photo");
+    values.Add(L"abc");
+    names.Add(L"Name");
+    values.Add(L"Dora");
+    ASSERT_EQ(link.SetValues(names, values, TRUE), S_OK);
+    CFieldInformation* photo = row->GetField(4);
+    EXPECT_TRUE(photo->IsModified());
+    ASSERT_EQ(photo->GetBlob().GetSize(), 4 * sizeof(wchar_t));
+    EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(photo->GetBlob().Lock())), L"abc");
+    photo->GetBlob().Unlock();
+    // As a change only the new value moves; as read, both.
+    EXPECT_EQ(CString(row->GetField(2)->GetNewValueText()), CString(L"Dora"));
+    EXPECT_TRUE(CString(row->GetField(2)->GetValueText()).IsEmpty());
+    ASSERT_EQ(link.SetValues(names, values, FALSE), S_OK);
+    EXPECT_EQ(CString(row->GetField(2)->GetValueText()), CString(L"Dora"));
+    names.Add(L"Country");
+    EXPECT_EQ(link.SetValues(names, values, FALSE), E_FAIL);
+}
+
 TEST_F(LinkConnection, OpenSelectAndFetchWalkTheFilteredRows) {
     RecordingHandler handler;
     CDBConnection link(&handler);
