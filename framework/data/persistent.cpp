@@ -5,6 +5,7 @@
 #include "framework/core/records.h"
 #include "framework/core/strhelpers.h"
 #include "framework/core/superapp.h"
+#include "framework/data/fieldinfo.h"
 #include "framework/data/odbcobject.h"
 
 IMPLEMENT_DYNAMIC(CPersistentObject, CDBPermissionsObject)
@@ -182,6 +183,9 @@ BOOL CPersistentObject::CheckConcurrentChange(const orv::TextOrId& updateStateme
     POSITION pos = m_versions.GetStartPosition();
     CString column, literal;
     m_versions.GetNextAssoc(pos, column, literal);
+    // The version value is written into the statement as it stands: only a hexadecimal
+    // literal may go there, anything else could widen the UPDATE to other rows.
+    if (!literal.IsEmpty() && !IsSqlHexText(literal)) return FALSE;
     CString guarded = statement;
     if (!literal.IsEmpty())
         guarded += L" AND " + column + L" = " + literal;

@@ -60,6 +60,17 @@ protected:
         row.SetFieldCurrentText(kAmount, amount);
     }
 
+    // Order 1 loaded, open for change, under the optimistic version check.
+    void EditWithVersionCheck(CSuperPersistentObject& row) {
+        DefineOrder(row, true);
+        row.SetPermission(DBRIGHT_ALL, TRUE);
+        CMapWordToString key = Key(L"1");
+        ASSERT_TRUE(row.LoadRecord(&key));
+        row.SetRecordState(PORECORD_EDIT_DELETE);
+        row.SetLockMode(POLOCK_OPTIMISTIC);
+        ASSERT_TRUE(row.BeginEdit());
+    }
+
     std::unique_ptr<COVApp> m_app;
     CSQLObject* m_sql = nullptr;
     static inline int counter_ = 0;
@@ -225,13 +236,7 @@ TEST_F(PersistentRows, IllFormedKeyValuesBuildNoStatement) {
 TEST_F(PersistentRows, OptimisticCheckAsksBeforeOverwritingAnotherUsersChange) {
     Run(L"INSERT INTO Orders (Id, Name, Version) VALUES (1, 'mine', 1)");
     CSuperPersistentObject row;
-    DefineOrder(row, true);
-    row.SetPermission(DBRIGHT_ALL, TRUE);
-    CMapWordToString key = Key(L"1");
-    ASSERT_TRUE(row.LoadRecord(&key));
-    row.SetRecordState(PORECORD_EDIT_DELETE);
-    row.SetLockMode(POLOCK_OPTIMISTIC);
-    ASSERT_TRUE(row.BeginEdit());
+    ASSERT_NO_FATAL_FAILURE(EditWithVersionCheck(row));
     EXPECT_TRUE(row.IsEditing());
     CString version;
     ASSERT_TRUE(row.GetVersionMap().Lookup(L"Version", version));
@@ -271,6 +276,21 @@ TEST_F(PersistentRows, OptimisticCheckAsksBeforeOverwritingAnotherUsersChange) {
     EXPECT_TRUE(row.EndEdit());
     EXPECT_FALSE(row.IsEditing());
     EXPECT_EQ(row.GetVersionMap().GetCount(), 0);
+}
+
+TEST_F(PersistentRows, OptimisticCheckRefusesAVersionThatIsNoHexLiteral) {
+    Run(L"INSERT INTO Orders (Id, Name, Version) VALUES (1, 'mine', 1)");
+    Run(L"INSERT INTO Orders (Id, Name, Version) VALUES (2, 'other', 1)");
+    CSuperPersistentObject row;
+    ASSERT_NO_FATAL_FAILURE(EditWithVersionCheck(row));
+    // a version value taken from outside must not become part of the WHERE clause
+    row.SetFieldStoredText(kVersion, L"1 OR 1=1");
+    row.SetFieldCurrentText(kName, L"changed");
+    long long rows = 0;
+    EXPECT_FALSE(row.SaveRecord(nullptr, &rows));
+    EXPECT_EQ(Count(L"Name = 'changed'"), 0);
+    EXPECT_EQ(Count(L"Name = 'other'"), 1);
+    EXPECT_FALSE(row.IsUnchanged());
 }
 
 TEST_F(PersistentRows, BeginEditNeedsAnOpenRow) {
