@@ -186,6 +186,8 @@ BOOL CPersistentObject::CheckConcurrentChange(const orv::TextOrId& updateStateme
     // The version value is written into the statement as it stands: only a hexadecimal
     // literal may go there, anything else could widen the UPDATE to other rows.
     if (!literal.IsEmpty() && !IsSqlHexText(literal)) return FALSE;
+    // The column is named as the fields name it in the statement it extends.
+    if (m_quoteIdentifiers) column = orv::data::QuoteIdentifier(column, m_quoteString);
     CString guarded = statement;
     if (!literal.IsEmpty())
         guarded += L" AND " + column + L" = " + literal;

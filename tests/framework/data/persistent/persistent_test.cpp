@@ -60,9 +60,10 @@ protected:
         row.SetFieldCurrentText(kAmount, amount);
     }
 
-    // Order 1 loaded, open for change, under the optimistic version check.
-    void EditWithVersionCheck(CSuperPersistentObject& row) {
-        DefineOrder(row, true);
+    // Row 1 loaded, open for change, under the optimistic version check (an order row unless
+    // the row's fields are defined already).
+    void EditWithVersionCheck(CSuperPersistentObject& row, bool defineOrder = true) {
+        if (defineOrder) DefineOrder(row, true);
         row.SetPermission(DBRIGHT_ALL, TRUE);
         CMapWordToString key = Key(L"1");
         ASSERT_TRUE(row.LoadRecord(&key));
@@ -291,6 +292,24 @@ TEST_F(PersistentRows, OptimisticCheckRefusesAVersionThatIsNoHexLiteral) {
     EXPECT_EQ(Count(L"Name = 'changed'"), 0);
     EXPECT_EQ(Count(L"Name = 'other'"), 1);
     EXPECT_FALSE(row.IsUnchanged());
+}
+
+TEST_F(PersistentRows, OptimisticCheckNamesTheVersionColumnAsTheStatementDoes) {
+    Run(L"CREATE TABLE Quoted (Id INTEGER, Name VARCHAR(40), \"Row Version\" INTEGER)");
+    Run(L"INSERT INTO Quoted VALUES (1, 'mine', 7)");
+    CSuperPersistentObject row;
+    row.SetRawTableName(L"Quoted");
+    row.SetQuoteIdentifiers(TRUE);
+    ASSERT_TRUE(row.AddField(kId, DBFT_INT, 4, TRUE, TRUE, 0, 0, FALSE, FALSE));
+    ASSERT_TRUE(row.AddField(kName, DBFT_VARCHAR, 40, FALSE, FALSE, 0, 0, FALSE, FALSE));
+    ASSERT_TRUE(row.AddField(kVersion, DBFT_TIMESTAMP, 8, FALSE, FALSE, 0, 0, FALSE, FALSE));
+    row.GetField(kVersion)->SetName(L"Row Version");
+    ASSERT_NO_FATAL_FAILURE(EditWithVersionCheck(row, false));
+    row.SetFieldCurrentText(kName, L"changed");
+    long long rows = 0;
+    ASSERT_TRUE(row.SaveRecord(nullptr, &rows));
+    EXPECT_EQ(rows, 1);
+    EXPECT_TRUE(orv::MessageBoxSink::Shown().empty());
 }
 
 TEST_F(PersistentRows, BeginEditNeedsAnOpenRow) {
