@@ -148,9 +148,11 @@ BOOL CSuperPersistentObject::ResolveFieldMarkers(CString& sql) {
             CFieldInformation* field = GetField(id);
             if (!field) return TRUE;
             CString value = field->GetNewValueText();
-            if (!value.IsEmpty() && !field->IsQuotedType()) {
+            const UINT type = field->GetType();
+            const bool hex = type == DBFT_BLOBBINARY || type == DBFT_TIMESTAMP;  // written without quotes
+            if (!value.IsEmpty() && (!field->IsQuotedType() || hex)) {
                 // A number is written as it stands; anything else would become SQL text.
-                const bool ok = field->GetType() == DBFT_BLOBBINARY ? IsSqlHexText(value) : IsSqlNumberText(value);
+                const bool ok = hex ? IsSqlHexText(value) : IsSqlNumberText(value);
                 if (!ok) return FALSE;
             }
             field->EscapeQuotes(value);

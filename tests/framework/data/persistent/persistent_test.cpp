@@ -312,6 +312,26 @@ TEST_F(PersistentRows, OptimisticCheckNamesTheVersionColumnAsTheStatementDoes) {
     EXPECT_TRUE(orv::MessageBoxSink::Shown().empty());
 }
 
+TEST_F(PersistentRows, RowVersionMarkersInUserSqlTakeHexadecimalValuesOnly) {
+    Run(L"INSERT INTO Orders (Id, Name, Version) VALUES (1, 'mine', 26)");
+    Run(L"INSERT INTO Orders (Id, Name, Version) VALUES (2, 'other', 1)");
+    CSuperPersistentObject row;
+    DefineOrder(row, true);
+    const CString command = L"UPDATE Orders SET Name = 'changed' WHERE Version = 0x#4";
+    row.SetFieldCurrentText(kVersion, L"1A");
+    CString sql = command;
+    ASSERT_TRUE(row.PrepareUserSql(sql));
+    EXPECT_EQ(row.ExecuteStatement(sql), 1);
+    EXPECT_EQ(Count(L"Name = 'changed'"), 1);
+
+    // a row version is written without quotes: anything but hexadecimal digits is refused
+    row.SetFieldCurrentText(kVersion, L"1 OR 1=1");
+    sql = command;
+    EXPECT_FALSE(row.PrepareUserSql(sql));
+    EXPECT_EQ(sql, command);
+    EXPECT_EQ(Count(L"Name = 'other'"), 1);
+}
+
 TEST_F(PersistentRows, BeginEditNeedsAnOpenRow) {
     CSuperPersistentObject row;
     DefineOrder(row);
