@@ -57,7 +57,8 @@
 // and definitions give) and the stored condition each become condition texts. A field lent
 // a value for a condition gets its own stored value back afterwards. User SQL placeholders
 // "@THISTABLE", "@n" (link n's alias) and "#n" (field n's value, "'" doubled, a numeric or
-// row-version (hexadecimal) value checked) are matched by the whole number, so "@1" never rewrites the start of "@12".
+// row-version (hexadecimal) value checked) are matched by the whole number, so "@1" never
+// rewrites the start of "@12".
 //
 // For field information: SetTableAlias/GetTableAlias, GetTableName, UsesQuoteIdentifiers,
 // GetQuoteString, GetLiteralAffixes and CallSQLObjectHook come from CPersistentObject.
