@@ -259,6 +259,8 @@ HRESULT CDBConnection::Connect(CString& dataSource, CString& login, CString& pas
             if (m_handler) m_handler->ReportError(LoadLinkText(IDS_LINK_NO_FACTORY), E_FAIL);
             return Check(E_FAIL);
         }
+        // A raw session leaves out the MySQL set-up after connecting once.
+        if (auto* ovsql = dynamic_cast<COVSQLObject*>(odbc)) ovsql->SetSkipMySQLOptions(rawSession);
         CString error;
         BOOL connected = FALSE;
         if (byConnectionString) {
@@ -610,7 +612,8 @@ void CDBConnection::ReplaceWhereParams() {
     GetDatabaseUser(login, userName);
     CDynWhereParam params;
     params.SetParams(login, userName, &m_outlookUser, &m_folderOwner);
-    params.Replace(m_whereFilter);
+    CODBCObject* sql = FindSQLObject();
+    params.Replace(m_whereFilter, sql && sql->UsesBackslashEscapes());
 }
 
 // ---- error texts --------------------------------------------------------------------------------

@@ -15,6 +15,8 @@
 #include "framework/data/dynpersistent.h"
 #include "framework/data/fieldinfo.h"
 #include "framework/data/odbcobject.h"
+#include "framework/data/ovsqlobject.h"
+#include "framework/core/objectfactory.h"
 #include "mapi/mapitags.h"
 #include "mapi/mapitest.h"
 #include "mapi/mapiutil.h"
@@ -329,6 +331,75 @@ TEST_F(LinkConnection, FilterOfWhiteSpaceIsRefusedAndPlaceholdersAreReplaced) {
     link.SetWhereFilter(L"Mail = '{OUTLOOK_USER_EMAIL}'");
     EXPECT_EQ(link.GetWhereFilter(), CString(L"Mail = 'o''hara@example.org'"));
     EXPECT_EQ(handler.reports.size(), 1u);
+}
+
+// An application whose SQL objects call the server "MySQL" (on SQLite3, which refuses the
+// MySQL set-up statement, so backslash escapes stay on).
+class MySqlNamedObject : public COVSQLObject {
+protected:
+    BOOL ReadDBMSName() override {
+        m_dbmsName = L"MySQL";
+        return TRUE;
+    }
+};
+class MySqlNamedFactory : public CObjectFactory {
+public:
+    CSQLObject* CreateSQLObject(LPCTSTR name) override {
+        return name ? CObjectFactory::CreateSQLObject(name) : new MySqlNamedObject;
+    }
+};
+class MySqlNamedApp : public COVApp {
+public:
+    using COVApp::COVApp;
+    CObjectFactory* GetObjectFactory() override { return &m_factory; }
+
+private:
+    MySqlNamedFactory m_factory;
+};
+
+TEST_F(LinkConnection, FilterValuesKeepTheirBackslashesInsideTheLiteral) {
+    COutlookUserInfo user;
+    user.m_userName = L"O'Neil\\";
+    {
+        // A server without backslash escapes: the value is found as it is stored.
+        RecordingHandler handler;
+        CDBConnection link(&handler);
+        MakePeople(link);
+        Run(L"INSERT INTO People VALUES (8, 'O''Neil\\', 'IE')");
+        link.SetRecord(PeopleRecord());
+        link.SetTableName(L"People");
+        link.SetOutlookUser(user);
+        link.SetWhereFilter(L"Name = '{OUTLOOK_USER}'");
+        EXPECT_EQ(link.GetWhereFilter(), CString(L"Name = 'O''Neil\\'"));
+        int count = 0;
+        ASSERT_EQ(link.GetRecordCount(&count), S_OK);
+        EXPECT_EQ(count, 1);
+    }
+    m_app->ExitInstance();
+    m_app.reset();
+    m_app = std::make_unique<MySqlNamedApp>(L"LinkTest");
+
+    // A MySQL session that reads "\" as an escape: a trailing "\" must not end the literal.
+    RecordingHandler handler;
+    CDBConnection link(&handler);
+    ASSERT_EQ(ConnectTo(link), S_OK);
+    auto* sql = dynamic_cast<CODBCObject*>(m_app->FindConnection(L"D_CONNECT"));
+    ASSERT_NE(sql, nullptr);
+    ASSERT_TRUE(sql->UsesBackslashEscapes());
+    EXPECT_FALSE(sql->UsesAsyncExecution());  // the MySQL set-up ran
+    link.SetOutlookUser(user);
+    link.SetWhereFilter(L"Name = '{OUTLOOK_USER}' or Name = {OUTLOOK_USER}");
+    EXPECT_EQ(link.GetWhereFilter(), CString(L"Name = 'O''Neil\\\\' or Name = 'O''Neil\\\\'"));
+
+    // A raw session leaves the MySQL set-up out.
+    link.Disconnect();
+    CString login, password;
+    ASSERT_EQ(link.Connect(m_dsn, login, password, FALSE, TRUE), S_OK);
+    sql = dynamic_cast<CODBCObject*>(m_app->FindConnection(L"D_CONNECT"));
+    ASSERT_NE(sql, nullptr);
+    EXPECT_TRUE(sql->UsesAsyncExecution());
+    EXPECT_TRUE(sql->UsesBackslashEscapes());
+    EXPECT_TRUE(handler.reports.empty());
 }
 
 TEST_F(LinkConnection, WithoutAConnectionTheCatalogueReportsNoSqlObject) {
