@@ -442,6 +442,16 @@ HRESULT CDBConnection::GetColumns(CString& table, CStringArray& out) {
     }
     const LPCWSTR schemaArg = hasSchema ? static_cast<LPCWSTR>(schema) : nullptr;
     const bool oracle = dbms.Find(L"oracle") >= 0;
+    // The column catalogue takes search patterns: "_" and "%" of a name must match only
+    // themselves, or the columns of look-alike tables (a_b and axb) would mix in.
+    CString escape, tablePattern(table), schemaPattern(schema);
+    if (sql->GetSearchEscape(escape) && !escape.IsEmpty()) {
+        for (CString* pattern : {&tablePattern, &schemaPattern}) {
+            pattern->Replace(escape, escape + escape);
+            pattern->Replace(L"_", escape + L"_");
+            pattern->Replace(L"%", escape + L"%");
+        }
+    }
 
     CHashTable keys;
     if (odbc->QueryPrimaryKeys(table, schemaArg)) {
@@ -452,7 +462,8 @@ HRESULT CDBConnection::GetColumns(CString& table, CStringArray& out) {
     }
     CloseStatement(odbc);
 
-    if (!odbc->QueryTableColumns(table, schemaArg)) return S_OK;
+    if (!odbc->QueryTableColumns(tablePattern, hasSchema ? static_cast<LPCWSTR>(schemaPattern) : nullptr))
+        return S_OK;
     while (odbc->FetchNext()) {
         CString name, dataType, typeName, length, nullable;
         odbc->GetColumnText(4, name, DBFT_VARCHAR);

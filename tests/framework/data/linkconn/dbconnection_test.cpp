@@ -226,6 +226,20 @@ TEST_F(LinkConnection, TablesColumnsAndPrimaryKeys) {
     EXPECT_TRUE(handler.reports.empty());
 }
 
+TEST_F(LinkConnection, ColumnsOfATableWhoseNameHoldsPatternCharacters) {
+    RecordingHandler handler;
+    CDBConnection link(&handler);
+    ASSERT_EQ(ConnectTo(link), S_OK);
+    Run(L"CREATE TABLE a_b (Id INTEGER NOT NULL PRIMARY KEY)");
+    Run(L"CREATE TABLE axb (Other INTEGER, Id VARCHAR(5))");
+    CString table = L"a_b";
+    CStringArray columns;
+    ASSERT_EQ(link.GetColumns(table, columns), S_OK);
+    std::vector<std::string> lines;
+    for (INT_PTR i = 0; i < columns.GetSize(); ++i) lines.push_back(Narrow(columns[i]));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Id\t4\t10\t1\t1"}));
+}
+
 TEST_F(LinkConnection, DistinctValuesStopAtTwentyFive) {
     RecordingHandler handler;
     CDBConnection link(&handler);
