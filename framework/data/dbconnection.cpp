@@ -592,7 +592,7 @@ HRESULT CDBConnection::GetRecordCount(int* count) {
     sql.Format(L"select count(*) from %s", static_cast<LPCWSTR>(table));
     if (!m_whereFilter.IsEmpty()) {
         CString filter = m_whereFilter;
-        const int orderBy = Lower(filter).Find(L"order by");
+        const int orderBy = FindFilterOrderBy(filter);
         if (orderBy >= 0) filter = filter.Left(orderBy);
         sql += L" WHERE " + filter;
     }

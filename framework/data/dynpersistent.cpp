@@ -24,8 +24,13 @@ void SetFastCursorBlock(CSQLObject* sql, BOOL on) {
     if (auto* app = dynamic_cast<COVSQLObject*>(sql)) app->SetFastCursorBlock(on);
 }
 
-// The position of the filter's ORDER BY part: the first "order by" (any case) outside
-// quotes and brackets; -1 when there is none.
+// The filter's condition in brackets, so that an OR in it cannot widen the condition it is
+// joined to (a DELETE of one row must not reach the rows the OR names). The bracket closes on
+// a line of its own, after a "--" comment that may end the filter.
+CString BracketedCondition(const CString& condition) { return L"(" + condition + L"\n)"; }
+
+}  // namespace
+
 int FindFilterOrderBy(const CString& filter) {
     wchar_t quote = 0;
     int depth = 0;
@@ -39,20 +44,13 @@ int FindFilterOrderBy(const CString& filter) {
             ++depth;
         } else if (c == L')') {
             if (depth > 0) --depth;
-        } else if (depth == 0 && (c == L'o' || c == L'O') && (i == 0 || !std::iswalnum(filter[i - 1])) &&
+        } else if (depth == 0 && (c == L'o' || c == L'O') && (i == 0 || !std::iswalnum(static_cast<wint_t>(filter[i - 1]))) &&
                    filter.Mid(i, 8).CompareNoCase(L"order by") == 0) {
             return i;
         }
     }
     return -1;
 }
-
-// The filter's condition in brackets, so that an OR in it cannot widen the condition it is
-// joined to (a DELETE of one row must not reach the rows the OR names). The bracket closes on
-// a line of its own, after a "--" comment that may end the filter.
-CString BracketedCondition(const CString& condition) { return L"(" + condition + L"\n)"; }
-
-}  // namespace
 
 CDynamicPersistentObject::CDynamicPersistentObject() {
     CString alias;

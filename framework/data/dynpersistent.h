@@ -42,6 +42,10 @@
 
 enum : WORD { DYNOBJ_ATTACHMENT_CHILD = 61001 };
 
+// The position of a WHERE filter's ORDER BY part: the first "order by" (any case) outside
+// quotes and brackets; -1 when there is none.
+int FindFilterOrderBy(const CString& filter);
+
 class CDynamicPersistentObject : public CSuperPersistentObject {
     DECLARE_DYNAMIC(CDynamicPersistentObject)
 

@@ -316,6 +316,10 @@ TEST_F(LinkConnection, RowCountFollowsTheFilterBeforeItsOrderBy) {
     link.SetWhereFilter(L"Country = 'NL' Order By Name");
     ASSERT_EQ(link.GetRecordCount(&count), S_OK);
     EXPECT_EQ(count, 2);
+    // Only an ORDER BY outside quotes ends the condition.
+    link.SetWhereFilter(L"Name <> 'order by' order by Name");
+    ASSERT_EQ(link.GetRecordCount(&count), S_OK);
+    EXPECT_EQ(count, 3);
     link.SetWhereFilter(L"Missing = 1");
     count = 9;
     EXPECT_EQ(link.GetRecordCount(&count), S_FALSE);
