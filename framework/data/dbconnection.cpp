@@ -259,6 +259,8 @@ HRESULT CDBConnection::Connect(CString& dataSource, CString& login, CString& pas
             if (m_handler) m_handler->ReportError(LoadLinkText(IDS_LINK_NO_FACTORY), E_FAIL);
             return Check(E_FAIL);
         }
+        // A raw session leaves out the MySQL set-up after connecting once.
+        if (auto* ovsql = dynamic_cast<COVSQLObject*>(odbc)) ovsql->SetSkipMySQLOptions(rawSession);
         CString error;
         BOOL connected = FALSE;
         if (byConnectionString) {
@@ -440,6 +442,16 @@ HRESULT CDBConnection::GetColumns(CString& table, CStringArray& out) {
     }
     const LPCWSTR schemaArg = hasSchema ? static_cast<LPCWSTR>(schema) : nullptr;
     const bool oracle = dbms.Find(L"oracle") >= 0;
+    // The column catalogue takes search patterns: "_" and "%" of a name must match only
+    // themselves, or the columns of look-alike tables (a_b and axb) would mix in.
+    CString escape, tablePattern(table), schemaPattern(schema);
+    if (sql->GetSearchEscape(escape) && !escape.IsEmpty()) {
+        for (CString* pattern : {&tablePattern, &schemaPattern}) {
+            pattern->Replace(escape, escape + escape);
+            pattern->Replace(L"_", escape + L"_");
+            pattern->Replace(L"%", escape + L"%");
+        }
+    }
 
     CHashTable keys;
     if (odbc->QueryPrimaryKeys(table, schemaArg)) {
@@ -450,7 +462,8 @@ HRESULT CDBConnection::GetColumns(CString& table, CStringArray& out) {
     }
     CloseStatement(odbc);
 
-    if (!odbc->QueryTableColumns(table, schemaArg)) return S_OK;
+    if (!odbc->QueryTableColumns(tablePattern, hasSchema ? static_cast<LPCWSTR>(schemaPattern) : nullptr))
+        return S_OK;
     while (odbc->FetchNext()) {
         CString name, dataType, typeName, length, nullable;
         odbc->GetColumnText(4, name, DBFT_VARCHAR);
@@ -579,7 +592,7 @@ HRESULT CDBConnection::GetRecordCount(int* count) {
     sql.Format(L"select count(*) from %s", static_cast<LPCWSTR>(table));
     if (!m_whereFilter.IsEmpty()) {
         CString filter = m_whereFilter;
-        const int orderBy = Lower(filter).Find(L"order by");
+        const int orderBy = FindFilterOrderBy(filter);
         if (orderBy >= 0) filter = filter.Left(orderBy);
         sql += L" WHERE " + filter;
     }
@@ -610,7 +623,8 @@ void CDBConnection::ReplaceWhereParams() {
     GetDatabaseUser(login, userName);
     CDynWhereParam params;
     params.SetParams(login, userName, &m_outlookUser, &m_folderOwner);
-    params.Replace(m_whereFilter);
+    CODBCObject* sql = FindSQLObject();
+    params.Replace(m_whereFilter, sql && sql->UsesBackslashEscapes());
 }
 
 // ---- error texts --------------------------------------------------------------------------------

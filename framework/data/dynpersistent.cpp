@@ -24,7 +24,33 @@ void SetFastCursorBlock(CSQLObject* sql, BOOL on) {
     if (auto* app = dynamic_cast<COVSQLObject*>(sql)) app->SetFastCursorBlock(on);
 }
 
+// The filter's condition in brackets, so that an OR in it cannot widen the condition it is
+// joined to (a DELETE of one row must not reach the rows the OR names). The bracket closes on
+// a line of its own, after a "--" comment that may end the filter.
+CString BracketedCondition(const CString& condition) { return L"(" + condition + L"\n)"; }
+
 }  // namespace
+
+int FindFilterOrderBy(const CString& filter) {
+    wchar_t quote = 0;
+    int depth = 0;
+    for (int i = 0; i < filter.GetLength(); ++i) {
+        const wchar_t c = filter[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == L'\'' || c == L'"') {
+            quote = c;
+        } else if (c == L'(') {
+            ++depth;
+        } else if (c == L')') {
+            if (depth > 0) --depth;
+        } else if (depth == 0 && (c == L'o' || c == L'O') && (i == 0 || !std::iswalnum(static_cast<wint_t>(filter[i - 1]))) &&
+                   filter.Mid(i, 8).CompareNoCase(L"order by") == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
 
 CDynamicPersistentObject::CDynamicPersistentObject() {
     CString alias;
@@ -67,7 +93,12 @@ void CDynamicPersistentObject::SetQuoteChar(LPCTSTR quote) {
 // ---- statements ----------------------------------------------------------------------------------
 
 void CDynamicPersistentObject::AppendFilter(CString& sql, BOOL noFilter) const {
-    if (!noFilter && !m_whereFilter.IsEmpty()) sql += L" and " + m_whereFilter;
+    if (noFilter || m_whereFilter.IsEmpty()) return;
+    const int order = FindFilterOrderBy(m_whereFilter);
+    if (order < 0)
+        sql += L" and " + BracketedCondition(m_whereFilter);
+    else
+        sql += L" and " + BracketedCondition(m_whereFilter.Left(order)) + L" " + m_whereFilter.Mid(order);
 }
 
 BOOL CDynamicPersistentObject::BuildSelectStatement(CString& sql, CMapWordToString* key) {
@@ -335,9 +366,9 @@ CSQLObject* CDynamicPersistentObject::SelectByValues(const CStringArray& columns
         conditions.Add(condition);
     }
     CString filter = m_whereFilter;
-    const int order = FindNoCase(filter, orv::TextOrId(L"order by"));
+    const int order = FindFilterOrderBy(filter);
     if (order >= 0) filter = filter.Left(order);
-    if (!filter.IsEmpty()) conditions.Add(filter);
+    if (!filter.IsEmpty()) conditions.Add(BracketedCondition(filter));
     CString joined;
     JoinStrings(joined, conditions, L" AND ");
     const orv::TextOrId savedCondition = GetStoredCondition();

@@ -1,8 +1,10 @@
 // CDynamicPersistentObject: the persistent object of a folder link's table. Its fields are
 // added at run time from the link's column list (each field's name member holds the column
 // name) and it carries the link's settings that change its SQL:
-// - the WHERE filter (may end with an ORDER BY part), appended as " and " + filter to the
-//   SELECT and the DELETE unless the no-filter flags say otherwise;
+// - the WHERE filter (may end with an ORDER BY part), appended as " and (" + condition +
+//   "\n)" followed by the ORDER BY part to the SELECT and the DELETE unless the no-filter
+//   flags say otherwise (the brackets keep an OR of the filter from widening the key
+//   condition); the ORDER BY part starts at the first "order by" outside quotes and brackets;
 // - the user's own INSERT, UPDATE and DELETE commands, in which a field is written as its
 //   column name with "@" in front, inside single quotes ('@Name'). Each marker, quotes
 //   included, becomes the field's literal (GetSqlValueText: quoted and escaped text, a
@@ -39,6 +41,10 @@
 #include "framework/data/superpersistent.h"
 
 enum : WORD { DYNOBJ_ATTACHMENT_CHILD = 61001 };
+
+// The position of a WHERE filter's ORDER BY part: the first "order by" (any case) outside
+// quotes and brackets; -1 when there is none.
+int FindFilterOrderBy(const CString& filter);
 
 class CDynamicPersistentObject : public CSuperPersistentObject {
     DECLARE_DYNAMIC(CDynamicPersistentObject)

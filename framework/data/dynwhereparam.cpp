@@ -73,7 +73,7 @@ BOOL CDynWhereParam::SetParams(LPCTSTR dbLoginUser, LPCTSTR dbUserName, const CO
     return TRUE;
 }
 
-void CDynWhereParam::Replace(CString& text) const {
+void CDynWhereParam::Replace(CString& text, BOOL backslashEscapes) const {
     enum class Quote { None, Single, Double } quote = Quote::None;
     const std::wstring source(text.GetString(), static_cast<std::size_t>(text.GetLength()));
     std::wstring out;
@@ -86,15 +86,17 @@ void CDynWhereParam::Replace(CString& text) const {
             if (close != std::wstring::npos &&
                 m_params.Lookup(CString(source.substr(i, close - i + 1).c_str()), value)) {
                 CString put;
+                CString literal(value);
+                if (backslashEscapes) literal.Replace(L"\\", L"\\\\");
                 if (quote == Quote::Single) {
-                    put = value;
+                    put = literal;
                 } else {
                     CString raw(value);
                     raw.Replace(L"''", L"'");
                     if (quote == Quote::Double)
                         put = DoubledQuotes(raw, L"\"");
                     else
-                        put = IsPlainWord(raw) ? raw : L"'" + value + L"'";
+                        put = IsPlainWord(raw) ? raw : L"'" + literal + L"'";
                 }
                 out.append(put.GetString(), static_cast<std::size_t>(put.GetLength()));
                 i = close;

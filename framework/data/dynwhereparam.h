@@ -30,6 +30,9 @@
 // - outside quotes a value of letters, digits and "_" only goes in bare (a name or a
 //   number, as in {DB_LOGIN_USER}.Contacts); any other value goes in as a '...' literal
 //   with "'" doubled, so that it stays one value.
+// With backslashEscapes (a server that reads "\" as an escape inside '...' literals) every
+// "\" of a value that goes into such a literal is doubled as well, so a trailing "\" cannot
+// swallow the closing quote.
 //
 // GetParamNames(names, exclude, quoted) appends every placeholder name of the map except
 // `exclude` (null: none excluded), as "'<name>'" when quoted.
@@ -49,7 +52,7 @@ public:
     virtual BOOL SetParams(LPCTSTR dbLoginUser, LPCTSTR dbUserName, const COutlookUserInfo* outlookUser,
                            const CExchangeFolderInfo* folder);
 
-    void Replace(CString& text) const;
+    void Replace(CString& text, BOOL backslashEscapes = FALSE) const;
     void GetParamNames(CStringArray& names, LPCTSTR exclude, BOOL quoted) const;
 
     const CMapStringToString& GetParams() const { return m_params; }

@@ -56,6 +56,8 @@ TEST(LinkConnectionPg, CatalogueDistinctValuesAndCount) {
         CRowsArray rows;
         CString sql = L"DROP TABLE IF EXISTS link_people";
         link.QueryRows(&sql, 0, 0, rows, nullptr);
+        sql = L"DROP TABLE IF EXISTS linkxpeople";
+        link.QueryRows(&sql, 0, 0, rows, nullptr);
         handler.reports.clear();
         CSQLObject* s = app.FindConnection(L"D_CONNECT");
         ASSERT_TRUE(s->ExecDirect(L"CREATE TABLE link_people (id INTEGER PRIMARY KEY, name VARCHAR(40) NOT NULL, "
@@ -64,6 +66,9 @@ TEST(LinkConnectionPg, CatalogueDistinctValuesAndCount) {
         ASSERT_TRUE(s->ExecDirect(L"INSERT INTO link_people VALUES (1, 'Ann', '2000-01-02', 'NL', 'x'), "
                                   L"(2, 'Bob', NULL, 'DE', 'y'), (3, 'Cy', NULL, 'NL', 'z')",
                                   FALSE));
+        s->CloseStatement();
+        // A table whose name the first one's "_" would match as a pattern.
+        ASSERT_TRUE(s->ExecDirect(L"CREATE TABLE linkxpeople (other INTEGER)", FALSE));
         s->CloseStatement();
 
         CStringArray tables;
@@ -102,6 +107,9 @@ TEST(LinkConnectionPg, CatalogueDistinctValuesAndCount) {
         EXPECT_TRUE(handler.reports.empty()) << handler.reports[0];
 
         sql = L"DROP TABLE link_people";
+        s->ExecDirect(sql, FALSE);
+        s->CloseStatement();
+        sql = L"DROP TABLE linkxpeople";
         s->ExecDirect(sql, FALSE);
         s->CloseStatement();
     }

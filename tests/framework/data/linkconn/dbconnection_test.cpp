@@ -15,6 +15,8 @@
 #include "framework/data/dynpersistent.h"
 #include "framework/data/fieldinfo.h"
 #include "framework/data/odbcobject.h"
+#include "framework/data/ovsqlobject.h"
+#include "framework/core/objectfactory.h"
 #include "mapi/mapitags.h"
 #include "mapi/mapitest.h"
 #include "mapi/mapiutil.h"
@@ -224,6 +226,20 @@ TEST_F(LinkConnection, TablesColumnsAndPrimaryKeys) {
     EXPECT_TRUE(handler.reports.empty());
 }
 
+TEST_F(LinkConnection, ColumnsOfATableWhoseNameHoldsPatternCharacters) {
+    RecordingHandler handler;
+    CDBConnection link(&handler);
+    ASSERT_EQ(ConnectTo(link), S_OK);
+    Run(L"CREATE TABLE a_b (Id INTEGER NOT NULL PRIMARY KEY)");
+    Run(L"CREATE TABLE axb (Other INTEGER, Id VARCHAR(5))");
+    CString table = L"a_b";
+    CStringArray columns;
+    ASSERT_EQ(link.GetColumns(table, columns), S_OK);
+    std::vector<std::string> lines;
+    for (INT_PTR i = 0; i < columns.GetSize(); ++i) lines.push_back(Narrow(columns[i]));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Id\t4\t10\t1\t1"}));
+}
+
 TEST_F(LinkConnection, DistinctValuesStopAtTwentyFive) {
     RecordingHandler handler;
     CDBConnection link(&handler);
@@ -300,6 +316,10 @@ TEST_F(LinkConnection, RowCountFollowsTheFilterBeforeItsOrderBy) {
     link.SetWhereFilter(L"Country = 'NL' Order By Name");
     ASSERT_EQ(link.GetRecordCount(&count), S_OK);
     EXPECT_EQ(count, 2);
+    // Only an ORDER BY outside quotes ends the condition.
+    link.SetWhereFilter(L"Name <> 'order by' order by Name");
+    ASSERT_EQ(link.GetRecordCount(&count), S_OK);
+    EXPECT_EQ(count, 3);
     link.SetWhereFilter(L"Missing = 1");
     count = 9;
     EXPECT_EQ(link.GetRecordCount(&count), S_FALSE);
@@ -329,6 +349,75 @@ TEST_F(LinkConnection, FilterOfWhiteSpaceIsRefusedAndPlaceholdersAreReplaced) {
     link.SetWhereFilter(L"Mail = '{OUTLOOK_USER_EMAIL}'");
     EXPECT_EQ(link.GetWhereFilter(), CString(L"Mail = 'o''hara@example.org'"));
     EXPECT_EQ(handler.reports.size(), 1u);
+}
+
+// An application whose SQL objects call the server "MySQL" (on SQLite3, which refuses the
+// MySQL set-up statement, so backslash escapes stay on).
+class MySqlNamedObject : public COVSQLObject {
+protected:
+    BOOL ReadDBMSName() override {
+        m_dbmsName = L"MySQL";
+        return TRUE;
+    }
+};
+class MySqlNamedFactory : public CObjectFactory {
+public:
+    CSQLObject* CreateSQLObject(LPCTSTR name) override {
+        return name ? CObjectFactory::CreateSQLObject(name) : new MySqlNamedObject;
+    }
+};
+class MySqlNamedApp : public COVApp {
+public:
+    using COVApp::COVApp;
+    CObjectFactory* GetObjectFactory() override { return &m_factory; }
+
+private:
+    MySqlNamedFactory m_factory;
+};
+
+TEST_F(LinkConnection, FilterValuesKeepTheirBackslashesInsideTheLiteral) {
+    COutlookUserInfo user;
+    user.m_userName = L"O'Neil\\";
+    {
+        // A server without backslash escapes: the value is found as it is stored.
+        RecordingHandler handler;
+        CDBConnection link(&handler);
+        MakePeople(link);
+        Run(L"INSERT INTO People VALUES (8, 'O''Neil\\', 'IE')");
+        link.SetRecord(PeopleRecord());
+        link.SetTableName(L"People");
+        link.SetOutlookUser(user);
+        link.SetWhereFilter(L"Name = '{OUTLOOK_USER}'");
+        EXPECT_EQ(link.GetWhereFilter(), CString(L"Name = 'O''Neil\\'"));
+        int count = 0;
+        ASSERT_EQ(link.GetRecordCount(&count), S_OK);
+        EXPECT_EQ(count, 1);
+    }
+    m_app->ExitInstance();
+    m_app.reset();
+    m_app = std::make_unique<MySqlNamedApp>(L"LinkTest");
+
+    // A MySQL session that reads "\" as an escape: a trailing "\" must not end the literal.
+    RecordingHandler handler;
+    CDBConnection link(&handler);
+    ASSERT_EQ(ConnectTo(link), S_OK);
+    auto* sql = dynamic_cast<CODBCObject*>(m_app->FindConnection(L"D_CONNECT"));
+    ASSERT_NE(sql, nullptr);
+    ASSERT_TRUE(sql->UsesBackslashEscapes());
+    EXPECT_FALSE(sql->UsesAsyncExecution());  // the MySQL set-up ran
+    link.SetOutlookUser(user);
+    link.SetWhereFilter(L"Name = '{OUTLOOK_USER}' or Name = {OUTLOOK_USER}");
+    EXPECT_EQ(link.GetWhereFilter(), CString(L"Name = 'O''Neil\\\\' or Name = 'O''Neil\\\\'"));
+
+    // A raw session leaves the MySQL set-up out.
+    link.Disconnect();
+    CString login, password;
+    ASSERT_EQ(link.Connect(m_dsn, login, password, FALSE, TRUE), S_OK);
+    sql = dynamic_cast<CODBCObject*>(m_app->FindConnection(L"D_CONNECT"));
+    ASSERT_NE(sql, nullptr);
+    EXPECT_TRUE(sql->UsesAsyncExecution());
+    EXPECT_TRUE(sql->UsesBackslashEscapes());
+    EXPECT_TRUE(handler.reports.empty());
 }
 
 TEST_F(LinkConnection, WithoutAConnectionTheCatalogueReportsNoSqlObject) {

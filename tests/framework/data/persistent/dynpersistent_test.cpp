@@ -91,7 +91,7 @@ TEST_F(DynamicRows, TheWhereFilterNarrowsSelectAndDeleteUnlessSwitchedOff) {
     row.SetWhereFilter(L"Country='NL' order by Name");
     CString sql;
     ASSERT_TRUE(row.BuildSelectStatement(sql, nullptr));
-    EXPECT_EQ(sql.Right(31), CString(L" and Country='NL' order by Name")) << Narrow(sql);
+    EXPECT_EQ(sql.Right(35), CString(L" and (Country='NL' \n) order by Name")) << Narrow(sql);
 
     row.SetWhereFilter(L"Country='NL'");
     CMapWordToString key;
@@ -112,6 +112,39 @@ TEST_F(DynamicRows, TheWhereFilterNarrowsSelectAndDeleteUnlessSwitchedOff) {
     row.SetNoFilterOnSelect(TRUE);
     ASSERT_TRUE(row.BuildSelectStatement(sql, nullptr));
     EXPECT_EQ(sql.Find(L"Country='NL'"), -1);
+}
+
+// A filter with OR stays one condition beside the key: a DELETE of one row never reaches
+// the rows that the OR names, and a load finds only the row of its key.
+TEST_F(DynamicRows, AFilterWithOrNarrowsTheKeyConditionAndNeverWidensIt) {
+    CDynamicPersistentObject row;
+    Define(row);
+    row.SetWhereFilter(L"Country='NL' OR Country='DE' -- both countries\n order by Name");
+    CMapWordToString key;
+    key.SetAt(pId, L"1");
+    ASSERT_TRUE(row.LoadRecord(&key));
+    EXPECT_EQ(CString(row.GetField(pName)->GetValueText()), CString(L"Ann"));
+
+    row.SetWhereFilter(L"Country='XX' or Name='Ann' or Name='order by'");
+    key.SetAt(pId, L"2");
+    EXPECT_FALSE(row.LoadRecord(&key));  // Bob is outside the filter; no other row comes instead
+
+    row.SetWhereFilter(L"Country='NL' OR Country='DE'");
+    long long rows = 0;
+    key.SetAt(pId, L"7");
+    ASSERT_TRUE(row.DeleteRecord(&key, &rows));
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(Scalar(L"SELECT count(*) FROM People"), CString(L"2"));
+
+    // The same for a search by values.
+    row.SetWhereFilter(L"Country='XX' OR Country='DE'");
+    row.GetField(pName)->SetValue(L"Ann");
+    CStringArray columns;
+    columns.Add(L"Name");
+    CSQLObject* query = row.SelectByValues(columns, FALSE);
+    ASSERT_NE(query, nullptr);
+    EXPECT_FALSE(query->FetchNext());
+    query->CloseStatement();
 }
 
 TEST_F(DynamicRows, UserCommandsTakeLiteralsOfTheRowAndRefuseHostileNumbers) {
