@@ -1,4 +1,5 @@
 #include "framework/data/dbconnection.h"
+#include "framework/data/identquote.h"
 
 #include <cstring>
 #include <map>
@@ -444,14 +445,10 @@ HRESULT CDBConnection::GetColumns(CString& table, CStringArray& out) {
     const bool oracle = dbms.Find(L"oracle") >= 0;
     // The column catalogue takes search patterns: "_" and "%" of a name must match only
     // themselves, or the columns of look-alike tables (a_b and axb) would mix in.
-    CString escape, tablePattern(table), schemaPattern(schema);
-    if (sql->GetSearchEscape(escape) && !escape.IsEmpty()) {
-        for (CString* pattern : {&tablePattern, &schemaPattern}) {
-            pattern->Replace(escape, escape + escape);
-            pattern->Replace(L"_", escape + L"_");
-            pattern->Replace(L"%", escape + L"%");
-        }
-    }
+    CString escape;
+    if (!sql->GetSearchEscape(escape)) escape.Empty();
+    const CString tablePattern = orv::data::SearchPatternOf(table, escape);
+    const CString schemaPattern = orv::data::SearchPatternOf(schema, escape);
 
     CHashTable keys;
     if (odbc->QueryPrimaryKeys(table, schemaArg)) {

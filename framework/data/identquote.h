@@ -1,6 +1,9 @@
-// Identifiers in statements: a name enclosed in the data source's quote string, a quote
-// string inside the name doubled, so that no name can end the quoted identifier early.
-// Schema-qualified names ("owner.table") are quoted part by part.
+// Names in statements and catalogue calls.
+// - QuoteIdentifier: a name enclosed in the data source's quote string, a quote string inside
+//   the name doubled, so that no name can end the quoted identifier early;
+//   QuoteQualifiedIdentifier quotes a schema-qualified name ("owner.table") part by part.
+// - SearchPatternOf: a name as a catalogue search pattern that matches only that name: the
+//   driver's search escape doubled, then "_" and "%" escaped (no escape: the name as it is).
 #pragma once
 
 #include "base/cstring.h"
@@ -24,6 +27,15 @@ inline CString QuoteQualifiedIdentifier(const CString& name, const CString& quot
         out += L".";
         start = dot + 1;
     }
+}
+
+inline CString SearchPatternOf(const CString& name, const CString& escape) {
+    if (escape.IsEmpty()) return name;
+    CString pattern = name;
+    pattern.Replace(escape, escape + escape);
+    pattern.Replace(L"_", escape + L"_");
+    pattern.Replace(L"%", escape + L"%");
+    return pattern;
 }
 
 }  // namespace orv::data

@@ -88,12 +88,9 @@ BOOL CPersistentObject::ReadTablePrivileges(CSQLObject* sqlObject, LPCTSTR grant
     else
         query->GetDatabaseUserName(user);
     const CString table = GetRawTableName();
-    CString pattern = table;
     CString escape;
-    if (query->GetSearchEscape(escape) && !escape.IsEmpty()) {
-        pattern.Replace(L"_", escape + L"_");
-        pattern.Replace(L"%", escape + L"%");
-    }
+    if (!query->GetSearchEscape(escape)) escape.Empty();
+    const CString pattern = orv::data::SearchPatternOf(table, escape);
     if (!query->QueryTablePrivileges(pattern)) return FALSE;
     CString name;
     int bits = 0;
