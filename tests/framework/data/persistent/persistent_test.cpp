@@ -3,6 +3,8 @@
 // from the privilege catalogue and linked objects.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -78,7 +80,9 @@ protected:
 };
 
 // Runs first in its program (and alone under ctest), so the process-wide pool is fresh.
-TEST(PersistentAlias, NumberedAliasesAreReusedOldestFirst) {
+// The alias pool is process-wide: the sequence runs in a fresh process of its own (the
+// program started again for this test alone), whatever ran before it.
+void AliasSequence() {
     auto a = std::make_unique<CSuperPersistentObject>();
     auto b = std::make_unique<CSuperPersistentObject>();
     auto c = std::make_unique<CSuperPersistentObject>();
@@ -100,6 +104,16 @@ TEST(PersistentAlias, NumberedAliasesAreReusedOldestFirst) {
     CSuperPersistentObject e;
     e.GetTableAlias(alias);
     EXPECT_EQ(Narrow(alias), "T0");
+}
+
+TEST(PersistentAlias, NumberedAliasesAreReusedOldestFirst) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            AliasSequence();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PersistentRows, TableNamesFromTextOrStringTableAndQuoted) {
