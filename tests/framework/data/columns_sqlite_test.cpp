@@ -13,7 +13,7 @@
 #include "base/file.h"
 #include "framework/data/blob.h"
 #include "framework/data/dbprogress.h"
-#include "odbc_test_env.h"
+#include "support/odbc_test_env.h"
 #include "stmt_cases.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "framework/data/dynwhereparam.h"
 #include "framework/data/odbcobject.h"
 #include "framework/data/sqlobject.h"
-#include "odbc_test_env.h"
+#include "support/odbc_test_env.h"
 #include "process/process.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "odbc_catalog_rows.h"
 
 #include "base/textconv.h"
-#include "odbc_test_env.h"
+#include "support/odbc_test_env.h"
 
 namespace orvtest {
 

@@ -11,7 +11,7 @@
 #include "base/textconv.h"
 #include "framework/data/odbcobject.h"
 #include "odbc_catalog_rows.h"
-#include "odbc_test_env.h"
+#include "support/odbc_test_env.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "framework/data/odbcobject.h"
 #include "framework/data/sqltrace.h"
 #include "odbc_catalog_rows.h"
-#include "odbc_test_env.h"
+#include "support/odbc_test_env.h"
 #include "ui/msgbox.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "framework/data/dbtransaction.h"
 #include "framework/data/odbcobject.h"
-#include "odbc_test_env.h"
+#include "support/odbc_test_env.h"
 
 namespace {
 

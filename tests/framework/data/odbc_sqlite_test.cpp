@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "framework/data/odbcobject.h"
-#include "odbc_test_env.h"
+#include "support/odbc_test_env.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "framework/core/superapp.h"
 #include "framework/data/odbcobject.h"
-#include "odbc_test_env.h"
+#include "support/odbc_test_env.h"
 
 namespace orvtest {
 

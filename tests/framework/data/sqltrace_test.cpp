@@ -24,7 +24,7 @@
 #include "framework/data/odbcobject.h"
 #include "framework/data/sqltrace.h"
 #include "framework/data/tracedlg.h"
-#include "odbc_test_env.h"
+#include "support/odbc_test_env.h"
 
 namespace {
 

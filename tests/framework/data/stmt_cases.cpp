@@ -7,7 +7,7 @@
 
 #include "base/textconv.h"
 #include "framework/data/dbprogress.h"
-#include "odbc_test_env.h"
+#include "support/odbc_test_env.h"
 
 namespace stmtcases {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "odbc_test_env.h"
+#include "support/odbc_test_env.h"
 #include "stmt_cases.h"
 
 namespace {

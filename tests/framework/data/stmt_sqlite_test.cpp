@@ -9,7 +9,7 @@
 #include "base/textconv.h"
 #include "framework/data/dbseams.h"
 
-#include "odbc_test_env.h"
+#include "support/odbc_test_env.h"
 #include "stmt_cases.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "framework/core/ovapp.h"
 #include "framework/data/odbcobject.h"
 #include "framework/data/superpersistent.h"
-#include "odbc_test_env.h"
-#include "persistent_rows.h"
+#include "support/odbc_test_env.h"
+#include "framework/data/persistent/persistent_rows.h"
 #include "ui/msgbox.h"
 
 namespace {

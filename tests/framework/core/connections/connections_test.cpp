@@ -11,8 +11,8 @@
 #include "framework/data/fieldinfo.h"
 #include "framework/data/odbcobject.h"
 #include "framework/data/superpersistent.h"
-#include "persistent_rows.h"
-#include "sqlite_connection.h"
+#include "framework/data/persistent/persistent_rows.h"
+#include "framework/data/sqlite_connection.h"
 #include "ui/msgbox.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "framework/data/tracedlg.h"
 #include "framework/data/traceoptiondlg.h"
 #include "framework/views/fielddef.h"
-#include "odbc_test_env.h"
+#include "support/odbc_test_env.h"
 
 namespace {
 

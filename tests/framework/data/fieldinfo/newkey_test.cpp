@@ -9,7 +9,7 @@
 #include "framework/data/fieldinfo.h"
 #include "framework/data/odbcobject.h"
 #include "framework/data/superpersistent.h"
-#include "sqlite_connection.h"
+#include "framework/data/sqlite_connection.h"
 
 namespace {
 

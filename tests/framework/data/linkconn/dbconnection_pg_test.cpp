@@ -12,7 +12,7 @@
 #include "framework/data/dbconnection.h"
 #include "framework/data/dynpersistent.h"
 #include "framework/data/fieldinfo.h"
-#include "odbc_test_env.h"
+#include "support/odbc_test_env.h"
 #include "ui/msgbox.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "mapi/mapitags.h"
 #include "mapi/mapitest.h"
 #include "mapi/mapiutil.h"
-#include "odbc_test_env.h"
+#include "support/odbc_test_env.h"
 #include "ui/msgbox.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "framework/core/ovapp.h"
 #include "framework/data/logindlg.h"
 #include "framework/data/odbcobject.h"
-#include "odbc_test_env.h"
+#include "support/odbc_test_env.h"
 #include "process/process.h"
 #include "registry/winreg.h"
 #include "ui/msgbox.h"

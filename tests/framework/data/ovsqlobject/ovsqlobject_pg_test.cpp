@@ -8,7 +8,7 @@
 #include <string>
 
 #include "afx/winapp.h"
-#include "odbc_test_env.h"
+#include "support/odbc_test_env.h"
 #include "ovsql_test_util.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "afx/winapp.h"
 #include "framework/data/ovsqlobject.h"
 #include "framework/data/sqltrace.h"
-#include "odbc_test_env.h"
+#include "support/odbc_test_env.h"
 #include "ovsql_test_util.h"
 #include "registry/profile.h"
 

@@ -16,7 +16,7 @@
 #include "framework/data/fieldinfo.h"
 #include "framework/data/odbcobject.h"
 #include "persistent_rows.h"
-#include "sqlite_connection.h"
+#include "framework/data/sqlite_connection.h"
 #include "ui/msgbox.h"
 
 namespace {

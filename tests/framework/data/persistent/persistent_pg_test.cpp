@@ -11,7 +11,7 @@
 #include "framework/core/ovapp.h"
 #include "framework/data/odbcobject.h"
 #include "framework/data/superpersistent.h"
-#include "odbc_test_env.h"
+#include "support/odbc_test_env.h"
 #include "persistent_rows.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "framework/data/odbcobject.h"
 #include "framework/data/superpersistent.h"
 #include "persistent_rows.h"
-#include "sqlite_connection.h"
+#include "framework/data/sqlite_connection.h"
 #include "ui/msgbox.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "odbc_test_env.h"
+#include "support/odbc_test_env.h"
 
 #include <unistd.h>
 
