@@ -12,29 +12,14 @@
 #include "framework/data/dbconnection.h"
 #include "framework/data/dynpersistent.h"
 #include "framework/data/fieldinfo.h"
+#include "linkconn_test_util.h"
 #include "support/odbc_test_env.h"
 #include "ui/msgbox.h"
 
 namespace {
 
-std::string Narrow(const CString& text) {
-    std::string out;
-    for (int i = 0; i < text.GetLength(); ++i) out += static_cast<char>(text[i]);
-    return out;
-}
-
-CString Wide(const std::string& text) { return CString(std::wstring(text.begin(), text.end()).c_str()); }
-
-class Reports : public CExternErrorHandler {
-public:
-    HRESULT ReportError(LPCTSTR text, HRESULT hr) override {
-        reports.push_back(Narrow(text));
-        return hr;
-    }
-    HRESULT CheckResult(HRESULT hr) override { return hr; }
-    int ShowMessage(LPCTSTR) override { return 1; }
-    std::vector<std::string> reports;
-};
+using linktest::Narrow;
+using linktest::Wide;
 
 TEST(LinkConnectionPg, CatalogueDistinctValuesAndCount) {
     ORV_REQUIRE_PG(pg);
@@ -42,7 +27,7 @@ TEST(LinkConnectionPg, CatalogueDistinctValuesAndCount) {
     orv::MessageBoxSink::SetEcho(false);
     orvtest::AddPgDsn("pglink", pg);
     COVApp app(L"LinkPg");
-    Reports handler;
+    linktest::RecordingHandler handler;
     {
         CDBConnection link(&handler);
         CString dsn = L"pglink", login = Wide(pg.user), password = Wide(pg.password);

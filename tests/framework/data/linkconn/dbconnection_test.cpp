@@ -20,39 +20,15 @@
 #include "mapi/mapitags.h"
 #include "mapi/mapitest.h"
 #include "mapi/mapiutil.h"
+#include "linkconn_test_util.h"
 #include "support/odbc_test_env.h"
 #include "ui/msgbox.h"
 
 namespace {
 
-std::string Narrow(const CString& text) {
-    std::string out;
-    for (int i = 0; i < text.GetLength(); ++i) out += static_cast<char>(text[i]);
-    return out;
-}
-
-CString Wide(const std::string& text) { return CString(std::wstring(text.begin(), text.end()).c_str()); }
-
-// Records every report; CheckResult passes the result on, as the configuration dialog does.
-class RecordingHandler : public CExternErrorHandler {
-public:
-    HRESULT ReportError(LPCTSTR text, HRESULT hr) override {
-        reports.push_back(Narrow(text));
-        return hr;
-    }
-    HRESULT CheckResult(HRESULT hr) override {
-        ++checks;
-        return hr;
-    }
-    int ShowMessage(LPCTSTR text) override {
-        messages.push_back(Narrow(text));
-        return answer;
-    }
-    std::vector<std::string> reports;
-    std::vector<std::string> messages;
-    int checks = 0;
-    int answer = 1;
-};
+using linktest::Narrow;
+using linktest::RecordingHandler;
+using linktest::Wide;
 
 class LinkConnection : public ::testing::Test {
 protected:
