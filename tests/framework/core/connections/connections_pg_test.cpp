@@ -40,7 +40,8 @@ protected:
         Admin("CREATE ROLE " + m_role + " LOGIN PASSWORD 'pw''" + suffix + "'");
         Admin("CREATE TABLE " + m_orders + " (Id INTEGER, Name VARCHAR(40), Amount DOUBLE PRECISION, CustomerId INTEGER)");
         Admin("CREATE TABLE " + m_customers + " (Id INTEGER, Name VARCHAR(40))");
-        Admin("GRANT USAGE ON SCHEMA public TO " + m_role);
+        // (the public schema's usage right belongs to every role already; granting it per role
+        // would make parallel test programs update the schema at once, which the server refuses)
         Admin("GRANT SELECT ON " + m_orders + " TO " + m_role);
         Admin("GRANT SELECT, INSERT ON " + m_customers + " TO " + m_role);
 
@@ -66,8 +67,6 @@ protected:
         m_app.reset();
         if (!m_role.empty()) {
             m_admin.ExecDirect(W("DROP TABLE IF EXISTS " + m_orders + ", " + m_customers), FALSE);
-            m_admin.CloseStatement();
-            m_admin.ExecDirect(W("REVOKE USAGE ON SCHEMA public FROM " + m_role), FALSE);
             m_admin.CloseStatement();
             m_admin.ExecDirect(W("DROP ROLE IF EXISTS " + m_role), FALSE);
             m_admin.CloseStatement();
