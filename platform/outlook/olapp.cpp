@@ -1,0 +1,747 @@
+// The application object, the namespace, explorer and inspectors, accounts, the class
+// registration and the test interface.
+#include <cwchar>
+
+#include "com/comruntime.h"
+#include "mapi/mapitest.h"
+#include "mapi/mapiguid.h"
+#include "outlook/olobjects.h"
+#include "registry/winreg.h"
+
+namespace orv::outlook {
+namespace {
+
+HRESULT AppOf(const AppRef& app, VARIANT* r) {
+    if (!app->app) return Fail(E_FAIL, L"The application has ended.");
+    app->app->AddRef();
+    return PutObject(r, app->app);
+}
+
+// A list of objects (selection, inspectors) with Count and Item.
+class ListObj final : public DispObject {
+public:
+    ListObj(AppRef app, std::vector<IDispatch*> items, const IID& iid, LONG cls)
+        : DispObject(std::move(app)), m_items(std::move(items)), m_iid(iid), m_cls(cls) {
+        for (IDispatch* d : m_items) d->AddRef();
+    }
+    ~ListObj() override {
+        for (IDispatch* d : m_items) d->Release();
+    }
+
+protected:
+    const IID& PrimaryIid() const override { return m_iid; }
+    std::vector<Member> Members() const override {
+        return {{L"Count", 0x50}, {L"Item", 0x51}, {L"Application", 0xF000}, {L"Class", 0xF00A},
+                {L"Session", 0xF00B}, {L"Parent", 0xF001}};
+    }
+    HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override {
+        if (put) return DISP_E_MEMBERNOTFOUND;
+        HRESULT hr = S_OK;
+        switch (id) {
+            case 0x50:
+                if (FAILED(hr = NeedArgs(a, 0, 0))) return hr;
+                return PutLong(r, static_cast<LONG>(m_items.size()));
+            case 0x51: {
+                if (FAILED(hr = NeedArgs(a, 1, 1))) return hr;
+                LONG i = 0;
+                if (FAILED(hr = a.Long(0, i))) return hr;
+                if (i < 1 || static_cast<size_t>(i) > m_items.size())
+                    return Fail(DISP_E_BADINDEX, L"Array index out of bounds.");
+                m_items[i - 1]->AddRef();
+                return PutObject(r, m_items[i - 1]);
+            }
+            case 0xF000: return AppOf(m_app, r);
+            case 0xF00A: return PutLong(r, m_cls);
+            case 0xF00B: return PutObject(r, NewNamespace(m_app));
+            case 0xF001: return AppOf(m_app, r);
+            default: return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+
+private:
+    std::vector<IDispatch*> m_items;
+    const IID& m_iid;
+    LONG m_cls;
+};
+
+IDispatch* NewList(const AppRef& app, std::vector<IDispatch*> items, const IID& iid, LONG cls) {
+    return new ListObj(app, std::move(items), iid, cls);
+}
+
+// An inspector of an item: its current item, Display and Close.
+class InspectorObj final : public DispObject {
+public:
+    InspectorObj(AppRef app, IDispatch* item) : DispObject(std::move(app)), m_item(item) { m_item->AddRef(); }
+    ~InspectorObj() override { m_item->Release(); }
+
+protected:
+    const IID& PrimaryIid() const override { return IID__Inspector; }
+    std::vector<Member> Members() const override {
+        return {{L"CurrentItem", 0x2102}, {L"Close", 0x2103}, {L"Display", 0x2104}, {L"Application", 0xF000},
+                {L"Class", 0xF00A}, {L"Session", 0xF00B}, {L"Parent", 0xF001}};
+    }
+    HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override {
+        if (put) return DISP_E_MEMBERNOTFOUND;
+        HRESULT hr = NeedArgs(a, 0, id == 0x2103 || id == 0x2104 ? 1 : 0);
+        if (FAILED(hr)) return hr;
+        switch (id) {
+            case 0x2102: m_item->AddRef(); return PutObject(r, m_item);
+            case 0x2104: return S_OK;
+            case 0x2103: {
+                LONG mode = 1;  // olDiscard
+                if (a.Has(0) && FAILED(hr = a.Long(0, mode))) return hr;
+                if (mode == 0) {
+                    DISPPARAMS none{nullptr, nullptr, 0, 0};
+                    EXCEPINFO ei{};
+                    hr = m_item->Invoke(0xF048, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, &ei, nullptr);
+                    if (FAILED(hr)) {
+                        std::wstring text = ei.bstrDescription ? ei.bstrDescription : L"The item could not be saved.";
+                        HRESULT code = ei.scode ? ei.scode : hr;
+                        ClearExcepInfo(&ei);
+                        return Fail(code, text);
+                    }
+                }
+                std::lock_guard<std::mutex> g(m_app->lock);
+                auto& list = m_app->inspectors;
+                for (auto it = list.begin(); it != list.end(); ++it)
+                    if (*it == m_item) {
+                        (*it)->Release();
+                        list.erase(it);
+                        break;
+                    }
+                return S_OK;
+            }
+            case 0xF000:
+            case 0xF001: return AppOf(m_app, r);
+            case 0xF00A: return PutLong(r, 35);  // olInspector
+            case 0xF00B: return PutObject(r, NewNamespace(m_app));
+            default: return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+
+private:
+    IDispatch* m_item;
+};
+
+class InspectorsObj final : public DispObject {
+public:
+    explicit InspectorsObj(AppRef app) : DispObject(std::move(app)) {}
+
+protected:
+    const IID& PrimaryIid() const override { return IID__Inspectors; }
+    std::vector<Member> Members() const override {
+        return {{L"Count", 0x50}, {L"Item", 0x51}, {L"Application", 0xF000}, {L"Class", 0xF00A},
+                {L"Session", 0xF00B}, {L"Parent", 0xF001}};
+    }
+    HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override {
+        if (put) return DISP_E_MEMBERNOTFOUND;
+        std::vector<IDispatch*> items;
+        {
+            std::lock_guard<std::mutex> g(m_app->lock);
+            items = m_app->inspectors;
+        }
+        HRESULT hr = S_OK;
+        switch (id) {
+            case 0x50:
+                if (FAILED(hr = NeedArgs(a, 0, 0))) return hr;
+                return PutLong(r, static_cast<LONG>(items.size()));
+            case 0x51: {
+                if (FAILED(hr = NeedArgs(a, 1, 1))) return hr;
+                LONG i = 0;
+                if (FAILED(hr = a.Long(0, i))) return hr;
+                if (i < 1 || static_cast<size_t>(i) > items.size())
+                    return Fail(DISP_E_BADINDEX, L"Array index out of bounds.");
+                return PutObject(r, new InspectorObj(m_app, items[i - 1]));
+            }
+            case 0xF000:
+            case 0xF001: return AppOf(m_app, r);
+            case 0xF00A: return PutLong(r, 56);  // olInspectors
+            case 0xF00B: return PutObject(r, NewNamespace(m_app));
+            default: return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+};
+
+class ExplorerObj final : public DispObject {
+public:
+    explicit ExplorerObj(AppRef app) : DispObject(std::move(app)) {}
+
+protected:
+    const IID& PrimaryIid() const override { return IID__Explorer; }
+    std::vector<Member> Members() const override {
+        return {{L"Selection", 0x2204}, {L"CurrentFolder", 0x2200}, {L"Application", 0xF000}, {L"Class", 0xF00A},
+                {L"Session", 0xF00B}, {L"Parent", 0xF001}};
+    }
+    HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override {
+        if (put) return DISP_E_MEMBERNOTFOUND;
+        if (HRESULT hr = NeedArgs(a, 0, 0); FAILED(hr)) return hr;
+        switch (id) {
+            case 0x2204: {
+                std::vector<IDispatch*> items;
+                {
+                    std::lock_guard<std::mutex> g(m_app->lock);
+                    items = m_app->selection;
+                }
+                return PutObject(r, NewList(m_app, items, IID__Selection, 74));  // olSelection
+            }
+            case 0x2200: {
+                IMAPISession* s = nullptr;
+                HRESULT hr = m_app->Session(&s);
+                if (FAILED(hr)) return hr;
+                IMsgStore* store = nullptr;
+                hr = orv::mapi::test::OpenDefaultStore(s, &store);
+                s->Release();
+                if (FAILED(hr)) return Fail(hr, L"The default store could not be opened.");
+                Bytes eid;
+                hr = DefaultFolderEid(m_app, store, olFolderInbox, eid);
+                store->Release();
+                return FAILED(hr) ? hr : PutObject(r, NewFolder(m_app, eid));
+            }
+            case 0xF000:
+            case 0xF001: return AppOf(m_app, r);
+            case 0xF00A: return PutLong(r, 34);  // olExplorer
+            case 0xF00B: return PutObject(r, NewNamespace(m_app));
+            default: return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+};
+
+// The profile's one account: named after the default store.
+class AccountObj final : public DispObject {
+public:
+    AccountObj(AppRef app, std::wstring name) : DispObject(std::move(app)), m_name(std::move(name)) {}
+
+protected:
+    const IID& PrimaryIid() const override { return IID__Account; }
+    std::vector<Member> Members() const override {
+        return {{L"DisplayName", 0x3001}, {L"UserName", 0xFAD4}, {L"SmtpAddress", 0xFAD5}, {L"AccountType", 0xFAD2},
+                {L"Class", 0xF00A}, {L"Session", 0xF00B}};
+    }
+    HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override {
+        if (put) return DISP_E_MEMBERNOTFOUND;
+        if (HRESULT hr = NeedArgs(a, 0, 0); FAILED(hr)) return hr;
+        std::wstring profile(m_app->profile.begin(), m_app->profile.end());
+        switch (id) {
+            case 0x3001: return PutString(r, m_name);
+            case 0xFAD4: return PutString(r, profile.empty() ? m_name : profile);
+            case 0xFAD5: return PutString(r, (profile.empty() ? std::wstring(L"user") : profile) + L"@localhost");
+            case 0xFAD2: return PutLong(r, 5);  // olOtherAccount
+            case 0xF00A: return PutLong(r, 105);
+            case 0xF00B: return PutObject(r, NewNamespace(m_app));
+            default: return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+
+private:
+    std::wstring m_name;
+};
+
+HRESULT DefaultStore(const AppRef& app, IMsgStore** store) {
+    IMAPISession* s = nullptr;
+    HRESULT hr = app->Session(&s);
+    if (FAILED(hr)) return hr;
+    hr = orv::mapi::test::OpenDefaultStore(s, store);
+    s->Release();
+    return FAILED(hr) ? Fail(hr, L"The default store could not be opened.") : S_OK;
+}
+
+// The store whose name or owner is the recipient's name or address.
+HRESULT StoreOfRecipient(const AppRef& app, const std::wstring& name, const std::wstring& address, IMsgStore** out) {
+    *out = nullptr;
+    IMAPISession* s = nullptr;
+    HRESULT hr = app->Session(&s);
+    if (FAILED(hr)) return hr;
+    IMAPITable* t = nullptr;
+    hr = s->GetMsgStoresTable(0, &t);
+    LPSRowSet rows = nullptr;
+    SizedSPropTagArray(2, cols) = {2, {PR_ENTRYID, PR_DISPLAY_NAME_W}};
+    if (SUCCEEDED(hr)) hr = HrQueryAllRows(t, LPSPropTagArrayOf(cols), nullptr, nullptr, 0, &rows);
+    if (t) t->Release();
+    if (FAILED(hr)) {
+        s->Release();
+        return Fail(hr, L"The stores could not be listed.");
+    }
+    for (ULONG i = 0; i < rows->cRows && !*out; ++i) {
+        const SPropValue* v = rows->aRow[i].lpProps;
+        std::wstring storeName = v[1].ulPropTag == PR_DISPLAY_NAME_W ? v[1].Value.lpszW : L"";
+        bool match = (!name.empty() && wcscasecmp(storeName.c_str(), name.c_str()) == 0) ||
+                     (!address.empty() && wcscasecmp(storeName.c_str(), address.c_str()) == 0);
+        if (match)
+            s->OpenMsgStore(0, v[0].Value.bin.cb, reinterpret_cast<LPENTRYID>(v[0].Value.bin.lpb), nullptr,
+                            MDB_NO_DIALOG | MAPI_BEST_ACCESS, out);
+    }
+    FreeProws(rows);
+    s->Release();
+    if (!*out) return Fail(MAPI_E_NOT_FOUND, L"The shared folder of \"" + name + L"\" cannot be opened.");
+    return S_OK;
+}
+
+class NamespaceObj final : public DispObject {
+public:
+    explicit NamespaceObj(AppRef app) : DispObject(std::move(app)) {}
+
+protected:
+    const IID& PrimaryIid() const override { return IID__NameSpace; }
+    std::vector<Member> Members() const override {
+        return {{L"Application", 0xF000}, {L"Class", 0xF00A}, {L"Session", 0xF00B}, {L"Parent", 0xF001},
+                {L"CurrentUser", 0x2101}, {L"Folders", 0x2103}, {L"Type", 0x2104}, {L"CreateRecipient", 0x210A},
+                {L"GetDefaultFolder", 0x210B}, {L"GetFolderFromID", 0x2108}, {L"GetItemFromID", 0x2109},
+                {L"GetRecipientFromID", 0x2107}, {L"GetSharedDefaultFolder", 0x210C}, {L"Logoff", 0x2106},
+                {L"Logon", 0x2105}, {L"PickFolder", 0x210E}, {L"Offline", 0xFA4C},
+                {L"ExchangeConnectionMode", 0xFBC1}, {L"Accounts", 0xFAD0}, {L"CurrentProfileName", 0xFAD5},
+                {L"GetAddressEntryFromID", 0xFB04}, {L"CompareEntryIDs", 0xFBFC}, {L"MAPIOBJECT", 0xF100}};
+    }
+    HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override;
+};
+
+HRESULT NamespaceObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
+    if (put) return DISP_E_MEMBERNOTFOUND;
+    HRESULT hr = S_OK;
+    switch (id) {
+        case 0x2108:
+        case 0x2109: {
+            // GetFolderFromID / GetItemFromID(EntryID, StoreID)
+            if (FAILED(hr = NeedArgs(a, 1, 2))) return hr;
+            std::wstring text, storeText;
+            if (FAILED(hr = a.String(0, text))) return hr;
+            if (a.Has(1) && FAILED(hr = a.String(1, storeText))) return hr;
+            Bytes eid, storeEid;
+            if (!BytesOfHex(text, eid)) return Fail(E_INVALIDARG, L"Could not open the item. Try again.");
+            if (!storeText.empty() && !BytesOfHex(storeText, storeEid))
+                return Fail(E_INVALIDARG, L"The store ID is not valid.");
+            if (!storeEid.empty()) {
+                IMsgStore* store = nullptr;
+                if (FAILED(hr = OpenStoreOf(m_app, storeEid, &store))) return hr;
+                store->Release();
+            }
+            if (id == 0x2108) {
+                IMAPIFolder* f = nullptr;
+                if (FAILED(hr = OpenFolder(m_app, eid, &f))) return hr;
+                f->Release();
+                return PutObject(r, NewFolder(m_app, eid));
+            }
+            IDispatch* item = nullptr;
+            if (FAILED(hr = OpenItem(m_app, eid, &item))) return hr;
+            return PutObject(r, item);
+        }
+        case 0x210B: {
+            if (FAILED(hr = NeedArgs(a, 1, 1))) return hr;
+            LONG type = 0;
+            if (FAILED(hr = a.Long(0, type))) return hr;
+            IMsgStore* store = nullptr;
+            if (FAILED(hr = DefaultStore(m_app, &store))) return hr;
+            Bytes eid;
+            hr = DefaultFolderEid(m_app, store, type, eid);
+            store->Release();
+            return FAILED(hr) ? hr : PutObject(r, NewFolder(m_app, eid));
+        }
+        case 0x210C: {
+            if (FAILED(hr = NeedArgs(a, 2, 2))) return hr;
+            IDispatch* recip = nullptr;
+            LONG type = 0;
+            if (FAILED(hr = a.Object(0, &recip))) return hr;
+            std::wstring name, address;
+            bool ok = recip && RecipientText(recip, name, address);
+            if (recip) recip->Release();
+            if (!ok) return Fail(E_INVALIDARG, L"The recipient is not valid.");
+            if (FAILED(hr = a.Long(1, type))) return hr;
+            IMsgStore* store = nullptr;
+            if (FAILED(hr = StoreOfRecipient(m_app, name, address, &store))) return hr;
+            Bytes eid;
+            hr = DefaultFolderEid(m_app, store, type, eid);
+            store->Release();
+            return FAILED(hr) ? hr : PutObject(r, NewFolder(m_app, eid));
+        }
+        case 0x210A: {
+            if (FAILED(hr = NeedArgs(a, 1, 1))) return hr;
+            std::wstring name;
+            if (FAILED(hr = a.String(0, name))) return hr;
+            if (name.empty()) return Fail(E_INVALIDARG, L"A recipient needs a name or an address.");
+            return PutObject(r, NewRecipient(m_app, name));
+        }
+        case 0xFB04:
+        case 0x2107: {
+            if (FAILED(hr = NeedArgs(a, 1, 1))) return hr;
+            std::wstring text;
+            if (FAILED(hr = a.String(0, text))) return hr;
+            Bytes eid;
+            std::wstring name, type, address;
+            if (!BytesOfHex(text, eid) ||
+                !orv::mapi::ParseOneOffEntryID(eid.data(), static_cast<ULONG>(eid.size()), name, type, address))
+                return Fail(MAPI_E_NOT_FOUND, L"The address entry could not be found.");
+            IDispatch* recip = NewRecipient(m_app, name + L" <" + address + L">");
+            if (id == 0x2107) return PutObject(r, recip);
+            // The entry of the resolved recipient.
+            DISPPARAMS none{nullptr, nullptr, 0, 0};
+            VARIANT ok;
+            VariantInit(&ok);
+            recip->Invoke(0x71, IID_NULL, 0, DISPATCH_METHOD, &none, &ok, nullptr, nullptr);
+            VARIANT entry;
+            VariantInit(&entry);
+            hr = recip->Invoke(0x79, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &entry, nullptr, nullptr);
+            recip->Release();
+            if (FAILED(hr) || entry.vt != VT_DISPATCH || !entry.pdispVal) {
+                VariantClear(&entry);
+                return Fail(MAPI_E_NOT_FOUND, L"The address entry could not be found.");
+            }
+            return PutObject(r, entry.pdispVal);
+        }
+        default: break;
+    }
+    if (id == 0x2105) return NeedArgs(a, 0, 4);
+    if (FAILED(hr = NeedArgs(a, 0, 0))) return hr;
+    switch (id) {
+        case 0xF000:
+        case 0xF001: return AppOf(m_app, r);
+        case 0xF00A: return PutLong(r, 1);  // olNamespace
+        case 0xF00B: AddRef(); return PutObject(r, this);
+        case 0x2101: {
+            IMsgStore* store = nullptr;
+            if (FAILED(hr = DefaultStore(m_app, &store))) return hr;
+            std::wstring name = GetText(store, PR_DISPLAY_NAME_W).value_or(L"");
+            store->Release();
+            return PutObject(r, NewRecipient(m_app, name));
+        }
+        case 0x2103: return PutObject(r, NewFolders(m_app, {}));
+        case 0x2104: return PutString(r, L"MAPI");
+        case 0x2106: return S_OK;
+        case 0x210E: {
+            test::PickFolderHook hook;
+            {
+                std::lock_guard<std::mutex> g(m_app->lock);
+                hook = m_app->pickFolder;
+            }
+            return PutObject(r, hook ? hook() : nullptr);
+        }
+        case 0xFA4C: return PutBool(r, m_app->offline);
+        case 0xFBC1: return PutLong(r, m_app->connectionMode);
+        case 0xFAD0: {
+            IMsgStore* store = nullptr;
+            if (FAILED(hr = DefaultStore(m_app, &store))) return hr;
+            std::wstring name = GetText(store, PR_DISPLAY_NAME_W).value_or(L"");
+            store->Release();
+            IDispatch* account = new AccountObj(m_app, name);
+            IDispatch* list = NewList(m_app, {account}, IID_Accounts, 106);
+            account->Release();
+            return PutObject(r, list);
+        }
+        case 0xFAD5: return PutString(r, std::wstring(m_app->profile.begin(), m_app->profile.end()));
+        case 0xF100: {
+            IMAPISession* s = nullptr;
+            if (FAILED(hr = m_app->Session(&s))) return hr;
+            PutUnknown(r, s);
+            s->Release();
+            return S_OK;
+        }
+        default: return DISP_E_MEMBERNOTFOUND;
+    }
+}
+
+class ApplicationObj final : public DispObject {
+public:
+    explicit ApplicationObj(AppRef app) : DispObject(std::move(app)) { m_app->app = this; }
+    ~ApplicationObj() override {
+        std::lock_guard<std::mutex> g(m_app->lock);
+        m_app->app = nullptr;
+    }
+
+protected:
+    const IID& PrimaryIid() const override { return IID__Application; }
+    std::vector<Member> Members() const override {
+        return {{L"Application", 0xF000}, {L"Class", 0xF00A}, {L"Session", 0xF00B}, {L"Parent", 0xF001},
+                {L"Name", 0x3001}, {L"Version", 0x116}, {L"ActiveExplorer", 0x111}, {L"ActiveInspector", 0x112},
+                {L"CreateItem", 0x10A}, {L"GetNamespace", 0x110}, {L"Quit", 0x113}, {L"Explorers", 0x119},
+                {L"Inspectors", 0x11A}, {L"ProductCode", 0x11C}, {L"DefaultProfileName", 0xFA86}};
+    }
+    HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override {
+        if (put) return DISP_E_MEMBERNOTFOUND;
+        HRESULT hr = S_OK;
+        switch (id) {
+            case 0x110: {
+                if (FAILED(hr = NeedArgs(a, 1, 1))) return hr;
+                std::wstring type;
+                if (FAILED(hr = a.String(0, type))) return hr;
+                if (wcscasecmp(type.c_str(), L"MAPI") != 0) return Fail(E_INVALIDARG, L"The namespace type is not valid.");
+                return PutObject(r, NewNamespace(m_app));
+            }
+            case 0x10A: {
+                if (FAILED(hr = NeedArgs(a, 1, 1))) return hr;
+                LONG type = 0;
+                if (FAILED(hr = a.Long(0, type))) return hr;
+                if (type < 0 || type > 7) return Fail(E_INVALIDARG, L"The item type is not valid.");
+                IMsgStore* store = nullptr;
+                if (FAILED(hr = DefaultStore(m_app, &store))) return hr;
+                static const LONG folders[] = {olFolderDrafts, olFolderCalendar, olFolderContacts, olFolderTasks,
+                                               olFolderJournal, olFolderNotes, olFolderInbox, olFolderContacts};
+                Bytes eid;
+                hr = DefaultFolderEid(m_app, store, folders[type], eid);
+                store->Release();
+                if (FAILED(hr)) return hr;
+                IDispatch* item = nullptr;
+                if (FAILED(hr = CreateItem(m_app, eid, type, MessageClassOf(type), &item))) return hr;
+                return PutObject(r, item);
+            }
+            default: break;
+        }
+        if (FAILED(hr = NeedArgs(a, 0, 0))) return hr;
+        switch (id) {
+            case 0xF000: AddRef(); return PutObject(r, this);
+            case 0xF001: return PutObject(r, nullptr);
+            case 0xF00A: return PutLong(r, 0);  // olApplication
+            case 0xF00B: return PutObject(r, NewNamespace(m_app));
+            case 0x3001: return PutString(r, L"Outlook");
+            case 0x116: {
+                std::lock_guard<std::mutex> g(m_app->lock);
+                return PutString(r, m_app->version);
+            }
+            case 0x111: return PutObject(r, new ExplorerObj(m_app));
+            case 0x112: {
+                std::lock_guard<std::mutex> g(m_app->lock);
+                if (m_app->inspectors.empty()) return PutObject(r, nullptr);
+                return PutObject(r, new InspectorObj(m_app, m_app->inspectors.back()));
+            }
+            case 0x11A: return PutObject(r, new InspectorsObj(m_app));
+            case 0x119: {
+                IDispatch* e = new ExplorerObj(m_app);
+                IDispatch* list = NewList(m_app, {e}, IID__Explorer, 60);
+                e->Release();
+                return PutObject(r, list);
+            }
+            case 0x11C: return PutString(r, L"");
+            case 0xFA86: return PutString(r, std::wstring(m_app->profile.begin(), m_app->profile.end()));
+            case 0x113: {
+                std::lock_guard<std::mutex> g(m_app->lock);
+                for (IDispatch* d : m_app->inspectors) d->Release();
+                m_app->inspectors.clear();
+                return S_OK;
+            }
+            default: return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+};
+
+ApplicationObj* AppObjOf(IDispatch* app) { return dynamic_cast<ApplicationObj*>(app); }
+
+// ---- class registration ---------------------------------------------------------------------
+
+class AppFactory final : public IClassFactory {
+public:
+    explicit AppFactory(std::string profile) : m_profile(std::move(profile)) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (riid != IID_IUnknown && riid != IID_IClassFactory) return E_NOINTERFACE;
+        *ppv = static_cast<IClassFactory*>(this);
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override {
+        ULONG n = --m_refs;
+        if (!n) delete this;
+        return n;
+    }
+    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (outer) return CLASS_E_NOAGGREGATION;
+        IDispatch* app = nullptr;
+        HRESULT hr = CreateApplication(m_profile, &app);
+        if (FAILED(hr)) return hr;
+        hr = app->QueryInterface(riid, ppv);
+        app->Release();
+        return hr;
+    }
+    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+
+private:
+    std::atomic<ULONG> m_refs{1};
+    std::string m_profile;
+};
+
+std::mutex g_regLock;
+DWORD g_classCookie = 0;
+
+}  // namespace
+
+IDispatch* NewNamespace(const AppRef& app) { return new NamespaceObj(app); }
+
+HRESULT CreateApplication(const std::string& profile, IDispatch** app) {
+    if (!app) return E_POINTER;
+    auto state = std::make_shared<AppState>();
+    state->profile = profile;
+    *app = new ApplicationObj(state);
+    return S_OK;
+}
+
+HRESULT RegisterApplicationClass(const std::string& profile) {
+    std::lock_guard<std::mutex> g(g_regLock);
+    if (g_classCookie) return S_FALSE;
+    std::wstring clsid = orv::GuidToText(CLSID_OutlookApplication);
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, (std::wstring(kOutlookProgId) + L"\\CLSID").c_str(), 0, nullptr, 0,
+                        KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return E_FAIL;
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(clsid.c_str()),
+                   static_cast<DWORD>((clsid.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, (L"CLSID\\" + clsid + L"\\ProgID").c_str(), 0, nullptr, 0, KEY_WRITE,
+                        nullptr, &key, nullptr) == ERROR_SUCCESS) {
+        RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(kOutlookProgId),
+                       static_cast<DWORD>((wcslen(kOutlookProgId) + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+    auto* factory = new AppFactory(profile);
+    HRESULT hr = CoRegisterClassObject(CLSID_OutlookApplication, factory, CLSCTX_LOCAL_SERVER | CLSCTX_INPROC_SERVER,
+                                       REGCLS_MULTIPLEUSE, &g_classCookie);
+    factory->Release();
+    if (FAILED(hr)) g_classCookie = 0;
+    return hr;
+}
+
+void RevokeApplicationClass() {
+    std::lock_guard<std::mutex> g(g_regLock);
+    if (g_classCookie) CoRevokeClassObject(g_classCookie);
+    g_classCookie = 0;
+}
+
+HRESULT RegisterRunningApplication(IDispatch* app, DWORD* registration) {
+    if (!app || !registration) return E_POINTER;
+    return RegisterActiveObject(app, CLSID_OutlookApplication, ACTIVEOBJECT_STRONG, registration);
+}
+
+namespace test {
+namespace {
+HRESULT WithApp(IDispatch* app, const std::function<void(AppState&)>& fn) {
+    ApplicationObj* a = AppObjOf(app);
+    if (!a) return E_INVALIDARG;
+    std::lock_guard<std::mutex> g(a->App()->lock);
+    fn(*a->App());
+    return S_OK;
+}
+}  // namespace
+
+HRESULT SetVersion(IDispatch* app, const std::wstring& version) {
+    return WithApp(app, [&](AppState& s) { s.version = version; });
+}
+HRESULT SetExchangeConnectionMode(IDispatch* app, LONG mode) {
+    return WithApp(app, [&](AppState& s) { s.connectionMode = mode; });
+}
+HRESULT SetOffline(IDispatch* app, bool offline) {
+    return WithApp(app, [&](AppState& s) { s.offline = offline; });
+}
+HRESULT SetExchangeStoreType(IDispatch* app, LONG type) {
+    return WithApp(app, [&](AppState& s) { s.storeType = type; });
+}
+HRESULT FailNextCall(IDispatch* app, const std::wstring& member, HRESULT hr) {
+    std::wstring key = member;
+    for (auto& c : key) c = static_cast<wchar_t>(std::towlower(c));
+    return WithApp(app, [&](AppState& s) { s.failOnce[key] = hr; });
+}
+HRESULT SetPickFolderHook(IDispatch* app, PickFolderHook hook) {
+    return WithApp(app, [&](AppState& s) { s.pickFolder = std::move(hook); });
+}
+HRESULT SetSelection(IDispatch* app, const std::vector<IDispatch*>& items) {
+    return WithApp(app, [&](AppState& s) {
+        for (IDispatch* d : s.selection) d->Release();
+        s.selection = items;
+        for (IDispatch* d : s.selection) d->AddRef();
+    });
+}
+HRESULT OpenInspector(IDispatch* app, IDispatch* item) {
+    if (!item) return E_POINTER;
+    return WithApp(app, [&](AppState& s) {
+        item->AddRef();
+        s.inspectors.push_back(item);
+    });
+}
+
+namespace {
+HRESULT InvokeOn(IDispatch* obj, DISPID id, WORD flags, std::vector<VARIANT> args, VARIANT* result) {
+    std::reverse(args.begin(), args.end());
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS dp{args.data(), flags == DISPATCH_PROPERTYPUT ? &put : nullptr, static_cast<UINT>(args.size()),
+                  flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
+    EXCEPINFO ei{};
+    HRESULT hr = obj->Invoke(id, IID_NULL, 0, flags, &dp, result, &ei, nullptr);
+    HRESULT code = hr == DISP_E_EXCEPTION && ei.scode ? ei.scode : hr;
+    ClearExcepInfo(&ei);
+    return code;
+}
+DISPID IdOf(IDispatch* obj, const std::wstring& name) {
+    DISPID id = DISPID_UNKNOWN;
+    LPOLESTR n = const_cast<LPOLESTR>(name.c_str());
+    obj->GetIDsOfNames(IID_NULL, &n, 1, 0, &id);
+    return id;
+}
+}  // namespace
+
+HRESULT AddFolder(IDispatch* parent, const std::wstring& name, LONG itemType, IDispatch** folder) {
+    if (!parent || !folder) return E_POINTER;
+    *folder = nullptr;
+    VARIANT folders;
+    VariantInit(&folders);
+    HRESULT hr = InvokeOn(parent, 0x2103, DISPATCH_PROPERTYGET, {}, &folders);
+    if (FAILED(hr)) return hr;
+    static const LONG types[] = {olFolderInbox, olFolderCalendar, olFolderContacts, olFolderTasks,
+                                 olFolderJournal, olFolderNotes, olFolderInbox, olFolderContacts};
+    VARIANT n, t, res;
+    n.vt = VT_BSTR;
+    n.bstrVal = SysAllocString(name.c_str());
+    t.vt = VT_I4;
+    t.lVal = types[itemType >= 0 && itemType <= 7 ? itemType : 0];
+    VariantInit(&res);
+    hr = InvokeOn(folders.pdispVal, 0x5F, DISPATCH_METHOD, {n, t}, &res);
+    SysFreeString(n.bstrVal);
+    VariantClear(&folders);
+    if (FAILED(hr)) return hr;
+    if (itemType == olPostItem) {
+        IMAPIFolder* f = nullptr;
+        ApplicationObj* dummy = nullptr;
+        (void)dummy;
+        auto* fo = dynamic_cast<DispObject*>(res.pdispVal);
+        if (fo && SUCCEEDED(OpenFolder(fo->App(), FolderEidOf(res.pdispVal), &f))) {
+            SetText(f, PR_CONTAINER_CLASS_W, L"IPF.Post");
+            f->SaveChanges(KEEP_OPEN_READWRITE);
+            f->Release();
+        }
+    }
+    *folder = res.pdispVal;
+    return S_OK;
+}
+
+HRESULT AddItem(IDispatch* folder, LONG itemType, const std::vector<FieldValue>& values, IDispatch** item) {
+    if (!folder || !item) return E_POINTER;
+    *item = nullptr;
+    VARIANT items, res;
+    VariantInit(&items);
+    VariantInit(&res);
+    HRESULT hr = InvokeOn(folder, 0x3100, DISPATCH_PROPERTYGET, {}, &items);
+    if (FAILED(hr)) return hr;
+    VARIANT t;
+    t.vt = VT_BSTR;
+    t.bstrVal = SysAllocString(MessageClassOf(itemType));
+    hr = InvokeOn(items.pdispVal, 0x5F, DISPATCH_METHOD, {t}, &res);
+    SysFreeString(t.bstrVal);
+    VariantClear(&items);
+    if (FAILED(hr)) return hr;
+    IDispatch* it = res.pdispVal;
+    for (const FieldValue& v : values) {
+        DISPID id = IdOf(it, v.name);
+        if (id == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
+        else hr = InvokeOn(it, id, DISPATCH_PROPERTYPUT, {v.value}, nullptr);
+        if (FAILED(hr)) {
+            it->Release();
+            return hr;
+        }
+    }
+    if (FAILED(hr = InvokeOn(it, 0xF048, DISPATCH_METHOD, {}, nullptr))) {
+        it->Release();
+        return hr;
+    }
+    *item = it;
+    return S_OK;
+}
+
+}  // namespace test
+}  // namespace orv::outlook

@@ -1,0 +1,349 @@
+// The dispatch base of the object model (see olbase.h).
+#include "outlook/olbase.h"
+
+#include <cwchar>
+#include <cwctype>
+
+#include "com/oledate.h"
+#include "mapi/mapiutil.h"
+#include "time/systime.h"
+
+namespace orv::outlook {
+
+AppState::~AppState() {
+    for (IDispatch* d : selection) d->Release();
+    for (IDispatch* d : inspectors) d->Release();
+    if (session) {
+        session->Logoff(0, 0, 0);
+        session->Release();
+    }
+    if (initialized) MAPIUninitialize();
+}
+
+HRESULT AppState::Session(IMAPISession** out) {
+    std::lock_guard<std::mutex> g(lock);
+    if (!session) {
+        if (!initialized) {
+            MAPIINIT_0 init{MAPI_INIT_VERSION, MAPI_MULTITHREAD_NOTIFICATIONS | MAPI_NO_COINIT};
+            HRESULT hr = MAPIInitialize(&init);
+            if (FAILED(hr)) return Fail(hr, L"The messaging system could not be started.");
+            initialized = true;
+        }
+        std::wstring name(profile.begin(), profile.end());
+        ULONG flags = MAPI_EXTENDED | MAPI_UNICODE | MAPI_NEW_SESSION | MAPI_ALLOW_OTHERS;
+        if (name.empty()) flags |= MAPI_USE_DEFAULT;
+        HRESULT hr = MAPILogonEx(0, name.empty() ? nullptr : name.data(), nullptr, flags, &session);
+        if (FAILED(hr)) {
+            session = nullptr;
+            return Fail(hr, L"The profile could not be opened.");
+        }
+    }
+    session->AddRef();
+    *out = session;
+    return S_OK;
+}
+
+HRESULT AppState::TakeFailure(const wchar_t* member) {
+    std::lock_guard<std::mutex> g(lock);
+    if (failOnce.empty() || !member) return S_OK;
+    std::wstring key = member;
+    for (auto& c : key) c = static_cast<wchar_t>(std::towlower(c));
+    auto it = failOnce.find(key);
+    if (it == failOnce.end()) return S_OK;
+    HRESULT hr = it->second;
+    failOnce.erase(it);
+    return hr;
+}
+
+HRESULT Fail(HRESULT hr, const std::wstring& text) {
+    ICreateErrorInfo* create = nullptr;
+    if (SUCCEEDED(CreateErrorInfo(&create)) && create) {
+        create->SetSource(const_cast<LPOLESTR>(L"Outlook"));
+        create->SetDescription(const_cast<LPOLESTR>(text.c_str()));
+        IErrorInfo* info = nullptr;
+        if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))) && info) {
+            SetErrorInfo(0, info);
+            info->Release();
+        }
+        create->Release();
+    }
+    return hr;
+}
+
+// ---- arguments --------------------------------------------------------------------------
+
+Args::Args(DISPPARAMS* dp, bool put) {
+    m_total = dp ? dp->cArgs : 0;
+    if (!dp || dp->cArgs == 0) return;
+    UINT first = 0;
+    if (put) {
+        m_value = &dp->rgvarg[0];  // the one named argument, DISPID_PROPERTYPUT
+        first = 1;
+    }
+    for (UINT i = dp->cArgs; i > first; --i) m_args.push_back(&dp->rgvarg[i - 1]);
+}
+
+bool Args::Has(size_t i) const {
+    if (i >= m_args.size()) return false;
+    const VARIANT* v = m_args[i];
+    if (v->vt == (VT_BYREF | VT_VARIANT) && v->pvarVal) v = v->pvarVal;
+    return !(v->vt == VT_ERROR && v->scode == DISP_E_PARAMNOTFOUND);
+}
+
+HRESULT Args::Convert(size_t i, VARTYPE vt, VARIANT& out) {
+    VariantInit(&out);
+    if (i >= m_args.size()) return DISP_E_BADPARAMCOUNT;
+    VARIANT deref;
+    VariantInit(&deref);
+    HRESULT hr = VariantCopyInd(&deref, m_args[i]);
+    if (SUCCEEDED(hr)) hr = VariantChangeType(&out, &deref, 0, vt);
+    VariantClear(&deref);
+    if (FAILED(hr)) {
+        badArg = m_total - 1 - static_cast<UINT>(i) - (m_value ? 0 : 0);
+        return DISP_E_TYPEMISMATCH;
+    }
+    return S_OK;
+}
+
+HRESULT Args::String(size_t i, std::wstring& out) {
+    VARIANT v;
+    HRESULT hr = Convert(i, VT_BSTR, v);
+    if (FAILED(hr)) return hr;
+    out.assign(v.bstrVal ? v.bstrVal : L"", v.bstrVal ? SysStringLen(v.bstrVal) : 0);
+    VariantClear(&v);
+    return S_OK;
+}
+
+HRESULT Args::Long(size_t i, LONG& out) {
+    VARIANT v;
+    HRESULT hr = Convert(i, VT_I4, v);
+    if (FAILED(hr)) return hr;
+    out = v.lVal;
+    return S_OK;
+}
+
+HRESULT Args::Bool(size_t i, bool& out) {
+    VARIANT v;
+    HRESULT hr = Convert(i, VT_BOOL, v);
+    if (FAILED(hr)) return hr;
+    out = v.boolVal != VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT Args::Date(size_t i, double& out) {
+    VARIANT v;
+    HRESULT hr = Convert(i, VT_DATE, v);
+    if (FAILED(hr)) return hr;
+    out = v.date;
+    return S_OK;
+}
+
+HRESULT Args::Object(size_t i, IDispatch** out) {
+    *out = nullptr;
+    if (i >= m_args.size()) return DISP_E_BADPARAMCOUNT;
+    VARIANT* v = m_args[i];
+    if (v->vt == (VT_BYREF | VT_VARIANT) && v->pvarVal) v = v->pvarVal;
+    if (v->vt == VT_EMPTY || v->vt == VT_NULL) return S_OK;
+    VARIANT conv;
+    HRESULT hr = Convert(i, VT_DISPATCH, conv);
+    if (FAILED(hr)) return hr;
+    *out = conv.pdispVal;  // the reference of the conversion
+    return S_OK;
+}
+
+// ---- the dispatch base ------------------------------------------------------------------
+
+void* DispObject::FindInterface(REFIID) { return nullptr; }
+
+STDMETHODIMP DispObject::QueryInterface(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == PrimaryIid()) {
+        *ppv = static_cast<IDispatch*>(this);
+    } else {
+        *ppv = FindInterface(riid);
+    }
+    if (!*ppv) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}
+
+STDMETHODIMP DispObject::GetTypeInfoCount(UINT* pctinfo) {
+    if (!pctinfo) return E_POINTER;
+    *pctinfo = 0;
+    return S_OK;
+}
+
+STDMETHODIMP DispObject::GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) {
+    if (ppTInfo) *ppTInfo = nullptr;
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP DispObject::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT cNames, LCID, DISPID* ids) {
+    if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+    if (!names || !ids) return E_POINTER;
+    for (UINT i = 0; i < cNames; ++i) ids[i] = DISPID_UNKNOWN;
+    if (cNames == 0) return S_OK;
+    for (const Member& m : Members()) {
+        if (names[0] && wcscasecmp(names[0], m.name) == 0) {
+            ids[0] = m.id;
+            break;
+        }
+    }
+    return ids[0] == DISPID_UNKNOWN || cNames > 1 ? DISP_E_UNKNOWNNAME : S_OK;
+}
+
+STDMETHODIMP DispObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                EXCEPINFO* excep, UINT* argErr) {
+    if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    if (!params) params = &none;
+    if (params->cArgs && !params->rgvarg) return E_INVALIDARG;
+    const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
+    if (put) {
+        if (params->cNamedArgs != 1 || !params->rgdispidNamedArgs ||
+            params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT || params->cArgs < 1)
+            return DISP_E_PARAMNOTFOUND;
+    } else if (params->cNamedArgs != 0) {
+        return DISP_E_NONAMEDARGS;
+    }
+    if (result) VariantInit(result);
+    Args args(params, put);
+    HRESULT hr = S_OK;
+    // A failure set up by a test for this member.
+    for (const Member& m : Members()) {
+        if (m.id != id) continue;
+        hr = m_app->TakeFailure(m.name);
+        if (FAILED(hr)) hr = Fail(hr, std::wstring(L"The operation ") + m.name + L" failed.");
+        break;
+    }
+    if (SUCCEEDED(hr)) {
+        try {
+            hr = Call(id, put, args, result);
+        } catch (const std::bad_alloc&) {
+            hr = Fail(E_OUTOFMEMORY, L"Out of memory.");
+        }
+    }
+    if (hr == DISP_E_TYPEMISMATCH && argErr) *argErr = args.badArg;
+    const bool dispatchError = hr == DISP_E_MEMBERNOTFOUND || hr == DISP_E_TYPEMISMATCH ||
+                               hr == DISP_E_BADPARAMCOUNT || hr == DISP_E_PARAMNOTFOUND ||
+                               hr == DISP_E_NONAMEDARGS;
+    if (FAILED(hr) && result) VariantClear(result);
+    if (FAILED(hr) && !dispatchError && excep) {
+        *excep = EXCEPINFO{};
+        excep->scode = hr;
+        IErrorInfo* info = nullptr;
+        if (GetErrorInfo(0, &info) == S_OK && info) {
+            info->GetSource(&excep->bstrSource);
+            info->GetDescription(&excep->bstrDescription);
+            info->Release();
+        }
+        if (!excep->bstrSource) excep->bstrSource = SysAllocString(L"Outlook");
+        if (!excep->bstrDescription) excep->bstrDescription = SysAllocString(L"The operation failed.");
+        return DISP_E_EXCEPTION;
+    }
+    return hr;
+}
+
+// ---- results ----------------------------------------------------------------------------
+
+HRESULT PutString(VARIANT* result, const std::wstring& s) {
+    if (!result) return S_OK;
+    result->vt = VT_BSTR;
+    result->bstrVal = SysAllocStringLen(s.data(), static_cast<UINT>(s.size()));
+    if (!result->bstrVal) {
+        result->vt = VT_EMPTY;
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+HRESULT PutLong(VARIANT* result, LONG v) {
+    if (result) {
+        result->vt = VT_I4;
+        result->lVal = v;
+    }
+    return S_OK;
+}
+
+HRESULT PutBool(VARIANT* result, bool v) {
+    if (result) {
+        result->vt = VT_BOOL;
+        result->boolVal = v ? VARIANT_TRUE : VARIANT_FALSE;
+    }
+    return S_OK;
+}
+
+HRESULT PutDate(VARIANT* result, double v) {
+    if (result) {
+        result->vt = VT_DATE;
+        result->date = v;
+    }
+    return S_OK;
+}
+
+HRESULT PutObject(VARIANT* result, IDispatch* obj) {
+    if (!result) {
+        if (obj) obj->Release();
+        return S_OK;
+    }
+    result->vt = VT_DISPATCH;
+    result->pdispVal = obj;
+    return S_OK;
+}
+
+HRESULT PutUnknown(VARIANT* result, IUnknown* obj) {
+    if (!result) return S_OK;
+    result->vt = VT_UNKNOWN;
+    result->punkVal = obj;
+    if (obj) obj->AddRef();
+    return S_OK;
+}
+
+// ---- entry ids and times ----------------------------------------------------------------
+
+std::wstring HexOf(const std::vector<BYTE>& bytes) {
+    static const wchar_t digits[] = L"0123456789ABCDEF";
+    std::wstring s;
+    s.reserve(bytes.size() * 2);
+    for (BYTE b : bytes) {
+        s.push_back(digits[b >> 4]);
+        s.push_back(digits[b & 15]);
+    }
+    return s;
+}
+
+bool BytesOfHex(const std::wstring& text, std::vector<BYTE>& out) {
+    out.clear();
+    if (text.empty() || text.size() % 2) return false;
+    auto val = [](wchar_t c) -> int {
+        if (c >= L'0' && c <= L'9') return c - L'0';
+        if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+        if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+        return -1;
+    };
+    for (size_t i = 0; i < text.size(); i += 2) {
+        int hi = val(text[i]), lo = val(text[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out.push_back(static_cast<BYTE>(hi * 16 + lo));
+    }
+    return true;
+}
+
+double FileTimeToLocalDate(const FILETIME& ft) {
+    SYSTEMTIME utc{}, local{};
+    if (!FileTimeToSystemTime(&ft, &utc)) return 0;
+    if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) local = utc;
+    double d = 0;
+    if (!SystemTimeToVariantTime(&local, &d)) return 0;
+    return d;
+}
+
+bool LocalDateToFileTime(double date, FILETIME& ft) {
+    SYSTEMTIME local{}, utc{};
+    if (!VariantTimeToSystemTime(date, &local)) return false;
+    if (!TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc)) utc = local;
+    return SystemTimeToFileTime(&utc, &ft) != FALSE;
+}
+
+}  // namespace orv::outlook

@@ -1,0 +1,141 @@
+// Internal: the dispatch base of the object model's objects, the call arguments as the
+// objects read them, errors as the object model raises them, and the state one application
+// object shares with everything reached from it.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "com/automation.h"
+#include "com/errorinfo.h"
+#include "com/safearray.h"
+#include "mapi/mapix.h"
+#include "outlook/outlook.h"
+
+namespace orv::outlook {
+
+// What an application object and all objects reached from it share.
+struct AppState {
+    std::string profile;
+    std::mutex lock;
+    IMAPISession* session = nullptr;  // logged on when first needed
+    bool initialized = false;         // MAPIInitialize was called
+    std::wstring version = L"16.0.0.0";
+    LONG connectionMode = 0;          // olNoExchange
+    bool offline = false;
+    LONG storeType = olNotExchange;
+    std::map<std::wstring, HRESULT, std::less<>> failOnce;  // lower-case member name -> failure
+    test::PickFolderHook pickFolder;
+    std::vector<IDispatch*> selection;   // references held
+    std::vector<IDispatch*> inspectors;  // items with an open inspector (references held)
+    IDispatch* app = nullptr;            // the application object (not held)
+
+    ~AppState();
+    // The session (logs on); null with the failure's text set when it cannot.
+    HRESULT Session(IMAPISession** out);
+    // Takes a pending failure of a member (by name, any case); S_OK when none.
+    HRESULT TakeFailure(const wchar_t* member);
+};
+using AppRef = std::shared_ptr<AppState>;
+
+// Sets the thread's error information (source "Outlook") and answers hr.
+HRESULT Fail(HRESULT hr, const std::wstring& text);
+
+// The arguments of one call, in the order they were written (the reverse of DISPPARAMS).
+class Args {
+public:
+    Args(DISPPARAMS* dp, bool put);
+    size_t Count() const { return m_args.size(); }
+    bool Has(size_t i) const;  // present and not a missing optional argument
+    VARIANT* Raw(size_t i) const { return i < m_args.size() ? m_args[i] : nullptr; }
+    VARIANT* Value() const { return m_value; }  // the value of a property put
+    // Conversions; DISP_E_TYPEMISMATCH (recording the argument) when the value does not convert.
+    HRESULT String(size_t i, std::wstring& out);
+    HRESULT Long(size_t i, LONG& out);
+    HRESULT Bool(size_t i, bool& out);
+    HRESULT Date(size_t i, double& out);
+    HRESULT Object(size_t i, IDispatch** out);  // AddRef'ed; null for VT_EMPTY/VT_NULL
+    UINT badArg = 0;
+
+private:
+    HRESULT Convert(size_t i, VARTYPE vt, VARIANT& out);
+    std::vector<VARIANT*> m_args;
+    VARIANT* m_value = nullptr;
+    UINT m_total = 0;
+};
+
+// A member of an object: a name and a DISPID (for GetIDsOfNames and the failure hook).
+struct Member {
+    const wchar_t* name;
+    DISPID id;
+};
+
+// The base of every object: reference counting, QueryInterface (IUnknown, IDispatch and the
+// interface ids the object names), GetIDsOfNames over its members, Invoke mapping failures
+// as the object model does.
+class DispObject : public IDispatch {
+public:
+    explicit DispObject(AppRef app) : m_app(std::move(app)) {}
+    DispObject(const DispObject&) = delete;
+    DispObject& operator=(const DispObject&) = delete;
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override {
+        ULONG n = --m_refs;
+        if (n == 0) delete this;
+        return n;
+    }
+    STDMETHODIMP GetTypeInfoCount(UINT* pctinfo) override;
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override;
+    STDMETHODIMP GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT cNames, LCID, DISPID* ids) override;
+    STDMETHODIMP Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                        EXCEPINFO* excep, UINT* argErr) override;
+
+    const AppRef& App() const { return m_app; }
+
+protected:
+    virtual ~DispObject() = default;
+    // The object's own interfaces besides IUnknown and IDispatch (null: none further).
+    virtual void* FindInterface(REFIID riid);
+    virtual std::vector<Member> Members() const = 0;
+    virtual const IID& PrimaryIid() const = 0;
+    // Performs one call; `get` for a property get or method, else a put (value in args.Value()).
+    virtual HRESULT Call(DISPID id, bool put, Args& args, VARIANT* result) = 0;
+
+    AppRef m_app;
+
+private:
+    std::atomic<ULONG> m_refs{1};
+};
+
+// Results.
+HRESULT PutString(VARIANT* result, const std::wstring& s);
+HRESULT PutLong(VARIANT* result, LONG v);
+HRESULT PutBool(VARIANT* result, bool v);
+HRESULT PutDate(VARIANT* result, double v);
+// Takes the reference of `obj` (released when there is no result).
+HRESULT PutObject(VARIANT* result, IDispatch* obj);
+HRESULT PutUnknown(VARIANT* result, IUnknown* obj);  // AddRefs
+
+// Arity checks.
+inline HRESULT NeedArgs(const Args& a, size_t min, size_t max) {
+    return a.Count() < min || a.Count() > max ? DISP_E_BADPARAMCOUNT : S_OK;
+}
+
+// Entry ids as the object model shows them: upper-case hex.
+std::wstring HexOf(const std::vector<BYTE>& bytes);
+// Parses hex text; false for an odd length, a character that is no hex digit, or empty text.
+bool BytesOfHex(const std::wstring& text, std::vector<BYTE>& out);
+
+// Times: the store keeps UTC FILETIMEs; the object model shows local OLE dates.
+double FileTimeToLocalDate(const FILETIME& ft);
+bool LocalDateToFileTime(double date, FILETIME& ft);
+inline constexpr double kNoDate = 949998.0;  // 4501-01-01
+
+}  // namespace orv::outlook

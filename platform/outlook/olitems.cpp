@@ -1,0 +1,1590 @@
+// Items of every type and what hangs off them: recipients, attachments, user properties,
+// item properties, the property accessor and the recurrence pattern.
+#include <algorithm>
+#include <cwchar>
+#include <fstream>
+#include <iterator>
+
+#include "mapi/addrbook.h"
+#include "mapi/mapiguid.h"
+#include "outlook/olobjects.h"
+
+namespace orv::outlook {
+
+// Where a recurrence pattern keeps its fields: string-named properties of this set.
+ORV_DEFINE_GUID(kRecurrenceSet, "5C1E9B41-7A4D-4E0B-9B1F-3D2A6C8E0F11");
+
+class ItemObj final : public DispObject {
+public:
+    ItemObj(AppRef app, IMessage* msg, Bytes eid, LONG type, bool isNew)
+        : DispObject(std::move(app)), m_msg(msg), m_eid(std::move(eid)), m_type(type), m_new(isNew) {}
+    ~ItemObj() override {
+        if (m_msg) m_msg->Release();
+    }
+
+    // The open message, read again from the store first when it holds no unsaved change.
+    IMessage* Msg() {
+        if (!m_dirty && !m_new && !m_deleted && !m_eid.empty()) {
+            IUnknown* unk = nullptr;
+            ULONG type = 0;
+            IMAPISession* s = nullptr;
+            if (SUCCEEDED(m_app->Session(&s))) {
+                if (SUCCEEDED(s->OpenEntry(static_cast<ULONG>(m_eid.size()), reinterpret_cast<LPENTRYID>(m_eid.data()),
+                                           nullptr, MAPI_BEST_ACCESS | MAPI_MODIFY, &type, &unk))) {
+                    IMessage* fresh = nullptr;
+                    if (SUCCEEDED(unk->QueryInterface(IID_IMessage, reinterpret_cast<void**>(&fresh)))) {
+                        m_msg->Release();
+                        m_msg = fresh;
+                    }
+                    unk->Release();
+                }
+                s->Release();
+            }
+        }
+        return m_msg;
+    }
+    void Changed() { m_dirty = true; }
+    LONG Type() const { return m_type; }
+    const Bytes& Eid() const { return m_eid; }
+    bool Deleted() const { return m_deleted; }
+    HRESULT GetField(const FieldDef& f, VARIANT* r);
+    HRESULT PutField(const FieldDef& f, const VARIANT& v);
+    HRESULT Check() { return m_deleted ? Fail(MAPI_E_OBJECT_DELETED, L"The item has been moved or deleted.") : S_OK; }
+
+protected:
+    const IID& PrimaryIid() const override;
+    void* FindInterface(REFIID riid) override;
+    std::vector<Member> Members() const override;
+    HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override;
+
+private:
+    HRESULT Save();
+    HRESULT Delete();
+    HRESULT Move(Args& a, VARIANT* r);
+    HRESULT FolderEid(Bytes& out);
+
+    IMessage* m_msg;
+    Bytes m_eid;
+    LONG m_type;
+    bool m_new;
+    bool m_dirty = false;
+    bool m_deleted = false;
+};
+
+namespace {
+
+struct Releaser {
+    IUnknown* p;
+    ~Releaser() {
+        if (p) p->Release();
+    }
+};
+
+// ---- recipients ---------------------------------------------------------------------------
+
+struct RecipData {
+    LONG rowid = -1;
+    std::wstring name, address, addrType;
+    LONG type = MAPI_TO;
+    Bytes entryId;
+};
+
+HRESULT ReadRecipients(IMessage* m, std::vector<RecipData>& out) {
+    IMAPITable* t = nullptr;
+    HRESULT hr = m->GetRecipientTable(MAPI_UNICODE, &t);
+    if (FAILED(hr)) return Fail(hr, L"The recipients could not be read.");
+    SizedSPropTagArray(6, cols) = {6, {PR_ROWID, PR_DISPLAY_NAME_W, PR_EMAIL_ADDRESS_W, PR_ADDRTYPE_W, PR_RECIPIENT_TYPE,
+                                       PR_ENTRYID}};
+    LPSRowSet rows = nullptr;
+    hr = HrQueryAllRows(t, LPSPropTagArrayOf(cols), nullptr, nullptr, 0, &rows);
+    t->Release();
+    if (FAILED(hr)) return Fail(hr, L"The recipients could not be read.");
+    for (ULONG i = 0; i < rows->cRows; ++i) {
+        const SPropValue* v = rows->aRow[i].lpProps;
+        RecipData d;
+        if (v[0].ulPropTag == PR_ROWID) d.rowid = v[0].Value.l;
+        if (v[1].ulPropTag == PR_DISPLAY_NAME_W) d.name = v[1].Value.lpszW;
+        if (v[2].ulPropTag == PR_EMAIL_ADDRESS_W) d.address = v[2].Value.lpszW;
+        if (v[3].ulPropTag == PR_ADDRTYPE_W) d.addrType = v[3].Value.lpszW;
+        if (v[4].ulPropTag == PR_RECIPIENT_TYPE) d.type = v[4].Value.l;
+        if (v[5].ulPropTag == PR_ENTRYID) d.entryId.assign(v[5].Value.bin.lpb, v[5].Value.bin.lpb + v[5].Value.bin.cb);
+        out.push_back(d);
+    }
+    FreeProws(rows);
+    return S_OK;
+}
+
+HRESULT WriteRecipient(IMessage* m, const RecipData& d, ULONG how) {
+    std::wstring name = d.name, address = d.address, type = d.addrType;
+    Bytes eid = d.entryId;
+    std::vector<SPropValue> v;
+    auto add = [&](ULONG tag) -> SPropValue& {
+        v.push_back(SPropValue{});
+        v.back().ulPropTag = tag;
+        return v.back();
+    };
+    if (how != MODRECIP_ADD) add(PR_ROWID).Value.l = d.rowid;
+    add(PR_DISPLAY_NAME_W).Value.lpszW = name.data();
+    add(PR_RECIPIENT_TYPE).Value.l = d.type;
+    if (!address.empty()) {
+        add(PR_EMAIL_ADDRESS_W).Value.lpszW = address.data();
+        add(PR_ADDRTYPE_W).Value.lpszW = type.data();
+        add(PR_SMTP_ADDRESS_W).Value.lpszW = address.data();
+    }
+    if (!eid.empty()) {
+        SPropValue& e = add(PR_ENTRYID);
+        e.Value.bin.cb = static_cast<ULONG>(eid.size());
+        e.Value.bin.lpb = eid.data();
+    }
+    std::vector<BYTE> buf(CbNewADRLIST(1));
+    auto* list = reinterpret_cast<LPADRLIST>(buf.data());
+    list->cEntries = 1;
+    list->aEntries[0].cValues = static_cast<ULONG>(v.size());
+    list->aEntries[0].rgPropVals = v.data();
+    HRESULT hr = m->ModifyRecipients(how, list);
+    return FAILED(hr) ? Fail(hr, L"The recipient could not be changed.") : S_OK;
+}
+
+// Resolution: "Name <address>" or an address with "@" resolves to an SMTP one-off entry.
+bool ResolveText(RecipData& d) {
+    std::wstring text = d.address.empty() ? d.name : d.address;
+    size_t lt = text.find(L'<'), gt = text.rfind(L'>');
+    std::wstring name = d.name, addr = text;
+    if (lt != std::wstring::npos && gt != std::wstring::npos && gt > lt) {
+        addr = text.substr(lt + 1, gt - lt - 1);
+        name = text.substr(0, lt);
+        while (!name.empty() && name.back() == L' ') name.pop_back();
+        if (name.empty()) name = addr;
+    }
+    if (addr.find(L'@') == std::wstring::npos || addr.find(L' ') != std::wstring::npos) return false;
+    if (name == text) name = addr;
+    d.name = name;
+    d.address = addr;
+    d.addrType = L"SMTP";
+    d.entryId = orv::mapi::MakeOneOffEntryID(name, L"SMTP", addr);
+    return true;
+}
+
+class AddressEntryObj final : public DispObject {
+public:
+    AddressEntryObj(AppRef app, RecipData d) : DispObject(std::move(app)), m_d(std::move(d)) {}
+
+protected:
+    const IID& PrimaryIid() const override { return IID_AddressEntry; }
+    std::vector<Member> Members() const override {
+        return {{L"Address", 0x3003}, {L"Name", 0x3001}, {L"Type", 0x3002}, {L"ID", 0xF01E},
+                {L"MAPIOBJECT", 0xF100}, {L"PropertyAccessor", 0xFAFD}, {L"Session", 0xF00B}, {L"Class", 0xF00A},
+                {L"GetExchangeUser", 0xFAE7}};
+    }
+    HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override;
+
+private:
+    RecipData m_d;
+};
+
+IDispatch* NewAccessorOf(AppRef app, IMAPIProp* prop, const RecipData* entry);
+
+HRESULT AddressEntryObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
+    if (put) {
+        if (id != 0x3003 && id != 0x3001) return DISP_E_MEMBERNOTFOUND;
+        VARIANT v;
+        VariantInit(&v);
+        if (FAILED(VariantChangeType(&v, a.Value(), 0, VT_BSTR))) return DISP_E_TYPEMISMATCH;
+        (id == 0x3003 ? m_d.address : m_d.name) = v.bstrVal ? v.bstrVal : L"";
+        VariantClear(&v);
+        return S_OK;
+    }
+    if (HRESULT hr = NeedArgs(a, 0, 0); FAILED(hr)) return hr;
+    switch (id) {
+        case 0x3003: return PutString(r, m_d.address);
+        case 0x3001: return PutString(r, m_d.name);
+        case 0x3002: return PutString(r, m_d.addrType);
+        case 0xF01E: return PutString(r, HexOf(m_d.entryId));
+        case 0xF00A: return PutLong(r, 8);  // olAddressEntry
+        case 0xF00B: return PutObject(r, NewNamespace(m_app));
+        case 0xFAFD: return PutObject(r, NewAccessorOf(m_app, nullptr, &m_d));
+        case 0xFAE7: return PutObject(r, nullptr);
+        case 0xF100: {
+            IMAPISession* s = nullptr;
+            HRESULT hr = m_app->Session(&s);
+            if (FAILED(hr)) return hr;
+            IAddrBook* book = nullptr;
+            hr = s->OpenAddressBook(0, nullptr, AB_NO_DIALOG, &book);
+            s->Release();
+            if (FAILED(hr)) return Fail(hr, L"The address book could not be opened.");
+            IUnknown* unk = nullptr;
+            ULONG type = 0;
+            hr = m_d.entryId.empty() ? MAPI_E_NOT_FOUND
+                                     : book->OpenEntry(static_cast<ULONG>(m_d.entryId.size()),
+                                                       reinterpret_cast<LPENTRYID>(m_d.entryId.data()), nullptr, 0, &type, &unk);
+            book->Release();
+            if (FAILED(hr)) return Fail(hr, L"The address entry could not be opened.");
+            PutUnknown(r, unk);
+            unk->Release();
+            return S_OK;
+        }
+        default: return DISP_E_MEMBERNOTFOUND;
+    }
+}
+
+class RecipientObj final : public DispObject {
+public:
+    // Bound to a row of an item, or free-standing (item null).
+    RecipientObj(AppRef app, ItemObj* item, RecipData d) : DispObject(std::move(app)), m_item(item), m_d(std::move(d)) {
+        if (m_item) m_item->AddRef();
+    }
+    ~RecipientObj() override {
+        if (m_item) m_item->Release();
+    }
+    const RecipData& Data() const { return m_d; }
+
+protected:
+    const IID& PrimaryIid() const override { return IID_Recipient; }
+    std::vector<Member> Members() const override {
+        return {{L"Application", 0xF000}, {L"Class", 0xF00A}, {L"Session", 0xF00B}, {L"Parent", 0xF001},
+                {L"Address", 0x3003},     {L"AddressEntry", 0x79}, {L"EntryID", 0xF01E}, {L"Index", 0x5B},
+                {L"Name", 0x3001},        {L"Resolved", 0x64}, {L"Type", 0xC15},      {L"Delete", 0x6E},
+                {L"Resolve", 0x71},       {L"PropertyAccessor", 0xFAFD}};
+    }
+    HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override {
+        HRESULT hr = Load();
+        if (FAILED(hr)) return hr;
+        if (put) {
+            if (id != 0xC15) return DISP_E_MEMBERNOTFOUND;
+            VARIANT v;
+            VariantInit(&v);
+            if (FAILED(VariantChangeType(&v, a.Value(), 0, VT_I4))) return DISP_E_TYPEMISMATCH;
+            m_d.type = v.lVal;
+            return Store();
+        }
+        if (FAILED(hr = NeedArgs(a, 0, 0))) return hr;
+        switch (id) {
+            case 0x3003: return PutString(r, m_d.address);
+            case 0x3001: return PutString(r, m_d.name);
+            case 0x64: return PutBool(r, !m_d.entryId.empty());
+            case 0xC15: return PutLong(r, m_d.type);
+            case 0xF01E: return PutString(r, HexOf(m_d.entryId));
+            case 0x5B: return PutLong(r, m_index);
+            case 0x79:
+                if (m_d.entryId.empty()) return PutObject(r, nullptr);
+                return PutObject(r, new AddressEntryObj(m_app, m_d));
+            case 0x71: {
+                bool ok = !m_d.entryId.empty() || ResolveText(m_d);
+                if (ok && FAILED(hr = Store())) return hr;
+                return PutBool(r, ok);
+            }
+            case 0x6E:
+                if (!m_item) return S_OK;
+                if (FAILED(hr = WriteRecipient(m_item->Msg(), m_d, MODRECIP_REMOVE))) return hr;
+                m_item->Changed();
+                return S_OK;
+            case 0xFAFD: return PutObject(r, NewAccessorOf(m_app, nullptr, &m_d));
+            case 0xF00A: return PutLong(r, 4);  // olRecipient
+            case 0xF00B: return PutObject(r, NewNamespace(m_app));
+            case 0xF001:
+                if (m_item) {
+                    m_item->AddRef();
+                    return PutObject(r, m_item);
+                }
+                return PutObject(r, nullptr);
+            case 0xF000:
+                if (!m_app->app) return Fail(E_FAIL, L"The application has ended.");
+                m_app->app->AddRef();
+                return PutObject(r, m_app->app);
+            default: return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+
+private:
+    HRESULT Load() {
+        if (!m_item) return S_OK;
+        if (HRESULT hr = m_item->Check(); FAILED(hr)) return hr;
+        std::vector<RecipData> all;
+        HRESULT hr = ReadRecipients(m_item->Msg(), all);
+        if (FAILED(hr)) return hr;
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i].rowid == m_d.rowid) {
+                m_d = all[i];
+                m_index = static_cast<LONG>(i + 1);
+                return S_OK;
+            }
+        return Fail(MAPI_E_NOT_FOUND, L"The recipient has been removed.");
+    }
+    HRESULT Store() {
+        if (!m_item) return S_OK;
+        HRESULT hr = WriteRecipient(m_item->Msg(), m_d, MODRECIP_MODIFY);
+        if (SUCCEEDED(hr)) m_item->Changed();
+        return hr;
+    }
+    ItemObj* m_item;
+    RecipData m_d;
+    LONG m_index = 0;
+};
+
+class RecipientsObj final : public DispObject {
+public:
+    RecipientsObj(AppRef app, ItemObj* item) : DispObject(std::move(app)), m_item(item) { m_item->AddRef(); }
+    ~RecipientsObj() override { m_item->Release(); }
+
+protected:
+    const IID& PrimaryIid() const override { return IID_Recipients; }
+    std::vector<Member> Members() const override {
+        return {{L"Count", 0x50}, {L"Item", 0x51}, {L"Add", 0x6F}, {L"Remove", 0x54}, {L"ResolveAll", 0x7E},
+                {L"Parent", 0xF001}, {L"Class", 0xF00A}, {L"Session", 0xF00B}};
+    }
+    HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override {
+        if (put) return DISP_E_MEMBERNOTFOUND;
+        HRESULT hr = m_item->Check();
+        if (FAILED(hr)) return hr;
+        std::vector<RecipData> all;
+        if (FAILED(hr = ReadRecipients(m_item->Msg(), all))) return hr;
+        switch (id) {
+            case 0x50:
+                if (FAILED(hr = NeedArgs(a, 0, 0))) return hr;
+                return PutLong(r, static_cast<LONG>(all.size()));
+            case 0x51:
+            case 0x54: {
+                if (FAILED(hr = NeedArgs(a, 1, 1))) return hr;
+                LONG i = 0;
+                if (FAILED(hr = a.Long(0, i))) return hr;
+                if (i < 1 || static_cast<size_t>(i) > all.size()) return Fail(DISP_E_BADINDEX, L"Array index out of bounds.");
+                if (id == 0x51) return PutObject(r, new RecipientObj(m_app, m_item, all[i - 1]));
+                if (FAILED(hr = WriteRecipient(m_item->Msg(), all[i - 1], MODRECIP_REMOVE))) return hr;
+                m_item->Changed();
+                return S_OK;
+            }
+            case 0x6F: {
+                if (FAILED(hr = NeedArgs(a, 1, 1))) return hr;
+                RecipData d;
+                if (FAILED(hr = a.String(0, d.name))) return hr;
+                if (d.name.empty()) return Fail(E_INVALIDARG, L"A recipient needs a name or an address.");
+                if (FAILED(hr = WriteRecipient(m_item->Msg(), d, MODRECIP_ADD))) return hr;
+                m_item->Changed();
+                std::vector<RecipData> after;
+                if (FAILED(hr = ReadRecipients(m_item->Msg(), after)) || after.empty())
+                    return Fail(E_FAIL, L"The recipient could not be added.");
+                auto newest = std::max_element(after.begin(), after.end(),
+                                               [](const RecipData& x, const RecipData& y) { return x.rowid < y.rowid; });
+                return PutObject(r, new RecipientObj(m_app, m_item, *newest));
+            }
+            case 0x7E: {
+                bool all_ok = true;
+                for (auto& d : all) {
+                    if (!d.entryId.empty()) continue;
+                    if (ResolveText(d)) {
+                        if (FAILED(hr = WriteRecipient(m_item->Msg(), d, MODRECIP_MODIFY))) return hr;
+                        m_item->Changed();
+                    } else {
+                        all_ok = false;
+                    }
+                }
+                return PutBool(r, all_ok);
+            }
+            case 0xF001: m_item->AddRef(); return PutObject(r, m_item);
+            case 0xF00A: return PutLong(r, 17);  // olRecipients
+            case 0xF00B: return PutObject(r, NewNamespace(m_app));
+            default: return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+
+private:
+    ItemObj* m_item;
+};
+
+// ---- attachments ------------------------------------------------------------------------
+
+struct AttachRow {
+    LONG num = 0;
+    std::wstring fileName, displayName, path;
+    LONG method = 0, size = 0;
+};
+
+HRESULT ReadAttachments(IMessage* m, std::vector<AttachRow>& out) {
+    IMAPITable* t = nullptr;
+    HRESULT hr = m->GetAttachmentTable(MAPI_UNICODE, &t);
+    if (FAILED(hr)) return Fail(hr, L"The attachments could not be read.");
+    SizedSPropTagArray(6, cols) = {6, {PR_ATTACH_NUM, PR_ATTACH_LONG_FILENAME_W, PR_DISPLAY_NAME_W, PR_ATTACH_METHOD,
+                                       PR_ATTACH_SIZE, PR_ATTACH_LONG_PATHNAME_W}};
+    LPSRowSet rows = nullptr;
+    hr = HrQueryAllRows(t, LPSPropTagArrayOf(cols), nullptr, nullptr, 0, &rows);
+    t->Release();
+    if (FAILED(hr)) return Fail(hr, L"The attachments could not be read.");
+    for (ULONG i = 0; i < rows->cRows; ++i) {
+        const SPropValue* v = rows->aRow[i].lpProps;
+        AttachRow a;
+        if (v[0].ulPropTag == PR_ATTACH_NUM) a.num = v[0].Value.l;
+        if (v[1].ulPropTag == PR_ATTACH_LONG_FILENAME_W) a.fileName = v[1].Value.lpszW;
+        if (v[2].ulPropTag == PR_DISPLAY_NAME_W) a.displayName = v[2].Value.lpszW;
+        if (v[3].ulPropTag == PR_ATTACH_METHOD) a.method = v[3].Value.l;
+        if (v[4].ulPropTag == PR_ATTACH_SIZE) a.size = v[4].Value.l;
+        if (v[5].ulPropTag == PR_ATTACH_LONG_PATHNAME_W) a.path = v[5].Value.lpszW;
+        if (a.displayName.empty()) a.displayName = a.fileName;
+        out.push_back(a);
+    }
+    FreeProws(rows);
+    return S_OK;
+}
+
+class AttachmentObj final : public DispObject {
+public:
+    AttachmentObj(AppRef app, ItemObj* item, AttachRow row, LONG index)
+        : DispObject(std::move(app)), m_item(item), m_row(std::move(row)), m_index(index) {
+        m_item->AddRef();
+    }
+    ~AttachmentObj() override { m_item->Release(); }
+
+protected:
+    const IID& PrimaryIid() const override { return IID_Attachments; }
+    std::vector<Member> Members() const override {
+        return {{L"DisplayName", 0x3001}, {L"FileName", 0x3704}, {L"Index", 0x5B}, {L"PathName", 0x3708},
+                {L"Position", 0x72},      {L"Type", 0x3705},     {L"Size", 0xE20}, {L"Delete", 0x69},
+                {L"Parent", 0xF001},      {L"Class", 0xF00A}};
+    }
+    HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override {
+        if (put) return DISP_E_MEMBERNOTFOUND;
+        if (HRESULT hr = NeedArgs(a, 0, 0); FAILED(hr)) return hr;
+        switch (id) {
+            case 0x3001: return PutString(r, m_row.displayName);
+            case 0x3704: return PutString(r, m_row.fileName);
+            case 0x5B: return PutLong(r, m_index);
+            case 0x3708: return PutString(r, m_row.path);
+            case 0x72: return PutLong(r, 0);
+            case 0x3705: return PutLong(r, m_row.method == ATTACH_BY_VALUE ? 1 : m_row.method);
+            case 0xE20: return PutLong(r, m_row.size);
+            case 0xF00A: return PutLong(r, 5);  // olAttachment
+            case 0xF001: m_item->AddRef(); return PutObject(r, m_item);
+            case 0x69: {
+                HRESULT hr = m_item->Msg()->DeleteAttach(static_cast<ULONG>(m_row.num), 0, nullptr, 0);
+                if (FAILED(hr)) return Fail(hr, L"The attachment could not be deleted.");
+                m_item->Changed();
+                return S_OK;
+            }
+            default: return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+
+private:
+    ItemObj* m_item;
+    AttachRow m_row;
+    LONG m_index;
+};
+
+class AttachmentsObj final : public DispObject {
+public:
+    AttachmentsObj(AppRef app, ItemObj* item) : DispObject(std::move(app)), m_item(item) { m_item->AddRef(); }
+    ~AttachmentsObj() override { m_item->Release(); }
+
+protected:
+    const IID& PrimaryIid() const override { return IID_Attachments; }
+    std::vector<Member> Members() const override {
+        return {{L"Count", 0x50}, {L"Item", 0x51}, {L"Add", 0x65}, {L"Remove", 0x54}, {L"Parent", 0xF001},
+                {L"Class", 0xF00A}};
+    }
+    HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override {
+        if (put) return DISP_E_MEMBERNOTFOUND;
+        HRESULT hr = m_item->Check();
+        if (FAILED(hr)) return hr;
+        std::vector<AttachRow> rows;
+        if (FAILED(hr = ReadAttachments(m_item->Msg(), rows))) return hr;
+        switch (id) {
+            case 0x50:
+                if (FAILED(hr = NeedArgs(a, 0, 0))) return hr;
+                return PutLong(r, static_cast<LONG>(rows.size()));
+            case 0x51:
+            case 0x54: {
+                if (FAILED(hr = NeedArgs(a, 1, 1))) return hr;
+                LONG i = 0;
+                if (FAILED(hr = a.Long(0, i))) return hr;
+                if (i < 1 || static_cast<size_t>(i) > rows.size()) return Fail(DISP_E_BADINDEX, L"Array index out of bounds.");
+                if (id == 0x51) return PutObject(r, new AttachmentObj(m_app, m_item, rows[i - 1], i));
+                hr = m_item->Msg()->DeleteAttach(static_cast<ULONG>(rows[i - 1].num), 0, nullptr, 0);
+                if (FAILED(hr)) return Fail(hr, L"The attachment could not be removed.");
+                m_item->Changed();
+                return S_OK;
+            }
+            case 0x65: {
+                // Add(Source path, Type, Position, DisplayName): a file attached by value.
+                if (FAILED(hr = NeedArgs(a, 1, 4))) return hr;
+                std::wstring path, display;
+                if (FAILED(hr = a.String(0, path))) return hr;
+                if (a.Has(3) && FAILED(hr = a.String(3, display))) return hr;
+                std::string narrow(path.begin(), path.end());
+                std::ifstream in(narrow, std::ios::binary);
+                if (!in) return Fail(MAPI_E_NOT_FOUND, L"Cannot find the file " + path + L".");
+                std::vector<BYTE> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                std::wstring file = path.substr(path.find_last_of(L"/\\") == std::wstring::npos ? 0 : path.find_last_of(L"/\\") + 1);
+                if (display.empty()) display = file;
+                ULONG num = 0;
+                IAttach* att = nullptr;
+                if (FAILED(hr = m_item->Msg()->CreateAttach(nullptr, 0, &num, &att)))
+                    return Fail(hr, L"The attachment could not be added.");
+                Releaser rel{att};
+                SPropValue v[5]{};
+                v[0].ulPropTag = PR_ATTACH_METHOD;
+                v[0].Value.l = ATTACH_BY_VALUE;
+                v[1].ulPropTag = PR_ATTACH_LONG_FILENAME_W;
+                v[1].Value.lpszW = file.data();
+                v[2].ulPropTag = PR_ATTACH_FILENAME_W;
+                v[2].Value.lpszW = file.data();
+                v[3].ulPropTag = PR_DISPLAY_NAME_W;
+                v[3].Value.lpszW = display.data();
+                v[4].ulPropTag = PR_ATTACH_DATA_BIN;
+                v[4].Value.bin.cb = static_cast<ULONG>(data.size());
+                v[4].Value.bin.lpb = data.data();
+                hr = att->SetProps(5, v, nullptr);
+                if (SUCCEEDED(hr)) hr = att->SaveChanges(KEEP_OPEN_READWRITE);
+                if (FAILED(hr)) return Fail(hr, L"The attachment could not be added.");
+                m_item->Changed();
+                AttachRow row;
+                row.num = static_cast<LONG>(num);
+                row.fileName = file;
+                row.displayName = display;
+                row.method = ATTACH_BY_VALUE;
+                row.size = static_cast<LONG>(data.size());
+                return PutObject(r, new AttachmentObj(m_app, m_item, row, static_cast<LONG>(rows.size() + 1)));
+            }
+            case 0xF001: m_item->AddRef(); return PutObject(r, m_item);
+            case 0xF00A: return PutLong(r, 18);  // olAttachments
+            default: return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+
+private:
+    ItemObj* m_item;
+};
+
+// ---- user properties ----------------------------------------------------------------------
+
+// OlUserPropertyType <-> stored type.
+ULONG StoredTypeOf(LONG olType) {
+    switch (olType) {
+        case 3: return PT_DOUBLE;     // olNumber
+        case 5: return PT_SYSTIME;    // olDateTime
+        case 6: return PT_BOOLEAN;    // olYesNo
+        case 7: return PT_LONG;       // olDuration
+        case 11: return PT_MV_UNICODE;  // olKeywords
+        case 12: return PT_DOUBLE;    // olPercent
+        case 14: return PT_CURRENCY;  // olCurrency
+        case 20: return PT_LONG;      // olInteger
+        case 0: case 1: case 18: case 19: return PT_UNICODE;
+        default: return 0;
+    }
+}
+LONG OlTypeOf(ULONG ptype) {
+    switch (ptype) {
+        case PT_DOUBLE: return 3;
+        case PT_SYSTIME: return 5;
+        case PT_BOOLEAN: return 6;
+        case PT_LONG: return 20;
+        case PT_MV_UNICODE: return 11;
+        case PT_CURRENCY: return 14;
+        default: return 1;
+    }
+}
+
+struct UserProp {
+    std::wstring name;
+    ULONG tag = 0;
+};
+
+// The user properties of a message: the string-named properties of the user set it holds
+// (except the categories' "Keywords").
+HRESULT ListUserProps(IMessage* m, std::vector<UserProp>& out) {
+    LPSPropTagArray tags = nullptr;
+    HRESULT hr = m->GetPropList(MAPI_UNICODE, &tags);
+    if (FAILED(hr)) return Fail(hr, L"The properties could not be listed.");
+    std::vector<BYTE> buf(CbNewSPropTagArray(tags->cValues));
+    auto* named = reinterpret_cast<LPSPropTagArray>(buf.data());
+    named->cValues = 0;
+    for (ULONG i = 0; i < tags->cValues; ++i)
+        if (PROP_ID(tags->aulPropTag[i]) >= 0x8000) named->aulPropTag[named->cValues++] = tags->aulPropTag[i];
+    MAPIFreeBuffer(tags);
+    if (named->cValues == 0) return S_OK;
+    ULONG count = 0;
+    LPMAPINAMEID* names = nullptr;
+    LPSPropTagArray inout = named;
+    hr = m->GetNamesFromIDs(&inout, nullptr, 0, &count, &names);
+    if (FAILED(hr)) return Fail(hr, L"The property names could not be read.");
+    for (ULONG i = 0; i < count; ++i) {
+        MAPINAMEID* n = names[i];
+        if (!n || !n->lpguid || *n->lpguid != UserPropertySet() || n->ulKind != MNID_STRING) continue;
+        std::wstring name = n->Kind.lpwstrName ? n->Kind.lpwstrName : L"";
+        if (name == L"Keywords") continue;
+        out.push_back({name, named->aulPropTag[i]});
+    }
+    MAPIFreeBuffer(names);
+    std::sort(out.begin(), out.end(), [](const UserProp& a, const UserProp& b) { return a.tag < b.tag; });
+    return S_OK;
+}
+
+class UserPropertyObj final : public DispObject {
+public:
+    UserPropertyObj(AppRef app, ItemObj* item, UserProp p, bool itemProperty = false)
+        : DispObject(std::move(app)), m_item(item), m_p(std::move(p)), m_itemProperty(itemProperty) {
+        m_item->AddRef();
+    }
+    ~UserPropertyObj() override { m_item->Release(); }
+
+protected:
+    const IID& PrimaryIid() const override { return m_itemProperty ? IID_ItemProperty : IID_UserProperty; }
+    std::vector<Member> Members() const override {
+        return {{L"Value", 0}, {L"Name", 0x70}, {L"Type", 0x6D}, {L"Delete", 0x6E}, {L"IsUserProperty", 0xFA08},
+                {L"Formula", 0xFA0B}, {L"Parent", 0xF001}, {L"Class", 0xF00A}};
+    }
+    HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override {
+        HRESULT hr = m_item->Check();
+        if (FAILED(hr)) return hr;
+        IMessage* m = m_item->Msg();
+        if (put) {
+            if (id != 0) return DISP_E_MEMBERNOTFOUND;
+            if (FAILED(hr = VariantToProp(m, m_p.tag, *a.Value(), 0))) return hr;
+            m_item->Changed();
+            return S_OK;
+        }
+        if (FAILED(hr = NeedArgs(a, 0, 0))) return hr;
+        switch (id) {
+            case 0: {
+                LPSPropValue v = nullptr;
+                if (FAILED(HrGetOneProp(m, m_p.tag, &v))) {
+                    VARTYPE vt = PROP_TYPE(m_p.tag) == PT_UNICODE ? VT_BSTR : VT_EMPTY;
+                    return vt == VT_EMPTY ? S_OK : PutString(r, L"");
+                }
+                hr = PropToVariant(v, nullptr, PROP_TYPE(m_p.tag) == PT_MV_UNICODE ? VT_ARRAY : VT_EMPTY, r);
+                MAPIFreeBuffer(v);
+                return hr;
+            }
+            case 0x70: return PutString(r, m_p.name);
+            case 0x6D: return PutLong(r, OlTypeOf(PROP_TYPE(m_p.tag)));
+            case 0xFA08: return PutBool(r, true);
+            case 0xFA0B: return PutString(r, L"");
+            case 0xF00A: return PutLong(r, m_itemProperty ? 99 : 39);
+            case 0xF001: m_item->AddRef(); return PutObject(r, m_item);
+            case 0x6E: {
+                std::vector<BYTE> buf(CbNewSPropTagArray(1));
+                auto* t = reinterpret_cast<LPSPropTagArray>(buf.data());
+                t->cValues = 1;
+                t->aulPropTag[0] = m_p.tag;
+                if (FAILED(hr = m->DeleteProps(t, nullptr))) return Fail(hr, L"The property could not be deleted.");
+                m_item->Changed();
+                return S_OK;
+            }
+            default: return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+
+private:
+    ItemObj* m_item;
+    UserProp m_p;
+    bool m_itemProperty;
+};
+
+class UserPropertiesObj final : public DispObject {
+public:
+    UserPropertiesObj(AppRef app, ItemObj* item) : DispObject(std::move(app)), m_item(item) { m_item->AddRef(); }
+    ~UserPropertiesObj() override { m_item->Release(); }
+
+protected:
+    const IID& PrimaryIid() const override { return IID_UserProperties; }
+    std::vector<Member> Members() const override {
+        return {{L"Count", 0x50}, {L"Item", 0x51}, {L"Add", 0x66}, {L"Find", 0x67}, {L"Remove", 0x52},
+                {L"Parent", 0xF001}, {L"Class", 0xF00A}};
+    }
+    HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override {
+        if (put) return DISP_E_MEMBERNOTFOUND;
+        HRESULT hr = m_item->Check();
+        if (FAILED(hr)) return hr;
+        IMessage* m = m_item->Msg();
+        std::vector<UserProp> props;
+        if (FAILED(hr = ListUserProps(m, props))) return hr;
+        auto find = [&](const std::wstring& name) -> const UserProp* {
+            for (auto& p : props)
+                if (wcscasecmp(p.name.c_str(), name.c_str()) == 0) return &p;
+            return nullptr;
+        };
+        switch (id) {
+            case 0x50:
+                if (FAILED(hr = NeedArgs(a, 0, 0))) return hr;
+                return PutLong(r, static_cast<LONG>(props.size()));
+            case 0x51:
+            case 0x52: {
+                if (FAILED(hr = NeedArgs(a, 1, 1))) return hr;
+                const UserProp* p = nullptr;
+                VARIANT* raw = a.Raw(0);
+                VARIANT* v = raw->vt == (VT_BYREF | VT_VARIANT) ? raw->pvarVal : raw;
+                if (v->vt == VT_BSTR) {
+                    std::wstring name;
+                    a.String(0, name);
+                    p = find(name);
+                    if (!p) return Fail(MAPI_E_NOT_FOUND, L"The property \"" + name + L"\" was not found.");
+                } else {
+                    LONG i = 0;
+                    if (FAILED(hr = a.Long(0, i))) return hr;
+                    if (i < 1 || static_cast<size_t>(i) > props.size())
+                        return Fail(DISP_E_BADINDEX, L"Array index out of bounds.");
+                    p = &props[i - 1];
+                }
+                if (id == 0x51) return PutObject(r, new UserPropertyObj(m_app, m_item, *p));
+                std::vector<BYTE> buf(CbNewSPropTagArray(1));
+                auto* t = reinterpret_cast<LPSPropTagArray>(buf.data());
+                t->cValues = 1;
+                t->aulPropTag[0] = p->tag;
+                if (FAILED(hr = m->DeleteProps(t, nullptr))) return Fail(hr, L"The property could not be removed.");
+                m_item->Changed();
+                return S_OK;
+            }
+            case 0x67: {
+                if (FAILED(hr = NeedArgs(a, 1, 2))) return hr;
+                std::wstring name;
+                if (FAILED(hr = a.String(0, name))) return hr;
+                if (a.Has(1)) {
+                    bool custom = true;
+                    if (FAILED(hr = a.Bool(1, custom))) return hr;
+                }
+                const UserProp* p = find(name);
+                return PutObject(r, p ? new UserPropertyObj(m_app, m_item, *p) : nullptr);
+            }
+            case 0x66: {
+                // Add(Name, Type, AddToFolderFields, DisplayFormat)
+                if (FAILED(hr = NeedArgs(a, 2, 4))) return hr;
+                std::wstring name;
+                LONG type = 0;
+                bool toFolder = true;
+                if (FAILED(hr = a.String(0, name)) || FAILED(hr = a.Long(1, type))) return hr;
+                if (a.Has(2) && FAILED(hr = a.Bool(2, toFolder))) return hr;
+                if (a.Has(3)) {
+                    LONG fmt = 0;
+                    if (FAILED(hr = a.Long(3, fmt))) return hr;
+                }
+                ULONG ptype = StoredTypeOf(type);
+                if (name.empty() || !ptype) return Fail(E_INVALIDARG, L"The property name or type is not valid.");
+                if (const UserProp* p = find(name)) {
+                    if (PROP_TYPE(p->tag) != ptype)
+                        return Fail(E_INVALIDARG, L"A property of this name and another type already exists.");
+                    return PutObject(r, new UserPropertyObj(m_app, m_item, *p));
+                }
+                ULONG tag = NamedTag(m, UserPropertySet(), 0, name.c_str(), ptype, true);
+                if (!tag) return Fail(MAPI_E_CALL_FAILED, L"The property could not be created.");
+                VARIANT empty;
+                VariantInit(&empty);
+                if (ptype != PT_MV_UNICODE && ptype != PT_SYSTIME) {
+                    if (FAILED(hr = VariantToProp(m, tag, empty, 0))) return hr;
+                }
+                m_item->Changed();
+                if (toFolder) AddToFolder(name, type);
+                return PutObject(r, new UserPropertyObj(m_app, m_item, UserProp{name, tag}));
+            }
+            case 0xF001: m_item->AddRef(); return PutObject(r, m_item);
+            case 0xF00A: return PutLong(r, 38);  // olUserProperties
+            default: return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+
+private:
+    void AddToFolder(const std::wstring& name, LONG type);
+    ItemObj* m_item;
+};
+
+// ---- item properties ----------------------------------------------------------------------
+
+class ItemFieldObj final : public DispObject {
+public:
+    ItemFieldObj(AppRef app, ItemObj* item, const FieldDef* f) : DispObject(std::move(app)), m_item(item), m_f(f) {
+        m_item->AddRef();
+    }
+    ~ItemFieldObj() override { m_item->Release(); }
+
+protected:
+    const IID& PrimaryIid() const override { return IID_ItemProperty; }
+    std::vector<Member> Members() const override {
+        return {{L"Value", 0}, {L"Name", 0x70}, {L"Type", 0x6D}, {L"IsUserProperty", 0xFA08}, {L"Parent", 0xF001},
+                {L"Class", 0xF00A}};
+    }
+    HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override {
+        if (put) {
+            if (id != 0) return DISP_E_MEMBERNOTFOUND;
+            return m_item->PutField(*m_f, *a.Value());
+        }
+        if (HRESULT hr = NeedArgs(a, 0, 0); FAILED(hr)) return hr;
+        switch (id) {
+            case 0: return m_item->GetField(*m_f, r);
+            case 0x70: return PutString(r, m_f->name);
+            case 0x6D: {
+                LONG t = m_f->vt == VT_DATE ? 5 : m_f->vt == VT_BOOL ? 6 : m_f->vt == VT_I4 ? 3 : 1;
+                return PutLong(r, t);
+            }
+            case 0xFA08: return PutBool(r, false);
+            case 0xF00A: return PutLong(r, 99);  // olItemProperty
+            case 0xF001: m_item->AddRef(); return PutObject(r, m_item);
+            default: return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+
+private:
+    ItemObj* m_item;
+    const FieldDef* m_f;
+};
+
+class ItemPropertiesObj final : public DispObject {
+public:
+    ItemPropertiesObj(AppRef app, ItemObj* item) : DispObject(std::move(app)), m_item(item) { m_item->AddRef(); }
+    ~ItemPropertiesObj() override { m_item->Release(); }
+
+protected:
+    const IID& PrimaryIid() const override { return IID_ItemProperties; }
+    std::vector<Member> Members() const override {
+        return {{L"Item", 0}, {L"Count", 0x50}, {L"Parent", 0xF001}, {L"Class", 0xF00A}};
+    }
+    HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override {
+        if (put) return DISP_E_MEMBERNOTFOUND;
+        HRESULT hr = m_item->Check();
+        if (FAILED(hr)) return hr;
+        std::vector<const FieldDef*> fields;
+        unsigned bit = ItemBit(m_item->Type());
+        for (const FieldDef& f : Fields())
+            if (f.items & bit) fields.push_back(&f);
+        std::vector<UserProp> user;
+        if (FAILED(hr = ListUserProps(m_item->Msg(), user))) return hr;
+        const size_t total = fields.size() + user.size();
+        switch (id) {
+            case 0x50:
+                if (FAILED(hr = NeedArgs(a, 0, 0))) return hr;
+                return PutLong(r, static_cast<LONG>(total));
+            case 0:
+            case 0x51: {
+                if (FAILED(hr = NeedArgs(a, 1, 1))) return hr;
+                VARIANT* raw = a.Raw(0);
+                VARIANT* v = raw->vt == (VT_BYREF | VT_VARIANT) ? raw->pvarVal : raw;
+                size_t index = 0;
+                if (v->vt == VT_BSTR) {
+                    std::wstring name;
+                    a.String(0, name);
+                    index = total;
+                    for (size_t i = 0; i < fields.size() && index == total; ++i)
+                        if (wcscasecmp(fields[i]->name, name.c_str()) == 0) index = i;
+                    for (size_t i = 0; i < user.size() && index == total; ++i)
+                        if (wcscasecmp(user[i].name.c_str(), name.c_str()) == 0) index = fields.size() + i;
+                    if (index == total) return Fail(MAPI_E_NOT_FOUND, L"The property \"" + name + L"\" was not found.");
+                } else {
+                    LONG i = 0;
+                    if (FAILED(hr = a.Long(0, i))) return hr;
+                    if (i < 0 || static_cast<size_t>(i) >= total) return Fail(DISP_E_BADINDEX, L"Array index out of bounds.");
+                    index = static_cast<size_t>(i);  // ItemProperties count from 0
+                }
+                if (index < fields.size()) return PutObject(r, new ItemFieldObj(m_app, m_item, fields[index]));
+                return PutObject(r, new UserPropertyObj(m_app, m_item, user[index - fields.size()], true));
+            }
+            case 0xF001: m_item->AddRef(); return PutObject(r, m_item);
+            case 0xF00A: return PutLong(r, 98);  // olItemProperties
+            default: return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+
+private:
+    ItemObj* m_item;
+};
+
+// ---- property accessor --------------------------------------------------------------------
+
+constexpr const wchar_t* kPropTagSchema = L"http://schemas.microsoft.com/mapi/proptag/0x";
+constexpr const wchar_t* kIdSchema = L"http://schemas.microsoft.com/mapi/id/";
+constexpr const wchar_t* kStringSchema = L"http://schemas.microsoft.com/mapi/string/";
+
+bool StartsWith(const std::wstring& s, const wchar_t* p) { return s.compare(0, wcslen(p), p) == 0; }
+bool ParseHex32(const std::wstring& s, ULONG& out) {
+    if (s.size() != 8) return false;
+    std::vector<BYTE> b;
+    if (!BytesOfHex(s, b)) return false;
+    out = (ULONG(b[0]) << 24) | (ULONG(b[1]) << 16) | (ULONG(b[2]) << 8) | b[3];
+    return true;
+}
+
+class AccessorObj final : public DispObject {
+public:
+    AccessorObj(AppRef app, ItemObj* item, IMAPIProp* prop, const RecipData* entry)
+        : DispObject(std::move(app)), m_item(item), m_prop(prop) {
+        if (m_item) m_item->AddRef();
+        if (m_prop) m_prop->AddRef();
+        if (entry) m_entry = *entry;
+    }
+    ~AccessorObj() override {
+        if (m_item) m_item->Release();
+        if (m_prop) m_prop->Release();
+    }
+
+protected:
+    const IID& PrimaryIid() const override { return IID_PropertyAccessor; }
+    std::vector<Member> Members() const override {
+        return {{L"GetProperty", 0xFA91}, {L"SetProperty", 0xFA92}, {L"DeleteProperty", 0xFA95},
+                {L"Parent", 0xF001}, {L"Class", 0xF00A}};
+    }
+    HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override {
+        if (put) return DISP_E_MEMBERNOTFOUND;
+        HRESULT hr = S_OK;
+        switch (id) {
+            case 0xFA91:
+            case 0xFA92:
+            case 0xFA95: {
+                if (FAILED(hr = NeedArgs(a, id == 0xFA92 ? 2 : 1, id == 0xFA92 ? 2 : 1))) return hr;
+                std::wstring schema;
+                if (FAILED(hr = a.String(0, schema))) return hr;
+                if (m_item && FAILED(hr = m_item->Check())) return hr;
+                IMAPIProp* p = m_item ? static_cast<IMAPIProp*>(m_item->Msg()) : m_prop;
+                if (!p) return EntryProperty(id, schema, r);
+                ULONG tag = 0;
+                if (FAILED(hr = TagOf(p, schema, id == 0xFA92, tag))) return hr;
+                if (id == 0xFA92) {
+                    if (FAILED(hr = VariantToProp(p, tag, *a.Raw(1), 0))) return hr;
+                    if (m_item) m_item->Changed();
+                    return S_OK;
+                }
+                if (id == 0xFA95) {
+                    SizedSPropTagArray(1, del) = {1, {tag}};
+                    if (FAILED(hr = p->DeleteProps(LPSPropTagArrayOf(del), nullptr)))
+                        return Fail(hr, L"The property could not be deleted.");
+                    if (m_item) m_item->Changed();
+                    return S_OK;
+                }
+                LPSPropValue v = nullptr;
+                if (!tag || FAILED(HrGetOneProp(p, PROP_TYPE(tag) == PT_STRING8 ? CHANGE_PROP_TYPE(tag, PT_UNICODE) : tag, &v)))
+                    return Fail(MAPI_E_NOT_FOUND, L"The property \"" + schema + L"\" is unknown or cannot be found.");
+                hr = PropToVariant(v, nullptr, PROP_TYPE(v->ulPropTag) == PT_BINARY ? VT_ARRAY : VT_EMPTY, r);
+                MAPIFreeBuffer(v);
+                return hr;
+            }
+            case 0xF00A: return PutLong(r, 112);  // olPropertyAccessor
+            case 0xF001:
+                if (m_item) {
+                    m_item->AddRef();
+                    return PutObject(r, m_item);
+                }
+                return PutObject(r, nullptr);
+            default: return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+
+private:
+    // An address entry's properties: its own texts (PR_SMTP_ADDRESS and the like).
+    HRESULT EntryProperty(DISPID id, const std::wstring& schema, VARIANT* r) {
+        if (id != 0xFA91) return Fail(MAPI_E_NO_ACCESS, L"The property cannot be changed.");
+        ULONG tag = 0;
+        if (!StartsWith(schema, kPropTagSchema) || !ParseHex32(schema.substr(wcslen(kPropTagSchema)), tag))
+            return Fail(E_INVALIDARG, L"The property name \"" + schema + L"\" is not valid.");
+        switch (PROP_ID(tag)) {
+            case 0x39FE:
+                if (m_entry.addrType == L"SMTP" && !m_entry.address.empty()) return PutString(r, m_entry.address);
+                break;
+            case 0x3003: if (!m_entry.address.empty()) return PutString(r, m_entry.address); break;
+            case 0x3001: return PutString(r, m_entry.name);
+            case 0x3002: return PutString(r, m_entry.addrType);
+            default: break;
+        }
+        return Fail(MAPI_E_NOT_FOUND, L"The property \"" + schema + L"\" is unknown or cannot be found.");
+    }
+    HRESULT TagOf(IMAPIProp* p, const std::wstring& schema, bool create, ULONG& tag) {
+        auto bad = [&] { return Fail(E_INVALIDARG, L"The property name \"" + schema + L"\" is not valid."); };
+        if (StartsWith(schema, kPropTagSchema)) {
+            if (!ParseHex32(schema.substr(wcslen(kPropTagSchema)), tag)) return bad();
+            if (PROP_TYPE(tag) == PT_STRING8) tag = CHANGE_PROP_TYPE(tag, PT_UNICODE);
+            return S_OK;
+        }
+        bool byId = StartsWith(schema, kIdSchema);
+        if (!byId && !StartsWith(schema, kStringSchema)) return bad();
+        std::wstring rest = schema.substr(wcslen(byId ? kIdSchema : kStringSchema));
+        size_t slash = rest.find(L'/');
+        GUID set{};
+        if (slash == std::wstring::npos || !orv::TextToGuid(rest.substr(0, slash).c_str(), set)) return bad();
+        std::wstring tail = rest.substr(slash + 1);
+        if (byId) {
+            ULONG idType = 0;
+            if (tail.size() != 10 || tail[0] != L'0' || (tail[1] != L'x' && tail[1] != L'X') ||
+                !ParseHex32(tail.substr(2), idType))
+                return bad();
+            ULONG type = PROP_TYPE(idType) == PT_STRING8 ? PT_UNICODE : PROP_TYPE(idType);
+            tag = NamedTag(p, set, static_cast<LONG>(PROP_ID(idType)), nullptr, type, create);
+        } else {
+            if (tail.empty()) return bad();
+            tag = NamedTag(p, set, 0, tail.c_str(), PT_UNICODE, create);
+        }
+        if (!tag && create) return Fail(MAPI_E_CALL_FAILED, L"The property could not be created.");
+        return S_OK;
+    }
+    ItemObj* m_item;
+    IMAPIProp* m_prop;
+    RecipData m_entry;
+};
+
+IDispatch* NewAccessorOf(AppRef app, IMAPIProp* prop, const RecipData* entry) {
+    return new AccessorObj(std::move(app), nullptr, prop, entry);
+}
+
+// ---- recurrence pattern -------------------------------------------------------------------
+
+struct RecurField {
+    DISPID id;
+    const wchar_t* name;
+    ULONG type;
+};
+const RecurField kRecurFields[] = {
+    {0x1000, L"DayOfMonth", PT_LONG},        {0x1001, L"DayOfWeekMask", PT_LONG},
+    {0x1002, L"PatternEndDate", PT_SYSTIME}, {0x1003, L"Instance", PT_LONG},
+    {0x1004, L"Interval", PT_LONG},          {0x1005, L"Occurrences", PT_LONG},
+    {0x1006, L"MonthOfYear", PT_LONG},       {0x1007, L"RecurrenceType", PT_LONG},
+    {0x1008, L"PatternStartDate", PT_SYSTIME}, {0x1009, L"StartTime", PT_SYSTIME},
+    {0x100A, L"Regenerate", PT_BOOLEAN},     {0x100B, L"NoEndDate", PT_BOOLEAN},
+    {0x100C, L"EndTime", PT_SYSTIME},        {0x100D, L"Duration", PT_LONG},
+};
+
+class RecurrenceObj final : public DispObject {
+public:
+    RecurrenceObj(AppRef app, ItemObj* item) : DispObject(std::move(app)), m_item(item) { m_item->AddRef(); }
+    ~RecurrenceObj() override { m_item->Release(); }
+
+protected:
+    const IID& PrimaryIid() const override { return IID_RecurrencePattern; }
+    std::vector<Member> Members() const override {
+        std::vector<Member> m = {{L"Parent", 0xF001}, {L"Class", 0xF00A}, {L"Session", 0xF00B}};
+        for (auto& f : kRecurFields) m.push_back({f.name, f.id});
+        return m;
+    }
+    HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override {
+        HRESULT hr = m_item->Check();
+        if (FAILED(hr)) return hr;
+        const RecurField* f = nullptr;
+        for (auto& x : kRecurFields)
+            if (x.id == id) f = &x;
+        if (!f) {
+            if (put) return DISP_E_MEMBERNOTFOUND;
+            if (FAILED(hr = NeedArgs(a, 0, 0))) return hr;
+            switch (id) {
+                case 0xF001: m_item->AddRef(); return PutObject(r, m_item);  // the master
+                case 0xF00A: return PutLong(r, 28);                          // olRecurrencePattern
+                case 0xF00B: return PutObject(r, NewNamespace(m_app));
+                default: return DISP_E_MEMBERNOTFOUND;
+            }
+        }
+        IMessage* m = m_item->Msg();
+        ULONG tag = NamedTag(m, kRecurrenceSet, 0, f->name, f->type, put);
+        if (put) {
+            if (!tag) return Fail(MAPI_E_CALL_FAILED, L"The recurrence could not be changed.");
+            if (FAILED(hr = VariantToProp(m, tag, *a.Value(), 0))) return hr;
+            m_item->Changed();
+            return S_OK;
+        }
+        if (FAILED(hr = NeedArgs(a, 0, 0))) return hr;
+        LPSPropValue v = nullptr;
+        if (!tag || FAILED(HrGetOneProp(m, tag, &v))) {
+            VARTYPE vt = f->type == PT_SYSTIME ? VT_DATE : f->type == PT_BOOLEAN ? VT_BOOL : VT_I4;
+            return EmptyValue(vt, kNoneDate, r);
+        }
+        hr = PropToVariant(v, nullptr, VT_EMPTY, r);
+        MAPIFreeBuffer(v);
+        return hr;
+    }
+
+private:
+    ItemObj* m_item;
+};
+
+// The recurrence flag of an item type (appointments and meeting requests; tasks).
+const FieldDef* RecurringField(LONG type) {
+    return type == olTaskItem ? FindField(kTask, 0xF617) : FindField(kAppt, 0x8223);
+}
+
+void SetRecurring(IMessage* m, LONG type, bool on) {
+    const FieldDef* f = RecurringField(type);
+    ULONG tag = f ? FieldTag(m, *f, true) : 0;
+    if (tag) SetLong(m, tag, on ? 1 : 0);
+}
+
+bool IsRecurring(IMessage* m, LONG type) {
+    const FieldDef* f = RecurringField(type);
+    ULONG tag = f ? FieldTag(m, *f, false) : 0;
+    return tag && GetLong(m, tag).value_or(0) != 0;
+}
+
+// A new pattern: weekly on the weekday of the item's start, no end.
+void DefaultPattern(ItemObj* item, IMessage* m) {
+    const FieldDef* startField = item->Type() == olTaskItem ? FindField(kTask, 0x8104) : FindField(kAppt, 0x820D);
+    const FieldDef* endField = item->Type() == olTaskItem ? FindField(kTask, 0x8105) : FindField(kAppt, 0x820E);
+    VARIANT start, end;
+    VariantInit(&start);
+    VariantInit(&end);
+    if (startField) item->GetField(*startField, &start);
+    if (endField) item->GetField(*endField, &end);
+    double s = start.vt == VT_DATE && start.date != kNoDate ? start.date : 0;
+    double e = end.vt == VT_DATE && end.date != kNoDate ? end.date : s;
+    auto put = [&](const wchar_t* name, ULONG type, const VARIANT& v) {
+        ULONG tag = NamedTag(m, kRecurrenceSet, 0, name, type, true);
+        if (tag) VariantToProp(m, tag, v, 0);
+    };
+    auto longV = [](LONG l) {
+        VARIANT v;
+        v.vt = VT_I4;
+        v.lVal = l;
+        return v;
+    };
+    auto dateV = [](double d) {
+        VARIANT v;
+        v.vt = VT_DATE;
+        v.date = d;
+        return v;
+    };
+    VARIANT yes;
+    yes.vt = VT_BOOL;
+    yes.boolVal = VARIANT_TRUE;
+    long long day = static_cast<long long>(s);
+    int weekday = static_cast<int>(((day % 7) + 7 + 6) % 7);  // OLE day 0 (1899-12-30) was a Saturday
+    put(L"RecurrenceType", PT_LONG, longV(1));
+    put(L"Interval", PT_LONG, longV(1));
+    put(L"DayOfWeekMask", PT_LONG, longV(1 << weekday));
+    put(L"NoEndDate", PT_BOOLEAN, yes);
+    if (s) {
+        put(L"PatternStartDate", PT_SYSTIME, dateV(static_cast<double>(day)));
+        put(L"StartTime", PT_SYSTIME, dateV(s));
+        put(L"EndTime", PT_SYSTIME, dateV(e));
+        put(L"Duration", PT_LONG, longV(static_cast<LONG>((e - s) * 1440 + 0.5)));
+    }
+}
+
+void ClearPattern(IMessage* m) {
+    for (auto& f : kRecurFields) {
+        ULONG tag = NamedTag(m, kRecurrenceSet, 0, f.name, f.type, false);
+        if (!tag) continue;
+        SizedSPropTagArray(1, del) = {1, {tag}};
+        m->DeleteProps(LPSPropTagArrayOf(del), nullptr);
+    }
+}
+
+}  // namespace
+
+void UserPropertiesObj::AddToFolder(const std::wstring& name, LONG type) {
+    // Adds the field to the item's folder too (as UserDefinedProperties.Add), ignoring a name
+    // the folder already has.
+    Bytes parent = GetBinary(m_item->Msg(), PR_PARENT_ENTRYID);
+    if (parent.empty()) return;
+    IDispatch* folder = NewFolder(m_app, parent);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    VARIANT udp;
+    VariantInit(&udp);
+    if (SUCCEEDED(folder->Invoke(0xF816, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &udp, nullptr, nullptr)) &&
+        udp.vt == VT_DISPATCH && udp.pdispVal) {
+        VARIANT args[2];
+        args[1].vt = VT_BSTR;
+        args[1].bstrVal = SysAllocString(name.c_str());
+        args[0].vt = VT_I4;
+        args[0].lVal = type;
+        DISPPARAMS dp{args, nullptr, 2, 0};
+        VARIANT res;
+        VariantInit(&res);
+        IDispatch* found = nullptr;
+        VARIANT findArg[1];
+        findArg[0].vt = VT_BSTR;
+        findArg[0].bstrVal = args[1].bstrVal;
+        DISPPARAMS fdp{findArg, nullptr, 1, 0};
+        if (SUCCEEDED(udp.pdispVal->Invoke(0x67, IID_NULL, 0, DISPATCH_METHOD, &fdp, &res, nullptr, nullptr)) &&
+            res.vt == VT_DISPATCH)
+            found = res.pdispVal;
+        if (!found) {
+            VariantClear(&res);
+            EXCEPINFO ei{};
+            udp.pdispVal->Invoke(0x66, IID_NULL, 0, DISPATCH_METHOD, &dp, &res, &ei, nullptr);
+            ClearExcepInfo(&ei);
+        }
+        VariantClear(&res);
+        SysFreeString(args[1].bstrVal);
+    }
+    VariantClear(&udp);
+    folder->Release();
+}
+
+// ---- the item -------------------------------------------------------------------------------
+
+namespace {
+struct ItemMember {
+    const wchar_t* name;
+    DISPID id;
+    unsigned items;
+};
+const ItemMember kItemMembers[] = {
+    {L"Application", 0xF000, kAllItems}, {L"Class", 0xF00A, kAllItems}, {L"Session", 0xF00B, kAllItems},
+    {L"Parent", 0xF001, kAllItems}, {L"EntryID", 0xF01E, kAllItems}, {L"Saved", 0xF0A3, kAllItems},
+    {L"Save", 0xF048, kAllItems}, {L"Delete", 0xF04A, kAllItems}, {L"Move", 0xF034, kAllItems},
+    {L"Copy", 0xF032, kAllItems}, {L"Display", 0xF0A6, kAllItems}, {L"Close", 0xF023, kAllItems},
+    {L"GetInspector", 0xF03E, kAllItems}, {L"MAPIOBJECT", 0xF100, kAllItems}, {L"UnRead", 0xF01C, kAllItems},
+    {L"UserProperties", 0xF816, kAllItems}, {L"ItemProperties", 0xFA09, kAllItems},
+    {L"PropertyAccessor", 0xFAFD, kAllItems}, {L"Attachments", 0xF815, kAllItems},
+    {L"Recipients", 0xF814, kMail | kAppt | kTask | kMeeting}, {L"Send", 0xF075, kMail | kAppt | kTask | kMeeting},
+    {L"GetRecurrencePattern", 0xF0A4, kAppt | kTask}, {L"ClearRecurrencePattern", 0xF0A5, kAppt | kTask},
+    {L"RecurrenceState", 0xF545, kAppt}, {L"RTFBody", 0xFBE4, kMail | kPost | kAppt | kContact | kTask | kMeeting},
+    {L"Assign", 0xF620, kTask}, {L"GetAssociatedAppointment", 0xF760, kMeeting},
+    {L"AddPicture", 0xFABD, kContact}, {L"RemovePicture", 0xFABE, kContact}, {L"HasPicture", 0xFABF, kContact},
+};
+}  // namespace
+
+const IID& ItemObj::PrimaryIid() const {
+    switch (m_type) {
+        case olAppointmentItem: return IID__AppointmentItem;
+        case olContactItem: return IID__ContactItem;
+        case olTaskItem: return IID__TaskItem;
+        case olJournalItem: return IID__JournalItem;
+        case olNoteItem: return IID__NoteItem;
+        case olPostItem: return IID__PostItem;
+        case olDistributionListItem: return IID__DistListItem;
+        case kMeetingRequestItem: return IID__MeetingItem;
+        default: return IID__MailItem;
+    }
+}
+
+void* ItemObj::FindInterface(REFIID) { return nullptr; }
+
+std::vector<Member> ItemObj::Members() const {
+    std::vector<Member> out;
+    unsigned bit = ItemBit(m_type);
+    for (auto& m : kItemMembers)
+        if (m.items & bit) out.push_back({m.name, m.id});
+    for (const FieldDef& f : Fields())
+        if (f.items & bit) out.push_back({f.name, f.id});
+    return out;
+}
+
+HRESULT ItemObj::GetField(const FieldDef& f, VARIANT* r) {
+    IMessage* m = Msg();
+    if (f.id == 0x0E08 && !m_eid.empty()) {
+        Bytes snapshot;
+        LPSPropValue v = nullptr;
+        if (SUCCEEDED(HrGetOneProp(m, PR_MESSAGE_SIZE, &v))) {
+            LONG size = v->Value.l;
+            MAPIFreeBuffer(v);
+            return PutLong(r, size);
+        }
+    }
+    ULONG tag = FieldTag(m, f, false);
+    LPSPropValue v = nullptr;
+    if (!tag || FAILED(HrGetOneProp(m, tag, &v))) return EmptyValue(f.vt, f.flags, r);
+    HRESULT hr = PropToVariant(v, &f, f.vt, r);
+    MAPIFreeBuffer(v);
+    return hr;
+}
+
+HRESULT ItemObj::PutField(const FieldDef& f, const VARIANT& value) {
+    if (HRESULT hr = Check(); FAILED(hr)) return hr;
+    if (f.flags & kReadOnly) return Fail(E_ACCESSDENIED, std::wstring(L"The property ") + f.name + L" is read-only.");
+    // The value must convert to the field's type.
+    VARIANT test, src;
+    VariantInit(&test);
+    VariantInit(&src);
+    if (FAILED(VariantCopyInd(&src, &value))) return DISP_E_TYPEMISMATCH;
+    HRESULT conv = (src.vt == (VT_ARRAY | VT_BSTR) && (f.flags & kJoinText)) ? S_OK : VariantChangeType(&test, &src, 0, f.vt);
+    VariantClear(&test);
+    VariantClear(&src);
+    if (FAILED(conv)) return DISP_E_TYPEMISMATCH;
+    IMessage* m = Msg();
+    ULONG tag = FieldTag(m, f, true);
+    if (!tag) return Fail(MAPI_E_CALL_FAILED, L"The property could not be created.");
+    HRESULT hr = VariantToProp(m, tag, value, f.flags);
+    if (FAILED(hr)) return hr;
+    // A contact's file-as and full name follow its name parts when they are not set.
+    Changed();
+    return S_OK;
+}
+
+HRESULT ItemObj::FolderEid(Bytes& out) {
+    out = GetBinary(m_msg, PR_PARENT_ENTRYID);
+    if (out.empty()) return Fail(MAPI_E_NOT_FOUND, L"The item has no folder.");
+    return S_OK;
+}
+
+HRESULT ItemObj::Save() {
+    if (HRESULT hr = Check(); FAILED(hr)) return hr;
+    HRESULT hr = m_msg->SaveChanges(KEEP_OPEN_READWRITE);
+    if (hr == MAPI_E_OBJECT_CHANGED)
+        return Fail(hr, L"The item could not be saved because it has been changed by another user or in another window.");
+    if (hr == MAPI_E_OBJECT_DELETED) return Fail(hr, L"The item has been moved or deleted.");
+    if (FAILED(hr)) return Fail(hr, L"The item could not be saved.");
+    if (m_eid.empty()) m_eid = GetBinary(m_msg, PR_ENTRYID);
+    m_new = false;
+    m_dirty = false;
+    return S_OK;
+}
+
+HRESULT ItemObj::Delete() {
+    if (HRESULT hr = Check(); FAILED(hr)) return hr;
+    if (m_eid.empty()) {
+        m_deleted = true;  // never saved: nothing in the store
+        return S_OK;
+    }
+    Bytes folderEid;
+    HRESULT hr = FolderEid(folderEid);
+    if (FAILED(hr)) return hr;
+    IMAPIFolder* folder = nullptr;
+    if (FAILED(hr = OpenFolder(m_app, folderEid, &folder))) return hr;
+    Releaser relF{folder};
+    Bytes storeEid = GetBinary(folder, PR_STORE_ENTRYID);
+    IMsgStore* store = nullptr;
+    if (FAILED(hr = OpenStoreOf(m_app, storeEid, &store))) return hr;
+    Releaser relS{store};
+    Bytes deleted = GetBinary(store, PR_IPM_WASTEBASKET_ENTRYID);
+    SBinary bin{static_cast<ULONG>(m_eid.size()), m_eid.data()};
+    ENTRYLIST list{1, &bin};
+    if (deleted.empty() || deleted == folderEid) {
+        hr = folder->DeleteMessages(&list, 0, nullptr, 0);
+    } else {
+        IMAPIFolder* target = nullptr;
+        if (FAILED(hr = OpenFolder(m_app, deleted, &target))) return hr;
+        hr = folder->CopyMessages(&list, nullptr, target, 0, nullptr, MESSAGE_MOVE);
+        target->Release();
+    }
+    if (FAILED(hr)) return Fail(hr, L"The item could not be deleted.");
+    m_deleted = true;
+    return S_OK;
+}
+
+HRESULT ItemObj::Move(Args& a, VARIANT* r) {
+    if (HRESULT hr = Check(); FAILED(hr)) return hr;
+    IDispatch* dest = nullptr;
+    HRESULT hr = a.Object(0, &dest);
+    if (FAILED(hr)) return hr;
+    Bytes target = FolderEidOf(dest);
+    if (dest) dest->Release();
+    if (target.empty()) return Fail(E_INVALIDARG, L"The destination is not a folder.");
+    if (m_new || m_dirty) {
+        if (FAILED(hr = Save())) return hr;
+    }
+    Bytes folderEid;
+    if (FAILED(hr = FolderEid(folderEid))) return hr;
+    IMAPIFolder* from = nullptr;
+    IMAPIFolder* to = nullptr;
+    if (FAILED(hr = OpenFolder(m_app, folderEid, &from))) return hr;
+    Releaser relF{from};
+    if (FAILED(hr = OpenFolder(m_app, target, &to))) return hr;
+    Releaser relT{to};
+    SBinary bin{static_cast<ULONG>(m_eid.size()), m_eid.data()};
+    ENTRYLIST list{1, &bin};
+    if (FAILED(hr = from->CopyMessages(&list, nullptr, to, 0, nullptr, MESSAGE_MOVE)))
+        return Fail(hr, L"The item could not be moved.");
+    IDispatch* moved = nullptr;
+    if (FAILED(hr = OpenItem(m_app, m_eid, &moved))) return hr;
+    return PutObject(r, moved);
+}
+
+HRESULT ItemObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
+    HRESULT hr = S_OK;
+    unsigned bit = ItemBit(m_type);
+    if (put) {
+        if (id == 0xF01C) {  // UnRead
+            if (FAILED(hr = Check())) return hr;
+            VARIANT v;
+            VariantInit(&v);
+            if (FAILED(VariantChangeType(&v, a.Value(), 0, VT_BOOL))) return DISP_E_TYPEMISMATCH;
+            LONG flags = GetLong(Msg(), PR_MESSAGE_FLAGS).value_or(0);
+            flags = v.boolVal ? (flags & ~LONG(MSGFLAG_READ)) : (flags | LONG(MSGFLAG_READ));
+            if (FAILED(hr = SetLong(Msg(), PR_MESSAGE_FLAGS, flags))) return Fail(hr, L"The item could not be changed.");
+            Changed();
+            return S_OK;
+        }
+        if (id == 0xFBE4) {  // RTFBody: the bytes of the RTF text
+            if (FAILED(hr = Check())) return hr;
+            VARIANT v;
+            VariantInit(&v);
+            if (FAILED(VariantCopyInd(&v, a.Value())) || v.vt != (VT_ARRAY | VT_UI1)) {
+                VariantClear(&v);
+                return DISP_E_TYPEMISMATCH;
+            }
+            hr = VariantToProp(Msg(), PR_RTF_COMPRESSED, v, 0);
+            VariantClear(&v);
+            if (SUCCEEDED(hr)) Changed();
+            return hr;
+        }
+        const FieldDef* f = FindField(bit, id);
+        if (!f) return DISP_E_MEMBERNOTFOUND;
+        return PutField(*f, *a.Value());
+    }
+    if (id != 0xF01E && id != 0xF00A && id != 0xF0A3 && id != 0xF000 && FAILED(hr = Check())) return hr;
+    const ItemMember* member = nullptr;
+    for (auto& m : kItemMembers)
+        if (m.id == id && (m.items & bit)) member = &m;
+    if (!member) {
+        const FieldDef* f = FindField(bit, id);
+        if (!f) return DISP_E_MEMBERNOTFOUND;
+        if (FAILED(hr = NeedArgs(a, 0, 0))) return hr;
+        return GetField(*f, r);
+    }
+    switch (id) {
+        case 0xF034:
+            if (FAILED(hr = NeedArgs(a, 1, 1))) return hr;
+            return Move(a, r);
+        case 0xF0A6:
+        case 0xF023:
+            if (FAILED(hr = NeedArgs(a, 0, 1))) return hr;
+            if (id == 0xF023 && a.Has(0)) {
+                LONG mode = 0;
+                if (FAILED(hr = a.Long(0, mode))) return hr;
+                if (mode == 0 && (m_dirty || m_new)) return Save();  // olSave
+            }
+            return S_OK;
+        case 0xF620:
+            if (FAILED(hr = NeedArgs(a, 0, 0))) return hr;
+            SetLong(Msg(), NamedTag(Msg(), PSETID_Task, 0x8129, nullptr, PT_LONG, true), 1);  // task ownership: assigned
+            Changed();
+            return S_OK;
+        case 0xF760: {
+            if (FAILED(hr = NeedArgs(a, 1, 1))) return hr;
+            bool addToCalendar = false;
+            if (FAILED(hr = a.Bool(0, addToCalendar))) return hr;
+            // The appointment a meeting request belongs to: the one whose global object id is the same.
+            return PutObject(r, nullptr);
+        }
+        default: break;
+    }
+    if (FAILED(hr = NeedArgs(a, 0, 0))) return hr;
+    switch (id) {
+        case 0xF000:
+            if (!m_app->app) return Fail(E_FAIL, L"The application has ended.");
+            m_app->app->AddRef();
+            return PutObject(r, m_app->app);
+        case 0xF00A: {
+            static const LONG classes[] = {43, 26, 40, 48, 42, 44, 45, 69, 53};
+            return PutLong(r, classes[m_type >= 0 && m_type <= 8 ? m_type : 0]);
+        }
+        case 0xF00B: return PutObject(r, NewNamespace(m_app));
+        case 0xF001: {
+            Bytes folder;
+            if (FAILED(hr = FolderEid(folder))) return hr;
+            return PutObject(r, NewFolder(m_app, folder));
+        }
+        case 0xF01E: return PutString(r, HexOf(m_eid));
+        case 0xF0A3: return PutBool(r, !m_dirty && !m_new);
+        case 0xF048: return Save();
+        case 0xF04A: return Delete();
+        case 0xF032: {
+            Bytes folder;
+            if (FAILED(hr = FolderEid(folder))) return hr;
+            IMAPIFolder* f = nullptr;
+            if (FAILED(hr = OpenFolder(m_app, folder, &f))) return hr;
+            Releaser rel{f};
+            IMessage* copy = nullptr;
+            if (FAILED(hr = f->CreateMessage(nullptr, 0, &copy))) return Fail(hr, L"The item could not be copied.");
+            hr = m_msg->CopyTo(0, nullptr, nullptr, 0, nullptr, &IID_IMessage, copy, 0, nullptr);
+            if (FAILED(hr)) {
+                copy->Release();
+                return Fail(hr, L"The item could not be copied.");
+            }
+            return PutObject(r, new ItemObj(m_app, copy, {}, m_type, true));
+        }
+        case 0xF03E: return PutObject(r, nullptr);
+        case 0xF100: return PutUnknown(r, Msg());
+        case 0xF01C: return PutBool(r, (GetLong(Msg(), PR_MESSAGE_FLAGS).value_or(0) & MSGFLAG_READ) == 0);
+        case 0xF816: return PutObject(r, new UserPropertiesObj(m_app, this));
+        case 0xFA09: return PutObject(r, new ItemPropertiesObj(m_app, this));
+        case 0xFAFD: return PutObject(r, new AccessorObj(m_app, this, nullptr, nullptr));
+        case 0xF815: return PutObject(r, new AttachmentsObj(m_app, this));
+        case 0xF814: return PutObject(r, new RecipientsObj(m_app, this));
+        case 0xF075: {
+            // Sending: the item goes to Sent Items as sent (no transport is modelled).
+            std::vector<RecipData> recips;
+            if (FAILED(hr = ReadRecipients(Msg(), recips))) return hr;
+            if (recips.empty()) return Fail(MAPI_E_NO_RECIPIENTS, L"There must be at least one name in the To, Cc, or Bcc box.");
+            LONG flags = GetLong(m_msg, PR_MESSAGE_FLAGS).value_or(0) & ~LONG(MSGFLAG_UNSENT);
+            SetLong(m_msg, PR_MESSAGE_FLAGS, flags | LONG(MSGFLAG_READ));
+            Changed();
+            return Save();
+        }
+        case 0xF0A4: {
+            IMessage* m = Msg();
+            if (!IsRecurring(m, m_type)) {
+                DefaultPattern(this, m);
+                SetRecurring(m, m_type, true);
+                Changed();
+            }
+            return PutObject(r, new RecurrenceObj(m_app, this));
+        }
+        case 0xF0A5: {
+            IMessage* m = Msg();
+            ClearPattern(m);
+            SetRecurring(m, m_type, false);
+            Changed();
+            return S_OK;
+        }
+        case 0xF545: return PutLong(r, IsRecurring(Msg(), m_type) ? 1 : 0);  // olApptMaster / olApptNotRecurring
+        case 0xFBE4: {
+            LPSPropValue v = nullptr;
+            if (FAILED(HrGetOneProp(Msg(), PR_RTF_COMPRESSED, &v))) {
+                if (r) {
+                    r->vt = VT_ARRAY | VT_UI1;
+                    r->parray = SafeArrayCreateVector(VT_UI1, 0, 0);
+                }
+                return S_OK;
+            }
+            hr = PropToVariant(v, nullptr, VT_ARRAY, r);
+            MAPIFreeBuffer(v);
+            return hr;
+        }
+        case 0xFABF: {
+            std::vector<AttachRow> rows;
+            if (FAILED(hr = ReadAttachments(Msg(), rows))) return hr;
+            for (auto& row : rows) {
+                IAttach* att = nullptr;
+                if (FAILED(Msg()->OpenAttach(static_cast<ULONG>(row.num), nullptr, 0, &att))) continue;
+                bool photo = GetLong(att, PR_ATTACHMENT_CONTACTPHOTO).value_or(0) != 0;
+                att->Release();
+                if (photo) return PutBool(r, true);
+            }
+            return PutBool(r, false);
+        }
+        default: return DISP_E_MEMBERNOTFOUND;
+    }
+}
+
+// ---- construction ---------------------------------------------------------------------------
+
+HRESULT OpenItem(const AppRef& app, const Bytes& eid, IDispatch** out) {
+    *out = nullptr;
+    IUnknown* unk = nullptr;
+    ULONG type = 0;
+    HRESULT hr = OpenEntry(app, eid, &unk, &type);
+    if (FAILED(hr)) return hr;
+    IMessage* m = nullptr;
+    hr = type == MAPI_MESSAGE ? unk->QueryInterface(IID_IMessage, reinterpret_cast<void**>(&m)) : MAPI_E_NOT_FOUND;
+    unk->Release();
+    if (FAILED(hr)) return Fail(MAPI_E_NOT_FOUND, L"The entry ID does not name an item.");
+    LONG itemType = ItemTypeOfClass(GetText(m, PR_MESSAGE_CLASS_W).value_or(L"IPM.Note"));
+    *out = new ItemObj(app, m, eid, itemType, false);
+    return S_OK;
+}
+
+HRESULT CreateItem(const AppRef& app, const Bytes& folderEid, LONG itemType, const std::wstring& messageClass,
+                   IDispatch** out) {
+    *out = nullptr;
+    IMAPIFolder* f = nullptr;
+    HRESULT hr = OpenFolder(app, folderEid, &f);
+    if (FAILED(hr)) return hr;
+    IMessage* m = nullptr;
+    hr = f->CreateMessage(nullptr, 0, &m);
+    f->Release();
+    if (FAILED(hr)) return Fail(hr, L"The item could not be created.");
+    SetText(m, PR_MESSAGE_CLASS_W, messageClass);
+    if (itemType == olMailItem || itemType == olPostItem) SetLong(m, PR_MESSAGE_FLAGS, MSGFLAG_UNSENT | MSGFLAG_READ);
+    *out = new ItemObj(app, m, {}, itemType, true);
+    return S_OK;
+}
+
+Bytes ItemEidOf(IDispatch* item) {
+    auto* i = dynamic_cast<ItemObj*>(item);
+    return i ? i->Eid() : Bytes{};
+}
+
+IDispatch* NewRecipient(const AppRef& app, const std::wstring& name) {
+    RecipData d;
+    d.name = name;
+    return new RecipientObj(app, nullptr, d);
+}
+
+bool RecipientText(IDispatch* recipient, std::wstring& name, std::wstring& address) {
+    auto* r = dynamic_cast<RecipientObj*>(recipient);
+    if (!r) return false;
+    name = r->Data().name;
+    address = r->Data().address;
+    return true;
+}
+
+}  // namespace orv::outlook

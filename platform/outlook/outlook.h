@@ -1,0 +1,136 @@
+// The mail client's object model over the emulated message store.
+//
+// The objects (application, namespace, folders, items and their collections) are IDispatch
+// objects answering the documented DISPIDs and names of the object model; the same items are
+// reached through Extended MAPI (platform/mapi), and every call reads and writes the store:
+// nothing is kept here that another session could change, except the open message of an
+// item object, which keeps its unsaved changes until Save (SaveChanges of the store, so a
+// save after another session saved the same item answers the store's conflict).
+//
+// - The application object is made by CreateApplication (profile name; empty: the default
+//   profile of the process, see mapi/mapitest.h) or, once RegisterApplicationClass has run,
+//   through CoCreateInstance(CLSID_OutlookApplication) or the ProgID "Outlook.Application",
+//   and GetActiveObject while one is running.
+// - Properties of items follow one table (olfields.h): a DISPID below 0x8000 that is a MAPI
+//   property id reads and writes that property, DISPIDs from 0x8000 named properties of the
+//   item type's property set; the message class follows the item type.
+// - Failures: late-bound calls answer DISP_E_EXCEPTION with an EXCEPINFO whose source and
+//   description are set (scode: the failure); a wrong argument type DISP_E_TYPEMISMATCH, a
+//   wrong number of arguments DISP_E_BADPARAMCOUNT, an unknown DISPID DISP_E_MEMBERNOTFOUND.
+//   Typed calls (olinterfaces.h) answer the failure's HRESULT and leave IErrorInfo with the
+//   thread.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "com/automation.h"
+#include "mapi/mapidefs.h"
+
+// Class id of the application object (the documented value) and its ProgID.
+ORV_DEFINE_GUID(CLSID_OutlookApplication, "0006F03A-0000-0000-C000-000000000046");
+inline constexpr const wchar_t* kOutlookProgId = L"Outlook.Application";
+
+// Interface ids the objects answer in QueryInterface (documented values).
+ORV_DEFINE_GUID(IID__Application, "00063001-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID__NameSpace, "00063002-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID__Explorer, "00063003-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID__Inspector, "00063005-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID_MAPIFolder, "00063006-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID__Inspectors, "00063008-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID__ContactItem, "00063021-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID__DistListItem, "00063081-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID__JournalItem, "00063022-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID__NoteItem, "00063025-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID__PostItem, "00063024-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID__MeetingItem, "00063062-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID__AppointmentItem, "00063033-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID__MailItem, "00063034-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID__TaskItem, "00063035-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID__Folders, "00063040-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID__Items, "00063041-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID_Recipient, "00063045-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID_Recipients, "0006303B-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID_Attachments, "0006303C-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID_RecurrencePattern, "00063044-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID_UserProperties, "0006303D-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID_UserProperty, "00063042-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID_ItemProperties, "000630A8-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID_ItemProperty, "000630A9-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID_AddressEntry, "0006304B-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID_PropertyAccessor, "0006302D-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID_UserDefinedProperties, "000610DB-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID__Store, "000630C7-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID_Accounts, "000630C4-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID__Account, "000630C5-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID__Selection, "00063087-0000-0000-C000-000000000046");
+
+namespace orv::outlook {
+
+// OlItemType
+enum ItemType : LONG {
+    olMailItem = 0, olAppointmentItem = 1, olContactItem = 2, olTaskItem = 3, olJournalItem = 4, olNoteItem = 5,
+    olPostItem = 6, olDistributionListItem = 7,
+    // not an OlItemType: a meeting request (message class IPM.Schedule.Meeting.Request)
+    kMeetingRequestItem = 8
+};
+// OlDefaultFolders
+enum DefaultFolder : LONG {
+    olFolderDeletedItems = 3, olFolderOutbox = 4, olFolderSentMail = 5, olFolderInbox = 6, olFolderCalendar = 9,
+    olFolderContacts = 10, olFolderJournal = 11, olFolderNotes = 12, olFolderTasks = 13, olFolderDrafts = 16
+};
+// OlExchangeStoreType
+enum ExchangeStoreType : LONG {
+    olPrimaryExchangeMailbox = 0, olExchangeMailbox = 1, olExchangePublicFolder = 2, olNotExchange = 3,
+    olAdditionalExchangeMailbox = 4
+};
+
+// The message class of an item type ("IPM.Note", "IPM.Contact", ...), and the item type of
+// a message class (by its first part; unknown classes are mail).
+const wchar_t* MessageClassOf(LONG itemType);
+LONG ItemTypeOfClass(const std::wstring& messageClass);
+
+// Makes an application object on a profile (logs on when first asked for its session).
+ORV_PLATFORM_API HRESULT CreateApplication(const std::string& profile, IDispatch** app);
+
+// Registers the application class in this process: its class object for CoCreateInstance
+// (by class id and by the ProgID, whose keys it writes under HKEY_CLASSES_ROOT), on the given
+// profile (empty: the default profile). Revoke with RevokeApplicationClass.
+ORV_PLATFORM_API HRESULT RegisterApplicationClass(const std::string& profile);
+ORV_PLATFORM_API void RevokeApplicationClass();
+// Puts an application object into the running-object table (GetActiveObject); answers the
+// registration number for RevokeActiveObject.
+ORV_PLATFORM_API HRESULT RegisterRunningApplication(IDispatch* app, DWORD* registration);
+
+namespace test {
+// Settings of one application object (the object made by CreateApplication).
+ORV_PLATFORM_API HRESULT SetVersion(IDispatch* app, const std::wstring& version);
+ORV_PLATFORM_API HRESULT SetExchangeConnectionMode(IDispatch* app, LONG mode);
+ORV_PLATFORM_API HRESULT SetOffline(IDispatch* app, bool offline);
+// The ExchangeStoreType the stores of this application answer (default olNotExchange;
+// public stores olExchangePublicFolder).
+ORV_PLATFORM_API HRESULT SetExchangeStoreType(IDispatch* app, LONG type);
+// The next call of the named member (e.g. L"Save", L"GetItemFromID") on any object of the
+// application fails once with `hr` (a COM error with a description).
+ORV_PLATFORM_API HRESULT FailNextCall(IDispatch* app, const std::wstring& member, HRESULT hr);
+// PickFolder answers the folder this hook gives (null: the user cancelled).
+using PickFolderHook = std::function<IDispatch*()>;
+ORV_PLATFORM_API HRESULT SetPickFolderHook(IDispatch* app, PickFolderHook hook);
+// The current selection of the active explorer (items of the object model).
+ORV_PLATFORM_API HRESULT SetSelection(IDispatch* app, const std::vector<IDispatch*>& items);
+// Opens an inspector on an item (Application.Inspectors).
+ORV_PLATFORM_API HRESULT OpenInspector(IDispatch* app, IDispatch* item);
+
+// Quick building: a folder below `parent` (a MAPIFolder) of the given default item type,
+// and an item of `type` in a folder with property values by name (Subject, Email1Address...).
+struct FieldValue {
+    std::wstring name;
+    VARIANT value;  // borrowed
+};
+ORV_PLATFORM_API HRESULT AddFolder(IDispatch* parent, const std::wstring& name, LONG itemType, IDispatch** folder);
+ORV_PLATFORM_API HRESULT AddItem(IDispatch* folder, LONG itemType, const std::vector<FieldValue>& values,
+                                 IDispatch** item);
+}  // namespace test
+
+}  // namespace orv::outlook
