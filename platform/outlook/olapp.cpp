@@ -5,6 +5,7 @@
 #include "com/comruntime.h"
 #include "mapi/mapitest.h"
 #include "mapi/mapiguid.h"
+#include "outlook/olinterfaces.h"
 #include "outlook/olobjects.h"
 #include "registry/winreg.h"
 
@@ -69,13 +70,24 @@ IDispatch* NewList(const AppRef& app, std::vector<IDispatch*> items, const IID& 
 }
 
 // An inspector of an item: its current item, Display and Close.
-class InspectorObj final : public DispObject {
+class InspectorObj final : public DispObject, public _Inspector {
 public:
     InspectorObj(AppRef app, IDispatch* item) : DispObject(std::move(app)), m_item(item) { m_item->AddRef(); }
     ~InspectorObj() override { m_item->Release(); }
 
+    ORV_OL_DISPATCH_MEMBERS
+    STDMETHODIMP get_CurrentItem(IDispatch** p) override { return TypedObject(0x2102, p); }
+    STDMETHODIMP Close(LONG mode) override {
+        VARIANT v;
+        v.vt = VT_I4;
+        v.lVal = mode;
+        return TypedCall(0x2103, {v}, nullptr);
+    }
+    STDMETHODIMP Display(VARIANT modal) override { return TypedCall(0x2104, {modal}, nullptr); }
+
 protected:
     const IID& PrimaryIid() const override { return IID__Inspector; }
+    void* FindInterface(REFIID riid) override { return riid == IID__Inspector ? static_cast<_Inspector*>(this) : nullptr; }
     std::vector<Member> Members() const override {
         return {{L"CurrentItem", 0x2102}, {L"Close", 0x2103}, {L"Display", 0x2104}, {L"Application", 0xF000},
                 {L"Class", 0xF00A}, {L"Session", 0xF00B}, {L"Parent", 0xF001}};

@@ -158,11 +158,8 @@ void* DispObject::FindInterface(REFIID) { return nullptr; }
 STDMETHODIMP DispObject::QueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == PrimaryIid()) {
-        *ppv = static_cast<IDispatch*>(this);
-    } else {
-        *ppv = FindInterface(riid);
-    }
+    if (riid == IID_IUnknown || riid == IID_IDispatch) *ppv = static_cast<IDispatch*>(this);
+    else if (!(*ppv = FindInterface(riid)) && riid == PrimaryIid()) *ppv = static_cast<IDispatch*>(this);
     if (!*ppv) return E_NOINTERFACE;
     AddRef();
     return S_OK;
@@ -243,6 +240,87 @@ STDMETHODIMP DispObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPA
         return DISP_E_EXCEPTION;
     }
     return hr;
+}
+
+// ---- typed members -----------------------------------------------------------------------
+
+HRESULT DispObject::TypedCall(DISPID id, std::vector<VARIANT> args, VARIANT* out) {
+    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+    DISPPARAMS dp{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+    Args a(&dp, false);
+    if (out) VariantInit(out);
+    HRESULT hr = Call(id, false, a, out);
+    if (FAILED(hr) && out) VariantClear(out);
+    return hr;
+}
+
+HRESULT DispObject::TypedPut(DISPID id, VARIANT value) {
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS dp{&value, &put, 1, 1};
+    Args a(&dp, true);
+    return Call(id, true, a, nullptr);
+}
+
+HRESULT DispObject::TypedBstr(DISPID id, BSTR* out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    VARIANT v;
+    HRESULT hr = TypedCall(id, {}, &v);
+    if (FAILED(hr)) return hr;
+    if (v.vt != VT_BSTR && FAILED(VariantChangeType(&v, &v, 0, VT_BSTR))) {
+        VariantClear(&v);
+        return DISP_E_TYPEMISMATCH;
+    }
+    *out = v.bstrVal;
+    return S_OK;
+}
+
+HRESULT DispObject::TypedLong(DISPID id, LONG* out) {
+    if (!out) return E_POINTER;
+    VARIANT v;
+    HRESULT hr = TypedCall(id, {}, &v);
+    if (FAILED(hr)) return hr;
+    *out = v.vt == VT_I4 ? v.lVal : 0;
+    VariantClear(&v);
+    return S_OK;
+}
+
+HRESULT DispObject::TypedBool(DISPID id, VARIANT_BOOL* out) {
+    if (!out) return E_POINTER;
+    VARIANT v;
+    HRESULT hr = TypedCall(id, {}, &v);
+    if (FAILED(hr)) return hr;
+    *out = v.vt == VT_BOOL ? v.boolVal : VARIANT_FALSE;
+    VariantClear(&v);
+    return S_OK;
+}
+
+HRESULT DispObject::TypedDate(DISPID id, DATE* out) {
+    if (!out) return E_POINTER;
+    VARIANT v;
+    HRESULT hr = TypedCall(id, {}, &v);
+    if (FAILED(hr)) return hr;
+    *out = v.vt == VT_DATE ? v.date : 0;
+    VariantClear(&v);
+    return S_OK;
+}
+
+HRESULT DispObject::TypedObject(DISPID id, IDispatch** out, std::vector<VARIANT> args) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    VARIANT v;
+    HRESULT hr = TypedCall(id, std::move(args), &v);
+    if (FAILED(hr)) return hr;
+    if (v.vt == VT_DISPATCH) *out = v.pdispVal;
+    else VariantClear(&v);
+    return S_OK;
+}
+
+HRESULT DispObject::TypedPutBstr(DISPID id, BSTR value) {
+    VARIANT v;
+    v.vt = VT_BSTR;
+    v.bstrVal = value;
+    return TypedPut(id, v);
 }
 
 // ---- results ----------------------------------------------------------------------------

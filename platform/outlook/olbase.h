@@ -108,6 +108,16 @@ protected:
     // Performs one call; `get` for a property get or method, else a put (value in args.Value()).
     virtual HRESULT Call(DISPID id, bool put, Args& args, VARIANT* result) = 0;
 
+    // The members of the typed interfaces: the same calls, with C++ results.
+    HRESULT TypedCall(DISPID id, std::vector<VARIANT> args, VARIANT* out);
+    HRESULT TypedPut(DISPID id, VARIANT value);
+    HRESULT TypedBstr(DISPID id, BSTR* out);
+    HRESULT TypedLong(DISPID id, LONG* out);
+    HRESULT TypedBool(DISPID id, VARIANT_BOOL* out);
+    HRESULT TypedDate(DISPID id, DATE* out);
+    HRESULT TypedObject(DISPID id, IDispatch** out, std::vector<VARIANT> args = {});
+    HRESULT TypedPutBstr(DISPID id, BSTR value);
+
     AppRef m_app;
 
 private:
@@ -121,6 +131,8 @@ HRESULT PutBool(VARIANT* result, bool v);
 HRESULT PutDate(VARIANT* result, double v);
 // Takes the reference of `obj` (released when there is no result).
 HRESULT PutObject(VARIANT* result, IDispatch* obj);
+inline HRESULT PutObject(VARIANT* result, DispObject* obj) { return PutObject(result, static_cast<IDispatch*>(obj)); }
+inline HRESULT PutObject(VARIANT* result, std::nullptr_t) { return PutObject(result, static_cast<IDispatch*>(nullptr)); }
 HRESULT PutUnknown(VARIANT* result, IUnknown* obj);  // AddRefs
 
 // Arity checks.
@@ -137,5 +149,20 @@ bool BytesOfHex(const std::wstring& text, std::vector<BYTE>& out);
 double FileTimeToLocalDate(const FILETIME& ft);
 bool LocalDateToFileTime(double date, FILETIME& ft);
 inline constexpr double kNoDate = 949998.0;  // 4501-01-01
+
+// The IUnknown and IDispatch members of a class that also implements typed interfaces (each
+// with an IDispatch base of its own): all answered by the DispObject part.
+#define ORV_OL_DISPATCH_MEMBERS                                                                        \
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return DispObject::QueryInterface(riid, ppv); } \
+    STDMETHODIMP_(ULONG) AddRef() override { return DispObject::AddRef(); }                            \
+    STDMETHODIMP_(ULONG) Release() override { return DispObject::Release(); }                          \
+    STDMETHODIMP GetTypeInfoCount(UINT* n) override { return DispObject::GetTypeInfoCount(n); }        \
+    STDMETHODIMP GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override { return DispObject::GetTypeInfo(i, l, t); } \
+    STDMETHODIMP GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT n, LCID l, DISPID* ids) override {   \
+        return DispObject::GetIDsOfNames(riid, names, n, l, ids);                                      \
+    }                                                                                                  \
+    STDMETHODIMP Invoke(DISPID id, REFIID riid, LCID l, WORD f, DISPPARAMS* p, VARIANT* r, EXCEPINFO* e, UINT* a) override { \
+        return DispObject::Invoke(id, riid, l, f, p, r, e, a);                                         \
+    }
 
 }  // namespace orv::outlook

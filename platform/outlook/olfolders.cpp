@@ -2,6 +2,7 @@
 #include <cwchar>
 
 #include "mapi/mapiguid.h"
+#include "outlook/olinterfaces.h"
 #include "outlook/olobjects.h"
 
 namespace orv::outlook {
@@ -297,13 +298,29 @@ private:
 
 // ---- folder -----------------------------------------------------------------------------
 
-class FolderObj final : public DispObject {
+class FolderObj final : public DispObject, public MAPIFolder {
 public:
     FolderObj(AppRef app, Bytes eid) : DispObject(std::move(app)), m_eid(std::move(eid)) {}
     const Bytes& Eid() const { return m_eid; }
 
+    ORV_OL_DISPATCH_MEMBERS
+    STDMETHODIMP get_Application(IDispatch** p) override { return TypedObject(0xF000, p); }
+    STDMETHODIMP get_Session(IDispatch** p) override { return TypedObject(0xF00B, p); }
+    STDMETHODIMP get_Parent(IDispatch** p) override { return TypedObject(0xF001, p); }
+    STDMETHODIMP get_EntryID(BSTR* p) override { return TypedBstr(0xF01E, p); }
+    STDMETHODIMP get_StoreID(BSTR* p) override { return TypedBstr(0x3108, p); }
+    STDMETHODIMP get_Name(BSTR* p) override { return TypedBstr(0x3001, p); }
+    STDMETHODIMP get_FolderPath(BSTR* p) override { return TypedBstr(0xFA78, p); }
+    STDMETHODIMP get_DefaultItemType(LONG* p) override { return TypedLong(0x3106, p); }
+    STDMETHODIMP get_DefaultMessageClass(BSTR* p) override { return TypedBstr(0x3107, p); }
+    STDMETHODIMP get_Items(IDispatch** p) override { return TypedObject(0x3100, p); }
+    STDMETHODIMP get_Folders(IDispatch** p) override { return TypedObject(0x2103, p); }
+    STDMETHODIMP get_Store(IDispatch** p) override { return TypedObject(0xFAD9, p); }
+    STDMETHODIMP get_UserDefinedProperties(IDispatch** p) override { return TypedObject(0xF816, p); }
+
 protected:
     const IID& PrimaryIid() const override { return IID_MAPIFolder; }
+    void* FindInterface(REFIID riid) override { return riid == IID_MAPIFolder ? static_cast<MAPIFolder*>(this) : nullptr; }
     std::vector<Member> Members() const override {
         return {{L"Application", 0xF000}, {L"Class", 0xF00A}, {L"Session", 0xF00B}, {L"Parent", 0xF001},
                 {L"DefaultItemType", 0x3106}, {L"DefaultMessageClass", 0x3107}, {L"Description", 0x3004},
@@ -749,7 +766,7 @@ HRESULT ItemsObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
 
 }  // namespace
 
-IDispatch* NewFolder(const AppRef& app, const Bytes& eid) { return new FolderObj(app, eid); }
+IDispatch* NewFolder(const AppRef& app, const Bytes& eid) { return static_cast<DispObject*>(new FolderObj(app, eid)); }
 IDispatch* NewFolders(const AppRef& app, const Bytes& parentEid) { return new FoldersObj(app, parentEid); }
 IDispatch* NewItems(const AppRef& app, const Bytes& folderEid, const std::wstring& filter) {
     return new ItemsObj(app, folderEid, filter);

@@ -7,6 +7,7 @@
 
 #include "mapi/addrbook.h"
 #include "mapi/mapiguid.h"
+#include "outlook/olinterfaces.h"
 #include "outlook/olobjects.h"
 
 namespace orv::outlook {
@@ -14,13 +15,82 @@ namespace orv::outlook {
 // Where a recurrence pattern keeps its fields: string-named properties of this set.
 ORV_DEFINE_GUID(kRecurrenceSet, "5C1E9B41-7A4D-4E0B-9B1F-3D2A6C8E0F11");
 
-class ItemObj final : public DispObject {
+class ItemObj final : public DispObject,
+                      public _MailItem,
+                      public _PostItem,
+                      public _AppointmentItem,
+                      public _ContactItem,
+                      public _TaskItem {
 public:
     ItemObj(AppRef app, IMessage* msg, Bytes eid, LONG type, bool isNew)
         : DispObject(std::move(app)), m_msg(msg), m_eid(std::move(eid)), m_type(type), m_new(isNew) {}
     ~ItemObj() override {
         if (m_msg) m_msg->Release();
     }
+    IDispatch* Disp() { return static_cast<DispObject*>(this); }
+
+    ORV_OL_DISPATCH_MEMBERS
+    // The typed members (olinterfaces.h).
+    STDMETHODIMP get_Application(IDispatch** p) override { return TypedObject(0xF000, p); }
+    STDMETHODIMP get_Class(LONG* p) override { return TypedLong(0xF00A, p); }
+    STDMETHODIMP get_Session(IDispatch** p) override { return TypedObject(0xF00B, p); }
+    STDMETHODIMP get_Parent(IDispatch** p) override { return TypedObject(0xF001, p); }
+    STDMETHODIMP get_EntryID(BSTR* p) override { return TypedBstr(0xF01E, p); }
+    STDMETHODIMP get_MessageClass(BSTR* p) override { return TypedBstr(0x1A, p); }
+    STDMETHODIMP put_MessageClass(BSTR v) override { return TypedPutBstr(0x1A, v); }
+    STDMETHODIMP get_Subject(BSTR* p) override { return TypedBstr(0x37, p); }
+    STDMETHODIMP put_Subject(BSTR v) override { return TypedPutBstr(0x37, v); }
+    STDMETHODIMP get_Body(BSTR* p) override { return TypedBstr(0x9100, p); }
+    STDMETHODIMP put_Body(BSTR v) override { return TypedPutBstr(0x9100, v); }
+    STDMETHODIMP get_HTMLBody(BSTR* p) override { return TypedBstr(0xF404, p); }
+    STDMETHODIMP put_HTMLBody(BSTR v) override { return TypedPutBstr(0xF404, v); }
+    STDMETHODIMP get_RTFBody(VARIANT* p) override { return p ? TypedCall(0xFBE4, {}, p) : E_POINTER; }
+    STDMETHODIMP put_RTFBody(VARIANT v) override { return TypedPut(0xFBE4, v); }
+    STDMETHODIMP get_CreationTime(DATE* p) override { return TypedDate(0x3007, p); }
+    STDMETHODIMP get_LastModificationTime(DATE* p) override { return TypedDate(0x3008, p); }
+    STDMETHODIMP get_Saved(VARIANT_BOOL* p) override { return TypedBool(0xF0A3, p); }
+    STDMETHODIMP Save() override;
+    STDMETHODIMP Delete() override;
+    STDMETHODIMP Display(VARIANT modal) override { return TypedCall(0xF0A6, {modal}, nullptr); }
+    STDMETHODIMP Close(LONG mode) override {
+        VARIANT v;
+        v.vt = VT_I4;
+        v.lVal = mode;
+        return TypedCall(0xF023, {v}, nullptr);
+    }
+    STDMETHODIMP get_UserProperties(IDispatch** p) override { return TypedObject(0xF816, p); }
+    STDMETHODIMP get_ItemProperties(IDispatch** p) override { return TypedObject(0xFA09, p); }
+    STDMETHODIMP get_Attachments(IDispatch** p) override { return TypedObject(0xF815, p); }
+    STDMETHODIMP get_PropertyAccessor(PropertyAccessor** p) override {
+        if (!p) return E_POINTER;
+        *p = nullptr;
+        IDispatch* d = nullptr;
+        HRESULT hr = TypedObject(0xFAFD, &d);
+        if (FAILED(hr)) return hr;
+        hr = d->QueryInterface(IID_PropertyAccessor, reinterpret_cast<void**>(p));
+        d->Release();
+        return hr;
+    }
+    STDMETHODIMP get_MAPIOBJECT(IUnknown** p) override {
+        if (!p) return E_POINTER;
+        *p = nullptr;
+        VARIANT v;
+        HRESULT hr = TypedCall(0xF100, {}, &v);
+        if (FAILED(hr)) return hr;
+        *p = v.vt == VT_UNKNOWN ? v.punkVal : nullptr;
+        return S_OK;
+    }
+    STDMETHODIMP get_Start(DATE* p) override { return TypedDate(0x820D, p); }
+    STDMETHODIMP put_Start(DATE d) override { return PutDateField(0x820D, d); }
+    STDMETHODIMP get_End(DATE* p) override { return TypedDate(0x820E, p); }
+    STDMETHODIMP put_End(DATE d) override { return PutDateField(0x820E, d); }
+    STDMETHODIMP get_IsRecurring(VARIANT_BOOL* p) override { return TypedBool(m_type == olTaskItem ? 0xF617 : 0x8223, p); }
+    STDMETHODIMP GetRecurrencePattern(IDispatch** p) override { return TypedObject(0xF0A4, p); }
+    STDMETHODIMP get_Recipients(IDispatch** p) override { return TypedObject(0xF814, p); }
+    STDMETHODIMP get_Email1Address(BSTR* p) override { return TypedBstr(0x8083, p); }
+    STDMETHODIMP put_Email1Address(BSTR v) override { return TypedPutBstr(0x8083, v); }
+    STDMETHODIMP get_FullName(BSTR* p) override { return TypedBstr(0x3001, p); }
+    STDMETHODIMP put_FullName(BSTR v) override { return TypedPutBstr(0x3001, v); }
 
     // The open message, read again from the store first when it holds no unsaved change.
     IMessage* Msg() {
@@ -58,8 +128,12 @@ protected:
     HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override;
 
 private:
-    HRESULT Save();
-    HRESULT Delete();
+    HRESULT PutDateField(DISPID id, DATE d) {
+        VARIANT v;
+        v.vt = VT_DATE;
+        v.date = d;
+        return TypedPut(id, v);
+    }
     HRESULT Move(Args& a, VARIANT* r);
     HRESULT FolderEid(Bytes& out);
 
@@ -227,7 +301,7 @@ HRESULT AddressEntryObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
     }
 }
 
-class RecipientObj final : public DispObject {
+class RecipientObj final : public DispObject, public Recipient {
 public:
     // Bound to a row of an item, or free-standing (item null).
     RecipientObj(AppRef app, ItemObj* item, RecipData d) : DispObject(std::move(app)), m_item(item), m_d(std::move(d)) {
@@ -238,8 +312,23 @@ public:
     }
     const RecipData& Data() const { return m_d; }
 
+    ORV_OL_DISPATCH_MEMBERS
+    STDMETHODIMP get_Name(BSTR* p) override { return TypedBstr(0x3001, p); }
+    STDMETHODIMP get_Address(BSTR* p) override { return TypedBstr(0x3003, p); }
+    STDMETHODIMP get_Type(LONG* p) override { return TypedLong(0xC15, p); }
+    STDMETHODIMP put_Type(LONG t) override {
+        VARIANT v;
+        v.vt = VT_I4;
+        v.lVal = t;
+        return TypedPut(0xC15, v);
+    }
+    STDMETHODIMP get_Resolved(VARIANT_BOOL* p) override { return TypedBool(0x64, p); }
+    STDMETHODIMP Resolve(VARIANT_BOOL* p) override { return TypedBool(0x71, p); }
+    STDMETHODIMP get_AddressEntry(IDispatch** p) override { return TypedObject(0x79, p); }
+
 protected:
     const IID& PrimaryIid() const override { return IID_Recipient; }
+    void* FindInterface(REFIID riid) override { return riid == IID_Recipient ? static_cast<Recipient*>(this) : nullptr; }
     std::vector<Member> Members() const override {
         return {{L"Application", 0xF000}, {L"Class", 0xF00A}, {L"Session", 0xF00B}, {L"Parent", 0xF001},
                 {L"Address", 0x3003},     {L"AddressEntry", 0x79}, {L"EntryID", 0xF01E}, {L"Index", 0x5B},
@@ -284,7 +373,7 @@ protected:
             case 0xF001:
                 if (m_item) {
                     m_item->AddRef();
-                    return PutObject(r, m_item);
+                    return PutObject(r, m_item->Disp());
                 }
                 return PutObject(r, nullptr);
             case 0xF000:
@@ -380,7 +469,7 @@ protected:
                 }
                 return PutBool(r, all_ok);
             }
-            case 0xF001: m_item->AddRef(); return PutObject(r, m_item);
+            case 0xF001: m_item->AddRef(); return PutObject(r, m_item->Disp());
             case 0xF00A: return PutLong(r, 17);  // olRecipients
             case 0xF00B: return PutObject(r, NewNamespace(m_app));
             default: return DISP_E_MEMBERNOTFOUND;
@@ -452,7 +541,7 @@ protected:
             case 0x3705: return PutLong(r, m_row.method == ATTACH_BY_VALUE ? 1 : m_row.method);
             case 0xE20: return PutLong(r, m_row.size);
             case 0xF00A: return PutLong(r, 5);  // olAttachment
-            case 0xF001: m_item->AddRef(); return PutObject(r, m_item);
+            case 0xF001: m_item->AddRef(); return PutObject(r, m_item->Disp());
             case 0x69: {
                 HRESULT hr = m_item->Msg()->DeleteAttach(static_cast<ULONG>(m_row.num), 0, nullptr, 0);
                 if (FAILED(hr)) return Fail(hr, L"The attachment could not be deleted.");
@@ -543,7 +632,7 @@ protected:
                 row.size = static_cast<LONG>(data.size());
                 return PutObject(r, new AttachmentObj(m_app, m_item, row, static_cast<LONG>(rows.size() + 1)));
             }
-            case 0xF001: m_item->AddRef(); return PutObject(r, m_item);
+            case 0xF001: m_item->AddRef(); return PutObject(r, m_item->Disp());
             case 0xF00A: return PutLong(r, 18);  // olAttachments
             default: return DISP_E_MEMBERNOTFOUND;
         }
@@ -658,7 +747,7 @@ protected:
             case 0xFA08: return PutBool(r, true);
             case 0xFA0B: return PutString(r, L"");
             case 0xF00A: return PutLong(r, m_itemProperty ? 99 : 39);
-            case 0xF001: m_item->AddRef(); return PutObject(r, m_item);
+            case 0xF001: m_item->AddRef(); return PutObject(r, m_item->Disp());
             case 0x6E: {
                 std::vector<BYTE> buf(CbNewSPropTagArray(1));
                 auto* t = reinterpret_cast<LPSPropTagArray>(buf.data());
@@ -773,7 +862,7 @@ protected:
                 if (toFolder) AddToFolder(name, type);
                 return PutObject(r, new UserPropertyObj(m_app, m_item, UserProp{name, tag}));
             }
-            case 0xF001: m_item->AddRef(); return PutObject(r, m_item);
+            case 0xF001: m_item->AddRef(); return PutObject(r, m_item->Disp());
             case 0xF00A: return PutLong(r, 38);  // olUserProperties
             default: return DISP_E_MEMBERNOTFOUND;
         }
@@ -814,7 +903,7 @@ protected:
             }
             case 0xFA08: return PutBool(r, false);
             case 0xF00A: return PutLong(r, 99);  // olItemProperty
-            case 0xF001: m_item->AddRef(); return PutObject(r, m_item);
+            case 0xF001: m_item->AddRef(); return PutObject(r, m_item->Disp());
             default: return DISP_E_MEMBERNOTFOUND;
         }
     }
@@ -873,7 +962,7 @@ protected:
                 if (index < fields.size()) return PutObject(r, new ItemFieldObj(m_app, m_item, fields[index]));
                 return PutObject(r, new UserPropertyObj(m_app, m_item, user[index - fields.size()], true));
             }
-            case 0xF001: m_item->AddRef(); return PutObject(r, m_item);
+            case 0xF001: m_item->AddRef(); return PutObject(r, m_item->Disp());
             case 0xF00A: return PutLong(r, 98);  // olItemProperties
             default: return DISP_E_MEMBERNOTFOUND;
         }
@@ -898,8 +987,22 @@ bool ParseHex32(const std::wstring& s, ULONG& out) {
     return true;
 }
 
-class AccessorObj final : public DispObject {
+class AccessorObj final : public DispObject, public PropertyAccessor {
 public:
+    ORV_OL_DISPATCH_MEMBERS
+    STDMETHODIMP GetProperty(BSTR name, VARIANT* value) override {
+        if (!value) return E_POINTER;
+        return TypedCall(0xFA91, {Bstr(name)}, value);
+    }
+    STDMETHODIMP SetProperty(BSTR name, VARIANT value) override { return TypedCall(0xFA92, {Bstr(name), value}, nullptr); }
+    STDMETHODIMP DeleteProperty(BSTR name) override { return TypedCall(0xFA95, {Bstr(name)}, nullptr); }
+    static VARIANT Bstr(BSTR b) {
+        VARIANT v;
+        v.vt = VT_BSTR;
+        v.bstrVal = b;
+        return v;
+    }
+
     AccessorObj(AppRef app, ItemObj* item, IMAPIProp* prop, const RecipData* entry)
         : DispObject(std::move(app)), m_item(item), m_prop(prop) {
         if (m_item) m_item->AddRef();
@@ -913,6 +1016,9 @@ public:
 
 protected:
     const IID& PrimaryIid() const override { return IID_PropertyAccessor; }
+    void* FindInterface(REFIID riid) override {
+        return riid == IID_PropertyAccessor ? static_cast<PropertyAccessor*>(this) : nullptr;
+    }
     std::vector<Member> Members() const override {
         return {{L"GetProperty", 0xFA91}, {L"SetProperty", 0xFA92}, {L"DeleteProperty", 0xFA95},
                 {L"Parent", 0xF001}, {L"Class", 0xF00A}};
@@ -955,7 +1061,7 @@ protected:
             case 0xF001:
                 if (m_item) {
                     m_item->AddRef();
-                    return PutObject(r, m_item);
+                    return PutObject(r, m_item->Disp());
                 }
                 return PutObject(r, nullptr);
             default: return DISP_E_MEMBERNOTFOUND;
@@ -1014,7 +1120,7 @@ private:
 };
 
 IDispatch* NewAccessorOf(AppRef app, IMAPIProp* prop, const RecipData* entry) {
-    return new AccessorObj(std::move(app), nullptr, prop, entry);
+    return static_cast<DispObject*>(new AccessorObj(std::move(app), nullptr, prop, entry));
 }
 
 // ---- recurrence pattern -------------------------------------------------------------------
@@ -1056,7 +1162,7 @@ protected:
             if (put) return DISP_E_MEMBERNOTFOUND;
             if (FAILED(hr = NeedArgs(a, 0, 0))) return hr;
             switch (id) {
-                case 0xF001: m_item->AddRef(); return PutObject(r, m_item);  // the master
+                case 0xF001: m_item->AddRef(); return PutObject(r, m_item->Disp());  // the master
                 case 0xF00A: return PutLong(r, 28);                          // olRecurrencePattern
                 case 0xF00B: return PutObject(r, NewNamespace(m_app));
                 default: return DISP_E_MEMBERNOTFOUND;
@@ -1235,7 +1341,16 @@ const IID& ItemObj::PrimaryIid() const {
     }
 }
 
-void* ItemObj::FindInterface(REFIID) { return nullptr; }
+void* ItemObj::FindInterface(REFIID riid) {
+    switch (m_type) {
+        case olMailItem: return riid == IID__MailItem ? static_cast<_MailItem*>(this) : nullptr;
+        case olPostItem: return riid == IID__PostItem ? static_cast<_PostItem*>(this) : nullptr;
+        case olAppointmentItem: return riid == IID__AppointmentItem ? static_cast<_AppointmentItem*>(this) : nullptr;
+        case olContactItem: return riid == IID__ContactItem ? static_cast<_ContactItem*>(this) : nullptr;
+        case olTaskItem: return riid == IID__TaskItem ? static_cast<_TaskItem*>(this) : nullptr;
+        default: return nullptr;
+    }
+}
 
 std::vector<Member> ItemObj::Members() const {
     std::vector<Member> out;
@@ -1294,7 +1409,7 @@ HRESULT ItemObj::FolderEid(Bytes& out) {
     return S_OK;
 }
 
-HRESULT ItemObj::Save() {
+STDMETHODIMP ItemObj::Save() {
     if (HRESULT hr = Check(); FAILED(hr)) return hr;
     HRESULT hr = m_msg->SaveChanges(KEEP_OPEN_READWRITE);
     if (hr == MAPI_E_OBJECT_CHANGED)
@@ -1307,7 +1422,7 @@ HRESULT ItemObj::Save() {
     return S_OK;
 }
 
-HRESULT ItemObj::Delete() {
+STDMETHODIMP ItemObj::Delete() {
     if (HRESULT hr = Check(); FAILED(hr)) return hr;
     if (m_eid.empty()) {
         m_deleted = true;  // never saved: nothing in the store
@@ -1469,7 +1584,7 @@ HRESULT ItemObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
                 copy->Release();
                 return Fail(hr, L"The item could not be copied.");
             }
-            return PutObject(r, new ItemObj(m_app, copy, {}, m_type, true));
+            return PutObject(r, static_cast<DispObject*>(new ItemObj(m_app, copy, {}, m_type, true)));
         }
         case 0xF03E: return PutObject(r, nullptr);
         case 0xF100: return PutUnknown(r, Msg());
@@ -1548,7 +1663,7 @@ HRESULT OpenItem(const AppRef& app, const Bytes& eid, IDispatch** out) {
     unk->Release();
     if (FAILED(hr)) return Fail(MAPI_E_NOT_FOUND, L"The entry ID does not name an item.");
     LONG itemType = ItemTypeOfClass(GetText(m, PR_MESSAGE_CLASS_W).value_or(L"IPM.Note"));
-    *out = new ItemObj(app, m, eid, itemType, false);
+    *out = static_cast<DispObject*>(new ItemObj(app, m, eid, itemType, false));
     return S_OK;
 }
 
@@ -1564,7 +1679,7 @@ HRESULT CreateItem(const AppRef& app, const Bytes& folderEid, LONG itemType, con
     if (FAILED(hr)) return Fail(hr, L"The item could not be created.");
     SetText(m, PR_MESSAGE_CLASS_W, messageClass);
     if (itemType == olMailItem || itemType == olPostItem) SetLong(m, PR_MESSAGE_FLAGS, MSGFLAG_UNSENT | MSGFLAG_READ);
-    *out = new ItemObj(app, m, {}, itemType, true);
+    *out = static_cast<DispObject*>(new ItemObj(app, m, {}, itemType, true));
     return S_OK;
 }
 
@@ -1576,7 +1691,7 @@ Bytes ItemEidOf(IDispatch* item) {
 IDispatch* NewRecipient(const AppRef& app, const std::wstring& name) {
     RecipData d;
     d.name = name;
-    return new RecipientObj(app, nullptr, d);
+    return static_cast<DispObject*>(new RecipientObj(app, nullptr, d));
 }
 
 bool RecipientText(IDispatch* recipient, std::wstring& name, std::wstring& address) {
