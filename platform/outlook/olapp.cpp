@@ -453,8 +453,18 @@ class ApplicationObj final : public DispObject {
 public:
     explicit ApplicationObj(AppRef app) : DispObject(std::move(app)) { m_app->app = this; }
     ~ApplicationObj() override {
-        std::lock_guard<std::mutex> g(m_app->lock);
-        m_app->app = nullptr;
+        // The selection and the inspectors hold items that hold the shared state: let them go
+        // with the application.
+        std::vector<IDispatch*> held;
+        {
+            std::lock_guard<std::mutex> g(m_app->lock);
+            m_app->app = nullptr;
+            held = std::move(m_app->selection);
+            held.insert(held.end(), m_app->inspectors.begin(), m_app->inspectors.end());
+            m_app->selection.clear();
+            m_app->inspectors.clear();
+        }
+        for (IDispatch* d : held) d->Release();
     }
 
 protected:
