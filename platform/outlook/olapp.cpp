@@ -260,32 +260,15 @@ HRESULT DefaultStore(const AppRef& app, IMsgStore** store) {
 // The store whose name or owner is the recipient's name or address.
 HRESULT StoreOfRecipient(const AppRef& app, const std::wstring& name, const std::wstring& address, IMsgStore** out) {
     *out = nullptr;
-    IMAPISession* s = nullptr;
-    HRESULT hr = app->Session(&s);
+    std::vector<StoreEntry> stores;
+    HRESULT hr = ListStores(app, stores);
     if (FAILED(hr)) return hr;
-    IMAPITable* t = nullptr;
-    hr = s->GetMsgStoresTable(0, &t);
-    LPSRowSet rows = nullptr;
-    SizedSPropTagArray(2, cols) = {2, {PR_ENTRYID, PR_DISPLAY_NAME_W}};
-    if (SUCCEEDED(hr)) hr = HrQueryAllRows(t, LPSPropTagArrayOf(cols), nullptr, nullptr, 0, &rows);
-    if (t) t->Release();
-    if (FAILED(hr)) {
-        s->Release();
-        return Fail(hr, L"The stores could not be listed.");
+    for (const StoreEntry& e : stores) {
+        bool match = (!name.empty() && wcscasecmp(e.name.c_str(), name.c_str()) == 0) ||
+                     (!address.empty() && wcscasecmp(e.name.c_str(), address.c_str()) == 0);
+        if (match) return OpenStoreOf(app, e.eid, out);
     }
-    for (ULONG i = 0; i < rows->cRows && !*out; ++i) {
-        const SPropValue* v = rows->aRow[i].lpProps;
-        std::wstring storeName = v[1].ulPropTag == PR_DISPLAY_NAME_W ? v[1].Value.lpszW : L"";
-        bool match = (!name.empty() && wcscasecmp(storeName.c_str(), name.c_str()) == 0) ||
-                     (!address.empty() && wcscasecmp(storeName.c_str(), address.c_str()) == 0);
-        if (match)
-            s->OpenMsgStore(0, v[0].Value.bin.cb, reinterpret_cast<LPENTRYID>(v[0].Value.bin.lpb), nullptr,
-                            MDB_NO_DIALOG | MAPI_BEST_ACCESS, out);
-    }
-    FreeProws(rows);
-    s->Release();
-    if (!*out) return Fail(MAPI_E_NOT_FOUND, L"The shared folder of \"" + name + L"\" cannot be opened.");
-    return S_OK;
+    return Fail(MAPI_E_NOT_FOUND, L"The shared folder of \"" + name + L"\" cannot be opened.");
 }
 
 class NamespaceObj final : public DispObject {

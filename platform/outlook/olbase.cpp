@@ -275,34 +275,28 @@ HRESULT DispObject::TypedBstr(DISPID id, BSTR* out) {
     return S_OK;
 }
 
+namespace {
+// A typed scalar result: the call, then the value of the expected VARIANT type (else empty).
+template <class T, VARTYPE vt, T VARIANT::*member>
+HRESULT TypedScalar(DispObject* self, DISPID id, T* out, HRESULT (DispObject::*call)(DISPID, std::vector<VARIANT>, VARIANT*)) {
+    if (!out) return E_POINTER;
+    VARIANT v;
+    HRESULT hr = (self->*call)(id, {}, &v);
+    if (FAILED(hr)) return hr;
+    *out = v.vt == vt ? v.*member : T{};
+    VariantClear(&v);
+    return S_OK;
+}
+}  // namespace
+
 HRESULT DispObject::TypedLong(DISPID id, LONG* out) {
-    if (!out) return E_POINTER;
-    VARIANT v;
-    HRESULT hr = TypedCall(id, {}, &v);
-    if (FAILED(hr)) return hr;
-    *out = v.vt == VT_I4 ? v.lVal : 0;
-    VariantClear(&v);
-    return S_OK;
+    return TypedScalar<LONG, VT_I4, &VARIANT::lVal>(this, id, out, &DispObject::TypedCall);
 }
-
 HRESULT DispObject::TypedBool(DISPID id, VARIANT_BOOL* out) {
-    if (!out) return E_POINTER;
-    VARIANT v;
-    HRESULT hr = TypedCall(id, {}, &v);
-    if (FAILED(hr)) return hr;
-    *out = v.vt == VT_BOOL ? v.boolVal : VARIANT_FALSE;
-    VariantClear(&v);
-    return S_OK;
+    return TypedScalar<VARIANT_BOOL, VT_BOOL, &VARIANT::boolVal>(this, id, out, &DispObject::TypedCall);
 }
-
 HRESULT DispObject::TypedDate(DISPID id, DATE* out) {
-    if (!out) return E_POINTER;
-    VARIANT v;
-    HRESULT hr = TypedCall(id, {}, &v);
-    if (FAILED(hr)) return hr;
-    *out = v.vt == VT_DATE ? v.date : 0;
-    VariantClear(&v);
-    return S_OK;
+    return TypedScalar<DATE, VT_DATE, &VARIANT::date>(this, id, out, &DispObject::TypedCall);
 }
 
 HRESULT DispObject::TypedObject(DISPID id, IDispatch** out, std::vector<VARIANT> args) {

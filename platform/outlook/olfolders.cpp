@@ -38,30 +38,16 @@ struct TopFolder {
     std::wstring name;
 };
 HRESULT TopFolders(const AppRef& app, std::vector<TopFolder>& out) {
-    IMAPISession* s = nullptr;
-    HRESULT hr = app->Session(&s);
+    std::vector<StoreEntry> stores;
+    HRESULT hr = ListStores(app, stores);
     if (FAILED(hr)) return hr;
-    IMAPITable* t = nullptr;
-    hr = s->GetMsgStoresTable(0, &t);
-    LPSRowSet rows = nullptr;
-    if (SUCCEEDED(hr)) hr = QueryAll(t, {PR_ENTRYID, PR_DISPLAY_NAME_W}, &rows);
-    if (t) t->Release();
-    if (FAILED(hr)) {
-        s->Release();
-        return Fail(hr, L"The stores could not be listed.");
-    }
-    for (ULONG i = 0; i < rows->cRows; ++i) {
-        Bytes seid = RowBinary(rows->aRow[i], 0);
+    for (const StoreEntry& e : stores) {
         IMsgStore* store = nullptr;
-        if (FAILED(s->OpenMsgStore(0, static_cast<ULONG>(seid.size()), reinterpret_cast<LPENTRYID>(seid.data()),
-                                   nullptr, MDB_NO_DIALOG | MAPI_BEST_ACCESS, &store)))
-            continue;
+        if (FAILED(OpenStoreOf(app, e.eid, &store))) continue;
         Bytes top = GetBinary(store, PR_IPM_SUBTREE_ENTRYID);
         store->Release();
-        if (!top.empty()) out.push_back({top, RowText(rows->aRow[i], 1)});
+        if (!top.empty()) out.push_back({top, e.name});
     }
-    FreeProws(rows);
-    s->Release();
     return S_OK;
 }
 

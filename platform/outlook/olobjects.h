@@ -19,6 +19,12 @@ using Bytes = std::vector<BYTE>;
 HRESULT OpenEntry(const AppRef& app, const Bytes& eid, IUnknown** out, ULONG* type = nullptr);
 HRESULT OpenFolder(const AppRef& app, const Bytes& eid, IMAPIFolder** out);
 HRESULT OpenStoreOf(const AppRef& app, const Bytes& storeEid, IMsgStore** out);
+// The stores of the profile: entry id and display name, in the stores table's order.
+struct StoreEntry {
+    Bytes eid;
+    std::wstring name;
+};
+HRESULT ListStores(const AppRef& app, std::vector<StoreEntry>& out);
 std::optional<std::wstring> GetText(IMAPIProp* p, ULONG tag);
 std::optional<LONG> GetLong(IMAPIProp* p, ULONG tag);
 Bytes GetBinary(IMAPIProp* p, ULONG tag);

@@ -53,6 +53,28 @@ HRESULT OpenStoreOf(const AppRef& app, const Bytes& storeEid, IMsgStore** out) {
     return S_OK;
 }
 
+HRESULT ListStores(const AppRef& app, std::vector<StoreEntry>& out) {
+    IMAPISession* s = nullptr;
+    HRESULT hr = app->Session(&s);
+    if (FAILED(hr)) return hr;
+    IMAPITable* t = nullptr;
+    hr = s->GetMsgStoresTable(0, &t);
+    s->Release();
+    LPSRowSet rows = nullptr;
+    SizedSPropTagArray(2, cols) = {2, {PR_ENTRYID, PR_DISPLAY_NAME_W}};
+    if (SUCCEEDED(hr)) hr = HrQueryAllRows(t, LPSPropTagArrayOf(cols), nullptr, nullptr, 0, &rows);
+    if (t) t->Release();
+    if (FAILED(hr)) return Fail(hr, L"The stores could not be listed.");
+    for (ULONG i = 0; i < rows->cRows; ++i) {
+        const SPropValue* v = rows->aRow[i].lpProps;
+        if (v[0].ulPropTag != PR_ENTRYID) continue;
+        out.push_back({Bytes(v[0].Value.bin.lpb, v[0].Value.bin.lpb + v[0].Value.bin.cb),
+                       v[1].ulPropTag == PR_DISPLAY_NAME_W ? v[1].Value.lpszW : L""});
+    }
+    FreeProws(rows);
+    return S_OK;
+}
+
 std::optional<std::wstring> GetText(IMAPIProp* p, ULONG tag) {
     LPSPropValue v = nullptr;
     if (!p || FAILED(HrGetOneProp(p, CHANGE_PROP_TYPE(tag, PT_UNICODE), &v))) return std::nullopt;

@@ -14,6 +14,7 @@
 #include "mapi/mapitest.h"
 #include "mapi/mapiutil.h"
 #include "outlook/outlook.h"
+#include "platform/mapi/mapi_fixture.h"
 
 namespace oltest {
 
@@ -117,38 +118,8 @@ private:
     IDispatch* m_p = nullptr;
 };
 
-template <class T>
-class Ptr {
-public:
-    Ptr() = default;
-    ~Ptr() { reset(); }
-    Ptr(const Ptr&) = delete;
-    Ptr& operator=(const Ptr&) = delete;
-    void reset() {
-        if (m_p) m_p->Release();
-        m_p = nullptr;
-    }
-    T** put() {
-        reset();
-        return &m_p;
-    }
-    LPUNKNOWN* unk() {
-        reset();
-        return reinterpret_cast<LPUNKNOWN*>(&m_p);
-    }
-    T* get() const { return m_p; }
-    T* operator->() const { return m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
-
-private:
-    T* m_p = nullptr;
-};
-
-inline std::string UniqueName(const char* prefix) {
-    static std::atomic<int> n{0};
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string(prefix) + "_" + (info ? info->name() : "x") + "_" + std::to_string(++n);
-}
+using mapitest::Ptr;
+using mapitest::UniqueName;
 
 class OutlookTest : public ::testing::Test {
 protected:
