@@ -1,11 +1,13 @@
 // Items of every type and what hangs off them: recipients, attachments, user properties,
 // item properties, the property accessor and the recurrence pattern.
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 #include <fstream>
 #include <iterator>
 
 #include "mapi/addrbook.h"
+#include "com/oledate.h"
 #include "mapi/mapiguid.h"
 #include "outlook/olinterfaces.h"
 #include "outlook/olobjects.h"
@@ -143,6 +145,17 @@ private:
     bool m_new;
     bool m_dirty = false;
     bool m_deleted = false;
+    double m_occurrence = 0;  // the start of the occurrence this object shows (0: the item itself)
+
+public:
+    // An occurrence of this recurring item starting at `start` (same message, its own times).
+    IDispatch* Occurrence(double start) {
+        m_msg->AddRef();
+        auto* o = new ItemObj(m_app, m_msg, m_eid, m_type, false);
+        o->m_occurrence = start;
+        return o->Disp();
+    }
+    double OccurrenceStart() const { return m_occurrence; }
 };
 
 namespace {
@@ -1148,7 +1161,8 @@ public:
 protected:
     const IID& PrimaryIid() const override { return IID_RecurrencePattern; }
     std::vector<Member> Members() const override {
-        std::vector<Member> m = {{L"Parent", 0xF001}, {L"Class", 0xF00A}, {L"Session", 0xF00B}};
+        std::vector<Member> m = {{L"Parent", 0xF001}, {L"Class", 0xF00A}, {L"Session", 0xF00B},
+                                 {L"GetOccurrence", 0x100F}};
         for (auto& f : kRecurFields) m.push_back({f.name, f.id});
         return m;
     }
@@ -1158,6 +1172,13 @@ protected:
         const RecurField* f = nullptr;
         for (auto& x : kRecurFields)
             if (x.id == id) f = &x;
+        if (!f && id == 0x100F && !put) {
+            if (FAILED(hr = NeedArgs(a, 1, 1))) return hr;
+            double start = 0;
+            if (FAILED(hr = a.Date(0, start))) return hr;
+            if (!Occurs(start)) return Fail(MAPI_E_NOT_FOUND, L"You changed one of the recurrences of this item, and this instance no longer exists.");
+            return PutObject(r, m_item->Occurrence(start));
+        }
         if (!f) {
             if (put) return DISP_E_MEMBERNOTFOUND;
             if (FAILED(hr = NeedArgs(a, 0, 0))) return hr;
@@ -1188,6 +1209,61 @@ protected:
     }
 
 private:
+    LONG Field(const wchar_t* name, LONG missing) {
+        IMessage* m = m_item->Msg();
+        ULONG tag = NamedTag(m, kRecurrenceSet, 0, name, PT_LONG, false);
+        return tag ? GetLong(m, tag).value_or(missing) : missing;
+    }
+    double DateField(const wchar_t* name) {
+        IMessage* m = m_item->Msg();
+        ULONG tag = NamedTag(m, kRecurrenceSet, 0, name, PT_SYSTIME, false);
+        LPSPropValue v = nullptr;
+        if (!tag || FAILED(HrGetOneProp(m, tag, &v))) return 0;
+        double d = FileTimeToLocalDate(v->Value.ft);
+        MAPIFreeBuffer(v);
+        return d;
+    }
+    // Whether the series has an occurrence starting at `start` (the pattern's time of day on a
+    // day of the pattern). Daily and weekly series are counted day by day; monthly and yearly
+    // ones by their day of the month.
+    bool Occurs(double start) {
+        double startTime = DateField(L"StartTime");
+        long long day = static_cast<long long>(start);
+        double timeOfDay = start - static_cast<double>(day);
+        double patternTime = startTime - static_cast<double>(static_cast<long long>(startTime));
+        if (std::abs(timeOfDay - patternTime) > 1.0 / 86400) return false;
+        long long first = static_cast<long long>(DateField(L"PatternStartDate"));
+        if (day < first) return false;
+        bool noEnd = false;
+        {
+            IMessage* m = m_item->Msg();
+            ULONG tag = NamedTag(m, kRecurrenceSet, 0, L"NoEndDate", PT_BOOLEAN, false);
+            noEnd = tag && GetLong(m, tag).value_or(0) != 0;
+        }
+        long long last = static_cast<long long>(DateField(L"PatternEndDate"));
+        if (!noEnd && last && day > last) return false;
+        LONG type = Field(L"RecurrenceType", 1), interval = std::max<LONG>(1, Field(L"Interval", 1));
+        LONG limit = noEnd ? 0 : Field(L"Occurrences", 0);
+        auto weekday = [](long long d) { return static_cast<int>(((d % 7) + 7 + 6) % 7); };
+        LONG mask = Field(L"DayOfWeekMask", 0);
+        long long count = 0;
+        for (long long d = first; d <= day; ++d) {
+            bool hit = false;
+            if (type == 0) hit = (d - first) % interval == 0;
+            else if (type == 1) hit = ((d - first) / 7) % interval == 0 && (mask & (1 << weekday(d)));
+            else {
+                SYSTEMTIME a{}, b{};
+                VariantTimeToSystemTime(static_cast<double>(d), &a);
+                VariantTimeToSystemTime(static_cast<double>(first), &b);
+                hit = a.wDay == b.wDay && (type != 5 || a.wMonth == b.wMonth);
+            }
+            if (!hit) continue;
+            ++count;
+            if (limit && count > limit) return false;
+            if (d == day) return true;
+        }
+        return false;
+    }
     ItemObj* m_item;
 };
 
@@ -1364,6 +1440,22 @@ std::vector<Member> ItemObj::Members() const {
 
 HRESULT ItemObj::GetField(const FieldDef& f, VARIANT* r) {
     IMessage* m = Msg();
+    if (m_occurrence && (f.id == 0x820D || f.id == 0x820E)) {
+        // An occurrence starts at its own date, at the item's time of day, and lasts as long.
+        const FieldDef* startField = FindField(kAppt, 0x820D);
+        const FieldDef* endField = FindField(kAppt, 0x820E);
+        double times[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            ULONG tag = FieldTag(m, *(i ? endField : startField), false);
+            LPSPropValue v = nullptr;
+            if (tag && SUCCEEDED(HrGetOneProp(m, tag, &v))) {
+                times[i] = FileTimeToLocalDate(v->Value.ft);
+                MAPIFreeBuffer(v);
+            }
+        }
+        double shift = m_occurrence - times[0];
+        return PutDate(r, (f.id == 0x820D ? times[0] : times[1]) + shift);
+    }
     if (f.id == 0x0E08 && !m_eid.empty()) {
         Bytes snapshot;
         LPSPropValue v = nullptr;
@@ -1384,6 +1476,8 @@ HRESULT ItemObj::GetField(const FieldDef& f, VARIANT* r) {
 HRESULT ItemObj::PutField(const FieldDef& f, const VARIANT& value) {
     if (HRESULT hr = Check(); FAILED(hr)) return hr;
     if (f.flags & kReadOnly) return Fail(E_ACCESSDENIED, std::wstring(L"The property ") + f.name + L" is read-only.");
+    if (m_occurrence)
+        return Fail(MAPI_E_NO_SUPPORT, L"A single occurrence cannot be changed: exceptions of a series are not kept.");
     // The value must convert to the field's type.
     VARIANT test, src;
     VariantInit(&test);
@@ -1605,13 +1699,22 @@ HRESULT ItemObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
             return Save();
         }
         case 0xF0A4: {
+            if (m_occurrence) {
+                // The pattern of an occurrence is its master's.
+                IDispatch* master = nullptr;
+                if (FAILED(hr = OpenItem(m_app, m_eid, &master))) return hr;
+                auto* masterItem = dynamic_cast<ItemObj*>(master);
+                IDispatch* pattern = new RecurrenceObj(m_app, masterItem);
+                master->Release();
+                return PutObject(r, pattern);
+            }
             IMessage* m = Msg();
             if (!IsRecurring(m, m_type)) {
                 DefaultPattern(this, m);
                 SetRecurring(m, m_type, true);
                 Changed();
             }
-            return PutObject(r, new RecurrenceObj(m_app, this));
+            return PutObject(r, static_cast<DispObject*>(new RecurrenceObj(m_app, this)));
         }
         case 0xF0A5: {
             IMessage* m = Msg();
@@ -1620,7 +1723,8 @@ HRESULT ItemObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
             Changed();
             return S_OK;
         }
-        case 0xF545: return PutLong(r, IsRecurring(Msg(), m_type) ? 1 : 0);  // olApptMaster / olApptNotRecurring
+        case 0xF545:  // olApptOccurrence 2, olApptMaster 1, olApptNotRecurring 0
+            return PutLong(r, m_occurrence ? 2 : IsRecurring(Msg(), m_type) ? 1 : 0);
         case 0xFBE4: {
             LPSPropValue v = nullptr;
             if (FAILED(HrGetOneProp(Msg(), PR_RTF_COMPRESSED, &v))) {

@@ -207,6 +207,21 @@ TEST_F(OutlookTest, AnAppointmentWithAWeeklyRecurrenceKeepsItsPatternAndItsMaste
     EXPECT_EQ(1, MapiLong(m.get(), Named(m.get(), PSETID_Appointment, 0x8223, nullptr, PT_BOOLEAN)));
     EXPECT_EQ(L"IPM.Appointment", MapiText(m.get(), PR_MESSAGE_CLASS_W));
 
+    // Occurrences (no exceptions): on the pattern's days, at its time, with the master as the
+    // pattern's parent.
+    Obj wednesday = p2.obj(L"GetOccurrence", {_variant_t(Date(2026, 1, 7, 9, 0), VT_DATE)});
+    EXPECT_DOUBLE_EQ(Date(2026, 1, 7, 9, 0), wednesday.get(L"Start").value.date);
+    EXPECT_DOUBLE_EQ(Date(2026, 1, 7, 9, 15), wednesday.get(L"End").value.date);
+    EXPECT_EQ(2, wednesday.get(L"RecurrenceState").value.lVal);
+    EXPECT_EQ(L"standup", wednesday.text(L"Subject"));
+    Obj master = wednesday.obj(L"GetRecurrencePattern").obj(L"Parent");
+    EXPECT_EQ(1, master.get(L"RecurrenceState").value.lVal);
+    EXPECT_DOUBLE_EQ(Date(2026, 1, 5, 9, 0), master.get(L"Start").value.date);
+    EXPECT_TRUE(static_cast<bool>(p2.obj(L"GetOccurrence", {_variant_t(Date(2026, 2, 4, 9, 0), VT_DATE)})));
+    for (double notOne : {Date(2026, 1, 6, 9, 0), Date(2026, 1, 7, 10, 0), Date(2026, 2, 9, 9, 0), Date(2025, 12, 31, 9, 0)})
+        EXPECT_EQ(DISP_E_EXCEPTION, p2.get(L"GetOccurrence", {_variant_t(notOne, VT_DATE)}).hr) << notOne;
+    EXPECT_EQ(DISP_E_EXCEPTION, Put(wednesday.get(), L"Subject", L"moved").hr);
+
     EXPECT_EQ(S_OK, again.call(L"ClearRecurrencePattern"));
     EXPECT_EQ(S_OK, again.call(L"Save"));
     EXPECT_EQ(VARIANT_FALSE, ns.obj(L"GetItemFromID", {appt.text(L"EntryID").c_str()}).get(L"IsRecurring").value.boolVal);
