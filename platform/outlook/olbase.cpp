@@ -99,7 +99,7 @@ HRESULT Args::Convert(size_t i, VARTYPE vt, VARIANT& out) {
     if (SUCCEEDED(hr)) hr = VariantChangeType(&out, &deref, 0, vt);
     VariantClear(&deref);
     if (FAILED(hr)) {
-        badArg = m_total - 1 - static_cast<UINT>(i) - (m_value ? 0 : 0);
+        badArg = m_total - 1 - static_cast<UINT>(i);  // its index in rgvarg
         return DISP_E_TYPEMISMATCH;
     }
     return S_OK;

@@ -137,6 +137,7 @@ private:
         return TypedPut(id, v);
     }
     HRESULT Move(Args& a, VARIANT* r);
+    HRESULT AssociatedAppointment(bool addToCalendar, VARIANT* r);
     HRESULT FolderEid(Bytes& out);
 
     IMessage* m_msg;
@@ -1576,6 +1577,81 @@ HRESULT ItemObj::Move(Args& a, VARIANT* r) {
     return PutObject(r, moved);
 }
 
+// The appointment a meeting request belongs to: the calendar item of the request's store
+// with the same global object id (PSETID_Meeting id 3); with addToCalendar a new one made
+// from the request when there is none.
+HRESULT ItemObj::AssociatedAppointment(bool addToCalendar, VARIANT* r) {
+    IMessage* m = Msg();
+    ULONG goidTag = NamedTag(m, PSETID_Meeting, 3, nullptr, PT_BINARY, false);
+    Bytes goid = goidTag ? GetBinary(m, goidTag) : Bytes{};
+    Bytes storeEid = GetBinary(m, PR_STORE_ENTRYID);
+    IMsgStore* store = nullptr;
+    HRESULT hr = OpenStoreOf(m_app, storeEid, &store);
+    if (FAILED(hr)) return hr;
+    Bytes calendar;
+    hr = DefaultFolderEid(m_app, store, olFolderCalendar, calendar);
+    store->Release();
+    if (FAILED(hr)) return hr;
+    if (!goid.empty()) {
+        IMAPIFolder* f = nullptr;
+        if (FAILED(hr = OpenFolder(m_app, calendar, &f))) return hr;
+        Releaser rel{f};
+        IMAPITable* t = nullptr;
+        if (FAILED(hr = f->GetContentsTable(MAPI_UNICODE, &t))) return Fail(hr, L"The calendar could not be read.");
+        Releaser relT{t};
+        SPropValue value{};
+        value.ulPropTag = NamedTag(f, PSETID_Meeting, 3, nullptr, PT_BINARY, false);
+        value.Value.bin.cb = static_cast<ULONG>(goid.size());
+        value.Value.bin.lpb = goid.data();
+        SRestriction res{};
+        res.rt = RES_PROPERTY;
+        res.res.resProperty.relop = RELOP_EQ;
+        res.res.resProperty.ulPropTag = value.ulPropTag;
+        res.res.resProperty.lpProp = &value;
+        SizedSPropTagArray(1, cols) = {1, {PR_ENTRYID}};
+        LPSRowSet rows = nullptr;
+        if (value.ulPropTag && SUCCEEDED(HrQueryAllRows(t, LPSPropTagArrayOf(cols), &res, nullptr, 0, &rows))) {
+            Bytes found;
+            if (rows->cRows && rows->aRow[0].lpProps[0].ulPropTag == PR_ENTRYID)
+                found.assign(rows->aRow[0].lpProps[0].Value.bin.lpb,
+                             rows->aRow[0].lpProps[0].Value.bin.lpb + rows->aRow[0].lpProps[0].Value.bin.cb);
+            FreeProws(rows);
+            if (!found.empty()) {
+                IDispatch* appt = nullptr;
+                if (FAILED(hr = OpenItem(m_app, found, &appt))) return hr;
+                return PutObject(r, appt);
+            }
+        }
+    }
+    if (!addToCalendar) return PutObject(r, nullptr);
+    IDispatch* created = nullptr;
+    if (FAILED(hr = CreateItem(m_app, calendar, olAppointmentItem, MessageClassOf(olAppointmentItem), &created)))
+        return hr;
+    auto* appt = dynamic_cast<ItemObj*>(created);
+    for (DISPID id : {DISPID(0x37), DISPID(0x820D), DISPID(0x820E), DISPID(0x8208), DISPID(0x9100)}) {
+        const FieldDef* from = FindField(ItemBit(m_type), id);
+        const FieldDef* to = FindField(kAppt, id);
+        if (!to) continue;
+        VARIANT v;
+        VariantInit(&v);
+        if (from && SUCCEEDED(GetField(*from, &v)) && v.vt != VT_EMPTY) appt->PutField(*to, v);
+        VariantClear(&v);
+    }
+    if (!goid.empty()) {
+        IMessage* am = appt->Msg();
+        SPropValue pv{};
+        pv.ulPropTag = NamedTag(am, PSETID_Meeting, 3, nullptr, PT_BINARY, true);
+        pv.Value.bin.cb = static_cast<ULONG>(goid.size());
+        pv.Value.bin.lpb = goid.data();
+        if (pv.ulPropTag) am->SetProps(1, &pv, nullptr);
+    }
+    if (FAILED(hr = appt->Save())) {
+        created->Release();
+        return hr;
+    }
+    return PutObject(r, created);
+}
+
 HRESULT ItemObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
     HRESULT hr = S_OK;
     unsigned bit = ItemBit(m_type);
@@ -1640,8 +1716,7 @@ HRESULT ItemObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
             if (FAILED(hr = NeedArgs(a, 1, 1))) return hr;
             bool addToCalendar = false;
             if (FAILED(hr = a.Bool(0, addToCalendar))) return hr;
-            // The appointment a meeting request belongs to: the one whose global object id is the same.
-            return PutObject(r, nullptr);
+            return AssociatedAppointment(addToCalendar, r);
         }
         default: break;
     }
