@@ -39,6 +39,8 @@ public:
         : m_s(text), m_bit(bit), m_p(p), m_r(out) {}
 
     HRESULT Parse() {
+        if (m_s.find(L'\0') != std::wstring::npos)
+            return Fail(E_INVALIDARG, L"Cannot parse condition: it holds a NUL character.");
         SRestriction res{};
         if (!Or(res)) return Error();
         Skip();

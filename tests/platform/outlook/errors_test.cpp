@@ -56,6 +56,41 @@ TEST_F(OutlookTest, BadInputGivesTheComErrorWithTexts) {
     }
 }
 
+TEST_F(OutlookTest, FilterTextsThatDoNotParseAreRefusedWithTheirText) {
+    Obj items = Folder(olFolderContacts).obj(L"Items");
+    std::wstring deep(5000, L'(');
+    const std::wstring bad[] = {L"",
+                                L"[LastName]",
+                                L"[LastName] = 'open",
+                                L"[LastName = 'x'",
+                                L"NOT",
+                                L"[LastName] = 'x' AND",
+                                L"[LastName] = 'x' OR OR [FirstName] = 'y'",
+                                L"[LastName] == 'x'",
+                                L"[LastName] = 'x' trailing",
+                                L"[Birthday] > 'not a date'",
+                                L"[Categories] = 'a'",
+                                deep + L"[LastName] = 'x'",
+                                std::wstring(L"[LastName] = '") + wchar_t(0) + L"'"};
+    for (const std::wstring& text : bad) {
+        Result r = items.get(L"Restrict", {_variant_t(_bstr_t(SysAllocStringLen(text.data(), UINT(text.size())), false))});
+        EXPECT_EQ(DISP_E_EXCEPTION, r.hr) << std::string(text.begin(), text.begin() + std::min<size_t>(text.size(), 40));
+        EXPECT_FALSE(r.description.empty()) << text.size();
+    }
+}
+
+TEST_F(OutlookTest, AWrongArgumentTypeNamesTheArgument) {
+    Obj items = Folder(olFolderInbox).obj(L"Items");
+    _variant_t args[2] = {_variant_t(items.get()), _variant_t(L"x")};  // rgvarg order: the last argument first
+    DISPPARAMS dp{args, nullptr, 2, 0};
+    UINT argErr = 99;
+    VARIANT result;
+    VariantInit(&result);
+    EXCEPINFO ei{};
+    EXPECT_EQ(DISP_E_TYPEMISMATCH, ns.get()->Invoke(0x2109, IID_NULL, 0, DISPATCH_METHOD, &dp, &result, &ei, &argErr));
+    EXPECT_EQ(0u, argErr);
+}
+
 TEST_F(OutlookTest, GetIDsOfNamesKnowsTheNamesOfTheItemType) {
     Obj contact = NewItem(Folder(olFolderContacts), olContactItem);
     EXPECT_EQ(0x8083, IdOf(contact.get(), L"email1address"));
