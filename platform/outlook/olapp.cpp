@@ -181,14 +181,14 @@ public:
 protected:
     const IID& PrimaryIid() const override { return IID__Explorer; }
     std::vector<Member> Members() const override {
-        return {{L"Selection", 0x2204}, {L"CurrentFolder", 0x2200}, {L"Application", 0xF000}, {L"Class", 0xF00A},
+        return {{L"Selection", 0x2202}, {L"CurrentFolder", 0x2101}, {L"Application", 0xF000}, {L"Class", 0xF00A},
                 {L"Session", 0xF00B}, {L"Parent", 0xF001}};
     }
     HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override {
         if (put) return DISP_E_MEMBERNOTFOUND;
         if (HRESULT hr = NeedArgs(a, 0, 0); FAILED(hr)) return hr;
         switch (id) {
-            case 0x2204: {
+            case 0x2202: {
                 std::vector<IDispatch*> items;
                 {
                     std::lock_guard<std::mutex> g(m_app->lock);
@@ -196,7 +196,7 @@ protected:
                 }
                 return PutObject(r, NewList(m_app, items, IID__Selection, 74));  // olSelection
             }
-            case 0x2200: {
+            case 0x2101: {
                 IMAPISession* s = nullptr;
                 HRESULT hr = m_app->Session(&s);
                 if (FAILED(hr)) return hr;
@@ -226,7 +226,7 @@ public:
 protected:
     const IID& PrimaryIid() const override { return IID__Account; }
     std::vector<Member> Members() const override {
-        return {{L"DisplayName", 0x3001}, {L"UserName", 0xFAD4}, {L"SmtpAddress", 0xFAD5}, {L"AccountType", 0xFAD2},
+        return {{L"DisplayName", 0x3001}, {L"UserName", 0xFAD3}, {L"SmtpAddress", 0xFAD4}, {L"AccountType", 0xFAD2},
                 {L"Class", 0xF00A}, {L"Session", 0xF00B}};
     }
     HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override {
@@ -235,8 +235,8 @@ protected:
         std::wstring profile(m_app->profile.begin(), m_app->profile.end());
         switch (id) {
             case 0x3001: return PutString(r, m_name);
-            case 0xFAD4: return PutString(r, profile.empty() ? m_name : profile);
-            case 0xFAD5: return PutString(r, (profile.empty() ? std::wstring(L"user") : profile) + L"@localhost");
+            case 0xFAD3: return PutString(r, profile.empty() ? m_name : profile);
+            case 0xFAD4: return PutString(r, (profile.empty() ? std::wstring(L"user") : profile) + L"@localhost");
             case 0xFAD2: return PutLong(r, 5);  // olOtherAccount
             case 0xF00A: return PutLong(r, 105);
             case 0xF00B: return PutObject(r, NewNamespace(m_app));
@@ -456,7 +456,7 @@ protected:
         return {{L"Application", 0xF000}, {L"Class", 0xF00A}, {L"Session", 0xF00B}, {L"Parent", 0xF001},
                 {L"Name", 0x3001}, {L"Version", 0x116}, {L"ActiveExplorer", 0x111}, {L"ActiveInspector", 0x112},
                 {L"CreateItem", 0x10A}, {L"GetNamespace", 0x110}, {L"Quit", 0x113}, {L"Explorers", 0x119},
-                {L"Inspectors", 0x11A}, {L"ProductCode", 0x11C}, {L"DefaultProfileName", 0xFA86}};
+                {L"Inspectors", 0x11A}, {L"ProductCode", 0x11C}, {L"DefaultProfileName", 0xFAD6}};
     }
     HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override {
         if (put) return DISP_E_MEMBERNOTFOUND;
@@ -513,7 +513,7 @@ protected:
                 return PutObject(r, list);
             }
             case 0x11C: return PutString(r, L"");
-            case 0xFA86: return PutString(r, std::wstring(m_app->profile.begin(), m_app->profile.end()));
+            case 0xFAD6: return PutString(r, std::wstring(m_app->profile.begin(), m_app->profile.end()));
             case 0x113: {
                 std::lock_guard<std::mutex> g(m_app->lock);
                 for (IDispatch* d : m_app->inspectors) d->Release();

@@ -68,8 +68,9 @@ protected:
     const IID& PrimaryIid() const override { return IID__Store; }
     std::vector<Member> Members() const override {
         return {{L"Application", 0xF000}, {L"Class", 0xF00A}, {L"Session", 0xF00B}, {L"Parent", 0xF001},
-                {L"DisplayName", 0x3001}, {L"StoreID", 0x3108}, {L"ExchangeStoreType", 0xFAE3},
-                {L"IsDataFileStore", 0xFAE5}, {L"FilePath", 0xFAE6}, {L"MAPIOBJECT", 0xF100}};
+                {L"DisplayName", 0x3001}, {L"StoreID", 0x3108}, {L"ExchangeStoreType", 0xFADA},
+                {L"IsDataFileStore", 0xFADF}, {L"FilePath", 0xFADD}, {L"IsCachedExchange", 0xFADE},
+                {L"MAPIOBJECT", 0xF100}};
     }
     HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override {
         if (put) return DISP_E_MEMBERNOTFOUND;
@@ -80,13 +81,14 @@ protected:
         switch (id) {
             case 0x3001: hr = PutString(r, StoreName(store)); break;
             case 0x3108: hr = PutString(r, HexOf(m_eid)); break;
-            case 0xFAE3: {
+            case 0xFADA: {
                 LONG mask = GetLong(store, PR_STORE_SUPPORT_MASK).value_or(0);
                 hr = PutLong(r, (mask & STORE_PUBLIC_FOLDERS) ? LONG(olExchangePublicFolder) : m_app->storeType);
                 break;
             }
-            case 0xFAE5: hr = PutBool(r, m_app->storeType == olNotExchange); break;
-            case 0xFAE6: hr = PutString(r, L""); break;
+            case 0xFADF: hr = PutBool(r, m_app->storeType == olNotExchange); break;
+            case 0xFADE: hr = PutBool(r, m_app->connectionMode >= 200 && m_app->connectionMode < 800); break;
+            case 0xFADD: hr = PutString(r, L""); break;
             case 0xF100: hr = PutUnknown(r, store); break;
             case 0xF00A: hr = PutLong(r, 105); break;  // olStore
             case 0xF000: hr = m_app->app ? (m_app->app->AddRef(), PutObject(r, m_app->app)) : E_FAIL; break;

@@ -344,7 +344,7 @@ protected:
     const IID& PrimaryIid() const override { return IID_Recipient; }
     void* FindInterface(REFIID riid) override { return riid == IID_Recipient ? static_cast<Recipient*>(this) : nullptr; }
     std::vector<Member> Members() const override {
-        return {{L"Application", 0xF000}, {L"Class", 0xF00A}, {L"Session", 0xF00B}, {L"Parent", 0xF001},
+        return {{L"Application", 0xF000}, {L"Class", 0xF00A}, {L"Session", 0xF00B}, {L"Parent", 0x6D},
                 {L"Address", 0x3003},     {L"AddressEntry", 0x79}, {L"EntryID", 0xF01E}, {L"Index", 0x5B},
                 {L"Name", 0x3001},        {L"Resolved", 0x64}, {L"Type", 0xC15},      {L"Delete", 0x6E},
                 {L"Resolve", 0x71},       {L"PropertyAccessor", 0xFAFD}};
@@ -384,7 +384,7 @@ protected:
             case 0xFAFD: return PutObject(r, NewAccessorOf(m_app, nullptr, &m_d));
             case 0xF00A: return PutLong(r, 4);  // olRecipient
             case 0xF00B: return PutObject(r, NewNamespace(m_app));
-            case 0xF001:
+            case 0x6D:
                 if (m_item) {
                     m_item->AddRef();
                     return PutObject(r, m_item->Disp());
@@ -1006,10 +1006,10 @@ public:
     ORV_OL_DISPATCH_MEMBERS
     STDMETHODIMP GetProperty(BSTR name, VARIANT* value) override {
         if (!value) return E_POINTER;
-        return TypedCall(0xFA91, {Bstr(name)}, value);
+        return TypedCall(0xFAFB, {Bstr(name)}, value);
     }
-    STDMETHODIMP SetProperty(BSTR name, VARIANT value) override { return TypedCall(0xFA92, {Bstr(name), value}, nullptr); }
-    STDMETHODIMP DeleteProperty(BSTR name) override { return TypedCall(0xFA95, {Bstr(name)}, nullptr); }
+    STDMETHODIMP SetProperty(BSTR name, VARIANT value) override { return TypedCall(0xFAFC, {Bstr(name), value}, nullptr); }
+    STDMETHODIMP DeleteProperty(BSTR name) override { return TypedCall(0xFB91, {Bstr(name)}, nullptr); }
     static VARIANT Bstr(BSTR b) {
         VARIANT v;
         v.vt = VT_BSTR;
@@ -1034,30 +1034,30 @@ protected:
         return riid == IID_PropertyAccessor ? static_cast<PropertyAccessor*>(this) : nullptr;
     }
     std::vector<Member> Members() const override {
-        return {{L"GetProperty", 0xFA91}, {L"SetProperty", 0xFA92}, {L"DeleteProperty", 0xFA95},
+        return {{L"GetProperty", 0xFAFB}, {L"SetProperty", 0xFAFC}, {L"DeleteProperty", 0xFB91},
                 {L"Parent", 0xF001}, {L"Class", 0xF00A}};
     }
     HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override {
         if (put) return DISP_E_MEMBERNOTFOUND;
         HRESULT hr = S_OK;
         switch (id) {
-            case 0xFA91:
-            case 0xFA92:
-            case 0xFA95: {
-                if (FAILED(hr = NeedArgs(a, id == 0xFA92 ? 2 : 1, id == 0xFA92 ? 2 : 1))) return hr;
+            case 0xFAFB:
+            case 0xFAFC:
+            case 0xFB91: {
+                if (FAILED(hr = NeedArgs(a, id == 0xFAFC ? 2 : 1, id == 0xFAFC ? 2 : 1))) return hr;
                 std::wstring schema;
                 if (FAILED(hr = a.String(0, schema))) return hr;
                 if (m_item && FAILED(hr = m_item->Check())) return hr;
                 IMAPIProp* p = m_item ? static_cast<IMAPIProp*>(m_item->Msg()) : m_prop;
                 if (!p) return EntryProperty(id, schema, r);
                 ULONG tag = 0;
-                if (FAILED(hr = TagOf(p, schema, id == 0xFA92, tag))) return hr;
-                if (id == 0xFA92) {
+                if (FAILED(hr = TagOf(p, schema, id == 0xFAFC, tag))) return hr;
+                if (id == 0xFAFC) {
                     if (FAILED(hr = VariantToProp(p, tag, *a.Raw(1), 0))) return hr;
                     if (m_item) m_item->Changed();
                     return S_OK;
                 }
-                if (id == 0xFA95) {
+                if (id == 0xFB91) {
                     SizedSPropTagArray(1, del) = {1, {tag}};
                     if (FAILED(hr = p->DeleteProps(LPSPropTagArrayOf(del), nullptr)))
                         return Fail(hr, L"The property could not be deleted.");
@@ -1085,7 +1085,7 @@ protected:
 private:
     // An address entry's properties: its own texts (PR_SMTP_ADDRESS and the like).
     HRESULT EntryProperty(DISPID id, const std::wstring& schema, VARIANT* r) {
-        if (id != 0xFA91) return Fail(MAPI_E_NO_ACCESS, L"The property cannot be changed.");
+        if (id != 0xFAFB) return Fail(MAPI_E_NO_ACCESS, L"The property cannot be changed.");
         ULONG tag = 0;
         if (!StartsWith(schema, kPropTagSchema) || !ParseHex32(schema.substr(wcslen(kPropTagSchema)), tag))
             return Fail(E_INVALIDARG, L"The property name \"" + schema + L"\" is not valid.");
