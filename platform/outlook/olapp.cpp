@@ -571,6 +571,16 @@ DWORD g_classCookie = 0;
 
 IDispatch* NewNamespace(const AppRef& app) { return new NamespaceObj(app); }
 
+IDispatch* NewInspector(const AppRef& app, IDispatch* item) { return static_cast<DispObject*>(new InspectorObj(app, item)); }
+
+void ShowInInspector(const AppRef& app, IDispatch* item) {
+    std::lock_guard<std::mutex> g(app->lock);
+    for (IDispatch* d : app->inspectors)
+        if (d == item) return;
+    item->AddRef();
+    app->inspectors.push_back(item);
+}
+
 HRESULT CreateApplication(const std::string& profile, IDispatch** app) {
     if (!app) return E_POINTER;
     auto state = std::make_shared<AppState>();

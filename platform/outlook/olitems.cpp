@@ -1701,7 +1701,11 @@ HRESULT ItemObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
         case 0xF0A6:
         case 0xF023:
             if (FAILED(hr = NeedArgs(a, 0, 1))) return hr;
-            if (id == 0xF023 && a.Has(0)) {
+            if (id == 0xF0A6) {
+                ShowInInspector(m_app, Disp());  // nothing is drawn; the inspector is listed
+                return S_OK;
+            }
+            if (a.Has(0)) {
                 LONG mode = 0;
                 if (FAILED(hr = a.Long(0, mode))) return hr;
                 if (mode == 0 && (m_dirty || m_new)) return Save();  // olSave
@@ -1755,7 +1759,7 @@ HRESULT ItemObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
             }
             return PutObject(r, static_cast<DispObject*>(new ItemObj(m_app, copy, {}, m_type, true)));
         }
-        case 0xF03E: return PutObject(r, nullptr);
+        case 0xF03E: return PutObject(r, NewInspector(m_app, Disp()));
         case 0xF100: return PutUnknown(r, Msg());
         case 0xF01C: return PutBool(r, (GetLong(Msg(), PR_MESSAGE_FLAGS).value_or(0) & MSGFLAG_READ) == 0);
         case 0xF816: return PutObject(r, new UserPropertiesObj(m_app, this));

@@ -58,6 +58,9 @@ HRESULT OpenItem(const AppRef& app, const Bytes& eid, IDispatch** out);
 HRESULT CreateItem(const AppRef& app, const Bytes& folderEid, LONG itemType, const std::wstring& messageClass,
                    IDispatch** out);
 IDispatch* NewRecipient(const AppRef& app, const std::wstring& name);  // not bound to an item
+// An inspector on an item, and opening one (the application's Inspectors then hold the item).
+IDispatch* NewInspector(const AppRef& app, IDispatch* item);
+void ShowInInspector(const AppRef& app, IDispatch* item);
 // The name of a free-standing recipient; false for another object.
 bool RecipientText(IDispatch* recipient, std::wstring& name, std::wstring& address);
 // The entry id of a folder object of this model (empty for another object).

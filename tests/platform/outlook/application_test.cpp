@@ -57,6 +57,17 @@ TEST_F(OutlookTest, SelectionInspectorsAndPickFolderAreScripted) {
     EXPECT_EQ(VARIANT_TRUE, a.get(L"Saved").value.boolVal);
     EXPECT_EQ(0, app.obj(L"Inspectors").get(L"Count").value.lVal);
 
+    // An item's Display opens an inspector; GetInspector gives one on the item.
+    EXPECT_EQ(S_OK, b.call(L"Display"));
+    EXPECT_EQ(1, app.obj(L"Inspectors").get(L"Count").value.lVal);
+    EXPECT_EQ(L"b", app.obj(L"ActiveInspector").obj(L"CurrentItem").text(L"Subject"));
+    Obj own = b.obj(L"GetInspector");
+    IUnknown* typedInspector = nullptr;
+    ASSERT_EQ(S_OK, own.get()->QueryInterface(IID__Inspector, reinterpret_cast<void**>(&typedInspector)));
+    typedInspector->Release();
+    EXPECT_EQ(S_OK, own.call(L"Close", {1}));
+    EXPECT_EQ(0, app.obj(L"Inspectors").get(L"Count").value.lVal);
+
     EXPECT_EQ(nullptr, ns.get(L"PickFolder").obj());
     IDispatch* chosen = inbox.get();
     ASSERT_EQ(S_OK, test::SetPickFolderHook(app.get(), [chosen] {
