@@ -17,7 +17,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
@@ -26,6 +28,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -168,6 +171,22 @@ private:
 
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
+// Runs a statement that SQLite may answer "busy" at once, without its busy wait: switching a
+// new file to the write-ahead log upgrades a read lock to a write lock, and when another
+// process does the same at the same moment (two programs starting on a fresh home), one of
+// them is refused rather than made to wait. Retried here until the store's wait has passed.
+int ExecWaiting(sqlite3* db, const char* sql) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + milliseconds(kBusyTimeoutMs);
+    microseconds pause(200);
+    for (;;) {
+        int rc = Exec(db, sql);
+        if ((rc & 0xFF) != SQLITE_BUSY || steady_clock::now() >= deadline) return rc;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, microseconds(20000));
+    }
+}
+
 // One transaction; rolled back unless committed.
 class Txn {
 public:
@@ -227,7 +246,7 @@ LONG OpenDb(const std::string& path, OpenMode mode, sqlite3** out) {
     };
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     if (mode != OpenMode::ReadSaved) {
-        rc = Exec(db, "PRAGMA journal_mode=WAL");
+        rc = ExecWaiting(db, "PRAGMA journal_mode=WAL");
         if (rc == SQLITE_OK) rc = Exec(db, "PRAGMA synchronous=FULL");
         if (rc != SQLITE_OK) return fail(MapSqlite(rc));
     }
