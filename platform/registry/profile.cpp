@@ -62,12 +62,13 @@ CString AppProfile::GetProfileString(LPCWSTR section, LPCWSTR entry, LPCWSTR def
     HKEY raw = nullptr;
     if (OpenForRead(section, raw) != ERROR_SUCCESS) return fallback;
     CRegKey key(raw);
-    ULONG chars = 0;
-    if (key.QueryStringValue(entry, nullptr, &chars) != ERROR_SUCCESS) return fallback;
-    std::vector<wchar_t> buf(chars + 1, L'\0');
-    chars = static_cast<ULONG>(buf.size());
-    if (key.QueryStringValue(entry, buf.data(), &chars) != ERROR_SUCCESS) return fallback;
-    return CString(buf.data());
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+    std::wstring text;
+    if (RegReadValue(key, entry, type, data) != ERROR_SUCCESS ||
+        RegDataText(type, data.data(), data.size(), text) != ERROR_SUCCESS)
+        return fallback;
+    return CString(text.c_str());
 }
 
 bool AppProfile::GetProfileBinary(LPCWSTR section, LPCWSTR entry, std::vector<BYTE>& data) const {

@@ -9,10 +9,11 @@
 //
 // Semantics (those of the window framework):
 // - GetProfileInt: the entry's REG_DWORD value; the default when the entry (or its
-//   section) is missing or holds another type. A default of -1 comes back as (UINT)-1, so
-//   "unset" reads as -1 after a cast to int.
+//   section) is missing, holds another type or is not 4 bytes long. A default of -1 comes
+//   back as (UINT)-1, so "unset" reads as -1 after a cast to int.
 // - GetProfileString: the entry's text (REG_SZ or REG_EXPAND_SZ, not expanded); the default
-//   (NULL: empty) when missing or of another type.
+//   (NULL: empty) when missing, of another type, or when its bytes end inside a character
+//   (registry/regdata.h).
 // - GetProfileBinary: the entry's bytes (any type) in a new BYTE[] that the caller frees with
 //   delete[]; FALSE with *ppData NULL and *pBytes 0 when missing. The vector form needs no
 //   freeing.

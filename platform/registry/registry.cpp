@@ -34,6 +34,7 @@
 
 #include "base/textconv.h"
 #include "process/process.h"
+#include "registry/regdata.h"
 
 namespace {
 
@@ -710,7 +711,89 @@ LONG CopyTreeLocked(HKEY src, LPCWSTR subKey, HKEY dest) {
     return txn.Commit();
 }
 
+// A value of a handle's key, or of its sub key (then the handle needs no rights of its own:
+// the sub key is opened for reading as RegOpenKeyExW would), in one transaction.
+LONG ReadValueOf(HKEY hKey, LPCWSTR subKey, LPCWSTR name, Value& v) {
+    LONG err = CheckValueName(name);
+    if (err != ERROR_SUCCESS) return err;
+    bool sub = subKey && *subKey;
+    return InKey(hKey, sub ? subKey : nullptr, sub ? 0 : KEY_QUERY_VALUE, false,
+                 [&](sqlite3* db, std::int64_t id) { return ReadValue(db, id, NameOf(name), v); });
+}
+
+DWORD TypeFlag(DWORD type) {
+    switch (type) {
+        case REG_NONE: return RRF_RT_REG_NONE;
+        case REG_SZ: return RRF_RT_REG_SZ;
+        case REG_EXPAND_SZ: return RRF_RT_REG_EXPAND_SZ;
+        case REG_BINARY: return RRF_RT_REG_BINARY;
+        case REG_DWORD: return RRF_RT_REG_DWORD;
+        case REG_MULTI_SZ: return RRF_RT_REG_MULTI_SZ;
+        case REG_QWORD: return RRF_RT_REG_QWORD;
+        default: return 0;
+    }
+}
+
+// The characters of text data; false when the bytes end inside a character.
+bool WholeChars(const BYTE* data, std::size_t size, std::wstring& text) {
+    if (size % sizeof(wchar_t) != 0) return false;
+    text.assign(size / sizeof(wchar_t), L'\0');
+    if (size) std::memcpy(text.data(), data, size);
+    return true;
+}
+
 }  // namespace
+
+namespace orv {
+
+LONG RegDataText(DWORD type, const BYTE* data, std::size_t size, std::wstring& text) {
+    text.clear();
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return ERROR_INVALID_DATA;
+    if (!WholeChars(data, size, text)) return ERROR_INVALID_DATA;
+    std::size_t end = text.find(L'\0');
+    if (end != std::wstring::npos) text.resize(end);
+    return ERROR_SUCCESS;
+}
+
+LONG RegGetValueData(DWORD type, const BYTE* data, std::size_t size, DWORD flags, std::vector<BYTE>& out) {
+    out.clear();
+    DWORD asked = flags & RRF_RT_ANY;
+    if (asked != RRF_RT_ANY && !(asked & TypeFlag(type))) return ERROR_UNSUPPORTED_TYPE;
+    if ((type == REG_DWORD && size != 4) || (type == REG_QWORD && size != 8)) return ERROR_INVALID_DATA;
+    if (type == REG_BINARY && asked == RRF_RT_DWORD && size != 4) return ERROR_INVALID_DATA;
+    if (type == REG_BINARY && asked == RRF_RT_QWORD && size != 8) return ERROR_INVALID_DATA;
+    if (!IsText(type)) {
+        if (size) out.assign(data, data + size);
+        return ERROR_SUCCESS;
+    }
+    std::wstring text;
+    if (!WholeChars(data, size, text)) return ERROR_INVALID_DATA;
+    if (type == REG_MULTI_SZ) {
+        // a list ends with an empty string: two terminators
+        while (text.size() < 2 || text[text.size() - 1] != L'\0' || text[text.size() - 2] != L'\0') {
+            if (text.size() == 1 && text[0] == L'\0') break;
+            text.push_back(L'\0');
+        }
+    } else {
+        std::size_t end = text.find(L'\0');
+        if (end != std::wstring::npos) text.resize(end);
+        if (type == REG_EXPAND_SZ && !(flags & RRF_NOEXPAND)) text = ExpandEnvironment(text);
+        text.push_back(L'\0');
+    }
+    out.assign(reinterpret_cast<const BYTE*>(text.data()),
+               reinterpret_cast<const BYTE*>(text.data()) + text.size() * sizeof(wchar_t));
+    return ERROR_SUCCESS;
+}
+
+LONG RegReadValue(HKEY key, LPCWSTR name, DWORD& type, std::vector<BYTE>& data) {
+    Value v;
+    LONG err = ReadValueOf(key, nullptr, name, v);
+    type = err == ERROR_SUCCESS ? v.type : REG_NONE;
+    data = std::move(v.data);
+    return err;
+}
+
+}  // namespace orv
 
 // ---------------------------------------------------------------------------------------
 // Win32 functions
@@ -806,11 +889,8 @@ LSTATUS RegCloseKey(HKEY hKey) {
 LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
                          LPDWORD lpcbData) {
     if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
-    LONG err = CheckValueName(lpValueName);
-    if (err != ERROR_SUCCESS) return err;
     Value v;
-    err = InKey(hKey, nullptr, KEY_QUERY_VALUE, false,
-                [&](sqlite3* db, std::int64_t id) { return ReadValue(db, id, NameOf(lpValueName), v); });
+    LONG err = ReadValueOf(hKey, nullptr, lpValueName, v);
     if (err != ERROR_SUCCESS) return err;
     if (lpType) *lpType = v.type;
     return PutData(v.data, lpData, lpcbData);
@@ -1001,55 +1081,13 @@ LSTATUS RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags
         if ((dwFlags & RRF_ZEROONFAILURE) && pvData && capacity) std::memset(pvData, 0, capacity);
         return e;
     };
-    HKEY key = hkey;
-    bool opened = false;
-    if (lpSubKey && *lpSubKey) {
-        LONG err = RegOpenKeyExW(hkey, lpSubKey, 0, KEY_QUERY_VALUE, &key);
-        if (err != ERROR_SUCCESS) return fail(err);
-        opened = true;
-    }
-    DWORD type = REG_NONE, size = 0;
-    LONG err = RegQueryValueExW(key, lpValue, nullptr, &type, nullptr, &size);
-    std::vector<BYTE> data(size);
-    if (err == ERROR_SUCCESS) err = RegQueryValueExW(key, lpValue, nullptr, &type, data.data(), &size);
-    if (opened) RegCloseKey(key);
+    Value v;
+    LONG err = ReadValueOf(hkey, lpSubKey, lpValue, v);
     if (err != ERROR_SUCCESS) return fail(err);
-    data.resize(size);
-
-    DWORD want = 0;
-    switch (type) {
-        case REG_NONE: want = RRF_RT_REG_NONE; break;
-        case REG_SZ: want = RRF_RT_REG_SZ; break;
-        case REG_EXPAND_SZ: want = RRF_RT_REG_EXPAND_SZ; break;
-        case REG_BINARY: want = RRF_RT_REG_BINARY; break;
-        case REG_DWORD: want = RRF_RT_REG_DWORD; break;
-        case REG_MULTI_SZ: want = RRF_RT_REG_MULTI_SZ; break;
-        case REG_QWORD: want = RRF_RT_REG_QWORD; break;
-        default: want = 0; break;
-    }
-    DWORD asked = dwFlags & RRF_RT_ANY;
-    if (asked != RRF_RT_ANY && !(asked & want)) return fail(ERROR_UNSUPPORTED_TYPE);
-    if (type == REG_BINARY && asked == RRF_RT_DWORD && data.size() != 4) return fail(ERROR_INVALID_DATA);
-    if (type == REG_BINARY && asked == RRF_RT_QWORD && data.size() != 8) return fail(ERROR_INVALID_DATA);
-
-    if (IsText(type)) {
-        std::wstring text(data.size() / sizeof(wchar_t), L'\0');
-        if (!text.empty()) std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
-        if (type == REG_MULTI_SZ) {
-            // a list ends with an empty string: two terminators
-            while (text.size() < 2 || text[text.size() - 1] != L'\0' || text[text.size() - 2] != L'\0') {
-                if (text.size() == 1 && text[0] == L'\0') break;
-                text.push_back(L'\0');
-            }
-        } else {
-            std::size_t end = text.find(L'\0');
-            if (end != std::wstring::npos) text.resize(end);
-            if (type == REG_EXPAND_SZ && !(dwFlags & RRF_NOEXPAND)) text = ExpandEnvironment(text);
-            text.push_back(L'\0');
-        }
-        data.assign(reinterpret_cast<const BYTE*>(text.data()),
-                    reinterpret_cast<const BYTE*>(text.data()) + text.size() * sizeof(wchar_t));
-    }
+    std::vector<BYTE> data;
+    err = orv::RegGetValueData(v.type, v.data.data(), v.data.size(), dwFlags, data);
+    if (err != ERROR_SUCCESS) return fail(err);
+    DWORD type = v.type;
     if (pdwType) *pdwType = type;
     if (pcbData) {
         if (pvData && capacity < data.size()) {
