@@ -63,8 +63,9 @@ public:
     BOOL WriteProfileBinary(LPCWSTR section, LPCWSTR entry, const BYTE* data, UINT bytes) const;
 
 private:
-    // The section's key opened for reading; ERROR_FILE_NOT_FOUND when missing.
-    LONG OpenForRead(LPCWSTR section, HKEY& key) const;
+    // An entry's type and bytes, read in one call; ERROR_FILE_NOT_FOUND when it (or its
+    // section) is missing.
+    LONG ReadEntry(LPCWSTR section, LPCWSTR entry, DWORD& type, std::vector<BYTE>& data) const;
 
     std::wstring m_registryKey;
     std::wstring m_profileName;

@@ -33,8 +33,10 @@ ORV_PLATFORM_API LONG RegDataText(DWORD type, const BYTE* data, std::size_t size
 ORV_PLATFORM_API LONG RegGetValueData(DWORD type, const BYTE* data, std::size_t size, DWORD flags,
                                       std::vector<BYTE>& out);
 
-// A value's type and stored bytes, read in one call (a value changed by another process
-// between a size query and the read cannot mix two versions).
-ORV_PLATFORM_API LONG RegReadValue(HKEY key, LPCWSTR name, DWORD& type, std::vector<BYTE>& data);
+// A value's type and stored bytes, of `key` or of its sub key `subKey` (NULL or empty: the key
+// itself; a sub key needs no rights of the handle, as with RegGetValueW), read in one call and
+// one transaction: a value changed by another process between a size query and the read
+// cannot mix two versions, and the profile readers pay for one look-up.
+ORV_PLATFORM_API LONG RegReadValue(HKEY key, LPCWSTR subKey, LPCWSTR name, DWORD& type, std::vector<BYTE>& data);
 
 }  // namespace orv

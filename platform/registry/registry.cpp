@@ -127,10 +127,57 @@ LONG MapSqlite(int rc) {
     }
 }
 
+// The prepared statements of a hive connection, kept for the connection's life: a call
+// prepares none of them again. Keyed by the address of the SQL text (string literals only).
+struct StmtCache {
+    struct Entry {
+        sqlite3_stmt* st = nullptr;
+        bool busy = false;  // in use by a Stmt now
+    };
+    std::unordered_map<const char*, Entry> entries;
+    void FinalizeAll() {
+        for (auto& e : entries) sqlite3_finalize(e.second.st);
+        entries.clear();
+    }
+};
+
+// A connection as the store operations use it: hive connections carry their statement
+// cache, a saved-hive file opened for one call does not.
+struct Db {
+    Db(sqlite3* raw = nullptr, StmtCache* cache = nullptr) : raw(raw), cache(cache) {}
+    operator sqlite3*() const { return raw; }
+    sqlite3* raw;
+    StmtCache* cache;
+};
+
 class Stmt {
 public:
-    Stmt(sqlite3* db, const char* sql) { m_rc = sqlite3_prepare_v2(db, sql, -1, &m_st, nullptr); }
-    ~Stmt() { sqlite3_finalize(m_st); }
+    // `sql` is a string literal: a connection's statements are cached by its address.
+    Stmt(Db db, const char* sql) {
+        if (db.cache) {
+            auto& e = db.cache->entries[sql];
+            if (!e.busy) {
+                if (!e.st) m_rc = sqlite3_prepare_v2(db, sql, -1, &e.st, nullptr);
+                if (e.st) {
+                    e.busy = true;
+                    m_st = e.st;
+                    m_entry = &e;
+                    return;
+                }
+                return;
+            }
+        }
+        m_rc = sqlite3_prepare_v2(db, sql, -1, &m_st, nullptr);
+    }
+    ~Stmt() {
+        if (m_entry) {
+            sqlite3_reset(m_st);
+            sqlite3_clear_bindings(m_st);
+            m_entry->busy = false;
+        } else {
+            sqlite3_finalize(m_st);
+        }
+    }
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
     bool ok() const { return m_rc == SQLITE_OK; }
@@ -167,10 +214,19 @@ public:
 private:
     void Note(int rc) { if (m_rc == SQLITE_OK && rc != SQLITE_OK) m_rc = rc; }
     sqlite3_stmt* m_st = nullptr;
+    StmtCache::Entry* m_entry = nullptr;
     int m_rc = SQLITE_OK;
 };
 
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// One statement without results (a literal), prepared once on a hive connection.
+int Run(Db db, const char* sql) {
+    if (!db.cache) return Exec(db, sql);
+    Stmt st(db, sql);
+    int rc = st.Step();
+    return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+}
 
 // Runs a statement that SQLite may answer "busy" at once, without its busy wait: switching a
 // new file to the write-ahead log upgrades a read lock to a write lock, and when another
@@ -191,23 +247,23 @@ int ExecWaiting(sqlite3* db, const char* sql) {
 // One transaction; rolled back unless committed.
 class Txn {
 public:
-    Txn(sqlite3* db, bool write) : m_db(db) {
-        m_rc = Exec(db, write ? "BEGIN IMMEDIATE" : "BEGIN");
+    Txn(Db db, bool write) : m_db(db) {
+        m_rc = Run(db, write ? "BEGIN IMMEDIATE" : "BEGIN");
         m_open = m_rc == SQLITE_OK;
     }
-    ~Txn() { if (m_open) Exec(m_db, "ROLLBACK"); }
+    ~Txn() { if (m_open) Run(m_db, "ROLLBACK"); }
     Txn(const Txn&) = delete;
     Txn& operator=(const Txn&) = delete;
     LONG status() const { return MapSqlite(m_rc); }
     LONG Commit() {
-        int rc = Exec(m_db, "COMMIT");
+        int rc = Run(m_db, "COMMIT");
         if (rc != SQLITE_OK) return MapSqlite(rc);  // the destructor rolls back
         m_open = false;
         return ERROR_SUCCESS;
     }
 
 private:
-    sqlite3* m_db;
+    Db m_db;
     int m_rc;
     bool m_open;
 };
@@ -290,9 +346,9 @@ std::mutex& Mutex() {
     static std::mutex* mutex = new std::mutex;
     return *mutex;
 }
-pid_t g_pid = 0;
 struct Conn {
     sqlite3* db;
+    StmtCache* cache;
     dev_t dev;
     ino_t ino;
 };
@@ -303,10 +359,23 @@ std::map<std::string, Conn>& Dbs() {
 }
 
 // At exit the connections of this process are closed (a later use opens them again).
+void Close(Conn& c) {
+    c.cache->FinalizeAll();
+    delete c.cache;
+    sqlite3_close_v2(c.db);
+}
+
 void CloseConnections() {
     std::lock_guard<std::mutex> lock(Mutex());
-    if (g_pid != getpid()) return;
-    for (auto& entry : Dbs()) sqlite3_close_v2(entry.second.db);
+    for (auto& entry : Dbs()) Close(entry.second);
+    Dbs().clear();
+}
+
+// In a child made by fork() the parent's connections (copies) are left alone, neither used
+// nor closed: the child opens its own.
+void ForgetConnections() {
+    static auto* abandoned = new std::vector<Conn>;
+    for (auto& entry : Dbs()) abandoned->push_back(entry.second);
     Dbs().clear();
 }
 
@@ -336,19 +405,18 @@ bool IsPredefined(HKEY key) {
            v <= reinterpret_cast<std::uintptr_t>(HKEY_CURRENT_CONFIG);
 }
 
-// The connection to a hive file; caller holds Mutex().
-LONG Connection(const std::string& file, sqlite3** out) {
-    pid_t pid = getpid();
-    if (pid != g_pid) {
-        // Connections must not cross fork(): a child leaves its parent's (copied) ones alone.
-        Dbs().clear();
-        g_pid = pid;
-    }
+// The connection to a hive file; caller holds Mutex(). `makeHome`: the file is a predefined
+// key's hive in the current home, whose directory is made again when it has gone.
+LONG Connection(const std::string& file, bool makeHome, Db& out) {
     static const bool hooked = [] {
         std::atexit(CloseConnections);
         // fork() while another thread is inside the registry must not hand the child a
         // locked mutex: the registry lock is taken around fork.
-        pthread_atfork([] { Mutex().lock(); }, [] { Mutex().unlock(); }, [] { Mutex().unlock(); });
+        pthread_atfork([] { Mutex().lock(); }, [] { Mutex().unlock(); },
+                       [] {
+                           ForgetConnections();
+                           Mutex().unlock();
+                       });
         return true;
     }();
     (void)hooked;
@@ -358,26 +426,46 @@ LONG Connection(const std::string& file, sqlite3** out) {
         // The file may have been removed or replaced (a home deleted and made anew): then the
         // connection is to a file nobody else sees any more, and the hive is opened again.
         if (::stat(file.c_str(), &sb) == 0 && sb.st_dev == it->second.dev && sb.st_ino == it->second.ino) {
-            *out = it->second.db;
+            out = Db(it->second.db, it->second.cache);
             return ERROR_SUCCESS;
         }
-        sqlite3_close_v2(it->second.db);
+        Close(it->second);
         Dbs().erase(it);
     }
-    LONG err = OpenDb(file, OpenMode::Hive, out);
+    if (makeHome && orv::OrvantisHome().empty()) return ERROR_PATH_NOT_FOUND;
+    sqlite3* db = nullptr;
+    LONG err = OpenDb(file, OpenMode::Hive, &db);
     if (err != ERROR_SUCCESS) return err;
     if (::stat(file.c_str(), &sb) != 0) {
-        sqlite3_close_v2(*out);
-        *out = nullptr;
+        sqlite3_close_v2(db);
         return ERROR_REGISTRY_IO_FAILED;
     }
-    Dbs()[file] = Conn{*out, sb.st_dev, sb.st_ino};
+    Conn c{db, new StmtCache, sb.st_dev, sb.st_ino};
+    Dbs()[file] = c;
+    out = Db(c.db, c.cache);
     return ERROR_SUCCESS;
+}
+
+// The hive file of a predefined key in the current home ("" when there is none). The home
+// is worked out again only when ORVANTIS_HOME changes (or is not set).
+std::string HivePath(const char* name) {
+    static auto* lastEnv = new std::string;
+    static auto* lastHome = new std::string;
+    const char* env = std::getenv("ORVANTIS_HOME");
+    if (!(env && *env && !lastHome->empty() && *lastEnv == env)) {
+        *lastHome = orv::OrvantisHome();
+        lastEnv->assign(env && *env && !lastHome->empty() ? env : "");
+        if (lastHome->empty()) return std::string();
+    }
+    std::string file;
+    file.reserve(lastHome->size() + 8);
+    file.append(*lastHome).append("/").append(name);
+    return file;
 }
 
 // What a handle stands for, resolved under Mutex().
 struct Target {
-    sqlite3* db = nullptr;
+    Db db;
     std::string file;
     std::int64_t id = 0;
     REGSAM access = 0;
@@ -389,9 +477,8 @@ LONG Resolve(HKEY key, Target& t) {
     if (IsPredefined(key)) {
         const char* name = HiveFile(key);
         if (!name) return ERROR_INVALID_HANDLE;
-        std::string home = orv::OrvantisHome();
-        if (home.empty()) return ERROR_PATH_NOT_FOUND;
-        t.file = home + "/" + name;
+        t.file = HivePath(name);
+        if (t.file.empty()) return ERROR_PATH_NOT_FOUND;
         t.id = kRootId;
         t.access = KEY_ALL_ACCESS;
         t.predefined = true;
@@ -402,7 +489,7 @@ LONG Resolve(HKEY key, Target& t) {
         t.id = it->second.id;
         t.access = it->second.access;
     }
-    return Connection(t.file, &t.db);
+    return Connection(t.file, t.predefined, t.db);
 }
 
 HKEY NewHandle(const Target& parent, std::int64_t id, REGSAM access) {
@@ -416,7 +503,7 @@ HKEY NewHandle(const Target& parent, std::int64_t id, REGSAM access) {
 // ---------------------------------------------------------------------------------------
 // Store operations (inside a transaction)
 
-LONG KeyAlive(sqlite3* db, std::int64_t id) {
+LONG KeyAlive(Db db, std::int64_t id) {
     Stmt st(db, "SELECT 1 FROM keys WHERE id=?");
     st.Int(1, id);
     int rc = st.Step();
@@ -426,7 +513,7 @@ LONG KeyAlive(sqlite3* db, std::int64_t id) {
 }
 
 // Child id by folded name; 0 when missing, -1 on a store error (err set).
-std::int64_t FindChild(sqlite3* db, std::int64_t parent, const std::wstring& name, LONG& err) {
+std::int64_t FindChild(Db db, std::int64_t parent, const std::wstring& name, LONG& err) {
     Stmt st(db, "SELECT id FROM keys WHERE parent=? AND fold=?");
     st.Int(1, parent).Text(2, Fold(name));
     int rc = st.Step();
@@ -436,13 +523,13 @@ std::int64_t FindChild(sqlite3* db, std::int64_t parent, const std::wstring& nam
     return -1;
 }
 
-LONG Touch(sqlite3* db, std::int64_t id) {
+LONG Touch(Db db, std::int64_t id) {
     Stmt st(db, "UPDATE keys SET mtime=? WHERE id=?");
     st.Int(1, NowFileTime()).Int(2, id);
     return MapSqlite(st.Step());
 }
 
-LONG CreateChild(sqlite3* db, std::int64_t parent, const std::wstring& name, const std::wstring& cls,
+LONG CreateChild(Db db, std::int64_t parent, const std::wstring& name, const std::wstring& cls,
                  std::int64_t& id) {
     Stmt st(db, "INSERT INTO keys(parent, name, fold, class, mtime) VALUES(?,?,?,?,?)");
     st.Int(1, parent).Text(2, orv::WideToUtf8(name)).Text(3, Fold(name)).Text(4, orv::WideToUtf8(cls));
@@ -454,7 +541,7 @@ LONG CreateChild(sqlite3* db, std::int64_t parent, const std::wstring& name, con
 }
 
 // Walks the parts below `from`; id 0 when a part is missing.
-LONG Walk(sqlite3* db, std::int64_t from, const std::vector<std::wstring>& parts, std::int64_t& id) {
+LONG Walk(Db db, std::int64_t from, const std::vector<std::wstring>& parts, std::int64_t& id) {
     id = from;
     for (const auto& p : parts) {
         LONG err = ERROR_SUCCESS;
@@ -472,7 +559,7 @@ struct Value {
 };
 
 // ERROR_FILE_NOT_FOUND when the key has no such value.
-LONG ReadValue(sqlite3* db, std::int64_t key, std::wstring_view name, Value& v) {
+LONG ReadValue(Db db, std::int64_t key, std::wstring_view name, Value& v) {
     Stmt st(db, "SELECT name, type, data FROM vals WHERE key=? AND fold=?");
     st.Int(1, key).Text(2, Fold(name));
     int rc = st.Step();
@@ -484,7 +571,7 @@ LONG ReadValue(sqlite3* db, std::int64_t key, std::wstring_view name, Value& v) 
     return ERROR_SUCCESS;
 }
 
-LONG WriteValue(sqlite3* db, std::int64_t key, std::wstring_view name, DWORD type, const BYTE* data,
+LONG WriteValue(Db db, std::int64_t key, std::wstring_view name, DWORD type, const BYTE* data,
                 std::size_t size) {
     std::string fold = Fold(name);
     Stmt upd(db, "UPDATE vals SET type=?, data=? WHERE key=? AND fold=?");
@@ -502,7 +589,7 @@ LONG WriteValue(sqlite3* db, std::int64_t key, std::wstring_view name, DWORD typ
     return Touch(db, key);
 }
 
-bool HasChildren(sqlite3* db, std::int64_t id, LONG& err) {
+bool HasChildren(Db db, std::int64_t id, LONG& err) {
     Stmt st(db, "SELECT 1 FROM keys WHERE parent=? LIMIT 1");
     st.Int(1, id);
     int rc = st.Step();
@@ -511,7 +598,7 @@ bool HasChildren(sqlite3* db, std::int64_t id, LONG& err) {
 }
 
 // Deletes the key `id` with everything below it (keepSelf: only its contents).
-LONG DeleteSubtree(sqlite3* db, std::int64_t id, bool keepSelf) {
+LONG DeleteSubtree(Db db, std::int64_t id, bool keepSelf) {
     const char* vals =
         "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent=sub.id)"
         " DELETE FROM vals WHERE key IN (SELECT id FROM sub)";
@@ -537,7 +624,7 @@ struct Tree {
     std::vector<Tree> children;
 };
 
-LONG ReadTree(sqlite3* db, std::int64_t id, Tree& t, int depth = 0) {
+LONG ReadTree(Db db, std::int64_t id, Tree& t, int depth = 0) {
     if (depth > 512) return ERROR_REGISTRY_CORRUPT;
     {
         Stmt st(db, "SELECT name, type, data FROM vals WHERE key=? ORDER BY seq");
@@ -568,7 +655,7 @@ LONG ReadTree(sqlite3* db, std::int64_t id, Tree& t, int depth = 0) {
     return ERROR_SUCCESS;
 }
 
-LONG WriteTree(sqlite3* db, std::int64_t id, const Tree& t) {
+LONG WriteTree(Db db, std::int64_t id, const Tree& t) {
     for (const auto& v : t.values) {
         LONG err = WriteValue(db, id, v.name, v.type, v.data.data(), v.data.size());
         if (err != ERROR_SUCCESS) return err;
@@ -622,7 +709,7 @@ LONG InKey(HKEY hKey, LPCWSTR subKey, REGSAM rights, bool write, Body&& body) {
 }
 
 // The parent of a key (not the root), read inside a transaction.
-LONG ParentOf(sqlite3* db, std::int64_t id, std::int64_t& parent) {
+LONG ParentOf(Db db, std::int64_t id, std::int64_t& parent) {
     Stmt st(db, "SELECT parent FROM keys WHERE id=?");
     st.Int(1, id);
     if (st.Step() != SQLITE_ROW) return MapSqlite(st.rc());
@@ -718,7 +805,7 @@ LONG ReadValueOf(HKEY hKey, LPCWSTR subKey, LPCWSTR name, Value& v) {
     if (err != ERROR_SUCCESS) return err;
     bool sub = subKey && *subKey;
     return InKey(hKey, sub ? subKey : nullptr, sub ? 0 : KEY_QUERY_VALUE, false,
-                 [&](sqlite3* db, std::int64_t id) { return ReadValue(db, id, NameOf(name), v); });
+                 [&](Db db, std::int64_t id) { return ReadValue(db, id, NameOf(name), v); });
 }
 
 DWORD TypeFlag(DWORD type) {
@@ -785,9 +872,9 @@ LONG RegGetValueData(DWORD type, const BYTE* data, std::size_t size, DWORD flags
     return ERROR_SUCCESS;
 }
 
-LONG RegReadValue(HKEY key, LPCWSTR name, DWORD& type, std::vector<BYTE>& data) {
+LONG RegReadValue(HKEY key, LPCWSTR subKey, LPCWSTR name, DWORD& type, std::vector<BYTE>& data) {
     Value v;
-    LONG err = ReadValueOf(key, nullptr, name, v);
+    LONG err = ReadValueOf(key, subKey, name, v);
     type = err == ERROR_SUCCESS ? v.type : REG_NONE;
     data = std::move(v.data);
     return err;
@@ -901,7 +988,7 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, cons
     if ((dwType == REG_DWORD && cbData != 4) || (dwType == REG_QWORD && cbData != 8)) return ERROR_INVALID_PARAMETER;
     LONG err = CheckValueName(lpValueName);
     if (err != ERROR_SUCCESS) return err;
-    return InKey(hKey, nullptr, KEY_SET_VALUE, true, [&](sqlite3* db, std::int64_t id) {
+    return InKey(hKey, nullptr, KEY_SET_VALUE, true, [&](Db db, std::int64_t id) {
         return WriteValue(db, id, NameOf(lpValueName), dwType, lpData, cbData);
     });
 }
@@ -920,7 +1007,7 @@ LSTATUS RegSetKeyValueW(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpValueName, DWORD 
 LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
     LONG err = CheckValueName(lpValueName);
     if (err != ERROR_SUCCESS) return err;
-    return InKey(hKey, nullptr, KEY_SET_VALUE, true, [&](sqlite3* db, std::int64_t id) {
+    return InKey(hKey, nullptr, KEY_SET_VALUE, true, [&](Db db, std::int64_t id) {
         Stmt st(db, "DELETE FROM vals WHERE key=? AND fold=?");
         st.Int(1, id).Text(2, Fold(NameOf(lpValueName)));
         int rc = st.Step();
@@ -932,7 +1019,7 @@ LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
 
 LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
     if (!lpSubKey) return ERROR_INVALID_PARAMETER;
-    return InKey(hKey, lpSubKey, 0, true, [&](sqlite3* db, std::int64_t id) {
+    return InKey(hKey, lpSubKey, 0, true, [&](Db db, std::int64_t id) {
         if (id == kRootId) return LONG(ERROR_ACCESS_DENIED);
         LONG err = ERROR_SUCCESS;
         if (HasChildren(db, id, err)) return LONG(ERROR_ACCESS_DENIED);
@@ -948,7 +1035,7 @@ LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
 LSTATUS RegDeleteKeyExW(HKEY hKey, LPCWSTR lpSubKey, REGSAM, DWORD) { return RegDeleteKeyW(hKey, lpSubKey); }
 
 LSTATUS RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) {
-    return InKey(hKey, lpSubKey, 0, true, [&](sqlite3* db, std::int64_t id) {
+    return InKey(hKey, lpSubKey, 0, true, [&](Db db, std::int64_t id) {
         bool keepSelf = !lpSubKey || id == kRootId;
         std::int64_t parent = 0;
         LONG err = keepSelf ? LONG(ERROR_SUCCESS) : ParentOf(db, id, parent);
@@ -969,7 +1056,7 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName
     if (lpClass && !lpcchClass) return ERROR_INVALID_PARAMETER;
     std::wstring name, cls;
     std::int64_t mtime = 0;
-    LONG err = InKey(hKey, nullptr, KEY_ENUMERATE_SUB_KEYS, false, [&](sqlite3* db, std::int64_t id) {
+    LONG err = InKey(hKey, nullptr, KEY_ENUMERATE_SUB_KEYS, false, [&](Db db, std::int64_t id) {
         Stmt st(db, "SELECT name, class, mtime FROM keys WHERE parent=? ORDER BY fold LIMIT 1 OFFSET ?");
         st.Int(1, id).Int(2, dwIndex);
         int rc = st.Step();
@@ -1003,7 +1090,7 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
     if (!lpValueName || !lpcchValueName) return ERROR_INVALID_PARAMETER;
     if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
     Value v;
-    LONG err = InKey(hKey, nullptr, KEY_QUERY_VALUE, false, [&](sqlite3* db, std::int64_t id) {
+    LONG err = InKey(hKey, nullptr, KEY_QUERY_VALUE, false, [&](Db db, std::int64_t id) {
         Stmt st(db, "SELECT name, type, data FROM vals WHERE key=? ORDER BY seq LIMIT 1 OFFSET ?");
         st.Int(1, id).Int(2, dwIndex);
         int rc = st.Step();
@@ -1028,7 +1115,7 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD,
     if (lpClass && !lpcchClass) return ERROR_INVALID_PARAMETER;
     std::wstring cls;
     std::int64_t mtime = 0, subKeys = 0, maxSub = 0, maxClass = 0, values = 0, maxName = 0, maxData = 0;
-    LONG err = InKey(hKey, nullptr, KEY_QUERY_VALUE, false, [&](sqlite3* db, std::int64_t id) {
+    LONG err = InKey(hKey, nullptr, KEY_QUERY_VALUE, false, [&](Db db, std::int64_t id) {
         Stmt self(db, "SELECT class, mtime FROM keys WHERE id=?");
         self.Int(1, id);
         if (self.Step() != SQLITE_ROW) return MapSqlite(self.rc());

@@ -98,7 +98,7 @@ public:
         if (!pnChars) return ERROR_INVALID_PARAMETER;
         DWORD type = REG_NONE;
         std::vector<BYTE> data;
-        LONG err = orv::RegReadValue(m_hKey, name, type, data);
+        LONG err = orv::RegReadValue(m_hKey, nullptr, name, type, data);
         if (err != ERROR_SUCCESS) return err;
         std::wstring text;
         err = orv::RegDataText(type, data.data(), data.size(), text);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/winerror.h"
+#include "registry/regdata.h"
 #include "registry/regkey.h"
 
 namespace {
@@ -74,11 +75,9 @@ std::vector<std::wstring> DefaultNames(LPCWSTR section) {
 
 // The stored text of an entry; false when it is not stored (or not text).
 bool ReadStored(LPCWSTR section, LPCWSTR entry, std::wstring& out) {
-    CRegKey key;
-    if (key.Open(HKEY_CURRENT_USER, SectionPath(section).c_str(), KEY_READ) != ERROR_SUCCESS) return false;
     DWORD type = REG_NONE;
     std::vector<BYTE> data;
-    return orv::RegReadValue(key, entry, type, data) == ERROR_SUCCESS &&
+    return orv::RegReadValue(HKEY_CURRENT_USER, SectionPath(section).c_str(), entry, type, data) == ERROR_SUCCESS &&
            orv::RegDataText(type, data.data(), data.size(), out) == ERROR_SUCCESS;
 }
 
