@@ -137,18 +137,29 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Each round runs every path in short batches, taking turns, so that a change of the
+    // machine's load within a round falls on all of them.
+    constexpr long kBatch = 50;
     std::vector<double> base;
     Path paths[] = {{"profile", true, {}, {}}, {"regkey", true, {}, {}}, {"winini", false, {}, {}}};
     for (long r = 0; r < rounds; ++r) {
-        double b = NanosPerCall(calls, selectOnce);
+        double b = 0, t[3] = {0, 0, 0};
+        for (long done = 0; done < calls; done += kBatch) {
+            b += NanosPerCall(kBatch, selectOnce);
+            t[0] += NanosPerCall(kBatch, profileOnce);
+            t[1] += NanosPerCall(kBatch, regkeyOnce);
+            t[2] += NanosPerCall(kBatch, wininiOnce);
+        }
         base.push_back(b);
-        double t[3] = {NanosPerCall(calls, profileOnce), NanosPerCall(calls, regkeyOnce),
-                       NanosPerCall(calls, wininiOnce)};
         for (int i = 0; i < 3; ++i) {
             paths[i].nanos.push_back(t[i]);
             paths[i].ratios.push_back(t[i] / b);
         }
     }
+    const double batches = static_cast<double>((calls + kBatch - 1) / kBatch);
+    for (auto& v : base) v /= batches;
+    for (auto& p : paths)
+        for (auto& v : p.nanos) v /= batches;
     sqlite3_finalize(select);
     sqlite3_close(db);
     std::filesystem::remove_all(home);

@@ -30,6 +30,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/textconv.h"
@@ -66,6 +67,13 @@ bool ValidName(std::wstring_view s, std::size_t maxChars) {
 }
 
 std::string Fold(std::wstring_view s) {
+    std::string ascii;
+    ascii.reserve(s.size());
+    for (wchar_t c : s) {
+        if (c <= 0 || c >= 0x80) break;
+        ascii.push_back(static_cast<char>(c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c));
+    }
+    if (ascii.size() == s.size()) return ascii;  // the common case: ASCII names
     std::wstring up(s);
     locale_t loc = FoldLocale();
     for (auto& c : up) {
@@ -127,8 +135,19 @@ LONG MapSqlite(int rc) {
     }
 }
 
-// The prepared statements of a hive connection, kept for the connection's life: a call
-// prepares none of them again. Keyed by the address of the SQL text (string literals only).
+struct WideHash {
+    using is_transparent = void;
+    std::size_t operator()(std::wstring_view s) const { return std::hash<std::wstring_view>()(s); }
+};
+
+// What a hive connection keeps between calls.
+// - Its prepared statements, for the connection's life: a call prepares none of them again.
+//   Keyed by the address of the SQL text (string literals only).
+// - What it has read of the hive's keys (key paths looked up, keys seen alive), valid only
+//   while nobody changes the hive: every transaction reads PRAGMA data_version first and
+//   drops all of it when another connection (another process) has committed since, and each
+//   change made through this connection drops it too. So a call never answers from what an
+//   earlier call saw when the hive has changed in between.
 struct StmtCache {
     struct Entry {
         sqlite3_stmt* st = nullptr;
@@ -138,6 +157,19 @@ struct StmtCache {
     void FinalizeAll() {
         for (auto& e : entries) sqlite3_finalize(e.second.st);
         entries.clear();
+    }
+
+    static constexpr std::size_t kMaxPaths = 4096;
+    std::int64_t dataVersion = -1;
+    bool known = false;  // the transaction in progress has checked the data version
+    std::unordered_set<std::int64_t> alive;
+    // start key -> sub key path as the caller spelt it -> key id (0: no such key)
+    std::unordered_map<std::int64_t, std::unordered_map<std::wstring, std::int64_t, WideHash, std::equal_to<>>> paths;
+    std::size_t pathCount = 0;
+    void Forget() {
+        alive.clear();
+        paths.clear();
+        pathCount = 0;
     }
 };
 
@@ -244,14 +276,26 @@ int ExecWaiting(sqlite3* db, const char* sql) {
     }
 }
 
-// One transaction; rolled back unless committed.
+// One transaction; rolled back unless committed. On a hive connection it first brings what
+// the connection knows of the hive up to date (StmtCache).
 class Txn {
 public:
-    Txn(Db db, bool write) : m_db(db) {
+    Txn(Db db, bool write) : m_db(db), m_write(write) {
         m_rc = Run(db, write ? "BEGIN IMMEDIATE" : "BEGIN");
         m_open = m_rc == SQLITE_OK;
+        if (m_open && db.cache) {
+            StmtCache& c = *db.cache;
+            Stmt version(db, "PRAGMA data_version");
+            bool read = version.Step() == SQLITE_ROW;
+            if (!read || version.ColInt(0) != c.dataVersion) c.Forget();
+            c.dataVersion = read ? version.ColInt(0) : -1;
+            c.known = read;
+        }
     }
-    ~Txn() { if (m_open) Run(m_db, "ROLLBACK"); }
+    ~Txn() {
+        if (m_open) Run(m_db, "ROLLBACK");
+        End();
+    }
     Txn(const Txn&) = delete;
     Txn& operator=(const Txn&) = delete;
     LONG status() const { return MapSqlite(m_rc); }
@@ -259,11 +303,19 @@ public:
         int rc = Run(m_db, "COMMIT");
         if (rc != SQLITE_OK) return MapSqlite(rc);  // the destructor rolls back
         m_open = false;
+        End();
         return ERROR_SUCCESS;
     }
 
 private:
+    // A change of this connection's own does not move its data version: what it knew goes.
+    void End() {
+        if (!m_db.cache) return;
+        if (m_write) m_db.cache->Forget();
+        m_db.cache->known = false;
+    }
     Db m_db;
+    bool m_write;
     int m_rc;
     bool m_open;
 };
@@ -379,8 +431,14 @@ void ForgetConnections() {
     Dbs().clear();
 }
 
+// Hive file paths, each held once for the process's life (handles and targets point at them).
+const std::string* Intern(std::string path) {
+    static auto* paths = new std::unordered_set<std::string>;
+    return &*paths->insert(std::move(path)).first;
+}
+
 struct OpenKey {
-    std::string file;
+    const std::string* file;
     std::int64_t id;
     REGSAM access;
 };
@@ -406,8 +464,9 @@ bool IsPredefined(HKEY key) {
 }
 
 // The connection to a hive file; caller holds Mutex(). `makeHome`: the file is a predefined
-// key's hive in the current home, whose directory is made again when it has gone.
-LONG Connection(const std::string& file, bool makeHome, Db& out) {
+// key's hive in the current home, whose directory is made again when it has gone. `verify`:
+// the file is looked at again (one stat), to notice a hive removed or replaced since.
+LONG Connection(const std::string& file, bool makeHome, bool verify, Db& out) {
     static const bool hooked = [] {
         std::atexit(CloseConnections);
         // fork() while another thread is inside the registry must not hand the child a
@@ -425,7 +484,8 @@ LONG Connection(const std::string& file, bool makeHome, Db& out) {
     if (it != Dbs().end()) {
         // The file may have been removed or replaced (a home deleted and made anew): then the
         // connection is to a file nobody else sees any more, and the hive is opened again.
-        if (::stat(file.c_str(), &sb) == 0 && sb.st_dev == it->second.dev && sb.st_ino == it->second.ino) {
+        if (!verify ||
+            (::stat(file.c_str(), &sb) == 0 && sb.st_dev == it->second.dev && sb.st_ino == it->second.ino)) {
             out = Db(it->second.db, it->second.cache);
             return ERROR_SUCCESS;
         }
@@ -446,39 +506,42 @@ LONG Connection(const std::string& file, bool makeHome, Db& out) {
     return ERROR_SUCCESS;
 }
 
-// The hive file of a predefined key in the current home ("" when there is none). The home
+// The hive file of a predefined key in the current home (NULL when there is none). The home
 // is worked out again only when ORVANTIS_HOME changes (or is not set).
-std::string HivePath(const char* name) {
+const std::string* HivePath(HKEY key) {
     static auto* lastEnv = new std::string;
     static auto* lastHome = new std::string;
+    static const std::string* files[6] = {};
     const char* env = std::getenv("ORVANTIS_HOME");
     if (!(env && *env && !lastHome->empty() && *lastEnv == env)) {
         *lastHome = orv::OrvantisHome();
         lastEnv->assign(env && *env && !lastHome->empty() ? env : "");
-        if (lastHome->empty()) return std::string();
+        for (auto& f : files) f = nullptr;
+        if (lastHome->empty()) return nullptr;
     }
-    std::string file;
-    file.reserve(lastHome->size() + 8);
-    file.append(*lastHome).append("/").append(name);
-    return file;
+    auto slot = reinterpret_cast<std::uintptr_t>(key) - reinterpret_cast<std::uintptr_t>(HKEY_CLASSES_ROOT);
+    if (!files[slot]) files[slot] = Intern(*lastHome + "/" + HiveFile(key));
+    return files[slot];
 }
 
 // What a handle stands for, resolved under Mutex().
 struct Target {
     Db db;
-    std::string file;
+    const std::string* file = nullptr;
     std::int64_t id = 0;
     REGSAM access = 0;
     bool predefined = false;
 };
 
-LONG Resolve(HKEY key, Target& t) {
+// Calls that start from a predefined key, and every change, look at the hive file again: a
+// home removed and made anew is used at once, and no change goes into a file that has been
+// removed. A read through an open handle keeps to the hive the handle was opened in.
+LONG Resolve(HKEY key, Target& t, bool write = true) {
     if (!key) return ERROR_INVALID_HANDLE;
     if (IsPredefined(key)) {
-        const char* name = HiveFile(key);
-        if (!name) return ERROR_INVALID_HANDLE;
-        t.file = HivePath(name);
-        if (t.file.empty()) return ERROR_PATH_NOT_FOUND;
+        if (!HiveFile(key)) return ERROR_INVALID_HANDLE;
+        t.file = HivePath(key);
+        if (!t.file) return ERROR_PATH_NOT_FOUND;
         t.id = kRootId;
         t.access = KEY_ALL_ACCESS;
         t.predefined = true;
@@ -489,7 +552,7 @@ LONG Resolve(HKEY key, Target& t) {
         t.id = it->second.id;
         t.access = it->second.access;
     }
-    return Connection(t.file, t.predefined, t.db);
+    return Connection(*t.file, t.predefined, t.predefined || write, t.db);
 }
 
 HKEY NewHandle(const Target& parent, std::int64_t id, REGSAM access) {
@@ -558,16 +621,15 @@ struct Value {
     std::vector<BYTE> data;
 };
 
-// ERROR_FILE_NOT_FOUND when the key has no such value.
+// A value's type and data (not its name); ERROR_FILE_NOT_FOUND when the key has no such value.
 LONG ReadValue(Db db, std::int64_t key, std::wstring_view name, Value& v) {
-    Stmt st(db, "SELECT name, type, data FROM vals WHERE key=? AND fold=?");
+    Stmt st(db, "SELECT type, data FROM vals WHERE key=? AND fold=?");
     st.Int(1, key).Text(2, Fold(name));
     int rc = st.Step();
     if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
     if (rc != SQLITE_ROW) return MapSqlite(rc);
-    v.name = orv::Utf8ToWide(st.ColText(0));
-    v.type = static_cast<DWORD>(st.ColInt(1));
-    v.data = st.ColBlob(2);
+    v.type = static_cast<DWORD>(st.ColInt(0));
+    v.data = st.ColBlob(1);
     return ERROR_SUCCESS;
 }
 
@@ -676,15 +738,30 @@ LONG WriteTree(Db db, std::int64_t id, const Tree& t) {
 
 // Resolves a handle plus optional sub key to a live key, inside `txn` (already begun).
 LONG LiveKey(const Target& t, LPCWSTR subKey, std::int64_t& id) {
+    StmtCache* c = t.db.cache && t.db.cache->known ? t.db.cache : nullptr;
+    if (!t.predefined && !(c && c->alive.count(t.id))) {
+        LONG err = KeyAlive(t.db, t.id);
+        if (err != ERROR_SUCCESS) return err;
+        if (c) c->alive.insert(t.id);
+    }
+    std::wstring_view path = subKey ? std::wstring_view(subKey) : std::wstring_view();
+    if (c) {
+        auto& known = c->paths[t.id];
+        auto it = known.find(path);
+        if (it != known.end()) {
+            id = it->second;
+            return id == 0 ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
+        }
+    }
     std::vector<std::wstring> parts;
     LONG err = SplitPath(subKey, parts);
     if (err != ERROR_SUCCESS) return err;
-    if (!t.predefined) {
-        err = KeyAlive(t.db, t.id);
-        if (err != ERROR_SUCCESS) return err;
-    }
     err = Walk(t.db, t.id, parts, id);
     if (err != ERROR_SUCCESS) return err;
+    if (c) {
+        if (++c->pathCount > StmtCache::kMaxPaths) c->Forget();
+        else c->paths[t.id].emplace(path, id);
+    }
     return id == 0 ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
 }
 
@@ -696,7 +773,7 @@ template <class Body>
 LONG InKey(HKEY hKey, LPCWSTR subKey, REGSAM rights, bool write, Body&& body) {
     std::lock_guard<std::mutex> lock(Mutex());
     Target t;
-    LONG err = Resolve(hKey, t);
+    LONG err = Resolve(hKey, t, write);
     if (err != ERROR_SUCCESS) return err;
     if ((t.access & rights) != rights) return ERROR_ACCESS_DENIED;
     Txn txn(t.db, write);
@@ -774,7 +851,7 @@ std::wstring ExpandEnvironment(const std::wstring& text) {
 
 LONG CopyTreeLocked(HKEY src, LPCWSTR subKey, HKEY dest) {
     Target s, d;
-    LONG err = Resolve(src, s);
+    LONG err = Resolve(src, s, false);
     if (err != ERROR_SUCCESS) return err;
     if (!(s.access & KEY_QUERY_VALUE) || !(s.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
     Tree tree;
@@ -890,7 +967,7 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHK
     *phkResult = nullptr;
     std::lock_guard<std::mutex> lock(Mutex());
     Target t;
-    LONG err = Resolve(hKey, t);
+    LONG err = Resolve(hKey, t, false);
     if (err != ERROR_SUCCESS) return err;
     std::int64_t id = 0;
     {
