@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -277,19 +278,21 @@ int ExecWaiting(sqlite3* db, const char* sql) {
 }
 
 // One transaction; rolled back unless committed. On a hive connection it first brings what
-// the connection knows of the hive up to date (StmtCache).
+// the connection knows of the hive up to date (StmtCache); a reading one there is the read
+// transaction of its PRAGMA data_version statement, held open (not reset) until the end, so
+// every statement of the transaction reads the same state without a BEGIN and ROLLBACK.
 class Txn {
 public:
     Txn(Db db, bool write) : m_db(db), m_write(write) {
+        if (db.cache && !write) {
+            m_rc = Check();
+            return;
+        }
         m_rc = Run(db, write ? "BEGIN IMMEDIATE" : "BEGIN");
         m_open = m_rc == SQLITE_OK;
         if (m_open && db.cache) {
-            StmtCache& c = *db.cache;
-            Stmt version(db, "PRAGMA data_version");
-            bool read = version.Step() == SQLITE_ROW;
-            if (!read || version.ColInt(0) != c.dataVersion) c.Forget();
-            c.dataVersion = read ? version.ColInt(0) : -1;
-            c.known = read;
+            m_rc = Check();
+            m_version.reset();  // the transaction holds the state itself
         }
     }
     ~Txn() {
@@ -308,16 +311,29 @@ public:
     }
 
 private:
+    int Check() {
+        StmtCache& c = *m_db.cache;
+        m_version.emplace(m_db, "PRAGMA data_version");
+        int rc = m_version->Step();
+        bool read = rc == SQLITE_ROW;
+        std::int64_t now = read ? m_version->ColInt(0) : -1;
+        if (!read || now != c.dataVersion) c.Forget();
+        c.dataVersion = now;
+        c.known = read;
+        return read ? SQLITE_OK : rc;
+    }
     // A change of this connection's own does not move its data version: what it knew goes.
     void End() {
+        m_version.reset();
         if (!m_db.cache) return;
         if (m_write) m_db.cache->Forget();
         m_db.cache->known = false;
     }
     Db m_db;
     bool m_write;
-    int m_rc;
-    bool m_open;
+    int m_rc = SQLITE_OK;
+    bool m_open = false;
+    std::optional<Stmt> m_version;
 };
 
 const char* kSchema =

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "reg_fixture.h"
+#include "registry/profile.h"
+#include "registry/regkey.h"
 #include "registry/winreg.h"
 #include "support/child_process.h"
 
@@ -218,6 +220,53 @@ TEST_F(RegistryProcessTest, FirstCallWaitsForAnotherSettingUpTheHive) {
     sqlite3_close(other);
     if (!answered) err = first.get();
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, err);
+}
+
+// This process keeps what it has read of a hive between calls; another process's change is
+// still read at once: a value changed, a key deleted and made anew (a new key of the same
+// path), a key that was missing when last looked for.
+TEST_F(RegistryProcessTest, ChangesOfAnotherProcessAreReadAtOnce) {
+    const wchar_t* section = L"Software\\Velmora\\Orvantis\\Settings";
+    orv::AppProfile profile(L"Velmora", L"Orvantis");
+    auto regKeyRead = [&](const wchar_t* path, DWORD& v) {
+        CRegKey key;
+        LONG err = key.Open(HKEY_CURRENT_USER, path, KEY_READ);
+        return err == ERROR_SUCCESS ? key.QueryDWORDValue(L"Count", v) : err;
+    };
+    // runs `change` in a child process and waits for it
+    auto inChild = [](auto change) {
+        pid_t pid = ::fork();
+        if (pid == 0) ::_exit(change() ? 0 : 1);
+        return pid > 0 && WaitExit(pid) == 0;
+    };
+    ASSERT_TRUE(profile.WriteProfileInt(L"Settings", L"Count", 1));
+    for (DWORD round = 2; round < 8; ++round) {
+        // read here first, by both paths, so that this process knows the keys
+        DWORD v = 0;
+        ASSERT_EQ(ERROR_SUCCESS, regKeyRead(section, v));
+        ASSERT_EQ(round - 1, profile.GetProfileInt(L"Settings", L"Count", -1));
+        HKEY missing = nullptr;
+        std::wstring later = L"Software\\Later" + std::to_wstring(round);
+        ASSERT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExW(HKEY_CURRENT_USER, later.c_str(), 0, KEY_READ, &missing));
+
+        bool remake = round % 2 == 0;
+        ASSERT_TRUE(inChild([&] {
+            orv::AppProfile other(L"Velmora", L"Orvantis");
+            if (remake && RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Velmora") != ERROR_SUCCESS) return false;
+            CRegKey made;
+            return other.WriteProfileInt(L"Settings", L"Count", static_cast<int>(round)) &&
+                   made.Create(HKEY_CURRENT_USER, later.c_str()) == ERROR_SUCCESS &&
+                   made.SetDWORDValue(L"Count", round) == ERROR_SUCCESS;
+        }));
+
+        EXPECT_EQ(round, profile.GetProfileInt(L"Settings", L"Count", -1)) << round;
+        v = 0;
+        EXPECT_EQ(ERROR_SUCCESS, regKeyRead(section, v));
+        EXPECT_EQ(round, v);
+        v = 0;
+        EXPECT_EQ(ERROR_SUCCESS, regKeyRead(later.c_str(), v));
+        EXPECT_EQ(round, v);
+    }
 }
 
 }  // namespace
