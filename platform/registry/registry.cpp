@@ -149,7 +149,7 @@ struct WideHash {
 //   drops all of it when another connection (another process) has committed since, and each
 //   change made through this connection drops it too. So a call never answers from what an
 //   earlier call saw when the hive has changed in between.
-struct StmtCache {
+struct ConnCache {
     struct Entry {
         sqlite3_stmt* st = nullptr;
         bool busy = false;  // in use by a Stmt now
@@ -177,10 +177,10 @@ struct StmtCache {
 // A connection as the store operations use it: hive connections carry their statement
 // cache, a saved-hive file opened for one call does not.
 struct Db {
-    Db(sqlite3* raw = nullptr, StmtCache* cache = nullptr) : raw(raw), cache(cache) {}
+    Db(sqlite3* raw = nullptr, ConnCache* cache = nullptr) : raw(raw), cache(cache) {}
     operator sqlite3*() const { return raw; }
     sqlite3* raw;
-    StmtCache* cache;
+    ConnCache* cache;
 };
 
 class Stmt {
@@ -247,7 +247,7 @@ public:
 private:
     void Note(int rc) { if (m_rc == SQLITE_OK && rc != SQLITE_OK) m_rc = rc; }
     sqlite3_stmt* m_st = nullptr;
-    StmtCache::Entry* m_entry = nullptr;
+    ConnCache::Entry* m_entry = nullptr;
     int m_rc = SQLITE_OK;
 };
 
@@ -278,7 +278,7 @@ int ExecWaiting(sqlite3* db, const char* sql) {
 }
 
 // One transaction; rolled back unless committed. On a hive connection it first brings what
-// the connection knows of the hive up to date (StmtCache); a reading one there is the read
+// the connection knows of the hive up to date (ConnCache); a reading one there is the read
 // transaction of its PRAGMA data_version statement, held open (not reset) until the end, so
 // every statement of the transaction reads the same state without a BEGIN and ROLLBACK.
 class Txn {
@@ -312,7 +312,7 @@ public:
 
 private:
     int Check() {
-        StmtCache& c = *m_db.cache;
+        ConnCache& c = *m_db.cache;
         m_version.emplace(m_db, "PRAGMA data_version");
         int rc = m_version->Step();
         bool read = rc == SQLITE_ROW;
@@ -416,7 +416,7 @@ std::mutex& Mutex() {
 }
 struct Conn {
     sqlite3* db;
-    StmtCache* cache;
+    ConnCache* cache;
     dev_t dev;
     ino_t ino;
 };
@@ -516,7 +516,7 @@ LONG Connection(const std::string& file, bool makeHome, bool verify, Db& out) {
         sqlite3_close_v2(db);
         return ERROR_REGISTRY_IO_FAILED;
     }
-    Conn c{db, new StmtCache, sb.st_dev, sb.st_ino};
+    Conn c{db, new ConnCache, sb.st_dev, sb.st_ino};
     Dbs()[file] = c;
     out = Db(c.db, c.cache);
     return ERROR_SUCCESS;
@@ -754,7 +754,7 @@ LONG WriteTree(Db db, std::int64_t id, const Tree& t) {
 
 // Resolves a handle plus optional sub key to a live key, inside `txn` (already begun).
 LONG LiveKey(const Target& t, LPCWSTR subKey, std::int64_t& id) {
-    StmtCache* c = t.db.cache && t.db.cache->known ? t.db.cache : nullptr;
+    ConnCache* c = t.db.cache && t.db.cache->known ? t.db.cache : nullptr;
     if (!t.predefined && !(c && c->alive.count(t.id))) {
         LONG err = KeyAlive(t.db, t.id);
         if (err != ERROR_SUCCESS) return err;
@@ -775,7 +775,7 @@ LONG LiveKey(const Target& t, LPCWSTR subKey, std::int64_t& id) {
     err = Walk(t.db, t.id, parts, id);
     if (err != ERROR_SUCCESS) return err;
     if (c) {
-        if (++c->pathCount > StmtCache::kMaxPaths) c->Forget();
+        if (++c->pathCount > ConnCache::kMaxPaths) c->Forget();
         else c->paths[t.id].emplace(path, id);
     }
     return id == 0 ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
