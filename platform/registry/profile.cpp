@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <memory>
 
+#include "registry/regdata.h"
 #include "registry/regkey.h"
 
 namespace orv {
@@ -39,53 +40,36 @@ HKEY AppProfile::OpenSectionKey(LPCWSTR section) const {
     return key;
 }
 
-LONG AppProfile::OpenForRead(LPCWSTR section, HKEY& key) const {
-    key = nullptr;
+LONG AppProfile::ReadEntry(LPCWSTR section, LPCWSTR entry, DWORD& type, std::vector<BYTE>& data) const {
     std::wstring path = RegistryPath();
     if (path.empty() || Empty(section)) return ERROR_INVALID_PARAMETER;
     path += L"\\";
     path += section;
-    return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key);
+    return RegReadValue(HKEY_CURRENT_USER, path.c_str(), entry, type, data);
 }
 
 UINT AppProfile::GetProfileInt(LPCWSTR section, LPCWSTR entry, int defaultValue) const {
-    HKEY raw = nullptr;
-    if (OpenForRead(section, raw) != ERROR_SUCCESS) return static_cast<UINT>(defaultValue);
-    CRegKey key(raw);
-    DWORD value = 0;
-    if (key.QueryDWORDValue(entry, value) != ERROR_SUCCESS) return static_cast<UINT>(defaultValue);
+    DWORD type = REG_NONE, value = 0;
+    std::vector<BYTE> data;
+    if (ReadEntry(section, entry, type, data) != ERROR_SUCCESS || type != REG_DWORD || data.size() != sizeof(value))
+        return static_cast<UINT>(defaultValue);
+    std::memcpy(&value, data.data(), sizeof(value));
     return value;
 }
 
 CString AppProfile::GetProfileString(LPCWSTR section, LPCWSTR entry, LPCWSTR defaultValue) const {
-    CString fallback(defaultValue);
-    HKEY raw = nullptr;
-    if (OpenForRead(section, raw) != ERROR_SUCCESS) return fallback;
-    CRegKey key(raw);
-    ULONG chars = 0;
-    if (key.QueryStringValue(entry, nullptr, &chars) != ERROR_SUCCESS) return fallback;
-    std::vector<wchar_t> buf(chars + 1, L'\0');
-    chars = static_cast<ULONG>(buf.size());
-    if (key.QueryStringValue(entry, buf.data(), &chars) != ERROR_SUCCESS) return fallback;
-    return CString(buf.data());
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+    std::wstring text;
+    if (ReadEntry(section, entry, type, data) != ERROR_SUCCESS ||
+        RegDataText(type, data.data(), data.size(), text) != ERROR_SUCCESS)
+        return CString(defaultValue);
+    return CString(text.c_str());
 }
 
 bool AppProfile::GetProfileBinary(LPCWSTR section, LPCWSTR entry, std::vector<BYTE>& data) const {
-    data.clear();
-    HKEY raw = nullptr;
-    if (OpenForRead(section, raw) != ERROR_SUCCESS) return false;
-    CRegKey key(raw);
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        DWORD type = REG_NONE, size = 0;
-        if (RegQueryValueExW(key, entry, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
-        data.resize(size);
-        LONG err = RegQueryValueExW(key, entry, nullptr, &type, data.data(), &size);
-        if (err == ERROR_SUCCESS) {
-            data.resize(size);
-            return true;
-        }
-        if (err != ERROR_MORE_DATA) break;  // grew meanwhile: ask again
-    }
+    DWORD type = REG_NONE;
+    if (ReadEntry(section, entry, type, data) == ERROR_SUCCESS) return true;
     data.clear();
     return false;
 }

@@ -9,10 +9,11 @@
 //
 // Semantics (those of the window framework):
 // - GetProfileInt: the entry's REG_DWORD value; the default when the entry (or its
-//   section) is missing or holds another type. A default of -1 comes back as (UINT)-1, so
-//   "unset" reads as -1 after a cast to int.
+//   section) is missing, holds another type or is not 4 bytes long. A default of -1 comes
+//   back as (UINT)-1, so "unset" reads as -1 after a cast to int.
 // - GetProfileString: the entry's text (REG_SZ or REG_EXPAND_SZ, not expanded); the default
-//   (NULL: empty) when missing or of another type.
+//   (NULL: empty) when missing, of another type, or when its bytes end inside a character
+//   (registry/regdata.h).
 // - GetProfileBinary: the entry's bytes (any type) in a new BYTE[] that the caller frees with
 //   delete[]; FALSE with *ppData NULL and *pBytes 0 when missing. The vector form needs no
 //   freeing.
@@ -62,8 +63,9 @@ public:
     BOOL WriteProfileBinary(LPCWSTR section, LPCWSTR entry, const BYTE* data, UINT bytes) const;
 
 private:
-    // The section's key opened for reading; ERROR_FILE_NOT_FOUND when missing.
-    LONG OpenForRead(LPCWSTR section, HKEY& key) const;
+    // An entry's type and bytes, read in one call; ERROR_FILE_NOT_FOUND when it (or its
+    // section) is missing.
+    LONG ReadEntry(LPCWSTR section, LPCWSTR entry, DWORD& type, std::vector<BYTE>& data) const;
 
     std::wstring m_registryKey;
     std::wstring m_profileName;

@@ -17,20 +17,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/textconv.h"
 #include "process/process.h"
+#include "registry/regdata.h"
 
 namespace {
 
@@ -62,6 +68,13 @@ bool ValidName(std::wstring_view s, std::size_t maxChars) {
 }
 
 std::string Fold(std::wstring_view s) {
+    std::string ascii;
+    ascii.reserve(s.size());
+    for (wchar_t c : s) {
+        if (c <= 0 || c >= 0x80) break;
+        ascii.push_back(static_cast<char>(c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c));
+    }
+    if (ascii.size() == s.size()) return ascii;  // the common case: ASCII names
     std::wstring up(s);
     locale_t loc = FoldLocale();
     for (auto& c : up) {
@@ -123,10 +136,81 @@ LONG MapSqlite(int rc) {
     }
 }
 
+struct WideHash {
+    using is_transparent = void;
+    std::size_t operator()(std::wstring_view s) const { return std::hash<std::wstring_view>()(s); }
+};
+
+// What a hive connection keeps between calls.
+// - Its prepared statements, for the connection's life: a call prepares none of them again.
+//   Keyed by the address of the SQL text (string literals only).
+// - What it has read of the hive's keys (key paths looked up, keys seen alive), valid only
+//   while nobody changes the hive: every transaction reads PRAGMA data_version first and
+//   drops all of it when another connection (another process) has committed since, and each
+//   change made through this connection drops it too. So a call never answers from what an
+//   earlier call saw when the hive has changed in between.
+struct ConnCache {
+    struct Entry {
+        sqlite3_stmt* st = nullptr;
+        bool busy = false;  // in use by a Stmt now
+    };
+    std::unordered_map<const char*, Entry> entries;
+    void FinalizeAll() {
+        for (auto& e : entries) sqlite3_finalize(e.second.st);
+        entries.clear();
+    }
+
+    static constexpr std::size_t kMaxPaths = 4096;
+    std::int64_t dataVersion = -1;
+    bool known = false;  // the transaction in progress has checked the data version
+    std::unordered_set<std::int64_t> alive;
+    // start key -> sub key path as the caller spelt it -> key id (0: no such key)
+    std::unordered_map<std::int64_t, std::unordered_map<std::wstring, std::int64_t, WideHash, std::equal_to<>>> paths;
+    std::size_t pathCount = 0;
+    void Forget() {
+        alive.clear();
+        paths.clear();
+        pathCount = 0;
+    }
+};
+
+// A connection as the store operations use it: hive connections carry their statement
+// cache, a saved-hive file opened for one call does not.
+struct Db {
+    Db(sqlite3* raw = nullptr, ConnCache* cache = nullptr) : raw(raw), cache(cache) {}
+    operator sqlite3*() const { return raw; }
+    sqlite3* raw;
+    ConnCache* cache;
+};
+
 class Stmt {
 public:
-    Stmt(sqlite3* db, const char* sql) { m_rc = sqlite3_prepare_v2(db, sql, -1, &m_st, nullptr); }
-    ~Stmt() { sqlite3_finalize(m_st); }
+    // `sql` is a string literal: a connection's statements are cached by its address.
+    Stmt(Db db, const char* sql) {
+        if (db.cache) {
+            auto& e = db.cache->entries[sql];
+            if (!e.busy) {
+                if (!e.st) m_rc = sqlite3_prepare_v2(db, sql, -1, &e.st, nullptr);
+                if (e.st) {
+                    e.busy = true;
+                    m_st = e.st;
+                    m_entry = &e;
+                    return;
+                }
+                return;
+            }
+        }
+        m_rc = sqlite3_prepare_v2(db, sql, -1, &m_st, nullptr);
+    }
+    ~Stmt() {
+        if (m_entry) {
+            sqlite3_reset(m_st);
+            sqlite3_clear_bindings(m_st);
+            m_entry->busy = false;
+        } else {
+            sqlite3_finalize(m_st);
+        }
+    }
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
     bool ok() const { return m_rc == SQLITE_OK; }
@@ -163,33 +247,93 @@ public:
 private:
     void Note(int rc) { if (m_rc == SQLITE_OK && rc != SQLITE_OK) m_rc = rc; }
     sqlite3_stmt* m_st = nullptr;
+    ConnCache::Entry* m_entry = nullptr;
     int m_rc = SQLITE_OK;
 };
 
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
-// One transaction; rolled back unless committed.
+// One statement without results (a literal), prepared once on a hive connection.
+int Run(Db db, const char* sql) {
+    if (!db.cache) return Exec(db, sql);
+    Stmt st(db, sql);
+    int rc = st.Step();
+    return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+}
+
+// Runs a statement that SQLite may answer "busy" at once, without its busy wait: switching a
+// new file to the write-ahead log upgrades a read lock to a write lock, and when another
+// process does the same at the same moment (two programs starting on a fresh home), one of
+// them is refused rather than made to wait. Retried here until the store's wait has passed.
+int ExecWaiting(sqlite3* db, const char* sql) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + milliseconds(kBusyTimeoutMs);
+    microseconds pause(200);
+    for (;;) {
+        int rc = Exec(db, sql);
+        if ((rc & 0xFF) != SQLITE_BUSY || steady_clock::now() >= deadline) return rc;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, microseconds(20000));
+    }
+}
+
+// One transaction; rolled back unless committed. On a hive connection it first brings what
+// the connection knows of the hive up to date (ConnCache); a reading one there is the read
+// transaction of its PRAGMA data_version statement, held open (not reset) until the end, so
+// every statement of the transaction reads the same state without a BEGIN and ROLLBACK.
 class Txn {
 public:
-    Txn(sqlite3* db, bool write) : m_db(db) {
-        m_rc = Exec(db, write ? "BEGIN IMMEDIATE" : "BEGIN");
+    Txn(Db db, bool write) : m_db(db), m_write(write) {
+        if (db.cache && !write) {
+            m_rc = Check();
+            return;
+        }
+        m_rc = Run(db, write ? "BEGIN IMMEDIATE" : "BEGIN");
         m_open = m_rc == SQLITE_OK;
+        if (m_open && db.cache) {
+            m_rc = Check();
+            m_version.reset();  // the transaction holds the state itself
+        }
     }
-    ~Txn() { if (m_open) Exec(m_db, "ROLLBACK"); }
+    ~Txn() {
+        if (m_open) Run(m_db, "ROLLBACK");
+        End();
+    }
     Txn(const Txn&) = delete;
     Txn& operator=(const Txn&) = delete;
     LONG status() const { return MapSqlite(m_rc); }
     LONG Commit() {
-        int rc = Exec(m_db, "COMMIT");
+        int rc = Run(m_db, "COMMIT");
         if (rc != SQLITE_OK) return MapSqlite(rc);  // the destructor rolls back
         m_open = false;
+        End();
         return ERROR_SUCCESS;
     }
 
 private:
-    sqlite3* m_db;
-    int m_rc;
-    bool m_open;
+    int Check() {
+        ConnCache& c = *m_db.cache;
+        m_version.emplace(m_db, "PRAGMA data_version");
+        int rc = m_version->Step();
+        bool read = rc == SQLITE_ROW;
+        std::int64_t now = read ? m_version->ColInt(0) : -1;
+        if (!read || now != c.dataVersion) c.Forget();
+        c.dataVersion = now;
+        c.known = read;
+        return read ? SQLITE_OK : rc;
+    }
+    // A change of this connection's own does not move its data version: what it knew goes.
+    void End() {
+        m_version.reset();
+        if (!m_db.cache) return;
+        if (m_write) m_db.cache->Forget();
+        m_db.cache->known = false;
+    }
+    Db m_db;
+    bool m_write;
+    int m_rc = SQLITE_OK;
+    bool m_open = false;
+    std::optional<Stmt> m_version;
 };
 
 const char* kSchema =
@@ -227,7 +371,7 @@ LONG OpenDb(const std::string& path, OpenMode mode, sqlite3** out) {
     };
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     if (mode != OpenMode::ReadSaved) {
-        rc = Exec(db, "PRAGMA journal_mode=WAL");
+        rc = ExecWaiting(db, "PRAGMA journal_mode=WAL");
         if (rc == SQLITE_OK) rc = Exec(db, "PRAGMA synchronous=FULL");
         if (rc != SQLITE_OK) return fail(MapSqlite(rc));
     }
@@ -270,9 +414,9 @@ std::mutex& Mutex() {
     static std::mutex* mutex = new std::mutex;
     return *mutex;
 }
-pid_t g_pid = 0;
 struct Conn {
     sqlite3* db;
+    ConnCache* cache;
     dev_t dev;
     ino_t ino;
 };
@@ -283,15 +427,34 @@ std::map<std::string, Conn>& Dbs() {
 }
 
 // At exit the connections of this process are closed (a later use opens them again).
+void Close(Conn& c) {
+    c.cache->FinalizeAll();
+    delete c.cache;
+    sqlite3_close_v2(c.db);
+}
+
 void CloseConnections() {
     std::lock_guard<std::mutex> lock(Mutex());
-    if (g_pid != getpid()) return;
-    for (auto& entry : Dbs()) sqlite3_close_v2(entry.second.db);
+    for (auto& entry : Dbs()) Close(entry.second);
     Dbs().clear();
 }
 
+// In a child made by fork() the parent's connections (copies) are left alone, neither used
+// nor closed: the child opens its own.
+void ForgetConnections() {
+    static auto* abandoned = new std::vector<Conn>;
+    for (auto& entry : Dbs()) abandoned->push_back(entry.second);
+    Dbs().clear();
+}
+
+// Hive file paths, each held once for the process's life (handles and targets point at them).
+const std::string* Intern(std::string path) {
+    static auto* paths = new std::unordered_set<std::string>;
+    return &*paths->insert(std::move(path)).first;
+}
+
 struct OpenKey {
-    std::string file;
+    const std::string* file;
     std::int64_t id;
     REGSAM access;
 };
@@ -316,19 +479,19 @@ bool IsPredefined(HKEY key) {
            v <= reinterpret_cast<std::uintptr_t>(HKEY_CURRENT_CONFIG);
 }
 
-// The connection to a hive file; caller holds Mutex().
-LONG Connection(const std::string& file, sqlite3** out) {
-    pid_t pid = getpid();
-    if (pid != g_pid) {
-        // Connections must not cross fork(): a child leaves its parent's (copied) ones alone.
-        Dbs().clear();
-        g_pid = pid;
-    }
+// The connection to a hive file; caller holds Mutex(). `makeHome`: the file is a predefined
+// key's hive in the current home, whose directory is made again when it has gone. `verify`:
+// the file is looked at again (one stat), to notice a hive removed or replaced since.
+LONG Connection(const std::string& file, bool makeHome, bool verify, Db& out) {
     static const bool hooked = [] {
         std::atexit(CloseConnections);
         // fork() while another thread is inside the registry must not hand the child a
         // locked mutex: the registry lock is taken around fork.
-        pthread_atfork([] { Mutex().lock(); }, [] { Mutex().unlock(); }, [] { Mutex().unlock(); });
+        pthread_atfork([] { Mutex().lock(); }, [] { Mutex().unlock(); },
+                       [] {
+                           ForgetConnections();
+                           Mutex().unlock();
+                       });
         return true;
     }();
     (void)hooked;
@@ -337,41 +500,64 @@ LONG Connection(const std::string& file, sqlite3** out) {
     if (it != Dbs().end()) {
         // The file may have been removed or replaced (a home deleted and made anew): then the
         // connection is to a file nobody else sees any more, and the hive is opened again.
-        if (::stat(file.c_str(), &sb) == 0 && sb.st_dev == it->second.dev && sb.st_ino == it->second.ino) {
-            *out = it->second.db;
+        if (!verify ||
+            (::stat(file.c_str(), &sb) == 0 && sb.st_dev == it->second.dev && sb.st_ino == it->second.ino)) {
+            out = Db(it->second.db, it->second.cache);
             return ERROR_SUCCESS;
         }
-        sqlite3_close_v2(it->second.db);
+        Close(it->second);
         Dbs().erase(it);
     }
-    LONG err = OpenDb(file, OpenMode::Hive, out);
+    if (makeHome && orv::OrvantisHome().empty()) return ERROR_PATH_NOT_FOUND;
+    sqlite3* db = nullptr;
+    LONG err = OpenDb(file, OpenMode::Hive, &db);
     if (err != ERROR_SUCCESS) return err;
     if (::stat(file.c_str(), &sb) != 0) {
-        sqlite3_close_v2(*out);
-        *out = nullptr;
+        sqlite3_close_v2(db);
         return ERROR_REGISTRY_IO_FAILED;
     }
-    Dbs()[file] = Conn{*out, sb.st_dev, sb.st_ino};
+    Conn c{db, new ConnCache, sb.st_dev, sb.st_ino};
+    Dbs()[file] = c;
+    out = Db(c.db, c.cache);
     return ERROR_SUCCESS;
+}
+
+// The hive file of a predefined key in the current home (NULL when there is none). The home
+// is worked out again only when ORVANTIS_HOME changes (or is not set).
+const std::string* HivePath(HKEY key) {
+    static auto* lastEnv = new std::string;
+    static auto* lastHome = new std::string;
+    static const std::string* files[6] = {};
+    const char* env = std::getenv("ORVANTIS_HOME");
+    if (!(env && *env && !lastHome->empty() && *lastEnv == env)) {
+        *lastHome = orv::OrvantisHome();
+        lastEnv->assign(env && *env && !lastHome->empty() ? env : "");
+        for (auto& f : files) f = nullptr;
+        if (lastHome->empty()) return nullptr;
+    }
+    auto slot = reinterpret_cast<std::uintptr_t>(key) - reinterpret_cast<std::uintptr_t>(HKEY_CLASSES_ROOT);
+    if (!files[slot]) files[slot] = Intern(*lastHome + "/" + HiveFile(key));
+    return files[slot];
 }
 
 // What a handle stands for, resolved under Mutex().
 struct Target {
-    sqlite3* db = nullptr;
-    std::string file;
+    Db db;
+    const std::string* file = nullptr;
     std::int64_t id = 0;
     REGSAM access = 0;
     bool predefined = false;
 };
 
-LONG Resolve(HKEY key, Target& t) {
+// Calls that start from a predefined key, and every change, look at the hive file again: a
+// home removed and made anew is used at once, and no change goes into a file that has been
+// removed. A read through an open handle keeps to the hive the handle was opened in.
+LONG Resolve(HKEY key, Target& t, bool write = true) {
     if (!key) return ERROR_INVALID_HANDLE;
     if (IsPredefined(key)) {
-        const char* name = HiveFile(key);
-        if (!name) return ERROR_INVALID_HANDLE;
-        std::string home = orv::OrvantisHome();
-        if (home.empty()) return ERROR_PATH_NOT_FOUND;
-        t.file = home + "/" + name;
+        if (!HiveFile(key)) return ERROR_INVALID_HANDLE;
+        t.file = HivePath(key);
+        if (!t.file) return ERROR_PATH_NOT_FOUND;
         t.id = kRootId;
         t.access = KEY_ALL_ACCESS;
         t.predefined = true;
@@ -382,7 +568,7 @@ LONG Resolve(HKEY key, Target& t) {
         t.id = it->second.id;
         t.access = it->second.access;
     }
-    return Connection(t.file, &t.db);
+    return Connection(*t.file, t.predefined, t.predefined || write, t.db);
 }
 
 HKEY NewHandle(const Target& parent, std::int64_t id, REGSAM access) {
@@ -396,7 +582,7 @@ HKEY NewHandle(const Target& parent, std::int64_t id, REGSAM access) {
 // ---------------------------------------------------------------------------------------
 // Store operations (inside a transaction)
 
-LONG KeyAlive(sqlite3* db, std::int64_t id) {
+LONG KeyAlive(Db db, std::int64_t id) {
     Stmt st(db, "SELECT 1 FROM keys WHERE id=?");
     st.Int(1, id);
     int rc = st.Step();
@@ -406,7 +592,7 @@ LONG KeyAlive(sqlite3* db, std::int64_t id) {
 }
 
 // Child id by folded name; 0 when missing, -1 on a store error (err set).
-std::int64_t FindChild(sqlite3* db, std::int64_t parent, const std::wstring& name, LONG& err) {
+std::int64_t FindChild(Db db, std::int64_t parent, const std::wstring& name, LONG& err) {
     Stmt st(db, "SELECT id FROM keys WHERE parent=? AND fold=?");
     st.Int(1, parent).Text(2, Fold(name));
     int rc = st.Step();
@@ -416,13 +602,13 @@ std::int64_t FindChild(sqlite3* db, std::int64_t parent, const std::wstring& nam
     return -1;
 }
 
-LONG Touch(sqlite3* db, std::int64_t id) {
+LONG Touch(Db db, std::int64_t id) {
     Stmt st(db, "UPDATE keys SET mtime=? WHERE id=?");
     st.Int(1, NowFileTime()).Int(2, id);
     return MapSqlite(st.Step());
 }
 
-LONG CreateChild(sqlite3* db, std::int64_t parent, const std::wstring& name, const std::wstring& cls,
+LONG CreateChild(Db db, std::int64_t parent, const std::wstring& name, const std::wstring& cls,
                  std::int64_t& id) {
     Stmt st(db, "INSERT INTO keys(parent, name, fold, class, mtime) VALUES(?,?,?,?,?)");
     st.Int(1, parent).Text(2, orv::WideToUtf8(name)).Text(3, Fold(name)).Text(4, orv::WideToUtf8(cls));
@@ -434,7 +620,7 @@ LONG CreateChild(sqlite3* db, std::int64_t parent, const std::wstring& name, con
 }
 
 // Walks the parts below `from`; id 0 when a part is missing.
-LONG Walk(sqlite3* db, std::int64_t from, const std::vector<std::wstring>& parts, std::int64_t& id) {
+LONG Walk(Db db, std::int64_t from, const std::vector<std::wstring>& parts, std::int64_t& id) {
     id = from;
     for (const auto& p : parts) {
         LONG err = ERROR_SUCCESS;
@@ -451,20 +637,19 @@ struct Value {
     std::vector<BYTE> data;
 };
 
-// ERROR_FILE_NOT_FOUND when the key has no such value.
-LONG ReadValue(sqlite3* db, std::int64_t key, std::wstring_view name, Value& v) {
-    Stmt st(db, "SELECT name, type, data FROM vals WHERE key=? AND fold=?");
+// A value's type and data (not its name); ERROR_FILE_NOT_FOUND when the key has no such value.
+LONG ReadValue(Db db, std::int64_t key, std::wstring_view name, Value& v) {
+    Stmt st(db, "SELECT type, data FROM vals WHERE key=? AND fold=?");
     st.Int(1, key).Text(2, Fold(name));
     int rc = st.Step();
     if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
     if (rc != SQLITE_ROW) return MapSqlite(rc);
-    v.name = orv::Utf8ToWide(st.ColText(0));
-    v.type = static_cast<DWORD>(st.ColInt(1));
-    v.data = st.ColBlob(2);
+    v.type = static_cast<DWORD>(st.ColInt(0));
+    v.data = st.ColBlob(1);
     return ERROR_SUCCESS;
 }
 
-LONG WriteValue(sqlite3* db, std::int64_t key, std::wstring_view name, DWORD type, const BYTE* data,
+LONG WriteValue(Db db, std::int64_t key, std::wstring_view name, DWORD type, const BYTE* data,
                 std::size_t size) {
     std::string fold = Fold(name);
     Stmt upd(db, "UPDATE vals SET type=?, data=? WHERE key=? AND fold=?");
@@ -482,7 +667,7 @@ LONG WriteValue(sqlite3* db, std::int64_t key, std::wstring_view name, DWORD typ
     return Touch(db, key);
 }
 
-bool HasChildren(sqlite3* db, std::int64_t id, LONG& err) {
+bool HasChildren(Db db, std::int64_t id, LONG& err) {
     Stmt st(db, "SELECT 1 FROM keys WHERE parent=? LIMIT 1");
     st.Int(1, id);
     int rc = st.Step();
@@ -491,7 +676,7 @@ bool HasChildren(sqlite3* db, std::int64_t id, LONG& err) {
 }
 
 // Deletes the key `id` with everything below it (keepSelf: only its contents).
-LONG DeleteSubtree(sqlite3* db, std::int64_t id, bool keepSelf) {
+LONG DeleteSubtree(Db db, std::int64_t id, bool keepSelf) {
     const char* vals =
         "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent=sub.id)"
         " DELETE FROM vals WHERE key IN (SELECT id FROM sub)";
@@ -517,7 +702,7 @@ struct Tree {
     std::vector<Tree> children;
 };
 
-LONG ReadTree(sqlite3* db, std::int64_t id, Tree& t, int depth = 0) {
+LONG ReadTree(Db db, std::int64_t id, Tree& t, int depth = 0) {
     if (depth > 512) return ERROR_REGISTRY_CORRUPT;
     {
         Stmt st(db, "SELECT name, type, data FROM vals WHERE key=? ORDER BY seq");
@@ -548,7 +733,7 @@ LONG ReadTree(sqlite3* db, std::int64_t id, Tree& t, int depth = 0) {
     return ERROR_SUCCESS;
 }
 
-LONG WriteTree(sqlite3* db, std::int64_t id, const Tree& t) {
+LONG WriteTree(Db db, std::int64_t id, const Tree& t) {
     for (const auto& v : t.values) {
         LONG err = WriteValue(db, id, v.name, v.type, v.data.data(), v.data.size());
         if (err != ERROR_SUCCESS) return err;
@@ -569,15 +754,30 @@ LONG WriteTree(sqlite3* db, std::int64_t id, const Tree& t) {
 
 // Resolves a handle plus optional sub key to a live key, inside `txn` (already begun).
 LONG LiveKey(const Target& t, LPCWSTR subKey, std::int64_t& id) {
+    ConnCache* c = t.db.cache && t.db.cache->known ? t.db.cache : nullptr;
+    if (!t.predefined && !(c && c->alive.count(t.id))) {
+        LONG err = KeyAlive(t.db, t.id);
+        if (err != ERROR_SUCCESS) return err;
+        if (c) c->alive.insert(t.id);
+    }
+    std::wstring_view path = subKey ? std::wstring_view(subKey) : std::wstring_view();
+    if (c) {
+        auto& known = c->paths[t.id];
+        auto it = known.find(path);
+        if (it != known.end()) {
+            id = it->second;
+            return id == 0 ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
+        }
+    }
     std::vector<std::wstring> parts;
     LONG err = SplitPath(subKey, parts);
     if (err != ERROR_SUCCESS) return err;
-    if (!t.predefined) {
-        err = KeyAlive(t.db, t.id);
-        if (err != ERROR_SUCCESS) return err;
-    }
     err = Walk(t.db, t.id, parts, id);
     if (err != ERROR_SUCCESS) return err;
+    if (c) {
+        if (++c->pathCount > ConnCache::kMaxPaths) c->Forget();
+        else c->paths[t.id].emplace(path, id);
+    }
     return id == 0 ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
 }
 
@@ -589,7 +789,7 @@ template <class Body>
 LONG InKey(HKEY hKey, LPCWSTR subKey, REGSAM rights, bool write, Body&& body) {
     std::lock_guard<std::mutex> lock(Mutex());
     Target t;
-    LONG err = Resolve(hKey, t);
+    LONG err = Resolve(hKey, t, write);
     if (err != ERROR_SUCCESS) return err;
     if ((t.access & rights) != rights) return ERROR_ACCESS_DENIED;
     Txn txn(t.db, write);
@@ -602,7 +802,7 @@ LONG InKey(HKEY hKey, LPCWSTR subKey, REGSAM rights, bool write, Body&& body) {
 }
 
 // The parent of a key (not the root), read inside a transaction.
-LONG ParentOf(sqlite3* db, std::int64_t id, std::int64_t& parent) {
+LONG ParentOf(Db db, std::int64_t id, std::int64_t& parent) {
     Stmt st(db, "SELECT parent FROM keys WHERE id=?");
     st.Int(1, id);
     if (st.Step() != SQLITE_ROW) return MapSqlite(st.rc());
@@ -667,7 +867,7 @@ std::wstring ExpandEnvironment(const std::wstring& text) {
 
 LONG CopyTreeLocked(HKEY src, LPCWSTR subKey, HKEY dest) {
     Target s, d;
-    LONG err = Resolve(src, s);
+    LONG err = Resolve(src, s, false);
     if (err != ERROR_SUCCESS) return err;
     if (!(s.access & KEY_QUERY_VALUE) || !(s.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
     Tree tree;
@@ -691,7 +891,89 @@ LONG CopyTreeLocked(HKEY src, LPCWSTR subKey, HKEY dest) {
     return txn.Commit();
 }
 
+// A value of a handle's key, or of its sub key (then the handle needs no rights of its own:
+// the sub key is opened for reading as RegOpenKeyExW would), in one transaction.
+LONG ReadValueOf(HKEY hKey, LPCWSTR subKey, LPCWSTR name, Value& v) {
+    LONG err = CheckValueName(name);
+    if (err != ERROR_SUCCESS) return err;
+    bool sub = subKey && *subKey;
+    return InKey(hKey, sub ? subKey : nullptr, sub ? 0 : KEY_QUERY_VALUE, false,
+                 [&](Db db, std::int64_t id) { return ReadValue(db, id, NameOf(name), v); });
+}
+
+DWORD TypeFlag(DWORD type) {
+    switch (type) {
+        case REG_NONE: return RRF_RT_REG_NONE;
+        case REG_SZ: return RRF_RT_REG_SZ;
+        case REG_EXPAND_SZ: return RRF_RT_REG_EXPAND_SZ;
+        case REG_BINARY: return RRF_RT_REG_BINARY;
+        case REG_DWORD: return RRF_RT_REG_DWORD;
+        case REG_MULTI_SZ: return RRF_RT_REG_MULTI_SZ;
+        case REG_QWORD: return RRF_RT_REG_QWORD;
+        default: return 0;
+    }
+}
+
+// The characters of text data; false when the bytes end inside a character.
+bool WholeChars(const BYTE* data, std::size_t size, std::wstring& text) {
+    if (size % sizeof(wchar_t) != 0) return false;
+    text.assign(size / sizeof(wchar_t), L'\0');
+    if (size) std::memcpy(text.data(), data, size);
+    return true;
+}
+
 }  // namespace
+
+namespace orv {
+
+LONG RegDataText(DWORD type, const BYTE* data, std::size_t size, std::wstring& text) {
+    text.clear();
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return ERROR_INVALID_DATA;
+    if (!WholeChars(data, size, text)) return ERROR_INVALID_DATA;
+    std::size_t end = text.find(L'\0');
+    if (end != std::wstring::npos) text.resize(end);
+    return ERROR_SUCCESS;
+}
+
+LONG RegGetValueData(DWORD type, const BYTE* data, std::size_t size, DWORD flags, std::vector<BYTE>& out) {
+    out.clear();
+    DWORD asked = flags & RRF_RT_ANY;
+    if (asked != RRF_RT_ANY && !(asked & TypeFlag(type))) return ERROR_UNSUPPORTED_TYPE;
+    if ((type == REG_DWORD && size != 4) || (type == REG_QWORD && size != 8)) return ERROR_INVALID_DATA;
+    if (type == REG_BINARY && asked == RRF_RT_DWORD && size != 4) return ERROR_INVALID_DATA;
+    if (type == REG_BINARY && asked == RRF_RT_QWORD && size != 8) return ERROR_INVALID_DATA;
+    if (!IsText(type)) {
+        if (size) out.assign(data, data + size);
+        return ERROR_SUCCESS;
+    }
+    std::wstring text;
+    if (!WholeChars(data, size, text)) return ERROR_INVALID_DATA;
+    if (type == REG_MULTI_SZ) {
+        // a list ends with an empty string: two terminators
+        while (text.size() < 2 || text[text.size() - 1] != L'\0' || text[text.size() - 2] != L'\0') {
+            if (text.size() == 1 && text[0] == L'\0') break;
+            text.push_back(L'\0');
+        }
+    } else {
+        std::size_t end = text.find(L'\0');
+        if (end != std::wstring::npos) text.resize(end);
+        if (type == REG_EXPAND_SZ && !(flags & RRF_NOEXPAND)) text = ExpandEnvironment(text);
+        text.push_back(L'\0');
+    }
+    out.assign(reinterpret_cast<const BYTE*>(text.data()),
+               reinterpret_cast<const BYTE*>(text.data()) + text.size() * sizeof(wchar_t));
+    return ERROR_SUCCESS;
+}
+
+LONG RegReadValue(HKEY key, LPCWSTR subKey, LPCWSTR name, DWORD& type, std::vector<BYTE>& data) {
+    Value v;
+    LONG err = ReadValueOf(key, subKey, name, v);
+    type = err == ERROR_SUCCESS ? v.type : REG_NONE;
+    data = std::move(v.data);
+    return err;
+}
+
+}  // namespace orv
 
 // ---------------------------------------------------------------------------------------
 // Win32 functions
@@ -701,7 +983,7 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHK
     *phkResult = nullptr;
     std::lock_guard<std::mutex> lock(Mutex());
     Target t;
-    LONG err = Resolve(hKey, t);
+    LONG err = Resolve(hKey, t, false);
     if (err != ERROR_SUCCESS) return err;
     std::int64_t id = 0;
     {
@@ -787,11 +1069,8 @@ LSTATUS RegCloseKey(HKEY hKey) {
 LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
                          LPDWORD lpcbData) {
     if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
-    LONG err = CheckValueName(lpValueName);
-    if (err != ERROR_SUCCESS) return err;
     Value v;
-    err = InKey(hKey, nullptr, KEY_QUERY_VALUE, false,
-                [&](sqlite3* db, std::int64_t id) { return ReadValue(db, id, NameOf(lpValueName), v); });
+    LONG err = ReadValueOf(hKey, nullptr, lpValueName, v);
     if (err != ERROR_SUCCESS) return err;
     if (lpType) *lpType = v.type;
     return PutData(v.data, lpData, lpcbData);
@@ -802,7 +1081,7 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, cons
     if ((dwType == REG_DWORD && cbData != 4) || (dwType == REG_QWORD && cbData != 8)) return ERROR_INVALID_PARAMETER;
     LONG err = CheckValueName(lpValueName);
     if (err != ERROR_SUCCESS) return err;
-    return InKey(hKey, nullptr, KEY_SET_VALUE, true, [&](sqlite3* db, std::int64_t id) {
+    return InKey(hKey, nullptr, KEY_SET_VALUE, true, [&](Db db, std::int64_t id) {
         return WriteValue(db, id, NameOf(lpValueName), dwType, lpData, cbData);
     });
 }
@@ -821,7 +1100,7 @@ LSTATUS RegSetKeyValueW(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpValueName, DWORD 
 LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
     LONG err = CheckValueName(lpValueName);
     if (err != ERROR_SUCCESS) return err;
-    return InKey(hKey, nullptr, KEY_SET_VALUE, true, [&](sqlite3* db, std::int64_t id) {
+    return InKey(hKey, nullptr, KEY_SET_VALUE, true, [&](Db db, std::int64_t id) {
         Stmt st(db, "DELETE FROM vals WHERE key=? AND fold=?");
         st.Int(1, id).Text(2, Fold(NameOf(lpValueName)));
         int rc = st.Step();
@@ -833,7 +1112,7 @@ LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
 
 LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
     if (!lpSubKey) return ERROR_INVALID_PARAMETER;
-    return InKey(hKey, lpSubKey, 0, true, [&](sqlite3* db, std::int64_t id) {
+    return InKey(hKey, lpSubKey, 0, true, [&](Db db, std::int64_t id) {
         if (id == kRootId) return LONG(ERROR_ACCESS_DENIED);
         LONG err = ERROR_SUCCESS;
         if (HasChildren(db, id, err)) return LONG(ERROR_ACCESS_DENIED);
@@ -849,7 +1128,7 @@ LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
 LSTATUS RegDeleteKeyExW(HKEY hKey, LPCWSTR lpSubKey, REGSAM, DWORD) { return RegDeleteKeyW(hKey, lpSubKey); }
 
 LSTATUS RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) {
-    return InKey(hKey, lpSubKey, 0, true, [&](sqlite3* db, std::int64_t id) {
+    return InKey(hKey, lpSubKey, 0, true, [&](Db db, std::int64_t id) {
         bool keepSelf = !lpSubKey || id == kRootId;
         std::int64_t parent = 0;
         LONG err = keepSelf ? LONG(ERROR_SUCCESS) : ParentOf(db, id, parent);
@@ -870,7 +1149,7 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName
     if (lpClass && !lpcchClass) return ERROR_INVALID_PARAMETER;
     std::wstring name, cls;
     std::int64_t mtime = 0;
-    LONG err = InKey(hKey, nullptr, KEY_ENUMERATE_SUB_KEYS, false, [&](sqlite3* db, std::int64_t id) {
+    LONG err = InKey(hKey, nullptr, KEY_ENUMERATE_SUB_KEYS, false, [&](Db db, std::int64_t id) {
         Stmt st(db, "SELECT name, class, mtime FROM keys WHERE parent=? ORDER BY fold LIMIT 1 OFFSET ?");
         st.Int(1, id).Int(2, dwIndex);
         int rc = st.Step();
@@ -904,7 +1183,7 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
     if (!lpValueName || !lpcchValueName) return ERROR_INVALID_PARAMETER;
     if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
     Value v;
-    LONG err = InKey(hKey, nullptr, KEY_QUERY_VALUE, false, [&](sqlite3* db, std::int64_t id) {
+    LONG err = InKey(hKey, nullptr, KEY_QUERY_VALUE, false, [&](Db db, std::int64_t id) {
         Stmt st(db, "SELECT name, type, data FROM vals WHERE key=? ORDER BY seq LIMIT 1 OFFSET ?");
         st.Int(1, id).Int(2, dwIndex);
         int rc = st.Step();
@@ -929,7 +1208,7 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD,
     if (lpClass && !lpcchClass) return ERROR_INVALID_PARAMETER;
     std::wstring cls;
     std::int64_t mtime = 0, subKeys = 0, maxSub = 0, maxClass = 0, values = 0, maxName = 0, maxData = 0;
-    LONG err = InKey(hKey, nullptr, KEY_QUERY_VALUE, false, [&](sqlite3* db, std::int64_t id) {
+    LONG err = InKey(hKey, nullptr, KEY_QUERY_VALUE, false, [&](Db db, std::int64_t id) {
         Stmt self(db, "SELECT class, mtime FROM keys WHERE id=?");
         self.Int(1, id);
         if (self.Step() != SQLITE_ROW) return MapSqlite(self.rc());
@@ -982,55 +1261,13 @@ LSTATUS RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags
         if ((dwFlags & RRF_ZEROONFAILURE) && pvData && capacity) std::memset(pvData, 0, capacity);
         return e;
     };
-    HKEY key = hkey;
-    bool opened = false;
-    if (lpSubKey && *lpSubKey) {
-        LONG err = RegOpenKeyExW(hkey, lpSubKey, 0, KEY_QUERY_VALUE, &key);
-        if (err != ERROR_SUCCESS) return fail(err);
-        opened = true;
-    }
-    DWORD type = REG_NONE, size = 0;
-    LONG err = RegQueryValueExW(key, lpValue, nullptr, &type, nullptr, &size);
-    std::vector<BYTE> data(size);
-    if (err == ERROR_SUCCESS) err = RegQueryValueExW(key, lpValue, nullptr, &type, data.data(), &size);
-    if (opened) RegCloseKey(key);
+    Value v;
+    LONG err = ReadValueOf(hkey, lpSubKey, lpValue, v);
     if (err != ERROR_SUCCESS) return fail(err);
-    data.resize(size);
-
-    DWORD want = 0;
-    switch (type) {
-        case REG_NONE: want = RRF_RT_REG_NONE; break;
-        case REG_SZ: want = RRF_RT_REG_SZ; break;
-        case REG_EXPAND_SZ: want = RRF_RT_REG_EXPAND_SZ; break;
-        case REG_BINARY: want = RRF_RT_REG_BINARY; break;
-        case REG_DWORD: want = RRF_RT_REG_DWORD; break;
-        case REG_MULTI_SZ: want = RRF_RT_REG_MULTI_SZ; break;
-        case REG_QWORD: want = RRF_RT_REG_QWORD; break;
-        default: want = 0; break;
-    }
-    DWORD asked = dwFlags & RRF_RT_ANY;
-    if (asked != RRF_RT_ANY && !(asked & want)) return fail(ERROR_UNSUPPORTED_TYPE);
-    if (type == REG_BINARY && asked == RRF_RT_DWORD && data.size() != 4) return fail(ERROR_INVALID_DATA);
-    if (type == REG_BINARY && asked == RRF_RT_QWORD && data.size() != 8) return fail(ERROR_INVALID_DATA);
-
-    if (IsText(type)) {
-        std::wstring text(data.size() / sizeof(wchar_t), L'\0');
-        if (!text.empty()) std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
-        if (type == REG_MULTI_SZ) {
-            // a list ends with an empty string: two terminators
-            while (text.size() < 2 || text[text.size() - 1] != L'\0' || text[text.size() - 2] != L'\0') {
-                if (text.size() == 1 && text[0] == L'\0') break;
-                text.push_back(L'\0');
-            }
-        } else {
-            std::size_t end = text.find(L'\0');
-            if (end != std::wstring::npos) text.resize(end);
-            if (type == REG_EXPAND_SZ && !(dwFlags & RRF_NOEXPAND)) text = ExpandEnvironment(text);
-            text.push_back(L'\0');
-        }
-        data.assign(reinterpret_cast<const BYTE*>(text.data()),
-                    reinterpret_cast<const BYTE*>(text.data()) + text.size() * sizeof(wchar_t));
-    }
+    std::vector<BYTE> data;
+    err = orv::RegGetValueData(v.type, v.data.data(), v.data.size(), dwFlags, data);
+    if (err != ERROR_SUCCESS) return fail(err);
+    DWORD type = v.type;
     if (pdwType) *pdwType = type;
     if (pcbData) {
         if (pvData && capacity < data.size()) {

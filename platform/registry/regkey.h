@@ -6,11 +6,11 @@
 //   otherwise; Open fails with ERROR_FILE_NOT_FOUND when it does not exist. Both close the
 //   key held before only when they succeed. Default access: KEY_READ | KEY_WRITE.
 // - String queries take the buffer size in characters (terminator included) in *pnChars and
-//   give back the characters written including the terminator; a value of another type gives
-//   ERROR_INVALID_DATA, a buffer too small ERROR_MORE_DATA with the characters needed.
-//   The text returned is always terminated.
-// - QueryDWORDValue / QueryQWORDValue need a value of exactly that type (ERROR_INVALID_DATA
-//   otherwise); QueryBinaryValue a REG_BINARY value.
+//   give back the characters written including the terminator; a value of another type, or
+//   whose bytes end inside a character, gives ERROR_INVALID_DATA, a buffer too small
+//   ERROR_MORE_DATA with the characters needed. The text returned is always terminated.
+// - QueryDWORDValue / QueryQWORDValue need a value of exactly that type and size, 4 or 8
+//   bytes (ERROR_INVALID_DATA otherwise); QueryBinaryValue a REG_BINARY value.
 // - RecurseDeleteKey deletes a sub key with everything below it.
 #pragma once
 
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "registry/regdata.h"
 #include "registry/winreg.h"
 
 class CRegKey {
@@ -91,23 +92,24 @@ public:
         return RegSetValueExW(m_hKey, name, 0, type, static_cast<const BYTE*>(data), bytes);
     }
 
+    // The text of a REG_SZ or REG_EXPAND_SZ value (not expanded), up to its first terminator.
+    // A value whose bytes end inside a character gives ERROR_INVALID_DATA (registry/regdata.h).
     LONG QueryStringValue(LPCWSTR name, LPWSTR value, ULONG* pnChars) const noexcept {
         if (!pnChars) return ERROR_INVALID_PARAMETER;
-        DWORD type = REG_NONE, cb = 0;
-        LONG err = RegQueryValueExW(m_hKey, name, nullptr, &type, nullptr, &cb);
+        DWORD type = REG_NONE;
+        std::vector<BYTE> data;
+        LONG err = orv::RegReadValue(m_hKey, nullptr, name, type, data);
         if (err != ERROR_SUCCESS) return err;
-        if (type != REG_SZ && type != REG_EXPAND_SZ) return ERROR_INVALID_DATA;
-        std::vector<wchar_t> buf(cb / sizeof(wchar_t) + 1, L'\0');
-        DWORD got = static_cast<DWORD>(buf.size() * sizeof(wchar_t));
-        err = RegQueryValueExW(m_hKey, name, nullptr, &type, reinterpret_cast<LPBYTE>(buf.data()), &got);
+        std::wstring text;
+        err = orv::RegDataText(type, data.data(), data.size(), text);
         if (err != ERROR_SUCCESS) return err;
-        std::size_t len = std::wcslen(buf.data());
-        if (!value || *pnChars < len + 1) {
-            *pnChars = static_cast<ULONG>(len + 1);
+        const std::size_t need = text.size() + 1;
+        if (!value || *pnChars < need) {
+            *pnChars = static_cast<ULONG>(need);
             return value ? ERROR_MORE_DATA : ERROR_SUCCESS;
         }
-        std::wmemcpy(value, buf.data(), len + 1);
-        *pnChars = static_cast<ULONG>(len + 1);
+        std::wmemcpy(value, text.c_str(), need);
+        *pnChars = static_cast<ULONG>(need);
         return ERROR_SUCCESS;
     }
 
@@ -163,11 +165,15 @@ public:
     HKEY m_hKey = nullptr;
 
 private:
+    // One read into a buffer one byte larger than the value may be, so that a stored value of
+    // another size is seen as such.
     LONG QueryFixed(LPCWSTR name, DWORD wantType, void* out, DWORD size) const noexcept {
-        DWORD type = REG_NONE, cb = 0;
-        LONG err = RegQueryValueExW(m_hKey, name, nullptr, &type, nullptr, &cb);
-        if (err != ERROR_SUCCESS) return err;
+        BYTE buf[9];
+        DWORD type = REG_NONE, cb = size + 1;
+        LONG err = RegQueryValueExW(m_hKey, name, nullptr, &type, buf, &cb);
+        if (err != ERROR_SUCCESS && err != ERROR_MORE_DATA) return err;
         if (type != wantType || cb != size) return ERROR_INVALID_DATA;
-        return RegQueryValueExW(m_hKey, name, nullptr, &type, static_cast<LPBYTE>(out), &cb);
+        std::memcpy(out, buf, size);
+        return ERROR_SUCCESS;
     }
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/winerror.h"
+#include "registry/regdata.h"
 #include "registry/regkey.h"
 
 namespace {
@@ -74,15 +75,10 @@ std::vector<std::wstring> DefaultNames(LPCWSTR section) {
 
 // The stored text of an entry; false when it is not stored (or not text).
 bool ReadStored(LPCWSTR section, LPCWSTR entry, std::wstring& out) {
-    CRegKey key;
-    if (key.Open(HKEY_CURRENT_USER, SectionPath(section).c_str(), KEY_READ) != ERROR_SUCCESS) return false;
-    ULONG chars = 0;
-    if (key.QueryStringValue(entry, nullptr, &chars) != ERROR_SUCCESS) return false;
-    std::vector<wchar_t> buf(chars + 1, L'\0');
-    chars = static_cast<ULONG>(buf.size());
-    if (key.QueryStringValue(entry, buf.data(), &chars) != ERROR_SUCCESS) return false;
-    out = buf.data();
-    return true;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+    return orv::RegReadValue(HKEY_CURRENT_USER, SectionPath(section).c_str(), entry, type, data) == ERROR_SUCCESS &&
+           orv::RegDataText(type, data.data(), data.size(), out) == ERROR_SUCCESS;
 }
 
 bool Lookup(LPCWSTR section, LPCWSTR entry, std::wstring& out) {

@@ -14,7 +14,9 @@
 //   Locale "00000409"); only entries without a default give the caller's default.
 // - Every other section: HKEY_CURRENT_USER\Software\Orvantis\WinIni\<section>. [MAIL] has
 //   the default MAPI=1: the platform's Simple MAPI is always present.
-// Section and entry names compare without regard to case. Entries are REG_SZ values.
+// Section and entry names compare without regard to case. Entries are REG_SZ values; one
+// that is not text, or whose bytes end inside a character (registry/regdata.h), reads as not
+// set.
 //
 // Semantics of the Win32 functions:
 // - GetProfileStringW copies the entry (else the default; NULL default: empty, trailing

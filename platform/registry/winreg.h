@@ -38,6 +38,11 @@
 // - REG_DWORD data must be exactly 4 bytes and REG_QWORD data 8 (else
 //   ERROR_INVALID_PARAMETER): a 64-bit `long` written as REG_DWORD is refused rather than
 //   stored with the wrong size.
+// - Readers that interpret data (RegGetValueW, the CRegKey and profile readers) check it
+//   again, since a restored or damaged hive file can hold anything: text whose bytes end
+//   inside a character, and REG_DWORD / REG_QWORD data of another size, give
+//   ERROR_INVALID_DATA (registry/regdata.h). RegQueryValueExW and RegEnumValueW return the
+//   stored bytes as they are.
 //
 // Handles
 // - Handles are process-local and never reused; a closed or unknown handle gives
@@ -173,7 +178,8 @@ ORV_PLATFORM_API LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpc
                                           FILETIME* lpftLastWriteTime);
 // Reads a value of an optional sub key, checked against the RRF_RT_* types asked for
 // (ERROR_UNSUPPORTED_TYPE otherwise). Text comes back terminated; REG_EXPAND_SZ is expanded
-// from the environment (%NAME%) unless RRF_NOEXPAND is given.
+// from the environment (%NAME%) unless RRF_NOEXPAND is given. Text of a partial character
+// and REG_DWORD / REG_QWORD data of the wrong size give ERROR_INVALID_DATA.
 ORV_PLATFORM_API LSTATUS RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags,
                                       LPDWORD pdwType, PVOID pvData, LPDWORD pcbData);
 ORV_PLATFORM_API LSTATUS RegSetKeyValueW(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpValueName, DWORD dwType,

@@ -1,18 +1,26 @@
-// The registry shared by processes: concurrent writers, a writer killed mid-run, a key
-// deleted by another process.
+// The registry shared by processes: programs starting together on a fresh home, concurrent
+// writers, a writer killed mid-run, a key deleted by another process.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "reg_fixture.h"
+#include "registry/profile.h"
+#include "registry/regkey.h"
 #include "registry/winreg.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -149,6 +157,116 @@ TEST_F(RegistryProcessTest, KeyDeletedByAnotherProcessGivesKeyDeleted) {
     EXPECT_EQ(ERROR_KEY_DELETED, SetDword(key, L"x", 2));
     EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(key));
     EXPECT_EQ(0u, ValueCount(HKEY_CURRENT_USER, L"Gone\\Soon"));  // the new key is empty
+}
+
+// Programs that start at the same moment on a fresh home (the add-in and the relay at first
+// start) all get their first registry calls answered: none is told "busy" while another sets
+// the hive files up, so no setting is lost or read as its default. Many rounds, two to four
+// processes each, every round on a home of its own.
+TEST_F(RegistryProcessTest, ProcessesStartingTogetherOnAFreshHomeAllSucceed) {
+    constexpr int kRounds = 30;
+    for (int round = 0; round < kRounds; ++round) {
+        const int processes = 2 + round % 3;
+        std::string home = Home() + "/round" + std::to_string(round);
+        ::setenv("ORVANTIS_HOME", home.c_str(), 1);
+        // the helpers wait for the end of this pipe, so they start their calls together
+        int go[2];
+        ASSERT_EQ(0, ::pipe(go));
+        ASSERT_EQ(0, ::fcntl(go[1], F_SETFD, FD_CLOEXEC));
+        std::vector<std::unique_ptr<orvtest::ChildProcess>> helpers;
+        for (int p = 0; p < processes; ++p)
+            helpers.push_back(std::make_unique<orvtest::ChildProcess>(
+                "orv_registry_helper", std::vector<std::string>{"first-start", std::to_string(go[0]),
+                                                                "p" + std::to_string(p),
+                                                                std::to_string(round * 10 + p)}));
+        ::close(go[0]);
+        ::close(go[1]);
+        for (auto& h : helpers) {
+            ASSERT_TRUE(h->Started());
+            EXPECT_EQ(0, h->Wait(60000)) << "round " << round;
+        }
+        // and this process reads every helper's write at once
+        for (int p = 0; p < processes; ++p) {
+            DWORD v = 0, cb = sizeof(v);
+            std::wstring name = L"p" + std::to_wstring(p);
+            EXPECT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, L"Software\\Orvantis\\Shared\\Settings",
+                                                  name.c_str(), RRF_RT_REG_DWORD, nullptr, &v, &cb))
+                << "round " << round;
+            EXPECT_EQ(static_cast<DWORD>(round * 10 + p), v);
+        }
+        if (HasFailure()) break;
+    }
+}
+
+// A new hive file whose first write another connection holds (another process setting it up
+// at this moment): the first call of this process waits for it instead of being refused.
+TEST_F(RegistryProcessTest, FirstCallWaitsForAnotherSettingUpTheHive) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open_v2((Home() + "/hkcu.db").c_str(), &other,
+                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+    auto first = std::async(std::launch::async, [] {
+        HKEY key = nullptr;
+        LONG err = RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, &key);
+        if (key) RegCloseKey(key);
+        return err;
+    });
+    // Refused at once, the answer is there within moments; a call that waits is still waiting.
+    LONG err = ERROR_SUCCESS;
+    bool answered = first.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+    if (answered) err = first.get();
+    EXPECT_FALSE(answered) << "answered " << err << " while the other held the hive";
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr));
+    sqlite3_close(other);
+    if (!answered) err = first.get();
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, err);
+}
+
+// This process keeps what it has read of a hive between calls; another process's change is
+// still read at once: a value changed, a key deleted and made anew (a new key of the same
+// path), a key that was missing when last looked for.
+TEST_F(RegistryProcessTest, ChangesOfAnotherProcessAreReadAtOnce) {
+    const wchar_t* section = L"Software\\Velmora\\Orvantis\\Settings";
+    orv::AppProfile profile(L"Velmora", L"Orvantis");
+    auto regKeyRead = [&](const wchar_t* path, DWORD& v) {
+        CRegKey key;
+        LONG err = key.Open(HKEY_CURRENT_USER, path, KEY_READ);
+        return err == ERROR_SUCCESS ? key.QueryDWORDValue(L"Count", v) : err;
+    };
+    // runs `change` in a child process and waits for it
+    auto inChild = [](auto change) {
+        pid_t pid = ::fork();
+        if (pid == 0) ::_exit(change() ? 0 : 1);
+        return pid > 0 && WaitExit(pid) == 0;
+    };
+    ASSERT_TRUE(profile.WriteProfileInt(L"Settings", L"Count", 1));
+    for (DWORD round = 2; round < 8; ++round) {
+        // read here first, by both paths, so that this process knows the keys
+        DWORD v = 0;
+        ASSERT_EQ(ERROR_SUCCESS, regKeyRead(section, v));
+        ASSERT_EQ(round - 1, profile.GetProfileInt(L"Settings", L"Count", -1));
+        HKEY missing = nullptr;
+        std::wstring later = L"Software\\Later" + std::to_wstring(round);
+        ASSERT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExW(HKEY_CURRENT_USER, later.c_str(), 0, KEY_READ, &missing));
+
+        bool remake = round % 2 == 0;
+        ASSERT_TRUE(inChild([&] {
+            orv::AppProfile other(L"Velmora", L"Orvantis");
+            if (remake && RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Velmora") != ERROR_SUCCESS) return false;
+            CRegKey made;
+            return other.WriteProfileInt(L"Settings", L"Count", static_cast<int>(round)) &&
+                   made.Create(HKEY_CURRENT_USER, later.c_str()) == ERROR_SUCCESS &&
+                   made.SetDWORDValue(L"Count", round) == ERROR_SUCCESS;
+        }));
+
+        EXPECT_EQ(round, profile.GetProfileInt(L"Settings", L"Count", -1)) << round;
+        v = 0;
+        EXPECT_EQ(ERROR_SUCCESS, regKeyRead(section, v));
+        EXPECT_EQ(round, v);
+        v = 0;
+        EXPECT_EQ(ERROR_SUCCESS, regKeyRead(later.c_str(), v));
+        EXPECT_EQ(round, v);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+// Readers of registry value data: what the registry functions make of a value's stored bytes,
+// callable on any byte buffer (a hive file may come from elsewhere, so the bytes are outside
+// input). None reads past `size` bytes; data they cannot read give ERROR_INVALID_DATA.
+//
+// - Text (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) is wide: its byte count must be a whole number
+//   of characters (a multiple of sizeof(wchar_t)). A value holding part of a character (one
+//   byte; "ABC" stored as six bytes of UTF-16) is refused with ERROR_INVALID_DATA, never
+//   padded or cut to whole characters.
+// - REG_DWORD data must be exactly 4 bytes and REG_QWORD data 8, as they must be when written;
+//   other sizes give ERROR_INVALID_DATA.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "base/winerror.h"
+#include "base/wintypes.h"
+
+namespace orv {
+
+// The text of REG_SZ or REG_EXPAND_SZ data (not expanded): the characters up to the first
+// terminator, or all of them when the writer left the terminator out. ERROR_INVALID_DATA for
+// another type or a partial character.
+ORV_PLATFORM_API LONG RegDataText(DWORD type, const BYTE* data, std::size_t size, std::wstring& text);
+
+// What RegGetValueW gives for data of `type` read with `flags` (RRF_RT_*, RRF_NOEXPAND): the
+// bytes for the caller's buffer. Text comes back terminated (REG_MULTI_SZ with the list's
+// second terminator), REG_EXPAND_SZ expanded unless RRF_NOEXPAND. ERROR_UNSUPPORTED_TYPE
+// when the type is not among the RRF_RT_* asked for; ERROR_INVALID_DATA for a partial
+// character or a REG_DWORD / REG_QWORD (or REG_BINARY read as RRF_RT_DWORD / RRF_RT_QWORD)
+// of the wrong size.
+ORV_PLATFORM_API LONG RegGetValueData(DWORD type, const BYTE* data, std::size_t size, DWORD flags,
+                                      std::vector<BYTE>& out);
+
+// A value's type and stored bytes, of `key` or of its sub key `subKey` (NULL or empty: the key
+// itself; a sub key needs no rights of the handle, as with RegGetValueW), read in one call and
+// one transaction: a value changed by another process between a size query and the read
+// cannot mix two versions, and the profile readers pay for one look-up.
+ORV_PLATFORM_API LONG RegReadValue(HKEY key, LPCWSTR subKey, LPCWSTR name, DWORD& type, std::vector<BYTE>& data);
+
+}  // namespace orv
