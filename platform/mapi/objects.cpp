@@ -1023,7 +1023,9 @@ public:
             for (auto& obj : store->profile->Children(folder, kMessage)) {
                 if (obj.assoc != assoc) continue;
                 MessageData data;
-                if (!DecodeMessage(obj.data, data)) continue;
+                // A damaged item is an error of the table, never a row that is not there: a
+                // reader would take it for a deleted item.
+                if (!DecodeMessage(obj.data, data)) throw StoreError{MAPI_E_CORRUPT_DATA, "a message is damaged"};
                 TableRow r;
                 r.props = data.props;
                 AddMessageComputed(*store, obj, data, r.props);
@@ -1055,7 +1057,7 @@ public:
             std::function<void(std::int64_t, int)> walk = [&](std::int64_t parent, int depth) {
                 for (auto& obj : store->profile->Children(parent, kFolder)) {
                     TableRow r;
-                    if (!DecodePropMap(obj.data, r.props)) continue;
+                    if (!DecodePropMap(obj.data, r.props)) throw StoreError{MAPI_E_CORRUPT_DATA, "a folder is damaged"};
                     AddFolderComputed(*store, obj, r.props);
                     r.props[PROP_ID(PR_DEPTH)] = MakeLong(PR_DEPTH, depth);
                     r.instanceKey = r.props[PROP_ID(PR_INSTANCE_KEY)].data;
