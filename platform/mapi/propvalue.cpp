@@ -1,4 +1,5 @@
 // Property values as the store keeps them, and their conversion to and from SPropValue.
+#include <algorithm>
 #include <cstring>
 
 #include "base/textconv.h"
@@ -287,6 +288,12 @@ std::optional<std::wstring> ReadString(const PropMap& m, ULONG id) {
 
 // ---- message trees -------------------------------------------------------------------
 namespace {
+constexpr ULONG kMessageMark = 0x4F4D5347;
+constexpr ULONG kHeadMark = 0x4F484431;
+// Values up to this size are kept in the head; larger ones are only named there.
+constexpr size_t kHeadValueMax = 512;
+constexpr ULONG kNotInHead = 0xFFFFFFFF;
+
 struct Writer {
     std::vector<BYTE> out;
     void U32(ULONG v) { Put32(out, v); }
@@ -302,7 +309,7 @@ struct Writer {
         }
     }
     void Message(const MessageData& m) {
-        U32(0x4F4D5347);  // format mark
+        U32(kMessageMark);
         Props(m.props);
         U32(m.nextRowId);
         U32(static_cast<ULONG>(m.recips.size()));
@@ -349,7 +356,7 @@ struct Reader {
     }
     bool Message(MessageData& m) {
         ULONG mark, n;
-        if (++depth > 32 || !U32(mark) || mark != 0x4F4D5347 || !Props(m.props) || !U32(m.nextRowId) || !U32(n) ||
+        if (++depth > 32 || !U32(mark) || mark != kMessageMark || !Props(m.props) || !U32(m.nextRowId) || !U32(n) ||
             n > in.size())
             return false;
         for (ULONG i = 0; i < n; ++i) {
@@ -394,6 +401,83 @@ bool DecodePropMap(const std::vector<BYTE>& bytes, PropMap& out) {
     Reader r{bytes};
     out.clear();
     return r.Props(out) && r.pos == bytes.size();
+}
+
+namespace {
+size_t PropMapSize(const PropMap& m) {
+    size_t n = 4;
+    for (const auto& [id, p] : m) n += 8 + p.data.size();
+    return n;
+}
+}  // namespace
+
+size_t EncodedMessageSize(const MessageData& m) {
+    size_t n = 4 + PropMapSize(m.props) + 4 + 4;
+    for (const auto& r : m.recips) n += 4 + PropMapSize(r.props);
+    n += 4 + 4;
+    for (const auto& [num, a] : m.attachs) {
+        n += 4 + PropMapSize(a.props) + 4;
+        for (const auto& e : a.embedded) n += EncodedMessageSize(e);
+    }
+    return n;
+}
+
+bool PropIdSet::Has(ULONG id) const { return all || std::binary_search(ids.begin(), ids.end(), id); }
+void PropIdSet::Add(ULONG id) {
+    if (all) return;
+    auto it = std::lower_bound(ids.begin(), ids.end(), id);
+    if (it == ids.end() || *it != id) ids.insert(it, id);
+}
+bool PropIdSet::Covers(const PropIdSet& other) const {
+    if (all) return true;
+    if (other.all) return false;
+    return std::includes(ids.begin(), ids.end(), other.ids.begin(), other.ids.end());
+}
+
+std::vector<BYTE> EncodeMessageHead(const MessageData& m, size_t encodedSize) {
+    std::vector<BYTE> out;
+    size_t n = 16;
+    for (const auto& [id, p] : m.props) n += 8 + (p.data.size() <= kHeadValueMax ? p.data.size() : 0);
+    out.reserve(n);
+    Put32(out, kHeadMark);
+    Put32(out, m.attachs.empty() ? 0 : 1);
+    Put32(out, static_cast<ULONG>(encodedSize));
+    Put32(out, static_cast<ULONG>(m.props.size()));
+    for (const auto& [id, p] : m.props) {
+        Put32(out, p.tag);
+        if (p.data.size() > kHeadValueMax) {
+            Put32(out, kNotInHead);
+            continue;
+        }
+        Put32(out, static_cast<ULONG>(p.data.size()));
+        PutBytes(out, p.data.data(), p.data.size());
+    }
+    return out;
+}
+
+bool DecodeMessageHead(const BYTE* bytes, size_t size, const PropIdSet& want, MessageHead& out) {
+    out = MessageHead{};
+    if (!bytes || size < 16 || Get32(bytes) != kHeadMark) return false;
+    ULONG flags = Get32(bytes + 4);
+    out.hasAttach = (flags & 1) != 0;
+    out.size = Get32(bytes + 8);
+    ULONG count = Get32(bytes + 12);
+    size_t pos = 16;
+    for (ULONG i = 0; i < count; ++i) {
+        if (size - pos < 8) return false;
+        ULONG tag = Get32(bytes + pos);
+        ULONG n = Get32(bytes + pos + 4);
+        pos += 8;
+        bool wanted = want.Has(PROP_ID(tag));
+        if (n == kNotInHead) {
+            if (wanted) out.incomplete = true;
+            continue;
+        }
+        if (n > size - pos) return false;
+        if (wanted) out.props[PROP_ID(tag)] = Prop{tag, std::vector<BYTE>(bytes + pos, bytes + pos + n)};
+        pos += n;
+    }
+    return pos == size;
 }
 
 }  // namespace orv::mapi::core
