@@ -249,6 +249,7 @@ private:
     Profile() = default;
     void Exec(const char* sql);
     void Run(const char* sql);
+    void ConvertObjects();
     std::int64_t InsertRow(std::int64_t store, std::int64_t parent, int kind, bool assoc, const std::vector<BYTE>& data,
                            const std::vector<BYTE>* head, int role);
     std::int64_t UpdateRow(std::int64_t id, std::int64_t expected, bool force, const std::vector<BYTE>& data,

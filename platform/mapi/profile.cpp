@@ -181,34 +181,21 @@ std::shared_ptr<Profile> Profile::Open(const std::string& name, const std::strin
                 if (cols.Text(1) == "longterm_ids") hasLongTerm = true;
         }
         if (!hasLongTerm) p->Exec("ALTER TABLE stores ADD COLUMN longterm_ids INTEGER NOT NULL DEFAULT 1");
+        // A message's head comes before its tree, so that reading it never walks the pages
+        // of the tree.
         p->Exec("CREATE TABLE IF NOT EXISTS objects(id INTEGER PRIMARY KEY AUTOINCREMENT, store INTEGER NOT NULL, "
                 "parent INTEGER NOT NULL, kind INTEGER NOT NULL, assoc INTEGER NOT NULL DEFAULT 0, "
-                "version INTEGER NOT NULL, role INTEGER NOT NULL DEFAULT 0, data BLOB NOT NULL)");
-        p->Exec("CREATE INDEX IF NOT EXISTS objects_parent ON objects(parent, kind)");
-        // Files made before messages kept a head get the column, and their messages a head.
-        bool hasHead = false;
+                "version INTEGER NOT NULL, role INTEGER NOT NULL DEFAULT 0, head BLOB, data BLOB NOT NULL)");
+        int headAt = -1, dataAt = -1;
         {
             Stmt cols(p->m_db, "PRAGMA table_info(objects)");
-            while (cols.Step())
-                if (cols.Text(1) == "head") hasHead = true;
-        }
-        if (!hasHead) {
-            p->Exec("ALTER TABLE objects ADD COLUMN head BLOB");
-            std::vector<std::pair<std::int64_t, std::vector<BYTE>>> heads;
-            {
-                Stmt all(p->m_db, "SELECT id, data FROM objects WHERE kind = 3");
-                while (all.Step()) {
-                    MessageData m;
-                    std::vector<BYTE> data = all.Blob(1);
-                    if (DecodeMessage(data, m)) heads.emplace_back(all.Int(0), EncodeMessageHead(m, data.size()));
-                }
-            }
-            Stmt upd(p->m_db, "UPDATE objects SET head = ? WHERE id = ?");
-            for (auto& [id, head] : heads) {
-                upd.Bind(1, head).Bind(2, id).Step();
-                sqlite3_reset(upd.Handle());
+            while (cols.Step()) {
+                if (cols.Text(1) == "head") headAt = static_cast<int>(cols.Int(0));
+                if (cols.Text(1) == "data") dataAt = static_cast<int>(cols.Int(0));
             }
         }
+        if (headAt < 0 || headAt > dataAt) p->ConvertObjects();
+        p->Exec("CREATE INDEX IF NOT EXISTS objects_parent ON objects(parent, kind)");
         p->Exec("CREATE TABLE IF NOT EXISTS named(store INTEGER NOT NULL, id INTEGER NOT NULL, guid BLOB NOT NULL, "
                 "kind INTEGER NOT NULL, num INTEGER NOT NULL, name TEXT NOT NULL, PRIMARY KEY(store, id), "
                 "UNIQUE(store, guid, kind, num, name))");
@@ -216,6 +203,41 @@ std::shared_ptr<Profile> Profile::Open(const std::string& name, const std::strin
                 "parent INTEGER, kind INTEGER, assoc INTEGER, event INTEGER, old_parent INTEGER)");
     });
     return p;
+}
+
+// Files made before messages kept a head: the objects are copied into the table of today
+// (ids and the highest id ever given kept, so that no entry id is given twice), and each
+// message that reads gets its head.
+void Profile::ConvertObjects() {
+    Exec("ALTER TABLE objects RENAME TO objects_old");
+    Exec("CREATE TABLE objects(id INTEGER PRIMARY KEY AUTOINCREMENT, store INTEGER NOT NULL, "
+         "parent INTEGER NOT NULL, kind INTEGER NOT NULL, assoc INTEGER NOT NULL DEFAULT 0, "
+         "version INTEGER NOT NULL, role INTEGER NOT NULL DEFAULT 0, head BLOB, data BLOB NOT NULL)");
+    Exec("INSERT INTO objects(id, store, parent, kind, assoc, version, role, head, data) "
+         "SELECT id, store, parent, kind, assoc, version, role, NULL, data FROM objects_old ORDER BY id");
+    std::int64_t highest = 0;
+    {
+        Stmt seq(m_db, "SELECT seq FROM sqlite_sequence WHERE name = 'objects_old'");
+        if (seq.Step()) highest = seq.Int(0);
+    }
+    Exec("DROP TABLE objects_old");
+    {
+        Stmt keep(m_db, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = 'objects'");
+        keep.Bind(1, highest).Step();
+    }
+    std::vector<std::pair<std::int64_t, std::vector<BYTE>>> heads;
+    {
+        Stmt all(m_db, "SELECT id, data FROM objects WHERE kind = 3");
+        while (all.Step()) {
+            MessageData m;
+            std::vector<BYTE> data = all.Blob(1);
+            if (DecodeMessage(data, m)) heads.emplace_back(all.Int(0), EncodeMessageHead(m, data.size()));
+        }
+    }
+    for (auto& [id, head] : heads) {
+        Stmt upd(m_db, "UPDATE objects SET head = ? WHERE id = ?");
+        upd.Bind(1, head).Bind(2, id).Step();
+    }
 }
 
 Profile::~Profile() {

@@ -288,28 +288,105 @@ std::optional<std::wstring> ReadString(const PropMap& m, ULONG id) {
 
 // ---- message trees -------------------------------------------------------------------
 namespace {
+// Message trees: the first form kept every value as it is in memory; the compact form (the
+// one written) keeps Unicode values (also multi-valued) as a byte 1 and then each 32-bit
+// group as a variable-length number (7 bits a byte, low bits first), which a text of
+// Latin letters takes a quarter of the room; a byte 0 and the bytes as they are for a value
+// that is no whole number of groups.
 constexpr ULONG kMessageMark = 0x4F4D5347;
+constexpr ULONG kCompactMessageMark = 0x4F4D5332;
 constexpr ULONG kHeadMark = 0x4F484431;
 // Values up to this size are kept in the head; larger ones are only named there.
 constexpr size_t kHeadValueMax = 512;
 constexpr ULONG kNotInHead = 0xFFFFFFFF;
 
+bool Compactable(ULONG tag) { return (PROP_TYPE(tag) & ~MV_FLAG) == PT_UNICODE; }
+size_t VarintSize(ULONG v) {
+    size_t n = 1;
+    for (; v >= 0x80; v >>= 7) ++n;
+    return n;
+}
+// The size of a value in the compact form.
+size_t CompactSize(const Prop& p) {
+    if (!Compactable(p.tag)) return p.data.size();
+    if (p.data.size() % 4) return 1 + p.data.size();
+    size_t n = 1;
+    for (size_t i = 0; i < p.data.size(); i += 4) n += VarintSize(Get32(p.data.data() + i));
+    return n;
+}
+void PutCompact(std::vector<BYTE>& out, const Prop& p) {
+    if (!Compactable(p.tag)) {
+        PutBytes(out, p.data.data(), p.data.size());
+        return;
+    }
+    if (p.data.size() % 4) {
+        out.push_back(0);
+        PutBytes(out, p.data.data(), p.data.size());
+        return;
+    }
+    out.push_back(1);
+    for (size_t i = 0; i < p.data.size(); i += 4) {
+        ULONG v = Get32(p.data.data() + i);
+        for (; v >= 0x80; v >>= 7) out.push_back(static_cast<BYTE>(v | 0x80));
+        out.push_back(static_cast<BYTE>(v));
+    }
+}
+// Reads a value of `n` bytes in the compact form; false when damaged.
+bool GetCompact(ULONG tag, const BYTE* p, size_t n, std::vector<BYTE>& data) {
+    data.clear();
+    if (!Compactable(tag)) {
+        data.assign(p, p + n);
+        return true;
+    }
+    if (n == 0) return false;
+    if (p[0] == 0) {
+        data.assign(p + 1, p + n);
+        return true;
+    }
+    if (p[0] != 1) return false;
+    data.reserve((n - 1) * 4);
+    for (size_t i = 1; i < n;) {
+        std::uint64_t v = 0;
+        int shift = 0;
+        for (;;) {
+            if (i >= n || shift > 28) return false;
+            BYTE b = p[i++];
+            v |= std::uint64_t(b & 0x7F) << shift;
+            shift += 7;
+            if (!(b & 0x80)) break;
+        }
+        if (v > 0xFFFFFFFFu) return false;
+        Put32(data, static_cast<ULONG>(v));
+    }
+    return true;
+}
+
+size_t PropMapSize(const PropMap& m, bool compact) {
+    size_t n = 4;
+    for (const auto& [id, p] : m) n += 8 + (compact ? CompactSize(p) : p.data.size());
+    return n;
+}
+
 struct Writer {
     std::vector<BYTE> out;
+    bool compact = false;
     void U32(ULONG v) { Put32(out, v); }
-    void Bytes(const std::vector<BYTE>& b) {
-        U32(static_cast<ULONG>(b.size()));
-        out.insert(out.end(), b.begin(), b.end());
-    }
     void Props(const PropMap& m) {
         U32(static_cast<ULONG>(m.size()));
         for (const auto& [id, p] : m) {
             U32(p.tag);
-            Bytes(p.data);
+            if (compact) {
+                U32(static_cast<ULONG>(CompactSize(p)));
+                PutCompact(out, p);
+            } else {
+                U32(static_cast<ULONG>(p.data.size()));
+                PutBytes(out, p.data.data(), p.data.size());
+            }
         }
     }
     void Message(const MessageData& m) {
-        U32(kMessageMark);
+        compact = true;
+        U32(kCompactMessageMark);
         Props(m.props);
         U32(m.nextRowId);
         U32(static_cast<ULONG>(m.recips.size()));
@@ -331,17 +408,11 @@ struct Reader {
     const std::vector<BYTE>& in;
     size_t pos = 0;
     int depth = 0;
+    bool compact = false;
     bool U32(ULONG& v) {
         if (in.size() - pos < 4) return false;
         v = Get32(in.data() + pos);
         pos += 4;
-        return true;
-    }
-    bool Bytes(std::vector<BYTE>& b) {
-        ULONG n;
-        if (!U32(n) || n > in.size() - pos) return false;
-        b.assign(in.begin() + static_cast<std::ptrdiff_t>(pos), in.begin() + static_cast<std::ptrdiff_t>(pos + n));
-        pos += n;
         return true;
     }
     bool Props(PropMap& m) {
@@ -349,16 +420,25 @@ struct Reader {
         if (!U32(n) || n > in.size()) return false;
         for (ULONG i = 0; i < n; ++i) {
             Prop p;
-            if (!U32(p.tag) || !Bytes(p.data)) return false;
+            ULONG len;
+            if (!U32(p.tag) || !U32(len) || len > in.size() - pos) return false;
+            const BYTE* b = in.data() + pos;
+            if (compact) {
+                if (!GetCompact(p.tag, b, len, p.data)) return false;
+            } else {
+                p.data.assign(b, b + len);
+            }
+            pos += len;
             m[PROP_ID(p.tag)] = std::move(p);
         }
         return true;
     }
     bool Message(MessageData& m) {
         ULONG mark, n;
-        if (++depth > 32 || !U32(mark) || mark != kMessageMark || !Props(m.props) || !U32(m.nextRowId) || !U32(n) ||
-            n > in.size())
-            return false;
+        if (++depth > 32 || !U32(mark) || (mark != kMessageMark && mark != kCompactMessageMark)) return false;
+        bool outer = compact;
+        compact = mark == kCompactMessageMark;
+        if (!Props(m.props) || !U32(m.nextRowId) || !U32(n) || n > in.size()) return false;
         for (ULONG i = 0; i < n; ++i) {
             RecipData r;
             if (!U32(r.rowid) || !Props(r.props)) return false;
@@ -376,6 +456,7 @@ struct Reader {
             ULONG num = a.num;
             m.attachs[num] = std::move(a);
         }
+        compact = outer;
         --depth;
         return true;
     }
@@ -384,6 +465,7 @@ struct Reader {
 
 std::vector<BYTE> EncodeMessage(const MessageData& m) {
     Writer w;
+    w.out.reserve(EncodedMessageSize(m));
     w.Message(m);
     return std::move(w.out);
 }
@@ -403,20 +485,12 @@ bool DecodePropMap(const std::vector<BYTE>& bytes, PropMap& out) {
     return r.Props(out) && r.pos == bytes.size();
 }
 
-namespace {
-size_t PropMapSize(const PropMap& m) {
-    size_t n = 4;
-    for (const auto& [id, p] : m) n += 8 + p.data.size();
-    return n;
-}
-}  // namespace
-
 size_t EncodedMessageSize(const MessageData& m) {
-    size_t n = 4 + PropMapSize(m.props) + 4 + 4;
-    for (const auto& r : m.recips) n += 4 + PropMapSize(r.props);
+    size_t n = 4 + PropMapSize(m.props, true) + 4 + 4;
+    for (const auto& r : m.recips) n += 4 + PropMapSize(r.props, true);
     n += 4 + 4;
     for (const auto& [num, a] : m.attachs) {
-        n += 4 + PropMapSize(a.props) + 4;
+        n += 4 + PropMapSize(a.props, true) + 4;
         for (const auto& e : a.embedded) n += EncodedMessageSize(e);
     }
     return n;
@@ -437,7 +511,7 @@ bool PropIdSet::Covers(const PropIdSet& other) const {
 std::vector<BYTE> EncodeMessageHead(const MessageData& m, size_t encodedSize) {
     std::vector<BYTE> out;
     size_t n = 16;
-    for (const auto& [id, p] : m.props) n += 8 + (p.data.size() <= kHeadValueMax ? p.data.size() : 0);
+    for (const auto& [id, p] : m.props) n += 8 + (p.data.size() <= kHeadValueMax ? CompactSize(p) : 0);
     out.reserve(n);
     Put32(out, kHeadMark);
     Put32(out, m.attachs.empty() ? 0 : 1);
@@ -449,8 +523,8 @@ std::vector<BYTE> EncodeMessageHead(const MessageData& m, size_t encodedSize) {
             Put32(out, kNotInHead);
             continue;
         }
-        Put32(out, static_cast<ULONG>(p.data.size()));
-        PutBytes(out, p.data.data(), p.data.size());
+        Put32(out, static_cast<ULONG>(CompactSize(p)));
+        PutCompact(out, p);
     }
     return out;
 }
@@ -474,7 +548,11 @@ bool DecodeMessageHead(const BYTE* bytes, size_t size, const PropIdSet& want, Me
             continue;
         }
         if (n > size - pos) return false;
-        if (wanted) out.props[PROP_ID(tag)] = Prop{tag, std::vector<BYTE>(bytes + pos, bytes + pos + n)};
+        if (wanted) {
+            Prop& p = out.props[PROP_ID(tag)];
+            p.tag = tag;
+            if (!GetCompact(tag, bytes + pos, n, p.data)) return false;
+        }
         pos += n;
     }
     return pos == size;
