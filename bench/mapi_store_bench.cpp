@@ -1,7 +1,7 @@
 // The message store against raw SQLite on the same machine, in one profile file made for the
 // run (WAL, as the store keeps its files) and a raw SQLite file beside it:
 //
-//   build/bench/mapi_store_bench [--small=N] [--large=N]
+//   build/bench/mapi_store_bench [--small=N] [--large=N] [--only=create|read|walk]
 //
 // - create: saving new items (CreateMessage, SetProps, SaveChanges) against one raw INSERT of
 //   the same values per transaction; limit 1.5.
@@ -257,6 +257,10 @@ void Report(const char* what, double ratio, double limit) {
 int main(int argc, char** argv) {
     const long small = Arg(argc, argv, "small", 1000);
     const long large = Arg(argc, argv, "large", 30000);
+    std::string only;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--only=", 7) == 0) only = argv[i] + 7;
+    auto runs = [&](const char* part) { return only.empty() || only == part; };
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvmapibench.XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -279,7 +283,7 @@ int main(int argc, char** argv) {
         IMAPIFolder* created = s.NewFolder(L"Created");
         double tStore = 0, tRaw = 0;
         long next = 0;
-        for (int round = 0; round < 16; ++round) {
+        for (int round = 0; round < (runs("create") ? 16 : 0); ++round) {
             tStore += Seconds([&] {
                 for (long i = 0; i < 250; ++i) Store::AddItem(created, next + i);
             });
@@ -288,8 +292,10 @@ int main(int argc, char** argv) {
             });
             next += 250;
         }
-        std::printf("  create: store %.1f us, raw %.1f us per item\n", tStore / next * 1e6, tRaw / next * 1e6);
-        Report("create an item (one transaction each), store / raw", tStore / tRaw, 1.5);
+        if (runs("create")) {
+            std::printf("  create: store %.1f us, raw %.1f us per item\n", tStore / next * 1e6, tRaw / next * 1e6);
+            Report("create an item (one transaction each), store / raw", tStore / tRaw, 1.5);
+        }
         created->Release();
 
         // The folders read and walked, and the same rows in the raw file.
@@ -301,7 +307,7 @@ int main(int argc, char** argv) {
         }
 
         // read: alternating whole reads of each folder.
-        for (int f = 0; f < 2; ++f) {
+        for (int f = 0; f < (runs("read") ? 2 : 0); ++f) {
             double a = 0, b = 0;
             size_t check = 0;
             int reps = f == 0 ? 40 : 4;
@@ -320,7 +326,7 @@ int main(int argc, char** argv) {
         double tSmall = 0, tLarge = 0;
         long cSmall = 0, cLarge = 0;
         int round = 0;
-        for (int r = 0; r < 3; ++r) {
+        for (int r = 0; r < (runs("walk") ? 3 : 0); ++r) {
             tLarge += Seconds([&] { cLarge += s.Walk(folders[1], round++); });
             long target = cLarge;
             tSmall += Seconds([&] {
@@ -328,11 +334,11 @@ int main(int argc, char** argv) {
             });
         }
         double perSmall = tSmall / static_cast<double>(cSmall), perLarge = tLarge / static_cast<double>(cLarge);
-        std::printf("  walk: %.1f us per changed item at %ld items, %.1f us at %ld items\n", perSmall * 1e6, small,
+        if (runs("walk")) std::printf("  walk: %.1f us per changed item at %ld items, %.1f us at %ld items\n", perSmall * 1e6, small,
                     perLarge * 1e6, large);
         std::string what = "walk and change every tenth item, " + std::to_string(large) + " / " +
                            std::to_string(small) + " items";
-        Report(what.c_str(), perLarge / perSmall, 1.5);
+        if (runs("walk")) Report(what.c_str(), perLarge / perSmall, 1.5);
 
         for (IMAPIFolder* f : folders) f->Release();
         s.store->Release();

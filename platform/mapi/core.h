@@ -122,7 +122,7 @@ struct ObjectRow {
 };
 
 // A message row as tables read it: the row without its tree, and the head (null when the
-// row has none; then `data` holds the tree).
+// row has none; then `data` holds the tree, where the reading gives it).
 struct HeadRow {
     ObjectRow row;
     const BYTE* head = nullptr;
@@ -206,8 +206,9 @@ public:
     std::int64_t InsertMessage(std::int64_t store, std::int64_t parent, bool assoc, const MessageData& m);
     std::int64_t UpdateMessage(std::int64_t id, std::int64_t expected, bool force, const MessageData& m);
     bool Exists(std::int64_t id);
-    // The messages of a folder (normal or associated) by id, as tables read them; the
-    // callback sees memory of the database that lives until it returns.
+    // The messages of a folder (normal or associated) by id, as tables read them (without
+    // their trees: `data` stays empty, `store` 0); the callback sees memory of the database
+    // that lives until it returns.
     void ForEachMessageHead(std::int64_t folder, bool assoc, const std::function<void(const HeadRow&)>& fn);
     // One message as tables read it; false when there is no such object.
     bool LoadMessageHead(std::int64_t id, const std::function<void(const HeadRow&)>& fn);

@@ -1077,11 +1077,11 @@ private:
             return;
         }
         std::vector<BYTE> tree;
-        if (h.head) {
+        if (h.row.data.empty()) {
             auto row = m_store->profile->Load(h.row.id);
             if (row) tree = std::move(row->data);
         }
-        const std::vector<BYTE>& bytes = h.head ? tree : h.row.data;
+        const std::vector<BYTE>& bytes = h.row.data.empty() ? tree : h.row.data;
         MessageData data;
         // A damaged item is an error of the table, never a row that is not there: a reader
         // would take it for a deleted item.

@@ -195,7 +195,10 @@ std::shared_ptr<Profile> Profile::Open(const std::string& name, const std::strin
             }
         }
         if (headAt < 0 || headAt > dataAt) p->ConvertObjects();
-        p->Exec("CREATE INDEX IF NOT EXISTS objects_parent ON objects(parent, kind)");
+        // The children of an object by kind; the heads of a folder's messages are read from
+        // this index alone, in the order of their ids.
+        p->Exec("DROP INDEX IF EXISTS objects_parent");
+        p->Exec("CREATE INDEX IF NOT EXISTS objects_heads ON objects(parent, kind, assoc, id, version, head)");
         p->Exec("CREATE TABLE IF NOT EXISTS named(store INTEGER NOT NULL, id INTEGER NOT NULL, guid BLOB NOT NULL, "
                 "kind INTEGER NOT NULL, num INTEGER NOT NULL, name TEXT NOT NULL, PRIMARY KEY(store, id), "
                 "UNIQUE(store, guid, kind, num, name))");
@@ -539,12 +542,16 @@ void ReadHeadRow(Stmt& s, HeadRow& h) {
 
 void Profile::ForEachMessageHead(std::int64_t folder, bool assoc, const std::function<void(const HeadRow&)>& fn) {
     std::lock_guard<std::recursive_mutex> g(m_dbLock);
-    Stmt s(KEPT("SELECT id, store, parent, kind, assoc, version, head, CASE WHEN head IS NULL THEN data END "
-                "FROM objects WHERE parent = ? AND kind = 3 AND assoc = ? ORDER BY id"));
+    Stmt s(KEPT("SELECT id, version, head FROM objects WHERE parent = ? AND kind = 3 AND assoc = ? ORDER BY id"));
     s.Bind(1, folder).Bind(2, assoc ? 1 : 0);
     HeadRow h;
+    h.row.parent = folder;
+    h.row.kind = kMessage;
+    h.row.assoc = assoc;
     while (s.Step()) {
-        ReadHeadRow(s, h);
+        h.row.id = s.Int(0);
+        h.row.version = s.Int(1);
+        h.head = s.BlobPtr(2, h.headSize);
         fn(h);
     }
 }
