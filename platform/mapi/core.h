@@ -202,7 +202,8 @@ public:
     // Saves new data when the version is still `expected` (or always with force). Returns
     // the new version, or MAPI_E_OBJECT_CHANGED / MAPI_E_OBJECT_DELETED as StoreError.
     std::int64_t Update(std::int64_t id, std::int64_t expected, bool force, const std::vector<BYTE>& data);
-    // Messages: the tree and its head written in one statement each.
+    // Messages: the tree and its head written in one statement each. A new message's folder
+    // must exist (MAPI_E_OBJECT_DELETED).
     std::int64_t InsertMessage(std::int64_t store, std::int64_t parent, bool assoc, const MessageData& m);
     std::int64_t UpdateMessage(std::int64_t id, std::int64_t expected, bool force, const MessageData& m);
     bool Exists(std::int64_t id);
@@ -252,7 +253,7 @@ private:
     void Run(const char* sql);
     void ConvertObjects();
     std::int64_t InsertRow(std::int64_t store, std::int64_t parent, int kind, bool assoc, const std::vector<BYTE>& data,
-                           const std::vector<BYTE>* head, int role);
+                           const std::vector<BYTE>* head, int role, bool parentMustExist);
     std::int64_t UpdateRow(std::int64_t id, std::int64_t expected, bool force, const std::vector<BYTE>& data,
                            const std::vector<BYTE>* head);
     void Journal(std::int64_t store, std::int64_t obj, std::int64_t parent, int kind, bool assoc, int event,

@@ -763,11 +763,13 @@ protected:
             }
             Profile& p = *m_store->profile;
             if (!m_id) {
-                if (!p.Exists(m_folder)) {
+                try {
+                    m_id = p.InsertMessage(m_store->info.id, m_folder, m_assoc, m_data);
+                } catch (const StoreError& e) {
+                    if (e.hr != MAPI_E_OBJECT_DELETED) throw;
                     putBack();
                     return Fail(MAPI_E_OBJECT_DELETED, L"The folder of the message no longer exists.");
                 }
-                m_id = p.InsertMessage(m_store->info.id, m_folder, m_assoc, m_data);
                 m_version = 1;
             } else {
                 m_version = p.UpdateMessage(m_id, m_version, (flags & FORCE_SAVE) != 0, m_data);

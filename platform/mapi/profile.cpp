@@ -440,13 +440,13 @@ std::int64_t Profile::CountChildren(std::int64_t parent, int kind, std::optional
 
 std::int64_t Profile::Insert(std::int64_t store, std::int64_t parent, int kind, bool assoc,
                              const std::vector<BYTE>& data, int role) {
-    return InsertRow(store, parent, kind, assoc, data, nullptr, role);
+    return InsertRow(store, parent, kind, assoc, data, nullptr, role, false);
 }
 
 std::int64_t Profile::InsertMessage(std::int64_t store, std::int64_t parent, bool assoc, const MessageData& m) {
     std::vector<BYTE> data = EncodeMessage(m);
     std::vector<BYTE> head = EncodeMessageHead(m, data.size());
-    return InsertRow(store, parent, kMessage, assoc, data, &head, 0);
+    return InsertRow(store, parent, kMessage, assoc, data, &head, 0, true);
 }
 
 namespace {
@@ -460,11 +460,13 @@ std::optional<std::vector<BYTE>> HeadOfBytes(const std::vector<BYTE>& data) {
 }  // namespace
 
 std::int64_t Profile::InsertRow(std::int64_t store, std::int64_t parent, int kind, bool assoc,
-                                const std::vector<BYTE>& data, const std::vector<BYTE>* head, int role) {
+                                const std::vector<BYTE>& data, const std::vector<BYTE>* head, int role,
+                                bool parentMustExist) {
     std::optional<std::vector<BYTE>> derived;
     if (!head && kind == kMessage && (derived = HeadOfBytes(data))) head = &*derived;
     std::int64_t id = 0;
     Transaction([&] {
+        if (parentMustExist && !Exists(parent)) throw StoreError{MAPI_E_OBJECT_DELETED, "the parent no longer exists"};
         Stmt s(KEPT("INSERT INTO objects(store, parent, kind, assoc, version, role, data, head) "
                     "VALUES(?,?,?,?,1,?,?,?)"));
         s.Bind(1, store).Bind(2, parent).Bind(3, kind).Bind(4, assoc ? 1 : 0).Bind(5, role).Bind(6, data);

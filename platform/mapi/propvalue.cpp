@@ -1,6 +1,7 @@
 // Property values as the store keeps them, and their conversion to and from SPropValue.
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 #include "base/textconv.h"
 #include "mapi/core.h"
@@ -41,8 +42,18 @@ HRESULT EncodeVariable(ULONG base, const void* ptr, ULONG cb, std::vector<BYTE>&
         if (s) PutBytes(out, s, std::strlen(s));
     } else {
         const wchar_t* s = static_cast<const wchar_t*>(ptr);
-        if (s)
-            for (; *s; ++s) Put32(out, static_cast<ULONG>(*s));
+        if (s) {
+            size_t n = std::wcslen(s), at = out.size();
+            out.resize(at + 4 * n);
+            BYTE* d = out.data() + at;
+            for (size_t i = 0; i < n; ++i, d += 4) {
+                ULONG c = static_cast<ULONG>(s[i]);
+                d[0] = static_cast<BYTE>(c);
+                d[1] = static_cast<BYTE>(c >> 8);
+                d[2] = static_cast<BYTE>(c >> 16);
+                d[3] = static_cast<BYTE>(c >> 24);
+            }
+        }
     }
     return S_OK;
 }
