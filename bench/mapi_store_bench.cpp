@@ -11,10 +11,12 @@
 //   SaveChanges); the time per changed item in the large folder against the small one;
 //   limit 1.5 (the cost of a change must not grow with the folder).
 // The two paths of each ratio run in alternating rounds, so that noise of the machine falls
-// on both. Prints the ratios and exits with 1 when one misses its limit.
+// on both (create: 80 rounds of 50 items each). Prints the ratios and exits with 1 when one
+// misses its limit.
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -283,14 +285,16 @@ int main(int argc, char** argv) {
         IMAPIFolder* created = s.NewFolder(L"Created");
         double tStore = 0, tRaw = 0;
         long next = 0;
-        for (int round = 0; round < (runs("create") ? 16 : 0); ++round) {
-            tStore += Seconds([&] {
-                for (long i = 0; i < 250; ++i) Store::AddItem(created, next + i);
+        for (int round = 0; round < (runs("create") ? 80 : 0); ++round) {
+            double a = Seconds([&] {
+                for (long i = 0; i < 50; ++i) Store::AddItem(created, next + i);
             });
-            tRaw += Seconds([&] {
-                for (long i = 0; i < 250; ++i) raw.Create(1, next + i);
+            double b = Seconds([&] {
+                for (long i = 0; i < 50; ++i) raw.Create(1, next + i);
             });
-            next += 250;
+            tStore += a;
+            tRaw += b;
+            next += 50;
         }
         if (runs("create")) {
             std::printf("  create: store %.1f us, raw %.1f us per item\n", tStore / next * 1e6, tRaw / next * 1e6);
@@ -310,10 +314,12 @@ int main(int argc, char** argv) {
         for (int f = 0; f < (runs("read") ? 2 : 0); ++f) {
             double a = 0, b = 0;
             size_t check = 0;
-            int reps = f == 0 ? 40 : 4;
+            int reps = f == 0 ? 40 : 6;
             for (int r = 0; r < reps; ++r) {
-                a += Seconds([&] { check += Store::ReadAll(folders[f]); });
-                b += Seconds([&] { check += raw.ReadAll(10 + f); });
+                double x = Seconds([&] { check += Store::ReadAll(folders[f]); });
+                double y = Seconds([&] { check += raw.ReadAll(10 + f); });
+                a += x;
+                b += y;
             }
             std::printf("  read %ld rows: table %.2f ms, raw SELECT %.2f ms (%zu)\n", sizes[f], a / reps * 1e3,
                         b / reps * 1e3, check % 10);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <cwchar>
 #include <mutex>
+#include <random>
 
 #include "base/textconv.h"
 #include "com/guid.h"
@@ -15,11 +16,23 @@
 namespace orv::mapi::core {
 
 namespace {
+// 16 random bytes (search and record keys): from a generator of each thread, seeded once
+// from a new GUID, as a GUID per key costs more than the save of a small message.
 std::vector<BYTE> RandomKey() {
-    GUID g;
-    CoCreateGuid(&g);
-    const BYTE* p = reinterpret_cast<const BYTE*>(&g);
-    return std::vector<BYTE>(p, p + 16);
+    thread_local std::mt19937_64 generator = [] {
+        GUID g;
+        CoCreateGuid(&g);
+        std::uint64_t seed[2];
+        std::memcpy(seed, &g, sizeof seed);
+        std::seed_seq seq{seed[0], seed[0] >> 32, seed[1], seed[1] >> 32};
+        return std::mt19937_64(seq);
+    }();
+    std::vector<BYTE> out(16);
+    for (int half = 0; half < 2; ++half) {
+        std::uint64_t v = generator();
+        std::memcpy(out.data() + 8 * half, &v, 8);
+    }
+    return out;
 }
 
 std::vector<BYTE> Utf16Bytes(const std::vector<BYTE>& stored) {
