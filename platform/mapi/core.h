@@ -252,6 +252,8 @@ private:
     void Exec(const char* sql);
     void Run(const char* sql);
     void ConvertObjects();
+    bool Counted(const char* table);
+    void KeepHighestId(std::int64_t id);
     std::int64_t InsertRow(std::int64_t store, std::int64_t parent, int kind, bool assoc, const std::vector<BYTE>& data,
                            const std::vector<BYTE>* head, int role, bool parentMustExist);
     std::int64_t UpdateRow(std::int64_t id, std::int64_t expected, bool force, const std::vector<BYTE>& data,

@@ -23,6 +23,13 @@ constexpr BYTE kProviderUid[16] = {0x4F, 0x52, 0x56, 0x53, 0x54, 0x4F, 0x52, 0x4
                                    0x9A, 0x31, 0x5C, 0x02, 0x7E, 0x44, 0xB1, 0x08};
 constexpr size_t kEntryIdSize = 4 + 16 + 16 + 1 + 8;
 constexpr int kJournalKeep = 20000;
+constexpr const char* kObjectsTable =
+    "CREATE TABLE IF NOT EXISTS objects(id INTEGER PRIMARY KEY, store INTEGER NOT NULL, parent INTEGER NOT NULL, "
+    "kind INTEGER NOT NULL, assoc INTEGER NOT NULL DEFAULT 0, version INTEGER NOT NULL, role INTEGER NOT NULL DEFAULT 0, "
+    "head BLOB, data BLOB NOT NULL)";
+constexpr const char* kChangesTable =
+    "CREATE TABLE IF NOT EXISTS changes(seq INTEGER PRIMARY KEY, store INTEGER, obj INTEGER, parent INTEGER, "
+    "kind INTEGER, assoc INTEGER, event INTEGER, old_parent INTEGER)";
 
 [[noreturn]] void Fail(sqlite3* db, const char* what) {
     int code = db ? sqlite3_errcode(db) : SQLITE_ERROR;
@@ -182,10 +189,10 @@ std::shared_ptr<Profile> Profile::Open(const std::string& name, const std::strin
         }
         if (!hasLongTerm) p->Exec("ALTER TABLE stores ADD COLUMN longterm_ids INTEGER NOT NULL DEFAULT 1");
         // A message's head comes before its tree, so that reading it never walks the pages
-        // of the tree.
-        p->Exec("CREATE TABLE IF NOT EXISTS objects(id INTEGER PRIMARY KEY AUTOINCREMENT, store INTEGER NOT NULL, "
-                "parent INTEGER NOT NULL, kind INTEGER NOT NULL, assoc INTEGER NOT NULL DEFAULT 0, "
-                "version INTEGER NOT NULL, role INTEGER NOT NULL DEFAULT 0, head BLOB, data BLOB NOT NULL)");
+        // of the tree. Ids are never given twice: the highest id stays in the table (a
+        // deleted object of the highest id leaves a row of kind 0 that nothing reads), so a
+        // save writes no id counter.
+        p->Exec(kObjectsTable);
         int headAt = -1, dataAt = -1;
         {
             Stmt cols(p->m_db, "PRAGMA table_info(objects)");
@@ -194,7 +201,7 @@ std::shared_ptr<Profile> Profile::Open(const std::string& name, const std::strin
                 if (cols.Text(1) == "data") dataAt = static_cast<int>(cols.Int(0));
             }
         }
-        if (headAt < 0 || headAt > dataAt) p->ConvertObjects();
+        if (headAt < 0 || headAt > dataAt || p->Counted("objects")) p->ConvertObjects();
         // The children of an object by kind; the heads of a folder's messages are read from
         // this index alone, in the order of their ids.
         p->Exec("DROP INDEX IF EXISTS objects_parent");
@@ -202,8 +209,14 @@ std::shared_ptr<Profile> Profile::Open(const std::string& name, const std::strin
         p->Exec("CREATE TABLE IF NOT EXISTS named(store INTEGER NOT NULL, id INTEGER NOT NULL, guid BLOB NOT NULL, "
                 "kind INTEGER NOT NULL, num INTEGER NOT NULL, name TEXT NOT NULL, PRIMARY KEY(store, id), "
                 "UNIQUE(store, guid, kind, num, name))");
-        p->Exec("CREATE TABLE IF NOT EXISTS changes(seq INTEGER PRIMARY KEY AUTOINCREMENT, store INTEGER, obj INTEGER, "
-                "parent INTEGER, kind INTEGER, assoc INTEGER, event INTEGER, old_parent INTEGER)");
+        // The journal's newest entry is never dropped, so its numbers only grow.
+        p->Exec(kChangesTable);
+        if (p->Counted("changes")) {
+            p->Exec("ALTER TABLE changes RENAME TO changes_old");
+            p->Exec(kChangesTable);
+            p->Exec("INSERT INTO changes SELECT * FROM changes_old");
+            p->Exec("DROP TABLE changes_old");
+        }
     });
     return p;
 }
@@ -212,22 +225,19 @@ std::shared_ptr<Profile> Profile::Open(const std::string& name, const std::strin
 // (ids and the highest id ever given kept, so that no entry id is given twice), and each
 // message that reads gets its head.
 void Profile::ConvertObjects() {
-    Exec("ALTER TABLE objects RENAME TO objects_old");
-    Exec("CREATE TABLE objects(id INTEGER PRIMARY KEY AUTOINCREMENT, store INTEGER NOT NULL, "
-         "parent INTEGER NOT NULL, kind INTEGER NOT NULL, assoc INTEGER NOT NULL DEFAULT 0, "
-         "version INTEGER NOT NULL, role INTEGER NOT NULL DEFAULT 0, head BLOB, data BLOB NOT NULL)");
-    Exec("INSERT INTO objects(id, store, parent, kind, assoc, version, role, head, data) "
-         "SELECT id, store, parent, kind, assoc, version, role, NULL, data FROM objects_old ORDER BY id");
     std::int64_t highest = 0;
     {
-        Stmt seq(m_db, "SELECT seq FROM sqlite_sequence WHERE name = 'objects_old'");
+        Stmt seq(m_db, "SELECT seq FROM sqlite_sequence WHERE name = 'objects'");
         if (seq.Step()) highest = seq.Int(0);
     }
+    Exec("DROP INDEX IF EXISTS objects_parent");
+    Exec("DROP INDEX IF EXISTS objects_heads");
+    Exec("ALTER TABLE objects RENAME TO objects_old");
+    Exec(kObjectsTable);
+    Exec("INSERT INTO objects(id, store, parent, kind, assoc, version, role, head, data) "
+         "SELECT id, store, parent, kind, assoc, version, role, NULL, data FROM objects_old ORDER BY id");
     Exec("DROP TABLE objects_old");
-    {
-        Stmt keep(m_db, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = 'objects'");
-        keep.Bind(1, highest).Step();
-    }
+    KeepHighestId(highest);
     std::vector<std::pair<std::int64_t, std::vector<BYTE>>> heads;
     {
         Stmt all(m_db, "SELECT id, data FROM objects WHERE kind = 3");
@@ -241,6 +251,26 @@ void Profile::ConvertObjects() {
         Stmt upd(m_db, "UPDATE objects SET head = ? WHERE id = ?");
         upd.Bind(1, head).Bind(2, id).Step();
     }
+}
+
+// Whether the table counts its ids in sqlite_sequence (files of earlier layouts).
+bool Profile::Counted(const char* table) {
+    Stmt s(m_db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+    s.Bind(1, std::string(table));
+    return s.Step() && s.Text(0).find("AUTOINCREMENT") != std::string::npos;
+}
+
+// Keeps `id` as the highest id ever given when no object has a higher one.
+void Profile::KeepHighestId(std::int64_t id) {
+    std::int64_t top = 0;
+    {
+        Stmt s(KEPT("SELECT coalesce(max(id), 0) FROM objects"));
+        if (s.Step()) top = s.Int(0);
+    }
+    if (id <= top) return;
+    Run("DELETE FROM objects WHERE kind = 0");
+    Stmt s(KEPT("INSERT INTO objects(id, store, parent, kind, assoc, version, role, data) VALUES(?, 0, 0, 0, 0, 0, 0, x'')"));
+    s.Bind(1, id).Step();
 }
 
 Profile::~Profile() {
@@ -408,7 +438,7 @@ std::int64_t Profile::FolderByRole(std::int64_t store, int role) {
 
 std::optional<ObjectRow> Profile::Load(std::int64_t id) {
     std::lock_guard<std::recursive_mutex> g(m_dbLock);
-    Stmt s(KEPT("SELECT id, store, parent, kind, assoc, version, data FROM objects WHERE id = ?"));
+    Stmt s(KEPT("SELECT id, store, parent, kind, assoc, version, data FROM objects WHERE id = ? AND kind <> 0"));
     s.Bind(1, id);
     if (!s.Step()) return std::nullopt;
     return ReadRow(s);
@@ -500,7 +530,8 @@ std::int64_t Profile::UpdateRow(std::int64_t id, std::int64_t expected, bool for
             // The version checked and the row written in one statement; it tells what the
             // journal needs.
             Stmt s(KEPT("UPDATE objects SET data = ?1, head = ?2, version = version + 1 "
-                        "WHERE id = ?3 AND (?4 OR version = ?5) RETURNING store, parent, kind, assoc, version"));
+                        "WHERE id = ?3 AND kind <> 0 AND (?4 OR version = ?5) "
+                        "RETURNING store, parent, kind, assoc, version"));
             s.Bind(1, data);
             if (head) s.Bind(2, *head);
             s.Bind(3, id).Bind(4, force ? 1 : 0).Bind(5, expected);
@@ -523,7 +554,7 @@ std::int64_t Profile::UpdateRow(std::int64_t id, std::int64_t expected, bool for
 
 bool Profile::Exists(std::int64_t id) {
     std::lock_guard<std::recursive_mutex> g(m_dbLock);
-    Stmt s(KEPT("SELECT 1 FROM objects WHERE id = ?"));
+    Stmt s(KEPT("SELECT 1 FROM objects WHERE id = ? AND kind <> 0"));
     s.Bind(1, id);
     return s.Step();
 }
@@ -561,7 +592,7 @@ void Profile::ForEachMessageHead(std::int64_t folder, bool assoc, const std::fun
 bool Profile::LoadMessageHead(std::int64_t id, const std::function<void(const HeadRow&)>& fn) {
     std::lock_guard<std::recursive_mutex> g(m_dbLock);
     Stmt s(KEPT("SELECT id, store, parent, kind, assoc, version, head, CASE WHEN head IS NULL THEN data END "
-                "FROM objects WHERE id = ?"));
+                "FROM objects WHERE id = ? AND kind <> 0"));
     s.Bind(1, id);
     if (!s.Step()) return false;
     HeadRow h;
@@ -603,6 +634,7 @@ bool Profile::Delete(std::int64_t id) {
         if (!row || row->kind == kStore) return;
         found = true;
         std::vector<std::int64_t> pending{id};
+        std::int64_t highest = 0;
         while (!pending.empty()) {
             std::int64_t cur = pending.back();
             pending.pop_back();
@@ -616,7 +648,9 @@ bool Profile::Delete(std::int64_t id) {
             Stmt d(KEPT("DELETE FROM objects WHERE id = ?"));
             d.Bind(1, cur).Step();
             Journal(r->store, cur, r->parent, r->kind, r->assoc, kDeleted, 0);
+            highest = std::max(highest, cur);
         }
+        KeepHighestId(highest);
     });
     return found;
 }

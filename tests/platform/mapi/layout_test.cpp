@@ -104,6 +104,40 @@ TEST_F(LayoutTest, ATableFollowingChangesShowsWhatAFreshTableShows) {
     sink->Release();
 }
 
+TEST_F(LayoutTest, TheIdOfTheNewestItemDeletedIsNeverGivenAgain) {
+    Ptr<IMAPIFolder> inbox;
+    OpenFolder(Folder::Inbox, inbox);
+    auto idOf = [](const std::vector<BYTE>& eid) {
+        GUID g;
+        int kind = 0;
+        std::int64_t id = 0;
+        EXPECT_EQ(S_OK, orv::mapi::core::Profile::ParseEntryId(eid.data(), static_cast<ULONG>(eid.size()), g, kind, id));
+        return id;
+    };
+    std::vector<BYTE> first = AddMessage(inbox.get(), L"first");
+    for (int round = 0; round < 3; ++round) {
+        std::vector<BYTE> newest = AddMessage(inbox.get(), L"newest");
+        SBinary b{static_cast<ULONG>(newest.size()), newest.data()};
+        ENTRYLIST list{1, &b};
+        ASSERT_EQ(S_OK, inbox->DeleteMessages(&list, 0, nullptr, 0));
+        std::vector<BYTE> next = AddMessage(inbox.get(), L"next");
+        EXPECT_GT(idOf(next), idOf(newest));
+        Ptr<IMessage> m;
+        EXPECT_EQ(MAPI_E_NOT_FOUND, OpenById(newest, m));
+        // The deleted id opens nothing and changes nothing.
+        std::shared_ptr<orv::mapi::core::Profile> profile;
+        ASSERT_EQ(S_OK, orv::mapi::core::OpenProfile(m_profile, false, profile));
+        EXPECT_FALSE(profile->Load(idOf(newest)).has_value());
+        EXPECT_FALSE(profile->Delete(idOf(newest)));
+        EXPECT_FALSE(profile->Move(idOf(newest), idOf(first)));
+    }
+    Ptr<IMAPITable> table;
+    ASSERT_EQ(S_OK, inbox->GetContentsTable(0, table.put()));
+    ULONG count = 0;
+    ASSERT_EQ(S_OK, table->GetRowCount(0, &count));
+    EXPECT_EQ(4u, count);
+}
+
 class OldLayoutTest : public MapiTest {
 protected:
     OldLayoutTest() { m_useFile = true; }
@@ -147,13 +181,16 @@ TEST_F(OldLayoutTest, AFileOfTheEarlierLayoutOpensReadsAndTakesNewItems) {
     ASSERT_EQ(SQLITE_OK, sqlite3_open(orv::mapi::test::ProfileFilePath(m_profile).c_str(), &db));
     auto exec = [&](const std::string& sql) { ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr)) << sql << sqlite3_errmsg(db); };
     exec("DROP INDEX objects_heads");
+    exec("ALTER TABLE changes RENAME TO changes_new");
+    exec("CREATE TABLE changes(seq INTEGER PRIMARY KEY AUTOINCREMENT, store INTEGER, obj INTEGER, parent INTEGER, "
+         "kind INTEGER, assoc INTEGER, event INTEGER, old_parent INTEGER)");
+    exec("INSERT INTO changes SELECT * FROM changes_new");
+    exec("DROP TABLE changes_new");
     exec("ALTER TABLE objects RENAME TO objects_new");
     exec("CREATE TABLE objects(id INTEGER PRIMARY KEY AUTOINCREMENT, store INTEGER NOT NULL, parent INTEGER NOT NULL, "
          "kind INTEGER NOT NULL, assoc INTEGER NOT NULL DEFAULT 0, version INTEGER NOT NULL, role INTEGER NOT NULL "
          "DEFAULT 0, data BLOB NOT NULL)");
     exec("INSERT INTO objects SELECT id, store, parent, kind, assoc, version, role, data FROM objects_new");
-    exec("UPDATE sqlite_sequence SET seq = (SELECT seq FROM sqlite_sequence WHERE name = 'objects_new') "
-         "WHERE name = 'objects'");
     exec("DROP TABLE objects_new");
     exec("CREATE INDEX objects_parent ON objects(parent, kind)");
     exec("DELETE FROM objects WHERE id = " + std::to_string(goneId));
