@@ -122,6 +122,20 @@ GUID BytesGuid(const std::vector<BYTE>& b) {
     return g;
 }
 
+// A journal entry from the columns seq, store, obj, parent, kind, assoc, event, old_parent.
+Change ReadChange(Stmt& s) {
+    Change c;
+    c.seq = s.Int(0);
+    c.store = s.Int(1);
+    c.obj = s.Int(2);
+    c.parent = s.Int(3);
+    c.kind = static_cast<int>(s.Int(4));
+    c.assoc = s.Int(5) != 0;
+    c.event = static_cast<int>(s.Int(6));
+    c.oldParent = s.Int(7);
+    return c;
+}
+
 ObjectRow ReadRow(Stmt& s) {
     ObjectRow r;
     r.id = s.Int(0);
@@ -612,18 +626,7 @@ bool Profile::ChangesSince(std::int64_t store, std::int64_t seq, std::vector<Cha
     Stmt s(KEPT("SELECT seq, store, obj, parent, kind, assoc, event, old_parent FROM changes "
                 "WHERE seq > ? AND store = ? ORDER BY seq"));
     s.Bind(1, seq).Bind(2, store);
-    while (s.Step()) {
-        Change c;
-        c.seq = s.Int(0);
-        c.store = s.Int(1);
-        c.obj = s.Int(2);
-        c.parent = s.Int(3);
-        c.kind = static_cast<int>(s.Int(4));
-        c.assoc = s.Int(5) != 0;
-        c.event = static_cast<int>(s.Int(6));
-        c.oldParent = s.Int(7);
-        out.push_back(c);
-    }
+    while (s.Step()) out.push_back(ReadChange(s));
     return true;
 }
 
@@ -791,18 +794,7 @@ void Profile::HubLoop(std::shared_ptr<Hub> hub, std::weak_ptr<Profile> weak) {
             Stmt s(self->m_db, "SELECT seq, store, obj, parent, kind, assoc, event, old_parent FROM changes "
                                "WHERE seq > ? ORDER BY seq");
             s.Bind(1, from);
-            while (s.Step()) {
-                Change c;
-                c.seq = s.Int(0);
-                c.store = s.Int(1);
-                c.obj = s.Int(2);
-                c.parent = s.Int(3);
-                c.kind = static_cast<int>(s.Int(4));
-                c.assoc = s.Int(5) != 0;
-                c.event = static_cast<int>(s.Int(6));
-                c.oldParent = s.Int(7);
-                changes.push_back(c);
-            }
+            while (s.Step()) changes.push_back(ReadChange(s));
         } catch (const StoreError&) {
             continue;  // a busy or failing database: try again on the next round
         }
