@@ -37,10 +37,11 @@ struct TableRow {
     PropMap props;
 };
 using RowLoader = std::function<std::vector<TableRow>()>;
-// Which changes of the journal concern a table (null: the table never changes). A table
-// with a filter reads its rows again before it counts, seeks or returns them whenever the
-// journal grew since its last reading (the cursor stays on its row), and announces the
-// changes the filter picks to its advise sinks, a burst of them from one reading.
+// Which changes of the journal concern a table (null: the table never changes). Before a
+// table with a filter counts, seeks or returns rows, it applies the entries its filter picks
+// that are newer than its rows (a table of a RowSource reads those rows again, any other
+// table all of them; the cursor stays on its row), and its advise sinks hear of the rows
+// that changed, a burst of changes in one notification.
 using ChangeFilter = std::function<bool(const Change&)>;
 IMAPITable* NewTable(std::shared_ptr<Profile> profile, std::int64_t storeId, RowLoader loader, ChangeFilter filter,
                      std::vector<ULONG> defaultColumns);
