@@ -5,7 +5,10 @@
 // Storage: one SQLite database per profile (a file in WAL mode, or a private in-memory
 // database). Table `objects` holds stores, folders and messages; a message's whole tree
 // (properties, recipients, attachments, embedded messages) is one encoded value saved in
-// one transaction, so a save is all or nothing. Each object has a version that every save
+// one transaction, so a save is all or nothing. Beside it a message row keeps its head: the
+// message's own small properties and what tables compute from the tree, so that tables read
+// no recipients, attachments or large values (rows without a head, from older files or
+// damaged, are read from their whole tree). Each object has a version that every save
 // increases (conflict detection). Table `named` maps (store, property set, name or
 // number) to property ids from 0x8000. Table `changes` is the journal of every change;
 // the hub of each process polls it (and is woken at once by saves of its own process) and
@@ -22,11 +25,13 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "mapi/mapidefs.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace orv::mapi::core {
 
@@ -80,6 +85,28 @@ std::vector<BYTE> EncodeMessage(const MessageData& m);
 bool DecodeMessage(const std::vector<BYTE>& bytes, MessageData& out);
 std::vector<BYTE> EncodePropMap(const PropMap& m);
 bool DecodePropMap(const std::vector<BYTE>& bytes, PropMap& out);
+// The size of EncodeMessage(m) without encoding it.
+size_t EncodedMessageSize(const MessageData& m);
+
+// A set of property ids (all of them, or those listed).
+struct PropIdSet {
+    bool all = true;
+    std::vector<ULONG> ids;  // sorted
+    bool Has(ULONG id) const;
+    void Add(ULONG id);
+    bool Covers(const PropIdSet& other) const;
+};
+// The head of a message (see above): whether it has attachments, the size of its encoded
+// tree, and its properties whose values are small; the larger ones are only named.
+std::vector<BYTE> EncodeMessageHead(const MessageData& m, size_t encodedSize);
+struct MessageHead {
+    bool hasAttach = false;
+    ULONG size = 0;
+    PropMap props;              // the wanted properties the head holds
+    bool incomplete = false;    // a wanted property is only in the whole tree
+};
+// Reads the wanted properties of a head; false when it is damaged.
+bool DecodeMessageHead(const BYTE* bytes, size_t size, const PropIdSet& want, MessageHead& out);
 
 enum ObjKind : int { kStore = 1, kFolder = 2, kMessage = 3 };
 enum ChangeEvent : int { kCreated = 1, kModified = 2, kDeleted = 3, kMoved = 4 };
@@ -92,6 +119,14 @@ struct ObjectRow {
     bool assoc = false;
     std::int64_t version = 0;
     std::vector<BYTE> data;
+};
+
+// A message row as tables read it: the row without its tree, and the head (null when the
+// row has none; then `data` holds the tree, where the reading gives it).
+struct HeadRow {
+    ObjectRow row;
+    const BYTE* head = nullptr;
+    size_t headSize = 0;
 };
 
 struct Change {
@@ -167,6 +202,20 @@ public:
     // Saves new data when the version is still `expected` (or always with force). Returns
     // the new version, or MAPI_E_OBJECT_CHANGED / MAPI_E_OBJECT_DELETED as StoreError.
     std::int64_t Update(std::int64_t id, std::int64_t expected, bool force, const std::vector<BYTE>& data);
+    // Messages: the tree and its head written in one statement each. A new message's folder
+    // must exist (MAPI_E_OBJECT_DELETED).
+    std::int64_t InsertMessage(std::int64_t store, std::int64_t parent, bool assoc, const MessageData& m);
+    std::int64_t UpdateMessage(std::int64_t id, std::int64_t expected, bool force, const MessageData& m);
+    bool Exists(std::int64_t id);
+    // The messages of a folder (normal or associated) by id, as tables read them (without
+    // their trees: `data` stays empty, `store` 0); the callback sees memory of the database
+    // that lives until it returns.
+    void ForEachMessageHead(std::int64_t folder, bool assoc, const std::function<void(const HeadRow&)>& fn);
+    // One message as tables read it; false when there is no such object.
+    bool LoadMessageHead(std::int64_t id, const std::function<void(const HeadRow&)>& fn);
+    // Journal entries of the store after `seq`, in order; false when the journal no longer
+    // reaches back to it (older entries were dropped).
+    bool ChangesSince(std::int64_t store, std::int64_t seq, std::vector<Change>& out);
     // Deletes an object and everything below it; false when it did not exist.
     bool Delete(std::int64_t id);
     bool Move(std::int64_t id, std::int64_t newParent);
@@ -193,9 +242,22 @@ public:
     // Runs `fn` in one write transaction (BEGIN IMMEDIATE ... COMMIT).
     void Transaction(const std::function<void()>& fn);
 
+    // The prepared statement of `sql` (a string that lives as long as the profile), kept for
+    // the next use; null when it is in use already (the caller prepares its own then).
+    // Callers hold the database lock.
+    sqlite3_stmt* Prepared(const char* sql);
+
 private:
     Profile() = default;
     void Exec(const char* sql);
+    void Run(const char* sql);
+    void ConvertObjects();
+    bool Counted(const char* table);
+    void KeepHighestId(std::int64_t id);
+    std::int64_t InsertRow(std::int64_t store, std::int64_t parent, int kind, bool assoc, const std::vector<BYTE>& data,
+                           const std::vector<BYTE>* head, int role, bool parentMustExist);
+    std::int64_t UpdateRow(std::int64_t id, std::int64_t expected, bool force, const std::vector<BYTE>& data,
+                           const std::vector<BYTE>* head);
     void Journal(std::int64_t store, std::int64_t obj, std::int64_t parent, int kind, bool assoc, int event,
                  std::int64_t oldParent);
     void WakeHub();
@@ -204,6 +266,7 @@ private:
     std::string m_path;
     sqlite3* m_db = nullptr;
     std::recursive_mutex m_dbLock;
+    std::unordered_map<const char*, sqlite3_stmt*> m_stmts;
     int m_txDepth = 0;
     bool m_wrote = false;
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <cwchar>
 #include <mutex>
+#include <random>
 
 #include "base/textconv.h"
 #include "com/guid.h"
@@ -15,11 +16,23 @@
 namespace orv::mapi::core {
 
 namespace {
+// 16 random bytes (search and record keys): from a generator of each thread, seeded once
+// from a new GUID, as a GUID per key costs more than the save of a small message.
 std::vector<BYTE> RandomKey() {
-    GUID g;
-    CoCreateGuid(&g);
-    const BYTE* p = reinterpret_cast<const BYTE*>(&g);
-    return std::vector<BYTE>(p, p + 16);
+    thread_local std::mt19937_64 generator = [] {
+        GUID g;
+        CoCreateGuid(&g);
+        std::uint64_t seed[2];
+        std::memcpy(seed, &g, sizeof seed);
+        std::seed_seq seq{seed[0], seed[0] >> 32, seed[1], seed[1] >> 32};
+        return std::mt19937_64(seq);
+    }();
+    std::vector<BYTE> out(16);
+    for (int half = 0; half < 2; ++half) {
+        std::uint64_t v = generator();
+        std::memcpy(out.data() + 8 * half, &v, 8);
+    }
+    return out;
 }
 
 std::vector<BYTE> Utf16Bytes(const std::vector<BYTE>& stored) {
@@ -170,24 +183,36 @@ HRESULT BuildPropArray(const PropMap& props, const std::vector<ULONG>& tags, ULO
     return missing ? MAPI_W_ERRORS_RETURNED : S_OK;
 }
 
-void AddMessageComputed(const StoreCtx& store, const ObjectRow& row, const MessageData& data, PropMap& props) {
-    std::vector<BYTE> eid = store.EntryId(kMessage, row.id);
-    props[PROP_ID(PR_ENTRYID)] = MakeBinary(PR_ENTRYID, eid);
-    if (store.info.longTermIds)
+void AddMessageComputed(const StoreCtx& store, const ObjectRow& row, bool hasAttach, size_t size, PropMap& props,
+                        const PropIdSet* want) {
+    auto wanted = [&](ULONG tag) { return !want || want->Has(PROP_ID(tag)); };
+    std::vector<BYTE> eid;
+    if (wanted(PR_ENTRYID) || wanted(PR_LONGTERM_ENTRYID_FROM_TABLE) || wanted(PR_RECORD_KEY))
+        eid = store.EntryId(kMessage, row.id);
+    if (wanted(PR_ENTRYID)) props[PROP_ID(PR_ENTRYID)] = MakeBinary(PR_ENTRYID, eid);
+    if (store.info.longTermIds && wanted(PR_LONGTERM_ENTRYID_FROM_TABLE))
         props[PROP_ID(PR_LONGTERM_ENTRYID_FROM_TABLE)] = MakeBinary(PR_LONGTERM_ENTRYID_FROM_TABLE, eid);
-    props[PROP_ID(PR_RECORD_KEY)] = MakeBinary(PR_RECORD_KEY, eid);
-    props[PROP_ID(PR_STORE_ENTRYID)] = MakeBinary(PR_STORE_ENTRYID, store.EntryId(kStore, store.info.id));
+    if (wanted(PR_RECORD_KEY)) props[PROP_ID(PR_RECORD_KEY)] = MakeBinary(PR_RECORD_KEY, eid);
+    if (wanted(PR_STORE_ENTRYID))
+        props[PROP_ID(PR_STORE_ENTRYID)] = MakeBinary(PR_STORE_ENTRYID, store.EntryId(kStore, store.info.id));
     const BYTE* g = reinterpret_cast<const BYTE*>(&store.info.guid);
-    props[PROP_ID(PR_STORE_RECORD_KEY)] = MakeBinary(PR_STORE_RECORD_KEY, std::vector<BYTE>(g, g + 16));
-    props[PROP_ID(PR_PARENT_ENTRYID)] = MakeBinary(PR_PARENT_ENTRYID, store.EntryId(kFolder, row.parent));
-    props[PROP_ID(PR_OBJECT_TYPE)] = MakeLong(PR_OBJECT_TYPE, MAPI_MESSAGE);
-    props[PROP_ID(PR_HASATTACH)] = MakeBool(PR_HASATTACH, !data.attachs.empty());
-    props[PROP_ID(PR_MESSAGE_SIZE)] = MakeLong(PR_MESSAGE_SIZE, static_cast<LONG>(row.data.size()));
-    props[PROP_ID(PR_ACCESS)] = MakeLong(PR_ACCESS, MAPI_ACCESS_MODIFY | MAPI_ACCESS_READ | MAPI_ACCESS_DELETE);
-    props[PROP_ID(PR_ACCESS_LEVEL)] = MakeLong(PR_ACCESS_LEVEL, MAPI_MODIFY);
+    if (wanted(PR_STORE_RECORD_KEY))
+        props[PROP_ID(PR_STORE_RECORD_KEY)] = MakeBinary(PR_STORE_RECORD_KEY, std::vector<BYTE>(g, g + 16));
+    if (wanted(PR_PARENT_ENTRYID))
+        props[PROP_ID(PR_PARENT_ENTRYID)] = MakeBinary(PR_PARENT_ENTRYID, store.EntryId(kFolder, row.parent));
+    if (wanted(PR_OBJECT_TYPE)) props[PROP_ID(PR_OBJECT_TYPE)] = MakeLong(PR_OBJECT_TYPE, MAPI_MESSAGE);
+    if (wanted(PR_HASATTACH)) props[PROP_ID(PR_HASATTACH)] = MakeBool(PR_HASATTACH, hasAttach);
+    if (wanted(PR_MESSAGE_SIZE)) props[PROP_ID(PR_MESSAGE_SIZE)] = MakeLong(PR_MESSAGE_SIZE, static_cast<LONG>(size));
+    if (wanted(PR_ACCESS))
+        props[PROP_ID(PR_ACCESS)] = MakeLong(PR_ACCESS, MAPI_ACCESS_MODIFY | MAPI_ACCESS_READ | MAPI_ACCESS_DELETE);
+    if (wanted(PR_ACCESS_LEVEL)) props[PROP_ID(PR_ACCESS_LEVEL)] = MakeLong(PR_ACCESS_LEVEL, MAPI_MODIFY);
+    if (wanted(PR_INSTANCE_KEY)) props[PROP_ID(PR_INSTANCE_KEY)] = MakeBinary(PR_INSTANCE_KEY, InstanceKeyOf(row.id));
+}
+
+std::vector<BYTE> InstanceKeyOf(std::int64_t id) {
     std::vector<BYTE> key(8);
-    for (int i = 0; i < 8; ++i) key[i] = static_cast<BYTE>(static_cast<std::uint64_t>(row.id) >> (8 * i));
-    props[PROP_ID(PR_INSTANCE_KEY)] = MakeBinary(PR_INSTANCE_KEY, key);
+    for (int i = 0; i < 8; ++i) key[i] = static_cast<BYTE>(static_cast<std::uint64_t>(id) >> (8 * i));
+    return key;
 }
 
 // The support mask of the store, as its store object keeps it (messages and folders answer
@@ -221,9 +246,7 @@ void AddFolderComputed(const StoreCtx& store, const ObjectRow& row, PropMap& pro
     props[PROP_ID(PR_SUBFOLDERS)] = MakeBool(PR_SUBFOLDERS, p.CountChildren(row.id, kFolder, std::nullopt) > 0);
     props[PROP_ID(PR_ACCESS)] = MakeLong(PR_ACCESS, 0x3F);
     props[PROP_ID(PR_ACCESS_LEVEL)] = MakeLong(PR_ACCESS_LEVEL, MAPI_MODIFY);
-    std::vector<BYTE> key(8);
-    for (int i = 0; i < 8; ++i) key[i] = static_cast<BYTE>(static_cast<std::uint64_t>(row.id) >> (8 * i));
-    props[PROP_ID(PR_INSTANCE_KEY)] = MakeBinary(PR_INSTANCE_KEY, key);
+    props[PROP_ID(PR_INSTANCE_KEY)] = MakeBinary(PR_INSTANCE_KEY, InstanceKeyOf(row.id));
 }
 
 // ---- PropObject --------------------------------------------------------------------------
@@ -414,15 +437,14 @@ STDMETHODIMP PropObject<T>::SetProps(ULONG count, LPSPropValue values, LPSPropPr
     if (count && !values) return MAPI_E_INVALID_PARAMETER;
     if (!m_writable) return Fail(MAPI_E_NO_ACCESS, L"The object was opened read-only.");
     std::vector<SPropProblem> list;
-    PropMap computed;
-    Computed(computed);
+    ComputedCheck computed(*this);
     for (ULONG i = 0; i < count; ++i) {
         ULONG tag = values[i].ulPropTag;
         ULONG type = PROP_TYPE(tag);
         if (type == PT_ERROR || type == PT_NULL) continue;
         SCODE sc = S_OK;
         Prop p;
-        if (computed.count(PROP_ID(tag))) sc = MAPI_E_COMPUTED;
+        if (computed(PROP_ID(tag))) sc = MAPI_E_COMPUTED;
         else sc = EncodeProp(values[i], p);
         if (sc != S_OK) {
             list.push_back({i, tag, sc});
@@ -440,11 +462,10 @@ STDMETHODIMP PropObject<T>::DeleteProps(LPSPropTagArray tags, LPSPropProblemArra
     if (!tags) return MAPI_E_INVALID_PARAMETER;
     if (!m_writable) return Fail(MAPI_E_NO_ACCESS, L"The object was opened read-only.");
     std::vector<SPropProblem> list;
-    PropMap computed;
-    Computed(computed);
+    ComputedCheck computed(*this);
     for (ULONG i = 0; i < tags->cValues; ++i) {
         ULONG id = PROP_ID(tags->aulPropTag[i]);
-        if (computed.count(id)) {
+        if (computed(id)) {
             list.push_back({i, tags->aulPropTag[i], MAPI_E_COMPUTED});
             continue;
         }
@@ -695,10 +716,9 @@ protected:
             row.id = m_id;
             row.parent = m_folder;
             row.store = m_store->info.id;
-            AddMessageComputed(*m_store, row, m_data, out);
+            AddMessageComputed(*m_store, row, !m_data.attachs.empty(), EncodedMessageSize(m_data), out);
             out.erase(PROP_ID(PR_INSTANCE_KEY));
             out.erase(PROP_ID(PR_LONGTERM_ENTRYID_FROM_TABLE));
-            out[PROP_ID(PR_MESSAGE_SIZE)] = MakeLong(PR_MESSAGE_SIZE, static_cast<LONG>(EncodeMessage(m_data).size()));
         } else {
             out[PROP_ID(PR_OBJECT_TYPE)] = MakeLong(PR_OBJECT_TYPE, MAPI_MESSAGE);
             out[PROP_ID(PR_HASATTACH)] = MakeBool(PR_HASATTACH, !m_data.attachs.empty());
@@ -708,6 +728,16 @@ protected:
             }
         }
         out[PROP_ID(PR_STORE_SUPPORT_MASK)] = StoreSupportMask(*m_store);
+    }
+    std::optional<bool> KnownComputed(ULONG id) override {
+        // As Computed answers: more once the message is saved.
+        switch (id) {
+            case PROP_ID(PR_OBJECT_TYPE): case PROP_ID(PR_HASATTACH): case PROP_ID(PR_STORE_SUPPORT_MASK): return true;
+            case PROP_ID(PR_STORE_ENTRYID): case PROP_ID(PR_PARENT_ENTRYID): return m_id != 0 || !m_owner;
+            case PROP_ID(PR_ENTRYID): case PROP_ID(PR_RECORD_KEY): case PROP_ID(PR_STORE_RECORD_KEY):
+            case PROP_ID(PR_MESSAGE_SIZE): case PROP_ID(PR_ACCESS): case PROP_ID(PR_ACCESS_LEVEL): return m_id != 0;
+            default: return false;
+        }
     }
     bool IsComputed(ULONG id) override {
         switch (id) {
@@ -721,27 +751,46 @@ protected:
         }
     }
     HRESULT Save(ULONG flags) override {
+        // The times go into the message itself and are put back when the save fails.
+        const ULONG created = PROP_ID(PR_CREATION_TIME), modified = PROP_ID(PR_LAST_MODIFICATION_TIME);
+        std::optional<Prop> oldCreated, oldModified;
+        if (auto it = m_data.props.find(created); it != m_data.props.end()) oldCreated = it->second;
+        if (auto it = m_data.props.find(modified); it != m_data.props.end()) oldModified = it->second;
+        auto putBack = [&] {
+            if (oldCreated) m_data.props[created] = *oldCreated;
+            else m_data.props.erase(created);
+            if (oldModified) m_data.props[modified] = *oldModified;
+            else m_data.props.erase(modified);
+        };
         ULONGLONG now = NowFileTime();
-        MessageData data = m_data;
-        if (!data.props.count(PROP_ID(PR_CREATION_TIME)))
-            data.props[PROP_ID(PR_CREATION_TIME)] = MakeTime(PR_CREATION_TIME, now);
-        data.props[PROP_ID(PR_LAST_MODIFICATION_TIME)] = MakeTime(PR_LAST_MODIFICATION_TIME, now);
-        if (m_owner) {
-            HRESULT hr = m_owner->SaveMessage(data);
-            if (FAILED(hr)) return Fail(hr, L"The message could not be kept by its owner.");
-            m_data = std::move(data);
-            return S_OK;
+        if (!oldCreated) m_data.props[created] = MakeTime(PR_CREATION_TIME, now);
+        m_data.props[modified] = MakeTime(PR_LAST_MODIFICATION_TIME, now);
+        try {
+            if (m_owner) {
+                HRESULT hr = m_owner->SaveMessage(m_data);
+                if (FAILED(hr)) {
+                    putBack();
+                    return Fail(hr, L"The message could not be kept by its owner.");
+                }
+                return S_OK;
+            }
+            Profile& p = *m_store->profile;
+            if (!m_id) {
+                try {
+                    m_id = p.InsertMessage(m_store->info.id, m_folder, m_assoc, m_data);
+                } catch (const StoreError& e) {
+                    if (e.hr != MAPI_E_OBJECT_DELETED) throw;
+                    putBack();
+                    return Fail(MAPI_E_OBJECT_DELETED, L"The folder of the message no longer exists.");
+                }
+                m_version = 1;
+            } else {
+                m_version = p.UpdateMessage(m_id, m_version, (flags & FORCE_SAVE) != 0, m_data);
+            }
+        } catch (...) {
+            putBack();
+            throw;
         }
-        Profile& p = *m_store->profile;
-        if (!m_id) {
-            auto folder = p.Load(m_folder);
-            if (!folder) return Fail(MAPI_E_OBJECT_DELETED, L"The folder of the message no longer exists.");
-            m_id = p.Insert(m_store->info.id, m_folder, kMessage, m_assoc, EncodeMessage(data));
-            m_version = 1;
-        } else {
-            m_version = p.Update(m_id, m_version, (flags & FORCE_SAVE) != 0, EncodeMessage(data));
-        }
-        m_data = std::move(data);
         return S_OK;
     }
     bool OwnInterface(REFIID riid) override { return riid == IID_IMessage; }
@@ -997,7 +1046,7 @@ STDMETHODIMP MessageObj::SetReadFlag(ULONG flags) {
         MessageData saved;
         if (!DecodeMessage(row->data, saved)) return Fail(MAPI_E_CORRUPT_DATA, L"");
         saved.props[PROP_ID(PR_MESSAGE_FLAGS)] = m_data.props[PROP_ID(PR_MESSAGE_FLAGS)];
-        std::int64_t v = m_store->profile->Update(m_id, row->version, false, EncodeMessage(saved));
+        std::int64_t v = m_store->profile->UpdateMessage(m_id, row->version, false, saved);
         if (m_version == row->version) m_version = v;
     } catch (const StoreError& e) {
         return Fail(e.hr, Utf8ToWide(e.what));
@@ -1006,6 +1055,62 @@ STDMETHODIMP MessageObj::SetReadFlag(ULONG flags) {
 }
 
 // ---- folders -----------------------------------------------------------------------------
+// The rows of a folder's contents table: from each message's head (its tree only for rows
+// without a usable head, or when a wanted value is kept in the tree alone).
+class ContentsSource final : public RowSource {
+public:
+    ContentsSource(StoreRef store, std::int64_t folder, bool assoc)
+        : m_store(std::move(store)), m_folder(folder), m_assoc(assoc) {}
+    std::vector<TableRow> LoadAll(const PropIdSet& want) override {
+        std::vector<TableRow> rows;
+        m_store->profile->ForEachMessageHead(m_folder, m_assoc, [&](const HeadRow& h) {
+            rows.emplace_back();
+            RowOf(h, want, rows.back());
+        });
+        return rows;
+    }
+    bool LoadOne(std::int64_t id, const PropIdSet& want, TableRow& out) override {
+        bool member = false;
+        m_store->profile->LoadMessageHead(id, [&](const HeadRow& h) {
+            if (h.row.kind != kMessage || h.row.parent != m_folder || h.row.assoc != m_assoc) return;
+            member = true;
+            RowOf(h, want, out);
+        });
+        return member;
+    }
+
+private:
+    void RowOf(const HeadRow& h, const PropIdSet& want, TableRow& r) {
+        r.id = h.row.id;
+        r.version = h.row.version;
+        r.instanceKey = InstanceKeyOf(h.row.id);
+        r.props.clear();
+        MessageHead head;
+        if (h.head && DecodeMessageHead(h.head, h.headSize, want, head) && !head.incomplete) {
+            r.props = std::move(head.props);
+            AddMessageComputed(*m_store, h.row, head.hasAttach, head.size, r.props, &want);
+            return;
+        }
+        std::vector<BYTE> tree;
+        if (h.row.data.empty()) {
+            auto row = m_store->profile->Load(h.row.id);
+            if (row) tree = std::move(row->data);
+        }
+        const std::vector<BYTE>& bytes = h.row.data.empty() ? tree : h.row.data;
+        MessageData data;
+        // A damaged item is an error of the table, never a row that is not there: a reader
+        // would take it for a deleted item.
+        if (!DecodeMessage(bytes, data)) throw StoreError{MAPI_E_CORRUPT_DATA, "a message is damaged"};
+        for (auto& [id, p] : data.props)
+            if (want.Has(id)) r.props[id] = std::move(p);
+        AddMessageComputed(*m_store, h.row, !data.attachs.empty(), bytes.size(), r.props, &want);
+    }
+
+    StoreRef m_store;
+    std::int64_t m_folder;
+    bool m_assoc;
+};
+
 class FolderObj final : public PropObject<IMAPIFolder> {
 public:
     FolderObj(StoreRef store, ObjectRow row, PropMap props, bool writable)
@@ -1018,25 +1123,11 @@ public:
         bool assoc = (flags & MAPI_ASSOCIATED) != 0;
         StoreRef store = m_store;
         std::int64_t folder = m_row.id;
-        RowLoader loader = [store, folder, assoc]() {
-            std::vector<TableRow> rows;
-            for (auto& obj : store->profile->Children(folder, kMessage)) {
-                if (obj.assoc != assoc) continue;
-                MessageData data;
-                if (!DecodeMessage(obj.data, data)) continue;
-                TableRow r;
-                r.props = data.props;
-                AddMessageComputed(*store, obj, data, r.props);
-                r.instanceKey = r.props[PROP_ID(PR_INSTANCE_KEY)].data;
-                r.version = obj.version;
-                rows.push_back(std::move(r));
-            }
-            return rows;
-        };
+        auto source = std::make_shared<ContentsSource>(store, folder, assoc);
         ChangeFilter filter = [folder](const Change& c) {
             return c.kind == kMessage && (c.parent == folder || c.oldParent == folder);
         };
-        *out = NewTable(store->profile, store->info.id, loader, filter,
+        *out = NewTable(store->profile, store->info.id, source, filter,
                         {PR_INSTANCE_KEY, PR_ENTRYID, PR_MESSAGE_CLASS_W, PR_SUBJECT_W, PR_LAST_MODIFICATION_TIME,
                          PR_MESSAGE_FLAGS});
         return S_OK;
@@ -1055,9 +1146,10 @@ public:
             std::function<void(std::int64_t, int)> walk = [&](std::int64_t parent, int depth) {
                 for (auto& obj : store->profile->Children(parent, kFolder)) {
                     TableRow r;
-                    if (!DecodePropMap(obj.data, r.props)) continue;
+                    if (!DecodePropMap(obj.data, r.props)) throw StoreError{MAPI_E_CORRUPT_DATA, "a folder is damaged"};
                     AddFolderComputed(*store, obj, r.props);
                     r.props[PROP_ID(PR_DEPTH)] = MakeLong(PR_DEPTH, depth);
+                    r.id = obj.id;
                     r.instanceKey = r.props[PROP_ID(PR_INSTANCE_KEY)].data;
                     r.version = obj.version;
                     rows.push_back(std::move(r));

@@ -31,21 +31,39 @@ HRESULT OpenEntryOfProfile(const std::shared_ptr<Profile>& profile, ULONG cb, LP
 
 // A row of a table before column selection.
 struct TableRow {
+    std::int64_t id = 0;  // the object of the row (rows of a RowSource)
     std::vector<BYTE> instanceKey;
     std::int64_t version = 0;
     PropMap props;
 };
 using RowLoader = std::function<std::vector<TableRow>()>;
-// Which changes of the journal concern a table (null: the table never changes). A table
-// with a filter reads its rows again before it counts, seeks or returns them whenever the
-// journal grew since its last reading (the cursor stays on its row), and announces the
-// changes the filter picks to its advise sinks, a burst of them from one reading.
+// Which changes of the journal concern a table (null: the table never changes). Before a
+// table with a filter counts, seeks or returns rows, it applies the entries its filter picks
+// that are newer than its rows (a table of a RowSource reads those rows again, any other
+// table all of them; the cursor stays on its row), and its advise sinks hear of the rows
+// that changed, a burst of changes in one notification.
 using ChangeFilter = std::function<bool(const Change&)>;
 IMAPITable* NewTable(std::shared_ptr<Profile> profile, std::int64_t storeId, RowLoader loader, ChangeFilter filter,
                      std::vector<ULONG> defaultColumns);
+// Rows that a table reads once and then follows one at a time (contents tables): the table
+// reads only the properties it needs (columns, restriction, sort order), and after a change
+// only the rows of the objects that the journal entries its filter picks name; the table's
+// sinks hear of those rows.
+struct RowSource {
+    virtual ~RowSource() = default;
+    // All rows in the order of their ids (throws StoreError).
+    virtual std::vector<TableRow> LoadAll(const PropIdSet& want) = 0;
+    // The row of object `id` as it is now; false when the object is no row of the table.
+    virtual bool LoadOne(std::int64_t id, const PropIdSet& want, TableRow& out) = 0;
+};
+IMAPITable* NewTable(std::shared_ptr<Profile> profile, std::int64_t storeId, std::shared_ptr<RowSource> source,
+                     ChangeFilter filter, std::vector<ULONG> defaultColumns);
 
 // Computed properties of a saved message and of a folder (table rows and objects).
-void AddMessageComputed(const StoreCtx& store, const ObjectRow& row, const MessageData& data, PropMap& props);
+// `want` (null: all) names the properties wanted of a message.
+void AddMessageComputed(const StoreCtx& store, const ObjectRow& row, bool hasAttach, size_t size, PropMap& props,
+                        const PropIdSet* want = nullptr);
+std::vector<BYTE> InstanceKeyOf(std::int64_t id);
 void AddFolderComputed(const StoreCtx& store, const ObjectRow& row, PropMap& props);
 
 // Restrictions and comparisons, shared by tables and FindRow.

@@ -23,6 +23,13 @@ constexpr BYTE kProviderUid[16] = {0x4F, 0x52, 0x56, 0x53, 0x54, 0x4F, 0x52, 0x4
                                    0x9A, 0x31, 0x5C, 0x02, 0x7E, 0x44, 0xB1, 0x08};
 constexpr size_t kEntryIdSize = 4 + 16 + 16 + 1 + 8;
 constexpr int kJournalKeep = 20000;
+constexpr const char* kObjectsTable =
+    "CREATE TABLE IF NOT EXISTS objects(id INTEGER PRIMARY KEY, store INTEGER NOT NULL, parent INTEGER NOT NULL, "
+    "kind INTEGER NOT NULL, assoc INTEGER NOT NULL DEFAULT 0, version INTEGER NOT NULL, role INTEGER NOT NULL DEFAULT 0, "
+    "head BLOB, data BLOB NOT NULL)";
+constexpr const char* kChangesTable =
+    "CREATE TABLE IF NOT EXISTS changes(seq INTEGER PRIMARY KEY, store INTEGER, obj INTEGER, parent INTEGER, "
+    "kind INTEGER, assoc INTEGER, event INTEGER, old_parent INTEGER)";
 
 [[noreturn]] void Fail(sqlite3* db, const char* what) {
     int code = db ? sqlite3_errcode(db) : SQLITE_ERROR;
@@ -35,13 +42,26 @@ constexpr int kJournalKeep = 20000;
     throw StoreError{hr, std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no database")};
 }
 
-// A prepared statement with bind helpers.
+// A prepared statement with bind helpers: one of its own, or the profile's kept statement
+// of the text (reset for its next use when done).
 class Stmt {
 public:
     Stmt(sqlite3* db, const char* sql) : m_db(db) {
         if (sqlite3_prepare_v2(db, sql, -1, &m_st, nullptr) != SQLITE_OK) Fail(db, sql);
     }
-    ~Stmt() { sqlite3_finalize(m_st); }
+    Stmt(sqlite3* db, sqlite3_stmt* kept, const char* sql) : m_db(db), m_st(kept), m_kept(kept != nullptr) {
+        if (!m_st && sqlite3_prepare_v2(db, sql, -1, &m_st, nullptr) != SQLITE_OK) Fail(db, sql);
+    }
+    ~Stmt() {
+        if (m_kept) {
+            sqlite3_reset(m_st);
+            sqlite3_clear_bindings(m_st);
+        } else {
+            sqlite3_finalize(m_st);
+        }
+    }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
     Stmt& Bind(int i, std::int64_t v) {
         sqlite3_bind_int64(m_st, i, v);
         return *this;
@@ -62,6 +82,18 @@ public:
         Fail(m_db, sqlite3_sql(m_st));
     }
     std::int64_t Int(int i) { return sqlite3_column_int64(m_st, i); }
+    sqlite3_stmt* Handle() { return m_st; }
+    // Null for a NULL column; the bytes live until the next step.
+    const BYTE* BlobPtr(int i, size_t& n) {
+        if (sqlite3_column_type(m_st, i) == SQLITE_NULL) {
+            n = 0;
+            return nullptr;
+        }
+        const BYTE* p = static_cast<const BYTE*>(sqlite3_column_blob(m_st, i));
+        n = static_cast<size_t>(sqlite3_column_bytes(m_st, i));
+        static const BYTE kEmpty = 0;
+        return p ? p : &kEmpty;
+    }
     std::vector<BYTE> Blob(int i) {
         const BYTE* p = static_cast<const BYTE*>(sqlite3_column_blob(m_st, i));
         int n = sqlite3_column_bytes(m_st, i);
@@ -75,7 +107,10 @@ public:
 private:
     sqlite3* m_db;
     sqlite3_stmt* m_st = nullptr;
+    bool m_kept = false;
 };
+// A kept statement of the profile `p` (a member function of it: `p` is `this`).
+#define KEPT(sql) m_db, Prepared(sql), sql
 
 std::vector<BYTE> GuidBytes(const GUID& g) {
     const BYTE* p = reinterpret_cast<const BYTE*>(&g);
@@ -85,6 +120,20 @@ GUID BytesGuid(const std::vector<BYTE>& b) {
     GUID g{};
     if (b.size() == 16) std::memcpy(&g, b.data(), 16);
     return g;
+}
+
+// A journal entry from the columns seq, store, obj, parent, kind, assoc, event, old_parent.
+Change ReadChange(Stmt& s) {
+    Change c;
+    c.seq = s.Int(0);
+    c.store = s.Int(1);
+    c.obj = s.Int(2);
+    c.parent = s.Int(3);
+    c.kind = static_cast<int>(s.Int(4));
+    c.assoc = s.Int(5) != 0;
+    c.event = static_cast<int>(s.Int(6));
+    c.oldParent = s.Int(7);
+    return c;
 }
 
 ObjectRow ReadRow(Stmt& s) {
@@ -153,17 +202,89 @@ std::shared_ptr<Profile> Profile::Open(const std::string& name, const std::strin
                 if (cols.Text(1) == "longterm_ids") hasLongTerm = true;
         }
         if (!hasLongTerm) p->Exec("ALTER TABLE stores ADD COLUMN longterm_ids INTEGER NOT NULL DEFAULT 1");
-        p->Exec("CREATE TABLE IF NOT EXISTS objects(id INTEGER PRIMARY KEY AUTOINCREMENT, store INTEGER NOT NULL, "
-                "parent INTEGER NOT NULL, kind INTEGER NOT NULL, assoc INTEGER NOT NULL DEFAULT 0, "
-                "version INTEGER NOT NULL, role INTEGER NOT NULL DEFAULT 0, data BLOB NOT NULL)");
-        p->Exec("CREATE INDEX IF NOT EXISTS objects_parent ON objects(parent, kind)");
+        // A message's head comes before its tree, so that reading it never walks the pages
+        // of the tree. Ids are never given twice: the highest id stays in the table (a
+        // deleted object of the highest id leaves a row of kind 0 that nothing reads), so a
+        // save writes no id counter.
+        p->Exec(kObjectsTable);
+        int headAt = -1, dataAt = -1;
+        {
+            Stmt cols(p->m_db, "PRAGMA table_info(objects)");
+            while (cols.Step()) {
+                if (cols.Text(1) == "head") headAt = static_cast<int>(cols.Int(0));
+                if (cols.Text(1) == "data") dataAt = static_cast<int>(cols.Int(0));
+            }
+        }
+        if (headAt < 0 || headAt > dataAt || p->Counted("objects")) p->ConvertObjects();
+        // The children of an object by kind; the heads of a folder's messages are read from
+        // this index alone, in the order of their ids.
+        p->Exec("DROP INDEX IF EXISTS objects_parent");
+        p->Exec("CREATE INDEX IF NOT EXISTS objects_heads ON objects(parent, kind, assoc, id, version, head)");
         p->Exec("CREATE TABLE IF NOT EXISTS named(store INTEGER NOT NULL, id INTEGER NOT NULL, guid BLOB NOT NULL, "
                 "kind INTEGER NOT NULL, num INTEGER NOT NULL, name TEXT NOT NULL, PRIMARY KEY(store, id), "
                 "UNIQUE(store, guid, kind, num, name))");
-        p->Exec("CREATE TABLE IF NOT EXISTS changes(seq INTEGER PRIMARY KEY AUTOINCREMENT, store INTEGER, obj INTEGER, "
-                "parent INTEGER, kind INTEGER, assoc INTEGER, event INTEGER, old_parent INTEGER)");
+        // The journal's newest entry is never dropped, so its numbers only grow.
+        p->Exec(kChangesTable);
+        if (p->Counted("changes")) {
+            p->Exec("ALTER TABLE changes RENAME TO changes_old");
+            p->Exec(kChangesTable);
+            p->Exec("INSERT INTO changes SELECT * FROM changes_old");
+            p->Exec("DROP TABLE changes_old");
+        }
     });
     return p;
+}
+
+// Files made before messages kept a head: the objects are copied into the table of today
+// (ids and the highest id ever given kept, so that no entry id is given twice), and each
+// message that reads gets its head.
+void Profile::ConvertObjects() {
+    std::int64_t highest = 0;
+    {
+        Stmt seq(m_db, "SELECT seq FROM sqlite_sequence WHERE name = 'objects'");
+        if (seq.Step()) highest = seq.Int(0);
+    }
+    Exec("DROP INDEX IF EXISTS objects_parent");
+    Exec("DROP INDEX IF EXISTS objects_heads");
+    Exec("ALTER TABLE objects RENAME TO objects_old");
+    Exec(kObjectsTable);
+    Exec("INSERT INTO objects(id, store, parent, kind, assoc, version, role, head, data) "
+         "SELECT id, store, parent, kind, assoc, version, role, NULL, data FROM objects_old ORDER BY id");
+    Exec("DROP TABLE objects_old");
+    KeepHighestId(highest);
+    std::vector<std::pair<std::int64_t, std::vector<BYTE>>> heads;
+    {
+        Stmt all(m_db, "SELECT id, data FROM objects WHERE kind = 3");
+        while (all.Step()) {
+            MessageData m;
+            std::vector<BYTE> data = all.Blob(1);
+            if (DecodeMessage(data, m)) heads.emplace_back(all.Int(0), EncodeMessageHead(m, data.size()));
+        }
+    }
+    for (auto& [id, head] : heads) {
+        Stmt upd(m_db, "UPDATE objects SET head = ? WHERE id = ?");
+        upd.Bind(1, head).Bind(2, id).Step();
+    }
+}
+
+// Whether the table counts its ids in sqlite_sequence (files of earlier layouts).
+bool Profile::Counted(const char* table) {
+    Stmt s(m_db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+    s.Bind(1, std::string(table));
+    return s.Step() && s.Text(0).find("AUTOINCREMENT") != std::string::npos;
+}
+
+// Keeps `id` as the highest id ever given when no object has a higher one.
+void Profile::KeepHighestId(std::int64_t id) {
+    std::int64_t top = 0;
+    {
+        Stmt s(KEPT("SELECT coalesce(max(id), 0) FROM objects"));
+        if (s.Step()) top = s.Int(0);
+    }
+    if (id <= top) return;
+    Run("DELETE FROM objects WHERE kind = 0");
+    Stmt s(KEPT("INSERT INTO objects(id, store, parent, kind, assoc, version, role, data) VALUES(?, 0, 0, 0, 0, 0, 0, x'')"));
+    s.Bind(1, id).Step();
 }
 
 Profile::~Profile() {
@@ -176,7 +297,24 @@ Profile::~Profile() {
         if (m_hub->thread.get_id() == std::this_thread::get_id()) m_hub->thread.detach();
         else m_hub->thread.join();
     }
+    for (auto& [sql, st] : m_stmts) sqlite3_finalize(st);
     sqlite3_close_v2(m_db);
+}
+
+sqlite3_stmt* Profile::Prepared(const char* sql) {
+    auto it = m_stmts.find(sql);
+    if (it == m_stmts.end()) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) Fail(m_db, sql);
+        it = m_stmts.emplace(sql, st).first;
+    }
+    return sqlite3_stmt_busy(it->second) ? nullptr : it->second;
+}
+
+void Profile::Run(const char* sql) {
+    std::lock_guard<std::recursive_mutex> g(m_dbLock);
+    Stmt s(KEPT(sql));
+    s.Step();
 }
 
 void Profile::Exec(const char* sql) {
@@ -202,12 +340,12 @@ void Profile::Transaction(const std::function<void()>& fn) {
         --m_txDepth;
         return;
     }
-    Exec("BEGIN IMMEDIATE");
+    Run("BEGIN IMMEDIATE");
     m_txDepth = 1;
     m_wrote = false;
     try {
         fn();
-        Exec("COMMIT");
+        Run("COMMIT");
     } catch (...) {
         m_txDepth = 0;
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -222,12 +360,12 @@ void Profile::Transaction(const std::function<void()>& fn) {
 
 void Profile::Journal(std::int64_t store, std::int64_t obj, std::int64_t parent, int kind, bool assoc, int event,
                       std::int64_t oldParent) {
-    Stmt s(m_db, "INSERT INTO changes(store, obj, parent, kind, assoc, event, old_parent) VALUES(?,?,?,?,?,?,?)");
+    Stmt s(KEPT("INSERT INTO changes(store, obj, parent, kind, assoc, event, old_parent) VALUES(?,?,?,?,?,?,?)"));
     s.Bind(1, store).Bind(2, obj).Bind(3, parent).Bind(4, kind).Bind(5, assoc ? 1 : 0).Bind(6, event).Bind(7, oldParent);
     s.Step();
     std::int64_t seq = sqlite3_last_insert_rowid(m_db);
     if (seq % 1000 == 0) {
-        Stmt d(m_db, "DELETE FROM changes WHERE seq < ?");
+        Stmt d(KEPT("DELETE FROM changes WHERE seq < ?"));
         d.Bind(1, seq - kJournalKeep).Step();
     }
     m_wrote = true;
@@ -236,7 +374,7 @@ void Profile::Journal(std::int64_t store, std::int64_t obj, std::int64_t parent,
 std::vector<StoreInfo> Profile::Stores() {
     std::lock_guard<std::recursive_mutex> g(m_dbLock);
     std::vector<StoreInfo> out;
-    Stmt s(m_db, "SELECT id, guid, name, is_default, longterm_ids FROM stores ORDER BY id");
+    Stmt s(KEPT("SELECT id, guid, name, is_default, longterm_ids FROM stores ORDER BY id"));
     while (s.Step()) out.push_back({s.Int(0), BytesGuid(s.Blob(1)), Utf8ToWide(s.Text(2)), s.Int(3) != 0, s.Int(4) != 0});
     return out;
 }
@@ -307,14 +445,14 @@ bool Profile::SetLongTermIds(std::int64_t store, bool supplied) {
 
 std::int64_t Profile::FolderByRole(std::int64_t store, int role) {
     std::lock_guard<std::recursive_mutex> g(m_dbLock);
-    Stmt s(m_db, "SELECT id FROM objects WHERE store = ? AND role = ? AND kind = 2 ORDER BY id LIMIT 1");
+    Stmt s(KEPT("SELECT id FROM objects WHERE store = ? AND role = ? AND kind = 2 ORDER BY id LIMIT 1"));
     s.Bind(1, store).Bind(2, role);
     return s.Step() ? s.Int(0) : 0;
 }
 
 std::optional<ObjectRow> Profile::Load(std::int64_t id) {
     std::lock_guard<std::recursive_mutex> g(m_dbLock);
-    Stmt s(m_db, "SELECT id, store, parent, kind, assoc, version, data FROM objects WHERE id = ?");
+    Stmt s(KEPT("SELECT id, store, parent, kind, assoc, version, data FROM objects WHERE id = ? AND kind <> 0"));
     s.Bind(1, id);
     if (!s.Step()) return std::nullopt;
     return ReadRow(s);
@@ -322,8 +460,8 @@ std::optional<ObjectRow> Profile::Load(std::int64_t id) {
 
 std::vector<ObjectRow> Profile::Children(std::int64_t parent, int kind) {
     std::lock_guard<std::recursive_mutex> g(m_dbLock);
-    Stmt s(m_db, "SELECT id, store, parent, kind, assoc, version, data FROM objects WHERE parent = ? AND kind = ? "
-                 "ORDER BY id");
+    Stmt s(KEPT("SELECT id, store, parent, kind, assoc, version, data FROM objects WHERE parent = ? AND kind = ? "
+                "ORDER BY id"));
     s.Bind(1, parent).Bind(2, kind);
     std::vector<ObjectRow> out;
     while (s.Step()) out.push_back(ReadRow(s));
@@ -333,12 +471,12 @@ std::vector<ObjectRow> Profile::Children(std::int64_t parent, int kind) {
 std::int64_t Profile::CountChildren(std::int64_t parent, int kind, std::optional<bool> assoc) {
     std::lock_guard<std::recursive_mutex> g(m_dbLock);
     if (assoc) {
-        Stmt s(m_db, "SELECT count(*) FROM objects WHERE parent = ? AND kind = ? AND assoc = ?");
+        Stmt s(KEPT("SELECT count(*) FROM objects WHERE parent = ? AND kind = ? AND assoc = ?"));
         s.Bind(1, parent).Bind(2, kind).Bind(3, *assoc ? 1 : 0);
         s.Step();
         return s.Int(0);
     }
-    Stmt s(m_db, "SELECT count(*) FROM objects WHERE parent = ? AND kind = ?");
+    Stmt s(KEPT("SELECT count(*) FROM objects WHERE parent = ? AND kind = ?"));
     s.Bind(1, parent).Bind(2, kind);
     s.Step();
     return s.Int(0);
@@ -346,10 +484,38 @@ std::int64_t Profile::CountChildren(std::int64_t parent, int kind, std::optional
 
 std::int64_t Profile::Insert(std::int64_t store, std::int64_t parent, int kind, bool assoc,
                              const std::vector<BYTE>& data, int role) {
+    return InsertRow(store, parent, kind, assoc, data, nullptr, role, false);
+}
+
+std::int64_t Profile::InsertMessage(std::int64_t store, std::int64_t parent, bool assoc, const MessageData& m) {
+    std::vector<BYTE> data = EncodeMessage(m);
+    std::vector<BYTE> head = EncodeMessageHead(m, data.size());
+    return InsertRow(store, parent, kMessage, assoc, data, &head, 0, true);
+}
+
+namespace {
+// The head of bytes saved as a message whose head the caller did not give (none when the
+// bytes are no message tree).
+std::optional<std::vector<BYTE>> HeadOfBytes(const std::vector<BYTE>& data) {
+    MessageData m;
+    if (!DecodeMessage(data, m)) return std::nullopt;
+    return EncodeMessageHead(m, data.size());
+}
+}  // namespace
+
+std::int64_t Profile::InsertRow(std::int64_t store, std::int64_t parent, int kind, bool assoc,
+                                const std::vector<BYTE>& data, const std::vector<BYTE>* head, int role,
+                                bool parentMustExist) {
+    std::optional<std::vector<BYTE>> derived;
+    if (!head && kind == kMessage && (derived = HeadOfBytes(data))) head = &*derived;
     std::int64_t id = 0;
     Transaction([&] {
-        Stmt s(m_db, "INSERT INTO objects(store, parent, kind, assoc, version, role, data) VALUES(?,?,?,?,1,?,?)");
-        s.Bind(1, store).Bind(2, parent).Bind(3, kind).Bind(4, assoc ? 1 : 0).Bind(5, role).Bind(6, data).Step();
+        if (parentMustExist && !Exists(parent)) throw StoreError{MAPI_E_OBJECT_DELETED, "the parent no longer exists"};
+        Stmt s(KEPT("INSERT INTO objects(store, parent, kind, assoc, version, role, data, head) "
+                    "VALUES(?,?,?,?,1,?,?,?)"));
+        s.Bind(1, store).Bind(2, parent).Bind(3, kind).Bind(4, assoc ? 1 : 0).Bind(5, role).Bind(6, data);
+        if (head) s.Bind(7, *head);
+        s.Step();
         id = sqlite3_last_insert_rowid(m_db);
         if (kind != kStore) Journal(store, id, parent, kind, assoc, kCreated, 0);
     });
@@ -357,17 +523,111 @@ std::int64_t Profile::Insert(std::int64_t store, std::int64_t parent, int kind, 
 }
 
 std::int64_t Profile::Update(std::int64_t id, std::int64_t expected, bool force, const std::vector<BYTE>& data) {
+    std::optional<std::vector<BYTE>> head = HeadOfBytes(data);
+    return UpdateRow(id, expected, force, data, head ? &*head : nullptr);
+}
+
+std::int64_t Profile::UpdateMessage(std::int64_t id, std::int64_t expected, bool force, const MessageData& m) {
+    std::vector<BYTE> data = EncodeMessage(m);
+    std::vector<BYTE> head = EncodeMessageHead(m, data.size());
+    return UpdateRow(id, expected, force, data, &head);
+}
+
+std::int64_t Profile::UpdateRow(std::int64_t id, std::int64_t expected, bool force, const std::vector<BYTE>& data,
+                                const std::vector<BYTE>* head) {
     std::int64_t version = 0;
     Transaction([&] {
-        auto row = Load(id);
-        if (!row) throw StoreError{MAPI_E_OBJECT_DELETED, "object deleted"};
-        if (!force && row->version != expected) throw StoreError{MAPI_E_OBJECT_CHANGED, "object changed"};
-        version = row->version + 1;
-        Stmt s(m_db, "UPDATE objects SET data = ?, version = ? WHERE id = ?");
-        s.Bind(1, data).Bind(2, version).Bind(3, id).Step();
-        if (row->kind != kStore) Journal(row->store, id, row->parent, row->kind, row->assoc, kModified, 0);
+        std::int64_t store = 0, parent = 0;
+        int kind = 0;
+        bool assoc = false;
+        {
+            // The version checked and the row written in one statement; it tells what the
+            // journal needs.
+            Stmt s(KEPT("UPDATE objects SET data = ?1, head = ?2, version = version + 1 "
+                        "WHERE id = ?3 AND kind <> 0 AND (?4 OR version = ?5) "
+                        "RETURNING store, parent, kind, assoc, version"));
+            s.Bind(1, data);
+            if (head) s.Bind(2, *head);
+            s.Bind(3, id).Bind(4, force ? 1 : 0).Bind(5, expected);
+            if (!s.Step()) {
+                if (!Exists(id)) throw StoreError{MAPI_E_OBJECT_DELETED, "object deleted"};
+                throw StoreError{MAPI_E_OBJECT_CHANGED, "object changed"};
+            }
+            store = s.Int(0);
+            parent = s.Int(1);
+            kind = static_cast<int>(s.Int(2));
+            assoc = s.Int(3) != 0;
+            version = s.Int(4);
+            while (s.Step()) {
+            }
+        }
+        if (kind != kStore) Journal(store, id, parent, kind, assoc, kModified, 0);
     });
     return version;
+}
+
+bool Profile::Exists(std::int64_t id) {
+    std::lock_guard<std::recursive_mutex> g(m_dbLock);
+    Stmt s(KEPT("SELECT 1 FROM objects WHERE id = ? AND kind <> 0"));
+    s.Bind(1, id);
+    return s.Step();
+}
+
+namespace {
+void ReadHeadRow(Stmt& s, HeadRow& h) {
+    h.row.id = s.Int(0);
+    h.row.store = s.Int(1);
+    h.row.parent = s.Int(2);
+    h.row.kind = static_cast<int>(s.Int(3));
+    h.row.assoc = s.Int(4) != 0;
+    h.row.version = s.Int(5);
+    h.head = s.BlobPtr(6, h.headSize);
+    h.row.data.clear();
+    if (!h.head) h.row.data = s.Blob(7);
+}
+}  // namespace
+
+void Profile::ForEachMessageHead(std::int64_t folder, bool assoc, const std::function<void(const HeadRow&)>& fn) {
+    std::lock_guard<std::recursive_mutex> g(m_dbLock);
+    Stmt s(KEPT("SELECT id, version, head FROM objects WHERE parent = ? AND kind = 3 AND assoc = ? ORDER BY id"));
+    s.Bind(1, folder).Bind(2, assoc ? 1 : 0);
+    HeadRow h;
+    h.row.parent = folder;
+    h.row.kind = kMessage;
+    h.row.assoc = assoc;
+    while (s.Step()) {
+        h.row.id = s.Int(0);
+        h.row.version = s.Int(1);
+        h.head = s.BlobPtr(2, h.headSize);
+        fn(h);
+    }
+}
+
+bool Profile::LoadMessageHead(std::int64_t id, const std::function<void(const HeadRow&)>& fn) {
+    std::lock_guard<std::recursive_mutex> g(m_dbLock);
+    Stmt s(KEPT("SELECT id, store, parent, kind, assoc, version, head, CASE WHEN head IS NULL THEN data END "
+                "FROM objects WHERE id = ? AND kind <> 0"));
+    s.Bind(1, id);
+    if (!s.Step()) return false;
+    HeadRow h;
+    ReadHeadRow(s, h);
+    fn(h);
+    return true;
+}
+
+bool Profile::ChangesSince(std::int64_t store, std::int64_t seq, std::vector<Change>& out) {
+    std::lock_guard<std::recursive_mutex> g(m_dbLock);
+    {
+        Stmt first(KEPT("SELECT min(seq) FROM changes"));
+        // Entries follow each other without gaps until old ones are dropped.
+        if (first.Step() && sqlite3_column_type(first.Handle(), 0) != SQLITE_NULL && first.Int(0) > seq + 1)
+            return false;
+    }
+    Stmt s(KEPT("SELECT seq, store, obj, parent, kind, assoc, event, old_parent FROM changes "
+                "WHERE seq > ? AND store = ? ORDER BY seq"));
+    s.Bind(1, seq).Bind(2, store);
+    while (s.Step()) out.push_back(ReadChange(s));
+    return true;
 }
 
 bool Profile::Delete(std::int64_t id) {
@@ -377,20 +637,23 @@ bool Profile::Delete(std::int64_t id) {
         if (!row || row->kind == kStore) return;
         found = true;
         std::vector<std::int64_t> pending{id};
+        std::int64_t highest = 0;
         while (!pending.empty()) {
             std::int64_t cur = pending.back();
             pending.pop_back();
             auto r = Load(cur);
             if (!r) continue;
             {
-                Stmt c(m_db, "SELECT id FROM objects WHERE parent = ? AND kind <> 1");
+                Stmt c(KEPT("SELECT id FROM objects WHERE parent = ? AND kind <> 1"));
                 c.Bind(1, cur);
                 while (c.Step()) pending.push_back(c.Int(0));
             }
-            Stmt d(m_db, "DELETE FROM objects WHERE id = ?");
+            Stmt d(KEPT("DELETE FROM objects WHERE id = ?"));
             d.Bind(1, cur).Step();
             Journal(r->store, cur, r->parent, r->kind, r->assoc, kDeleted, 0);
+            highest = std::max(highest, cur);
         }
+        KeepHighestId(highest);
     });
     return found;
 }
@@ -401,7 +664,7 @@ bool Profile::Move(std::int64_t id, std::int64_t newParent) {
         auto row = Load(id);
         if (!row) return;
         found = true;
-        Stmt s(m_db, "UPDATE objects SET parent = ?, version = version + 1 WHERE id = ?");
+        Stmt s(KEPT("UPDATE objects SET parent = ?, version = version + 1 WHERE id = ?"));
         s.Bind(1, newParent).Bind(2, id).Step();
         Journal(row->store, id, newParent, row->kind, row->assoc, kMoved, row->parent);
     });
@@ -412,7 +675,7 @@ ULONG Profile::IdFromName(std::int64_t store, const GUID& guid, ULONG kind, LONG
                           bool create) {
     ULONG id = 0;
     auto find = [&] {
-        Stmt s(m_db, "SELECT id FROM named WHERE store = ? AND guid = ? AND kind = ? AND num = ? AND name = ?");
+        Stmt s(KEPT("SELECT id FROM named WHERE store = ? AND guid = ? AND kind = ? AND num = ? AND name = ?"));
         s.Bind(1, store).Bind(2, GuidBytes(guid)).Bind(3, kind).Bind(4, kind == MNID_ID ? number : 0)
             .Bind(5, kind == MNID_STRING ? WideToUtf8(name) : std::string());
         return s.Step() ? static_cast<ULONG>(s.Int(0)) : 0u;
@@ -440,7 +703,7 @@ ULONG Profile::IdFromName(std::int64_t store, const GUID& guid, ULONG kind, LONG
 
 bool Profile::NameFromId(std::int64_t store, ULONG id, GUID& guid, ULONG& kind, LONG& number, std::wstring& name) {
     std::lock_guard<std::recursive_mutex> g(m_dbLock);
-    Stmt s(m_db, "SELECT guid, kind, num, name FROM named WHERE store = ? AND id = ?");
+    Stmt s(KEPT("SELECT guid, kind, num, name FROM named WHERE store = ? AND id = ?"));
     s.Bind(1, store).Bind(2, id);
     if (!s.Step()) return false;
     guid = BytesGuid(s.Blob(0));
@@ -482,7 +745,7 @@ HRESULT Profile::ParseEntryId(const BYTE* bytes, ULONG cb, GUID& storeGuid, int&
 // ---- notifications -------------------------------------------------------------------
 std::int64_t Profile::LastSeq() {
     std::lock_guard<std::recursive_mutex> g(m_dbLock);
-    Stmt s(m_db, "SELECT coalesce(max(seq), 0) FROM changes");
+    Stmt s(KEPT("SELECT coalesce(max(seq), 0) FROM changes"));
     s.Step();
     return s.Int(0);
 }
@@ -531,18 +794,7 @@ void Profile::HubLoop(std::shared_ptr<Hub> hub, std::weak_ptr<Profile> weak) {
             Stmt s(self->m_db, "SELECT seq, store, obj, parent, kind, assoc, event, old_parent FROM changes "
                                "WHERE seq > ? ORDER BY seq");
             s.Bind(1, from);
-            while (s.Step()) {
-                Change c;
-                c.seq = s.Int(0);
-                c.store = s.Int(1);
-                c.obj = s.Int(2);
-                c.parent = s.Int(3);
-                c.kind = static_cast<int>(s.Int(4));
-                c.assoc = s.Int(5) != 0;
-                c.event = static_cast<int>(s.Int(6));
-                c.oldParent = s.Int(7);
-                changes.push_back(c);
-            }
+            while (s.Step()) changes.push_back(ReadChange(s));
         } catch (const StoreError&) {
             continue;  // a busy or failing database: try again on the next round
         }

@@ -20,6 +20,8 @@
 // - Named properties: GetIDsFromNames/GetNamesFromIDs on the object's store.
 #pragma once
 
+#include <optional>
+
 #include <string>
 
 #include "com/refobject.h"
@@ -55,6 +57,30 @@ protected:
     virtual PropMap& Stored() = 0;
     virtual void Computed(PropMap& out) { (void)out; }
     virtual bool IsComputed(ULONG id);
+    // Whether SetProps and DeleteProps refuse the property as computed, when the object
+    // knows it without computing its properties (nullopt: Computed decides).
+    virtual std::optional<bool> KnownComputed(ULONG id) {
+        (void)id;
+        return std::nullopt;
+    }
+    // SetProps' and DeleteProps' question whether a property is computed: what KnownComputed
+    // knows, else the computed properties, computed once.
+    class ComputedCheck {
+    public:
+        explicit ComputedCheck(PropObject& object) : m_object(object) {}
+        bool operator()(ULONG id) {
+            if (auto known = m_object.KnownComputed(id)) return *known;
+            if (!m_computed) {
+                m_computed.emplace();
+                m_object.Computed(*m_computed);
+            }
+            return m_computed->count(id) != 0;
+        }
+
+    private:
+        PropObject& m_object;
+        std::optional<PropMap> m_computed;
+    };
     virtual HRESULT Save(ULONG flags) = 0;
     virtual bool OwnInterface(REFIID riid) = 0;
     void* FindInterface(REFIID riid) override {

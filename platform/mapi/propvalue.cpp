@@ -1,5 +1,7 @@
 // Property values as the store keeps them, and their conversion to and from SPropValue.
+#include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 #include "base/textconv.h"
 #include "mapi/core.h"
@@ -40,8 +42,18 @@ HRESULT EncodeVariable(ULONG base, const void* ptr, ULONG cb, std::vector<BYTE>&
         if (s) PutBytes(out, s, std::strlen(s));
     } else {
         const wchar_t* s = static_cast<const wchar_t*>(ptr);
-        if (s)
-            for (; *s; ++s) Put32(out, static_cast<ULONG>(*s));
+        if (s) {
+            size_t n = std::wcslen(s), at = out.size();
+            out.resize(at + 4 * n);
+            BYTE* d = out.data() + at;
+            for (size_t i = 0; i < n; ++i, d += 4) {
+                ULONG c = static_cast<ULONG>(s[i]);
+                d[0] = static_cast<BYTE>(c);
+                d[1] = static_cast<BYTE>(c >> 8);
+                d[2] = static_cast<BYTE>(c >> 16);
+                d[3] = static_cast<BYTE>(c >> 24);
+            }
+        }
     }
     return S_OK;
 }
@@ -287,22 +299,105 @@ std::optional<std::wstring> ReadString(const PropMap& m, ULONG id) {
 
 // ---- message trees -------------------------------------------------------------------
 namespace {
+// Message trees: the first form kept every value as it is in memory; the compact form (the
+// one written) keeps Unicode values (also multi-valued) as a byte 1 and then each 32-bit
+// group as a variable-length number (7 bits a byte, low bits first), which a text of
+// Latin letters takes a quarter of the room; a byte 0 and the bytes as they are for a value
+// that is no whole number of groups.
+constexpr ULONG kMessageMark = 0x4F4D5347;
+constexpr ULONG kCompactMessageMark = 0x4F4D5332;
+constexpr ULONG kHeadMark = 0x4F484431;
+// Values up to this size are kept in the head; larger ones are only named there.
+constexpr size_t kHeadValueMax = 512;
+constexpr ULONG kNotInHead = 0xFFFFFFFF;
+
+bool Compactable(ULONG tag) { return (PROP_TYPE(tag) & ~MV_FLAG) == PT_UNICODE; }
+size_t VarintSize(ULONG v) {
+    size_t n = 1;
+    for (; v >= 0x80; v >>= 7) ++n;
+    return n;
+}
+// The size of a value in the compact form.
+size_t CompactSize(const Prop& p) {
+    if (!Compactable(p.tag)) return p.data.size();
+    if (p.data.size() % 4) return 1 + p.data.size();
+    size_t n = 1;
+    for (size_t i = 0; i < p.data.size(); i += 4) n += VarintSize(Get32(p.data.data() + i));
+    return n;
+}
+void PutCompact(std::vector<BYTE>& out, const Prop& p) {
+    if (!Compactable(p.tag)) {
+        PutBytes(out, p.data.data(), p.data.size());
+        return;
+    }
+    if (p.data.size() % 4) {
+        out.push_back(0);
+        PutBytes(out, p.data.data(), p.data.size());
+        return;
+    }
+    out.push_back(1);
+    for (size_t i = 0; i < p.data.size(); i += 4) {
+        ULONG v = Get32(p.data.data() + i);
+        for (; v >= 0x80; v >>= 7) out.push_back(static_cast<BYTE>(v | 0x80));
+        out.push_back(static_cast<BYTE>(v));
+    }
+}
+// Reads a value of `n` bytes in the compact form; false when damaged.
+bool GetCompact(ULONG tag, const BYTE* p, size_t n, std::vector<BYTE>& data) {
+    data.clear();
+    if (!Compactable(tag)) {
+        data.assign(p, p + n);
+        return true;
+    }
+    if (n == 0) return false;
+    if (p[0] == 0) {
+        data.assign(p + 1, p + n);
+        return true;
+    }
+    if (p[0] != 1) return false;
+    data.reserve((n - 1) * 4);
+    for (size_t i = 1; i < n;) {
+        std::uint64_t v = 0;
+        int shift = 0;
+        for (;;) {
+            if (i >= n || shift > 28) return false;
+            BYTE b = p[i++];
+            v |= std::uint64_t(b & 0x7F) << shift;
+            shift += 7;
+            if (!(b & 0x80)) break;
+        }
+        if (v > 0xFFFFFFFFu) return false;
+        Put32(data, static_cast<ULONG>(v));
+    }
+    return true;
+}
+
+size_t PropMapSize(const PropMap& m, bool compact) {
+    size_t n = 4;
+    for (const auto& [id, p] : m) n += 8 + (compact ? CompactSize(p) : p.data.size());
+    return n;
+}
+
 struct Writer {
     std::vector<BYTE> out;
+    bool compact = false;
     void U32(ULONG v) { Put32(out, v); }
-    void Bytes(const std::vector<BYTE>& b) {
-        U32(static_cast<ULONG>(b.size()));
-        out.insert(out.end(), b.begin(), b.end());
-    }
     void Props(const PropMap& m) {
         U32(static_cast<ULONG>(m.size()));
         for (const auto& [id, p] : m) {
             U32(p.tag);
-            Bytes(p.data);
+            if (compact) {
+                U32(static_cast<ULONG>(CompactSize(p)));
+                PutCompact(out, p);
+            } else {
+                U32(static_cast<ULONG>(p.data.size()));
+                PutBytes(out, p.data.data(), p.data.size());
+            }
         }
     }
     void Message(const MessageData& m) {
-        U32(0x4F4D5347);  // format mark
+        compact = true;
+        U32(kCompactMessageMark);
         Props(m.props);
         U32(m.nextRowId);
         U32(static_cast<ULONG>(m.recips.size()));
@@ -324,17 +419,11 @@ struct Reader {
     const std::vector<BYTE>& in;
     size_t pos = 0;
     int depth = 0;
+    bool compact = false;
     bool U32(ULONG& v) {
         if (in.size() - pos < 4) return false;
         v = Get32(in.data() + pos);
         pos += 4;
-        return true;
-    }
-    bool Bytes(std::vector<BYTE>& b) {
-        ULONG n;
-        if (!U32(n) || n > in.size() - pos) return false;
-        b.assign(in.begin() + static_cast<std::ptrdiff_t>(pos), in.begin() + static_cast<std::ptrdiff_t>(pos + n));
-        pos += n;
         return true;
     }
     bool Props(PropMap& m) {
@@ -342,16 +431,25 @@ struct Reader {
         if (!U32(n) || n > in.size()) return false;
         for (ULONG i = 0; i < n; ++i) {
             Prop p;
-            if (!U32(p.tag) || !Bytes(p.data)) return false;
+            ULONG len;
+            if (!U32(p.tag) || !U32(len) || len > in.size() - pos) return false;
+            const BYTE* b = in.data() + pos;
+            if (compact) {
+                if (!GetCompact(p.tag, b, len, p.data)) return false;
+            } else {
+                p.data.assign(b, b + len);
+            }
+            pos += len;
             m[PROP_ID(p.tag)] = std::move(p);
         }
         return true;
     }
     bool Message(MessageData& m) {
         ULONG mark, n;
-        if (++depth > 32 || !U32(mark) || mark != 0x4F4D5347 || !Props(m.props) || !U32(m.nextRowId) || !U32(n) ||
-            n > in.size())
-            return false;
+        if (++depth > 32 || !U32(mark) || (mark != kMessageMark && mark != kCompactMessageMark)) return false;
+        bool outer = compact;
+        compact = mark == kCompactMessageMark;
+        if (!Props(m.props) || !U32(m.nextRowId) || !U32(n) || n > in.size()) return false;
         for (ULONG i = 0; i < n; ++i) {
             RecipData r;
             if (!U32(r.rowid) || !Props(r.props)) return false;
@@ -369,6 +467,7 @@ struct Reader {
             ULONG num = a.num;
             m.attachs[num] = std::move(a);
         }
+        compact = outer;
         --depth;
         return true;
     }
@@ -377,6 +476,7 @@ struct Reader {
 
 std::vector<BYTE> EncodeMessage(const MessageData& m) {
     Writer w;
+    w.out.reserve(EncodedMessageSize(m));
     w.Message(m);
     return std::move(w.out);
 }
@@ -394,6 +494,79 @@ bool DecodePropMap(const std::vector<BYTE>& bytes, PropMap& out) {
     Reader r{bytes};
     out.clear();
     return r.Props(out) && r.pos == bytes.size();
+}
+
+size_t EncodedMessageSize(const MessageData& m) {
+    size_t n = 4 + PropMapSize(m.props, true) + 4 + 4;
+    for (const auto& r : m.recips) n += 4 + PropMapSize(r.props, true);
+    n += 4 + 4;
+    for (const auto& [num, a] : m.attachs) {
+        n += 4 + PropMapSize(a.props, true) + 4;
+        for (const auto& e : a.embedded) n += EncodedMessageSize(e);
+    }
+    return n;
+}
+
+bool PropIdSet::Has(ULONG id) const { return all || std::binary_search(ids.begin(), ids.end(), id); }
+void PropIdSet::Add(ULONG id) {
+    if (all) return;
+    auto it = std::lower_bound(ids.begin(), ids.end(), id);
+    if (it == ids.end() || *it != id) ids.insert(it, id);
+}
+bool PropIdSet::Covers(const PropIdSet& other) const {
+    if (all) return true;
+    if (other.all) return false;
+    return std::includes(ids.begin(), ids.end(), other.ids.begin(), other.ids.end());
+}
+
+std::vector<BYTE> EncodeMessageHead(const MessageData& m, size_t encodedSize) {
+    std::vector<BYTE> out;
+    size_t n = 16;
+    for (const auto& [id, p] : m.props) n += 8 + (p.data.size() <= kHeadValueMax ? CompactSize(p) : 0);
+    out.reserve(n);
+    Put32(out, kHeadMark);
+    Put32(out, m.attachs.empty() ? 0 : 1);
+    Put32(out, static_cast<ULONG>(encodedSize));
+    Put32(out, static_cast<ULONG>(m.props.size()));
+    for (const auto& [id, p] : m.props) {
+        Put32(out, p.tag);
+        if (p.data.size() > kHeadValueMax) {
+            Put32(out, kNotInHead);
+            continue;
+        }
+        Put32(out, static_cast<ULONG>(CompactSize(p)));
+        PutCompact(out, p);
+    }
+    return out;
+}
+
+bool DecodeMessageHead(const BYTE* bytes, size_t size, const PropIdSet& want, MessageHead& out) {
+    out = MessageHead{};
+    if (!bytes || size < 16 || Get32(bytes) != kHeadMark) return false;
+    ULONG flags = Get32(bytes + 4);
+    out.hasAttach = (flags & 1) != 0;
+    out.size = Get32(bytes + 8);
+    ULONG count = Get32(bytes + 12);
+    size_t pos = 16;
+    for (ULONG i = 0; i < count; ++i) {
+        if (size - pos < 8) return false;
+        ULONG tag = Get32(bytes + pos);
+        ULONG n = Get32(bytes + pos + 4);
+        pos += 8;
+        bool wanted = want.Has(PROP_ID(tag));
+        if (n == kNotInHead) {
+            if (wanted) out.incomplete = true;
+            continue;
+        }
+        if (n > size - pos) return false;
+        if (wanted) {
+            Prop& p = out.props[PROP_ID(tag)];
+            p.tag = tag;
+            if (!GetCompact(tag, bytes + pos, n, p.data)) return false;
+        }
+        pos += n;
+    }
+    return pos == size;
 }
 
 }  // namespace orv::mapi::core

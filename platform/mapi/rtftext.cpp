@@ -104,14 +104,25 @@ private:
         FlushSurrogate();
         m_out.append(text);
     }
+    // \uN is a signed 16-bit value (negative: N + 65536); a high surrogate followed by a low
+    // one is one character. A surrogate without its partner and anything that is no
+    // character (below -32768, above U+10FFFF) give U+FFFD.
     void EmitUnicode(long value) {
         if (value < 0) value += 65536;
+        if (value < 0 || value > 0x10FFFF) {
+            Emit(0xFFFD);
+            return;
+        }
         if (value >= 0xD800 && value < 0xDC00) {
             FlushSurrogate();
             m_highSurrogate = value;
             return;
         }
-        if (value >= 0xDC00 && value < 0xE000 && m_highSurrogate) {
+        if (value >= 0xDC00 && value < 0xE000) {
+            if (!m_highSurrogate) {
+                Emit(0xFFFD);
+                return;
+            }
             m_out.push_back(static_cast<wchar_t>(0x10000 + ((m_highSurrogate - 0xD800) << 10) + (value - 0xDC00)));
             m_highSurrogate = 0;
             return;

@@ -235,7 +235,8 @@ bool Decode(Reader& r, Node& node, int depth) {
         auto child = std::make_shared<Node>();
         child->name = orv::Utf16ToWide(u);
         child->storage = *type == 1;
-        if (!ValidName(child->name.c_str())) return false;
+        // A NUL inside a name would cut it short wherever it is passed on as a C string.
+        if (child->name.find(L'\0') != std::wstring::npos || !ValidName(child->name.c_str())) return false;
         if (child->storage) {
             if (!Decode(r, *child, depth + 1)) return false;
         } else {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwctype>
 #include <set>
+#include <unordered_map>
 
 #include "base/textconv.h"
 #include "com/refobject.h"
@@ -265,108 +266,265 @@ private:
     bool m_ok = true;
 };
 
+// The property ids a restriction reads; false when it holds a kind this cannot tell.
+bool RestrictionIds(const SRestriction* res, PropIdSet& ids, int depth = 0) {
+    if (!res) return true;
+    if (depth > 64) return false;
+    switch (res->rt) {
+        case RES_AND: case RES_OR:
+            for (ULONG i = 0; res->res.resAnd.lpRes && i < res->res.resAnd.cRes; ++i)
+                if (!RestrictionIds(&res->res.resAnd.lpRes[i], ids, depth + 1)) return false;
+            return true;
+        case RES_NOT: return RestrictionIds(res->res.resNot.lpRes, ids, depth + 1);
+        case RES_COMMENT: return RestrictionIds(res->res.resComment.lpRes, ids, depth + 1);
+        case RES_CONTENT: ids.Add(PROP_ID(res->res.resContent.ulPropTag)); return true;
+        case RES_PROPERTY: ids.Add(PROP_ID(res->res.resProperty.ulPropTag)); return true;
+        case RES_COMPAREPROPS:
+            ids.Add(PROP_ID(res->res.resCompareProps.ulPropTag1));
+            ids.Add(PROP_ID(res->res.resCompareProps.ulPropTag2));
+            return true;
+        case RES_BITMASK: ids.Add(PROP_ID(res->res.resBitMask.ulPropTag)); return true;
+        case RES_SIZE: ids.Add(PROP_ID(res->res.resSize.ulPropTag)); return true;
+        case RES_EXIST: ids.Add(PROP_ID(res->res.resExist.ulPropTag)); return true;
+        default: return false;
+    }
+}
+
+using RowPtr = std::shared_ptr<const TableRow>;
+
 struct TableState {
     std::mutex lock;
     std::shared_ptr<Profile> profile;
     std::int64_t store = 0;
-    RowLoader loader;
+    RowLoader loader;                   // tables read whole
+    std::shared_ptr<RowSource> source;  // tables that follow their rows one at a time
     ChangeFilter filter;
     std::vector<ULONG> columns;
     std::shared_ptr<OwnedRestriction> restriction;
     std::vector<SSortOrder> sort;
-    std::vector<TableRow> rows;  // restricted and sorted
+    // Properties FindRow and QueryColumns asked for beyond columns, restriction and sort.
+    PropIdSet extra{false, {}};
+    std::vector<RowPtr> rows;  // restricted and sorted
+    std::unordered_map<std::int64_t, RowPtr> byId;  // rows of a source by object
+    bool loaded = false;
+    PropIdSet loadedWant;  // what the rows hold
     size_t pos = 0;
-    // Rows as last announced to the sinks (instance key -> version), in table order.
-    std::vector<std::pair<std::vector<BYTE>, std::int64_t>> announced;
-    // Last journal entry before those rows were read: changes up to it are in them already
-    // (a burst of changes is announced from one reading, not one reading per change).
-    std::int64_t announcedSeq = -1;
     std::map<ULONG_PTR, IMAPIAdviseSink*> sinks;
     ULONG_PTR nextConn = 0;
     std::uint64_t subscription = 0;
-    // Last journal entry before the rows were read (tables of the store's contents only):
-    // a newer entry means the store changed and the rows are read again before they are
-    // counted, sought or returned, so the table shows the store as it is now.
+    // Last journal entry the rows show (tables with a filter): newer entries the filter picks
+    // are applied before the rows are counted, sought or returned.
     std::int64_t loadedSeq = -1;
+    // Row changes the sinks have not heard of yet (kept only while there are sinks).
+    struct Pending {
+        ULONG event = 0;
+        RowPtr row;                 // added and modified rows
+        std::vector<BYTE> key;
+        std::vector<BYTE> prior;    // instance key of the row before it (none: first)
+    };
+    std::vector<Pending> pending;
 
-    std::vector<TableRow> Compute(HRESULT& error) {
-        std::vector<TableRow> all;
-        error = S_OK;
-        try {
-            all = loader();
-        } catch (const StoreError& e) {
-            error = e.hr;
-            return {};
-        }
-        std::vector<TableRow> out;
-        for (auto& r : all)
-            if (MatchRestriction(restriction ? restriction->get() : nullptr, r.props, error)) out.push_back(std::move(r));
-        if (FAILED(error)) return {};
-        if (!sort.empty()) {
-            std::stable_sort(out.begin(), out.end(), [&](const TableRow& a, const TableRow& b) {
-                for (const auto& s : sort) {
-                    const Prop* pa = Find(a.props, s.ulPropTag);
-                    const Prop* pb = Find(b.props, s.ulPropTag);
-                    int c = 0;
-                    if (!pa && !pb) c = 0;
-                    else if (!pa) c = -1;
-                    else if (!pb) c = 1;
-                    else c = CompareProps(*pa, *pb);
-                    if (s.ulOrder == TABLE_SORT_DESCEND) c = -c;
-                    if (c != 0) return c < 0;
-                }
-                return false;
-            });
-        }
-        return out;
+    // The properties the rows need.
+    PropIdSet Want() const {
+        if (!source || extra.all) return PropIdSet{};
+        PropIdSet want = extra;
+        want.all = false;
+        for (ULONG c : columns) want.Add(PROP_ID(c));
+        for (const auto& s : sort) want.Add(PROP_ID(s.ulPropTag));
+        want.Add(PROP_ID(PR_INSTANCE_KEY));
+        if (restriction && !RestrictionIds(restriction->get(), want)) return PropIdSet{};
+        return want;
     }
 
-    HRESULT Reload() {
-        std::int64_t seq = -1;
-        if (filter) {
-            try {
-                seq = profile->LastSeq();
-            } catch (const StoreError& e) {
-                return e.hr;
-            }
+    int CompareSort(const TableRow& a, const TableRow& b) const {
+        for (const auto& s : sort) {
+            const Prop* pa = Find(a.props, s.ulPropTag);
+            const Prop* pb = Find(b.props, s.ulPropTag);
+            int c = 0;
+            if (!pa && !pb) c = 0;
+            else if (!pa) c = -1;
+            else if (!pb) c = 1;
+            else c = CompareProps(*pa, *pb);
+            if (s.ulOrder == TABLE_SORT_DESCEND) c = -c;
+            if (c != 0) return c;
         }
-        HRESULT error;
-        auto r = Compute(error);
-        if (FAILED(error)) return error;
-        rows = std::move(r);
-        loadedSeq = seq;
-        if (pos > rows.size()) pos = rows.size();
-        return S_OK;
+        return 0;
+    }
+    // The order of a source's rows: the sort order, then the object.
+    bool Before(const TableRow& a, const TableRow& b) const {
+        int c = CompareSort(a, b);
+        return c != 0 ? c < 0 : a.id < b.id;
     }
 
-    // Reads the rows again when the store changed since they were read; the cursor stays on
-    // its row (or, when that row is gone, at its place).
-    HRESULT Refresh() {
-        if (!filter) return S_OK;
-        try {
-            if (profile->LastSeq() == loadedSeq) return S_OK;
-        } catch (const StoreError& e) {
-            return e.hr;
-        }
-        std::vector<BYTE> current = CursorKey();
-        HRESULT hr = Reload();
-        if (FAILED(hr)) return hr;
-        KeepCursorOn(current);
-        return S_OK;
+    bool Matches(const TableRow& r) const {
+        HRESULT error = S_OK;
+        bool match = MatchRestriction(restriction ? restriction->get() : nullptr, r.props, error);
+        if (FAILED(error)) throw StoreError{error, "restriction"};
+        return match;
     }
 
-    // The instance key of the row under the cursor (empty at the end), and the cursor put
-    // back on that row after the rows were read again (it stays at its place when the row
-    // is gone).
-    std::vector<BYTE> CursorKey() const { return pos < rows.size() ? rows[pos].instanceKey : std::vector<BYTE>{}; }
+    std::vector<BYTE> CursorKey() const { return pos < rows.size() ? rows[pos]->instanceKey : std::vector<BYTE>{}; }
+    // The cursor put back on its row after the rows were read again (it stays at its place
+    // when the row is gone).
     void KeepCursorOn(const std::vector<BYTE>& key) {
         if (pos > rows.size()) pos = rows.size();
         if (key.empty()) return;
         for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].instanceKey == key) {
+            if (rows[i]->instanceKey == key) {
                 pos = i;
                 return;
             }
+    }
+
+    void Note(ULONG event, const RowPtr& row, const std::vector<BYTE>& key, size_t index) {
+        if (sinks.empty()) return;
+        Pending p;
+        p.event = event;
+        p.row = row;
+        p.key = key;
+        if (row && index > 0) p.prior = rows[index - 1]->instanceKey;
+        pending.push_back(std::move(p));
+    }
+
+    // Reads all rows; the cursor stays on its row. When the rows were read before and there
+    // are sinks, what changed is kept for them.
+    HRESULT Reload() {
+        std::int64_t seq = -1;
+        PropIdSet want = Want();
+        std::vector<TableRow> all;
+        try {
+            if (filter) seq = profile->LastSeq();
+            all = source ? source->LoadAll(want) : loader();
+        } catch (const StoreError& e) {
+            return e.hr;
+        }
+        std::vector<RowPtr> out;
+        out.reserve(all.size());
+        try {
+            for (auto& r : all)
+                if (Matches(r)) out.push_back(std::make_shared<const TableRow>(std::move(r)));
+        } catch (const StoreError& e) {
+            return e.hr;
+        }
+        if (!sort.empty())
+            std::stable_sort(out.begin(), out.end(),
+                             [&](const RowPtr& a, const RowPtr& b) { return CompareSort(*a, *b) < 0; });
+        std::vector<BYTE> current = CursorKey();
+        bool diff = loaded && !sinks.empty();
+        std::map<std::vector<BYTE>, std::int64_t> before;
+        if (diff)
+            for (auto& r : rows) before.emplace(r->instanceKey, r->version);
+        rows = std::move(out);
+        if (diff) {
+            for (size_t i = 0; i < rows.size(); ++i) {
+                auto it = before.find(rows[i]->instanceKey);
+                if (it == before.end()) Note(TABLE_ROW_ADDED, rows[i], rows[i]->instanceKey, i);
+                else if (it->second != rows[i]->version) Note(TABLE_ROW_MODIFIED, rows[i], rows[i]->instanceKey, i);
+                if (it != before.end()) before.erase(it);
+            }
+            for (auto& [key, version] : before) Note(TABLE_ROW_DELETED, nullptr, key, 0);
+        }
+        byId.clear();
+        if (source)
+            for (auto& r : rows) byId.emplace(r->id, r);
+        loaded = true;
+        loadedWant = want;
+        loadedSeq = seq;
+        KeepCursorOn(current);
+        return S_OK;
+    }
+
+    // The index of a row of a source (its place in the order of rows).
+    size_t IndexOf(const RowPtr& row) const {
+        auto it = std::lower_bound(rows.begin(), rows.end(), row,
+                                   [&](const RowPtr& a, const RowPtr& b) { return Before(*a, *b); });
+        if (it != rows.end() && *it == row) return static_cast<size_t>(it - rows.begin());
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i] == row) return i;
+        return rows.size();
+    }
+    void EraseAt(size_t i) {
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
+        if (i < pos) --pos;
+    }
+    size_t InsertRow(const RowPtr& row) {
+        auto it = std::lower_bound(rows.begin(), rows.end(), row,
+                                   [&](const RowPtr& a, const RowPtr& b) { return Before(*a, *b); });
+        size_t i = static_cast<size_t>(it - rows.begin());
+        bool onRow = pos < rows.size();
+        rows.insert(it, row);
+        if (onRow && i <= pos) ++pos;
+        return i;
+    }
+
+    // Reads the row of one object again after a change (throws StoreError).
+    void Apply(std::int64_t id) {
+        auto old = byId.find(id);
+        TableRow fresh;
+        bool present = source->LoadOne(id, loadedWant, fresh) && Matches(fresh);
+        if (!present) {
+            if (old == byId.end()) return;
+            size_t i = IndexOf(old->second);
+            std::vector<BYTE> key = old->second->instanceKey;
+            if (i < rows.size()) EraseAt(i);
+            byId.erase(old);
+            Note(TABLE_ROW_DELETED, nullptr, key, 0);
+            return;
+        }
+        if (old != byId.end() && old->second->version == fresh.version) return;
+        auto row = std::make_shared<const TableRow>(std::move(fresh));
+        size_t at;
+        if (old != byId.end()) {
+            size_t i = IndexOf(old->second);
+            bool fits = i < rows.size() && (i == 0 || Before(*rows[i - 1], *row)) &&
+                        (i + 1 == rows.size() || Before(*row, *rows[i + 1]));
+            if (fits) {
+                rows[i] = row;
+                at = i;
+            } else {
+                bool cursorOnIt = i == pos;
+                if (i < rows.size()) EraseAt(i);
+                at = InsertRow(row);
+                if (cursorOnIt) pos = at;
+            }
+            old->second = row;
+        } else {
+            at = InsertRow(row);
+            byId.emplace(id, row);
+        }
+        Note(old != byId.end() ? TABLE_ROW_MODIFIED : TABLE_ROW_ADDED, row, row->instanceKey, at);
+    }
+
+    // Brings the rows up to the store as it is now: read first when they never were, read
+    // again when what they hold is not what is needed (or the journal no longer reaches
+    // back), else the changes since their reading applied.
+    HRESULT Refresh() {
+        if (!loaded || (source && !loadedWant.Covers(Want()))) return Reload();
+        if (!filter) return S_OK;
+        std::vector<Change> changes;
+        try {
+            if (!profile->ChangesSince(store, loadedSeq, changes)) return Reload();
+        } catch (const StoreError& e) {
+            return e.hr;
+        }
+        if (changes.empty()) return S_OK;
+        bool relevant = false;
+        std::vector<std::int64_t> ids;
+        for (const Change& c : changes)
+            if (filter(c)) {
+                relevant = true;
+                ids.push_back(c.obj);
+            }
+        if (relevant && !source) return Reload();
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        try {
+            for (std::int64_t id : ids) Apply(id);
+        } catch (const StoreError& e) {
+            return e.hr;
+        }
+        loadedSeq = changes.back().seq;
+        return S_OK;
     }
 
     // An SRow of the current columns, its values in one MAPIAllocateBuffer block.
@@ -406,18 +564,8 @@ public:
         if (state->filter && state->sinks.empty()) {
             // The first sink (again) hears of the changes made from now on: rows changed while
             // nobody listened are not announced to it.
-            std::int64_t seq;
-            try {
-                seq = state->profile->LastSeq();
-            } catch (const StoreError& e) {
-                return e.hr;
-            }
-            HRESULT error;
-            auto rows = state->Compute(error);
-            if (FAILED(error)) return error;
-            state->announced.clear();
-            for (auto& r : rows) state->announced.emplace_back(r.instanceKey, r.version);
-            state->announcedSeq = seq;
+            if (HRESULT hr = state->Refresh(); FAILED(hr)) return hr;
+            state->pending.clear();
         }
         if (!state->subscription && state->filter) {
             auto sub = std::make_shared<Subscription>();
@@ -446,6 +594,7 @@ public:
             if (it == m_state->sinks.end()) return MAPI_E_NOT_FOUND;
             sink = it->second;
             m_state->sinks.erase(it);
+            if (m_state->sinks.empty()) m_state->pending.clear();
         }
         sink->Release();
         return S_OK;
@@ -470,10 +619,15 @@ public:
         std::lock_guard<std::mutex> g(m_state->lock);
         std::vector<ULONG> cols = m_state->columns;
         if (flags & kAllColumns) {
+            // Every property of the rows: they are read whole from now on.
+            if (m_state->source) {
+                m_state->extra = PropIdSet{};
+                if (HRESULT hr = m_state->Refresh(); FAILED(hr)) return hr;
+            }
             std::set<ULONG> seen;
             for (ULONG c : cols) seen.insert(PROP_ID(c));
             for (auto& r : m_state->rows)
-                for (auto& [id, p] : r.props)
+                for (auto& [id, p] : r->props)
                     if (seen.insert(id).second) cols.push_back(p.tag);
         }
         LPVOID mem = nullptr;
@@ -498,7 +652,8 @@ public:
         auto& st = *m_state;
         long long base;
         if (origin == BOOKMARK_BEGINNING) {
-            HRESULT hr = st.Reload();
+            // Tables without a filter read their rows again here (they follow nothing else).
+            HRESULT hr = st.filter ? st.Refresh() : st.Reload();
             if (FAILED(hr)) return hr;
             base = 0;
         } else if (origin == BOOKMARK_CURRENT || origin == BOOKMARK_END) {
@@ -533,6 +688,8 @@ public:
         if (flags & ~DIR_BACKWARD) return MAPI_E_UNKNOWN_FLAGS;
         std::lock_guard<std::mutex> g(m_state->lock);
         auto& st = *m_state;
+        // The rows hold what the restriction reads from now on.
+        if (st.source && !RestrictionIds(res, st.extra)) st.extra = PropIdSet{};
         if (HRESULT hr = st.Refresh(); FAILED(hr)) return hr;
         long long start;
         if (origin == BOOKMARK_BEGINNING) start = 0;
@@ -543,13 +700,13 @@ public:
         HRESULT error = S_OK;
         if (flags & DIR_BACKWARD) {
             for (long long i = std::min(start, n) - 1; i >= 0; --i)
-                if (MatchRestriction(res, st.rows[static_cast<size_t>(i)].props, error)) {
+                if (MatchRestriction(res, st.rows[static_cast<size_t>(i)]->props, error)) {
                     st.pos = static_cast<size_t>(i);
                     return S_OK;
                 }
         } else {
             for (long long i = start; i < n; ++i)
-                if (MatchRestriction(res, st.rows[static_cast<size_t>(i)].props, error)) {
+                if (MatchRestriction(res, st.rows[static_cast<size_t>(i)]->props, error)) {
                     st.pos = static_cast<size_t>(i);
                     return S_OK;
                 }
@@ -584,7 +741,9 @@ public:
         std::lock_guard<std::mutex> g(m_state->lock);
         m_state->sort.assign(sort->aSort, sort->aSort + sort->cSorts);
         m_state->pos = 0;
-        return m_state->Reload();
+        HRESULT hr = m_state->Reload();
+        m_state->pos = 0;
+        return hr;
     }
     STDMETHODIMP QuerySortOrder(LPSSortOrderSet* out) override {
         if (!out) return MAPI_E_INVALID_PARAMETER;
@@ -624,7 +783,7 @@ public:
         auto* set = static_cast<LPSRowSet>(mem);
         set->cRows = 0;
         for (size_t i = begin; i < end; ++i) {
-            HRESULT hr = st.MakeRow(st.rows[i], set->aRow[set->cRows]);
+            HRESULT hr = st.MakeRow(*st.rows[i], set->aRow[set->cRows]);
             if (FAILED(hr)) {
                 for (ULONG k = 0; k < set->cRows; ++k) MAPIFreeBuffer(set->aRow[k].lpProps);
                 MAPIFreeBuffer(set);
@@ -646,7 +805,8 @@ public:
     STDMETHODIMP GetCollapseState(ULONG, ULONG, LPBYTE, ULONG*, LPBYTE*) override { return MAPI_E_NO_SUPPORT; }
     STDMETHODIMP SetCollapseState(ULONG, ULONG, LPBYTE, BOOKMARK*) override { return MAPI_E_NO_SUPPORT; }
 
-    // Runs on the hub thread: recomputes the rows and tells the sinks what changed.
+    // Runs on the hub thread: brings the rows up to the store and tells the sinks which rows
+    // changed since they last heard (a burst of changes in one notification).
     static void OnChange(const std::shared_ptr<TableState>& state, const Change& ch) {
         std::vector<NOTIFICATION> notes;
         std::vector<LPVOID> blocks;
@@ -654,19 +814,8 @@ public:
         {
             std::lock_guard<std::mutex> g(state->lock);
             if (!state->filter || !state->filter(ch) || state->sinks.empty()) return;
-            if (ch.seq <= state->announcedSeq) return;  // announced with an earlier reading
-            std::int64_t seq;
-            try {
-                seq = state->profile->LastSeq();
-            } catch (const StoreError&) {
-                return;
-            }
-            HRESULT error;
-            std::vector<TableRow> rows = state->Compute(error);
-            if (FAILED(error)) return;
-            state->announcedSeq = seq;
-            std::map<std::vector<BYTE>, std::int64_t> before(state->announced.begin(), state->announced.end());
-            std::set<std::vector<BYTE>> now;
+            if (ch.seq > state->loadedSeq && FAILED(state->Refresh())) return;
+            if (state->pending.empty()) return;
             auto keyProp = [&](const std::vector<BYTE>& key, LPVOID root, SPropValue& v) {
                 std::memset(&v, 0, sizeof(v));
                 v.ulPropTag = PR_INSTANCE_KEY;
@@ -676,45 +825,25 @@ public:
                 v.Value.bin.cb = static_cast<ULONG>(key.size());
                 v.Value.bin.lpb = static_cast<LPBYTE>(mem);
             };
-            for (size_t i = 0; i < rows.size(); ++i) {
-                const TableRow& r = rows[i];
-                now.insert(r.instanceKey);
-                auto it = before.find(r.instanceKey);
-                ULONG event;
-                if (it == before.end()) event = TABLE_ROW_ADDED;
-                else if (it->second != r.version) event = TABLE_ROW_MODIFIED;
-                else continue;
+            for (const auto& p : state->pending) {
                 NOTIFICATION n;
                 std::memset(&n, 0, sizeof(n));
                 n.ulEventType = fnevTableModified;
-                n.info.tab.ulTableEvent = event;
-                if (FAILED(state->MakeRow(r, n.info.tab.row))) continue;
-                LPVOID root = n.info.tab.row.lpProps;
+                n.info.tab.ulTableEvent = p.event;
+                LPVOID root = nullptr;
+                if (p.row) {
+                    if (FAILED(state->MakeRow(*p.row, n.info.tab.row))) continue;
+                    root = n.info.tab.row.lpProps;
+                } else {
+                    MAPIAllocateBuffer(1, &root);
+                }
                 blocks.push_back(root);
-                keyProp(r.instanceKey, root, n.info.tab.propIndex);
-                if (i > 0) keyProp(rows[i - 1].instanceKey, root, n.info.tab.propPrior);
+                keyProp(p.key, root, n.info.tab.propIndex);
+                if (!p.prior.empty()) keyProp(p.prior, root, n.info.tab.propPrior);
                 else n.info.tab.propPrior.ulPropTag = PR_NULL;
                 notes.push_back(n);
             }
-            for (auto& [key, version] : state->announced) {
-                if (now.count(key)) continue;
-                NOTIFICATION n;
-                std::memset(&n, 0, sizeof(n));
-                n.ulEventType = fnevTableModified;
-                n.info.tab.ulTableEvent = TABLE_ROW_DELETED;
-                LPVOID root = nullptr;
-                MAPIAllocateBuffer(1, &root);
-                blocks.push_back(root);
-                keyProp(key, root, n.info.tab.propIndex);
-                n.info.tab.propPrior.ulPropTag = PR_NULL;
-                notes.push_back(n);
-            }
-            state->announced.clear();
-            for (auto& r : rows) state->announced.emplace_back(r.instanceKey, r.version);
-            std::vector<BYTE> current = state->CursorKey();
-            state->rows = std::move(rows);
-            state->loadedSeq = seq;
-            state->KeepCursorOn(current);
+            state->pending.clear();
             for (auto& [c, s] : state->sinks) {
                 s->AddRef();
                 sinks.push_back(s);
@@ -729,21 +858,31 @@ public:
 private:
     std::shared_ptr<TableState> m_state;
 };
+
+std::shared_ptr<TableState> NewState(std::shared_ptr<Profile> profile, std::int64_t storeId, ChangeFilter filter,
+                                     std::vector<ULONG> defaultColumns) {
+    auto state = std::make_shared<TableState>();
+    state->profile = std::move(profile);
+    state->store = storeId;
+    state->filter = std::move(filter);
+    state->columns = std::move(defaultColumns);
+    return state;
+}
 }  // namespace
 
 IMAPITable* NewTable(std::shared_ptr<Profile> profile, std::int64_t storeId, RowLoader loader, ChangeFilter filter,
                      std::vector<ULONG> defaultColumns) {
-    auto state = std::make_shared<TableState>();
-    state->profile = std::move(profile);
-    state->store = storeId;
+    auto state = NewState(std::move(profile), storeId, std::move(filter), std::move(defaultColumns));
     state->loader = std::move(loader);
-    state->filter = std::move(filter);
-    state->columns = std::move(defaultColumns);
-    try {
-        state->Reload();
-    } catch (const StoreError&) {
-        state->rows.clear();
-    }
+    state->Reload();
+    return new Table(std::move(state));
+}
+
+IMAPITable* NewTable(std::shared_ptr<Profile> profile, std::int64_t storeId, std::shared_ptr<RowSource> source,
+                     ChangeFilter filter, std::vector<ULONG> defaultColumns) {
+    // The rows are read when they are first needed, with the columns set by then.
+    auto state = NewState(std::move(profile), storeId, std::move(filter), std::move(defaultColumns));
+    state->source = std::move(source);
     return new Table(std::move(state));
 }
 

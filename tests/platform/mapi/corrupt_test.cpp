@@ -99,8 +99,10 @@ TEST_F(CorruptDataTest, DamagedMessageBytesOpenAsCorruptDataOrAValidMessage) {
         Ptr<IMAPITable> contents;
         ASSERT_EQ(S_OK, inbox->GetContentsTable(0, contents.put()));
         LPSRowSet rows = nullptr;
-        ASSERT_EQ(S_OK, HrQueryAllRows(contents.get(), nullptr, nullptr, nullptr, 0, &rows)) << what;
-        FreeProws(rows);
+        // The folder's table fails as the message does: a damaged item never reads as absent.
+        HRESULT tableHr = HrQueryAllRows(contents.get(), nullptr, nullptr, nullptr, 0, &rows);
+        EXPECT_EQ(hr == MAPI_E_CORRUPT_DATA ? MAPI_E_CORRUPT_DATA : S_OK, tableHr) << what;
+        if (SUCCEEDED(tableHr)) FreeProws(rows);
     };
     for (size_t cut = 0; cut < good.size(); cut += 1 + cut / 8) check({good.begin(), good.begin() + cut}, true, "cut");
     std::mt19937 rng(11);
@@ -114,6 +116,59 @@ TEST_F(CorruptDataTest, DamagedMessageBytesOpenAsCorruptDataOrAValidMessage) {
     Ptr<IMessage> back;
     ASSERT_EQ(S_OK, OpenById(eid, back));
     EXPECT_EQ(L"damaged", Subject(back.get()));
+}
+
+// A reader walking a folder's table (a synchronisation) must not take a damaged item for a
+// deleted one: every way of reading the rows reports the damage.
+TEST_F(CorruptDataTest, ADamagedItemFailsTheFolderTableInsteadOfVanishing) {
+    Ptr<IMAPIFolder> inbox;
+    OpenFolder(Folder::Inbox, inbox);
+    std::vector<std::vector<BYTE>> eids;
+    for (const wchar_t* subject : {L"one", L"two", L"three"}) {
+        Ptr<IMessage> m;
+        NewMessage(inbox.get(), m);
+        SPropValue v{};
+        v.ulPropTag = PR_SUBJECT_W;
+        v.Value.lpszW = const_cast<LPWSTR>(subject);
+        ASSERT_EQ(S_OK, HrSetOneProp(m.get(), &v));
+        ASSERT_EQ(S_OK, m->SaveChanges(0));
+        eids.push_back(orv::mapi::test::EntryIdOf(m.get()));
+    }
+    // A table read before the damage, one opened after it.
+    Ptr<IMAPITable> before;
+    ASSERT_EQ(S_OK, inbox->GetContentsTable(0, before.put()));
+    ULONG count = 0;
+    ASSERT_EQ(S_OK, before->GetRowCount(0, &count));
+    ASSERT_EQ(3u, count);
+
+    std::shared_ptr<orv::mapi::core::Profile> profile;
+    ASSERT_EQ(S_OK, orv::mapi::core::OpenProfile(m_profile, false, profile));
+    GUID storeGuid;
+    int kind = 0;
+    std::int64_t id = 0;
+    ASSERT_EQ(S_OK, orv::mapi::core::Profile::ParseEntryId(eids[1].data(), static_cast<ULONG>(eids[1].size()),
+                                                           storeGuid, kind, id));
+    std::vector<BYTE> bytes = profile->Load(id)->data;
+    bytes.resize(bytes.size() / 2);
+    profile->Update(id, 0, true, bytes);
+    Ptr<IMessage> opened;
+    ASSERT_EQ(MAPI_E_CORRUPT_DATA, OpenById(eids[1], opened));
+
+    Ptr<IMAPITable> after;
+    ASSERT_EQ(S_OK, inbox->GetContentsTable(0, after.put()));
+    for (IMAPITable* table : {before.get(), after.get()}) {
+        EXPECT_EQ(MAPI_E_CORRUPT_DATA, table->GetRowCount(0, &count));
+        LPSRowSet rows = nullptr;
+        EXPECT_EQ(MAPI_E_CORRUPT_DATA, table->QueryRows(10, 0, &rows));
+        EXPECT_EQ(nullptr, rows);
+        EXPECT_EQ(MAPI_E_CORRUPT_DATA, HrQueryAllRows(table, nullptr, nullptr, nullptr, 0, &rows));
+    }
+    // The item deleted, the table reads the others again.
+    ASSERT_TRUE(profile->Delete(id));
+    LPSRowSet rows = nullptr;
+    ASSERT_EQ(S_OK, HrQueryAllRows(after.get(), nullptr, nullptr, nullptr, 0, &rows));
+    EXPECT_EQ(2u, rows->cRows);
+    FreeProws(rows);
 }
 
 }  // namespace

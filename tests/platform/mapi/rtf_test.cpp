@@ -304,6 +304,32 @@ TEST(RtfText, DocumentsShowTheirText) {
     for (const auto& c : cases) EXPECT_EQ(std::wstring(c.text), RtfToText(c.rtf)) << c.rtf;
 }
 
+TEST(RtfText, UnicodeValuesThatAreNoCharacterBecomeTheReplacementCharacter) {
+    using orv::mapi::rtf::RtfToText;
+    struct Case {
+        const char* rtf;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"{\\rtf1 a\\u-9000?b}", L"a\uFFFDb"},                  // a low surrogate alone (0xDCD8)
+        {"{\\rtf1 a\\u-10188?b}", L"a\uFFFDb"},                 // a high surrogate alone
+        {"{\\rtf1 \\u-10188?\\u65?}", L"\uFFFDA"},              // a high surrogate before no low one
+        {"{\\rtf1 \\u-8930?\\u-10188?}", L"\uFFFD\uFFFD"},      // the pair the wrong way round
+        {"{\\rtf1 \\u-10188?\\u-8930?}", L"\U0001D11E"},         // a proper pair
+        {"{\\rtf1 \\u55348?\\u56606?}", L"\U0001D11E"},          // the same pair written unsigned
+        {"{\\rtf1 x\\u1114112?y}", L"x\uFFFDy"},                 // above U+10FFFF
+        {"{\\rtf1 x\\u-70000?y}", L"x\uFFFDy"},                  // below the 16-bit range
+        {"{\\rtf1 \\u-4?}", L"\uFFFC"},                          // negative: the 16-bit signed form
+        {"{\\rtf1 \\u-10188?}", L"\uFFFD"},                       // a high surrogate at the end
+    };
+    for (const auto& c : cases) {
+        std::wstring text = RtfToText(c.rtf);
+        EXPECT_EQ(std::wstring(c.text), text) << c.rtf;
+        for (wchar_t ch : text)
+            EXPECT_TRUE(static_cast<unsigned long>(ch) <= 0x10FFFF && (ch < 0xD800 || ch > 0xDFFF)) << c.rtf;
+    }
+}
+
 TEST(RtfText, TextMadeIntoRtfReadsBack) {
     using orv::mapi::rtf::RtfToText;
     using orv::mapi::rtf::TextToRtf;

@@ -83,6 +83,17 @@ TEST_F(RtfStore, RtfBodyIsStoredCompressedAndSyncedIntoThePlainBody) {
     EXPECT_FALSE(updated);
 }
 
+TEST_F(RtfStore, UnicodeValuesThatAreNoCharacterNeverReachThePlainBody) {
+    Ptr<IMAPIFolder> inbox;
+    OpenFolder(Folder::Inbox, inbox);
+    Ptr<IMessage> m;
+    NewMessage(inbox.get(), m);
+    WriteRtf(m.get(), "{\\rtf1\\ansi a\\u-9000?b\\u1114112?c\\u-10188?\\u-8930?d}", false);
+    BOOL updated = FALSE;
+    ASSERT_EQ(S_OK, RTFSync(m.get(), RTF_SYNC_RTF_CHANGED, &updated));
+    EXPECT_EQ(L"a\uFFFDb\uFFFDc\U0001D11Ed", Body(m.get()));
+}
+
 TEST_F(RtfStore, SupportMaskChoosesTheStoredFormPerStore) {
     std::vector<BYTE> storeEid;
     ASSERT_EQ(S_OK, orv::mapi::test::AddStore(m_profile, L"Plain RTF", STORE_MODIFY_OK | STORE_CREATE_OK |

@@ -274,6 +274,53 @@ TEST(Storage, BytesThatAreNoStorageAreRefusedAtEveryLength) {
     raw->Release();
 }
 
+// An image written by hand: the root with no class id and the given streams (name, bytes).
+std::vector<BYTE> ImageOf(const std::vector<std::pair<std::u16string, std::string>>& streams) {
+    std::vector<BYTE> out = {'O', 'R', 'V', 'S', 'T', 'G', '0', '1'};
+    out.resize(out.size() + 16, 0);
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(v >> (8 * i)));
+    };
+    u32(static_cast<std::uint32_t>(streams.size()));
+    for (const auto& [name, bytes] : streams) {
+        out.push_back(2);
+        u32(static_cast<std::uint32_t>(name.size()));
+        for (char16_t c : name) {
+            out.push_back(static_cast<BYTE>(c & 0xFF));
+            out.push_back(static_cast<BYTE>(c >> 8));
+        }
+        u32(static_cast<std::uint32_t>(bytes.size()));
+        u32(0);
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+    return out;
+}
+
+TEST(Storage, ElementNamesHoldingNulAreACorruptImage) {
+    auto open = [](const std::vector<BYTE>& bytes, IStorage** stg) {
+        ILockBytes* raw = orv::CreateMemoryLockBytes(bytes);
+        HRESULT hr = StgOpenStorageOnILockBytes(raw, nullptr, kRead, nullptr, 0, stg);
+        raw->Release();
+        return hr;
+    };
+    // The same image with plain names opens (the hand-made form is right).
+    Ptr<IStorage> good;
+    ASSERT_EQ(S_OK, open(ImageOf({{u"ax", "one"}, {u"ay", "two"}}), good.put()));
+    EXPECT_EQ("one", GetStream(good.get(), L"ax"));
+    EXPECT_EQ("two", GetStream(good.get(), L"ay"));
+    // Names that differ only after a NUL would be one name to every caller: refused, as is
+    // a name that is a NUL alone or ends with one.
+    for (const auto& streams : std::vector<std::vector<std::pair<std::u16string, std::string>>>{
+             {{std::u16string(u"a\0x", 3), "one"}, {std::u16string(u"a\0y", 3), "two"}},
+             {{std::u16string(u"\0", 1), "one"}},
+             {{std::u16string(u"a\0", 2), "one"}}}) {
+        IStorage* stg = reinterpret_cast<IStorage*>(1);
+        EXPECT_EQ(STG_E_DOCFILECORRUPT, open(ImageOf(streams), &stg));
+        EXPECT_EQ(nullptr, stg);
+        if (stg) stg->Release();
+    }
+}
+
 TEST(Storage, CopyToCopiesMergesAndLeavesOutWhatIsExcluded) {
     Ptr<ILockBytes> srcBytes, dstBytes;
     ASSERT_EQ(S_OK, CreateILockBytesOnHGlobal(nullptr, TRUE, srcBytes.put()));
