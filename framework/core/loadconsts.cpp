@@ -90,7 +90,7 @@ CMapOurProps g_ownPropertyNames;
 ORV_BUILT(g_ownPropertyNames);
 CString g_outlookVersionText;
 ORV_BUILT(g_outlookVersionText);
-CStringArray g_tableAliasPool;
+CStringArray& g_tableAliasPool = orv::core::TableAliasPool();
 ORV_BUILT(g_tableAliasPool);
 CImageList g_progressImageList;
 ORV_BUILT(g_progressImageList);
@@ -106,10 +106,26 @@ CCriticalSection g_statusWindowLock;
 ORV_BUILT(g_statusWindowLock);
 CCriticalSection g_statusCreateLock;
 ORV_BUILT(g_statusCreateLock);
-CCriticalSection g_odbcEnvironmentLock;
+CCriticalSection& g_odbcEnvironmentLock = orv::core::OdbcEnvironmentLock();
 ORV_BUILT(g_odbcEnvironmentLock);
-CCriticalSection g_sqlTraceLock;
+CCriticalSection& g_sqlTraceLock = orv::core::SqlTraceLock();
 ORV_BUILT(g_sqlTraceLock);
+
+// Never destroyed (see loadconsts.h).
+CStringArray& orv::core::TableAliasPool() {
+    static CStringArray* pool = new CStringArray;
+    return *pool;
+}
+
+CCriticalSection& orv::core::OdbcEnvironmentLock() {
+    static CCriticalSection* lock = new CCriticalSection;
+    return *lock;
+}
+
+CCriticalSection& orv::core::SqlTraceLock() {
+    static CCriticalSection* lock = new CCriticalSection;
+    return *lock;
+}
 
 const std::vector<const CString*>& GetFolderLinkPartNames() {
     static const std::vector<const CString*> names = {

@@ -9,7 +9,13 @@
 //
 // The texts, part names and constant values never change after load. g_outlookVersionText
 // is set by the Outlook access code, g_tableAliasPool grows and shrinks with the persistent
-// objects (one thread, no lock), g_datePickerMenuText stays empty. The critical sections are
+// objects (one thread, no lock), g_datePickerMenuText stays empty.
+// g_tableAliasPool, g_odbcEnvironmentLock and g_sqlTraceLock are the very objects the
+// database layer uses (persistent.cpp, odbcobject.cpp, sqltrace.cpp reach them through the
+// functions below). They are made on first use, so that an object built by a static
+// initialiser of another source file finds them ready, and they live to the end of the
+// process: objects owned by static objects (an application's prototypes, the last ODBC object,
+// a trace written while the module unloads) use them after this file's objects are gone. The critical sections are
 // recursive; where two are held together the order is g_progressCreateLock or
 // g_progressUsersLock before g_progressWindowLock, g_statusCreateLock before
 // g_statusWindowLock. g_minDate and g_maxDate live in date.h (constant data).
@@ -74,7 +80,7 @@ extern const VARIANT g_variantTrue;
 // Load-time objects.
 extern CMapOurProps g_ownPropertyNames;
 extern CString g_outlookVersionText;
-extern CStringArray g_tableAliasPool;
+extern CStringArray& g_tableAliasPool;
 extern CImageList g_progressImageList;  // no image list created at load
 extern CString g_datePickerMenuText;
 extern CCriticalSection g_progressUsersLock;
@@ -82,8 +88,15 @@ extern CCriticalSection g_progressWindowLock;
 extern CCriticalSection g_progressCreateLock;
 extern CCriticalSection g_statusWindowLock;
 extern CCriticalSection g_statusCreateLock;
-extern CCriticalSection g_odbcEnvironmentLock;
-extern CCriticalSection g_sqlTraceLock;
+extern CCriticalSection& g_odbcEnvironmentLock;
+extern CCriticalSection& g_sqlTraceLock;
+
+namespace orv::core {
+// The objects of g_tableAliasPool, g_odbcEnvironmentLock and g_sqlTraceLock, made on first use.
+CStringArray& TableAliasPool();
+CCriticalSection& OdbcEnvironmentLock();
+CCriticalSection& SqlTraceLock();
+}  // namespace orv::core
 
 // The names of the objects above in the order in which this module built them.
 const std::vector<const char*>& GetLoadTimeOrder();
