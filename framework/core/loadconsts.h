@@ -9,16 +9,18 @@
 //
 // The texts, part names and constant values never change after load. g_outlookVersionText
 // is set by the Outlook access code, g_tableAliasPool grows and shrinks with the persistent
-// objects (one thread, no lock), g_datePickerMenuText stays empty.
-// g_tableAliasPool, g_odbcEnvironmentLock and g_sqlTraceLock are the very objects the
-// database layer uses (persistent.cpp, odbcobject.cpp, sqltrace.cpp reach them through the
-// functions below). They are made on first use, so that an object built by a static
-// initialiser of another source file finds them ready, and they live to the end of the
-// process: objects owned by static objects (an application's prototypes, the last ODBC object,
-// a trace written while the module unloads) use them after this file's objects are gone. The critical sections are
+// objects (one thread, no lock), g_datePickerMenuText stays empty. The critical sections are
 // recursive; where two are held together the order is g_progressCreateLock or
 // g_progressUsersLock before g_progressWindowLock, g_statusCreateLock before
 // g_statusWindowLock. g_minDate and g_maxDate live in date.h (constant data).
+//
+// g_tableAliasPool, g_odbcEnvironmentLock and g_sqlTraceLock are the very objects the
+// database layer uses (persistent.cpp, odbcobject.cpp and sqltrace.cpp reach them through the
+// functions below). They are made on first use, so that an object built by a static
+// initialiser of another source file finds them ready, and they live to the end of the
+// process: objects owned by static objects (an application's prototypes, the last ODBC
+// object, a trace written while the module unloads) use them after this file's objects are
+// gone.
 #pragma once
 
 #include <vector>
