@@ -17,10 +17,10 @@
 // g_tableAliasPool, g_odbcEnvironmentLock and g_sqlTraceLock are the very objects the
 // database layer uses (persistent.cpp, odbcobject.cpp and sqltrace.cpp reach them through the
 // functions below). They are made on first use, so that an object built by a static
-// initialiser of another source file finds them ready, and they live to the end of the
-// process: objects owned by static objects (an application's prototypes, the last ODBC
-// object, a trace written while the module unloads) use them after this file's objects are
-// gone.
+// initialiser of another source file finds them ready, and freed when the module unloads,
+// after the objects of this and the later source files: an object of an earlier source file
+// that uses one while it is destroyed (an application's prototypes, the last ODBC object, a
+// trace written during the unload) makes it anew instead of using a destroyed one.
 #pragma once
 
 #include <vector>

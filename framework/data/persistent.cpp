@@ -13,8 +13,8 @@ IMPLEMENT_DYNAMIC(CPersistentObject, CDBPermissionsObject)
 
 namespace {
 
-// Aliases given back by destroyed objects (oldest first): the module's alias pool, which
-// lives to the end of the process (loadconsts.h); and the counter of new aliases.
+// Aliases given back by destroyed objects (oldest first): the module's alias pool
+// (g_tableAliasPool, loadconsts.h); and the counter of new aliases.
 CStringArray& FreeAliases() { return orv::core::TableAliasPool(); }
 long g_aliasCounter = 0;
 
