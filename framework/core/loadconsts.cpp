@@ -1,6 +1,8 @@
 // The module's load-time constants and objects, in the order in which they are built.
 #include "framework/core/loadconsts.h"
 
+#include <atomic>
+
 namespace {
 
 std::vector<const char*>& LoadOrder() {
@@ -16,6 +18,37 @@ struct LoadMark {
 }  // namespace
 
 #define ORV_BUILT(name) static const LoadMark name##_built(#name)
+
+namespace {
+
+// The objects of the database layer's shared pool and locks (loadconsts.h). The slots are
+// constant-initialised, so they are usable before any initialiser of the module runs; the
+// objects are made on first use and freed when the module unloads, after every object of
+// this and the later source files is gone. An object of an earlier source file that uses
+// one while it is destroyed makes it anew.
+std::atomic<CStringArray*> s_tableAliasPool{nullptr};
+std::atomic<CCriticalSection*> s_odbcEnvironmentLock{nullptr};
+std::atomic<CCriticalSection*> s_sqlTraceLock{nullptr};
+
+template <class T>
+T& MadeOnFirstUse(std::atomic<T*>& slot) {
+    T* object = slot.load(std::memory_order_acquire);
+    if (object) return *object;
+    auto* fresh = new T;
+    if (slot.compare_exchange_strong(object, fresh, std::memory_order_acq_rel)) return *fresh;
+    delete fresh;  // another thread was first
+    return *object;
+}
+
+struct SharedObjectsUnload {
+    ~SharedObjectsUnload() {
+        delete s_tableAliasPool.exchange(nullptr, std::memory_order_acq_rel);
+        delete s_odbcEnvironmentLock.exchange(nullptr, std::memory_order_acq_rel);
+        delete s_sqlTraceLock.exchange(nullptr, std::memory_order_acq_rel);
+    }
+} g_sharedObjectsUnload;
+
+}  // namespace
 
 // The texts of the module's main source file.
 const CString g_productName(L"Orvantis");
@@ -90,7 +123,7 @@ CMapOurProps g_ownPropertyNames;
 ORV_BUILT(g_ownPropertyNames);
 CString g_outlookVersionText;
 ORV_BUILT(g_outlookVersionText);
-CStringArray g_tableAliasPool;
+CStringArray& g_tableAliasPool = orv::core::TableAliasPool();
 ORV_BUILT(g_tableAliasPool);
 CImageList g_progressImageList;
 ORV_BUILT(g_progressImageList);
@@ -106,10 +139,16 @@ CCriticalSection g_statusWindowLock;
 ORV_BUILT(g_statusWindowLock);
 CCriticalSection g_statusCreateLock;
 ORV_BUILT(g_statusCreateLock);
-CCriticalSection g_odbcEnvironmentLock;
+CCriticalSection& g_odbcEnvironmentLock = orv::core::OdbcEnvironmentLock();
 ORV_BUILT(g_odbcEnvironmentLock);
-CCriticalSection g_sqlTraceLock;
+CCriticalSection& g_sqlTraceLock = orv::core::SqlTraceLock();
 ORV_BUILT(g_sqlTraceLock);
+
+CStringArray& orv::core::TableAliasPool() { return MadeOnFirstUse(s_tableAliasPool); }
+
+CCriticalSection& orv::core::OdbcEnvironmentLock() { return MadeOnFirstUse(s_odbcEnvironmentLock); }
+
+CCriticalSection& orv::core::SqlTraceLock() { return MadeOnFirstUse(s_sqlTraceLock); }
 
 const std::vector<const CString*>& GetFolderLinkPartNames() {
     static const std::vector<const CString*> names = {

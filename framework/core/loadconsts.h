@@ -13,6 +13,14 @@
 // recursive; where two are held together the order is g_progressCreateLock or
 // g_progressUsersLock before g_progressWindowLock, g_statusCreateLock before
 // g_statusWindowLock. g_minDate and g_maxDate live in date.h (constant data).
+//
+// g_tableAliasPool, g_odbcEnvironmentLock and g_sqlTraceLock are the very objects the
+// database layer uses (persistent.cpp, odbcobject.cpp and sqltrace.cpp reach them through the
+// functions below). They are made on first use, so that an object built by a static
+// initialiser of another source file finds them ready, and freed when the module unloads,
+// after the objects of this and the later source files: an object of an earlier source file
+// that uses one while it is destroyed (an application's prototypes, the last ODBC object, a
+// trace written during the unload) makes it anew instead of using a destroyed one.
 #pragma once
 
 #include <vector>
@@ -74,7 +82,7 @@ extern const VARIANT g_variantTrue;
 // Load-time objects.
 extern CMapOurProps g_ownPropertyNames;
 extern CString g_outlookVersionText;
-extern CStringArray g_tableAliasPool;
+extern CStringArray& g_tableAliasPool;
 extern CImageList g_progressImageList;  // no image list created at load
 extern CString g_datePickerMenuText;
 extern CCriticalSection g_progressUsersLock;
@@ -82,8 +90,15 @@ extern CCriticalSection g_progressWindowLock;
 extern CCriticalSection g_progressCreateLock;
 extern CCriticalSection g_statusWindowLock;
 extern CCriticalSection g_statusCreateLock;
-extern CCriticalSection g_odbcEnvironmentLock;
-extern CCriticalSection g_sqlTraceLock;
+extern CCriticalSection& g_odbcEnvironmentLock;
+extern CCriticalSection& g_sqlTraceLock;
+
+namespace orv::core {
+// The objects of g_tableAliasPool, g_odbcEnvironmentLock and g_sqlTraceLock, made on first use.
+CStringArray& TableAliasPool();
+CCriticalSection& OdbcEnvironmentLock();
+CCriticalSection& SqlTraceLock();
+}  // namespace orv::core
 
 // The names of the objects above in the order in which this module built them.
 const std::vector<const char*>& GetLoadTimeOrder();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/textconv.h"
+#include "framework/core/loadconsts.h"
 #include "framework/data/dbseams.h"
 #include "process/process.h"
 #include "sync/afxmt.h"
@@ -44,8 +45,8 @@ IMPLEMENT_DYNAMIC(CODBCObject, CSQLObject)
 
 namespace {
 
+// Guarded by the module's ODBC environment lock (g_odbcEnvironmentLock).
 struct EnvironmentState {
-    CCriticalSection lock;
     SQLHENV handle = nullptr;
     CHndUsersBase* users = nullptr;
 };
@@ -164,7 +165,7 @@ CODBCObject::CODBCObject() { AddEnvironmentHandleUser(); }
 
 void CODBCObject::AddEnvironmentHandleUser() {
     EnvironmentState& env = Env();
-    CSingleLock guard(&env.lock, TRUE);
+    CSingleLock guard(&orv::core::OdbcEnvironmentLock(), TRUE);
     if (!env.users) env.users = new CHndUsersBase;
     env.users->AddUser(nullptr);
 }
@@ -177,7 +178,7 @@ CODBCObject::~CODBCObject() {
     }
     m_connection = nullptr;
     EnvironmentState& env = Env();
-    CSingleLock guard(&env.lock, TRUE);
+    CSingleLock guard(&orv::core::OdbcEnvironmentLock(), TRUE);
     if (env.users && env.users->RemoveUser(nullptr) == 0 && env.users->IsEmpty()) {
         if (env.handle) OdbcFreeEnv();
         env.handle = nullptr;
@@ -188,19 +189,19 @@ CODBCObject::~CODBCObject() {
 
 SQLHENV CODBCObject::GetEnvironmentHandle() {
     EnvironmentState& env = Env();
-    CSingleLock guard(&env.lock, TRUE);
+    CSingleLock guard(&orv::core::OdbcEnvironmentLock(), TRUE);
     return env.handle;
 }
 
 int CODBCObject::GetEnvironmentUserCount() {
     EnvironmentState& env = Env();
-    CSingleLock guard(&env.lock, TRUE);
+    CSingleLock guard(&orv::core::OdbcEnvironmentLock(), TRUE);
     return env.users ? env.users->GetUserCount(nullptr) : 0;
 }
 
 BOOL CODBCObject::AllocEnvironment() {
     EnvironmentState& env = Env();
-    CSingleLock guard(&env.lock, TRUE);
+    CSingleLock guard(&orv::core::OdbcEnvironmentLock(), TRUE);
     if (env.handle) return TRUE;
     SQLRETURN rc = OdbcAllocEnv();
     if (SQL_SUCCEEDED(rc))
@@ -213,13 +214,13 @@ BOOL CODBCObject::AllocEnvironment() {
 
 SQLRETURN CODBCObject::OdbcAllocEnv() {
     EnvironmentState& env = Env();
-    CSingleLock guard(&env.lock, TRUE);
+    CSingleLock guard(&orv::core::OdbcEnvironmentLock(), TRUE);
     return SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env.handle);
 }
 
 SQLRETURN CODBCObject::OdbcFreeEnv() {
     EnvironmentState& env = Env();
-    CSingleLock guard(&env.lock, TRUE);
+    CSingleLock guard(&orv::core::OdbcEnvironmentLock(), TRUE);
     SQLRETURN rc = SQLFreeHandle(SQL_HANDLE_ENV, env.handle);
     if (SQL_SUCCEEDED(rc)) env.handle = nullptr;
     return rc;

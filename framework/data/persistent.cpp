@@ -1,6 +1,7 @@
 #include "framework/data/persistent.h"
 #include "framework/data/identquote.h"
 
+#include "framework/core/loadconsts.h"
 #include "framework/core/objectfactory.h"
 #include "framework/core/records.h"
 #include "framework/core/strhelpers.h"
@@ -12,13 +13,9 @@ IMPLEMENT_DYNAMIC(CPersistentObject, CDBPermissionsObject)
 
 namespace {
 
-// Aliases given back by destroyed objects (oldest first) and the counter of new ones. The
-// pool is never destroyed: objects owned by static objects (an application's prototypes)
-// give their aliases back while the process ends.
-CStringArray& FreeAliases() {
-    static CStringArray* aliases = new CStringArray;
-    return *aliases;
-}
+// Aliases given back by destroyed objects (oldest first): the module's alias pool
+// (g_tableAliasPool, loadconsts.h); and the counter of new aliases.
+CStringArray& FreeAliases() { return orv::core::TableAliasPool(); }
 long g_aliasCounter = 0;
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "base/resources.h"
 #include "base/textconv.h"
 #include "framework/core/datetime.h"
+#include "framework/core/loadconsts.h"
 #include "framework/core/objectfactory.h"
 #include "framework/core/superapp.h"
 #include "framework/core/utilities.h"
@@ -22,8 +23,8 @@
 
 namespace {
 
+// Guarded by the module's trace lock (g_sqlTraceLock).
 struct TraceState {
-    CCriticalSection lock;
     int mode = TRACE_OFF;
     CTraceDlg* dialog = nullptr;
     int fd = -1;
@@ -147,7 +148,7 @@ void ShowDialogEntry(TraceState& s, LPCWSTR text) {
 
 void WriteTrace(LPCWSTR text) {
     TraceState& s = State();
-    CSingleLock guard(&s.lock, TRUE);
+    CSingleLock guard(&orv::core::SqlTraceLock(), TRUE);
     if (s.mode == TRACE_OFF) return;
     const CString entryText(text ? text : L"");
     if (s.writer) {
@@ -163,13 +164,13 @@ void WriteTrace(LPCWSTR text) {
 
 int GetTraceMode() {
     TraceState& s = State();
-    CSingleLock guard(&s.lock, TRUE);
+    CSingleLock guard(&orv::core::SqlTraceLock(), TRUE);
     return s.mode;
 }
 
 void SetTraceMode(int mode) {
     TraceState& s = State();
-    CSingleLock guard(&s.lock, TRUE);
+    CSingleLock guard(&orv::core::SqlTraceLock(), TRUE);
     s.mode = mode;
 }
 
@@ -185,14 +186,14 @@ CString GetTraceFilePath() {
 
 void CloseTraceFile() {
     TraceState& s = State();
-    CSingleLock guard(&s.lock, TRUE);
+    CSingleLock guard(&orv::core::SqlTraceLock(), TRUE);
     if (s.fd >= 0) ::close(s.fd);
     s.fd = -1;
 }
 
 void SetTraceDialogCreator(TraceDialogCreator creator) {
     TraceState& s = State();
-    CSingleLock guard(&s.lock, TRUE);
+    CSingleLock guard(&orv::core::SqlTraceLock(), TRUE);
     s.creator = std::move(creator);
     if (s.dialog && !s.dialog->m_hWnd) {  // the next trace makes the shared dialog anew
         delete s.dialog;
@@ -202,7 +203,7 @@ void SetTraceDialogCreator(TraceDialogCreator creator) {
 
 void SetTraceWriter(std::function<void(const CString&)> writer) {
     TraceState& s = State();
-    CSingleLock guard(&s.lock, TRUE);
+    CSingleLock guard(&orv::core::SqlTraceLock(), TRUE);
     s.writer = std::move(writer);
 }
 

@@ -12,6 +12,7 @@
 #include "framework/core/utilities.h"
 #include "framework/data/blob.h"
 #include "framework/data/fieldinfo.h"
+#include "framework/data/listlinks.h"
 #include "framework/data/odbcapi.h"
 
 IMPLEMENT_DYNAMIC(CSuperPersistentObject, CPersistentObject)
@@ -469,7 +470,8 @@ BOOL CSuperPersistentObject::SetFieldStoredText(WORD fieldId, LPCTSTR text) {
 // ---- key and display texts --------------------------------------------------------------------
 
 BOOL CSuperPersistentObject::GetKeyTexts(CStringArray& texts, CMapWordToString& record) {
-    texts.RemoveAll();  // list field links add their display texts here (views)
+    texts.RemoveAll();
+    for (const CListFieldLink* link : m_listFieldLinks) link->AddDisplayTexts(texts);
     if (m_displayKeyFields.GetSize() > 0) {
         for (INT_PTR i = m_displayKeyFields.GetSize() - 1; i >= 0; --i) {
             auto* field = static_cast<CFieldInformation*>(m_displayKeyFields[i]);
@@ -507,6 +509,68 @@ BOOL CSuperPersistentObject::BuildRecordText(CString& text, UINT, UINT) {
 
 BOOL CSuperPersistentObject::JoinTexts(CString& text, const CStringArray& texts, TCHAR separator) {
     JoinStringsByChar(text, texts, separator);
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::CreateListFieldLinks(std::vector<CListFieldLink*>&) { return FALSE; }
+
+BOOL CSuperPersistentObject::AskListLinks(const std::function<void(const CListFieldLink&)>& ask) {
+    if (!m_listFieldLinks.empty()) {
+        for (const CListFieldLink* link : m_listFieldLinks) ask(*link);
+        return TRUE;
+    }
+    std::vector<CListFieldLink*> temporary;
+    const BOOL made = CreateListFieldLinks(temporary) && !temporary.empty();
+    if (made)
+        for (const CListFieldLink* link : temporary) ask(*link);
+    for (CListFieldLink* link : temporary) delete link;
+    return made;
+}
+
+BOOL CSuperPersistentObject::GetListText(CString& text) {
+    CStringArray texts;
+    const BOOL result = GetListTexts(texts);
+    JoinStrings(text, texts, m_separator);
+    return result;
+}
+
+BOOL CSuperPersistentObject::GetListTexts(CStringArray& texts) {
+    texts.RemoveAll();
+    return AskListLinks([&](const CListFieldLink& link) { link.AddDisplayTexts(texts); });
+}
+
+BOOL CSuperPersistentObject::GetListFieldIds(CWordArray& ids) {
+    ids.RemoveAll();
+    return AskListLinks([&](const CListFieldLink& link) { link.AddFieldIds(ids); });
+}
+
+BOOL CSuperPersistentObject::GetListLinkIds(CWordArray& ids) {
+    ids.RemoveAll();
+    return AskListLinks([&](const CListFieldLink& link) { link.AddLinkIds(ids); });
+}
+
+BOOL CSuperPersistentObject::CollectListLinkKeys(CWordArray& ids) {
+    ids.RemoveAll();
+    for (const CListFieldLink* link : m_listFieldLinks) link->AddKeyIds(ids);
+    return TRUE;
+}
+
+INT_PTR CSuperPersistentObject::FindListIndex(WORD fieldId) {
+    CWordArray ids;
+    CollectListLinkKeys(ids);
+    for (INT_PTR i = ids.GetSize() - 1; i >= 0; --i)
+        if (ids[i] == fieldId) return i;
+    return -1;
+}
+
+void CSuperPersistentObject::SetListFieldLinks(std::vector<CListFieldLink*> links) {
+    DeleteListFieldLinks();
+    m_listFieldLinks = std::move(links);
+}
+
+BOOL CSuperPersistentObject::DeleteListFieldLinks() {
+    for (CListFieldLink* link : m_listFieldLinks) delete link;
+    m_listFieldLinks.clear();
     return TRUE;
 }
 
@@ -965,6 +1029,7 @@ BOOL CSuperPersistentObject::ResetAll() {
     DeleteListDefinitions();
     DeleteChildListDefinitions();
     DeleteLinkedObjects();
+    DeleteListFieldLinks();
     m_displayKeyFields.RemoveAll();
     return TRUE;
 }

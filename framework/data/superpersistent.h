@@ -44,6 +44,20 @@
 // the table, the stored condition as WHERE and the key columns as ORDER BY; the criteria
 // argument is not used yet (the list definitions and their criteria build the full one).
 //
+// Key and list texts: the field links of the list that shows the object (listlinks.h) are
+// handed over by the list query of the views (SetListFieldLinks) and owned until the next
+// hand-over, DeleteListFieldLinks or ResetAll. GetKeyTexts(texts, record) empties the texts,
+// lets every list field link add its display texts, and fills the record with the key
+// fields' stored values (the display key fields, found once from the key fields);
+// GetKeyText joins the texts with the field separator. BuildRecordText, the caption of a
+// form, is text 3022 ("untitled" without it) for a new row and the key text otherwise;
+// GetMailFields gives it as the subject. GetListTexts, GetListFieldIds and GetListLinkIds
+// ask every list field link; without links they ask a temporary set that
+// CreateListFieldLinks makes for the current list definition, and give FALSE when it makes
+// none (the list definitions of the views make them). CollectListLinkKeys gathers the key
+// ids; FindListIndex is the last position of a field id among them (-1 when absent). A list
+// field link may show fields of this object: it is given back before they are removed.
+//
 // Definitions: the entry, list and child-list definition maps hold view definitions owned
 // by the object (added by the views); no fallback to the prototype's definitions is made yet.
 // Required rights: object (definition) id -> rights bits this object needs of it.
@@ -76,6 +90,7 @@
 class CConditionDefinition;
 class CConditionFieldLink;
 class CFieldInformation;
+class CListFieldLink;
 
 // Application text of a new row's caption.
 enum : UINT { IDS_UNTITLED_RECORD = 3022 };
@@ -153,6 +168,12 @@ public:
     virtual BOOL GetFieldTypeOf(WORD fieldId, UINT& type);
     virtual BOOL BuildRecordText(CString& text, UINT id, UINT option);
     virtual BOOL JoinTexts(CString& text, const CStringArray& texts, TCHAR separator);
+    virtual BOOL GetListText(CString& text);
+    virtual BOOL GetListTexts(CStringArray& texts);
+    virtual BOOL GetListFieldIds(CWordArray& ids);
+    virtual BOOL GetListLinkIds(CWordArray& ids);
+    virtual BOOL CollectListLinkKeys(CWordArray& ids);
+    virtual INT_PTR FindListIndex(WORD fieldId);
     virtual BOOL SetFieldCurrentText(WORD fieldId, LPCTSTR text);
     virtual BOOL SetFieldStoredText(WORD fieldId, LPCTSTR text);
     virtual BOOL SetLinkStoredValues(WORD linkId, const CMapWordToString& record, BOOL direct);
@@ -217,6 +238,10 @@ public:
     virtual BOOL DeleteChildListDefinitions();
     virtual BOOL DeleteLinkedObjects();
     virtual BOOL ResetAll();
+    // Takes the links over (owned); those held before are deleted.
+    virtual void SetListFieldLinks(std::vector<CListFieldLink*> links);
+    virtual BOOL DeleteListFieldLinks();
+    const std::vector<CListFieldLink*>& GetListFieldLinks() const { return m_listFieldLinks; }
     virtual void AddRequiredRights(WORD objectId, WORD bits);
     virtual void SetRequiredRights(const CMapWordToWord& rights);
     virtual BOOL RemoveRequiredRights(WORD objectId);
@@ -260,6 +285,11 @@ protected:
     BOOL IsFieldInTreeGuarded(const CFieldInformation* field, std::vector<const CSuperPersistentObject*>& visited);
     BOOL LinksToDefinitionGuarded(WORD definitionId, BOOL deep, std::vector<WORD>& visited);
     // Copies the fields of `linkId` from/into `record` (see SetLink.../GetLink...Values).
+    // The temporary list field links of the current list definition, owned by the caller;
+    // FALSE when there are none (the views' list definitions make them).
+    virtual BOOL CreateListFieldLinks(std::vector<CListFieldLink*>& links);
+    // Runs `ask` on every list field link: the object's own, else a temporary set.
+    BOOL AskListLinks(const std::function<void(const CListFieldLink&)>& ask);
     BOOL GetLinkValues(WORD linkId, CMapWordToString& record, BOOL byLinkedId, BOOL stored);
     BOOL SetLinkValues(WORD linkId, const CMapWordToString& record, BOOL direct, BOOL stored);
 
@@ -277,6 +307,7 @@ protected:
     CString m_separator{L"\t"};
     CPtrArray m_longParameters;
     CPtrArray m_displayKeyFields;
+    std::vector<CListFieldLink*> m_listFieldLinks;
     BOOL m_ownDefinitionsOnly = FALSE;
 
 private:

@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "base/winerror.h"
+#include "com/formatmsg.h"
 #include "process/fileapi.h"
 
 IMPLEMENT_DYNAMIC(CException, CObject)
@@ -191,8 +192,18 @@ BOOL COleException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHe
     default: break;
     }
     CString text;
-    if (what != nullptr) text = what;
-    else text.Format(L"OLE error 0x%08X.", static_cast<unsigned>(m_sc));
+    if (what != nullptr) {
+        text = what;
+    } else if (const wchar_t* system = orv::SystemMessageText(static_cast<DWORD>(m_sc))) {
+        text = system;
+        text.TrimRight(L"\r\n");
+    }
+    // A code without a text leaves the message empty, so callers fall back on the standard
+    // message of the code (_com_error::ErrorMessage).
+    if (text.IsEmpty()) {
+        if (lpszError != nullptr && nMaxError > 0) *lpszError = L'\0';
+        return FALSE;
+    }
     return CopyMessage(text, lpszError, nMaxError);
 }
 

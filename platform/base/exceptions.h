@@ -138,6 +138,8 @@ class ORV_PLATFORM_API COleException : public CException {
     DECLARE_DYNAMIC(COleException)
 public:
     explicit COleException(SCODE sc = S_OK) : m_sc(sc) {}
+    // The text of m_sc: a short text for the common codes, else the system text of the
+    // code; FALSE and an empty text for a code that has none.
     BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr) const override;
     // The SCODE an exception stands for: m_sc of an OLE exception, m_scError of a dispatch
     // exception, E_OUTOFMEMORY for memory, E_NOTIMPL for not supported, E_INVALIDARG for

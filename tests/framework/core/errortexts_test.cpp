@@ -93,6 +93,23 @@ TEST_F(ErrorTexts, ExceptionTextsAndCodes) {
     EXPECT_EQ(hr, E_OUTOFMEMORY);
     EXPECT_FALSE(out.IsEmpty());
 
+    // OLE exceptions: the exception's own text where the code has one, else the standard
+    // message of the code (never a text of our own making).
+    const struct {
+        HRESULT code;
+        const wchar_t* expected;
+    } oleCases[] = {
+        {static_cast<HRESULT>(0x80040201L), L"IDispatch error #1"},
+        {static_cast<HRESULT>(0x80040263L), L"IDispatch error #99"},
+        {static_cast<HRESULT>(0x80040200L), L"Unknown error 0x80040200"},
+        {static_cast<HRESULT>(0x80040154L), L"Class not registered"},
+    };
+    for (const auto& c : oleCases) {
+        GetExceptionText(out, new COleException(c.code), &hr, TRUE);
+        EXPECT_EQ(out, CString(c.expected)) << std::hex << c.code;
+        EXPECT_EQ(hr, c.code);
+    }
+
     GetExceptionText(out, new CMemoryException(), &hr, TRUE);
     EXPECT_EQ(hr, static_cast<HRESULT>(0x8000FFFFL));
     EXPECT_FALSE(out.IsEmpty());

@@ -2,8 +2,12 @@
 // diagnostics and transactions.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 
+#include "framework/core/loadconsts.h"
 #include "framework/data/odbcobject.h"
 #include "support/odbc_test_env.h"
 
@@ -208,6 +212,24 @@ TEST_F(SqliteOdbc, EnvironmentLivesAsLongAsTheLastObject) {
         b.reset();
     }
     EXPECT_EQ(CODBCObject::GetEnvironmentHandle(), nullptr);
+    EXPECT_EQ(CODBCObject::GetEnvironmentUserCount(), 0);
+}
+
+// The environment and its users are guarded by the module's load-time lock: while another
+// thread holds g_odbcEnvironmentLock no object can join or leave the environment.
+TEST_F(SqliteOdbc, EnvironmentWaitsForTheModulesEnvironmentLock) {
+    ASSERT_TRUE(g_odbcEnvironmentLock.Lock());
+    std::promise<int> counted;
+    std::future<int> count = counted.get_future();
+    std::thread user([&] {
+        CODBCObject object;
+        counted.set_value(CODBCObject::GetEnvironmentUserCount());
+    });
+    // Never ready while the lock is held (a wait that can only end by timing out).
+    EXPECT_EQ(count.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    g_odbcEnvironmentLock.Unlock();
+    EXPECT_EQ(count.get(), 1);
+    user.join();
     EXPECT_EQ(CODBCObject::GetEnvironmentUserCount(), 0);
 }
 

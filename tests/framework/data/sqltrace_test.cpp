@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/textconv.h"
+#include "framework/core/loadconsts.h"
 #include "framework/core/objectfactory.h"
 #include "framework/core/superapp.h"
 #include "framework/data/odbcobject.h"
@@ -189,6 +190,26 @@ void ExpectWholeEntries(int writers, int entries) {
     EXPECT_LE(longest, 100u);
     EXPECT_EQ(found.size(), expected.size());
     EXPECT_TRUE(found == expected);
+}
+
+// Entries are written under the module's load-time trace lock: while the writer runs, no
+// other thread can take g_sqlTraceLock.
+TEST_F(SqlTrace, EntriesAreWrittenUnderTheModulesTraceLock) {
+    int entries = 0;
+    bool otherThreadGotTheLock = true;
+    orv::trace::SetTraceWriter([&](const CString&) {
+        ++entries;
+        std::thread([&] {
+            otherThreadGotTheLock = g_sqlTraceLock.Lock(0) != FALSE;
+            if (otherThreadGotTheLock) g_sqlTraceLock.Unlock();
+        }).join();
+    });
+    SetTraceMode(TRACE_FILE);
+    WriteTrace(L"under the lock");
+    EXPECT_EQ(entries, 1);
+    EXPECT_FALSE(otherThreadGotTheLock);
+    ASSERT_TRUE(g_sqlTraceLock.Lock(0));  // let go afterwards
+    g_sqlTraceLock.Unlock();
 }
 
 TEST_F(SqlTrace, EntriesOfManyThreadsStayWhole) {

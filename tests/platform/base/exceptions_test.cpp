@@ -98,6 +98,20 @@ TEST(CExceptionTest, OleExceptionsCarryTheirCodes) {
     }
 }
 
+TEST(CExceptionTest, OleExceptionTextIsTheCodesOwnOrNone) {
+    TCHAR text[128];
+    COleException known(static_cast<SCODE>(0x80040154L));
+    ASSERT_TRUE(known.GetErrorMessage(text, 128));
+    EXPECT_STREQ(text, L"Class not registered");  // the system text, without its line break
+    for (SCODE code : {static_cast<SCODE>(0x80040201L), static_cast<SCODE>(0x80040200L)}) {
+        COleException none(code);
+        text[0] = L'x';
+        EXPECT_FALSE(none.GetErrorMessage(text, 128)) << std::hex << code;
+        EXPECT_EQ(text[0], L'\0');
+        EXPECT_TRUE(none.GetErrorMessageText().IsEmpty());
+    }
+}
+
 TEST(CExceptionTest, OsErrorsMapToFileCauses) {
     const std::pair<LONG, int> cases[] = {
         {ERROR_FILE_NOT_FOUND, CFileException::fileNotFound},

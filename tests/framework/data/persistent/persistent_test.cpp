@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/loadconsts.h"
 #include "framework/core/ovapp.h"
 #include "framework/core/records.h"
 #include "framework/data/blob.h"
 #include "framework/data/fieldinfo.h"
+#include "framework/data/listlinks.h"
 #include "framework/data/odbcobject.h"
 #include "framework/data/superpersistent.h"
 #include "persistent_rows.h"
@@ -91,10 +93,14 @@ void AliasSequence() {
     EXPECT_EQ(Narrow(alias), "T0");
     c->GetTableAlias(alias);
     EXPECT_EQ(Narrow(alias), "T2");
-    b.reset();
+    EXPECT_EQ(g_tableAliasPool.GetSize(), 0);
+    b.reset();  // its alias goes to the module's pool
+    ASSERT_EQ(g_tableAliasPool.GetSize(), 1);
+    EXPECT_EQ(Narrow(g_tableAliasPool.GetAt(0)), "T1");
     CSuperPersistentObject d;
     d.GetTableAlias(alias);
     EXPECT_EQ(Narrow(alias), "T1");
+    EXPECT_EQ(g_tableAliasPool.GetSize(), 0);
     CSuperPersistentObject named;
     named.SetTableAlias(L"Own");  // the pool is empty again: T3 was made and is replaced
     named.GetTableAlias(alias);
@@ -603,6 +609,90 @@ TEST_F(PersistentRows, LongValuesTravelAsParametersAndReadBack) {
     EXPECT_TRUE(record.Lookup(kNotes, text));
 }
 
+// A list column that shows one field's stored value (what the views' list links give).
+class ValueColumn : public CListFieldLink {
+public:
+    ValueColumn(CSuperPersistentObject& row, WORD fieldId, WORD linkId, int* deleted)
+        : m_row(row), m_fieldId(fieldId), m_linkId(linkId), m_deleted(deleted) {}
+    ~ValueColumn() override { ++*m_deleted; }
+    void AddDisplayTexts(CStringArray& texts) const override {
+        CString value;
+        m_row.GetFieldStoredText(m_fieldId, value);
+        texts.Add(value);
+    }
+    void AddFieldIds(CWordArray& ids) const override { ids.Add(m_fieldId); }
+    void AddLinkIds(CWordArray& ids) const override {
+        if (m_linkId) ids.Add(m_linkId);
+    }
+    void AddKeyIds(CWordArray& ids) const override { ids.Add(m_linkId ? static_cast<WORD>(kId) : m_fieldId); }
+
+private:
+    CSuperPersistentObject& m_row;
+    WORD m_fieldId, m_linkId;
+    int* m_deleted;
+};
+
+// The caption, key text and mail subject of a loaded row come from the list's columns.
+TEST_F(PersistentRows, KeyTextsOfALoadedRowComeFromTheListColumns) {
+    Run(L"INSERT INTO Orders (Id, Name, CustomerId) VALUES (12, 'Lamps', 3)");
+    CSuperPersistentObject row;
+    DefineOrder(row);
+    row.SetPermission(DBRIGHT_ALL, TRUE);
+    CMapWordToString key = Key(L"12");
+    ASSERT_TRUE(row.LoadRecord(&key));
+    int deleted = 0;
+    row.SetListFieldLinks({new ValueColumn(row, kName, 0, &deleted), new ValueColumn(row, kId, 0, &deleted),
+                           new ValueColumn(row, kCustomer, 1, &deleted)});
+
+    CString text;
+    ASSERT_TRUE(row.GetKeyText(text));
+    EXPECT_EQ(Narrow(text), "Lamps\t12\t3");
+    ASSERT_TRUE(row.BuildRecordText(text, 0, 0));
+    EXPECT_EQ(Narrow(text), "Lamps\t12\t3");
+    CString subject, body, path, name;
+    ASSERT_TRUE(row.GetMailFields(0, subject, body, path, name));
+    EXPECT_EQ(Narrow(subject), "Lamps\t12\t3");
+    CStringArray texts;
+    CMapWordToString record;
+    ASSERT_TRUE(row.GetKeyTexts(texts, record));
+    ASSERT_EQ(texts.GetSize(), 3);
+    ASSERT_EQ(record.GetCount(), 1);  // and the key fields' stored values
+    ASSERT_TRUE(record.Lookup(kId, text));
+    EXPECT_EQ(Narrow(text), "12");
+
+    ASSERT_TRUE(row.GetListText(text));
+    EXPECT_EQ(Narrow(text), "Lamps\t12\t3");
+    CWordArray ids;
+    ASSERT_TRUE(row.GetListFieldIds(ids));
+    ASSERT_EQ(ids.GetSize(), 3);
+    EXPECT_EQ(ids[0], kName);
+    EXPECT_EQ(ids[2], kCustomer);
+    ASSERT_TRUE(row.GetListLinkIds(ids));
+    ASSERT_EQ(ids.GetSize(), 1);
+    EXPECT_EQ(ids[0], 1);
+    ASSERT_TRUE(row.CollectListLinkKeys(ids));
+    ASSERT_EQ(ids.GetSize(), 3);
+    EXPECT_EQ(row.FindListIndex(kId), 2);  // the last position
+    EXPECT_EQ(row.FindListIndex(kName), 0);
+    EXPECT_EQ(row.FindListIndex(kAmount), -1);
+
+    // A new row is untitled whatever the columns show.
+    row.SetRecordState(PORECORD_NEW);
+    ASSERT_TRUE(row.BuildRecordText(text, 0, 0));
+    EXPECT_EQ(Narrow(text), "<untitled>");
+
+    // Handing over new links deletes the old ones; a reset deletes the rest.
+    row.SetListFieldLinks({new ValueColumn(row, kName, 0, &deleted)});
+    EXPECT_EQ(deleted, 3);
+    row.ResetAll();
+    EXPECT_EQ(deleted, 4);
+    EXPECT_TRUE(row.GetListFieldLinks().empty());
+    // Without links and without list definitions there are no list texts to give.
+    EXPECT_FALSE(row.GetListTexts(texts));
+    EXPECT_EQ(texts.GetSize(), 0);
+    EXPECT_FALSE(row.GetListFieldIds(ids));
+}
+
 TEST_F(PersistentRows, FieldsRecordsAndCaptions) {
     CSuperPersistentObject row;
     DefineOrder(row);
@@ -612,8 +702,6 @@ TEST_F(PersistentRows, FieldsRecordsAndCaptions) {
     EXPECT_EQ(Narrow(text), "<untitled>");
     row.SetRecordState(PORECORD_EDIT);
     row.SetFieldStoredText(kId, L"12");
-    ASSERT_TRUE(row.BuildRecordText(text, 0, 0));
-    EXPECT_EQ(Narrow(text), "");  // no list field links yet: no display texts
     CMapWordToString keys;
     ASSERT_TRUE(row.GetKeyValues(keys));
     ASSERT_TRUE(keys.Lookup(kId, text));
