@@ -765,7 +765,9 @@ BOOL CSuperPersistentObject::ReadValuesFromQuery() {
         const int column = static_cast<int>(i) + 1;
         const UINT type = field->GetType();
         if (IsLongDataType(static_cast<int>(type))) {
-            if (!ReadLongColumn(field, column, type == DBFT_BLOBBINARY)) return FALSE;
+            // Into the long-value buffer where the field keeps its value there (binary, and
+            // long text of that size): the save writes it from there.
+            if (!ReadLongColumn(field, column, field->UsesBlob())) return FALSE;
         } else {
             CString value;
             if (!query->GetColumnText(column, value, static_cast<int>(type))) return FALSE;
