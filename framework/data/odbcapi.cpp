@@ -33,22 +33,31 @@ std::wstring OdbcTextOf(const CBlob& blob) {
     return FromOdbcText(p, -1, blob.GetSize() / sizeof(char16_t));
 }
 
-orvodbc::SQLRETURN OdbcPrepareText(orvodbc::SQLHSTMT statement, std::wstring_view sql, bool narrow) {
+namespace {
+
+// Hands the statement text to the narrow or to the wide form of one call.
+template <class NarrowCall, class WideCall>
+orvodbc::SQLRETURN WithStatementText(std::wstring_view sql, bool narrow, NarrowCall narrowCall, WideCall wideCall) {
     if (narrow) {
         std::string text = WideToUtf8(sql);
-        return orvodbc::SQLPrepare(statement, reinterpret_cast<orvodbc::SQLCHAR*>(text.data()), SQL_NTS);
+        return narrowCall(reinterpret_cast<orvodbc::SQLCHAR*>(text.data()));
     }
     OdbcText text(sql);
-    return orvodbc::SQLPrepareW(statement, text.get(), SQL_NTS);
+    return wideCall(text.get());
+}
+
+}  // namespace
+
+orvodbc::SQLRETURN OdbcPrepareText(orvodbc::SQLHSTMT statement, std::wstring_view sql, bool narrow) {
+    return WithStatementText(
+        sql, narrow, [&](orvodbc::SQLCHAR* text) { return orvodbc::SQLPrepare(statement, text, SQL_NTS); },
+        [&](orvodbc::SQLWCHAR* text) { return orvodbc::SQLPrepareW(statement, text, SQL_NTS); });
 }
 
 orvodbc::SQLRETURN OdbcExecDirectText(orvodbc::SQLHSTMT statement, std::wstring_view sql, bool narrow) {
-    if (narrow) {
-        std::string text = WideToUtf8(sql);
-        return orvodbc::SQLExecDirect(statement, reinterpret_cast<orvodbc::SQLCHAR*>(text.data()), SQL_NTS);
-    }
-    OdbcText text(sql);
-    return orvodbc::SQLExecDirectW(statement, text.get(), SQL_NTS);
+    return WithStatementText(
+        sql, narrow, [&](orvodbc::SQLCHAR* text) { return orvodbc::SQLExecDirect(statement, text, SQL_NTS); },
+        [&](orvodbc::SQLWCHAR* text) { return orvodbc::SQLExecDirectW(statement, text, SQL_NTS); });
 }
 
 std::wstring FromOdbcText(const orvodbc::SQLWCHAR* text, std::ptrdiff_t units, std::size_t capacity) {
