@@ -1,7 +1,6 @@
 #include "framework/data/dbconnection.h"
 #include "framework/data/identquote.h"
 
-#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>

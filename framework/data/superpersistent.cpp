@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "base/textconv.h"
 #include "framework/core/objectfactory.h"
 #include "framework/core/strhelpers.h"
 #include "framework/core/superapp.h"
