@@ -19,6 +19,12 @@ namespace {
 
 std::string U8(const std::wstring& text) { return orv::WideToUtf8(text); }
 
+std::string StatusText(CSQLObject* sql) {
+    CString message;
+    if (sql) sql->GetStatusMessage(message, nullptr, FALSE);
+    return U8(message.GetString());
+}
+
 // First difference of two texts, for a readable failure of a long comparison.
 std::string Difference(const std::wstring& expected, const std::wstring& actual) {
     std::size_t i = 0;
@@ -175,11 +181,7 @@ CSQLObject* LongValueTest::Sql() { return app_ ? app_->FindConnection(L"D_CONNEC
 void LongValueTest::Run(const CString& sql) {
     CSQLObject* s = Sql();
     ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(s->ExecDirect(sql, FALSE)) << [&] {
-        CString m;
-        s->GetStatusMessage(m, nullptr, FALSE);
-        return U8(sql.GetString()) + ": " + U8(m.GetString());
-    }();
+    ASSERT_TRUE(s->ExecDirect(sql, FALSE)) << U8(sql.GetString()) << ": " << StatusText(s);
     s->CloseStatement();
 }
 
@@ -297,11 +299,7 @@ void LongValueTest::LongTextThroughPersistentObjects() {
         ASSERT_TRUE(orv::StoreOdbcText(row.GetField(kBody)->GetBlob(), step.body));
         row.GetField(kBody)->SetModified(TRUE);
         long long rows = 0;
-        ASSERT_TRUE(row.SaveRecord(nullptr, &rows)) << [&] {
-            CString m;
-            row.GetSQLObject()->GetStatusMessage(m, nullptr, FALSE);
-            return U8(m.GetString());
-        }();
+        ASSERT_TRUE(row.SaveRecord(nullptr, &rows)) << StatusText(row.GetSQLObject());
         EXPECT_EQ(rows, 1);
 
         CSuperPersistentObject other;
@@ -446,11 +444,7 @@ void LongValueTest::CharactersBeyondTheBmpInStatements() {
         row.SetFieldCurrentText(kName, name.c_str());
         row.SetFieldCurrentText(kNote, L"first");
         long long rows = 0;
-        ASSERT_TRUE(row.SaveRecord(nullptr, &rows)) << [&] {
-            CString m;
-            row.GetSQLObject()->GetStatusMessage(m, nullptr, FALSE);
-            return U8(m.GetString());
-        }();
+        ASSERT_TRUE(row.SaveRecord(nullptr, &rows)) << StatusText(row.GetSQLObject());
         EXPECT_EQ(rows, 1);
     }
     {
