@@ -41,6 +41,8 @@ public:
 
     std::size_t GetSize() const { return m_size; }
     void* GetLockedPointer() const { return m_locked; }
+    // The block's bytes for reading (null without a block), locked or not.
+    const void* GetData() const { return m_block.get(); }
     bool HasBlock() const { return m_block != nullptr; }
 
 private:

@@ -1,7 +1,6 @@
 #include "framework/data/dbconnection.h"
 #include "framework/data/identquote.h"
 
-#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>
@@ -775,13 +774,12 @@ HRESULT CDBConnection::SetValues(CStringArray& names, CStringArray& values, BOOL
         CFieldInformation* field = m_record->FindFieldByName(names[i]);
         if (!field) continue;
         if (field->UsesBlob()) {
+            // The buffer holds the text as the driver takes it; a binary field gets the
+            // text's bytes without a terminator.
             const CString& text = values[i];
-            const std::size_t bytes = (static_cast<std::size_t>(text.GetLength()) + 1) * sizeof(wchar_t);
-            CBlob& blob = field->GetBlob();
-            if (void* buffer = blob.Alloc(bytes)) {
-                std::memcpy(buffer, static_cast<LPCWSTR>(text), bytes);
-                blob.Unlock();
-            }
+            const std::wstring_view view(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+            if (!orv::StoreOdbcText(field->GetBlob(), view, field->GetType() == DBFT_BLOBVARCHAR))
+                return ReportId(IDS_LINK_SET_VALUES, E_OUTOFMEMORY);
             if (asChange) field->SetModified(TRUE);
         } else if (asChange) {
             field->SetNewValue(values[i]);

@@ -310,15 +310,7 @@ BOOL CDynamicPersistentObject::GetFieldNamesAndValues(CStringArray& names, CStri
         if (keysOnly && !field->IsPrimaryKey()) continue;
         names.Add(field->GetName());
         if (field->GetType() == DBFT_BLOBVARCHAR && field->UsesBlob()) {
-            const CBlob& blob = field->GetBlob();
-            const std::size_t units = blob.GetSize() / sizeof(char16_t);
-            const void* data = units ? const_cast<CBlob&>(blob).Lock() : nullptr;
-            CString text;
-            if (data) {
-                text = orv::FromOdbcText(static_cast<const orvodbc::SQLWCHAR*>(data), -1, units).c_str();
-                const_cast<CBlob&>(blob).Unlock();
-            }
-            values.Add(text);
+            values.Add(CString(orv::OdbcTextOf(field->GetBlob()).c_str()));
         } else {
             values.Add(field->GetValueText());
         }

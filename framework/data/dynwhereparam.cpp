@@ -36,6 +36,25 @@ bool IsPlainWord(const CString& value) {
     return true;
 }
 
+// A number as SQL reads it bare: an optional sign, digits with at most one decimal point, at
+// least one digit.
+bool IsPlainNumber(const CString& value) {
+    int i = 0;
+    if (i < value.GetLength() && (value[i] == L'-' || value[i] == L'+')) ++i;
+    bool digit = false, point = false;
+    for (; i < value.GetLength(); ++i) {
+        const wchar_t c = value[i];
+        if (c >= L'0' && c <= L'9') {
+            digit = true;
+        } else if (c == L'.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
 }  // namespace
 
 CString FolderNameOfPath(const CString& path) {
@@ -95,8 +114,11 @@ void CDynWhereParam::Replace(CString& text, BOOL backslashEscapes) const {
                     raw.Replace(L"''", L"'");
                     if (quote == Quote::Double)
                         put = DoubledQuotes(raw, L"\"");
+                    else if (IsPlainWord(raw) || IsPlainNumber(raw))
+                        // a "-" sign behind a "-" would start a comment
+                        put = (raw[0] == L'-' && !out.empty() && out.back() == L'-') ? L" " + raw : raw;
                     else
-                        put = IsPlainWord(raw) ? raw : L"'" + literal + L"'";
+                        put = L"'" + literal + L"'";
                 }
                 out.append(put.GetString(), static_cast<std::size_t>(put.GetLength()));
                 i = close;

@@ -27,9 +27,11 @@
 // - inside a '...' literal the value goes in with "'" doubled (Owner='{OUTLOOK_USER}' becomes
 //   Owner='O''Neil');
 // - inside a "..." identifier with '"' doubled;
-// - outside quotes a value of letters, digits and "_" only goes in bare (a name or a
-//   number, as in {DB_LOGIN_USER}.Contacts); any other value goes in as a '...' literal
-//   with "'" doubled, so that it stays one value.
+// - outside quotes a value of letters, digits and "_" only (a name, as in
+//   {DB_LOGIN_USER}.Contacts) or a number (an optional sign, digits, at most one decimal
+//   point) goes in bare, a negative number behind a "-" after a blank (so that no "--"
+//   comment begins); any other value goes in as a '...' literal with "'" doubled, so that it
+//   stays one value.
 // With backslashEscapes (a server that reads "\" as an escape inside '...' literals) every
 // "\" of a value that goes into such a literal is doubled as well, so a trailing "\" cannot
 // swallow the closing quote.

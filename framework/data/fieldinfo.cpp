@@ -320,8 +320,15 @@ BOOL CFieldInformation::UsesBlob() const {
 
 BOOL CFieldInformation::NeedsParameter() const {
     if (!IsLongData()) return FALSE;
-    if (UsesBlob()) return m_blob.GetSize() > 1;
+    // Whatever the buffer holds reaches the database: a binary value of one byte too.
+    if (UsesBlob()) return GetLongValueBytes() > 0;
     return m_newValue.GetLength() > kMaxLiteralLength;
+}
+
+long long CFieldInformation::GetLongValueBytes() const {
+    if (!UsesBlob()) return static_cast<long long>(orv::OdbcText(m_newValue.GetString()).bytes());
+    if (m_type == DBFT_BLOBVARCHAR) return static_cast<long long>(orv::OdbcTextBytes(m_blob));
+    return static_cast<long long>(m_blob.GetSize());
 }
 
 void CFieldInformation::Clear() {

@@ -15,8 +15,10 @@
 // "YYYYMMDD" (9), time "HH:MM:SS" (10) / "HH:MM" (11), date-time "YYYYMMDD HH:MM:SS" (12) /
 // "YYYYMMDD HH:MM" (13), a row version as hexadecimal (14, written with "0x" in front).
 // Long values (7, 8) travel as the parameter marker "?" when NeedsParameter: the long-value
-// buffer is in use (UsesBlob: type 8, and type 7 above 32767 characters) and holds more than
-// one byte, or it is not in use and the new value is longer than 500 characters.
+// buffer is in use (UsesBlob: type 8, and type 7 above 32767 characters) and holds a value (a
+// binary of one byte or more, a text that is not empty), or it is not in use and the new
+// value is longer than 500 characters. Long text in the buffer is UTF-16 with a terminator
+// (orv::StoreOdbcText).
 //
 // Literals and their safety:
 // - Quoted types (IsQuotedType: all but 0-4 and 8) are written '...' with "'" doubled
@@ -181,6 +183,9 @@ public:
     virtual BOOL NeedsParameter() const;
     virtual BOOL UsesBlob() const;
     virtual void Clear();
+    // The bytes a long value sends at execution time: the buffer's text up to its terminator
+    // (long text in the buffer), all its bytes (binary), else the new value as UTF-16.
+    long long GetLongValueBytes() const;
 
     // The name and literal of the field for a user SQL command: the name member as stored,
     // and "?" (long parameter), "NULL" (empty new value), the quoted escaped new value, or

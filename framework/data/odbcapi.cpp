@@ -1,10 +1,64 @@
 #include "framework/data/odbcapi.h"
 
+#include <cstring>
+
 #include "base/textconv.h"
+#include "framework/data/blob.h"
 
 namespace orv {
 
 OdbcText::OdbcText(std::wstring_view text) : m_text(WideToUtf16(text)) {}
+
+BOOL StoreOdbcText(CBlob& blob, std::wstring_view text, bool terminated) {
+    const OdbcText units(text);
+    // zero-filled: the terminator is there
+    void* buffer = blob.Alloc(units.bytes() + (terminated ? sizeof(char16_t) : 0));
+    if (!buffer) return FALSE;
+    std::memcpy(buffer, units.units(), units.bytes());
+    blob.Unlock();
+    return TRUE;
+}
+
+std::size_t OdbcTextBytes(const CBlob& blob) {
+    const auto* p = static_cast<const char16_t*>(blob.GetData());
+    if (!p) return 0;
+    const std::size_t capacity = blob.GetSize() / sizeof(char16_t);
+    std::size_t n = 0;
+    while (n < capacity && p[n] != 0) ++n;
+    return n * sizeof(char16_t);
+}
+
+std::wstring OdbcTextOf(const CBlob& blob) {
+    const auto* p = static_cast<const orvodbc::SQLWCHAR*>(blob.GetData());
+    return FromOdbcText(p, -1, blob.GetSize() / sizeof(char16_t));
+}
+
+namespace {
+
+// Hands the statement text to the narrow or to the wide form of one call.
+template <class NarrowCall, class WideCall>
+orvodbc::SQLRETURN WithStatementText(std::wstring_view sql, bool narrow, NarrowCall narrowCall, WideCall wideCall) {
+    if (narrow) {
+        std::string text = WideToUtf8(sql);
+        return narrowCall(reinterpret_cast<orvodbc::SQLCHAR*>(text.data()));
+    }
+    OdbcText text(sql);
+    return wideCall(text.get());
+}
+
+}  // namespace
+
+orvodbc::SQLRETURN OdbcPrepareText(orvodbc::SQLHSTMT statement, std::wstring_view sql, bool narrow) {
+    return WithStatementText(
+        sql, narrow, [&](orvodbc::SQLCHAR* text) { return orvodbc::SQLPrepare(statement, text, SQL_NTS); },
+        [&](orvodbc::SQLWCHAR* text) { return orvodbc::SQLPrepareW(statement, text, SQL_NTS); });
+}
+
+orvodbc::SQLRETURN OdbcExecDirectText(orvodbc::SQLHSTMT statement, std::wstring_view sql, bool narrow) {
+    return WithStatementText(
+        sql, narrow, [&](orvodbc::SQLCHAR* text) { return orvodbc::SQLExecDirect(statement, text, SQL_NTS); },
+        [&](orvodbc::SQLWCHAR* text) { return orvodbc::SQLExecDirectW(statement, text, SQL_NTS); });
+}
 
 std::wstring FromOdbcText(const orvodbc::SQLWCHAR* text, std::ptrdiff_t units, std::size_t capacity) {
     if (!text || capacity == 0) return {};

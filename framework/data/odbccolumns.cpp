@@ -185,16 +185,11 @@ void* CODBCObject::GetLongData(int column, CBlob* target, int* outcome) {
     binding->longDataValueSize = 0;
     const bool text = binding->fieldType == DBFT_BLOBVARCHAR;
     const SQLSMALLINT cType = text ? SQL_C_WCHAR : SQL_C_BINARY;
-    const SQLUSMALLINT col = static_cast<SQLUSMALLINT>(column);
-    auto dropValue = [&]() {
-        binding->FreeLongData();
-        if (target) target->Free();
-    };
 
     PositionOnCurrentRow();
     unsigned char probe[4] = {};
     SQLLEN total = 0;
-    SQLRETURN rc = OdbcGetData(col, cType, probe, 0, &total);
+    SQLRETURN rc = OdbcGetData(static_cast<SQLUSMALLINT>(column), cType, probe, 0, &total);
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
         if (rc != SQL_NO_DATA) result = DBSTATUS_ERROR;
         CheckSqlReturn(rc);
@@ -205,95 +200,86 @@ void* CODBCObject::GetLongData(int column, CBlob* target, int* outcome) {
         return nullptr;
     }
 
-    CBlob& holder = target ? *target : binding->longData;
-    const std::size_t terminator = text ? sizeof(SQLWCHAR) : 0;
-
-    if (total == SQL_NO_TOTAL) {
-        // The driver does not know the length: read pieces into a growing block. A piece
-        // that fills its buffer comes back truncated (SQL_SUCCESS_WITH_INFO) and holds the
-        // buffer less the terminator of a text; the last piece reports its own length.
-        std::size_t capacity = kLongPiece;
-        std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[capacity]());
-        std::size_t received = 0;
-        for (;;) {
-            if (!block) {
-                SetStatus(DBSTATUS_OUT_OF_MEMORY);
-                DbReportConnectionError(*this);
-                result = DBSTATUS_OUT_OF_MEMORY;
-                dropValue();
-                return nullptr;
-            }
-            SQLLEN length = 0;
-            const std::size_t room = capacity - received;
-            rc = OdbcGetData(col, cType, block.get() + received, static_cast<SQLLEN>(room), &length);
-            if (rc == SQL_NO_DATA) break;
-            if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
-                result = DBSTATUS_ERROR;
-                dropValue();
-                CheckSqlReturn(rc);
-                return nullptr;
-            }
-            if (rc == SQL_SUCCESS) {
-                if (length > 0) received += std::min(static_cast<std::size_t>(length), room - terminator);
-                break;
-            }
-            // truncated: the buffer is full
-            std::size_t got = room - terminator;
-            if (text) got -= got % sizeof(SQLWCHAR);
-            if (length >= 0 && static_cast<std::size_t>(length) < got) got = static_cast<std::size_t>(length);
-            received += got;
-            std::unique_ptr<unsigned char[]> bigger(new (std::nothrow) unsigned char[received + kLongPiece]());
-            if (bigger) std::memcpy(bigger.get(), block.get(), received);
-            block = std::move(bigger);
-            capacity = received + kLongPiece;
-        }
-        CheckSqlReturn(SQL_SUCCESS);
-        if (received < 1) return nullptr;
-        // keep room for a terminator behind a text
-        if (text && received + terminator > capacity) {
-            std::unique_ptr<unsigned char[]> bigger(new (std::nothrow) unsigned char[received + terminator]());
-            if (!bigger) {
-                SetStatus(DBSTATUS_OUT_OF_MEMORY);
-                result = DBSTATUS_OUT_OF_MEMORY;
-                return nullptr;
-            }
-            std::memcpy(bigger.get(), block.get(), received);
-            block = std::move(bigger);
-        } else if (text) {
-            std::memset(block.get() + received, 0, terminator);
-        }
-        void* data = holder.Adopt(std::move(block), received);
-        if (!target) binding->longDataSize = static_cast<long long>(received);
-        binding->longDataValueSize = static_cast<long long>(received);
-        return data;
-    }
-
-    // Known total: one block with room for the terminator of a text.
-    const long long expected = total + (text ? 2 : 0);
-    const std::size_t blockSize = static_cast<std::size_t>(total) + (text ? 4 : 0);
-    unsigned char* data = static_cast<unsigned char*>(holder.Alloc(blockSize));
-    if (!data) {
+    LongRead read{*binding, target ? *target : binding->longData, target != nullptr, column, cType};
+    result = total == SQL_NO_TOTAL ? ReadLongDataInPieces(read) : ReadLongDataOfLength(read, total);
+    if (result == DBSTATUS_SUCCESS) return read.data;
+    binding->FreeLongData();
+    if (target) target->Free();
+    if (result == DBSTATUS_OUT_OF_MEMORY) {
+        // The one way out for a value that finds no memory: shown to the user, status 7.
         SetStatus(DBSTATUS_OUT_OF_MEMORY);
         DbReportConnectionError(*this);
-        result = DBSTATUS_OUT_OF_MEMORY;
-        return nullptr;
     }
-    if (!target) binding->longDataSize = static_cast<long long>(blockSize);
+    return nullptr;
+}
+
+int CODBCObject::ReadLongDataInPieces(LongRead& read) {
+    // The driver does not know the length: read pieces into a growing block. A piece that
+    // fills its buffer comes back truncated (SQL_SUCCESS_WITH_INFO) and holds the buffer less
+    // the terminator of a text; the last piece reports its own length. A text piece always
+    // leaves room for its terminator, so the block ends with one.
+    const std::size_t terminator = read.cType == SQL_C_WCHAR ? sizeof(SQLWCHAR) : 0;
+    std::size_t capacity = kLongPiece;
+    std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[capacity]());
+    std::size_t received = 0;
+    for (;;) {
+        if (!block) return DBSTATUS_OUT_OF_MEMORY;
+        SQLLEN length = 0;
+        const std::size_t room = capacity - received;
+        SQLRETURN rc = OdbcGetData(static_cast<SQLUSMALLINT>(read.column), read.cType, block.get() + received,
+                                   static_cast<SQLLEN>(room), &length);
+        if (rc == SQL_NO_DATA) break;
+        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+            CheckSqlReturn(rc);
+            return DBSTATUS_ERROR;
+        }
+        if (rc == SQL_SUCCESS) {
+            if (length > 0) received += std::min(static_cast<std::size_t>(length), room - terminator);
+            break;
+        }
+        // truncated: the buffer is full
+        std::size_t got = room - terminator;
+        if (terminator) got -= got % sizeof(SQLWCHAR);
+        if (length >= 0 && static_cast<std::size_t>(length) < got) got = static_cast<std::size_t>(length);
+        received += got;
+        std::unique_ptr<unsigned char[]> bigger(new (std::nothrow) unsigned char[received + kLongPiece]());
+        if (bigger) std::memcpy(bigger.get(), block.get(), received);
+        block = std::move(bigger);
+        capacity = received + kLongPiece;
+    }
+    CheckSqlReturn(SQL_SUCCESS);
+    if (received < 1) return DBSTATUS_SUCCESS;  // an empty value: no block
+    read.data = read.holder.Adopt(std::move(block), received);
+    if (!read.intoTarget) read.binding.longDataSize = static_cast<long long>(received);
+    read.binding.longDataValueSize = static_cast<long long>(received);
+    return DBSTATUS_SUCCESS;
+}
+
+int CODBCObject::ReadLongDataOfLength(LongRead& read, long long total) {
+    // One block with room for the terminator of a text.
+    const bool text = read.cType == SQL_C_WCHAR;
+    const long long terminator = text ? static_cast<long long>(sizeof(SQLWCHAR)) : 0;
+    const long long expected = total + terminator;
+    const std::size_t blockSize = static_cast<std::size_t>(total) + (text ? 4 : 0);
+    auto* data = static_cast<unsigned char*>(read.holder.Alloc(blockSize));
+    if (!data) return DBSTATUS_OUT_OF_MEMORY;
+    if (!read.intoTarget) read.binding.longDataSize = static_cast<long long>(blockSize);
     CString progressText;
     DbLoadStatementText(IDS_DB_LOADING_DATA, progressText);
     DbShowStatusProgress(progressText, 0, expected);
+    struct ClearProgress {
+        ~ClearProgress() { DbShowStatusProgress(CString(), -1, -1); }
+    } clearProgress;
     long long done = 0;
     long long remaining = expected;
     while (remaining > 0) {
         DbShowStatusProgress(progressText, done, expected);
         SQLLEN length = 0;
-        rc = OdbcGetData(col, cType, data + done, static_cast<SQLLEN>(remaining), &length);
+        SQLRETURN rc = OdbcGetData(static_cast<SQLUSMALLINT>(read.column), read.cType, data + done,
+                                   static_cast<SQLLEN>(remaining), &length);
         if (IsBreakRequested()) {
             CheckSqlReturn(SQL_SUCCESS);
-            dropValue();
-            result = DBSTATUS_STOPPED;
-            DbShowStatusProgress(CString(), -1, -1);
-            return nullptr;
+            return DBSTATUS_STOPPED;
         }
         if (rc == SQL_SUCCESS || rc == SQL_NO_DATA) {
             if (rc == SQL_SUCCESS && length > 0) done += std::min<long long>(length, remaining);
@@ -301,24 +287,21 @@ void* CODBCObject::GetLongData(int column, CBlob* target, int* outcome) {
         }
         if (rc == SQL_SUCCESS_WITH_INFO) {
             // the value is longer than the driver said: this piece filled what was offered
-            long long got = remaining - static_cast<long long>(terminator);
+            long long got = remaining - terminator;
             if (length >= 0 && length < got) got = length;
             if (got <= 0) break;
             done += got;
             remaining -= got;
-            if (static_cast<long long>(terminator) >= remaining) break;
+            if (terminator >= remaining) break;
             continue;
         }
-        result = DBSTATUS_ERROR;
-        dropValue();
         CheckSqlReturn(rc);
-        DbShowStatusProgress(CString(), -1, -1);
-        return nullptr;
+        return DBSTATUS_ERROR;
     }
     CheckSqlReturn(SQL_SUCCESS);
-    DbShowStatusProgress(CString(), -1, -1);
-    binding->longDataValueSize = std::min<long long>(done, total);
-    return data;
+    read.binding.longDataValueSize = std::min<long long>(done, total);
+    read.data = data;
+    return DBSTATUS_SUCCESS;
 }
 
 SQLRETURN CODBCObject::PutLongData(PutLongDataCallback callback, void* context) {

@@ -199,6 +199,9 @@ public:
     // skipped by a derived class): the server reads "\" in a literal as an escape, so
     // literals must double it too.
     BOOL UsesBackslashEscapes();
+    // TRUE for a driver without wide functions whose statement text is UTF-8 (the SQLite3
+    // driver): statements go to it through the narrow functions (see odbcapi.h).
+    BOOL TakesNarrowStatementText() const;
     virtual BOOL ReadDBMSName();
     virtual BOOL PrepareDriverOptions(LPCWSTR dsn, CString* connectString);
     virtual BOOL SetDriverOptions();
@@ -289,6 +292,22 @@ protected:
     // rows with long columns on a driver that cannot read long values inside a block
     // (no SQL_GD_BLOCK) is fetched one row at a time (rowset size 1).
     BOOL BindResultColumns();
+    // The two reads of GetLongData, after the value's length was asked: of a value whose
+    // length the driver does not give (pieces into a growing block) and of one whose length it
+    // gives (one block). Each answers the outcome (0 read, 6 driver error, 7 out of memory,
+    // 9 stopped by the user) and leaves the rest to GetLongData: on 0 `data` is the value's
+    // start (null for an empty value); otherwise GetLongData frees what was read and, for 7,
+    // reports to the user.
+    struct LongRead {
+        CDBColumnBinding& binding;
+        CBlob& holder;  // the caller's target or the binding's longData
+        bool intoTarget;
+        int column;
+        orvodbc::SQLSMALLINT cType;
+        void* data = nullptr;
+    };
+    int ReadLongDataInPieces(LongRead& read);
+    int ReadLongDataOfLength(LongRead& read, long long total);
     static constexpr int kMessageChars = 512;
 
     int m_odbcVersion = 2;

@@ -15,7 +15,6 @@ using orvodbc::SQLCancel;
 using orvodbc::SQLBindCol;
 using orvodbc::SQLBindParameter;
 using orvodbc::SQLCloseCursor;
-using orvodbc::SQLExecDirectW;
 using orvodbc::SQLExecute;
 using orvodbc::SQLExtendedFetch;
 using orvodbc::SQLFetch;
@@ -29,7 +28,6 @@ using orvodbc::SQLNumParams;
 using orvodbc::SQLNumResultCols;
 using orvodbc::SQLParamData;
 using orvodbc::SQLPOINTER;
-using orvodbc::SQLPrepareW;
 using orvodbc::SQLPutData;
 using orvodbc::SQLRETURN;
 using orvodbc::SQLRowCount;
@@ -69,13 +67,11 @@ SQLRETURN CODBCObject::OdbcGetInfo(SQLUSMALLINT infoType, SQLPOINTER value, SQLS
     return SQLGetInfoW(m_connection, infoType, value, length, outLength);
 }
 SQLRETURN CODBCObject::OdbcPrepare(LPCWSTR sql) {
-    orv::OdbcText text(sql ? sql : L"");
-    return SQLPrepareW(m_statement, text.get(), SQL_NTS);
+    return orv::OdbcPrepareText(m_statement, sql ? sql : L"", TakesNarrowStatementText());
 }
 SQLRETURN CODBCObject::OdbcExecute() { return SQLExecute(m_statement); }
 SQLRETURN CODBCObject::OdbcExecDirect(LPCWSTR sql) {
-    orv::OdbcText text(sql ? sql : L"");
-    return SQLExecDirectW(m_statement, text.get(), SQL_NTS);
+    return orv::OdbcExecDirectText(m_statement, sql ? sql : L"", TakesNarrowStatementText());
 }
 SQLRETURN CODBCObject::OdbcParamData(SQLPOINTER* token) { return SQLParamData(m_statement, token); }
 SQLRETURN CODBCObject::OdbcPutData(SQLPOINTER data, SQLLEN length) { return SQLPutData(m_statement, data, length); }

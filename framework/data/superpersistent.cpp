@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "base/textconv.h"
 #include "framework/core/objectfactory.h"
 #include "framework/core/strhelpers.h"
 #include "framework/core/superapp.h"
@@ -829,7 +828,9 @@ BOOL CSuperPersistentObject::ReadValuesFromQuery() {
         const int column = static_cast<int>(i) + 1;
         const UINT type = field->GetType();
         if (IsLongDataType(static_cast<int>(type))) {
-            if (!ReadLongColumn(field, column, type == DBFT_BLOBBINARY)) return FALSE;
+            // Into the long-value buffer where the field keeps its value there (binary, and
+            // long text of that size): the save writes it from there.
+            if (!ReadLongColumn(field, column, field->UsesBlob())) return FALSE;
         } else {
             CString value;
             if (!query->GetColumnText(column, value, static_cast<int>(type))) return FALSE;
@@ -855,8 +856,7 @@ BOOL CSuperPersistentObject::ReadLongColumn(CFieldInformation* field, int column
         if (outcome != 0) return FALSE;
         field->SetValue(L"");
     } else if (field->GetType() == DBFT_BLOBVARCHAR) {
-        const std::size_t units = text.GetSize() / sizeof(char16_t);
-        field->SetValue(CString(orv::FromOdbcText(static_cast<const orvodbc::SQLWCHAR*>(data), -1, units).c_str()));
+        field->SetValue(CString(orv::OdbcTextOf(text).c_str()));
     } else {
         field->SetValue(L"");
     }
@@ -865,23 +865,14 @@ BOOL CSuperPersistentObject::ReadLongColumn(CFieldInformation* field, int column
 
 // ---- long data at execution time ---------------------------------------------------------------
 
-namespace {
-
-long long LongByteLength(CFieldInformation* field) {
-    if (field->UsesBlob()) return static_cast<long long>(field->GetBlob().GetSize());
-    return static_cast<long long>(orv::WideToUtf16(std::wstring(field->GetNewValueText())).size()) * 2;
-}
-
-}  // namespace
-
 BOOL CSuperPersistentObject::BindStatementParameters() {
     CSQLObject* query = GetSQLObject();
     if (!query) return FALSE;
     for (INT_PTR i = 0; i < m_longParameters.GetSize(); ++i) {
         auto* field = static_cast<CFieldInformation*>(m_longParameters[i]);
         const int type = static_cast<int>(field->GetType());
-        if (!query->BindParameter(static_cast<int>(i) + 1, type, type, nullptr, LongByteLength(field), DBPARAM_INPUT,
-                                  FALSE))
+        if (!query->BindParameter(static_cast<int>(i) + 1, type, type, nullptr, field->GetLongValueBytes(),
+                                  DBPARAM_INPUT, FALSE))
             return FALSE;
     }
     return TRUE;
@@ -891,24 +882,21 @@ long long SupplyLongData(int number, void* buffer, long long maxBytes, long long
     auto* fields = static_cast<CPtrArray*>(context);
     if (!buffer || maxBytes <= 0 || !fields || number < 1 || number > fields->GetSize()) return 0;
     auto* field = static_cast<CFieldInformation*>(fields->GetAt(number - 1));
-    if (field->UsesBlob()) {
-        CBlob& blob = field->GetBlob();
-        const long long size = static_cast<long long>(blob.GetSize());
-        if (offset >= size) return 0;
-        const long long n = std::min(maxBytes, size - offset);
-        const void* data = blob.Lock();
-        if (!data) return 0;
-        std::memcpy(buffer, static_cast<const unsigned char*>(data) + offset, static_cast<std::size_t>(n));
-        blob.Unlock();
-        return n;
-    }
-    const std::u16string text = orv::WideToUtf16(std::wstring(field->GetNewValueText()));
-    const long long size = static_cast<long long>(text.size()) * 2;
-    offset -= offset % 2;
+    const long long size = field->GetLongValueBytes();
+    // Text goes in whole UTF-16 units.
+    const bool text = field->GetType() != DBFT_BLOBBINARY;
+    if (text) offset -= offset % 2;
     if (offset >= size) return 0;
     long long n = std::min(maxBytes, size - offset);
-    n -= n % 2;
-    std::memcpy(buffer, reinterpret_cast<const unsigned char*>(text.data()) + offset, static_cast<std::size_t>(n));
+    if (text) n -= n % 2;
+    if (field->UsesBlob()) {
+        const void* data = field->GetBlob().GetData();
+        if (!data) return 0;
+        std::memcpy(buffer, static_cast<const unsigned char*>(data) + offset, static_cast<std::size_t>(n));
+        return n;
+    }
+    const orv::OdbcText value(field->GetNewValueText());
+    std::memcpy(buffer, reinterpret_cast<const unsigned char*>(value.units()) + offset, static_cast<std::size_t>(n));
     return n;
 }
 

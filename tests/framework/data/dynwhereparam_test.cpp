@@ -140,6 +140,19 @@ TEST(DynWhereParam, ValuesCannotChangeTheStatement) {
         // Outside quotes: a plain word stays bare, anything else becomes one literal.
         {L"Smith", L"Owner={OUTLOOK_USER}", L"Owner=Smith"},
         {L"42", L"Id={OUTLOOK_USER}", L"Id=42"},
+        // Numbers with a sign or a decimal point stay bare too; a second point, a sign alone
+        // or a blank inside make a literal.
+        {L"-5", L"Id={OUTLOOK_USER}", L"Id=-5"},
+        {L"+3.25", L"Amount>{OUTLOOK_USER}", L"Amount>+3.25"},
+        {L"0.5", L"Amount<{OUTLOOK_USER}", L"Amount<0.5"},
+        {L".5", L"Amount<{OUTLOOK_USER}", L"Amount<.5"},
+        {L"1.2.3", L"Id={OUTLOOK_USER}", L"Id='1.2.3'"},
+        {L"-1e5", L"Id={OUTLOOK_USER}", L"Id='-1e5'"},
+        {L"-", L"Id={OUTLOOK_USER}", L"Id='-'"},
+        {L"-.", L"Id={OUTLOOK_USER}", L"Id='-.'"},
+        {L"- 5", L"Id={OUTLOOK_USER}", L"Id='- 5'"},
+        // A negative number behind "-" does not start a comment.
+        {L"-5", L"Id=10-{OUTLOOK_USER} AND 1=0", L"Id=10- -5 AND 1=0"},
         {L"1 OR 1=1", L"Id={OUTLOOK_USER}", L"Id='1 OR 1=1'"},
         {L"x' OR 'a'='a", L"Owner={OUTLOOK_USER}", L"Owner='x'' OR ''a''=''a'"},
         {L"Ann Lee", L"Owner IN ({OUTLOOK_USER})", L"Owner IN ('Ann Lee')"},
@@ -183,8 +196,9 @@ TEST(DynWhereParam, HostileValuesOnASqliteTable) {
             return -1;
         return static_cast<int>(std::wcstol(value.GetString(), nullptr, 10));
     };
-    ASSERT_TRUE(exec(L"CREATE TABLE Contacts (Owner VARCHAR(40), Folder VARCHAR(40))"));
-    ASSERT_TRUE(exec(L"INSERT INTO Contacts VALUES ('ann', 'A'), ('bob', 'B'), ('O''Neil', 'C'), ('1 OR 1=1', 'D')"));
+    ASSERT_TRUE(exec(L"CREATE TABLE Contacts (Owner VARCHAR(40), Folder VARCHAR(40), Amount NUMERIC)"));
+    ASSERT_TRUE(exec(L"INSERT INTO Contacts VALUES ('ann', 'A', -1), ('bob', 'B', 2.5), ('O''Neil', 'C', 0), "
+                     L"('1 OR 1=1', 'D', 3)"));
 
     struct Case {
         const wchar_t* user;
@@ -196,6 +210,9 @@ TEST(DynWhereParam, HostileValuesOnASqliteTable) {
         {L"x' OR '1'='1", L"Owner='{OUTLOOK_USER}'", 0},
         {L"x' OR 1=1 --", L"Owner = '{OUTLOOK_USER}' AND Folder='A'", 0},
         {L"1 OR 1=1", L"Owner={OUTLOOK_USER}", 1},
+        {L"-1", L"Amount={OUTLOOK_USER}", 1},
+        {L"2.5", L"Amount={OUTLOOK_USER}", 1},
+        {L"-1", L"Amount=1-{OUTLOOK_USER} AND Folder='A'", 0},
         {L"ann' OR 'a'='a", L"Owner={OUTLOOK_USER}", 0},
     };
     for (const Case& c : cases) {

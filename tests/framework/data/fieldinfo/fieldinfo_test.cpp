@@ -8,6 +8,7 @@
 #include "framework/core/ovapp.h"
 #include "framework/core/objectfactory.h"
 #include "framework/data/fieldinfo.h"
+#include "framework/data/odbcapi.h"
 #include "framework/data/odbcobject.h"
 #include "framework/data/sqlobject.h"
 #include "framework/data/superpersistent.h"
@@ -157,12 +158,15 @@ TEST(FieldInformationLiterals, LongTextAbove500CharactersTravelsAsParameter) {
         }
     }
     // Long text above 32767 characters and binaries live in the buffer: a parameter once it
-    // holds more than one byte.
+    // holds a value, a binary of a single byte too.
     auto binary = MakeField(DBFT_BLOBBINARY, L"");
     EXPECT_TRUE(binary->UsesBlob());
     EXPECT_FALSE(binary->NeedsParameter());
-    binary->GetBlob().Alloc(1);
+    binary->GetBlob().Alloc(0);
     EXPECT_FALSE(binary->NeedsParameter());
+    binary->GetBlob().Alloc(1);
+    EXPECT_TRUE(binary->NeedsParameter());
+    EXPECT_EQ(binary->GetLongValueBytes(), 1);
     binary->GetBlob().Alloc(2);
     EXPECT_TRUE(binary->NeedsParameter());
     CString out;
@@ -174,6 +178,14 @@ TEST(FieldInformationLiterals, LongTextAbove500CharactersTravelsAsParameter) {
     auto bigText = MakeField(DBFT_BLOBVARCHAR, L"");
     bigText->SetSize(0x8000);
     EXPECT_TRUE(bigText->UsesBlob());
+    // Text in the buffer: UTF-16 and a terminator; the terminator alone is the empty text.
+    ASSERT_TRUE(orv::StoreOdbcText(bigText->GetBlob(), L""));
+    EXPECT_EQ(bigText->GetBlob().GetSize(), 2u);
+    EXPECT_FALSE(bigText->NeedsParameter());
+    ASSERT_TRUE(orv::StoreOdbcText(bigText->GetBlob(), L"x\U0001F600"));
+    EXPECT_EQ(bigText->GetBlob().GetSize(), 8u);
+    EXPECT_TRUE(bigText->NeedsParameter());
+    EXPECT_EQ(bigText->GetLongValueBytes(), 6);
 }
 
 struct ConditionCase {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -682,18 +683,31 @@ TEST_F(LinkConnection, SetValuesFillsLongBuffersAndMarksChanges) {
     CDynamicPersistentObject* row = PeopleRecord();
     row->AddField(4, DBFT_BLOBBINARY, 0, FALSE, FALSE, 0, 0, FALSE, FALSE);
     row->GetField(4)->SetName(L"Photo");
+    row->AddField(5, DBFT_BLOBVARCHAR, 0x10000, FALSE, FALSE, 0, 0, FALSE, FALSE);
+    row->GetField(5)->SetName(L"Body");
     link.SetRecord(row);
     CStringArray names, values;
     names.Add(L"Photo");
     values.Add(L"abc");
     names.Add(L"Name");
     values.Add(L"Dora");
+    names.Add(L"Body");
+    values.Add(L"\u00e9\U0001F600");
     ASSERT_EQ(link.SetValues(names, values, TRUE), S_OK);
+    // The buffers hold the text as the driver takes it: UTF-16, with a terminator behind a
+    // text and without one as a binary value.
     CFieldInformation* photo = row->GetField(4);
     EXPECT_TRUE(photo->IsModified());
-    ASSERT_EQ(photo->GetBlob().GetSize(), 4 * sizeof(wchar_t));
-    EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(photo->GetBlob().Lock())), L"abc");
-    photo->GetBlob().Unlock();
+    ASSERT_EQ(photo->GetBlob().GetSize(), 6u);
+    EXPECT_EQ(std::memcmp(photo->GetBlob().GetData(), u"abc", 6), 0);
+    CFieldInformation* body = row->GetField(5);
+    EXPECT_TRUE(body->IsModified());
+    ASSERT_EQ(body->GetBlob().GetSize(), 8u);
+    EXPECT_EQ(std::memcmp(body->GetBlob().GetData(), u"\u00e9\U0001F600", 8), 0);
+    CStringArray readNames, readValues;
+    ASSERT_EQ(link.GetValues(readNames, readValues), S_OK);
+    ASSERT_EQ(readValues.GetSize(), 5);
+    EXPECT_EQ(std::wstring(readValues[4].GetString()), L"\u00e9\U0001F600");
     // As a change only the new value moves; as read, both.
     EXPECT_EQ(CString(row->GetField(2)->GetNewValueText()), CString(L"Dora"));
     EXPECT_TRUE(CString(row->GetField(2)->GetValueText()).IsEmpty());

@@ -1,0 +1,511 @@
+#include "longvalue_cases.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <random>
+
+#include "base/textconv.h"
+#include "framework/data/blob.h"
+#include "framework/data/dynpersistent.h"
+#include "framework/data/fieldinfo.h"
+#include "framework/data/odbcapi.h"
+#include "framework/data/superpersistent.h"
+#include "ui/msgbox.h"
+
+namespace longvalues {
+
+namespace {
+
+std::string U8(const std::wstring& text) { return orv::WideToUtf8(text); }
+
+std::string StatusText(CSQLObject* sql) {
+    CString message;
+    if (sql) sql->GetStatusMessage(message, nullptr, FALSE);
+    return U8(message.GetString());
+}
+
+// First difference of two texts, for a readable failure of a long comparison.
+std::string Difference(const std::wstring& expected, const std::wstring& actual) {
+    std::size_t i = 0;
+    while (i < expected.size() && i < actual.size() && expected[i] == actual[i]) ++i;
+    return "lengths " + std::to_string(expected.size()) + " and " + std::to_string(actual.size()) +
+           ", first difference at " + std::to_string(i);
+}
+
+#define EXPECT_SAME_TEXT(expected, actual)                                   \
+    do {                                                                     \
+        const std::wstring e_ = (expected), a_ = (actual);                   \
+        EXPECT_TRUE(e_ == a_) << Difference(e_, a_);                         \
+    } while (0)
+
+constexpr WORD kDefinition = 701;
+enum : WORD { kId = 1, kBody = 2, kNotes = 3, kData = 4, kName = 5, kNote = 6 };
+
+// A persistent object on `table` with the named fields.
+struct FieldSpec {
+    WORD id;
+    UINT type;
+    UINT size;
+    BOOL key;
+    const wchar_t* name;
+};
+template <class Row>
+void Define(Row& row, const CString& table, std::initializer_list<FieldSpec> fields) {
+    row.SetDefinitionId(kDefinition);
+    row.SetRawTableName(table);
+    row.SetPermission(DBRIGHT_ALL, TRUE);
+    for (const FieldSpec& f : fields) {
+        ASSERT_TRUE(row.AddField(f.id, f.type, f.size, FALSE, f.key, 0, 0, FALSE, FALSE));
+        row.GetField(f.id)->SetName(f.name);
+    }
+}
+
+CMapWordToString KeyOf(WORD field, const wchar_t* value) {
+    CMapWordToString key;
+    key.SetAt(field, value);
+    return key;
+}
+
+std::vector<unsigned char> Bytes(std::size_t size, int seed) {
+    std::vector<unsigned char> bytes(size);
+    std::mt19937 random(static_cast<unsigned>(seed));
+    for (auto& b : bytes) b = static_cast<unsigned char>(random());
+    if (size > 1) bytes[1] = 0;  // embedded zero bytes stay
+    return bytes;
+}
+
+// The bytes of a field's long-value buffer.
+std::vector<unsigned char> BlobBytes(CFieldInformation* field) {
+    const CBlob& blob = field->GetBlob();
+    const auto* data = static_cast<const unsigned char*>(blob.GetData());
+    return data ? std::vector<unsigned char>(data, data + blob.GetSize()) : std::vector<unsigned char>();
+}
+
+void SetBlobBytes(CFieldInformation* field, const std::vector<unsigned char>& bytes) {
+    CBlob& blob = field->GetBlob();
+    if (bytes.empty()) {
+        blob.Free();
+    } else {
+        void* data = blob.Alloc(bytes.size());
+        ASSERT_NE(data, nullptr);
+        std::memcpy(data, bytes.data(), bytes.size());
+        blob.Unlock();
+    }
+    field->SetModified(TRUE);
+}
+
+// Answers the length probe of a long value with "no total", so that the value is read in
+// pieces into a growing block.
+class NoTotalObject : public CODBCObject {
+public:
+    orvodbc::SQLRETURN OdbcGetData(orvodbc::SQLUSMALLINT column, orvodbc::SQLSMALLINT cType,
+                                   orvodbc::SQLPOINTER buffer, orvodbc::SQLLEN length,
+                                   orvodbc::SQLLEN* indicator) override {
+        orvodbc::SQLRETURN rc = CODBCObject::OdbcGetData(column, cType, buffer, length, indicator);
+        if (length == 0 && SQL_SUCCEEDED(rc) && indicator && *indicator >= 0) {
+            ++probes;
+            *indicator = SQL_NO_TOTAL;
+        } else {
+            ++pieces;
+        }
+        return rc;
+    }
+    int probes = 0;
+    int pieces = 0;
+};
+
+// Answers the length probe with a length no memory can hold.
+class HugeValueObject : public CODBCObject {
+public:
+    orvodbc::SQLRETURN OdbcGetData(orvodbc::SQLUSMALLINT column, orvodbc::SQLSMALLINT cType,
+                                   orvodbc::SQLPOINTER buffer, orvodbc::SQLLEN length,
+                                   orvodbc::SQLLEN* indicator) override {
+        orvodbc::SQLRETURN rc = CODBCObject::OdbcGetData(column, cType, buffer, length, indicator);
+        if (length == 0 && SQL_SUCCEEDED(rc) && indicator && *indicator >= 0) *indicator = 1LL << 46;
+        return rc;
+    }
+};
+
+}  // namespace
+
+HRESULT Handler::ReportError(LPCTSTR text, HRESULT hr) {
+    reports.emplace_back(text ? text : L"");
+    return hr;
+}
+
+std::wstring MixedText(std::size_t characters, int seed) {
+    std::wstring text;
+    for (int i = seed; text.size() < characters; ++i)
+        text += L"line " + std::to_wstring(i) + L" caf\u00e9 \u4e2d\u6587 \U0001F600 \u00c5sa\n";
+    text.resize(characters);
+    // never end inside a surrogate-free text with a cut pair: wide text has none
+    return text;
+}
+
+void LongValueTest::SetUp() {
+    if (IsSkipped()) return;
+    orv::MessageBoxSink::Reset();
+    orv::MessageBoxSink::SetEcho(false);
+    app_ = std::make_unique<TestApp>();
+    link_ = std::make_unique<CDBConnection>(&handler_);
+    CString dsn = server_.dsn, login = server_.login, password = server_.password;
+    ASSERT_EQ(link_->Connect(dsn, login, password, FALSE, FALSE), S_OK)
+        << (handler_.reports.empty() ? "" : U8(handler_.reports[0]));
+    ASSERT_NE(Sql(), nullptr);
+}
+
+void LongValueTest::TearDown() {
+    if (app_ && Sql()) {
+        for (const CString& table : tables_) {
+            Sql()->ExecDirect(L"DROP TABLE " + table, FALSE);
+            Sql()->CloseStatement();
+        }
+    }
+    link_.reset();
+    if (app_) app_->ExitInstance();
+    app_.reset();
+    orv::MessageBoxSink::Reset();
+}
+
+CString LongValueTest::Table(const wchar_t* stem) {
+    static int counter = 0;
+    const std::wstring name =
+        L"lv_" + std::wstring(stem) + L"_" + std::to_wstring(::getpid()) + L"_" + std::to_wstring(++counter);
+    tables_.emplace_back(name.c_str());
+    return tables_.back();
+}
+
+CSQLObject* LongValueTest::Sql() { return app_ ? app_->FindConnection(L"D_CONNECT") : nullptr; }
+
+void LongValueTest::Run(const CString& sql) {
+    CSQLObject* s = Sql();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->ExecDirect(sql, FALSE)) << U8(sql.GetString()) << ": " << StatusText(s);
+    s->CloseStatement();
+}
+
+std::wstring LongValueTest::ReadText(const CString& sql) {
+    CSQLObject* s = Sql();
+    EXPECT_TRUE(s->ExecDirect(sql)) << U8(sql.GetString());
+    std::wstring text;
+    if (s->FetchNext()) {
+        CBlob blob;
+        int outcome = -1;
+        if (s->GetLongData(1, &blob, &outcome)) text = orv::OdbcTextOf(blob);
+        EXPECT_EQ(outcome, 0);
+    }
+    s->CloseStatement();
+    return text;
+}
+
+std::unique_ptr<CODBCObject> LongValueTest::Connect(CODBCObject* object) {
+    std::unique_ptr<CODBCObject> o(object ? object : new CODBCObject());
+    CString error;
+    EXPECT_TRUE(o->ConnectDataSource(server_.dsn, server_.login, server_.password, nullptr, 10, FALSE, &error, FALSE))
+        << U8(error.GetString());
+    return o;
+}
+
+// ---- the link connection --------------------------------------------------------------------------
+
+void LongValueTest::LongTextThroughTheLinkConnection() {
+    const CString table = Table(L"link");
+    Run(L"CREATE TABLE " + table + L" (id INTEGER PRIMARY KEY, body " + server_.textType + L")");
+    auto* row = new CDynamicPersistentObject();
+    Define(*row, table, {{kId, DBFT_INT, 4, TRUE, L"id"}, {kBody, DBFT_BLOBVARCHAR, 0x200000, FALSE, L"body"}});
+    link_->SetRecord(row);
+    link_->SetTableName(table);
+    ASSERT_TRUE(row->GetField(kBody)->UsesBlob());
+
+    // A new row with about 1.5 million characters, then an update with another long text,
+    // a short one and the empty one (NULL).
+    const std::wstring texts[] = {MixedText(1500000, 1), MixedText(1200001, 7), L"\U0001F600", L""};
+    for (const std::wstring& text : texts) {
+        SCOPED_TRACE(text.size());
+        CStringArray names, values;
+        names.Add(L"id");
+        values.Add(L"1");
+        ASSERT_EQ(link_->SetValues(names, values, FALSE), S_OK);
+        int state = 0;
+        ASSERT_EQ(link_->FindRecord(&state, FALSE, FALSE), S_OK);
+        EXPECT_EQ(state, &text == &texts[0] ? PORECORD_NEW : PORECORD_EDIT);
+        names.RemoveAll();
+        values.RemoveAll();
+        names.Add(L"body");
+        values.Add(CString(text.c_str()));
+        ASSERT_EQ(link_->SetValues(names, values, TRUE), S_OK);
+        CString warning;
+        int noRows = -1;
+        ASSERT_EQ(link_->SaveRecord(&warning, &noRows, nullptr, nullptr, nullptr), S_OK)
+            << (handler_.reports.empty() ? "" : U8(handler_.reports.back()));
+        EXPECT_EQ(noRows, 0);
+        int rows = 0;
+        link_->GetRowsAffected(&rows);
+        EXPECT_EQ(rows, 1);
+
+        // as the table holds it
+        EXPECT_SAME_TEXT(text, ReadText(L"SELECT body FROM " + table + L" WHERE id = 1"));
+        CString isNull;
+        CSQLObject* s = Sql();
+        ASSERT_TRUE(s->ExecDirect(L"SELECT COUNT(*) FROM " + table + L" WHERE body IS NULL"));
+        ASSERT_TRUE(s->FetchNext());
+        s->GetColumnText(1, isNull, DBFT_INT);
+        s->CloseStatement();
+        EXPECT_EQ(std::wstring(isNull.GetString()), text.empty() ? L"1" : L"0");
+
+        // as the link reads it back
+        ASSERT_EQ(link_->LoadRecord(), S_OK);
+        CStringArray readNames, readValues;
+        ASSERT_EQ(link_->GetValues(readNames, readValues), S_OK);
+        ASSERT_EQ(readValues.GetSize(), 2);
+        EXPECT_SAME_TEXT(text, std::wstring(readValues[1].GetString()));
+    }
+    EXPECT_TRUE(handler_.reports.empty());
+}
+
+// ---- persistent objects ---------------------------------------------------------------------------
+
+void LongValueTest::LongTextThroughPersistentObjects() {
+    const CString table = Table(L"notes");
+    Run(L"CREATE TABLE " + table + L" (id INTEGER, notes " + server_.textType + L", body " + server_.textType + L")");
+    // notes: long text kept in the value (a parameter above 500 characters, else a literal);
+    // body: long text kept in the long-value buffer.
+    const std::initializer_list<FieldSpec> fields = {{kId, DBFT_INT, 4, TRUE, L"id"},
+                                                     {kNotes, DBFT_BLOBVARCHAR, 1000, FALSE, L"notes"},
+                                                     {kBody, DBFT_BLOBVARCHAR, 0x100000, FALSE, L"body"}};
+    struct Step {
+        std::wstring notes, body;
+    };
+    const Step steps[] = {
+        {MixedText(40000, 3), MixedText(1500000, 4)},  // INSERT
+        {MixedText(480, 5), MixedText(2, 6)},           // UPDATE: a short literal beside the parameter
+        {MixedText(30001, 8), MixedText(900000, 9)},    // UPDATE of both as parameters
+    };
+    for (const Step& step : steps) {
+        const bool insert = &step == &steps[0];
+        SCOPED_TRACE(insert ? "insert" : "update");
+        CSuperPersistentObject row;
+        Define(row, table, fields);
+        if (insert) {
+            row.SetRecordState(PORECORD_NEW);
+            row.SetFieldCurrentText(kId, L"1");
+        } else {
+            CMapWordToString key = KeyOf(kId, L"1");
+            ASSERT_TRUE(row.LoadRecord(&key));
+            row.SetRecordState(PORECORD_EDIT_DELETE);
+        }
+        row.SetFieldCurrentText(kNotes, step.notes.c_str());
+        ASSERT_TRUE(orv::StoreOdbcText(row.GetField(kBody)->GetBlob(), step.body));
+        row.GetField(kBody)->SetModified(TRUE);
+        long long rows = 0;
+        ASSERT_TRUE(row.SaveRecord(nullptr, &rows)) << StatusText(row.GetSQLObject());
+        EXPECT_EQ(rows, 1);
+
+        CSuperPersistentObject other;
+        Define(other, table, fields);
+        CMapWordToString key = KeyOf(kId, L"1");
+        ASSERT_TRUE(other.LoadRecord(&key));
+        CString notes;
+        other.GetFieldCurrentText(kNotes, notes);
+        EXPECT_SAME_TEXT(step.notes, std::wstring(notes.GetString()));
+        EXPECT_SAME_TEXT(step.body, orv::OdbcTextOf(other.GetField(kBody)->GetBlob()));
+        EXPECT_SAME_TEXT(step.body, ReadText(L"SELECT body FROM " + table + L" WHERE id = 1"));
+    }
+}
+
+// ---- statement parameters and long data in pieces ---------------------------------------------------
+
+void LongValueTest::TextParametersAndLongDataInPieces() {
+    const CString table = Table(L"params");
+    auto o = Connect();
+    CString create = L"CREATE TABLE " + table + L" (id INTEGER, name VARCHAR(40), body " + server_.textType + L")";
+    ASSERT_TRUE(o->ExecDirect(create, FALSE));
+    const std::wstring name = L"Zo\u00eb \u4e2d \U0001F600!";
+    const std::wstring body = MixedText(1300000, 11);
+    orv::OdbcText name16(name);
+    const orv::OdbcText body16(body);
+    ASSERT_TRUE(o->Prepare(L"INSERT INTO " + table + L" (id, name, body) VALUES (?, ?, ?)", FALSE, 0));
+    LONG id = 1;
+    ASSERT_TRUE(o->BindParameterLong(1, &id, DBPARAM_INPUT, FALSE));
+    ASSERT_TRUE(o->BindParameterText(2, name16.get(), static_cast<long long>(name16.bytes()), DBPARAM_INPUT, FALSE));
+    ASSERT_TRUE(o->BindParameter(3, DBFT_BLOBVARCHAR, DBFT_BLOBVARCHAR, nullptr,
+                                 static_cast<long long>(body16.bytes()), DBPARAM_INPUT, FALSE));
+    // pieces of an odd size, so that a piece ends between the two halves of a pair
+    auto supply = [](int, void* buffer, long long maxBytes, long long offset, void* context) -> long long {
+        const auto* text = static_cast<const orv::OdbcText*>(context);
+        const long long size = static_cast<long long>(text->bytes());
+        long long n = std::min<long long>({maxBytes, size - offset, 300002});
+        if (n <= 0) return 0;
+        std::memcpy(buffer, reinterpret_cast<const unsigned char*>(text->units()) + offset, static_cast<std::size_t>(n));
+        return n;
+    };
+    ASSERT_TRUE(o->Execute(FALSE, supply, const_cast<orv::OdbcText*>(&body16)));
+    EXPECT_EQ(o->GetRowCount(), 1);
+
+    const CString select = L"SELECT name, body FROM " + table + L" WHERE id = 1";
+    ASSERT_TRUE(o->ExecDirect(select));
+    ASSERT_TRUE(o->FetchNext());
+    CString value;
+    ASSERT_TRUE(o->GetColumnText(1, value, DBFT_VARCHAR));
+    EXPECT_SAME_TEXT(name, std::wstring(value.GetString()));
+    CBlob blob;
+    int outcome = -1;
+    ASSERT_NE(o->GetLongData(2, &blob, &outcome), nullptr);
+    EXPECT_EQ(outcome, 0);
+    EXPECT_SAME_TEXT(body, orv::OdbcTextOf(blob));
+    o->CloseStatement();
+
+    // read in pieces of 1 MiB into a growing block, the driver giving no total
+    auto pieces = std::make_unique<NoTotalObject>();
+    NoTotalObject* probe = pieces.get();
+    auto reader = Connect(pieces.release());
+    ASSERT_TRUE(reader->ExecDirect(select));
+    ASSERT_TRUE(reader->FetchNext());
+    outcome = -1;
+    ASSERT_NE(reader->GetLongData(2, &blob, &outcome), nullptr);
+    EXPECT_EQ(outcome, 0);
+    EXPECT_EQ(probe->probes, 1);
+    EXPECT_GE(probe->pieces, 3);
+    EXPECT_SAME_TEXT(body, orv::OdbcTextOf(blob));
+    EXPECT_EQ(blob.GetSize(), body16.bytes());
+}
+
+// ---- binary values -------------------------------------------------------------------------------------
+
+void LongValueTest::BinaryValuesOfEverySize() {
+    const CString table = Table(L"bin");
+    Run(L"CREATE TABLE " + table + L" (id INTEGER, data " + server_.binaryType + L")");
+    const std::initializer_list<FieldSpec> fields = {{kId, DBFT_INT, 4, TRUE, L"id"},
+                                                     {kData, DBFT_BLOBBINARY, 0, FALSE, L"data"}};
+    const std::size_t sizes[] = {0, 1, 2, 4, 3 * 1024 * 1024 + 5};
+    auto load = [&](int id) {
+        CSuperPersistentObject row;
+        Define(row, table, fields);
+        const std::wstring key = std::to_wstring(id);
+        CMapWordToString keys = KeyOf(kId, key.c_str());
+        EXPECT_TRUE(row.LoadRecord(&keys)) << id;
+        return BlobBytes(row.GetField(kData));
+    };
+    int id = 0;
+    for (std::size_t size : sizes) {
+        SCOPED_TRACE(size);
+        const std::vector<unsigned char> value = Bytes(size, static_cast<int>(size));
+        // INSERT with the value
+        {
+            CSuperPersistentObject row;
+            Define(row, table, fields);
+            row.SetRecordState(PORECORD_NEW);
+            row.SetFieldCurrentText(kId, std::to_wstring(++id).c_str());
+            SetBlobBytes(row.GetField(kData), value);
+            long long rows = 0;
+            ASSERT_TRUE(row.SaveRecord(nullptr, &rows));
+            EXPECT_EQ(rows, 1);
+            EXPECT_TRUE(load(id) == value) << "insert, " << load(id).size() << " bytes read";
+        }
+        // UPDATE from four bytes to the value
+        {
+            CSuperPersistentObject row;
+            Define(row, table, fields);
+            row.SetRecordState(PORECORD_NEW);
+            row.SetFieldCurrentText(kId, std::to_wstring(++id).c_str());
+            SetBlobBytes(row.GetField(kData), Bytes(4, 99));
+            long long rows = 0;
+            ASSERT_TRUE(row.SaveRecord(nullptr, &rows));
+            CSuperPersistentObject edit;
+            Define(edit, table, fields);
+            const std::wstring key = std::to_wstring(id);
+            CMapWordToString keys = KeyOf(kId, key.c_str());
+            ASSERT_TRUE(edit.LoadRecord(&keys));
+            edit.SetRecordState(PORECORD_EDIT_DELETE);
+            ASSERT_EQ(BlobBytes(edit.GetField(kData)).size(), 4u);
+            SetBlobBytes(edit.GetField(kData), value);
+            rows = 0;
+            ASSERT_TRUE(edit.SaveRecord(nullptr, &rows));
+            EXPECT_EQ(rows, 1);
+            EXPECT_TRUE(load(id) == value) << "update, " << load(id).size() << " bytes read";
+        }
+    }
+}
+
+// ---- characters beyond U+FFFF in statement text ----------------------------------------------------------
+
+void LongValueTest::CharactersBeyondTheBmpInStatements() {
+    const CString table = Table(L"contacts");
+    Run(L"CREATE TABLE " + table + L" (name VARCHAR(40), note VARCHAR(40))");
+    const std::initializer_list<FieldSpec> fields = {{kName, DBFT_VARCHAR, 40, TRUE, L"name"},
+                                                     {kNote, DBFT_VARCHAR, 40, FALSE, L"note"}};
+    const std::wstring name = L"Ann \U0001F600 \u00e9\u4e2d";
+    const std::wstring note = L"\U0001F44D\U0001F3FD ok";
+    {
+        CSuperPersistentObject row;
+        Define(row, table, fields);
+        row.SetRecordState(PORECORD_NEW);
+        row.SetFieldCurrentText(kName, name.c_str());
+        row.SetFieldCurrentText(kNote, L"first");
+        long long rows = 0;
+        ASSERT_TRUE(row.SaveRecord(nullptr, &rows)) << StatusText(row.GetSQLObject());
+        EXPECT_EQ(rows, 1);
+    }
+    {
+        // found by the key that holds the character, and changed
+        CSuperPersistentObject row;
+        Define(row, table, fields);
+        CMapWordToString key = KeyOf(kName, name.c_str());
+        ASSERT_TRUE(row.LoadRecord(&key));
+        row.SetRecordState(PORECORD_EDIT_DELETE);
+        row.SetFieldCurrentText(kNote, note.c_str());
+        long long rows = 0;
+        ASSERT_TRUE(row.SaveRecord(nullptr, &rows));
+        EXPECT_EQ(rows, 1);
+    }
+    CSQLObject* s = Sql();
+    ASSERT_TRUE(s->ExecDirect(L"SELECT name, note FROM " + table));
+    ASSERT_TRUE(s->FetchNext());
+    CString a, b;
+    ASSERT_TRUE(s->GetColumnText(1, a, DBFT_VARCHAR));
+    ASSERT_TRUE(s->GetColumnText(2, b, DBFT_VARCHAR));
+    EXPECT_FALSE(s->FetchNext());
+    s->CloseStatement();
+    EXPECT_SAME_TEXT(name, std::wstring(a.GetString()));
+    EXPECT_SAME_TEXT(note, std::wstring(b.GetString()));
+    // the database holds the characters themselves (one each), not their halves
+    ASSERT_TRUE(s->ExecDirect(L"SELECT COUNT(*) FROM " + table + L" WHERE note = '\U0001F44D\U0001F3FD ok' AND "
+                              L"length(name) = 8"));
+    ASSERT_TRUE(s->FetchNext());
+    ASSERT_TRUE(s->GetColumnText(1, a, DBFT_INT));
+    s->CloseStatement();
+    EXPECT_EQ(std::wstring(a.GetString()), L"1");
+}
+
+// ---- a long value without memory --------------------------------------------------------------------------------
+
+void LongValueTest::LongValueWithoutMemoryIsReported() {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer stops at an allocation no memory can hold";
+#else
+    const CString table = Table(L"huge");
+    Run(L"CREATE TABLE " + table + L" (id INTEGER, body " + server_.textType + L")");
+    Run(L"INSERT INTO " + table + L" (id, body) VALUES (1, 'x')");
+    auto o = Connect(new HugeValueObject());
+    ASSERT_TRUE(o->ExecDirect(L"SELECT body FROM " + table));
+    ASSERT_TRUE(o->FetchNext());
+    CBlob target;
+    ASSERT_NE(target.Alloc(8), nullptr);
+    int outcome = -1;
+    EXPECT_EQ(o->GetLongData(1, &target, &outcome), nullptr);
+    EXPECT_EQ(outcome, DBSTATUS_OUT_OF_MEMORY);
+    EXPECT_EQ(o->GetStatus(), DBSTATUS_OUT_OF_MEMORY);
+    // shown to the user once, with the status
+    EXPECT_EQ(app_->reportedStatuses, std::vector<int>{DBSTATUS_OUT_OF_MEMORY});
+    EXPECT_FALSE(target.HasBlock());
+    // into the binding's own block as well
+    outcome = -1;
+    EXPECT_EQ(o->GetLongData(1, nullptr, &outcome), nullptr);
+    EXPECT_EQ(outcome, DBSTATUS_OUT_OF_MEMORY);
+    EXPECT_EQ(app_->reportedStatuses.size(), 2u);
+    EXPECT_FALSE(o->GetBinding(1)->longData.HasBlock());
+#endif
+}
+
+}  // namespace longvalues
