@@ -119,9 +119,12 @@ BOOL CODBCObject::BindResultColumns() {
     for (int column = 1; column <= GetBindingCount() && !hasLong; ++column) hasLong = GetBinding(column)->isLong != FALSE;
     if (!hasLong) return TRUE;
     // Long values are read with SQLGetData from the row the driver's cursor stands on. A driver
-    // that cannot do that inside a block of rows fetches this result one row per block.
+    // that cannot do that inside a block of rows fetches this result one row per block. The
+    // MySQL-family driver claims it can, but after positioning on a later row of the block it
+    // still hands out the first row's value (or none).
     SQLUINTEGER extensions = 0;
-    if (SQL_SUCCEEDED(OdbcGetInfo(SQL_GETDATA_EXTENSIONS, &extensions, sizeof(extensions), nullptr)) &&
+    if (!IsMySQLFamily() &&
+        SQL_SUCCEEDED(OdbcGetInfo(SQL_GETDATA_EXTENSIONS, &extensions, sizeof(extensions), nullptr)) &&
         (extensions & SQL_GD_BLOCK))
         return TRUE;
     if (SQL_SUCCEEDED(OdbcSetStmtAttr(SQL_ROWSET_SIZE, 1))) SetRowsetSize(1);
@@ -208,6 +211,10 @@ void* CODBCObject::GetLongData(int column, CBlob* target, int* outcome) {
     CBlob& holder = target ? *target : binding->longData;
     const std::size_t terminator = text ? sizeof(SQLWCHAR) : 0;
 
+    // The MySQL-family driver counts a long text's length in characters, so a text with
+    // characters outside the BMP is longer than it says: such a text is read as one of
+    // unknown length.
+    if (text && IsMySQLFamily()) total = SQL_NO_TOTAL;
     if (total == SQL_NO_TOTAL) {
         // The driver does not know the length: read pieces into a growing block. A piece
         // that fills its buffer comes back truncated (SQL_SUCCESS_WITH_INFO) and holds the
