@@ -57,7 +57,7 @@ SQLRETURN CODBCObject::OdbcColAttribute(SQLUSMALLINT column, SQLUSMALLINT field,
 }
 
 CDBColumnBinding* CODBCObject::CreateColumnBinding() {
-    if (IsMySQL()) return new CMySQLColumnBinding;
+    if (IsMySQLFamily()) return new CMySQLColumnBinding;
     return new CDBColumnBinding;
 }
 

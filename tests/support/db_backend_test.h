@@ -68,10 +68,10 @@ protected:
 };
 
 // A driver-only fixture: the tests of `backend` alone, with the same database per test.
-template <Backend backend>
+template <Backend kBackend>
 class DbDriverTest : public DbBackendTest {
 protected:
-    void SetUp() override { OpenDatabase(backend); }
+    void SetUp() override { OpenDatabase(kBackend); }
 };
 
 }  // namespace orvtest
