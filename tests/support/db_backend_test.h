@@ -5,7 +5,7 @@
 //   ORV_DB_SUITE(MySuite);
 //
 // ORV_DB_SUITE instantiates the suite once per backend, named "Sqlite/...", "Pg/..." and
-// "MariaDb/...". Each test gets a database of its own (OpenTestDatabase), dropped after it.
+// "MariaDb/..." (ORV_SERVER_SUITE: the two servers only). Each test gets a database of its own (OpenTestDatabase), dropped after it.
 // Without the backend's server a test fails under CI (CI=true) and is skipped otherwise.
 // Driver-only suites beside them are named with the same prefix (PgFoo, MariaDbFoo...): the
 // test build gives the tests of a "*_db_test.cpp" program the label of the server their name
@@ -78,5 +78,10 @@ protected:
 
 #define ORV_DB_SUITE(Suite)                                                                          \
     INSTANTIATE_TEST_SUITE_P(Sqlite, Suite, ::testing::Values(::orvtest::Backend::Sqlite));          \
+    INSTANTIATE_TEST_SUITE_P(Pg, Suite, ::testing::Values(::orvtest::Backend::Pg));                  \
+    INSTANTIATE_TEST_SUITE_P(MariaDb, Suite, ::testing::Values(::orvtest::Backend::MariaDb))
+
+// The same on the database servers alone (behaviour SQLite3 has no counterpart of).
+#define ORV_SERVER_SUITE(Suite)                                                                      \
     INSTANTIATE_TEST_SUITE_P(Pg, Suite, ::testing::Values(::orvtest::Backend::Pg));                  \
     INSTANTIATE_TEST_SUITE_P(MariaDb, Suite, ::testing::Values(::orvtest::Backend::MariaDb))
