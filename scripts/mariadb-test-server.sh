@@ -42,13 +42,15 @@ start() {
   db=orvtest
   password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
   # Small, fast and private: no option files, no binary log, no durability.
+  local innodb=(--innodb-buffer-pool-size=32M --innodb-log-file-size=8M --innodb-flush-log-at-trx-commit=0
+    --innodb-doublewrite=0)
   local opts=(--no-defaults --datadir="$dir/data" --socket="$dir/server.sock" --pid-file="$dir/server.pid"
-    --bind-address=127.0.0.1 --port="$port" --skip-name-resolve --skip-log-bin
-    --innodb-buffer-pool-size=32M --innodb-log-file-size=8M --innodb-flush-log-at-trx-commit=0
-    --innodb-doublewrite=0 --sync-frm=0 --performance-schema=OFF --max-connections=200
+    --bind-address=127.0.0.1 --port="$port" --skip-name-resolve --skip-log-bin "${innodb[@]}"
+    --performance-schema=OFF --max-connections=200
     --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci)
+  # root only over the private socket, as the system user; no anonymous or test accounts
   as_mysql mariadb-install-db --no-defaults --datadir="$dir/data" --auth-root-authentication-method=socket \
-    --skip-test-db --skip-name-resolve >"$dir/install.log" 2>&1
+    --skip-test-db --skip-name-resolve "${innodb[@]}" >"$dir/install.log" 2>&1
   as_mysql mariadbd "${opts[@]}" >"$dir/server.log" 2>&1 &
   local i
   for i in $(seq 1 300); do
