@@ -34,7 +34,8 @@ protected:
         backend_ = backend;
         db_ = OpenTestDatabase(backend);
         if (!db_) {
-            if (RunningUnderCi()) FAIL() << BackendName(backend) << " test server missing under CI";
+            if (RunningUnderCi())
+                FAIL() << BackendName(backend) << " test server missing under CI (or it refused the test's database)";
             GTEST_SKIP() << "no " << BackendName(backend) << " test server (scripts/*-test-server.sh start)";
         }
     }

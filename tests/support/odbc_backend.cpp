@@ -80,38 +80,39 @@ std::optional<TestDatabase> OpenTestDatabase(Backend backend) {
             AddSqliteDsn(db.dsn);
             return db;
         case Backend::Pg: {
-            auto server = PgServer();
-            if (!server) return std::nullopt;
-            db.user = server->user;
-            db.password = server->password;
+            auto info = PgServer();
+            if (!info) return std::nullopt;
+            db.user = info->user;
+            db.password = info->password;
             db.name = UniqueName("t");
             // (made over a connection string: the driver manager may hold on to what it read of
             // a DSN a moment ago, so a test's DSN is written once, complete)
             UsePrivateOdbcIni();
-            if (!RunStatement("DRIVER={PostgreSQL Unicode};Servername=" + server->host + ";Port=" + server->port +
-                                  ";Database=" + server->db,
-                              db.user, db.password, "create schema " + db.name, nullptr))
-                return std::nullopt;
+            // (a schema of the same name is what a crashed test of an earlier process left)
+            const std::string server = "DRIVER={PostgreSQL Unicode};Servername=" + info->host + ";Port=" + info->port +
+                                       ";Database=" + info->db;
+            RunStatement(server, db.user, db.password, "drop schema if exists " + db.name + " cascade", nullptr);
+            if (!RunStatement(server, db.user, db.password, "create schema " + db.name, nullptr)) return std::nullopt;
             // every connection through the DSN works in the test's schema
             AddDsn(db.dsn, {{"Driver", "PostgreSQL Unicode"},
-                            {"Servername", server->host},
-                            {"Port", server->port},
-                            {"Database", server->db},
+                            {"Servername", info->host},
+                            {"Port", info->port},
+                            {"Database", info->db},
                             {"ConnSettings", "set search_path to " + db.name}});
             return db;
         }
         case Backend::MariaDb: {
-            auto server = MariaDbServer();
-            if (!server) return std::nullopt;
-            db.user = server->user;
-            db.password = server->password;
-            db.name = UniqueName(server->user);  // the server lets the user make "<user>_..." databases
+            auto info = MariaDbServer();
+            if (!info) return std::nullopt;
+            db.user = info->user;
+            db.password = info->password;
+            db.name = UniqueName(info->user);  // the server lets the user make "<user>_..." databases
             UsePrivateOdbcIni();
-            if (!RunStatement("DRIVER={MariaDB};Server=" + server->host + ";Port=" + server->port +
-                                  ";Database=" + server->db,
-                              db.user, db.password, "create database " + db.name, nullptr))
-                return std::nullopt;
-            AddMariaDbDsn(db.dsn, *server, db.name);
+            const std::string server =
+                "DRIVER={MariaDB};Server=" + info->host + ";Port=" + info->port + ";Database=" + info->db;
+            RunStatement(server, db.user, db.password, "drop database if exists " + db.name, nullptr);
+            if (!RunStatement(server, db.user, db.password, "create database " + db.name, nullptr)) return std::nullopt;
+            AddMariaDbDsn(db.dsn, *info, db.name);
             return db;
         }
     }
