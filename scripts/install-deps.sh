@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev sqlite3
   unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-postgresql
   postgresql postgresql-client
+  mariadb-server mariadb-client odbc-mariadb
   libcurl4-openssl-dev libexpat1-dev libsodium-dev
   python3 binutils
   tzdata

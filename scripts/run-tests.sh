@@ -21,8 +21,10 @@ echo "== exported symbols of the module libraries"
 bash scripts/check-exports.sh build/bin || status=1
 
 # The PostgreSQL server of the database tests (label "pg"), stopped again on exit.
-trap 'bash scripts/pg-test-server.sh stop' EXIT
+trap 'bash scripts/pg-test-server.sh stop; bash scripts/mariadb-test-server.sh stop' EXIT
 eval "$(bash scripts/pg-test-server.sh start)"
+# The MariaDB server of the database tests (label "mariadb").
+eval "$(bash scripts/mariadb-test-server.sh start)"
 
 for kind in plain asan; do
   dir=build; [ "$kind" = asan ] && dir=build-asan

@@ -166,7 +166,7 @@ CSQLObject* CDBConnection::MakeStatement() {
 void CDBConnection::CloseStatement(CSQLObject* statement) {
     if (!statement) return;
     auto* odbc = dynamic_cast<CODBCObject*>(statement);
-    if (odbc && odbc->IsMySQL())
+    if (odbc && odbc->IsMySQLFamily())
         odbc->FreeStatement();
     else
         statement->CloseStatement();
@@ -247,7 +247,7 @@ HRESULT CDBConnection::Connect(CString& dataSource, CString& login, CString& pas
     HRESULT hr = S_OK;
     CSuperApp* app = GetSuperApp();
     CODBCObject* sql = FindSQLObject();
-    if (sql && rawSession && sql->IsMySQL()) {
+    if (sql && rawSession && sql->IsMySQLFamily()) {
         Disconnect();
         sql = nullptr;
     }

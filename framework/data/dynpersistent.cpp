@@ -217,7 +217,7 @@ BOOL CDynamicPersistentObject::SaveRecord(CMapWordToString* key, long long* rows
     if (m_sqlObject) {
         SetFastCursorBlock(m_sqlObject, TRUE);
         auto* odbc = dynamic_cast<CODBCObject*>(m_sqlObject);
-        if (odbc && odbc->IsMySQL())
+        if (odbc && odbc->IsMySQLFamily())
             odbc->FreeStatement();
         else
             m_sqlObject->CloseStatement();

@@ -57,7 +57,7 @@ SQLRETURN CODBCObject::OdbcColAttribute(SQLUSMALLINT column, SQLUSMALLINT field,
 }
 
 CDBColumnBinding* CODBCObject::CreateColumnBinding() {
-    if (IsMySQL()) return new CMySQLColumnBinding;
+    if (IsMySQLFamily()) return new CMySQLColumnBinding;
     return new CDBColumnBinding;
 }
 
@@ -119,9 +119,12 @@ BOOL CODBCObject::BindResultColumns() {
     for (int column = 1; column <= GetBindingCount() && !hasLong; ++column) hasLong = GetBinding(column)->isLong != FALSE;
     if (!hasLong) return TRUE;
     // Long values are read with SQLGetData from the row the driver's cursor stands on. A driver
-    // that cannot do that inside a block of rows fetches this result one row per block.
+    // that cannot do that inside a block of rows fetches this result one row per block. The
+    // MySQL-family driver claims it can, but after positioning on a later row of the block it
+    // still hands out the first row's value (or none).
     SQLUINTEGER extensions = 0;
-    if (SQL_SUCCEEDED(OdbcGetInfo(SQL_GETDATA_EXTENSIONS, &extensions, sizeof(extensions), nullptr)) &&
+    if (!IsMySQLFamily() &&
+        SQL_SUCCEEDED(OdbcGetInfo(SQL_GETDATA_EXTENSIONS, &extensions, sizeof(extensions), nullptr)) &&
         (extensions & SQL_GD_BLOCK))
         return TRUE;
     if (SQL_SUCCEEDED(OdbcSetStmtAttr(SQL_ROWSET_SIZE, 1))) SetRowsetSize(1);
@@ -200,6 +203,10 @@ void* CODBCObject::GetLongData(int column, CBlob* target, int* outcome) {
         return nullptr;
     }
 
+    // The MySQL-family driver counts a long text's length in characters, so a text with
+    // characters outside the BMP is longer than it says: such a text is read as one of
+    // unknown length.
+    if (cType == SQL_C_WCHAR && IsMySQLFamily()) total = SQL_NO_TOTAL;
     LongRead read{*binding, target ? *target : binding->longData, target != nullptr, column, cType};
     result = total == SQL_NO_TOTAL ? ReadLongDataInPieces(read) : ReadLongDataOfLength(read, total);
     if (result == DBSTATUS_SUCCESS) return read.data;

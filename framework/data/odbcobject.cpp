@@ -20,7 +20,7 @@ using orvodbc::SQLExecDirectW;
 using orvodbc::SQLFetch;
 using orvodbc::SQLFreeHandle;
 using orvodbc::SQLFreeStmt;
-using orvodbc::SQLGetConnectOptionW;
+using orvodbc::SQLGetConnectAttrW;
 using orvodbc::SQLGetData;
 using orvodbc::SQLGetFunctions;
 using orvodbc::SQLGetInfoW;
@@ -253,7 +253,12 @@ SQLRETURN CODBCObject::OdbcSetConnectAttrText(SQLINTEGER attribute, LPCWSTR valu
 }
 
 SQLRETURN CODBCObject::OdbcGetConnectOption(SQLUSMALLINT option, SQLPOINTER value) {
-    return SQLGetConnectOptionW(m_connection, option, value);
+    // Read as a connection attribute: some drivers (MariaDB's) have no wide entry point for the
+    // older option call, which then answers SQL_INVALID_HANDLE. A text option's buffer holds
+    // the longest option text, as the older call promises.
+    const bool text = option == SQL_CURRENT_QUALIFIER || option == SQL_OPT_TRACEFILE || option == SQL_TRANSLATE_DLL;
+    const SQLINTEGER bytes = text ? static_cast<SQLINTEGER>((SQL_MAX_OPTION_STRING_LENGTH + 1) * sizeof(SQLWCHAR)) : 0;
+    return SQLGetConnectAttrW(m_connection, option, value, bytes, nullptr);
 }
 
 SQLRETURN CODBCObject::OdbcDriverConnect(LPCWSTR in, CString& out, SQLUSMALLINT completion) {

@@ -193,7 +193,9 @@ public:
     virtual BOOL IsSQLServer();
     virtual BOOL IsMySQL();
     virtual BOOL IsFileMaker();
-    // A server of the MySQL family (MySQL or MariaDB, whichever driver names it).
+    // A server of the MySQL family (MySQL or MariaDB, whichever driver names it). Every
+    // MySQL-specific behaviour asks this (set-up after connecting, BIT(1) column buffers,
+    // statement closing, the raw session, long data); IsMySQL only tells the name "mysql".
     BOOL IsMySQLFamily();
     // TRUE on a MySQL-family connection where "NO_BACKSLASH_ESCAPES" was not set (refused, or
     // skipped by a derived class): the server reads "\" in a literal as an escape, so

@@ -145,7 +145,7 @@ int COVSQLObject::SqlServerModeOfVersion(const CString& version) {
 BOOL COVSQLObject::SetDriverOptions() {
     if (m_skipMySQLOptions) {
         m_skipMySQLOptions = FALSE;
-        if (IsMySQL()) return TRUE;
+        if (IsMySQLFamily()) return TRUE;
     }
     return CODBCObject::SetDriverOptions();
 }
@@ -248,12 +248,12 @@ BOOL COVSQLObject::CloseStatement() {
 }
 
 BOOL COVSQLObject::FreeColumnBindings() {
-    if (m_statement && m_bindings.GetSize() == 0 && IsMySQL()) return TRUE;
+    if (m_statement && m_bindings.GetSize() == 0 && IsMySQLFamily()) return TRUE;
     return CODBCObject::FreeColumnBindings();
 }
 
 BOOL COVSQLObject::FreeParameters() {
-    if (m_statement && m_parameters.GetSize() == 0 && IsMySQL()) return TRUE;
+    if (m_statement && m_parameters.GetSize() == 0 && IsMySQLFamily()) return TRUE;
     return CODBCObject::FreeParameters();
 }
 

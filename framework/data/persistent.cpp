@@ -299,10 +299,14 @@ long long CPersistentObject::FindLastRow() {
     CSQLObject* query = m_sqlObject;
     const long long pageSize = query->GetRowsetSize() > 0 ? query->GetRowsetSize() : 1;
     MoveToLastFetchedRow();
-    if (!query->FetchLast()) return -1;
-    long long last = query->GetRowNumber(2) - 1;
+    long long last = query->FetchLast() ? query->GetRowNumber(2) - 1 : -1;
     if (last > -1) return last;
-    // The driver cannot number its rows: walk the pages until one is not full.
+    // The driver cannot number its rows, or finds no last rowset in a result shorter than one
+    // rowset (MariaDB's answers "no data" there): walk the pages until one is not full. An
+    // empty result has no first page either.
+    if (query->GetStatus() != DBSTATUS_SUCCESS && query->GetStatus() != DBSTATUS_SUCCESS_WITH_INFO &&
+        query->GetStatus() != DBSTATUS_NO_DATA)
+        return -1;
     long long page = 0;
     if (!FetchPage(0)) return -1;
     for (;;) {

@@ -52,6 +52,7 @@ void UsePrivateOdbcIni() {
             inst << "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" << FindDriver("libsqlite3odbc.so") << "\n\n";
             inst << "[PostgreSQL Unicode]\nDescription=PostgreSQL ODBC driver (Unicode version)\nDriver="
                  << FindDriver("psqlodbcw.so") << "\n\n";
+            inst << "[MariaDB]\nDescription=MariaDB Connector/ODBC\nDriver=" << FindDriver("libmaodbc.so") << "\n\n";
         }
         std::lock_guard<std::mutex> guard(g_lock);
         WriteOdbcIni();
@@ -89,25 +90,45 @@ bool RunningUnderCi() {
     return ci && (std::string(ci) == "true" || std::string(ci) == "1");
 }
 
-std::optional<PgInfo> PgServer() {
+namespace {
+
+// The server's connection data: the variables PREFIX_HOST... of the environment, else the
+// env file the server script wrote ($PREFIX_ENV_FILE, else its default).
+std::optional<ServerInfo> ServerFromEnvironment(const std::string& prefix, const std::string& defaultEnvFile) {
     std::map<std::string, std::string> values;
-    for (const char* key : {"ORVANTIS_PG_HOST", "ORVANTIS_PG_PORT", "ORVANTIS_PG_USER", "ORVANTIS_PG_PASSWORD",
-                            "ORVANTIS_PG_DB"})
-        if (const char* v = std::getenv(key)) values[key] = v;
+    for (const char* key : {"_HOST", "_PORT", "_USER", "_PASSWORD", "_DB"})
+        if (const char* v = std::getenv((prefix + key).c_str())) values[prefix + key] = v;
     if (values.size() < 5) {
-        const char* file = std::getenv("ORVANTIS_PG_ENV_FILE");
-        std::string path = file ? file : "/tmp/orvantis-pg-test-" + std::to_string(getuid()) + ".env";
-        std::ifstream in(path);
+        const char* file = std::getenv((prefix + "_ENV_FILE").c_str());
+        std::ifstream in(file ? std::string(file) : defaultEnvFile);
         std::string line;
         while (std::getline(in, line)) {
             auto eq = line.find('=');
             if (eq != std::string::npos) values.emplace(line.substr(0, eq), line.substr(eq + 1));
         }
     }
-    PgInfo info{values["ORVANTIS_PG_HOST"], values["ORVANTIS_PG_PORT"], values["ORVANTIS_PG_USER"],
-                values["ORVANTIS_PG_PASSWORD"], values["ORVANTIS_PG_DB"]};
+    ServerInfo info{values[prefix + "_HOST"], values[prefix + "_PORT"], values[prefix + "_USER"],
+                    values[prefix + "_PASSWORD"], values[prefix + "_DB"]};
     if (info.host.empty() || info.port.empty() || info.user.empty() || info.db.empty()) return std::nullopt;
     return info;
+}
+
+}  // namespace
+
+std::optional<PgInfo> PgServer() {
+    return ServerFromEnvironment("ORVANTIS_PG", "/tmp/orvantis-pg-test-" + std::to_string(getuid()) + ".env");
+}
+
+std::optional<ServerInfo> MariaDbServer() {
+    return ServerFromEnvironment("ORVANTIS_MARIADB",
+                                 "/tmp/orvantis-mariadb-test-" + std::to_string(getuid()) + ".env");
+}
+
+void AddMariaDbDsn(const std::string& name, const ServerInfo& info, const std::string& database) {
+    AddDsn(name, {{"Driver", "MariaDB"},
+                  {"Server", info.host},
+                  {"Port", info.port},
+                  {"Database", database.empty() ? info.db : database}});
 }
 
 void AddPgDsn(const std::string& name, const PgInfo& info) {

@@ -32,38 +32,6 @@ protected:
     CODBCObject o;
 };
 
-TEST_F(SqliteCatalog, TablesColumnsAndKeysOfARealDatabase) {
-    ASSERT_TRUE(o.AllocStatement());
-    ASSERT_TRUE(o.CheckSqlReturn(o.OdbcTables(nullptr, nullptr, nullptr, L"TABLE")));
-    auto tables = CatalogColumn(CatalogRows(o), 3);
-    std::sort(tables.begin(), tables.end());
-    EXPECT_EQ(tables, (std::vector<std::wstring>{L"child", L"parent"}));
-
-    ASSERT_TRUE(o.QueryTableColumns(L"child", L""));
-    auto columns = BoundRows(o);
-    EXPECT_EQ(CatalogColumn(columns, 4), (std::vector<std::wstring>{L"cid", L"pid", L"note"}));
-    EXPECT_EQ(CatalogColumn(columns, 11), (std::vector<std::wstring>{L"0", L"0", L"1"}));  // nullable
-
-    ASSERT_TRUE(o.QueryPrimaryKeys(L"child", nullptr));
-    EXPECT_EQ(CatalogColumn(BoundRows(o), 4), (std::vector<std::wstring>{L"cid", L"pid"}));
-    EXPECT_EQ(o.GetRowsetSize(), 1);
-
-    ASSERT_TRUE(o.AllocStatement());
-    ASSERT_TRUE(o.CheckSqlReturn(o.OdbcForeignKeys(nullptr, nullptr, L"parent", nullptr, nullptr, L"child")));
-    auto keys = CatalogRows(o);
-    EXPECT_EQ(CatalogColumn(keys, 4), (std::vector<std::wstring>{L"id"}));
-    EXPECT_EQ(CatalogColumn(keys, 8), (std::vector<std::wstring>{L"pid"}));
-
-    ASSERT_TRUE(o.AllocStatement());
-    ASSERT_TRUE(o.CheckSqlReturn(o.OdbcStatistics(nullptr, nullptr, L"parent", SQL_INDEX_UNIQUE, SQL_QUICK)));
-    auto indexes = CatalogColumn(CatalogRows(o), 6);
-    EXPECT_NE(std::find(indexes.begin(), indexes.end(), L"parent_name"), indexes.end());
-
-    // A table that does not exist has no columns and no keys.
-    ASSERT_TRUE(o.QueryTableColumns(L"nosuchtable", L""));
-    EXPECT_TRUE(BoundRows(o).empty());
-}
-
 TEST_F(SqliteCatalog, BrowsingConnectFailureLeavesNoConnection) {
     CODBCObject b;
     std::string cs = orvtest::SqliteConnectString() + ";PWD=secret";

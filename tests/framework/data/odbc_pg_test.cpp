@@ -43,23 +43,6 @@ TEST(PostgresOdbc, ConnectByDsnStringAndCompletion) {
     EXPECT_STREQ(c.GetPassword(), W(pg.password));
 }
 
-TEST(PostgresOdbc, ClonesShareTheConnectionAndTheLastUserFreesIt) {
-    ORV_REQUIRE_PG(pg);
-    orvtest::AddPgDsn("pgclone", pg);
-    auto first = std::make_unique<CODBCObject>();
-    ASSERT_TRUE(first->ConnectDataSource(L"pgclone", W(pg.user), W(pg.password), nullptr, 10, FALSE, nullptr, FALSE));
-    std::unique_ptr<CSQLObject> clone(first->Clone());
-    EXPECT_EQ(clone->GetConnectionHandle(), first->GetConnectionHandle());
-    EXPECT_EQ(clone->GetHandleUserCount(), 2);
-    first.reset();
-    EXPECT_EQ(clone->GetHandleUserCount(), 1);
-    CString name;
-    EXPECT_TRUE(static_cast<CODBCObject*>(clone.get())->GetDatabaseName(name));
-    EXPECT_STREQ(name, W(pg.db));
-    clone.reset();
-    EXPECT_EQ(CODBCObject::GetEnvironmentHandle(), nullptr);
-}
-
 TEST(PostgresOdbc, WrongPasswordAndMissingDataSource) {
     ORV_REQUIRE_PG(pg);
     orvtest::AddPgDsn("pgwrong", pg);

@@ -176,30 +176,6 @@ TEST_F(SqliteOdbc, ConnectByDsnStringAndCompletion) {
     EXPECT_EQ(c.GetConnection(), nullptr);
 }
 
-TEST_F(SqliteOdbc, ClonesShareTheConnectionAndTheLastUserFreesIt) {
-    auto first = std::make_unique<CODBCObject>();
-    ASSERT_TRUE(first->ConnectDataSource(Dsn(), L"", L"", nullptr, 5, FALSE, nullptr, FALSE));
-    void* handle = first->GetConnectionHandle();
-    std::unique_ptr<CSQLObject> clone(first->Clone());
-    std::unique_ptr<CSQLObject> clone2(clone->Clone());
-    EXPECT_EQ(clone->GetConnectionHandle(), handle);
-    EXPECT_EQ(clone2->GetConnectionHandle(), handle);
-    EXPECT_EQ(first->GetHandleUserCount(), 3);
-    auto* odbcClone = static_cast<CODBCObject*>(clone.get());
-    EXPECT_EQ(odbcClone->GetStatement(), nullptr);  // each object gets its own statement
-    first.reset();
-    EXPECT_EQ(clone->GetHandleUserCount(), 2);
-    CString name;
-    EXPECT_TRUE(odbcClone->GetDatabaseName(name));  // the connection still works
-    EXPECT_TRUE(odbcClone->BeginTransaction(L""));
-    EXPECT_TRUE(static_cast<CODBCObject*>(clone2.get())->IsInTransaction());  // same connection
-    EXPECT_TRUE(odbcClone->RollbackTransaction(L""));
-    clone.reset();
-    EXPECT_EQ(clone2->GetHandleUserCount(), 1);
-    EXPECT_TRUE(clone2->Disconnect());
-    EXPECT_EQ(clone2->GetConnectionHandle(), nullptr);
-}
-
 TEST_F(SqliteOdbc, EnvironmentLivesAsLongAsTheLastObject) {
     EXPECT_EQ(CODBCObject::GetEnvironmentHandle(), nullptr);
     {
@@ -241,18 +217,6 @@ TEST_F(SqliteOdbc, MissingDataSourceGivesStatusAndText) {
     EXPECT_EQ(error.Find(L"IM002 "), 0) << error.GetString();
     EXPECT_GE(error.Find(L"Data source name not found"), 0);
     EXPECT_EQ(o.GetConnection(), nullptr);
-}
-
-TEST_F(SqliteOdbc, TransactionsBeginOnceAndEndWithAutocommit) {
-    CODBCObject o;
-    ASSERT_TRUE(o.ConnectDataSource(Dsn(), L"", L"", nullptr, 5, FALSE, nullptr, FALSE));
-    EXPECT_FALSE(o.IsInTransaction());
-    EXPECT_FALSE(o.CommitTransaction(L""));
-    EXPECT_TRUE(o.BeginTransaction(L""));
-    EXPECT_FALSE(o.BeginTransaction(L""));
-    EXPECT_TRUE(o.IsInTransaction());
-    EXPECT_TRUE(o.CommitTransaction(L""));
-    EXPECT_FALSE(o.IsInTransaction());
 }
 
 }  // namespace

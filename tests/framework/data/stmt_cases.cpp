@@ -13,13 +13,14 @@ namespace stmtcases {
 
 std::u16string U16(const wchar_t* text) { return orv::WideToUtf16(text); }
 
-void Exec(CODBCObject& o, const wchar_t* sql) {
-    ASSERT_TRUE(o.ExecDirect(sql, FALSE)) << [&] {
-        CString m;
-        o.GetStatusMessage(m, nullptr, FALSE);
-        return std::string(orv::WideToUtf8(m.GetString()));
-    }();
+std::string Message(CODBCObject& o) {
+    CString m, d;
+    o.GetStatusMessage(m, nullptr, FALSE);
+    o.GetDiagnosticText(d, nullptr, FALSE);
+    return orv::WideToUtf8(m.GetString()) + (m == d ? "" : " / " + orv::WideToUtf8(d.GetString()));
 }
+
+void Exec(CODBCObject& o, const wchar_t* sql) { ASSERT_TRUE(o.ExecDirect(sql, FALSE)) << Message(o); }
 
 void SqliteTest::SetUp() {
     static int counter = 0;
@@ -96,7 +97,7 @@ void BlockFetchPartialBlocks(ProbeObject& o, int rows) {
         labelParam->indicator = static_cast<long long>(text.size() * 2);
         ASSERT_TRUE(o.Execute(FALSE));
     }
-    ASSERT_TRUE(o.CommitTransaction(L""));
+    ASSERT_TRUE(o.CommitTransaction(L"")) << Message(o);
 
     int best = DBCURSOR_FORWARD_ONLY;
     o.GetScrollSupport(DBCURSOR_BEST, &best);
@@ -223,7 +224,7 @@ void LongDataRoundTrip(CODBCObject& o, const LongTypes& types) {
     CDBColumnBinding* textBinding = o.GetBinding(2);
     ASSERT_EQ(textBinding->longDataValueSize, static_cast<long long>(textBytes.size()));
     EXPECT_EQ(std::memcmp(body, textBytes.data(), textBytes.size()), 0);
-    EXPECT_FALSE(progress.empty());
+    EXPECT_EQ(progress.empty(), !types.textLengthKnown);
     CBlob blob;
     auto* data = static_cast<const unsigned char*>(o.GetLongData(3, &blob, &outcome));
     ASSERT_NE(data, nullptr);

@@ -15,6 +15,7 @@ namespace stmtcases {
 struct LongTypes {
     const wchar_t* text;    // long text column type
     const wchar_t* binary;  // long binary column type
+    bool textLengthKnown = true;  // the driver's length of a long text can be trusted (progress shown)
 };
 
 // UTF-16 copy of wide text, as text parameters are bound.
@@ -36,6 +37,8 @@ public:
 };
 
 void Exec(CODBCObject& o, const wchar_t* sql);
+// The object's status message (the driver's diagnostics after a failure).
+std::string Message(CODBCObject& o);
 
 // Each test gets a data source of its own on a fresh SQLite3 file database.
 class SqliteTest : public ::testing::Test {

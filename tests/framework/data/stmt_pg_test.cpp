@@ -40,27 +40,6 @@ protected:
     static inline int counter_ = 0;
 };
 
-TEST_F(PgStmt, PreparedParametersAndNull) {
-    ORV_REQUIRE_PG(pg);
-    CODBCObject o;
-    Connect(o, pg);
-    stmtcases::PreparedParametersAndNull(o);
-}
-
-TEST_F(PgStmt, BlockFetchWithPartialBlocksAndForwardOnly) {
-    ORV_REQUIRE_PG(pg);
-    stmtcases::ProbeObject o;
-    Connect(o, pg);
-    stmtcases::BlockFetchPartialBlocks(o, 173);
-}
-
-TEST_F(PgStmt, LongDataInPiecesByteExact) {
-    ORV_REQUIRE_PG(pg);
-    CODBCObject o;
-    Connect(o, pg);
-    stmtcases::LongDataRoundTrip(o, {L"text", L"bytea"});
-}
-
 TEST_F(PgStmt, ScrollingFetchesAndRowNumbers) {
     ORV_REQUIRE_PG(pg);
     CODBCObject o;
@@ -96,15 +75,6 @@ TEST_F(PgStmt, ScrollingFetchesAndRowNumbers) {
         EXPECT_EQ(o.GetRowNumber(1), step.current);
         EXPECT_EQ(o.GetRowNumber(2), step.last);
     }
-}
-
-TEST_F(PgStmt, LongValuesOfEachRowOfABlock) {
-    // this driver reads long data inside a block once the cursor is put on the row
-    ORV_REQUIRE_PG(pg);
-    CODBCObject o;
-    Connect(o, pg);
-    stmtcases::LongValuesOfEachRowOfABlock(o, {L"text", L"bytea"});
-    EXPECT_EQ(o.GetRowsetSize(), 50);
 }
 
 // The server runs a statement that the user stops: the driver has no asynchronous

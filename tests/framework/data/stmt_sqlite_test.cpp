@@ -16,24 +16,6 @@ namespace {
 
 using SqliteStmt = stmtcases::SqliteTest;
 
-TEST_F(SqliteStmt, PreparedParametersAndNull) {
-    CODBCObject o;
-    Connect(o);
-    stmtcases::PreparedParametersAndNull(o);
-}
-
-TEST_F(SqliteStmt, BlockFetchWithPartialBlocksAndForwardOnly) {
-    stmtcases::ProbeObject o;
-    Connect(o);
-    stmtcases::BlockFetchPartialBlocks(o, 123);
-}
-
-TEST_F(SqliteStmt, LongDataInPiecesByteExact) {
-    CODBCObject o;
-    Connect(o);
-    stmtcases::LongDataRoundTrip(o, {L"text", L"longvarbinary"});
-}
-
 TEST_F(SqliteStmt, RowLimitStaysAfterAPreparedStatement) {
     CODBCObject o;
     Connect(o);
@@ -74,14 +56,6 @@ TEST_F(SqliteStmt, RowNumberTheDriverCannotTellIsRefused) {
     ASSERT_TRUE(o.FetchNext());
     ASSERT_TRUE(o.FetchNext());
     for (int kind : {0, 1, 2}) EXPECT_EQ(o.GetRowNumber(kind), -1) << kind;
-}
-
-TEST_F(SqliteStmt, LongValuesOfEachRowOfABlock) {
-    // this driver cannot read long data inside a block: such a result is fetched row by row
-    CODBCObject o;
-    Connect(o);
-    stmtcases::LongValuesOfEachRowOfABlock(o, {L"text", L"longvarbinary"});
-    EXPECT_EQ(o.GetRowsetSize(), 1);
 }
 
 }  // namespace

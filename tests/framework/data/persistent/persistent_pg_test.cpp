@@ -1,6 +1,6 @@
-// The persistent object on the PostgreSQL test server: a row's round trip with quotes and
-// backslashes, paging through a list and the rights the privilege catalogue grants the
-// owner of a table whose name holds "_".
+// The persistent object on the PostgreSQL test server: the rights the privilege catalogue
+// grants the owner of a table whose name holds "_" (the suites of every driver are in
+// persistent_db_test.cpp).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -58,64 +58,6 @@ protected:
     CString m_table;
     static inline int counter_ = 0;
 };
-
-TEST_F(PersistentPg, RowRoundTripKeepsQuotesAndBackslashes) {
-    const wchar_t* tricky = L"a\\' OR 1=1 -- \\";
-    CSuperPersistentObject row;
-    Define(row);
-    row.SetRecordState(PORECORD_NEW);
-    row.SetFieldCurrentText(kId, L"3");
-    row.SetFieldCurrentText(kName, tricky);
-    row.SetFieldCurrentText(kAmount, L"-1.25");
-    long long rows = 0;
-    ASSERT_TRUE(row.SaveRecord(nullptr, &rows));
-    EXPECT_EQ(rows, 1);
-    EXPECT_EQ(row.GetRecordState(), PORECORD_EDIT_DELETE);
-
-    CSuperPersistentObject other;
-    Define(other);
-    CMapWordToString key = Key(L"3");
-    ASSERT_TRUE(other.LoadRecord(&key));
-    CString text;
-    other.GetFieldCurrentText(kName, text);
-    EXPECT_EQ(std::wstring(text.GetString()), std::wstring(tricky));
-    EXPECT_EQ(other.CountByKey(&key), 1);
-    CMapWordToString byName;
-    byName.SetAt(kName, tricky);
-    EXPECT_EQ(other.CountByKey(&byName), 1);
-
-    other.SetRecordState(PORECORD_EDIT);
-    other.SetFieldCurrentText(kAmount, L"2");
-    ASSERT_TRUE(other.SaveRecord(nullptr, &rows));
-    EXPECT_EQ(rows, 1);
-    EXPECT_EQ(other.CountRows(L"Amount = 2"), 1);
-    ASSERT_TRUE(other.DeleteRecord(&key, &rows));
-    EXPECT_EQ(rows, 1);
-    EXPECT_EQ(other.CountRows(orv::TextOrId()), 0);
-}
-
-TEST_F(PersistentPg, GoToRecordPagesThroughAList) {
-    Run(L"INSERT INTO " + m_table + L" (Id, Name) SELECT i, 'row ' || i FROM generate_series(0, 119) AS i");
-    CSuperPersistentObject row;
-    Define(row);
-    ASSERT_NE(row.OpenList(nullptr), nullptr);
-    CString id;
-    auto at = [&](long long index) -> std::string {
-        if (!row.GoToRecord(index)) return "none";
-        row.GetFieldStoredText(kId, id);
-        return Narrow(id);
-    };
-    EXPECT_EQ(at(5), "5");
-    EXPECT_EQ(at(60), "60");
-    EXPECT_EQ(at(10), "10");
-    EXPECT_EQ(at(110), "110");
-    EXPECT_EQ(at(55), "55");
-    EXPECT_EQ(at(-1), "119");
-    EXPECT_EQ(row.GetCurrentPage(), 2);
-    EXPECT_EQ(at(0), "0");
-    EXPECT_EQ(at(120), "none");
-    row.CloseQuery();
-}
 
 TEST_F(PersistentPg, OwnerRightsFromThePrivilegeCatalogue) {
     Run(L"CREATE TABLE " + Other() + L" (Id INTEGER)");

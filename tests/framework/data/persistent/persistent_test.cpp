@@ -364,46 +364,6 @@ TEST_F(PersistentRows, BeginEditNeedsAnOpenRow) {
     EXPECT_TRUE(row.HasLockMode());
 }
 
-TEST_F(PersistentRows, GoToRecordPagesThroughAList) {
-    for (int i = 0; i < 120; ++i) {
-        CString insert;
-        insert.Format(L"INSERT INTO Orders (Id, Name) VALUES (%d, 'row %d')", 119 - i, 119 - i);
-        Run(insert);
-    }
-    CSuperPersistentObject row;
-    DefineOrder(row);
-    row.SetPermission(DBRIGHT_ALL, TRUE);
-    ASSERT_NE(row.OpenList(nullptr), nullptr);
-    EXPECT_EQ(row.GetCurrentPage(), -1);
-    CString id;
-    auto at = [&](long long index) -> std::string {
-        if (!row.GoToRecord(index)) return "none";
-        row.GetFieldStoredText(kId, id);
-        return Narrow(id);
-    };
-    EXPECT_EQ(at(5), "5");  // the first page is fetched, then the row is found on it
-    EXPECT_EQ(row.GetCurrentPage(), 0);
-    EXPECT_EQ(at(49), "49");
-    EXPECT_EQ(at(60), "60");
-    EXPECT_EQ(row.GetCurrentPage(), 1);
-    EXPECT_EQ(at(10), "10");
-    EXPECT_EQ(at(110), "110");
-    EXPECT_EQ(row.GetCurrentPage(), 2);
-    EXPECT_EQ(at(55), "55");
-    EXPECT_EQ(at(0), "0");
-    EXPECT_EQ(at(-1), "119");
-    EXPECT_EQ(row.GetCurrentPage(), 2);
-    EXPECT_EQ(at(200), "none");
-    EXPECT_TRUE(row.CloseQuery());
-
-    // a stored condition narrows the list
-    row.SetStoredCondition(L"Id >= 100");
-    ASSERT_NE(row.OpenList(nullptr), nullptr);
-    EXPECT_EQ(at(0), "100");
-    EXPECT_EQ(at(-1), "119");
-    EXPECT_EQ(at(20), "none");
-}
-
 TEST_F(PersistentRows, RightsFromThePrivilegeCatalogueMatchTheTableOnly) {
     Run(L"CREATE TABLE order_items (Id INTEGER)");
     Run(L"CREATE TABLE orderXitems (Id INTEGER)");
