@@ -1,7 +1,8 @@
 // Reading rows through the framework's block fetch against a plain SQLFetch/SQLGetData loop,
 // on one SQLite3 file database (StepAPI=1) made for the run.
 //
-//   build/bench/fetch_bench [--rows=N] [Google Benchmark options]
+//   build/bench/fetch_bench [--rows=N] [--sync] [Google Benchmark options]
+// (--sync: asynchronous execution off in the interleaved check, the statement on the calling thread)
 //
 // Both paths read every column of every row as text. After the benchmarks the program prints
 // the ratio of the framework's time to the plain loop's (at most 1.5 passes) and the peak
@@ -38,6 +39,7 @@ namespace fs = std::filesystem;
 namespace {
 
 long g_rows = 100000;
+bool g_sync = false;  // --sync: the framework's statements run on the calling thread
 fs::path g_dir;
 std::map<long, std::string> g_databases;  // rows -> database file
 
@@ -254,6 +256,7 @@ bool CheckBlockFetchAgainstPlain(long rows, int rounds) {
     if (!MakeDatabase(rows)) return false;
     CODBCObject o;
     if (!Connect(o, rows)) return false;
+    if (g_sync) o.SetAsyncExecution(FALSE);
     bool ok = true;
     orvbench::PairTimer timer;
     timer.Run(
@@ -296,6 +299,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--rows=", 7) == 0)
             g_rows = std::max(10L, std::atol(argv[i] + 7));
+        else if (std::strcmp(argv[i], "--sync") == 0)
+            g_sync = true;
         else
             args.push_back(argv[i]);
     }
