@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "base/textconv.h"
+#include "alloc_count.h"
 #include "bench_odbc.h"
 #include "framework/data/odbcobject.h"
 
@@ -70,22 +71,6 @@ bool MakeDatabase(long rows) {
     return o.ExecDirect(insert, FALSE) != FALSE;
 }
 
-// Bytes held through C++ allocations (the framework's own memory; the drivers allocate with
-// malloc), and the most held since the last ResetPeak.
-std::atomic<long long> g_cppBytes{0};
-std::atomic<long long> g_cppPeak{0};
-
-void CountAllocation(void* p) {
-    if (!p) return;
-    long long now = g_cppBytes.fetch_add(static_cast<long long>(::malloc_usable_size(p))) +
-                    static_cast<long long>(::malloc_usable_size(p));
-    long long peak = g_cppPeak.load();
-    while (now > peak && !g_cppPeak.compare_exchange_weak(peak, now)) {
-    }
-}
-
-void ResetPeak() { g_cppPeak.store(g_cppBytes.load()); }
-
 size_t HeapInUse() {
     struct mallinfo2 info = ::mallinfo2();
     return info.uordblks + info.hblkhd;
@@ -94,12 +79,12 @@ size_t HeapInUse() {
 // Heap in use, sampled every 1000 rows: the peak above the level before the statement.
 struct PeakHeap {
     size_t base = HeapInUse();
-    long long cppBase = (ResetPeak(), g_cppBytes.load());
+    long long cppBase = (orvbench::ResetCppPeak(), orvbench::CppBytes());
     size_t peak = 0;
     void Sample(long row) {
         if (row % 1000 == 0) peak = std::max(peak, HeapInUse() - std::min(base, HeapInUse()));
     }
-    double CppPeak() const { return static_cast<double>(g_cppPeak.load() - cppBase); }
+    double CppPeak() const { return static_cast<double>(orvbench::CppPeak() - cppBase); }
 };
 
 // The framework's path: ExecDirect with column binding, FetchNext, GetColumnText. range(1) is
@@ -381,26 +366,3 @@ int main(int argc, char** argv) {
     fs::remove_all(g_dir, ec);
     return failures ? 1 : 0;
 }
-
-// Counting replacements of the global allocation functions (this program only).
-void* operator new(std::size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    CountAllocation(p);
-    return p;
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    void* p = std::malloc(size ? size : 1);
-    CountAllocation(p);
-    return p;
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept {
-    if (!p) return;
-    g_cppBytes.fetch_sub(static_cast<long long>(::malloc_usable_size(p)));
-    std::free(p);
-}
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }

@@ -14,7 +14,6 @@
 // Shown as well: a new dynamic persistent object per row (made, filled, saved, destroyed).
 // The framework's own memory (its C++ allocations) must stay flat: after 10 times the
 // operations it may not hold more than after the first ones. Exits with 1 when a check fails.
-#include <malloc.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include <new>
 #include <string>
 
+#include "alloc_count.h"
 #include "bench_odbc.h"
 #include "framework/core/ovapp.h"
 #include "framework/core/records.h"
@@ -41,8 +41,6 @@ namespace odbc = orvodbc;
 int g_ops = 300;
 int g_rounds = 6;
 bool g_sync = false;  // --sync: asynchronous execution off (statements on the calling thread)
-
-std::atomic<long long> g_cppBytes{0};
 
 // The orders table: Id (key), Name, Amount, CustomerId.
 enum : WORD { kOrders = 601, kId = 1, kName = 2, kAmount = 3, kCustomer = 4 };
@@ -332,11 +330,11 @@ void Database::Measure(Checks& checks, bool transaction) {
         }
     };
     batch(g_ops);
-    const long long before = g_cppBytes.load();
+    const long long before = CppBytes();
     batch(g_ops);
-    const long long afterOne = g_cppBytes.load();
+    const long long afterOne = CppBytes();
     batch(10 * g_ops);
-    const long long afterTen = g_cppBytes.load();
+    const long long afterTen = CppBytes();
     const bool flat = afterTen - afterOne <= 16 * 1024;
     std::printf("  framework memory: %+lld bytes after %d more operations, %+lld after %d more: %s\n",
                 afterOne - before, g_ops, afterTen - before, 11 * g_ops, flat ? "ok, flat" : "GROWS");
@@ -379,26 +377,3 @@ int main(int argc, char** argv) {
     std::printf("%s\n", checks.failures ? "FAILED" : "all checks passed");
     return checks.failures ? 1 : 0;
 }
-
-// Counting replacements of the global allocation functions (this program only).
-void* operator new(std::size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    g_cppBytes.fetch_add(static_cast<long long>(::malloc_usable_size(p)));
-    return p;
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    void* p = std::malloc(size ? size : 1);
-    if (p) g_cppBytes.fetch_add(static_cast<long long>(::malloc_usable_size(p)));
-    return p;
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept {
-    if (!p) return;
-    g_cppBytes.fetch_sub(static_cast<long long>(::malloc_usable_size(p)));
-    std::free(p);
-}
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
