@@ -13,10 +13,10 @@ inline void SpinPause() {
 #endif
 }
 
-// Spin rounds before a wait blocks: a few microseconds, about what a statement that the
-// driver answers at once takes, far below the cost of putting a thread to sleep and
-// waking it again.
-constexpr int kSpinRounds = 4000;
+// Spin rounds before a wait blocks (some hundred microseconds): about what a statement that
+// the driver answers at once takes, and below what putting a thread to sleep and waking it
+// again costs on a busy machine. The owner spins once per call, the thread once after each.
+constexpr int kSpinRounds = 20000;
 
 }  // namespace
 
@@ -45,6 +45,7 @@ BOOL CStatementWorker::Post(CStatementCall* call) {
         m_started = TRUE;
     }
     m_doneEvent.ResetEvent();
+    m_spun = false;
     m_done.store(false, std::memory_order_relaxed);
     m_pending.store(call, std::memory_order_release);
     m_jobEvent.SetEvent();
@@ -53,7 +54,11 @@ BOOL CStatementWorker::Post(CStatementCall* call) {
 
 BOOL CStatementWorker::WaitDone(DWORD timeoutMs) {
     auto done = [this] { return m_done.load(std::memory_order_acquire); };
-    if (SpinUntil(done)) return TRUE;
+    if (done()) return TRUE;
+    if (!m_spun) {
+        m_spun = true;
+        if (SpinUntil(done)) return TRUE;
+    }
     if (timeoutMs == 0) return FALSE;
     if (::WaitForSingleObject(m_doneEvent.m_hObject, timeoutMs) != WAIT_OBJECT_0) return done();
     return done();

@@ -8,8 +8,9 @@
 //   returned, for waits that also take window messages) and reads GetResult. One call at a
 //   time: the next Post comes after the previous call has returned. The call object must
 //   live until then.
-// - A call that returns at once costs no sleep: WaitDone and the thread's wait for the next
-//   call first spin for a few microseconds before they block.
+// - A call that returns at once costs no sleep: the first WaitDone of a call and the
+//   thread's wait for the next call spin a short while (some hundred microseconds) before
+//   they block.
 // - The thread lives until the worker is destroyed (the destructor asks it to end and
 //   joins it), so the statements of a connection reuse one thread (and the driver's memory
 //   it allocated) instead of starting one per statement.
@@ -56,6 +57,7 @@ private:
     static bool SpinUntil(Ready ready);
 
     BOOL m_started = FALSE;  // the thread runs (until destruction)
+    bool m_spun = false;     // the owner has spun for the current call
     std::atomic<CStatementCall*> m_pending{nullptr};
     std::atomic<bool> m_done{true};
     int m_callResult = 0;  // written by the thread before m_done, read by the owner after it
