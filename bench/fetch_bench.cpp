@@ -1,7 +1,8 @@
 // Reading rows through the framework's block fetch against a plain SQLFetch/SQLGetData loop,
 // on one SQLite3 file database (StepAPI=1) made for the run.
 //
-//   build/bench/fetch_bench [--rows=N] [Google Benchmark options]
+//   build/bench/fetch_bench [--rows=N] [--sync] [Google Benchmark options]
+// (--sync: asynchronous execution off in the interleaved check, the statement on the calling thread)
 //
 // Both paths read every column of every row as text. After the benchmarks the program prints
 // the ratio of the framework's time to the plain loop's (at most 1.5 passes) and the peak
@@ -9,7 +10,10 @@
 // framework itself holds (its C++ allocations) must not grow with the row count. The whole
 // heap is shown too: the SQLite3 driver keeps the result of a scrollable (static) cursor in
 // memory, so that figure grows with the rows on this driver; the framework's forward-only
-// path (one row per SQLFetch) is measured beside it. Exits with 1 when a check fails.
+// path (one row per SQLFetch) is measured beside it. Last, the framework's block fetch runs
+// in turns with a plain block fetch over the same static cursor (SQLExtendedFetch of 50 rows
+// into bound arrays) at 10,000 and 300,000 rows: at most 1.2 times its time passes.
+// Exits with 1 when a check fails.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
@@ -27,6 +31,8 @@
 #include <vector>
 
 #include "base/textconv.h"
+#include "alloc_count.h"
+#include "bench_odbc.h"
 #include "framework/data/odbcobject.h"
 
 namespace fs = std::filesystem;
@@ -34,36 +40,11 @@ namespace fs = std::filesystem;
 namespace {
 
 long g_rows = 100000;
+bool g_sync = false;  // --sync: the framework's statements run on the calling thread
 fs::path g_dir;
 std::map<long, std::string> g_databases;  // rows -> database file
 
-std::string FindDriver(const std::string& file) {
-    for (const char* dir : {"/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc", "/usr/lib/odbc"}) {
-        fs::path p = fs::path(dir) / file;
-        if (fs::exists(p)) return p.string();
-    }
-    return file;
-}
-
-// A private driver list, so that the machine's ODBC files are neither read nor written.
-void UsePrivateOdbcIni() {
-    char pattern[] = "/tmp/orvbench.XXXXXX";
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvbench.XXXXXX";
-    std::vector<char> name(base.begin(), base.end());
-    name.push_back(0);
-    char* made = ::mkdtemp(name.data());
-    g_dir = made ? made : ::mkdtemp(pattern);
-    std::ofstream(g_dir / "odbcinst.ini") << "[SQLite3]\nDriver=" << FindDriver("libsqlite3odbc.so") << "\n";
-    std::ofstream(g_dir / "odbc.ini") << "";
-    ::setenv("ODBCSYSINI", g_dir.c_str(), 1);
-    ::setenv("ODBCINI", (g_dir / "odbc.ini").c_str(), 1);
-}
-
-CString ConnectString(long rows) {
-    std::string text = "DRIVER={SQLite3};Database=" + g_databases[rows] + ";StepAPI=1";
-    return CString(orv::Utf8ToWide(text).c_str());
-}
+CString ConnectString(long rows) { return orvbench::SqliteConnectString(g_databases[rows]); }
 
 bool Connect(CODBCObject& o, long rows) {
     CString error;
@@ -90,22 +71,6 @@ bool MakeDatabase(long rows) {
     return o.ExecDirect(insert, FALSE) != FALSE;
 }
 
-// Bytes held through C++ allocations (the framework's own memory; the drivers allocate with
-// malloc), and the most held since the last ResetPeak.
-std::atomic<long long> g_cppBytes{0};
-std::atomic<long long> g_cppPeak{0};
-
-void CountAllocation(void* p) {
-    if (!p) return;
-    long long now = g_cppBytes.fetch_add(static_cast<long long>(::malloc_usable_size(p))) +
-                    static_cast<long long>(::malloc_usable_size(p));
-    long long peak = g_cppPeak.load();
-    while (now > peak && !g_cppPeak.compare_exchange_weak(peak, now)) {
-    }
-}
-
-void ResetPeak() { g_cppPeak.store(g_cppBytes.load()); }
-
 size_t HeapInUse() {
     struct mallinfo2 info = ::mallinfo2();
     return info.uordblks + info.hblkhd;
@@ -114,12 +79,12 @@ size_t HeapInUse() {
 // Heap in use, sampled every 1000 rows: the peak above the level before the statement.
 struct PeakHeap {
     size_t base = HeapInUse();
-    long long cppBase = (ResetPeak(), g_cppBytes.load());
+    long long cppBase = (orvbench::ResetCppPeak(), orvbench::CppBytes());
     size_t peak = 0;
     void Sample(long row) {
         if (row % 1000 == 0) peak = std::max(peak, HeapInUse() - std::min(base, HeapInUse()));
     }
-    double CppPeak() const { return static_cast<double>(g_cppPeak.load() - cppBase); }
+    double CppPeak() const { return static_cast<double>(orvbench::CppPeak() - cppBase); }
 };
 
 // The framework's path: ExecDirect with column binding, FetchNext, GetColumnText. range(1) is
@@ -209,6 +174,86 @@ void BM_PlainFetchGetData(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
+// One read of every row through the framework's block fetch (static cursor, 50 rows per
+// driver call, every value read as text). Returns the rows read.
+long FrameworkBlockRead(CODBCObject& o) {
+    o.SetRowsetSize(50);
+    if (!o.ExecDirect(L"select id, name, amount, born, note from items", TRUE, TRUE, DBCURSOR_STATIC)) return -1;
+    if (!o.IsScrollable()) return -1;
+    CString value;
+    size_t characters = 0;
+    long read = 0;
+    while (o.FetchNext()) {
+        for (int column = 1; column <= 5; ++column) {
+            o.GetColumnText(column, value, DBFT_VARCHAR);
+            characters += static_cast<size_t>(value.GetLength());
+        }
+        ++read;
+    }
+    o.CloseStatement();
+    benchmark::DoNotOptimize(characters);
+    return read;
+}
+
+// The same read in plain ODBC: a static cursor, 50 rows per SQLExtendedFetch into bound
+// column arrays of wide text, each value made a CString.
+long PlainBlockRead(orvodbc::SQLHDBC connection) {
+    constexpr int kRowset = 50;
+    constexpr int kChars = 128;
+    orvodbc::SQLHSTMT stmt = nullptr;
+    if (!SQL_SUCCEEDED(orvodbc::SQLAllocHandle(SQL_HANDLE_STMT, connection, &stmt))) return -1;
+    orvodbc::SQLSetStmtAttrW(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<orvodbc::SQLPOINTER>(SQL_CURSOR_STATIC),
+                             SQL_IS_UINTEGER);
+    orvodbc::SQLSetStmtAttrW(stmt, SQL_ROWSET_SIZE, reinterpret_cast<orvodbc::SQLPOINTER>(kRowset), SQL_IS_UINTEGER);
+    orv::OdbcText sql(L"select id, name, amount, born, note from items");
+    long read = -1;
+    if (SQL_SUCCEEDED(orvodbc::SQLExecDirectW(stmt, sql.get(), SQL_NTS))) {
+        std::vector<orvodbc::SQLWCHAR> buffers(5 * kRowset * kChars);
+        std::vector<orvodbc::SQLLEN> lengths(5 * kRowset);
+        for (int column = 0; column < 5; ++column)
+            orvodbc::SQLBindCol(stmt, static_cast<orvodbc::SQLUSMALLINT>(column + 1), SQL_C_WCHAR,
+                                &buffers[static_cast<size_t>(column) * kRowset * kChars], kChars * sizeof(orvodbc::SQLWCHAR),
+                                &lengths[static_cast<size_t>(column) * kRowset]);
+        orvodbc::SQLUSMALLINT status[kRowset];
+        orvodbc::SQLULEN fetched = 0;
+        size_t characters = 0;
+        read = 0;
+        while (SQL_SUCCEEDED(orvodbc::SQLExtendedFetch(stmt, SQL_FETCH_NEXT, 0, &fetched, status))) {
+            for (orvodbc::SQLULEN row = 0; row < fetched; ++row) {
+                for (int column = 0; column < 5; ++column) {
+                    const size_t cell = static_cast<size_t>(column) * kRowset + row;
+                    orvodbc::SQLLEN length = lengths[cell];
+                    CString value(orv::FromOdbcText(&buffers[cell * kChars], length > 0 ? length / 2 : 0, kChars - 1).c_str());
+                    characters += static_cast<size_t>(value.GetLength());
+                }
+                ++read;
+            }
+        }
+        benchmark::DoNotOptimize(characters);
+    }
+    orvodbc::SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return read;
+}
+
+// The framework's block fetch against the plain block fetch over the same cursor kind, in
+// turns; true when within the limit.
+bool CheckBlockFetchAgainstPlain(long rows, int rounds) {
+    if (!MakeDatabase(rows)) return false;
+    CODBCObject o;
+    if (!Connect(o, rows)) return false;
+    if (g_sync) o.SetAsyncExecution(FALSE);
+    bool ok = true;
+    orvbench::PairTimer timer;
+    timer.Run(
+        rounds, [&] { ok = FrameworkBlockRead(o) == rows && ok; },
+        [&] { ok = PlainBlockRead(o.GetConnection()) == rows && ok; });
+    char what[96];
+    std::snprintf(what, sizeof(what), "block fetch, %ld rows, static cursor: framework vs plain", rows);
+    bool within = orvbench::Report(what, timer, rounds, 1.2);
+    if (!ok) std::printf("  a read FAILED or missed rows\n");
+    return within && ok;
+}
+
 // Keeps what the checks need from the runs while the console shows them as usual.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
@@ -239,12 +284,14 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--rows=", 7) == 0)
             g_rows = std::max(10L, std::atol(argv[i] + 7));
+        else if (std::strcmp(argv[i], "--sync") == 0)
+            g_sync = true;
         else
             args.push_back(argv[i]);
     }
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    UsePrivateOdbcIni();
+    g_dir = orvbench::UsePrivateOdbcIni();
     const long small = std::max(10L, g_rows / 10);
     for (long rows : {small, g_rows}) {
         benchmark::RegisterBenchmark("BM_FrameworkBlockFetch", BM_Framework)
@@ -310,30 +357,12 @@ int main(int argc, char** argv) {
                     kib(plainSmall, &CollectingReporter::Result::peakHeap),
                     kib(plain, &CollectingReporter::Result::peakHeap));
     }
+    // The framework's block fetch against a plain block fetch over the same cursor kind
+    // (per read; the two run in turns).
+    std::printf("\nblock fetch against plain ODBC over the same (static) cursor:\n");
+    for (long rows : {10000L, 300000L})
+        if (!CheckBlockFetchAgainstPlain(rows, rows > 100000 ? 4 : 16)) ++failures;
     std::error_code ec;
     fs::remove_all(g_dir, ec);
     return failures ? 1 : 0;
 }
-
-// Counting replacements of the global allocation functions (this program only).
-void* operator new(std::size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    CountAllocation(p);
-    return p;
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    void* p = std::malloc(size ? size : 1);
-    CountAllocation(p);
-    return p;
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept {
-    if (!p) return;
-    g_cppBytes.fetch_sub(static_cast<long long>(::malloc_usable_size(p)));
-    std::free(p);
-}
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }

@@ -19,6 +19,8 @@ done
 
 echo "== exported symbols of the module libraries"
 bash scripts/check-exports.sh build/bin || status=1
+echo "== operating-system calls outside the platform layer"
+bash scripts/check-os-calls.sh || status=1
 
 # The PostgreSQL server of the database tests (label "pg"), stopped again on exit.
 trap 'bash scripts/pg-test-server.sh stop; bash scripts/mariadb-test-server.sh stop' EXIT
@@ -33,8 +35,9 @@ for kind in plain asan; do
     status=1
   fi
 done
-# Test programs whose threads ThreadSanitizer checks.
-TSAN_PROGRAMS=${TSAN_PROGRAMS:-platform_win_tests platform_afx_tests platform_sync_tests framework_core_tests platform_mapi_tests}
+# Test programs whose threads ThreadSanitizer checks (the data layer's: statement workers,
+# the execution thread, the trace from several threads; pg ones use the server above).
+TSAN_PROGRAMS=${TSAN_PROGRAMS:-platform_win_tests platform_afx_tests platform_sync_tests framework_core_tests platform_mapi_tests framework_data_tests framework_data_pg_tests framework_data_ovsqlobject_tests}
 echo "== build: tsan ($TSAN_PROGRAMS)"
 if [ ! -f build-tsan/build.ninja ]; then
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTIS_SANITIZE=thread >/dev/null

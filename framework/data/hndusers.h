@@ -4,11 +4,13 @@
 // AddUser returns the new count (1 when absent); RemoveUser returns the remaining count and
 // removes the key when it drops to 0 (absent or 0: returns 0); GetUserCount is 0 when absent.
 // CHndUsers runs the same operations under a critical section of its own (GetLock gives
-// it), so objects on several threads may share one table.
+// it), so objects on several threads may share one table. A connection's table also holds
+// the pool of threads that run that connection's statements (GetStatementWorkers).
 #pragma once
 
 #include "base/collections.h"
 #include "base/wintypes.h"
+#include "framework/data/stmtworker.h"
 #include "sync/afxmt.h"
 
 class CHndUsersBase {
@@ -34,7 +36,9 @@ public:
     BOOL IsEmpty() override;
     int GetUserCount(void* handle) override;
     virtual CCriticalSection& GetLock() { return m_lock; }
+    CStatementWorkers& GetStatementWorkers() { return m_workers; }
 
 private:
     CCriticalSection m_lock;
+    CStatementWorkers m_workers;
 };

@@ -1,7 +1,5 @@
 #include "framework/data/odbcobject.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <vector>
 
@@ -145,10 +143,12 @@ BOOL GetConnectStringValue(LPCWSTR connectString, LPCWSTR key, CString& out) {
 BOOL ReadOdbcIniValue(LPCWSTR section, LPCWSTR key, CString& out) {
     using ConfigModeFn = int (*)(unsigned short);
     using ProfileFn = int (*)(const char*, const char*, const char*, char*, int, const char*);
-    static void* library = dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_LOCAL);
+    // The driver manager's installer library, loaded once and kept for the process.
+    static HMODULE library = ::LoadLibraryW(L"libodbcinst.so.2");
     if (!library) return FALSE;
-    static auto setMode = reinterpret_cast<ConfigModeFn>(dlsym(library, "SQLSetConfigMode"));
-    static auto getString = reinterpret_cast<ProfileFn>(dlsym(library, "SQLGetPrivateProfileString"));
+    static auto setMode = reinterpret_cast<ConfigModeFn>(reinterpret_cast<void*>(::GetProcAddress(library, "SQLSetConfigMode")));
+    static auto getString = reinterpret_cast<ProfileFn>(
+        reinterpret_cast<void*>(::GetProcAddress(library, "SQLGetPrivateProfileString")));
     if (!setMode || !getString) return FALSE;
     setMode(0 /* ODBC_BOTH_DSN */);
     std::string s = orv::WideToUtf8(section ? section : L"");

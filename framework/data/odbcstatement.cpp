@@ -1,15 +1,12 @@
 // Statements, parameters and block fetch of CODBCObject.
-#include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <condition_variable>
-#include <ctime>
-#include <mutex>
-#include <thread>
 
 #include "framework/data/dbprogress.h"
 #include "framework/data/dbseams.h"
+#include "framework/data/hndusers.h"
 #include "framework/data/odbcobject.h"
+#include "framework/data/stmtworker.h"
+#include "time/systime.h"
 
 using orvodbc::SQLCancel;
 using orvodbc::SQLBindCol;
@@ -41,16 +38,38 @@ using namespace orv::dbseam;
 namespace {
 
 constexpr unsigned long long kNothingFetched = static_cast<unsigned long long>(-1);
-// Pause between two polls of a running statement.
-constexpr auto kPollInterval = std::chrono::milliseconds(10);
-constexpr auto kCancelRepeat = std::chrono::milliseconds(500);
+// Longest pause between two polls of a running statement (milliseconds).
+constexpr DWORD kPollInterval = 10;
+constexpr DWORD kCancelRepeat = 500;
 // The elapsed-time text shows from this many seconds on.
 constexpr long long kShowTextAfterSeconds = 5;
 
-long long NowSeconds() {
-    std::time_t now = std::time(nullptr);
-    return now < 0 ? 0 : static_cast<long long>(now);
+// Seconds on the monotonic clock: the elapsed time of a statement does not jump with the
+// wall clock.
+long long NowSeconds() { return static_cast<long long>(GetTickCount64() / 1000); }
+
+// The pause after the poll-th poll of a statement the driver runs asynchronously: the first
+// polls only give the processor away (most statements end within them), later ones sleep
+// 1, 2, 4 and then 10 milliseconds.
+void PausePoll(int poll) {
+    if (poll < 8) {
+        Sleep(0);  // gives the processor away without a pause of its own
+        return;
+    }
+    const int step = poll - 8;
+    Sleep(step >= 4 ? kPollInterval : static_cast<DWORD>(1) << step);
 }
+
+// One ODBC execution call of an object, run on a statement worker.
+class CExecutionCall : public CStatementCall {
+public:
+    CExecutionCall(CODBCObject& owner, LPCWSTR sql) : m_owner(owner), m_sql(sql) {}
+    int Run() override { return m_sql ? m_owner.OdbcExecDirect(m_sql) : m_owner.OdbcExecute(); }
+
+private:
+    CODBCObject& m_owner;
+    LPCWSTR m_sql;
+};
 
 }  // namespace
 
@@ -284,55 +303,44 @@ BOOL CODBCObject::ExecuteAsync(LPCWSTR sql, BOOL bindColumns, PutLongDataCallbac
 
     SQLRETURN rc = SQL_SUCCESS;
     if (driverAsync) {
-        for (;;) {
+        for (int poll = 0;; ++poll) {
             rc = call();
             if (rc != SQL_STILL_EXECUTING) break;
             if (pollStep()) {
                 cancelled = true;
                 break;
             }
-            std::this_thread::sleep_for(kPollInterval);
+            PausePoll(poll);
         }
         if (cancelled) {
             OdbcCancel();
-            while (call() == SQL_STILL_EXECUTING) std::this_thread::sleep_for(kPollInterval);
+            for (int poll = 0; call() == SQL_STILL_EXECUTING; ++poll) PausePoll(poll);
         }
     } else {
-        // The driver runs statements synchronously: the call runs on a helper thread and this
-        // thread polls as above; a stop cancels the statement from here (SQLCancel).
-        std::mutex lock;
-        std::condition_variable finished;
-        bool done = false;
-        SQLRETURN workerResult = SQL_ERROR;
-        std::thread worker([&]() {
-            SQLRETURN r = call();
-            std::lock_guard<std::mutex> guard(lock);
-            workerResult = r;
-            done = true;
-            finished.notify_all();
-        });
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> guard(lock);
-                if (finished.wait_for(guard, kPollInterval, [&] { return done; })) break;
+        // The driver runs statements synchronously: the call runs on the connection's
+        // statement worker (a long-lived thread) and this thread polls as above; a stop
+        // cancels the statement from here (SQLCancel). A statement that ends at once is seen
+        // without a pause.
+        CExecutionCall job(*this, sql ? static_cast<LPCWSTR>(sqlText) : nullptr);
+        CStatementWorkerLease worker(m_connectionUsers ? &m_connectionUsers->GetStatementWorkers() : nullptr);
+        if (!worker->Post(&job)) {
+            rc = call();  // no thread to be had: the statement runs here, without a stop
+        } else {
+            while (!worker->WaitDone(kPollInterval)) {
+                if (pollStep()) {
+                    cancelled = true;
+                    break;
+                }
             }
-            if (pollStep()) {
-                cancelled = true;
-                break;
+            // A cancel that reaches the driver before the statement has reached the server
+            // is lost, so it is repeated until the statement's call returns.
+            if (cancelled) {
+                do {
+                    OdbcCancel();
+                } while (!worker->WaitDone(kCancelRepeat));
             }
+            rc = static_cast<SQLRETURN>(worker->GetCallResult());
         }
-        // A cancel that reaches the driver before the statement has reached the server is
-        // lost, so it is repeated until the statement's call returns.
-        if (cancelled) {
-            std::unique_lock<std::mutex> guard(lock);
-            do {
-                guard.unlock();
-                OdbcCancel();
-                guard.lock();
-            } while (!finished.wait_for(guard, kCancelRepeat, [&] { return done; }));
-        }
-        worker.join();
-        rc = workerResult;
     }
     if (!statusText.IsEmpty()) DbShowStatusProgress(CString(), -1, -1);
     if (cancelled) {

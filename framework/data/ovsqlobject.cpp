@@ -4,6 +4,7 @@
 
 #include "afx/winapp.h"
 #include "framework/core/adminoptions.h"
+#include "framework/data/hndusers.h"
 #include "framework/data/sqltrace.h"
 #include "win/message.h"
 
@@ -42,31 +43,18 @@ int GetAdminIntOrWriteBack(LPCWSTR entry, int writeBack) {
 
 CSQLExecThread::CSQLExecThread(COVSQLObject* owner, LPCWSTR text) : m_owner(owner), m_text(text) {}
 
-CSQLExecThread::~CSQLExecThread() { Stop(); }
+int CSQLExecThread::Run() { return m_text ? m_owner->BaseOdbcExecDirect(m_text) : m_owner->BaseFetchNext(); }
 
-BOOL CSQLExecThread::DoWork() {
-    if (IsStopRequested()) return FALSE;  // never resumed by its owner: the call runs there
-    m_return = m_text ? m_owner->BaseOdbcExecDirect(m_text) : m_owner->BaseFetchNext();
-    return FALSE;
-}
-
-BOOL CSQLExecThread::RunAndPump() {
-    if (!Start(TRUE)) return FALSE;
-    if (!Resume()) {
-        // A thread that never ran: end it without its step (it sees the stop at once).
-        RequestStop();
-        Stop();
-        return FALSE;
-    }
-    HANDLE thread = GetThreadHandle();
+BOOL CSQLExecThread::RunAndPump(CStatementWorker& worker) {
+    if (!worker.Post(this)) return FALSE;
     // A quit request taken off the queue here is meant for the thread's own message loop:
     // it is posted again once the statement has run.
     bool quit = false;
     int quitCode = 0;
-    for (;;) {
-        DWORD r = ::MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_ALLINPUT,
-                                                MWMO_ALERTABLE | MWMO_INPUTAVAILABLE);
-        if (r != WAIT_OBJECT_0 + 1) break;  // the thread ended (or the wait failed)
+    HANDLE done = worker.GetDoneEvent();
+    while (!worker.WaitDone(0)) {
+        DWORD r = ::MsgWaitForMultipleObjectsEx(1, &done, INFINITE, QS_ALLINPUT, MWMO_ALERTABLE | MWMO_INPUTAVAILABLE);
+        if (r != WAIT_OBJECT_0 + 1) continue;  // the call ended (seen by WaitDone) or the wait failed
         MSG msg;
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
@@ -77,7 +65,7 @@ BOOL CSQLExecThread::RunAndPump() {
             ::DispatchMessageW(&msg);
         }
     }
-    Stop();
+    m_return = worker.GetCallResult();
     if (quit) ::PostQuitMessage(quitCode);
     return TRUE;
 }
@@ -191,9 +179,10 @@ BOOL COVSQLObject::GetIdentifierQuoteChar(CString* quote) {
 BOOL COVSQLObject::RunsInThread() { return m_execInThread && !UsesAsyncExecution(); }
 
 BOOL COVSQLObject::RunOnExecThread(LPCWSTR sql, int& result) {
-    CSQLExecThread worker(this, sql);
-    if (!worker.RunAndPump()) return FALSE;
-    result = worker.GetReturn();
+    CSQLExecThread call(this, sql);
+    CStatementWorkerLease worker(m_connectionUsers ? &m_connectionUsers->GetStatementWorkers() : nullptr);
+    if (!call.RunAndPump(*worker)) return FALSE;
+    result = call.GetReturn();
     return TRUE;
 }
 

@@ -30,16 +30,17 @@
 // every described column writes one trace line ("Index:.. Col.Name:.. Label:.. Type:..").
 // CloseStatement closes once more when the statement has a further result set.
 // Execute in thread (flag of the constructor): when set and asynchronous execution is off,
-// OdbcExecDirect and FetchNext run their ODBC call on a CSQLExecThread while the calling
-// thread waits for that thread and dispatches every window message that arrives (posted
-// and sent). The messages handled meanwhile must not start another statement on the same
-// object. When the thread cannot be started, the call runs on the calling thread.
+// OdbcExecDirect and FetchNext run their ODBC call as a CSQLExecThread on the connection's
+// statement worker while the calling thread waits for its end and dispatches every window
+// message that arrives (posted and sent). The messages handled meanwhile must not start
+// another statement on the same object. When the worker's thread cannot be started, the
+// call runs on the calling thread.
 // One thread uses an object at a time.
 #pragma once
 
 #include "base/cstring.h"
-#include "framework/core/workerthread.h"
 #include "framework/data/odbcobject.h"
+#include "framework/data/stmtworker.h"
 
 // Asked by a COVSQLObject whether the user wants to stop a long statement.
 class CAbortObject {
@@ -50,17 +51,17 @@ public:
 
 class COVSQLObject;
 
-// One statement execution (text given) or one fetch (no text) of a COVSQLObject, run on a
-// thread of its own; lives for one call.
-class CSQLExecThread : public CWorkerThread {
+// One statement execution (text given) or one fetch (no text) of a COVSQLObject, handed to
+// the connection's statement worker (a long-lived thread, see stmtworker.h); lives for one
+// call.
+class CSQLExecThread : public CStatementCall {
 public:
     CSQLExecThread(COVSQLObject* owner, LPCWSTR text);
-    ~CSQLExecThread() override;
 
-    BOOL DoWork() override;
-    // Starts the thread and waits for its end while dispatching the calling thread's
-    // window messages; FALSE (nothing run) when the thread cannot be started.
-    BOOL RunAndPump();
+    int Run() override;
+    // Runs the call on `worker` and waits for its end while dispatching the calling thread's
+    // window messages; FALSE (nothing run) when the worker's thread cannot be started.
+    BOOL RunAndPump(CStatementWorker& worker);
     int GetReturn() const { return m_return; }
 
 private:
@@ -134,7 +135,7 @@ protected:
     void DecideSqlServerMode();
     // TRUE when direct executions and fetches go to the execution thread.
     BOOL RunsInThread();
-    // Runs one direct execution (sql given) or fetch on an execution thread; FALSE when the
+    // Runs one direct execution (sql given) or fetch on the statement worker; FALSE when its
     // thread could not be started (then nothing ran and `result` is unchanged).
     BOOL RunOnExecThread(LPCWSTR sql, int& result);
 

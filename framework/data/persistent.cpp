@@ -108,11 +108,16 @@ BOOL CPersistentObject::CallSQLObjectHook() {
 BOOL CPersistentObject::LoadRecord(CMapWordToString* key) {
     CString sql;
     if (!BuildSelectStatement(sql, key)) return FALSE;
-    CSQLObject* query = OpenQuery(sql, TRUE, TRUE, 1, DBCURSOR_BEST);
+    // One row by its key: a forward-only cursor, which the driver need not materialise.
+    CSQLObject* query = OpenQuery(sql, TRUE, FALSE, 1, DBCURSOR_BEST);
     if (!query) return FALSE;
     if (!query->FetchNext() || !ReadValuesFromQuery()) {
         query->CloseStatement();
         return FALSE;
+    }
+    // Read to the end before closing (see ReadCount): a key names one row, so this is one
+    // more fetch that finds nothing.
+    while (query->FetchNext()) {
     }
     query->CloseStatement();
     OnRecordLoaded();

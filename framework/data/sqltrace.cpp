@@ -1,11 +1,6 @@
 #include "framework/data/sqltrace.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -19,6 +14,7 @@
 #include "framework/core/utilities.h"
 #include "framework/data/tracedlg.h"
 #include "module/module.h"
+#include "process/fileapi.h"
 #include "sync/afxmt.h"
 
 namespace {
@@ -27,7 +23,7 @@ namespace {
 struct TraceState {
     int mode = TRACE_OFF;
     CTraceDlg* dialog = nullptr;
-    int fd = -1;
+    orv::PrivateAppendFile file;
     orv::trace::TraceDialogCreator creator;
     std::function<void(const CString&)> writer;
 };
@@ -50,7 +46,6 @@ struct TraceUnload {
     ~TraceUnload() {
         TraceState* state = g_state.exchange(nullptr, std::memory_order_acq_rel);
         if (!state) return;
-        if (state->fd >= 0) ::close(state->fd);
         delete state->dialog;
         delete state;
     }
@@ -71,24 +66,12 @@ CString ModuleName() {
     return stem.c_str();
 }
 
-// Opens the trace file for appending; -1 when it cannot be (or may not be) written.
-int OpenTraceFile() {
+// Opens the trace file for appending: a plain file of the user's own, never through a
+// link, created for the user alone. FALSE when it cannot be (or may not be) written.
+BOOL OpenTraceFile(orv::PrivateAppendFile& file) {
     CString path = orv::trace::GetTraceFilePath();
-    if (path.IsEmpty()) return -1;
-    std::string osPath = orv::WideToUtf8(path.GetString());
-    // Another process may create the file between the look and the creation: then the
-    // file it made is opened.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        struct stat st {};
-        if (::lstat(osPath.c_str(), &st) == 0) {
-            // An existing file is written only when it is a plain file the user may write.
-            if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return -1;
-            return ::open(osPath.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
-        }
-        int fd = ::open(osPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
+    if (path.IsEmpty()) return FALSE;
+    return file.Open(path);
 }
 
 // The bytes of one file entry: the pieces of "\n" + time stamp + " " + text, each behind a
@@ -113,18 +96,9 @@ std::string FileEntry(LPCWSTR text) {
 }
 
 void WriteFileEntry(TraceState& s, LPCWSTR text) {
-    if (s.fd < 0) s.fd = OpenTraceFile();
-    if (s.fd < 0) return;  // tried again at the next write
+    if (!s.file.IsOpen() && !OpenTraceFile(s.file)) return;  // tried again at the next write
     std::string bytes = FileEntry(text);
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(s.fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // write failures are not reported
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    s.file.Append(bytes.data(), bytes.size());  // write failures are not reported
 }
 
 void ShowDialogEntry(TraceState& s, LPCWSTR text) {
@@ -187,8 +161,7 @@ CString GetTraceFilePath() {
 void CloseTraceFile() {
     TraceState& s = State();
     CSingleLock guard(&orv::core::SqlTraceLock(), TRUE);
-    if (s.fd >= 0) ::close(s.fd);
-    s.fd = -1;
+    s.file.Close();
 }
 
 void SetTraceDialogCreator(TraceDialogCreator creator) {

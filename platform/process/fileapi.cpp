@@ -22,6 +22,61 @@
 
 namespace orv {
 
+BOOL PrivateAppendFile::Open(LPCWSTR path) {
+    Close();
+    if (!path || !*path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::string osPath = NativePath(path);
+    // Another process may create the file between the look and the creation: then the
+    // file it made is opened.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        struct stat st {};
+        if (::lstat(osPath.c_str(), &st) == 0) {
+            if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) {
+                SetLastError(ERROR_ACCESS_DENIED);
+                return FALSE;
+            }
+            m_fd = ::open(osPath.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+        } else {
+            m_fd = ::open(osPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (m_fd < 0 && errno == EEXIST) continue;
+        }
+        break;
+    }
+    if (m_fd < 0) {
+        // O_NOFOLLOW on a link gives ELOOP.
+        SetLastError(errno == ELOOP ? ERROR_ACCESS_DENIED : ErrnoToWin32(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL PrivateAppendFile::Append(const void* data, std::size_t bytes) {
+    if (m_fd < 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    const char* p = static_cast<const char*>(data);
+    while (bytes > 0) {
+        ssize_t n = ::write(m_fd, p, bytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            SetLastError(n < 0 ? ErrnoToWin32(errno) : ERROR_WRITE_FAULT);
+            return FALSE;
+        }
+        p += n;
+        bytes -= static_cast<std::size_t>(n);
+    }
+    return TRUE;
+}
+
+void PrivateAppendFile::Close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+}
+
 std::string NativePath(std::wstring_view path) {
     std::wstring copy(path);
     std::replace(copy.begin(), copy.end(), L'\\', L'/');

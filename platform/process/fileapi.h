@@ -22,6 +22,7 @@
 //   list: FALSE with ERROR_NO_MORE_FILES. Times are FILETIME (UTC).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -78,6 +79,32 @@ ORV_PLATFORM_API BOOL FindClose(HANDLE findFile);
 #define FindNextFile FindNextFileW
 
 namespace orv {
+// A log file that the user alone appends to (the SQL trace). Open(path): an existing path
+// is opened only when it is a plain file (not a link, not a directory) the user may
+// write; a missing one is created with access for the owner only (0600); a symbolic link
+// is never followed; another process creating the file at the same moment is taken in
+// its stride (its file is opened). Every Append goes to the end of the file, whoever else
+// appends, and writes all bytes (FALSE when that fails). The descriptor is not inherited
+// by child processes and is closed by Close or the destructor. Not thread-safe: callers
+// serialise their use.
+class ORV_PLATFORM_API PrivateAppendFile {
+public:
+    PrivateAppendFile() = default;
+    ~PrivateAppendFile() { Close(); }
+    PrivateAppendFile(const PrivateAppendFile&) = delete;
+    PrivateAppendFile& operator=(const PrivateAppendFile&) = delete;
+
+    // TRUE when the file is open for appending; FALSE (ERROR_ACCESS_DENIED for a link, a
+    // directory or a write-protected file, else the cause) when it may not or cannot be.
+    BOOL Open(LPCWSTR path);
+    BOOL IsOpen() const { return m_fd >= 0; }
+    BOOL Append(const void* data, std::size_t bytes);
+    void Close();
+
+private:
+    int m_fd = -1;
+};
+
 // A path as the system gives it (wide, "\" or "/" separators) as a native UTF-8 path.
 ORV_PLATFORM_API std::string NativePath(std::wstring_view path);
 // The Win32 error code of an errno value from a file operation.
