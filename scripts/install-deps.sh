@@ -11,6 +11,7 @@ packages=(
   postgresql postgresql-client
   libcurl4-openssl-dev libexpat1-dev libsodium-dev
   python3 binutils
+  clang libclang-rt-14-dev
   tzdata
 )
 
