@@ -27,34 +27,38 @@ public:
 };
 IMPLEMENT_SERIAL(CFuzzNode, CObject, 1 | VERSIONABLE_SCHEMA)
 
+// The objects a container (or a node) refers to.
+void AppendEntries(CObject* p, std::vector<CObject*>& out) {
+    if (auto* a = dynamic_cast<CObArray*>(p)) {
+        for (INT_PTR i = 0; i < a->GetSize(); ++i) out.push_back(a->GetAt(i));
+    } else if (auto* l = dynamic_cast<CObList*>(p)) {
+        for (POSITION pos = l->GetHeadPosition(); pos;) out.push_back(l->GetNext(pos));
+    } else if (auto* m = dynamic_cast<CMapStringToOb*>(p)) {
+        for (POSITION pos = m->GetStartPosition(); pos;) {
+            CString k;
+            CObject* v;
+            m->GetNextAssoc(pos, k, v);
+            out.push_back(v);
+        }
+    } else if (auto* w = dynamic_cast<CMapWordToOb*>(p)) {
+        for (POSITION pos = w->GetStartPosition(); pos;) {
+            WORD k;
+            CObject* v;
+            w->GetNextAssoc(pos, k, v);
+            out.push_back(v);
+        }
+    } else if (auto* n = dynamic_cast<CFuzzNode*>(p)) {
+        out.push_back(n->m_pOther);
+    }
+}
+
 // Every object reachable from the roots, each once.
 void DeleteGraph(std::vector<CObject*> pending) {
     std::unordered_set<CObject*> seen;
     while (!pending.empty()) {
         CObject* p = pending.back();
         pending.pop_back();
-        if (p == nullptr || !seen.insert(p).second) continue;
-        if (auto* a = dynamic_cast<CObArray*>(p)) {
-            for (INT_PTR i = 0; i < a->GetSize(); ++i) pending.push_back(a->GetAt(i));
-        } else if (auto* l = dynamic_cast<CObList*>(p)) {
-            for (POSITION pos = l->GetHeadPosition(); pos;) pending.push_back(l->GetNext(pos));
-        } else if (auto* m = dynamic_cast<CMapStringToOb*>(p)) {
-            for (POSITION pos = m->GetStartPosition(); pos;) {
-                CString k;
-                CObject* v;
-                m->GetNextAssoc(pos, k, v);
-                pending.push_back(v);
-            }
-        } else if (auto* w = dynamic_cast<CMapWordToOb*>(p)) {
-            for (POSITION pos = w->GetStartPosition(); pos;) {
-                WORD k;
-                CObject* v;
-                w->GetNextAssoc(pos, k, v);
-                pending.push_back(v);
-            }
-        } else if (auto* n = dynamic_cast<CFuzzNode*>(p)) {
-            pending.push_back(n->m_pOther);
-        }
+        if (p != nullptr && seen.insert(p).second) AppendEntries(p, pending);
     }
     for (CObject* p : seen) delete p;
 }
@@ -68,20 +72,7 @@ struct Containers {
     CMapStringToOb map;
     CMapWordToOb words;
     void Harvest(std::vector<CObject*>& roots) {
-        for (INT_PTR i = 0; i < array.GetSize(); ++i) roots.push_back(array[i]);
-        for (POSITION pos = list.GetHeadPosition(); pos;) roots.push_back(list.GetNext(pos));
-        for (POSITION pos = map.GetStartPosition(); pos;) {
-            CString k;
-            CObject* v;
-            map.GetNextAssoc(pos, k, v);
-            roots.push_back(v);
-        }
-        for (POSITION pos = words.GetStartPosition(); pos;) {
-            WORD k;
-            CObject* v;
-            words.GetNextAssoc(pos, k, v);
-            roots.push_back(v);
-        }
+        for (CObject* c : std::initializer_list<CObject*>{&array, &list, &map, &words}) AppendEntries(c, roots);
         array.RemoveAll();
         list.RemoveAll();
         map.RemoveAll();

@@ -2,11 +2,23 @@
 // give the same value), typed dates and times through masks, date formats.
 #include <cstdlib>
 
+#include "base/exceptions.h"
 #include "framework/core/date.h"
 #include "framework/core/datemask.h"
 #include "framework/core/datetime.h"
 #include "framework/core/timetext.h"
 #include "fuzz_support.h"
+
+namespace {
+// Times out of range are refused with the documented exception (CTime's range failure).
+template <typename F>
+void Try(F f) {
+    try {
+        f();
+    } catch (const CAtlException&) {
+    }
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     orvfuzz::UsePrivateHome();  // the regional settings are read from the private registry
@@ -30,13 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (back != date) std::abort();
     }
     date.Format(rest.c_str());
-    CDateTime dateTime;
-    dateTime.SetValueString(typed.c_str());
-    if (!dateTime.GetDate().IsNull()) {
-        CDateTime back;
-        back.SetValueString(dateTime.GetValueString());
-        if (back.GetValueString() != dateTime.GetValueString()) std::abort();
-    }
+    Try([&] {
+        CDateTime dateTime;
+        dateTime.SetValueString(typed.c_str());
+        if (!dateTime.GetDate().IsNull()) {
+            CDateTime back;
+            back.SetValueString(dateTime.GetValueString());
+            if (back.GetValueString() != dateTime.GetValueString()) std::abort();
+        }
+    });
     int hour, minute, second;
     SplitTimeText(typed.c_str(), hour, minute, second);
 
@@ -55,13 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Typed times and date-times through a mask.
     CString text;
     CTime time;
-    NormalizeTimeText(text, typed.c_str(), mask, nullptr, nullptr, &time);
-    ValidateTimeText(typed.c_str(), mask, nullptr, nullptr);
-    ParseTimeText(time, typed.c_str(), mask, size & 1);
-    FormatTimeValue(text, typed.c_str(), mask);
+    Try([&] { NormalizeTimeText(text, typed.c_str(), mask, nullptr, nullptr, &time); });
+    Try([&] { ValidateTimeText(typed.c_str(), mask, nullptr, nullptr); });
+    Try([&] { ParseTimeText(time, typed.c_str(), mask, size & 1); });
+    Try([&] { FormatTimeValue(text, typed.c_str(), mask); });
     CDateTime parsedDateTime;
-    ParseDateTimeText(parsedDateTime, typed.c_str(), mask, size & 1);
-    ValidateDateTimeText(typed.c_str(), mask, size & 1, nullptr, nullptr);
+    Try([&] { ParseDateTimeText(parsedDateTime, typed.c_str(), mask, size & 1); });
+    Try([&] { ValidateDateTimeText(typed.c_str(), mask, size & 1, nullptr, nullptr); });
     CString maskCopy = mask;
     NormalizeDateTimeMask(maskCopy, size & 1);
     return 0;
