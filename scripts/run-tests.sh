@@ -2,7 +2,8 @@
 # Installs what the tests need, builds the plain and the sanitizer trees, and runs every
 # test in both, then checks that each module library exports only its COM entry points.
 # The cross-thread tests (messages, threads, workers) also run under ThreadSanitizer: the
-# programs named in TSAN_PROGRAMS are built in build-tsan/ and run there.
+# programs named in TSAN_PROGRAMS are built in build-tsan/ and run there. The fuzz targets
+# run briefly in build-fuzz/ (scripts/run-fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -35,6 +36,9 @@ for kind in plain asan; do
     status=1
   fi
 done
+# Every fuzz target (tests/fuzz) for a few seconds, in the clang fuzz tree.
+echo "== fuzz"
+bash scripts/run-fuzz.sh || status=1
 # Test programs whose threads ThreadSanitizer checks (the data layer's: statement workers,
 # the execution thread, the trace from several threads; pg ones use the server above).
 TSAN_PROGRAMS=${TSAN_PROGRAMS:-platform_win_tests platform_afx_tests platform_sync_tests framework_core_tests platform_mapi_tests framework_data_tests framework_data_pg_tests framework_data_ovsqlobject_tests}

@@ -1,5 +1,6 @@
 #include "framework/core/date.h"
 
+#include <cstdint>
 #include <cwchar>
 
 constinit const CDate g_minDate(1850, 1, 1);
@@ -42,8 +43,16 @@ int CDate::GetDaysInMonth() const {
     return CDate(y, m, 1).GetDayBefore().GetDay();
 }
 
+namespace {
+// The latest date a value text (four year digits) holds.
+constexpr std::int32_t kLastValueDay = 5373484;
+static_assert(CDate::DayNumberFromParts(9999, 12, 31) == kLastValueDay);
+bool AfterLastValueDay(DWORD dayNumber) { return static_cast<std::int32_t>(dayNumber) > kLastValueDay; }
+}  // namespace
+
 CString CDate::GetValueString() const {
     if (IsNull()) return CString();
+    if (AfterLastValueDay(m_dayNumber)) return FromDayNumber(kLastValueDay).GetValueString();
     return Format(L"%Y%M%D");
 }
 
@@ -60,10 +69,12 @@ void CDate::SetValueString(LPCTSTR text) {
     const int year = leadingNumber(text, 4);
     const int month = leadingNumber(text + 4, 2);
     const int day = leadingNumber(text + 6, 2);
-    if (year != 0 && month != 0 && day != 0)
-        m_dayNumber = DayNumberFromParts(year, month, day);
-    else
+    if (year == 0 || month == 0 || day == 0) {
         SetNull();
+        return;
+    }
+    m_dayNumber = DayNumberFromParts(year, month, day);
+    if (AfterLastValueDay(m_dayNumber)) m_dayNumber = kLastValueDay;  // rolled over past 9999
 }
 
 CString CDate::Format(LPCTSTR pattern) const {

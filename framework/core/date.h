@@ -10,6 +10,9 @@
 // - The value text is eight digits "YYYYMMDD"; the null date has the empty value text.
 //   SetValueString reads a text of at least eight characters as year (1-4), month (5-6) and
 //   day (7-8) by leading numbers; any part 0, or a shorter text, gives the null date.
+//   A value text has four year digits, so its latest date is 31 December 9999: a later date
+//   is written as "99991231", and parts that roll over past it read as that date (a date
+//   written and read back never turns into another one or into the null date).
 // - Format(pattern) replaces %b %B (fixed English month names), %d %D, %m %M, %Y %y; any
 //   other character after "%" stands for itself ("%%" is "%"); a lone "%" at the end of the
 //   pattern is copied as it is.

@@ -355,7 +355,22 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
     return pClassRef;
 }
 
+void CArchive::EnterLoad() {
+    if (m_nLoadDepth++ == 0) m_nLoadMark = m_loadArray.size();
+}
+
+void CArchive::LeaveLoad(bool bFailed) noexcept {
+    if (--m_nLoadDepth != 0 || !bFailed) return;
+    // Nothing made by the failed read was handed out: delete it, newest first.
+    for (size_t i = m_loadArray.size(); i-- > m_nLoadMark;) {
+        CObject* pOb = m_loadArray[i].pObject;
+        m_loadArray[i].pObject = nullptr;
+        delete pOb;
+    }
+}
+
 CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
+    LoadScope scope(*this);
     UINT nSchema = 0;
     DWORD obTag = 0;
     CRuntimeClass* pClassRef = ReadClass(pClassRefRequested, &nSchema, &obTag);
@@ -366,11 +381,11 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
         if (pClassRefRequested != nullptr && !pOb->IsKindOf(pClassRefRequested)) Throw(CArchiveException::badClass);
         return pOb;
     }
+    if (m_nObjectDepth >= kMaxObjectDepth) Throw(CArchiveException::genericException);
     CObject* pOb = pClassRef->CreateObject();
     if (pOb == nullptr) Throw(CArchiveException::badClass);
-    DWORD index = 0;
     try {
-        index = NextMapIndex();
+        NextMapIndex();
         LoadEntry entry;
         entry.pObject = pOb;
         m_loadArray.push_back(entry);
@@ -378,17 +393,18 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
         delete pOb;
         throw;
     }
+    // From here the archive owns the object until the outermost read completes.
     const UINT nSchemaSave = m_nObjectSchema;
     m_nObjectSchema = nSchema;
+    ++m_nObjectDepth;
     try {
         pOb->Serialize(*this);
     } catch (...) {
-        // The half-read object is not handed out; forget it before deleting it.
-        m_loadArray[index].pObject = nullptr;
-        delete pOb;
+        --m_nObjectDepth;
         m_nObjectSchema = nSchemaSave;
         throw;
     }
+    --m_nObjectDepth;
     m_nObjectSchema = nSchemaSave;
     return pOb;
 }

@@ -29,6 +29,13 @@
 //           of the module that made the archive (see base/object.h) and reads it with its
 //           Serialize; GetObjectSchema tells the object which schema number the data has.
 //
+// Objects read belong to the archive until the outermost reading operation that made them
+// (ReadObject, or a container's Serialize, each holding a LoadScope) returns; when it ends by
+// an exception, the archive deletes every object it created during it, each once, the
+// newest first (the half-read ones included), so a failed read leaks nothing. A class whose
+// Serialize reads objects into its members therefore must not delete them when that read
+// fails. Objects nest at most kMaxObjectDepth deep; deeper data raises genericException.
+//
 // Bad data raises CArchiveException (by pointer, as every framework exception):
 // endOfFile when the data ends early (a length or count larger than the remaining data
 // included: text is read chunk by chunk, so a lying length never makes the archive allocate
@@ -47,6 +54,7 @@
 
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -92,6 +100,22 @@ public:
     CRuntimeClass* ReadClass(const CRuntimeClass* pClassRefRequested = nullptr, UINT* pSchema = nullptr,
                              DWORD* pObTag = nullptr);
     void WriteClass(const CRuntimeClass* pClassRef);
+
+    // Deepest nesting of objects in objects that ReadObject accepts.
+    static constexpr int kMaxObjectDepth = 256;
+
+    // Marks a reading operation that creates objects (see the top of this header).
+    class LoadScope {
+    public:
+        explicit LoadScope(CArchive& ar) : m_ar(ar), m_nExceptions(std::uncaught_exceptions()) { ar.EnterLoad(); }
+        ~LoadScope() { m_ar.LeaveLoad(std::uncaught_exceptions() > m_nExceptions); }
+        LoadScope(const LoadScope&) = delete;
+        LoadScope& operator=(const LoadScope&) = delete;
+
+    private:
+        CArchive& m_ar;
+        int m_nExceptions;
+    };
 
     // Counts.
     DWORD_PTR ReadCount();
@@ -206,6 +230,8 @@ private:
     std::u16string ReadUtf16(ULONGLONG nUnits);
     std::string ReadBytes(ULONGLONG nBytes);
     DWORD NextMapIndex();
+    void EnterLoad();
+    void LeaveLoad(bool bFailed) noexcept;
 
     struct LoadEntry {
         CRuntimeClass* pClass = nullptr;  // a class entry
@@ -223,4 +249,7 @@ private:
     DWORD m_nMapCount = 1;
     std::unordered_map<const void*, DWORD> m_storeMap;
     std::vector<LoadEntry> m_loadArray;
+    int m_nLoadDepth = 0;       // open LoadScopes
+    size_t m_nLoadMark = 0;     // m_loadArray's size when the outermost one opened
+    int m_nObjectDepth = 0;     // objects being read, one inside the other
 };

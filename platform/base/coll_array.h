@@ -119,6 +119,7 @@ public:
             ar.WriteCount(static_cast<DWORD_PTR>(m_data.size()));
             SerializeElements<TYPE>(ar, GetData(), GetSize());
         } else {
+            CArchive::LoadScope scope(ar);
             const DWORD_PTR n = ar.ReadCount();
             std::vector<TYPE> items;
             Guard([&] { items.reserve(static_cast<size_t>(std::min<DWORD_PTR>(n, 4096))); });

@@ -9,11 +9,13 @@
 // GetTail, RemoveHead, RemoveTail on an empty list, and a NULL position given to GetAt,
 // SetAt, GetNext, GetPrev, RemoveAt, InsertBefore/InsertAfter (NULL there means the
 // head/tail, as on the original platform, so those two never throw).
-// Serialize: WriteCount, then the elements in order (SerializeElements).
+// Serialize: WriteCount, then the elements in order (SerializeElements). Reading appends the
+// elements read once all of them are read.
 // CObList and CPtrList hold pointers and never delete what they point to.
 #pragma once
 
 #include <new>
+#include <vector>
 
 #include "base/coll_helpers.h"
 
@@ -150,12 +152,19 @@ public:
             ar.WriteCount(static_cast<DWORD_PTR>(m_nCount));
             for (CNode* p = m_pNodeHead; p != nullptr; p = p->pNext) SerializeElements<TYPE>(ar, &p->data, 1);
         } else {
+            // All elements first: a failed read leaves the list as it was.
+            CArchive::LoadScope scope(ar);
             const DWORD_PTR n = ar.ReadCount();
+            std::vector<TYPE> items;
             for (DWORD_PTR i = 0; i < n; ++i) {
-                TYPE value{};
-                SerializeElements<TYPE>(ar, &value, 1);
-                AddTail(value);
+                try {
+                    items.emplace_back();
+                } catch (const std::bad_alloc&) {
+                    AfxThrowMemoryException();
+                }
+                SerializeElements<TYPE>(ar, &items.back(), 1);
             }
+            for (const TYPE& value : items) AddTail(value);
         }
     }
 

@@ -21,13 +21,16 @@
 // - GetNextAssoc with a NULL position throws CInvalidArgException; InitHashTable on a map
 //   that holds entries (or with size 0) throws CInvalidArgException.
 // - Serialize: WriteCount(count), then key and value of each entry in iteration order;
-//   reading adds the entries read (a later duplicate key replaces the earlier value).
+//   reading adds the entries read once all of them are read (a later duplicate key replaces
+//   the earlier value; in maps of object pointers a repeated key is bad data:
+//   CArchiveException badIndex).
 // - CMap objects are not copyable (copy the entries explicitly). Pointer values
 //   (CMapStringToOb, ...) are never deleted by the map.
 #pragma once
 
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/coll_helpers.h"
@@ -159,14 +162,27 @@ public:
                     SerializeElements<VALUE>(ar, &p->value, 1);
                 }
         } else {
+            // All entries first: a failed read leaves the map as it was.
+            CArchive::LoadScope scope(ar);
             DWORD_PTR n = ar.ReadCount();
+            std::vector<std::pair<KEY, VALUE>> entries;
+            CMap<KEY, ARG_KEY, BYTE, BYTE> seen;
             while (n-- > 0) {
-                KEY key{};
-                VALUE value{};
-                SerializeElements<KEY>(ar, &key, 1);
-                SerializeElements<VALUE>(ar, &value, 1);
-                SetAt(key, value);
+                try {
+                    entries.emplace_back();
+                } catch (const std::bad_alloc&) {
+                    AfxThrowMemoryException();
+                }
+                SerializeElements<KEY>(ar, &entries.back().first, 1);
+                if constexpr (std::is_pointer_v<VALUE>) {
+                    // A second object for one key would orphan the first: refused.
+                    if (seen.PLookup(entries.back().first) != nullptr)
+                        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+                    seen[entries.back().first] = 1;
+                }
+                SerializeElements<VALUE>(ar, &entries.back().second, 1);
             }
+            for (auto& [key, value] : entries) SetAt(key, value);
         }
     }
 

@@ -1,5 +1,6 @@
 #include "com/variant.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstddef>
 #include <charconv>
@@ -174,11 +175,25 @@ HRESULT DecimalFromPlainText(const std::string& s, DECIMAL& out) {
         if (point) ++scale;
     }
     if (p < s.size() && (s[p] == 'e' || s[p] == 'E')) {
-        int e = 0;
-        auto r = std::from_chars(s.data() + p + 1 + (s[p + 1] == '+'), s.data() + s.size(), e);
-        if (r.ec != std::errc()) return DISP_E_TYPEMISMATCH;
-        scale -= e;
+        // The exponent saturates: any exponent beyond the digits' count plus the decimal
+        // range gives the same result (overflow or zero), and the scale stays a small number.
+        ++p;
+        bool negExp = false;
+        if (p < s.size() && (s[p] == '-' || s[p] == '+')) negExp = s[p++] == '-';
+        if (p >= s.size()) return DISP_E_TYPEMISMATCH;
+        const long long limit = static_cast<long long>(digits.size()) + 64;
+        long long e = 0;
+        for (; p < s.size(); ++p) {
+            if (!std::isdigit(static_cast<unsigned char>(s[p]))) return DISP_E_TYPEMISMATCH;
+            e = std::min(limit, e * 10 + (s[p] - '0'));
+        }
+        scale = static_cast<int>(std::clamp(static_cast<long long>(scale) + (negExp ? e : -e), -limit, limit));
     }
+    const bool zero = digits.find_first_not_of('0') == std::string::npos;
+    if (zero && scale < 0) scale = 0;  // zero times any power of ten
+    // A significant digit followed by 29 or more digits is beyond the decimal range.
+    if (scale < 0 && !zero && digits.size() - digits.find_first_not_of('0') + static_cast<std::size_t>(-scale) > 29)
+        return DISP_E_OVERFLOW;
     while (scale < 0) { digits += '0'; ++scale; }
     // Digits beyond 28 decimals are rounded off, half to even.
     bool roundUp = false;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/restext.h"
 #include "base/winerror.h"
@@ -42,23 +43,41 @@ HMENU NewMenuLocked() {
     return h;
 }
 
+// A menu and its sub-menus, however deep they nest (a worklist, not recursion).
 void DestroyLocked(HMENU h) {
-    auto it = Menus().find(h);
-    if (it == Menus().end()) return;
-    std::vector<MenuItem> items = std::move(it->second.items);
-    Menus().erase(it);
-    for (const MenuItem& item : items)
-        if (item.sub) DestroyLocked(item.sub);
+    std::vector<HMENU> pending{h};
+    while (!pending.empty()) {
+        auto it = Menus().find(pending.back());
+        pending.pop_back();
+        if (it == Menus().end()) continue;  // already destroyed (a menu reached twice)
+        for (const MenuItem& item : it->second.items)
+            if (item.sub) pending.push_back(item.sub);
+        Menus().erase(it);
+    }
 }
 
-// The item by position, or by command (searching the sub-menus too).
+// The item by position, or by command (searching the sub-menus too, depth first in item
+// order; each menu once, so a menu that is its own descendant ends the search).
 const MenuItem* FindItemLocked(HMENU h, UINT item, UINT flags) {
     const Menu* menu = FindLocked(h);
     if (!menu) return nullptr;
     if (flags & MF_BYPOSITION) return item < menu->items.size() ? &menu->items[item] : nullptr;
-    for (const MenuItem& entry : menu->items) {
+    struct Level {
+        const Menu* menu;
+        std::size_t next;
+    };
+    std::vector<Level> path{{menu, 0}};
+    std::unordered_set<const Menu*> seen{menu};
+    while (!path.empty()) {
+        Level& level = path.back();
+        if (level.next >= level.menu->items.size()) {
+            path.pop_back();
+            continue;
+        }
+        const MenuItem& entry = level.menu->items[level.next++];
         if (entry.sub) {
-            if (const MenuItem* found = FindItemLocked(entry.sub, item, flags)) return found;
+            const Menu* sub = FindLocked(entry.sub);
+            if (sub && seen.insert(sub).second) path.push_back({sub, 0});
         } else if (!(entry.flags & MF_SEPARATOR) && entry.id == item) {
             return &entry;
         }
@@ -66,6 +85,7 @@ const MenuItem* FindItemLocked(HMENU h, UINT item, UINT flags) {
     return nullptr;
 }
 
+// Builds a menu resource's items into h (the reader bounds the nesting: kMaxMenuDepth).
 void BuildLocked(HMENU h, const std::vector<orv::MenuTemplateItem>& items) {
     for (const orv::MenuTemplateItem& source : items) {
         MenuItem item;
@@ -218,6 +238,8 @@ bool ParseMenuTemplates(std::string_view text, std::map<UINT, std::vector<MenuTe
         } else if (keyword == "popup") {
             if (open.empty()) return RejectStatement(why, "popup outside a menu");
             if (words.size() != 2 || words[1][0] != '"') return RejectStatement(why, "expected: popup \"<text>\"");
+            if (open.size() > static_cast<std::size_t>(kMaxMenuDepth))
+                return RejectStatement(why, "pop-ups nested more than " + std::to_string(kMaxMenuDepth) + " deep");
             MenuTemplateItem item;
             item.flags = MF_POPUP;
             item.text = ResourceText(words[1]);

@@ -37,7 +37,7 @@
 //   `popup "<text>"` ... `end` are its items, pop-ups nest; `end` closes the pop-up or
 //   the menu. Texts are quoted with the escapes \" \\ \n \t.
 // - A malformed file (unknown statement, bad id, unterminated text or block, a duplicate
-//   menu id, an item outside a menu) is rejected whole: the module has no menus, and one
+//   menu id, an item outside a menu, pop-ups nested more than kMaxMenuDepth deep) is rejected whole: the module has no menus, and one
 //   message naming the file and the line goes to standard error. Files are read once.
 #pragma once
 
@@ -79,6 +79,9 @@ inline int GetMenuString(HMENU menu, UINT item, LPWSTR buffer, int size, UINT fl
 inline HMENU LoadMenu(HINSTANCE module, LPCWSTR name) { return LoadMenuW(module, name); }
 
 namespace orv {
+
+// Deepest nesting of pop-ups in a menu resource.
+inline constexpr int kMaxMenuDepth = 64;
 
 // One item of a menu resource.
 struct MenuTemplateItem {

@@ -5,6 +5,7 @@
 #include "core_test_util.h"
 
 #include "framework/core/date.h"
+#include "framework/core/datetime.h"
 
 namespace {
 
@@ -104,6 +105,26 @@ TEST(CDateValueText, RoundTripsFromYear100To9999) {
     }
     EXPECT_EQ(CDate(2024, 3, 5).GetValueString(), L"20240305");
     EXPECT_EQ(CDate(100, 1, 2).GetValueString(), L"01000102");
+}
+
+TEST(CDateValueText, DatesPastYear9999AreTheLatestValueTextNeverNull) {
+    // Written: 31 December 9999, which reads back as itself.
+    const CDate late[] = {CDate(10000, 1, 1), CDate(9999, 12, 32), CDate(12345, 6, 7)};
+    for (const CDate& d : late) {
+        EXPECT_EQ(d.GetValueString(), L"99991231") << d.GetYear();
+        CDate back;
+        back.SetValueString(d.GetValueString());
+        EXPECT_EQ(back, CDate(9999, 12, 31));
+    }
+    // Read: parts that roll over past the year 9999.
+    for (const wchar_t* text : {L"99999999", L"99991232", L"99991301"}) {
+        CDate d;
+        d.SetValueString(text);
+        EXPECT_EQ(d, CDate(9999, 12, 31)) << CStringA(text).GetString();
+    }
+    CDateTime dt;
+    dt.SetValueString(L"99999999 12:00:00");
+    EXPECT_EQ(dt.GetValueString(), L"99991231 12:00:00");
 }
 
 TEST(CDateValueText, SetValueStringCases) {

@@ -131,3 +131,46 @@ TEST(Menu, CMenuAttachesLoadsAndDestroys) {
 }
 
 }  // namespace
+
+TEST(Menu, DeepAndCyclicMenusAreDestroyedAndSearchedWithoutRecursion) {
+    // Pop-ups nested far deeper than any stack could recurse.
+    HMENU top = ::CreateMenu();
+    HMENU parent = top;
+    for (int i = 0; i < 300000; ++i) {
+        HMENU sub = ::CreatePopupMenu();
+        ASSERT_TRUE(::AppendMenuW(parent, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), L"p"));
+        parent = sub;
+    }
+    ASSERT_TRUE(::AppendMenuW(parent, MF_STRING, 77, L"deep"));
+    EXPECT_EQ(MenuText(top, 77, MF_BYCOMMAND), CString(L"deep"));
+    EXPECT_TRUE(::DestroyMenu(top));
+    EXPECT_FALSE(::IsMenu(parent));
+
+    // A menu that is its own descendant: the search by command ends, destroying takes both.
+    HMENU a = ::CreateMenu();
+    HMENU b = ::CreatePopupMenu();
+    ASSERT_TRUE(::AppendMenuW(a, MF_POPUP, reinterpret_cast<UINT_PTR>(b), L"b"));
+    ASSERT_TRUE(::AppendMenuW(b, MF_POPUP, reinterpret_cast<UINT_PTR>(a), L"a"));
+    EXPECT_EQ(::GetMenuState(a, 5, MF_BYCOMMAND), static_cast<UINT>(-1));
+    EXPECT_TRUE(::DestroyMenu(a));
+    EXPECT_FALSE(::IsMenu(b));
+}
+
+TEST(Menu, PopupNestingOfTheFileIsBounded) {
+    auto nested = [](int depth) {
+        std::string text = "menu 1\n";
+        for (int i = 0; i < depth; ++i) text += "popup \"p\"\n";
+        text += "item 2 \"x\"\n";
+        for (int i = 0; i < depth; ++i) text += "end\n";
+        return text + "end\n";
+    };
+    std::map<UINT, std::vector<orv::MenuTemplateItem>> menus;
+    std::string error;
+    EXPECT_TRUE(orv::ParseMenuTemplates(nested(orv::kMaxMenuDepth), menus, error)) << error;
+    for (int depth : {orv::kMaxMenuDepth + 1, 300000}) {
+        EXPECT_FALSE(orv::ParseMenuTemplates(nested(depth), menus, error)) << depth;
+        EXPECT_EQ(error, "line " + std::to_string(orv::kMaxMenuDepth + 2) + ": pop-ups nested more than " +
+                             std::to_string(orv::kMaxMenuDepth) + " deep");
+        EXPECT_TRUE(menus.empty());
+    }
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -544,4 +545,157 @@ TEST(CArchiveContainers, ContainersRoundTrip) {
     delete l2;
     delete m2;
     delete o2[0];
+}
+
+// ---------------------------------------------------------------- ownership and nesting of objects read
+
+namespace {
+
+// An entry that counts its live instances, so a test sees what a failed read leaves behind.
+class CCountedEntry : public CObject {
+    DECLARE_SERIAL(CCountedEntry)
+public:
+    static int s_live;
+    CCountedEntry() { ++s_live; }
+    ~CCountedEntry() override { --s_live; }
+    LONG m_value = 0;
+    void Serialize(CArchive& ar) override {
+        if (ar.IsStoring()) ar << m_value;
+        else ar >> m_value;
+    }
+};
+int CCountedEntry::s_live = 0;
+IMPLEMENT_SERIAL(CCountedEntry, CObject, 1)
+
+// The archive form of `depth` object arrays each holding the next, the innermost one empty.
+Bytes NestedArrays(int depth) {
+    Bytes out = Cat({{0xFF, 0xFF, 0x00, 0x00, 0x08, 0x00}, Ascii("CObArray")});
+    for (int i = 0; i < depth; ++i) {
+        if (i > 0) out.insert(out.end(), {0x01, 0x80});  // the class read first (index 1)
+        out.insert(out.end(), {static_cast<BYTE>(i + 1 < depth ? 1 : 0), 0x00});
+    }
+    return out;
+}
+
+void DeleteNestedArrays(CObject* pOb) {
+    while (auto* pArray = dynamic_cast<CObArray*>(pOb)) {
+        pOb = pArray->GetSize() ? pArray->GetAt(0) : nullptr;
+        delete pArray;
+    }
+}
+
+}  // namespace
+
+TEST(CArchiveObjects, NestingIsBoundedWithoutExhaustingTheStack) {
+    CObject* pOb = nullptr;
+    Load(NestedArrays(CArchive::kMaxObjectDepth), [&](CArchive& ar) { ar >> pOb; });
+    ASSERT_NE(pOb, nullptr);
+    DeleteNestedArrays(pOb);
+    for (int depth : {CArchive::kMaxObjectDepth + 1, 20000})
+        EXPECT_EQ(LoadCause(NestedArrays(depth), [](CArchive& ar) {
+                      CObject* p = nullptr;
+                      ar >> p;
+                      DeleteNestedArrays(p);
+                  }),
+                  CArchiveException::genericException)
+            << depth;
+}
+
+TEST(CArchiveObjects, AFailedReadDeletesEveryObjectItMade) {
+    auto entry = [](LONG v) {
+        auto* p = new CCountedEntry;
+        p->m_value = v;
+        return p;
+    };
+    CObArray array;
+    CObList list;
+    CMapStringToOb map;
+    CMapWordToOb words;
+    for (LONG i = 0; i < 3; ++i) {
+        array.Add(entry(i));
+        list.AddTail(entry(i));
+        map[CString(std::to_wstring(i).c_str())] = entry(i);
+        words[static_cast<WORD>(i)] = entry(i);
+    }
+    CObArray outer;  // an array holding the other containers
+    outer.Add(&list);
+    outer.Add(&map);
+    outer.Add(&words);
+    const Bytes all = Store([&](CArchive& ar) { ar << &array << &outer; });
+    for (CObject* p : {array[0], array[1], array[2]}) delete p;
+    while (!list.IsEmpty()) delete list.RemoveHead();
+    for (POSITION pos = map.GetStartPosition(); pos;) {
+        CString k;
+        CObject* p;
+        map.GetNextAssoc(pos, k, p);
+        delete p;
+    }
+    for (POSITION pos = words.GetStartPosition(); pos;) {
+        WORD k;
+        CObject* p;
+        words.GetNextAssoc(pos, k, p);
+        delete p;
+    }
+    ASSERT_EQ(CCountedEntry::s_live, 0);
+
+    // Every truncation fails and leaves no object alive (objects handed out belong to the caller).
+    for (size_t cut = 0; cut < all.size(); ++cut) {
+        const Bytes part(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(cut));
+        EXPECT_NE(LoadCause(part, [&](CArchive& ar) {
+                      CObject* p = nullptr;
+                      ar >> p;
+                      std::unique_ptr<CObArray> first(static_cast<CObArray*>(p));
+                      for (INT_PTR i = 0; i < first->GetSize(); ++i) delete first->GetAt(i);
+                      ar >> p;  // the containers: never complete
+                  }),
+                  -1)
+            << cut;
+        EXPECT_EQ(CCountedEntry::s_live, 0) << cut;
+    }
+
+    // A list or map that a failed read goes into keeps what it held.
+    CObList oneList;
+    oneList.AddTail(entry(7));
+    CMapStringToOb oneMap;
+    oneMap[L"k"] = entry(8);
+    const Bytes listBytes = Store([&](CArchive& ar) { oneList.Serialize(ar); });
+    const Bytes mapBytes = Store([&](CArchive& ar) { oneMap.Serialize(ar); });
+    delete oneList.RemoveHead();
+    delete oneMap[L"k"];
+    for (const Bytes* data : {&listBytes, &mapBytes}) {
+        const Bytes part(data->begin(), data->end() - 1);
+        CObList intoList;
+        intoList.AddTail(static_cast<CObject*>(nullptr));
+        CMapStringToOb intoMap;
+        intoMap[L"kept"] = nullptr;
+        EXPECT_EQ(LoadCause(part, [&](CArchive& ar) {
+                      if (data == &listBytes) intoList.Serialize(ar);
+                      else intoMap.Serialize(ar);
+                  }),
+                  CArchiveException::endOfFile);
+        EXPECT_EQ(intoList.GetCount(), 1);
+        EXPECT_EQ(intoMap.GetCount(), 1);
+        EXPECT_EQ(CCountedEntry::s_live, 0);
+    }
+}
+
+TEST(CArchiveObjects, ARepeatedKeyOfAnObjectMapIsRefused) {
+    CCountedEntry e1, e2;
+    const Bytes entryClass = Cat({{0xFF, 0xFF, 0x01, 0x00, 0x0D, 0x00}, Ascii("CCountedEntry")});
+    // CMapStringToOb written by hand: two entries under the key "a".
+    const Bytes data = Cat({{0x02, 0x00}, {0x01, 'a'}, entryClass, {1, 0, 0, 0}, {0x01, 'a'}, {0x01, 0x80}, {2, 0, 0, 0}});
+    ASSERT_EQ(CCountedEntry::s_live, 2);
+    CMapStringToOb map;
+    EXPECT_EQ(LoadCause(data, [&](CArchive& ar) { map.Serialize(ar); }), CArchiveException::badIndex);
+    EXPECT_EQ(CCountedEntry::s_live, 2);  // the first entry read is deleted again
+    EXPECT_TRUE(map.IsEmpty());
+
+    // In a map of texts the later value replaces the earlier one.
+    const Bytes texts = Cat({{0x02, 0x00}, {0x01, 'a', 0x01, 'x'}, {0x01, 'a', 0x01, 'y'}});
+    CMapStringToString strings;
+    Load(texts, [&](CArchive& ar) { strings.Serialize(ar); });
+    EXPECT_EQ(strings.GetCount(), 1);
+    CString v;
+    EXPECT_TRUE(strings.Lookup(L"a", v));
+    EXPECT_EQ(v, L"y");
 }

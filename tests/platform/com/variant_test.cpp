@@ -65,6 +65,14 @@ const Case kCases[] = {
     {"negative CY to text", [] { return Cy(-5); }, VT_BSTR, 0, S_OK, L"BSTR:-0.0005"},
     {"I4 to DECIMAL", [] { return I4(-42); }, VT_DECIMAL, 0, S_OK, L"DEC:-42/10^0"},
     {"text to DECIMAL", [] { return Str(L"12.345"); }, VT_DECIMAL, 0, S_OK, L"DEC:12345/10^3"},
+    {"zero with the smallest exponent to DECIMAL", [] { return Str(L"0e-2147483648"); }, VT_DECIMAL, 0, S_OK, L"DEC:0/10^28"},
+    {"zero with a huge exponent to DECIMAL", [] { return Str(L"0000e709551615"); }, VT_DECIMAL, 0, S_OK, L"DEC:0/10^0"},
+    {"zero with an exponent beyond 64 bits to DECIMAL", [] { return Str(L"0e99999999999999999999999"); }, VT_DECIMAL, 0, S_OK, L"DEC:0/10^0"},
+    {"one with a huge exponent to DECIMAL overflows", [] { return Str(L"1e2147483647"); }, VT_DECIMAL, 0, DISP_E_OVERFLOW, nullptr},
+    {"one with a tiny exponent to DECIMAL is zero", [] { return Str(L"1e-60"); }, VT_DECIMAL, 0, S_OK, L"DEC:0/10^28"},
+    {"1.5e19 to DECIMAL", [] { return Str(L"1.5e19"); }, VT_DECIMAL, 0, S_OK, L"DEC:15000000000000000000/10^0"},
+    {"0.1e30 to DECIMAL overflows", [] { return Str(L"0.1e30"); }, VT_DECIMAL, 0, DISP_E_OVERFLOW, nullptr},
+    {"small exponent to DECIMAL", [] { return Str(L"12.5e-3"); }, VT_DECIMAL, 0, S_OK, L"DEC:125/10^4"},
 
     // booleans: VARIANT_TRUE is -1
     {"true to I4", [] { return Bool(true); }, VT_I4, 0, S_OK, L"I4:-1"},

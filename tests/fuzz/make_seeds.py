@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets (tests/fuzz/corpus/<name>/) in the formats the
+readers take. Run it again after a format changes: python3 tests/fuzz/make_seeds.py"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def put(target, name, data):
+    d = os.path.join(HERE, "corpus", target)
+    os.makedirs(d, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode("utf-8")
+    with open(os.path.join(d, name), "wb") as f:
+        f.write(data)
+
+
+def u16(n): return struct.pack("<H", n)
+def u32(n): return struct.pack("<I", n)
+def u64(n): return struct.pack("<Q", n)
+
+
+# ---- archive: ops bytes first (count in the first byte), then the archive
+def wide(s):
+    units = s.encode("utf-16-le")
+    return b"\xff" + u16(0xFFFE) + bytes([len(units) // 2]) + units
+
+
+def new_class(name, schema=0):
+    return u16(0xFFFF) + u16(schema) + u16(len(name)) + name.encode()
+
+
+def archive():
+    # one ReadObject: an object array holding a string list and a back reference to itself
+    objs = new_class("CObArray") + u16(2) + new_class("CStringList") + u16(2) + wide("a") + b"\x01b" + u16(2)
+    put("archive", "objarray", bytes([0, 0]) + objs)
+    # texts, a count, numbers
+    put("archive", "values", bytes([3, 2, 3, 4, 5]) + wide("x\u00e9") + b"\x03abc" + u16(0xFFFF) + u32(70000)
+        + u64(1) + struct.pack("<d", 2.5) + u16(7))
+    # a map of texts to objects read into a map on the stack
+    m = u16(2) + b"\x01k" + new_class("CMapWordToOb") + u16(1) + u16(5) + u16(0) + b"\x01l" + u16(0)
+    put("archive", "map", bytes([0, 8]) + m)
+    put("archive", "nested", bytes([0, 0]) + new_class("CObArray") + (u16(1) + u16(0x8001)) * 20 + u16(0))
+
+
+# ---- stored property values
+def prop(tag, data): return u32(tag) + u32(len(data)) + data
+
+
+def props(items): return u32(len(items)) + b"".join(items)
+
+
+def message(p, recips=(), attachs=()):
+    out = u32(0x4F4D5347) + props(p) + u32(len(recips))
+    out += b"".join(u32(i) + props(r) for i, r in enumerate(recips))
+    out += u32(len(attachs)) + u32(len(attachs))
+    for i, (ap, emb) in enumerate(attachs):
+        out += u32(i) + props(ap) + u32(1 if emb else 0) + (emb or b"")
+    return out
+
+
+def propvalue():
+    uni = b"".join(u32(ord(c)) for c in "Hi\u00e9")
+    p = [prop(0x0037001F, uni), prop(0x0E070003, u32(9)), prop(0x0037001E, b"text"),
+         prop(0x10001F, u32(2) + u32(4) + u32(ord("a")) + u32(0)), prop(0x00300040, u64(0x01D0000000000000)),
+         prop(0x11020102, u32(2) + u32(1) + b"\x01" + u32(0)), prop(0x00480048, bytes(16))]
+    put("propvalue", "proplist", props(p))
+    inner = message([prop(0x0037001F, uni)])
+    put("propvalue", "message", message(p, recips=[[prop(0x3001001F, uni)]], attachs=[([prop(0x37050003, u32(5))], inner)]))
+    put("propvalue", "oneprop", u32(0x1003) + u32(3) + u32(1) + u32(2) + u32(3))
+
+
+# ---- storage images
+def name16(n): return u32(len(n)) + n.encode("utf-16-le")
+
+
+def storage_body(elements):
+    out = bytes(16) + u32(len(elements))
+    for kind, name, content in sorted(elements, key=lambda e: e[1].lower()):
+        out += bytes([kind]) + name16(name)
+        out += (u64(len(content)) + content) if kind == 2 else content
+    return out
+
+
+def storage():
+    sub = storage_body([(2, "a", b"inner")])
+    put("storage", "image", b"ORVSTG01" + storage_body([(2, "stream", b"hello"), (1, "storage", sub), (2, "b", b"")]))
+    put("storage", "empty", b"ORVSTG01" + storage_body([]))
+
+
+# ---- compressed RTF
+def crc32(data):
+    table = []
+    for i in range(256):
+        c = i
+        for _ in range(8):
+            c = (c >> 1) ^ 0xEDB88320 if c & 1 else c >> 1
+        table.append(c)
+    crc = 0
+    for b in data:
+        crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8)
+    return crc
+
+
+def lzfu_literals(rtf):
+    content = b""
+    for i in range(0, len(rtf), 8):
+        content += b"\x00" + rtf[i:i + 8]
+    return u32(len(content) + 12) + u32(len(rtf)) + u32(0x75465A4C) + u32(crc32(content)) + content
+
+
+def rtf():
+    doc = rb"{\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0 Arial;}}\pard Hello \b world\b0\par\'e9\u8364?\tab x}"
+    put("rtf", "mela", u32(len(doc) + 12) + u32(len(doc)) + u32(0x414C454D) + u32(0) + doc)
+    put("rtf", "lzfu", lzfu_literals(doc))
+    put("rtf", "text", doc)
+
+
+# ---- resource texts
+def restext():
+    put("restext", "menus", 'menu 200\n  popup "&File"\n    item 57600 "&New"\n    separator\n'
+        '    popup "Sub"\n      item 1 "x\\t\\"q\\""\n    end\n  end\n  item 57664 "&About"\nend\n')
+    put("restext", "strings", '\xef\xbb\xbf# strings\n100 "Hello"\n0x65 "Two\\nlines"\n')
+    put("restext", "dialogs", open(os.path.join(HERE, "..", "platform", "afx", "resources", "dialogs.txt"), "rb").read()
+        if os.path.exists(os.path.join(HERE, "..", "platform", "afx", "resources", "dialogs.txt")) else "dialog 1\nend\n")
+
+
+# ---- registry values: type selector byte, then the data
+def registry():
+    put("registry", "sz", b"\x00" + "text\0".encode("utf-32-le"))
+    put("registry", "multi", b"\x02" + "a\0bc\0\0".encode("utf-32-le"))
+    put("registry", "dword", b"\x03" + u32(42))
+    put("registry", "expand", b"\x01" + "%HOME%\\x\0".encode("utf-32-le"))
+
+
+# ---- variant text
+def variant():
+    for i, t in enumerate(["12.5", " -1,234.5e3 ", "true", "1e28", "0.0000000000000000000000000001", "2024-03-05 12:30",
+                           "18446744073709551615"]):
+        put("variant", "t%d" % i, b"\x00" + t.encode())
+
+
+# ---- date texts: mask NUL typed NUL pattern
+def datetext():
+    for i, (mask, typed, pattern) in enumerate([("DD/MM/YYYY", "05/03/2024", "%d %B %Y"), ("YYYY-MM-DD", "20240305", "%y%%"),
+                                                ("MM.DD.YY", "3.5.24", "%b"), ("HH:MM:SS", "12:30:45", "%D"),
+                                                ("DD/MM/YYYY HH:NN:SS", "20240305 12:30:00", "")]):
+        put("datetext", "d%d" % i, "%s\0%s\0%s" % (mask, typed, pattern))
+
+
+# ---- connection strings: key NUL connection string
+def connstring():
+    put("connstring", "plain", "PWD\0DSN=x;UID=u;PWD=secret")
+    put("connstring", "braced", "DATABASE\0DRIVER={SQLite3};DATABASE={a;b}}c};Timeout=5")
+
+
+for f in (archive, propvalue, storage, rtf, restext, registry, variant, datetext, connstring):
+    f()
