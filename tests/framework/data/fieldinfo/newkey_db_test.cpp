@@ -1,40 +1,38 @@
-// New keys and fragments on the PostgreSQL test server: quoted identifiers keep the case of
-// a table and column name, and values with quotes and backslashes are stored as they are.
+// New keys and fragments on every driver: quoted identifiers keep the case of a table and
+// column name, and values with quotes and backslashes are stored as they are.
 #include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <memory>
-#include <string>
 
 #include "framework/core/ovapp.h"
 #include "framework/data/fieldinfo.h"
+#include "framework/data/odbcapi.h"
 #include "framework/data/odbcobject.h"
 #include "framework/data/superpersistent.h"
-#include "support/odbc_test_env.h"
+#include "support/db_backend_test.h"
 
 namespace {
 
-CString W(const std::string& s) { return CString(std::wstring(s.begin(), s.end()).c_str()); }
+class FieldInformationDb : public orvtest::DbBackendTest {};
 
-TEST(FieldInformationPg, MaxPlusOneAndRoundTripWithQuotedIdentifiers) {
-    ORV_REQUIRE_PG(pg);
-    orvtest::AddPgDsn("pgfieldinfo", pg);
-    COVApp app(L"FieldInfoPgTest");
+TEST_P(FieldInformationDb, MaxPlusOneAndRoundTripWithQuotedIdentifiers) {
+    COVApp app(L"FieldInfoDbTest");
     auto* connection = new CODBCObject();
-    CString error;
-    ASSERT_TRUE(connection->ConnectDataSource(L"pgfieldinfo", W(pg.user), W(pg.password), nullptr, 10, FALSE, &error,
-                                              FALSE))
-        << error.GetString();
+    Connect(*connection);
     ASSERT_TRUE(app.RegisterConnection(L"D_CONNECT", connection));
+    // the driver's identifier quote ("`" on MariaDB)
+    CString q;
+    ASSERT_TRUE(connection->GetInfoString(SQL_IDENTIFIER_QUOTE_CHAR, q));
+    q.Trim();
     {
-        const CString table = W("NewKey_" + std::to_string(getpid()));
+        const CString table = L"NewKey_Table";
         CSuperPersistentObject owner;
         owner.SetRawTableName(table);
         owner.SetQuoteIdentifiers(TRUE);
+        owner.SetQuoteString(q);  // as the link connection does with the driver's quote
         CSQLObject* sql = owner.GetSQLObject();
         ASSERT_NE(sql, nullptr);
-        ASSERT_TRUE(sql->ExecDirect(L"CREATE TABLE \"" + table + L"\" (\"Id\" INTEGER, \"Code\" VARCHAR(40))", FALSE));
+        ASSERT_TRUE(sql->ExecDirect(L"CREATE TABLE " + q + table + q + L" (" + q + L"Id" + q + L" INTEGER, " + q +
+                                        L"Code" + q + L" VARCHAR(40))",
+                                    FALSE));
 
         CODBCFieldInformation id;
         id.SetAttributes(0, 0, DBFT_INT, 4, TRUE, TRUE, 0, 0, 0);
@@ -64,7 +62,7 @@ TEST(FieldInformationPg, MaxPlusOneAndRoundTripWithQuotedIdentifiers) {
         code.AcceptNewValue();
         CString condition;
         ASSERT_TRUE(code.GetCondition(condition, L"T0", L"=", TRUE));
-        EXPECT_TRUE(sql->ExecDirect(L"SELECT T0.\"Id\" FROM " + tableName + L" T0 WHERE " + condition));
+        EXPECT_TRUE(sql->ExecDirect(L"SELECT T0." + q + L"Id" + q + L" FROM " + tableName + L" T0 WHERE " + condition));
         EXPECT_TRUE(sql->FetchNext());
         CString found;
         EXPECT_TRUE(sql->GetColumnText(1, found, DBFT_VARCHAR));
@@ -74,5 +72,7 @@ TEST(FieldInformationPg, MaxPlusOneAndRoundTripWithQuotedIdentifiers) {
     }
     app.ExitInstance();
 }
+
+ORV_DB_SUITE(FieldInformationDb);
 
 }  // namespace
