@@ -359,6 +359,14 @@ SQLRETURN CODBCObject::PutLongData(PutLongDataCallback callback, void* context) 
         }
         if (n == 0) return finish();
         n = std::min(n, piece);  // a callback never hands over more than it was offered
+        // A text piece never ends between the two halves of a surrogate pair (a driver that
+        // converts each piece on its own refuses the lone half): the high half goes with the
+        // next piece, which the callback supplies from the offset.
+        if (n > 2 && n < remaining && SqlCTypeOfFieldType(record->valueType) == SQL_C_WCHAR) {
+            SQLWCHAR last = 0;
+            std::memcpy(&last, buffer.get() + (n - n % 2) - sizeof last, sizeof last);
+            if (last >= 0xD800 && last <= 0xDBFF) n = (n - n % 2) - static_cast<long long>(sizeof last);
+        }
         rc = OdbcPutData(buffer.get(), static_cast<SQLLEN>(n));
         if (!CheckSqlReturn(rc)) return rc;
         offset += n;

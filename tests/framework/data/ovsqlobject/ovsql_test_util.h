@@ -1,4 +1,4 @@
-// Shared by the application SQL object's tests on SQLite3 and on PostgreSQL.
+// Shared by the application SQL object's tests on SQLite3 and on the database servers.
 #pragma once
 
 #include <atomic>

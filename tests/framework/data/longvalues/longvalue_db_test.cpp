@@ -1,19 +1,26 @@
-#include "longvalue_cases.h"
-
-#include <unistd.h>
+// Long text, binary values and text beyond the Basic Multilingual Plane on their way into the
+// database and back, through every path that carries them: the link connection's values,
+// the persistent objects' INSERT and UPDATE, statement parameters, and long data sent and
+// read in pieces, on every driver (a database of its own per test). Values are compared
+// exactly after the round trip.
+#include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "base/textconv.h"
+#include "framework/core/ovapp.h"
 #include "framework/data/blob.h"
+#include "framework/data/dbconnection.h"
 #include "framework/data/dynpersistent.h"
 #include "framework/data/fieldinfo.h"
 #include "framework/data/odbcapi.h"
 #include "framework/data/superpersistent.h"
+#include "support/db_backend_test.h"
 #include "ui/msgbox.h"
-
-namespace longvalues {
 
 namespace {
 
@@ -127,13 +134,32 @@ public:
     }
 };
 
-}  // namespace
+// Records every report; CheckResult passes the result on.
+class Handler : public CExternErrorHandler {
+public:
+    HRESULT ReportError(LPCTSTR text, HRESULT hr) override;
+    HRESULT CheckResult(HRESULT hr) override { return hr; }
+    int ShowMessage(LPCTSTR) override { return 1; }
+    std::vector<std::wstring> reports;
+};
+
+// The application object, counting the connection errors shown to the user.
+class TestApp : public COVApp {
+public:
+    TestApp() : COVApp(L"LongValues") {}
+    void ReportConnectionError(CSQLObject* sqlObject, CSuperPersistentObject* object) override {
+        reportedStatuses.push_back(sqlObject ? sqlObject->GetStatus() : -1);
+        COVApp::ReportConnectionError(sqlObject, object);
+    }
+    std::vector<int> reportedStatuses;
+};
 
 HRESULT Handler::ReportError(LPCTSTR text, HRESULT hr) {
     reports.emplace_back(text ? text : L"");
     return hr;
 }
 
+// About `characters` characters of text with accents, CJK and a character beyond U+FFFF.
 std::wstring MixedText(std::size_t characters, int seed) {
     std::wstring text;
     for (int i = seed; text.size() < characters; ++i)
@@ -143,75 +169,70 @@ std::wstring MixedText(std::size_t characters, int seed) {
     return text;
 }
 
-void LongValueTest::SetUp() {
-    if (IsSkipped()) return;
-    orv::MessageBoxSink::Reset();
-    orv::MessageBoxSink::SetEcho(false);
-    app_ = std::make_unique<TestApp>();
-    link_ = std::make_unique<CDBConnection>(&handler_);
-    CString dsn = server_.dsn, login = server_.login, password = server_.password;
-    ASSERT_EQ(link_->Connect(dsn, login, password, FALSE, FALSE), S_OK)
-        << (handler_.reports.empty() ? "" : U8(handler_.reports[0]));
-    ASSERT_NE(Sql(), nullptr);
-}
+class LongValues : public orvtest::DbBackendTest {
+protected:
+    void SetUp() override {
+        DbBackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        orv::MessageBoxSink::Reset();
+        orv::MessageBoxSink::SetEcho(false);
+        app_ = std::make_unique<TestApp>();
+        link_ = std::make_unique<CDBConnection>(&handler_);
+        CString dsn = Dsn(), login = User(), password = Password();
+        ASSERT_EQ(link_->Connect(dsn, login, password, FALSE, FALSE), S_OK)
+            << (handler_.reports.empty() ? "" : U8(handler_.reports[0]));
+        ASSERT_NE(Sql(), nullptr);
+    }
+    void TearDown() override {
+        link_.reset();
+        if (app_) app_->ExitInstance();
+        app_.reset();
+        orv::MessageBoxSink::Reset();
+        DbBackendTest::TearDown();
+    }
 
-void LongValueTest::TearDown() {
-    if (app_ && Sql()) {
-        for (const CString& table : tables_) {
-            Sql()->ExecDirect(L"DROP TABLE " + table, FALSE);
-            Sql()->CloseStatement();
+    // A table of this test (the test's database is dropped after it).
+    CString Table(const wchar_t* stem) { return CString(L"lv_") + stem; }
+    CSQLObject* Sql() { return app_ ? app_->FindConnection(L"D_CONNECT") : nullptr; }
+    void Run(const CString& sql) {
+        CSQLObject* s = Sql();
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(s->ExecDirect(sql, FALSE)) << U8(sql.GetString()) << ": " << StatusText(s);
+        s->CloseStatement();
+    }
+    // The value of the first column of the first row, read as long text (exact).
+    std::wstring ReadText(const CString& sql) {
+        CSQLObject* s = Sql();
+        EXPECT_TRUE(s->ExecDirect(sql)) << U8(sql.GetString());
+        std::wstring text;
+        if (s->FetchNext()) {
+            CBlob blob;
+            int outcome = -1;
+            if (s->GetLongData(1, &blob, &outcome)) text = orv::OdbcTextOf(blob);
+            EXPECT_EQ(outcome, 0);
         }
+        s->CloseStatement();
+        return text;
     }
-    link_.reset();
-    if (app_) app_->ExitInstance();
-    app_.reset();
-    orv::MessageBoxSink::Reset();
-}
-
-CString LongValueTest::Table(const wchar_t* stem) {
-    static int counter = 0;
-    const std::wstring name =
-        L"lv_" + std::wstring(stem) + L"_" + std::to_wstring(::getpid()) + L"_" + std::to_wstring(++counter);
-    tables_.emplace_back(name.c_str());
-    return tables_.back();
-}
-
-CSQLObject* LongValueTest::Sql() { return app_ ? app_->FindConnection(L"D_CONNECT") : nullptr; }
-
-void LongValueTest::Run(const CString& sql) {
-    CSQLObject* s = Sql();
-    ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(s->ExecDirect(sql, FALSE)) << U8(sql.GetString()) << ": " << StatusText(s);
-    s->CloseStatement();
-}
-
-std::wstring LongValueTest::ReadText(const CString& sql) {
-    CSQLObject* s = Sql();
-    EXPECT_TRUE(s->ExecDirect(sql)) << U8(sql.GetString());
-    std::wstring text;
-    if (s->FetchNext()) {
-        CBlob blob;
-        int outcome = -1;
-        if (s->GetLongData(1, &blob, &outcome)) text = orv::OdbcTextOf(blob);
-        EXPECT_EQ(outcome, 0);
+    // A new SQL object connected to the test's database.
+    std::unique_ptr<CODBCObject> ConnectNew(CODBCObject* object = nullptr) {
+        std::unique_ptr<CODBCObject> o(object ? object : new CODBCObject());
+        Connect(*o);
+        return o;
     }
-    s->CloseStatement();
-    return text;
-}
+    // The length in characters of a text column (MariaDB's length() counts bytes).
+    const wchar_t* CharLength() const { return backend() == orvtest::Backend::MariaDb ? L"char_length" : L"length"; }
 
-std::unique_ptr<CODBCObject> LongValueTest::Connect(CODBCObject* object) {
-    std::unique_ptr<CODBCObject> o(object ? object : new CODBCObject());
-    CString error;
-    EXPECT_TRUE(o->ConnectDataSource(server_.dsn, server_.login, server_.password, nullptr, 10, FALSE, &error, FALSE))
-        << U8(error.GetString());
-    return o;
-}
+    std::unique_ptr<TestApp> app_;
+    Handler handler_;
+    std::unique_ptr<CDBConnection> link_;
+};
 
 // ---- the link connection --------------------------------------------------------------------------
 
-void LongValueTest::LongTextThroughTheLinkConnection() {
+TEST_P(LongValues, LongTextThroughTheLinkConnection) {
     const CString table = Table(L"link");
-    Run(L"CREATE TABLE " + table + L" (id INTEGER PRIMARY KEY, body " + server_.textType + L")");
+    Run(L"CREATE TABLE " + table + L" (id INTEGER PRIMARY KEY, body " + LongTextType() + L")");
     auto* row = new CDynamicPersistentObject();
     Define(*row, table, {{kId, DBFT_INT, 4, TRUE, L"id"}, {kBody, DBFT_BLOBVARCHAR, 0x200000, FALSE, L"body"}});
     link_->SetRecord(row);
@@ -266,9 +287,9 @@ void LongValueTest::LongTextThroughTheLinkConnection() {
 
 // ---- persistent objects ---------------------------------------------------------------------------
 
-void LongValueTest::LongTextThroughPersistentObjects() {
+TEST_P(LongValues, LongTextThroughPersistentObjects) {
     const CString table = Table(L"notes");
-    Run(L"CREATE TABLE " + table + L" (id INTEGER, notes " + server_.textType + L", body " + server_.textType + L")");
+    Run(L"CREATE TABLE " + table + L" (id INTEGER, notes " + LongTextType() + L", body " + LongTextType() + L")");
     // notes: long text kept in the value (a parameter above 500 characters, else a literal);
     // body: long text kept in the long-value buffer.
     const std::initializer_list<FieldSpec> fields = {{kId, DBFT_INT, 4, TRUE, L"id"},
@@ -316,10 +337,10 @@ void LongValueTest::LongTextThroughPersistentObjects() {
 
 // ---- statement parameters and long data in pieces ---------------------------------------------------
 
-void LongValueTest::TextParametersAndLongDataInPieces() {
+TEST_P(LongValues, TextParametersAndLongDataInPieces) {
     const CString table = Table(L"params");
-    auto o = Connect();
-    CString create = L"CREATE TABLE " + table + L" (id INTEGER, name VARCHAR(40), body " + server_.textType + L")";
+    auto o = ConnectNew();
+    CString create = L"CREATE TABLE " + table + L" (id INTEGER, name VARCHAR(40), body " + LongTextType() + L")";
     ASSERT_TRUE(o->ExecDirect(create, FALSE));
     const std::wstring name = L"Zo\u00eb \u4e2d \U0001F600!";
     const std::wstring body = MixedText(1300000, 11);
@@ -331,11 +352,12 @@ void LongValueTest::TextParametersAndLongDataInPieces() {
     ASSERT_TRUE(o->BindParameterText(2, name16.get(), static_cast<long long>(name16.bytes()), DBPARAM_INPUT, FALSE));
     ASSERT_TRUE(o->BindParameter(3, DBFT_BLOBVARCHAR, DBFT_BLOBVARCHAR, nullptr,
                                  static_cast<long long>(body16.bytes()), DBPARAM_INPUT, FALSE));
-    // pieces of an odd size, so that a piece ends between the two halves of a pair
+    // pieces of an odd size, so that a piece ends between the two halves of a pair (the ninth
+    // one of this text does: the object holds the high half back for the next piece)
     auto supply = [](int, void* buffer, long long maxBytes, long long offset, void* context) -> long long {
         const auto* text = static_cast<const orv::OdbcText*>(context);
         const long long size = static_cast<long long>(text->bytes());
-        long long n = std::min<long long>({maxBytes, size - offset, 300002});
+        long long n = std::min<long long>({maxBytes, size - offset, 300006});
         if (n <= 0) return 0;
         std::memcpy(buffer, reinterpret_cast<const unsigned char*>(text->units()) + offset, static_cast<std::size_t>(n));
         return n;
@@ -359,7 +381,7 @@ void LongValueTest::TextParametersAndLongDataInPieces() {
     // read in pieces of 1 MiB into a growing block, the driver giving no total
     auto pieces = std::make_unique<NoTotalObject>();
     NoTotalObject* probe = pieces.get();
-    auto reader = Connect(pieces.release());
+    auto reader = ConnectNew(pieces.release());
     ASSERT_TRUE(reader->ExecDirect(select));
     ASSERT_TRUE(reader->FetchNext());
     outcome = -1;
@@ -373,9 +395,9 @@ void LongValueTest::TextParametersAndLongDataInPieces() {
 
 // ---- binary values -------------------------------------------------------------------------------------
 
-void LongValueTest::BinaryValuesOfEverySize() {
+TEST_P(LongValues, BinaryValuesOfEverySize) {
     const CString table = Table(L"bin");
-    Run(L"CREATE TABLE " + table + L" (id INTEGER, data " + server_.binaryType + L")");
+    Run(L"CREATE TABLE " + table + L" (id INTEGER, data " + LongBinaryType() + L")");
     const std::initializer_list<FieldSpec> fields = {{kId, DBFT_INT, 4, TRUE, L"id"},
                                                      {kData, DBFT_BLOBBINARY, 0, FALSE, L"data"}};
     const std::size_t sizes[] = {0, 1, 2, 4, 3 * 1024 * 1024 + 5};
@@ -430,7 +452,7 @@ void LongValueTest::BinaryValuesOfEverySize() {
 
 // ---- characters beyond U+FFFF in statement text ----------------------------------------------------------
 
-void LongValueTest::CharactersBeyondTheBmpInStatements() {
+TEST_P(LongValues, CharactersBeyondTheBmpInStatements) {
     const CString table = Table(L"contacts");
     Run(L"CREATE TABLE " + table + L" (name VARCHAR(40), note VARCHAR(40))");
     const std::initializer_list<FieldSpec> fields = {{kName, DBFT_VARCHAR, 40, TRUE, L"name"},
@@ -470,8 +492,8 @@ void LongValueTest::CharactersBeyondTheBmpInStatements() {
     EXPECT_SAME_TEXT(name, std::wstring(a.GetString()));
     EXPECT_SAME_TEXT(note, std::wstring(b.GetString()));
     // the database holds the characters themselves (one each), not their halves
-    ASSERT_TRUE(s->ExecDirect(L"SELECT COUNT(*) FROM " + table + L" WHERE note = '\U0001F44D\U0001F3FD ok' AND "
-                              L"length(name) = 8"));
+    ASSERT_TRUE(s->ExecDirect(L"SELECT COUNT(*) FROM " + table + L" WHERE note = '\U0001F44D\U0001F3FD ok' AND " +
+                              CharLength() + L"(name) = 8"));
     ASSERT_TRUE(s->FetchNext());
     ASSERT_TRUE(s->GetColumnText(1, a, DBFT_INT));
     s->CloseStatement();
@@ -480,14 +502,17 @@ void LongValueTest::CharactersBeyondTheBmpInStatements() {
 
 // ---- a long value without memory --------------------------------------------------------------------------------
 
-void LongValueTest::LongValueWithoutMemoryIsReported() {
+TEST_P(LongValues, LongValueWithoutMemoryIsReported) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer stops at an allocation no memory can hold";
 #else
     const CString table = Table(L"huge");
-    Run(L"CREATE TABLE " + table + L" (id INTEGER, body " + server_.textType + L")");
+    // (a long text on MariaDB is read as of unknown length, its driver counting characters:
+    // there the length probe answers for a binary value)
+    const bool binary = backend() == orvtest::Backend::MariaDb;
+    Run(L"CREATE TABLE " + table + L" (id INTEGER, body " + (binary ? LongBinaryType() : LongTextType()) + L")");
     Run(L"INSERT INTO " + table + L" (id, body) VALUES (1, 'x')");
-    auto o = Connect(new HugeValueObject());
+    auto o = ConnectNew(new HugeValueObject());
     ASSERT_TRUE(o->ExecDirect(L"SELECT body FROM " + table));
     ASSERT_TRUE(o->FetchNext());
     CBlob target;
@@ -508,4 +533,6 @@ void LongValueTest::LongValueWithoutMemoryIsReported() {
 #endif
 }
 
-}  // namespace longvalues
+ORV_DB_SUITE(LongValues);
+
+}  // namespace
