@@ -22,6 +22,8 @@ echo "== exported symbols of the module libraries"
 bash scripts/check-exports.sh build/bin || status=1
 echo "== operating-system calls outside the platform layer"
 bash scripts/check-os-calls.sh || status=1
+echo "== internal headers"
+bash scripts/check-internal-headers.sh || status=1
 
 # The PostgreSQL server of the database tests (label "pg"), stopped again on exit.
 trap 'bash scripts/pg-test-server.sh stop; bash scripts/mariadb-test-server.sh stop' EXIT
