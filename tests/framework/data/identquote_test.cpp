@@ -3,10 +3,12 @@
 
 #include "base/textconv.h"
 #include "framework/data/identquote.h"
+#include "support/text.h"
+
+using orvtest::Narrow;
 
 namespace {
 
-std::string Narrow(const CString& s) { return orv::WideToUtf8(s.GetString()); }
 
 TEST(IdentifierQuoting, QuotesAreDoubledAndPatternsMatchOnlyTheName) {
     struct Case {

@@ -18,6 +18,7 @@
 #include "odbc_catalog_rows.h"
 #include "support/odbc_test_env.h"
 #include "ui/msgbox.h"
+#include "support/text.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ using orvtest::BoundRows;
 using orvtest::CatalogRows;
 using orvtest::ExecSql;
 
-CString W(const std::string& s) { return CString(orv::Utf8ToWide(s).c_str()); }
+CString W(const std::string& s) { return orvtest::Wide(s); }
 
 bool Connect(CODBCObject& o, const char* dsn, const orvtest::PgInfo& pg) {
     orvtest::AddPgDsn(dsn, pg);

@@ -10,10 +10,11 @@
 #include "framework/data/dbtransaction.h"
 #include "framework/data/odbcobject.h"
 #include "support/odbc_test_env.h"
+#include "support/text.h"
 
 namespace {
 
-CString W(const std::string& s) { return CString(std::wstring(s.begin(), s.end()).c_str()); }
+CString W(const std::string& s) { return orvtest::Wide(s); }
 
 std::string ServerString(const orvtest::PgInfo& pg) {
     return "DRIVER={PostgreSQL Unicode};Servername=" + pg.host + ";Port=" + pg.port + ";Database=" + pg.db;

@@ -8,10 +8,12 @@
 #include "base/textconv.h"
 #include "framework/data/odbcobject.h"
 #include "stmt_cases.h"
+#include "support/text.h"
+
+using orvtest::Narrow;
 
 namespace {
 
-std::string Narrow(const CString& text) { return orv::WideToUtf8(text.GetString()); }
 
 CStringArray Items(std::initializer_list<const wchar_t*> items) {
     CStringArray out;

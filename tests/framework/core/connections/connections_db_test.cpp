@@ -15,12 +15,13 @@
 #include "support/db_backend_test.h"
 #include "framework/data/persistent/persistent_rows.h"
 #include "ui/msgbox.h"
+#include "support/text.h"
 
 namespace {
 
 using namespace persisttest;
 
-CString W(const std::string& s) { return CString(std::wstring(s.begin(), s.end()).c_str()); }
+CString W(const std::string& s) { return orvtest::Wide(s); }
 
 class Rights : public orvtest::DbBackendTest {
 protected:

@@ -10,14 +10,12 @@
 #include "framework/data/criteria.h"
 #include "framework/data/fieldinfo.h"
 #include "framework/data/sqlobject.h"
+#include "support/text.h"
+
+using orvtest::Narrow;
 
 namespace {
 
-std::string Narrow(const CString& text) {
-    std::string out;
-    for (int i = 0; i < text.GetLength(); ++i) out += static_cast<char>(text[i]);
-    return out;
-}
 
 std::map<std::string, std::string> Table(const CSearchCriteria& criteria) {
     std::map<std::string, std::string> table;

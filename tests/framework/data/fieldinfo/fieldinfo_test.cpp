@@ -12,16 +12,14 @@
 #include "framework/data/odbcobject.h"
 #include "framework/data/sqlobject.h"
 #include "framework/data/superpersistent.h"
+#include "support/text.h"
+
+using orvtest::Narrow;
 
 namespace {
 
 constexpr UINT kName = 501, kContacts = 502, kCountries = 503, kCode = 504, kCountryId = 505;
 
-std::string Narrow(const CString& text) {
-    std::string out;
-    for (int i = 0; i < text.GetLength(); ++i) out += static_cast<char>(text[i]);
-    return out;
-}
 
 // A field named "Name" of the given type holding `newValue` as its new value.
 std::unique_ptr<CFieldInformation> MakeField(UINT type, LPCTSTR newValue, bool odbc = true) {

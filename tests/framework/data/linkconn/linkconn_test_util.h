@@ -5,16 +5,12 @@
 #include <vector>
 
 #include "framework/data/dbconnection.h"
+#include "support/text.h"
 
 namespace linktest {
 
-inline std::string Narrow(const CString& text) {
-    std::string out;
-    for (int i = 0; i < text.GetLength(); ++i) out += static_cast<char>(text[i]);
-    return out;
-}
-
-inline CString Wide(const std::string& text) { return CString(std::wstring(text.begin(), text.end()).c_str()); }
+using orvtest::Narrow;
+using orvtest::Wide;
 
 // Records every report, check and message; CheckResult passes the result on, as the
 // configuration dialog does, and ShowMessage gives `answer`.

@@ -13,12 +13,13 @@
 #include "framework/data/odbcobject.h"
 #include "support/odbc_test_env.h"
 #include "persistent_rows.h"
+#include "support/text.h"
 
 namespace {
 
 using namespace persisttest;
 
-CString W(const std::string& s) { return CString(std::wstring(s.begin(), s.end()).c_str()); }
+CString W(const std::string& s) { return orvtest::Wide(s); }
 
 class DynamicPg : public ::testing::Test {
 protected:

@@ -8,14 +8,11 @@
 #include "framework/core/records.h"
 #include "framework/data/sqlobject.h"
 #include "framework/data/superpersistent.h"
+#include "support/text.h"
 
 namespace persisttest {
 
-inline std::string Narrow(const CString& text) {
-    std::string out;
-    for (int i = 0; i < text.GetLength(); ++i) out += static_cast<char>(text[i]);
-    return out;
-}
+using orvtest::Narrow;
 
 constexpr WORD kOrders = 601;
 constexpr WORD kCustomers = 602;
