@@ -54,21 +54,13 @@ protected:
     Obj item;
 };
 
-// Runs `body`; the dispatch exception it raises (null when none), taken over by the caller.
-template <class F>
-COleDispatchException* CatchDispatch(F body) {
+// Runs `body`; the framework exception of type E it raises (null when none), taken over by
+// the caller.
+template <class E, class F>
+E* Catch(F body) {
     try {
         body();
-    } catch (COleDispatchException* e) {
-        return e;
-    }
-    return nullptr;
-}
-template <class F>
-COleException* CatchOle(F body) {
-    try {
-        body();
-    } catch (COleException* e) {
+    } catch (E* e) {
         return e;
     }
     return nullptr;

@@ -30,6 +30,14 @@ _variant_t ReadValue(COleDispatcher& prop) {
     return out;
 }
 
+// The value converted by the invoker to `vt`, stored as T.
+template <class T>
+T ReadAs(COleDispatcher& prop, VARTYPE vt) {
+    T value{};
+    prop.Invoke(kValueId, DISPATCH_PROPERTYGET, vt, &value, VTS_NONE);
+    return value;
+}
+
 TEST_F(DispatcherTest, IntegerArgumentsOfEveryWidthArriveWithTheirValue) {
     COleDispatcher prop;
     AddUserProperty(L"Count", kInteger, prop);
@@ -133,36 +141,16 @@ TEST_F(DispatcherTest, ResultsAreConvertedToTheAskedType) {
     AddUserProperty(L"Number", kNumber, number);
     PutValue(number, VTS_R8, 42.0);
 
-    BYTE u1 = 0;
-    number.Invoke(kValueId, DISPATCH_PROPERTYGET, VT_UI1, &u1, VTS_NONE);
-    EXPECT_EQ(42, u1);
-    SHORT i2 = 0;
-    number.Invoke(kValueId, DISPATCH_PROPERTYGET, VT_I2, &i2, VTS_NONE);
-    EXPECT_EQ(42, i2);
-    LONG i4 = 0;
-    number.Invoke(kValueId, DISPATCH_PROPERTYGET, VT_I4, &i4, VTS_NONE);
-    EXPECT_EQ(42, i4);
-    LONGLONG i8 = 0;
-    number.Invoke(kValueId, DISPATCH_PROPERTYGET, VT_I8, &i8, VTS_NONE);
-    EXPECT_EQ(42, i8);
-    FLOAT r4 = 0;
-    number.Invoke(kValueId, DISPATCH_PROPERTYGET, VT_R4, &r4, VTS_NONE);
-    EXPECT_FLOAT_EQ(42.0f, r4);
-    DOUBLE r8 = 0;
-    number.Invoke(kValueId, DISPATCH_PROPERTYGET, VT_R8, &r8, VTS_NONE);
-    EXPECT_DOUBLE_EQ(42.0, r8);
-    DATE date = 0;
-    number.Invoke(kValueId, DISPATCH_PROPERTYGET, VT_DATE, &date, VTS_NONE);
-    EXPECT_DOUBLE_EQ(42.0, date);
-    CY cy{};
-    number.Invoke(kValueId, DISPATCH_PROPERTYGET, VT_CY, &cy, VTS_NONE);
-    EXPECT_EQ(420000, cy.int64);
-    CString text;
-    number.Invoke(kValueId, DISPATCH_PROPERTYGET, VT_BSTR, &text, VTS_NONE);
-    EXPECT_STREQ(L"42", text);
-    BOOL b = 0;
-    number.Invoke(kValueId, DISPATCH_PROPERTYGET, VT_BOOL, &b, VTS_NONE);
-    EXPECT_EQ(1, b);
+    EXPECT_EQ(42, ReadAs<BYTE>(number, VT_UI1));
+    EXPECT_EQ(42, ReadAs<SHORT>(number, VT_I2));
+    EXPECT_EQ(42, ReadAs<LONG>(number, VT_I4));
+    EXPECT_EQ(42, ReadAs<LONGLONG>(number, VT_I8));
+    EXPECT_FLOAT_EQ(42.0f, ReadAs<FLOAT>(number, VT_R4));
+    EXPECT_DOUBLE_EQ(42.0, ReadAs<DOUBLE>(number, VT_R8));
+    EXPECT_DOUBLE_EQ(42.0, ReadAs<DATE>(number, VT_DATE));
+    EXPECT_EQ(420000, ReadAs<CY>(number, VT_CY).int64);
+    EXPECT_STREQ(L"42", ReadAs<CString>(number, VT_BSTR));
+    EXPECT_EQ(1, ReadAs<BOOL>(number, VT_BOOL));
     VARIANT v;
     VariantInit(&v);
     number.Invoke(kValueId, DISPATCH_PROPERTYGET, VT_VARIANT, &v, VTS_NONE);
@@ -231,7 +219,7 @@ TEST_F(DispatcherTest, OutlookFailureBecomesDispatchExceptionWithItsText) {
     ASSERT_FALSE(direct.description.empty());
     ASSERT_EQ(S_OK, orv::outlook::test::FailNextCall(app.get(), L"Save", failure));
 
-    COleDispatchException* e = CatchDispatch([&] { it.Invoke(kSaveId, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE); });
+    COleDispatchException* e = Catch<COleDispatchException>([&] { it.Invoke(kSaveId, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE); });
     ASSERT_NE(nullptr, e);
     EXPECT_EQ(failure, e->m_scError);
     EXPECT_STREQ(direct.description.c_str(), e->m_strDescription);
@@ -255,14 +243,14 @@ TEST_F(DispatcherTest, OtherFailuresBecomeOleExceptionsWithTheStatus) {
                           Case{kSubjectId, DISPATCH_PROPERTYGET, VT_I4, DISP_E_TYPEMISMATCH}}) {
         it.Invoke(kSubjectId, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_BSTR, L"not a number");
         LONG result = 5;
-        COleException* e = CatchOle([&] { it.Invoke(c.id, c.flags, c.result, &result, VTS_NONE); });
+        COleException* e = Catch<COleException>([&] { it.Invoke(c.id, c.flags, c.result, &result, VTS_NONE); });
         ASSERT_NE(nullptr, e) << c.id;
         EXPECT_EQ(c.expected, e->m_sc) << c.id;
         EXPECT_EQ(5, result) << c.id;
         e->Delete();
     }
     // Too many arguments for a property get.
-    COleException* e = CatchOle([&] { it.Invoke(kSubjectId, DISPATCH_PROPERTYGET, VT_EMPTY, nullptr, VTS_I4, 1); });
+    COleException* e = Catch<COleException>([&] { it.Invoke(kSubjectId, DISPATCH_PROPERTYGET, VT_EMPTY, nullptr, VTS_I4, 1); });
     ASSERT_NE(nullptr, e);
     EXPECT_EQ(DISP_E_BADPARAMCOUNT, e->m_sc);
     e->Delete();
