@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/outlook/dispatcher.h"
+#include "framework/outlook/dispwrappers.h"
 #include "platform/outlook/outlook_fixture.h"
 
 namespace oltest {
@@ -36,7 +37,7 @@ protected:
         IDispatch* props = nullptr;
         it.Invoke(kUserPropertiesId, DISPATCH_PROPERTYGET, VT_DISPATCH, &props, VTS_NONE);
         ASSERT_NE(nullptr, props);
-        COleDispatcher userProps(props);
+        orv::late::UserProperties userProps(props);
         VARIANT toFolder, format;
         VariantInit(&toFolder);
         toFolder.vt = VT_BOOL;
@@ -44,9 +45,7 @@ protected:
         VariantInit(&format);
         format.vt = VT_ERROR;
         format.scode = DISP_E_PARAMNOTFOUND;
-        IDispatch* added = nullptr;
-        userProps.Invoke(kAddId, DISPATCH_METHOD, VT_DISPATCH, &added, VTS_BSTR VTS_I4 VTS_VARIANT VTS_VARIANT, name, type,
-                         &toFolder, &format);
+        IDispatch* added = userProps.Add(name, type, toFolder, format);
         ASSERT_NE(nullptr, added);
         prop.AttachDispatch(added);
     }

@@ -256,6 +256,39 @@ TEST_F(DispatcherTest, OtherFailuresBecomeOleExceptionsWithTheStatus) {
     e->Delete();
 }
 
+TEST_F(DispatcherTest, ContactWrapperReadsAndSavesItsItem) {
+    Obj contact = NewItem(Folder(orv::outlook::olFolderContacts), _variant_t(LONG(orv::outlook::olContactItem)));
+    ASSERT_TRUE(contact);
+    ASSERT_EQ(S_OK, contact.put(L"ContactNames", L"Jane Roe; Bob Stone"));
+    contact.get()->AddRef();
+    orv::late::_ContactItem wrapper(contact.get());
+    EXPECT_STREQ(L"", wrapper.GetEntryID());  // not saved yet
+    wrapper.Save();
+    const CString id = wrapper.GetEntryID();
+    EXPECT_FALSE(id.IsEmpty());
+    EXPECT_EQ(std::wstring(id), contact.text(L"EntryID"));
+    EXPECT_STREQ(L"Jane Roe; Bob Stone", wrapper.GetContactNames());
+    EXPECT_DOUBLE_EQ(contact.get(L"LastModificationTime").value.date, wrapper.GetLastModificationTime());
+    EXPECT_GT(wrapper.GetLastModificationTime(), 40000.0);
+}
+
+TEST_F(DispatcherTest, ItemPropertiesWrapperFindsAPropertyByName) {
+    ASSERT_EQ(S_OK, item.put(L"Subject", L"Budget"));
+    Obj list = item.obj(L"ItemProperties");
+    ASSERT_TRUE(list);
+    list.get()->AddRef();
+    orv::late::ItemProperties properties(list.get());
+    _variant_t name(L"Subject");
+    orv::late::ItemProperty subject(properties.Item(name));
+    _variant_t value;
+    VARIANT raw = subject.GetValue();
+    value.Attach(raw);
+    ASSERT_EQ(VT_BSTR, value.vt);
+    EXPECT_STREQ(L"Budget", value.bstrVal);
+    subject.SetValue(_variant_t(L"Budget 2025"));
+    EXPECT_EQ(L"Budget 2025", item.text(L"Subject"));
+}
+
 // A holder that drops its own state whenever the held object goes, as item holders do.
 class CountingHolder : public COleDispatcher {
 public:
