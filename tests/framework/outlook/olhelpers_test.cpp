@@ -68,12 +68,9 @@ TEST_F(OutlookHelpersTest, SharedDefaultFolderOpensInTheOtherUsersStore) {
     ASSERT_EQ(S_OK, calendar->get_StoreID(&b));
     const std::wstring storeId = Text(b);
     EXPECT_NE(Folder(orv::outlook::olFolderCalendar).text(L"StoreID"), storeId);
-    std::wstring expected;
-    for (BYTE by : storeEid) {
-        wchar_t hex[3];
-        swprintf(hex, 3, L"%02X", by);
-        expected += hex;
-    }
+    std::wstring expected(storeEid.size() * 2 + 1, L'\0');
+    HexFromBin(storeEid.data(), static_cast<int>(storeEid.size()), expected.data());
+    expected.resize(storeEid.size() * 2);
     EXPECT_EQ(expected, storeId);
     LONG type = -1;
     EXPECT_EQ(S_OK, calendar->get_DefaultItemType(&type));

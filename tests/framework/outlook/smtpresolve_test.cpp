@@ -95,7 +95,39 @@ public:
         return MAPI_E_NO_SUPPORT;
     }
     STDMETHODIMP ResolveName(ULONG_PTR, ULONG, LPTSTR, LPADRLIST) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP Address(ULONG_PTR*, LPADRPARM, LPADRLIST*) override { return MAPI_E_NO_SUPPORT; }
+    // The dialog answers the entries set in `chosen`: each a list of (tag, text) values, PT_UNICODE
+    // or PT_STRING8, in the given order.
+    std::vector<std::vector<std::pair<ULONG, std::wstring>>> chosen;
+    STDMETHODIMP Address(ULONG_PTR*, LPADRPARM, LPADRLIST* out) override {
+        if (!out) return MAPI_E_INVALID_PARAMETER;
+        LPADRLIST list = nullptr;
+        MAPIAllocateBuffer(static_cast<ULONG>(CbNewADRLIST(chosen.size())), reinterpret_cast<void**>(&list));
+        list->cEntries = static_cast<ULONG>(chosen.size());
+        for (size_t e = 0; e < chosen.size(); ++e) {
+            ADRENTRY& entry = list->aEntries[e];
+            entry = ADRENTRY{};
+            entry.cValues = static_cast<ULONG>(chosen[e].size());
+            MAPIAllocateBuffer(sizeof(SPropValue) * entry.cValues, reinterpret_cast<void**>(&entry.rgPropVals));
+            for (size_t i = 0; i < chosen[e].size(); ++i) {
+                const auto& [tag, text] = chosen[e][i];
+                SPropValue& v = entry.rgPropVals[i];
+                v = SPropValue{};
+                v.ulPropTag = tag;
+                if (PROP_TYPE(tag) == PT_UNICODE) {
+                    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+                    MAPIAllocateMore(static_cast<ULONG>(bytes), entry.rgPropVals, reinterpret_cast<void**>(&v.Value.lpszW));
+                    std::memcpy(v.Value.lpszW, text.c_str(), bytes);
+                } else {
+                    const std::string narrow(text.begin(), text.end());
+                    MAPIAllocateMore(static_cast<ULONG>(narrow.size() + 1), entry.rgPropVals,
+                                     reinterpret_cast<void**>(&v.Value.lpszA));
+                    std::memcpy(v.Value.lpszA, narrow.c_str(), narrow.size() + 1);
+                }
+            }
+        }
+        *out = list;
+        return S_OK;
+    }
     STDMETHODIMP Details(ULONG_PTR*, void*, LPVOID, ULONG, LPENTRYID, void*, LPVOID, LPTSTR, ULONG) override {
         return MAPI_E_NO_SUPPORT;
     }
@@ -171,6 +203,40 @@ TEST_F(SmtpResolveTest, FailingOutlookCallKeepsOnlyThatEntry) {
     EXPECT_STREQ((std::wstring(kRoe) + L";adam.smith@contoso.com").c_str(), Resolve(std::wstring(kRoe) + L";" + kSmith));
     EXPECT_FALSE(CreateRecipientFailurePending());
     EXPECT_STREQ(kRoe, ResolveAddressesToSmtp(nullptr, kRoe));
+}
+
+TEST_F(SmtpResolveTest, EntryWithTwoAddressesKeepsTheEarlierOneToo) {
+    // A directory whose dialog answers entries with an 8-bit and a Unicode address.
+    DirectoryBook* book = new DirectoryBook({});
+    book->chosen = {{{PR_DISPLAY_NAME_A, L"Jane Roe"}, {PR_EMAIL_ADDRESS_A, L"jane@old.example"},
+                     {PR_EMAIL_ADDRESS_W, L"jane@example.com"}},
+                    {{PR_EMAIL_ADDRESS_W, L"x@old.example"}, {PR_EMAIL_ADDRESS_W, L"x@example.com"},
+                     {PR_DISPLAY_NAME_W, L"Xavier"}},
+                    {{PR_EMAIL_ADDRESS_W, L"same@example.com"}, {PR_EMAIL_ADDRESS_A, L"same@example.com"}}};
+    orv::mapi::SetAddressBookFactory([book](IMAPISession*, IAddrBook** out) {
+        book->AddRef();
+        *out = book;
+        return S_OK;
+    });
+    CMapStringToString map;
+    CString error;
+    session->AddRef();
+    ASSERT_TRUE(SelectAddressBookUser(session.get(), nullptr, L"c", L"t", map, error));
+    orv::mapi::SetAddressBookFactory(nullptr);
+    book->Release();
+    EXPECT_EQ(5, map.GetCount());
+    struct Expect {
+        const wchar_t* key;
+        const wchar_t* name;
+    };
+    for (const Expect& x : {Expect{L"jane@old.example", L"Jane Roe"}, Expect{L"jane@example.com", L"Jane Roe"},
+                            // The earlier address is added before the name is known: it names itself.
+                            Expect{L"x@old.example", L"x@old.example"}, Expect{L"x@example.com", L"Xavier"},
+                            Expect{L"same@example.com", L""}}) {
+        CString name;
+        ASSERT_TRUE(map.Lookup(x.key, name));
+        EXPECT_STREQ(x.name, name);
+    }
 }
 
 class AddressBookPickTest : public SmtpResolveTest {
