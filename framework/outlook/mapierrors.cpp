@@ -25,7 +25,8 @@ CString RecordText(LPTSTR text, BOOL narrow) {
 }
 
 // The description of the failure of object, as GetMapiErrorText or AppendMapiErrorText form it.
-CString Describe(IMAPIProp* object, HRESULT code, BOOL appendForm) {
+template <class Object>
+CString Describe(Object* object, HRESULT code, BOOL appendForm) {
     CMAPIPtr<MAPIERROR> record;
     BOOL narrow = FALSE;
     HRESULT hr = object->GetLastError(code, MAPI_UNICODE, record.Put());
@@ -59,4 +60,15 @@ void AppendMapiErrorText(IMAPIProp* object, HRESULT code, CString& text) {
     if (!object) return;
     text += L" Native:";
     text += Describe(object, code, TRUE);
+}
+
+void GetMapiErrorText(IMAPISession* session, HRESULT code, CString& text) {
+    if (!session) return;
+    text = Describe(session, code, FALSE);
+}
+
+void AppendMapiErrorText(IMAPISession* session, HRESULT code, CString& text) {
+    if (!session) return;
+    text += L" Native:";
+    text += Describe(session, code, TRUE);
 }

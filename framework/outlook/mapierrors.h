@@ -17,10 +17,14 @@
 
 #include "base/cstring.h"
 #include "mapi/mapidefs.h"
+#include "mapi/mapix.h"
 
 void GetMapiErrorCodeText(HRESULT code, CString& text);
 void GetMapiErrorText(IMAPIProp* object, HRESULT code, CString& text);
 void AppendMapiErrorText(IMAPIProp* object, HRESULT code, CString& text);
+// The same for a session, which reports its failures the same way.
+void GetMapiErrorText(IMAPISession* session, HRESULT code, CString& text);
+void AppendMapiErrorText(IMAPISession* session, HRESULT code, CString& text);
 
 // The description of a failure from an error record (may be null); narrow: the record's
 // texts are 8-bit (ANSI code page); appendForm: the form of AppendMapiErrorText.

@@ -127,9 +127,11 @@ TEST_F(MapiErrorTextTest, ProviderDescriptionWithTheCodeText) {
 
 TEST(MapiErrorText, NullObjectLeavesTheText) {
     CString text = L"kept";
-    GetMapiErrorText(nullptr, MAPI_E_NOT_FOUND, text);
+    GetMapiErrorText(static_cast<IMAPIProp*>(nullptr), MAPI_E_NOT_FOUND, text);
+    GetMapiErrorText(static_cast<IMAPISession*>(nullptr), MAPI_E_NOT_FOUND, text);
     EXPECT_EQ(CString(L"kept"), text);
-    AppendMapiErrorText(nullptr, MAPI_E_NOT_FOUND, text);
+    AppendMapiErrorText(static_cast<IMAPIProp*>(nullptr), MAPI_E_NOT_FOUND, text);
+    AppendMapiErrorText(static_cast<IMAPISession*>(nullptr), MAPI_E_NOT_FOUND, text);
     EXPECT_EQ(CString(L"kept"), text);
 }
 
