@@ -51,24 +51,20 @@ CString FormatMapiErrorRecord(const MAPIERROR* record, BOOL narrow, HRESULT code
     return text;
 }
 
-void GetMapiErrorText(IMAPIProp* object, HRESULT code, CString& text) {
-    if (!object) return;
-    text = Describe(object, code, FALSE);
+namespace {
+template <class Object>
+void Replace(Object* object, HRESULT code, CString& text) {
+    if (object) text = Describe(object, code, FALSE);
 }
-
-void AppendMapiErrorText(IMAPIProp* object, HRESULT code, CString& text) {
+template <class Object>
+void Append(Object* object, HRESULT code, CString& text) {
     if (!object) return;
     text += L" Native:";
     text += Describe(object, code, TRUE);
 }
+}  // namespace
 
-void GetMapiErrorText(IMAPISession* session, HRESULT code, CString& text) {
-    if (!session) return;
-    text = Describe(session, code, FALSE);
-}
-
-void AppendMapiErrorText(IMAPISession* session, HRESULT code, CString& text) {
-    if (!session) return;
-    text += L" Native:";
-    text += Describe(session, code, TRUE);
-}
+void GetMapiErrorText(IMAPIProp* object, HRESULT code, CString& text) { Replace(object, code, text); }
+void AppendMapiErrorText(IMAPIProp* object, HRESULT code, CString& text) { Append(object, code, text); }
+void GetMapiErrorText(IMAPISession* session, HRESULT code, CString& text) { Replace(session, code, text); }
+void AppendMapiErrorText(IMAPISession* session, HRESULT code, CString& text) { Append(session, code, text); }

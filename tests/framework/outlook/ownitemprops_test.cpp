@@ -30,6 +30,14 @@ protected:
         MAPIFreeBuffer(tags);
         return tag;
     }
+    // Writes the key "ID" = value and saves the message.
+    void WriteSavedKeys(IMessage* m, const wchar_t* value, ULONG& namesTag, ULONG& valuesTag) {
+        BOOL written = FALSE;
+        CString error;
+        ASSERT_TRUE(WritePrimKeyProps(m, L"ID", value, written, namesTag, valuesTag, error));
+        ASSERT_TRUE(written);
+        ASSERT_EQ(S_OK, m->SaveChanges(KEEP_OPEN_READWRITE));
+    }
     // The value of an item's user property through the object model.
     std::wstring UserPropertyValue(const Obj& item, const wchar_t* name) {
         Obj prop(item.obj(L"UserProperties").get(L"Find", {name}));
@@ -72,10 +80,7 @@ TEST_F(OwnItemPropsTest, KeysAreTheItemsUserPropertiesInTheObjectModel) {
     Ptr<IMessage> m;
     NewContact(item, m);
     ULONG namesTag = 0, valuesTag = 0;
-    BOOL written = FALSE;
-    CString error;
-    ASSERT_TRUE(WritePrimKeyProps(m.get(), L"ID", L"42", written, namesTag, valuesTag, error));
-    ASSERT_EQ(S_OK, m->SaveChanges(KEEP_OPEN_READWRITE));
+    WriteSavedKeys(m.get(), L"42", namesTag, valuesTag);
     Obj again = ns.obj(L"GetItemFromID", {item.text(L"EntryID").c_str()});
     EXPECT_EQ(L"ID", UserPropertyValue(again, L"HWPRIMNAMES"));
     EXPECT_EQ(L"42", UserPropertyValue(again, L"HWPRIMVALUES"));
@@ -121,10 +126,7 @@ TEST_F(OwnItemPropsTest, DeletingRemovesBothAndSaves) {
     Ptr<IMessage> m;
     NewContact(item, m);
     ULONG namesTag = 0, valuesTag = 0;
-    BOOL written = FALSE;
-    CString error;
-    ASSERT_TRUE(WritePrimKeyProps(m.get(), L"ID", L"5", written, namesTag, valuesTag, error));
-    ASSERT_EQ(S_OK, m->SaveChanges(KEEP_OPEN_READWRITE));
+    WriteSavedKeys(m.get(), L"5", namesTag, valuesTag);
     ULONG delNames = 0, delValues = 0;
     ASSERT_TRUE(DeletePrimKeyProps(m.get(), delNames, delValues));
     EXPECT_EQ(PROP_ID(namesTag), PROP_ID(delNames));
