@@ -4,8 +4,11 @@
 #include "base/exceptions.h"
 #include "com/comerror.h"
 #include "framework/core/foldersection.h"
+#include "framework/outlook/dispatcher.h"
 #include "framework/outlook/mapierrors.h"
 #include "framework/outlook/mapivalue.h"
+#include "framework/outlook/olhelpers.h"
+#include "framework/outlook/olversion.h"
 #include "framework/outlook/ownitemprops.h"
 #include "mapi/mapitags.h"
 #include "mapi/mapiutil.h"
@@ -17,6 +20,28 @@ constexpr WORD kFolderAccessError = 11000;
 const wchar_t kUseLongTermEntryId[] = L"UseLongTermEntryId";
 constexpr DISPID kDispMapiObject = 0xF100;
 constexpr DISPID kDispExchangeStoreType = 0xFADA;
+constexpr DISPID kDispApplication = 0xF000;             // any object's Application
+constexpr DISPID kDispVersion = 0x116;                  // Application.Version
+constexpr DISPID kDispGetAddressEntryFromID = 0xFB04;  // _NameSpace.GetAddressEntryFromID
+
+// With the version level still unknown: the folder's Application.Version. A folder that
+// cannot tell leaves the level unknown; the folder access reports its own failures.
+void DetectOutlookVersion(IDispatch* folder) {
+    if (!folder) return;
+    try {
+        COleDispatcher folderDisp(folder, FALSE);
+        IDispatch* app = nullptr;
+        folderDisp.Invoke(kDispApplication, DISPATCH_PROPERTYGET, VT_DISPATCH, &app, VTS_NONE);
+        if (!app) return;
+        COleDispatcher application(app);
+        CString version;
+        application.Invoke(kDispVersion, DISPATCH_PROPERTYGET, VT_BSTR, &version, VTS_NONE);
+        SetOutlookVersion(version);
+    } catch (CException* e) {
+        e->Delete();
+    } catch (const _com_error&) {
+    }
+}
 
 [[noreturn]] void Raise(const CString& text) { AfxThrowOleDispatchException(kFolderAccessError, text); }
 
@@ -34,15 +59,9 @@ bool IsEntryIdColumn(const SPropValue& v) {
 
 }  // namespace
 
-int& MapiItemsOutlookVersionLevel() {
-    static int level = -1;
-    return level;
-}
-
 CMAPIItems::CMAPIItems(IDispatch* folder, BOOL readRows) {
     VariantInit(&m_storeID);
-    // TODO(version detection): with the level unknown, the folder's Application.Version goes to
-    // the version detection here.
+    if (GetOutlookVersionLevel() < 0) DetectOutlookVersion(folder);
     try {
         AllocItems(folder, readRows);
     } catch (...) {
@@ -196,7 +215,7 @@ IMAPISession* CMAPIItems::GetSession(CString& error) {
         return m_session;
     }
     IUnknown* mapiObject = nullptr;
-    if (MapiItemsOutlookVersionLevel() >= 1 && m_namespace) {
+    if (GetOutlookVersionLevel() >= 1 && m_namespace) {
         VARIANT v;
         VariantInit(&v);
         DISPPARAMS none{nullptr, nullptr, 0, 0};
@@ -368,10 +387,26 @@ BOOL CMAPIItems::IsPublicStore(BOOL& isPublic) {
     return result;
 }
 
-CString CMAPIItems::GetAddressEntrySmtp(LPCTSTR) { return CString(); }
+CString CMAPIItems::GetAddressEntrySmtp(LPCTSTR entryIDHex) { return GetAddressEntrySmtpFromID(m_namespace, entryIDHex); }
+
+CString GetAddressEntrySmtpFromID(IDispatch* nameSpace, LPCTSTR entryIDHex) {
+    if (GetOutlookVersionLevel() < 3 || !entryIDHex || !*entryIDHex || !nameSpace) return CString();
+    try {
+        COleDispatcher ns(nameSpace, FALSE);
+        IDispatch* entry = nullptr;
+        ns.Invoke(kDispGetAddressEntryFromID, DISPATCH_METHOD, VT_DISPATCH, &entry, VTS_BSTR, entryIDHex);
+        if (!entry) return CString();
+        COleDispatcher holder(entry);
+        return GetAddressEntrySmtpAddress(entry);
+    } catch (CException* e) {
+        e->Delete();
+    } catch (const _com_error&) {
+    }
+    return CString();
+}
 
 BOOL IsPublicFolder(IDispatch* folder, BOOL& isPublic) {
-    if (MapiItemsOutlookVersionLevel() >= 3 && folder) {
+    if (GetOutlookVersionLevel() >= 3 && folder) {
         MAPIFolder* typed = nullptr;
         if (SUCCEEDED(folder->QueryInterface(IID_MAPIFolder, reinterpret_cast<void**>(&typed))) && typed) {
             IDispatch* store = nullptr;

@@ -12,8 +12,12 @@
 //   without rows answer FALSE or null and never raise.
 // - IsPublicStore: TRUE for an Exchange store; public when the support mask has
 //   STORE_PUBLIC_FOLDERS, else a store with a mailbox owner is a mailbox.
-// Seams still open: the Outlook version level (version detection) and the address-entry
-// SMTP look-up are not built yet; see MapiItemsOutlookVersionLevel and GetAddressEntrySmtp.
+// - The Outlook version level (olversion.h): while it is unknown, the constructor reads the
+//   folder's Application.Version first. The folder access passes the namespace's MAPIOBJECT
+//   only from level 1; IsPublicFolder asks the object model's store type from level 3.
+// - GetAddressEntrySmtp (level 3 and later): the entry by its hex id from the namespace and
+//   its SMTP address (GetAddressEntrySmtpAddress); any failure, an empty id or an older
+//   Outlook gives an empty text.
 #pragma once
 
 #include "base/cstring.h"
@@ -21,11 +25,6 @@
 #include "framework/outlook/mapiinit.h"
 
 struct MAPIFolder;
-
-// TODO(version detection): the module-wide Outlook version level (-1 unknown, 0..6) until the
-// version detection provides it; the folder access passes the namespace's MAPIOBJECT only
-// from level 1 and asks the store type of the object model only from level 3.
-int& MapiItemsOutlookVersionLevel();
 
 class CMAPIItems {
 public:
@@ -45,8 +44,7 @@ public:
     BOOL DeleteRowKeys(ULONG row);
     BOOL QueryAllRows(IMAPITable* table, BOOL& queried);
     BOOL IsPublicStore(BOOL& isPublic);
-    // TODO(address-entry helpers): the SMTP address of an address-book entry; empty until the
-    // object-model helpers are merged.
+    // The SMTP address of an address-book entry (hex entry id); empty when it cannot be had.
     CString GetAddressEntrySmtp(LPCTSTR entryIDHex);
 
     ULONG GetRowCount() const { return m_rows.Count(); }
@@ -70,6 +68,10 @@ protected:
     VARIANT m_storeID;
     int m_entryIdMode = 3;
 };
+
+// The SMTP address of an address-book entry by its hex id through an Outlook namespace (the
+// rules of CMAPIItems::GetAddressEntrySmtp).
+CString GetAddressEntrySmtpFromID(IDispatch* nameSpace, LPCTSTR entryIDHex);
 
 // Whether the folder lies in an Exchange store (public: in a public-folder store).
 BOOL IsPublicFolder(IDispatch* folder, BOOL& isPublic);

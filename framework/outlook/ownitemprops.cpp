@@ -6,6 +6,7 @@
 #include "base/exceptions.h"
 #include "com/comvariant.h"
 #include "framework/core/loadconsts.h"
+#include "framework/outlook/dispatcher.h"
 #include "framework/outlook/mapierrors.h"
 #include "framework/outlook/mapiinit.h"
 #include "mapi/mapiguid.h"
@@ -22,32 +23,6 @@ constexpr DISPID kDispAdd = 0x66;                      // UserProperties.Add, Us
 constexpr DISPID kDispFind = 0x67;                     // UserDefinedProperties.Find
 constexpr DISPID kDispValue = 0;                       // UserProperty.Value
 constexpr LONG kOlText = 1;
-
-// Late-bound call of an Outlook object: arguments in call order; a failure raises. The one
-// place to move onto the framework's dispatch invoker.
-void InvokeOutlook(IDispatch* object, DISPID member, WORD flags, const std::vector<_variant_t>& args,
-                   VARIANT* result) {
-    std::vector<VARIANT> raw;
-    for (auto it = args.rbegin(); it != args.rend(); ++it) raw.push_back(*it);
-    DISPID putId = DISPID_PROPERTYPUT;
-    const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
-    DISPPARAMS params{raw.empty() ? nullptr : raw.data(), put ? &putId : nullptr, static_cast<UINT>(raw.size()),
-                      put ? 1u : 0u};
-    EXCEPINFO info{};
-    UINT argError = 0;
-    if (result) VariantInit(result);
-    HRESULT hr = object->Invoke(member, IID_NULL, 0, flags, &params, put ? nullptr : result, &info, &argError);
-    if (SUCCEEDED(hr)) return;
-    if (hr == DISP_E_EXCEPTION) {
-        if (info.pfnDeferredFillIn) info.pfnDeferredFillIn(&info);
-        auto* e = new COleDispatchException(info.bstrDescription ? info.bstrDescription : L"", 0, info.wCode);
-        e->m_scError = info.scode ? info.scode : hr;
-        if (info.bstrSource) e->m_strSource = info.bstrSource;
-        ClearExcepInfo(&info);
-        throw e;
-    }
-    AfxThrowOleException(hr);
-}
 
 // One named property of PS_PUBLIC_STRINGS resolved to its tag. Without create, a name the
 // store does not know does not resolve.
@@ -233,20 +208,23 @@ BOOL WriteLastModificationProp(IMAPIProp* object, LPCTSTR first, LPCTSTR second,
 
 BOOL AddLastModificationUserProperty(IDispatch* userProperties) {
     if (!userProperties) return FALSE;
+    COleDispatcher properties(userProperties, FALSE);
     _variant_t property;
-    InvokeOutlook(userProperties, kDispAdd, DISPATCH_METHOD,
-                  {_variant_t(kLastModification), _variant_t(kOlText), _variant_t(true), _variant_t(1L)},
-                  &property.GetVARIANT());
+    properties.Invoke(kDispAdd, DISPATCH_METHOD, VT_VARIANT, &property.GetVARIANT(), VTS_BSTR VTS_I4 VTS_BOOL VTS_I4,
+                      kLastModification, kOlText, TRUE, 1);
     if (property.vt != VT_DISPATCH || !property.pdispVal) return FALSE;
-    InvokeOutlook(property.pdispVal, kDispValue, DISPATCH_PROPERTYPUT, {_variant_t(L"?")}, nullptr);
+    COleDispatcher value(property.pdispVal, FALSE);
+    value.Invoke(kDispValue, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_BSTR, L"?");
     return TRUE;
 }
 
 void AddOurUserDefinedProperties(IDispatch* folder) {
     if (!folder) AfxThrowOleException(E_POINTER);
+    COleDispatcher folderDisp(folder, FALSE);
     _variant_t fields;
-    InvokeOutlook(folder, kDispUserDefinedProperties, DISPATCH_PROPERTYGET, {}, &fields.GetVARIANT());
+    folderDisp.Invoke(kDispUserDefinedProperties, DISPATCH_PROPERTYGET, VT_VARIANT, &fields.GetVARIANT(), VTS_NONE);
     if (fields.vt != VT_DISPATCH || !fields.pdispVal) AfxThrowOleException(E_POINTER);
+    COleDispatcher definitions(fields.pdispVal, FALSE);
     POSITION pos = g_ownPropertyNames.GetStartPosition();
     while (pos) {
         CString name;
@@ -254,8 +232,7 @@ void AddOurUserDefinedProperties(IDispatch* folder) {
         g_ownPropertyNames.GetNextAssoc(pos, name, present);
         _variant_t found;
         try {
-            InvokeOutlook(fields.pdispVal, kDispFind, DISPATCH_METHOD, {_variant_t(name.GetString())},
-                          &found.GetVARIANT());
+            definitions.Invoke(kDispFind, DISPATCH_METHOD, VT_VARIANT, &found.GetVARIANT(), VTS_BSTR, name.GetString());
         } catch (CException* e) {
             // A failed look-up counts as not found.
             e->Delete();
@@ -263,7 +240,7 @@ void AddOurUserDefinedProperties(IDispatch* folder) {
         }
         if (found.vt == VT_DISPATCH && found.pdispVal) continue;
         _variant_t added;
-        InvokeOutlook(fields.pdispVal, kDispAdd, DISPATCH_METHOD, {_variant_t(name.GetString()), _variant_t(kOlText)},
-                      &added.GetVARIANT());
+        definitions.Invoke(kDispAdd, DISPATCH_METHOD, VT_VARIANT, &added.GetVARIANT(), VTS_BSTR VTS_I4,
+                           name.GetString(), kOlText);
     }
 }

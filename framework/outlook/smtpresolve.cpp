@@ -9,6 +9,8 @@
 #include "com/comerror.h"
 #include "framework/core/strhelpers.h"
 #include "framework/outlook/dispatcher.h"
+#include "framework/outlook/mapierrors.h"
+#include "framework/outlook/mapivalue.h"
 #include "mapi/mapicode.h"
 #include "mapi/mapitags.h"
 #include "mapi/mapiutil.h"
@@ -20,16 +22,6 @@ constexpr DISPID kCreateRecipient = 0x210A;  // _NameSpace.CreateRecipient
 constexpr DISPID kResolve = 0x71;            // Recipient.Resolve
 constexpr DISPID kAddressEntry = 0x79;       // Recipient.AddressEntry
 constexpr DISPID kMapiObject = 0xF100;       // AddressEntry.MAPIOBJECT
-
-// A Unicode text property of a MAPI object; false when it cannot be read.
-bool ReadTextProp(IMAPIProp* prop, ULONG tag, CString& text) {
-    LPSPropValue value = nullptr;
-    if (FAILED(HrGetOneProp(prop, tag, &value)) || !value) return false;
-    const bool ok = PROP_TYPE(value->ulPropTag) == PT_UNICODE;
-    if (ok) text = value->Value.lpszW ? value->Value.lpszW : L"";
-    MAPIFreeBuffer(value);
-    return ok;
-}
 
 // The SMTP address of one Exchange entry; empty when it cannot be found.
 CString ResolveOne(IDispatch* nameSpace, const CString& entry) {
@@ -51,16 +43,10 @@ CString ResolveOne(IDispatch* nameSpace, const CString& entry) {
     if (mapiObject) mapiObject->Release();
     if (!prop) return CString();
     CString smtp;
-    ReadTextProp(prop, PR_SMTP_ADDRESS_W, smtp);
+    CMapiValue value(prop);
+    if (!value.GetPropText(PR_SMTP_ADDRESS_W, smtp)) smtp.Empty();
     prop->Release();
     return smtp;
-}
-
-// The text of a MAPI status of an object.
-CString MapiStatusText(HRESULT status) {
-    CString text;
-    text.Format(L"MAPI error 0x%08X", static_cast<unsigned>(status));
-    return text;
 }
 
 }  // namespace
@@ -122,7 +108,7 @@ BOOL SelectAddressBookUser(IMAPISession* session, HWND parent, LPCTSTR caption, 
     LPADRLIST list = nullptr;
     const HRESULT hr = book->Address(&window, &parm, &list);
     if (FAILED(hr)) {
-        if (hr != MAPI_E_USER_CANCEL) error = MapiStatusText(hr);
+        if (hr != MAPI_E_USER_CANCEL) GetMapiErrorText(book, hr, error);
         if (list) FreePadrlist(list);
         book->Release();
         return FALSE;

@@ -5,6 +5,11 @@
 #include "base/exceptions.h"
 #include "framework/core/foldersection.h"
 #include "framework/core/ovapp.h"
+#include "framework/outlook/olservices.h"
+#include "framework/outlook/olversion.h"
+#include "com/comruntime.h"
+#include "framework/data/dbconnection.h"
+#include "mapi/mapicode.h"
 #include "mapiinit_fixture.h"
 
 namespace olkmapitest {
@@ -16,10 +21,10 @@ protected:
         MapiAccessTest::SetUp();
         m_app = std::make_unique<COVApp>(L"OlkItemsTest");
         m_mapi = std::make_unique<CMAPIInitWithSession>();
-        MapiItemsOutlookVersionLevel() = 5;
+        SetOutlookVersion(L"15.0.4569.1506");
     }
     void TearDown() override {
-        MapiItemsOutlookVersionLevel() = -1;
+        orv::outlook::detail::ResetOutlookVersion();
         m_mapi.reset();
         if (m_app) m_app->ExitInstance();
         m_app.reset();
@@ -158,7 +163,7 @@ TEST_F(MapiItemsTest, PublicFoldersByStoreTypeOrSupportMask) {
     EXPECT_TRUE(IsPublicFolder(folder.get(), isPublic));
     EXPECT_FALSE(isPublic);
     // Older versions ask MAPI: the store's support mask.
-    MapiItemsOutlookVersionLevel() = 2;
+    SetOutlookVersion(L"11.0.8169");
     SPropValue mask{};
     mask.ulPropTag = PR_STORE_SUPPORT_MASK;
     mask.Value.l = STORE_PUBLIC_FOLDERS;
@@ -175,6 +180,97 @@ TEST_F(MapiItemsTest, PublicFoldersByStoreTypeOrSupportMask) {
     items.GetStorePropText(PR_MAILBOX_OWNER_ENTRYID, owner);
     EXPECT_EQ(!owner.IsEmpty(), IsPublicFolder(folder.get(), isPublic));
     EXPECT_FALSE(isPublic);
+}
+
+TEST_F(MapiItemsTest, AnUnknownVersionIsReadFromTheFoldersApplication) {
+    Obj folder = ContactsFolder(0);
+    orv::outlook::detail::ResetOutlookVersion();
+    ASSERT_EQ(S_OK, orv::outlook::test::SetVersion(app.get(), L"12.0.6425.1000"));
+    { CMAPIItems items(folder.get(), FALSE); }
+    EXPECT_EQ(3, GetOutlookVersionLevel());
+    EXPECT_STREQ(L"12.0.6425.1000", GetOutlookVersionText());
+    // A known level is kept.
+    ASSERT_EQ(S_OK, orv::outlook::test::SetVersion(app.get(), L"16.0.1"));
+    { CMAPIItems items(folder.get(), FALSE); }
+    EXPECT_EQ(3, GetOutlookVersionLevel());
+}
+
+TEST_F(MapiItemsTest, AddressEntrySmtpByEntryIdFromOutlook2007On) {
+    Obj folder = ContactsFolder(0);
+    Obj recipient = ns.obj(L"CreateRecipient", {L"Jane Roe <jane@example.com>"});
+    ASSERT_EQ(S_OK, recipient.call(L"Resolve"));
+    const std::wstring id = recipient.obj(L"AddressEntry").text(L"ID");
+    ASSERT_FALSE(id.empty());
+    CMAPIItems items(folder.get(), FALSE);
+    EXPECT_STREQ(L"jane@example.com", items.GetAddressEntrySmtp(id.c_str()));
+    // No entry of that id, an empty id, a failing look-up: empty, never raised.
+    EXPECT_STREQ(L"", items.GetAddressEntrySmtp(L"00FF"));
+    EXPECT_STREQ(L"", items.GetAddressEntrySmtp(L""));
+    EXPECT_STREQ(L"", items.GetAddressEntrySmtp(nullptr));
+    ASSERT_EQ(S_OK, orv::outlook::test::FailNextCall(app.get(), L"GetAddressEntryFromID", MAPI_E_CALL_FAILED));
+    EXPECT_STREQ(L"", items.GetAddressEntrySmtp(id.c_str()));
+    // Before Outlook 2007 the object model is not asked.
+    SetOutlookVersion(L"11.0.8169");
+    EXPECT_STREQ(L"", items.GetAddressEntrySmtp(id.c_str()));
+}
+
+// The link connection reads the folder owner through the Outlook layer once it is registered.
+TEST_F(MapiItemsTest, RegisteredServicesReadTheLinkedFoldersOwnerThroughOutlook) {
+    Obj folder = ContactsFolder(0);
+    Obj recipient = ns.obj(L"CreateRecipient", {L"Jane Roe <jane@example.com>"});
+    ASSERT_EQ(S_OK, recipient.call(L"Resolve"));
+    const std::wstring ownerId = recipient.obj(L"AddressEntry").text(L"ID");
+    std::vector<BYTE> ownerEid(ownerId.size() / 2);
+    for (size_t i = 0; i < ownerEid.size(); ++i)
+        ownerEid[i] = static_cast<BYTE>(std::stoi(std::string(ownerId.begin() + 2 * i, ownerId.begin() + 2 * i + 2),
+                                                  nullptr, 16));
+    SPropValue props[2]{};
+    props[0].ulPropTag = PR_MAILBOX_OWNER_NAME_A;
+    props[0].Value.lpszA = const_cast<char*>("Jane Roe");
+    props[1] = Binary(PR_MAILBOX_OWNER_ENTRYID, ownerEid);
+    ASSERT_EQ(S_OK, store->SetProps(2, props, nullptr));
+    ASSERT_EQ(S_OK, store->SaveChanges(KEEP_OPEN_READWRITE));
+
+    DWORD running = 0;
+    ASSERT_EQ(S_OK, orv::outlook::RegisterRunningApplication(app.get(), &running));
+    orv::outlook::RegisterOutlookServices();
+    struct Restore {
+        DWORD running;
+        ~Restore() {
+            RevokeActiveObject(running, nullptr);
+            SetFolderStoreOpener(nullptr);
+            SetAddressEntrySmtpReader(nullptr);
+        }
+    } restore{running};
+
+    CDBConnection link(nullptr);
+    const std::wstring folderId = folder.text(L"EntryID");
+    // The folder is looked up in Outlook: a failing look-up raises to the caller.
+    ASSERT_EQ(S_OK, orv::outlook::test::FailNextCall(app.get(), L"GetFolderFromID", MAPI_E_CALL_FAILED));
+    bool raised = false;
+    try {
+        link.SetFolderOwner(folderId.c_str());
+    } catch (CException* e) {
+        raised = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(raised);
+
+    ASSERT_EQ(S_OK, link.SetFolderOwner(folderId.c_str()));
+    const CExchangeFolderInfo* info = link.GetFolderInfo();
+    EXPECT_STREQ(L"Jane Roe", info->m_ownerName);
+    EXPECT_EQ(0, info->m_ownerEntryId.CompareNoCase(ownerId.c_str()));
+    EXPECT_STREQ(L"jane@example.com", info->m_email);  // the SMTP reader of the Outlook layer
+
+    // Without a running Outlook the store comes from the profile and the SMTP reader has
+    // nothing to ask.
+    RevokeActiveObject(running, nullptr);
+    restore.running = 0;
+    orv::mapi::test::SetDefaultProfileName(m_profile);
+    EXPECT_EQ(S_OK, link.SetFolderOwner(folderId.c_str()));
+    orv::mapi::test::SetDefaultProfileName("");
+    EXPECT_STREQ(L"Jane Roe", info->m_ownerName);
+    EXPECT_STREQ(L"", info->m_email);
 }
 
 }  // namespace

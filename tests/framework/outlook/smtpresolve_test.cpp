@@ -295,7 +295,8 @@ TEST_F(AddressBookPickTest, FailuresAnswerFalseWithAText) {
     CMapStringToString map;
     CString error;
     EXPECT_FALSE(Pick(map, error));
-    EXPECT_FALSE(error.IsEmpty());
+    // The MAPI description of the status.
+    EXPECT_GE(error.Find(L"MAPI_E_CALL_FAILED"), 0) << static_cast<LPCTSTR>(error);
 
     error.Empty();
     EXPECT_FALSE(SelectAddressBookUser(nullptr, nullptr, L"c", L"t", map, error));
