@@ -221,9 +221,8 @@ TEST_F(MapiItemsTest, RegisteredServicesReadTheLinkedFoldersOwnerThroughOutlook)
     ASSERT_EQ(S_OK, recipient.call(L"Resolve"));
     const std::wstring ownerId = recipient.obj(L"AddressEntry").text(L"ID");
     std::vector<BYTE> ownerEid(ownerId.size() / 2);
-    for (size_t i = 0; i < ownerEid.size(); ++i)
-        ownerEid[i] = static_cast<BYTE>(std::stoi(std::string(ownerId.begin() + 2 * i, ownerId.begin() + 2 * i + 2),
-                                                  nullptr, 16));
+    std::wstring hex = ownerId;
+    ASSERT_TRUE(FBinFromHex(hex.data(), ownerEid.data()));
     SPropValue props[2]{};
     props[0].ulPropTag = PR_MAILBOX_OWNER_NAME_A;
     props[0].Value.lpszA = const_cast<char*>("Jane Roe");
