@@ -5,6 +5,7 @@
 #include "framework/core/adminoptions.h"
 #include "framework/core/appobjectfactory.h"
 #include "framework/core/loadconsts.h"
+#include "framework/outlook/olservices.h"
 #include "framework/views/escape.h"
 #include "ledgerlane/commodule.h"
 #include "ledgerlane/progresshide.h"
@@ -68,6 +69,8 @@ BOOL CLedgerlaneApp::InitInstance() {
         path.Replace(L"LEDGERLANE.", L"HOOKWELL.");
         m_helpFilePath = path;
         m_pszHelpFilePath = m_helpFilePath;
+        // The link connections read folder owners through the Outlook layer.
+        orv::outlook::RegisterOutlookServices();
     }
     return started;
 }

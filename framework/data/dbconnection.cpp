@@ -73,10 +73,9 @@ bool OnlyWhiteSpace(const CString& text) {
 
 [[noreturn]] void ThrowStoreError(LPCWSTR text) { AfxThrowOleDispatchException(kStoreErrorCode, text); }
 
-// The store of a folder, opened on the profile's session (the shared one when there is one):
-// the folder by its entry id, then the store of the folder's PR_STORE_ENTRYID with
-// MDB_NO_DIALOG and MAPI_BEST_ACCESS. Failures raise the framework's exception (code 11000).
-IMsgStore* OpenStoreOfFolder(const CString& folderEntryId) {
+}  // namespace
+
+IMsgStore* OpenStoreOfFolderByProfile(const CString& folderEntryId) {
     CString hex = folderEntryId;
     std::vector<BYTE> id(static_cast<std::size_t>(hex.GetLength()) / 2 + 1);
     IMAPISession* session = nullptr;
@@ -107,8 +106,10 @@ IMsgStore* OpenStoreOfFolder(const CString& folderEntryId) {
     return store;
 }
 
+namespace {
+
 FolderStoreOpener& StoreOpener() {
-    static FolderStoreOpener opener = OpenStoreOfFolder;
+    static FolderStoreOpener opener = OpenStoreOfFolderByProfile;
     return opener;
 }
 
@@ -134,7 +135,7 @@ CString LoadLinkText(UINT id) {
 }
 
 void SetFolderStoreOpener(FolderStoreOpener opener) {
-    StoreOpener() = opener ? std::move(opener) : FolderStoreOpener(OpenStoreOfFolder);
+    StoreOpener() = opener ? std::move(opener) : FolderStoreOpener(OpenStoreOfFolderByProfile);
 }
 void SetAddressEntrySmtpReader(AddressEntrySmtpReader reader) { SmtpReader() = std::move(reader); }
 

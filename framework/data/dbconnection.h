@@ -118,6 +118,8 @@ void CorrectColumnType(const CString& typeName, CString& dataType, CString& leng
 // does not catch it.
 using FolderStoreOpener = std::function<IMsgStore*(const CString& folderEntryId)>;
 void SetFolderStoreOpener(FolderStoreOpener opener);
+// The default opener: the profile's session, the folder by its entry id, its store.
+IMsgStore* OpenStoreOfFolderByProfile(const CString& folderEntryId);
 // The SMTP address of an address-book entry (hexadecimal entry id); empty when unknown. The
 // default answers the empty text (no Outlook namespace here).
 using AddressEntrySmtpReader = std::function<CString(const CString& entryId)>;

@@ -155,5 +155,14 @@ def connstring():
     put("connstring", "braced", "DATABASE\0DRIVER={SQLite3};DATABASE={a;b}}c};Timeout=5")
 
 
-for f in (archive, propvalue, storage, rtf, restext, registry, variant, datetext, connstring):
+# ---- Items.Restrict filter texts
+def olfilter():
+    for i, text in enumerate(["[Subject] = 'Ada Byron'", "[Subject] <> 'x' AND [Importance] > 1",
+                              "([Subject] = 'Alan Turing') OR NOT ([CompanyName] = '')",
+                              "[LastModificationTime] >= '01/02/2020 10:00 AM'",
+                              "@SQL=\"urn:schemas:contacts:cn\" LIKE '%Ada%'"]):
+        put("olfilter", "f%d" % i, text)
+
+
+for f in (archive, propvalue, storage, rtf, restext, registry, variant, datetext, connstring, olfilter):
     f()

@@ -1,0 +1,78 @@
+// Late-bound wrappers of the Outlook objects the system reaches without typed interfaces:
+// each member is one COleDispatcher::InvokeHelper call with the member's fixed DISPID, so a
+// holder derived from them sees every call in InvokeHelperV. They start empty (no object,
+// auto-release) and follow COleDispatcher's failure rules (exceptions thrown as pointers).
+// They live in orv::late because the typed interfaces of the object model (olinterfaces.h)
+// use some of the same names.
+#pragma once
+
+#include "framework/outlook/dispatcher.h"
+
+namespace orv::late {
+
+class _ContactItem : public COleDispatcher {
+public:
+    using COleDispatcher::COleDispatcher;
+    CString GetEntryID() {
+        CString id;
+        InvokeHelper(0xF01E, DISPATCH_PROPERTYGET, VT_BSTR, &id, nullptr);
+        return id;
+    }
+    virtual void Save() { InvokeHelper(0xF048, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr); }
+    DATE GetLastModificationTime() {
+        DATE when = 0;
+        InvokeHelper(0x3008, DISPATCH_PROPERTYGET, VT_DATE, &when, nullptr);
+        return when;
+    }
+    CString GetContactNames() {
+        CString names;
+        InvokeHelper(0x853C, DISPATCH_PROPERTYGET, VT_BSTR, &names, nullptr);
+        return names;
+    }
+};
+
+// UserProperty and ItemProperty: the value (DISPID 0).
+class UserProperty : public COleDispatcher {
+public:
+    using COleDispatcher::COleDispatcher;
+    // The caller clears the VARIANT.
+    VARIANT GetValue() {
+        VARIANT value;
+        VariantInit(&value);
+        InvokeHelper(0, DISPATCH_PROPERTYGET, VT_VARIANT, &value, nullptr);
+        return value;
+    }
+    void SetValue(const VARIANT& value) {
+        InvokeHelper(0, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, reinterpret_cast<const BYTE*>(VTS_VARIANT), &value);
+    }
+};
+class ItemProperty : public UserProperty {
+public:
+    using UserProperty::UserProperty;
+};
+
+class UserProperties : public COleDispatcher {
+public:
+    using COleDispatcher::COleDispatcher;
+    // The new user property, with the reference the call gave.
+    IDispatch* Add(LPCTSTR name, LONG type, const VARIANT& addToFolderFields, const VARIANT& displayFormat) {
+        IDispatch* added = nullptr;
+        InvokeHelper(0x66, DISPATCH_METHOD, VT_DISPATCH, &added,
+                     reinterpret_cast<const BYTE*>(VTS_BSTR VTS_I4 VTS_VARIANT VTS_VARIANT), name, type,
+                     &addToFolderFields, &displayFormat);
+        return added;
+    }
+};
+
+class ItemProperties : public COleDispatcher {
+public:
+    using COleDispatcher::COleDispatcher;
+    // The property by index or name, with the reference the call gave.
+    IDispatch* Item(const VARIANT& index) {
+        IDispatch* item = nullptr;
+        InvokeHelper(0, DISPATCH_METHOD, VT_DISPATCH, &item, reinterpret_cast<const BYTE*>(VTS_VARIANT), &index);
+        return item;
+    }
+};
+
+}  // namespace orv::late

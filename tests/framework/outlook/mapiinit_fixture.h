@@ -1,0 +1,56 @@
+// Fixture of the MAPI access tests: the object-model fixture (a fresh memory profile, its
+// session and default store, an application object on it) plus a few helpers on messages.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/cstring.h"
+#include "framework/core/core_test_util.h"
+#include "mapi/mapitags.h"
+#include "platform/outlook/outlook_fixture.h"
+
+namespace olkmapitest {
+
+using oltest::Obj;
+using oltest::Ptr;
+
+class MapiAccessTest : public oltest::OutlookTest {
+protected:
+    // A new saved message in the Inbox with the given properties; its entry id.
+    std::vector<BYTE> AddInboxMessage(std::vector<SPropValue> props) {
+        Ptr<IMAPIFolder> inbox;
+        EXPECT_EQ(S_OK, orv::mapi::test::OpenStandardFolder(store.get(), orv::mapi::test::Folder::Inbox, inbox.put()));
+        Ptr<IMessage> m;
+        EXPECT_EQ(S_OK, inbox->CreateMessage(nullptr, 0, m.put()));
+        if (!props.empty()) {
+            EXPECT_EQ(S_OK, m->SetProps(static_cast<ULONG>(props.size()), props.data(), nullptr));
+        }
+        EXPECT_EQ(S_OK, m->SaveChanges(KEEP_OPEN_READWRITE));
+        return orv::mapi::test::EntryIdOf(m.get());
+    }
+    HRESULT Open(const std::vector<BYTE>& eid, Ptr<IMessage>& out, ULONG flags = MAPI_BEST_ACCESS | MAPI_MODIFY) {
+        ULONG type = 0;
+        return session->OpenEntry(static_cast<ULONG>(eid.size()), reinterpret_cast<LPENTRYID>(const_cast<BYTE*>(eid.data())),
+                                  nullptr, flags, &type, out.unk());
+    }
+};
+
+inline SPropValue Unicode(ULONG tag, const wchar_t* text) {
+    SPropValue v{};
+    v.ulPropTag = CHANGE_PROP_TYPE(tag, PT_UNICODE);
+    v.Value.lpszW = const_cast<LPWSTR>(text);
+    return v;
+}
+
+inline SPropValue Binary(ULONG tag, std::vector<BYTE>& bytes) {
+    SPropValue v{};
+    v.ulPropTag = tag;
+    v.Value.bin.cb = static_cast<ULONG>(bytes.size());
+    v.Value.bin.lpb = bytes.data();
+    return v;
+}
+
+}  // namespace olkmapitest
