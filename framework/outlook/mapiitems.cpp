@@ -216,16 +216,16 @@ IMAPISession* CMAPIItems::GetSession(CString& error) {
     }
     IUnknown* mapiObject = nullptr;
     if (GetOutlookVersionLevel() >= 1 && m_namespace) {
-        VARIANT v;
-        VariantInit(&v);
-        DISPPARAMS none{nullptr, nullptr, 0, 0};
-        if (SUCCEEDED(m_namespace->Invoke(kDispMapiObject, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &v, nullptr,
-                                          nullptr)) &&
-            v.vt == VT_UNKNOWN && v.punkVal) {
-            mapiObject = v.punkVal;
-            mapiObject->AddRef();
+        // A namespace that cannot give its MAPI object leaves the session to the MAPI logon.
+        try {
+            COleDispatcher ns(m_namespace, FALSE);
+            ns.Invoke(kDispMapiObject, DISPATCH_PROPERTYGET, VT_UNKNOWN, &mapiObject, VTS_NONE);
+        } catch (CException* e) {
+            e->Delete();
+            mapiObject = nullptr;
+        } catch (const _com_error&) {
+            mapiObject = nullptr;
         }
-        VariantClear(&v);
     }
     m_session = GetMAPISession(mapiObject);
     if (mapiObject) mapiObject->Release();
@@ -413,18 +413,21 @@ BOOL IsPublicFolder(IDispatch* folder, BOOL& isPublic) {
             HRESULT hr = typed->get_Store(&store);
             typed->Release();
             if (SUCCEEDED(hr) && store) {
-                VARIANT v;
-                VariantInit(&v);
-                DISPPARAMS none{nullptr, nullptr, 0, 0};
-                hr = store->Invoke(kDispExchangeStoreType, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &v, nullptr,
-                                   nullptr);
-                store->Release();
-                if (SUCCEEDED(hr) && SUCCEEDED(VariantChangeType(&v, &v, 0, VT_I4))) {
-                    const LONG type = v.lVal;
+                // A store that cannot tell its type is judged by its properties below.
+                COleDispatcher storeDisp(store);
+                bool known = false;
+                LONG type = 0;
+                try {
+                    storeDisp.Invoke(kDispExchangeStoreType, DISPATCH_PROPERTYGET, VT_I4, &type, VTS_NONE);
+                    known = true;
+                } catch (CException* e) {
+                    e->Delete();
+                } catch (const _com_error&) {
+                }
+                if (known) {
                     isPublic = type == 2;
                     return type == 0 || type == 1 || type == 2 || type == 4;
                 }
-                VariantClear(&v);
             }
         }
     }

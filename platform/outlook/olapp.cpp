@@ -653,6 +653,9 @@ HRESULT FailNextCall(IDispatch* app, const std::wstring& member, HRESULT hr) {
     for (auto& c : key) c = static_cast<wchar_t>(std::towlower(c));
     return WithApp(app, [&](AppState& s) { s.failOnce[key] = hr; });
 }
+HRESULT DeferNextFailureTexts(IDispatch* app) {
+    return WithApp(app, [](AppState& s) { s.deferFailureTexts = true; });
+}
 HRESULT SetPickFolderHook(IDispatch* app, PickFolderHook hook) {
     return WithApp(app, [&](AppState& s) { s.pickFolder = std::move(hook); });
 }

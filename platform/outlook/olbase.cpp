@@ -43,8 +43,9 @@ HRESULT AppState::Session(IMAPISession** out) {
     return S_OK;
 }
 
-HRESULT AppState::TakeFailure(const wchar_t* member) {
+HRESULT AppState::TakeFailure(const wchar_t* member, bool* deferTexts) {
     std::lock_guard<std::mutex> g(lock);
+    if (deferTexts) *deferTexts = false;
     if (failOnce.empty() || !member) return S_OK;
     std::wstring key = member;
     for (auto& c : key) c = static_cast<wchar_t>(std::towlower(c));
@@ -52,6 +53,8 @@ HRESULT AppState::TakeFailure(const wchar_t* member) {
     if (it == failOnce.end()) return S_OK;
     HRESULT hr = it->second;
     failOnce.erase(it);
+    if (deferTexts) *deferTexts = deferFailureTexts;
+    deferFailureTexts = false;
     return hr;
 }
 
@@ -153,6 +156,27 @@ HRESULT Args::Object(size_t i, IDispatch** out) {
 
 // ---- the dispatch base ------------------------------------------------------------------
 
+namespace {
+// Source and description of a failure from the thread's error information (taken), with
+// general texts where it has none.
+void FillFailureTexts(EXCEPINFO* excep) {
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) == S_OK && info) {
+        if (!excep->bstrSource) info->GetSource(&excep->bstrSource);
+        if (!excep->bstrDescription) info->GetDescription(&excep->bstrDescription);
+        info->Release();
+    }
+    if (!excep->bstrSource) excep->bstrSource = SysAllocString(L"Outlook");
+    if (!excep->bstrDescription) excep->bstrDescription = SysAllocString(L"The operation failed.");
+}
+
+HRESULT STDMETHODCALLTYPE DeferredFillIn(EXCEPINFO* excep) {
+    if (!excep) return E_POINTER;
+    FillFailureTexts(excep);
+    return S_OK;
+}
+}  // namespace
+
 void* DispObject::FindInterface(REFIID) { return nullptr; }
 
 STDMETHODIMP DispObject::QueryInterface(REFIID riid, void** ppv) {
@@ -207,10 +231,11 @@ STDMETHODIMP DispObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPA
     if (result) VariantInit(result);
     Args args(params, put);
     HRESULT hr = S_OK;
+    bool deferTexts = false;
     // A failure set up by a test for this member.
     for (const Member& m : Members()) {
         if (m.id != id) continue;
-        hr = m_app->TakeFailure(m.name);
+        hr = m_app->TakeFailure(m.name, &deferTexts);
         if (FAILED(hr)) hr = Fail(hr, std::wstring(L"The operation ") + m.name + L" failed.");
         break;
     }
@@ -229,14 +254,9 @@ STDMETHODIMP DispObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPA
     if (FAILED(hr) && !dispatchError && excep) {
         *excep = EXCEPINFO{};
         excep->scode = hr;
-        IErrorInfo* info = nullptr;
-        if (GetErrorInfo(0, &info) == S_OK && info) {
-            info->GetSource(&excep->bstrSource);
-            info->GetDescription(&excep->bstrDescription);
-            info->Release();
-        }
-        if (!excep->bstrSource) excep->bstrSource = SysAllocString(L"Outlook");
-        if (!excep->bstrDescription) excep->bstrDescription = SysAllocString(L"The operation failed.");
+        // Deferred: the texts stay with the thread until the caller asks for them.
+        if (deferTexts) excep->pfnDeferredFillIn = DeferredFillIn;
+        else FillFailureTexts(excep);
         return DISP_E_EXCEPTION;
     }
     return hr;

@@ -30,6 +30,7 @@ struct AppState {
     bool offline = false;
     LONG storeType = olNotExchange;
     std::map<std::wstring, HRESULT, std::less<>> failOnce;  // lower-case member name -> failure
+    bool deferFailureTexts = false;  // the next failure taken leaves its texts to the deferred fill-in
     test::PickFolderHook pickFolder;
     std::vector<IDispatch*> selection;   // references held
     std::vector<IDispatch*> inspectors;  // items with an open inspector (references held)
@@ -38,8 +39,9 @@ struct AppState {
     ~AppState();
     // The session (logs on); null with the failure's text set when it cannot.
     HRESULT Session(IMAPISession** out);
-    // Takes a pending failure of a member (by name, any case); S_OK when none.
-    HRESULT TakeFailure(const wchar_t* member);
+    // Takes a pending failure of a member (by name, any case); S_OK when none. With a failure
+    // taken, `deferTexts` (when given) tells whether its texts are to be filled in on request.
+    HRESULT TakeFailure(const wchar_t* member, bool* deferTexts = nullptr);
 };
 using AppRef = std::shared_ptr<AppState>;
 

@@ -114,6 +114,10 @@ ORV_PLATFORM_API HRESULT SetExchangeStoreType(IDispatch* app, LONG type);
 // The next call of the named member (e.g. L"Save", L"GetItemFromID") on any object of the
 // application fails once with `hr` (a COM error with a description).
 ORV_PLATFORM_API HRESULT FailNextCall(IDispatch* app, const std::wstring& member, HRESULT hr);
+// The next failure set up by FailNextCall answers its late-bound caller with an EXCEPINFO
+// without source and description and with pfnDeferredFillIn set: called on the same thread,
+// it fills both texts (as an immediate answer would) and returns S_OK.
+ORV_PLATFORM_API HRESULT DeferNextFailureTexts(IDispatch* app);
 // PickFolder answers the folder this hook gives (null: the user cancelled).
 using PickFolderHook = std::function<IDispatch*()>;
 ORV_PLATFORM_API HRESULT SetPickFolderHook(IDispatch* app, PickFolderHook hook);

@@ -229,6 +229,45 @@ TEST_F(DispatcherTest, OutlookFailureBecomesDispatchExceptionWithItsText) {
     it.Invoke(kSaveId, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
 }
 
+TEST_F(DispatcherTest, DeferredFailureTextsAreFilledInBeforeTheExceptionIsRaised) {
+    const HRESULT failure = MAPI_E_NO_ACCESS;
+    // The texts of an immediate answer.
+    ASSERT_EQ(S_OK, orv::outlook::test::FailNextCall(app.get(), L"Save", failure));
+    Result direct = Call(item.get(), L"Save");
+    ASSERT_EQ(DISP_E_EXCEPTION, direct.hr);
+    ASSERT_FALSE(direct.description.empty());
+    ASSERT_FALSE(direct.source.empty());
+
+    // A deferred answer carries no texts until its fill-in is called.
+    ASSERT_EQ(S_OK, orv::outlook::test::DeferNextFailureTexts(app.get()));
+    ASSERT_EQ(S_OK, orv::outlook::test::FailNextCall(app.get(), L"Save", failure));
+    EXCEPINFO raw{};
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    ASSERT_EQ(DISP_E_EXCEPTION, item.get()->Invoke(kSaveId, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, &raw, nullptr));
+    EXPECT_EQ(nullptr, raw.bstrDescription);
+    EXPECT_EQ(nullptr, raw.bstrSource);
+    ASSERT_NE(nullptr, raw.pfnDeferredFillIn);
+    EXPECT_EQ(S_OK, raw.pfnDeferredFillIn(&raw));
+    ASSERT_NE(nullptr, raw.bstrDescription);
+    EXPECT_STREQ(direct.description.c_str(), raw.bstrDescription);
+    ClearExcepInfo(&raw);
+
+    item.get()->AddRef();
+    COleDispatcher it(item.get());
+    ASSERT_EQ(S_OK, orv::outlook::test::DeferNextFailureTexts(app.get()));
+    ASSERT_EQ(S_OK, orv::outlook::test::FailNextCall(app.get(), L"Save", failure));
+    COleDispatchException* e = Catch<COleDispatchException>([&] { it.Invoke(kSaveId, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE); });
+    ASSERT_NE(nullptr, e);
+    EXPECT_EQ(failure, e->m_scError);
+    EXPECT_STREQ(direct.description.c_str(), e->m_strDescription);
+    EXPECT_STREQ(direct.source.c_str(), e->m_strSource);
+    e->Delete();
+    // Deferral is taken with the failure: the next failure answers its texts at once.
+    ASSERT_EQ(S_OK, orv::outlook::test::FailNextCall(app.get(), L"Save", failure));
+    Result again = Call(item.get(), L"Save");
+    EXPECT_EQ(direct.description, again.description);
+}
+
 TEST_F(DispatcherTest, OtherFailuresBecomeOleExceptionsWithTheStatus) {
     item.get()->AddRef();
     COleDispatcher it(item.get());

@@ -128,6 +128,49 @@ TEST_F(MapiItemsTest, RowKeysWrittenReadAndDeleted) {
     EXPECT_FALSE(after.GetRowKeys(0, eid, names, values, nullptr));
 }
 
+// Items whose rows can be pointed at another object of the store.
+class RetargetedItems : public CMAPIItems {
+public:
+    using CMAPIItems::CMAPIItems;
+    // The row's entry-id column names `entryID` (kept alive by the caller).
+    void PointRowAt(ULONG row, ULONG cb, ENTRYID* entryID) {
+        auto* column = const_cast<SPropValue*>(RowColumn(row));
+        ASSERT_NE(nullptr, column);
+        column->Value.bin.cb = cb;
+        column->Value.bin.lpb = reinterpret_cast<LPBYTE>(entryID);
+    }
+};
+
+TEST_F(MapiItemsTest, ARowWhoseObjectIsAFolderCannotBeOpened) {
+    Obj folder = ContactsFolder(1);
+    ULONG cb = 0;
+    CMAPIPtr<ENTRYID> folderId;
+    ASSERT_TRUE(HexToEntryID(folder.text(L"EntryID").c_str(), cb, folderId));
+    const CString prefix = L"MAPIItems:Can't OpenEntry.";
+    for (bool write : {false, true}) {
+        RetargetedItems items(folder.get(), TRUE);
+        ASSERT_EQ(1u, items.GetRowCount());
+        items.PointRowAt(0, cb, folderId);
+        CString raised;
+        WORD code = 0;
+        try {
+            CString eid, names, values;
+            if (write) items.SetRowKeys(0, L"ID", L"1");
+            else items.GetRowKeys(0, eid, names, values, nullptr);
+        } catch (COleDispatchException* e) {
+            code = e->m_wCode;
+            raised = e->m_strDescription;
+            e->Delete();
+        }
+        EXPECT_EQ(11000, code) << write;
+        // The text names the failure and carries the MAPI description gathered for it.
+        EXPECT_EQ(0, raised.Find(prefix)) << write;
+        EXPECT_FALSE(items.GetErrorText().IsEmpty()) << write;
+        EXPECT_EQ(prefix + items.GetErrorText(), raised) << write;
+        EXPECT_NE(-1, raised.Find(L"MAPI_E_INVALID_OBJECT")) << CStringA(raised).GetString();
+    }
+}
+
 TEST_F(MapiItemsTest, WithoutRowsRowOperationsAnswerFalse) {
     Obj folder = ContactsFolder(1);
     CMAPIItems items(folder.get(), FALSE);
