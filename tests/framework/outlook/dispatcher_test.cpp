@@ -208,6 +208,17 @@ TEST_F(DispatcherTest, EmptyDispatcherSkipsTheCallAndLeavesTheResult) {
     EXPECT_EQ(nullptr, empty.DetachDispatch());
 }
 
+// Save through the invoker raises the dispatch exception of `failure` with the texts of the
+// object model's own answer `direct`.
+void ExpectSaveRaises(COleDispatcher& it, HRESULT failure, const Result& direct) {
+    COleDispatchException* e = Catch<COleDispatchException>([&] { it.Invoke(kSaveId, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE); });
+    ASSERT_NE(nullptr, e);
+    EXPECT_EQ(failure, e->m_scError);
+    EXPECT_STREQ(direct.description.c_str(), e->m_strDescription);
+    EXPECT_STREQ(direct.source.c_str(), e->m_strSource);
+    e->Delete();
+}
+
 TEST_F(DispatcherTest, OutlookFailureBecomesDispatchExceptionWithItsText) {
     item.get()->AddRef();
     COleDispatcher it(item.get());
@@ -219,12 +230,7 @@ TEST_F(DispatcherTest, OutlookFailureBecomesDispatchExceptionWithItsText) {
     ASSERT_FALSE(direct.description.empty());
     ASSERT_EQ(S_OK, orv::outlook::test::FailNextCall(app.get(), L"Save", failure));
 
-    COleDispatchException* e = Catch<COleDispatchException>([&] { it.Invoke(kSaveId, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE); });
-    ASSERT_NE(nullptr, e);
-    EXPECT_EQ(failure, e->m_scError);
-    EXPECT_STREQ(direct.description.c_str(), e->m_strDescription);
-    EXPECT_STREQ(direct.source.c_str(), e->m_strSource);
-    e->Delete();
+    ExpectSaveRaises(it, failure, direct);
     // The failure was taken once: the next call works.
     it.Invoke(kSaveId, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
 }
@@ -256,12 +262,7 @@ TEST_F(DispatcherTest, DeferredFailureTextsAreFilledInBeforeTheExceptionIsRaised
     COleDispatcher it(item.get());
     ASSERT_EQ(S_OK, orv::outlook::test::DeferNextFailureTexts(app.get()));
     ASSERT_EQ(S_OK, orv::outlook::test::FailNextCall(app.get(), L"Save", failure));
-    COleDispatchException* e = Catch<COleDispatchException>([&] { it.Invoke(kSaveId, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE); });
-    ASSERT_NE(nullptr, e);
-    EXPECT_EQ(failure, e->m_scError);
-    EXPECT_STREQ(direct.description.c_str(), e->m_strDescription);
-    EXPECT_STREQ(direct.source.c_str(), e->m_strSource);
-    e->Delete();
+    ExpectSaveRaises(it, failure, direct);
     // Deferral is taken with the failure: the next failure answers its texts at once.
     ASSERT_EQ(S_OK, orv::outlook::test::FailNextCall(app.get(), L"Save", failure));
     Result again = Call(item.get(), L"Save");
