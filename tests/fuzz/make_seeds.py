@@ -155,13 +155,15 @@ def connstring():
     put("connstring", "braced", "DATABASE\0DRIVER={SQLite3};DATABASE={a;b}}c};Timeout=5")
 
 
-# ---- Items.Restrict filter texts
+# ---- Items.Restrict filter texts and entry-id texts
 def olfilter():
     for i, text in enumerate(["[Subject] = 'Ada Byron'", "[Subject] <> 'x' AND [Importance] > 1",
                               "([Subject] = 'Alan Turing') OR NOT ([CompanyName] = '')",
                               "[LastModificationTime] >= '01/02/2020 10:00 AM'",
                               "@SQL=\"urn:schemas:contacts:cn\" LIKE '%Ada%'"]):
         put("olfilter", "f%d" % i, text)
+    # an entry-id text: 45 bytes as hexadecimal digits
+    put("olfilter", "entryid", "00000000" + "0123456789ABCDEF" * 5 + "0A")
 
 
 for f in (archive, propvalue, storage, rtf, restext, registry, variant, datetext, connstring, olfilter):

@@ -1,6 +1,8 @@
-// The object model's filter texts (Items.Restrict): any text either parses into a store
-// restriction or is refused with an error; a restriction that parses is also applied to the
-// folder's items (Count of the restricted collection).
+// The texts the object model reads from its callers: filter texts (Items.Restrict) and entry-id
+// texts (GetItemFromID, GetFolderFromID, with and without a store id). Any filter text either
+// parses into a store restriction or is refused with an error; a restriction that parses is also
+// applied to the folder's items (Count of the restricted collection). Any entry-id text either
+// opens an object or is refused with an error.
 #include <cstdlib>
 #include <string>
 
@@ -35,9 +37,15 @@ IDispatch* Object(IDispatch* object, const wchar_t* member, WORD flags, VARIANT*
     return nullptr;
 }
 
-// The contacts folder's items of an in-memory profile with two contacts, made once.
-IDispatch* ContactItems() {
-    static IDispatch* items = [] {
+struct Model {
+    IDispatch* ns = nullptr;     // the MAPI namespace
+    IDispatch* items = nullptr;  // the contacts folder's items
+};
+
+// The namespace and the contacts folder's items of an in-memory profile with two contacts, made
+// once; the application stays with them for the whole run.
+const Model& TheModel() {
+    static Model model = [] {
         MAPIINIT_0 init{MAPI_INIT_VERSION, MAPI_NO_COINIT};
         if (FAILED(MAPIInitialize(&init))) std::abort();
         if (FAILED(orv::mapi::test::CreateMemoryProfile("olfilter-fuzz"))) std::abort();
@@ -66,20 +74,35 @@ IDispatch* ContactItems() {
         IDispatch* all = Object(folder, L"Items", DISPATCH_PROPERTYGET);
         if (!all) std::abort();
         folder->Release();
-        ns->Release();
-        // The application stays with the items for the whole run.
-        return all;
+        return Model{ns, all};
     }();
-    return items;
+    return model;
+}
+
+// Opens `text` as an entry id through `member`, alone and with the text as store id too.
+void OpenEntry(IDispatch* ns, const wchar_t* member, const std::wstring& text) {
+    for (UINT count : {1u, 2u}) {
+        VARIANT args[2];
+        for (VARIANT& a : args) {
+            a.vt = VT_BSTR;
+            a.bstrVal = SysAllocString(text.c_str());
+        }
+        if (IDispatch* found = Object(ns, member, DISPATCH_METHOD, args, count)) found->Release();
+        for (VARIANT& a : args) VariantClear(&a);
+    }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    IDispatch* items = ContactItems();
+    const Model& model = TheModel();
+    IDispatch* items = model.items;
+    const std::wstring text = orvfuzz::WideText(data, size);
+    OpenEntry(model.ns, L"GetItemFromID", text);
+    OpenEntry(model.ns, L"GetFolderFromID", text);
     VARIANT arg;
     arg.vt = VT_BSTR;
-    arg.bstrVal = SysAllocString(orvfuzz::WideText(data, size).c_str());
+    arg.bstrVal = SysAllocString(text.c_str());
     IDispatch* restricted = Object(items, L"Restrict", DISPATCH_METHOD, &arg, 1);
     VariantClear(&arg);
     if (restricted) {
