@@ -45,6 +45,10 @@ void ShowShellExecuteError(INT_PTR code) {
         AfxMessageBox(text, MB_OK | MB_ICONERROR);
 }
 
+BEGIN_MESSAGE_MAP(CButtonOrderOnline, CWnd)
+ON_BN_CLICKED_REFLECT(OnClicked)
+END_MESSAGE_MAP()
+
 CButtonOrderOnline::~CButtonOrderOnline() {
     if (m_hWnd) UnsubclassWindow();
 }
@@ -60,3 +64,5 @@ BOOL CButtonOrderOnline::OpenAddress() {
     ShowShellExecuteError(result);
     return FALSE;
 }
+
+void CButtonOrderOnline::OnClicked() { OpenAddress(); }

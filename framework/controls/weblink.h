@@ -7,8 +7,8 @@
 //   other code "Unknown Error (%d) occurred."). ShellExecuteErrorText gives that text.
 // - CButtonOrderOnline: a push button (attached to a dialog's button control) that holds a web
 //   address, preset to the product's home page and replaceable by its owner. OpenAddress opens
-//   it with OpenUrl; a failed launch is shown with ShowShellExecuteError and gives FALSE. The
-//   owner calls OpenAddress when the button is clicked.
+//   it with OpenUrl; a failed launch is shown with ShowShellExecuteError and gives FALSE. A
+//   click on the button (its BN_CLICKED, reflected by the parent) opens the address.
 #pragma once
 
 #include "afx/wnd.h"
@@ -31,6 +31,10 @@ public:
     void SetAddress(LPCTSTR address) { m_address = address ? address : L""; }
     const CString& GetAddress() const { return m_address; }
     BOOL OpenAddress();
+
+protected:
+    void OnClicked();
+    DECLARE_MESSAGE_MAP()
 
 private:
     CString m_address = kDefaultAddress;

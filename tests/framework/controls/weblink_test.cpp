@@ -72,6 +72,10 @@ TEST_F(ControlsTest, ButtonOpensItsAddress) {
     EXPECT_EQ(L"https://www.velmora.example/help/keys.html", requests[0].file);
     EXPECT_TRUE(requests[0].parameters.empty());
     EXPECT_EQ(0u, orv::MessageBoxSink::ShownCount());
+
+    // A click on the button, as its dialog hears it, opens the address too.
+    m_dialog.SendMessage(WM_COMMAND, static_cast<WPARAM>(MAKELONG(376, BN_CLICKED)), reinterpret_cast<LPARAM>(button.m_hWnd));
+    EXPECT_EQ(2u, orv::ShellExecuteSink::Requests().size());
 }
 
 TEST_F(ControlsTest, FailedLaunchIsShownWithTheCodesText) {
