@@ -36,7 +36,7 @@ constexpr int kYesNoType = 1;
 
 CAttachmentDefinition::CAttachmentDefinition(int itemType) {
     CString yesNo;
-    yesNo.LoadString(IDS_VALUES_YES_NO);
+    yesNo.LoadString(IDS_LIST_YES_NO);
     for (const AttachmentFieldRow& row : kAttachmentFields) {
         if (row.contactsOnly && itemType != orv::outlook::olContactItem) continue;
         CAttachmentField field;

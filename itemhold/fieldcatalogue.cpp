@@ -232,17 +232,17 @@ struct FieldType {
     UINT valueListId;
 };
 constexpr FieldType kFieldTypes[] = {
-    {IDS_FIELD_LABEL, 2, IDS_VALUES_LABEL},
-    {IDS_FIELD_HAS_ATTACHMENT, 1, IDS_VALUES_YES_NO},
-    {61570, 1, IDS_VALUES_YES_NO},  // Journal
-    {61580, 1, IDS_VALUES_YES_NO},  // No Aging
-    {61602, 1, IDS_VALUES_YES_NO},  // Unread
+    {IDS_FIELD_LABEL, 2, IDS_LIST_LABEL},
+    {IDS_FIELD_HAS_ATTACHMENT, 1, IDS_LIST_YES_NO},
+    {61570, 1, IDS_LIST_YES_NO},  // Journal
+    {61580, 1, IDS_LIST_YES_NO},  // No Aging
+    {61602, 1, IDS_LIST_YES_NO},  // Unread
     {61516, 4, 0},                  // Anniversary
     {61520, 4, 0},                  // Birthday
-    {61552, 2, IDS_VALUES_GENDER},
-    {61565, 2, IDS_VALUES_IMPORTANCE},
-    {61595, 2, IDS_VALUES_MAILING_ADDRESS},
-    {IDS_FIELD_SENSITIVITY, 2, IDS_VALUES_SENSITIVITY},
+    {61552, 2, IDS_LIST_GENDER},
+    {61565, 2, IDS_LIST_IMPORTANCE},
+    {61595, 2, IDS_LIST_MAILING_ADDRESS},
+    {IDS_FIELD_SENSITIVITY, 2, IDS_LIST_SENSITIVITY},
     {IDS_FIELD_ATTACHMENTS_COUNT, 2, 0},
 };
 constexpr int kTextFieldType = 3;
@@ -379,6 +379,11 @@ int GetCatalogueFieldType(UINT fieldId, UINT* valueListId) {
     }
     if (valueListId) *valueListId = 0;
     return kTextFieldType;
+}
+
+int GetCatalogueFieldLinkType(const CCatalogueField& field, UINT* valueListId) {
+    if (field.fieldId != 0) return GetCatalogueFieldType(field.fieldId, valueListId);
+    return OutlookPropertyToLinkType(field.name, static_cast<int>(field.propertyType), valueListId);
 }
 
 std::span<const UINT> ContactFieldIds() { return kContactFieldIds; }

@@ -74,8 +74,10 @@
 // - TypeFields: tasks 57401 "To"; appointments, contacts and journal items 57414
 //   "Contacts"; mail and post 57415 "MessageHeaders" with PR_TRANSPORT_MESSAGE_HEADERS_W and
 //   61799 "ReplyRecipientEmails".
-// A field by name has id 0; the builder numbers it in the 70000 range and derives its type
-// code and value list from its property type.
+// A field by name has id 0; the builder numbers it in the 70000 range. GetCatalogueFieldLinkType
+// gives the type code and value list of either kind: by id GetCatalogueFieldType, by name
+// OutlookPropertyToLinkType of its name and property type ("FlagIcon" 7 with 60105,
+// "CreationTime" 6, the Exchange creator and modifier fields 3).
 //
 // All of this runs on the thread of the item module's object; nothing here takes a lock.
 #pragma once
@@ -86,6 +88,7 @@
 #include "base/cstring.h"
 #include "base/wintypes.h"
 #include "framework/core/records.h"
+#include "framework/outlook/olfieldlink.h"
 
 // Ids of catalogue fields the module names in code (display texts in the string table).
 enum : UINT {
@@ -113,24 +116,13 @@ enum : UINT {
     IDS_FIELD_REPLY_RECIPIENT_EMAILS = 61799,
 };
 
-// Value lists of coded fields (string-table texts: display text TAB number TAB ...).
-enum : UINT {
-    IDS_VALUES_BUSY_STATUS = 60102,
-    IDS_VALUES_TASK_STATUS = 60103,
-    IDS_VALUES_BODY_FORMAT = 60104,
-    IDS_VALUES_FLAG_ICON = 60105,
-    IDS_VALUES_YES_NO = 60106,
-    IDS_VALUES_MEETING_STATUS = 60107,
-    IDS_VALUES_GENDER = 60108,
-    IDS_VALUES_NETMEETING_TYPE = 60109,
-    IDS_VALUES_IMPORTANCE = 60110,
-    IDS_VALUES_FLAG_STATUS = 60111,
-    IDS_VALUES_NOTE_COLOR = 60112,
-    IDS_VALUES_SENSITIVITY = 60113,
-    IDS_VALUES_REMOTE_STATUS = 60114,
-    IDS_VALUES_LABEL = 60115,
-    IDS_VALUES_MAILING_ADDRESS = 60116,
-};
+// Value lists of coded fields that only the catalogue's fields use (the others are those of
+// the configuration side's field links, framework/outlook/olfieldlink.h).
+#define IDS_LIST_GENDER 60108u
+#define IDS_LIST_IMPORTANCE 60110u
+#define IDS_LIST_SENSITIVITY 60113u
+#define IDS_LIST_LABEL 60115u
+#define IDS_LIST_MAILING_ADDRESS 60116u
 
 // Range starts of the fields found at run time.
 inline constexpr UINT kUserDefinedFieldBase = 65000;
@@ -169,6 +161,9 @@ struct CCatalogueField {
     ULONG mapiTag = 0;        // 0: none
     long propertyType = 0;    // of a field by name: the OlUserPropertyType its type code comes from
 };
+
+// Type code and value-list id (0: none) of a field of a building step.
+int GetCatalogueFieldLinkType(const CCatalogueField& field, UINT* valueListId = nullptr);
 
 enum class ECatalogueStep {
     ContactFields,

@@ -184,7 +184,7 @@ TEST(FieldCatalogue, TypeCodeAndValueListOfFieldsById) {
         {60104, L"FormatUnspecified\t0\tFormatPlain\t1\tFormatHTML\t2\tFormatRichText\t3"},
     };
     for (const auto& [id, text] : lists) EXPECT_EQ(Text(id), text) << id;
-    for (UINT id = IDS_VALUES_BUSY_STATUS; id <= IDS_VALUES_MAILING_ADDRESS; ++id) {
+    for (UINT id = IDS_LIST_BUSY_STATUS; id <= IDS_LIST_MAILING_ADDRESS; ++id) {
         // Every list has an even number of parts, each second one a number.
         const std::wstring text = Text(id);
         ASSERT_FALSE(text.empty()) << id;
@@ -368,6 +368,49 @@ TEST(FieldCatalogue, FieldsByItemTypeAndVersion) {
     EXPECT_EQ(contact.front(), "61515");
     EXPECT_EQ(contact[96], "57400");
     EXPECT_EQ(contact.back(), "102:3A0D001F");
+}
+
+// Type codes of the step fields: by id the catalogue's rule, by name the rule of Outlook
+// properties for the field's property type.
+TEST(FieldCatalogue, LinkTypesOfStepFields) {
+    const COutlookFieldCatalogue catalogue;
+    std::map<std::string, std::pair<int, UINT>> types;
+    for (int step = 0; step <= static_cast<int>(ECatalogueStep::TypeFields); ++step)
+        for (int type : {kMail, kAppt, kContact, kTask})
+            for (int level : {-1, 1, 3}) {
+                CArray<CCatalogueField> fields;
+                catalogue.GetItemTypeFields(static_cast<ECatalogueStep>(step), type, level, TRUE, fields);
+                for (INT_PTR i = 0; i < fields.GetSize(); ++i) {
+                    UINT list = 99;
+                    const int code = GetCatalogueFieldLinkType(fields[i], &list);
+                    const std::string key =
+                        fields[i].fieldId ? std::to_string(fields[i].fieldId) : Narrow(fields[i].name);
+                    types[key] = {code, list};
+                }
+            }
+    const std::pair<const char*, std::pair<int, UINT>> cases[] = {
+        {"FlagIcon", {7, 60105}},
+        {"FlagStatus", {7, 60111}},
+        {"LastModificationTime", {6, 0}},
+        {"CreationTime", {6, 0}},
+        {"SentOn", {6, 0}},
+        {"ReceivedTime", {6, 0}},
+        {"SenderName", {3, 0}},
+        {"ReplyRecipientNames", {3, 0}},
+        {"Exchange Creator EntryID", {3, 0}},
+        {"Exchange LastModifier Name", {3, 0}},
+        {"1121", {2, 60115}},
+        {"33067", {1, 60106}},
+        {"61796", {2, 0}},
+        {"61552", {2, 60108}},
+        {"61516", {4, 0}},
+        {"102", {3, 0}},
+        {"57415", {3, 0}},
+    };
+    for (const auto& [name, expected] : cases) {
+        ASSERT_EQ(types.count(name), 1u) << name;
+        EXPECT_EQ(types[name], expected) << name;
+    }
 }
 
 // The builder passes the process-wide version level.
