@@ -40,13 +40,18 @@ COutlookUserInfo User(const wchar_t* name, const wchar_t* email) {
     return user;
 }
 
-TEST(DynWhereParam, SetsEveryValueFromItsSource) {
+CExchangeFolderInfo Folder(const wchar_t* path, const wchar_t* owner, const wchar_t* ownerEntryId) {
     CExchangeFolderInfo folder;
-    folder.m_folderPath = L"\\\\Mailbox - Ann\\Contacts\\Customers";
-    folder.m_ownerName = L"Ann Owner";
-    folder.m_ownerEntryId = L"00AB";
+    folder.m_folderPath = path;
+    folder.m_ownerName = owner;
+    folder.m_ownerEntryId = ownerEntryId;
     folder.m_email = L"ann@example.org";
     folder.m_userName = L"ann";
+    return folder;
+}
+
+TEST(DynWhereParam, SetsEveryValueFromItsSource) {
+    const CExchangeFolderInfo folder = Folder(L"\\\\Mailbox - Ann\\Contacts\\Customers", L"Ann Owner", L"00AB");
     const COutlookUserInfo user = User(L"Bob", L"bob@example.org");
     CDynWhereParam params;
     ASSERT_TRUE(params.SetParams(L"dblogin", L"dbuser", &user, &folder));
@@ -127,12 +132,7 @@ TEST(DynWhereParam, ParamNamesQuotedAndExcluded) {
 // Every placeholder, named twice in a filter and in any case but its own, with a folder
 // record and user as the connection holds them.
 TEST(DynWhereParam, EachPlaceholderEverywhereItStands) {
-    CExchangeFolderInfo folder;
-    folder.m_folderPath = L"\\\\Mailbox - Ann\\Contacts\\Clients";
-    folder.m_ownerName = L"Ann O'Hara";
-    folder.m_ownerEntryId = L"0000ABCD";
-    folder.m_email = L"ann@example.org";
-    folder.m_userName = L"ann";
+    const CExchangeFolderInfo folder = Folder(L"\\\\Mailbox - Ann\\Contacts\\Clients", L"Ann O'Hara", L"0000ABCD");
     const COutlookUserInfo user = User(L"x'y", L"x@example.org");
     CDynWhereParam params;
     params.SetParams(L"login", L"dbo", &user, &folder);
