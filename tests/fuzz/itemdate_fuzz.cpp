@@ -1,6 +1,7 @@
 // The item module's date-time values: database texts read by value kind, under the seconds
-// markers, a column's own date mask or none. A text read as a value gives a valid value; a
-// text refused under a seconds marker leaves the value as it was.
+// markers, a column's own date mask or none. A text read as a value gives a valid value; under
+// a seconds marker a text that is not all digits leaves the value as it was, and a count whose
+// date cannot be held leaves it invalid.
 #include <cstdlib>
 
 #include "fuzz_support.h"
@@ -26,7 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     itemhold::CDBDateTime value(start, format);
     const BOOL read = value.ParseValue(text.c_str(), kind);
     if (read && value.m_value.GetStatus() != COleDateTime::valid) std::abort();
-    if (!read && format.Find(L"%TIME") >= 0 && value.m_value != start) std::abort();
+    if (!read && format.Find(L"%TIME") >= 0) {
+        bool digits = !text.empty();
+        for (wchar_t c : text) digits = digits && c >= L'0' && c <= L'9';
+        if (!digits && value.m_value != start) std::abort();
+        if (digits && value.m_value != start && value.m_value.GetStatus() == COleDateTime::valid) std::abort();
+    }
     if (read) {
         ::CDBDateTime local(value.m_value, L"");
         local.UtcToLocal();

@@ -131,6 +131,11 @@ TEST_P(ItemDateTime, SecondsMarkersByKind) {
             EXPECT_TRUE(Holds(v, 2001, 2, 3, 4, 5, 6)) << CStringA(text).GetString();
         }
     }
+    // A count of seconds beyond the dates a value holds (after the year 9999) is no value.
+    for (int kind : {kDateAndTime, kTimeOnly, kDateOnly}) {
+        const itemhold::CDBDateTime v = Parsed(L"202488888880305", kind, L"%TIME", FALSE);
+        EXPECT_EQ(v.m_value.GetStatus(), COleDateTime::invalid) << kind;
+    }
 }
 
 TEST_P(ItemDateTime, TimeToLocalRoundTripsWithTheFormatter) {
