@@ -87,25 +87,10 @@ HRESULT CDBConnection::DeleteRecord(int* rowsAffected, int* attachmentRowsAffect
 
 HRESULT CDBConnection::DeleteCurrentRecord(int* rowsAffected, int* attachmentRowsAffected, int* /*filesDeleted*/,
                                            int* /*readOnlyFiles*/, BOOL noFilter) {
-    if (!m_record) return NoRecord();
-    m_rowsAffected = 0;
-    m_record->SetWhereFilter(noFilter ? L"" : static_cast<LPCTSTR>(m_whereFilter));
-    if (m_attachments) {
-        // The attachment rows first; their extracted files follow the rows once the
-        // attachment transfer keeps them (files deleted, read-only files).
-        BOOL stop = FALSE;
-        DeleteAttachmentRows(attachmentRowsAffected, &stop);
-        if (stop) {
-            // Stopped by the owner: the row stays, which is no success.
-            if (rowsAffected) *rowsAffected = 0;
-            return S_FALSE;
-        }
-    }
-    long long rows = 0;
-    if (!m_record->DeleteRecord(nullptr, &rows)) return Report(GetLastErrorText(), E_FAIL);
-    m_rowsAffected = static_cast<int>(rows);
-    if (rowsAffected) *rowsAffected = m_rowsAffected;
-    return S_OK;
+    // The framework's delete: the attachment rows of the row first (a stop keeps the row and
+    // answers S_FALSE), then the row. The extracted files of the row follow its attachment
+    // rows once the attachment transfer keeps them (files deleted, read-only files).
+    return ::CDBConnection::DeleteRecord(rowsAffected, attachmentRowsAffected, nullptr, nullptr, noFilter);
 }
 
 HRESULT CDBConnection::DeleteRecords(int* rowsAffected) {

@@ -28,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const BOOL read = value.ParseValue(text.c_str(), kind);
     if (read && value.m_value.GetStatus() != COleDateTime::valid) std::abort();
     if (!read && format.Find(L"%TIME") >= 0) {
-        bool digits = !text.empty();
-        for (wchar_t c : text) digits = digits && c >= L'0' && c <= L'9';
+        const std::wstring given(text.c_str());  // the text as the reader sees it, to its first NUL
+        bool digits = !given.empty();
+        for (wchar_t c : given) digits = digits && c >= L'0' && c <= L'9';
         if (!digits && value.m_value != start) std::abort();
         if (digits && value.m_value != start && value.m_value.GetStatus() == COleDateTime::valid) std::abort();
     }
