@@ -162,6 +162,68 @@ TEST_F(ItemPropertyWrite, SenderPropertiesAreMirroredToSentRepresenting) {
     EXPECT_EQ(Read(PR_SENT_REPRESENTING_NAME_W), CString(L"Zoë Ångström"));
 }
 
+// A property object that passes everything to a message but refuses writes of one tag.
+class RefusingProp final : public IMAPIProp {
+public:
+    RefusingProp(IMAPIProp* inner, ULONG refused) : m_inner(inner), m_refused(refused) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IMAPIProp) {
+            *ppv = static_cast<IMAPIProp*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP GetLastError(HRESULT h, ULONG f, LPMAPIERROR* e) override { return m_inner->GetLastError(h, f, e); }
+    STDMETHODIMP SaveChanges(ULONG f) override { return m_inner->SaveChanges(f); }
+    STDMETHODIMP GetProps(LPSPropTagArray t, ULONG f, ULONG* c, LPSPropValue* v) override {
+        return m_inner->GetProps(t, f, c, v);
+    }
+    STDMETHODIMP GetPropList(ULONG f, LPSPropTagArray* t) override { return m_inner->GetPropList(f, t); }
+    STDMETHODIMP OpenProperty(ULONG t, LPCIID i, ULONG o, ULONG f, LPUNKNOWN* u) override {
+        return m_inner->OpenProperty(t, i, o, f, u);
+    }
+    STDMETHODIMP SetProps(ULONG c, LPSPropValue v, LPSPropProblemArray* p) override {
+        for (ULONG i = 0; i < c; ++i)
+            if (v[i].ulPropTag == m_refused) return MAPI_E_NO_ACCESS;
+        return m_inner->SetProps(c, v, p);
+    }
+    STDMETHODIMP DeleteProps(LPSPropTagArray t, LPSPropProblemArray* p) override { return m_inner->DeleteProps(t, p); }
+    STDMETHODIMP CopyTo(ULONG a, LPCIID b, LPSPropTagArray c, ULONG_PTR d, LPMAPIPROGRESS e, LPCIID f, LPVOID g,
+                        ULONG h, LPSPropProblemArray* i) override {
+        return m_inner->CopyTo(a, b, c, d, e, f, g, h, i);
+    }
+    STDMETHODIMP CopyProps(LPSPropTagArray a, ULONG_PTR b, LPMAPIPROGRESS c, LPCIID d, LPVOID e, ULONG f,
+                           LPSPropProblemArray* g) override {
+        return m_inner->CopyProps(a, b, c, d, e, f, g);
+    }
+    STDMETHODIMP GetNamesFromIDs(LPSPropTagArray* a, LPGUID b, ULONG c, ULONG* d, LPMAPINAMEID** e) override {
+        return m_inner->GetNamesFromIDs(a, b, c, d, e);
+    }
+    STDMETHODIMP GetIDsFromNames(ULONG a, LPMAPINAMEID* b, ULONG c, LPSPropTagArray* d) override {
+        return m_inner->GetIDsFromNames(a, b, c, d);
+    }
+
+private:
+    IMAPIProp* m_inner;
+    ULONG m_refused;
+};
+
+TEST_F(ItemPropertyWrite, AFailedMirrorDoesNotFailTheSenderWrite) {
+    RefusingProp refusing(message.get(), PR_SENT_REPRESENTING_EMAIL_ADDRESS_W);
+    itemhold::CMapiValue writer(&refusing);
+    EXPECT_TRUE(writer.SetPropText(PR_SENDER_EMAIL_ADDRESS_W, L"zoe@example.org"));
+    EXPECT_EQ(writer.GetLastResult(), S_OK);
+    EXPECT_EQ(Read(PR_SENDER_EMAIL_ADDRESS_W), CString(L"zoe@example.org"));
+    EXPECT_EQ(Read(PR_SENT_REPRESENTING_EMAIL_ADDRESS_W), CString());
+    // The refused tag written on its own is a failure with its code.
+    EXPECT_FALSE(writer.SetPropText(PR_SENT_REPRESENTING_EMAIL_ADDRESS_W, L"x"));
+    EXPECT_EQ(writer.GetLastResult(), MAPI_E_NO_ACCESS);
+}
+
 TEST_F(ItemPropertyWrite, RtfBodiesBeyondAsciiRoundTripInBothStoredForms) {
     const CString rtf = L"{\\rtf1\\ansi\\deff0 Grüße aus Zürich, 東京 \U0001F600\\par Zweite Zeile}";
     const std::wstring shown = L"Grüße aus Zürich, 東京 \U0001F600\r\nZweite Zeile";
