@@ -10,6 +10,9 @@
 
 namespace orv::late {
 
+// The item members every Outlook item answers (the contact item's DISPIDs are those of all
+// items). GetBody removes trailing blanks, tabs, carriage returns and line feeds; every other
+// getter gives the value as Outlook gives it. Display passes its optional argument as missing.
 class _ContactItem : public COleDispatcher {
 public:
     using COleDispatcher::COleDispatcher;
@@ -17,6 +20,54 @@ public:
         CString id;
         InvokeHelper(0xF01E, DISPATCH_PROPERTYGET, VT_BSTR, &id, nullptr);
         return id;
+    }
+    CString GetBody() {
+        CString body;
+        InvokeHelper(0x9100, DISPATCH_PROPERTYGET, VT_BSTR, &body, nullptr);
+        body.TrimRight(L" \t\r\n");
+        return body;
+    }
+    CString GetMessageClass() {
+        CString cls;
+        InvokeHelper(0x1A, DISPATCH_PROPERTYGET, VT_BSTR, &cls, nullptr);
+        return cls;
+    }
+    void SetMessageClass(LPCTSTR cls) {
+        InvokeHelper(0x1A, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, reinterpret_cast<const BYTE*>(VTS_BSTR), cls);
+    }
+    BOOL GetSaved() {
+        BOOL saved = FALSE;
+        InvokeHelper(0xF0A3, DISPATCH_PROPERTYGET, VT_BOOL, &saved, nullptr);
+        return saved;
+    }
+    // 2: private.
+    LONG GetSensitivity() {
+        LONG sensitivity = 0;
+        InvokeHelper(0x36, DISPATCH_PROPERTYGET, VT_I4, &sensitivity, nullptr);
+        return sensitivity;
+    }
+    CString GetSubject() {
+        CString subject;
+        InvokeHelper(0x37, DISPATCH_PROPERTYGET, VT_BSTR, &subject, nullptr);
+        return subject;
+    }
+    void Delete() { InvokeHelper(0xF04A, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr); }
+    void Display() {
+        VARIANT missing;
+        VariantInit(&missing);
+        missing.vt = VT_ERROR;
+        missing.scode = DISP_E_PARAMNOTFOUND;
+        InvokeHelper(0xF0A6, DISPATCH_METHOD, VT_EMPTY, nullptr, reinterpret_cast<const BYTE*>(VTS_VARIANT), &missing);
+    }
+    CString GetEmail1Address() {
+        CString address;
+        InvokeHelper(0x8083, DISPATCH_PROPERTYGET, VT_BSTR, &address, nullptr);
+        return address;
+    }
+    CString GetConversationTopic() {
+        CString topic;
+        InvokeHelper(0x70, DISPATCH_PROPERTYGET, VT_BSTR, &topic, nullptr);
+        return topic;
     }
     virtual void Save() { InvokeHelper(0xF048, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr); }
     DATE GetLastModificationTime() {
