@@ -1,0 +1,460 @@
+// Outlook item wrappers (see itemwrapper.h).
+#include "itemhold/itemwrapper.h"
+
+#include "base/exceptions.h"
+#include "com/comerror.h"
+#include "framework/core/errortexts.h"
+#include "framework/outlook/mapierrors.h"
+#include "framework/outlook/olversion.h"
+#include "framework/outlook/ownitemprops.h"
+#include "itemhold/itemhelpers.h"
+#include "itemhold/mapivalue.h"
+#include "mapi/mapicode.h"
+#include "mapi/mapiguid.h"
+#include "mapi/mapitags.h"
+#include "mapi/mapiutil.h"
+
+namespace itemhold {
+namespace {
+
+constexpr int kOutlook2007Level = 3;
+constexpr int kOutlook2010Level = 4;
+constexpr DISPID kMapiObject = 0xF100;  // item.MAPIOBJECT
+constexpr const wchar_t* kPropTagSchema = L"http://schemas.microsoft.com/mapi/proptag/";
+constexpr LONG kContactsId = 0x8586;  // PSETID_Common: Contacts
+// {00062008-0000-0000-C000-000000000046}
+constexpr GUID kPsetidCommon = {0x00062008, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+// The Contacts tag of the process: 0 not asked yet, 1 unavailable, else the tag.
+ULONG g_contactsTag = 0;
+
+void CheckAccessor(HRESULT hr, PropertyAccessor* accessor) {
+    if (FAILED(hr)) _com_issue_errorex(hr, accessor, IID_PropertyAccessor);
+}
+
+template <class W>
+COutlookItemSmartWrapper* MakeValid(IDispatch* item) {
+    auto* wrapper = new W(item);
+    if (wrapper->IsValid()) return wrapper;
+    delete wrapper;
+    return nullptr;
+}
+
+// The item's MAPI message (one reference), or null.
+IMessage* OpenItemMessage(IDispatch* item) {
+    if (!item) return nullptr;
+    IUnknown* object = nullptr;
+    try {
+        COleDispatcher late(item, FALSE);
+        late.Invoke(kMapiObject, DISPATCH_PROPERTYGET, VT_UNKNOWN, &object, VTS_NONE);
+    } catch (CException* e) {
+        e->Delete();
+        return nullptr;
+    }
+    if (!object) return nullptr;
+    IMessage* message = nullptr;
+    if (FAILED(object->QueryInterface(IID_IMessage, reinterpret_cast<void**>(&message)))) message = nullptr;
+    object->Release();
+    return message;
+}
+
+CString LoadText(UINT id) {
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+}  // namespace
+
+// ---- typed wrappers ----------------------------------------------------------------------
+
+COutlookItemSmartWrapper::~COutlookItemSmartWrapper() {
+    if (m_pAccessor) m_pAccessor->Release();
+}
+
+BOOL COutlookItemSmartWrapper::GetRTFBody(VARIANT* value) {
+    VARIANT raw = GetRTFBodyRaw();
+    HRESULT hr = VariantCopy(value, &raw);
+    VariantClear(&raw);
+    if (FAILED(hr)) _com_issue_error(hr);
+    return TRUE;
+}
+
+BOOL COutlookItemSmartWrapper::SetRTFBody(const VARIANT& value) {
+    VARIANT copy;
+    VariantInit(&copy);
+    HRESULT hr = VariantCopy(&copy, &value);
+    if (FAILED(hr)) _com_issue_error(hr);
+    try {
+        PutRTFBodyRaw(copy);
+    } catch (...) {
+        VariantClear(&copy);
+        throw;
+    }
+    VariantClear(&copy);
+    return TRUE;
+}
+
+BOOL COutlookItemSmartWrapper::EnsurePropertyAccessor() {
+    if (!m_pAccessor) m_pAccessor = GetPropertyAccessorRaw();
+    return m_pAccessor != nullptr;
+}
+
+BOOL COutlookItemSmartWrapper::AccessProperty(LPCTSTR schemaName, VARIANT* value, BOOL write) {
+    if (!EnsurePropertyAccessor()) return FALSE;
+    BSTR name = SysAllocString(schemaName ? schemaName : L"");
+    HRESULT hr;
+    if (write) {
+        hr = m_pAccessor->SetProperty(name, *value);
+    } else {
+        VARIANT read;
+        VariantInit(&read);
+        hr = m_pAccessor->GetProperty(name, &read);
+        if (SUCCEEDED(hr)) hr = VariantCopy(value, &read);
+        VariantClear(&read);
+    }
+    SysFreeString(name);
+    CheckAccessor(hr, m_pAccessor);
+    return TRUE;
+}
+
+BOOL COutlookItemSmartWrapper::AccessPropertyByTag(ULONG tag, VARIANT* value, BOOL write) {
+    CString name;
+    name.Format(L"%s0x%08X", kPropTagSchema, static_cast<unsigned>(tag));
+    return AccessProperty(name, value, write);
+}
+
+template <class T>
+COutlookItemSmartWrapperEx<T>::COutlookItemSmartWrapperEx(IDispatch* item) {
+    if (!item) return;
+    HRESULT hr = item->QueryInterface(orv::IidTraits<T>::iid, reinterpret_cast<void**>(&m_pItem));
+    if (FAILED(hr)) {
+        m_pItem = nullptr;
+        if (hr != E_NOINTERFACE) _com_issue_error(hr);
+    }
+}
+
+template <class T>
+T* COutlookItemSmartWrapperEx<T>::Typed() {
+    if (!m_pItem) _com_issue_error(E_POINTER);
+    return m_pItem;
+}
+
+template <class T>
+void COutlookItemSmartWrapperEx<T>::Check(HRESULT hr) {
+    if (FAILED(hr)) _com_issue_errorex(hr, m_pItem, orv::IidTraits<T>::iid);
+}
+
+template <class T>
+DATE COutlookItemSmartWrapperEx<T>::GetCreationTime() {
+    if (!m_pItem) return 0.0;
+    DATE when = 0.0;
+    Check(GetCreationTimeRaw(&when));
+    return when;
+}
+
+template <class T>
+HRESULT COutlookItemSmartWrapperEx<T>::GetCreationTimeRaw(DATE* when) {
+    return Typed()->get_CreationTime(when);
+}
+
+template <class T>
+VARIANT COutlookItemSmartWrapperEx<T>::GetRTFBodyRaw() {
+    VARIANT value;
+    VariantInit(&value);
+    Check(Typed()->get_RTFBody(&value));
+    return value;
+}
+
+template <class T>
+void COutlookItemSmartWrapperEx<T>::PutRTFBodyRaw(const VARIANT& value) {
+    Check(Typed()->put_RTFBody(value));
+}
+
+template <class T>
+PropertyAccessor* COutlookItemSmartWrapperEx<T>::GetPropertyAccessorRaw() {
+    PropertyAccessor* accessor = nullptr;
+    Check(Typed()->get_PropertyAccessor(&accessor));
+    return accessor;
+}
+
+template <class T>
+BOOL COutlookItemSmartWrapperExHtml<T>::GetHTMLBody(CString& text) {
+    BSTR html = nullptr;
+    this->Check(this->Typed()->get_HTMLBody(&html));
+    text = html ? html : L"";
+    SysFreeString(html);
+    return TRUE;
+}
+
+template <class T>
+BOOL COutlookItemSmartWrapperExHtml<T>::SetHTMLBody(const CString& text) {
+    BSTR html = SysAllocString(text);
+    HRESULT hr = this->Typed()->put_HTMLBody(html);
+    SysFreeString(html);
+    this->Check(hr);
+    return TRUE;
+}
+
+template class COutlookItemSmartWrapperEx<_MailItem>;
+template class COutlookItemSmartWrapperEx<_PostItem>;
+template class COutlookItemSmartWrapperEx<_AppointmentItem>;
+template class COutlookItemSmartWrapperEx<_ContactItem>;
+template class COutlookItemSmartWrapperEx<_TaskItem>;
+template class COutlookItemSmartWrapperExHtml<_MailItem>;
+template class COutlookItemSmartWrapperExHtml<_PostItem>;
+
+COutlookItemSmartWrapper* CreateItemSmartWrapper(int itemType, IDispatch* item, CSyncSessionData* session) {
+    if (!session || GetOutlookVersionLevel() < kOutlook2007Level) return nullptr;
+    switch (itemType) {
+    case 0: {
+        if (COutlookItemSmartWrapper* mail = MakeValid<CMailItemImpl>(item)) return mail;
+        return MakeValid<CPostItemImpl>(item);
+    }
+    case 6: {
+        if (COutlookItemSmartWrapper* post = MakeValid<CPostItemImpl>(item)) return post;
+        return MakeValid<CMailItemImpl>(item);
+    }
+    case 1: return MakeValid<CAppointmentItemImpl>(item);
+    case 2: return MakeValid<CContactItemImpl>(item);
+    case 3: return MakeValid<CTaskItemImpl>(item);
+    default: return nullptr;
+    }
+}
+
+// ---- the item holder ---------------------------------------------------------------------
+
+COutlookItemWrapper::COutlookItemWrapper(CSyncSessionData* session) : m_pSession(session) {}
+
+COutlookItemWrapper::~COutlookItemWrapper() {
+    ResetCache();
+    if (m_lpDispatch && m_bAutoRelease) m_lpDispatch->Release();
+    m_lpDispatch = nullptr;
+}
+
+void COutlookItemWrapper::ReleaseItemHelpers() {
+    if (m_pRecipients) m_pRecipients->Release();
+    m_pRecipients = nullptr;
+    if (m_pReplyRecipients) m_pReplyRecipients->Release();
+    m_pReplyRecipients = nullptr;
+    delete m_pSmartWrapper;
+    m_pSmartWrapper = nullptr;
+    if (m_recurrencePattern.m_lpDispatch) m_recurrencePattern.COleDispatcher::ReleaseDispatch();
+    if (m_itemProperties.m_lpDispatch) m_itemProperties.COleDispatcher::ReleaseDispatch();
+    if (m_userProperties.m_lpDispatch) m_userProperties.COleDispatcher::ReleaseDispatch();
+}
+
+void COutlookItemWrapper::ResetCache() {
+    m_strSenderEmail.Empty();
+    m_strSenderAddrType.Empty();
+    m_strSenderName.Empty();
+    ReleaseItemHelpers();
+    m_bMapiChanged = FALSE;
+    if (m_pMessage) m_pMessage->Release();
+    m_pMessage = nullptr;
+}
+
+void COutlookItemWrapper::AttachDispatch(IDispatch* dispatch, BOOL autoRelease) {
+    ResetCache();
+    ReleaseDispatch();
+    m_lpDispatch = dispatch;
+    m_bAutoRelease = autoRelease;
+}
+
+IDispatch* COutlookItemWrapper::DetachDispatch() {
+    ResetCache();
+    return COleDispatcher::DetachDispatch();
+}
+
+void COutlookItemWrapper::ReleaseDispatch() {
+    ResetCache();
+    COleDispatcher::ReleaseDispatch();
+}
+
+void COutlookItemWrapper::Save() {
+    ReleaseItemHelpers();
+    orv::late::_ContactItem::Save();
+}
+
+COutlookItemSmartWrapper* COutlookItemWrapper::GetSmartWrapper() {
+    if (!m_pSmartWrapper && m_pSession)
+        m_pSmartWrapper = CreateItemSmartWrapper(m_pSession->m_nItemType, m_lpDispatch, m_pSession);
+    return m_pSmartWrapper;
+}
+
+BOOL COutlookItemWrapper::OpenMapiObject() {
+    if (m_pMessage) return TRUE;
+    m_bMapiChanged = FALSE;
+    if (!m_lpDispatch) return FALSE;
+    m_pMessage = OpenItemMessage(m_lpDispatch);
+    return m_pMessage != nullptr;
+}
+
+void COutlookItemWrapper::CommitMapiObject(BOOL save) {
+    const BOOL changed = m_bMapiChanged;
+    m_bMapiChanged = FALSE;
+    if (!m_pMessage) return;
+    if (save && changed) {
+        UpdateSenderEntryIDs();
+        HRESULT hr = m_pMessage->SaveChanges(KEEP_OPEN_READWRITE | MAPI_DEFERRED_ERRORS);
+        if (hr == MAPI_E_OBJECT_CHANGED) hr = m_pMessage->SaveChanges(FORCE_SAVE);
+        if (FAILED(hr)) {
+            CString reason;
+            GetMapiErrorText(hr, reason);
+            m_pMessage->Release();
+            m_pMessage = nullptr;
+            CString text;
+            text.Format(LoadText(IDS_ITEMHOLD_SAVECHANGES_ERROR), reason.GetString());
+            AfxThrowOleDispatchException(kItemWrapperErrorCode, text);
+        }
+    }
+    m_pMessage->Release();
+    m_pMessage = nullptr;
+}
+
+void COutlookItemWrapper::GetMapiErrorText(HRESULT status, CString& text) {
+    if (m_pMessage) {
+        ::GetMapiErrorText(m_pMessage, status, text);
+        return;
+    }
+    CString code;
+    GetMapiErrorCodeText(status, code);
+    text = LoadText(IDS_ITEMHOLD_NO_MAPI_OBJECT) + L":" + code;
+}
+
+void COutlookItemWrapper::UpdateSenderEntryIDs() {
+    const CString email = m_strSenderEmail, addrType = m_strSenderAddrType, name = m_strSenderName;
+    m_strSenderEmail.Empty();
+    m_strSenderAddrType.Empty();
+    m_strSenderName.Empty();
+    if (!m_pSession || !m_pSession->m_pAddrBook || !m_pMessage || email.IsEmpty()) return;
+    CString oneOffName = name.IsEmpty() ? email : name;
+    CString oneOffType = addrType.IsEmpty() ? CString(L"SMTP") : addrType;
+    CString address = email;
+    ULONG cb = 0;
+    LPENTRYID entryId = nullptr;
+    if (FAILED(m_pSession->m_pAddrBook->CreateOneOff(oneOffName.GetBuffer(), oneOffType.GetBuffer(),
+                                                      address.GetBuffer(), MAPI_UNICODE, &cb, &entryId)))
+        entryId = nullptr;
+    if (entryId && cb) {
+        SPropValue values[2] = {};
+        values[0].ulPropTag = kTagSenderEntryId;
+        values[1].ulPropTag = kTagSentRepresentingEntryId;
+        for (SPropValue& v : values) {
+            v.Value.bin.cb = cb;
+            v.Value.bin.lpb = reinterpret_cast<LPBYTE>(entryId);
+        }
+        m_pMessage->SetProps(2, values, nullptr);
+    }
+    if (entryId) MAPIFreeBuffer(entryId);
+}
+
+BOOL COutlookItemWrapper::WritePrimKeyProps(LPCTSTR names, LPCTSTR values, BOOL& written, ULONG& namesTag,
+                                            ULONG& valuesTag, CString& error) {
+    try {
+        if (!OpenMapiObject()) {
+            error = LoadText(IDS_ITEMHOLD_NO_MAPI_OBJECT);
+            return FALSE;
+        }
+        if (!::WritePrimKeyProps(m_pMessage, names, values, written, namesTag, valuesTag, error)) {
+            namesTag = valuesTag = 0;
+            written = FALSE;
+            return FALSE;
+        }
+        if (written) m_bMapiChanged = TRUE;
+        return TRUE;
+    } catch (const _com_error& e) {
+        GetComErrorText(error, e);
+    } catch (CException* e) {
+        GetExceptionText(error, e, nullptr, TRUE);
+    }
+    return FALSE;
+}
+
+BOOL COutlookItemWrapper::WriteLastModification(LPCTSTR first, LPCTSTR second, BOOL& changed, ULONG& tag,
+                                                CString& error) {
+    const CString entryId = GetEntryID();
+    if (m_pSession && m_pSession->StorePrimKeys(entryId, first, second, nullptr, changed)) return TRUE;
+    if (!OpenMapiObject()) {
+        error = LoadText(IDS_ITEMHOLD_NO_MAPI_OBJECT);
+        return FALSE;
+    }
+    const BOOL written = WriteLastModificationProp(m_pMessage, first, second, changed, tag, error);
+    if (written && changed) m_bMapiChanged = TRUE;
+    return written;
+}
+
+CString COutlookItemWrapper::GetContactNames() {
+    if (g_contactsTag != 1 && OpenMapiObject()) {
+        if (g_contactsTag == 0) {
+            GUID set = kPsetidCommon;
+            MAPINAMEID id{&set, MNID_ID, {}};
+            id.Kind.lID = kContactsId;
+            LPMAPINAMEID ids[1] = {&id};
+            LPSPropTagArray tags = nullptr;
+            HRESULT hr = m_pMessage->GetIDsFromNames(1, ids, 0, &tags);
+            if (hr == S_OK && tags && tags->cValues == 1 && PROP_TYPE(tags->aulPropTag[0]) != PT_ERROR)
+                g_contactsTag = CHANGE_PROP_TYPE(tags->aulPropTag[0], PT_UNICODE);
+            else g_contactsTag = 1;
+            MAPIFreeBuffer(tags);
+        }
+        if (g_contactsTag != 1) {
+            LPSPropValue value = nullptr;
+            HRESULT hr = HrGetOneProp(m_pMessage, g_contactsTag, &value);
+            if (SUCCEEDED(hr) && value) {
+                CString text;
+                CMapiValue reader(m_pMessage, TRUE);
+                reader.PropValueToText(value, text);
+                MAPIFreeBuffer(value);
+                return text;
+            }
+            if (hr == MAPI_E_NOT_FOUND) return CString();
+        }
+    }
+    return orv::late::_ContactItem::GetContactNames();
+}
+
+BOOL COutlookItemWrapper::WriteMapiProperty(ULONG tag, const CString& text) {
+    if (!OpenMapiObject()) return FALSE;
+    CMapiValue value(m_pMessage, TRUE);
+    if (!value.SetPropText(tag, text)) return FALSE;
+    m_bMapiChanged = TRUE;
+    if (tag == kTagSenderName) m_strSenderName = text;
+    else if (tag == kTagSenderAddrType) m_strSenderAddrType = text;
+    else if (tag == kTagSenderEmail) m_strSenderEmail = text;
+    return TRUE;
+}
+
+BOOL COutlookItemWrapper::ResetIconIndex() {
+    try {
+        if (COutlookItemSmartWrapper* typed = GetSmartWrapper()) {
+            VARIANT icon;
+            VariantInit(&icon);
+            icon.vt = VT_I4;
+            icon.lVal = 256;
+            if (typed->AccessPropertyByTag(kTagIconIndex, &icon, TRUE)) {
+                Save();
+                return TRUE;
+            }
+        }
+    } catch (CException* e) {
+        e->Delete();
+    } catch (const _com_error&) {
+    }
+    if (!OpenMapiObject()) return FALSE;
+    SizedSPropTagArray(1, tags) = {1, {kTagIconIndex}};
+    if (SUCCEEDED(m_pMessage->DeleteProps(LPSPropTagArrayOf(tags), nullptr))) m_bMapiChanged = TRUE;
+    CommitMapiObject(TRUE);
+    return TRUE;
+}
+
+CString COutlookItemWrapper::ResolveToSmtp(const CString& text, CStringArray& warnings) {
+    if (!m_pSession || !m_pSession->m_pNameSpace) return text;
+    return ResolveRecipientsToSmtp(m_pSession->m_pNameSpace, text, warnings);
+}
+
+namespace detail {
+void ResetContactNamesTag() { g_contactsTag = 0; }
+}  // namespace detail
+
+}  // namespace itemhold

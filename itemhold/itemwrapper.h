@@ -1,0 +1,193 @@
+// The holder of one Outlook item during a transfer (COutlookItemWrapper) and the typed
+// wrappers of the item's own interface (COutlookItemSmartWrapper and its templates).
+//
+// Typed wrappers (Outlook 2007 and later, version level 3 on):
+// - CreateItemSmartWrapper(item type, item, session): by the folder's OlItemType: mail tries
+//   the mail interface then the post interface, post the reverse; appointment, contact and
+//   task their own; other types, no session or an older Outlook: null. A wrapper whose
+//   interface the item does not answer (E_NOINTERFACE) is deleted and null returned; any other
+//   QueryInterface failure raises _com_error.
+// - Typed calls raise _com_error with the type's interface id when Outlook fails them, and
+//   E_POINTER without a typed interface. HTML body: mail and post only (others FALSE).
+// - AccessProperty(schema, value, write): FALSE without a property accessor; else
+//   SetProperty / GetProperty (VariantCopy into the caller's VARIANT); a failure raises
+//   _com_error with the accessor's interface id. AccessPropertyByTag: the proptag schema name
+//   with the tag as "0x%08X".
+//
+// COutlookItemWrapper (late-bound item calls through orv::late::_ContactItem):
+// - Attaching, detaching or releasing an item first drops everything cached for the previous
+//   one (ResetCache: sender texts, recipients, typed wrapper, collection wrappers, the MAPI
+//   message unsaved and its changed mark). The use-current-time mark is left alone.
+// - Save: ReleaseItemHelpers, then the item's Save; the MAPI message and marks stay.
+// - OpenMapiObject: the item's MAPIOBJECT as IMessage, kept until committed or reset.
+// - CommitMapiObject(save): takes and clears the changed mark; with save and a change, the
+//   sender one-off entry ids are written, then SaveChanges(KEEP_OPEN_READWRITE |
+//   MAPI_DEFERRED_ERRORS), repeated once with FORCE_SAVE on MAPI_E_OBJECT_CHANGED; a final
+//   failure releases the message and raises COleDispatchException 11000 with 61621 "MAPI
+//   SaveChanges Error: %s". The message is released in every case.
+// - UpdateSenderEntryIDs: with an address book and a MAPI message and a sender e-mail address
+//   written, a one-off entry id (name: the sender name or the address; type: the address type
+//   or "SMTP") goes to PR_SENDER_ENTRYID and PR_SENT_REPRESENTING_ENTRYID. The sender texts are
+//   emptied in every case.
+// - WritePrimKeyProps / WriteLastModification: the item's own properties through its MAPI
+//   message (the last-modification pair goes to the session's key file when the session keeps
+//   one); 57410 as error text when the item has no MAPI message.
+// - WriteMapiProperty(tag, text): the property set from its text (itemhold::CMapiValue); the
+//   changed mark set and the sender texts kept on success.
+// - GetContactNames: the Contacts named property (PSETID_Common 0x8586) through MAPI, else the
+//   item's ContactNames; the tag is resolved once per process (a failure disables the MAPI
+//   path for the process).
+// - ResetIconIndex: PR_ICON_INDEX 256 through the typed wrapper and Save; else deleted through
+//   MAPI and committed.
+// - ResolveToSmtp: ResolveRecipientsToSmtp on the session's namespace, else the text.
+#pragma once
+
+#include "base/collections.h"
+#include "base/cstring.h"
+#include "framework/outlook/dispwrappers.h"
+#include "itemhold/sessiondata.h"
+#include "mapi/mapidefs.h"
+#include "outlook/olinterfaces.h"
+
+#define IDS_ITEMHOLD_NO_MAPI_OBJECT 57410u     // "Can't get IMAPIProp interface! Item has been moved or deleted."
+#define IDS_ITEMHOLD_SAVECHANGES_ERROR 61621u  // "MAPI SaveChanges Error: %s"
+
+namespace itemhold {
+
+inline constexpr WORD kItemWrapperErrorCode = 11000;
+inline constexpr ULONG kTagRtfCompressed = 0x10090102;
+inline constexpr ULONG kTagIconIndex = 0x10800003;
+inline constexpr ULONG kTagSenderName = 0x0C1A001F;
+inline constexpr ULONG kTagSenderAddrType = 0x0C1E001F;
+inline constexpr ULONG kTagSenderEmail = 0x0C1F001F;
+inline constexpr ULONG kTagSenderEntryId = 0x0C190102;
+inline constexpr ULONG kTagSentRepresentingEntryId = 0x00410102;
+
+class COutlookItemSmartWrapper {
+public:
+    COutlookItemSmartWrapper() = default;
+    COutlookItemSmartWrapper(const COutlookItemSmartWrapper&) = delete;
+    COutlookItemSmartWrapper& operator=(const COutlookItemSmartWrapper&) = delete;
+    virtual ~COutlookItemSmartWrapper();
+
+    virtual BOOL SupportsHtmlBody() { return FALSE; }
+    virtual DATE GetCreationTime() = 0;
+    virtual BOOL GetHTMLBody(CString& text) { return FALSE; }
+    virtual BOOL SetHTMLBody(const CString& text) { return FALSE; }
+    virtual VARIANT GetRTFBodyRaw() = 0;
+    virtual BOOL GetRTFBody(VARIANT* value);
+    virtual BOOL SetRTFBody(const VARIANT& value);
+    virtual PropertyAccessor* GetPropertyAccessorRaw() = 0;
+    virtual BOOL IsValid() = 0;
+    virtual void PutRTFBodyRaw(const VARIANT& value) = 0;
+
+    BOOL EnsurePropertyAccessor();
+    BOOL AccessProperty(LPCTSTR schemaName, VARIANT* value, BOOL write);
+    BOOL AccessPropertyByTag(ULONG tag, VARIANT* value, BOOL write);
+
+protected:
+    PropertyAccessor* m_pAccessor = nullptr;
+};
+
+// The typed interface T of the item (null when the item does not answer it).
+template <class T>
+class COutlookItemSmartWrapperEx : public COutlookItemSmartWrapper {
+public:
+    explicit COutlookItemSmartWrapperEx(IDispatch* item);
+    ~COutlookItemSmartWrapperEx() override {
+        if (m_pItem) m_pItem->Release();
+    }
+
+    DATE GetCreationTime() override;
+    VARIANT GetRTFBodyRaw() override;
+    PropertyAccessor* GetPropertyAccessorRaw() override;
+    BOOL IsValid() override { return m_pItem != nullptr; }
+    void PutRTFBodyRaw(const VARIANT& value) override;
+    virtual HRESULT GetCreationTimeRaw(DATE* when);
+
+protected:
+    // m_pItem, or _com_error E_POINTER without one.
+    T* Typed();
+    // _com_error with T's interface id for a failed call.
+    void Check(HRESULT hr);
+    T* m_pItem = nullptr;
+};
+
+template <class T>
+class COutlookItemSmartWrapperExHtml : public COutlookItemSmartWrapperEx<T> {
+public:
+    using COutlookItemSmartWrapperEx<T>::COutlookItemSmartWrapperEx;
+    BOOL SupportsHtmlBody() override { return TRUE; }
+    BOOL GetHTMLBody(CString& text) override;
+    BOOL SetHTMLBody(const CString& text) override;
+};
+
+class CMailItemImpl : public COutlookItemSmartWrapperExHtml<_MailItem> {
+    using COutlookItemSmartWrapperExHtml::COutlookItemSmartWrapperExHtml;
+};
+class CPostItemImpl : public COutlookItemSmartWrapperExHtml<_PostItem> {
+    using COutlookItemSmartWrapperExHtml::COutlookItemSmartWrapperExHtml;
+};
+class CAppointmentItemImpl : public COutlookItemSmartWrapperEx<_AppointmentItem> {
+    using COutlookItemSmartWrapperEx::COutlookItemSmartWrapperEx;
+};
+class CContactItemImpl : public COutlookItemSmartWrapperEx<_ContactItem> {
+    using COutlookItemSmartWrapperEx::COutlookItemSmartWrapperEx;
+};
+class CTaskItemImpl : public COutlookItemSmartWrapperEx<_TaskItem> {
+    using COutlookItemSmartWrapperEx::COutlookItemSmartWrapperEx;
+};
+
+// The caller owns the wrapper.
+COutlookItemSmartWrapper* CreateItemSmartWrapper(int itemType, IDispatch* item, CSyncSessionData* session);
+
+class COutlookItemWrapper : public orv::late::_ContactItem {
+public:
+    explicit COutlookItemWrapper(CSyncSessionData* session);
+    ~COutlookItemWrapper() override;
+
+    void AttachDispatch(IDispatch* dispatch, BOOL autoRelease = TRUE) override;
+    IDispatch* DetachDispatch() override;
+    void ReleaseDispatch() override;
+    void Save() override;
+
+    void ResetCache();
+    void ReleaseItemHelpers();
+    COutlookItemSmartWrapper* GetSmartWrapper();
+    BOOL OpenMapiObject();
+    void CommitMapiObject(BOOL save);
+    void GetMapiErrorText(HRESULT status, CString& text);
+    BOOL WritePrimKeyProps(LPCTSTR names, LPCTSTR values, BOOL& written, ULONG& namesTag, ULONG& valuesTag,
+                           CString& error);
+    BOOL WriteLastModification(LPCTSTR first, LPCTSTR second, BOOL& changed, ULONG& tag, CString& error);
+    CString GetContactNames();
+    BOOL WriteMapiProperty(ULONG tag, const CString& text);
+    BOOL ResetIconIndex();
+    void UpdateSenderEntryIDs();
+    CString ResolveToSmtp(const CString& text, CStringArray& warnings);
+
+    IMessage* GetMapiMessage() const { return m_pMessage; }
+    BOOL IsMapiChanged() const { return m_bMapiChanged; }
+    void SetMapiChanged() { m_bMapiChanged = TRUE; }
+
+    CSyncSessionData* m_pSession = nullptr;
+    CString m_strSenderEmail;
+    CString m_strSenderAddrType;
+    CString m_strSenderName;
+    COleDispatcher m_recurrencePattern;
+    orv::late::ItemProperties m_itemProperties;
+    orv::late::UserProperties m_userProperties;
+    IDispatch* m_pRecipients = nullptr;
+    IDispatch* m_pReplyRecipients = nullptr;
+    COutlookItemSmartWrapper* m_pSmartWrapper = nullptr;
+    IMessage* m_pMessage = nullptr;
+    BOOL m_bMapiChanged = FALSE;
+    BOOL m_bUseCurrentTime = FALSE;
+};
+
+namespace detail {
+// Forgets the process-wide Contacts tag (as at process start); for tests.
+void ResetContactNamesTag();
+}  // namespace detail
+
+}  // namespace itemhold
