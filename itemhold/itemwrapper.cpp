@@ -22,8 +22,6 @@ constexpr int kOutlook2010Level = 4;
 constexpr DISPID kMapiObject = 0xF100;  // item.MAPIOBJECT
 constexpr const wchar_t* kPropTagSchema = L"http://schemas.microsoft.com/mapi/proptag/";
 constexpr LONG kContactsId = 0x8586;  // PSETID_Common: Contacts
-// {00062008-0000-0000-C000-000000000046}
-constexpr GUID kPsetidCommon = {0x00062008, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 // The Contacts tag of the process: 0 not asked yet, 1 unavailable, else the tag.
 ULONG g_contactsTag = 0;
@@ -387,7 +385,7 @@ BOOL COutlookItemWrapper::WriteLastModification(LPCTSTR first, LPCTSTR second, B
 CString COutlookItemWrapper::GetContactNames() {
     if (g_contactsTag != 1 && OpenMapiObject()) {
         if (g_contactsTag == 0) {
-            GUID set = kPsetidCommon;
+            GUID set = PSETID_Common;
             MAPINAMEID id{&set, MNID_ID, {}};
             id.Kind.lID = kContactsId;
             LPMAPINAMEID ids[1] = {&id};

@@ -311,6 +311,33 @@ TEST_F(ItemWrapperTest, IconIndexIsResetThroughTheTypedWrapper) {
     EXPECT_EQ(-999, MapiLong(again.get(), kTagIconIndex));
 }
 
+TEST_F(ItemWrapperTest, ContactNamesComeThroughMapiWhenTheStoreKnowsTheProperty) {
+    Obj contact = SavedItem(ol::olFolderContacts, ol::olContactItem);
+    ASSERT_EQ(S_OK, contact.put(L"ContactNames", L"Jane; Bob"));
+    ASSERT_EQ(S_OK, contact.call(L"Save"));
+    COutlookItemWrapper wrapper(&session);
+    detail::ResetContactNamesTag();
+    Attach(wrapper, contact);
+    EXPECT_STREQ(L"Jane; Bob", wrapper.GetContactNames());  // the store has no such name: Outlook's value
+
+    detail::ResetContactNamesTag();
+    Obj other = SavedItem(ol::olFolderContacts, ol::olContactItem);
+    {
+        Ptr<IMessage> m;
+        OpenMessage(other.text(L"EntryID"), m);
+        SPropValue v{};
+        v.ulPropTag = Named(m.get(), PSETID_Common, 0x8586, nullptr, PT_UNICODE);
+        v.Value.lpszW = const_cast<LPWSTR>(L"Through MAPI");
+        ASSERT_EQ(S_OK, m->SetProps(1, &v, nullptr));
+        ASSERT_EQ(S_OK, m->SaveChanges(0));
+    }
+    Attach(wrapper, other);
+    EXPECT_STREQ(L"Through MAPI", wrapper.GetContactNames());
+    Attach(wrapper, contact);
+    EXPECT_STREQ(L"", wrapper.GetContactNames());  // not set on this item
+    detail::ResetContactNamesTag();
+}
+
 TEST_F(ItemWrapperTest, RecipientTextsResolveThroughTheSessionNamespace) {
     COutlookItemWrapper wrapper(&session);
     CStringArray warnings;
