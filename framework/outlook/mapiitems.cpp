@@ -70,6 +70,8 @@ CMAPIItems::CMAPIItems(IDispatch* folder, BOOL readRows) {
     }
 }
 
+CMAPIItems::CMAPIItems() { VariantInit(&m_storeID); }
+
 CMAPIItems::~CMAPIItems() { Clear(); }
 
 void CMAPIItems::Clear() {

@@ -52,6 +52,9 @@ public:
     const CString& GetErrorText() const { return m_error; }
 
 protected:
+    // An object that holds nothing yet (entry-id mode 3) and calls nothing in Outlook; a
+    // module's build that opens its folder later (AllocItems) starts from it.
+    CMAPIItems();
     void Clear();
     // Opens the message of a row; raises 11000 "MAPIItems:Can't OpenEntry." on failure.
     IMessage* OpenRowMessage(ULONG row, ULONG flags);
