@@ -8,7 +8,7 @@
 #include "framework/outlook/mapivalue.h"
 #include "framework/outlook/olhelpers.h"
 #include "framework/outlook/ownitemprops.h"
-#include "itemhold/primkeyarray.h"
+#include "itemhold/addfromcache.h"
 #include "mapi/mapitags.h"
 #include "mapi/mapiutil.h"
 

@@ -10,7 +10,7 @@
 #include "framework/outlook/mapiinit.h"
 #include "framework/outlook/mapiinit_fixture.h"
 #include "framework/outlook/olversion.h"
-#include "itemhold/primkeyarray.h"
+#include "itemhold/addfromcache.h"
 #include "mapi/mapicode.h"
 
 namespace itemholdtest {

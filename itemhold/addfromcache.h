@@ -1,8 +1,7 @@
-// Finding the Outlook item of a database row by its primary key, and the scan cache.
-//
 // CAddFromCache: what the folder reader (CMAPIItems::GetRowKeys) asks of a scan cache:
 // LookupKeys(entry id, names, values) gives the key names and values cached for an item's
-// hex entry id (exact comparison) and TRUE, or FALSE with the texts left alone.
+// hex entry id (exact comparison) and TRUE, or FALSE with the texts left alone. CPrimKeyArray
+// (primkeyarray.h) is the one the session uses.
 #pragma once
 
 #include "base/cstring.h"
