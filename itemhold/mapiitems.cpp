@@ -35,9 +35,7 @@ BOOL CMAPIItems::GetRowKeys(ULONG row, CString& entryID, CString& names, CString
     if (!m_rows.Get() || !m_folder) return FALSE;
     entryID.Empty();
     if (m_entryIdMode == 2) {
-        const SPropValue* column = RowColumn(row);
-        if (column && PROP_TYPE(column->ulPropTag) == PT_BINARY)
-            EntryIDToHex(column->Value.bin.cb, column->Value.bin.lpb, entryID);
+        if (!RowColumnHex(row, entryID)) entryID.Empty();
         if (!entryID.IsEmpty() && scanCache) {
             if (scanCache->LookupKeys(entryID, names, values)) {
                 if (fromCache) *fromCache = TRUE;
@@ -48,15 +46,7 @@ BOOL CMAPIItems::GetRowKeys(ULONG row, CString& entryID, CString& names, CString
     }
     IMessage* message = OpenRowMessage(row, MAPI_BEST_ACCESS);
     ReleaseOnExit holder{message};
-    if (entryID.IsEmpty()) {
-        CMAPIPtr<SPropValue> eid;
-        const HRESULT hr = HrGetOneProp(message, PR_ENTRYID, eid.Put());
-        if (eid.Get()) EntryIDToHex(eid->Value.bin.cb, eid->Value.bin.lpb, entryID);
-        if (entryID.IsEmpty()) {
-            GetMapiErrorText(message, FAILED(hr) ? hr : MAPI_E_NOT_FOUND, m_error);
-            Raise(CString(L"MAPIItems:Can't get row EntryID.") + m_error);
-        }
-    }
+    ReadMessageEntryID(message, entryID);
     if (scanCache && scanCache->LookupKeys(entryID, names, values)) {
         if (fromCache) *fromCache = TRUE;
         return TRUE;

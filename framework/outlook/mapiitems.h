@@ -59,6 +59,11 @@ protected:
     // Opens the message of a row; raises 11000 "MAPIItems:Can't OpenEntry." on failure.
     IMessage* OpenRowMessage(ULONG row, ULONG flags);
     const SPropValue* RowColumn(ULONG row) const;
+    // The row's entry-id column as hex text; FALSE when it has none (or one of 500 bytes or more).
+    BOOL RowColumnHex(ULONG row, CString& text) const;
+    // With entryID still empty: the message's PR_ENTRYID as hex text; raises 11000
+    // "MAPIItems:Can't get row EntryID." when it has none.
+    void ReadMessageEntryID(IMessage* message, CString& entryID);
 
     CString m_error;
     IDispatch* m_namespace = nullptr;

@@ -58,6 +58,17 @@ std::pair<WORD, CString> Raised11000(F body) {
     return {0, CString()};
 }
 
+// The HRESULT of the COM error `body` raises (S_OK: none).
+template <class F>
+HRESULT ComErrorOf(F body) {
+    try {
+        body();
+    } catch (const _com_error& e) {
+        return e.Error();
+    }
+    return S_OK;
+}
+
 class ItemMapiItemsTest : public olkmapitest::MapiAccessTest {
 protected:
     void SetUp() override {
@@ -70,20 +81,8 @@ protected:
         m_mapi.reset();
         MapiAccessTest::TearDown();
     }
-    // A new contacts folder with `count` saved contacts (their entry ids in `ids`).
     Obj ContactsFolder(int count, std::vector<std::wstring>* ids = nullptr) {
-        IDispatch* f = nullptr;
-        EXPECT_EQ(S_OK, orv::outlook::test::AddFolder(Folder(orv::outlook::olFolderContacts).get(),
-                                                      L"Linked " + std::to_wstring(++m_folders),
-                                                      orv::outlook::olContactItem, &f));
-        Obj folder(f);
-        for (int i = 0; i < count; ++i) {
-            Obj item = NewItem(folder, orv::outlook::olContactItem);
-            item.put(L"FullName", (L"Contact " + std::to_wstring(i)).c_str());
-            item.call(L"Save");
-            if (ids) ids->push_back(item.text(L"EntryID"));
-        }
-        return folder;
+        return NewContactsFolder(L"Linked " + std::to_wstring(++m_folders), count, ids);
     }
     // The folder opened through MAPI.
     void OpenFolder(const Obj& folder, Ptr<IMAPIFolder>& out) {
@@ -222,13 +221,7 @@ TEST_F(ItemMapiItemsTest, ItemOfARowIsItsOutlookItem) {
         }
         // A failing look-up reaches the caller as a COM error.
         ASSERT_EQ(S_OK, orv::outlook::test::FailNextCall(app.get(), L"GetItemFromID", MAPI_E_CALL_FAILED));
-        HRESULT hr = S_OK;
-        try {
-            Obj item(items.Item(0, FALSE));
-        } catch (const _com_error& e) {
-            hr = e.Error();
-        }
-        EXPECT_TRUE(FAILED(hr)) << shortTerm;
+        EXPECT_TRUE(FAILED(ComErrorOf([&] { Obj item(items.Item(0, FALSE)); }))) << shortTerm;
     }
 }
 
@@ -247,13 +240,7 @@ TEST_F(ItemMapiItemsTest, RowEntryIdOf500BytesHasNoItem) {
     EXPECT_STREQ(L"CMAPIItems::Item: Can't get Item EntryID", raised.second);
     // One byte less is looked up (and not found in this store).
     items.PointRowAt(0, longest);
-    HRESULT hr = S_OK;
-    try {
-        Obj item(items.Item(0, FALSE));
-    } catch (const _com_error& e) {
-        hr = e.Error();
-    }
-    EXPECT_TRUE(FAILED(hr));
+    EXPECT_TRUE(FAILED(ComErrorOf([&] { Obj item(items.Item(0, FALSE)); })));
 }
 
 TEST_F(ItemMapiItemsTest, DeletedMessageIsGoneAndDeletingAgainRaisesNothing) {
@@ -264,13 +251,7 @@ TEST_F(ItemMapiItemsTest, DeletedMessageIsGoneAndDeletingAgainRaisesNothing) {
     const ULONG row = RowOf(items, ids[0]);
     items.DeleteMessage(row);
     EXPECT_EQ(1, folder.obj(L"Items").get(L"Count").value.lVal);
-    HRESULT hr = S_OK;
-    try {
-        Obj item(items.Item(row));
-    } catch (const _com_error& e) {
-        hr = e.Error();
-    }
-    EXPECT_TRUE(FAILED(hr));
+    EXPECT_TRUE(FAILED(ComErrorOf([&] { Obj item(items.Item(row)); })));
     // Only part of the list (here: nothing) deleted counts as done.
     EXPECT_EQ(0, Raised11000([&] { items.DeleteMessage(row); }).first);
     EXPECT_EQ(1, folder.obj(L"Items").get(L"Count").value.lVal);

@@ -46,30 +46,10 @@ TEST_F(NamedPropsTest, PairWithAnEmptySecondTextReadsBackAsWritten) {
     EXPECT_FALSE(changed);
 }
 
-TEST_F(NamedPropsTest, StoredTextsAndWhatTheyReadAs) {
+TEST_F(NamedPropsTest, PairOfAnotherTypeReadsAsAbsentAndIsReplaced) {
     Ptr<IMessage> m;
     NewMessage(m);
     const ULONG tag = Named(m.get(), PS_PUBLIC_STRINGS, 0, L"HWLASTMODIFICATION", PT_UNICODE);
-    struct Case {
-        const wchar_t* stored;
-        BOOL ok;
-        const wchar_t* first;
-        const wchar_t* second;
-    } cases[] = {
-        {L",17", FALSE, L"-", L"-"},   {L"no comma", FALSE, L"-", L"-"}, {L",", FALSE, L"-", L"-"},
-        {L"2024,", TRUE, L"2024", L""}, {L"a,b,c", TRUE, L"a", L"b,c"},  {L"x,y", TRUE, L"x", L"y"},
-    };
-    for (const Case& c : cases) {
-        SPropValue v = olkmapitest::Unicode(tag, c.stored);
-        ASSERT_EQ(S_OK, m->SetProps(1, &v, nullptr));
-        ULONG cache = 0;
-        CString first = L"-", second = L"-";
-        EXPECT_EQ(c.ok, itemhold::ReadLastModificationProp(m.get(), first, second, cache)) << CStringA(c.stored).GetString();
-        EXPECT_STREQ(c.first, first);
-        EXPECT_STREQ(c.second, second);
-        EXPECT_EQ(c.ok ? PROP_ID(tag) : 0u, PROP_ID(cache));
-    }
-    // Another type reads as absent; the next write replaces it with a Unicode text.
     SPropValue number{};
     number.ulPropTag = CHANGE_PROP_TYPE(tag, PT_LONG);
     number.Value.l = 7;

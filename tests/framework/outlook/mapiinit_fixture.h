@@ -31,6 +31,21 @@ protected:
         EXPECT_EQ(S_OK, m->SaveChanges(KEEP_OPEN_READWRITE));
         return orv::mapi::test::EntryIdOf(m.get());
     }
+    // A new folder below the default contacts folder with `count` saved contacts whose
+    // subjects are "Contact 0", "Contact 1", ...; their entry ids in `ids`.
+    Obj NewContactsFolder(const std::wstring& name, int count, std::vector<std::wstring>* ids = nullptr) {
+        IDispatch* f = nullptr;
+        EXPECT_EQ(S_OK, orv::outlook::test::AddFolder(Folder(orv::outlook::olFolderContacts).get(), name,
+                                                      orv::outlook::olContactItem, &f));
+        Obj folder(f);
+        for (int i = 0; i < count; ++i) {
+            Obj item = NewItem(folder, orv::outlook::olContactItem);
+            item.put(L"Subject", (L"Contact " + std::to_wstring(i)).c_str());
+            item.call(L"Save");
+            if (ids) ids->push_back(item.text(L"EntryID"));
+        }
+        return folder;
+    }
     HRESULT Open(const std::vector<BYTE>& eid, Ptr<IMessage>& out, ULONG flags = MAPI_BEST_ACCESS | MAPI_MODIFY) {
         ULONG type = 0;
         return session->OpenEntry(static_cast<ULONG>(eid.size()), reinterpret_cast<LPENTRYID>(const_cast<BYTE*>(eid.data())),

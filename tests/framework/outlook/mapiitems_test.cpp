@@ -32,17 +32,7 @@ protected:
     }
     // A new contacts folder with `count` contacts.
     Obj ContactsFolder(int count, std::vector<std::wstring>* ids = nullptr) {
-        IDispatch* f = nullptr;
-        EXPECT_EQ(S_OK, orv::outlook::test::AddFolder(Folder(orv::outlook::olFolderContacts).get(),
-                                                      L"Linked " + std::to_wstring(++m_folders), orv::outlook::olContactItem, &f));
-        Obj folder(f);
-        for (int i = 0; i < count; ++i) {
-            Obj item = NewItem(folder, orv::outlook::olContactItem);
-            item.put(L"Subject", (L"Contact " + std::to_wstring(i)).c_str());
-            item.call(L"Save");
-            if (ids) ids->push_back(item.text(L"EntryID"));
-        }
-        return folder;
+        return NewContactsFolder(L"Linked " + std::to_wstring(++m_folders), count, ids);
     }
     int LinkValue(const Obj& folder) {
         return static_cast<int>(m_app->GetProfileInt(GetFolderSection(folder.text(L"EntryID").c_str()),
