@@ -69,21 +69,9 @@ HRESULT ComErrorOf(F body) {
     return S_OK;
 }
 
-class ItemMapiItemsTest : public olkmapitest::MapiAccessTest {
+class ItemMapiItemsTest : public olkmapitest::MapiFolderTest {
 protected:
-    void SetUp() override {
-        MapiAccessTest::SetUp();
-        m_mapi = std::make_unique<CMAPIInitWithSession>();
-        SetOutlookVersion(L"15.0.4569.1506");
-    }
-    void TearDown() override {
-        orv::outlook::detail::ResetOutlookVersion();
-        m_mapi.reset();
-        MapiAccessTest::TearDown();
-    }
-    Obj ContactsFolder(int count, std::vector<std::wstring>* ids = nullptr) {
-        return NewContactsFolder(L"Linked " + std::to_wstring(++m_folders), count, ids);
-    }
+    ItemMapiItemsTest() : MapiFolderTest(L"ItemholdItemsTest") {}
     // The folder opened through MAPI.
     void OpenFolder(const Obj& folder, Ptr<IMAPIFolder>& out) {
         const std::wstring hex = folder.text(L"EntryID");
@@ -117,8 +105,6 @@ protected:
         return 0;
     }
 
-    std::unique_ptr<CMAPIInitWithSession> m_mapi;
-    int m_folders = 0;
 };
 
 TEST_F(ItemMapiItemsTest, ConstructedWithoutArgumentsItHoldsNothingUntilOpened) {

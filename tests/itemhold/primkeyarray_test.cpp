@@ -134,25 +134,13 @@ TEST(PrimKeyArray, AddedKeysAreCachedUnlessTheyCameFromTheCache) {
 }
 
 // Over the emulated store: the scan of a folder through the item module's CMAPIItems.
-class PrimKeyScanTest : public olkmapitest::MapiAccessTest {
+class PrimKeyScanTest : public olkmapitest::MapiFolderTest {
 protected:
-    void SetUp() override {
-        MapiAccessTest::SetUp();
-        m_app = std::make_unique<COVApp>(L"ItemholdKeysTest");
-        m_mapi = std::make_unique<CMAPIInitWithSession>();
-        SetOutlookVersion(L"15.0.4569.1506");
-    }
-    void TearDown() override {
-        orv::outlook::detail::ResetOutlookVersion();
-        m_mapi.reset();
-        if (m_app) m_app->ExitInstance();
-        m_app.reset();
-        MapiAccessTest::TearDown();
-    }
+    PrimKeyScanTest() : MapiFolderTest(L"ItemholdKeysTest") {}
     // A new contacts folder with one saved contact per key; the keys are stored on the items
     // (names, values) unless names is null. Entry ids in `ids`.
     Obj KeyedFolder(const std::vector<std::pair<const wchar_t*, const wchar_t*>>& keys, std::vector<std::wstring>& ids) {
-        Obj folder = NewContactsFolder(L"Keyed " + std::to_wstring(++m_folders), static_cast<int>(keys.size()), &ids);
+        Obj folder = ContactsFolder(static_cast<int>(keys.size()), &ids);
         itemhold::CMAPIItems items;
         items.AllocItems(folder.get(), TRUE);
         for (size_t i = 0; i < keys.size(); ++i) {
@@ -198,9 +186,6 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    std::unique_ptr<COVApp> m_app;
-    std::unique_ptr<CMAPIInitWithSession> m_mapi;
-    int m_folders = 0;
 };
 
 TEST_F(PrimKeyScanTest, ItemsFoundByTheKeysTheyCarry) {
