@@ -4,6 +4,7 @@
 #include "base/exceptions.h"
 #include "com/comerror.h"
 #include "framework/core/errortexts.h"
+#include "framework/outlook/itemobjects.h"
 #include "framework/outlook/mapierrors.h"
 #include "framework/outlook/olversion.h"
 #include "framework/outlook/ownitemprops.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr int kOutlook2007Level = 3;
 constexpr int kOutlook2010Level = 4;
-constexpr DISPID kMapiObject = 0xF100;  // item.MAPIOBJECT
+constexpr DISPID kItemsItem = 0x51;  // Items.Item
 constexpr const wchar_t* kPropTagSchema = L"http://schemas.microsoft.com/mapi/proptag/";
 constexpr LONG kContactsId = 0x8586;  // PSETID_Common: Contacts
 
@@ -36,24 +37,6 @@ COutlookItemSmartWrapper* MakeValid(IDispatch* item) {
     if (wrapper->IsValid()) return wrapper;
     delete wrapper;
     return nullptr;
-}
-
-// The item's MAPI message (one reference), or null.
-IMessage* OpenItemMessage(IDispatch* item) {
-    if (!item) return nullptr;
-    IUnknown* object = nullptr;
-    try {
-        COleDispatcher late(item, FALSE);
-        late.Invoke(kMapiObject, DISPATCH_PROPERTYGET, VT_UNKNOWN, &object, VTS_NONE);
-    } catch (CException* e) {
-        e->Delete();
-        return nullptr;
-    }
-    if (!object) return nullptr;
-    IMessage* message = nullptr;
-    if (FAILED(object->QueryInterface(IID_IMessage, reinterpret_cast<void**>(&message)))) message = nullptr;
-    object->Release();
-    return message;
 }
 
 CString LoadText(UINT id) {
@@ -284,7 +267,7 @@ BOOL COutlookItemWrapper::OpenMapiObject() {
     if (m_pMessage) return TRUE;
     m_bMapiChanged = FALSE;
     if (!m_lpDispatch) return FALSE;
-    m_pMessage = OpenItemMessage(m_lpDispatch);
+    m_pMessage = GetItemMAPIMessage(m_lpDispatch);
     return m_pMessage != nullptr;
 }
 
@@ -345,6 +328,30 @@ void COutlookItemWrapper::UpdateSenderEntryIDs() {
         m_pMessage->SetProps(2, values, nullptr);
     }
     if (entryId) MAPIFreeBuffer(entryId);
+}
+
+BOOL COutlookItemWrapper::AttachItemAt(CMAPIItems* rows, IDispatch* items, LONG number, CString& error) {
+    ReleaseDispatch();
+    try {
+        IDispatch* item = nullptr;
+        if (rows) {
+            item = rows->Item(static_cast<ULONG>(number - 1));
+        } else if (items) {
+            COleDispatcher collection(items, FALSE);
+            VARIANT index;
+            VariantInit(&index);
+            index.vt = VT_I4;
+            index.lVal = number;
+            collection.Invoke(kItemsItem, DISPATCH_METHOD, VT_DISPATCH, &item, VTS_VARIANT, &index);
+        }
+        AttachDispatch(item, TRUE);
+        return m_lpDispatch != nullptr;
+    } catch (const _com_error& e) {
+        GetComErrorText(error, e);
+    } catch (CException* e) {
+        GetExceptionText(error, e, nullptr, TRUE);
+    }
+    return FALSE;
 }
 
 BOOL COutlookItemWrapper::WritePrimKeyProps(LPCTSTR names, LPCTSTR values, BOOL& written, ULONG& namesTag,

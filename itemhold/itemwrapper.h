@@ -45,6 +45,7 @@
 #include "base/collections.h"
 #include "base/cstring.h"
 #include "framework/outlook/dispwrappers.h"
+#include "itemhold/mapiitems.h"
 #include "itemhold/sessiondata.h"
 #include "mapi/mapidefs.h"
 #include "outlook/olinterfaces.h"
@@ -157,6 +158,9 @@ public:
     BOOL OpenMapiObject();
     void CommitMapiObject(BOOL save);
     void GetMapiErrorText(HRESULT status, CString& text);
+    // The run's item of the 1-based number: a row of the folder's contents table when rows are
+    // given, else Items.Item(number). Errors become the text and FALSE.
+    BOOL AttachItemAt(CMAPIItems* rows, IDispatch* items, LONG number, CString& error);
     BOOL WritePrimKeyProps(LPCTSTR names, LPCTSTR values, BOOL& written, ULONG& namesTag, ULONG& valuesTag,
                            CString& error);
     BOOL WriteLastModification(LPCTSTR first, LPCTSTR second, BOOL& changed, ULONG& tag, CString& error);

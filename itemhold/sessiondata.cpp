@@ -3,15 +3,11 @@
 
 #include "base/exceptions.h"
 #include "com/comerror.h"
-#include "framework/outlook/dispatcher.h"
+#include "framework/outlook/itemobjects.h"
 #include "framework/outlook/mapiinit.h"
 #include "process/process.h"
 
 namespace itemhold {
-namespace {
-constexpr DISPID kMapiObject = 0xF100;  // _NameSpace.MAPIOBJECT
-}  // namespace
-
 CSyncSessionData::CSyncSessionData() {
     VariantInit(&m_vStoreId);
     wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
@@ -27,14 +23,7 @@ CSyncSessionData::~CSyncSessionData() {
 
 BOOL CSyncSessionData::GetAddressBook() {
     if (m_pAddrBook || !m_pNameSpace) return TRUE;
-    IUnknown* mapiObject = nullptr;
-    try {
-        COleDispatcher ns(m_pNameSpace, FALSE);
-        ns.Invoke(kMapiObject, DISPATCH_PROPERTYGET, VT_UNKNOWN, &mapiObject, VTS_NONE);
-    } catch (CException* e) {
-        e->Delete();
-        return FALSE;
-    }
+    IUnknown* mapiObject = GetItemMAPIObject(m_pNameSpace);  // the namespace's MAPIOBJECT
     IMAPISession* session = GetMAPISession(mapiObject);
     if (mapiObject) mapiObject->Release();
     if (!session) return FALSE;

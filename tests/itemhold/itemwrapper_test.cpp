@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <typeinfo>
 
 #include "base/exceptions.h"
@@ -336,6 +337,34 @@ TEST_F(ItemWrapperTest, ContactNamesComeThroughMapiWhenTheStoreKnowsTheProperty)
     Attach(wrapper, contact);
     EXPECT_STREQ(L"", wrapper.GetContactNames());  // not set on this item
     detail::ResetContactNamesTag();
+}
+
+TEST_F(ItemWrapperTest, ItemAtNumberComesFromTheRowsOrTheItemsCollection) {
+    SavedItem(ol::olFolderContacts, ol::olContactItem, L"Ann");
+    SavedItem(ol::olFolderContacts, ol::olContactItem, L"Ben");
+    Obj folder = Folder(ol::olFolderContacts);
+    Obj items = folder.obj(L"Items");
+    COutlookItemWrapper wrapper(&session);
+    CString error;
+    std::set<std::wstring> seen;
+    CMAPIInitWithSession mapi;
+    itemhold::CMAPIItems rows;
+    ASSERT_EQ(S_OK, rows.AllocItems(folder.get(), TRUE));
+    ASSERT_EQ(2u, rows.GetRowCount());
+    for (LONG n = 1; n <= 2; ++n) {
+        ASSERT_TRUE(wrapper.AttachItemAt(&rows, nullptr, n, error)) << error.GetString();
+        seen.insert(wrapper.GetSubject().GetString());
+        ASSERT_TRUE(wrapper.AttachItemAt(nullptr, items.get(), n, error)) << error.GetString();
+        seen.insert(wrapper.GetSubject().GetString());
+    }
+    EXPECT_EQ((std::set<std::wstring>{L"Ann", L"Ben"}), seen);
+
+    EXPECT_FALSE(wrapper.AttachItemAt(nullptr, items.get(), 3, error));  // beyond the collection
+    EXPECT_FALSE(error.IsEmpty());
+    EXPECT_EQ(nullptr, wrapper.m_lpDispatch);
+    error.Empty();
+    EXPECT_FALSE(wrapper.AttachItemAt(&rows, nullptr, 3, error));  // beyond the rows
+    EXPECT_FALSE(error.IsEmpty());
 }
 
 TEST_F(ItemWrapperTest, RecipientTextsResolveThroughTheSessionNamespace) {
