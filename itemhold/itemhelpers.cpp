@@ -129,7 +129,7 @@ void GetRecipientSmtpAddress(Recipient* recipient, CString& address, CStringArra
             COleDispatcher late(recipient, FALSE);
             IDispatch* session = nullptr;
             late.Invoke(kSession, DISPATCH_PROPERTYGET, VT_DISPATCH, &session, VTS_NONE);
-            address = ResolveAddressesToSmtp(session, address);
+            address = ResolveAddressesToSmtp(session, address, &warnings);
             if (session) session->Release();
         }
     } catch (const _com_error& e) {

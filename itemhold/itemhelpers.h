@@ -19,7 +19,8 @@
 // - GetRecipientSmtpAddress(recipient, out address, warnings): EnsureRecipientResolved, then
 //   the recipient's Address; an address without "@" is replaced, from Outlook 2007 on
 //   (version level above 2), by the SMTP address of its AddressEntry when that is not empty;
-//   with older versions it goes through ResolveAddressesToSmtp with the recipient's Session.
+//   with older versions it goes through ResolveAddressesToSmtp with the recipient's Session
+//   and the warning list.
 //   A COM error or framework exception adds "Can't resolve Recepient: %s [Error: %s]" with the
 //   address as read so far.
 // - EnsureRecipientResolved(recipient, warnings): Resolve when not Resolved; still not

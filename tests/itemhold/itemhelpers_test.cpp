@@ -16,6 +16,7 @@ namespace {
 
 using namespace itemhold;
 using oltest::Obj;
+using oltest::Ptr;
 
 std::vector<std::wstring> Texts(const CStringArray& items) {
     std::vector<std::wstring> out;
@@ -104,6 +105,47 @@ TEST_F(RecipientHelpersTest, UnresolvedRecipientWarnsOnEachPathAndKeepsItsAddres
     expected.Format(L"Can't resolve Recepient: %s [Error: ", address.GetString());
     EXPECT_EQ(0, warnings[1].Find(expected)) << warnings[1].GetString();
     EXPECT_NE(-1, warnings[1].Find(L"Session")) << warnings[1].GetString();
+    recipient->Release();
+}
+
+TEST_F(RecipientHelpersTest, ExchangeAddressOfOlderOutlookWarnsThroughTheListResolution) {
+    const wchar_t* dn = L"/o=Contoso/ou=Exchange/cn=Recipients/cn=jroe";
+    Obj mail = NewItem(Folder(orv::outlook::olFolderInbox), _variant_t(LONG(orv::outlook::olMailItem)));
+    ASSERT_EQ(S_OK, mail.call(L"Save"));
+    {
+        Ptr<IMessage> m;
+        OpenMessage(mail.text(L"EntryID"), m);
+        BYTE eid[] = {0, 0, 0, 0, 0xDC, 0xA7, 0x40, 0xC8, 1, 2, 3, 4};
+        SPropValue rp[5] = {};
+        rp[0].ulPropTag = PR_DISPLAY_NAME_W;
+        rp[0].Value.lpszW = const_cast<LPWSTR>(L"Jane Roe");
+        rp[1].ulPropTag = PR_EMAIL_ADDRESS_W;
+        rp[1].Value.lpszW = const_cast<LPWSTR>(dn);
+        rp[2].ulPropTag = PR_ADDRTYPE_W;
+        rp[2].Value.lpszW = const_cast<LPWSTR>(L"EX");
+        rp[3].ulPropTag = PR_RECIPIENT_TYPE;
+        rp[3].Value.l = MAPI_TO;
+        rp[4].ulPropTag = PR_ENTRYID;
+        rp[4].Value.bin = {sizeof(eid), eid};
+        ADRLIST adr{1, {{0, 5, rp}}};
+        ASSERT_EQ(S_OK, m->ModifyRecipients(MODRECIP_ADD, &adr));
+        ASSERT_EQ(S_OK, m->SaveChanges(0));
+    }
+    Obj reread = ns.obj(L"GetItemFromID", {mail.text(L"EntryID").c_str()});
+    Obj first = reread.obj(L"Recipients").obj(L"Item", {LONG(1)});
+    Recipient* recipient = nullptr;
+    ASSERT_EQ(S_OK, first.get()->QueryInterface(IID_Recipient, reinterpret_cast<void**>(&recipient)));
+
+    CString address;
+    GetRecipientSmtpAddress(recipient, address, warnings);  // Outlook 2016: the entry's reader passes no list
+    EXPECT_STREQ(dn, address);
+    EXPECT_EQ(0, warnings.GetSize());
+
+    orv::outlook::detail::ResetOutlookVersion();
+    SetOutlookVersion(L"11.0.0.0");
+    GetRecipientSmtpAddress(recipient, address, warnings);
+    EXPECT_STREQ(dn, address);
+    EXPECT_EQ(std::vector<std::wstring>{std::wstring(L"Can't resolve to SMTP from: ") + dn}, Texts(warnings));
     recipient->Release();
 }
 
