@@ -1,5 +1,6 @@
 #include "framework/outlook/keystorage.h"
 
+#include <functional>
 #include <memory>
 
 #include "afx/winapp.h"
@@ -122,30 +123,29 @@ BOOL SameKeyFile(const CString& a, const CString& b) {
 
 CKeyStorage::~CKeyStorage() { Close(); }
 
-BOOL CKeyStorage::Attach(CMapEntry2KeyCache* cache, BOOL result, BOOL opened) {
+BOOL CKeyStorage::OpenWith(const std::function<BOOL(CMapEntry2KeyCache&, BOOL&)>& open) {
+    Close();
+    auto cache = std::make_unique<CMapEntry2KeyCache>();
+    BOOL opened = FALSE;
+    const BOOL result = open(*cache, opened);
     if (result && opened) {
-        m_cache = cache;
+        m_cache = cache.release();
         return TRUE;
     }
     cache->SetKeyFileName(L"");
-    delete cache;
     return result;
 }
 
 BOOL CKeyStorage::Open(LPCTSTR section, CString& error, BOOL skipTypeCheck) {
-    Close();
-    auto* cache = new CMapEntry2KeyCache;
-    BOOL opened = FALSE;
-    const BOOL result = cache->OpenKeyFile(section, m_readOnly, opened, error, skipTypeCheck);
-    return Attach(cache, result, opened);
+    return OpenWith([&](CMapEntry2KeyCache& cache, BOOL& opened) {
+        return cache.OpenKeyFile(section, m_readOnly, opened, error, skipTypeCheck);
+    });
 }
 
 BOOL CKeyStorage::OpenFile(LPCTSTR keyFile, CString& error, BOOL create) {
-    Close();
-    auto* cache = new CMapEntry2KeyCache;
-    BOOL opened = FALSE;
-    const BOOL result = cache->OpenKeyFileByName(keyFile, m_readOnly, opened, error, create);
-    return Attach(cache, result, opened);
+    return OpenWith([&](CMapEntry2KeyCache& cache, BOOL& opened) {
+        return cache.OpenKeyFileByName(keyFile, m_readOnly, opened, error, create);
+    });
 }
 
 BOOL CKeyStorage::SetItemKeys(LPCTSTR entryID, LPCTSTR names, LPCTSTR values, BOOL& changed, LPCTSTR subject) {

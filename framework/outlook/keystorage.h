@@ -64,6 +64,8 @@
 // database records! Are you sure you want to cancel conversion?" and closes only on Yes.
 #pragma once
 
+#include <functional>
+
 #include "afx/dialog.h"
 #include "base/cstring.h"
 #include "framework/controls/selectfileedit.h"
@@ -103,7 +105,8 @@ public:
     const CString& GetErrorText() const { return m_error; }
 
 private:
-    BOOL Attach(CMapEntry2KeyCache* cache, BOOL result, BOOL opened);
+    // Closes, then keeps a new cache when `open` attached it.
+    BOOL OpenWith(const std::function<BOOL(CMapEntry2KeyCache&, BOOL&)>& open);
 
     CMapEntry2KeyCache* m_cache = nullptr;
     BOOL m_readOnly;

@@ -485,6 +485,25 @@ protected:
         }
         return keys;
     }
+    // The link on a new key file holding an entry for every row; its keys and pairs.
+    fs::path LinkOnKeyFileOfRows(const char* name, Keys* keys, std::map<std::wstring, std::wstring>* texts) {
+        const fs::path file = m_dir->path() / name;
+        *keys = FileKeysForRows(texts);
+        WriteKeyFile(file, *keys, *texts);
+        SetLink(1, file);
+        return file;
+    }
+    static CScriptedConvert::Script ConvertToFile(const fs::path& file) {
+        return [file](CScriptedConvert& d) {
+            d.Click(CDlgConvertStorage::IDC_TARGET_FILE_TYPE);
+            d.Type(CDlgConvertStorage::IDC_TARGET_FILE, file.wstring().c_str());
+            d.Press({IDOK});
+        };
+    }
+    static void ConvertToItems(CScriptedConvert& d) {
+        d.Click(CDlgConvertStorage::IDC_TARGET_ITEMS);
+        d.Press({IDOK});
+    }
     std::vector<std::wstring> Boxes() {
         std::vector<std::wstring> texts;
         for (const auto& box : orv::MessageBoxSink::Shown()) texts.push_back(box.text);
@@ -574,11 +593,7 @@ TEST_F(KeyOperationsTest, ItemsToFileMovesEveryKey) {
     const Keys keys = PutItemKeys(7);  // every 7th item has no key: skipped
     SetLink(0, fs::path());
     const fs::path file = m_dir->path() / "New.ov";
-    m_host.script = [&](CScriptedConvert& d) {
-        d.Click(CDlgConvertStorage::IDC_TARGET_FILE_TYPE);
-        d.Type(CDlgConvertStorage::IDC_TARGET_FILE, file.wstring().c_str());
-        d.Press({IDOK});
-    };
+    m_host.script = ConvertToFile(file);
     ConvertPrimaryKeyStorage(m_host);
     EXPECT_EQ(KeysOfFile(file), keys);
     EXPECT_EQ(ItemKeys(), keys);  // copied, not moved away
@@ -596,17 +611,11 @@ TEST_F(KeyOperationsTest, ItemsToFileMovesEveryKey) {
 }
 
 TEST_F(KeyOperationsTest, FileToItemsReadsTheSourceFile) {
-    const fs::path file = m_dir->path() / "Customers.ov";
+    Keys keys;
     std::map<std::wstring, std::wstring> texts;
-    const Keys keys = FileKeysForRows(&texts);
-    WriteKeyFile(file, keys, texts);
+    const fs::path file = LinkOnKeyFileOfRows("Customers.ov", &keys, &texts);
     const Bytes before = ReadAll(file);
-    SetLink(1, file);
-    m_host.script = [](CScriptedConvert& d) {
-        // The target file field is left as it is (the link's file).
-        d.Click(CDlgConvertStorage::IDC_TARGET_ITEMS);
-        d.Press({IDOK});
-    };
+    m_host.script = ConvertToItems;  // the target file field is left as it is (the link's file)
     ConvertPrimaryKeyStorage(m_host);
     Keys onItems = ItemKeys();
     ASSERT_EQ(onItems.size(), keys.size());
@@ -649,11 +658,7 @@ TEST_F(KeyOperationsTest, EscapeInTheMiddleLeavesTheLinkOnItsOldStorage) {
     const Keys keys = PutItemKeys();
     SetLink(0, fs::path());
     const fs::path file = m_dir->path() / "Half.ov";
-    m_host.script = [&](CScriptedConvert& d) {
-        d.Click(CDlgConvertStorage::IDC_TARGET_FILE_TYPE);
-        d.Type(CDlgConvertStorage::IDC_TARGET_FILE, file.wstring().c_str());
-        d.Press({IDOK});
-    };
+    m_host.script = ConvertToFile(file);
     m_sheet.escapeAt = L"Converting primary keys: 100 of " + std::to_wstring(kItems) + L" items.";
     orv::MessageBoxSink::ScriptAnswers({IDYES});
     ConvertPrimaryKeyStorage(m_host);
@@ -671,16 +676,11 @@ TEST_F(KeyOperationsTest, EscapeInTheMiddleLeavesTheLinkOnItsOldStorage) {
     orv::ResetKeyStateForTest();
     orv::MessageBoxSink::Reset();
     orv::MessageBoxSink::SetEcho(false);
-    const fs::path keyFile = m_dir->path() / "Full.ov";
+    Keys fileKeys;
     std::map<std::wstring, std::wstring> texts;
-    const Keys fileKeys = FileKeysForRows(&texts);
-    WriteKeyFile(keyFile, fileKeys, texts);
+    const fs::path keyFile = LinkOnKeyFileOfRows("Full.ov", &fileKeys, &texts);
     const Bytes before = ReadAll(keyFile);
-    SetLink(1, keyFile);
-    m_host.script = [](CScriptedConvert& d) {
-        d.Click(CDlgConvertStorage::IDC_TARGET_ITEMS);
-        d.Press({IDOK});
-    };
+    m_host.script = ConvertToItems;
     m_sheet.escapeAt = L"Converting primary keys: 50 of " + std::to_wstring(kItems) + L" items.";
     orv::MessageBoxSink::ScriptAnswers({IDYES});
     ConvertPrimaryKeyStorage(m_host);
@@ -707,11 +707,7 @@ TEST_F(KeyOperationsTest, FailuresLeaveTheLinkAsItWas) {
     SetLink(0, fs::path());
     // A target key file that cannot be created.
     const fs::path nowhere = m_dir->path() / "missing" / "Keys.ov";
-    m_host.script = [&](CScriptedConvert& d) {
-        d.Click(CDlgConvertStorage::IDC_TARGET_FILE_TYPE);
-        d.Type(CDlgConvertStorage::IDC_TARGET_FILE, nowhere.wstring().c_str());
-        d.Press({IDOK});
-    };
+    m_host.script = ConvertToFile(nowhere);
     ConvertPrimaryKeyStorage(m_host);
     EXPECT_EQ(LinkType(), 0);
     ASSERT_EQ(orv::MessageBoxSink::ShownCount(), 1u);
@@ -723,10 +719,7 @@ TEST_F(KeyOperationsTest, FailuresLeaveTheLinkAsItWas) {
     orv::MessageBoxSink::SetEcho(false);
     const fs::path gone = m_dir->path() / "Gone.ov";
     SetLink(1, gone);
-    m_host.script = [](CScriptedConvert& d) {
-        d.Click(CDlgConvertStorage::IDC_TARGET_ITEMS);
-        d.Press({IDOK});
-    };
+    m_host.script = ConvertToItems;
     ConvertPrimaryKeyStorage(m_host);
     EXPECT_EQ(LinkType(), 1);
     EXPECT_EQ(LinkFile(), Str(gone));
