@@ -51,6 +51,16 @@ protected:
         ASSERT_TRUE(o.ConnectDataSource(Dsn(), User(), Password(), nullptr, 10, FALSE, &error, FALSE))
             << orv::WideToUtf8(error.GetString());
     }
+    // `name` quoted as an identifier in the backend's SQL (MariaDB quotes with "`").
+    CString QuotedName(const wchar_t* name) const {
+        const wchar_t quote = backend_ == Backend::MariaDb ? L'`' : L'"';
+        CString text(quote);
+        for (const wchar_t* c = name; *c; ++c) {
+            text += *c;
+            if (*c == quote) text += quote;
+        }
+        return text + quote;
+    }
     // Column types of long text and long binary values on the backend.
     const wchar_t* LongTextType() const {
         return backend_ == Backend::MariaDb ? L"longtext" : L"text";
