@@ -51,9 +51,11 @@ protected:
         ASSERT_TRUE(o.ConnectDataSource(Dsn(), User(), Password(), nullptr, 10, FALSE, &error, FALSE))
             << orv::WideToUtf8(error.GetString());
     }
-    // `name` quoted as an identifier in the backend's SQL (MariaDB quotes with "`").
+    // The quote of identifiers in the backend's SQL (MariaDB's is "`").
+    const wchar_t* IdentifierQuote() const { return backend_ == Backend::MariaDb ? L"`" : L"\""; }
+    // `name` quoted as an identifier in the backend's SQL.
     CString QuotedName(const wchar_t* name) const {
-        const wchar_t quote = backend_ == Backend::MariaDb ? L'`' : L'"';
+        const wchar_t quote = IdentifierQuote()[0];
         CString text(quote);
         for (const wchar_t* c = name; *c; ++c) {
             text += *c;
