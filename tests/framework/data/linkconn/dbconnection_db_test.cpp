@@ -196,24 +196,16 @@ TEST_P(LinkConnection, TablesColumnsAndPrimaryKeys) {
     Run(L"CREATE TABLE Other (A INTEGER)");
     // The tables of the test's database: PostgreSQL names them with their schema (and lists
     // the other schemas of the server too), SQLite3 and MariaDB without one.
-    // MariaDB's driver adds the tables of other databases that every user sees, without their
-    // database: those are left out here.
+    // (MariaDB's driver lists the tables of every database the user sees, those of the server's
+    // own schemas and of the other tests' databases among them: the link keeps those of its own)
     const std::string schema = backend() == orvtest::Backend::Pg ? db().name + "." : "";
-    std::vector<std::string> elsewhere;
-    if (backend() == orvtest::Backend::MariaDb) {
-        CString query = L"select table_name from information_schema.tables where table_schema <> database()";
-        CRowsArray rows;
-        ASSERT_EQ(link.QueryRows(&query, 0, 0, rows, nullptr), S_OK);
-        for (INT_PTR i = 0; i < rows.GetSize(); ++i) elsewhere.push_back(Narrow(rows[i][0]));
-    }
     CString dsn = Dsn(), login = User(), password = Password();
     CStringArray tables;
     ASSERT_EQ(link.GetTables(dsn, login, password, tables, FALSE), S_OK);
     std::vector<std::string> names;
     for (INT_PTR i = 0; i < tables.GetSize(); ++i) {
         const std::string name = Narrow(tables[i]);
-        if (name.rfind(schema, 0) == 0 && std::find(elsewhere.begin(), elsewhere.end(), name) == elsewhere.end())
-            names.push_back(name);
+        if (name.rfind(schema, 0) == 0) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{schema + Folded("Other"), schema + Folded("Typed")}));
