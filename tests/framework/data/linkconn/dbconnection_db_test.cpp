@@ -33,31 +33,52 @@ using linktest::Narrow;
 using linktest::RecordingHandler;
 using linktest::Wide;
 
-// The link connection on every driver, connected to the test's own database.
-class LinkConnection : public orvtest::DbBackendTest {
+// A link test on the test's own database (`Base`: every driver or one), with the application
+// `App` whose SQL objects the link makes.
+template <class Base, class App = COVApp>
+class LinkTest : public Base {
 protected:
     void SetUp() override {
-        DbBackendTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        Base::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure()) return;
         orv::MessageBoxSink::Reset();
         orv::MessageBoxSink::SetEcho(false);
-        m_app = std::make_unique<COVApp>(L"LinkTest");
+        m_app = std::make_unique<App>(L"LinkTest");
     }
     void TearDown() override {
         if (m_app) m_app->ExitInstance();
         orv::MessageBoxSink::Reset();
-        DbBackendTest::TearDown();
+        Base::TearDown();
     }
-    HRESULT ConnectTo(CDBConnection& link) {
-        CString dsn = Dsn(), login = User(), password = Password();
-        return link.Connect(dsn, login, password, FALSE, FALSE);
+    // Connects the link to the test's database (a raw session on request).
+    HRESULT ConnectTo(CDBConnection& link, BOOL rawSession = FALSE) {
+        CString dsn = this->Dsn(), login = this->User(), password = this->Password();
+        return link.Connect(dsn, login, password, FALSE, rawSession);
     }
+    // The link's named SQL object.
+    CODBCObject* Named() { return dynamic_cast<CODBCObject*>(m_app->FindConnection(L"D_CONNECT")); }
     void Run(const CString& sql) {
-        CSQLObject* named = m_app->FindConnection(L"D_CONNECT");
-        ASSERT_NE(named, nullptr);
-        ASSERT_TRUE(named->ExecDirect(sql, FALSE)) << Narrow(sql);
-        named->CloseStatement();
+        ASSERT_NE(Named(), nullptr);
+        ASSERT_TRUE(Named()->ExecDirect(sql, FALSE)) << Narrow(sql);
+        Named()->CloseStatement();
     }
+    CString Scalar(const wchar_t* sql) {
+        CSQLObject* s = Named();
+        EXPECT_TRUE(s->ExecDirect(sql));
+        CString text;
+        if (s->FetchNext()) s->GetColumnText(1, text, DBFT_VARCHAR);
+        while (s->FetchNext()) {
+        }
+        s->CloseStatement();
+        return text;
+    }
+
+    std::unique_ptr<App> m_app;
+};
+
+// The link connection on every driver.
+class LinkConnection : public LinkTest<orvtest::DbBackendTest> {
+protected:
     // A connected link with the People table and three rows.
     void MakePeople(CDBConnection& link) {
         ASSERT_EQ(ConnectTo(link), S_OK);
@@ -69,16 +90,6 @@ protected:
     static CDynamicPersistentObject* PeopleRecord() { return linktest::PeopleRecord(); }
     // The People table's name as the catalogue gives it (the link quotes the names it is given).
     CString PeopleTable() const { return Wide(Folded("People")); }
-    CString Scalar(const wchar_t* sql) {
-        CSQLObject* s = m_app->FindConnection(L"D_CONNECT");
-        EXPECT_TRUE(s->ExecDirect(sql));
-        CString text;
-        if (s->FetchNext()) s->GetColumnText(1, text, DBFT_VARCHAR);
-        while (s->FetchNext()) {
-        }
-        s->CloseStatement();
-        return text;
-    }
     // An unquoted identifier as the catalogue gives it back (PostgreSQL folds it to lower case).
     std::string Folded(std::string name) const {
         if (backend() == orvtest::Backend::Pg)
@@ -90,8 +101,6 @@ protected:
         if (backend() == orvtest::Backend::Sqlite) return Wide(orvtest::SqliteConnectString());
         return L"DSN=" + Dsn() + L";UID=" + User() + L";PWD={" + Password() + L"}";
     }
-
-    std::unique_ptr<COVApp> m_app;
 };
 
 TEST_P(LinkConnection, ConnectsRegistersReusesAndReleasesTheNamedObject) {
@@ -786,38 +795,8 @@ private:
     CAppObjectFactory m_factory;
 };
 
-class MariaDbLink : public orvtest::DbDriverTest<orvtest::Backend::MariaDb> {
+class MariaDbLink : public LinkTest<orvtest::DbDriverTest<orvtest::Backend::MariaDb>, ModuleApp> {
 protected:
-    void SetUp() override {
-        DbDriverTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        orv::MessageBoxSink::Reset();
-        orv::MessageBoxSink::SetEcho(false);
-        m_app = std::make_unique<ModuleApp>(L"LinkMariaDb");
-    }
-    void TearDown() override {
-        if (m_app) m_app->ExitInstance();
-        orv::MessageBoxSink::Reset();
-        DbDriverTest::TearDown();
-    }
-    HRESULT ConnectLink(CDBConnection& link, BOOL rawSession) {
-        CString dsn = Dsn(), login = User(), password = Password();
-        return link.Connect(dsn, login, password, FALSE, rawSession);
-    }
-    CODBCObject* Named() { return dynamic_cast<CODBCObject*>(m_app->FindConnection(L"D_CONNECT")); }
-    void Run(const wchar_t* sql) {
-        ASSERT_NE(Named(), nullptr);
-        ASSERT_TRUE(Named()->ExecDirect(sql, FALSE)) << orv::WideToUtf8(sql);
-        Named()->CloseStatement();
-    }
-    CString Scalar(const wchar_t* sql) {
-        CSQLObject* s = Named();
-        EXPECT_TRUE(s->ExecDirect(sql));
-        CString text;
-        if (s->FetchNext()) s->GetColumnText(1, text, DBFT_VARCHAR);
-        s->CloseStatement();
-        return text;
-    }
     static CDynamicPersistentObject* PeopleRecord() {
         auto* row = new CDynamicPersistentObject();
         row->SetRawTableName(L"People");
@@ -828,7 +807,6 @@ protected:
         row->GetField(2)->SetName(L"Name");
         return row;
     }
-    std::unique_ptr<ModuleApp> m_app;
 };
 
 TEST_F(MariaDbLink, RawSessionReopensWithoutTheSetUpAndFiltersKeepTheirBackslashes) {
@@ -836,7 +814,7 @@ TEST_F(MariaDbLink, RawSessionReopensWithoutTheSetUpAndFiltersKeepTheirBackslash
     user.m_userName = L"O'Neil\\";
     RecordingHandler handler;
     CDBConnection link(&handler);
-    ASSERT_EQ(ConnectLink(link, FALSE), S_OK) << (handler.reports.empty() ? "" : handler.reports[0]);
+    ASSERT_EQ(ConnectTo(link), S_OK) << (handler.reports.empty() ? "" : handler.reports[0]);
     CODBCObject* first = Named();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->IsMySQLFamily());
@@ -855,7 +833,7 @@ TEST_F(MariaDbLink, RawSessionReopensWithoutTheSetUpAndFiltersKeepTheirBackslash
 
     // A raw session on the open MySQL-family connection reopens it, without the set-up: the
     // server reads "\" as an escape, and the filter doubles it.
-    ASSERT_EQ(ConnectLink(link, TRUE), S_OK) << (handler.reports.empty() ? "" : handler.reports[0]);
+    ASSERT_EQ(ConnectTo(link, TRUE), S_OK) << (handler.reports.empty() ? "" : handler.reports[0]);
     CODBCObject* raw = Named();
     ASSERT_NE(raw, nullptr);
     EXPECT_TRUE(raw->UsesAsyncExecution());
