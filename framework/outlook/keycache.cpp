@@ -22,6 +22,14 @@ const wchar_t kReadFailed[] = L"Can't Read File(KeyCache::Read):";
 const wchar_t kWriteFailed[] = L"Can't Write File(KeyCache::Write):";
 constexpr UINT kEntryBlockSize = 1024;
 constexpr UINT kTextBlockSize = 10;
+// Buckets of the maps: key files of large folders hold tens of thousands of entries.
+constexpr UINT kHashTableSize = 4099;
+
+template <class MAP>
+MAP& Sized(MAP& map) {
+    map.InitHashTable(kHashTableSize, FALSE);
+    return map;
+}
 
 CString ExceptionText(CException* e) {
     CString text;
@@ -111,7 +119,10 @@ bool CPrimKeyCache::operator==(const CPrimKeyCache& other) const {
 
 // ---------------------------------------------------------------- CMapEntry2KeyCache
 
-CMapEntry2KeyCache::CMapEntry2KeyCache() : CMapEntryToPrimKey(kEntryBlockSize), m_textMap(kTextBlockSize) {}
+CMapEntry2KeyCache::CMapEntry2KeyCache() : CMapEntryToPrimKey(kEntryBlockSize), m_textMap(kTextBlockSize) {
+    Sized<CMapEntryToPrimKey>(*this);
+    Sized(m_textMap);
+}
 
 CMapEntry2KeyCache::~CMapEntry2KeyCache() { Close(); }
 
@@ -179,23 +190,28 @@ void CMapEntry2KeyCache::ApplyTextChanges(CMapStringToString& target) const {
 }
 
 BOOL CMapEntry2KeyCache::OpenKeyFile(LPCTSTR section, BOOL readOnly, BOOL& opened, CString& error, BOOL skipTypeCheck) {
-    m_strKeyFileName.Empty();
-    RemoveAll();
-    m_textMap.RemoveAll();
-    m_entrySnapshot.clear();
-    m_textSnapshot.clear();
     opened = FALSE;
     CWinApp* app = AfxGetApp();
-    if (!skipTypeCheck && (app == nullptr || static_cast<int>(app->GetProfileInt(section, kPrimKeyStoreType, 0)) != 1))
+    if (!skipTypeCheck && (app == nullptr || static_cast<int>(app->GetProfileInt(section, kPrimKeyStoreType, 0)) != 1)) {
+        Detach();
         return TRUE;
+    }
     const CString fileName = app != nullptr ? app->GetProfileString(section, kPrimKeyFile, L"") : CString();
-    if (fileName.IsEmpty()) {
+    return OpenKeyFileByName(fileName, readOnly, opened, error);
+}
+
+BOOL CMapEntry2KeyCache::OpenKeyFileByName(LPCTSTR fileName, BOOL readOnly, BOOL& opened, CString& error,
+                                           BOOL create) {
+    Detach();
+    opened = FALSE;
+    const CString name = fileName != nullptr ? fileName : L"";
+    if (name.IsEmpty()) {
         error = CString(L"Primary Key file name missing.") + kCheckFileSetting;
         return FALSE;
     }
-    m_strKeyFileName = fileName;
-    if (GetFileAttributesW(fileName) == INVALID_FILE_ATTRIBUTES && !Write()) {
-        error.Format(L"Error write Primary Key file %s: %s : %s", kCheckFileSetting, fileName.GetString(),
+    m_strKeyFileName = name;
+    if (create && GetFileAttributesW(name) == INVALID_FILE_ATTRIBUTES && !Write()) {
+        error.Format(L"Error write Primary Key file %s: %s : %s", kCheckFileSetting, name.GetString(),
                      m_strError.GetString());
         m_strKeyFileName.Empty();
         return FALSE;
@@ -209,11 +225,20 @@ BOOL CMapEntry2KeyCache::OpenKeyFile(LPCTSTR section, BOOL readOnly, BOOL& opene
     return TRUE;
 }
 
+void CMapEntry2KeyCache::Detach() {
+    m_strKeyFileName.Empty();
+    RemoveAll();
+    m_textMap.RemoveAll();
+    m_entrySnapshot.clear();
+    m_textSnapshot.clear();
+}
+
 BOOL CMapEntry2KeyCache::Read(BOOL readOnly) {
     m_strError.Empty();
     m_bReadOnly = readOnly;
     try {
         CMapEntryToPrimKey entries(kEntryBlockSize);
+        Sized(entries);
         CFileException openError;
         const UINT mainFlags = readOnly ? (CFile::modeRead | CFile::shareDenyNone)
                                         : (CFile::modeReadWrite | CFile::shareDenyWrite);
@@ -226,6 +251,7 @@ BOOL CMapEntry2KeyCache::Read(BOOL readOnly) {
             m_entrySnapshot[p->key.str()] = ToTriple(p->value);
         }
         CMapStringToString texts(kTextBlockSize);
+        Sized(texts);
         if (LoadMapFile(GetCompanionFileName(m_strKeyFileName), CFile::modeRead | CFile::shareDenyNone, texts, nullptr)) {
             for (const auto* p = texts.PGetFirstAssoc(); p != nullptr; p = texts.PGetNextAssoc(p)) {
                 m_textMap.SetAt(p->key, p->value);
@@ -260,6 +286,7 @@ BOOL CMapEntry2KeyCache::Write() {
         // The files as they are now: what other processes wrote since this cache read them
         // stays; a missing file starts from what this cache last knew of it.
         CMapEntryToPrimKey entries(kEntryBlockSize);
+        Sized(entries);
         if (!LoadPresentFile(m_strKeyFileName, entries))
             for (const auto& [key, value] : m_entrySnapshot) {
                 CPrimKeyCache entry(value.names.c_str(), value.values.c_str(), value.subject.c_str());
@@ -267,6 +294,7 @@ BOOL CMapEntry2KeyCache::Write() {
             }
         ApplyEntryChanges(entries);
         CMapStringToString texts(kTextBlockSize);
+        Sized(texts);
         if (!LoadPresentFile(companion, texts))
             for (const auto& [key, value] : m_textSnapshot) texts.SetAt(key.c_str(), value.c_str());
         ApplyTextChanges(texts);

@@ -5,7 +5,7 @@
 // Serialize writes or reads the three texts in that order, nothing else.
 //
 // CMapEntry2KeyCache: the whole content of one key file: the entry map (the base: item entry
-// id as hex text -> CPrimKeyCache; 17 buckets, blocks of 1024) and the text map (entry id ->
+// id as hex text -> CPrimKeyCache; 4099 buckets, blocks of 1024) and the text map (entry id ->
 // the item's last-modification pair "first,second"; blocks of 10), kept in two files:
 // - the key file (main): the entry map in its archive form: count, then per entry the entry
 //   id and the entry's three texts;
@@ -24,7 +24,8 @@
 //   cache detached, and the texts "Primary Key file name missing.(Check file setting: Assign
 //   Table->Options->Advanced)", "Error write Primary Key file (Check file setting: Assign
 //   Table->Options->Advanced): <file> : <write error>" or the read error followed by
-//   "(Check file setting: Assign Table->Options->Advanced)".
+//   "(Check file setting: Assign Table->Options->Advanced)". OpenKeyFileByName does the
+//   steps after the profile for a file named directly (the conversion of key storage).
 // - Read(readOnly): adds the entries of both files to the maps (a later entry of one id
 //   replaces the earlier one). The main file is opened read-write deny-write, or read-only
 //   sharing everything when readOnly; the companion read-only sharing everything, and a
@@ -84,6 +85,9 @@ public:
     CMapEntry2KeyCache& operator=(const CMapEntry2KeyCache&) = delete;
 
     BOOL OpenKeyFile(LPCTSTR section, BOOL readOnly, BOOL& opened, CString& error, BOOL skipTypeCheck = FALSE);
+    // OpenKeyFile's steps after the profile: the key file named directly; without create a
+    // missing file is a read failure.
+    BOOL OpenKeyFileByName(LPCTSTR fileName, BOOL readOnly, BOOL& opened, CString& error, BOOL create = TRUE);
     BOOL Read(BOOL readOnly);
     BOOL Write();
     BOOL Close();
@@ -110,6 +114,8 @@ private:
     typedef std::unordered_map<std::wstring, std::wstring> TextSnapshot;
 
     static Triple ToTriple(const CPrimKeyCache& entry);
+    // Detached and empty, as a new cache.
+    void Detach();
     void TakeEntrySnapshot();
     void TakeTextSnapshot();
     bool EntriesChanged() const;
