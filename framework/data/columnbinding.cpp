@@ -79,21 +79,24 @@ std::size_t CDBColumnBinding::GetValueBytes() const {
     return n * sizeof(char16_t);
 }
 
-LPCWSTR CDBColumnBinding::GetValue() {
+void CDBColumnBinding::GetValueText(CString& out) {
     const char16_t* element = GetElement();
     if (!element) {
-        m_valueText.Empty();
-        return m_valueText.GetString();
+        out.Empty();
+        return;
     }
     if (IsNull()) {
         const_cast<char16_t*>(element)[0] = 0;
-        m_valueText.Empty();
-        return m_valueText.GetString();
+        out.Empty();
+        return;
     }
-    std::size_t units = GetValueBytes() / sizeof(char16_t);
-    m_valueText = orv::FromOdbcText(reinterpret_cast<const orvodbc::SQLWCHAR*>(element),
-                                    static_cast<std::ptrdiff_t>(units), units)
-                      .c_str();
+    // the text as it stands in the element (a value longer than the element was cut by the driver)
+    orv::FromOdbcText(reinterpret_cast<const orvodbc::SQLWCHAR*>(element), -1,
+                      static_cast<std::size_t>(elementSize / 2) - 1, out.str());
+}
+
+LPCWSTR CDBColumnBinding::GetValue() {
+    GetValueText(m_valueText);
     return m_valueText.GetString();
 }
 
@@ -118,12 +121,17 @@ BOOL CMySQLColumnBinding::Bind(CSQLObject& object) {
     return TRUE;
 }
 
-LPCWSTR CMySQLColumnBinding::GetValue() {
-    if (!bitValues) return CDBColumnBinding::GetValue();
+void CMySQLColumnBinding::GetValueText(CString& out) {
+    if (!bitValues) return CDBColumnBinding::GetValueText(out);
     int row = RowIndex();
     if (row < 0 || row >= m_rows || IsNull())
-        bitText.Empty();
+        out.Empty();
     else
-        bitText = bitValues[row] == 1 ? L"1" : L"0";
+        out = bitValues[row] == 1 ? L"1" : L"0";
+}
+
+LPCWSTR CMySQLColumnBinding::GetValue() {
+    if (!bitValues) return CDBColumnBinding::GetValue();
+    GetValueText(bitText);
     return bitText.GetString();
 }

@@ -13,7 +13,8 @@
 // - CMySQLColumnBinding: a MySQL BIT(1) column is bound as 16-bit numbers and reads as "1",
 //   "0" or the empty text for NULL; every other column binds as CDBColumnBinding.
 // GetValue returns the text of the current row (empty for NULL); the pointer is valid until
-// the next GetValue of this binding, the next fetch or the next statement.
+// the next GetValue of this binding, the next fetch or the next statement. GetValueText
+// writes the same text straight into the caller's string (no copy held by the binding).
 #pragma once
 
 #include <memory>
@@ -50,6 +51,7 @@ public:
 
     virtual BOOL Bind(CSQLObject& object);
     virtual LPCWSTR GetValue();
+    virtual void GetValueText(CString& out);
 
     void FreeLongData();
     // Frees the rowset buffer and the indicators.
@@ -84,6 +86,7 @@ public:
     ~CMySQLColumnBinding() override = default;
     BOOL Bind(CSQLObject& object) override;
     LPCWSTR GetValue() override;
+    void GetValueText(CString& out) override;
 
     CString bitText;
     std::unique_ptr<unsigned short[]> bitValues;

@@ -126,15 +126,16 @@ void CSQLObject::OnColumnOutOfMemory(CDBColumnBinding* binding) {
 // ---- row values ----------------------------------------------------------------------------
 
 void CSQLObject::ConvertedValue(CDBColumnBinding& binding, int fieldType, CString& out) {
+    if (!GetFormatValues() || fieldType == DBFT_VARCHAR) {
+        binding.GetValueText(out);  // the text as it stands, decoded once into out
+        return;
+    }
     LPCWSTR value = binding.GetValue();
     if (!value || !*value) {
         out.Empty();
         return;
     }
-    if (GetFormatValues() && fieldType != DBFT_VARCHAR)
-        ConvertValue(out, value, fieldType);
-    else
-        out = value;
+    ConvertValue(out, value, fieldType);
 }
 
 namespace {
