@@ -242,7 +242,9 @@ bool CheckBlockFetchAgainstPlain(long rows, int rounds) {
     CODBCObject o;
     if (!Connect(o, rows)) return false;
     if (g_sync) o.SetAsyncExecution(FALSE);
-    bool ok = true;
+    // One read of each first, untimed: the first read of a new database loads its pages
+    // into the connection's cache, which both paths share.
+    bool ok = FrameworkBlockRead(o) == rows && PlainBlockRead(o.GetConnection()) == rows;
     orvbench::PairTimer timer;
     timer.Run(
         rounds, [&] { ok = FrameworkBlockRead(o) == rows && ok; },

@@ -1,5 +1,6 @@
 #include "framework/data/columnbinding.h"
 
+#include <cstring>
 #include <new>
 
 #include "base/exceptions.h"
@@ -58,6 +59,15 @@ BOOL CDBColumnBinding::Bind(CSQLObject& object) {
     return TRUE;
 }
 
+BOOL CDBColumnBinding::Rebind(CSQLObject& object) {
+    FreeLongData();
+    if (isLong) return TRUE;
+    if (!buffer || !indicators || m_rows < 1) return FALSE;
+    std::memset(buffer.get(), 0, static_cast<std::size_t>(m_rows * elementSize));
+    std::memset(indicators.get(), 0, static_cast<std::size_t>(m_rows) * sizeof(long long));
+    return object.BindColumn(column, DBFT_VARCHAR, buffer.get(), elementSize, indicators.get());
+}
+
 bool CDBColumnBinding::IsNull() const {
     int row = RowIndex();
     if (!indicators || row < 0 || row >= m_rows) return true;
@@ -79,21 +89,24 @@ std::size_t CDBColumnBinding::GetValueBytes() const {
     return n * sizeof(char16_t);
 }
 
-LPCWSTR CDBColumnBinding::GetValue() {
+void CDBColumnBinding::GetValueText(CString& out) {
     const char16_t* element = GetElement();
     if (!element) {
-        m_valueText.Empty();
-        return m_valueText.GetString();
+        out.Empty();
+        return;
     }
     if (IsNull()) {
         const_cast<char16_t*>(element)[0] = 0;
-        m_valueText.Empty();
-        return m_valueText.GetString();
+        out.Empty();
+        return;
     }
-    std::size_t units = GetValueBytes() / sizeof(char16_t);
-    m_valueText = orv::FromOdbcText(reinterpret_cast<const orvodbc::SQLWCHAR*>(element),
-                                    static_cast<std::ptrdiff_t>(units), units)
-                      .c_str();
+    // the text as it stands in the element (a value longer than the element was cut by the driver)
+    orv::FromOdbcText(reinterpret_cast<const orvodbc::SQLWCHAR*>(element), -1,
+                      static_cast<std::size_t>(elementSize / 2) - 1, out.str());
+}
+
+LPCWSTR CDBColumnBinding::GetValue() {
+    GetValueText(m_valueText);
     return m_valueText.GetString();
 }
 
@@ -108,8 +121,7 @@ BOOL CMySQLColumnBinding::Bind(CSQLObject& object) {
     bitValues.reset(new unsigned short[static_cast<std::size_t>(rows)]());
     indicators.reset(new long long[static_cast<std::size_t>(rows)]());
     m_rows = rows;
-    if (!odbc->CheckSqlReturn(odbc->OdbcBindCol(static_cast<unsigned short>(column), SQL_C_USHORT, bitValues.get(), 0,
-                                                reinterpret_cast<orvodbc::SQLLEN*>(indicators.get())))) {
+    if (!BindBits(*odbc)) {
         bitValues.reset();
         FreeBuffer();
         elementSize = 0;
@@ -118,12 +130,31 @@ BOOL CMySQLColumnBinding::Bind(CSQLObject& object) {
     return TRUE;
 }
 
-LPCWSTR CMySQLColumnBinding::GetValue() {
-    if (!bitValues) return CDBColumnBinding::GetValue();
+void CMySQLColumnBinding::GetValueText(CString& out) {
+    if (!bitValues) return CDBColumnBinding::GetValueText(out);
     int row = RowIndex();
     if (row < 0 || row >= m_rows || IsNull())
-        bitText.Empty();
+        out.Empty();
     else
-        bitText = bitValues[row] == 1 ? L"1" : L"0";
+        out = bitValues[row] == 1 ? L"1" : L"0";
+}
+
+BOOL CMySQLColumnBinding::Rebind(CSQLObject& object) {
+    if (!bitValues) return CDBColumnBinding::Rebind(object);
+    auto* odbc = dynamic_cast<CODBCObject*>(&object);
+    if (!odbc || !indicators || m_rows < 1) return FALSE;
+    std::memset(bitValues.get(), 0, static_cast<std::size_t>(m_rows) * sizeof(unsigned short));
+    std::memset(indicators.get(), 0, static_cast<std::size_t>(m_rows) * sizeof(long long));
+    return BindBits(*odbc);
+}
+
+BOOL CMySQLColumnBinding::BindBits(CODBCObject& object) {
+    return object.CheckSqlReturn(object.OdbcBindCol(static_cast<unsigned short>(column), SQL_C_USHORT, bitValues.get(),
+                                                    0, reinterpret_cast<orvodbc::SQLLEN*>(indicators.get())));
+}
+
+LPCWSTR CMySQLColumnBinding::GetValue() {
+    if (!bitValues) return CDBColumnBinding::GetValue();
+    GetValueText(bitText);
     return bitText.GetString();
 }

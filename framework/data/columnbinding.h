@@ -13,7 +13,8 @@
 // - CMySQLColumnBinding: a MySQL BIT(1) column is bound as 16-bit numbers and reads as "1",
 //   "0" or the empty text for NULL; every other column binds as CDBColumnBinding.
 // GetValue returns the text of the current row (empty for NULL); the pointer is valid until
-// the next GetValue of this binding, the next fetch or the next statement.
+// the next GetValue of this binding, the next fetch or the next statement. GetValueText
+// writes the same text straight into the caller's string (no copy held by the binding).
 #pragma once
 
 #include <memory>
@@ -23,6 +24,7 @@
 #include "base/wintypes.h"
 #include "framework/data/blob.h"
 
+class CODBCObject;
 class CSQLObject;
 
 class CDBColumnInfo {
@@ -49,7 +51,11 @@ public:
     CDBColumnBinding& operator=(const CDBColumnBinding&) = delete;
 
     virtual BOOL Bind(CSQLObject& object);
+    // Binds the buffers made by an earlier Bind again, emptied, for a new result of the same
+    // columns (see CSQLObject::SetResultShape).
+    virtual BOOL Rebind(CSQLObject& object);
     virtual LPCWSTR GetValue();
+    virtual void GetValueText(CString& out);
 
     void FreeLongData();
     // Frees the rowset buffer and the indicators.
@@ -61,6 +67,8 @@ public:
     std::size_t GetValueBytes() const;
     // The current row's element (UTF-16 units); null without a buffer.
     const char16_t* GetElement() const;
+    // Rows of the buffer (the rowset size it was bound for).
+    int GetRowCount() const { return m_rows; }
 
     std::unique_ptr<unsigned char[]> buffer;
     long long elementSize = 0;
@@ -83,8 +91,13 @@ class CMySQLColumnBinding : public CDBColumnBinding {
 public:
     ~CMySQLColumnBinding() override = default;
     BOOL Bind(CSQLObject& object) override;
+    BOOL Rebind(CSQLObject& object) override;
     LPCWSTR GetValue() override;
+    void GetValueText(CString& out) override;
 
     CString bitText;
     std::unique_ptr<unsigned short[]> bitValues;
+
+private:
+    BOOL BindBits(CODBCObject& object);
 };

@@ -61,7 +61,16 @@ orvodbc::SQLRETURN OdbcExecDirectText(orvodbc::SQLHSTMT statement, std::wstring_
 }
 
 std::wstring FromOdbcText(const orvodbc::SQLWCHAR* text, std::ptrdiff_t units, std::size_t capacity) {
-    if (!text || capacity == 0) return {};
+    std::wstring out;
+    FromOdbcText(text, units, capacity, out);
+    return out;
+}
+
+void FromOdbcText(const orvodbc::SQLWCHAR* text, std::ptrdiff_t units, std::size_t capacity, std::wstring& out) {
+    if (!text || capacity == 0) {
+        out.clear();
+        return;
+    }
     const auto* p = reinterpret_cast<const char16_t*>(text);
     std::size_t n = 0;
     if (units < 0) {
@@ -72,7 +81,7 @@ std::wstring FromOdbcText(const orvodbc::SQLWCHAR* text, std::ptrdiff_t units, s
         for (std::size_t i = 0; i < n; ++i)
             if (p[i] == 0) { n = i; break; }
     }
-    return Utf16ToWide(std::u16string_view(p, n));
+    Utf16ToWide(std::u16string_view(p, n), out);
 }
 
 }  // namespace orv

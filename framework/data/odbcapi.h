@@ -70,5 +70,7 @@ orvodbc::SQLRETURN OdbcExecDirectText(orvodbc::SQLHSTMT statement, std::wstring_
 // Wide text of a UTF-16 buffer returned by ODBC: `units` code units, or up to the first null
 // when units is negative; never reads more than `capacity` units.
 std::wstring FromOdbcText(const orvodbc::SQLWCHAR* text, std::ptrdiff_t units, std::size_t capacity);
+// The same into `out` (its old content replaced, its storage reused).
+void FromOdbcText(const orvodbc::SQLWCHAR* text, std::ptrdiff_t units, std::size_t capacity, std::wstring& out);
 
 }  // namespace orv

@@ -350,6 +350,7 @@ BOOL CODBCObject::AllocConnection() {
 
 BOOL CODBCObject::Disconnect() {
     CloseStatement();
+    DropKeptColumnBindings();  // another connection may name other columns by the same text
     if (m_statement) {
         CheckSqlReturn(OdbcFreeStmt(SQL_DROP));
         m_statement = nullptr;

@@ -254,6 +254,8 @@ CDBColumnBinding* COVSQLObject::CreateColumnBinding() {
     return binding;
 }
 
+BOOL COVSQLObject::CanReuseColumnBindings() { return GetTraceMode() == TRACE_OFF; }
+
 BOOL COVSQLObject::DescribeColumn(int column, CDBColumnInfo& info) {
     BOOL result = CODBCObject::DescribeColumn(column, info);
     if (GetTraceMode() != TRACE_OFF) {

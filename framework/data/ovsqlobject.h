@@ -129,6 +129,8 @@ public:
     CAbortObject* GetBreakChecker() const { return m_breakChecker; }
 
 protected:
+    // Not while the trace is on: every described column writes its trace line.
+    BOOL CanReuseColumnBindings() override;
     // Reads (and writes back) the administrator settings; called by the constructor.
     void ReadSettings();
     // Decides the SQL Server mode from the DBMS after the first successful connect.

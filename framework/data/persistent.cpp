@@ -111,8 +111,12 @@ BOOL CPersistentObject::CallSQLObjectHook() {
 BOOL CPersistentObject::LoadRecord(CMapWordToString* key) {
     CString sql;
     if (!BuildSelectStatement(sql, key)) return FALSE;
-    // One row by its key: a forward-only cursor, which the driver need not materialise.
+    // One row by its key: a forward-only cursor, which the driver need not materialise. The
+    // next lookup names the same columns, so their bindings are kept for it (the key differs).
+    CSQLObject* sqlObject = GetSQLObject();
+    if (sqlObject) sqlObject->SetResultShape(GetSelectShape());
     CSQLObject* query = OpenQuery(sql, TRUE, FALSE, 1, DBCURSOR_BEST);
+    if (sqlObject) sqlObject->SetResultShape(nullptr);
     if (!query) return FALSE;
     if (!query->FetchNext() || !ReadValuesFromQuery()) {
         query->CloseStatement();

@@ -129,6 +129,10 @@ public:
     // ---- statements (the derived class builds them) -------------------------------------
     virtual BOOL BuildListQuery(CString& sql, CMapWordToString* criteria) = 0;
     virtual BOOL BuildSelectStatement(CString& sql, CMapWordToString* key) = 0;
+    // The text that fixes the columns of the last SELECT by key built (its select list and
+    // table), under which LoadRecord lets the SQL object keep that statement's column bindings
+    // for the next lookup; empty (the default) when the class does not know it.
+    virtual CString GetSelectShape() const { return CString(); }
     virtual BOOL BuildUpdateStatement(CString& sql, CMapWordToString* key) = 0;
     virtual BOOL BuildInsertStatement(CString& sql) = 0;
     virtual BOOL BuildDeleteStatement(CString& sql, CMapWordToString* key) = 0;

@@ -94,6 +94,7 @@ BOOL GetComputerNameString(CString& name) {
 CSQLObject::CSQLObject() = default;
 
 CSQLObject::~CSQLObject() {
+    DropKeptColumnBindings();
     m_bindings.RemoveAll();
     m_parameters.RemoveAll();
 }

@@ -246,6 +246,14 @@ public:
     virtual BOOL BindColumns(int maxTextLength, BOOL asLongText);
     virtual BOOL FreeColumnBindings();
     int GetBindingCount() const { return static_cast<int>(m_bindings.GetSize()); }
+    // A result whose columns are known beforehand (the one-row lookup by key, run again for
+    // every item): while a shape is set (a text that fixes the result's columns, such as the
+    // SELECT without its condition), the bindings BindColumns makes are kept when they are
+    // freed, and the next result of the same shape, column count, rowset size and text-length
+    // options binds those again instead of describing every column and allocating its
+    // buffers. The caller sets the shape for the one statement it names and clears it (null)
+    // after it; one set of kept bindings, dropped by a disconnect and by the destructor.
+    void SetResultShape(LPCWSTR shape) { m_resultShape = shape ? shape : L""; }
     // The binding of result column `column` (1-based), null when there is none.
     CDBColumnBinding* GetBinding(int column) const;
     // Copies the current row's value of a (non-long) binding as the framework hands it out:
@@ -257,6 +265,11 @@ public:
     const CString& GetPassword() const { return m_password; }
 
 protected:
+    // FALSE while kept bindings may not stand in for describing the columns (an object that
+    // reports every described column).
+    virtual BOOL CanReuseColumnBindings() { return TRUE; }
+    void DropKeptColumnBindings();
+
     int m_status = DBSTATUS_SUCCESS;
     CString m_login;
     CString m_password;
@@ -269,4 +282,19 @@ protected:
     BOOL m_scrollable = FALSE;
     BOOL m_asyncExecution = TRUE;
     CHndUsers* m_connectionUsers = nullptr;
+
+private:
+    // Binds the kept bindings again when they fit the result (see SetResultShape).
+    BOOL RebindKeptColumns(int count, int maxTextLength, BOOL asLongText);
+
+    CString m_resultShape;    // the shape of the statement being run (empty: none)
+    CString m_bindingsShape;  // the shape m_bindings were made under (empty: not kept)
+    struct KeptBindings {
+        CString shape;
+        int maxTextLength = -1;
+        BOOL asLongText = FALSE;
+        CPtrArray bindings;
+    } m_kept;
+    int m_bindingsMaxTextLength = -1;
+    BOOL m_bindingsAsLongText = FALSE;
 };

@@ -79,9 +79,60 @@ CDBColumnBinding* CSQLObject::GetBinding(int column) const {
     return static_cast<CDBColumnBinding*>(m_bindings[column - 1]);
 }
 
+namespace {
+
+void DeleteBindings(CPtrArray& bindings) {
+    for (INT_PTR i = bindings.GetSize() - 1; i >= 0; --i) delete static_cast<CDBColumnBinding*>(bindings[i]);
+    bindings.RemoveAll();
+}
+
+}  // namespace
+
 BOOL CSQLObject::FreeColumnBindings() {
-    for (INT_PTR i = m_bindings.GetSize() - 1; i >= 0; --i) delete static_cast<CDBColumnBinding*>(m_bindings[i]);
+    if (m_bindingsShape.IsEmpty() || m_bindings.GetSize() == 0) {
+        m_bindingsShape.Empty();
+        DeleteBindings(m_bindings);
+        return TRUE;
+    }
+    // Bindings of a shaped result are kept for the next result of that shape (their long
+    // values are let go now).
+    DeleteBindings(m_kept.bindings);
+    for (INT_PTR i = 0; i < m_bindings.GetSize(); ++i) static_cast<CDBColumnBinding*>(m_bindings[i])->FreeLongData();
+    m_kept.bindings.Append(m_bindings);
+    m_kept.shape = m_bindingsShape;
+    m_kept.maxTextLength = m_bindingsMaxTextLength;
+    m_kept.asLongText = m_bindingsAsLongText;
     m_bindings.RemoveAll();
+    m_bindingsShape.Empty();
+    return TRUE;
+}
+
+void CSQLObject::DropKeptColumnBindings() {
+    DeleteBindings(m_kept.bindings);
+    m_kept.shape.Empty();
+}
+
+BOOL CSQLObject::RebindKeptColumns(int count, int maxTextLength, BOOL asLongText) {
+    if (m_resultShape.IsEmpty() || m_kept.shape != m_resultShape || m_kept.bindings.GetSize() != count ||
+        m_kept.maxTextLength != maxTextLength || m_kept.asLongText != asLongText || !CanReuseColumnBindings())
+        return FALSE;
+    const int rows = GetRowsetSize() > 0 ? GetRowsetSize() : 1;
+    for (INT_PTR i = 0; i < m_kept.bindings.GetSize(); ++i) {
+        auto* binding = static_cast<CDBColumnBinding*>(m_kept.bindings[i]);
+        if (!binding->isLong && binding->GetRowCount() != rows) return FALSE;
+    }
+    m_bindings.Append(m_kept.bindings);
+    m_kept.bindings.RemoveAll();
+    m_kept.shape.Empty();
+    for (int column = 1; column <= count; ++column) {
+        if (!GetBinding(column)->Rebind(*this)) {
+            FreeColumnBindings();  // unbinds what was bound again
+            return FALSE;
+        }
+    }
+    m_bindingsShape = m_resultShape;
+    m_bindingsMaxTextLength = maxTextLength;
+    m_bindingsAsLongText = asLongText;
     return TRUE;
 }
 
@@ -89,6 +140,7 @@ BOOL CSQLObject::BindColumns(int maxTextLength, BOOL asLongText) {
     int count = GetResultColumnCount();
     if (count == -1) return FALSE;
     FreeColumnBindings();
+    if (RebindKeptColumns(count, maxTextLength, asLongText)) return TRUE;
     for (int column = 1; column <= count; ++column) {
         CDBColumnBinding* binding = CreateColumnBinding();
         m_bindings.Add(binding);
@@ -107,6 +159,9 @@ BOOL CSQLObject::BindColumns(int maxTextLength, BOOL asLongText) {
             return FALSE;
         }
     }
+    m_bindingsShape = m_resultShape;
+    m_bindingsMaxTextLength = maxTextLength;
+    m_bindingsAsLongText = asLongText;
     return TRUE;
 }
 
@@ -126,15 +181,16 @@ void CSQLObject::OnColumnOutOfMemory(CDBColumnBinding* binding) {
 // ---- row values ----------------------------------------------------------------------------
 
 void CSQLObject::ConvertedValue(CDBColumnBinding& binding, int fieldType, CString& out) {
+    if (!GetFormatValues() || fieldType == DBFT_VARCHAR) {
+        binding.GetValueText(out);  // the text as it stands, decoded once into out
+        return;
+    }
     LPCWSTR value = binding.GetValue();
     if (!value || !*value) {
         out.Empty();
         return;
     }
-    if (GetFormatValues() && fieldType != DBFT_VARCHAR)
-        ConvertValue(out, value, fieldType);
-    else
-        out = value;
+    ConvertValue(out, value, fieldType);
 }
 
 namespace {

@@ -699,12 +699,16 @@ BOOL CSuperPersistentObject::BuildSelectStatement(CString& sql, CMapWordToString
         columns += column;
         ++i;
     }
+    m_selectShape.Empty();
     CString condition;
     if (!BuildKeyCondition(condition, key, orv::TextOrId())) return FALSE;
     CString table;
     GetTableName(table);
-    sql = L"SELECT " + columns + L" FROM " + table + L" WHERE " + condition;
-    return !columns.IsEmpty();
+    const CString shape = L"SELECT " + columns + L" FROM " + table;
+    sql = shape + L" WHERE " + condition;
+    if (columns.IsEmpty()) return FALSE;
+    m_selectShape = shape;
+    return TRUE;
 }
 
 BOOL CSuperPersistentObject::BuildInsertStatement(CString& sql) {

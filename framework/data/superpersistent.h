@@ -106,6 +106,7 @@ public:
     BOOL CheckLinkedObjectRights() override;
     BOOL BuildListQuery(CString& sql, CMapWordToString* criteria) override;
     BOOL BuildSelectStatement(CString& sql, CMapWordToString* key) override;
+    CString GetSelectShape() const override { return m_selectShape; }
     BOOL BuildUpdateStatement(CString& sql, CMapWordToString* key) override;
     BOOL BuildInsertStatement(CString& sql) override;
     BOOL BuildDeleteStatement(CString& sql, CMapWordToString* key) override;
@@ -299,6 +300,7 @@ protected:
     std::map<WORD, CFieldInformation*> m_fields;
     std::map<WORD, CSuperPersistentObject*> m_linkedObjects;
     CPtrArray m_selectedFields;
+    CString m_selectShape;  // "SELECT <columns> FROM <table>" of the last BuildSelectStatement
     DefinitionMap m_entryDefinitions;
     DefinitionMap m_listDefinitions;
     DefinitionMap m_childListDefinitions;

@@ -144,10 +144,17 @@ std::u16string WideToUtf16(std::wstring_view text) {
     return out;
 }
 
+void Utf16ToWide(std::u16string_view text, std::wstring& out) {
+    // A code point takes at most as many wide units as UTF-16 units: write in place, then cut.
+    out.resize(text.size());
+    wchar_t* next = out.data();
+    ForEachCodePoint<char16_t>(text, [&](char32_t c, bool) { *next++ = static_cast<wchar_t>(c); });
+    out.resize(static_cast<std::size_t>(next - out.data()));
+}
+
 std::wstring Utf16ToWide(std::u16string_view text) {
     std::wstring out;
-    out.reserve(text.size());
-    ForEachCodePoint<char16_t>(text, [&](char32_t c, bool) { out.push_back(static_cast<wchar_t>(c)); });
+    Utf16ToWide(text, out);
     return out;
 }
 

@@ -32,6 +32,8 @@ ORV_PLATFORM_API std::string WideToUtf8(std::wstring_view text, bool* invalid = 
 ORV_PLATFORM_API std::wstring Utf8ToWide(std::string_view text, bool* invalid = nullptr);
 ORV_PLATFORM_API std::u16string WideToUtf16(std::wstring_view text);
 ORV_PLATFORM_API std::wstring Utf16ToWide(std::u16string_view text);
+// The same into `out` (its old content replaced, its storage reused).
+ORV_PLATFORM_API void Utf16ToWide(std::u16string_view text, std::wstring& out);
 ORV_PLATFORM_API std::string Utf16ToUtf8(std::u16string_view text, bool* invalid = nullptr);
 ORV_PLATFORM_API std::u16string Utf8ToUtf16(std::string_view text, bool* invalid = nullptr);
 

@@ -1,6 +1,6 @@
 // The persistent object on every driver: a row's round trip with quotes and backslashes
 // (literal and parameter texts the server must read as they are meant), and paging through a
-// list.
+// list; repeated lookups by key keep their column bindings.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -115,6 +115,69 @@ TEST_P(Persistent, GoToRecordPagesThroughAList) {
     EXPECT_EQ(at(0), "100");
     EXPECT_EQ(at(-1), "119");
     EXPECT_EQ(at(20), "none");
+}
+
+// An SQL object that counts the columns it describes (its clones count into the same counter).
+class DescribeCountingObject : public CODBCObject {
+public:
+    explicit DescribeCountingObject(int* described) : m_described(described) {}
+    CSQLObject* Clone() override {
+        auto* clone = new DescribeCountingObject(m_described);
+        clone->CopySettings(*this);
+        return clone;
+    }
+    BOOL DescribeColumn(int column, CDBColumnInfo& info) override {
+        ++*m_described;
+        return CODBCObject::DescribeColumn(column, info);
+    }
+
+private:
+    int* m_described;
+};
+
+// A lookup by key run again with other keys binds the columns it described the first time
+// again; the values are each row's own (a NULL after a value reads empty), also after other
+// statements of the same object in between.
+TEST_P(Persistent, LookupsByKeyKeepTheirColumnBindings) {
+    int described = 0;
+    auto* counting = new DescribeCountingObject(&described);
+    Connect(*counting);
+    ASSERT_TRUE(m_app->RegisterConnection(L"D_COUNTING", counting));
+    Run(L"INSERT INTO orders (Id, Name, Amount, CustomerId) VALUES (1, 'first', 1.5, 7)");
+    Run(L"INSERT INTO orders (Id, Name) VALUES (2, 'second')");
+    Run(L"INSERT INTO orders (Id, Name, Amount) VALUES (3, 'third', 3.25)");
+    CSuperPersistentObject row;
+    Define(row);
+    ASSERT_TRUE(row.SetConnectionName(L"D_COUNTING"));
+    auto load = [&](const wchar_t* id) -> std::string {
+        CMapWordToString key = Key(id);
+        if (!row.LoadRecord(&key)) return "none";
+        CString name, amount, customer;
+        row.GetFieldCurrentText(kName, name);
+        row.GetFieldCurrentText(kAmount, amount);
+        row.GetFieldCurrentText(kCustomer, customer);
+        return Narrow(name) + "|" + Narrow(amount) + "|" + Narrow(customer);
+    };
+    EXPECT_EQ(load(L"1"), "first|1.5|7");
+    const int columns = described;
+    EXPECT_EQ(columns, 4);
+    EXPECT_EQ(load(L"2"), "second||");
+    EXPECT_EQ(described, columns);
+
+    // an UPDATE and a count on the same object in between
+    row.SetRecordState(PORECORD_EDIT);
+    row.SetFieldCurrentText(kName, L"changed");
+    long long rows = 0;
+    ASSERT_TRUE(row.SaveRecord(nullptr, &rows));
+    EXPECT_EQ(rows, 1);
+    CMapWordToString all;
+    EXPECT_EQ(row.CountByKey(&all), 3);
+    const int afterCount = described;
+    EXPECT_EQ(load(L"3"), "third|3.25|");
+    EXPECT_EQ(load(L"2"), "changed||");
+    EXPECT_EQ(load(L"9"), "none");
+    EXPECT_EQ(load(L"1"), "first|1.5|7");
+    EXPECT_EQ(described, afterCount);
 }
 
 ORV_DB_SUITE(Persistent);
