@@ -166,5 +166,14 @@ def olfilter():
     put("olfilter", "entryid", "00000000" + "0123456789ABCDEF" * 5 + "0A")
 
 
-for f in (archive, propvalue, storage, rtf, restext, registry, variant, datetext, connstring, olfilter):
+# ---- storedpassword: a mode byte (0 raw value, 1 text to encrypt, 2 position + text to encrypt and change)
+def storedpassword():
+    put("storedpassword", "raw", b"\x00\x01" + bytes(range(24)) + b"cipher text and its tag")
+    put("storedpassword", "text", b"\x01" + "p\u00e4ssw\u00f6rd \u20ac".encode("utf-8"))
+    put("storedpassword", "notutf8", b"\x01ab\xff\xfe")
+    put("storedpassword", "changed", b"\x02\x07database password")
+
+
+for f in (archive, propvalue, storage, rtf, restext, registry, variant, datetext, connstring, olfilter,
+          storedpassword):
     f()
