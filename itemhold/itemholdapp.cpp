@@ -11,17 +11,6 @@ namespace {
 // The module's name, whatever its file is called (the trace file is named after it).
 const wchar_t kModuleName[] = L"Itemhold";
 
-// The application title of the string table (the profile name); null without it, which
-// leaves the module's own name.
-LPCTSTR ApplicationTitle() {
-    static const CString title = [] {
-        CString text;
-        text.LoadString(IDS_ITEMHOLD_APP_TITLE);
-        return text;
-    }();
-    return title.IsEmpty() ? nullptr : static_cast<LPCTSTR>(title);
-}
-
 }  // namespace
 
 // ---- object factory -------------------------------------------------------------------------
@@ -34,7 +23,7 @@ CLoginDlg* CItemholdObjectFactory::CreateLoginDialog(LPCTSTR) { return nullptr; 
 
 CItemholdApp* GetItemholdApp() { return dynamic_cast<CItemholdApp*>(AfxGetApp()); }
 
-CItemholdApp::CItemholdApp() : COVApp(ApplicationTitle()) {
+CItemholdApp::CItemholdApp() : COVApp(GetAppTitleText()) {
     m_pszExeName = kModuleName;
     // The base's constructor read the separator by its own rule.
     RefreshDecimalSeparator();

@@ -41,8 +41,6 @@
 #include "framework/core/appobjectfactory.h"
 #include "framework/core/ovapp.h"
 
-#define IDS_ITEMHOLD_APP_TITLE 57344u  // "Orvantis"
-
 class CItemholdObjectFactory : public CAppObjectFactory {
     DECLARE_DYNAMIC(CItemholdObjectFactory)
 

@@ -22,24 +22,13 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// The application title of the string table (the profile name); null without it, which
-// leaves the module's own name.
-LPCTSTR ApplicationTitle() {
-    static const CString title = [] {
-        CString text;
-        text.LoadString(IDS_APP_TITLE);
-        return text;
-    }();
-    return title.IsEmpty() ? nullptr : static_cast<LPCTSTR>(title);
-}
-
 const wchar_t kItemholdFailure[] = L"Please close Outlook and reinstall Orvantis. Error create COM object:";
 
 }  // namespace
 
 CLedgerlaneApp* GetLedgerlaneApp() { return dynamic_cast<CLedgerlaneApp*>(AfxGetApp()); }
 
-CLedgerlaneApp::CLedgerlaneApp() : COVApp(ApplicationTitle()) {
+CLedgerlaneApp::CLedgerlaneApp() : COVApp(GetAppTitleText()) {
     // HTML Help: the help file of the module ends in ".CHM".
     m_helpFilePath = m_pszHelpFilePath ? m_pszHelpFilePath : L"";
     int dot = m_helpFilePath.ReverseFind(L'.');

@@ -17,17 +17,7 @@ const wchar_t kPasswordValue[] = L"Password";
 
 // Sets the thread's error information (source: the component) and answers hr.
 HRESULT Fail(HRESULT hr, const wchar_t* description) {
-    ICreateErrorInfo* create = nullptr;
-    if (FAILED(CreateErrorInfo(&create)) || !create) return hr;
-    create->SetSource(const_cast<LPOLESTR>(kCryptoProgId));
-    create->SetDescription(const_cast<LPOLESTR>(description));
-    IErrorInfo* info = nullptr;
-    if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))) && info) {
-        SetErrorInfo(0, info);
-        info->Release();
-    }
-    create->Release();
-    return hr;
+    return orv::SetErrorText(hr, kCryptoProgId, description, IID_IVelmCrypto);
 }
 
 // The component, made by its ProgID in every context.

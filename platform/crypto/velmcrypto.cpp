@@ -16,6 +16,7 @@
 #include "com/comruntime.h"
 #include "com/guid.h"
 #include "com/errorinfo.h"
+#include "com/refobject.h"
 #include "com/safearray.h"
 #include "process/fileapi.h"
 #include "process/process.h"
@@ -39,18 +40,7 @@ bool SodiumReady() {
 
 // Sets the thread's error information of the component and answers hr.
 HRESULT Fail(HRESULT hr, const wchar_t* description) {
-    ICreateErrorInfo* create = nullptr;
-    if (FAILED(CreateErrorInfo(&create)) || !create) return hr;
-    create->SetGUID(IID_IVelmCrypto);
-    create->SetSource(const_cast<LPOLESTR>(kVelmCryptoProgId));
-    create->SetDescription(const_cast<LPOLESTR>(description));
-    IErrorInfo* info = nullptr;
-    if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))) && info) {
-        SetErrorInfo(0, info);
-        info->Release();
-    }
-    create->Release();
-    return hr;
+    return orv::SetErrorText(hr, kVelmCryptoProgId, description, IID_IVelmCrypto);
 }
 
 // Wipes a buffer of key material when it goes.
@@ -108,26 +98,12 @@ bool DeriveKey(BSTR passphrase, SecretBytes& key) {
     return true;
 }
 
-class CryptoObject final : public IVelmCrypto, public ISupportErrorInfo {
+// The component: IVelmCrypto, with ISupportErrorInfo beside it.
+class CryptoObject final : public orv::com::RefObject<IVelmCrypto>, public ISupportErrorInfo {
 public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IVelmCrypto)
-            *ppv = static_cast<IVelmCrypto*>(this);
-        else if (riid == IID_ISupportErrorInfo)
-            *ppv = static_cast<ISupportErrorInfo*>(this);
-        else
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        ULONG n = --m_refs;
-        if (!n) delete this;
-        return n;
-    }
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return RefObject::QueryInterface(riid, ppv); }
+    STDMETHODIMP_(ULONG) AddRef() override { return RefObject::AddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return RefObject::Release(); }
     STDMETHODIMP InterfaceSupportsErrorInfo(REFIID riid) override { return riid == IID_IVelmCrypto ? S_OK : S_FALSE; }
 
     STDMETHODIMP Encrypt(BSTR passphrase, VARIANT* data, VARIANT* result) override {
@@ -172,27 +148,15 @@ public:
         return WriteBytes(plain.bytes.data(), static_cast<std::size_t>(read), result);
     }
 
-private:
-    ~CryptoObject() = default;
-    std::atomic<ULONG> m_refs{1};
+protected:
+    void* FindInterface(REFIID riid) override {
+        if (riid == IID_ISupportErrorInfo) return static_cast<ISupportErrorInfo*>(this);
+        return RefObject::FindInterface(riid);
+    }
 };
 
-class CryptoFactory final : public IClassFactory {
+class CryptoFactory final : public orv::com::RefObject<IClassFactory> {
 public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IClassFactory) return E_NOINTERFACE;
-        *ppv = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        ULONG n = --m_refs;
-        if (!n) delete this;
-        return n;
-    }
     STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
         *ppv = nullptr;
@@ -203,9 +167,6 @@ public:
         return hr;
     }
     STDMETHODIMP LockServer(BOOL) override { return S_OK; }
-
-private:
-    std::atomic<ULONG> m_refs{1};
 };
 
 std::mutex g_registrationLock;
