@@ -3,14 +3,9 @@
 #include "afx/winapp.h"
 #include "com/comerror.h"
 #include "com/errorinfo.h"
+#include "framework/core/errortexts.h"
 #include "framework/core/registrykey.h"
 #include "framework/core/storedpassword.h"
-#include "framework/core/superapp.h"
-#include "ui/msgbox.h"
-
-namespace {
-const wchar_t kCreateFailure[] = L"Please close Outlook and reinstall Orvantis. Error create COM object:";
-}  // namespace
 
 CString GetAppRegistryPath() {
     static const CString path = [] {
@@ -42,12 +37,7 @@ CString ReadFolderPassword(LPCTSTR folderEntryID) {
     BOOL componentMissing = FALSE;
     const HRESULT hr = ReadEncryptedPassword(key, password, &componentMissing);
     if (componentMissing) {
-        CString text(kCreateFailure);
-        text += kCryptoProgId;
-        if (CSuperApp* app = GetSuperApp())
-            app->ShowError(text);
-        else
-            AfxMessageBox(text, MB_OK | MB_ICONERROR);
+        ShowCreateObjectError(kCryptoProgId);
         return CString();
     }
     if (FAILED(hr)) {

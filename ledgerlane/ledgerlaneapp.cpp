@@ -4,6 +4,7 @@
 #include "com/comruntime.h"
 #include "framework/core/adminoptions.h"
 #include "framework/core/appobjectfactory.h"
+#include "framework/core/errortexts.h"
 #include "framework/core/loadconsts.h"
 #include "framework/outlook/olservices.h"
 #include "framework/views/escape.h"
@@ -19,12 +20,6 @@ IMPLEMENT_DYNAMIC(CLedgerlaneApp, COVApp)
 BEGIN_MESSAGE_MAP(CLedgerlaneApp, CCmdTarget)
     ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
-
-namespace {
-
-const wchar_t kItemholdFailure[] = L"Please close Outlook and reinstall Orvantis. Error create COM object:";
-
-}  // namespace
 
 CLedgerlaneApp* GetLedgerlaneApp() { return dynamic_cast<CLedgerlaneApp*>(AfxGetApp()); }
 
@@ -152,11 +147,6 @@ IItemhold* CreateItemholdObject() {
     }
     if (hr == S_OK && itemhold) return itemhold;
     if (itemhold) itemhold->Release();
-    CString text(kItemholdFailure);
-    text += ITEMHOLD_PROGID;
-    if (CSuperApp* app = GetSuperApp())
-        app->ShowError(text);
-    else
-        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    ShowCreateObjectError(ITEMHOLD_PROGID);
     return nullptr;
 }

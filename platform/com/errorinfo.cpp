@@ -130,7 +130,7 @@ HRESULT orv::SetErrorText(HRESULT hr, LPCOLESTR source, LPCOLESTR description, R
     if (FAILED(CreateErrorInfo(&create)) || !create) return hr;
     create->SetGUID(guid);
     create->SetSource(const_cast<LPOLESTR>(source ? source : L""));
-    create->SetDescription(const_cast<LPOLESTR>(description && *description ? description : L"Unknown Error"));
+    create->SetDescription(const_cast<LPOLESTR>(description ? description : L""));
     IErrorInfo* info = nullptr;
     if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))) && info) {
         SetErrorInfo(0, info);

@@ -54,8 +54,8 @@ ORV_PLATFORM_API HRESULT GetErrorInfo(ULONG dwReserved, IErrorInfo** pperrinfo);
 
 namespace orv {
 // Sets the calling thread's error information (a new error object with the GUID, source and
-// description given; an empty or null description becomes "Unknown Error") and answers hr,
-// so a failing method can end with `return orv::SetErrorText(hr, ...)`.
+// description given; null texts are empty) and answers hr, so a failing method can end with
+// `return orv::SetErrorText(hr, ...)`.
 ORV_PLATFORM_API HRESULT SetErrorText(HRESULT hr, LPCOLESTR source, LPCOLESTR description,
                                       REFGUID guid = GUID_NULL);
 }  // namespace orv

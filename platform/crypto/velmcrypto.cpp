@@ -98,6 +98,17 @@ bool DeriveKey(BSTR passphrase, SecretBytes& key) {
     return true;
 }
 
+// The start of both operations: the result emptied, the key of the passphrase, the bytes.
+HRESULT Begin(BSTR passphrase, VARIANT* data, VARIANT* result, SecretBytes& key, std::vector<unsigned char>& bytes) {
+    if (!result) return Fail(E_POINTER, L"No place for the result.");
+    VariantInit(result);
+    if (!SodiumReady()) return Fail(E_FAIL, L"The encryption library could not be started.");
+    if (!DeriveKey(passphrase, key)) return Fail(E_INVALIDARG, L"The passphrase is empty.");
+    if (FAILED(ReadBytes(data, bytes)))
+        return Fail(E_INVALIDARG, L"The data is not a one-dimensional array of bytes (at most 16 MiB).");
+    return S_OK;
+}
+
 // The component: IVelmCrypto, with ISupportErrorInfo beside it.
 class CryptoObject final : public orv::com::RefObject<IVelmCrypto>, public ISupportErrorInfo {
 public:
@@ -107,14 +118,9 @@ public:
     STDMETHODIMP InterfaceSupportsErrorInfo(REFIID riid) override { return riid == IID_IVelmCrypto ? S_OK : S_FALSE; }
 
     STDMETHODIMP Encrypt(BSTR passphrase, VARIANT* data, VARIANT* result) override {
-        if (!result) return Fail(E_POINTER, L"No place for the result.");
-        VariantInit(result);
-        if (!SodiumReady()) return Fail(E_FAIL, L"The encryption library could not be started.");
         SecretBytes key(kKeyBytes);
-        if (!DeriveKey(passphrase, key)) return Fail(E_INVALIDARG, L"The passphrase is empty.");
         SecretBytes plain(0);
-        if (FAILED(ReadBytes(data, plain.bytes)))
-            return Fail(E_INVALIDARG, L"The data is not a one-dimensional array of bytes (at most 16 MiB).");
+        if (HRESULT hr = Begin(passphrase, data, result, key, plain.bytes); FAILED(hr)) return hr;
         std::vector<unsigned char> value(1 + kNonceBytes + plain.bytes.size() + kTagBytes);
         value[0] = kFormat;
         randombytes_buf(value.data() + 1, kNonceBytes);
@@ -126,14 +132,9 @@ public:
     }
 
     STDMETHODIMP Decrypt(BSTR passphrase, VARIANT* data, VARIANT* result) override {
-        if (!result) return Fail(E_POINTER, L"No place for the result.");
-        VariantInit(result);
-        if (!SodiumReady()) return Fail(E_FAIL, L"The encryption library could not be started.");
         SecretBytes key(kKeyBytes);
-        if (!DeriveKey(passphrase, key)) return Fail(E_INVALIDARG, L"The passphrase is empty.");
         std::vector<unsigned char> value;
-        if (FAILED(ReadBytes(data, value)))
-            return Fail(E_INVALIDARG, L"The data is not a one-dimensional array of bytes (at most 16 MiB).");
+        if (HRESULT hr = Begin(passphrase, data, result, key, value); FAILED(hr)) return hr;
         if (value.size() < 1 + kNonceBytes + kTagBytes || value[0] != kFormat)
             return Fail(NTE_BAD_DATA, L"The value is not an encrypted value of this component (truncated or of "
                                       L"another format).");

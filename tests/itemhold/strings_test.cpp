@@ -14,6 +14,7 @@
 #include "app_fixture.h"
 #include "base/textconv.h"
 #include "support/test_env.h"
+#include "support/text_ids.h"
 
 namespace {
 
@@ -32,27 +33,6 @@ std::string ReadAll(const fs::path& path) {
     return content.str();
 }
 
-// id -> "file: constant" of every string-id constant in the framework and module sources.
-std::map<unsigned, std::string> CollectTextIds() {
-    const std::regex enumerator(R"(\b(IDS_[A-Z0-9_]+)\s*=\s*([0-9]+)\b)");
-    const std::regex define(R"(#define\s+(IDS_[A-Z0-9_]+|IDP_[A-Z0-9_]+)\s+([0-9]+)u?\b)");
-    std::map<unsigned, std::string> ids;
-    for (const char* folder : {"framework", "itemhold"}) {
-        for (const auto& entry : fs::recursive_directory_iterator(orvtest::SourceDir() / folder)) {
-            const fs::path& path = entry.path();
-            if (!entry.is_regular_file() || (path.extension() != ".h" && path.extension() != ".cpp")) continue;
-            const std::string text = ReadAll(path);
-            for (const std::regex* pattern : {&enumerator, &define}) {
-                for (std::sregex_iterator it(text.begin(), text.end(), *pattern), end; it != end; ++it) {
-                    const unsigned id = static_cast<unsigned>(std::stoul((*it)[2].str()));
-                    ids.emplace(id, path.filename().string() + ": " + (*it)[1].str());
-                }
-            }
-        }
-    }
-    return ids;
-}
-
 // The entries of a module's string table file: id -> text as written.
 std::map<unsigned, std::string> ReadTable(const fs::path& path) {
     std::map<unsigned, std::string> table;
@@ -67,7 +47,7 @@ std::map<unsigned, std::string> ReadTable(const fs::path& path) {
 }
 
 TEST_F(ItemholdAppTest, EveryTextIdOfTheSourcesIsInTheTable) {
-    const std::map<unsigned, std::string> ids = CollectTextIds();
+    const std::map<unsigned, std::string> ids = orvtest::CollectTextIds({"framework", "itemhold"});
     // The scan must see the constants it is meant to check.
     for (unsigned known : {3001u, 3014u, 3015u, 3020u, 3021u, 3114u, 57344u, 62685u, 62711u})
         EXPECT_TRUE(ids.count(known)) << known;
