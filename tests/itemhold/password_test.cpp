@@ -23,7 +23,7 @@
 #include "framework/core/storedpassword.h"
 #include "itemhold/registryaccess.h"
 #include "registry/winreg.h"
-#include "support/test_env.h"
+#include "support/scoped_home.h"
 
 namespace {
 
@@ -37,9 +37,6 @@ const wchar_t kFolder[] = L"00000000A1B2C3D4E5F6";
 class ItemholdPassword : public orvtest::ItemholdAppTest {
 protected:
     void SetUp() override {
-        const char* home = std::getenv("ORVANTIS_HOME");
-        m_savedHome = home ? home : "";
-        ::setenv("ORVANTIS_HOME", m_home.path().c_str(), 1);
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         ASSERT_TRUE(SUCCEEDED(RegisterCryptoClass()));
         orvtest::ItemholdAppTest::SetUp();
@@ -48,7 +45,6 @@ protected:
         orvtest::ItemholdAppTest::TearDown();
         RevokeCryptoClass();
         CoUninitialize();
-        ::setenv("ORVANTIS_HOME", m_savedHome.c_str(), 1);
     }
     static CString KeyPath() { return CString(L"SOFTWARE\\Velmora\\Orvantis\\Folders\\") + kFolder; }
     static void SetRaw(DWORD type, const std::vector<BYTE>& bytes) {
@@ -79,8 +75,7 @@ protected:
         }
     }
 
-    orvtest::TempDir m_home{"pwhome"};
-    std::string m_savedHome;
+    orvtest::ScopedHome m_home{"pwhome"};
 };
 
 TEST_F(ItemholdPassword, WrittenBySharedWriterAndReadByTheModule) {

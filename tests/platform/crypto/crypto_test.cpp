@@ -18,7 +18,7 @@
 #include "com/errorinfo.h"
 #include "com/safearray.h"
 #include "crypto/velmcrypto.h"
-#include "support/test_env.h"
+#include "support/scoped_home.h"
 
 namespace {
 
@@ -70,9 +70,6 @@ std::wstring ErrorDescription() {
 class Crypto : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* home = std::getenv("ORVANTIS_HOME");
-        m_savedHome = home ? home : "";
-        ::setenv("ORVANTIS_HOME", m_home.path().c_str(), 1);
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         ASSERT_TRUE(SUCCEEDED(RegisterCryptoClass()));
         CLSID clsid{};
@@ -84,7 +81,6 @@ protected:
         if (m_crypto) m_crypto->Release();
         RevokeCryptoClass();
         CoUninitialize();
-        ::setenv("ORVANTIS_HOME", m_savedHome.c_str(), 1);
     }
     HRESULT Encrypt(const wchar_t* passphrase, const Bytes& plain, Bytes& out) {
         VARIANT in, result;
@@ -118,8 +114,7 @@ protected:
         return hr;
     }
 
-    orvtest::TempDir m_home{"cryptohome"};
-    std::string m_savedHome;
+    orvtest::ScopedHome m_home{"cryptohome"};
     IVelmCrypto* m_crypto = nullptr;
 };
 
