@@ -42,8 +42,9 @@ done
 echo "== fuzz"
 bash scripts/run-fuzz.sh || status=1
 # Test programs whose threads ThreadSanitizer checks (the data layer's: statement workers,
-# the execution thread, the trace from several threads; pg ones use the server above).
-TSAN_PROGRAMS=${TSAN_PROGRAMS:-platform_win_tests platform_afx_tests platform_sync_tests framework_core_tests platform_mapi_tests framework_data_tests framework_data_pg_tests framework_data_ovsqlobject_tests}
+# the execution thread on every driver, the trace from several threads; the database ones use
+# the servers above).
+TSAN_PROGRAMS=${TSAN_PROGRAMS:-platform_win_tests platform_afx_tests platform_sync_tests framework_core_tests platform_mapi_tests framework_data_tests framework_data_pg_tests framework_data_ovsqlobject_tests framework_data_ovsqlobject_db_tests}
 echo "== build: tsan ($TSAN_PROGRAMS)"
 if [ ! -f build-tsan/build.ninja ]; then
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTIS_SANITIZE=thread >/dev/null

@@ -102,18 +102,11 @@ BOOL CDBDateTime::ParseValue(LPCTSTR text) {
     const CString value(text);
     const SecondsMarker marker = MarkerOf(m_format);
     if (marker != SecondsMarker::None) {
-        if (!IsAllDigits(value)) return FALSE;
-        errno = 0;
-        const long long seconds = std::wcstoll(value, nullptr, 10);
-        if (errno == ERANGE) return FALSE;
-        struct tm local {};
-        if (!CTime(static_cast<__time64_t>(seconds)).GetLocalTm(&local)) return FALSE;
-        COleDateTime read(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                          local.tm_sec);
-        if (marker == SecondsMarker::TimeToLocal && read.GetStatus() == COleDateTime::valid) {
-            SYSTEMTIME utc{}, shifted{};
-            if (read.GetAsSystemTime(utc) && SystemTimeToTzSpecificLocalTime(nullptr, &utc, &shifted))
-                read = COleDateTime(shifted);
+        COleDateTime read;
+        if (!ReadSecondsSince1970(value, read)) return FALSE;
+        if (marker == SecondsMarker::TimeToLocal) {
+            CDBDateTime shifted(read, L"");
+            if (shifted.UtcToLocal()) read = shifted.m_value;
         }
         m_value.SetDateTime(read.GetYear(), read.GetMonth(), read.GetDay(), read.GetHour(), read.GetMinute(),
                             read.GetSecond());
@@ -154,6 +147,28 @@ BOOL CDBDateTime::ParseValue(LPCTSTR text) {
     m_value.SetDateTime(typed.GetYear(), typed.GetMonth(), typed.GetDay(), typed.GetHour(), typed.GetMinute(),
                         typed.GetSecond());
     return m_value.GetStatus() == COleDateTime::valid ? TRUE : FALSE;
+}
+
+BOOL ReadSecondsSince1970(const CString& text, COleDateTime& local) {
+    if (!IsAllDigits(text)) return FALSE;
+    errno = 0;
+    const long long seconds = std::wcstoll(text, nullptr, 10);
+    if (errno == ERANGE) return FALSE;
+    struct tm parts {};
+    if (!CTime(static_cast<__time64_t>(seconds)).GetLocalTm(&parts)) return FALSE;
+    local = COleDateTime(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min,
+                         parts.tm_sec);
+    return TRUE;
+}
+
+BOOL CDBDateTime::UtcToLocal() {
+    SYSTEMTIME utc{}, local{};
+    if (m_value.GetStatus() != COleDateTime::valid || !VariantTimeToSystemTime(m_value.m_dt, &utc) ||
+        !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+        return FALSE;
+    m_value = COleDateTime(local);
+    m_format.Empty();
+    return TRUE;
 }
 
 BOOL CDBDateTime::ConvertLocalToUtc(SYSTEMTIME* utc) {

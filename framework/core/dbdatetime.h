@@ -22,6 +22,12 @@
 //
 // ConvertLocalToUtc turns the value from local time into UTC by the machine's time-zone
 // rules (bias, daylight transitions in the week-n/day form) and clears the format.
+// UtcToLocal is the way back: the value, read as UTC, becomes the local time of the current
+// zone and the format is cleared; FALSE, value unchanged, for an invalid value or a failed
+// conversion.
+//
+// ReadSecondsSince1970 reads a seconds-marker text (a non-empty run of digits, no sign) as
+// the local date-time of that instant; FALSE for any other text or a count out of range.
 #pragma once
 
 #include "base/cstring.h"
@@ -37,7 +43,10 @@ public:
     BOOL FormatValue(CString& text, LPCTSTR format) const;
     BOOL ParseValue(LPCTSTR text);
     BOOL ConvertLocalToUtc(SYSTEMTIME* utc);
+    BOOL UtcToLocal();
 
     COleDateTime m_value;
     CString m_format;
 };
+
+BOOL ReadSecondsSince1970(const CString& text, COleDateTime& local);

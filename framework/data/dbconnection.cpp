@@ -352,9 +352,16 @@ HRESULT CDBConnection::GetTables(CString& dataSource, CString& login, CString& p
     if (!odbc->AllocStatement() || !odbc->CheckSqlReturn(odbc->OdbcTables(nullptr, nullptr, nullptr, nullptr)) ||
         !odbc->BindColumns(0, FALSE))
         return Report(GetLastErrorText(odbc), E_FAIL);
+    // The tables of the connected database only: a driver whose catalogue spans the server
+    // (MariaDB's lists every database the user sees, naming it only as the catalogue) would
+    // otherwise offer another database's tables under a name that means this one's.
+    CString database;
+    if (!odbc->GetDatabaseName(database)) database.Empty();
     CStringArray system;
     while (odbc->FetchNext()) {
-        CString schema, table, type;
+        CString catalog, schema, table, type;
+        if (!odbc->GetColumnText(1, catalog, DBFT_VARCHAR)) catalog.Empty();
+        if (!database.IsEmpty() && !catalog.IsEmpty() && catalog.CompareNoCase(database) != 0) continue;
         if (!odbc->GetColumnText(2, schema, DBFT_VARCHAR)) schema.Empty();
         if (!odbc->GetColumnText(3, table, DBFT_VARCHAR)) continue;
         if (!odbc->GetColumnText(4, type, DBFT_VARCHAR)) type.Empty();

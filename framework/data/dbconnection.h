@@ -128,7 +128,8 @@ void SetAddressEntrySmtpReader(AddressEntrySmtpReader reader);
 class CDBConnection {
 public:
     explicit CDBConnection(CExternErrorHandler* handler, LPCTSTR connectionName = nullptr);
-    ~CDBConnection();
+    // Virtual: a module may derive its own build of the connection and own it through this type.
+    virtual ~CDBConnection();
     CDBConnection(const CDBConnection&) = delete;
     CDBConnection& operator=(const CDBConnection&) = delete;
 

@@ -46,10 +46,13 @@ BOOL CODBCObject::GetDiagnosticText(CString& text, int* native, BOOL stripPrefix
     SQLWCHAR message[kMessageChars] = {};
     SQLINTEGER nativeError = 0;
     SQLSMALLINT length = 0;
+    // The whole buffer, its terminator included: a driver that hands a long message out in
+    // records of its own size (PostgreSQL's: 511 characters) must find room for a whole record,
+    // or a character is lost at each record's end.
     auto read = [&](SQLINTEGER* nativeOut) {
         state[0] = 0;
         length = 0;
-        return OdbcError(state, nativeOut, message, kMessageChars - 1, &length);
+        return OdbcError(state, nativeOut, message, kMessageChars, &length);
     };
     SQLINTEGER firstNative = 0;
     SQLRETURN rc = read(&firstNative);

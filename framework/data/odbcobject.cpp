@@ -591,6 +591,17 @@ BOOL CODBCObject::GetDataSourceName(CString& name) {
 
 BOOL CODBCObject::GetSearchEscape(CString& escape) { return GetInfoString(SQL_SEARCH_PATTERN_ESCAPE, escape); }
 
+CString CODBCObject::GetStoredIdentifier(const CString& name) {
+    SQLUSMALLINT identifierCase = 0;
+    if (!m_connection || !SQL_SUCCEEDED(SQLGetInfoW(m_connection, SQL_IDENTIFIER_CASE, &identifierCase,
+                                                    sizeof(identifierCase), nullptr)))
+        return name;
+    CString stored = name;
+    if (identifierCase == SQL_IC_UPPER) stored.MakeUpper();
+    if (identifierCase == SQL_IC_LOWER) stored.MakeLower();
+    return stored;
+}
+
 BOOL CODBCObject::SupportsLocking(int kind) {
     if (kind != 2) return TRUE;
     SQLUINTEGER mask = 0;

@@ -56,6 +56,7 @@ public:
     BOOL RollbackTransaction(LPCWSTR name) override;
     BOOL IsInTransaction() override;
     BOOL GetSearchEscape(CString& escape) override;
+    CString GetStoredIdentifier(const CString& name) override;
     BOOL SupportsLocking(int kind) override;
     BOOL CloseStatement() override;
     BOOL GetDiagnosticText(CString& text, int* native, BOOL stripPrefixes) override;

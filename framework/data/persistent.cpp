@@ -87,7 +87,10 @@ BOOL CPersistentObject::ReadTablePrivileges(CSQLObject* sqlObject, LPCTSTR grant
     const CString table = GetRawTableName();
     CString escape;
     if (!query->GetSearchEscape(escape)) escape.Empty();
-    const CString pattern = orv::data::SearchPatternOf(table, escape);
+    // The catalogue matches names exactly: a name the statements use unquoted is looked up as
+    // the server keeps it.
+    const CString pattern =
+        orv::data::SearchPatternOf(UsesQuoteIdentifiers() ? table : query->GetStoredIdentifier(table), escape);
     if (!query->QueryTablePrivileges(pattern)) return FALSE;
     CString name;
     int bits = 0;

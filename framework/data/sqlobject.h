@@ -147,6 +147,9 @@ public:
     virtual BOOL RollbackTransaction(LPCWSTR name) = 0;
     virtual BOOL IsInTransaction() = 0;
     virtual BOOL GetSearchEscape(CString& escape);
+    // An unquoted identifier as the server keeps it in its catalogue (folded to upper or lower
+    // case where the server folds them), for catalogue calls, whose names match exactly.
+    virtual CString GetStoredIdentifier(const CString& name) { return name; }
     virtual BOOL SupportsLocking(int kind) { return kind == 0; }
     virtual BOOL CloseStatement() { return FALSE; }
     virtual int GetStatus() { return m_status; }

@@ -70,6 +70,8 @@ CMAPIItems::CMAPIItems(IDispatch* folder, BOOL readRows) {
     }
 }
 
+CMAPIItems::CMAPIItems() { VariantInit(&m_storeID); }
+
 CMAPIItems::~CMAPIItems() { Clear(); }
 
 void CMAPIItems::Clear() {
@@ -310,38 +312,39 @@ LPSPropValue CMAPIItems::GetRowEntryID(ULONG row) {
 
 BOOL CMAPIItems::GetRowEntryIDText(ULONG row, CString& text) {
     if (!m_rows.Get() || !m_folder) return FALSE;
-    if (m_entryIdMode == 2) {
-        const SPropValue* column = RowColumn(row);
-        if (!column || PROP_TYPE(column->ulPropTag) != PT_BINARY) return FALSE;
-        return EntryIDToHex(column->Value.bin.cb, column->Value.bin.lpb, text);
-    }
+    if (m_entryIdMode == 2) return RowColumnHex(row, text);
     CMAPIPtr<SPropValue> value(GetRowEntryID(row));
     if (!value.Get()) return FALSE;
     return EntryIDToHex(value->Value.bin.cb, value->Value.bin.lpb, text);
 }
 
+BOOL CMAPIItems::RowColumnHex(ULONG row, CString& text) const {
+    const SPropValue* column = RowColumn(row);
+    if (!column || PROP_TYPE(column->ulPropTag) != PT_BINARY) return FALSE;
+    return EntryIDToHex(column->Value.bin.cb, column->Value.bin.lpb, text);
+}
+
+void CMAPIItems::ReadMessageEntryID(IMessage* message, CString& entryID) {
+    if (!entryID.IsEmpty()) return;
+    CMAPIPtr<SPropValue> eid;
+    HRESULT hr = HrGetOneProp(message, PR_ENTRYID, eid.Put());
+    if (eid.Get()) EntryIDToHex(eid->Value.bin.cb, eid->Value.bin.lpb, entryID);
+    if (entryID.IsEmpty()) {
+        GetMapiErrorText(message, FAILED(hr) ? hr : MAPI_E_NOT_FOUND, m_error);
+        Raise(CString(L"MAPIItems:Can't get row EntryID.") + m_error);
+    }
+}
+
 BOOL CMAPIItems::GetRowKeys(ULONG row, CString& entryID, CString& names, CString& values, CString* subject) {
     if (!m_rows.Get() || !m_folder) return FALSE;
     entryID.Empty();
-    if (m_entryIdMode == 2) {
-        const SPropValue* column = RowColumn(row);
-        if (column && PROP_TYPE(column->ulPropTag) == PT_BINARY)
-            EntryIDToHex(column->Value.bin.cb, column->Value.bin.lpb, entryID);
-    }
+    if (m_entryIdMode == 2 && !RowColumnHex(row, entryID)) entryID.Empty();
     IMessage* message = OpenRowMessage(row, MAPI_BEST_ACCESS);
     struct ReleaseMessage {
         IMessage* p;
         ~ReleaseMessage() { p->Release(); }
     } holder{message};
-    if (entryID.IsEmpty()) {
-        CMAPIPtr<SPropValue> eid;
-        HRESULT hr = HrGetOneProp(message, PR_ENTRYID, eid.Put());
-        if (eid.Get()) EntryIDToHex(eid->Value.bin.cb, eid->Value.bin.lpb, entryID);
-        if (entryID.IsEmpty()) {
-            GetMapiErrorText(message, FAILED(hr) ? hr : MAPI_E_NOT_FOUND, m_error);
-            Raise(CString(L"MAPIItems:Can't get row EntryID.") + m_error);
-        }
-    }
+    ReadMessageEntryID(message, entryID);
     if (subject) {
         CMAPIPtr<SPropValue> s;
         if (SUCCEEDED(HrGetOneProp(message, PR_SUBJECT_W, s.Put())) && s.Get()) *subject = PropValueToText(s.Get());

@@ -52,10 +52,18 @@ public:
     const CString& GetErrorText() const { return m_error; }
 
 protected:
+    // An object that holds nothing yet (entry-id mode 3) and calls nothing in Outlook; a
+    // module's build that opens its folder later (AllocItems) starts from it.
+    CMAPIItems();
     void Clear();
     // Opens the message of a row; raises 11000 "MAPIItems:Can't OpenEntry." on failure.
     IMessage* OpenRowMessage(ULONG row, ULONG flags);
     const SPropValue* RowColumn(ULONG row) const;
+    // The row's entry-id column as hex text; FALSE when it has none (or one of 500 bytes or more).
+    BOOL RowColumnHex(ULONG row, CString& text) const;
+    // With entryID still empty: the message's PR_ENTRYID as hex text; raises 11000
+    // "MAPIItems:Can't get row EntryID." when it has none.
+    void ReadMessageEntryID(IMessage* message, CString& entryID);
 
     CString m_error;
     IDispatch* m_namespace = nullptr;

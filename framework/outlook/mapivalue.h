@@ -19,7 +19,8 @@
 //   caller frees the text with delete[]. A failed read answers its error, also after
 //   earlier chunks were read.
 // The five conversions are virtual so that a derived class can format for a column; the
-// base formats integers and texts plainly, dates as an empty text.
+// base formats integers and texts plainly, dates as an empty text. PropValueToText is virtual
+// too, so that a module's build can show a type its own way (the item module's currency).
 #pragma once
 
 #include "base/cstring.h"
@@ -37,7 +38,7 @@ public:
     virtual double ParseDate(const CString& text);
 
     BOOL GetPropText(ULONG tag, CString& text);
-    BOOL PropValueToText(const SPropValue* value, CString& text);
+    virtual BOOL PropValueToText(const SPropValue* value, CString& text);
     BOOL GetRtfText(CString& text);
     BOOL IsRtfStoredUncompressed(BOOL reread = FALSE);
     HRESULT ReadStreamText(IStream* stream, wchar_t** text);

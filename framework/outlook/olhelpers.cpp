@@ -32,23 +32,6 @@ I* QueryTyped(IDispatch* object) {
     return typed;
 }
 
-// A framework exception of a late-bound call as a COM error with the same text.
-[[noreturn]] void RaiseAsComError(CException* e) {
-    CString text;
-    HRESULT hr = E_FAIL;
-    GetExceptionText(text, e, &hr, TRUE);
-    ICreateErrorInfo* create = nullptr;
-    IErrorInfo* info = nullptr;
-    if (SUCCEEDED(CreateErrorInfo(&create))) {
-        BSTR description = SysAllocString(text);
-        create->SetDescription(description);
-        SysFreeString(description);
-        create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info));
-        create->Release();
-    }
-    _com_raise_error(hr, info);
-}
-
 // PR_SMTP_ADDRESS through the entry's property accessor; empty on every failure.
 CString SmtpFromAccessor(IDispatch* addressEntry) {
     CString text;
@@ -74,6 +57,22 @@ CString SmtpFromAccessor(IDispatch* addressEntry) {
 }
 
 }  // namespace
+
+[[noreturn]] void RaiseAsComError(CException* e) {
+    CString text;
+    HRESULT hr = E_FAIL;
+    GetExceptionText(text, e, &hr, TRUE);
+    ICreateErrorInfo* create = nullptr;
+    IErrorInfo* info = nullptr;
+    if (SUCCEEDED(CreateErrorInfo(&create))) {
+        BSTR description = SysAllocString(text);
+        create->SetDescription(description);
+        SysFreeString(description);
+        create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info));
+        create->Release();
+    }
+    _com_raise_error(hr, info);
+}
 
 Recipient* CreateResolvedRecipient(IDispatch* nameSpace, LPCTSTR name) {
     if (!nameSpace) return nullptr;

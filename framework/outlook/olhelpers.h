@@ -11,13 +11,19 @@
 //   "@" (an Exchange distinguished name) is resolved with ResolveAddressesToSmtp on the
 //   entry's Session. A failure of the Address or Session step (a null entry included)
 //   raises _com_error carrying the failure's text as its description.
+// - RaiseAsComError(e): a framework exception of a late-bound call raised again as _com_error
+//   with the exception's code (GetExceptionText) and its text as the description; e is
+//   deleted.
 // The namespace and the address entry are reached late-bound (COleDispatcher).
 #pragma once
 
 #include "base/cstring.h"
+#include "base/exceptions.h"
 #include "base/wintypes.h"
 #include "outlook/olinterfaces.h"
 
 Recipient* CreateResolvedRecipient(IDispatch* nameSpace, LPCTSTR name);
 MAPIFolder* OpenSharedDefaultFolder(IDispatch* nameSpace, Recipient* recipient, LONG folderType);
 CString GetAddressEntrySmtpAddress(IDispatch* addressEntry);
+
+[[noreturn]] void RaiseAsComError(CException* e);

@@ -164,7 +164,7 @@ BOOL ResolveLastModificationTag(IMAPIProp* object, ULONG& tag, BOOL create, CStr
     return TRUE;
 }
 
-BOOL ReadLastModificationProp(IMAPIProp* object, CString& first, CString& second, ULONG& tag) {
+BOOL ReadLastModificationProp(IMAPIProp* object, CString& first, CString& second, ULONG& tag, BOOL emptySecond) {
     if (!object) return FALSE;
     ULONG t = tag;
     CString ignored;
@@ -173,7 +173,7 @@ BOOL ReadLastModificationProp(IMAPIProp* object, CString& first, CString& second
     if (!ReadTexts(object, {t}, texts)) return FALSE;
     const CString& text = texts[0];
     int comma = text.Find(L',');
-    if (comma <= 0 || comma + 1 >= text.GetLength()) return FALSE;
+    if (comma <= 0 || (!emptySecond && comma + 1 >= text.GetLength())) return FALSE;
     first = text.Left(comma);
     second = text.Mid(comma + 1);
     tag = t;

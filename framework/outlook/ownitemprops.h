@@ -15,6 +15,8 @@
 // - DeletePrimKeyProps: deletes both and saves the message (FORCE_SAVE).
 // - ReadLastModificationProp: TRUE when the text has a comma that is neither its first nor
 //   its last character; first and second are the texts before and after the first comma.
+//   With emptySecond (the item module's form) a comma that is the last character is
+//   accepted too, so a pair written with an empty second text reads back as written.
 // - WriteLastModificationProp: writes first + "," + second when it differs; changed tells
 //   whether it wrote. The message is not saved.
 // - AddLastModificationUserProperty: adds the text user property "HWLASTMODIFICATION" to the
@@ -37,7 +39,8 @@ BOOL WritePrimKeyProps(IMAPIProp* object, LPCTSTR names, LPCTSTR values, BOOL& w
 BOOL DeletePrimKeyProps(IMAPIProp* object, ULONG& namesTag, ULONG& valuesTag);
 
 BOOL ResolveLastModificationTag(IMAPIProp* object, ULONG& tag, BOOL create, CString& error);
-BOOL ReadLastModificationProp(IMAPIProp* object, CString& first, CString& second, ULONG& tag);
+BOOL ReadLastModificationProp(IMAPIProp* object, CString& first, CString& second, ULONG& tag,
+                              BOOL emptySecond = FALSE);
 BOOL WriteLastModificationProp(IMAPIProp* object, LPCTSTR first, LPCTSTR second, BOOL& changed, ULONG& tag,
                                CString& error);
 

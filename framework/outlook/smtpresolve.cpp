@@ -7,6 +7,7 @@
 #include "base/codepage.h"
 #include "base/exceptions.h"
 #include "com/comerror.h"
+#include "framework/core/errortexts.h"
 #include "framework/core/strhelpers.h"
 #include "framework/outlook/dispatcher.h"
 #include "framework/outlook/mapierrors.h"
@@ -23,30 +24,39 @@ constexpr DISPID kResolve = 0x71;            // Recipient.Resolve
 constexpr DISPID kAddressEntry = 0x79;       // Recipient.AddressEntry
 constexpr DISPID kMapiObject = 0xF100;       // AddressEntry.MAPIOBJECT
 
-// The SMTP address of one Exchange entry; empty when it cannot be found.
-CString ResolveOne(IDispatch* nameSpace, const CString& entry) {
+// The SMTP address of one Exchange entry (empty when its address entry has none); FALSE when
+// Outlook does not resolve the entry.
+BOOL ResolveOne(IDispatch* nameSpace, const CString& entry, CString& smtp) {
+    smtp.Empty();
     COleDispatcher ns(nameSpace, FALSE);
     IDispatch* recipientDisp = nullptr;
     ns.Invoke(kCreateRecipient, DISPATCH_METHOD, VT_DISPATCH, &recipientDisp, VTS_BSTR, static_cast<LPCTSTR>(entry));
-    if (!recipientDisp) return CString();
+    if (!recipientDisp) return FALSE;
     COleDispatcher recipient(recipientDisp);
     SHORT resolved = 0;
     recipient.Invoke(kResolve, DISPATCH_METHOD, VT_I2, &resolved, VTS_NONE);
-    if (resolved != VARIANT_TRUE) return CString();
+    if (resolved != VARIANT_TRUE) return FALSE;
     IDispatch* entryDisp = nullptr;
     recipient.Invoke(kAddressEntry, DISPATCH_PROPERTYGET, VT_DISPATCH, &entryDisp, VTS_NONE);
-    if (!entryDisp) return CString();
+    if (!entryDisp) return TRUE;
     COleDispatcher addressEntry(entryDisp);
     IUnknown* mapiObject = nullptr;
     addressEntry.Invoke(kMapiObject, DISPATCH_PROPERTYGET, VT_UNKNOWN, &mapiObject, VTS_NONE);
     IMAPIProp* prop = QueryMAPIProp(mapiObject);
     if (mapiObject) mapiObject->Release();
-    if (!prop) return CString();
-    CString smtp;
+    if (!prop) return TRUE;
     CMapiValue value(prop);
     if (!value.GetPropText(PR_SMTP_ADDRESS_W, smtp)) smtp.Empty();
     prop->Release();
-    return smtp;
+    return TRUE;
+}
+
+void AddWarning(CStringArray* warnings, const CString& addresses, const CString* error) {
+    if (!warnings) return;
+    CString text;
+    if (error) text.Format(L"Can't resolve to SMTP from: %s [Error: %s]", addresses.GetString(), error->GetString());
+    else text.Format(L"Can't resolve to SMTP from: %s", addresses.GetString());
+    warnings->Add(text);
 }
 
 }  // namespace
@@ -58,22 +68,30 @@ IMAPIProp* QueryMAPIProp(IUnknown* mapiObject) {
     return prop;
 }
 
-CString ResolveAddressesToSmtp(IDispatch* nameSpace, const CString& addresses) {
+CString ResolveAddressesToSmtp(IDispatch* nameSpace, const CString& addresses, CStringArray* warnings) {
     if (addresses.IsEmpty() || addresses.Find(L'/') < 0) return addresses;
     CStringArray entries;
     SplitString(addresses, entries, L";");
     for (INT_PTR i = 0; i < entries.GetSize(); ++i) {
         const CString entry = entries[i];
         if (entry.Find(L'/') < 0) continue;
+        CString error;
         try {
-            if (!nameSpace) continue;
-            const CString smtp = ResolveOne(nameSpace, entry);
+            if (!nameSpace) _com_issue_error(E_POINTER);
+            CString smtp;
+            if (!ResolveOne(nameSpace, entry, smtp)) {
+                AddWarning(warnings, addresses, nullptr);
+                continue;
+            }
             // An entry without an SMTP address keeps its own text rather than vanishing.
             if (!smtp.IsEmpty()) entries[i] = smtp;
+            continue;
         } catch (CException* e) {
-            e->Delete();
-        } catch (const _com_error&) {
+            GetExceptionText(error, e, nullptr, TRUE);
+        } catch (const _com_error& e) {
+            GetComErrorText(error, e);
         }
+        AddWarning(warnings, addresses, &error);
     }
     CString result;
     JoinStringsByChar(result, entries, L';');

@@ -6,6 +6,10 @@
 //   resolve, whose entry has no SMTP address, or whose resolution fails in any way (a null
 //   namespace included) stays as it was. Entries are not trimmed; the result is joined with
 //   ";" and no blank. A list without "/" comes back unchanged without calling Outlook.
+//   With a warnings array (the item module's form), every entry that fails adds one text,
+//   filled with the whole list as passed in: "Can't resolve to SMTP from: %s" when Outlook
+//   does not resolve it, "Can't resolve to SMTP from: %s [Error: %s]" with the error's text
+//   when a call raises (a null namespace counts as E_POINTER).
 // - QueryMAPIProp: the IMAPIProp of a MAPI object (null for null or when it has none).
 // - OpenSessionAddressBook: the session's address book without dialogs (null on failure);
 //   the session reference passed in is released.
@@ -23,7 +27,7 @@
 #include "mapi/addrbook.h"
 #include "mapi/mapix.h"
 
-CString ResolveAddressesToSmtp(IDispatch* nameSpace, const CString& addresses);
+CString ResolveAddressesToSmtp(IDispatch* nameSpace, const CString& addresses, CStringArray* warnings = nullptr);
 IMAPIProp* QueryMAPIProp(IUnknown* mapiObject);
 IAddrBook* OpenSessionAddressBook(IMAPISession* session);
 BOOL SelectAddressBookUser(IMAPISession* session, HWND parent, LPCTSTR caption, LPCTSTR wellTitle,

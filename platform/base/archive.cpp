@@ -250,8 +250,15 @@ void CArchive::StoreText(const CStringA& text) {
 void CArchive::LoadText(CStringW& text) {
     bool wide = false;
     const ULONGLONG n = ReadStringLength(wide);
-    if (wide) text = CStringW(orv::Utf16ToWide(ReadUtf16(n)));
-    else text = CStringW(orv::Utf8ToWide(ReadBytes(n)));
+    if (wide) {
+        text = CStringW(orv::Utf16ToWide(ReadUtf16(n)));
+        return;
+    }
+    // Narrow bytes that are not text of the ANSI code page are bad data, not a text.
+    bool invalid = false;
+    std::wstring converted = orv::Utf8ToWide(ReadBytes(n), &invalid);
+    if (invalid) Throw(CArchiveException::genericException);
+    text = CStringW(std::move(converted));
 }
 
 void CArchive::LoadText(CStringA& text) {

@@ -15,7 +15,9 @@
 //           0xFF, 0xFFFF, 0xFFFFFFFF and a 64-bit n; then n UTF-16LE code units (characters
 //           outside the BMP as surrogate pairs), no terminator. A CStringA is written the
 //           same way without the marker, its bytes (UTF-8) following. Reading accepts both
-//           forms for both string types (narrow data is UTF-8, the thread code page).
+//           forms for both string types (narrow data is UTF-8, the thread code page);
+//           narrow bytes read into a CString that are not valid in that code page raise
+//           genericException (a CStringA takes the bytes as they are).
 // Objects:  WriteObject / operator<<(CObject*) write
 //             a null pointer:             WORD 0;
 //             an object already written:  WORD index (below 0x7FFF), else WORD 0x7FFF and
@@ -43,7 +45,8 @@
 // or a class name that is too long (64 characters or more), badSchema for another schema
 // number of a class without VERSIONABLE_SCHEMA, badIndex for a reference to an index that
 // was not read or does not name an object / class, genericException for a text length
-// that no string can hold. Reading from a storing archive gives writeOnly, writing to a
+// that no string can hold or narrow text that does not convert (data of a format this
+// archive cannot read). Reading from a storing archive gives writeOnly, writing to a
 // loading one readOnly.
 //
 // Close() flushes the buffer to the file (and, when loading, moves the file back to the

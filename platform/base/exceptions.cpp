@@ -167,7 +167,7 @@ BOOL CArchiveException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* 
     case badClass: what = L"%s holds an object of an unknown or unexpected class."; break;
     case badSchema: what = L"%s holds an object of an unsupported version."; break;
     case bufferFull: what = L"The archive buffer is full while writing %s."; break;
-    default: what = L"An unexpected error occurred while reading or writing %s."; break;
+    default: what = L"The data of %s has an unexpected format."; break;
     }
     CString text;
     text.Format(what, name.GetString());

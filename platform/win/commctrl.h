@@ -31,3 +31,7 @@ struct PBRANGE {
     int iHigh;
 };
 typedef PBRANGE* PPBRANGE;
+
+// An item of a tree control.
+struct _TREEITEM;
+typedef _TREEITEM* HTREEITEM;

@@ -174,6 +174,20 @@ def storedpassword():
     put("storedpassword", "changed", b"\x02\x07database password")
 
 
-for f in (archive, propvalue, storage, rtf, restext, registry, variant, datetext, connstring, olfilter,
+# ---- key files: two length bytes (main length << 1, low bit set: no companion), main, companion
+def keyfile():
+    def entry(*texts): return b"".join(wide(t) for t in texts)
+    def seed(main, companion=None):
+        n = len(main)
+        head = bytes([((n << 1) & 0xFF) | (1 if companion is None else 0), (n >> 7) & 0xFF])
+        return head + main + (companion or b"")
+    main = u16(1) + entry("abc", "abc", "abc", "")
+    put("keyfile", "example", seed(main, u16(1) + wide("abc") + wide("2026-01-02,7")))
+    put("keyfile", "empty", seed(u16(0), u16(0)))
+    put("keyfile", "narrow", seed(u16(2) + b"\x040A1B\x05ID\tNR\x037\t8\x05Caf\xc3\xa9" + entry("X", "ID", "1", "s")))
+    put("keyfile", "longcount", seed(u16(0xFFFF) + u32(1) + entry("a" * 200, "ID", "1", "")))
+
+
+for f in (keyfile, archive, propvalue, storage, rtf, restext, registry, variant, datetext, connstring, olfilter,
           storedpassword):
     f()

@@ -25,6 +25,9 @@ using orvtest::ItemholdAppTest;
 // the message it has); the break question and the mail texts belong to operations the module
 // does not have (no user break, no Simple MAPI mail).
 const std::set<unsigned> kAbsentByDesign = {3007, 57350, 61840, 61841, 61842};
+// Texts of the configuration side (key storage conversion and removal, opening a linked
+// folder from the configuration sheet), which only Ledgerlane shows.
+const std::set<unsigned> kConfigurationOnly = {156, 157, 22055, 22056, 22057, 22058, 22059, 22061, 22062, 22063};
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -54,6 +57,7 @@ TEST_F(ItemholdAppTest, EveryTextIdOfTheSourcesIsInTheTable) {
     for (const auto& [id, where] : ids) {
         CString text;
         const BOOL loaded = m_app->LoadMessageText(text, id);
+        if (kConfigurationOnly.count(id)) continue;
         if (kAbsentByDesign.count(id)) {
             EXPECT_FALSE(loaded) << id << " (" << where << ") is meant to be absent";
             continue;

@@ -51,6 +51,18 @@ protected:
         ASSERT_TRUE(o.ConnectDataSource(Dsn(), User(), Password(), nullptr, 10, FALSE, &error, FALSE))
             << orv::WideToUtf8(error.GetString());
     }
+    // The quote of identifiers in the backend's SQL (MariaDB's is "`").
+    const wchar_t* IdentifierQuote() const { return backend_ == Backend::MariaDb ? L"`" : L"\""; }
+    // `name` quoted as an identifier in the backend's SQL.
+    CString QuotedName(const wchar_t* name) const {
+        const wchar_t quote = IdentifierQuote()[0];
+        CString text(quote);
+        for (const wchar_t* c = name; *c; ++c) {
+            text += *c;
+            if (*c == quote) text += quote;
+        }
+        return text + quote;
+    }
     // Column types of long text and long binary values on the backend.
     const wchar_t* LongTextType() const {
         return backend_ == Backend::MariaDb ? L"longtext" : L"text";

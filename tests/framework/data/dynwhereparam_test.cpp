@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <cwctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "framework/data/odbcobject.h"
 #include "framework/data/sqlobject.h"
 #include "support/odbc_test_env.h"
+#include "support/text.h"
 #include "process/process.h"
 
 namespace {
@@ -38,13 +40,18 @@ COutlookUserInfo User(const wchar_t* name, const wchar_t* email) {
     return user;
 }
 
-TEST(DynWhereParam, SetsEveryValueFromItsSource) {
+CExchangeFolderInfo Folder(const wchar_t* path, const wchar_t* owner, const wchar_t* ownerEntryId) {
     CExchangeFolderInfo folder;
-    folder.m_folderPath = L"\\\\Mailbox - Ann\\Contacts\\Customers";
-    folder.m_ownerName = L"Ann Owner";
-    folder.m_ownerEntryId = L"00AB";
+    folder.m_folderPath = path;
+    folder.m_ownerName = owner;
+    folder.m_ownerEntryId = ownerEntryId;
     folder.m_email = L"ann@example.org";
     folder.m_userName = L"ann";
+    return folder;
+}
+
+TEST(DynWhereParam, SetsEveryValueFromItsSource) {
+    const CExchangeFolderInfo folder = Folder(L"\\\\Mailbox - Ann\\Contacts\\Customers", L"Ann Owner", L"00AB");
     const COutlookUserInfo user = User(L"Bob", L"bob@example.org");
     CDynWhereParam params;
     ASSERT_TRUE(params.SetParams(L"dblogin", L"dbuser", &user, &folder));
@@ -120,6 +127,39 @@ TEST(DynWhereParam, ParamNamesQuotedAndExcluded) {
     EXPECT_EQ(std::count(plain.begin(), plain.end(), L"{COMPUTER_NAME}"), 1);
     // The exclusion compares exactly.
     EXPECT_EQ(Names(params, L"{computer_name}", FALSE).size(), 13u);
+}
+
+// Every placeholder, named twice in a filter and in any case but its own, with a folder
+// record and user as the connection holds them.
+TEST(DynWhereParam, EachPlaceholderEverywhereItStands) {
+    const CExchangeFolderInfo folder = Folder(L"\\\\Mailbox - Ann\\Contacts\\Clients", L"Ann O'Hara", L"0000ABCD");
+    const COutlookUserInfo user = User(L"x'y", L"x@example.org");
+    CDynWhereParam params;
+    params.SetParams(L"login", L"dbo", &user, &folder);
+
+    for (POSITION pos = params.GetParams().GetStartPosition(); pos;) {
+        CString placeholder, value;
+        params.GetParams().GetNextAssoc(pos, placeholder, value);
+        const std::wstring name = placeholder.GetString();
+        const std::wstring stored = value.GetString();
+        EXPECT_EQ(Replaced(params, (L"A='" + name + L"' OR B='" + name + L"'").c_str()),
+                  L"A='" + stored + L"' OR B='" + stored + L"'")
+            << orvtest::Narrow(name);
+        std::wstring lower = name;
+        for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(c));
+        EXPECT_EQ(Replaced(params, (L"A='" + lower + L"'").c_str()), L"A='" + lower + L"'") << orvtest::Narrow(name);
+    }
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"Owner='{OUTLOOK_USER}'", L"Owner='x''y'"},
+        {L"F='{OUTLOOK_FOLDER_NAME}' AND P='{OUTLOOK_FOLDER_FULL}'",
+         L"F='Clients' AND P='\\\\Mailbox - Ann\\Contacts\\Clients'"},
+        {L"O='{EXCHANGE_FOLDER_OWNER}' AND E='{EXCHANGE_FOLDER_OWNER_ENTRYID}'", L"O='Ann O''Hara' AND E='0000ABCD'"},
+        {L"M='{EXCHANGE_FOLDER_OWNER_EMAIL}' U='{EXCHANGE_FOLDER_USER_NAME}'", L"M='ann@example.org' U='ann'"},
+        {L"L='{DB_LOGIN_USER}' D='{DB_USER_NAME}' E='{OUTLOOK_USER_EMAIL}'", L"L='login' D='dbo' E='x@example.org'"},
+        {L"{OUTLOOK_USER", L"{OUTLOOK_USER"},
+        {L"{{DB_LOGIN_USER}}", L"{login}"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(Replaced(params, text), expected) << orvtest::Narrow(text);
 }
 
 // Values as a user, a folder owner or a folder name may hold them: whatever they hold, the

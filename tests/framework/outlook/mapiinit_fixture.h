@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/cstring.h"
 #include "framework/core/core_test_util.h"
+#include "framework/core/ovapp.h"
+#include "framework/outlook/mapiinit.h"
+#include "framework/outlook/olversion.h"
 #include "mapi/mapitags.h"
 #include "platform/outlook/outlook_fixture.h"
 
@@ -31,11 +35,54 @@ protected:
         EXPECT_EQ(S_OK, m->SaveChanges(KEEP_OPEN_READWRITE));
         return orv::mapi::test::EntryIdOf(m.get());
     }
+    // A new folder below the default contacts folder with `count` saved contacts whose
+    // subjects are "Contact 0", "Contact 1", ...; their entry ids in `ids`.
+    Obj NewContactsFolder(const std::wstring& name, int count, std::vector<std::wstring>* ids = nullptr) {
+        IDispatch* f = nullptr;
+        EXPECT_EQ(S_OK, orv::outlook::test::AddFolder(Folder(orv::outlook::olFolderContacts).get(), name,
+                                                      orv::outlook::olContactItem, &f));
+        Obj folder(f);
+        for (int i = 0; i < count; ++i) {
+            Obj item = NewItem(folder, orv::outlook::olContactItem);
+            item.put(L"Subject", (L"Contact " + std::to_wstring(i)).c_str());
+            item.call(L"Save");
+            if (ids) ids->push_back(item.text(L"EntryID"));
+        }
+        return folder;
+    }
     HRESULT Open(const std::vector<BYTE>& eid, Ptr<IMessage>& out, ULONG flags = MAPI_BEST_ACCESS | MAPI_MODIFY) {
         ULONG type = 0;
         return session->OpenEntry(static_cast<ULONG>(eid.size()), reinterpret_cast<LPENTRYID>(const_cast<BYTE*>(eid.data())),
                                   nullptr, flags, &type, out.unk());
     }
+};
+
+// The fixture of folder access: an application object (named `appName`), the module's MAPI
+// holder with its session, Outlook 2013 as the version, and new contacts folders.
+class MapiFolderTest : public MapiAccessTest {
+protected:
+    explicit MapiFolderTest(const wchar_t* appName) : m_appName(appName) {}
+    void SetUp() override {
+        MapiAccessTest::SetUp();
+        m_app = std::make_unique<COVApp>(m_appName);
+        m_mapi = std::make_unique<CMAPIInitWithSession>();
+        SetOutlookVersion(L"15.0.4569.1506");
+    }
+    void TearDown() override {
+        orv::outlook::detail::ResetOutlookVersion();
+        m_mapi.reset();
+        if (m_app) m_app->ExitInstance();
+        m_app.reset();
+        MapiAccessTest::TearDown();
+    }
+    Obj ContactsFolder(int count, std::vector<std::wstring>* ids = nullptr) {
+        return NewContactsFolder(L"Linked " + std::to_wstring(++m_folders), count, ids);
+    }
+
+    const wchar_t* m_appName;
+    std::unique_ptr<COVApp> m_app;
+    std::unique_ptr<CMAPIInitWithSession> m_mapi;
+    int m_folders = 0;
 };
 
 inline SPropValue Unicode(ULONG tag, const wchar_t* text) {

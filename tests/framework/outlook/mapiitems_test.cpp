@@ -15,42 +15,13 @@
 namespace olkmapitest {
 namespace {
 
-class MapiItemsTest : public MapiAccessTest {
+class MapiItemsTest : public MapiFolderTest {
 protected:
-    void SetUp() override {
-        MapiAccessTest::SetUp();
-        m_app = std::make_unique<COVApp>(L"OlkItemsTest");
-        m_mapi = std::make_unique<CMAPIInitWithSession>();
-        SetOutlookVersion(L"15.0.4569.1506");
-    }
-    void TearDown() override {
-        orv::outlook::detail::ResetOutlookVersion();
-        m_mapi.reset();
-        if (m_app) m_app->ExitInstance();
-        m_app.reset();
-        MapiAccessTest::TearDown();
-    }
-    // A new contacts folder with `count` contacts.
-    Obj ContactsFolder(int count, std::vector<std::wstring>* ids = nullptr) {
-        IDispatch* f = nullptr;
-        EXPECT_EQ(S_OK, orv::outlook::test::AddFolder(Folder(orv::outlook::olFolderContacts).get(),
-                                                      L"Linked " + std::to_wstring(++m_folders), orv::outlook::olContactItem, &f));
-        Obj folder(f);
-        for (int i = 0; i < count; ++i) {
-            Obj item = NewItem(folder, orv::outlook::olContactItem);
-            item.put(L"Subject", (L"Contact " + std::to_wstring(i)).c_str());
-            item.call(L"Save");
-            if (ids) ids->push_back(item.text(L"EntryID"));
-        }
-        return folder;
-    }
+    MapiItemsTest() : MapiFolderTest(L"OlkItemsTest") {}
     int LinkValue(const Obj& folder) {
         return static_cast<int>(m_app->GetProfileInt(GetFolderSection(folder.text(L"EntryID").c_str()),
                                                      L"UseLongTermEntryId", -1));
     }
-    std::unique_ptr<COVApp> m_app;
-    std::unique_ptr<CMAPIInitWithSession> m_mapi;
-    int m_folders = 0;
 };
 
 TEST(FolderSection, NamedAfterTheEntryId) {

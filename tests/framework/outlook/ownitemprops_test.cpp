@@ -190,18 +190,24 @@ TEST_F(OwnItemPropsTest, MalformedLastModificationReadsAsAbsent) {
         BOOL ok;
         const wchar_t* first;
         const wchar_t* second;
+        BOOL emptySecond = FALSE;  // the item module's form
     } cases[] = {
         {L",17", FALSE, L"-", L"-"},  {L"2024,", FALSE, L"-", L"-"}, {L"no comma", FALSE, L"-", L"-"},
         {L",", FALSE, L"-", L"-"},    {L"a,b,c", TRUE, L"a", L"b,c"}, {L"x,y", TRUE, L"x", L"y"},
+        {L",17", FALSE, L"-", L"-", TRUE},     {L"2024,", TRUE, L"2024", L"", TRUE},
+        {L"no comma", FALSE, L"-", L"-", TRUE}, {L",", FALSE, L"-", L"-", TRUE},
+        {L"a,b,", TRUE, L"a", L"b,", TRUE},
     };
     for (const Case& c : cases) {
         SPropValue v = Unicode(tag, c.stored);
         ASSERT_EQ(S_OK, m->SetProps(1, &v, nullptr));
         ULONG cache = 0;
         CString first = L"-", second = L"-";
-        EXPECT_EQ(c.ok, ReadLastModificationProp(m.get(), first, second, cache)) << CStringA(c.stored).GetString();
+        EXPECT_EQ(c.ok, ReadLastModificationProp(m.get(), first, second, cache, c.emptySecond))
+            << CStringA(c.stored).GetString() << c.emptySecond;
         EXPECT_EQ(CString(c.first), first);
         EXPECT_EQ(CString(c.second), second);
+        EXPECT_EQ(c.ok ? PROP_ID(tag) : 0u, PROP_ID(cache));
     }
 }
 

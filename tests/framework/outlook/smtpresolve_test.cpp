@@ -205,6 +205,38 @@ TEST_F(SmtpResolveTest, FailingOutlookCallKeepsOnlyThatEntry) {
     EXPECT_STREQ(kRoe, ResolveAddressesToSmtp(nullptr, kRoe));
 }
 
+// The item module's form: each failed entry adds one warning naming the whole list.
+TEST_F(SmtpResolveTest, FailedEntriesAddWarningsNamingTheWholeList) {
+    const std::wstring noAt = L"/o=Contoso/ou=Exchange/cn=Recipients/cn=jroe";
+    const CString list = CString((noAt + L";jane@example.com").c_str());
+    CStringArray warnings;
+    EXPECT_STREQ(list, ResolveAddressesToSmtp(ns.get(), list, &warnings));
+    ASSERT_EQ(1, warnings.GetSize());
+    EXPECT_STREQ(L"Can't resolve to SMTP from: " + list, warnings[0]);
+
+    // Resolved entries, with or without an SMTP address of their own, add nothing.
+    warnings.RemoveAll();
+    const CString resolved = CString((std::wstring(kUnlisted) + L";" + kSmith).c_str());
+    EXPECT_STREQ((std::wstring(kUnlisted) + L";adam.smith@contoso.com").c_str(),
+                 ResolveAddressesToSmtp(ns.get(), resolved, &warnings));
+    EXPECT_EQ(0, warnings.GetSize());
+
+    // A raising call names its error; the next entry still resolves.
+    const CString two = CString((std::wstring(kRoe) + L";" + kSmith).c_str());
+    ASSERT_EQ(S_OK, orv::outlook::test::FailNextCall(app.get(), L"CreateRecipient", MAPI_E_NETWORK_ERROR));
+    EXPECT_STREQ((std::wstring(kRoe) + L";adam.smith@contoso.com").c_str(), ResolveAddressesToSmtp(ns.get(), two, &warnings));
+    ASSERT_EQ(1, warnings.GetSize());
+    const CString prefix = L"Can't resolve to SMTP from: " + two + L" [Error: ";
+    EXPECT_EQ(0, warnings[0].Find(prefix)) << CStringA(warnings[0]).GetString();
+    EXPECT_EQ(L']', warnings[0][warnings[0].GetLength() - 1]);
+    EXPECT_GT(warnings[0].GetLength(), prefix.GetLength() + 1);
+
+    warnings.RemoveAll();
+    EXPECT_STREQ(kRoe, ResolveAddressesToSmtp(nullptr, kRoe, &warnings));
+    ASSERT_EQ(1, warnings.GetSize());
+    EXPECT_EQ(0, warnings[0].Find(CString(L"Can't resolve to SMTP from: ") + kRoe + L" [Error: "));
+}
+
 TEST_F(SmtpResolveTest, EntryWithTwoAddressesKeepsTheEarlierOneToo) {
     // A directory whose dialog answers entries with an 8-bit and a Unicode address.
     DirectoryBook* book = new DirectoryBook({});

@@ -156,6 +156,22 @@ TEST(CArchiveText, NarrowTextsAreReadAsUtf8AndWrittenWithoutMarker) {
     EXPECT_EQ(narrow, CStringA("\xC3\xA9"));
 }
 
+TEST(CArchiveText, NarrowBytesThatDoNotConvertAreAFormatError) {
+    auto readText = [](CArchive& ar) {
+        CString s;
+        ar >> s;
+    };
+    // A lone continuation byte, a truncated sequence, an over-long form, a byte never used.
+    for (const Bytes& data : {Bytes{0x01, 0x80}, Bytes{0x02, 'a', 0xC3}, Bytes{0x02, 0xC0, 0xAF}, Bytes{0x01, 0xFE}})
+        EXPECT_EQ(LoadCause(data, readText), CArchiveException::genericException) << data.size();
+    // Into a narrow string the bytes pass unchanged.
+    CStringA narrow;
+    Load({0x01, 0x80}, [&](CArchive& ar) { ar >> narrow; });
+    EXPECT_EQ(narrow, CStringA("\x80"));
+    CArchiveException e(CArchiveException::genericException, L"keys.ov");
+    EXPECT_EQ(e.GetErrorMessageText(), L"The data of keys.ov has an unexpected format.");
+}
+
 TEST(CArchiveText, KeyFileEntryExample) {
     // One entry whose entry ID, key names and key values are "abc" and whose subject is
     // empty: count, four texts.

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "framework/data/dbconnection.h"
+#include "framework/data/dynpersistent.h"
+#include "framework/data/fieldinfo.h"
 #include "support/text.h"
 
 namespace linktest {
@@ -33,5 +35,19 @@ public:
     int checks = 0;
     int answer = 1;
 };
+
+// The record the item module gives the link: Id (key), Name, Country of People.
+inline CDynamicPersistentObject* PeopleRecord() {
+    auto* row = new CDynamicPersistentObject();
+    row->SetRawTableName(L"People");
+    row->SetPermission(DBRIGHT_ALL, TRUE);
+    struct Column { WORD id; UINT type; BOOL key; const wchar_t* name; };
+    for (const Column& c : {Column{1, DBFT_INT, TRUE, L"Id"}, Column{2, DBFT_VARCHAR, FALSE, L"Name"},
+                            Column{3, DBFT_VARCHAR, FALSE, L"Country"}}) {
+        row->AddField(c.id, c.type, 40, FALSE, c.key, 0, 0, FALSE, FALSE);
+        row->GetField(c.id)->SetName(c.name);
+    }
+    return row;
+}
 
 }  // namespace linktest

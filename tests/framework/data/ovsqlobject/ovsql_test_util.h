@@ -5,12 +5,20 @@
 #include <chrono>
 #include <thread>
 
+#include "afx/winapp.h"
 #include "framework/data/ovsqlobject.h"
 #include "platform/win/uithread.h"
 #include "sync/syncapi.h"
 #include "win/message.h"
 
 namespace ovsqltest {
+
+// The administrator settings of the application SQL object, in the program's application
+// profile.
+constexpr LPCWSTR kAdmin = L"Settings\\AdminOptions";
+inline int AdminValue(LPCWSTR entry) { return static_cast<int>(AfxGetApp()->GetProfileInt(kAdmin, entry, -7)); }
+inline void SetAdmin(LPCWSTR entry, int value) { AfxGetApp()->WriteProfileInt(kAdmin, entry, value); }
+inline void ClearAdmin() { AfxGetApp()->WriteProfileString(kAdmin, nullptr, nullptr); }
 
 // A COVSQLObject whose statements run synchronously (asynchronous execution off), as the
 // execution thread needs.

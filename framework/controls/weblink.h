@@ -1,0 +1,41 @@
+// Web addresses opened in the user's browser, and the button that holds one.
+//
+// - OpenUrl(address): ShellExecuteW with the verb "open", the address, no parameters and no
+//   directory, shown normally; answers the launch's result (above 32: success).
+// - ShowShellExecuteError(code): the application's error box with "Unable to open
+//   hyperlink:", two line breaks and the text of the code (the launch's error codes; any
+//   other code "Unknown Error (%d) occurred."). ShellExecuteErrorText gives that text.
+// - CButtonOrderOnline: a push button (attached to a dialog's button control) that holds a web
+//   address, preset to the product's home page and replaceable by its owner. OpenAddress opens
+//   it with OpenUrl; a failed launch is shown with ShowShellExecuteError and gives FALSE. A
+//   click on the button (its BN_CLICKED, reflected by the parent) opens the address.
+#pragma once
+
+#include "afx/wnd.h"
+
+INT_PTR OpenUrl(LPCTSTR address);
+CString ShellExecuteErrorText(INT_PTR code);
+void ShowShellExecuteError(INT_PTR code);
+
+class CButtonOrderOnline : public CWnd {
+    DECLARE_DYNAMIC(CButtonOrderOnline)
+
+public:
+    static constexpr const wchar_t* kDefaultAddress = L"https://www.velmora.example/orvantis/";
+
+    CButtonOrderOnline() = default;
+    ~CButtonOrderOnline() override;
+
+    BOOL SubclassControl(UINT controlId, CWnd* parent);
+
+    void SetAddress(LPCTSTR address) { m_address = address ? address : L""; }
+    const CString& GetAddress() const { return m_address; }
+    BOOL OpenAddress();
+
+protected:
+    void OnClicked();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CString m_address = kDefaultAddress;
+};

@@ -1,0 +1,118 @@
+#include "itemhold/dbconnection.h"
+
+#include "framework/data/dynpersistent.h"
+#include "framework/data/ovsqlobject.h"
+#include "framework/data/sqlobject.h"
+
+namespace itemhold {
+
+namespace {
+constexpr wchar_t kDeleteRecordsFailed[] = L"Unknown error during records delete";
+}  // namespace
+
+CString BuildFilteredDeleteStatement(CDynamicPersistentObject* record) {
+    if (!record) return CString();
+    CString table;
+    record->GetTableName(table);
+    if (table.IsEmpty()) return CString();
+    CString sql = L"DELETE FROM " + table;
+    CString filter = record->GetWhereFilter();
+    const int order = FindFilterOrderBy(filter);
+    if (order >= 0) filter = filter.Left(order);
+    filter.Trim();
+    if (!filter.IsEmpty()) sql += L" WHERE (" + filter + L"\n)";
+    return sql;
+}
+
+CDBConnection::CDBConnection(CExternErrorHandler* handler, BOOL shared, LPCTSTR connectionName)
+    : ::CDBConnection(handler, connectionName) {
+    SetShared(shared);
+}
+
+COVSQLObject* CDBConnection::GetSQLObject() const { return dynamic_cast<COVSQLObject*>(FindSQLObject()); }
+
+BOOL CDBConnection::CreateTableRecord(LPCTSTR table) {
+    SetRecord(nullptr);
+    auto* record = new CDynamicPersistentObject();
+    if (!m_connectionName.IsEmpty()) record->SetConnectionName(m_connectionName);
+    const CString name = table ? table : L"";
+    record->SetRawTableName(name);
+    if (name.IsEmpty()) {
+        delete record;
+        return FALSE;
+    }
+    SetRecord(record);
+    if (CSQLObject* sql = record->GetSQLObject()) {
+        int timeout = 30;
+        GetTimeout(&timeout);
+        sql->SetQueryTimeout(timeout);
+    }
+    return m_record != nullptr;
+}
+
+CDynamicPersistentObject* CDBConnection::GetTableRecord(LPCTSTR table, BOOL quoteIdentifiers, BOOL child) {
+    if (child) {
+        // The attachment record itself is made by the attachment side of the session.
+        return m_record ? m_record->GetChildRecord(DYNOBJ_ATTACHMENT_CHILD) : nullptr;
+    }
+    SetTableName(table);
+    CreateTableRecord(table);
+    if (!m_record) return nullptr;
+    SetQuoteIdentifiers(quoteIdentifiers);
+    m_record->SetQuoteChar(L"");
+    CString quote;
+    if (quoteIdentifiers && GetSQLObject() && GetIdentifierQuoteChar(quote)) m_record->SetQuoteChar(quote);
+    return m_record;
+}
+
+int CDBConnection::ReportAttachmentError(UINT id) { return ReportAttachmentErrorText(LoadLinkText(id)); }
+
+int CDBConnection::ReportAttachmentErrorText(LPCTSTR text) {
+    if (!m_handler) return 1;
+    CString message = LoadLinkText(IDS_LINK_ATTACHMENT_ERROR);
+    // The text goes in as it stands: a "%" in it is no format.
+    const int at = message.Find(L"%s");
+    if (at >= 0)
+        message = message.Left(at) + (text ? text : L"") + message.Mid(at + 2);
+    else
+        message += text ? text : L"";
+    return m_handler->ShowMessage(message);
+}
+
+HRESULT CDBConnection::DeleteRecord(int* rowsAffected, int* attachmentRowsAffected, void* filesDeleted,
+                                    void* readOnlyFiles, BOOL noFilter) {
+    return DeleteCurrentRecord(rowsAffected, attachmentRowsAffected, static_cast<int*>(filesDeleted),
+                               static_cast<int*>(readOnlyFiles), noFilter);
+}
+
+HRESULT CDBConnection::DeleteCurrentRecord(int* rowsAffected, int* attachmentRowsAffected, int* /*filesDeleted*/,
+                                           int* /*readOnlyFiles*/, BOOL noFilter) {
+    // The framework's delete: the attachment rows of the row first (a stop keeps the row and
+    // answers S_FALSE), then the row. The extracted files of the row follow its attachment
+    // rows once the attachment transfer keeps them (files deleted, read-only files).
+    return ::CDBConnection::DeleteRecord(rowsAffected, attachmentRowsAffected, nullptr, nullptr, noFilter);
+}
+
+HRESULT CDBConnection::DeleteRecords(int* rowsAffected) {
+    if (!m_record) return NoRecord();
+    m_rowsAffected = 0;
+    m_record->SetWhereFilter(m_whereFilter);
+    const CString sql = BuildFilteredDeleteStatement(m_record);
+    if (sql.IsEmpty()) return Check(E_FAIL);
+    CSQLObject* statement = m_record->GetSQLObject();
+    if (!statement) return Report(LoadLinkText(IDS_LINK_NO_SQL_OBJECT), E_FAIL);
+    if (!statement->ExecDirect(sql, FALSE)) {
+        CString text = GetLastErrorText(statement);
+        statement->CloseStatement();
+        if (text.IsEmpty()) text = LoadLinkText(IDS_LINK_DELETE_RECORDS_FAILED);
+        if (text.IsEmpty()) text = kDeleteRecordsFailed;
+        return Report(text, E_FAIL);
+    }
+    const long long count = statement->GetRowCount();
+    statement->CloseStatement();
+    m_rowsAffected = static_cast<int>(count);
+    if (rowsAffected) *rowsAffected = m_rowsAffected;
+    return S_OK;
+}
+
+}  // namespace itemhold

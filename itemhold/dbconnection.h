@@ -1,0 +1,65 @@
+// The item module's database connection of a folder link: the framework's CDBConnection with
+// a shared-connection mode, the table record it makes and keeps for the linked table, a
+// filtered delete of the link's rows, and its own delete of the current row.
+//
+// - The shared flag (constructor): a shared connection never disconnects or removes the
+//   application's named SQL object, which another connection of the session still uses.
+// - GetSQLObject: the application's SQL object of the connection's name ("D_CONNECT" when
+//   empty), or null.
+// - CreateTableRecord(table): the old record object goes; a new record of the table on the
+//   connection's named SQL object takes its place and its SQL object the connection's
+//   time-out. An empty table name leaves no record (FALSE).
+// - GetTableRecord(table, quote, child): without child, the table's record made anew, with
+//   the quoting flag of the connection and of the record set to `quote`; quoting on, the
+//   driver's identifier quote character (SQLGetInfo) becomes the record's. With child, the
+//   attachment record (child 61001) of the current record, or null.
+// - ReportAttachmentError(id) / ReportAttachmentErrorText(text): "Attachment error: %s" with
+//   the text goes to the handler's ShowMessage, whose answer comes back (0 stops the run);
+//   without a handler nothing is shown and the answer is 1.
+// - DeleteRecord (the delete of the current row; DeleteCurrentRecord under its own name):
+//   the row's WHERE filter is the link's (none when asked to ignore it); with attachments
+//   the attachment rows of the row go first (a failure the handler stops keeps the row:
+//   S_FALSE, rows 0), then the row itself.
+// - DeleteRecords(rows): deletes the rows of the link's WHERE filter (every row without one)
+//   in one statement and gives the driver's count of deleted rows. A failure reports the
+//   driver's text (or 62713) with E_FAIL through the handler.
+// Without a record object the record operations report 62691 with E_INVALIDARG.
+#pragma once
+
+#include "framework/data/dbconnection.h"
+
+class COVSQLObject;
+class CDynamicPersistentObject;
+
+namespace itemhold {
+
+enum : UINT {
+    IDS_LINK_DELETE_RECORDS_FAILED = 62713,
+};
+
+class CDBConnection : public ::CDBConnection {
+public:
+    CDBConnection(CExternErrorHandler* handler, BOOL shared, LPCTSTR connectionName = nullptr);
+
+    COVSQLObject* GetSQLObject() const;
+    BOOL CreateTableRecord(LPCTSTR table);
+    CDynamicPersistentObject* GetTableRecord(LPCTSTR table, BOOL quoteIdentifiers, BOOL child);
+
+    int ReportAttachmentError(UINT id);
+    int ReportAttachmentErrorText(LPCTSTR text);
+
+    HRESULT DeleteRecord(int* rowsAffected, int* attachmentRowsAffected, void* filesDeleted, void* readOnlyFiles,
+                         BOOL noFilter) override;
+    HRESULT DeleteCurrentRecord(int* rowsAffected, int* attachmentRowsAffected, int* filesDeleted,
+                                int* readOnlyFiles, BOOL noFilter);
+    HRESULT DeleteRecords(int* rowsAffected);
+
+    BOOL IsShared() const { return m_shared; }
+    BOOL GetQuoteIdentifiers() const { return m_quoteIdentifiers; }
+};
+
+// The DELETE of the rows that a record's WHERE filter selects (its ORDER BY part left out),
+// of all rows without a filter; empty when the record has no table name.
+CString BuildFilteredDeleteStatement(CDynamicPersistentObject* record);
+
+}  // namespace itemhold

@@ -1,0 +1,116 @@
+// The item module's folder access (see mapiitems.h).
+#include "itemhold/mapiitems.h"
+
+#include "base/exceptions.h"
+#include "com/comerror.h"
+#include "framework/outlook/dispatcher.h"
+#include "framework/outlook/mapierrors.h"
+#include "framework/outlook/mapivalue.h"
+#include "framework/outlook/olhelpers.h"
+#include "framework/outlook/ownitemprops.h"
+#include "itemhold/addfromcache.h"
+#include "mapi/mapitags.h"
+#include "mapi/mapiutil.h"
+
+namespace itemhold {
+namespace {
+
+constexpr WORD kFolderAccessError = 11000;
+constexpr DISPID kDispGetItemFromID = 0x2109;  // _NameSpace.GetItemFromID
+
+[[noreturn]] void Raise(const CString& text) { AfxThrowOleDispatchException(kFolderAccessError, text); }
+
+struct ReleaseOnExit {
+    IUnknown* p;
+    ~ReleaseOnExit() {
+        if (p) p->Release();
+    }
+};
+
+}  // namespace
+
+BOOL CMAPIItems::GetRowKeys(ULONG row, CString& entryID, CString& names, CString& values, CAddFromCache* scanCache,
+                            BOOL* fromCache) {
+    if (fromCache) *fromCache = FALSE;
+    if (!m_rows.Get() || !m_folder) return FALSE;
+    entryID.Empty();
+    if (m_entryIdMode == 2) {
+        if (!RowColumnHex(row, entryID)) entryID.Empty();
+        if (!entryID.IsEmpty() && scanCache) {
+            if (scanCache->LookupKeys(entryID, names, values)) {
+                if (fromCache) *fromCache = TRUE;
+                return TRUE;
+            }
+            scanCache = nullptr;
+        }
+    }
+    IMessage* message = OpenRowMessage(row, MAPI_BEST_ACCESS);
+    ReleaseOnExit holder{message};
+    ReadMessageEntryID(message, entryID);
+    if (scanCache && scanCache->LookupKeys(entryID, names, values)) {
+        if (fromCache) *fromCache = TRUE;
+        return TRUE;
+    }
+    return ReadPrimKeyProps(message, names, values, m_keyNamesTag, m_keyValuesTag);
+}
+
+IDispatch* CMAPIItems::Item(ULONG row, BOOL raise, CString* error) {
+    CString hex;
+    if (!GetRowEntryIDText(row, hex)) hex.Empty();
+    if (hex.IsEmpty() && m_rows.Get() && row < m_rows.Count()) {
+        const SRow& columns = m_rows->aRow[row];
+        for (ULONG i = 0; i < columns.cValues; ++i) {
+            const SPropValue& v = columns.lpProps[i];
+            if (v.ulPropTag != PR_ENTRYID && v.ulPropTag != PR_LONGTERM_ENTRYID_FROM_TABLE) continue;
+            // Ids of 500 bytes or more have no hex form here.
+            if (!EntryIDToHex(v.Value.bin.cb, v.Value.bin.lpb, hex)) hex.Empty();
+            break;
+        }
+    }
+    if (hex.IsEmpty()) {
+        const CString text = L"CMAPIItems::Item: Can't get Item EntryID";
+        if (error) *error = text;
+        if (raise) Raise(text);
+        return nullptr;
+    }
+    if (!m_namespace) _com_issue_error(E_POINTER);
+    VARIANT storeID;
+    VariantInit(&storeID);
+    const HRESULT hr = VariantCopy(&storeID, &m_storeID);
+    if (FAILED(hr)) _com_issue_error(hr);
+    IDispatch* item = nullptr;
+    try {
+        COleDispatcher ns(m_namespace, FALSE);
+        ns.Invoke(kDispGetItemFromID, DISPATCH_METHOD, VT_DISPATCH, &item, VTS_BSTR VTS_VARIANT, hex.GetString(),
+                  &storeID);
+    } catch (CException* e) {
+        VariantClear(&storeID);
+        RaiseAsComError(e);
+    }
+    VariantClear(&storeID);
+    return item;
+}
+
+void CMAPIItems::DeleteMessage(ULONG row) {
+    if (!m_folder || !m_rows.Get()) return;
+    const SPropValue* column = RowColumn(row);
+    HRESULT hr = MAPI_E_INVALID_ENTRYID;
+    if (column && PROP_TYPE(column->ulPropTag) == PT_BINARY) {
+        SBinary entry = column->Value.bin;
+        ENTRYLIST list{1, &entry};
+        hr = m_folder->DeleteMessages(&list, 0, nullptr, 0);
+    }
+    if (hr == S_OK || hr == MAPI_W_PARTIAL_COMPLETION) return;
+    GetMapiErrorText(m_folder, hr, m_error);
+    Raise(CString(L"MAPIItems:Can't Delete Message.") + m_error);
+}
+
+BOOL CMAPIItems::GetFolderProp(CString& text) {
+    if (!m_folder) return FALSE;
+    CMapiValue value(m_folder);
+    if (value.GetPropText(PR_DEF_POST_MSGCLASS_A, text)) return TRUE;
+    GetMapiErrorText(m_folder, FAILED(value.GetLastResult()) ? value.GetLastResult() : E_FAIL, m_error);
+    Raise(CString(L"CMAPIItems::GetFolderProp Error:") + m_error);
+}
+
+}  // namespace itemhold

@@ -1,0 +1,575 @@
+// The key cache and its key file: byte layout against fixtures, the open / read / write /
+// close rules, writes that keep what another cache wrote, a writer killed mid-write and
+// several processes writing one file.
+#include "framework/outlook/keycache.h"
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/file.h"
+#include "framework/core/foldersection.h"
+#include "framework/core/ovapp.h"
+#include "support/child_process.h"
+#include "support/test_env.h"
+#include "sync/kernelobj.h"
+#include "sync/syncapi.h"
+
+inline void PrintTo(const CString& s, std::ostream* os) { *os << '"' << CStringA(s).GetString() << '"'; }
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+namespace fs = std::filesystem;
+
+const wchar_t kCheck[] = L"(Check file setting: Assign Table->Options->Advanced)";
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// A text as written: wide marker, length, UTF-16LE (BMP characters only here).
+Bytes Wide(const std::wstring& text) {
+    Bytes out = {0xFF, 0xFE, 0xFF};
+    const size_t n = text.size();
+    if (n < 0xFF) {
+        out.push_back(static_cast<BYTE>(n));
+    } else {
+        out.push_back(0xFF);
+        out.push_back(static_cast<BYTE>(n & 0xFF));
+        out.push_back(static_cast<BYTE>(n >> 8));
+    }
+    for (wchar_t c : text) {
+        out.push_back(static_cast<BYTE>(c & 0xFF));
+        out.push_back(static_cast<BYTE>((c >> 8) & 0xFF));
+    }
+    return out;
+}
+
+// A narrow text as another tool writes it: length byte, bytes.
+Bytes Narrow(const std::string& bytes) {
+    Bytes out = {static_cast<BYTE>(bytes.size())};
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return out;
+}
+
+Bytes Entry(const std::wstring& id, const std::wstring& names, const std::wstring& values, const std::wstring& subject) {
+    return Cat({Wide(id), Wide(names), Wide(values), Wide(subject)});
+}
+
+// The example of the layout: one entry abc / abc / abc / "".
+const Bytes kExampleMain = {0x01, 0x00, 0xFF, 0xFE, 0xFF, 0x03, 0x61, 0x00, 0x62, 0x00, 0x63, 0x00,
+                            0xFF, 0xFE, 0xFF, 0x03, 0x61, 0x00, 0x62, 0x00, 0x63, 0x00, 0xFF, 0xFE,
+                            0xFF, 0x03, 0x61, 0x00, 0x62, 0x00, 0x63, 0x00, 0xFF, 0xFE, 0xFF, 0x00};
+const Bytes kEmpty = {0x00, 0x00};
+
+Bytes ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct Key {
+    std::wstring names, values, subject;
+    bool operator==(const Key&) const = default;
+};
+using Keys = std::map<std::wstring, Key>;
+using Texts = std::map<std::wstring, std::wstring>;
+
+Keys KeysOf(const CMapEntry2KeyCache& cache) {
+    Keys keys;
+    for (auto* p = cache.PGetFirstAssoc(); p != nullptr; p = cache.PGetNextAssoc(p))
+        keys[p->key.str()] = Key{p->value.m_strKeyNames.str(), p->value.m_strKeyValues.str(), p->value.m_strSubject.str()};
+    return keys;
+}
+
+Texts TextsOf(const CMapEntry2KeyCache& cache) {
+    Texts texts;
+    for (auto* p = cache.m_textMap.PGetFirstAssoc(); p != nullptr; p = cache.m_textMap.PGetNextAssoc(p))
+        texts[p->key.str()] = p->value.str();
+    return texts;
+}
+
+void Set(CMapEntry2KeyCache& cache, const wchar_t* id, const wchar_t* names, const wchar_t* values,
+         const wchar_t* subject = L"") {
+    CPrimKeyCache entry(names, values, subject);
+    cache.SetAt(id, entry);
+}
+
+class KeyCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_app = std::make_unique<COVApp>(L"KeyCacheTest");
+        m_dir = std::make_unique<orvtest::TempDir>("keys");
+    }
+    void TearDown() override {
+        m_app->ExitInstance();
+        m_app.reset();
+    }
+    fs::path Path(const std::string& name) const { return m_dir->path() / name; }
+    static CString Str(const fs::path& p) { return CString(p.wstring().c_str()); }
+    static fs::path Companion(const fs::path& p) { return fs::path(p.string() + "T"); }
+    // A folder link whose keys are in the given file (type 1) or on the items.
+    CString Link(int storeType, const fs::path& file) {
+        const CString section = GetFolderSection(L"00112233");
+        m_app->WriteProfileInt(section, L"PrimKeyStoreType", storeType);
+        m_app->WriteProfileString(section, L"PrimKeyFile", file.empty() ? L"" : file.wstring().c_str());
+        return section;
+    }
+    // A cache attached to the file by name and read (the way other modules attach).
+    static std::unique_ptr<CMapEntry2KeyCache> Loaded(const fs::path& file, BOOL readOnly = FALSE) {
+        auto cache = std::make_unique<CMapEntry2KeyCache>();
+        cache->SetKeyFileName(Str(file));
+        EXPECT_TRUE(cache->Read(readOnly)) << CStringA(cache->GetErrorText()).GetString();
+        return cache;
+    }
+
+    std::unique_ptr<COVApp> m_app;
+    std::unique_ptr<orvtest::TempDir> m_dir;
+};
+
+// ---------------------------------------------------------------- layout
+
+TEST_F(KeyCacheTest, WrittenFilesMatchTheLayout) {
+    const fs::path file = Path("Contacts.ov");
+    CMapEntry2KeyCache cache;
+    cache.SetKeyFileName(Str(file));
+    Set(cache, L"abc", L"abc", L"abc");
+    cache.m_textMap.SetAt(L"abc", L"2026-01-02 10:00:00,17");
+    ASSERT_TRUE(cache.Write()) << CStringA(cache.GetErrorText()).GetString();
+    EXPECT_EQ(ReadAll(file), kExampleMain);
+    EXPECT_EQ(ReadAll(Path("Contacts.ovT")), Cat({{0x01, 0x00}, Wide(L"abc"), Wide(L"2026-01-02 10:00:00,17")}));
+    cache.SetKeyFileName(L"");
+
+    // An empty cache is two files of two bytes.
+    const fs::path empty = Path("Empty.ov");
+    CMapEntry2KeyCache none;
+    none.SetKeyFileName(Str(empty));
+    ASSERT_TRUE(none.Write());
+    EXPECT_EQ(ReadAll(empty), kEmpty);
+    EXPECT_EQ(ReadAll(Companion(empty)), kEmpty);
+    none.SetKeyFileName(L"");
+}
+
+TEST_F(KeyCacheTest, LengthsAndCountsUseTheirEscapes) {
+    const fs::path file = Path("Long.ov");
+    CMapEntry2KeyCache cache;
+    cache.SetKeyFileName(Str(file));
+    const std::wstring t254(254, L'x'), t255(255, L'y');
+    Set(cache, t254.c_str(), t255.c_str(), L"v");
+    ASSERT_TRUE(cache.Write());
+    const Bytes got = ReadAll(file);
+    // 254 units: one length byte 0xFE; 255 units: 0xFF and the word 0x00FF.
+    EXPECT_EQ(Bytes(got.begin() + 2, got.begin() + 6), (Bytes{0xFF, 0xFE, 0xFF, 0xFE}));
+    const size_t second = 2 + 4 + 2 * 254;
+    EXPECT_EQ(Bytes(got.begin() + second, got.begin() + second + 6), (Bytes{0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0x00}));
+    EXPECT_EQ(got, Cat({{0x01, 0x00}, Entry(t254, t255, L"v", L"")}));
+    cache.SetKeyFileName(L"");
+
+    // 0xFFFF entries: the word 0xFFFF, then the count as a DWORD.
+    const fs::path many = Path("Many.ov");
+    CMapEntry2KeyCache big;
+    big.SetKeyFileName(Str(many));
+    for (int i = 0; i < 0xFFFF; ++i) Set(big, std::to_wstring(i).c_str(), L"ID", L"1");
+    ASSERT_TRUE(big.Write());
+    const Bytes head = ReadAll(many);
+    EXPECT_EQ(Bytes(head.begin(), head.begin() + 6), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}));
+    big.SetKeyFileName(L"");
+    EXPECT_EQ(Loaded(many)->GetCount(), 0xFFFF);
+}
+
+struct ReadCase {
+    const char* name;
+    Bytes main;
+    bool companion;  // write the companion bytes below
+    Bytes text;
+    bool ok;
+    Keys keys;
+    Texts texts;
+    const wchar_t* error;  // the text the error starts with after the read prefix
+};
+
+class KeyFileReadCases : public KeyCacheTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(KeyFileReadCases, ReadIntoTheExpectedKeys) {
+    const ReadCase& c = GetParam();
+    const fs::path file = Path("Case.ov");
+    WriteAll(file, c.main);
+    if (c.companion) WriteAll(Companion(file), c.text);
+    CMapEntry2KeyCache cache;
+    cache.SetKeyFileName(Str(file));
+    const BOOL ok = cache.Read(TRUE);
+    EXPECT_EQ(ok != FALSE, c.ok) << CStringA(cache.GetErrorText()).GetString();
+    if (c.ok) {
+        EXPECT_EQ(KeysOf(cache), c.keys);
+        EXPECT_EQ(TextsOf(cache), c.texts);
+        EXPECT_TRUE(cache.GetErrorText().IsEmpty());
+    } else {
+        CString expected = CString(L"Can't Read File(KeyCache::Read):") + c.error;
+        expected.Replace(L"<file>", Str(file));
+        EXPECT_EQ(cache.GetErrorText().Left(expected.GetLength()), expected);
+    }
+    EXPECT_FALSE(cache.IsChanged());
+    cache.SetKeyFileName(L"");
+}
+
+const Key kAbc{L"abc", L"abc", L""};
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, KeyFileReadCases,
+    ::testing::Values(
+        ReadCase{"Example", kExampleMain, false, {}, true, {{L"abc", kAbc}}, {}, L""},
+        ReadCase{"ExampleWithCompanion", kExampleMain, true, Cat({{0x01, 0x00}, Wide(L"abc"), Wide(L"a,b")}), true,
+                 {{L"abc", kAbc}}, {{L"abc", L"a,b"}}, L""},
+        ReadCase{"EmptyPair", kEmpty, true, kEmpty, true, {}, {}, L""},
+        ReadCase{"NarrowTexts", Cat({{0x01, 0x00}, Narrow("0A1B"), Narrow("ID\tNR"), Narrow("7\t8"), Narrow("Meeting")}),
+                 true, Cat({{0x01, 0x00}, Narrow("0A1B"), Narrow("x,y")}), true,
+                 {{L"0A1B", Key{L"ID\tNR", L"7\t8", L"Meeting"}}}, {{L"0A1B", L"x,y"}}, L""},
+        ReadCase{"NarrowTextOfTheAnsiCodePage", Cat({{0x01, 0x00}, Narrow("id"), Narrow("N"), Narrow("V"), Narrow("Caf\xC3\xA9")}),
+                 false, {}, true, {{L"id", Key{L"N", L"V", L"Caf\u00e9"}}}, {}, L""},
+        ReadCase{"NarrowBytesThatDoNotConvert", Cat({{0x01, 0x00}, Narrow("id"), Narrow("N"), Narrow("V"), Narrow("Caf\xE9")}),
+                 false, {}, false, {}, {}, L"The data of <file> has an unexpected format."},
+        ReadCase{"LaterDuplicateWins", Cat({{0x02, 0x00}, Entry(L"A1", L"ID", L"1", L"old"), Entry(L"A1", L"ID", L"2", L"new")}),
+                 false, {}, true, {{L"A1", Key{L"ID", L"2", L"new"}}}, {}, L""},
+        ReadCase{"LongCountForm", Cat({{0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00}, Entry(L"abc", L"abc", L"abc", L"")}), false, {},
+                 true, {{L"abc", kAbc}}, {}, L""},
+        ReadCase{"EmptyMainFile", {}, false, {}, false, {}, {}, L"Unexpected end of data while reading <file>."},
+        ReadCase{"EndsInsideAnEntry", Bytes(kExampleMain.begin(), kExampleMain.end() - 3), false, {}, false, {}, {},
+                 L"Unexpected end of data while reading <file>."},
+        ReadCase{"LyingTextLength", Cat({{0x01, 0x00, 0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF, 'a', 0}}), false, {}, false, {}, {},
+                 L"Unexpected end of data"},
+        ReadCase{"EmptyCompanionFailsTheRead", kExampleMain, true, {}, false, {}, {}, L"Unexpected end of data while reading <file>T."},
+        // A stale companion: pairs of items no longer in the key file and none for others.
+        ReadCase{"StaleCompanion", Cat({{0x02, 0x00}, Entry(L"A1", L"ID", L"1", L""), Entry(L"B2", L"ID", L"2", L"")}), true,
+                 Cat({{0x02, 0x00}, Wide(L"A1"), Wide(L"t,1"), Wide(L"GONE"), Wide(L"t,9")}), true,
+                 {{L"A1", Key{L"ID", L"1", L""}}, {L"B2", Key{L"ID", L"2", L""}}}, {{L"A1", L"t,1"}, {L"GONE", L"t,9"}}, L""}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(KeyCacheTest, NarrowTextIsWrittenBackWide) {
+    const fs::path file = Path("Narrow.ov");
+    WriteAll(file, Cat({{0x01, 0x00}, Narrow("abc"), Narrow("abc"), Narrow("abc"), Narrow("")}));
+    auto cache = Loaded(file);
+    Set(*cache, L"def", L"ID", L"4");
+    ASSERT_TRUE(cache->Close());
+    auto back = Loaded(file);
+    EXPECT_EQ(KeysOf(*back), (Keys{{L"abc", kAbc}, {L"def", Key{L"ID", L"4", L""}}}));
+    back->RemoveKey(L"def");
+    ASSERT_TRUE(back->Close());
+    EXPECT_EQ(ReadAll(file), kExampleMain);
+}
+
+// ---------------------------------------------------------------- open and close
+
+TEST_F(KeyCacheTest, OpenOnALinkWithoutKeyFileAttachesNothing) {
+    const fs::path file = Path("Damaged.ov");
+    WriteAll(file, {0x05});
+    for (int type : {-1, 0, 2}) {
+        const CString section = type < 0 ? GetFolderSection(L"0099") : Link(type, file);
+        CMapEntry2KeyCache cache;
+        BOOL opened = TRUE;
+        CString error;
+        EXPECT_TRUE(cache.OpenKeyFile(section, FALSE, opened, error)) << type;
+        EXPECT_FALSE(opened);
+        EXPECT_TRUE(cache.GetKeyFileName().IsEmpty());
+        EXPECT_TRUE(error.IsEmpty());
+    }
+    // Skipping the type check goes on to the file.
+    CMapEntry2KeyCache cache;
+    BOOL opened = TRUE;
+    CString error;
+    EXPECT_FALSE(cache.OpenKeyFile(Link(0, file), FALSE, opened, error, TRUE));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(error.Left(32), L"Can't Read File(KeyCache::Read):");
+    EXPECT_EQ(error.Right(static_cast<int>(wcslen(kCheck))), kCheck);
+    EXPECT_TRUE(cache.GetKeyFileName().IsEmpty());
+}
+
+TEST_F(KeyCacheTest, OpenFailuresLeaveTheCacheDetached) {
+    struct Case {
+        fs::path file;
+        CString error;
+    };
+    const fs::path noDir = Path("missing") / "Keys.ov";
+    std::vector<Case> cases = {
+        {fs::path(), CString(L"Primary Key file name missing.") + kCheck},
+        {noDir, CString(L"Error write Primary Key file ") + kCheck + L": " + Str(noDir) + L" : Can't Write File(KeyCache::Write):"},
+    };
+    for (const Case& c : cases) {
+        CMapEntry2KeyCache cache;
+        BOOL opened = TRUE;
+        CString error;
+        EXPECT_FALSE(cache.OpenKeyFile(Link(1, c.file), FALSE, opened, error));
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(error.Left(c.error.GetLength()), c.error);
+        EXPECT_TRUE(cache.GetKeyFileName().IsEmpty());
+    }
+    EXPECT_FALSE(fs::exists(noDir.parent_path()));
+}
+
+TEST_F(KeyCacheTest, OpenCreatesAMissingFileAndLoadsIt) {
+    const fs::path file = Path("New.ov");
+    CMapEntry2KeyCache cache;
+    BOOL opened = FALSE;
+    CString error;
+    ASSERT_TRUE(cache.OpenKeyFile(Link(1, file), FALSE, opened, error)) << CStringA(error).GetString();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(cache.GetKeyFileName(), Str(file));
+    EXPECT_EQ(cache.GetCount(), 0);
+    EXPECT_EQ(ReadAll(file), kEmpty);
+    EXPECT_EQ(ReadAll(Companion(file)), kEmpty);
+
+    Set(cache, L"abc", L"abc", L"abc");
+    EXPECT_TRUE(cache.IsChanged());
+    ASSERT_TRUE(cache.Close());
+    EXPECT_TRUE(cache.GetKeyFileName().IsEmpty());
+    EXPECT_EQ(ReadAll(file), kExampleMain);
+    EXPECT_EQ(ReadAll(Companion(file)), kEmpty);
+}
+
+TEST_F(KeyCacheTest, ReadOnlyOpensShareTheFileAndNeverWriteIt) {
+    const fs::path file = Path("Shared.ov");
+    WriteAll(file, kExampleMain);
+    {
+        // Another open that lets nobody else in refuses the read-write open only.
+        CFile holder(Str(file), CFile::modeRead | CFile::shareExclusive);
+        CMapEntry2KeyCache writable;
+        writable.SetKeyFileName(Str(file));
+        EXPECT_FALSE(writable.Read(FALSE));
+        EXPECT_NE(writable.GetErrorText().Find(L"sharing violation"), -1) << CStringA(writable.GetErrorText()).GetString();
+        writable.SetKeyFileName(L"");
+
+        CMapEntry2KeyCache reader;
+        BOOL opened = FALSE;
+        CString error;
+        ASSERT_TRUE(reader.OpenKeyFile(Link(1, file), TRUE, opened, error)) << CStringA(error).GetString();
+        EXPECT_TRUE(reader.IsReadOnly());
+        EXPECT_EQ(KeysOf(reader), (Keys{{L"abc", kAbc}}));
+    }
+    // A read-only cache changed in memory is not written back, not even by its destructor.
+    {
+        CMapEntry2KeyCache reader;
+        BOOL opened = FALSE;
+        CString error;
+        ASSERT_TRUE(reader.OpenKeyFile(Link(1, file), TRUE, opened, error));
+        Set(reader, L"new", L"ID", L"1");
+        reader.RemoveKey(L"abc");
+    }
+    EXPECT_EQ(ReadAll(file), kExampleMain);
+    EXPECT_FALSE(fs::exists(Companion(file)));
+}
+
+TEST_F(KeyCacheTest, AnUnchangedCacheIsNotWrittenBackAndClosingTwiceWritesOnce) {
+    const fs::path file = Path("Busy.ov");
+    WriteAll(file, kExampleMain);
+    auto first = Loaded(file);
+    auto second = Loaded(file);
+    Set(*second, L"def", L"ID", L"2");
+    second->m_textMap.SetAt(L"def", L"x,y");
+    ASSERT_TRUE(second->Close());
+    const Bytes written = ReadAll(file);
+    // The first cache changed nothing: closing it keeps what the second wrote.
+    EXPECT_FALSE(first->IsChanged());
+    EXPECT_TRUE(first->Close());
+    EXPECT_EQ(ReadAll(file), written);
+    first.reset();
+    EXPECT_EQ(ReadAll(file), written);
+
+    // A changed cache writes at its first close only.
+    auto third = Loaded(file);
+    Set(*third, L"ghi", L"ID", L"3");
+    ASSERT_TRUE(third->Close());
+    WriteAll(file, kExampleMain);
+    EXPECT_TRUE(third->Close());
+    third.reset();
+    EXPECT_EQ(ReadAll(file), kExampleMain);
+}
+
+TEST_F(KeyCacheTest, AWriteKeepsWhatAnotherCacheWroteMeanwhile) {
+    const fs::path file = Path("Two.ov");
+    {
+        CMapEntry2KeyCache seed;
+        seed.SetKeyFileName(Str(file));
+        for (const wchar_t* id : {L"A", L"B", L"C", L"D"}) {
+            Set(seed, id, L"ID", id);
+            seed.m_textMap.SetAt(id, CString(id) + L",0");
+        }
+        ASSERT_TRUE(seed.Close());
+    }
+    auto one = Loaded(file);
+    auto two = Loaded(file);
+    // The second adds E, changes B, removes C and C's text, and writes first.
+    Set(*two, L"E", L"ID", L"E2");
+    Set(*two, L"B", L"ID", L"B2");
+    two->RemoveKey(L"C");
+    two->m_textMap.RemoveKey(L"C");
+    two->m_textMap.SetAt(L"E", L"E,2");
+    ASSERT_TRUE(two->Write());
+    // The first, still holding the old content, adds F, changes D and removes A; B and C
+    // are untouched there, so the second's changes of them stay.
+    Set(*one, L"F", L"ID", L"F1");
+    Set(*one, L"D", L"ID", L"D1");
+    one->RemoveKey(L"A");
+    one->m_textMap.SetAt(L"D", L"D,1");
+    ASSERT_TRUE(one->Close());
+    // The same entry changed by both: the later write wins.
+    Set(*two, L"D", L"ID", L"D2");
+    ASSERT_TRUE(two->Close());
+
+    auto back = Loaded(file, TRUE);
+    EXPECT_EQ(KeysOf(*back), (Keys{{L"B", Key{L"ID", L"B2", L""}},
+                                   {L"D", Key{L"ID", L"D2", L""}},
+                                   {L"E", Key{L"ID", L"E2", L""}},
+                                   {L"F", Key{L"ID", L"F1", L""}}}));
+    EXPECT_EQ(TextsOf(*back), (Texts{{L"A", L"A,0"}, {L"B", L"B,0"}, {L"D", L"D,1"}, {L"E", L"E,2"}}));
+}
+
+TEST_F(KeyCacheTest, AFileDeletedMeanwhileGetsTheWholeCache) {
+    const fs::path file = Path("Gone.ov");
+    WriteAll(file, kExampleMain);
+    auto cache = Loaded(file);
+    Set(*cache, L"def", L"ID", L"2");
+    fs::remove(file);
+    ASSERT_TRUE(cache->Close());
+    EXPECT_EQ(KeysOf(*Loaded(file)), (Keys{{L"abc", kAbc}, {L"def", Key{L"ID", L"2", L""}}}));
+}
+
+TEST_F(KeyCacheTest, ACompanionThatCannotBeWrittenFailsTheWrite) {
+    const fs::path file = Path("Blocked.ov");
+    WriteAll(file, kExampleMain);
+    WriteAll(Companion(file), kEmpty);
+    auto cache = Loaded(file);
+    Set(*cache, L"def", L"ID", L"2");
+    cache->m_textMap.SetAt(L"def", L"1,2");
+    // The companion's place is taken by a directory.
+    fs::remove(Companion(file));
+    fs::create_directory(Companion(file));
+    EXPECT_FALSE(cache->Write());
+    EXPECT_EQ(cache->GetErrorText().Left(34), L"Can't Write File(KeyCache::Write):");
+    EXPECT_EQ(ReadAll(file), kExampleMain);
+    EXPECT_TRUE(cache->IsChanged());
+    // Once it can be written, the next write brings both files up to date.
+    fs::remove(Companion(file));
+    ASSERT_TRUE(cache->Close());
+    auto back = Loaded(file);
+    EXPECT_EQ(back->GetCount(), 2);
+    EXPECT_EQ(TextsOf(*back), (Texts{{L"def", L"1,2"}}));
+}
+
+TEST_F(KeyCacheTest, AFileDamagedOnDiskIsNotOverwritten) {
+    const fs::path file = Path("Damaged.ov");
+    WriteAll(file, kExampleMain);
+    auto cache = Loaded(file);
+    Set(*cache, L"def", L"ID", L"2");
+    WriteAll(file, {0x03, 0x00});
+    EXPECT_FALSE(cache->Write());
+    EXPECT_EQ(cache->GetErrorText().Left(34), L"Can't Write File(KeyCache::Write):");
+    EXPECT_EQ(ReadAll(file), (Bytes{0x03, 0x00}));
+    cache->SetKeyFileName(L"");
+}
+
+// ---------------------------------------------------------------- processes
+
+class KeyFileProcessTest : public KeyCacheTest {
+protected:
+    HANDLE Event(const std::wstring& name) {
+        HANDLE h = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+        EXPECT_NE(h, nullptr);
+        m_handles.push_back(h);
+        return h;
+    }
+    void TearDown() override {
+        for (HANDLE h : m_handles) CloseHandle(h);
+        KeyCacheTest::TearDown();
+    }
+    std::vector<HANDLE> m_handles;
+};
+
+TEST_F(KeyFileProcessTest, AWriterKilledMidWriteLeavesEachFileOldOrNew) {
+    const fs::path file = Path("Killed.ov");
+    constexpr int kEntries = 3000;
+    std::mt19937 random(20261214);
+    int midWrite = 0;
+    for (int round = 0; round < 6; ++round) {
+        const std::wstring readyName = L"KeyFileReady" + std::to_wstring(round);
+        HANDLE ready = Event(readyName);
+        orvtest::ChildProcess writer("orv_keyfile_helper",
+                                     {"loop", file.string(), std::to_string(kEntries), CStringA(readyName.c_str()).GetString()});
+        ASSERT_TRUE(writer.Started());
+        ASSERT_EQ(WaitForSingleObject(ready, 30000), WAIT_OBJECT_0);
+        // The writer rewrites both files all the time; the kill lands somewhere in a write.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(random() % 40000);
+        while (std::chrono::steady_clock::now() < deadline) {
+        }
+        writer.Kill();
+        // A temporary file left behind shows a kill in the middle of a write.
+        for (const auto& f : fs::directory_iterator(m_dir->path()))
+            if (f.path().filename().string().find(".tmp") != std::string::npos) {
+                ++midWrite;
+                fs::remove(f.path());
+            }
+
+        auto cache = Loaded(file, TRUE);
+        ASSERT_TRUE(cache->GetErrorText().IsEmpty()) << round;
+        ASSERT_EQ(cache->GetCount(), kEntries);
+        ASSERT_EQ(cache->m_textMap.GetCount(), kEntries);
+        // Each file holds one whole write; the companion is written first, so it is the
+        // same write or the next one.
+        const std::wstring mainGeneration = cache->PLookup(L"E0")->value.m_strKeyValues.str();
+        const std::wstring textGeneration = cache->m_textMap.PLookup(L"E0")->value.str();
+        for (auto* p = cache->PGetFirstAssoc(); p != nullptr; p = cache->PGetNextAssoc(p))
+            ASSERT_EQ(p->value.m_strKeyValues.str(), mainGeneration);
+        for (auto* p = cache->m_textMap.PGetFirstAssoc(); p != nullptr; p = cache->m_textMap.PGetNextAssoc(p))
+            ASSERT_EQ(p->value.str(), textGeneration);
+        const long m = std::stol(mainGeneration);
+        const std::wstring g = textGeneration.substr(0, textGeneration.find(L','));
+        const long t = std::stol(g);
+        EXPECT_TRUE(t == m || t == m + 1) << m << " " << t;
+        cache->SetKeyFileName(L"");
+    }
+    RecordProperty("KilledWithinAWrite", midWrite);
+}
+
+TEST_F(KeyFileProcessTest, ProcessesWritingOneFileKeepEachOthersKeys) {
+    const fs::path file = Path("Shared.ov");
+    WriteAll(file, kExampleMain);
+    // This process holds a cache too, read before the others write.
+    auto mine = Loaded(file);
+    HANDLE go = Event(L"KeyFileGo");
+    constexpr int kCount = 40;
+    orvtest::ChildProcess first("orv_keyfile_helper", {"add", file.string(), "P", std::to_string(kCount), "KeyFileGo"});
+    orvtest::ChildProcess second("orv_keyfile_helper", {"add", file.string(), "Q", std::to_string(kCount), "KeyFileGo"});
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(second.Started());
+    ASSERT_TRUE(SetEvent(go));
+    EXPECT_EQ(first.Wait(60000), 0);
+    EXPECT_EQ(second.Wait(60000), 0);
+    Set(*mine, L"mine", L"ID", L"M");
+    ASSERT_TRUE(mine->Close());
+
+    auto back = Loaded(file, TRUE);
+    EXPECT_EQ(back->GetCount(), 2 * kCount + 2);
+    EXPECT_EQ(back->m_textMap.GetCount(), 2 * kCount);
+    for (int i = 0; i < kCount; ++i)
+        for (const wchar_t* prefix : {L"P", L"Q"}) {
+            const std::wstring id = prefix + std::to_wstring(i);
+            const auto* p = back->PLookup(id.c_str());
+            ASSERT_NE(p, nullptr) << CStringA(id.c_str()).GetString();
+            EXPECT_EQ(p->value.m_strKeyValues.str(), id);
+        }
+    EXPECT_NE(back->PLookup(L"abc"), nullptr);
+    EXPECT_NE(back->PLookup(L"mine"), nullptr);
+}
+
+}  // namespace
