@@ -3,6 +3,8 @@
 #include "framework/core/regional.h"
 #include "framework/data/sqlobject.h"
 
+namespace itemhold {
+
 IMPLEMENT_DYNAMIC(CItemholdObjectFactory, CAppObjectFactory)
 IMPLEMENT_DYNAMIC(CItemholdApp, COVApp)
 
@@ -83,3 +85,5 @@ void CItemholdApp::RefreshDecimalSeparator() {
 }
 
 CString CItemholdApp::LoadProgressText(UINT) { return CString(); }
+
+}  // namespace itemhold

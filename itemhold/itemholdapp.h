@@ -41,6 +41,8 @@
 #include "framework/core/appobjectfactory.h"
 #include "framework/core/ovapp.h"
 
+namespace itemhold {
+
 class CItemholdObjectFactory : public CAppObjectFactory {
     DECLARE_DYNAMIC(CItemholdObjectFactory)
 
@@ -84,3 +86,5 @@ protected:
 
 // The module's application object as a CItemholdApp; null when the module has none.
 CItemholdApp* GetItemholdApp();
+
+}  // namespace itemhold

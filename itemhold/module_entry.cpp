@@ -8,7 +8,7 @@
 
 namespace {
 
-CItemholdApp theApp;
+itemhold::CItemholdApp theApp;
 
 struct ModuleAttachment {
     ModuleAttachment() { theApp.InitInstance(); }

@@ -7,6 +7,8 @@
 #include "framework/core/registrykey.h"
 #include "framework/core/storedpassword.h"
 
+namespace itemhold {
+
 CString GetAppRegistryPath() {
     static const CString path = [] {
         CWinApp* app = AfxGetApp();
@@ -47,3 +49,5 @@ CString ReadFolderPassword(LPCTSTR folderEntryID) {
     }
     return password;
 }
+
+}  // namespace itemhold

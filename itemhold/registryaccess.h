@@ -24,6 +24,10 @@
 #include "base/collections.h"
 #include "base/cstring.h"
 
+namespace itemhold {
+
 CString GetAppRegistryPath();
 HRESULT GetSectionValueNames(LPCTSTR section, CStringArray& names);
 CString ReadFolderPassword(LPCTSTR folderEntryID);
+
+}  // namespace itemhold

@@ -15,7 +15,7 @@
 namespace orvtest {
 
 // The application with its stop flag reachable (nothing in the module sets it).
-class CTestItemholdApp : public CItemholdApp {
+class CTestItemholdApp : public itemhold::CItemholdApp {
 public:
     void SetStopWindow(HWND window) { m_stopWindow = window; }
 };

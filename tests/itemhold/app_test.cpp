@@ -180,7 +180,7 @@ RightsOutcome RunRightsChecks(const std::string& dsn) {
 
 TEST(ItemholdRights, SameResultsWithoutAnyProgressText) {
     const RightsOutcome shared = RunRightsChecks<COVApp>("ihrights_shared");
-    const RightsOutcome item = RunRightsChecks<CItemholdApp>("ihrights_item");
+    const RightsOutcome item = RunRightsChecks<itemhold::CItemholdApp>("ihrights_item");
     // The shared base does show progress here, so the comparison means something.
     EXPECT_GT(shared.rightsTexts, 0);
     EXPECT_GT(shared.progress, 0);

@@ -29,6 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using orv::MessageBoxSink;
+using itemhold::GetAppRegistryPath;
+using itemhold::GetSectionValueNames;
+using itemhold::ReadFolderPassword;
 
 const wchar_t kFolder[] = L"00000000A1B2C3D4E5F6";
 
