@@ -4,6 +4,7 @@
 #include "com/comruntime.h"
 #include "framework/core/adminoptions.h"
 #include "framework/core/appobjectfactory.h"
+#include "framework/core/errortexts.h"
 #include "framework/core/loadconsts.h"
 #include "framework/outlook/olservices.h"
 #include "framework/views/escape.h"
@@ -20,26 +21,9 @@ BEGIN_MESSAGE_MAP(CLedgerlaneApp, CCmdTarget)
     ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
-namespace {
-
-// The application title of the string table (the profile name); null without it, which
-// leaves the module's own name.
-LPCTSTR ApplicationTitle() {
-    static const CString title = [] {
-        CString text;
-        text.LoadString(IDS_APP_TITLE);
-        return text;
-    }();
-    return title.IsEmpty() ? nullptr : static_cast<LPCTSTR>(title);
-}
-
-const wchar_t kItemholdFailure[] = L"Please close Outlook and reinstall Orvantis. Error create COM object:";
-
-}  // namespace
-
 CLedgerlaneApp* GetLedgerlaneApp() { return dynamic_cast<CLedgerlaneApp*>(AfxGetApp()); }
 
-CLedgerlaneApp::CLedgerlaneApp() : COVApp(ApplicationTitle()) {
+CLedgerlaneApp::CLedgerlaneApp() : COVApp(GetAppTitleText()) {
     // HTML Help: the help file of the module ends in ".CHM".
     m_helpFilePath = m_pszHelpFilePath ? m_pszHelpFilePath : L"";
     int dot = m_helpFilePath.ReverseFind(L'.');
@@ -163,11 +147,6 @@ IItemhold* CreateItemholdObject() {
     }
     if (hr == S_OK && itemhold) return itemhold;
     if (itemhold) itemhold->Release();
-    CString text(kItemholdFailure);
-    text += ITEMHOLD_PROGID;
-    if (CSuperApp* app = GetSuperApp())
-        app->ShowError(text);
-    else
-        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    ShowCreateObjectError(ITEMHOLD_PROGID);
     return nullptr;
 }

@@ -24,7 +24,6 @@
 #include "ledgerlane/interfaces.h"
 
 #define ID_HELP 57670u
-#define IDS_APP_TITLE 57344u
 #ifndef HELP_CONTEXT
 #define HELP_CONTEXT 0x0001u
 #endif

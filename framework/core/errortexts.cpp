@@ -92,3 +92,9 @@ CString& ReportException(CString& out, CException* exception, const orv::TextOrI
     orv::core::ShowAppError(out);
     return out;
 }
+
+void ShowCreateObjectError(LPCTSTR progId) {
+    CString text = L"Please close Outlook and reinstall Orvantis. Error create COM object:";
+    text += progId ? progId : L"";
+    orv::core::ShowAppError(text);
+}

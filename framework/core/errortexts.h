@@ -19,6 +19,9 @@
 //   exception is deleted.
 // - ReportException: the text ("Unknown Error" when empty), the exception deleted, the text
 //   formatted and always shown.
+// - ShowCreateObjectError(progId): shows "Please close Outlook and reinstall Orvantis. Error
+//   create COM object:" directly followed by the ProgID in the application's error box (a
+//   component of the product that cannot be made).
 #pragma once
 
 #include "base/cstring.h"
@@ -31,3 +34,4 @@ CString& GetComErrorText(CString& out, const _com_error& error, HRESULT* hr = nu
 CString& ReportComError(CString& out, const _com_error& error, const orv::TextOrId& format = {});
 CString& GetExceptionText(CString& out, CException* exception, HRESULT* hr = nullptr, BOOL deleteException = FALSE);
 CString& ReportException(CString& out, CException* exception, const orv::TextOrId& format = {});
+void ShowCreateObjectError(LPCTSTR progId);

@@ -268,9 +268,8 @@ bool Grants(const CString& text) { return text != L"0"; }
 // same table and found none; the progress advances with each new table found.
 class CTableRightsWalk {
 public:
-    CTableRightsWalk(CSuperApp& app, LPCTSTR connectionName, int maximum)
-        : m_app(app), m_connectionName(connectionName), m_maximum(maximum) {
-        if (!app.LoadMessageText(m_text, IDS_CHECKING_RIGHTS)) m_text.Empty();
+    CTableRightsWalk(CSuperApp& app, LPCTSTR connectionName, int maximum, const CString& text)
+        : m_app(app), m_connectionName(connectionName), m_maximum(maximum), m_text(text) {
         Progress(0);
     }
     void Add(const CString& table, DWORD bits) {
@@ -337,7 +336,8 @@ BOOL CSuperApp::CheckOneConnectionRights(LPCTSTR name) {
     [[maybe_unused]] CWaitCursor wait;
     CSQLObject* connection = FindConnection(name);
     if (!connection) return FALSE;
-    CTableRightsWalk walk(*this, name, static_cast<int>(m_prototypes.GetCount()));
+    CTableRightsWalk walk(*this, name, static_cast<int>(m_prototypes.GetCount()),
+                          LoadProgressText(IDS_CHECKING_RIGHTS));
     CString user;
     connection->GetDatabaseUserName(user);
     if (!connection->QueryTablePrivileges(nullptr)) {
@@ -398,7 +398,8 @@ BOOL CSuperApp::ReadOneObjectPrivileges(LPCTSTR name) {
     [[maybe_unused]] CWaitCursor wait;
     CSQLObject* connection = FindConnection(name);
     if (!connection) return FALSE;
-    CTableRightsWalk walk(*this, name, static_cast<int>(m_prototypes.GetCount()));
+    CTableRightsWalk walk(*this, name, static_cast<int>(m_prototypes.GetCount()),
+                          LoadProgressText(IDS_CHECKING_RIGHTS));
     if (!connection->ExecDirect(L"select name, SELECT_PRIVILEGE, UPDATE_PRIVILEGE, INSERT_PRIVILEGE, "
                                 L"DELETE_PRIVILEGE, EXECUTE_PRIVILEGE from VIEW_OBJECT_PRIVILEGES",
                                 TRUE, TRUE, DBCURSOR_BEST)) {

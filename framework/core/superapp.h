@@ -53,7 +53,8 @@
 //   prototype's statement form; an unquoted table or key column name that is not a plain
 //   identifier (letters, digits, "_", "$", "#", "." between parts) is not tried (no right).
 // Each reader but the column one ends with ApplyPrototypeRights (every prototype's
-// CheckLinkedObjectRights); NotifyPrototypes(text id) calls every ReservedRecordHook. A name of
+// CheckLinkedObjectRights); NotifyPrototypes(text id) calls every ReservedRecordHook.
+// Progress texts come from LoadProgressText (empty: no progress shown). A name of
 // null runs the reader for every registered connection, stopping at the first that fails.
 // Failing catalogue or view statements are reported (ReportConnectionError) and give FALSE, the
 // masks left as far as they were filled. Progress: string 3021 with the number of prototypes.
@@ -224,8 +225,10 @@ protected:
     BOOL ReadOneColumnPrivileges(UINT textId, LPCTSTR name);
     // Every prototype's `visit`, with the progress text of `textId` (none for 0); TRUE.
     BOOL VisitPrototypesWithProgress(UINT textId, BOOL (CSuperPersistentObject::*visit)());
-    // The text of `textId` for a progress display; empty for 0 or a missing text.
-    CString LoadProgressText(UINT textId);
+    // The text of `textId` for a progress display; empty for 0 or a missing text. Every
+    // progress text of the rights checks comes from here, so a module that shows no progress
+    // answers empty and none is loaded or shown.
+    virtual CString LoadProgressText(UINT textId);
 
     UINT m_breakQuestionId = 0;
     int m_mapiAvailable = -1;

@@ -24,7 +24,34 @@ void* CBlob::Adopt(std::unique_ptr<unsigned char[]> block, std::size_t bytes) {
     return Lock();
 }
 
+BOOL CBlob::Attach(HGLOBAL handle, SIZE_T bytes) {
+    if (!handle) return FALSE;
+    const SIZE_T blockSize = ::GlobalSize(handle);
+    if (bytes > blockSize) return FALSE;  // the value would reach past the block
+    if (handle != m_global) {
+        Free();
+        m_global = handle;
+    }
+    m_size = bytes ? bytes : blockSize;
+    return TRUE;
+}
+
+const void* CBlob::GetData() const {
+    if (!m_global) return m_block.get();
+    // A block is not moved while it is held (nothing reallocates it), so its address stays.
+    void* address = ::GlobalLock(m_global);
+    if (address) ::GlobalUnlock(m_global);
+    return address;
+}
+
 void* CBlob::Lock() {
+    if (m_global) {
+        void* address = ::GlobalLock(m_global);
+        if (!address) return nullptr;
+        ++m_lockCount;
+        m_locked = address;
+        return m_locked;
+    }
     if (!m_block) return nullptr;
     ++m_lockCount;
     m_locked = m_block.get();
@@ -32,13 +59,21 @@ void* CBlob::Lock() {
 }
 
 BOOL CBlob::Unlock() {
-    if (!m_block) return FALSE;
-    if (m_lockCount > 0) --m_lockCount;
+    if (!m_block && !m_global) return FALSE;
+    if (m_lockCount > 0) {
+        --m_lockCount;
+        if (m_global) ::GlobalUnlock(m_global);
+    }
     m_locked = nullptr;
     return m_lockCount == 0;
 }
 
 BOOL CBlob::Free() {
+    if (m_global) {
+        for (; m_lockCount > 0; --m_lockCount) ::GlobalUnlock(m_global);
+        ::GlobalFree(m_global);
+        m_global = nullptr;
+    }
     m_locked = nullptr;
     m_lockCount = 0;
     m_size = 0;
@@ -91,10 +126,11 @@ long long CBlob::SaveToFile(LPCWSTR path) {
 BOOL CBlob::CopyFrom(const CBlob& other) {
     if (&other == this) return TRUE;
     Free();
-    if (!other.m_block || other.m_size == 0) return TRUE;
+    const void* source = other.GetData();
+    if (!source || other.m_size == 0) return TRUE;
     void* data = Alloc(other.m_size);
     if (!data) return FALSE;
-    std::memcpy(data, other.m_block.get(), other.m_size);
+    std::memcpy(data, source, other.m_size);
     return TRUE;
 }
 

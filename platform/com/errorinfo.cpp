@@ -124,3 +124,18 @@ HRESULT GetErrorInfo(ULONG dwReserved, IErrorInfo** pperrinfo) {
     t_slot.info = nullptr;
     return S_OK;
 }
+
+HRESULT orv::SetErrorText(HRESULT hr, LPCOLESTR source, LPCOLESTR description, REFGUID guid) {
+    ICreateErrorInfo* create = nullptr;
+    if (FAILED(CreateErrorInfo(&create)) || !create) return hr;
+    create->SetGUID(guid);
+    create->SetSource(const_cast<LPOLESTR>(source ? source : L""));
+    create->SetDescription(const_cast<LPOLESTR>(description ? description : L""));
+    IErrorInfo* info = nullptr;
+    if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))) && info) {
+        SetErrorInfo(0, info);
+        info->Release();
+    }
+    create->Release();
+    return hr;
+}

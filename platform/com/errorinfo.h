@@ -51,3 +51,11 @@ ORV_DECLARE_IID(ISupportErrorInfo, "DF0B3D60-548F-101B-8E65-08002B2BD119");
 ORV_PLATFORM_API HRESULT CreateErrorInfo(ICreateErrorInfo** pperrinfo);
 ORV_PLATFORM_API HRESULT SetErrorInfo(ULONG dwReserved, IErrorInfo* perrinfo);
 ORV_PLATFORM_API HRESULT GetErrorInfo(ULONG dwReserved, IErrorInfo** pperrinfo);
+
+namespace orv {
+// Sets the calling thread's error information (a new error object with the GUID, source and
+// description given; null texts are empty) and answers hr, so a failing method can end with
+// `return orv::SetErrorText(hr, ...)`.
+ORV_PLATFORM_API HRESULT SetErrorText(HRESULT hr, LPCOLESTR source, LPCOLESTR description,
+                                      REFGUID guid = GUID_NULL);
+}  // namespace orv

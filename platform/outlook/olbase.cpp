@@ -58,20 +58,7 @@ HRESULT AppState::TakeFailure(const wchar_t* member, bool* deferTexts) {
     return hr;
 }
 
-HRESULT Fail(HRESULT hr, const std::wstring& text) {
-    ICreateErrorInfo* create = nullptr;
-    if (SUCCEEDED(CreateErrorInfo(&create)) && create) {
-        create->SetSource(const_cast<LPOLESTR>(L"Outlook"));
-        create->SetDescription(const_cast<LPOLESTR>(text.c_str()));
-        IErrorInfo* info = nullptr;
-        if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))) && info) {
-            SetErrorInfo(0, info);
-            info->Release();
-        }
-        create->Release();
-    }
-    return hr;
-}
+HRESULT Fail(HRESULT hr, const std::wstring& text) { return orv::SetErrorText(hr, L"Outlook", text.c_str()); }
 
 // ---- arguments --------------------------------------------------------------------------
 

@@ -166,6 +166,14 @@ def olfilter():
     put("olfilter", "entryid", "00000000" + "0123456789ABCDEF" * 5 + "0A")
 
 
+# ---- storedpassword: a mode byte (0 raw value, 1 text to encrypt, 2 position + text to encrypt and change)
+def storedpassword():
+    put("storedpassword", "raw", b"\x00\x01" + bytes(range(24)) + b"cipher text and its tag")
+    put("storedpassword", "text", b"\x01" + "p\u00e4ssw\u00f6rd \u20ac".encode("utf-8"))
+    put("storedpassword", "notutf8", b"\x01ab\xff\xfe")
+    put("storedpassword", "changed", b"\x02\x07database password")
+
+
 # ---- key files: two length bytes (main length << 1, low bit set: no companion), main, companion
 def keyfile():
     def entry(*texts): return b"".join(wide(t) for t in texts)
@@ -180,5 +188,6 @@ def keyfile():
     put("keyfile", "longcount", seed(u16(0xFFFF) + u32(1) + entry("a" * 200, "ID", "1", "")))
 
 
-for f in (keyfile, archive, propvalue, storage, rtf, restext, registry, variant, datetext, connstring, olfilter):
+for f in (keyfile, archive, propvalue, storage, rtf, restext, registry, variant, datetext, connstring, olfilter,
+          storedpassword):
     f()

@@ -15,6 +15,7 @@
 #include "app_fixture.h"
 #include "framework/data/persistent.h"
 #include "support/test_env.h"
+#include "support/text_ids.h"
 
 namespace {
 
@@ -26,32 +27,8 @@ using orvtest::LedgerlaneAppTest;
 // status keeps the message it has.
 const std::set<unsigned> kAbsentByDesign = {3007};
 
-// id -> "file: constant" of every string-id constant in the framework and module sources.
-std::map<unsigned, std::string> CollectTextIds() {
-    const std::regex enumerator(R"(\b(IDS_[A-Z0-9_]+)\s*=\s*([0-9]+)\b)");
-    const std::regex define(R"(#define\s+(IDS_[A-Z0-9_]+|IDP_[A-Z0-9_]+)\s+([0-9]+)u?\b)");
-    std::map<unsigned, std::string> ids;
-    for (const char* folder : {"framework", "ledgerlane"}) {
-        for (const auto& entry : fs::recursive_directory_iterator(orvtest::SourceDir() / folder)) {
-            const fs::path& path = entry.path();
-            if (!entry.is_regular_file() || (path.extension() != ".h" && path.extension() != ".cpp")) continue;
-            std::ifstream in(path);
-            std::stringstream content;
-            content << in.rdbuf();
-            const std::string text = content.str();
-            for (const std::regex* pattern : {&enumerator, &define}) {
-                for (std::sregex_iterator it(text.begin(), text.end(), *pattern), end; it != end; ++it) {
-                    const unsigned id = static_cast<unsigned>(std::stoul((*it)[2].str()));
-                    ids.emplace(id, path.filename().string() + ": " + (*it)[1].str());
-                }
-            }
-        }
-    }
-    return ids;
-}
-
 TEST_F(LedgerlaneAppTest, EveryTextIdOfTheSourcesIsInTheTable) {
-    const std::map<unsigned, std::string> ids = CollectTextIds();
+    const std::map<unsigned, std::string> ids = orvtest::CollectTextIds({"framework", "ledgerlane"});
     // The scan must see the constants it is meant to check (a pattern that finds nothing
     // would pass every table).
     for (unsigned known : {3001u, 3014u, 3015u, 3020u, 3022u, 3114u, 57350u, 61842u, 62685u, 62711u})

@@ -1,0 +1,53 @@
+#include "itemhold/registryaccess.h"
+
+#include "afx/winapp.h"
+#include "com/comerror.h"
+#include "com/errorinfo.h"
+#include "framework/core/errortexts.h"
+#include "framework/core/registrykey.h"
+#include "framework/core/storedpassword.h"
+
+namespace itemhold {
+
+CString GetAppRegistryPath() {
+    static const CString path = [] {
+        CWinApp* app = AfxGetApp();
+        CString text = L"SOFTWARE";
+        text += L"\\";
+        text += app && app->m_pszRegistryKey ? app->m_pszRegistryKey : L"";
+        text += L"\\";
+        text += app && app->m_pszProfileName ? app->m_pszProfileName : L"";
+        return text;
+    }();
+    return path;
+}
+
+HRESULT GetSectionValueNames(LPCTSTR section, CStringArray& names) {
+    if (!section) return E_FAIL;
+    CRegistry key(HKEY_CURRENT_USER, GetAppRegistryPath() + L"\\");
+    if (!key.OpenKey(CString(section) + L"\\", KEY_READ)) return E_FAIL;
+    key.GetValueNames(names);
+    return S_OK;
+}
+
+CString ReadFolderPassword(LPCTSTR folderEntryID) {
+    CString password;
+    if (!folderEntryID || !*folderEntryID) return password;
+    CRegistry key;
+    key.SetFoldersBasePath();
+    if (!key.OpenKey(folderEntryID, KEY_READ)) return password;
+    BOOL componentMissing = FALSE;
+    const HRESULT hr = ReadEncryptedPassword(key, password, &componentMissing);
+    if (componentMissing) {
+        ShowCreateObjectError(kCryptoProgId);
+        return CString();
+    }
+    if (FAILED(hr)) {
+        IErrorInfo* info = nullptr;
+        GetErrorInfo(0, &info);
+        _com_raise_error(hr, info);
+    }
+    return password;
+}
+
+}  // namespace itemhold

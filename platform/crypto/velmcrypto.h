@@ -1,0 +1,74 @@
+// "VelmCrypto.Crypto": the crypto component that the modules call to keep stored passwords
+// (a COM class of the platform, registered by RegisterCryptoClass), and the per-user secret
+// that they hand it as the passphrase.
+//
+// The component (IVelmCrypto):
+// - Encrypt(passphrase, data, result): data is a VARIANT holding a one-dimensional SAFEARRAY
+//   of VT_UI1 (VT_EMPTY: no bytes); result becomes a new VT_ARRAY|VT_UI1 of the encrypted
+//   value: one format byte (1), a random 24-byte nonce, then the bytes under
+//   XChaCha20-Poly1305 (libsodium) with its 16-byte tag, the format byte authenticated too.
+//   The key is the 32-byte BLAKE2b hash of the passphrase's UTF-8 bytes under the
+//   component's own label: a fast derivation, meant for a passphrase that is itself a
+//   generated secret (GetUserPassphrase), not for a guessable one.
+// - Decrypt(passphrase, data, result): the bytes Encrypt was given, as VT_ARRAY|VT_UI1.
+//   A value that was changed (one byte is enough), truncated, of another format or
+//   encrypted with another passphrase is refused with NTE_BAD_DATA; nothing is decrypted
+//   into result (it stays VT_EMPTY).
+// - An empty or null passphrase, or data of another type (or more than one dimension), is
+//   refused with E_INVALIDARG; a null result pointer with E_POINTER. Values above 16 MiB are
+//   refused (E_INVALIDARG).
+// - Every failure sets the thread's error information (source "VelmCrypto.Crypto", a
+//   description of the cause) and the object answers ISupportErrorInfo for IID_IVelmCrypto,
+//   so callers can raise it as a COM error of the interface.
+//
+// RegisterCryptoClass writes the class's keys under HKEY_CLASSES_ROOT (ProgID -> CLSID and
+// back) and registers its class object in this process (in-process and local server
+// contexts), so that CoCreateInstance by the CLSID or CLSIDFromProgID("VelmCrypto.Crypto")
+// finds it; the calling thread must have initialised COM. A second call answers S_FALSE.
+// RevokeCryptoClass takes the class object back (the keys stay).
+//
+// The per-user secret (orv::crypto): 32 random bytes in the file "velmcrypto.key" of the
+// Orvantis home (OrvantisHome, process/process.h), made on first use with mode 0600 (written
+// to a temporary name and linked into place, so two processes making it at once agree on one
+// secret). GetUserPassphrase hands its bytes as 64 hexadecimal characters. A secret file that
+// is not a plain file of the user (a link, a directory, another owner), that the group or
+// others may read or write, or that does not hold exactly 32 bytes is refused and left as it
+// is (E_ACCESSDENIED, NTE_BAD_KEY): replacing it would make every stored value unreadable.
+// No passphrase or key is compiled into the program.
+#pragma once
+
+#include <string>
+
+#include "com/bstr.h"
+#include "com/unknwn.h"
+#include "com/variant.h"
+
+#ifndef NTE_BAD_KEY
+#define NTE_BAD_KEY ((HRESULT)0x80090003L)
+#endif
+#ifndef NTE_BAD_DATA
+#define NTE_BAD_DATA ((HRESULT)0x80090005L)
+#endif
+
+ORV_DEFINE_GUID(CLSID_VelmCrypto, "6E0B7C52-3F1A-4D8E-9B25-71C4A0D3E6F1");
+inline constexpr const wchar_t* kVelmCryptoProgId = L"VelmCrypto.Crypto";
+
+struct IVelmCrypto : IUnknown {
+    STDMETHOD(Encrypt)(BSTR passphrase, VARIANT* data, VARIANT* result) PURE;
+    STDMETHOD(Decrypt)(BSTR passphrase, VARIANT* data, VARIANT* result) PURE;
+};
+ORV_DECLARE_IID(IVelmCrypto, "B3D41F7A-8C26-4E59-A0F3-2D6E9C51B487");
+
+ORV_PLATFORM_API HRESULT RegisterCryptoClass();
+ORV_PLATFORM_API void RevokeCryptoClass();
+
+namespace orv::crypto {
+
+// The file of the user's secret (empty when there is no Orvantis home).
+ORV_PLATFORM_API std::string UserSecretPath();
+// The user's secret as the passphrase for the component (a new BSTR the caller frees);
+// makes the secret on first use. Failures as described above, with the thread's error
+// information set; *passphrase is then null.
+ORV_PLATFORM_API HRESULT GetUserPassphrase(BSTR* passphrase);
+
+}  // namespace orv::crypto
