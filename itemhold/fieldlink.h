@@ -1,0 +1,116 @@
+// CDB_FieldLink: one Outlook field of a linked folder joined to one column of the linked
+// table, with the conversions of its values in both directions.
+//
+// - SetConversion(text): every "[UTC_DB_VALUES]" is removed and sets the UTC flag (cleared
+//   without one); the rest is the conversion text: "SMTP" for a character column, a comma
+//   list for enumerations and yes/no values, a CDBDateTime format for dates kept as text or
+//   number, the separator of multi-valued texts.
+// - SetMapiTag(tag, readOnly): a nonzero tag given with flag 0 takes the flag from the
+//   module's set of tags that the object model shows read-only (IsReadOnlyMapiTag).
+// - ConvertToDBValue(text, item): empty stays empty; character columns: "SMTP" resolves
+//   through the item (or the item of a running MAPI read; without one the warning "Wrong SMTP
+//   param" and the text goes on), else trailing white space goes when the last character is
+//   a blank and a text longer than a positive column size is cut with warning 61632; decimal
+//   columns get "." for ","; date, time and date-time columns get the value text of the
+//   column's field information (the no-date value 4501-01-01 for a text that does not parse;
+//   moved to UTC under the UTC flag); other types unchanged.
+// - DateToDBValue / DBValueToDate: the no-date value is the empty text and back; character
+//   and numeric columns use the conversion format; date-time columns the field information's
+//   texts. A date-time column text that does not parse raises 11000 with 61626.
+// - EnumToText / TextToEnum: the list entry of a number and back (case-insensitive; 0 when
+//   none matches); with an empty conversion text the decimal number. A negative number is an
+//   invalid argument.
+// - IsValidKeyValue: whether a stored key value can still identify a row; integer keys may
+//   carry one leading "-" (negative keys are keys).
+// - IsSameDateTime: equal texts, or texts of one length over 16 characters on the same day
+//   whose times differ by at most "MaxTimeDifferenceSeconds" (Settings\AdminOptions, read once
+//   per link; unset or negative gives 1, written back).
+// - Virtual operations in slot order after CObject's: SetItemValue, TryGetItemValue,
+//   GetItemValue. Writing into items and reading items are the derived links' part; this
+//   class's SetItemValue and GetItemValue raise E_NOTIMPL. TryGetItemValue turns any failure
+//   of GetItemValue into its error text and FALSE.
+#pragma once
+
+#include "base/collections.h"
+#include "base/cstring.h"
+#include "base/object.h"
+#include "base/wintypes.h"
+#include "com/variant.h"
+#include "itemhold/mapivalue.h"
+
+namespace itemhold {
+
+class COutlookItemWrapper;
+
+// TRUE when the tag is one the object model shows read-only but MAPI can write.
+BOOL IsReadOnlyMapiTag(ULONG tag);
+
+class CDB_FieldLink : public CObject, public CFieldLinkConversions {
+    DECLARE_DYNAMIC(CDB_FieldLink)
+
+public:
+    CDB_FieldLink();
+    ~CDB_FieldLink() override;
+
+    void Serialize(CArchive&) override {}
+    virtual BOOL SetItemValue(COutlookItemWrapper* item, const CString& value, CString& error);
+    virtual BOOL TryGetItemValue(CString& value, COutlookItemWrapper* item, CString* error);
+    virtual BOOL GetItemValue(CString& value, COutlookItemWrapper* item);
+
+    void SetConversion(const CString& text);
+    void SetMapiTag(ULONG tag, int readOnly);
+    BOOL IsMapiPropertyAccess(COutlookItemWrapper* item);
+
+    CString ConvertToDBValue(const CString& text, COutlookItemWrapper* item);
+    CString VariantToDBValue(const VARIANT& value, COutlookItemWrapper* item);
+    CString DoubleToDBValue(double value);
+    CString DateToDBValue(double date, int sqlType);
+    CString TimeToDBValue(double date) { return DateToDBValue(date, 92); }
+    double DBValueToDate(const CString& text, int sqlType);
+    CString DBValueToOutlookText(const CString& text);
+    CString GetListEntry(int index) const;
+    BOOL IsValidKeyValue(const CString& text) const;
+    BOOL IsSameDateTime(const CString& first, const CString& second);
+    int GetMaxTimeDifferenceSeconds();
+
+    // The conversions that the MAPI value object calls (the link's own column type).
+    CString DateToDBValue(double date) override { return DateToDBValue(date, -1); }
+    CString EnumToText(int value) override;
+    CString ConvertToDBValue(const CString& text) override { return ConvertToDBValue(text, nullptr); }
+    int TextToEnum(const CString& text) override;
+    double DBValueToDate(const CString& text) override { return DBValueToDate(text, -1); }
+
+    CStringArray m_warnings;
+    int m_useCurrentTimeOnce = 0;
+    COutlookItemWrapper* m_pReadingItem = nullptr;  // not owned; set during a MAPI read
+    int m_trackWrites = 1;
+    int m_written = 0;
+    int m_rtfBody = 0;
+    int m_outlookFieldType = 0;
+    int m_columnSize = 0;
+    int m_sqlType = 0;
+    int m_mandatory = 0;
+    int m_key = 0;
+    int m_fieldId = 0;
+    CString m_newValueStatement;
+    CString m_outlookFieldName;
+    CString m_columnName;
+    CString m_conversion;
+    int m_utcValues = 0;
+    CString m_outlookFieldText;
+    int m_propertyType = 0;
+    ULONG m_mapiTag = 0;
+    int m_readOnlyTag = 0;
+    int m_itemType = 0;
+    ULONG m_lastModificationTag = 0;
+    int m_maxTimeDifference = -1;
+    CString m_comparisonText;
+
+protected:
+    CString DateToDBText(double date, int sqlType);
+    double ParseDBDate(const CString& text, int sqlType);
+    CString FormatDBDateForOutlook(const CString& text);
+    [[noreturn]] static void ThrowConversionError(const CString& text);
+};
+
+}  // namespace itemhold
