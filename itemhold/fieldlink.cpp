@@ -24,8 +24,8 @@ IMPLEMENT_DYNAMIC(CDB_FieldLink, CObject)
 namespace {
 
 constexpr WORD kConversionErrorCode = 11000;
-constexpr UINT kConversionErrorText = 61626;  // "Conversion error, Invalid value:%s"
-constexpr UINT kTruncationWarning = 61632;    // "Field:%s. Outlook value length %d, ..."
+constexpr UINT IDS_FIELDLINK_CONVERSION_ERROR = 61626;  // "Conversion error, Invalid value:%s"
+constexpr UINT IDS_FIELDLINK_TRUNCATED = 61632;   // "Field:%s. Outlook value length %d, ..."
 constexpr LPCTSTR kUtcMarker = L"[UTC_DB_VALUES]";
 constexpr LPCTSTR kSmtpConversion = L"SMTP";
 constexpr LPCTSTR kListSeparator = L",";
@@ -196,7 +196,7 @@ CString CDB_FieldLink::ConvertToDBValue(const CString& text, COutlookItemWrapper
         if (result[result.GetLength() - 1] == L' ') result.TrimRight();
         if (m_columnSize > 0 && result.GetLength() > m_columnSize) {
             CString format, warning;
-            format.LoadString(kTruncationWarning);
+            format.LoadString(IDS_FIELDLINK_TRUNCATED);
             warning.Format(format, m_outlookFieldName.GetString(), result.GetLength(), m_columnSize);
             m_warnings.Add(warning);
             result.Truncate(m_columnSize);
@@ -414,7 +414,7 @@ BOOL CDB_FieldLink::IsSameDateTime(const CString& first, const CString& second) 
 
 void CDB_FieldLink::ThrowConversionError(const CString& text) {
     CString format, message;
-    format.LoadString(kConversionErrorText);
+    format.LoadString(IDS_FIELDLINK_CONVERSION_ERROR);
     message.Format(format, text.GetString());
     AfxThrowOleDispatchException(kConversionErrorCode, message);
 }
