@@ -11,6 +11,7 @@
 #include "framework/core/adminoptions.h"
 #include "framework/core/datetime.h"
 #include "framework/core/errortexts.h"
+#include "framework/core/strhelpers.h"
 #include "framework/data/fieldinfo.h"
 #include "framework/data/sqlobject.h"
 #include "itemhold/dbdatetime.h"
@@ -336,17 +337,12 @@ CString CDB_FieldLink::FormatDBDateForOutlook(const CString& text) {
 
 CString CDB_FieldLink::GetListEntry(int index) const {
     if (index < 0) AfxThrowInvalidArgException();
-    int position = 0;
-    for (int n = 0;; ++n) {
-        const int next = m_conversion.Find(kListSeparator, position);
-        if (n == index) return next < 0 ? m_conversion.Mid(position) : m_conversion.Mid(position, next - position);
-        if (next < 0) return CString();
-        position = next + 1;
-    }
+    CStringArray entries;
+    SplitString(m_conversion, entries, kListSeparator);
+    return index < entries.GetSize() ? entries[index] : CString();
 }
 
 CString CDB_FieldLink::EnumToText(int value) {
-    if (value < 0 && !m_conversion.IsEmpty()) AfxThrowInvalidArgException();
     if (m_conversion.IsEmpty()) {
         CString text;
         text.Format(L"%d", value);
@@ -357,14 +353,11 @@ CString CDB_FieldLink::EnumToText(int value) {
 
 int CDB_FieldLink::TextToEnum(const CString& text) {
     if (m_conversion.IsEmpty()) return static_cast<int>(std::wcstol(text.GetString(), nullptr, 10));
-    int position = 0;
-    for (int n = 0;; ++n) {
-        const int next = m_conversion.Find(kListSeparator, position);
-        const CString entry = next < 0 ? m_conversion.Mid(position) : m_conversion.Mid(position, next - position);
-        if (entry.CompareNoCase(text) == 0) return n;
-        if (next < 0) return 0;
-        position = next + 1;
-    }
+    CStringArray entries;
+    SplitString(m_conversion, entries, kListSeparator);
+    for (int n = 0; n < entries.GetSize(); ++n)
+        if (entries[n].CompareNoCase(text) == 0) return n;
+    return 0;
 }
 
 BOOL CDB_FieldLink::IsValidKeyValue(const CString& text) const {
