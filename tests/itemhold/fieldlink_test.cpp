@@ -13,6 +13,8 @@
 #include "framework/core/regional_fixture.h"
 #include "itemhold/fieldlink.h"
 #include "itemhold/itemhelpers.h"
+#include "itemhold/itemwrapper.h"
+#include "itemhold/sessiondata.h"
 
 namespace {
 
@@ -78,6 +80,30 @@ TEST_F(FieldLinkTest, SmtpWithoutItemWarnsAndGoesOnAsText) {
     CDB_FieldLink lower = MakeLink(12, 0, L"smtp");
     EXPECT_EQ(Narrow(lower.ConvertToDBValue(L"Jane", nullptr)), "Jane");
     EXPECT_EQ(lower.m_warnings.GetSize(), 0);
+}
+
+// Session data without an Outlook session: SMTP resolution gives the text back.
+class NoOutlookSession : public itemhold::CSyncSessionData {
+public:
+    ::CExchangeFolderInfo* GetFolderInfo() override { return &folder; }
+    const ::COutlookUserInfo* GetOutlookUserInfo() override { return &user; }
+    BOOL StorePrimKeys(LPCTSTR, LPCTSTR, LPCTSTR, LPCTSTR, BOOL&) override { return FALSE; }
+    BOOL ReadPrimKeys(LPCTSTR, CString&, CString&) override { return FALSE; }
+    ::CExchangeFolderInfo folder;
+    ::COutlookUserInfo user;
+};
+
+TEST_F(FieldLinkTest, SmtpResultIsStoredAsResolved) {
+    NoOutlookSession session;
+    itemhold::COutlookItemWrapper item(&session);
+    CDB_FieldLink link = MakeLink(12, 4, L"SMTP");
+    // the resolver's answer is neither trimmed nor cut
+    EXPECT_EQ(Narrow(link.ConvertToDBValue(L"Jane Doe ", &item)), "Jane Doe ");
+    EXPECT_EQ(link.m_warnings.GetSize(), 0);
+    // the item of a running MAPI read resolves when the caller gives none
+    link.m_pReadingItem = &item;
+    EXPECT_EQ(Narrow(link.ConvertToDBValue(L"Jane Doe", nullptr)), "Jane Doe");
+    EXPECT_EQ(link.m_warnings.GetSize(), 0);
 }
 
 TEST_F(FieldLinkTest, UtcMarkerRemovedEverywhere) {
