@@ -105,10 +105,11 @@ double ShiftZone(double date, int kind, bool toUtc) {
     ::CDBDateTime value(COleDateTime(date), L"");
     const BOOL ok = toUtc ? value.ConvertLocalToUtc(nullptr) : value.UtcToLocal();
     if (!ok || value.m_value.GetStatus() != COleDateTime::valid) return date;
-    const double shifted = value.m_value.m_dt;
-    if (kind == kDateOnly) return static_cast<double>(static_cast<long long>(shifted));
-    if (kind == kTimeOnly) return shifted - static_cast<double>(static_cast<long long>(shifted));
-    return shifted;
+    const COleDateTime& t = value.m_value;
+    // (by parts: OLE dates before 1899-12-30 keep a positive time of day after a negative day)
+    if (kind == kDateOnly) return COleDateTime(t.GetYear(), t.GetMonth(), t.GetDay(), 0, 0, 0).m_dt;
+    if (kind == kTimeOnly) return COleDateTime(1899, 12, 30, t.GetHour(), t.GetMinute(), t.GetSecond()).m_dt;
+    return t.m_dt;
 }
 
 CString FormatWithConversion(double date, const CString& format) {

@@ -372,6 +372,12 @@ TEST_P(FieldLinkDates, UtcValuesMoveByTheZoneOffset) {
     EXPECT_EQ(Narrow(link.ConvertToDBValue(L"20010203 12:00:00", nullptr)), Narrow(expected));
     expected.Format(L"20010203 %02d:00:00", 12 + offset);
     EXPECT_EQ(Narrow(link.DBValueToOutlookText(L"20010203 12:00:00")), Narrow(expected));
+    // a time alone moves on 1899-12-30 and keeps only its time of day; a date alone keeps its date
+    CDB_FieldLink time = MakeLink(92, 0, L"[UTC_DB_VALUES]%H:%M");
+    expected.Format(L"%02d:30:00", (24 - offset) % 24);  // 00:30 local: the day before in UTC east of Greenwich
+    EXPECT_EQ(Narrow(time.ConvertToDBValue(L"00:30", nullptr)), Narrow(expected));
+    CDB_FieldLink date = MakeLink(91, 0, L"[UTC_DB_VALUES]%d.%m.%Y");
+    EXPECT_EQ(Narrow(date.ConvertToDBValue(L"03.02.2001", nullptr)), offset > 0 ? "20010202" : "20010203");
     // the no-date value is never shifted
     EXPECT_EQ(Narrow(link.DateToDBValue(kNoDate, -1)), "");
 }
