@@ -73,8 +73,8 @@ public:
 
     virtual BOOL SupportsHtmlBody() { return FALSE; }
     virtual DATE GetCreationTime() = 0;
-    virtual BOOL GetHTMLBody(CString& text) { return FALSE; }
-    virtual BOOL SetHTMLBody(const CString& text) { return FALSE; }
+    virtual BOOL GetHTMLBody(CString& /*text*/) { return FALSE; }
+    virtual BOOL SetHTMLBody(const CString& /*text*/) { return FALSE; }
     virtual VARIANT GetRTFBodyRaw() = 0;
     virtual BOOL GetRTFBody(VARIANT* value);
     virtual BOOL SetRTFBody(const VARIANT& value);
