@@ -8,6 +8,7 @@
 #include "framework/outlook/mapierrors.h"
 #include "framework/outlook/olversion.h"
 #include "framework/outlook/ownitemprops.h"
+#include "itemhold/fieldlink.h"
 #include "itemhold/itemhelpers.h"
 #include "itemhold/mapivalue.h"
 #include "mapi/mapicode.h"
@@ -419,10 +420,20 @@ CString COutlookItemWrapper::GetContactNames() {
     return orv::late::_ContactItem::GetContactNames();
 }
 
-BOOL COutlookItemWrapper::WriteMapiProperty(ULONG tag, const CString& text) {
+BOOL COutlookItemWrapper::WriteMapiProperty(ULONG tag, const CString& text, CDB_FieldLink* link) {
     if (!OpenMapiObject()) return FALSE;
-    CMapiValue value(m_pMessage, TRUE);
-    if (!value.SetPropText(tag, text)) return FALSE;
+    if (link) {
+        CMapiValueEx value(m_pMessage, link);
+        if (!value.SetPropText(tag, text)) {
+            CString mapiText;
+            GetMapiErrorText(value.GetLastResult(), mapiText);
+            link->m_warnings.Add(link->m_outlookFieldName + L" native error:" + mapiText);
+            return FALSE;
+        }
+    } else {
+        CMapiValue value(m_pMessage, TRUE);
+        if (!value.SetPropText(tag, text)) return FALSE;
+    }
     m_bMapiChanged = TRUE;
     if (tag == kTagSenderName) m_strSenderName = text;
     else if (tag == kTagSenderAddrType) m_strSenderAddrType = text;

@@ -32,8 +32,10 @@
 // - WritePrimKeyProps / WriteLastModification: the item's own properties through its MAPI
 //   message (the last-modification pair goes to the session's key file when the session keeps
 //   one); 57410 as error text when the item has no MAPI message.
-// - WriteMapiProperty(tag, text): the property set from its text (itemhold::CMapiValue); the
-//   changed mark set and the sender texts kept on success.
+// - WriteMapiProperty(tag, text, link): the property set from its text, converted with the
+//   field link when one is given (itemhold::CMapiValueEx, else CMapiValue); a failure with a link
+//   adds "<Outlook field> native error:<MAPI error text>" to the link's warnings. The changed
+//   mark set and the sender texts kept on success.
 // - GetContactNames: the Contacts named property (PSETID_Common 0x8586) through MAPI, else the
 //   item's ContactNames; the tag is resolved once per process (a failure disables the MAPI
 //   path for the process).
@@ -54,6 +56,8 @@
 #define IDS_ITEMHOLD_SAVECHANGES_ERROR 61621u  // "MAPI SaveChanges Error: %s"
 
 namespace itemhold {
+
+class CDB_FieldLink;
 
 inline constexpr WORD kItemWrapperErrorCode = 11000;
 inline constexpr ULONG kTagRtfCompressed = 0x10090102;
@@ -165,7 +169,8 @@ public:
                            CString& error);
     BOOL WriteLastModification(LPCTSTR first, LPCTSTR second, BOOL& changed, ULONG& tag, CString& error);
     CString GetContactNames();
-    BOOL WriteMapiProperty(ULONG tag, const CString& text);
+    // link: not owned, may be null.
+    BOOL WriteMapiProperty(ULONG tag, const CString& text, CDB_FieldLink* link = nullptr);
     BOOL ResetIconIndex();
     void UpdateSenderEntryIDs();
     CString ResolveToSmtp(const CString& text, CStringArray& warnings);

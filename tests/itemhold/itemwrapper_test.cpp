@@ -11,6 +11,7 @@
 #include "framework/outlook/mapiinit.h"
 #include "framework/outlook/olversion.h"
 #include "framework/outlook/ownitemprops.h"
+#include "itemhold/fieldlink.h"
 #include "itemhold/itemwrapper.h"
 #include "mapi/mapicode.h"
 #include "platform/outlook/outlook_fixture.h"
@@ -163,6 +164,25 @@ TEST_F(ItemWrapperTest, AttachingTheNextItemDropsEverythingOfThePreviousOne) {
     EXPECT_TRUE(wrapper.m_bUseCurrentTime);  // not an item's state
     EXPECT_EQ(L"first", MapiSubject(first));  // the unsaved change is gone
     EXPECT_STREQ(L"second", wrapper.GetSubject());
+}
+
+TEST_F(ItemWrapperTest, MapiWritesThroughALinkWarnInTheLinksName) {
+    Obj item = SavedItem(ol::olFolderInbox, ol::olMailItem);
+    COutlookItemWrapper wrapper(&session);
+    Attach(wrapper, item);
+    itemhold::CDB_FieldLink link;
+    link.m_outlookFieldName = L"Budget";
+    ASSERT_TRUE(wrapper.WriteMapiProperty(PR_SUBJECT_W, L"through the link", &link));
+    EXPECT_TRUE(wrapper.IsMapiChanged());
+    EXPECT_EQ(0, link.m_warnings.GetSize());
+
+    // a currency text that is no number: nothing written, one warning naming the field
+    const ULONG budget = PROP_TAG(PT_CURRENCY, 0x6901);
+    EXPECT_FALSE(wrapper.WriteMapiProperty(budget, L"a lot", &link));
+    ASSERT_EQ(1, link.m_warnings.GetSize());
+    EXPECT_EQ(0, link.m_warnings[0].Find(L"Budget native error:"));
+    EXPECT_FALSE(wrapper.WriteMapiProperty(budget, L"a lot"));  // without a link: no one to warn
+    EXPECT_EQ(1, link.m_warnings.GetSize());
 }
 
 TEST_F(ItemWrapperTest, CommitRetriesAChangedObjectWithForceSave) {
