@@ -187,7 +187,13 @@ def keyfile():
     put("keyfile", "narrow", seed(u16(2) + b"\x040A1B\x05ID\tNR\x037\t8\x05Caf\xc3\xa9" + entry("X", "ID", "1", "s")))
     put("keyfile", "longcount", seed(u16(0xFFFF) + u32(1) + entry("a" * 200, "ID", "1", "")))
 
+def fieldlink():
+    put("fieldlink", "description", b"\x00Name\t12\t40\t1\t0\x00Anna,Bob")
+    put("fieldlink", "number", b"\x05Amount\t4\t0\t0\t1\x00-12,7,x")
+    put("fieldlink", "date", b"\x08\x00%d.%m.%Y %H:%M[UTC_DB_VALUES]")
+    put("fieldlink", "bits", b"\x07Flag\t-7\t1\t0\t0\x000,1,2")
 
-for f in (keyfile, archive, propvalue, storage, rtf, restext, registry, variant, datetext, connstring, olfilter,
+
+for f in (fieldlink, keyfile, archive, propvalue, storage, rtf, restext, registry, variant, datetext, connstring, olfilter,
           storedpassword):
     f()
