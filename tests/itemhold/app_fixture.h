@@ -4,13 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "afx/wnd.h"
 #include "itemhold/itemholdapp.h"
-#include "ui/msgbox.h"
+#include "support/module_app_test.h"
 #include "win/message.h"
-#include "win/window.h"
 
 namespace orvtest {
 
@@ -20,33 +16,13 @@ public:
     void SetStopWindow(HWND window) { m_stopWindow = window; }
 };
 
-class ItemholdAppTest : public ::testing::Test {
+class ItemholdAppTest : public ModuleAppTest<CTestItemholdApp> {
 protected:
-    void SetUp() override {
-        orv::MessageBoxSink::Reset();
-        orv::MessageBoxSink::SetEcho(false);
-        m_app = std::make_unique<CTestItemholdApp>();
-        ASSERT_TRUE(m_app->InitInstance());
-        ASSERT_TRUE(m_main.CreateEx(0, nullptr, L"main", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
-        m_app->m_pMainWnd = &m_main;
-    }
-    void TearDown() override {
-        m_app->ExitInstance();
-        m_app.reset();
-        m_main.DestroyWindow();
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        orv::MessageBoxSink::Reset();
-    }
     // TRUE when a message of the id waits for the main window (it is left there).
     bool Waiting(UINT message) {
         MSG msg;
         return ::PeekMessageW(&msg, m_main.m_hWnd, message, message, PM_NOREMOVE) != FALSE;
     }
-
-    std::unique_ptr<CTestItemholdApp> m_app;
-    CWnd m_main;
 };
 
 }  // namespace orvtest

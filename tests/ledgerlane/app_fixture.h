@@ -4,36 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "afx/wnd.h"
 #include "framework/core/adminoptions.h"
 #include "ledgerlane/ledgerlaneapp.h"
-#include "ui/msgbox.h"
-#include "win/message.h"
-#include "win/window.h"
+#include "support/module_app_test.h"
 
 namespace orvtest {
 
-class LedgerlaneAppTest : public ::testing::Test {
+class LedgerlaneAppTest : public ModuleAppTest<CLedgerlaneApp> {
 protected:
     void SetUp() override {
-        orv::MessageBoxSink::Reset();
-        orv::MessageBoxSink::SetEcho(false);
-        m_app = std::make_unique<CLedgerlaneApp>();
-        ASSERT_TRUE(m_app->InitInstance());
-        ASSERT_TRUE(m_main.CreateEx(0, nullptr, L"main", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
-        m_app->m_pMainWnd = &m_main;
+        ModuleAppTest::SetUp();
+        if (HasFatalFailure()) return;
         SetBlockMessageBox(0);
-    }
-    void TearDown() override {
-        m_app->ExitInstance();
-        m_app.reset();
-        m_main.DestroyWindow();
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        orv::MessageBoxSink::Reset();
     }
     void SetBlockMessageBox(int value) {
         ASSERT_TRUE(m_app->WriteProfileInt(GetAdminOptionsSection(), L"BlockMessageBox", value));
@@ -42,9 +25,6 @@ protected:
     static void CreateVisible(CWnd& window, const wchar_t* title) {
         ASSERT_TRUE(window.CreateEx(0, nullptr, title, WS_POPUP | WS_VISIBLE, 0, 0, 1, 1, nullptr, nullptr));
     }
-
-    std::unique_ptr<CLedgerlaneApp> m_app;
-    CWnd m_main;
 };
 
 }  // namespace orvtest
