@@ -123,7 +123,10 @@ TEST(SystemTimeTest, ClocksAgree) {
     ULONGLONG t1 = GetTickCount64();
     EXPECT_GE(t1 - t0, 20u);
     EXPECT_LT(t1 - t0, 5000u);
-    EXPECT_EQ(static_cast<DWORD>(GetTickCount64()) - GetTickCount() <= 1000u, true);
+    // the 32-bit count is the low half of the 64-bit one; it is read second, so it may be a little ahead
+    const DWORD low = static_cast<DWORD>(GetTickCount64());
+    const DWORD later = GetTickCount();
+    EXPECT_LE(static_cast<DWORD>(later - low), 1000u);
 }
 
 struct ZoneCase {
