@@ -57,6 +57,15 @@ public:
     virtual BOOL TryGetItemValue(CString& value, COutlookItemWrapper* item, CString* error);
     virtual BOOL GetItemValue(CString& value, COutlookItemWrapper* item);
 
+    // Composite values: read (direction 0) into database text or written (direction 1) from it.
+    // A failed call on a recipient or address-entry interface raises a COM error.
+    BOOL AccessRecipients(CString& text, COutlookItemWrapper* item, int direction, long recipientType);
+    BOOL AccessReplyRecipientEmails(CString& text, COutlookItemWrapper* item, int direction);
+    BOOL AccessRecurrence(CString& text, COutlookItemWrapper* item, int direction);
+    BOOL AccessRecurrencePattern(IDispatch* pattern, CString& text, int direction, BOOL task);
+    BOOL AccessMapiValue(CString& text, COutlookItemWrapper* item, int direction);
+    BOOL AccessLastModification(CString& text, COutlookItemWrapper* item, int direction);
+
     void SetConversion(const CString& text);
     void SetMapiTag(ULONG tag, int readOnly);
     BOOL IsMapiPropertyAccess(COutlookItemWrapper* item);
