@@ -574,6 +574,44 @@ TEST_F(FieldLinkCompositeTest, MapiValuesByTag) {
     EXPECT_FALSE(subject.AccessMapiValue(read, &wrapper, 0));
 }
 
+TEST_F(FieldLinkCompositeTest, TypedPropertyAccessOfTheItemHolder) {
+    Obj mail = SavedItem(ol::olFolderInbox, ol::olMailItem, L"typed");
+    ASSERT_EQ(S_OK, mail.put(L"Body", L"plain"));
+    ASSERT_EQ(S_OK, mail.call(L"Save"));
+    session.m_nItemType = ol::olMailItem;
+    CDB_FieldLink html = Link(-1, ol::olMailItem);
+    html.m_fieldId = 1120;
+    CDB_FieldLink other = Link(12, ol::olMailItem);
+    struct Case {
+        const char* what;
+        const wchar_t* version;
+        ULONG tag;
+        CDB_FieldLink* link;
+        BOOL write;
+        BOOL result;
+        const char* text;  // after the call (the text starts as "in")
+    } cases[] = {
+        {"subject read", L"16.0.0.0", PR_SUBJECT_W, &other, FALSE, TRUE, "typed"},
+        {"subject write is MAPI's", L"16.0.0.0", PR_SUBJECT_W, &other, TRUE, FALSE, "in"},
+        {"no link", L"16.0.0.0", PR_SUBJECT_W, nullptr, FALSE, FALSE, "in"},
+        {"RTF before Outlook 2010", L"12.0.0.0", kTagRtfCompressed, &other, FALSE, FALSE, "in"},
+        {"RTF write is MAPI's", L"16.0.0.0", kTagRtfCompressed, &other, TRUE, FALSE, "in"},
+        {"HTML body written", L"16.0.0.0", kTagRtfCompressed, &html, TRUE, TRUE, "in"},
+        {"HTML body read", L"16.0.0.0", kTagRtfCompressed, &html, FALSE, TRUE, "in"},
+        {"no typed wrapper", L"11.0.0.0", PR_SUBJECT_W, &other, FALSE, FALSE, "in"},
+    };
+    for (const Case& c : cases) {
+        orv::outlook::detail::ResetOutlookVersion();
+        SetOutlookVersion(c.version);
+        COutlookItemWrapper wrapper(&session);
+        Attach(wrapper, mail);
+        CString text = L"in";
+        EXPECT_EQ(c.result, wrapper.AccessTypedProperty(c.tag, text, c.link, c.write)) << c.what;
+        EXPECT_EQ(c.text, Narrow(text)) << c.what;
+    }
+    EXPECT_EQ(L"in", mail.text(L"HTMLBody"));
+}
+
 // ---- the last-modification pair -----------------------------------------------------------
 
 class LastModificationTest : public FieldLinkCompositeTest {
