@@ -139,6 +139,15 @@ Recipient* RecipientAt(COleDispatcher& recipients, LONG index) {
     return recipient;
 }
 
+void RemoveRecipient(COleDispatcher& recipients, LONG index) {
+    VARIANT at;
+    VariantInit(&at);
+    at.vt = VT_I4;
+    at.lVal = index;
+    recipients.InvokeHelper(kRecipientsRemove, DISPATCH_METHOD, VT_EMPTY, nullptr,
+                            reinterpret_cast<const BYTE*>(VTS_VARIANT), &at);
+}
+
 LONG RecipientType(Recipient* recipient) {
     LONG type = 0;
     CheckRecipient(recipient->get_Type(&type), recipient);
@@ -286,13 +295,7 @@ BOOL CDB_FieldLink::AccessRecipients(CString& text, COutlookItemWrapper* item, i
         const BOOL remove = type == recipientType ||
                             (recipientType == kSenderType && type == kToType &&
                              GetRecipientAddress(recipient.get()) == text);
-        if (!remove) continue;
-        VARIANT at;
-        VariantInit(&at);
-        at.vt = VT_I4;
-        at.lVal = index;
-        recipients.InvokeHelper(kRecipientsRemove, DISPATCH_METHOD, VT_EMPTY, nullptr,
-                                reinterpret_cast<const BYTE*>(VTS_VARIANT), &at);
+        if (remove) RemoveRecipient(recipients, index);
     }
     CStringArray parts;
     SplitRecipients(text, parts);
@@ -323,14 +326,7 @@ BOOL CDB_FieldLink::AccessReplyRecipientEmails(CString& text, COutlookItemWrappe
         return TRUE;
     }
     COleDispatcher recipients(collection, FALSE);
-    for (LONG index = RecipientCount(recipients); index >= 1; --index) {
-        VARIANT at;
-        VariantInit(&at);
-        at.vt = VT_I4;
-        at.lVal = index;
-        recipients.InvokeHelper(kRecipientsRemove, DISPATCH_METHOD, VT_EMPTY, nullptr,
-                                reinterpret_cast<const BYTE*>(VTS_VARIANT), &at);
-    }
+    for (LONG index = RecipientCount(recipients); index >= 1; --index) RemoveRecipient(recipients, index);
     CStringArray parts;
     SplitRecipients(text, parts);
     for (INT_PTR i = 0; i < parts.GetSize(); ++i) AddRecipient(recipients, parts[i], -1);

@@ -3,7 +3,6 @@
 // written leaves the item alone), MAPI-tag values and the last-modification pair.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "itemhold/fieldlink.h"
 #include "itemhold/itemwrapper.h"
 #include "itemhold/namedprops.h"
+#include "item_fixture.h"
 #include "mapi/addrbook.h"
 #include "platform/outlook/outlook_fixture.h"
 
@@ -31,33 +31,6 @@ namespace ol = orv::outlook;
 std::string Narrow(const CString& text) { return CStringA(text).GetString(); }
 std::string Narrow(const std::wstring& text) { return CStringA(text.c_str()).GetString(); }
 
-// The session data of a test: a key-file pair store (a map) when `keyFile` is on.
-class TestSession : public CSyncSessionData {
-public:
-    CExchangeFolderInfo* GetFolderInfo() override { return &folder; }
-    const COutlookUserInfo* GetOutlookUserInfo() override { return &user; }
-    BOOL StorePrimKeys(LPCTSTR entryId, LPCTSTR first, LPCTSTR second, LPCTSTR, BOOL& changed) override {
-        if (!keyFile) return FALSE;
-        std::wstring text = std::wstring(first) + L"," + second;
-        changed = pairs[entryId] != text;
-        pairs[entryId] = text;
-        return TRUE;
-    }
-    BOOL ReadPrimKeys(LPCTSTR entryId, CString& first, CString& second) override {
-        if (!keyFile) return FALSE;
-        CStringArray parts;
-        SplitString(pairs[entryId].c_str(), parts, L",");
-        first = parts.GetSize() == 2 ? parts[0] : CString();
-        second = parts.GetSize() == 2 ? parts[1] : CString();
-        return TRUE;
-    }
-
-    bool keyFile = false;
-    std::map<std::wstring, std::wstring> pairs;
-    CExchangeFolderInfo folder;
-    COutlookUserInfo user;
-};
-
 // An item holder that notes the recipient count of its item whenever the task is assigned.
 class CAssignWatch : public COutlookItemWrapper {
 public:
@@ -70,32 +43,18 @@ public:
     std::vector<LONG> assignedWith;
 };
 
-class FieldLinkCompositeTest : public oltest::OutlookTest {
+// With the module's application object (its profile holds the administrator options).
+class FieldLinkCompositeTest : public itemtest::ItemOutlookTest {
 protected:
     void SetUp() override {
-        OutlookTest::SetUp();
+        ItemOutlookTest::SetUp();
         m_app = std::make_unique<orvtest::CTestItemholdApp>();
         ASSERT_TRUE(m_app->InitInstance());
-        orv::outlook::detail::ResetOutlookVersion();
-        SetOutlookVersion(L"16.0.0.0");
-        ns.get()->AddRef();
-        session.m_pNameSpace = ns.get();
     }
     void TearDown() override {
-        orv::outlook::detail::ResetOutlookVersion();
         m_app->ExitInstance();
         m_app.reset();
-        OutlookTest::TearDown();
-    }
-    Obj SavedItem(LONG folder, LONG type, const wchar_t* subject = L"item") {
-        Obj item = NewItem(Folder(folder), _variant_t(type));
-        EXPECT_EQ(S_OK, item.put(L"Subject", subject));
-        EXPECT_EQ(S_OK, item.call(L"Save"));
-        return item;
-    }
-    void Attach(COutlookItemWrapper& wrapper, const Obj& item) {
-        item.get()->AddRef();
-        wrapper.AttachDispatch(item.get());
+        ItemOutlookTest::TearDown();
     }
     static CDB_FieldLink Link(int sqlType, int itemType = 0) {
         CDB_FieldLink link;
@@ -131,7 +90,6 @@ protected:
     }
 
     std::unique_ptr<orvtest::CTestItemholdApp> m_app;
-    TestSession session;
 };
 
 // ---- recipients ---------------------------------------------------------------------------
