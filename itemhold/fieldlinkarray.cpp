@@ -202,6 +202,7 @@ HRESULT CDB_FieldLinkArray::ReadLinkValues(CStringArray& columns, CStringArray& 
 BOOL CDB_FieldLinkArray::SetLinkValue(CDB_FieldLink* link, const CString& value, COutlookItemWrapper* item,
                                       int /*writeOption*/) {
     CString error;
+    CString description;
     HRESULT caught = S_OK;
     BOOL written = FALSE;
     try {
@@ -209,16 +210,16 @@ BOOL CDB_FieldLinkArray::SetLinkValue(CDB_FieldLink* link, const CString& value,
         written = link->SetItemValue(item, value, linkError);
         if (!written) error = linkError;
     } catch (const _com_error& e) {
-        CString description;
         GetComErrorText(description, e, &caught);
-        error = FormatText(IDS_LINKARRAY_ERROR_ITEM, SubjectOf(item)) + description + L".";
     } catch (CException* e) {
-        CString description;
         GetExceptionText(description, e, &caught, TRUE);
+    }
+    if (caught != S_OK) {
+        // Only the error's own text decides; the item's subject is the user's data.
+        if (description.Find(L"Unspecified error") >= 0 || description.Find(L"Operation aborted") >= 0)
+            _com_issue_error(caught);
         error = FormatText(IDS_LINKARRAY_ERROR_ITEM, SubjectOf(item)) + description + L".";
     }
-    if (caught != S_OK && (error.Find(L"Unspecified error") >= 0 || error.Find(L"Operation aborted") >= 0))
-        _com_issue_error(caught);
     if (!written) {
         m_warnings.Add(error.IsEmpty() ? FormatText(IDS_LINKARRAY_CANT_SET, link->m_outlookFieldName)
                                        : error + FormatText(IDS_LINKARRAY_COLUMN, link->m_outlookFieldName));

@@ -6,8 +6,11 @@
 //   "AttachmentSupport") and its sub-sections "LinkedFields" (a field's column description),
 //   "MandatoryKey" (a key or mandatory column's description) and "MAPINamedFields" (the tag of
 //   a string-named MAPI property, in decimal, written here). Descriptions are read with the
-//   shared column-description reader (framework/outlook/dbfieldlink.h); a description of
-//   fewer than five parts maps nothing and a tag that is no number counts as none.
+//   shared column-description reader (framework/outlook/dbfieldlink.h). A stored text that
+//   cannot be read maps nothing and adds a warning to the array's warnings naming the field
+//   and the text: a field's description of fewer than five parts, a listed key column whose
+//   description is missing or has fewer than five parts, a named property's tag that is not
+//   a decimal number.
 // - The stored descriptions are used only when the stored data source is not empty and the
 //   stored table is the given one (ignoring case; a given "owner.table" matches a stored
 //   "table").
@@ -55,6 +58,13 @@ constexpr LONG kLabelPropertyId = 0x8214;      // of PSETID_Appointment
 constexpr int kDefaultMaxItemsScan = 50;
 
 constexpr LPCTSTR kLinkedUserDefinedFields = L"[Linked User Defined Fields]";
+// Warnings about stored texts that cannot be read (the field or column is then left unmapped).
+constexpr LPCTSTR kBadFieldDescription =
+    L"The stored column of field \"%s\" is incomplete and was ignored: \"%s\"";
+constexpr LPCTSTR kBadKeyDescription =
+    L"The stored description of key column \"%s\" is incomplete and was ignored: \"%s\"";
+constexpr LPCTSTR kBadNamedTag =
+    L"The stored tag of MAPI named property \"%s\" is not a number and was ignored: \"%s\"";
 
 bool IsMailOrPost(int itemType) { return itemType == ol::olMailItem || itemType == ol::olPostItem; }
 
@@ -151,6 +161,12 @@ bool MapiNamedLinkType(ULONG tag, int& typeCode, UINT& valueListId) {
     }
 }
 
+CString FormatWarning(LPCTSTR format, LPCTSTR name, LPCTSTR stored) {
+    CString text;
+    text.Format(format, name ? name : L"", stored ? stored : L"");
+    return text;
+}
+
 CString LoadValueList(UINT id) {
     CString text;
     if (id) text.LoadString(id);
@@ -198,7 +214,10 @@ CDB_FieldLink* CDB_FieldLinkArray::AddLink(UINT fieldId, LPCTSTR fieldName, int 
     link->SetMapiTag(mapiTag, 0);
     link->m_fieldId = static_cast<int>(fieldId);
     CColumnDescription parts;
-    if (description && *description && ParseColumnDescription(description, parts)) {
+    const bool described = description && *description;
+    if (described && !ParseColumnDescription(description, parts)) {
+        m_warnings.Add(FormatWarning(kBadFieldDescription, fieldName, description));
+    } else if (described) {
         link->m_columnName = parts.name;
         link->m_sqlType = parts.sqlType;
         link->m_columnSize = parts.size;
@@ -217,9 +236,10 @@ void CDB_FieldLinkArray::AddMandatoryKeyLink(LPCTSTR columnName) {
         AfxGetApp()->GetProfileString(GetMandatoryKeySection(FolderSection()), columnName, L"");
     // The stored text lacks the name; read with it in front, it needs a fifth part of its own.
     CColumnDescription parts;
-    if (stored.IsEmpty() || !ParseColumnDescription(CString(columnName) + L"\t" + stored, parts) ||
-        !parts.hasExtra)
+    if (!ParseColumnDescription(CString(columnName) + L"\t" + stored, parts) || !parts.hasExtra) {
+        m_warnings.Add(FormatWarning(kBadKeyDescription, columnName, stored));
         return;
+    }
     ClearCaches();
     CDB_FieldLink* link = FindByColumn(columnName);
     const bool isNew = link == nullptr;
@@ -568,6 +588,10 @@ void CDB_FieldLinkArray::AddMapiNamedFieldLinks(COutlookItemWrapper& sample, BOO
         ULONG known = 0;
         if (tags.Lookup(storedNames[i], known)) continue;
         const CString text = app->GetProfileString(namedSection, storedNames[i], L"");
+        if (!IsAllDigits(text)) {
+            m_warnings.Add(FormatWarning(kBadNamedTag, storedNames[i], text));
+            continue;
+        }
         tags.SetAt(storedNames[i], static_cast<ULONG>(std::wcstoul(text, nullptr, 10)));
     }
     UINT next = 0;

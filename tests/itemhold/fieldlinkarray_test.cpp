@@ -373,6 +373,23 @@ TEST(RemoveValueFromArray, RemovesEveryEqualValue) {
 
 // A meeting request in an appointment folder gives the values of its appointment.
 class MeetingRequestTest : public orvtest::OutlookAppTest {};
+using ItemWriteTest = MeetingRequestTest;
+
+TEST_F(ItemWriteTest, AWriteErrorNamesTheItemAndOnlyTheErrorTextCanStopTheRun) {
+    oltest::Obj mail = SavedItem(Folder(ol::olFolderInbox), ol::olMailItem, L"Operation aborted");
+    std::vector<std::wstring> log;
+    CDB_FieldLinkArray links(&m_session);
+    auto* link = new CScriptedLink(&log, L"Subject", L"Title");
+    link->m_write = CScriptedLink::Write::DispatchError;
+    link->m_dispatchText = L"The property is read-only";
+    links.Add(link);
+    COutlookItemWrapper item(&m_session);
+    mail.get()->AddRef();
+    item.AttachDispatch(mail.get());
+    EXPECT_FALSE(links.SetLinkValue(link, L"x", &item, 1));
+    ASSERT_EQ(1, links.m_warnings.GetSize());
+    EXPECT_EQ(L"Error Item:Operation abortedThe property is read-only.(Column:Subject)", links.m_warnings[0]);
+}
 
 TEST_F(MeetingRequestTest, ValuesComeFromTheAssociatedAppointment) {
     using oltest::Obj;

@@ -86,15 +86,17 @@ TEST_F(LinkBuilderTest, StoredDescriptionsMapAFieldOnlyWithFiveParts) {
         int sqlType, size, mandatory, key;
         const wchar_t* conversion;
         int utc;
+        bool warned;
     } cases[] = {
-        {L"Created\t12\t50\t0\t0", L"Created", 12, 50, 0, 0, L"", 0},
-        {L"Created\t12\t50\t0", L"", 0, 0, 0, 0, L"", 0},
-        {L"Created\t93\t0\t1\t1\t[UTC_DB_VALUES]%Y-%m-%d", L"Created", 93, 0, 1, 1, L"%Y-%m-%d", 1},
-        {L"Created\t93\t0\t0\t0\t\textra\tparts", L"Created", 93, 0, 0, 0, L"", 0},
-        {L"Created\tabc\t-5\t\t", L"Created", 0, -5, 0, 0, L"", 0},
-        {L"\t\t\t\t", L"", 0, 0, 0, 0, L"", 0},
-        {L"", L"", 0, 0, 0, 0, L"", 0},
-        {L"Created\t99999999999999999999\t12\t1\t0", L"Created", -1, 12, 1, 0, L"", 0},
+        {L"Created\t12\t50\t0\t0", L"Created", 12, 50, 0, 0, L"", 0, false},
+        {L"Created\t12\t50\t0", L"", 0, 0, 0, 0, L"", 0, true},
+        {L"Created\t93\t0\t1\t1\t[UTC_DB_VALUES]%Y-%m-%d", L"Created", 93, 0, 1, 1, L"%Y-%m-%d", 1, false},
+        {L"Created\t93\t0\t0\t0\t\textra\tparts", L"Created", 93, 0, 0, 0, L"", 0, false},
+        {L"Created\tabc\t-5\t\t", L"Created", 0, -5, 0, 0, L"", 0, false},
+        {L"\t\t\t\t", L"", 0, 0, 0, 0, L"", 0, false},
+        {L"", L"", 0, 0, 0, 0, L"", 0, false},
+        {L"garbage \x01\xFFFD", L"", 0, 0, 0, 0, L"", 0, true},
+        {L"Created\t99999999999999999999\t12\t1\t0", L"Created", -1, 12, 1, 0, L"", 0, false},
     };
     FolderLinkWriter writer(folder.text(L"EntryID").c_str());
     writer.Link(L"Orders", L"Tasks");
@@ -114,6 +116,14 @@ TEST_F(LinkBuilderTest, StoredDescriptionsMapAFieldOnlyWithFiveParts) {
         EXPECT_EQ(c.conversion, link->m_conversion) << c.stored;
         EXPECT_EQ(c.utc, link->m_utcValues) << c.stored;
         EXPECT_EQ(6, link->m_outlookFieldType);
+        if (c.warned) {
+            ASSERT_EQ(1, links.m_warnings.GetSize()) << c.stored;
+            EXPECT_EQ(L"The stored column of field \"CreationTime\" is incomplete and was ignored: \"" +
+                          std::wstring(c.stored) + L"\"",
+                      std::wstring(links.m_warnings[0].GetString()));
+        } else {
+            EXPECT_EQ(0, links.m_warnings.GetSize()) << c.stored;
+        }
         EXPECT_EQ(0x30070040u, link->m_mapiTag);
     }
 }
@@ -183,6 +193,9 @@ TEST_F(LinkBuilderTest, KeyColumnsComeFromTheStoredList) {
     EXPECT_EQ(L"SELECT MAX(Id)+1 FROM Tasks[AUTO INCREMENT]", id->m_newValueStatement);
     EXPECT_EQ(0, links.FindByColumn(L"Owner")->m_key);
     EXPECT_EQ(nullptr, links.FindByColumn(L"Broken"));
+    ASSERT_EQ(1, links.m_warnings.GetSize());
+    EXPECT_EQ(L"The stored description of key column \"Broken\" is incomplete and was ignored: \"12\t40\t1\t1\"",
+              links.m_warnings[0]);
     CDB_FieldLink* created = links.FindByColumn(L"Created");
     EXPECT_EQ(L"CreationTime", created->m_outlookFieldName);
     EXPECT_EQ(1, created->m_key);
@@ -383,6 +396,9 @@ TEST_F(LinkBuilderTest, MapiNamedPropertiesAreListedOnceAFieldOfThemIsLinked) {
     // The tags found are stored for the next build.
     CString stored = AfxGetApp()->GetProfileString(writer.SubSection(L"MAPINamedFields"), L"Colour", L"");
     EXPECT_EQ(linked->m_mapiTag, std::wcstoul(stored, nullptr, 10));
+    ASSERT_EQ(1, links.m_warnings.GetSize());
+    EXPECT_EQ(L"The stored tag of MAPI named property \"Ghost\" is not a number and was ignored: \"not a tag\"",
+              links.m_warnings[0]);
     // The system's own properties never become fields.
     EXPECT_TRUE(FieldNames(links, L"HWPRIM").empty());
 }
