@@ -57,8 +57,10 @@ public:
     virtual BOOL TryGetItemValue(CString& value, COutlookItemWrapper* item, CString* error);
     virtual BOOL GetItemValue(CString& value, COutlookItemWrapper* item);
 
-    // Composite values: read (direction 0) into database text or written (direction 1) from it.
-    // A failed call on a recipient or address-entry interface raises a COM error.
+    // Composite values (fieldlinkcomposite.cpp): read (direction 0) into database text or
+    // written (direction 1) from it. A failed call on a recipient or address-entry interface
+    // raises a COM error; a recurrence text that cannot be written raises the conversion error
+    // before the item is touched.
     BOOL AccessRecipients(CString& text, COutlookItemWrapper* item, int direction, long recipientType);
     BOOL AccessReplyRecipientEmails(CString& text, COutlookItemWrapper* item, int direction);
     BOOL AccessRecurrence(CString& text, COutlookItemWrapper* item, int direction);
