@@ -102,8 +102,10 @@ public:
     static void SetComparisonTrace(BOOL on);
     static BOOL IsComparisonTraceOn();
 
-    // Composite values: read (direction 0) into database text or written (direction 1) from it.
-    // A failed call on a recipient or address-entry interface raises a COM error.
+    // Composite values (fieldlinkcomposite.cpp): read (direction 0) into database text or
+    // written (direction 1) from it. A failed call on a recipient or address-entry interface
+    // raises a COM error; a recurrence text that cannot be written raises the conversion error
+    // before the item is touched.
     BOOL AccessRecipients(CString& text, COutlookItemWrapper* item, int direction, long recipientType);
     BOOL AccessReplyRecipientEmails(CString& text, COutlookItemWrapper* item, int direction);
     BOOL AccessRecurrence(CString& text, COutlookItemWrapper* item, int direction);
