@@ -26,14 +26,20 @@
 #include "mapi/mapiutil.h"
 #include "platform/mapi/mapi_fixture.h"
 #include "support/test_env.h"
+#include "attach_test_util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using mapitest::Ptr;
-using Bytes = std::vector<BYTE>;
+using Bytes = attachtest::Bytes;
 
-Bytes B(const char* text) { return Bytes(text, text + std::strlen(text)); }
+using attachtest::B;
+using attachtest::SetBinary;
+using attachtest::SetLong;
+
+std::string Binary(IAttach* attach) { return attachtest::BinaryText(attach); }
+void SetProp(IAttach* attach, ULONG tag, const wchar_t* text) { attachtest::SetText(attach, tag, text); }
 
 class RecordApp : public COVApp {
 public:
@@ -88,6 +94,14 @@ protected:
         }
     }
     CFieldInformation* Field(WORD id) { return row->GetField(id); }
+    // One write of the row; whether it changed the attachment.
+    BOOL Write(IAttach* attach, BOOL compareFirst, BOOL keepPath = FALSE) {
+        BOOL changed = FALSE;
+        CString error;
+        EXPECT_TRUE(record.WriteToAttachment(attach, &changed, error, nullptr, compareFirst, keepPath))
+            << orv::WideToUtf8(error.GetString());
+        return changed;
+    }
     void Set(WORD id, const wchar_t* text) {
         ASSERT_NE(Field(id), nullptr);
         Field(id)->SetNewValue(text);
@@ -103,33 +117,6 @@ protected:
         ULONG num = 0;
         ASSERT_EQ(S_OK, message->CreateAttach(nullptr, 0, &num, attach.put()));
     }
-    static void SetProp(IAttach* attach, ULONG tag, const wchar_t* text) {
-        SPropValue v{};
-        v.ulPropTag = tag;
-        v.Value.lpszW = const_cast<LPWSTR>(text);
-        ASSERT_EQ(S_OK, HrSetOneProp(attach, &v));
-    }
-    static void SetLong(IAttach* attach, ULONG tag, LONG value) {
-        SPropValue v{};
-        v.ulPropTag = tag;
-        v.Value.l = value;
-        ASSERT_EQ(S_OK, HrSetOneProp(attach, &v));
-    }
-    static void SetBinary(IAttach* attach, const Bytes& bytes) {
-        SPropValue v{};
-        v.ulPropTag = PR_ATTACH_DATA_BIN;
-        v.Value.bin.cb = static_cast<ULONG>(bytes.size());
-        v.Value.bin.lpb = const_cast<LPBYTE>(bytes.data());
-        ASSERT_EQ(S_OK, HrSetOneProp(attach, &v));
-    }
-    std::string Binary(IAttach* attach) {
-        LPSPropValue v = nullptr;
-        if (FAILED(HrGetOneProp(attach, PR_ATTACH_DATA_BIN, &v))) return "<none>";
-        std::string s(reinterpret_cast<const char*>(v->Value.bin.lpb), v->Value.bin.cb);
-        MAPIFreeBuffer(v);
-        return s;
-    }
-
     std::unique_ptr<RecordApp> m_app;
     Ptr<IMAPIFolder> inbox;
     Ptr<IMessage> message;
@@ -199,16 +186,10 @@ TEST_F(AttachmentRow, WritesTheRowAndOnlyWhatDiffersWhenComparingFirst) {
     SetData(B("abcd"));
     Ptr<IAttach> attach;
     NewAttachment(attach);
-    BOOL changed = FALSE;
-    CString error;
-    ASSERT_TRUE(record.WriteToAttachment(attach.get(), &changed, error, nullptr, FALSE, FALSE)) << error.GetString();
-    EXPECT_TRUE(changed);
+    EXPECT_TRUE(Write(attach.get(), FALSE));
     EXPECT_EQ(Binary(attach.get()), "abcd");
     EXPECT_EQ(WideText(attach.get(), PR_ATTACH_LONG_FILENAME_W), L"alpha.txt");
-
-    changed = FALSE;
-    ASSERT_TRUE(record.WriteToAttachment(attach.get(), &changed, error, nullptr, TRUE, FALSE));
-    EXPECT_FALSE(changed);
+    EXPECT_FALSE(Write(attach.get(), TRUE));
 
     struct Edit {
         const char* what;
@@ -222,9 +203,7 @@ TEST_F(AttachmentRow, WritesTheRowAndOnlyWhatDiffersWhenComparingFirst) {
     };
     for (const Edit& edit : edits) {
         edit.apply();
-        changed = FALSE;
-        ASSERT_TRUE(record.WriteToAttachment(attach.get(), &changed, error, nullptr, TRUE, FALSE));
-        EXPECT_TRUE(changed) << edit.what;
+        EXPECT_TRUE(Write(attach.get(), TRUE)) << edit.what;
         edit.check();
     }
 }
@@ -236,17 +215,14 @@ TEST_F(AttachmentRow, AByReferenceOnlyRowWithoutDataWritesItsPropertiesAlone) {
     Set(kPath, L"\\\\server\\share\\linked.doc");
     Ptr<IAttach> attach;
     NewAttachment(attach);
-    BOOL changed = FALSE;
-    CString error;
-    ASSERT_TRUE(record.WriteToAttachment(attach.get(), &changed, error, nullptr, FALSE, FALSE)) << error.GetString();
-    EXPECT_TRUE(changed);
+    EXPECT_TRUE(Write(attach.get(), FALSE));
     EXPECT_EQ(Binary(attach.get()), "<none>");
     EXPECT_EQ(WideText(attach.get(), PR_ATTACH_PATHNAME_W), L"\\\\server\\share\\linked.doc");
 
     // The contact photo keeps its path.
     Ptr<IAttach> photo;
     NewAttachment(photo);
-    ASSERT_TRUE(record.WriteToAttachment(photo.get(), &changed, error, nullptr, FALSE, TRUE));
+    Write(photo.get(), FALSE, TRUE);
     EXPECT_EQ(WideText(photo.get(), PR_ATTACH_PATHNAME_W), L"<none>");
 }
 
@@ -269,14 +245,11 @@ TEST_F(AttachmentRow, AnEmbeddedMessageRoundTripsThroughTheRow) {
     EXPECT_EQ(Text(kMethod), L"5");
     Ptr<IAttach> target;
     NewAttachment(target);
-    BOOL changed = FALSE;
-    ASSERT_TRUE(record.WriteToAttachment(target.get(), &changed, error, nullptr, FALSE, FALSE)) << error.GetString();
+    Write(target.get(), FALSE);
     Ptr<IMessage> copy;
     ASSERT_EQ(S_OK, target->OpenProperty(PR_ATTACH_DATA_OBJ, &IID_IMessage, 0, 0, copy.unk()));
     EXPECT_EQ(Subject(copy.get()), L"Weekly report");
-    changed = FALSE;
-    ASSERT_TRUE(record.WriteToAttachment(target.get(), &changed, error, nullptr, TRUE, FALSE));
-    EXPECT_FALSE(changed);
+    EXPECT_FALSE(Write(target.get(), TRUE));
 }
 
 TEST_F(AttachmentRow, APathOfTheRowLoadsOnlyFromWhereItMay) {
