@@ -9,7 +9,9 @@
 #include "framework/outlook/mapierrors.h"
 #include "itemhold/attachtransfer.h"
 #include "itemhold/mapivalue.h"
+#include "mapi/mapialloc.h"
 #include "mapi/mapitags.h"
+#include "mapi/mapiutil.h"
 #include "process/fileapi.h"
 
 namespace itemhold {
@@ -35,6 +37,13 @@ public:
 int TextToMethod(LPCTSTR text) {
     if (!text || !*text) return 0;
     return static_cast<int>(std::wcstol(text, nullptr, 10));
+}
+
+BOOL HasProperty(IAttach* attach, ULONG tag) {
+    LPSPropValue value = nullptr;
+    const HRESULT hr = HrGetOneProp(attach, tag, &value);
+    MAPIFreeBuffer(value);
+    return hr != MAPI_E_NOT_FOUND;
 }
 
 CString MethodText(int method) {
@@ -249,6 +258,9 @@ BOOL CAttachmentRecord::WriteToAttachment(IAttach* attach, BOOL* changed, CStrin
         if (keepPath && tag == PR_ATTACH_PATHNAME_W) continue;
         AttachmentValue value(attach, column->link);
         const CString text = field->GetNewValueText();
+        // An empty value is no value: a property the attachment lacks is not made up (a
+        // number would read back as 0 and differ from the row at every comparison).
+        if (text.IsEmpty() && !HasProperty(attach, tag)) continue;
         if (compareFirst) {
             CString current;
             if (!value.GetPropText(tag, current)) current.Empty();

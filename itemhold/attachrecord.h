@@ -41,7 +41,8 @@
 //  4. Every other field with a tag (not PR_ATTACH_NUM, not PR_ATTACH_DATA_BIN, and not
 //     PR_ATTACH_PATHNAME_W with keep path) is set from its text through its conversions
 //     (CMapiValueEx::SetPropText: RTF, sender mirror); with compare first only when the
-//     attachment's text differs. *changed is set for every property visited or written.
+//     attachment's text differs. An empty text is not written to a property the attachment
+//     lacks. *changed is set (never cleared) for every property visited or written.
 // IsContactPicture(picture field out, path out): in contact-picture mode, one mark each for
 // method 1, an empty short file name, the data field (the picture field), the long file name
 // "ContactPicture.jpg", a path field naming an existing file that IsLoadablePath allows

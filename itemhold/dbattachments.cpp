@@ -4,12 +4,17 @@
 #include "framework/data/dynpersistent.h"
 #include "framework/data/fieldinfo.h"
 #include "framework/data/sqlobject.h"
+#include "framework/outlook/dispatcher.h"
 #include "framework/outlook/itemobjects.h"
 #include "framework/outlook/mapierrors.h"
+#include "itemhold/attachdef.h"
 #include "itemhold/attachtransfer.h"
 #include "itemhold/dbconnection.h"
+#include "itemhold/mapivalue.h"
 #include "mapi/mapitags.h"
 #include "mapi/mapiutil.h"
+#include "process/fileapi.h"
+#include "process/process.h"
 
 namespace itemhold {
 
@@ -67,6 +72,49 @@ void SetRowKey(CDynamicPersistentObject* child, const CMapWordToString& key, CFi
     }
     number->SetValue(NumberText(value));
     number->ResetNewValue();
+}
+
+// The picture in a new temporary ".jpg" file of its own (the file name made unique by the
+// system, no ".tmp" left behind); FALSE when nothing could be written.
+BOOL WriteContactPictureFile(CFieldInformation* picture, CString& path) {
+    wchar_t folder[MAX_PATH + 1] = {};
+    wchar_t name[MAX_PATH + 1] = {};
+    if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"OV", 0, name)) return FALSE;
+    CString jpg = name;
+    const int dot = jpg.ReverseFind(L'.');
+    if (dot >= 0) jpg = jpg.Left(dot);
+    jpg += L".jpg";
+    path = jpg;
+    const long long written = picture->GetBlob().SaveToFile(jpg);
+    DeleteFileW(name);
+    if (written <= 0) {
+        DeleteFileW(jpg);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// HasPicture, then RemovePicture when there is one, then AddPicture(path) on the contact.
+BOOL ReplaceContactPicture(IDispatch* contact, const CString& path, CString& failure) {
+    if (!contact) {
+        failure = L"no contact item";
+        return FALSE;
+    }
+    COleDispatcher item(contact, FALSE);
+    try {
+        BOOL has = FALSE;
+        item.InvokeHelper(0xFABF, DISPATCH_PROPERTYGET, VT_BOOL, &has, nullptr);
+        if (has) item.InvokeHelper(0xFABE, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+        item.InvokeHelper(0xFABD, DISPATCH_METHOD, VT_EMPTY, nullptr, reinterpret_cast<const BYTE*>(VTS_BSTR),
+                          static_cast<LPCTSTR>(path));
+    } catch (CException* e) {
+        wchar_t text[512] = {};
+        e->GetErrorMessage(text, 512);
+        e->Delete();
+        failure = text;
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL EndedInError(CSuperPersistentObject* record) {
@@ -243,7 +291,7 @@ BOOL CDBConnection::SaveAttachments(IMessage* message, CAttachmentCounts& counts
 }
 
 BOOL CDBConnection::LoadAttachments(IMessage* message, CAttachmentCounts& counts, CStringArray& warnings,
-                                    BOOL* messageChanged) {
+                                    BOOL* messageChanged, IDispatch* contactItem) {
     counts = CAttachmentCounts();
     if (messageChanged) *messageChanged = FALSE;
     CMapWordToString key;
@@ -271,6 +319,8 @@ BOOL CDBConnection::LoadAttachments(IMessage* message, CAttachmentCounts& counts
     CMapStringToString keep;
     keep.InitHashTable(17);
     const CAttachmentSettings& settings = m_attachmentRecord.Settings();
+    CAutoDeleteFile temporaryFiles;
+    BOOL pictureDone = FALSE;
 
     while (query->FetchNext()) {
         if (!child->ReadValuesFromQuery()) break;
@@ -287,6 +337,51 @@ BOOL CDBConnection::LoadAttachments(IMessage* message, CAttachmentCounts& counts
             if (!attach.Get()) attach.Reset();
             if (attach.Get()) RemoveNumber(unmatched, n);
         }
+        BOOL modified = FALSE;
+        BOOL isPhoto = FALSE;
+        if (!pictureDone && settings.contactPictureMode) {
+            if (attach.Get()) {
+                CMapiValue photo(attach.Get());
+                int flag = 0;
+                if (photo.GetContactPhotoFlag(&flag)) isPhoto = flag != 0;
+            }
+            CFieldInformation* picture = nullptr;
+            CString path;
+            if (m_attachmentRecord.IsContactPicture(&picture, path)) {
+                pictureDone = TRUE;
+                // The photo attachment stays; an attachment the row matched otherwise is a leftover.
+                if (attach.Get()) {
+                    if (isPhoto) RemoveNumber(existing, n);
+                    else existing.Add(n);
+                }
+                CString picturePath = path;
+                if (picture && !WriteContactPictureFile(picture, picturePath)) {
+                    CString text = LoadLinkText(IDS_LINK_PICTURE_FILE);
+                    text.Replace(L"%s", picturePath);
+                    return ReportAttachmentErrorText(text);
+                }
+                if (picturePath != path) temporaryFiles.m_files.Add(picturePath);
+                else keep.SetAt(path, path);
+                CString failure;
+                if (!ReplaceContactPicture(contactItem, picturePath, failure)) {
+                    CString text = LoadLinkText(IDS_LINK_PICTURE_EXCEPTION);
+                    const int at = text.Find(L"%s");
+                    if (at >= 0) text = text.Left(at) + picturePath + text.Mid(at + 2);
+                    text.Replace(L"%s", failure);
+                    return ReportAttachmentErrorText(text);
+                }
+                if (isPhoto) ++counts.updated;
+                else ++counts.inserted;
+                counts.changed = TRUE;
+                continue;
+            }
+            if (isPhoto) {
+                SPropValue flag{};
+                flag.ulPropTag = PR_ATTACHMENT_CONTACTPHOTO;
+                flag.Value.b = FALSE;
+                if (SUCCEEDED(HrSetOneProp(attach.Get(), &flag))) modified = TRUE;
+            }
+        }
         const BOOL existed = attach.Get() != nullptr;
         if (!existed) {
             ULONG created = 0;
@@ -299,9 +394,8 @@ BOOL CDBConnection::LoadAttachments(IMessage* message, CAttachmentCounts& counts
             n = created;
             if (messageChanged) *messageChanged = TRUE;
         }
-        BOOL modified = FALSE;
         CString error, loaded;
-        if (!m_attachmentRecord.WriteToAttachment(attach.Get(), &modified, error, &loaded, existed, FALSE))
+        if (!m_attachmentRecord.WriteToAttachment(attach.Get(), &modified, error, &loaded, existed, isPhoto))
             return ReportAttachmentErrorText(error);
         if (!loaded.IsEmpty()) keep.SetAt(loaded, loaded);
         m_attachmentRecord.ReleaseWarnings(warnings);
@@ -324,6 +418,14 @@ BOOL CDBConnection::LoadAttachments(IMessage* message, CAttachmentCounts& counts
 
     for (INT_PTR i = 0; i < existing.GetSize(); ++i) {
         const DWORD m = existing[i];
+        if (pictureDone) {
+            HeldAttach photo;
+            if (SUCCEEDED(message->OpenAttach(m, nullptr, MAPI_BEST_ACCESS, photo.Out())) && photo.Get()) {
+                CMapiValue value(photo.Get());
+                int flag = 0;
+                if (value.GetContactPhotoFlag(&flag) && flag) continue;
+            }
+        }
         if (settings.DeletesExtracted()) {
             int files = 0, readOnly = 0;
             DeleteExtractedFiles(key, static_cast<int>(m), &keep, &files, &readOnly);

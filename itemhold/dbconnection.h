@@ -39,8 +39,12 @@
 // - SaveAttachments(message, counts, warnings): the message's attachments into the table
 //   (rows updated, inserted, and those of attachments no longer there deleted); an
 //   attachment that cannot be opened keeps its row. LoadAttachments(message, counts,
-//   warnings): the rows into the message's attachments, reusing them in order, creating
-//   missing ones and deleting those without a row. The caller saves the message.
+//   warnings, message changed, contact item): the rows into the message's attachments,
+//   reusing them in order, creating missing ones and deleting those without a row. In
+//   contact-picture mode the first row that is the contact picture replaces the contact's
+//   picture through the item (HasPicture 0xFABF, RemovePicture 0xFABE, AddPicture 0xFABD
+//   with a temporary copy of the picture, removed at the end) instead of an attachment, and
+//   the photo attachment is never deleted as a leftover. The caller saves the message.
 #pragma once
 
 #include "framework/data/dbconnection.h"
@@ -56,6 +60,8 @@ enum : UINT {
     IDS_LINK_NO_ATTACHMENT_NUMBER = 62715,
     IDS_LINK_ATTACHMENT_NUMBERS = 62716,
     IDS_LINK_EMPTY_PARENT_KEY = 62717,
+    IDS_LINK_PICTURE_FILE = 61620,
+    IDS_LINK_PICTURE_EXCEPTION = 61633,
 };
 
 // What one attachment transfer did.
@@ -92,7 +98,7 @@ public:
     BOOL DeleteExtractedAttachments(int* filesDeleted, int* readOnlyFiles);
     BOOL SaveAttachments(IMessage* message, CAttachmentCounts& counts, CStringArray& warnings);
     BOOL LoadAttachments(IMessage* message, CAttachmentCounts& counts, CStringArray& warnings,
-                         BOOL* messageChanged = nullptr);
+                         BOOL* messageChanged = nullptr, IDispatch* contactItem = nullptr);
 
     BOOL IsShared() const { return m_shared; }
     BOOL GetQuoteIdentifiers() const { return m_quoteIdentifiers; }

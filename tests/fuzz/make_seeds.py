@@ -89,6 +89,16 @@ def storage():
     put("storage", "empty", b"ORVSTG01" + storage_body([]))
 
 
+def msgimage():
+    uni = b"".join(u32(ord(c)) for c in "Weekly")
+    inner = message([prop(0x0037001F, uni)])
+    body = message([prop(0x0037001F, uni), prop(0x0E070003, u32(1))], recips=[[prop(0x3001001F, uni)]],
+                   attachs=[([prop(0x37050003, u32(5))], inner)])
+    put("msgimage", "message", b"ORVSTG01" + storage_body([(2, "__properties_version1.0", body),
+                                                        (2, "__nameid_version1.0", u32(0))]))
+    put("msgimage", "nomessage", b"ORVSTG01" + storage_body([(2, "stream", b"hello")]))
+
+
 # ---- compressed RTF
 def crc32(data):
     table = []
@@ -196,6 +206,6 @@ def fieldlink():
     put("fieldlink", "keycolumn", b"\x03Id\t4\t10\t1\t1\tSELECT MAX(Id)+1[AUTO INCREMENT]\x00")
 
 
-for f in (fieldlink, keyfile, archive, propvalue, storage, rtf, restext, registry, variant, datetext, connstring, olfilter,
+for f in (fieldlink, keyfile, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, olfilter,
           storedpassword):
     f()

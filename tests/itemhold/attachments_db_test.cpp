@@ -443,6 +443,92 @@ TEST_P(ItemAttachments, WithoutANumberColumnNothingIsTransferred) {
     EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM OrderFiles"), CString(L"0"));
 }
 
+// A contact as the picture calls reach it: every call kept with the picture file's content
+// at the time of AddPicture.
+class PictureContact : public IDispatch {
+public:
+    STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IDispatch) return E_NOINTERFACE;
+        *ppv = static_cast<IDispatch*>(this);
+        return S_OK;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return 2; }
+    STDMETHOD_(ULONG, Release)() override { return 1; }
+    STDMETHOD(GetTypeInfoCount)(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHOD(Invoke)(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT*) override {
+        calls.push_back(id);
+        if (id == 0xFABF && result) {
+            VariantInit(result);
+            result->vt = VT_BOOL;
+            result->boolVal = hasPicture ? VARIANT_TRUE : VARIANT_FALSE;
+        }
+        if (id == 0xFABD && params && params->cArgs == 1 && params->rgvarg[0].vt == VT_BSTR) {
+            path = orv::WideToUtf8(params->rgvarg[0].bstrVal);
+            std::ifstream in(path, std::ios::binary);
+            content = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return S_OK;
+    }
+    bool hasPicture = true;
+    std::vector<DISPID> calls;
+    std::string path;
+    std::string content;
+};
+
+TEST_P(ItemAttachments, AContactPictureRowReplacesThePictureAndKeepsThePhoto) {
+    m_link->GetAttachmentRecord().Settings().contactPictureMode = TRUE;
+    // The contact's photo attachment and one other.
+    const ULONG photo = AddAttachment(L"", B("old photo"));
+    {
+        IAttach* attach = nullptr;
+        ASSERT_EQ(S_OK, m_message->OpenAttach(photo, nullptr, MAPI_MODIFY, &attach));
+        SPropValue flag{};
+        flag.ulPropTag = PR_ATTACHMENT_CONTACTPHOTO;
+        flag.Value.b = TRUE;
+        ASSERT_EQ(S_OK, HrSetOneProp(attach, &flag));
+        ASSERT_EQ(S_OK, attach->SaveChanges(0));
+        attach->Release();
+    }
+    const ULONG other = AddAttachment(L"notes.txt", B("notes"));
+    CString sql;
+    sql.Format(L"INSERT INTO OrderFiles (OrderId, Num, LongName, Method, Data) VALUES (7, %lu, 'ContactPicture.jpg', 1, %s)",
+               static_cast<unsigned long>(photo),
+               (backend() == orvtest::Backend::Pg ? L"decode('" + HexOf("new photo") + L"', 'hex')"
+                                                  : L"X'" + HexOf("new photo") + L"'").GetString());
+    Run(sql);
+    sql.Format(L"INSERT INTO OrderFiles (OrderId, Num, FileName, Method, Data) VALUES (7, %lu, 'notes.txt', 1, %s)",
+               static_cast<unsigned long>(other),
+               (backend() == orvtest::Backend::Pg ? L"decode('" + HexOf("notes") + L"', 'hex')"
+                                                  : L"X'" + HexOf("notes") + L"'").GetString());
+    Run(sql);
+    SelectOrder(7);
+    PictureContact contact;
+    itemhold::CAttachmentCounts counts;
+    CStringArray warnings;
+    ASSERT_EQ(m_link->LoadAttachments(m_message, counts, warnings, nullptr, &contact), TRUE)
+        << (m_handler.messages.empty() ? "" : m_handler.messages[0]);
+    EXPECT_EQ(contact.calls, (std::vector<DISPID>{0xFABF, 0xFABE, 0xFABD}));
+    EXPECT_EQ(contact.content, "new photo");
+    EXPECT_EQ(contact.path.substr(contact.path.size() - 4), ".jpg");
+    EXPECT_FALSE(fs::exists(contact.path));  // the temporary copy is gone
+    EXPECT_EQ(counts.updated, 1);            // the old attachment was the photo
+    EXPECT_EQ(counts.deleted, 0);            // which stays
+    EXPECT_EQ(Attachments(), (std::vector<std::string>{"=old photo", "notes.txt=notes"}));
+
+    // Without a picture there is nothing to remove.
+    contact.calls.clear();
+    contact.hasPicture = false;
+    ASSERT_EQ(m_link->LoadAttachments(m_message, counts, warnings, nullptr, &contact), TRUE);
+    EXPECT_EQ(contact.calls, (std::vector<DISPID>{0xFABF, 0xFABD}));
+}
+
 ORV_DB_SUITE(ItemAttachments);
 
 }  // namespace

@@ -25,14 +25,14 @@
 #include "mapi/mapiutil.h"
 #include "platform/mapi/mapi_fixture.h"
 #include "support/test_env.h"
+#include "attach_test_util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using mapitest::Ptr;
-using Bytes = std::vector<BYTE>;
-
-Bytes B(const char* text) { return Bytes(text, text + std::strlen(text)); }
+using Bytes = attachtest::Bytes;
+using attachtest::B;
 
 Bytes FieldBytes(const CFieldInformation& field) {
     const auto* data = static_cast<const BYTE*>(field.GetBlob().GetData());
@@ -66,25 +66,9 @@ protected:
         ASSERT_EQ(S_OK, message->CreateAttach(nullptr, 0, &num, attach.put()));
         if (method >= 0) SetLong(attach.get(), PR_ATTACH_METHOD, method);
     }
-    static void SetLong(IAttach* attach, ULONG tag, LONG value) {
-        SPropValue v{};
-        v.ulPropTag = tag;
-        v.Value.l = value;
-        ASSERT_EQ(S_OK, HrSetOneProp(attach, &v));
-    }
-    static void SetText(IMAPIProp* object, ULONG tag, const wchar_t* text) {
-        SPropValue v{};
-        v.ulPropTag = tag;
-        v.Value.lpszW = const_cast<LPWSTR>(text);
-        ASSERT_EQ(S_OK, HrSetOneProp(object, &v));
-    }
-    static void SetBinary(IAttach* attach, const Bytes& bytes) {
-        SPropValue v{};
-        v.ulPropTag = PR_ATTACH_DATA_BIN;
-        v.Value.bin.cb = static_cast<ULONG>(bytes.size());
-        v.Value.bin.lpb = const_cast<LPBYTE>(bytes.data());
-        ASSERT_EQ(S_OK, HrSetOneProp(attach, &v));
-    }
+    static void SetLong(IAttach* attach, ULONG tag, LONG value) { attachtest::SetLong(attach, tag, value); }
+    static void SetText(IMAPIProp* object, ULONG tag, const wchar_t* text) { attachtest::SetText(object, tag, text); }
+    static void SetBinary(IAttach* attach, const Bytes& bytes) { attachtest::SetBinary(attach, bytes); }
     // An OLE object whose storage holds one stream.
     static void SetOleObject(IAttach* attach, const Bytes& contents) {
         Ptr<IStorage> storage;
