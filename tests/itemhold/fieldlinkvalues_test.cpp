@@ -15,12 +15,11 @@
 #include "com/comvariant.h"
 #include "com/oledate.h"
 #include "com/safearray.h"
-#include "framework/outlook/olversion.h"
 #include "itemhold/fieldlink.h"
 #include "itemhold/itemhelpers.h"
 #include "itemhold/itemwrapper.h"
 #include "itemhold/standardfields.h"
-#include "platform/outlook/outlook_fixture.h"
+#include "item_fixture.h"
 
 namespace {
 
@@ -31,16 +30,6 @@ namespace ol = orv::outlook;
 
 std::string Narrow(const CString& text) { return CStringA(text).GetString(); }
 std::string Narrow(const std::wstring& text) { return CStringA(text.c_str()).GetString(); }
-
-class TestSession : public CSyncSessionData {
-public:
-    CExchangeFolderInfo* GetFolderInfo() override { return &folder; }
-    const COutlookUserInfo* GetOutlookUserInfo() override { return &user; }
-    BOOL StorePrimKeys(LPCTSTR, LPCTSTR, LPCTSTR, LPCTSTR, BOOL&) override { return FALSE; }
-    BOOL ReadPrimKeys(LPCTSTR, CString&, CString&) override { return FALSE; }
-    CExchangeFolderInfo folder;
-    COutlookUserInfo user;
-};
 
 // The parts of a link that decide how its value travels.
 struct LinkSpec {
@@ -89,37 +78,25 @@ std::string RaisedText(F&& call) {
     return std::string();
 }
 
-class FieldLinkValuesTest : public oltest::OutlookTest {
+class FieldLinkValuesTest : public itemtest::ItemOutlookTest {
 protected:
     void SetUp() override {
-        OutlookTest::SetUp();
+        ItemOutlookTest::SetUp();
         m_app = std::make_unique<orvtest::CTestItemholdApp>();
         ASSERT_TRUE(m_app->InitInstance());
-        orv::outlook::detail::ResetOutlookVersion();
-        SetOutlookVersion(L"16.0.0.0");
-        ns.get()->AddRef();
-        session.m_pNameSpace = ns.get();
     }
     void TearDown() override {
         CDB_FieldLink::SetComparisonTrace(FALSE);
-        orv::outlook::detail::ResetOutlookVersion();
         m_app->ExitInstance();
         m_app.reset();
-        OutlookTest::TearDown();
+        ItemOutlookTest::TearDown();
     }
-    // A saved item of the folder; the wrapper's session gets the folder's item type.
+    // A saved item of the folder; the session gets the folder's item type.
     Obj SavedItem(LONG folder, LONG type) {
-        Obj item = NewItem(Folder(folder), _variant_t(type));
-        EXPECT_EQ(S_OK, item.put(L"Subject", L"first"));
-        EXPECT_EQ(S_OK, item.call(L"Save"));
         session.m_nItemType = static_cast<int>(type);
-        return item;
+        return ItemOutlookTest::SavedItem(folder, type);
     }
     Obj SavedContact() { return SavedItem(ol::olFolderContacts, ol::olContactItem); }
-    void Attach(COutlookItemWrapper& wrapper, const Obj& item) {
-        item.get()->AddRef();
-        wrapper.AttachDispatch(item.get());
-    }
     static bool Saved(const Obj& item) {
         oltest::Result r = item.get(L"Saved");
         return r.value.vt == VT_BOOL && r.value.boolVal == VARIANT_TRUE;
@@ -131,7 +108,6 @@ protected:
     }
 
     std::unique_ptr<orvtest::CTestItemholdApp> m_app;
-    TestSession session;
 };
 
 TEST_F(FieldLinkValuesTest, StandardPropertiesTravelBothWaysThroughAContact) {
