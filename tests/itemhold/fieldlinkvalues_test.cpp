@@ -39,6 +39,7 @@ struct LinkSpec {
     LPCTSTR conversion = L"";
     int outlookFieldType = 3;
     int propertyType = 0;
+    int itemType = 2;
 };
 
 void Fill(CDB_FieldLink& link, const LinkSpec& spec) {
@@ -48,6 +49,7 @@ void Fill(CDB_FieldLink& link, const LinkSpec& spec) {
     link.SetConversion(spec.conversion);
     link.m_outlookFieldType = spec.outlookFieldType;
     link.m_propertyType = spec.propertyType;
+    link.m_itemType = spec.itemType;
 }
 
 // Whether two scalar VARIANTs hold the same type and value.
@@ -600,6 +602,77 @@ TEST_F(FieldLinkValuesTest, RtfBodyLink) {
     ASSERT_TRUE(rtf.TextToVariant(empty, L""));
     ASSERT_EQ(VT_ARRAY | VT_UI1, empty.vt);
     EXPECT_EQ(0u, empty.parray->rgsabound[0].cElements);
+}
+
+// Composite fields go through their operations in both directions.
+TEST_F(FieldLinkValuesTest, CompositeFieldsBothWays) {
+    struct Case {
+        LONG folder, itemType;
+        LinkSpec link;
+        LPCTSTR text;
+    } cases[] = {
+        {ol::olFolderDrafts, ol::olMailItem, {57401, L"To"}, L"ann@example.com;bob@example.com"},
+        {ol::olFolderDrafts, ol::olMailItem, {57402, L"CC"}, L"carla@example.com"},
+        {ol::olFolderDrafts, ol::olMailItem, {57403, L"BCC"}, L"dan@example.com"},
+        {ol::olFolderDrafts, ol::olMailItem, {61799, L"ReplyRecipientEmails"}, L"desk@example.com;help@example.com"},
+        {ol::olFolderCalendar, ol::olAppointmentItem, {1117, L"RequiredAttendees"}, L"eve@example.com"},
+        {ol::olFolderCalendar, ol::olAppointmentItem, {115, L"OptionalAttendees"}, L"fay@example.com"},
+        {ol::olFolderCalendar, ol::olAppointmentItem, {1118, L"Resources"}, L"room@example.com"},
+        {ol::olFolderCalendar, ol::olAppointmentItem,
+         {57404, L"RecurrencePattern", 12, L"", 3, 0, ol::olAppointmentItem},
+         L"1,20260106,10:30:00,2,0,10,45,,20260317,11:15:00,,,,20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(CString(c.link.name)));
+        Obj item = SavedItem(c.folder, c.itemType);
+        if (c.itemType == ol::olAppointmentItem) {
+            ASSERT_EQ(S_OK, item.put(L"Start", _variant_t(COleDateTime(2026, 1, 5, 9, 0, 0).m_dt, VT_DATE)));
+            ASSERT_EQ(S_OK, item.put(L"End", _variant_t(COleDateTime(2026, 1, 5, 9, 15, 0).m_dt, VT_DATE)));
+        }
+        COutlookItemWrapper wrapper(&session);
+        Attach(wrapper, item);
+        CDB_FieldLink link;
+        Fill(link, c.link);
+        EXPECT_TRUE(link.SetItemValue(c.text, &wrapper, TRUE));
+        EXPECT_EQ(1, link.m_written);
+        CString read;
+        EXPECT_TRUE(link.GetItemValue(read, &wrapper));
+        EXPECT_EQ(Narrow(CString(c.text)), Narrow(read));
+        // the same text again: equal, nothing written
+        EXPECT_TRUE(link.SetItemValue(c.text, &wrapper, TRUE));
+        EXPECT_EQ(0, link.m_written);
+        EXPECT_EQ(0, link.m_warnings.GetSize());
+    }
+}
+
+TEST_F(FieldLinkValuesTest, HtmlBodyWithItsTagReadsThroughTheTypedWrapper) {
+    Obj mail = SavedItem(ol::olFolderInbox, ol::olMailItem);
+    COutlookItemWrapper wrapper(&session);
+    Attach(wrapper, mail);
+    CDB_FieldLink html;
+    Fill(html, {1120, L"HTMLBody"});
+    html.SetMapiTag(PR_RTF_COMPRESSED, 0);
+    ASSERT_TRUE(html.SetItemValue(L"<p>Hi</p>", &wrapper, FALSE));
+    EXPECT_FALSE(wrapper.IsMapiChanged());  // not through MAPI
+    ASSERT_EQ(S_OK, mail.put(L"Body", L"Hi"));  // the text Outlook derives from the HTML
+    CString read;
+    EXPECT_TRUE(html.GetItemValue(read, &wrapper));
+    EXPECT_NE(std::string::npos, Narrow(read).find("<p>Hi</p>"));
+}
+
+TEST_F(FieldLinkValuesTest, LastModificationKeepsTheDatabaseValueWhileTheItemIsUnchanged) {
+    session.keyFile = true;
+    Obj item = SavedContact();
+    COutlookItemWrapper wrapper(&session);
+    Attach(wrapper, item);
+    CDB_FieldLink link;
+    Fill(link, {70010, L"LastModificationTime", 93, L"", 6, 5});
+    link.SetMapiTag(PR_LAST_MODIFICATION_TIME, 0);
+    ASSERT_TRUE(link.SetItemValue(L"20200101 10:00:00", &wrapper, FALSE));
+    EXPECT_EQ(1, link.m_written);
+    CString read;
+    EXPECT_TRUE(link.GetItemValue(read, &wrapper));
+    EXPECT_EQ("20200101 10:00:00", Narrow(read));
 }
 
 }  // namespace
