@@ -294,15 +294,7 @@ TEST_F(OutlookTest, AMeetingRequestFindsOrMakesItsAppointment) {
     EXPECT_EQ(53, request.get(L"Class").value.lVal);
     EXPECT_EQ(S_OK, request.put(L"Subject", L"planning"));
     EXPECT_EQ(S_OK, request.call(L"Save"));
-    Ptr<IMessage> m;
-    OpenMessage(request.text(L"EntryID"), m);
-    BYTE goid[] = {4, 0, 0, 0, 0x82, 0, 0xE0, 0, 0x74, 0xC5, 0xB7, 0x10, 0x1A, 0x82, 0xE0, 0x08, 1, 2, 3};
-    SPropValue v{};
-    v.ulPropTag = Named(m.get(), PSETID_Meeting, 3, nullptr, PT_BINARY);
-    v.Value.bin.cb = sizeof(goid);
-    v.Value.bin.lpb = goid;
-    ASSERT_EQ(S_OK, m->SetProps(1, &v, nullptr));
-    ASSERT_EQ(S_OK, m->SaveChanges(KEEP_OPEN_READWRITE));
+    ASSERT_NO_FATAL_FAILURE(GiveMeetingGlobalId(request));
     EXPECT_EQ(nullptr, request.get(L"GetAssociatedAppointment", {false}).obj());
     Obj made = request.obj(L"GetAssociatedAppointment", {true});
     EXPECT_EQ(L"planning", made.text(L"Subject"));
