@@ -547,6 +547,16 @@ TEST_F(FieldLinkValuesTest, MapiTagsWriteThroughTheWrapper) {
     OpenMessage(mail.text(L"EntryID"), message);
     EXPECT_EQ(L"through MAPI", MapiText(message.get(), PR_SUBJECT_W));
 
+    // the HTML body of a mail with its tag: written by the typed wrapper, read by its tag
+    CDB_FieldLink html = MakeLink({1120, L"HTMLBody"});
+    html.SetMapiTag(PR_RTF_COMPRESSED, 0);
+    ASSERT_TRUE(html.SetItemValue(L"<p>Hi</p>", &wrapper, FALSE));
+    EXPECT_FALSE(wrapper.IsMapiChanged());  // not through MAPI
+    ASSERT_EQ(S_OK, mail.put(L"Body", L"Hi"));  // the text Outlook derives from the HTML
+    CString htmlText;
+    EXPECT_TRUE(html.GetItemValue(htmlText, &wrapper));
+    EXPECT_NE(std::string::npos, Narrow(htmlText).find("<p>Hi</p>"));
+
     // a read-only tag is read through the object model by name
     CDB_FieldLink sensitivity = MakeLink({70006, L"Sensitivity", 4, L"", 2, 3});
     sensitivity.SetMapiTag(PR_SENSITIVITY, 0);
@@ -619,20 +629,6 @@ TEST_F(FieldLinkValuesTest, CompositeFieldsBothWays) {
         EXPECT_EQ(0, link.m_written);
         EXPECT_EQ(0, link.m_warnings.GetSize());
     }
-}
-
-TEST_F(FieldLinkValuesTest, HtmlBodyWithItsTagReadsThroughTheTypedWrapper) {
-    Obj mail = SavedItem(ol::olFolderInbox, ol::olMailItem);
-    COutlookItemWrapper wrapper(&session);
-    Attach(wrapper, mail);
-    CDB_FieldLink html = MakeLink({1120, L"HTMLBody"});
-    html.SetMapiTag(PR_RTF_COMPRESSED, 0);
-    ASSERT_TRUE(html.SetItemValue(L"<p>Hi</p>", &wrapper, FALSE));
-    EXPECT_FALSE(wrapper.IsMapiChanged());  // not through MAPI
-    ASSERT_EQ(S_OK, mail.put(L"Body", L"Hi"));  // the text Outlook derives from the HTML
-    CString read;
-    EXPECT_TRUE(html.GetItemValue(read, &wrapper));
-    EXPECT_NE(std::string::npos, Narrow(read).find("<p>Hi</p>"));
 }
 
 TEST_F(FieldLinkValuesTest, LastModificationKeepsTheDatabaseValueWhileTheItemIsUnchanged) {
