@@ -24,8 +24,6 @@ constexpr LPCTSTR kHtmlWrapperMissing = L"Can't set HTMLBody value. Wrapper allo
 constexpr LPCTSTR kListSeparator = L",";
 constexpr int kComparisonTextLength = 150;
 constexpr DISPID kBodyId = 0x9100;
-constexpr DISPID kUserPropertiesId = 0xF816;
-constexpr DISPID kItemPropertiesId = 0xFA09;
 constexpr DISPID kCountId = 0x50;
 constexpr int kSqlDate = 91, kSqlTime = 92, kOwnType = -1;
 
@@ -66,24 +64,9 @@ BOOL UserPropertyNameOf(const CString& fieldName, CString& name) {
     return TRUE;
 }
 
-// A collection of the item fetched on first use and kept by the wrapper for the item.
-template <class Collection>
-Collection* CollectionOf(COutlookItemWrapper* item, Collection& held, DISPID id) {
-    if (!held.m_lpDispatch) {
-        IDispatch* collection = nullptr;
-        item->InvokeHelper(id, DISPATCH_PROPERTYGET, VT_DISPATCH, &collection, nullptr);
-        if (collection) held.AttachDispatch(collection);
-    }
-    return held.m_lpDispatch ? &held : nullptr;
-}
-
-orv::late::UserProperties* UserPropertiesOf(COutlookItemWrapper* item) {
-    return CollectionOf(item, item->m_userProperties, kUserPropertiesId);
-}
-
 // The item property of the name (with its reference), null when there is none.
 IDispatch* ItemPropertyOf(COutlookItemWrapper* item, const CString& name) {
-    orv::late::ItemProperties* properties = CollectionOf(item, item->m_itemProperties, kItemPropertiesId);
+    orv::late::ItemProperties* properties = item->GetItemProperties();
     if (!properties) return nullptr;
     const _variant_t index(name.GetString());
     return properties->Item(index);
@@ -234,7 +217,7 @@ BOOL CDB_FieldLink::IsItemValueEqual(const CString& value, COutlookItemWrapper* 
 BOOL CDB_FieldLink::SetUserPropertyValue(const CString& value, COutlookItemWrapper* item) {
     CString name;
     if (!UserPropertyNameOf(m_outlookFieldName, name)) return FALSE;
-    orv::late::UserProperties* properties = UserPropertiesOf(item);
+    orv::late::UserProperties* properties = item->GetUserProperties();
     if (!properties) return FALSE;
     IDispatch* found = properties->Find(name, TRUE);
     if (!found) {
@@ -372,7 +355,7 @@ BOOL CDB_FieldLink::GetItemValue(CString& value, COutlookItemWrapper* item) {
 BOOL CDB_FieldLink::GetUserPropertyValue(CString& value, COutlookItemWrapper* item) {
     CString name;
     if (!UserPropertyNameOf(m_outlookFieldName, name)) return FALSE;
-    orv::late::UserProperties* properties = UserPropertiesOf(item);
+    orv::late::UserProperties* properties = item->GetUserProperties();
     if (!properties) return FALSE;
     IDispatch* found = properties->Find(name, TRUE);
     if (!found) return FALSE;

@@ -23,6 +23,8 @@ namespace {
 constexpr int kOutlook2007Level = 3;
 constexpr int kOutlook2010Level = 4;
 constexpr DISPID kItemsItem = 0x51;  // Items.Item
+constexpr DISPID kUserPropertiesId = 0xF816;
+constexpr DISPID kItemPropertiesId = 0xFA09;
 constexpr const wchar_t* kPropTagSchema = L"http://schemas.microsoft.com/mapi/proptag/";
 constexpr LONG kContactsId = 0x8586;  // PSETID_Common: Contacts
 constexpr int kHtmlBodyFieldId = 1120;
@@ -264,6 +266,26 @@ COutlookItemSmartWrapper* COutlookItemWrapper::GetSmartWrapper() {
     if (!m_pSmartWrapper && m_pSession)
         m_pSmartWrapper = CreateItemSmartWrapper(m_pSession->m_nItemType, m_lpDispatch, m_pSession);
     return m_pSmartWrapper;
+}
+
+namespace {
+template <class Collection>
+Collection* CollectionOf(COutlookItemWrapper& item, Collection& held, DISPID id) {
+    if (!held.m_lpDispatch) {
+        IDispatch* collection = nullptr;
+        item.InvokeHelper(id, DISPATCH_PROPERTYGET, VT_DISPATCH, &collection, nullptr);
+        if (collection) held.AttachDispatch(collection);
+    }
+    return held.m_lpDispatch ? &held : nullptr;
+}
+}  // namespace
+
+orv::late::UserProperties* COutlookItemWrapper::GetUserProperties() {
+    return CollectionOf(*this, m_userProperties, kUserPropertiesId);
+}
+
+orv::late::ItemProperties* COutlookItemWrapper::GetItemProperties() {
+    return CollectionOf(*this, m_itemProperties, kItemPropertiesId);
 }
 
 BOOL COutlookItemWrapper::OpenMapiObject() {

@@ -167,6 +167,10 @@ public:
     void ResetCache();
     void ReleaseItemHelpers();
     COutlookItemSmartWrapper* GetSmartWrapper();
+    // The item's UserProperties and ItemProperties, fetched on first use and kept for the
+    // item; null when the item gives none.
+    orv::late::UserProperties* GetUserProperties();
+    orv::late::ItemProperties* GetItemProperties();
     BOOL OpenMapiObject();
     void CommitMapiObject(BOOL save);
     void GetMapiErrorText(HRESULT status, CString& text);

@@ -15,12 +15,11 @@
 #include "com/comvariant.h"
 #include "com/oledate.h"
 #include "com/safearray.h"
-#include "framework/outlook/olversion.h"
 #include "itemhold/fieldlink.h"
 #include "itemhold/itemhelpers.h"
 #include "itemhold/itemwrapper.h"
 #include "itemhold/standardfields.h"
-#include "platform/outlook/outlook_fixture.h"
+#include "item_fixture.h"
 
 namespace {
 
@@ -32,16 +31,6 @@ namespace ol = orv::outlook;
 std::string Narrow(const CString& text) { return CStringA(text).GetString(); }
 std::string Narrow(const std::wstring& text) { return CStringA(text.c_str()).GetString(); }
 
-class TestSession : public CSyncSessionData {
-public:
-    CExchangeFolderInfo* GetFolderInfo() override { return &folder; }
-    const COutlookUserInfo* GetOutlookUserInfo() override { return &user; }
-    BOOL StorePrimKeys(LPCTSTR, LPCTSTR, LPCTSTR, LPCTSTR, BOOL&) override { return FALSE; }
-    BOOL ReadPrimKeys(LPCTSTR, CString&, CString&) override { return FALSE; }
-    CExchangeFolderInfo folder;
-    COutlookUserInfo user;
-};
-
 // The parts of a link that decide how its value travels.
 struct LinkSpec {
     int fieldId;
@@ -50,15 +39,19 @@ struct LinkSpec {
     LPCTSTR conversion = L"";
     int outlookFieldType = 3;
     int propertyType = 0;
+    int itemType = 2;
 };
 
-void Fill(CDB_FieldLink& link, const LinkSpec& spec) {
+CDB_FieldLink MakeLink(const LinkSpec& spec) {
+    CDB_FieldLink link;
     link.m_fieldId = spec.fieldId;
     link.m_outlookFieldName = spec.name;
     link.m_sqlType = spec.sqlType;
     link.SetConversion(spec.conversion);
     link.m_outlookFieldType = spec.outlookFieldType;
     link.m_propertyType = spec.propertyType;
+    link.m_itemType = spec.itemType;
+    return link;
 }
 
 // Whether two scalar VARIANTs hold the same type and value.
@@ -89,37 +82,25 @@ std::string RaisedText(F&& call) {
     return std::string();
 }
 
-class FieldLinkValuesTest : public oltest::OutlookTest {
+class FieldLinkValuesTest : public itemtest::ItemOutlookTest {
 protected:
     void SetUp() override {
-        OutlookTest::SetUp();
+        ItemOutlookTest::SetUp();
         m_app = std::make_unique<orvtest::CTestItemholdApp>();
         ASSERT_TRUE(m_app->InitInstance());
-        orv::outlook::detail::ResetOutlookVersion();
-        SetOutlookVersion(L"16.0.0.0");
-        ns.get()->AddRef();
-        session.m_pNameSpace = ns.get();
     }
     void TearDown() override {
         CDB_FieldLink::SetComparisonTrace(FALSE);
-        orv::outlook::detail::ResetOutlookVersion();
         m_app->ExitInstance();
         m_app.reset();
-        OutlookTest::TearDown();
+        ItemOutlookTest::TearDown();
     }
-    // A saved item of the folder; the wrapper's session gets the folder's item type.
+    // A saved item of the folder; the session gets the folder's item type.
     Obj SavedItem(LONG folder, LONG type) {
-        Obj item = NewItem(Folder(folder), _variant_t(type));
-        EXPECT_EQ(S_OK, item.put(L"Subject", L"first"));
-        EXPECT_EQ(S_OK, item.call(L"Save"));
         session.m_nItemType = static_cast<int>(type);
-        return item;
+        return ItemOutlookTest::SavedItem(folder, type);
     }
     Obj SavedContact() { return SavedItem(ol::olFolderContacts, ol::olContactItem); }
-    void Attach(COutlookItemWrapper& wrapper, const Obj& item) {
-        item.get()->AddRef();
-        wrapper.AttachDispatch(item.get());
-    }
     static bool Saved(const Obj& item) {
         oltest::Result r = item.get(L"Saved");
         return r.value.vt == VT_BOOL && r.value.boolVal == VARIANT_TRUE;
@@ -131,7 +112,6 @@ protected:
     }
 
     std::unique_ptr<orvtest::CTestItemholdApp> m_app;
-    TestSession session;
 };
 
 TEST_F(FieldLinkValuesTest, StandardPropertiesTravelBothWaysThroughAContact) {
@@ -162,8 +142,7 @@ TEST_F(FieldLinkValuesTest, StandardPropertiesTravelBothWaysThroughAContact) {
         Obj item = SavedContact();
         COutlookItemWrapper wrapper(&session);
         Attach(wrapper, item);
-        CDB_FieldLink link;
-        Fill(link, c.link);
+        CDB_FieldLink link = MakeLink(c.link);
         EXPECT_TRUE(link.SetItemValue(c.written, &wrapper, FALSE));
         EXPECT_EQ(1, link.m_written);
         EXPECT_TRUE(SameValue(c.expected, item.get(c.property).value));
@@ -191,8 +170,7 @@ TEST_F(FieldLinkValuesTest, EveryScalarEntryOfTheTableRoundTrips) {
         case EStandardValue::YesNo: value = L"1", sqlType = 4, fieldType = 1; break;
         default: continue;  // composite, read-only or read through the wrapper
         }
-        CDB_FieldLink link;
-        Fill(link, {static_cast<int>(field.fieldId), field.property, sqlType, L"", fieldType});
+        CDB_FieldLink link = MakeLink({static_cast<int>(field.fieldId), field.property, sqlType, L"", fieldType});
         ASSERT_TRUE(link.SetItemValue(value, &wrapper, FALSE)) << Narrow(CString(field.property));
         CString read;
         ASSERT_TRUE(link.GetItemValue(read, &wrapper));
@@ -207,15 +185,13 @@ TEST_F(FieldLinkValuesTest, IdsWithoutAWriteEntryWriteNothing) {
     COutlookItemWrapper wrapper(&session);
     Attach(wrapper, item);
     for (int id : {33063, 61796, 33073, 33067, 4711}) {
-        CDB_FieldLink link;
-        Fill(link, {id, L"Pseudo"});
+        CDB_FieldLink link = MakeLink({id, L"Pseudo"});
         EXPECT_TRUE(link.SetItemValue(L"anything", &wrapper, FALSE)) << id;
         EXPECT_EQ(1, link.m_written) << id;
     }
     EXPECT_TRUE(Saved(item));
     // without an item: nothing, and the written flag cleared
-    CDB_FieldLink link;
-    Fill(link, {61549, L"First Name"});
+    CDB_FieldLink link = MakeLink({61549, L"First Name"});
     link.m_written = 1;
     EXPECT_FALSE(link.SetItemValue(L"Jane", nullptr, FALSE));
     EXPECT_EQ(0, link.m_written);
@@ -230,8 +206,7 @@ TEST_F(FieldLinkValuesTest, CompareFirstLeavesAnEqualItemAlone) {
     ASSERT_EQ(S_OK, item.call(L"Save"));
     COutlookItemWrapper wrapper(&session);
     Attach(wrapper, item);
-    CDB_FieldLink link;
-    Fill(link, {61549, L"First Name"});
+    CDB_FieldLink link = MakeLink({61549, L"First Name"});
     link.m_written = 1;
     EXPECT_TRUE(link.SetItemValue(L"Jane", &wrapper, TRUE));
     EXPECT_EQ(0, link.m_written);
@@ -285,8 +260,7 @@ TEST_F(FieldLinkValuesTest, ComparisonRules) {
         ASSERT_EQ(S_OK, item.put(c.property, c.itemValue));
         COutlookItemWrapper wrapper(&session);
         Attach(wrapper, item);
-        CDB_FieldLink link;
-        Fill(link, c.link);
+        CDB_FieldLink link = MakeLink(c.link);
         EXPECT_EQ(c.equal, link.IsItemValueEqual(c.dbValue, &wrapper) != FALSE);
         EXPECT_EQ(0, link.m_warnings.GetSize());
     }
@@ -313,8 +287,7 @@ TEST_F(FieldLinkValuesTest, NumbersCompareAsNumbersOnlyWhenBothAreNumbers) {
         {{70003, L"BusyStatus", 12, L"Free,Tentative,Busy,Out of Office", 7, 3}, L"Busy", true},
     };
     for (const Case& c : cases) {
-        CDB_FieldLink link;
-        Fill(link, c.link);
+        CDB_FieldLink link = MakeLink(c.link);
         EXPECT_EQ(c.equal, link.IsItemValueEqual(c.dbValue, &wrapper) != FALSE) << Narrow(CString(c.dbValue));
     }
 }
@@ -324,8 +297,7 @@ TEST_F(FieldLinkValuesTest, ComparisonTraceKeepsBothValuesCut) {
     ASSERT_EQ(S_OK, item.put(L"FirstName", L"Jane"));
     COutlookItemWrapper wrapper(&session);
     Attach(wrapper, item);
-    CDB_FieldLink link;
-    Fill(link, {61549, L"First Name"});
+    CDB_FieldLink link = MakeLink({61549, L"First Name"});
     EXPECT_FALSE(link.IsItemValueEqual(L"John", &wrapper));
     EXPECT_TRUE(link.m_comparisonText.IsEmpty());  // trace off
 
@@ -341,11 +313,9 @@ TEST_F(FieldLinkValuesTest, UserDefinedPropertiesOfEachType) {
     struct Case {
         LinkSpec link;
         LPCTSTR written;
-        _variant_t expected;  // the property's value in the object model
+        _variant_t expected;  // the property's value in the object model (keywords: see below)
         LPCTSTR read;
     };
-    _variant_t keywordValue;
-    keywordValue.vt = VT_ARRAY | VT_BSTR;  // checked by its elements below
     CY cents{};
     cents.int64 = 123400;
     const Case cases[] = {
@@ -358,7 +328,7 @@ TEST_F(FieldLinkValuesTest, UserDefinedPropertiesOfEachType) {
         {{65000, L"Due(User Defined Type)5", 93, L"", 6, 5}, L"20010203 04:05:06",
          _variant_t(COleDateTime(2001, 2, 3, 4, 5, 6).m_dt, VT_DATE), L"20010203 04:05:06"},
         {{65000, L"Done(User Defined Type)6", 12, L"No,Yes", 1, 6}, L"Yes", _variant_t(true), L"Yes"},
-        {{65000, L"Tags(User Defined Type)11", 12, L";", 8, 11}, L"a;b", keywordValue, L"a;b"},
+        {{65000, L"Tags(User Defined Type)11", 12, L";", 8, 11}, L"a;b", _variant_t(), L"a;b"},
         {{65000, L"Share(User Defined Type)12", 8, L"", 7, 12}, L"50", _variant_t(50.0), L"50.000000"},
         {{65000, L"Budget(User Defined Type)14", 8, L"", 7, 14}, L"12.34", _variant_t(cents), L"12.340000"},
     };
@@ -367,8 +337,7 @@ TEST_F(FieldLinkValuesTest, UserDefinedPropertiesOfEachType) {
         Obj item = SavedContact();
         COutlookItemWrapper wrapper(&session);
         Attach(wrapper, item);
-        CDB_FieldLink link;
-        Fill(link, c.link);
+        CDB_FieldLink link = MakeLink(c.link);
         ASSERT_TRUE(link.SetItemValue(c.written, &wrapper, TRUE));
         EXPECT_EQ(1, link.m_written);
         // the comparison found no property to read: warned, then added and written
@@ -378,8 +347,8 @@ TEST_F(FieldLinkValuesTest, UserDefinedPropertiesOfEachType) {
         CString name(c.link.name);
         name = name.Left(name.Find(L'('));
         _variant_t value = UserValue(item, name);
-        EXPECT_EQ(c.expected.vt, value.vt);
-        if (c.expected.vt == (VT_ARRAY | VT_BSTR)) {
+        if (c.link.propertyType == 11) {  // keywords: an array of texts
+            EXPECT_EQ(VT_ARRAY | VT_BSTR, value.vt);
             CStringArray parts;
             ASSERT_TRUE(ReadStringArray(&value, parts, FALSE));
             ASSERT_EQ(2, parts.GetSize());
@@ -404,8 +373,7 @@ TEST_F(FieldLinkValuesTest, UserPropertiesByNameOnly) {
     COutlookItemWrapper wrapper(&session);
     Attach(wrapper, item);
     // a property the item does not have reads as nothing and is not added
-    CDB_FieldLink missing;
-    Fill(missing, {65001, L"Rank(User Defined Type)1", 12, L"", 3, 1});
+    CDB_FieldLink missing = MakeLink({65001, L"Rank(User Defined Type)1", 12, L"", 3, 1});
     CString read = L"stale";
     EXPECT_FALSE(missing.GetItemValue(read, &wrapper));
     EXPECT_TRUE(read.IsEmpty());
@@ -413,16 +381,14 @@ TEST_F(FieldLinkValuesTest, UserPropertiesByNameOnly) {
     EXPECT_TRUE(Saved(item));
     // names without the marker, or with the marker first, reach no property
     for (LPCTSTR name : {L"Rank", L"(User Defined Type)1"}) {
-        CDB_FieldLink link;
-        Fill(link, {65002, name, 12, L"", 3, 1});
+        CDB_FieldLink link = MakeLink({65002, name, 12, L"", 3, 1});
         EXPECT_FALSE(link.SetItemValue(L"x", &wrapper, FALSE)) << Narrow(CString(name));
         EXPECT_EQ(0, link.m_written);
         EXPECT_FALSE(link.GetItemValue(read, &wrapper));
     }
     EXPECT_EQ(0L, item.obj(L"UserProperties").get(L"Count").value.lVal);
     // a type without a conversion gives no value to put
-    CDB_FieldLink unknownType;
-    Fill(unknownType, {65003, L"Odd(User Defined Type)8", 12, L"", 3, 8});
+    CDB_FieldLink unknownType = MakeLink({65003, L"Odd(User Defined Type)8", 12, L"", 3, 8});
     _variant_t value;
     EXPECT_FALSE(unknownType.TextToVariant(value, L"x"));
     EXPECT_EQ(VT_EMPTY, value.vt);
@@ -447,8 +413,7 @@ TEST_F(FieldLinkValuesTest, PropertiesByName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(CString(c.property)) + " <- " + Narrow(CString(c.written)));
-        CDB_FieldLink link;
-        Fill(link, c.link);
+        CDB_FieldLink link = MakeLink(c.link);
         EXPECT_TRUE(link.SetItemValue(c.written, &wrapper, TRUE));
         EXPECT_TRUE(SameValue(c.expected, appointment.get(c.property).value));
         CString read;
@@ -461,8 +426,7 @@ TEST_F(FieldLinkValuesTest, AFailedReadBeforeAWriteIsWarnedAndTheWriteFails) {
     Obj item = SavedContact();
     COutlookItemWrapper wrapper(&session);
     Attach(wrapper, item);
-    CDB_FieldLink link;
-    Fill(link, {70009, L"NoSuchProperty", 12, L"", 3, 1});
+    CDB_FieldLink link = MakeLink({70009, L"NoSuchProperty", 12, L"", 3, 1});
     CString read, error;
     EXPECT_FALSE(link.TryGetItemValue(read, &wrapper, &error));
     EXPECT_FALSE(error.IsEmpty());
@@ -480,8 +444,7 @@ TEST_F(FieldLinkValuesTest, ABadDateTextIsAConversionErrorAndTheItemKeepsItsDate
     COutlookItemWrapper wrapper(&session);
     Attach(wrapper, item);
     for (BOOL compareFirst : {FALSE, TRUE}) {
-        CDB_FieldLink link;
-        Fill(link, {61520, L"Birthday", 91, L"", 4});
+        CDB_FieldLink link = MakeLink({61520, L"Birthday", 91, L"", 4});
         EXPECT_EQ("Conversion error, Invalid value:not a date",
                   RaisedText([&] { link.SetItemValue(L"not a date", &wrapper, compareFirst); }));
         EXPECT_EQ(0, link.m_written);
@@ -513,8 +476,7 @@ TEST_F(FieldLinkValuesTest, SessionPseudoFieldsEntryIdAndAttachments) {
         {1120, L""},                         {4711, L""},
     };
     for (const Case& c : cases) {
-        CDB_FieldLink link;
-        Fill(link, {c.id, L"Pseudo"});
+        CDB_FieldLink link = MakeLink({c.id, L"Pseudo"});
         CString read = L"stale";
         EXPECT_TRUE(link.GetItemValue(read, &wrapper)) << c.id;
         EXPECT_EQ(Narrow(c.expected), Narrow(read)) << c.id;
@@ -531,8 +493,7 @@ TEST_F(FieldLinkValuesTest, SessionPseudoFieldsEntryIdAndAttachments) {
     std::ofstream(path) << "attached";
     ASSERT_EQ(S_OK, item.obj(L"Attachments").call(L"Add", {std::wstring(path.begin(), path.end()).c_str()}));
     std::remove(path.c_str());
-    CDB_FieldLink count;
-    Fill(count, {61796, L"Attachments Count"});
+    CDB_FieldLink count = MakeLink({61796, L"Attachments Count"});
     CString read;
     EXPECT_TRUE(count.GetItemValue(read, &wrapper));
     EXPECT_EQ("1", Narrow(read));
@@ -543,8 +504,7 @@ TEST_F(FieldLinkValuesTest, HtmlBodyThroughTheTypedWrapper) {
     Obj mail = SavedItem(ol::olFolderInbox, ol::olMailItem);
     COutlookItemWrapper mailWrapper(&session);
     Attach(mailWrapper, mail);
-    CDB_FieldLink html;
-    Fill(html, {1120, L"HTMLBody"});
+    CDB_FieldLink html = MakeLink({1120, L"HTMLBody"});
     EXPECT_TRUE(html.SetItemValue(L"<p>Hi</p>", &mailWrapper, FALSE));
     EXPECT_EQ(1, html.m_written);
     EXPECT_NE(std::wstring::npos, mail.text(L"HTMLBody").find(L"<p>Hi</p>"));
@@ -556,8 +516,7 @@ TEST_F(FieldLinkValuesTest, HtmlBodyThroughTheTypedWrapper) {
     Obj contact = SavedContact();
     COutlookItemWrapper contactWrapper(&session);
     Attach(contactWrapper, contact);
-    CDB_FieldLink contactHtml;
-    Fill(contactHtml, {1120, L"HTMLBody"});
+    CDB_FieldLink contactHtml = MakeLink({1120, L"HTMLBody"});
     EXPECT_FALSE(contactHtml.SetItemValue(L"<p>Hi</p>", &contactWrapper, FALSE));
     EXPECT_EQ(0, contactHtml.m_written);
     EXPECT_EQ(0, contactHtml.m_warnings.GetSize());
@@ -568,8 +527,7 @@ TEST_F(FieldLinkValuesTest, HtmlBodyThroughTheTypedWrapper) {
     Obj older = SavedItem(ol::olFolderInbox, ol::olMailItem);
     COutlookItemWrapper olderWrapper(&session);
     Attach(olderWrapper, older);
-    CDB_FieldLink olderHtml;
-    Fill(olderHtml, {1120, L"HTMLBody"});
+    CDB_FieldLink olderHtml = MakeLink({1120, L"HTMLBody"});
     EXPECT_FALSE(olderHtml.SetItemValue(L"<p>Hi</p>", &olderWrapper, FALSE));
     ASSERT_EQ(1, olderHtml.m_warnings.GetSize());
     EXPECT_EQ("Can't set HTMLBody value. Wrapper allocation failed", Narrow(olderHtml.m_warnings[0]));
@@ -579,8 +537,7 @@ TEST_F(FieldLinkValuesTest, MapiTagsWriteThroughTheWrapper) {
     Obj mail = SavedItem(ol::olFolderInbox, ol::olMailItem);
     COutlookItemWrapper wrapper(&session);
     Attach(wrapper, mail);
-    CDB_FieldLink link;
-    Fill(link, {70005, L"Subject"});
+    CDB_FieldLink link = MakeLink({70005, L"Subject"});
     link.SetMapiTag(PR_SUBJECT_W, 0);
     EXPECT_TRUE(link.SetItemValue(L"through MAPI", &wrapper, FALSE));
     EXPECT_EQ(1, link.m_written);
@@ -590,9 +547,18 @@ TEST_F(FieldLinkValuesTest, MapiTagsWriteThroughTheWrapper) {
     OpenMessage(mail.text(L"EntryID"), message);
     EXPECT_EQ(L"through MAPI", MapiText(message.get(), PR_SUBJECT_W));
 
+    // the HTML body of a mail with its tag: written by the typed wrapper, read by its tag
+    CDB_FieldLink html = MakeLink({1120, L"HTMLBody"});
+    html.SetMapiTag(PR_RTF_COMPRESSED, 0);
+    ASSERT_TRUE(html.SetItemValue(L"<p>Hi</p>", &wrapper, FALSE));
+    EXPECT_FALSE(wrapper.IsMapiChanged());  // not through MAPI
+    ASSERT_EQ(S_OK, mail.put(L"Body", L"Hi"));  // the text Outlook derives from the HTML
+    CString htmlText;
+    EXPECT_TRUE(html.GetItemValue(htmlText, &wrapper));
+    EXPECT_NE(std::string::npos, Narrow(htmlText).find("<p>Hi</p>"));
+
     // a read-only tag is read through the object model by name
-    CDB_FieldLink sensitivity;
-    Fill(sensitivity, {70006, L"Sensitivity", 4, L"", 2, 3});
+    CDB_FieldLink sensitivity = MakeLink({70006, L"Sensitivity", 4, L"", 2, 3});
     sensitivity.SetMapiTag(PR_SENSITIVITY, 0);
     ASSERT_TRUE(sensitivity.m_readOnlyTag);
     ASSERT_EQ(S_OK, mail.put(L"Sensitivity", 2L));
@@ -606,8 +572,7 @@ TEST_F(FieldLinkValuesTest, RtfBodyLink) {
     ASSERT_EQ(S_OK, mail.put(L"Body", L"old text"));
     COutlookItemWrapper wrapper(&session);
     Attach(wrapper, mail);
-    CDB_FieldLink rtf;
-    Fill(rtf, {70007, L"RTFBody", -1, L"", 3, 1});
+    CDB_FieldLink rtf = MakeLink({70007, L"RTFBody", -1, L"", 3, 1});
     rtf.m_rtfBody = 1;
     EXPECT_TRUE(rtf.SetItemValue(L"", &wrapper, FALSE));
     EXPECT_EQ(L"", mail.text(L"Body"));
@@ -624,6 +589,60 @@ TEST_F(FieldLinkValuesTest, RtfBodyLink) {
     ASSERT_TRUE(rtf.TextToVariant(empty, L""));
     ASSERT_EQ(VT_ARRAY | VT_UI1, empty.vt);
     EXPECT_EQ(0u, empty.parray->rgsabound[0].cElements);
+}
+
+// Composite fields go through their operations in both directions.
+TEST_F(FieldLinkValuesTest, CompositeFieldsBothWays) {
+    struct Case {
+        LONG folder, itemType;
+        LinkSpec link;
+        LPCTSTR text;
+    } cases[] = {
+        {ol::olFolderDrafts, ol::olMailItem, {57401, L"To"}, L"ann@example.com;bob@example.com"},
+        {ol::olFolderDrafts, ol::olMailItem, {57402, L"CC"}, L"carla@example.com"},
+        {ol::olFolderDrafts, ol::olMailItem, {57403, L"BCC"}, L"dan@example.com"},
+        {ol::olFolderDrafts, ol::olMailItem, {61799, L"ReplyRecipientEmails"}, L"desk@example.com;help@example.com"},
+        {ol::olFolderCalendar, ol::olAppointmentItem, {1117, L"RequiredAttendees"}, L"eve@example.com"},
+        {ol::olFolderCalendar, ol::olAppointmentItem, {115, L"OptionalAttendees"}, L"fay@example.com"},
+        {ol::olFolderCalendar, ol::olAppointmentItem, {1118, L"Resources"}, L"room@example.com"},
+        {ol::olFolderCalendar, ol::olAppointmentItem,
+         {57404, L"RecurrencePattern", 12, L"", 3, 0, ol::olAppointmentItem},
+         L"1,20260106,10:30:00,2,0,10,45,,20260317,11:15:00,,,,20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(CString(c.link.name)));
+        Obj item = SavedItem(c.folder, c.itemType);
+        if (c.itemType == ol::olAppointmentItem) {
+            ASSERT_EQ(S_OK, item.put(L"Start", _variant_t(COleDateTime(2026, 1, 5, 9, 0, 0).m_dt, VT_DATE)));
+            ASSERT_EQ(S_OK, item.put(L"End", _variant_t(COleDateTime(2026, 1, 5, 9, 15, 0).m_dt, VT_DATE)));
+        }
+        COutlookItemWrapper wrapper(&session);
+        Attach(wrapper, item);
+        CDB_FieldLink link = MakeLink(c.link);
+        EXPECT_TRUE(link.SetItemValue(c.text, &wrapper, TRUE));
+        EXPECT_EQ(1, link.m_written);
+        CString read;
+        EXPECT_TRUE(link.GetItemValue(read, &wrapper));
+        EXPECT_EQ(Narrow(CString(c.text)), Narrow(read));
+        // the same text again: equal, nothing written
+        EXPECT_TRUE(link.SetItemValue(c.text, &wrapper, TRUE));
+        EXPECT_EQ(0, link.m_written);
+        EXPECT_EQ(0, link.m_warnings.GetSize());
+    }
+}
+
+TEST_F(FieldLinkValuesTest, LastModificationKeepsTheDatabaseValueWhileTheItemIsUnchanged) {
+    session.keyFile = true;
+    Obj item = SavedContact();
+    COutlookItemWrapper wrapper(&session);
+    Attach(wrapper, item);
+    CDB_FieldLink link = MakeLink({70010, L"LastModificationTime", 93, L"", 6, 5});
+    link.SetMapiTag(PR_LAST_MODIFICATION_TIME, 0);
+    ASSERT_TRUE(link.SetItemValue(L"20200101 10:00:00", &wrapper, FALSE));
+    EXPECT_EQ(1, link.m_written);
+    CString read;
+    EXPECT_TRUE(link.GetItemValue(read, &wrapper));
+    EXPECT_EQ("20200101 10:00:00", Narrow(read));
 }
 
 }  // namespace
