@@ -354,8 +354,11 @@ TEST_F(LinkBuilderTest, SensitivityOnMailCarriesItsValueList) {
 
 TEST_F(LinkBuilderTest, MapiNamedPropertiesAreListedOnceAFieldOfThemIsLinked) {
     Obj folder = MakeFolder(ol::olTaskItem);
-    Obj item = ItemWithUserProperties(folder, ol::olTaskItem, L"sample", {{L"Rank", 3, _variant_t(2.5)}});
-    SPropValue colour{}, weight{}, list{};
+    Obj item = ItemWithUserProperties(folder, ol::olTaskItem, L"sample",
+                                      {{L"Rank", 3, _variant_t(2.5)}, {L"HWLASTMODIFICATION", 1, _variant_t(L"a,b")}});
+    SPropValue colour{}, weight{}, list{}, own{};
+    own.ulPropTag = PROP_TAG(PT_UNICODE, 0);
+    own.Value.lpszW = const_cast<wchar_t*>(L"Id");
     colour.ulPropTag = PROP_TAG(PT_UNICODE, 0);
     colour.Value.lpszW = const_cast<wchar_t*>(L"teal");
     weight.ulPropTag = PROP_TAG(PT_DOUBLE, 0);
@@ -364,7 +367,7 @@ TEST_F(LinkBuilderTest, MapiNamedPropertiesAreListedOnceAFieldOfThemIsLinked) {
     list.ulPropTag = PROP_TAG(PT_MV_LONG, 0);
     list.Value.MVl.cValues = 2;
     list.Value.MVl.lpl = values;
-    SetNamedProperties(item, {{L"Colour", colour}, {L"Weight", weight}, {L"Series", list}});
+    SetNamedProperties(item, {{L"Colour", colour}, {L"Weight", weight}, {L"Series", list}, {L"HWPRIMNAMES", own}});
     FolderLinkWriter writer(folder.text(L"EntryID").c_str());
     writer.Link(L"Orders", L"Tasks");
     FolderLinkWriter::Setting(L"ShowMapiNamedFields", 0);
@@ -400,7 +403,8 @@ TEST_F(LinkBuilderTest, MapiNamedPropertiesAreListedOnceAFieldOfThemIsLinked) {
     EXPECT_EQ(L"The stored tag of MAPI named property \"Ghost\" is not a number and was ignored: \"not a tag\"",
               links.m_warnings[0]);
     // The system's own properties never become fields.
-    EXPECT_TRUE(FieldNames(links, L"HWPRIM").empty());
+    EXPECT_TRUE(FieldNames(links, L"HW").empty());
+    EXPECT_EQ((std::set<std::wstring>{L"Rank(User Defined Type)3"}), FieldNames(links, L"(User Defined Type)"));
 }
 
 TEST_F(LinkBuilderTest, AnAppointmentLabelTakesTheStoredNamedProperty) {
