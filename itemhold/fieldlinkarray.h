@@ -36,6 +36,21 @@
 //   replaces the key value, an empty one takes the key value. Positions past the end of a
 //   value array raise the framework's bounds error.
 //
+// Building (linkbuilder.cpp; the stored texts it reads are described there)
+// - LoadLinks(data source, table, error, folder, full scan): FALSE without data source or
+//   table (the links stay); otherwise every link is rebuilt from the catalogue of the folder's
+//   item type, the item properties, user-defined and MAPI named properties of a sample item
+//   (item 1, or a new unsaved item; with full scan the user-defined properties of up to
+//   "MaxItemsScan" items), the stored user-defined fields and, when the stored link is of this
+//   table, its column descriptions and key columns. FALSE when the folder gives no sample
+//   item. The folder reference is released in every case; failures of the folder's own calls
+//   are raised.
+// - LoadAttachmentLinks(enabled): for an attachment array whose "AttachmentSupport" is 1, its
+//   links from its own section (the attachment pseudo-fields); TRUE otherwise, nothing built.
+// - AddLink: creates or updates the link of the field name (ignoring case); a stored
+//   description of five or more parts maps its column. AddMandatoryKeyLink: a key or
+//   mandatory column of the stored list; key columns are appended to the key-column list.
+//
 // Other members
 // - SetFolderID(id): another id (ignoring case) deletes all links first.
 // - RemoveAll: deletes every link, last first. RemoveUnlinked: deletes the links without field

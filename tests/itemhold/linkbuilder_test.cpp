@@ -11,6 +11,7 @@
 #include "framework/outlook/olfieldlink.h"
 #include "folderlink_writer.h"
 #include "itemhold/fieldlinkarray.h"
+#include "itemhold/itemwrapper.h"
 #include "mapi/mapicode.h"
 #include "outlook/olinterfaces.h"
 #include "outlook_app_fixture.h"
@@ -354,8 +355,11 @@ TEST_F(LinkBuilderTest, SensitivityOnMailCarriesItsValueList) {
 
 TEST_F(LinkBuilderTest, MapiNamedPropertiesAreListedOnceAFieldOfThemIsLinked) {
     Obj folder = MakeFolder(ol::olTaskItem);
-    Obj item = ItemWithUserProperties(folder, ol::olTaskItem, L"sample", {{L"Rank", 3, _variant_t(2.5)}});
-    SPropValue colour{}, weight{}, list{};
+    Obj item = ItemWithUserProperties(folder, ol::olTaskItem, L"sample",
+                                      {{L"Rank", 3, _variant_t(2.5)}, {L"HWLASTMODIFICATION", 1, _variant_t(L"a,b")}});
+    SPropValue colour{}, weight{}, list{}, own{};
+    own.ulPropTag = PROP_TAG(PT_UNICODE, 0);
+    own.Value.lpszW = const_cast<wchar_t*>(L"Id");
     colour.ulPropTag = PROP_TAG(PT_UNICODE, 0);
     colour.Value.lpszW = const_cast<wchar_t*>(L"teal");
     weight.ulPropTag = PROP_TAG(PT_DOUBLE, 0);
@@ -364,7 +368,7 @@ TEST_F(LinkBuilderTest, MapiNamedPropertiesAreListedOnceAFieldOfThemIsLinked) {
     list.ulPropTag = PROP_TAG(PT_MV_LONG, 0);
     list.Value.MVl.cValues = 2;
     list.Value.MVl.lpl = values;
-    SetNamedProperties(item, {{L"Colour", colour}, {L"Weight", weight}, {L"Series", list}});
+    SetNamedProperties(item, {{L"Colour", colour}, {L"Weight", weight}, {L"Series", list}, {L"HWPRIMNAMES", own}});
     FolderLinkWriter writer(folder.text(L"EntryID").c_str());
     writer.Link(L"Orders", L"Tasks");
     FolderLinkWriter::Setting(L"ShowMapiNamedFields", 0);
@@ -400,7 +404,8 @@ TEST_F(LinkBuilderTest, MapiNamedPropertiesAreListedOnceAFieldOfThemIsLinked) {
     EXPECT_EQ(L"The stored tag of MAPI named property \"Ghost\" is not a number and was ignored: \"not a tag\"",
               links.m_warnings[0]);
     // The system's own properties never become fields.
-    EXPECT_TRUE(FieldNames(links, L"HWPRIM").empty());
+    EXPECT_TRUE(FieldNames(links, L"HW").empty());
+    EXPECT_EQ((std::set<std::wstring>{L"Rank(User Defined Type)3"}), FieldNames(links, L"(User Defined Type)"));
 }
 
 TEST_F(LinkBuilderTest, AnAppointmentLabelTakesTheStoredNamedProperty) {
@@ -486,6 +491,46 @@ TEST_F(LinkBuilderTest, AttachmentLinksNeedAttachmentSupport) {
     BOOL enabled = TRUE;
     EXPECT_TRUE(main.LoadAttachmentLinks(enabled));
     EXPECT_FALSE(enabled);
+}
+
+TEST_F(LinkBuilderTest, BuiltLinksMoveAnItemsValuesBothWays) {
+    Obj folder = MakeFolder(ol::olTaskItem);
+    Obj item = ItemWithUserProperties(folder, ol::olTaskItem, L"first", {{L"Rank", 3, _variant_t(2.5)}});
+    FolderLinkWriter writer(folder.text(L"EntryID").c_str());
+    writer.Link(L"Orders", L"Tasks");
+    writer.Field(L"Subject", L"Title", 12, 50);
+    writer.Field(L"Rank(User Defined Type)3", L"RankCol", 8, 0);
+    CDB_FieldLinkArray links(&m_session);
+    ASSERT_TRUE(Load(links, folder, L"Orders", L"Tasks"));
+    links.RemoveUnlinked();
+    ASSERT_EQ(2, links.GetSize());
+
+    COutlookItemWrapper wrapper(&m_session);
+    item.get()->AddRef();
+    wrapper.AttachDispatch(item.get());
+    CStringArray columns, values;
+    ASSERT_EQ(S_OK, links.GetItemValues(columns, values, &wrapper, FALSE));
+    ASSERT_EQ(2, columns.GetSize());
+    EXPECT_EQ(L"RankCol", columns[0]);  // last link first
+    EXPECT_EQ(0, values[0].Find(L"2.5")) << values[0].GetString();
+    EXPECT_EQ(L"Title", columns[1]);
+    EXPECT_EQ(L"first", values[1]);
+
+    CStringArray names, texts;
+    names.Add(L"title");
+    texts.Add(L"second");
+    names.Add(L"RankCol");
+    texts.Add(L"7.25");
+    BOOL changed = FALSE;
+    ASSERT_EQ(S_OK, links.SetItemValues(names, texts, &wrapper, changed, 1, FALSE));
+    EXPECT_TRUE(changed);
+    wrapper.Save();
+    EXPECT_EQ(L"second", item.text(L"Subject"));
+    EXPECT_DOUBLE_EQ(7.25, item.obj(L"UserProperties").obj(L"Item", {L"Rank"}).get(L"Value").value.dblVal);
+    // Written again with comparison first, nothing changes.
+    ASSERT_EQ(S_OK, links.SetItemValues(names, texts, &wrapper, changed, 1, FALSE));
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(0, links.m_warnings.GetSize());
 }
 
 TEST_F(LinkBuilderTest, AddLinkUpdatesTheLinkOfTheSameName) {
