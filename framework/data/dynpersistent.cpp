@@ -322,7 +322,8 @@ BOOL CDynamicPersistentObject::GetFieldNamesAndValues(CStringArray& names, CStri
     for (auto& [id, field] : m_fields) {
         if (keysOnly && !field->IsPrimaryKey()) continue;
         names.Add(field->GetName());
-        if (field->GetType() == DBFT_BLOBVARCHAR && field->UsesBlob()) {
+        // A value in the long-value buffer reads as UTF-16 text up to its first NUL (binary too).
+        if (field->UsesBlob()) {
             values.Add(CString(orv::OdbcTextOf(field->GetBlob()).c_str()));
         } else {
             values.Add(field->GetValueText());

@@ -75,6 +75,8 @@ public:
 
     // ---- own operations -----------------------------------------------------------------------
     CFieldInformation* FindFieldByName(LPCTSTR name) const;
+    // The column names and stored value texts (key columns alone when asked); a value held in
+    // the long-value buffer (long binary data too) as UTF-16 text up to its first NUL.
     BOOL GetFieldNamesAndValues(CStringArray& names, CStringArray& values, BOOL keysOnly) const;
     CSQLObject* SelectByValues(const CStringArray& columns, BOOL useLike);
     // Replaces the field's markers in command; FALSE when a marker is there but the field

@@ -4,6 +4,7 @@
 // statement.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -163,6 +164,27 @@ TEST_P(ItemRecord, UserCommandValuesStayValues) {
     EXPECT_EQ(Scalar(L"SELECT name FROM people WHERE id = 1"), hostile);
     EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM people WHERE notes IS NOT NULL AND picture IS NOT NULL"), CString(L"1"));
     EXPECT_EQ(Scalar(L"SELECT amount FROM people WHERE id = 1").Left(3), CString(L"2.5"));
+
+    // Binary data reads back as the UTF-16 text it holds, up to its first NUL.
+    id->SetNewValue(L"3");
+    amount->SetNewValue(L"");
+    const unsigned char bytes[] = {'h', 0, 'i', 0, 0, 0, 'z'};
+    std::memcpy(picture->GetBlob().Alloc(sizeof bytes), bytes, sizeof bytes);
+    record->SetRecordState(PORECORD_NEW);
+    ASSERT_TRUE(record->SaveRecord(nullptr, &rows));
+    CMapWordToString three = KeyOf(L"3");
+    ASSERT_TRUE(record->LoadRecord(&three));
+    EXPECT_EQ(picture->GetBlob().GetSize(), sizeof bytes);
+    CStringArray names, values;
+    ASSERT_TRUE(record->GetFieldNamesAndValues(names, values, FALSE));
+    ASSERT_EQ(values.GetSize(), 5);
+    EXPECT_EQ(names[4], CString(L"picture"));
+    EXPECT_EQ(values[4], CString(L"hi"));
+    EXPECT_EQ(values[1], hostile);
+    ASSERT_TRUE(record->GetFieldNamesAndValues(names, values, TRUE));
+    ASSERT_EQ(names.GetSize(), 1);
+    EXPECT_EQ(values[0], CString(L"3"));
+    Run(L"DELETE FROM people WHERE id = 3");
 
     // A number that is no number never reaches the database.
     id->SetNewValue(L"2");
