@@ -193,6 +193,17 @@ TEST_P(ItemRecord, UserCommandValuesStayValues) {
     EXPECT_FALSE(record->SaveRecord(nullptr, &rows));
     EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM people"), CString(L"1"));
 
+    // A long value whose marker stands twice is bound at both places.
+    record->SetUpdateCommand(
+        L"UPDATE people SET notes = '@notes' WHERE id = '@id' AND (notes IS NULL OR notes <> '@notes')");
+    CMapWordToString one = KeyOf(L"1");
+    ASSERT_TRUE(record->LoadRecord(&one));
+    notes->SetNewValue(CString(std::wstring(700, L'm').c_str()));
+    record->SetRecordState(PORECORD_EDIT);
+    ASSERT_TRUE(record->SaveRecord(nullptr, &rows));
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(Scalar(L"SELECT length(notes) FROM people WHERE id = 1"), CString(L"700"));
+
     // A user UPDATE of a row whose values did not change sends nothing.
     record->SetUpdateCommand(L"UPDATE people SET name = '@name' WHERE id = '@id'");
     CMapWordToString key = KeyOf(L"1");
