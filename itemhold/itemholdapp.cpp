@@ -1,7 +1,12 @@
 #include "itemhold/itemholdapp.h"
 
+#include "framework/core/adminoptions.h"
+#include "framework/core/loadconsts.h"
 #include "framework/core/regional.h"
 #include "framework/data/sqlobject.h"
+#include "itemhold/commodule.h"
+#include "itemhold/interfaces.h"
+#include "ui/msgbox.h"
 
 namespace itemhold {
 
@@ -34,8 +39,26 @@ CItemholdApp::CItemholdApp() : COVApp(GetAppTitleText()) {
 CItemholdApp::~CItemholdApp() = default;
 
 BOOL CItemholdApp::InitInstance() {
+    ItemholdModule().Init(ItemholdObjectMap(), m_hInstance, &LIBID_ITEMHOLDLib);
     SetRegistryKey(L"Velmora");
+    ReadDebugFlag();
     return CWinApp::InitInstance();
+}
+
+int CItemholdApp::ExitInstance() {
+    ItemholdModule().Term();
+    return COVApp::ExitInstance();
+}
+
+void CItemholdApp::ReadDebugFlag() { m_debug = static_cast<int>(GetProfileInt(GetAdminOptionsSection(), L"DEBUG", 0)); }
+
+int CItemholdApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
+    if ((nType & 7) == MB_OK && GetProfileInt(GetAdminOptionsSection(), L"BlockMessageBox", 0) == 1) return IDIGNORE;
+    LPCTSTR savedName = m_pszAppName;
+    m_pszAppName = g_productName;
+    int result = COVApp::DoMessageBox(lpszPrompt, nType, nIDPrompt);
+    m_pszAppName = savedName;
+    return result;
 }
 
 CObjectFactory* CItemholdApp::GetObjectFactory() {

@@ -27,8 +27,16 @@
 // Decimal separator: the first character of win.ini [intl] "sDecimal" read into a buffer of
 // 4 characters ("," when the entry is missing, empty when it is present but empty).
 //
-// Names: the application (profile) name is string 57344 "Orvantis"; InitInstance sets the
-// registry key "Velmora", so profile values live under Software\Velmora\Orvantis. The
+// Start and end: InitInstance gives the module's COM module its object map and the type
+// library id, sets the registry key "Velmora" (profile values live under
+// Software\Velmora\Orvantis) and reads the DEBUG flag; ExitInstance releases the COM module's
+// class factories.
+//
+// Message boxes (DoMessageBox): a plain OK box (no button bits) answers 5 (IDIGNORE) without
+// being shown while "BlockMessageBox" of Settings\AdminOptions is 1; any other box is shown
+// with "Orvantis" as its caption (nothing is shown, answer 0, while the stop flag is set).
+//
+// Names: the application (profile) name is string 57344 "Orvantis". The
 // module name is "Itemhold" whatever file it is loaded from: the SQL trace of the module goes
 // to "Itemhold.TRC" in the user's temporary directory (framework/data/sqltrace.h).
 //
@@ -60,7 +68,12 @@ public:
     ~CItemholdApp() override;
 
     BOOL InitInstance() override;
+    int ExitInstance() override;
     CObjectFactory* GetObjectFactory() override;
+    int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) override;
+    // Reads "DEBUG" of Settings\AdminOptions (default 0) into the application object.
+    void ReadDebugFlag();
+    int GetDebugFlag() const { return m_debug; }
 
     BOOL UsesStatusBar() override;
     void ShowStatusProgress(const orv::TextOrId& text, int position, int maximum) override;
@@ -82,6 +95,9 @@ public:
 
 protected:
     CString LoadProgressText(UINT textId) override;
+
+private:
+    int m_debug = 0;
 };
 
 // The module's application object as a CItemholdApp; null when the module has none.

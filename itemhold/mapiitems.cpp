@@ -73,21 +73,25 @@ IDispatch* CMAPIItems::Item(ULONG row, BOOL raise, CString* error) {
         if (raise) Raise(text);
         return nullptr;
     }
-    if (!m_namespace) _com_issue_error(E_POINTER);
-    VARIANT storeID;
-    VariantInit(&storeID);
-    const HRESULT hr = VariantCopy(&storeID, &m_storeID);
+    return GetItemFromID(m_namespace, hex, m_storeID);
+}
+
+IDispatch* GetItemFromID(IDispatch* nameSpace, const CString& entryID, const VARIANT& storeID) {
+    if (!nameSpace) _com_issue_error(E_POINTER);
+    VARIANT store;
+    VariantInit(&store);
+    const HRESULT hr = VariantCopy(&store, &storeID);
     if (FAILED(hr)) _com_issue_error(hr);
     IDispatch* item = nullptr;
     try {
-        COleDispatcher ns(m_namespace, FALSE);
-        ns.Invoke(kDispGetItemFromID, DISPATCH_METHOD, VT_DISPATCH, &item, VTS_BSTR VTS_VARIANT, hex.GetString(),
-                  &storeID);
+        COleDispatcher ns(nameSpace, FALSE);
+        ns.Invoke(kDispGetItemFromID, DISPATCH_METHOD, VT_DISPATCH, &item, VTS_BSTR VTS_VARIANT, entryID.GetString(),
+                  &store);
     } catch (CException* e) {
-        VariantClear(&storeID);
+        VariantClear(&store);
         RaiseAsComError(e);
     }
-    VariantClear(&storeID);
+    VariantClear(&store);
     return item;
 }
 

@@ -17,6 +17,9 @@
 //   (or is 500 bytes or longer) gives "CMAPIItems::Item: Can't get Item EntryID" in error
 //   and null, or raises it as 11000 with raise set. GetItemFromID failures (an item deleted
 //   meanwhile) and a missing namespace raise _com_error.
+// - GetItemFromID(namespace, entry id, store id): the item through _NameSpace.GetItemFromID
+//   (a new reference for the caller); no namespace raises _com_error E_POINTER, a failed
+//   call raises it as _com_error.
 // - DeleteMessage(row): deletes the row's message (IMAPIFolder::DeleteMessages); nothing
 //   without folder or rows. MAPI_W_PARTIAL_COMPLETION counts as done; any other failure,
 //   and a row without a binary entry id, raise 11000 "MAPIItems:Can't Delete Message." +
@@ -33,6 +36,8 @@
 namespace itemhold {
 
 class CAddFromCache;
+
+IDispatch* GetItemFromID(IDispatch* nameSpace, const CString& entryID, const VARIANT& storeID);
 
 class CMAPIItems : public ::CMAPIItems {
 public:

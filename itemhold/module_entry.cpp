@@ -1,13 +1,15 @@
 // The module's load-time objects and its COM entry points (the only symbols it exports).
 //
-// Built when the module loads: the application object, then the start of the module (the
-// application's InitInstance); at unload the reverse: ExitInstance, then the application
-// object.
-#include "com/comtypes.h"
+// Built in this order when the module loads: the COM module object, the application object,
+// then the start of the module (the application's InitInstance, which gives the COM module
+// its object map); at unload the reverse: ExitInstance, the application object, the COM
+// module object.
+#include "itemhold/commodule.h"
 #include "itemhold/itemholdapp.h"
 
 namespace {
 
+CComModule& g_comModule = itemhold::ItemholdModule();
 itemhold::CItemholdApp theApp;
 
 struct ModuleAttachment {
@@ -17,15 +19,4 @@ struct ModuleAttachment {
 
 }  // namespace
 
-#define ORV_COM_EXPORT extern "C" __attribute__((visibility("default")))
-
-ORV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID, REFIID, void** ppv) {
-    if (ppv) *ppv = nullptr;
-    return CLASS_E_CLASSNOTAVAILABLE;
-}
-
-ORV_COM_EXPORT HRESULT DllCanUnloadNow() { return S_OK; }
-
-ORV_COM_EXPORT HRESULT DllRegisterServer() { return S_OK; }
-
-ORV_COM_EXPORT HRESULT DllUnregisterServer() { return S_OK; }
+ORV_COM_MODULE_EXPORTS(g_comModule)

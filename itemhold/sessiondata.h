@@ -15,14 +15,39 @@
 //   namespace's MAPIOBJECT gives the session (GetMAPISession) whose address book is opened
 //   without dialogs and kept; TRUE when one was opened.
 // - The destructor releases the address book, the store id and the namespace.
+//
+// Session services shared by the transfers (syncsession.cpp):
+// - FilterKeyColumns(names, values, names text, values text, find link): both texts split at
+//   TAB into the arrays; different counts empty both, FALSE. From the last position to the
+//   first, a name that is the column of no field link (find link answers null) is dropped with
+//   its value; a linked column's value must be a valid key value (CDB_FieldLink::
+//   IsValidKeyValue), else both arrays are emptied and the answer is FALSE. TRUE when a name is
+//   left.
+// - CountTableRows(connection, rows, error): with "BlockCountSQLStmt" 1 in Settings\AdminOptions
+//   the error is "Blocked in Advanced Admin options" and FALSE. Otherwise the connection's row
+//   count; TRUE when it answers 0; a COM error or a framework exception becomes the error text
+//   and FALSE.
+// - GetGlobalObjectIdText(item, text): the item's meeting global object id (PSETID_Meeting,
+//   id 3, binary) as upper-case hex; FALSE when the item has no MAPI message or the id.
+// - CDispatchArray: entry ids of Outlook items with the namespace (one reference) and a copy of
+//   the store id; GetItem(i) the item through GetItemFromID (E_POINTER as a COM error without a
+//   namespace, an index outside the array raises the array's index error); GetEntryID(i).
 #pragma once
 
+#include <functional>
+
+#include "base/collections.h"
 #include "base/cstring.h"
 #include "com/automation.h"
 #include "framework/data/linkinfo.h"
 #include "mapi/addrbook.h"
 
+class CDBConnection;
+
 namespace itemhold {
+
+class CDB_FieldLink;
+class COutlookItemWrapper;
 
 class CSyncSessionData {
 public:
@@ -44,6 +69,29 @@ public:
     CString m_strFolderName;
     CString m_strComputerName;
     int m_nItemType = 2;
+};
+
+// The field link of a column, null when no link has it.
+using FindLinkByColumn = std::function<const CDB_FieldLink*(const CString& column)>;
+
+BOOL FilterKeyColumns(CStringArray& names, CStringArray& values, const CString& namesText,
+                      const CString& valuesText, const FindLinkByColumn& findLink);
+BOOL CountTableRows(::CDBConnection& connection, int& rows, CString& error);
+BOOL GetGlobalObjectIdText(COutlookItemWrapper* item, CString& text);
+
+class CDispatchArray : public CStringArray {
+public:
+    CDispatchArray(IDispatch* nameSpace, const VARIANT& storeID);
+    ~CDispatchArray() override;
+    CDispatchArray(const CDispatchArray&) = delete;
+    CDispatchArray& operator=(const CDispatchArray&) = delete;
+
+    IDispatch* GetItem(INT_PTR index);
+    CString GetEntryID(INT_PTR index) const { return GetAt(index); }
+
+private:
+    IDispatch* m_pNameSpace;
+    VARIANT m_vStoreId;
 };
 
 }  // namespace itemhold

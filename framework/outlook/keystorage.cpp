@@ -169,6 +169,27 @@ BOOL CKeyStorage::RemoveItemKeys(LPCTSTR entryID) {
     return TRUE;
 }
 
+BOOL CKeyStorage::SetItemText(LPCTSTR entryID, LPCTSTR text, BOOL& changed) {
+    changed = FALSE;
+    if (!m_cache) return FALSE;
+    CString stored;
+    if (m_cache->m_textMap.Lookup(entryID, stored) && stored == text) return TRUE;
+    m_cache->m_textMap.SetAt(entryID, text);
+    changed = TRUE;
+    ++m_changes;
+    return TRUE;
+}
+
+BOOL CKeyStorage::Save() {
+    if (!m_cache || m_changes == 0 || m_readOnly) return TRUE;
+    if (!m_cache->Write()) {
+        m_error = m_cache->GetErrorText();
+        return FALSE;
+    }
+    m_changes = 0;
+    return TRUE;
+}
+
 BOOL CKeyStorage::Close() {
     BOOL ok = TRUE;
     if (m_cache) {

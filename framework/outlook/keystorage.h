@@ -17,6 +17,13 @@
 //   the change count rises.
 // - RemoveItemKeys(entry id): FALSE without a cache; removes the id from both maps; TRUE (and
 //   one change) when either held it.
+// - SetItemText(entry id, text, changed): the entry's text of the text map (the
+//   last-modification pair "first,second"); as SetItemKeys: FALSE without a cache, an equal
+//   text left alone (changed 0), else set, changed 1 and one change more.
+// - Save(): writes the cache while it stays open: TRUE without a cache, without a change or
+//   when read-only (nothing written); else the change count is 0 after a successful write,
+//   and a failed write gives FALSE with the cache's error text in GetErrorText() (the changes
+//   stay counted for the next write). SaveGuard saves when it goes out of scope.
 // - Close(): with a cache that is not read-only and has changes, writes it; a write failure
 //   gives FALSE and the cache's error text in GetErrorText(). Then the cache is deleted and
 //   the change count is 0. A cache read read-only or unchanged is never written back. The
@@ -96,7 +103,20 @@ public:
     BOOL OpenFile(LPCTSTR keyFile, CString& error, BOOL create = TRUE);
     BOOL SetItemKeys(LPCTSTR entryID, LPCTSTR names, LPCTSTR values, BOOL& changed, LPCTSTR subject);
     BOOL RemoveItemKeys(LPCTSTR entryID);
+    BOOL SetItemText(LPCTSTR entryID, LPCTSTR text, BOOL& changed);
+    BOOL Save();
     BOOL Close();
+
+    class SaveGuard {
+    public:
+        explicit SaveGuard(CKeyStorage& storage) : m_storage(storage) {}
+        ~SaveGuard() { m_storage.Save(); }
+        SaveGuard(const SaveGuard&) = delete;
+        SaveGuard& operator=(const SaveGuard&) = delete;
+
+    private:
+        CKeyStorage& m_storage;
+    };
 
     CMapEntry2KeyCache* GetCache() const { return m_cache; }
     BOOL IsReadOnly() const { return m_readOnly; }

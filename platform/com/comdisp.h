@@ -28,8 +28,10 @@
 //   DISP_E_BADPARAMCOUNT;
 // - coerces each argument to its parameter's type with VariantChangeType after following
 //   VT_BYREF (DISP_E_TYPEMISMATCH with *puArgErr = the rgvarg index when it cannot);
-// - gives a trailing pointer parameter of a method or property get back as the result;
-//   a pointer parameter before it receives a copy of its argument (no write-back);
+// - gives a trailing pointer parameter of a method or property get back as the result
+//   (not for DISP_METHOD_ARGS members, whose parameters are all arguments); a pointer
+//   parameter passed by reference with its own type (VT_BOOL for a VARIANT_BOOL*) points at
+//   the caller's storage, any other receives a copy of its argument (no write-back);
 // - when the method fails: fills EXCEPINFO from the thread's error information (source,
 //   description, help file and context; scode = the method's HRESULT) and answers
 //   DISP_E_EXCEPTION; without an EXCEPINFO it answers the method's HRESULT and leaves the
@@ -188,7 +190,9 @@ class RefSlot {
 public:
     HRESULT Load(VARIANT* arg) {
         if constexpr (!std::is_same_v<P, VARIANT>) {
-            if ((arg->vt & VT_BYREF) && VARTYPE(arg->vt & ~VT_BYREF) == Arg<P>::vt) {
+            const VARTYPE vt = VARTYPE(arg->vt & ~VT_BYREF);
+            // (a VARIANT_BOOL travels as VT_BOOL and is a SHORT here)
+            if ((arg->vt & VT_BYREF) && (vt == Arg<P>::vt || (std::is_same_v<P, short> && vt == VT_BOOL))) {
                 m_ptr = static_cast<PP>(arg->byref);
                 return S_OK;
             }
@@ -283,18 +287,19 @@ HRESULT InvokeWith(I* self, HRESULT (I::*pmf)(Args...), bool withResult, VARTYPE
     }
 }
 
-// The invoker of one member function, chosen at compile time.
-template <auto pmf, WORD kind, VARTYPE resultVt>
+// The invoker of one member function, chosen at compile time. Without lastIsResult every
+// parameter, a trailing pointer too, is taken from the arguments.
+template <auto pmf, WORD kind, VARTYPE resultVt, bool lastIsResult = true>
 struct Invoker;
-template <class I, class... Args, HRESULT (I::*pmf)(Args...), WORD kind, VARTYPE resultVt>
-struct Invoker<pmf, kind, resultVt> {
+template <class I, class... Args, HRESULT (I::*pmf)(Args...), WORD kind, VARTYPE resultVt, bool lastIsResult>
+struct Invoker<pmf, kind, resultVt, lastIsResult> {
     static HRESULT Call(I* self, DISPPARAMS* dp, VARIANT* result, UINT* argErr) {
         if constexpr (sizeof...(Args) == 0) {
             if (dp->cArgs != 0) return DISP_E_BADPARAMCOUNT;
             return (self->*pmf)();
         } else {
             using Last = std::tuple_element_t<sizeof...(Args) - 1, std::tuple<Args...>>;
-            constexpr bool withResult = kind != DISPATCH_PROPERTYPUT && kIsOut<Last>;
+            constexpr bool withResult = lastIsResult && kind != DISPATCH_PROPERTYPUT && kIsOut<Last>;
             return InvokeWith(self, pmf, withResult, resultVt, dp, result, argErr,
                               std::make_index_sequence<sizeof...(Args) - 1>{});
         }
@@ -345,6 +350,10 @@ inline void FillExcepInfo(EXCEPINFO* ei, HRESULT hr) {
     {id, name, kind, vt, &::orv::com::disp::Invoker<pmf, kind, vt>::Call},
 #define DISP_METHOD(id, name, pmf) ORV_DISP_ENTRY(id, name, pmf, DISPATCH_METHOD, VT_EMPTY)
 #define DISP_METHOD_VT(id, name, pmf, vt) ORV_DISP_ENTRY(id, name, pmf, DISPATCH_METHOD, vt)
+// A method whose parameters are all arguments (no result parameter): pointer parameters are
+// passed by reference and written back through it.
+#define DISP_METHOD_ARGS(id, name, pmf) \
+    {id, name, DISPATCH_METHOD, VT_EMPTY, &::orv::com::disp::Invoker<pmf, DISPATCH_METHOD, VT_EMPTY, false>::Call},
 #define DISP_PROPGET(id, name, pmf) ORV_DISP_ENTRY(id, name, pmf, DISPATCH_PROPERTYGET, VT_EMPTY)
 #define DISP_PROPGET_VT(id, name, pmf, vt) ORV_DISP_ENTRY(id, name, pmf, DISPATCH_PROPERTYGET, vt)
 #define DISP_PROPPUT(id, name, pmf) ORV_DISP_ENTRY(id, name, pmf, DISPATCH_PROPERTYPUT, VT_EMPTY)

@@ -202,14 +202,15 @@ TEST_F(LedgerlaneModule, CreatableAggregated) {
 
 // ---- the item module ------------------------------------------------------------------------
 
-// A stand-in for the item module's class, registered in this process.
+// A stand-in for the item module's class, registered in this process: it answers the id of
+// IItemhold (with a bare IDispatch; only its creation is looked at).
 class CFakeItemhold : public CComObjectRootEx<CComSingleThreadModel>,
                       public CComCoClass<CFakeItemhold, &CLSID_Itemhold>,
-                      public IDispatchImpl<IItemhold, &IID_IItemhold, &LIBID_LedgerlaneLib, 1, 0> {
+                      public IDispatchImpl<IDispatch, &IID_IDispatch, &LIBID_LedgerlaneLib, 1, 0> {
 public:
     DECLARE_NO_REGISTRY()
     BEGIN_COM_MAP(CFakeItemhold)
-        COM_INTERFACE_ENTRY(IItemhold)
+        COM_INTERFACE_ENTRY_IID(IID_IItemhold, IDispatch)
         COM_INTERFACE_ENTRY(IDispatch)
     END_COM_MAP()
 };

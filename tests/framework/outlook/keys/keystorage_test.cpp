@@ -129,6 +129,61 @@ TEST_F(KeyStorageTest, SetItemKeysCountsRealChangesOnly) {
     EXPECT_TRUE(KeysOfFile(file).empty());
 }
 
+TEST_F(KeyStorageTest, SaveWritesChangesWhileTheFileStaysOpen) {
+    const fs::path dir = m_dir->path() / "save";
+    fs::create_directories(dir);
+    const fs::path file = dir / "Save.ov";
+    CKeyStorage storage;
+    EXPECT_TRUE(storage.Save());  // nothing open
+    BOOL changed = TRUE;
+    EXPECT_FALSE(storage.SetItemText(L"E1", L"a,b", changed));
+    EXPECT_FALSE(changed);
+    CString error;
+    ASSERT_TRUE(storage.Open(Link(1, file), error)) << CStringA(error).GetString();
+
+    // Without a change the file is not touched (removed here, it stays away).
+    fs::remove(file);
+    EXPECT_TRUE(storage.Save());
+    EXPECT_FALSE(fs::exists(file));
+
+    struct Step {
+        const wchar_t* text;
+        BOOL changed;
+        int count;
+    } steps[] = {{L"a,b", TRUE, 1}, {L"a,b", FALSE, 1}, {L"a,c", TRUE, 2}};
+    for (const Step& s : steps) {
+        EXPECT_TRUE(storage.SetItemText(L"E1", s.text, changed));
+        EXPECT_EQ(changed, s.changed) << CStringA(s.text).GetString();
+        EXPECT_EQ(storage.GetChangeCount(), s.count);
+    }
+    EXPECT_TRUE(storage.SetItemKeys(L"E1", L"ID", L"1", changed, L"s"));
+    {
+        CKeyStorage::SaveGuard guard(storage);
+    }
+    EXPECT_EQ(storage.GetChangeCount(), 0);
+    ASSERT_NE(storage.GetCache(), nullptr);
+    std::map<std::wstring, std::wstring> texts;
+    EXPECT_EQ(KeysOfFile(file, &texts), (Keys{{L"E1", Key{L"ID", L"1", L"s"}}}));
+    EXPECT_EQ(texts[L"E1"], L"a,c");
+
+    // A failed write is a failure and keeps the changes for the next write.
+    EXPECT_TRUE(storage.SetItemKeys(L"E2", L"ID", L"2", changed, L""));
+    fs::remove_all(dir);
+    EXPECT_FALSE(storage.Save());
+    EXPECT_FALSE(storage.GetErrorText().IsEmpty());
+    EXPECT_EQ(storage.GetChangeCount(), 1);
+    fs::create_directories(dir);
+    EXPECT_TRUE(storage.Save());
+    EXPECT_EQ(KeysOfFile(file).count(L"E2"), 1u);
+
+    // A storage opened read-only never writes.
+    CKeyStorage reader(TRUE);
+    ASSERT_TRUE(reader.Open(Link(1, file), error));
+    EXPECT_TRUE(reader.SetItemKeys(L"E3", L"ID", L"3", changed, L""));
+    EXPECT_TRUE(reader.Save());
+    EXPECT_EQ(KeysOfFile(file).count(L"E3"), 0u);
+}
+
 TEST_F(KeyStorageTest, OpenAndCloseRules) {
     const fs::path file = m_dir->path() / "Rules.ov";
     WriteKeyFile(file, {{L"E1", Key{L"ID", L"1", L""}}});

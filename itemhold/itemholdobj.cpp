@@ -1,0 +1,205 @@
+// The Itemhold object: construction, registration and the configuration methods (see
+// itemholdobj.h).
+#include "itemhold/itemholdobj.h"
+
+#include <cwchar>
+
+#include "afx/winapp.h"
+#include "com/errorreport.h"
+#include "itemhold/itemhelpers.h"
+#include "itemhold/registryaccess.h"
+#include "registry/winreg.h"
+
+namespace itemhold {
+
+namespace {
+
+#define ITEMHOLD_CLSID_TEXT L"{EFCA596C-A8C3-4737-93F4-CB1C5A4420F7}"
+
+const orv::com::RegistryEntry kItemholdRegistry[] = {
+    {0, ITEMHOLD_VERSION_PROGID, L"Itemhold Class"},
+    {1, L"CLSID", ITEMHOLD_CLSID_TEXT},
+    {0, ITEMHOLD_PROGID, L"Itemhold Class"},
+    {1, L"CLSID", ITEMHOLD_CLSID_TEXT},
+    {1, L"CurVer", ITEMHOLD_VERSION_PROGID},
+    {0, L"CLSID", nullptr, orv::com::RegNoRemove},
+    {1, ITEMHOLD_CLSID_TEXT, L"Itemhold Class", orv::com::RegForceRemove},
+    {2, L"ProgID", ITEMHOLD_VERSION_PROGID},
+    {2, L"VersionIndependentProgID", ITEMHOLD_PROGID},
+    {2, L"Programmable", nullptr, orv::com::RegForceRemove},
+    {2, L"InprocServer32", L"%MODULE%"},
+    {3, L"ThreadingModel", L"Apartment", orv::com::RegValue},
+    {2, L"TypeLib", L"{6F629D61-1358-45B4-8695-EFB2CB974D3D}"},
+};
+
+CString Text(const BSTR* text) { return text && *text ? CString(*text) : CString(); }
+
+// The profile section of a folder link.
+CString FolderSection(const CString& folderEntryId) { return L"Folders\\" + folderEntryId; }
+
+}  // namespace
+
+HRESULT CItemhold::UpdateRegistry(BOOL bRegister) {
+    return orv::com::UpdateRegistryFromData(
+        kItemholdRegistry, std::size(kItemholdRegistry),
+        orv::com::ModulePathOf(reinterpret_cast<const void*>(&orv::com::ModuleLockCount)), bRegister);
+}
+
+// ---- life -----------------------------------------------------------------------------------
+
+CItemhold::CItemhold() : m_connection(this, FALSE) {
+    m_runStart = m_runEnd = time(nullptr);
+}
+
+CItemhold::~CItemhold() {
+    ReleaseSessionObjects();
+    m_changeLogBlocked = FALSE;
+    m_changedEntryIds.RemoveAll();
+    m_addedEntryIds.RemoveAll();
+    m_deletedEntryIds.RemoveAll();
+    // A changed key file is written however the object ends.
+    m_keyStorage.Close();
+}
+
+void CItemhold::FinalRelease() { ReleaseSessionObjects(); }
+
+void CItemhold::ReleaseSessionObjects() {
+    if (m_pAddrBook) {
+        m_pAddrBook->Release();
+        m_pAddrBook = nullptr;
+    }
+    if (m_pMoveAfterSaveFolder) {
+        m_pMoveAfterSaveFolder->Release();
+        m_pMoveAfterSaveFolder = nullptr;
+    }
+    if (m_pNameSpace) {
+        m_pNameSpace->Release();
+        m_pNameSpace = nullptr;
+    }
+}
+
+void CItemhold::StartRun(int messageLevel) {
+    m_messageLevel = messageLevel;
+    m_errorCount = 0;
+    m_cancelled = 0;
+    m_processedCount = 0;
+    m_changeLogBlocked = FALSE;
+    m_keyNamesTag = m_keyValuesTag = 0;
+    m_runStart = time(nullptr);
+    m_connected = 1;
+}
+
+HRESULT CItemhold::NotBuilt() { return E_NOTIMPL; }
+
+// ---- configuration --------------------------------------------------------------------------
+
+STDMETHODIMP CItemhold::SetSettings(VARIANT* pbstrArraySettings) {
+    if (!pbstrArraySettings) return ReportErrorId(IDS_ITEMHOLD_INVALID_ARGUMENTS, E_INVALIDARG);
+    CStringArray settings;
+    if (!ReadStringArray(pbstrArraySettings, settings, FALSE))
+        return ReportErrorId(IDS_ITEMHOLD_ARRAY_CONVERSION, E_INVALIDARG);
+    auto entry = [&settings](int position) -> CString {
+        return position < settings.GetSize() ? settings[position] : CString();
+    };
+    static const ItemholdOption kFlags[] = {
+        kOptNoPrivate,           kOptNoOutlookUpdate,        kOptNoDbUpdate,
+        kOptDelOutlookItem,      kOptDelDbRecord,            kOptBlockDeleteConfirm,
+        kOptBlockDbDeleteConfirm, kOptDeleteAllBeforeLoadAll, kOptDeleteAllBeforeStoreAll,
+        kOptUpdateOnly,
+    };
+    for (ItemholdOption flag : kFlags) m_options[flag] = wcstol(entry(flag), nullptr, 10) == 1;
+    if (kSettingsTimeoutPosition < settings.GetSize()) {
+        // Negative values wrap to large ones, which the connection reads as its default.
+        m_connection.SetTimeout(static_cast<unsigned>(wcstol(entry(kSettingsTimeoutPosition), nullptr, 10)));
+    }
+    return S_OK;
+}
+
+STDMETHODIMP CItemhold::SetWhereFilter(BSTR* bstrWhere, VARIANT_BOOL* pbIgnoreForUpdates,
+                                       VARIANT_BOOL* pbIgnoreForDeletes) {
+    m_whereFilter = Text(bstrWhere);
+    if (pbIgnoreForUpdates) m_ignoreWhereForUpdates = *pbIgnoreForUpdates == VARIANT_TRUE;
+    if (pbIgnoreForDeletes) m_ignoreWhereForDeletes = *pbIgnoreForDeletes == VARIANT_TRUE;
+    return S_OK;
+}
+
+STDMETHODIMP CItemhold::SetOutlookUser(BSTR* bstrOutlookUser, BSTR* bstrUserEmail) {
+    COutlookUserInfo user;
+    user.m_userName = Text(bstrOutlookUser);
+    user.m_email = Text(bstrUserEmail);
+    m_connection.SetOutlookUser(user);
+    return S_OK;
+}
+
+STDMETHODIMP CItemhold::SetOutlookFilter(BSTR* bstrFilter) {
+    m_outlookFilter = Text(bstrFilter);
+    return S_OK;
+}
+
+STDMETHODIMP CItemhold::IsLinked(BSTR* pbstrFolderEntryID, VARIANT* pbLinked) {
+    if (!pbstrFolderEntryID || !pbLinked) return ReportErrorId(IDS_ITEMHOLD_NO_FOLDER_ID, E_INVALIDARG);
+    CString keys;
+    const CString id = Text(pbstrFolderEntryID);
+    if (!id.IsEmpty()) keys = AfxGetApp()->GetProfileString(FolderSection(id), L"MandatoryKey", L"");
+    VariantClear(pbLinked);
+    pbLinked->vt = VT_BOOL;
+    pbLinked->boolVal = keys.IsEmpty() ? VARIANT_FALSE : VARIANT_TRUE;
+    return S_OK;
+}
+
+STDMETHODIMP CItemhold::DeleteFolderLink(BSTR* pbstrFolderEntryID) {
+    if (!pbstrFolderEntryID) return ReportErrorId(IDS_ITEMHOLD_NO_FOLDER_ID, E_INVALIDARG);
+    const CString id = Text(pbstrFolderEntryID);
+    if (id.IsEmpty()) return S_OK;
+    // Only the one key of the folder below "Folders": an id that is a key path is refused.
+    if (id.Find(L'\\') >= 0) return ReportErrorId(IDS_ITEMHOLD_INVALID_ARGUMENTS, E_INVALIDARG);
+    HKEY root = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, GetAppRegistryPath(), 0, KEY_ALL_ACCESS, &root) != ERROR_SUCCESS)
+        return S_OK;
+    RegDeleteTreeW(root, FolderSection(id));
+    RegCloseKey(root);
+    return S_OK;
+}
+
+// ---- later parts of the interface ----------------------------------------------------------
+
+STDMETHODIMP CItemhold::Connect(IDispatch*, BSTR*, BSTR*, BSTR*, BSTR*, BSTR*, int iTypeOfMessages) {
+    StartRun(iTypeOfMessages);
+    return NotBuilt();
+}
+STDMETHODIMP CItemhold::Disconnect() { return NotBuilt(); }
+STDMETHODIMP CItemhold::GetOutlookFields(BSTR*, VARIANT*, BSTR*, BSTR*, VARIANT_BOOL*, IDispatch*) {
+    return NotBuilt();
+}
+STDMETHODIMP CItemhold::GetDefinitionPrimaryKeys(BSTR*, VARIANT*, BSTR*, BSTR*) { return NotBuilt(); }
+STDMETHODIMP CItemhold::SetOutlookFields(BSTR*, VARIANT*, BSTR*, BSTR*, VARIANT_BOOL) { return NotBuilt(); }
+STDMETHODIMP CItemhold::SetPrimaryKeys(BSTR*, VARIANT*) { return NotBuilt(); }
+STDMETHODIMP CItemhold::Load(IDispatch*, VARIANT_BOOL, VARIANT_BOOL) { return NotBuilt(); }
+STDMETHODIMP CItemhold::Save(IDispatch*, VARIANT_BOOL) { return NotBuilt(); }
+STDMETHODIMP CItemhold::SavePerItem(IDispatch*, VARIANT*, VARIANT*) { return NotBuilt(); }
+STDMETHODIMP CItemhold::FindCandidates(IDispatch*, BSTR*, BSTR*, VARIANT*, VARIANT*, int*, BSTR*) {
+    return NotBuilt();
+}
+STDMETHODIMP CItemhold::SetSearchColsForFindCandidates(VARIANT*, VARIANT_BOOL) { return NotBuilt(); }
+STDMETHODIMP CItemhold::GetNextCandidate(BSTR*, BSTR*, VARIANT*, VARIANT*, VARIANT_BOOL*) { return NotBuilt(); }
+STDMETHODIMP CItemhold::AssocCandidate(IDispatch*, BSTR*, BSTR*) { return NotBuilt(); }
+STDMETHODIMP CItemhold::IsReadOnlyField(BSTR*, VARIANT_BOOL*) { return NotBuilt(); }
+STDMETHODIMP CItemhold::LoadPerItem(IDispatch*, VARIANT*, VARIANT_BOOL) { return NotBuilt(); }
+STDMETHODIMP CItemhold::GetChanges(VARIANT*, VARIANT*, VARIANT*) { return NotBuilt(); }
+STDMETHODIMP CItemhold::BlockChangesLog() { return NotBuilt(); }
+STDMETHODIMP CItemhold::LoadDBChanges(IDispatch*, BSTR*, VARIANT*, VARIANT*) { return NotBuilt(); }
+
+// ---- error handler of the connection --------------------------------------------------------
+
+HRESULT CItemhold::ReportError(LPCTSTR text, HRESULT hr) { return AtlReportError(CLSID_Itemhold, text, GUID_NULL, hr); }
+
+HRESULT CItemhold::CheckResult(HRESULT hr) {
+    if (SUCCEEDED(hr)) return hr;
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK) info = nullptr;
+    throw _com_error(hr, info, false);
+}
+
+int CItemhold::ShowMessage(LPCTSTR text) { return ShowError(text); }
+
+}  // namespace itemhold

@@ -1,0 +1,289 @@
+// CItemhold: the one creatable class of the item module (CLSID_Itemhold, ProgIDs
+// "Itemhold.Itemhold.1" and "Itemhold.Itemhold"). The database interface object of Ledgerlane
+// creates one per folder-link connection, advises its event sink, configures it, connects it
+// and runs transfers; everything a run says goes out as _IItemholdEvents events.
+//
+// COM shape: aggregatable, single-threaded; COM map IItemhold, IDispatch (the dual
+// interface), ISupportErrorInfo (S_OK for IID_IItemhold only), IConnectionPointContainer with
+// the one point _IItemholdEvents. IDispatch is served from the DISPID table below; every
+// parameter is an argument (the interface has no result parameters), pointers passed by
+// reference are written back. Registration: the two ProgID keys and the class key (rebuilt on
+// registration) with ProgID, VersionIndependentProgID, Programmable, InprocServer32 = the
+// module's path with ThreadingModel "Apartment", and TypeLib.
+//
+// Run messages (runmessages.cpp). The message level (iTypeOfMessages of Connect) decides what
+// reaches the sinks: status lines at level 0; progress at 0, 3, 4; warnings at 0, 2, 3;
+// errors and information at 0..4; level 5 raises nothing (errors are still counted).
+// SetMessage carries status 1 for warnings, 2 for errors, -1 for information. Every message
+// operation answers FALSE only when the run is cancelled: a sink that answers E_ABORT sets
+// the cancelled flag, which stays set until the next Connect, and from then on every message
+// operation answers FALSE. Errors are cut at ":END_WARNING_ONLY". The Report* operations show
+// the error and set rich error information with this class as the source (AtlReportError),
+// answering the HRESULT the calling method returns.
+//
+// Configuration methods (itemholdobj.cpp): SetSettings (16 positions: a flag is on only when
+// the entry's leading digits read exactly 1; position 8 is the connection's query time-out,
+// which keeps values below 300 and reads any other as 30; a shorter array leaves it as it
+// is), SetWhereFilter, SetOutlookUser, SetOutlookFilter, IsLinked (the folder section's
+// "MandatoryKey" is not empty) and DeleteFolderLink (the folder section with everything below
+// it; an id holding a "\" is refused with 2030). The run methods answer E_NOTIMPL for now; Connect starts
+// the run first (message level, counters and the cancelled flag reset, connected flag set).
+//
+// Session data (syncsession.cpp): the key-file pair store of the link's open key file, the
+// item keys on the item or in the key file, the skip rules of items, the key storage.
+#pragma once
+
+#include <ctime>
+
+#include "base/collections.h"
+#include "base/cstring.h"
+#include "base/exceptions.h"
+#include "com/comcp.h"
+#include "com/comdisp.h"
+#include "com/comerror.h"
+#include "com/comtoolkit.h"
+#include "framework/outlook/keystorage.h"
+#include "framework/outlook/mapiinit.h"
+#include "itemhold/dbconnection.h"
+#include "itemhold/interfaces.h"
+#include "itemhold/itemholdevents.h"
+#include "itemhold/sessiondata.h"
+
+BEGIN_DISP_TABLE(IItemhold)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_CONNECT, L"Connect", &IItemhold::Connect)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_DISCONNECT, L"Disconnect", &IItemhold::Disconnect)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_GETOUTLOOKFIELDS, L"GetOutlookFields", &IItemhold::GetOutlookFields)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_GETDEFINITIONPRIMARYKEYS, L"GetDefinitionPrimaryKeys",
+                     &IItemhold::GetDefinitionPrimaryKeys)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_SETOUTLOOKFIELDS, L"SetOutlookFields", &IItemhold::SetOutlookFields)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_SETPRIMARYKEYS, L"SetPrimaryKeys", &IItemhold::SetPrimaryKeys)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_ISLINKED, L"IsLinked", &IItemhold::IsLinked)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_SETSETTINGS, L"SetSettings", &IItemhold::SetSettings)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_LOAD, L"Load", &IItemhold::Load)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_SAVE, L"Save", &IItemhold::Save)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_DELETEFOLDERLINK, L"DeleteFolderLink", &IItemhold::DeleteFolderLink)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_SETWHEREFILTER, L"SetWhereFilter", &IItemhold::SetWhereFilter)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_SETOUTLOOKUSER, L"SetOutlookUser", &IItemhold::SetOutlookUser)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_SAVEPERITEM, L"SavePerItem", &IItemhold::SavePerItem)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_FINDCANDIDATES, L"FindCandidates", &IItemhold::FindCandidates)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_SETSEARCHCOLS, L"SetSearchColsForFindCandidates",
+                     &IItemhold::SetSearchColsForFindCandidates)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_GETNEXTCANDIDATE, L"GetNextCandidate", &IItemhold::GetNextCandidate)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_ASSOCCANDIDATE, L"AssocCandidate", &IItemhold::AssocCandidate)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_SETOUTLOOKFILTER, L"SetOutlookFilter", &IItemhold::SetOutlookFilter)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_ISREADONLYFIELD, L"IsReadOnlyField", &IItemhold::IsReadOnlyField)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_LOADPERITEM, L"LoadPerItem", &IItemhold::LoadPerItem)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_GETCHANGES, L"GetChanges", &IItemhold::GetChanges)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_BLOCKCHANGESLOG, L"BlockChangesLog", &IItemhold::BlockChangesLog)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_LOADDBCHANGES, L"LoadDBChanges", &IItemhold::LoadDBChanges)
+END_DISP_TABLE()
+
+// Message and error texts of the object.
+#define IDS_ITEMHOLD_NO_FOLDER_ID 2021u         // "No folder ID specified."
+#define IDS_ITEMHOLD_ARRAY_CONVERSION 2026u     // "An error occured during data conversion (array)."
+#define IDS_ITEMHOLD_INVALID_ARGUMENTS 2030u    // "Invalid argument(s) used to Interface call."
+#define IDS_ITEMHOLD_PRIVATE_SKIPPED 2045u      // "Item not saved because it is private:%s"
+#define IDS_ITEMHOLD_REGISTRY_SAVE 2068u        // "Can't save values in registry."
+#define IDS_ITEMHOLD_EMPTY_PRIMARY_KEY 57345u   // "%s Items has empty primary key(s)!..."
+#define IDS_ITEMHOLD_DISTLIST_SKIPPED 61614u    // "Item ignored because it is a Distribution list:%s"
+#define IDS_ITEMHOLD_DELETE_AFTER_SAVE 61625u   // "\"Delete after save\" option is enabled!..."
+#define IDS_ITEMHOLD_MOVE_AFTER_SAVE 61798u     // "\"Move after save\" option is enabled!... %s"
+
+namespace itemhold {
+
+class COutlookItemWrapper;
+
+// The positional options of SetSettings that the module keeps, by their position.
+enum ItemholdOption : int {
+    kOptNoPrivate = 0,
+    kOptNoOutlookUpdate = 1,
+    kOptNoDbUpdate = 2,
+    kOptDelOutlookItem = 5,
+    kOptDelDbRecord = 6,
+    kOptBlockDeleteConfirm = 7,
+    kOptBlockDbDeleteConfirm = 9,
+    kOptDeleteAllBeforeLoadAll = 10,
+    kOptDeleteAllBeforeStoreAll = 11,
+    kOptUpdateOnly = 15,
+};
+inline constexpr int kSettingsCount = 16;
+inline constexpr int kSettingsTimeoutPosition = 8;
+
+// Message kinds of the level filter.
+enum class MessageKind { Status, Progress, Warning, Error, Info };
+// Whether a message of the kind is raised at the message level.
+bool IsRaisedAtLevel(MessageKind kind, int level);
+
+class CItemhold : public CComObjectRootEx<CComSingleThreadModel>,
+                  public CComCoClass<CItemhold, &CLSID_Itemhold>,
+                  public ISupportErrorInfoImpl<&IID_IItemhold>,
+                  public IDispatchImpl<IItemhold, &IID_IItemhold, &LIBID_ITEMHOLDLib, 1, 0>,
+                  public CProxy_IItemholdEvents<CItemhold>,
+                  public IConnectionPointContainerImpl<CItemhold>,
+                  public CExternErrorHandler,
+                  public CSyncSessionData {
+public:
+    CItemhold();
+    ~CItemhold() override;
+
+    static HRESULT UpdateRegistry(BOOL bRegister);
+
+    BEGIN_COM_MAP(CItemhold)
+        COM_INTERFACE_ENTRY(IItemhold)
+        COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(ISupportErrorInfo)
+        COM_INTERFACE_ENTRY(IConnectionPointContainer)
+    END_COM_MAP()
+
+    BEGIN_CONNECTION_POINT_MAP(CItemhold)
+        CONNECTION_POINT_ENTRY(DIID__IItemholdEvents)
+    END_CONNECTION_POINT_MAP()
+
+    void FinalRelease();
+
+    // ---- IItemhold ---------------------------------------------------------------------
+    STDMETHOD(Connect)(IDispatch* pMapiFolder, BSTR* pbstrFolderEntryID, BSTR* pbstrDataSource, BSTR* pbstrTable,
+                       BSTR* pbstrLogin, BSTR* pbstrPassword, int iTypeOfMessages) override;
+    STDMETHOD(Disconnect)() override;
+    STDMETHOD(GetOutlookFields)(BSTR* pbstrFolderEntryID, VARIANT* pbstrArrayFields, BSTR* pbstrDataSource,
+                                BSTR* pbstrTable, VARIANT_BOOL* bAnsi, IDispatch* pMapiFolder) override;
+    STDMETHOD(GetDefinitionPrimaryKeys)(BSTR* pbstrFolderEntryID, VARIANT* pbstrArrayFields, BSTR* pbstrDataSource,
+                                        BSTR* pbstrTable) override;
+    STDMETHOD(SetOutlookFields)(BSTR* pbstrFolderEntryID, VARIANT* pbstrArrayFields, BSTR* pbstrDataSource,
+                                BSTR* pbstrTable, VARIANT_BOOL bAnsi) override;
+    STDMETHOD(SetPrimaryKeys)(BSTR* pbstrFolderEntryID, VARIANT* pbstrArrayFields) override;
+    STDMETHOD(IsLinked)(BSTR* pbstrFolderEntryID, VARIANT* pbLinked) override;
+    STDMETHOD(SetSettings)(VARIANT* pbstrArraySettings) override;
+    STDMETHOD(Load)(IDispatch* pDispVal, VARIANT_BOOL bSelectedOnly, VARIANT_BOOL bIgnoreNoLinked) override;
+    STDMETHOD(Save)(IDispatch* pDispVal, VARIANT_BOOL bSelectedOnly) override;
+    STDMETHOD(DeleteFolderLink)(BSTR* pbstrFolderEntryID) override;
+    STDMETHOD(SetWhereFilter)(BSTR* bstrWhere, VARIANT_BOOL* pbIgnoreForUpdates,
+                              VARIANT_BOOL* pbIgnoreForDeletes) override;
+    STDMETHOD(SetOutlookUser)(BSTR* bstrOutlookUser, BSTR* bstrUserEmail) override;
+    STDMETHOD(SavePerItem)(IDispatch* mapiFolder, VARIANT* arrToSaveEntryID, VARIANT* arrToDelEntryID) override;
+    STDMETHOD(FindCandidates)(IDispatch* nItem, BSTR* bstrPrimNames, BSTR* bstrPrimValues,
+                              VARIANT* arrOutlookColDisplay, VARIANT* arrOutlookColValues, int* pCandidateStatus,
+                              BSTR* bstrErrorText) override;
+    STDMETHOD(SetSearchColsForFindCandidates)(VARIANT* arrSearchCols, VARIANT_BOOL bUseWildCard) override;
+    STDMETHOD(GetNextCandidate)(BSTR* bstrPrimNames, BSTR* bstrPrimValues, VARIANT* arrRecColDisplay,
+                                VARIANT* arrColValues, VARIANT_BOOL* pbFound) override;
+    STDMETHOD(AssocCandidate)(IDispatch* nItem, BSTR* bstrPrimNames, BSTR* bstrPrimValues) override;
+    STDMETHOD(SetOutlookFilter)(BSTR* bstrFilter) override;
+    STDMETHOD(IsReadOnlyField)(BSTR* bstrField, VARIANT_BOOL* pbReadOnly) override;
+    STDMETHOD(LoadPerItem)(IDispatch* mapiFolder, VARIANT* arrToLoadEntryID, VARIANT_BOOL bIgnoreNoLinked) override;
+    STDMETHOD(GetChanges)(VARIANT* arrChangedEntryID, VARIANT* arrDeletedEntryID, VARIANT* arrAddEntryID) override;
+    STDMETHOD(BlockChangesLog)() override;
+    STDMETHOD(LoadDBChanges)(IDispatch* mapiFolder, BSTR* bstrKeyFormat, VARIANT* arrToLoadKey,
+                             VARIANT* arrDelKey) override;
+
+    // ---- run messages (runmessages.cpp) -----------------------------------------------------
+    BOOL ShowError(LPCTSTR text);
+    BOOL ShowErrorId(UINT id, LPCTSTR text = nullptr);
+    BOOL ShowItemError(UINT id, COutlookItemWrapper* item);
+    BOOL ShowWarning(LPCTSTR text);
+    BOOL ShowWarningId(UINT id, LPCTSTR text = nullptr);
+    BOOL ShowItemWarning(UINT id, COutlookItemWrapper* item);
+    BOOL ShowInfo(LPCTSTR text);
+    BOOL ShowInfoId(UINT id, LPCTSTR text = nullptr);
+    BOOL ShowStatus(LPCTSTR text);
+    BOOL ShowStatusId(UINT id, LPCTSTR text = nullptr);
+    BOOL ShowItemStatus(UINT id, COutlookItemWrapper* item);
+    BOOL ShowProgress(LONG position);
+    BOOL ShowProgressText(LONG position, LPCTSTR text);
+    // The warnings collected (by the field links) in the list, at levels 0, 2 and 3 each
+    // prefixed with the item's subject and ":"; the list is emptied at every level.
+    BOOL FlushFieldWarnings(CStringArray& warnings, COutlookItemWrapper* item);
+    BOOL WarnAfterSaveOptions();
+    // The event's answer through the cancel protocol: TRUE unless the run is cancelled.
+    BOOL TakeAnswer(HRESULT answer);
+
+    HRESULT ReportErrorText(LPCTSTR text, HRESULT hr);
+    HRESULT ReportErrorId(UINT id, HRESULT hr);
+    HRESULT ReportComError(const _com_error& error, HRESULT* out = nullptr);
+    HRESULT ReportException(CException* exception, HRESULT* out = nullptr);
+    HRESULT ReportRegistryError(LPCTSTR section, LPCTSTR key, LPCTSTR value);
+
+    // The item's Subject when the wrapper holds an item and the kind is shown at the level
+    // (0 status: level 0; 1 warning: levels 0, 2, 3; 2: every level); else empty.
+    CString GetItemDescription(COutlookItemWrapper* item, int kind);
+    // The Subject; in a contacts folder with " (" + Email1Address + " )" when there is one.
+    CString GetItemDisplayText(COutlookItemWrapper* item);
+
+    // ---- CExternErrorHandler ------------------------------------------------------------------
+    HRESULT ReportError(LPCTSTR text, HRESULT hr) override;
+    HRESULT CheckResult(HRESULT hr) override;
+    int ShowMessage(LPCTSTR text) override;
+
+    // ---- CSyncSessionData (syncsession.cpp) -------------------------------------------------
+    CExchangeFolderInfo* GetFolderInfo() override;
+    const COutlookUserInfo* GetOutlookUserInfo() override;
+    BOOL StorePrimKeys(LPCTSTR entryId, LPCTSTR first, LPCTSTR second, LPCTSTR ignored, BOOL& changed) override;
+    BOOL ReadPrimKeys(LPCTSTR entryId, CString& first, CString& second) override;
+
+    BOOL ReadItemKeys(COutlookItemWrapper* item, CString& names, CString& values);
+    BOOL WriteItemKeys(COutlookItemWrapper* item, LPCTSTR names, LPCTSTR values, BOOL& changed);
+    BOOL WriteItemKeyArrays(const CStringArray& names, const CStringArray& values, COutlookItemWrapper* item,
+                            BOOL& changed);
+    // TRUE when the item travels; FALSE for a distribution list, or a private item with the
+    // no-private option, hr S_OK (E_ABORT when the warning cancelled the run).
+    BOOL CheckItemSkipped(COutlookItemWrapper* item, HRESULT& hr);
+
+    // ---- state ----------------------------------------------------------------------------
+    // Starts a run: message level, counters, cancelled flag, run start time, connected flag.
+    void StartRun(int messageLevel);
+    BOOL GetOption(ItemholdOption option) const { return m_options[option]; }
+    int GetMessageLevel() const { return m_messageLevel; }
+    void SetMessageLevel(int level) { m_messageLevel = level; }
+    int GetErrorCount() const { return m_errorCount; }
+    BOOL IsCancelled() const { return m_cancelled; }
+    BOOL IsConnected() const { return m_connected; }
+    itemhold::CDBConnection& GetConnection() { return m_connection; }
+    CKeyStorage& GetKeyStorage() { return m_keyStorage; }
+    const CString& GetWhereFilter() const { return m_whereFilter; }
+    BOOL IgnoreWhereForUpdates() const { return m_ignoreWhereForUpdates; }
+    BOOL IgnoreWhereForDeletes() const { return m_ignoreWhereForDeletes; }
+    const CString& GetOutlookFilter() const { return m_outlookFilter; }
+
+    // Options of the after-save actions (set from the folder link by the connection).
+    BOOL m_deleteAfterSave = FALSE;
+    CString m_moveAfterSaveFolderPath;
+    IDispatch* m_pMoveAfterSaveFolder = nullptr;
+
+private:
+    HRESULT NotBuilt();
+    void ReleaseSessionObjects();
+
+    CMAPIInitWithSession m_mapi;
+    time_t m_runStart = 0;
+    time_t m_runEnd = 0;
+    int m_processedCount = 0;
+    int m_connected = 0;
+    int m_errorCount = 0;
+    int m_cancelled = 0;
+    itemhold::CDBConnection m_connection;
+    CKeyStorage m_keyStorage;
+    BOOL m_options[kSettingsCount] = {};
+    CMapStringToString m_meetingKeys;
+    CMapStringToString m_openItems;
+    BOOL m_submitAfterInsert = FALSE;
+    BOOL m_submitAfterUpdate = FALSE;
+    BOOL m_changeLogBlocked = FALSE;
+    CString m_whereFilter;
+    BOOL m_ignoreWhereForUpdates = FALSE;
+    BOOL m_ignoreWhereForDeletes = FALSE;
+    CString m_outlookFilter;
+    CStringArray m_searchColumns;
+    BOOL m_useWildcard = TRUE;
+    int m_messageLevel = 0;
+    int m_modificationTimeIndex = -1;
+    int m_useLastModificationTime = 0;
+    int m_ignoreEqualTimes = 0;
+    int m_conflictResolution = 0;
+    ULONG m_keyNamesTag = 0;
+    ULONG m_keyValuesTag = 0;
+    CStringArray m_changedEntryIds;
+    CStringArray m_addedEntryIds;
+    CStringArray m_deletedEntryIds;
+};
+
+}  // namespace itemhold

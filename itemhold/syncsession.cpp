@@ -1,0 +1,222 @@
+// The Itemhold object's session data and the session services the transfers share (see
+// itemholdobj.h and sessiondata.h).
+#include "afx/winapp.h"
+#include "framework/core/adminoptions.h"
+#include "framework/core/errortexts.h"
+#include "framework/core/strhelpers.h"
+#include "framework/outlook/mapiinit.h"
+#include "framework/outlook/olhelpers.h"
+#include "framework/outlook/ownitemprops.h"
+#include "itemhold/fieldlink.h"
+#include "itemhold/itemholdobj.h"
+#include "itemhold/itemwrapper.h"
+#include "itemhold/mapiitems.h"
+#include "mapi/mapiguid.h"
+
+namespace itemhold {
+
+namespace {
+
+constexpr HRESULT kAbort = static_cast<HRESULT>(0x80004004L);
+constexpr LONG kSensitivityPrivate = 2;
+const wchar_t kDistListClass[] = L"IPM.DistList";
+
+// Releases the wrapper's MAPI message at the end of a read when the read opened it.
+class CMapiReadScope {
+public:
+    explicit CMapiReadScope(COutlookItemWrapper* item) : m_item(item), m_wasOpen(item->GetMapiMessage() != nullptr) {}
+    ~CMapiReadScope() {
+        if (!m_wasOpen && m_item->GetMapiMessage()) m_item->CommitMapiObject(FALSE);
+    }
+    CMapiReadScope(const CMapiReadScope&) = delete;
+    CMapiReadScope& operator=(const CMapiReadScope&) = delete;
+
+private:
+    COutlookItemWrapper* m_item;
+    BOOL m_wasOpen;
+};
+
+}  // namespace
+
+// ---- the session data of the object -------------------------------------------------------
+
+CExchangeFolderInfo* CItemhold::GetFolderInfo() { return m_connection.GetFolderInfo(); }
+
+const COutlookUserInfo* CItemhold::GetOutlookUserInfo() { return m_connection.GetOutlookUserInfo(); }
+
+BOOL CItemhold::StorePrimKeys(LPCTSTR entryId, LPCTSTR first, LPCTSTR second, LPCTSTR, BOOL& changed) {
+    changed = FALSE;
+    if (!m_keyStorage.GetCache()) return FALSE;
+    CString text = first ? first : L"";
+    text += L",";
+    text += second ? second : L"";
+    return m_keyStorage.SetItemText(entryId, text, changed);
+}
+
+BOOL CItemhold::ReadPrimKeys(LPCTSTR entryId, CString& first, CString& second) {
+    CMapEntry2KeyCache* cache = m_keyStorage.GetCache();
+    if (!cache) return FALSE;
+    CString text;
+    first.Empty();
+    second.Empty();
+    if (cache->m_textMap.Lookup(entryId, text)) {
+        const int comma = text.Find(L',');
+        if (comma > 0 && comma < text.GetLength() - 1) {
+            first = text.Left(comma);
+            second = text.Mid(comma + 1);
+        }
+    }
+    return TRUE;
+}
+
+// ---- item keys ------------------------------------------------------------------------------
+
+BOOL CItemhold::ReadItemKeys(COutlookItemWrapper* item, CString& names, CString& values) {
+    if (!item) return FALSE;
+    if (CMapEntry2KeyCache* cache = m_keyStorage.GetCache()) {
+        CPrimKeyCache entry;
+        if (!cache->Lookup(item->GetEntryID(), entry)) return FALSE;
+        names = entry.m_strKeyNames;
+        values = entry.m_strKeyValues;
+        return TRUE;
+    }
+    CMapiReadScope scope(item);
+    if (!item->OpenMapiObject()) {
+        CString text;
+        text.LoadString(IDS_ITEMHOLD_NO_MAPI_OBJECT);
+        if (!text.IsEmpty()) ShowWarning(text);
+        return FALSE;
+    }
+    return ReadPrimKeyProps(item->GetMapiMessage(), names, values, m_keyNamesTag, m_keyValuesTag);
+}
+
+BOOL CItemhold::WriteItemKeys(COutlookItemWrapper* item, LPCTSTR names, LPCTSTR values, BOOL& changed) {
+    changed = FALSE;
+    if (!item) return FALSE;
+    if (m_keyStorage.GetCache())
+        return m_keyStorage.SetItemKeys(item->GetEntryID(), names, values, changed, item->GetSubject());
+    CString error;
+    const BOOL written = item->WritePrimKeyProps(names, values, changed, m_keyNamesTag, m_keyValuesTag, error);
+    if (!written && !error.IsEmpty()) ShowError(error);
+    return written;
+}
+
+BOOL CItemhold::WriteItemKeyArrays(const CStringArray& names, const CStringArray& values, COutlookItemWrapper* item,
+                                   BOOL& changed) {
+    changed = FALSE;
+    if (!item) return FALSE;
+    if (names.GetSize() != values.GetSize()) {
+        ShowError(L"Unexpected primary key");
+        return FALSE;
+    }
+    CString namesText, valuesText;
+    JoinStrings(namesText, names, L"\t");
+    JoinStrings(valuesText, values, L"\t");
+    for (INT_PTR i = 0; i < values.GetSize(); ++i) {
+        if (values[i].IsEmpty() && !ShowItemWarning(IDS_ITEMHOLD_EMPTY_PRIMARY_KEY, item)) return FALSE;
+    }
+    return WriteItemKeys(item, namesText, valuesText, changed);
+}
+
+BOOL CItemhold::CheckItemSkipped(COutlookItemWrapper* item, HRESULT& hr) {
+    hr = S_OK;
+    UINT warning = 0;
+    if (item->GetMessageClass() == kDistListClass)
+        warning = IDS_ITEMHOLD_DISTLIST_SKIPPED;
+    else if (m_options[kOptNoPrivate] && item->GetSensitivity() == kSensitivityPrivate)
+        warning = IDS_ITEMHOLD_PRIVATE_SKIPPED;
+    if (!warning) return TRUE;
+    if (!ShowItemWarning(warning, item)) hr = kAbort;
+    return FALSE;
+}
+
+// ---- session services -----------------------------------------------------------------------
+
+BOOL FilterKeyColumns(CStringArray& names, CStringArray& values, const CString& namesText, const CString& valuesText,
+                      const FindLinkByColumn& findLink) {
+    names.RemoveAll();
+    values.RemoveAll();
+    SplitString(namesText, names, L"\t");
+    SplitString(valuesText, values, L"\t");
+    if (names.GetSize() != values.GetSize()) {
+        names.RemoveAll();
+        values.RemoveAll();
+        return FALSE;
+    }
+    for (INT_PTR i = names.GetSize() - 1; i >= 0; --i) {
+        const CDB_FieldLink* link = findLink ? findLink(names[i]) : nullptr;
+        if (!link) {
+            names.RemoveAt(i);
+            values.RemoveAt(i);
+        } else if (!link->IsValidKeyValue(values[i])) {
+            names.RemoveAll();
+            values.RemoveAll();
+            return FALSE;
+        }
+    }
+    return names.GetSize() > 0;
+}
+
+BOOL CountTableRows(::CDBConnection& connection, int& rows, CString& error) {
+    error.Empty();
+    if (AfxGetApp() && AfxGetApp()->GetProfileInt(GetAdminOptionsSection(), L"BlockCountSQLStmt", 0) == 1) {
+        error = L"Blocked in Advanced Admin options";
+        return FALSE;
+    }
+    try {
+        return connection.GetRecordCount(&rows) == 0;
+    } catch (const _com_error& e) {
+        GetComErrorText(error, e);
+    } catch (CException* e) {
+        GetExceptionText(error, e, nullptr, TRUE);
+    }
+    return FALSE;
+}
+
+BOOL GetGlobalObjectIdText(COutlookItemWrapper* item, CString& text) {
+    text.Empty();
+    if (!item) return FALSE;
+    CMapiReadScope scope(item);
+    if (!item->OpenMapiObject()) return FALSE;
+    IMessage* message = item->GetMapiMessage();
+    GUID meeting = PSETID_Meeting;
+    MAPINAMEID name{};
+    name.lpguid = &meeting;
+    name.ulKind = MNID_ID;
+    name.Kind.lID = 3;
+    LPMAPINAMEID names[] = {&name};
+    LPSPropTagArray tags = nullptr;
+    if (message->GetIDsFromNames(1, names, 0, &tags) != S_OK || !tags) {
+        MAPIFreeBuffer(tags);
+        return FALSE;
+    }
+    SizedSPropTagArray(1, wanted) = {1, {CHANGE_PROP_TYPE(tags->aulPropTag[0], PT_BINARY)}};
+    MAPIFreeBuffer(tags);
+    ULONG count = 0;
+    LPSPropValue props = nullptr;
+    const HRESULT hr =
+        message->GetProps(reinterpret_cast<LPSPropTagArray>(&wanted), MAPI_UNICODE, &count, &props);
+    BOOL found = hr == S_OK && props && count == 1 && PROP_TYPE(props[0].ulPropTag) == PT_BINARY &&
+                 EntryIDToHex(props[0].Value.bin.cb, props[0].Value.bin.lpb, text);
+    if (!found) text.Empty();
+    MAPIFreeBuffer(props);
+    return found;
+}
+
+CDispatchArray::CDispatchArray(IDispatch* nameSpace, const VARIANT& storeID) : m_pNameSpace(nameSpace) {
+    if (m_pNameSpace) m_pNameSpace->AddRef();
+    VariantInit(&m_vStoreId);
+    VariantCopy(&m_vStoreId, &storeID);
+}
+
+CDispatchArray::~CDispatchArray() {
+    VariantClear(&m_vStoreId);
+    if (m_pNameSpace) m_pNameSpace->Release();
+}
+
+IDispatch* CDispatchArray::GetItem(INT_PTR index) {
+    if (!m_pNameSpace) _com_issue_error(E_POINTER);
+    return GetItemFromID(m_pNameSpace, GetAt(index), m_vStoreId);
+}
+
+}  // namespace itemhold

@@ -1,0 +1,365 @@
+// The Itemhold object inside this program: the message level filter, the events' arguments,
+// the cancel protocol, the configuration setters (called by DISPID) and the application's
+// message boxes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "com/safearray.h"
+#include "framework/core/adminoptions.h"
+#include "itemhold/itemholdobj.h"
+#include "itemhold_sink.h"
+#include "ui/msgbox.h"
+
+namespace {
+
+using itemhold::CItemhold;
+using orv::MessageBoxSink;
+using orvtest::RecordingSink;
+
+// A SAFEARRAY of texts in a VARIANT (also an empty one).
+VARIANT TextArray(const std::vector<const wchar_t*>& texts) {
+    VARIANT v;
+    VariantInit(&v);
+    SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, ULONG(texts.size()));
+    for (LONG i = 0; i < LONG(texts.size()); ++i) {
+        BSTR text = SysAllocString(texts[std::size_t(i)]);
+        SafeArrayPutElement(array, &i, text);
+        SysFreeString(text);
+    }
+    v.vt = VT_ARRAY | VT_BSTR;
+    v.parray = array;
+    return v;
+}
+
+class ItemholdObjectTest : public orvtest::ItemholdAppTest {
+protected:
+    void SetUp() override {
+        ItemholdAppTest::SetUp();
+        ASSERT_EQ(CComObject<CItemhold>::CreateInstance(&m_object), S_OK);
+        m_object->AddRef();
+        m_cookie = orvtest::AdviseSink(m_object->GetUnknown(), m_sink);
+        ASSERT_NE(m_cookie, 0u);
+    }
+    void TearDown() override {
+        AtlUnadvise(m_object->GetUnknown(), DIID__IItemholdEvents, m_cookie);
+        m_object->Release();
+        ItemholdAppTest::TearDown();
+    }
+    HRESULT Invoke(DISPID id, std::vector<VARIANT> args) {
+        DISPPARAMS params{args.empty() ? nullptr : args.data(), nullptr, UINT(args.size()), 0};
+        return static_cast<IItemhold*>(m_object)->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
+                                                         &params, nullptr, nullptr, nullptr);
+    }
+    HRESULT Connect(int level) {
+        VARIANT args[7];
+        for (auto& a : args) VariantInit(&a);
+        args[0].vt = VT_I4;
+        args[0].lVal = level;
+        for (int i = 1; i < 6; ++i) {
+            args[i].vt = VT_BSTR | VT_BYREF;
+            args[i].pbstrVal = &m_empty;
+        }
+        args[6].vt = VT_DISPATCH;
+        args[6].pdispVal = nullptr;
+        return Invoke(DISPID_ITEMHOLD_CONNECT, std::vector<VARIANT>(args, args + 7));
+    }
+
+    CComObject<CItemhold>* m_object = nullptr;
+    RecordingSink m_sink;
+    DWORD m_cookie = 0;
+    BSTR m_empty = nullptr;
+};
+
+// ---- message levels -------------------------------------------------------------------------
+
+TEST_F(ItemholdObjectTest, EachKindOfMessageReachesTheSinksOnlyAtItsLevels) {
+    struct Kind {
+        const char* name;
+        std::function<BOOL(CItemhold&)> show;
+        DISPID id;
+        LONG status;  // SetMessage's status, 0 for the other events
+        std::vector<int> levels;
+    };
+    const std::vector<Kind> kinds = {
+        {"status", [](CItemhold& o) { return o.ShowStatus(L"s"); }, DISPID_EVENT_SETSTATUSMESSAGE, 0, {0}},
+        {"progress", [](CItemhold& o) { return o.ShowProgress(7); }, DISPID_EVENT_SETPROGRESSPOSITION, 0, {0, 3, 4}},
+        {"progress text", [](CItemhold& o) { return o.ShowProgressText(7, L"p"); },
+         DISPID_EVENT_SETPROGRESSPOSITIONWITHTEXT, 0, {0, 3, 4}},
+        {"warning", [](CItemhold& o) { return o.ShowWarning(L"w"); }, DISPID_EVENT_SETMESSAGE, 1, {0, 2, 3}},
+        {"warning id", [](CItemhold& o) { return o.ShowWarningId(2045, L"x"); }, DISPID_EVENT_SETMESSAGE, 1,
+         {0, 2, 3}},
+        {"error", [](CItemhold& o) { return o.ShowError(L"e"); }, DISPID_EVENT_SETMESSAGE, 2, {0, 1, 2, 3, 4}},
+        {"error id", [](CItemhold& o) { return o.ShowErrorId(2030); }, DISPID_EVENT_SETMESSAGE, 2, {0, 1, 2, 3, 4}},
+        {"info", [](CItemhold& o) { return o.ShowInfo(L"i"); }, DISPID_EVENT_SETMESSAGE, -1, {0, 1, 2, 3, 4}},
+    };
+    for (const Kind& kind : kinds) {
+        for (int level = 0; level <= 5; ++level) {
+            SCOPED_TRACE(std::string(kind.name) + " at level " + std::to_string(level));
+            m_sink.calls.clear();
+            m_object->SetMessageLevel(level);
+            EXPECT_TRUE(kind.show(*m_object));
+            const bool raised = std::find(kind.levels.begin(), kind.levels.end(), level) != kind.levels.end();
+            ASSERT_EQ(m_sink.calls.size(), raised ? 1u : 0u);
+            if (!raised) continue;
+            EXPECT_EQ(m_sink.calls[0].id, kind.id);
+            if (kind.id == DISPID_EVENT_SETMESSAGE) EXPECT_EQ(m_sink.calls[0].args[0].number, kind.status);
+        }
+    }
+}
+
+TEST_F(ItemholdObjectTest, ErrorsAreCountedAtEveryLevelAndCutAtTheWarningMarker) {
+    m_object->SetMessageLevel(5);
+    EXPECT_TRUE(m_object->ShowError(L"one"));
+    EXPECT_TRUE(m_object->ShowErrorId(2030));
+    EXPECT_EQ(m_object->GetErrorCount(), 2);
+    EXPECT_TRUE(m_sink.calls.empty());
+
+    m_object->SetMessageLevel(1);
+    EXPECT_TRUE(m_object->ShowError(L"Value too long:END_WARNING_ONLY details"));
+    EXPECT_EQ(m_object->GetErrorCount(), 3);
+    ASSERT_EQ(m_sink.calls.size(), 1u);
+    EXPECT_EQ(m_sink.calls[0].args[1].text, L"Value too long");
+
+    // An id's text takes the argument in its place.
+    m_object->SetMessageLevel(0);
+    EXPECT_TRUE(m_object->ShowWarningId(IDS_ITEMHOLD_DISTLIST_SKIPPED, L"Team"));
+    EXPECT_EQ(m_sink.calls.back().args[1].text, L"Item ignored because it is a Distribution list:Team");
+}
+
+// ---- event arguments ------------------------------------------------------------------------
+
+TEST_F(ItemholdObjectTest, EventsCarryTheirArgumentsLastParameterFirst) {
+    EXPECT_EQ(m_object->Fire_SetProgressRange(250), S_OK);
+    BSTR text = SysAllocString(L"Delete?");
+    LONG answer = 0;
+    m_sink.m_yesNoAnswer = 6;
+    EXPECT_EQ(m_object->Fire_YesNoDlg(&text, &answer), S_OK);
+    EXPECT_EQ(answer, 6);  // written back through the reference
+    m_object->SetMessageLevel(0);
+    EXPECT_TRUE(m_object->ShowProgressText(12, L"Item 12"));
+    VARIANT names;
+    VariantInit(&names);
+    VARIANT indexes;
+    VariantInit(&indexes);
+    VARIANT_BOOL yes = VARIANT_FALSE;
+    EXPECT_EQ(m_object->Fire_ShowCheckItDlg(&names, &text, &yes, &indexes), S_OK);
+    EXPECT_EQ(yes, VARIANT_TRUE);
+    SysFreeString(text);
+
+    ASSERT_EQ(m_sink.calls.size(), 4u);
+    struct Expected {
+        DISPID id;
+        std::vector<VARTYPE> types;
+    };
+    const Expected expected[] = {
+        {DISPID_EVENT_SETPROGRESSRANGE, {VT_I4, VT_I4}},
+        {DISPID_EVENT_YESNODLG, {VT_I4 | VT_BYREF, VT_UI4, VT_BSTR | VT_BYREF}},
+        {DISPID_EVENT_SETPROGRESSPOSITIONWITHTEXT, {VT_BSTR | VT_BYREF, VT_I4}},
+        {DISPID_EVENT_SHOWCHECKITDLG, {VT_VARIANT | VT_BYREF, VT_BOOL | VT_BYREF, VT_BSTR | VT_BYREF,
+                                       VT_VARIANT | VT_BYREF}},
+    };
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m_sink.calls[i].id, expected[i].id);
+        EXPECT_EQ(m_sink.calls[i].lcid, 0x400u);
+        ASSERT_EQ(m_sink.calls[i].args.size(), expected[i].types.size());
+        for (std::size_t a = 0; a < expected[i].types.size(); ++a)
+            EXPECT_EQ(m_sink.calls[i].args[a].vt, expected[i].types[a]) << "argument " << a;
+    }
+    EXPECT_EQ(m_sink.calls[0].args[0].number, 250);  // nMax
+    EXPECT_EQ(m_sink.calls[0].args[1].number, 0);    // nMin, always 0
+    EXPECT_EQ(m_sink.calls[1].args[1].number, 36);   // MB_YESNO | MB_ICONQUESTION
+    EXPECT_EQ(m_sink.calls[1].args[2].text, L"Delete?");
+    EXPECT_EQ(m_sink.calls[2].args[0].text, L"Item 12");
+    EXPECT_EQ(m_sink.calls[2].args[1].number, 12);
+}
+
+// ---- cancel protocol ------------------------------------------------------------------------
+
+TEST_F(ItemholdObjectTest, AbortFromASinkCancelsTheRunUntilTheNextConnect) {
+    EXPECT_EQ(Connect(0), E_NOTIMPL);
+    m_sink.Answer({S_FALSE, E_FAIL, E_ABORT, S_OK, S_OK});
+    EXPECT_TRUE(m_object->ShowWarning(L"first"));   // S_FALSE: goes on
+    EXPECT_TRUE(m_object->ShowInfo(L"second"));     // another failure: goes on
+    EXPECT_FALSE(m_object->ShowWarning(L"third"));  // E_ABORT
+    EXPECT_TRUE(m_object->IsCancelled());
+    // Later answers are not looked at again; the operations not raised at a level say FALSE too.
+    EXPECT_FALSE(m_object->ShowInfo(L"fourth"));
+    EXPECT_FALSE(m_object->ShowProgress(3));
+    m_object->SetMessageLevel(5);
+    EXPECT_FALSE(m_object->ShowWarning(L"not raised"));
+    EXPECT_EQ(m_sink.calls.size(), 5u);
+
+    // The next Connect starts a run of its own.
+    EXPECT_EQ(Connect(1), E_NOTIMPL);
+    EXPECT_FALSE(m_object->IsCancelled());
+    EXPECT_EQ(m_object->GetErrorCount(), 0);
+    EXPECT_EQ(m_object->GetMessageLevel(), 1);
+    EXPECT_TRUE(m_object->IsConnected());
+    EXPECT_TRUE(m_object->ShowError(L"after"));
+}
+
+TEST_F(ItemholdObjectTest, WithSeveralSinksTheLastAnswerCounts) {
+    RecordingSink second;
+    DWORD cookie = orvtest::AdviseSink(m_object->GetUnknown(), second);
+    ASSERT_NE(cookie, 0u);
+    m_sink.Answer({E_ABORT, S_OK});
+    second.Answer({S_OK, E_ABORT});
+    EXPECT_TRUE(m_object->ShowInfo(L"first"));
+    EXPECT_FALSE(m_object->ShowInfo(L"second"));
+    EXPECT_EQ(m_sink.calls.size(), 2u);
+    EXPECT_EQ(second.calls.size(), 2u);
+    AtlUnadvise(m_object->GetUnknown(), DIID__IItemholdEvents, cookie);
+}
+
+TEST_F(ItemholdObjectTest, WarningListIsFlushedUntilOneIsCancelled) {
+    CStringArray warnings;
+    warnings.Add(L"a");
+    warnings.Add(L"b");
+    warnings.Add(L"c");
+    m_sink.Answer({S_OK, E_ABORT});
+    EXPECT_FALSE(m_object->FlushFieldWarnings(warnings, nullptr));
+    EXPECT_EQ(m_sink.calls.size(), 2u);
+    EXPECT_EQ(warnings.GetSize(), 0);
+
+    // At level 1 nothing is raised and the list is emptied all the same.
+    EXPECT_EQ(Connect(1), E_NOTIMPL);
+    warnings.Add(L"d");
+    EXPECT_TRUE(m_object->FlushFieldWarnings(warnings, nullptr));
+    EXPECT_EQ(m_sink.calls.size(), 2u);
+    EXPECT_EQ(warnings.GetSize(), 0);
+}
+
+TEST_F(ItemholdObjectTest, AfterSaveOptionsWarnBeforeAStore) {
+    EXPECT_TRUE(m_object->WarnAfterSaveOptions());
+    EXPECT_TRUE(m_sink.calls.empty());
+    m_object->m_deleteAfterSave = TRUE;
+    EXPECT_TRUE(m_object->WarnAfterSaveOptions());
+    ASSERT_EQ(m_sink.calls.size(), 1u);
+    EXPECT_EQ(m_sink.calls[0].args[1].text,
+              L"\"Delete after save\" option is enabled!. Outlook Items will be deleted after save!");
+}
+
+// ---- configuration --------------------------------------------------------------------------
+
+TEST_F(ItemholdObjectTest, SettingsFlagIsOnOnlyWhenItsEntryReadsExactlyOne) {
+    using itemhold::ItemholdOption;
+    struct Case {
+        std::vector<const wchar_t*> entries;
+        std::vector<ItemholdOption> on;
+    };
+    const Case cases[] = {
+        {{L"0", L"0", L"0", L"", L"", L"0", L"0", L"0", L"", L"0", L"0", L"0", L"0", L"0", L"0", L"0"}, {}},
+        {{L"1", L"01", L"2", L"1", L"1", L"yes", L"1 ", L" 1", L"", L"1", L"1", L"-1", L"0", L"0", L"0", L"1"},
+         {itemhold::kOptNoPrivate, itemhold::kOptNoOutlookUpdate, itemhold::kOptDelDbRecord,
+          itemhold::kOptBlockDeleteConfirm, itemhold::kOptBlockDbDeleteConfirm, itemhold::kOptDeleteAllBeforeLoadAll,
+          itemhold::kOptUpdateOnly}},
+        // Eleven entries still reach position 10; 11 and 15 are then off.
+        {{L"0", L"0", L"1", L"", L"", L"1", L"0", L"0", L"", L"0", L"1"},
+         {itemhold::kOptNoDbUpdate, itemhold::kOptDelOutlookItem, itemhold::kOptDeleteAllBeforeLoadAll}},
+        {{}, {}},
+    };
+    const ItemholdOption all[] = {itemhold::kOptNoPrivate,          itemhold::kOptNoOutlookUpdate,
+                                  itemhold::kOptNoDbUpdate,         itemhold::kOptDelOutlookItem,
+                                  itemhold::kOptDelDbRecord,        itemhold::kOptBlockDeleteConfirm,
+                                  itemhold::kOptBlockDbDeleteConfirm, itemhold::kOptDeleteAllBeforeLoadAll,
+                                  itemhold::kOptDeleteAllBeforeStoreAll, itemhold::kOptUpdateOnly};
+    int caseNumber = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(caseNumber++);
+        // Every flag on first, so that "off" is seen being set.
+        VARIANT allOn = TextArray(std::vector<const wchar_t*>(16, L"1"));
+        ASSERT_EQ(m_object->SetSettings(&allOn), S_OK);
+        VariantClear(&allOn);
+        VARIANT settings = TextArray(c.entries);
+        VARIANT byRef;
+        VariantInit(&byRef);
+        byRef.vt = VT_VARIANT | VT_BYREF;
+        byRef.pvarVal = &settings;
+        ASSERT_EQ(Invoke(DISPID_ITEMHOLD_SETSETTINGS, {byRef}), S_OK);
+        VariantClear(&settings);
+        for (ItemholdOption option : all) {
+            const bool on = std::find(c.on.begin(), c.on.end(), option) != c.on.end();
+            EXPECT_EQ(m_object->GetOption(option) != FALSE, on) << "position " << int(option);
+        }
+    }
+}
+
+TEST_F(ItemholdObjectTest, SettingsPositionEightIsTheQueryTimeout) {
+    struct Case {
+        std::vector<const wchar_t*> entries;
+        int timeout;
+    };
+    auto withTimeout = [](const wchar_t* t) {
+        return std::vector<const wchar_t*>{L"0", L"0", L"0", L"", L"", L"0", L"0", L"0", t};
+    };
+    const Case cases[] = {
+        {withTimeout(L"299"), 299}, {withTimeout(L"300"), 30},   {withTimeout(L"0"), 0},
+        {withTimeout(L""), 0},      {withTimeout(L"-5"), 30},    {withTimeout(L"45s"), 45},
+        {{L"0", L"0"}, 45},  // a shorter array leaves the time-out as it was
+    };
+    for (const Case& c : cases) {
+        VARIANT settings = TextArray(c.entries);
+        ASSERT_EQ(m_object->SetSettings(&settings), S_OK);
+        VariantClear(&settings);
+        int timeout = -1;
+        m_object->GetConnection().GetTimeout(&timeout);
+        EXPECT_EQ(timeout, c.timeout) << (c.entries.size() > 8 ? orv::WideToUtf8(c.entries[8]) : "short");
+    }
+}
+
+TEST_F(ItemholdObjectTest, FilterUserAndOutlookFilterAreKeptAndEmptiedByMissingTexts) {
+    BSTR where = SysAllocString(L"ACTIVE=1");
+    VARIANT_BOOL updates = VARIANT_TRUE, deletes = 1;  // only VARIANT_TRUE counts as on
+    ASSERT_EQ(m_object->SetWhereFilter(&where, &updates, &deletes), S_OK);
+    EXPECT_EQ(m_object->GetWhereFilter(), L"ACTIVE=1");
+    EXPECT_TRUE(m_object->IgnoreWhereForUpdates());
+    EXPECT_FALSE(m_object->IgnoreWhereForDeletes());
+    ASSERT_EQ(m_object->SetWhereFilter(nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(m_object->GetWhereFilter(), L"");
+    EXPECT_TRUE(m_object->IgnoreWhereForUpdates());  // a missing flag is left as it is
+    SysFreeString(where);
+
+    BSTR user = SysAllocString(L"Ann"), mail = SysAllocString(L"ann@example.org");
+    ASSERT_EQ(m_object->SetOutlookUser(&user, &mail), S_OK);
+    EXPECT_EQ(m_object->GetOutlookUserInfo()->m_userName, L"Ann");
+    EXPECT_EQ(m_object->GetOutlookUserInfo()->m_email, L"ann@example.org");
+    ASSERT_EQ(m_object->SetOutlookUser(nullptr, &mail), S_OK);
+    EXPECT_EQ(m_object->GetOutlookUserInfo()->m_userName, L"");
+    SysFreeString(user);
+    SysFreeString(mail);
+
+    BSTR filter = SysAllocString(L"[Categories] = 'Sync'");
+    VARIANT arg;
+    VariantInit(&arg);
+    arg.vt = VT_BSTR | VT_BYREF;
+    arg.pbstrVal = &filter;
+    ASSERT_EQ(Invoke(DISPID_ITEMHOLD_SETOUTLOOKFILTER, {arg}), S_OK);
+    EXPECT_EQ(m_object->GetOutlookFilter(), L"[Categories] = 'Sync'");
+    SysFreeString(filter);
+}
+
+// ---- the application's boxes ----------------------------------------------------------------
+
+using ItemholdBoxes = orvtest::ItemholdAppTest;
+
+TEST_F(ItemholdBoxes, BlockMessageBoxSilencesPlainBoxesOnly) {
+    m_app->WriteProfileInt(GetAdminOptionsSection(), L"BlockMessageBox", 1);
+    EXPECT_EQ(m_app->DoMessageBox(L"Note", MB_OK | MB_ICONINFORMATION, 0), IDIGNORE);
+    EXPECT_EQ(MessageBoxSink::ShownCount(), 0u);
+    MessageBoxSink::ScriptAnswers({IDYES});
+    EXPECT_EQ(m_app->DoMessageBox(L"Go on?", MB_YESNO, 0), IDYES);
+    ASSERT_EQ(MessageBoxSink::ShownCount(), 1u);
+    EXPECT_EQ(MessageBoxSink::Shown()[0].caption, L"Orvantis");
+
+    m_app->WriteProfileInt(GetAdminOptionsSection(), L"BlockMessageBox", 0);
+    MessageBoxSink::ScriptAnswers({IDOK});
+    EXPECT_EQ(m_app->DoMessageBox(L"Note", MB_OK, 0), IDOK);
+    EXPECT_EQ(MessageBoxSink::ShownCount(), 2u);
+}
+
+}  // namespace
