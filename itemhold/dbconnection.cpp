@@ -1,6 +1,6 @@
 #include "itemhold/dbconnection.h"
 
-#include "framework/data/dynpersistent.h"
+#include "itemhold/dynrecord.h"
 #include "framework/data/ovsqlobject.h"
 #include "framework/data/sqlobject.h"
 
@@ -9,20 +9,6 @@ namespace itemhold {
 namespace {
 constexpr wchar_t kDeleteRecordsFailed[] = L"Unknown error during records delete";
 }  // namespace
-
-CString BuildFilteredDeleteStatement(CDynamicPersistentObject* record) {
-    if (!record) return CString();
-    CString table;
-    record->GetTableName(table);
-    if (table.IsEmpty()) return CString();
-    CString sql = L"DELETE FROM " + table;
-    CString filter = record->GetWhereFilter();
-    const int order = FindFilterOrderBy(filter);
-    if (order >= 0) filter = filter.Left(order);
-    filter.Trim();
-    if (!filter.IsEmpty()) sql += L" WHERE (" + filter + L"\n)";
-    return sql;
-}
 
 CDBConnection::CDBConnection(CExternErrorHandler* handler, BOOL shared, LPCTSTR connectionName)
     : ::CDBConnection(handler, connectionName) {
@@ -50,7 +36,7 @@ BOOL CDBConnection::CreateTableRecord(LPCTSTR table) {
     return m_record != nullptr;
 }
 
-CDynamicPersistentObject* CDBConnection::GetTableRecord(LPCTSTR table, BOOL quoteIdentifiers, BOOL child) {
+::CDynamicPersistentObject* CDBConnection::GetTableRecord(LPCTSTR table, BOOL quoteIdentifiers, BOOL child) {
     if (child) {
         // The attachment record itself is made by the attachment side of the session.
         return m_record ? m_record->GetChildRecord(DYNOBJ_ATTACHMENT_CHILD) : nullptr;
@@ -101,11 +87,12 @@ HRESULT CDBConnection::DeleteCurrentRecord(int* rowsAffected, int* attachmentRow
 }
 
 HRESULT CDBConnection::DeleteRecords(int* rowsAffected) {
-    if (!m_record) return NoRecord();
+    auto* record = dynamic_cast<CDynamicPersistentObject*>(m_record);
+    if (!record) return NoRecord();
     m_rowsAffected = 0;
-    m_record->SetWhereFilter(m_whereFilter);
-    const CString sql = BuildFilteredDeleteStatement(m_record);
-    if (sql.IsEmpty()) return Check(E_FAIL);
+    record->SetWhereFilter(m_whereFilter);
+    CString sql;
+    if (!record->BuildFilteredDeleteStatement(sql)) return Check(E_FAIL);
     CSQLObject* statement = m_record->GetSQLObject();
     if (!statement) return Report(LoadLinkText(IDS_LINK_NO_SQL_OBJECT), E_FAIL);
     if (!statement->ExecDirect(sql, FALSE)) {

@@ -6,7 +6,8 @@
 //   application's named SQL object, which another connection of the session still uses.
 // - GetSQLObject: the application's SQL object of the connection's name ("D_CONNECT" when
 //   empty), or null.
-// - CreateTableRecord(table): the old record object goes; a new record of the table on the
+// - CreateTableRecord(table): the old record object goes; a new item-module record
+//   (itemhold::CDynamicPersistentObject) of the table on the
 //   connection's named SQL object takes its place and its SQL object the connection's
 //   time-out. An empty table name leaves no record (FALSE).
 // - GetTableRecord(table, quote, child): without child, the table's record made anew, with
@@ -21,7 +22,8 @@
 //   the attachment rows of the row go first (a failure the handler stops keeps the row:
 //   S_FALSE, rows 0), then the row itself.
 // - DeleteRecords(rows): deletes the rows of the link's WHERE filter (every row without one)
-//   in one statement and gives the driver's count of deleted rows. A failure reports the
+//   in one statement (the record's BuildFilteredDeleteStatement) and gives the driver's count
+//   of deleted rows. A failure reports the
 //   driver's text (or 62713) with E_FAIL through the handler.
 // Without a record object the record operations report 62691 with E_INVALIDARG.
 //
@@ -80,7 +82,7 @@ public:
 
     COVSQLObject* GetSQLObject() const;
     BOOL CreateTableRecord(LPCTSTR table);
-    CDynamicPersistentObject* GetTableRecord(LPCTSTR table, BOOL quoteIdentifiers, BOOL child);
+    ::CDynamicPersistentObject* GetTableRecord(LPCTSTR table, BOOL quoteIdentifiers, BOOL child);
 
     int ReportAttachmentError(UINT id);
     int ReportAttachmentErrorText(LPCTSTR text);
@@ -105,13 +107,9 @@ public:
 
 private:
     // The attachment key set-up; the attachment record or null after reporting (*answer).
-    CDynamicPersistentObject* SetUpAttachmentKey(CMapWordToString& key, int* answer);
+    ::CDynamicPersistentObject* SetUpAttachmentKey(CMapWordToString& key, int* answer);
 
     CAttachmentRecord m_attachmentRecord;
 };
-
-// The DELETE of the rows that a record's WHERE filter selects (its ORDER BY part left out),
-// of all rows without a filter; empty when the record has no table name.
-CString BuildFilteredDeleteStatement(CDynamicPersistentObject* record);
 
 }  // namespace itemhold

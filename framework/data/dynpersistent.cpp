@@ -92,18 +92,31 @@ void CDynamicPersistentObject::SetQuoteChar(LPCTSTR quote) {
 
 // ---- statements ----------------------------------------------------------------------------------
 
-void CDynamicPersistentObject::AppendFilter(CString& sql, BOOL noFilter) const {
+CString CDynamicPersistentObject::GetFilterCondition(CString* orderBy) const {
+    if (orderBy) orderBy->Empty();
+    CString condition = m_whereFilter;
+    const int order = FindFilterOrderBy(condition);
+    if (order >= 0) {
+        if (orderBy) *orderBy = condition.Mid(order);
+        condition = condition.Left(order);
+    }
+    CString trimmed = condition;
+    trimmed.Trim();
+    return trimmed.IsEmpty() ? CString() : BracketedCondition(condition);
+}
+
+void CDynamicPersistentObject::AppendFilter(CString& sql, BOOL noFilter, BOOL keepOrderBy) const {
     if (noFilter || m_whereFilter.IsEmpty()) return;
-    const int order = FindFilterOrderBy(m_whereFilter);
-    if (order < 0)
-        sql += L" and " + BracketedCondition(m_whereFilter);
-    else
-        sql += L" and " + BracketedCondition(m_whereFilter.Left(order)) + L" " + m_whereFilter.Mid(order);
+    CString orderBy;
+    const CString condition = GetFilterCondition(&orderBy);
+    if (!condition.IsEmpty()) sql += L" and " + condition;
+    // A DELETE takes no ORDER BY on most servers.
+    if (keepOrderBy && !orderBy.IsEmpty()) sql += L" " + orderBy;
 }
 
 BOOL CDynamicPersistentObject::BuildSelectStatement(CString& sql, CMapWordToString* key) {
     if (!CSuperPersistentObject::BuildSelectStatement(sql, key)) return FALSE;
-    AppendFilter(sql, m_noFilterOnSelect);
+    AppendFilter(sql, m_noFilterOnSelect, TRUE);
     return TRUE;
 }
 
@@ -186,7 +199,7 @@ BOOL CDynamicPersistentObject::ReplaceAllMarkers(CString& sql, const CString& co
 BOOL CDynamicPersistentObject::BuildDeleteStatement(CString& sql, CMapWordToString* key) {
     if (!m_deleteCommand.IsEmpty()) return BuildUserCommand(sql, m_deleteCommand, key);
     const BOOL built = CSuperPersistentObject::BuildDeleteStatement(sql, key);
-    AppendFilter(sql, m_noFilterOnDelete);
+    AppendFilter(sql, m_noFilterOnDelete, FALSE);
     return built;
 }
 
@@ -309,7 +322,8 @@ BOOL CDynamicPersistentObject::GetFieldNamesAndValues(CStringArray& names, CStri
     for (auto& [id, field] : m_fields) {
         if (keysOnly && !field->IsPrimaryKey()) continue;
         names.Add(field->GetName());
-        if (field->GetType() == DBFT_BLOBVARCHAR && field->UsesBlob()) {
+        // A value in the long-value buffer reads as UTF-16 text up to its first NUL (binary too).
+        if (field->UsesBlob()) {
             values.Add(CString(orv::OdbcTextOf(field->GetBlob()).c_str()));
         } else {
             values.Add(field->GetValueText());
@@ -357,10 +371,8 @@ CSQLObject* CDynamicPersistentObject::SelectByValues(const CStringArray& columns
         if (condition.IsEmpty()) return nullptr;  // a value that gives no literal selects nothing blindly
         conditions.Add(condition);
     }
-    CString filter = m_whereFilter;
-    const int order = FindFilterOrderBy(filter);
-    if (order >= 0) filter = filter.Left(order);
-    if (!filter.IsEmpty()) conditions.Add(BracketedCondition(filter));
+    const CString filter = GetFilterCondition();
+    if (!filter.IsEmpty()) conditions.Add(filter);
     CString joined;
     JoinStrings(joined, conditions, L" AND ");
     const orv::TextOrId savedCondition = GetStoredCondition();
@@ -375,7 +387,7 @@ CSQLObject* CDynamicPersistentObject::SelectByValues(const CStringArray& columns
 // ---- clone ---------------------------------------------------------------------------------------------
 
 CSuperPersistentObject* CDynamicPersistentObject::CloneRecord() {
-    auto* copy = new CDynamicPersistentObject();
+    CDynamicPersistentObject* copy = NewEmptyRecord();
     copy->CopyFrom(*this);
     copy->m_whereFilter = m_whereFilter;
     copy->m_insertCommand = m_insertCommand;

@@ -2,7 +2,7 @@
 // added at run time from the link's column list (each field's name member holds the column
 // name) and it carries the link's settings that change its SQL:
 // - the WHERE filter (may end with an ORDER BY part), appended as " and (" + condition +
-//   "\n)" followed by the ORDER BY part to the SELECT and the DELETE unless the no-filter
+//   "\n)" to the SELECT (followed by the ORDER BY part) and the DELETE unless the no-filter
 //   flags say otherwise (the brackets keep an OR of the filter from widening the key
 //   condition); the ORDER BY part starts at the first "order by" outside quotes and brackets;
 // - the user's own INSERT, UPDATE and DELETE commands, in which a field is written as its
@@ -75,6 +75,8 @@ public:
 
     // ---- own operations -----------------------------------------------------------------------
     CFieldInformation* FindFieldByName(LPCTSTR name) const;
+    // The column names and stored value texts (key columns alone when asked); a value held in
+    // the long-value buffer (long binary data too) as UTF-16 text up to its first NUL.
     BOOL GetFieldNamesAndValues(CStringArray& names, CStringArray& values, BOOL keysOnly) const;
     CSQLObject* SelectByValues(const CStringArray& columns, BOOL useLike);
     // Replaces the field's markers in command; FALSE when a marker is there but the field
@@ -124,7 +126,13 @@ protected:
     // listed in `parameters` with its marker's position. FALSE when a field has no literal.
     static BOOL ReplaceMarkers(CString& command, const std::vector<CFieldInformation*>& fields,
                                std::vector<std::pair<CFieldInformation*, int>>& parameters);
-    void AppendFilter(CString& sql, BOOL noFilter) const;
+    // " and " + the filter's condition in brackets; its ORDER BY part behind it when asked.
+    void AppendFilter(CString& sql, BOOL noFilter, BOOL keepOrderBy) const;
+    // The WHERE filter's condition in brackets (empty without one); its ORDER BY part, which
+    // the condition leaves out, in `orderBy`.
+    CString GetFilterCondition(CString* orderBy = nullptr) const;
+    // The empty record of CloneRecord (a derived record's own class).
+    virtual CDynamicPersistentObject* NewEmptyRecord() const { return new CDynamicPersistentObject(); }
 
     CString m_readErrors;
     BOOL m_blockFetch = FALSE;

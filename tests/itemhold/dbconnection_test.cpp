@@ -5,6 +5,7 @@
 #include "framework/data/dynpersistent.h"
 #include "framework/data/linkconn/linkconn_test_util.h"
 #include "itemhold/dbconnection.h"
+#include "itemhold/dynrecord.h"
 
 namespace {
 
@@ -26,15 +27,25 @@ TEST(ItemLinkMessages, AttachmentErrorsGoToTheOwnerAsTheyStand) {
 }
 
 TEST(ItemLinkMessages, TheFilteredDeleteStatement) {
-    CDynamicPersistentObject record;
-    EXPECT_EQ(itemhold::BuildFilteredDeleteStatement(&record), CString());  // no table
+    itemhold::CDynamicPersistentObject record;
+    CString sql = L"x";
+    EXPECT_FALSE(record.BuildFilteredDeleteStatement(sql));  // no table
+    EXPECT_EQ(sql, CString());
     record.SetRawTableName(L"T");
-    EXPECT_EQ(itemhold::BuildFilteredDeleteStatement(&record), CString(L"DELETE FROM T"));
-    record.SetWhereFilter(L"a = 'x order by y' ORDER BY a");
-    EXPECT_EQ(itemhold::BuildFilteredDeleteStatement(&record), CString(L"DELETE FROM T WHERE (a = 'x order by y'\n)"));
-    record.SetWhereFilter(L"  \n");
-    EXPECT_EQ(itemhold::BuildFilteredDeleteStatement(&record), CString(L"DELETE FROM T"));
-    EXPECT_EQ(itemhold::BuildFilteredDeleteStatement(nullptr), CString());
+    struct Case { const wchar_t* filter; BOOL ignore; const wchar_t* sql; };
+    for (const Case& c : {
+             Case{L"", FALSE, L"DELETE FROM T"},
+             Case{L"a = 'x order by y' ORDER BY a", FALSE, L"DELETE FROM T WHERE (a = 'x order by y' \n)"},
+             Case{L"a=1 or b=2", FALSE, L"DELETE FROM T WHERE (a=1 or b=2\n)"},
+             Case{L"  \n", FALSE, L"DELETE FROM T"},
+             Case{L"order by a", FALSE, L"DELETE FROM T"},
+             Case{L"a=1 or b=2", TRUE, L"DELETE FROM T"},
+         }) {
+        record.SetWhereFilter(c.filter);
+        record.SetNoFilterOnDelete(c.ignore);
+        ASSERT_TRUE(record.BuildFilteredDeleteStatement(sql));
+        EXPECT_EQ(sql, CString(c.sql)) << linktest::Narrow(CString(c.filter));
+    }
 }
 
 }  // namespace
