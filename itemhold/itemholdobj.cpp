@@ -91,74 +91,107 @@ void CItemhold::StartRun(int messageLevel) {
 
 HRESULT CItemhold::NotBuilt() { return E_NOTIMPL; }
 
+HRESULT CItemhold::Guarded(const std::function<HRESULT()>& body) {
+    try {
+        return body();
+    } catch (const _com_error& e) {
+        try {
+            return ReportComError(e);
+        } catch (const _com_error&) {
+            return e.Error();  // not even the report could be made (no memory)
+        }
+    } catch (CException* e) {
+        HRESULT hr = E_UNEXPECTED;
+        try {
+            hr = ReportException(e);
+        } catch (const _com_error& again) {
+            hr = again.Error();
+        }
+        e->Delete();
+        return hr;
+    }
+}
+
 // ---- configuration --------------------------------------------------------------------------
 
 STDMETHODIMP CItemhold::SetSettings(VARIANT* pbstrArraySettings) {
-    if (!pbstrArraySettings) return ReportErrorId(IDS_ITEMHOLD_INVALID_ARGUMENTS, E_INVALIDARG);
-    CStringArray settings;
-    if (!ReadStringArray(pbstrArraySettings, settings, FALSE))
-        return ReportErrorId(IDS_ITEMHOLD_ARRAY_CONVERSION, E_INVALIDARG);
-    auto entry = [&settings](int position) -> CString {
-        return position < settings.GetSize() ? settings[position] : CString();
-    };
-    static const ItemholdOption kFlags[] = {
-        kOptNoPrivate,           kOptNoOutlookUpdate,        kOptNoDbUpdate,
-        kOptDelOutlookItem,      kOptDelDbRecord,            kOptBlockDeleteConfirm,
-        kOptBlockDbDeleteConfirm, kOptDeleteAllBeforeLoadAll, kOptDeleteAllBeforeStoreAll,
-        kOptUpdateOnly,
-    };
-    for (ItemholdOption flag : kFlags) m_options[flag] = wcstol(entry(flag), nullptr, 10) == 1;
-    if (kSettingsTimeoutPosition < settings.GetSize()) {
-        // Negative values wrap to large ones, which the connection reads as its default.
-        m_connection.SetTimeout(static_cast<unsigned>(wcstol(entry(kSettingsTimeoutPosition), nullptr, 10)));
-    }
-    return S_OK;
+    return Guarded([&]() -> HRESULT {
+        if (!pbstrArraySettings) return ReportErrorId(IDS_ITEMHOLD_INVALID_ARGUMENTS, E_INVALIDARG);
+        CStringArray settings;
+        if (!ReadStringArray(pbstrArraySettings, settings, FALSE))
+            return ReportErrorId(IDS_ITEMHOLD_ARRAY_CONVERSION, E_INVALIDARG);
+        auto entry = [&settings](int position) -> CString {
+            return position < settings.GetSize() ? settings[position] : CString();
+        };
+        static const ItemholdOption kFlags[] = {
+            kOptNoPrivate,           kOptNoOutlookUpdate,        kOptNoDbUpdate,
+            kOptDelOutlookItem,      kOptDelDbRecord,            kOptBlockDeleteConfirm,
+            kOptBlockDbDeleteConfirm, kOptDeleteAllBeforeLoadAll, kOptDeleteAllBeforeStoreAll,
+            kOptUpdateOnly,
+        };
+        for (ItemholdOption flag : kFlags) m_options[flag] = wcstol(entry(flag), nullptr, 10) == 1;
+        if (kSettingsTimeoutPosition < settings.GetSize()) {
+            // Negative values wrap to large ones, which the connection reads as its default.
+            m_connection.SetTimeout(static_cast<unsigned>(wcstol(entry(kSettingsTimeoutPosition), nullptr, 10)));
+        }
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CItemhold::SetWhereFilter(BSTR* bstrWhere, VARIANT_BOOL* pbIgnoreForUpdates,
                                        VARIANT_BOOL* pbIgnoreForDeletes) {
-    m_whereFilter = Text(bstrWhere);
-    if (pbIgnoreForUpdates) m_ignoreWhereForUpdates = *pbIgnoreForUpdates == VARIANT_TRUE;
-    if (pbIgnoreForDeletes) m_ignoreWhereForDeletes = *pbIgnoreForDeletes == VARIANT_TRUE;
-    return S_OK;
+    return Guarded([&]() -> HRESULT {
+        m_whereFilter = Text(bstrWhere);
+        if (pbIgnoreForUpdates) m_ignoreWhereForUpdates = *pbIgnoreForUpdates == VARIANT_TRUE;
+        if (pbIgnoreForDeletes) m_ignoreWhereForDeletes = *pbIgnoreForDeletes == VARIANT_TRUE;
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CItemhold::SetOutlookUser(BSTR* bstrOutlookUser, BSTR* bstrUserEmail) {
-    COutlookUserInfo user;
-    user.m_userName = Text(bstrOutlookUser);
-    user.m_email = Text(bstrUserEmail);
-    m_connection.SetOutlookUser(user);
-    return S_OK;
+    return Guarded([&]() -> HRESULT {
+        COutlookUserInfo user;
+        user.m_userName = Text(bstrOutlookUser);
+        user.m_email = Text(bstrUserEmail);
+        m_connection.SetOutlookUser(user);
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CItemhold::SetOutlookFilter(BSTR* bstrFilter) {
-    m_outlookFilter = Text(bstrFilter);
-    return S_OK;
+    return Guarded([&]() -> HRESULT {
+        m_outlookFilter = Text(bstrFilter);
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CItemhold::IsLinked(BSTR* pbstrFolderEntryID, VARIANT* pbLinked) {
-    if (!pbstrFolderEntryID || !pbLinked) return ReportErrorId(IDS_ITEMHOLD_NO_FOLDER_ID, E_INVALIDARG);
-    CString keys;
-    const CString id = Text(pbstrFolderEntryID);
-    if (!id.IsEmpty()) keys = AfxGetApp()->GetProfileString(FolderSection(id), L"MandatoryKey", L"");
-    VariantClear(pbLinked);
-    pbLinked->vt = VT_BOOL;
-    pbLinked->boolVal = keys.IsEmpty() ? VARIANT_FALSE : VARIANT_TRUE;
-    return S_OK;
+    return Guarded([&]() -> HRESULT {
+        if (!pbstrFolderEntryID || !pbLinked) return ReportErrorId(IDS_ITEMHOLD_NO_FOLDER_ID, E_INVALIDARG);
+        CString keys;
+        const CString id = Text(pbstrFolderEntryID);
+        if (!id.IsEmpty()) keys = AfxGetApp()->GetProfileString(FolderSection(id), L"MandatoryKey", L"");
+        VariantClear(pbLinked);
+        pbLinked->vt = VT_BOOL;
+        pbLinked->boolVal = keys.IsEmpty() ? VARIANT_FALSE : VARIANT_TRUE;
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CItemhold::DeleteFolderLink(BSTR* pbstrFolderEntryID) {
-    if (!pbstrFolderEntryID) return ReportErrorId(IDS_ITEMHOLD_NO_FOLDER_ID, E_INVALIDARG);
-    const CString id = Text(pbstrFolderEntryID);
-    if (id.IsEmpty()) return S_OK;
-    // Only the one key of the folder below "Folders": an id that is a key path is refused.
-    if (id.Find(L'\\') >= 0) return ReportErrorId(IDS_ITEMHOLD_INVALID_ARGUMENTS, E_INVALIDARG);
-    HKEY root = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, GetAppRegistryPath(), 0, KEY_ALL_ACCESS, &root) != ERROR_SUCCESS)
+    return Guarded([&]() -> HRESULT {
+        if (!pbstrFolderEntryID) return ReportErrorId(IDS_ITEMHOLD_NO_FOLDER_ID, E_INVALIDARG);
+        const CString id = Text(pbstrFolderEntryID);
+        if (id.IsEmpty()) return S_OK;
+        // Only the one key of the folder below "Folders": an id that is a key path is refused.
+        if (id.Find(L'\\') >= 0) return ReportErrorId(IDS_ITEMHOLD_INVALID_ARGUMENTS, E_INVALIDARG);
+        HKEY root = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, GetAppRegistryPath(), 0, KEY_ALL_ACCESS, &root) != ERROR_SUCCESS)
+            return S_OK;
+        RegDeleteTreeW(root, FolderSection(id));
+        RegCloseKey(root);
         return S_OK;
-    RegDeleteTreeW(root, FolderSection(id));
-    RegCloseKey(root);
-    return S_OK;
+    });
 }
 
 // ---- later parts of the interface ----------------------------------------------------------

@@ -19,7 +19,8 @@
 // the cancelled flag, which stays set until the next Connect, and from then on every message
 // operation answers FALSE. Errors are cut at ":END_WARNING_ONLY". The Report* operations show
 // the error and set rich error information with this class as the source (AtlReportError),
-// answering the HRESULT the calling method returns.
+// answering the HRESULT the calling method returns. A COM error or framework exception raised
+// inside a method is reported so and never crosses the COM boundary.
 //
 // Configuration methods (itemholdobj.cpp): SetSettings (16 positions: a flag is on only when
 // the entry's leading digits read exactly 1; position 8 is the connection's query time-out,
@@ -34,6 +35,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 
 #include "base/collections.h"
 #include "base/cstring.h"
@@ -251,6 +253,9 @@ public:
 
 private:
     HRESULT NotBuilt();
+    // Runs a method's body; a COM error or framework exception it raises is reported and its
+    // HRESULT returned, so that nothing crosses the COM boundary.
+    HRESULT Guarded(const std::function<HRESULT()>& body);
     void ReleaseSessionObjects();
 
     CMAPIInitWithSession m_mapi;

@@ -363,3 +363,15 @@ TEST_F(ItemholdBoxes, BlockMessageBoxSilencesPlainBoxesOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ItemholdBoxes, DebugFlagIsReadFromTheAdministratorOptions) {
+    EXPECT_EQ(m_app->GetDebugFlag(), 0);
+    m_app->WriteProfileInt(GetAdminOptionsSection(), L"DEBUG", 1);
+    m_app->ReadDebugFlag();
+    EXPECT_EQ(m_app->GetDebugFlag(), 1);
+    m_app->WriteProfileInt(GetAdminOptionsSection(), L"DEBUG", 0);
+}
+
+}  // namespace
