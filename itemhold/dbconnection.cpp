@@ -85,12 +85,19 @@ HRESULT CDBConnection::DeleteRecord(int* rowsAffected, int* attachmentRowsAffect
                                static_cast<int*>(readOnlyFiles), noFilter);
 }
 
-HRESULT CDBConnection::DeleteCurrentRecord(int* rowsAffected, int* attachmentRowsAffected, int* /*filesDeleted*/,
-                                           int* /*readOnlyFiles*/, BOOL noFilter) {
+HRESULT CDBConnection::DeleteCurrentRecord(int* rowsAffected, int* attachmentRowsAffected, int* filesDeleted,
+                                           int* readOnlyFiles, BOOL noFilter) {
+    if (filesDeleted) *filesDeleted = 0;
+    if (readOnlyFiles) *readOnlyFiles = 0;
+    // The key of the row's extracted files, taken while the row still has its values.
+    CMapWordToString key;
+    const BOOL files = m_record && m_attachments && GetAttachmentRecord().Settings().DeletesExtracted() &&
+                       PrepareAttachmentKey(key) != nullptr;
     // The framework's delete: the attachment rows of the row first (a stop keeps the row and
-    // answers S_FALSE), then the row. The extracted files of the row follow its attachment
-    // rows once the attachment transfer keeps them (files deleted, read-only files).
-    return ::CDBConnection::DeleteRecord(rowsAffected, attachmentRowsAffected, nullptr, nullptr, noFilter);
+    // answers S_FALSE), then the row. The extracted files go once their rows are gone.
+    const HRESULT hr = ::CDBConnection::DeleteRecord(rowsAffected, attachmentRowsAffected, nullptr, nullptr, noFilter);
+    if (hr == S_OK && files) DeleteExtractedFiles(key, -1, nullptr, filesDeleted, readOnlyFiles);
+    return hr;
 }
 
 HRESULT CDBConnection::DeleteRecords(int* rowsAffected) {

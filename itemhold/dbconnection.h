@@ -24,9 +24,27 @@
 //   in one statement and gives the driver's count of deleted rows. A failure reports the
 //   driver's text (or 62713) with E_FAIL through the handler.
 // Without a record object the record operations report 62691 with E_INVALIDARG.
+//
+// Attachments (dbattachments.cpp): the attachment record is the table record's child 61001;
+// GetAttachmentRecord gives its transfer side (columns by MAPI tag, extraction settings),
+// which follows the child. BOOL answers mean go on (1) or stop the run (0), as the handler's
+// ShowMessage decides for every failure reported through ReportAttachmentError(Text).
+// - GetStoredAttachmentNumbers(numbers, read ok): the numbers of the current row's
+//   attachment rows, ascending (62715 without a number column).
+// - BuildExtractionPrefix (attachtransfer.h) of the attachment key; DeleteExtractedFiles(key,
+//   number or -1, keep set): the row's extracted files (all, or of one attachment number) in
+//   the extraction folder. DeleteExtractedAttachments: those of the current row.
+// - DeleteCurrentRecord deletes the attachment rows first, then (rows gone, and deleting
+//   extracted files set) the row's extracted files, then the row. A stop keeps all of them.
+// - SaveAttachments(message, counts, warnings): the message's attachments into the table
+//   (rows updated, inserted, and those of attachments no longer there deleted); an
+//   attachment that cannot be opened keeps its row. LoadAttachments(message, counts,
+//   warnings): the rows into the message's attachments, reusing them in order, creating
+//   missing ones and deleting those without a row. The caller saves the message.
 #pragma once
 
 #include "framework/data/dbconnection.h"
+#include "itemhold/attachrecord.h"
 
 class COVSQLObject;
 class CDynamicPersistentObject;
@@ -35,6 +53,19 @@ namespace itemhold {
 
 enum : UINT {
     IDS_LINK_DELETE_RECORDS_FAILED = 62713,
+    IDS_LINK_NO_ATTACHMENT_NUMBER = 62715,
+    IDS_LINK_ATTACHMENT_NUMBERS = 62716,
+    IDS_LINK_EMPTY_PARENT_KEY = 62717,
+};
+
+// What one attachment transfer did.
+struct CAttachmentCounts {
+    BOOL changed = FALSE;
+    int inserted = 0;
+    int updated = 0;
+    int deleted = 0;
+    int filesDeleted = 0;
+    int readOnlyFiles = 0;
 };
 
 class CDBConnection : public ::CDBConnection {
@@ -54,8 +85,23 @@ public:
                                 int* readOnlyFiles, BOOL noFilter);
     HRESULT DeleteRecords(int* rowsAffected);
 
+    CAttachmentRecord& GetAttachmentRecord();
+    BOOL GetStoredAttachmentNumbers(CDWordArray& numbers, BOOL* readOk);
+    BOOL DeleteExtractedFiles(const CMapWordToString& key, int attachmentNumber, const CMapStringToString* keep,
+                              int* filesDeleted, int* readOnlyFiles);
+    BOOL DeleteExtractedAttachments(int* filesDeleted, int* readOnlyFiles);
+    BOOL SaveAttachments(IMessage* message, CAttachmentCounts& counts, CStringArray& warnings);
+    BOOL LoadAttachments(IMessage* message, CAttachmentCounts& counts, CStringArray& warnings,
+                         BOOL* messageChanged = nullptr);
+
     BOOL IsShared() const { return m_shared; }
     BOOL GetQuoteIdentifiers() const { return m_quoteIdentifiers; }
+
+private:
+    // The attachment key set-up; the attachment record or null after reporting (*answer).
+    CDynamicPersistentObject* SetUpAttachmentKey(CMapWordToString& key, int* answer);
+
+    CAttachmentRecord m_attachmentRecord;
 };
 
 // The DELETE of the rows that a record's WHERE filter selects (its ORDER BY part left out),

@@ -147,14 +147,6 @@ BOOL IsReadOnlyMapiTag(ULONG tag) {
 CDB_FieldLink::CDB_FieldLink() = default;
 CDB_FieldLink::~CDB_FieldLink() = default;
 
-// Writing into an item is the derived links' part.
-BOOL CDB_FieldLink::SetItemValue(COutlookItemWrapper*, const CString&, CString&) {
-    AfxThrowOleException(E_NOTIMPL);
-}
-
-// Reading an item is the derived links' part.
-BOOL CDB_FieldLink::GetItemValue(CString&, COutlookItemWrapper*) { AfxThrowOleException(E_NOTIMPL); }
-
 BOOL CDB_FieldLink::TryGetItemValue(CString& value, COutlookItemWrapper* item, CString* error) {
     CString text;
     try {

@@ -26,9 +26,43 @@
 //   whose times differ by at most "MaxTimeDifferenceSeconds" (Settings\AdminOptions, read once
 //   per link; unset or negative gives 1, written back).
 // - Virtual operations in slot order after CObject's: SetItemValue, TryGetItemValue,
-//   GetItemValue. Writing into items and reading items are the derived links' part; this
-//   class's SetItemValue and GetItemValue raise E_NOTIMPL. TryGetItemValue turns any failure
-//   of GetItemValue into its error text and FALSE.
+//   GetItemValue. TryGetItemValue turns any failure of GetItemValue into its error text and
+//   FALSE.
+//
+// Writing a database text into an item (fieldlinkvalues.cpp; the standard properties by field
+// id are the table of standardfields.h):
+// - SetItemValue(text, item, compare first): clears the written flag (when writes are
+//   tracked); FALSE without an item; with compare first and IsItemValueEqual, TRUE and
+//   nothing written. Then by the link: a MAPI access (IsMapiPropertyAccess) or an id from
+//   70000 SetPropertyValue; ids 65000-69999 SetUserPropertyValue; else the standard table
+//   (composite values through their operations, the HTML body through the typed wrapper, or
+//   the warning "Can't set HTMLBody value. Wrapper allocation failed" and FALSE without one;
+//   an id without an entry writes nothing and answers TRUE). A nonzero answer sets the
+//   written flag. Failures of Outlook calls and conversions are raised to the caller.
+// - IsItemValueEqual(text, item): the item's value through TryGetItemValue (a failure adds
+//   57411 and answers FALSE; with the comparison trace on, both values are kept in the
+//   comparison text). An empty text equals an empty item value only (or, for the RTF body
+//   link, an item whose Body is blank). Home pages are equal when the item's value is the
+//   text with a scheme before it; date fields compare dates; numbers (olNumber, percent,
+//   currency) compare as numbers when both texts begin with one; else texts compare exactly,
+//   phone numbers also with every blank removed.
+// - SetUserPropertyValue: the user property named by the field name up to "(User Defined
+//   Type)", found or added (not to the folder's fields); its value from TextToVariant.
+// - SetPropertyValue: without a tag the item property of the field name (the RTF body link
+//   with an empty text empties Body instead); PR_RTF_COMPRESSED of the HTML body through the
+//   typed wrapper; PR_LAST_MODIFICATION_TIME through AccessLastModification; any other tag
+//   through the wrapper's MAPI write with this link's conversions.
+// - TextToVariant(out, text) by the property type: texts as BSTR (the RTF body link: the
+//   ANSI bytes); olNumber as VT_R8 of the leading number (12.7 stays 12.7), or VT_I4 through
+//   the value list when the link has one; duration and integer VT_I4; date-time VT_DATE;
+//   yes/no VT_BOOL; keywords an array of BSTR split at the conversion text (","); percent
+//   and currency VT_R8. FALSE (nothing to put) for any other type.
+//
+// Reading an item's value as database text:
+// - GetItemValue(out, item): empty, FALSE without an item. A tag that is not read-only, or
+//   an id from 70000: GetPropertyValue (AccessMapiValue, else the item property by name);
+//   ids 65000-69999 GetUserPropertyValue (a property the item does not have: FALSE, nothing
+//   added); else the standard table, TRUE (an id without an entry gives the empty text).
 #pragma once
 
 #include "base/collections.h"
@@ -53,9 +87,20 @@ public:
     ~CDB_FieldLink() override;
 
     void Serialize(CArchive&) override {}
-    virtual BOOL SetItemValue(COutlookItemWrapper* item, const CString& value, CString& error);
+    virtual BOOL SetItemValue(const CString& value, COutlookItemWrapper* item, BOOL compareFirst);
     virtual BOOL TryGetItemValue(CString& value, COutlookItemWrapper* item, CString* error);
     virtual BOOL GetItemValue(CString& value, COutlookItemWrapper* item);
+
+    BOOL IsItemValueEqual(const CString& value, COutlookItemWrapper* item);
+    BOOL SetUserPropertyValue(const CString& value, COutlookItemWrapper* item);
+    BOOL SetPropertyValue(const CString& value, COutlookItemWrapper* item);
+    BOOL TextToVariant(VARIANT& out, const CString& value);
+    BOOL GetUserPropertyValue(CString& value, COutlookItemWrapper* item);
+    BOOL GetPropertyValue(CString& value, COutlookItemWrapper* item);
+    // The item module's comparison trace (process-wide, off at start): while it is on,
+    // IsItemValueEqual keeps both values of its comparison in the comparison text.
+    static void SetComparisonTrace(BOOL on);
+    static BOOL IsComparisonTraceOn();
 
     // Composite values: read (direction 0) into database text or written (direction 1) from it.
     // A failed call on a recipient or address-entry interface raises a COM error.

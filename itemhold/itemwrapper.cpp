@@ -3,6 +3,7 @@
 
 #include "base/exceptions.h"
 #include "com/comerror.h"
+#include "framework/core/dbdatetime.h"
 #include "framework/core/errortexts.h"
 #include "framework/outlook/itemobjects.h"
 #include "framework/outlook/mapierrors.h"
@@ -24,6 +25,7 @@ constexpr int kOutlook2010Level = 4;
 constexpr DISPID kItemsItem = 0x51;  // Items.Item
 constexpr const wchar_t* kPropTagSchema = L"http://schemas.microsoft.com/mapi/proptag/";
 constexpr LONG kContactsId = 0x8586;  // PSETID_Common: Contacts
+constexpr int kHtmlBodyFieldId = 1120;
 
 // The Contacts tag of the process: 0 not asked yet, 1 unavailable, else the tag.
 ULONG g_contactsTag = 0;
@@ -418,6 +420,45 @@ CString COutlookItemWrapper::GetContactNames() {
         }
     }
     return orv::late::_ContactItem::GetContactNames();
+}
+
+BOOL COutlookItemWrapper::AccessTypedProperty(ULONG tag, CString& text, CDB_FieldLink* link, BOOL write) {
+    COutlookItemSmartWrapper* typed = GetSmartWrapper();
+    if (!typed) return FALSE;
+    if (typed->SupportsHtmlBody() && link && link->m_fieldId == kHtmlBodyFieldId) {
+        if (write) return typed->SetHTMLBody(text);
+        if (!GetBody().IsEmpty()) return typed->GetHTMLBody(text);
+        text.Empty();
+        return TRUE;
+    }
+    if (!link || write) return FALSE;
+    VARIANT value;
+    VariantInit(&value);
+    if (tag == kTagRtfCompressed) {
+        if (GetOutlookVersionLevel() < kOutlook2010Level) return FALSE;
+        if (GetBody().IsEmpty()) {
+            text.Empty();
+            return TRUE;
+        }
+        if (!typed->GetRTFBody(&value)) return FALSE;
+    } else {
+        if (!typed->AccessPropertyByTag(tag, &value, FALSE)) return FALSE;
+        if (value.vt == VT_DATE && value.date != kNoDate) {
+            ::CDBDateTime local(COleDateTime(value.date), L"");
+            if (local.UtcToLocal()) value.date = local.m_value.m_dt;
+            text = link->DateToDBValue(value.date);
+            VariantClear(&value);
+            return TRUE;
+        }
+    }
+    try {
+        text = link->VariantToDBValue(value, this);
+    } catch (...) {
+        VariantClear(&value);
+        throw;
+    }
+    VariantClear(&value);
+    return TRUE;
 }
 
 BOOL COutlookItemWrapper::WriteMapiProperty(ULONG tag, const CString& text, CDB_FieldLink* link) {

@@ -32,6 +32,14 @@
 // - WritePrimKeyProps / WriteLastModification: the item's own properties through its MAPI
 //   message (the last-modification pair goes to the session's key file when the session keeps
 //   one); 57410 as error text when the item has no MAPI message.
+// - AccessTypedProperty(tag, text, link, write): a property through the typed wrapper (FALSE
+//   without one). The HTMLBody field (id 1120) of a wrapper with an HTML body: written, or read
+//   (empty when the item's Body is). PR_RTF_COMPRESSED: read only, with a link, from Outlook
+//   2010 on: empty when the item's Body is, else the RTF body through the link's
+//   VariantToDBValue. Another tag, read with a link: the property accessor's value, a date
+//   other than the no-date value moved from UTC to local time and given by the link's
+//   DateToDBValue, any other value by its VariantToDBValue (this wrapper resolving SMTP).
+//   Writes of other tags are not made here (FALSE): they go through MAPI.
 // - WriteMapiProperty(tag, text, link): the property set from its text, converted with the
 //   field link when one is given (itemhold::CMapiValueEx, else CMapiValue); a failure with a link
 //   adds "<Outlook field> native error:<MAPI error text>" to the link's warnings. The changed
@@ -170,6 +178,7 @@ public:
     BOOL WriteLastModification(LPCTSTR first, LPCTSTR second, BOOL& changed, ULONG& tag, CString& error);
     CString GetContactNames();
     // link: not owned, may be null.
+    BOOL AccessTypedProperty(ULONG tag, CString& text, CDB_FieldLink* link, BOOL write);
     BOOL WriteMapiProperty(ULONG tag, const CString& text, CDB_FieldLink* link = nullptr);
     BOOL ResetIconIndex();
     void UpdateSenderEntryIDs();

@@ -853,14 +853,20 @@ HRESULT CDBConnection::SaveRecord(CString* errorText, int* noRowsAffected, CStri
 
 HRESULT CDBConnection::SaveCurrentRecord() { return Check(SaveRecord(nullptr, nullptr, nullptr, nullptr, nullptr)); }
 
-HRESULT CDBConnection::DeleteAttachmentRows(int* attachmentRowsAffected, BOOL* stop) {
-    *stop = FALSE;
+CDynamicPersistentObject* CDBConnection::PrepareAttachmentKey(CMapWordToString& key, CString* error) {
+    key.RemoveAll();
+    if (!m_record) return nullptr;
     CDynamicPersistentObject* child = m_record->GetChildRecord(DYNOBJ_ATTACHMENT_CHILD);
-    if (!child) return S_OK;
-    CMapWordToString key;
+    if (!child) {
+        if (error) *error = L"Attachment object not allocated";
+        return nullptr;
+    }
     m_record->GetKeyCurrentValues(key);
     for (CFieldInformation* field : FieldsOf(child)) field->Clear();
-    if (!child->MapRecordToLink(key, 0)) return S_OK;
+    if (!child->MapRecordToLink(key, 0)) {
+        if (error) *error = L"Can't translate primary key to attachment key!";
+        return nullptr;
+    }
     for (POSITION pos = key.GetStartPosition(); pos;) {
         WORD id = 0;
         CString value;
@@ -870,6 +876,14 @@ HRESULT CDBConnection::DeleteAttachmentRows(int* attachmentRowsAffected, BOOL* s
             field->ResetNewValue();
         }
     }
+    return child;
+}
+
+HRESULT CDBConnection::DeleteAttachmentRows(int* attachmentRowsAffected, BOOL* stop) {
+    *stop = FALSE;
+    CMapWordToString key;
+    CDynamicPersistentObject* child = PrepareAttachmentKey(key);
+    if (!child) return S_OK;
     long long rows = 0;
     if (child->DeleteRecord(&key, &rows)) {
         if (attachmentRowsAffected) *attachmentRowsAffected = static_cast<int>(rows);

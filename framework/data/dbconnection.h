@@ -42,6 +42,7 @@ class CSQLObject;
 class COVSQLObject;
 class CODBCObject;
 class CDynamicPersistentObject;
+class CMapWordToString;
 struct IMsgStore;
 
 // The owner of a link connection's failure reports.
@@ -209,6 +210,12 @@ protected:
     void ReplaceWhereParams();
     void ReadFolderOwner(const CString& folderEntryId);
     HRESULT DeleteAttachmentRows(int* attachmentRowsAffected, BOOL* stop);
+    // The attachment key set-up: the current row's key values translated into the key
+    // fields of the attachment record (its other fields emptied), which take them as their
+    // values; `key` holds them by the attachment record's field ids. The attachment record,
+    // or null with the reason in *error ("Attachment object not allocated", "Can't
+    // translate primary key to attachment key!"; nothing without a record object).
+    CDynamicPersistentObject* PrepareAttachmentKey(CMapWordToString& key, CString* error = nullptr);
 
     CString m_connectionName;
     int m_closeOnDestroy = 1;

@@ -52,6 +52,21 @@ COleDateTime DateTestValue(int outlookType) {
 
 }  // namespace
 
+BOOL ParseColumnDescription(LPCTSTR description, CColumnDescription& parts) {
+    parts = CColumnDescription();
+    CStringArray texts;
+    SplitString(description, texts, L"\t");
+    if (texts.GetSize() < 5) return FALSE;
+    parts.name = texts[0];
+    parts.sqlType = NumberOf(texts[1]);
+    parts.size = NumberOf(texts[2]);
+    parts.mandatory = NumberOf(texts[3]);
+    parts.primaryKey = NumberOf(texts[4]);
+    parts.hasExtra = texts.GetSize() > 5;
+    if (parts.hasExtra) parts.extra = texts[5];
+    return TRUE;
+}
+
 BOOL IsTextSqlType(int t) { return t == 1 || t == -8 || t == 12 || t == -9 || t == -1 || t == -10; }
 BOOL IsDateSqlType(int t) { return t == 9 || t == 11 || t == 91 || t == 92 || t == 93; }
 
@@ -192,17 +207,16 @@ CDBFieldLink* CDBFieldLinkArray::FindLink(LPCTSTR columnName) const {
 }
 
 CDBFieldLink* CDBFieldLinkArray::AddFromColumnDescription(LPCTSTR description) {
-    CStringArray parts;
-    SplitString(description, parts, L"\t");
-    if (parts.GetSize() < 5 || parts[0].IsEmpty()) return nullptr;
-    CDBFieldLink* link = FindLink(parts[0]);
+    CColumnDescription parts;
+    if (!ParseColumnDescription(description, parts) || parts.name.IsEmpty()) return nullptr;
+    CDBFieldLink* link = FindLink(parts.name);
     const bool isNew = link == nullptr;
     if (isNew) link = new CDBFieldLink;
-    link->m_columnName = parts[0];
-    link->m_sqlType = NumberOf(parts[1]);
-    link->m_size = NumberOf(parts[2]);
-    link->m_mandatory = NumberOf(parts[3]);
-    link->m_primaryKey = NumberOf(parts[4]);
+    link->m_columnName = parts.name;
+    link->m_sqlType = parts.sqlType;
+    link->m_size = parts.size;
+    link->m_mandatory = parts.mandatory;
+    link->m_primaryKey = parts.primaryKey;
     if (isNew) Add(link);
     return link;
 }

@@ -35,6 +35,13 @@
 // - AddFromColumnDescription(text): "name TAB type TAB size TAB mandatory TAB key [TAB ...]";
 //   null for fewer than five parts or an empty name; else the link of that name (found or
 //   appended) with those five values (a part that is no number counts as 0).
+//
+// ParseColumnDescription(text, parts): the reader of every stored column description, here
+// and in the item module: the text is cut at every TAB (empty parts kept), the first five
+// parts are name, SQL type, size, mandatory and key flags (numbers read as leading decimals,
+// 0 when there are none), a sixth part is kept as the extra text (a field's conversion, a key
+// column's new-record statement) and any further part is ignored. FALSE, with the parts
+// reset, for fewer than five parts.
 // - SetLink(name, type text, size text, conversion, new-record statement): null for an empty
 //   name; sets the conversion and the statement (empty when none) of the found or new link; a
 //   new link also takes the name and, where given, the type and size; it is appended.
@@ -104,6 +111,17 @@ public:
                           LPCTSTR newStatement);
     void DeleteAll();
 };
+
+struct CColumnDescription {
+    CString name;
+    int sqlType = 0;
+    int size = 0;
+    int mandatory = 0;
+    int primaryKey = 0;
+    BOOL hasExtra = FALSE;
+    CString extra;
+};
+BOOL ParseColumnDescription(LPCTSTR description, CColumnDescription& parts);
 
 // The SQL type classes the checks use.
 BOOL IsTextSqlType(int sqlType);

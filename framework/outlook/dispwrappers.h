@@ -113,6 +113,18 @@ public:
                      &addToFolderFields, &displayFormat);
         return added;
     }
+    // The user property of the name, with the reference the call gave; null when the item
+    // has none. `custom` as Outlook takes it (TRUE: user-defined properties only).
+    IDispatch* Find(LPCTSTR name, BOOL custom) {
+        VARIANT flag;
+        VariantInit(&flag);
+        flag.vt = VT_BOOL;
+        flag.boolVal = custom ? VARIANT_TRUE : VARIANT_FALSE;
+        IDispatch* found = nullptr;
+        InvokeHelper(0x67, DISPATCH_METHOD, VT_DISPATCH, &found, reinterpret_cast<const BYTE*>(VTS_BSTR VTS_VARIANT),
+                     name, &flag);
+        return found;
+    }
 };
 
 class ItemProperties : public COleDispatcher {

@@ -3,9 +3,11 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "base/textconv.h"
+#include "mapi/mapitags.h"
 #include "mapi/objects.h"
 
 struct _MSGSESS {
@@ -223,3 +225,40 @@ SCODE OpenIMsgOnIStg(LPMSGSESS lpMsgSess, LPALLOCATEBUFFER lpAllocateBuffer, LPA
     *lppMsg = message;
     return S_OK;
 }
+
+namespace orv::mapi {
+
+namespace {
+
+// The content of a message as it is compared: save times and part counters left out.
+void NormaliseContent(core::MessageData& data) {
+    data.props.erase(PROP_ID(PR_CREATION_TIME));
+    data.props.erase(PROP_ID(PR_LAST_MODIFICATION_TIME));
+    data.nextRowId = 0;
+    data.nextAttachNum = 0;
+    std::map<ULONG, core::AttachData> numbered;
+    ULONG next = 0;
+    for (auto& [num, attach] : data.attachs) {
+        attach.num = next;
+        attach.props.erase(PROP_ID(PR_CREATION_TIME));
+        attach.props.erase(PROP_ID(PR_LAST_MODIFICATION_TIME));
+        attach.props.erase(PROP_ID(PR_RECORD_KEY));
+        for (auto& embedded : attach.embedded) NormaliseContent(embedded);
+        numbered[next++] = std::move(attach);
+    }
+    data.attachs = std::move(numbered);
+    ULONG row = 0;
+    for (auto& recip : data.recips) recip.rowid = row++;
+}
+
+}  // namespace
+
+BOOL SameMessageContent(IMessage* first, IMessage* second) {
+    core::MessageData a, b;
+    if (!first || !second || !core::MessageDataOf(first, a) || !core::MessageDataOf(second, b)) return FALSE;
+    NormaliseContent(a);
+    NormaliseContent(b);
+    return core::EncodeMessage(a) == core::EncodeMessage(b);
+}
+
+}  // namespace orv::mapi

@@ -35,6 +35,14 @@ typedef void(MSGCALLRELEASE)(ULONG ulCallerData, LPMESSAGE lpMessage);
 ORV_PLATFORM_API LPMALLOC MAPIGetDefaultMalloc();
 ORV_PLATFORM_API SCODE OpenIMsgSession(LPMALLOC lpMalloc, ULONG ulFlags, LPMSGSESS* lppMsgSess);
 ORV_PLATFORM_API void CloseIMsgSession(LPMSGSESS lpMsgSess);
+// Whether two messages of this system hold the same content: properties, recipients and
+// attachments with their embedded messages, the creation and last-modification times that a
+// save stamps left out at every level (as are the attachment numbers and counters that only
+// number parts). FALSE when either is no message of this system.
+namespace orv::mapi {
+ORV_PLATFORM_API BOOL SameMessageContent(IMessage* first, IMessage* second);
+}  // namespace orv::mapi
+
 ORV_PLATFORM_API SCODE OpenIMsgOnIStg(LPMSGSESS lpMsgSess, LPALLOCATEBUFFER lpAllocateBuffer,
                                       LPALLOCATEMORE lpAllocateMore, LPFREEBUFFER lpFreeBuffer, LPMALLOC lpMalloc,
                                       LPVOID lpMapiSup, LPSTORAGE lpStg, MSGCALLRELEASE* lpfMsgCallRelease,

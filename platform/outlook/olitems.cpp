@@ -2,6 +2,7 @@
 // item properties, the property accessor and the recurrence pattern.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <fstream>
 #include <iterator>
@@ -177,7 +178,7 @@ struct RecipData {
     Bytes entryId;
 };
 
-HRESULT ReadRecipients(IMessage* m, std::vector<RecipData>& out) {
+HRESULT ReadRecipientTable(IMessage* m, std::vector<RecipData>& out) {
     IMAPITable* t = nullptr;
     HRESULT hr = m->GetRecipientTable(MAPI_UNICODE, &t);
     if (FAILED(hr)) return Fail(hr, L"The recipients could not be read.");
@@ -202,7 +203,7 @@ HRESULT ReadRecipients(IMessage* m, std::vector<RecipData>& out) {
     return S_OK;
 }
 
-HRESULT WriteRecipient(IMessage* m, const RecipData& d, ULONG how) {
+HRESULT WriteRecipientRow(IMessage* m, const RecipData& d, ULONG how) {
     std::wstring name = d.name, address = d.address, type = d.addrType;
     Bytes eid = d.entryId;
     std::vector<SPropValue> v;
@@ -231,6 +232,101 @@ HRESULT WriteRecipient(IMessage* m, const RecipData& d, ULONG how) {
     list->aEntries[0].rgPropVals = v.data();
     HRESULT hr = m->ModifyRecipients(how, list);
     return FAILED(hr) ? Fail(hr, L"The recipient could not be changed.") : S_OK;
+}
+
+// The reply-to list of a message: PR_REPLY_RECIPIENT_ENTRIES, a flat entry list (entry count,
+// byte count, then per entry its length and bytes padded to four), with the names joined by
+// ";" in PR_REPLY_RECIPIENT_NAMES. A resolved entry is a one-off entry id; an unresolved one
+// has no bytes and only its name. The row ids of the list are the positions.
+HRESULT ReadReplyList(IMessage* m, std::vector<RecipData>& out) {
+    Bytes flat = GetBinary(m, PR_REPLY_RECIPIENT_ENTRIES);
+    std::wstring names = GetText(m, PR_REPLY_RECIPIENT_NAMES_W).value_or(L"");
+    std::vector<std::wstring> nameList;
+    for (size_t start = 0; !names.empty();) {
+        size_t end = names.find(L';', start);
+        nameList.push_back(names.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+        if (end == std::wstring::npos) break;
+        start = end + 1;
+    }
+    auto readUlong = [&](size_t at, ULONG& v) {
+        if (at + 4 > flat.size()) return false;
+        std::memcpy(&v, flat.data() + at, 4);
+        return true;
+    };
+    ULONG count = 0, cb = 0;
+    if (flat.empty()) return S_OK;
+    if (!readUlong(0, count) || !readUlong(4, cb)) return Fail(MAPI_E_CORRUPT_DATA, L"The reply recipients could not be read.");
+    size_t at = 8;
+    for (ULONG i = 0; i < count; ++i) {
+        ULONG length = 0;
+        if (!readUlong(at, length) || at + 4 + length > flat.size())
+            return Fail(MAPI_E_CORRUPT_DATA, L"The reply recipients could not be read.");
+        RecipData d;
+        d.rowid = static_cast<LONG>(i);
+        if (i < nameList.size()) d.name = nameList[i];
+        const BYTE* bytes = flat.data() + at + 4;
+        if (length) {
+            d.entryId.assign(bytes, bytes + length);
+            orv::mapi::ParseOneOffEntryID(bytes, length, d.name, d.addrType, d.address);
+        }
+        out.push_back(d);
+        at += 4 + ((length + 3) & ~3u);
+    }
+    return S_OK;
+}
+
+HRESULT WriteReplyList(IMessage* m, const std::vector<RecipData>& list) {
+    if (list.empty()) {
+        SizedSPropTagArray(2, tags) = {2, {PR_REPLY_RECIPIENT_ENTRIES, PR_REPLY_RECIPIENT_NAMES_W}};
+        m->DeleteProps(LPSPropTagArrayOf(tags), nullptr);
+        return S_OK;
+    }
+    Bytes flat(8);
+    std::wstring names;
+    auto putUlong = [](Bytes& b, size_t at, ULONG v) { std::memcpy(b.data() + at, &v, 4); };
+    for (const RecipData& d : list) {
+        Bytes eid = d.entryId;
+        if (eid.empty() && !d.address.empty()) eid = orv::mapi::MakeOneOffEntryID(d.name, d.addrType, d.address);
+        size_t at = flat.size();
+        flat.resize(at + 4 + ((eid.size() + 3) & ~size_t(3)));
+        putUlong(flat, at, static_cast<ULONG>(eid.size()));
+        std::copy(eid.begin(), eid.end(), flat.begin() + static_cast<std::ptrdiff_t>(at + 4));
+        if (!names.empty()) names += L";";
+        names += d.name;
+    }
+    putUlong(flat, 0, static_cast<ULONG>(list.size()));
+    putUlong(flat, 4, static_cast<ULONG>(flat.size() - 8));
+    SPropValue v[2] = {};
+    v[0].ulPropTag = PR_REPLY_RECIPIENT_ENTRIES;
+    v[0].Value.bin.cb = static_cast<ULONG>(flat.size());
+    v[0].Value.bin.lpb = flat.data();
+    v[1].ulPropTag = PR_REPLY_RECIPIENT_NAMES_W;
+    v[1].Value.lpszW = names.data();
+    HRESULT hr = m->SetProps(2, v, nullptr);
+    return FAILED(hr) ? Fail(hr, L"The reply recipients could not be changed.") : S_OK;
+}
+
+// The recipients of a message (its recipient table) or its reply-to list.
+enum class RecipList { Table, ReplyTo };
+
+HRESULT ReadRecipients(IMessage* m, std::vector<RecipData>& out, RecipList which = RecipList::Table) {
+    return which == RecipList::Table ? ReadRecipientTable(m, out) : ReadReplyList(m, out);
+}
+
+HRESULT WriteRecipient(IMessage* m, const RecipData& d, ULONG how, RecipList which = RecipList::Table) {
+    if (which == RecipList::Table) return WriteRecipientRow(m, d, how);
+    std::vector<RecipData> list;
+    HRESULT hr = ReadReplyList(m, list);
+    if (FAILED(hr)) return hr;
+    if (how == MODRECIP_ADD) {
+        list.push_back(d);
+    } else {
+        auto at = std::find_if(list.begin(), list.end(), [&](const RecipData& x) { return x.rowid == d.rowid; });
+        if (at == list.end()) return Fail(MAPI_E_NOT_FOUND, L"The recipient has been removed.");
+        if (how == MODRECIP_REMOVE) list.erase(at);
+        else *at = d;
+    }
+    return WriteReplyList(m, list);
 }
 
 // Resolution: "Name <address>" or an address with "@" resolves to an SMTP one-off entry.
@@ -317,8 +413,9 @@ HRESULT AddressEntryObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
 
 class RecipientObj final : public DispObject, public Recipient {
 public:
-    // Bound to a row of an item, or free-standing (item null).
-    RecipientObj(AppRef app, ItemObj* item, RecipData d) : DispObject(std::move(app)), m_item(item), m_d(std::move(d)) {
+    // Bound to a row of an item's recipients or reply-to list, or free-standing (item null).
+    RecipientObj(AppRef app, ItemObj* item, RecipData d, RecipList which = RecipList::Table)
+        : DispObject(std::move(app)), m_item(item), m_d(std::move(d)), m_which(which) {
         if (m_item) m_item->AddRef();
     }
     ~RecipientObj() override {
@@ -378,7 +475,7 @@ protected:
             }
             case 0x6E:
                 if (!m_item) return S_OK;
-                if (FAILED(hr = WriteRecipient(m_item->Msg(), m_d, MODRECIP_REMOVE))) return hr;
+                if (FAILED(hr = WriteRecipient(m_item->Msg(), m_d, MODRECIP_REMOVE, m_which))) return hr;
                 m_item->Changed();
                 return S_OK;
             case 0xFAFD: return PutObject(r, NewAccessorOf(m_app, nullptr, &m_d));
@@ -403,7 +500,7 @@ private:
         if (!m_item) return S_OK;
         if (HRESULT hr = m_item->Check(); FAILED(hr)) return hr;
         std::vector<RecipData> all;
-        HRESULT hr = ReadRecipients(m_item->Msg(), all);
+        HRESULT hr = ReadRecipients(m_item->Msg(), all, m_which);
         if (FAILED(hr)) return hr;
         for (size_t i = 0; i < all.size(); ++i)
             if (all[i].rowid == m_d.rowid) {
@@ -415,18 +512,22 @@ private:
     }
     HRESULT Store() {
         if (!m_item) return S_OK;
-        HRESULT hr = WriteRecipient(m_item->Msg(), m_d, MODRECIP_MODIFY);
+        HRESULT hr = WriteRecipient(m_item->Msg(), m_d, MODRECIP_MODIFY, m_which);
         if (SUCCEEDED(hr)) m_item->Changed();
         return hr;
     }
     ItemObj* m_item;
     RecipData m_d;
+    RecipList m_which;
     LONG m_index = 0;
 };
 
 class RecipientsObj final : public DispObject {
 public:
-    RecipientsObj(AppRef app, ItemObj* item) : DispObject(std::move(app)), m_item(item) { m_item->AddRef(); }
+    RecipientsObj(AppRef app, ItemObj* item, RecipList which = RecipList::Table)
+        : DispObject(std::move(app)), m_item(item), m_which(which) {
+        m_item->AddRef();
+    }
     ~RecipientsObj() override { m_item->Release(); }
 
 protected:
@@ -440,7 +541,7 @@ protected:
         HRESULT hr = m_item->Check();
         if (FAILED(hr)) return hr;
         std::vector<RecipData> all;
-        if (FAILED(hr = ReadRecipients(m_item->Msg(), all))) return hr;
+        if (FAILED(hr = ReadRecipients(m_item->Msg(), all, m_which))) return hr;
         switch (id) {
             case 0x50:
                 if (FAILED(hr = NeedArgs(a, 0, 0))) return hr;
@@ -451,8 +552,8 @@ protected:
                 LONG i = 0;
                 if (FAILED(hr = a.Long(0, i))) return hr;
                 if (i < 1 || static_cast<size_t>(i) > all.size()) return Fail(DISP_E_BADINDEX, L"Array index out of bounds.");
-                if (id == 0x51) return PutObject(r, new RecipientObj(m_app, m_item, all[i - 1]));
-                if (FAILED(hr = WriteRecipient(m_item->Msg(), all[i - 1], MODRECIP_REMOVE))) return hr;
+                if (id == 0x51) return PutObject(r, new RecipientObj(m_app, m_item, all[i - 1], m_which));
+                if (FAILED(hr = WriteRecipient(m_item->Msg(), all[i - 1], MODRECIP_REMOVE, m_which))) return hr;
                 m_item->Changed();
                 return S_OK;
             }
@@ -461,21 +562,21 @@ protected:
                 RecipData d;
                 if (FAILED(hr = a.String(0, d.name))) return hr;
                 if (d.name.empty()) return Fail(E_INVALIDARG, L"A recipient needs a name or an address.");
-                if (FAILED(hr = WriteRecipient(m_item->Msg(), d, MODRECIP_ADD))) return hr;
+                if (FAILED(hr = WriteRecipient(m_item->Msg(), d, MODRECIP_ADD, m_which))) return hr;
                 m_item->Changed();
                 std::vector<RecipData> after;
-                if (FAILED(hr = ReadRecipients(m_item->Msg(), after)) || after.empty())
+                if (FAILED(hr = ReadRecipients(m_item->Msg(), after, m_which)) || after.empty())
                     return Fail(E_FAIL, L"The recipient could not be added.");
                 auto newest = std::max_element(after.begin(), after.end(),
                                                [](const RecipData& x, const RecipData& y) { return x.rowid < y.rowid; });
-                return PutObject(r, new RecipientObj(m_app, m_item, *newest));
+                return PutObject(r, new RecipientObj(m_app, m_item, *newest, m_which));
             }
             case 0x7E: {
                 bool all_ok = true;
                 for (auto& d : all) {
                     if (!d.entryId.empty()) continue;
                     if (ResolveText(d)) {
-                        if (FAILED(hr = WriteRecipient(m_item->Msg(), d, MODRECIP_MODIFY))) return hr;
+                        if (FAILED(hr = WriteRecipient(m_item->Msg(), d, MODRECIP_MODIFY, m_which))) return hr;
                         m_item->Changed();
                     } else {
                         all_ok = false;
@@ -492,6 +593,7 @@ protected:
 
 private:
     ItemObj* m_item;
+    RecipList m_which;
 };
 
 // ---- attachments ------------------------------------------------------------------------
@@ -1397,6 +1499,7 @@ const ItemMember kItemMembers[] = {
     {L"UserProperties", 0xF816, kAllItems}, {L"ItemProperties", 0xFA09, kAllItems},
     {L"PropertyAccessor", 0xFAFD, kAllItems}, {L"Attachments", 0xF815, kAllItems},
     {L"Recipients", 0xF814, kMail | kAppt | kTask | kMeeting}, {L"Send", 0xF075, kMail | kAppt | kTask | kMeeting},
+    {L"ReplyRecipients", 0xF013, kMail | kMeeting},
     {L"GetRecurrencePattern", 0xF0A4, kAppt | kTask}, {L"ClearRecurrencePattern", 0xF0A5, kAppt | kTask},
     {L"RecurrenceState", 0xF545, kAppt}, {L"RTFBody", 0xFBE4, kMail | kPost | kAppt | kContact | kTask | kMeeting},
     {L"Assign", 0xF620, kTask}, {L"GetAssociatedAppointment", 0xF760, kMeeting},
@@ -1767,6 +1870,7 @@ HRESULT ItemObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
         case 0xFAFD: return PutObject(r, new AccessorObj(m_app, this, nullptr, nullptr));
         case 0xF815: return PutObject(r, new AttachmentsObj(m_app, this));
         case 0xF814: return PutObject(r, new RecipientsObj(m_app, this));
+        case 0xF013: return PutObject(r, new RecipientsObj(m_app, this, RecipList::ReplyTo));
         case 0xF075: {
             // Sending: the item goes to Sent Items as sent (no transport is modelled).
             std::vector<RecipData> recips;

@@ -13,6 +13,7 @@
 #include <cwctype>
 #include <memory>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -81,6 +82,38 @@ std::string NativePath(std::wstring_view path) {
     std::wstring copy(path);
     std::replace(copy.begin(), copy.end(), L'\\', L'/');
     return WideToUtf8(copy);
+}
+
+BOOL IsPathInsideFolder(LPCWSTR path, LPCWSTR folder) {
+    if (!path || !folder || !*path || !*folder) return FALSE;
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::weakly_canonical(NativePath(folder), error);
+    if (error || base.empty()) return FALSE;
+    // A link as the last part is followed by hand: one whose target does not exist yet
+    // would be taken as written, and writing through it creates its target.
+    std::filesystem::path target = NativePath(path);
+    for (int hops = 0;; ++hops) {
+        const auto status = std::filesystem::symlink_status(target, error);
+        if (error && error != std::errc::no_such_file_or_directory) return FALSE;
+        if (error || !std::filesystem::is_symlink(status)) break;
+        if (hops == 40) return FALSE;
+        const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+        if (error) return FALSE;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    error.clear();
+    const std::filesystem::path full = std::filesystem::weakly_canonical(target, error);
+    if (error || full.empty()) return FALSE;
+    // Part by part: "/data/ab" is not inside "/data/a".
+    auto b = base.begin();
+    auto f = full.begin();
+    for (; b != base.end(); ++b, ++f) {
+        if (b->empty() && std::next(b) == base.end()) break;  // a trailing separator
+        if (f == full.end() || *f != *b) return FALSE;
+    }
+    for (; f != full.end(); ++f)
+        if (!f->empty()) return TRUE;
+    return FALSE;
 }
 
 DWORD ErrnoToWin32(int error) {

@@ -107,6 +107,12 @@ private:
 
 // A path as the system gives it (wide, "\" or "/" separators) as a native UTF-8 path.
 ORV_PLATFORM_API std::string NativePath(std::wstring_view path);
+// Whether `path` lies inside the directory `folder` (at any depth; the folder itself is not
+// inside it) once both are resolved as the system would follow them: "." and ".." parts
+// and every symbolic link on the way, the path's own last part included, are resolved;
+// parts that do not exist yet are taken as written. So a link inside the folder that
+// points out of it is outside. FALSE for an empty text or one that cannot be resolved.
+ORV_PLATFORM_API BOOL IsPathInsideFolder(LPCWSTR path, LPCWSTR folder);
 // The Win32 error code of an errno value from a file operation.
 ORV_PLATFORM_API DWORD ErrnoToWin32(int error);
 }  // namespace orv

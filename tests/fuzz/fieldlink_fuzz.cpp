@@ -1,7 +1,7 @@
 // Column links of the configuration side over stored texts: column descriptions as a link
-// settings file holds them, and the conversion lists and date formats the checks read. A
-// description either gives a link of a non-empty name or none; a check answers 0 or one of its
-// texts.
+// settings file and a folder link's profile sections hold them, and the conversion lists and
+// date formats the checks read. A description either gives a link of a non-empty name or none;
+// a check answers 0 or one of its texts.
 #include <cstdlib>
 
 #include "base/textconv.h"
@@ -29,8 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::wstring description = orv::Utf8ToWide(in.Part());
     const std::wstring conversion = orv::Utf8ToWide(in.Rest());
 
+    // The shared reader of stored descriptions (also the item module's): a refused text leaves
+    // nothing behind, an accepted one gives the link the same values.
+    CColumnDescription parts;
+    const BOOL parsed = ParseColumnDescription(description.c_str(), parts);
+    if (!parsed && (!parts.name.IsEmpty() || parts.hasExtra || parts.sqlType || parts.size)) std::abort();
+
     CDBFieldLinkArray links;
     CDBFieldLink* link = links.AddFromColumnDescription(description.c_str());
+    if (link && (!parsed || link->m_columnName != parts.name || link->m_sqlType != parts.sqlType ||
+                 link->m_size != parts.size || link->m_primaryKey != parts.primaryKey))
+        std::abort();
     if (link && link->m_columnName.IsEmpty()) std::abort();
     if (!link) {
         static const int kTypes[] = {1, 12, -9, -1, 2, 4, -5, -7, 9, 11, 93, 0};

@@ -192,6 +192,8 @@ def fieldlink():
     put("fieldlink", "number", b"\x05Amount\t4\t0\t0\t1\x00-12,7,x")
     put("fieldlink", "date", b"\x08\x00%d.%m.%Y %H:%M[UTC_DB_VALUES]")
     put("fieldlink", "bits", b"\x07Flag\t-7\t1\t0\t0\x000,1,2")
+    put("fieldlink", "conversion", b"\x02Created\t93\t0\t1\t1\t[UTC_DB_VALUES]%Y\textra\x00")
+    put("fieldlink", "keycolumn", b"\x03Id\t4\t10\t1\t1\tSELECT MAX(Id)+1[AUTO INCREMENT]\x00")
 
 
 for f in (fieldlink, keyfile, archive, propvalue, storage, rtf, restext, registry, variant, datetext, connstring, olfilter,

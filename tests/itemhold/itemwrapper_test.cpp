@@ -3,7 +3,6 @@
 // sender one-off entry ids, the key and last-modification writes.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
 #include <typeinfo>
 
@@ -14,6 +13,7 @@
 #include "itemhold/fieldlink.h"
 #include "itemhold/itemwrapper.h"
 #include "mapi/mapicode.h"
+#include "item_fixture.h"
 #include "platform/outlook/outlook_fixture.h"
 
 namespace {
@@ -23,57 +23,15 @@ using oltest::Obj;
 using oltest::Ptr;
 namespace ol = orv::outlook;
 
-// The session data of a test: the key-file pair store is a map when `keyFile` is on.
-class TestSession : public CSyncSessionData {
-public:
-    CExchangeFolderInfo* GetFolderInfo() override { return &folder; }
-    const COutlookUserInfo* GetOutlookUserInfo() override { return &user; }
-    BOOL StorePrimKeys(LPCTSTR entryId, LPCTSTR first, LPCTSTR second, LPCTSTR, BOOL& changed) override {
-        if (!keyFile) return FALSE;
-        std::wstring text = std::wstring(first) + L"," + second;
-        changed = pairs[entryId] != text;
-        pairs[entryId] = text;
-        return TRUE;
-    }
-    BOOL ReadPrimKeys(LPCTSTR, CString&, CString&) override { return keyFile; }
+using itemtest::TestSession;
 
-    bool keyFile = false;
-    std::map<std::wstring, std::wstring> pairs;
-    CExchangeFolderInfo folder;
-    COutlookUserInfo user;
-};
-
-class ItemWrapperTest : public oltest::OutlookTest {
+class ItemWrapperTest : public itemtest::ItemOutlookTest {
 protected:
-    void SetUp() override {
-        OutlookTest::SetUp();
-        orv::outlook::detail::ResetOutlookVersion();
-        SetOutlookVersion(L"16.0.0.0");
-        ns.get()->AddRef();
-        session.m_pNameSpace = ns.get();
-    }
-    void TearDown() override {
-        orv::outlook::detail::ResetOutlookVersion();
-        OutlookTest::TearDown();
-    }
-    // A saved item of the folder's default type (or of `type`).
-    Obj SavedItem(LONG folder, LONG type, const wchar_t* subject = L"first") {
-        Obj item = NewItem(Folder(folder), _variant_t(type));
-        EXPECT_EQ(S_OK, item.put(L"Subject", subject));
-        EXPECT_EQ(S_OK, item.call(L"Save"));
-        return item;
-    }
-    void Attach(COutlookItemWrapper& wrapper, const Obj& item) {
-        item.get()->AddRef();
-        wrapper.AttachDispatch(item.get());
-    }
     std::wstring MapiSubject(const Obj& item) {
         Ptr<IMessage> m;
         OpenMessage(item.text(L"EntryID"), m);
         return MapiText(m.get(), PR_SUBJECT_W);
     }
-
-    TestSession session;
 };
 
 TEST_F(ItemWrapperTest, TypedWrapperFollowsTheFolderTypeAndFallsBackBetweenMailAndPost) {

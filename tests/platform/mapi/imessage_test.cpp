@@ -2,6 +2,7 @@
 // memory, kept as bytes and copied back into another store; message sessions; OLE object
 // attachments opened as storages.
 #include <cstring>
+#include <functional>
 
 #include "mapi/imessage.h"
 #include "platform/mapi/mapi_fixture.h"
@@ -377,6 +378,67 @@ TEST_F(IMsgTest, OleObjectAttachmentsOpenAsStoragesAndCompoundFileStreams) {
     ASSERT_EQ(S_OK, a->OpenProperty(PR_ATTACH_DATA_OBJ, &IID_IMessage, 0, MAPI_CREATE | MAPI_MODIFY, inner.unk()));
     EXPECT_EQ(MAPI_E_NOT_FOUND, a->OpenProperty(PR_ATTACH_DATA_OBJ, &IID_IStorage, 0, 0, none.unk()));
     EXPECT_EQ(MAPI_E_NOT_FOUND, a->OpenProperty(PR_ATTACH_DATA_OBJ, &IID_IStreamDocfile, 0, 0, none.unk()));
+}
+
+}  // namespace
+
+namespace {
+
+// Messages compared by content: the times a save stamps and the numbering of parts aside.
+TEST_F(IMsgTest, SameMessageContentLooksPastSaveTimes) {
+    Ptr<IMAPIFolder> inbox;
+    OpenFolder(Folder::Inbox, inbox);
+    Ptr<IMessage> original;
+    ASSERT_EQ(S_OK, inbox->CreateMessage(nullptr, 0, original.put()));
+    SetText(original.get(), PR_SUBJECT_W, L"Weekly report");
+    AddRecipient(original.get(), L"Ann");
+    ULONG num = 0;
+    Ptr<IAttach> attach;
+    ASSERT_EQ(S_OK, original->CreateAttach(nullptr, 0, &num, attach.put()));
+    SetText(attach.get(), PR_ATTACH_LONG_FILENAME_W, L"a.txt");
+    ASSERT_EQ(S_OK, attach->SaveChanges(KEEP_OPEN_READWRITE));
+    ASSERT_EQ(S_OK, original->SaveChanges(KEEP_OPEN_READWRITE));
+
+    LPMSGSESS session = nullptr;
+    ASSERT_EQ(S_OK, OpenIMsgSession(MAPIGetDefaultMalloc(), 0, &session));
+    // Two copies saved one after the other carry different save times.
+    MemStorage first, second;
+    Ptr<IMessage> a, b;
+    ASSERT_EQ(S_OK, OpenOnStorage(session, first.stg.get(), a));
+    ASSERT_EQ(S_OK, OpenOnStorage(session, second.stg.get(), b));
+    for (IMessage* copy : {a.get(), b.get()}) {
+        ASSERT_EQ(S_OK, original->CopyTo(0, nullptr, nullptr, 0, nullptr, &IID_IMessage, copy, 0, nullptr));
+        ASSERT_EQ(S_OK, copy->SaveChanges(KEEP_OPEN_READWRITE));
+    }
+    EXPECT_TRUE(orv::mapi::SameMessageContent(a.get(), b.get()));
+    EXPECT_TRUE(orv::mapi::SameMessageContent(original.get(), a.get()));
+
+    struct Change {
+        const char* what;
+        std::function<void(IMessage*)> apply;
+    };
+    const Change changes[] = {
+        {"subject of the same length", [&](IMessage* m) { SetText(m, PR_SUBJECT_W, L"Weekly REPORT"); }},
+        {"another recipient", [&](IMessage* m) { AddRecipient(m, L"Bob"); }},
+        {"attachment name", [&](IMessage* m) {
+             Ptr<IAttach> at;
+             ASSERT_EQ(S_OK, m->OpenAttach(FirstAttachNum(m), nullptr, MAPI_MODIFY, at.put()));
+             SetText(at.get(), PR_ATTACH_LONG_FILENAME_W, L"b.txt");
+             ASSERT_EQ(S_OK, at->SaveChanges(KEEP_OPEN_READWRITE));
+         }},
+    };
+    for (const Change& change : changes) {
+        MemStorage third;
+        Ptr<IMessage> c;
+        ASSERT_EQ(S_OK, OpenOnStorage(session, third.stg.get(), c));
+        ASSERT_EQ(S_OK, original->CopyTo(0, nullptr, nullptr, 0, nullptr, &IID_IMessage, c.get(), 0, nullptr));
+        change.apply(c.get());
+        EXPECT_FALSE(orv::mapi::SameMessageContent(a.get(), c.get())) << change.what;
+    }
+    EXPECT_FALSE(orv::mapi::SameMessageContent(a.get(), nullptr));
+    a.reset();
+    b.reset();
+    CloseIMsgSession(session);
 }
 
 }  // namespace

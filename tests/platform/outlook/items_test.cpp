@@ -1,5 +1,6 @@
 // Items of every type through the object model and through Extended MAPI: what one side
 // writes the other reads, with the properties the mapping table names.
+#include <cstring>
 #include <fstream>
 
 #include "com/oledate.h"
@@ -175,6 +176,48 @@ TEST_F(OutlookTest, AMailWithRecipientsAndAnAttachmentReachesMapi) {
     EXPECT_EQ(L"see attached", MapiText(m.get(), PR_BODY_W));
 }
 
+TEST_F(OutlookTest, ReplyRecipientsAreTheMessagesReplyToList) {
+    Obj mail = NewItem(Folder(olFolderDrafts), olMailItem);
+    Obj reply = mail.obj(L"ReplyRecipients");
+    EXPECT_EQ(0, reply.get(L"Count").value.lVal);
+    Obj grace = reply.obj(L"Add", {L"Grace Hopper <grace@example.org>"});
+    EXPECT_EQ(VARIANT_TRUE, grace.get(L"Resolve").value.boolVal);
+    Obj ada = reply.obj(L"Add", {L"Ada"});  // stays unresolved
+    Obj alan = reply.obj(L"Add", {L"alan@example.org"});
+    EXPECT_EQ(VARIANT_TRUE, alan.get(L"Resolve").value.boolVal);
+    EXPECT_EQ(0, mail.obj(L"Recipients").get(L"Count").value.lVal);  // not the recipient table
+    EXPECT_EQ(S_OK, reply.call(L"Remove", {2}));
+    EXPECT_EQ(S_OK, mail.call(L"Save"));
+
+    Obj again = ns.obj(L"GetItemFromID", {mail.text(L"EntryID").c_str()});
+    Obj list = again.obj(L"ReplyRecipients");
+    ASSERT_EQ(2, list.get(L"Count").value.lVal);
+    EXPECT_EQ(L"grace@example.org", list.obj(L"Item", {1}).text(L"Address"));
+    EXPECT_EQ(L"Grace Hopper", list.obj(L"Item", {1}).obj(L"AddressEntry").text(L"Name"));
+    EXPECT_EQ(L"alan@example.org", list.obj(L"Item", {2}).text(L"Address"));
+    Ptr<IMessage> m;
+    OpenMessage(mail.text(L"EntryID"), m);
+    EXPECT_EQ(L"Grace Hopper;alan@example.org", MapiText(m.get(), PR_REPLY_RECIPIENT_NAMES_W));
+    LPSPropValue entries = nullptr;
+    ASSERT_EQ(S_OK, HrGetOneProp(m.get(), PR_REPLY_RECIPIENT_ENTRIES, &entries));
+    ULONG count = 0;
+    ASSERT_GE(entries->Value.bin.cb, 8u);
+    std::memcpy(&count, entries->Value.bin.lpb, 4);
+    EXPECT_EQ(2u, count);
+    MAPIFreeBuffer(entries);
+
+    // removing the last one removes the list
+    EXPECT_EQ(S_OK, list.call(L"Remove", {2}));
+    EXPECT_EQ(S_OK, list.call(L"Remove", {1}));
+    EXPECT_EQ(S_OK, again.call(L"Save"));
+    Ptr<IMessage> empty;
+    OpenMessage(mail.text(L"EntryID"), empty);
+    EXPECT_EQ(MAPI_E_NOT_FOUND, HrGetOneProp(empty.get(), PR_REPLY_RECIPIENT_ENTRIES, &entries));
+    Obj appt = NewItem(Folder(olFolderCalendar), olAppointmentItem);
+    // appointments have no reply-to list
+    EXPECT_EQ(DISP_E_MEMBERNOTFOUND, InvokeId(appt.get(), 0xF013, DISPATCH_PROPERTYGET, {}).hr);
+}
+
 TEST_F(OutlookTest, AnAppointmentWithAWeeklyRecurrenceKeepsItsPatternAndItsMaster) {
     Obj appt = NewItem(Folder(olFolderCalendar), olAppointmentItem);
     EXPECT_EQ(S_OK, appt.put(L"Subject", L"standup"));
@@ -251,15 +294,7 @@ TEST_F(OutlookTest, AMeetingRequestFindsOrMakesItsAppointment) {
     EXPECT_EQ(53, request.get(L"Class").value.lVal);
     EXPECT_EQ(S_OK, request.put(L"Subject", L"planning"));
     EXPECT_EQ(S_OK, request.call(L"Save"));
-    Ptr<IMessage> m;
-    OpenMessage(request.text(L"EntryID"), m);
-    BYTE goid[] = {4, 0, 0, 0, 0x82, 0, 0xE0, 0, 0x74, 0xC5, 0xB7, 0x10, 0x1A, 0x82, 0xE0, 0x08, 1, 2, 3};
-    SPropValue v{};
-    v.ulPropTag = Named(m.get(), PSETID_Meeting, 3, nullptr, PT_BINARY);
-    v.Value.bin.cb = sizeof(goid);
-    v.Value.bin.lpb = goid;
-    ASSERT_EQ(S_OK, m->SetProps(1, &v, nullptr));
-    ASSERT_EQ(S_OK, m->SaveChanges(KEEP_OPEN_READWRITE));
+    ASSERT_NO_FATAL_FAILURE(GiveMeetingGlobalId(request));
     EXPECT_EQ(nullptr, request.get(L"GetAssociatedAppointment", {false}).obj());
     Obj made = request.obj(L"GetAssociatedAppointment", {true});
     EXPECT_EQ(L"planning", made.text(L"Subject"));

@@ -169,6 +169,19 @@ protected:
         MAPIFreeBuffer(tags);
         return tag;
     }
+    // Gives a saved meeting request a global object id of its own (PSETID_Meeting 3), so that
+    // GetAssociatedAppointment can find or make its appointment.
+    void GiveMeetingGlobalId(const Obj& request) {
+        Ptr<IMessage> m;
+        OpenMessage(Text(request.get(L"EntryID")), m);
+        BYTE goid[] = {4, 0, 0, 0, 0x82, 0, 0xE0, 0, 0x74, 0xC5, 0xB7, 0x10, 0x1A, 0x82, 0xE0, 0x08, 1, 2, 3};
+        SPropValue v{};
+        v.ulPropTag = Named(m.get(), PSETID_Meeting, 3, nullptr, PT_BINARY);
+        v.Value.bin.cb = sizeof(goid);
+        v.Value.bin.lpb = goid;
+        ASSERT_EQ(S_OK, m->SetProps(1, &v, nullptr));
+        ASSERT_EQ(S_OK, m->SaveChanges(KEEP_OPEN_READWRITE));
+    }
     std::wstring MapiText(IMAPIProp* p, ULONG tag) {
         LPSPropValue v = nullptr;
         if (FAILED(HrGetOneProp(p, CHANGE_PROP_TYPE(tag, PT_UNICODE), &v))) return L"<none>";

@@ -168,6 +168,37 @@ TEST(DBFieldLinkArrayTest, ColumnDescriptions) {
     EXPECT_EQ(nullptr, columns.FindLink(L"other"));
 }
 
+TEST(DBFieldLinkArrayTest, ColumnDescriptionPartsKeepASixthText) {
+    struct Case {
+        const wchar_t* text;
+        BOOL parsed;
+        const wchar_t* name;
+        int sqlType, size, mandatory, key;
+        BOOL hasExtra;
+        const wchar_t* extra;
+    } cases[] = {
+        {L"Id\t4\t10\t1\t1", TRUE, L"Id", 4, 10, 1, 1, FALSE, L""},
+        {L"Id\t4\t10\t1\t1\t", TRUE, L"Id", 4, 10, 1, 1, TRUE, L""},
+        {L"Id\t4\t10\t1\t1\tSELECT 1\tmore", TRUE, L"Id", 4, 10, 1, 1, TRUE, L"SELECT 1"},
+        {L"\t\t\t\t", TRUE, L"", 0, 0, 0, 0, FALSE, L""},
+        {L"Id\t4\t10\t1", FALSE, L"", 0, 0, 0, 0, FALSE, L""},
+        {L"", FALSE, L"", 0, 0, 0, 0, FALSE, L""},
+    };
+    for (const Case& c : cases) {
+        CColumnDescription parts;
+        parts.name = L"stale";
+        parts.hasExtra = TRUE;
+        EXPECT_EQ(c.parsed, ParseColumnDescription(c.text, parts)) << c.text;
+        EXPECT_EQ(CString(c.name), parts.name) << c.text;
+        EXPECT_EQ(c.sqlType, parts.sqlType) << c.text;
+        EXPECT_EQ(c.size, parts.size) << c.text;
+        EXPECT_EQ(c.mandatory, parts.mandatory) << c.text;
+        EXPECT_EQ(c.key, parts.primaryKey) << c.text;
+        EXPECT_EQ(c.hasExtra, parts.hasExtra) << c.text;
+        EXPECT_EQ(CString(c.extra), parts.extra) << c.text;
+    }
+}
+
 TEST(DBFieldLinkArrayTest, SetLinkKeepsTypeAndSizeOfAnExistingLink) {
     CDBFieldLinkArray columns;
     EXPECT_EQ(nullptr, columns.SetLink(L"", L"4", L"0", L"", L""));
