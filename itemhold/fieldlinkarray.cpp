@@ -200,15 +200,13 @@ HRESULT CDB_FieldLinkArray::ReadLinkValues(CStringArray& columns, CStringArray& 
 }
 
 BOOL CDB_FieldLinkArray::SetLinkValue(CDB_FieldLink* link, const CString& value, COutlookItemWrapper* item,
-                                      int /*writeOption*/) {
+                                      int writeOption) {
     CString error;
     CString description;
     HRESULT caught = S_OK;
     BOOL written = FALSE;
     try {
-        CString linkError;
-        written = link->SetItemValue(item, value, linkError);
-        if (!written) error = linkError;
+        written = link->SetItemValue(value, item, writeOption);
     } catch (const _com_error& e) {
         GetComErrorText(description, e, &caught);
     } catch (CException* e) {

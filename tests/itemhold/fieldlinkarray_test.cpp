@@ -28,7 +28,7 @@ constexpr ULONG kTagLastModificationTime = 0x30080040;
 // reads answer the item's subject (or fail as told).
 class CScriptedLink : public CDB_FieldLink {
 public:
-    enum class Write { Changed, Unchanged, Refused, RefusedWithText, ComError, DispatchError };
+    enum class Write { Changed, Unchanged, Refused, ComError, DispatchError };
 
     CScriptedLink(std::vector<std::wstring>* log, LPCTSTR field, LPCTSTR column, int fieldId = 70000,
                   ULONG tag = 0)
@@ -39,7 +39,7 @@ public:
         m_mapiTag = tag;
     }
 
-    BOOL SetItemValue(COutlookItemWrapper*, const CString& value, CString& error) override {
+    BOOL SetItemValue(const CString& value, COutlookItemWrapper*, BOOL) override {
         m_written = 0;
         if (m_log) m_log->push_back(std::wstring(m_outlookFieldName.GetString()) + L"=" + value.GetString());
         m_warnings.Add(L"note from " + m_outlookFieldName);
@@ -47,7 +47,6 @@ public:
             case Write::Changed: m_written = 1; return TRUE;
             case Write::Unchanged: return TRUE;
             case Write::Refused: return FALSE;
-            case Write::RefusedWithText: error = L"value too long"; return FALSE;
             case Write::ComError: _com_issue_error(m_comError);
             case Write::DispatchError: AfxThrowOleDispatchException(11000, m_dispatchText);
         }
@@ -220,8 +219,10 @@ TEST_F(FieldLinkArrayTest, MapiPassWritesOnlyMapiLinksAndTheModificationTimeLast
     EXPECT_EQ((std::vector<std::wstring>{L"Categories=c"}), m_log);
     EXPECT_TRUE(changed);
     EXPECT_TRUE(item.m_bUseCurrentTime);
-    // An item without an Outlook item behind it cannot take the time: the failure is a warning.
-    EXPECT_EQ((std::vector<std::wstring>{L"note from Categories", L"Can't set value. Column: LastModificationTime"}),
+    // An item without an Outlook item behind it cannot take the time: the failure is a warning,
+    // after the link's own reason.
+    EXPECT_EQ((std::vector<std::wstring>{L"note from Categories", L"Can't set value. Column: LastModificationTime",
+                                         L"Can't get IMAPIProp interface! Item has been moved or deleted."}),
               Vector(links.m_warnings));
 }
 
@@ -249,7 +250,6 @@ TEST_F(FieldLinkArrayTest, AFailedWriteBecomesAWarningNamingTheField) {
         const wchar_t* ending;
     } cases[] = {
         {CScriptedLink::Write::Refused, S_OK, L"", L"Can't set value. Column: Subject", L"Subject"},
-        {CScriptedLink::Write::RefusedWithText, S_OK, L"", L"value too long(Column:Subject)", L"(Column:Subject)"},
         {CScriptedLink::Write::DispatchError, S_OK, L"The value is out of range", L"Error Item:",
          L"The value is out of range.(Column:Subject)"},
         {CScriptedLink::Write::ComError, MAPI_E_NO_ACCESS, L"", L"Error Item:", L".(Column:Subject)"},
