@@ -122,6 +122,19 @@ BOOL CItemhold::WriteItemKeys(COutlookItemWrapper* item, LPCTSTR names, LPCTSTR 
     return written;
 }
 
+BOOL CItemhold::FilterKeyColumns(CStringArray& names, CStringArray& values, const CString& namesText,
+                                 const CString& valuesText) {
+    return itemhold::FilterKeyColumns(names, values, namesText, valuesText, [this](const CString& column) {
+        return static_cast<const CDB_FieldLink*>(m_fieldLinks.FindByColumn(column));
+    });
+}
+
+BOOL CItemhold::ReadItemKeyArrays(CStringArray& names, CStringArray& values, COutlookItemWrapper* item) {
+    CString namesText, valuesText;
+    if (!item || !ReadItemKeys(item, namesText, valuesText)) return FALSE;
+    return FilterKeyColumns(names, values, namesText, valuesText);
+}
+
 BOOL CItemhold::WriteItemKeyArrays(const CStringArray& names, const CStringArray& values, COutlookItemWrapper* item,
                                    BOOL& changed) {
     changed = FALSE;
