@@ -243,3 +243,31 @@ TEST_F(ItemKeysTest, DispatchArrayGivesTheItemsOfItsEntryIds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ItemKeysTest, KeyArraysOfAnItemKeepTheLinkedColumnsOnly) {
+    Obj item = Saved(kContacts, kContactItem, L"Ann");
+    COutlookItemWrapper wrapper(m_object);
+    Attach(wrapper, item);
+    CStringArray names, values;
+    EXPECT_FALSE(m_object->ReadItemKeyArrays(names, values, &wrapper));  // no keys yet
+    EXPECT_FALSE(m_object->ReadItemKeyArrays(names, values, nullptr));
+
+    CString error;
+    const std::wstring file = (m_dir.path() / "Arrays.ov").wstring();
+    ASSERT_TRUE(m_object->GetKeyStorage().OpenFile(file.c_str(), error, TRUE));
+    BOOL changed = FALSE;
+    ASSERT_TRUE(m_object->WriteItemKeys(&wrapper, L"ID\tOLD", L"-4\tx", changed));
+    auto* link = new itemhold::CDB_FieldLink();
+    link->m_columnName = L"ID";
+    link->m_sqlType = 4;
+    link->m_key = 1;
+    m_object->GetFieldLinks().Add(link);
+    ASSERT_TRUE(m_object->ReadItemKeyArrays(names, values, &wrapper));
+    ASSERT_EQ(names.GetSize(), 1);
+    EXPECT_EQ(names[0], L"ID");
+    EXPECT_EQ(values[0], L"-4");
+}
+
+}  // namespace
