@@ -6,8 +6,10 @@
 
 #include "afx/winapp.h"
 #include "com/errorreport.h"
+#include "framework/core/strhelpers.h"
 #include "itemhold/itemhelpers.h"
-#include "itemhold/registryaccess.h"
+#include "framework/core/foldersection.h"
+#include "framework/core/utilities.h"
 #include "registry/winreg.h"
 
 namespace itemhold {
@@ -34,8 +36,21 @@ const orv::com::RegistryEntry kItemholdRegistry[] = {
 
 CString Text(const BSTR* text) { return text && *text ? CString(*text) : CString(); }
 
-// The profile section of a folder link.
-CString FolderSection(const CString& folderEntryId) { return L"Folders\\" + folderEntryId; }
+// The texts after the first of a group, joined with tabs.
+CString JoinGroupTail(const CStringArray& items, INT_PTR first, INT_PTR count) {
+    CString text;
+    for (INT_PTR i = first + 1; i < first + count; ++i) {
+        if (i > first + 1) text += L'\t';
+        text += items[i];
+    }
+    return text;
+}
+
+// A text array as VT_ARRAY | VT_BSTR in the caller's VARIANT (left empty for no text).
+void ReturnTexts(const CStringArray& texts, VARIANT* out) {
+    VariantClear(out);
+    StringArrayToVariant(texts, out);
+}
 
 }  // namespace
 
@@ -47,7 +62,7 @@ HRESULT CItemhold::UpdateRegistry(BOOL bRegister) {
 
 // ---- life -----------------------------------------------------------------------------------
 
-CItemhold::CItemhold() : m_connection(this, FALSE) {
+CItemhold::CItemhold() : m_fieldLinks(this), m_connection(this, FALSE) {
     m_runStart = m_runEnd = time(nullptr);
 }
 
@@ -91,74 +106,208 @@ void CItemhold::StartRun(int messageLevel) {
 
 HRESULT CItemhold::NotBuilt() { return E_NOTIMPL; }
 
+HRESULT CItemhold::Guarded(const std::function<HRESULT()>& body) {
+    try {
+        return body();
+    } catch (const _com_error& e) {
+        try {
+            return ReportComError(e);
+        } catch (const _com_error&) {
+            return e.Error();  // not even the report could be made (no memory)
+        }
+    } catch (CException* e) {
+        HRESULT hr = E_UNEXPECTED;
+        try {
+            hr = ReportException(e);
+        } catch (const _com_error& again) {
+            hr = again.Error();
+        }
+        e->Delete();
+        return hr;
+    }
+}
+
 // ---- configuration --------------------------------------------------------------------------
 
 STDMETHODIMP CItemhold::SetSettings(VARIANT* pbstrArraySettings) {
-    if (!pbstrArraySettings) return ReportErrorId(IDS_ITEMHOLD_INVALID_ARGUMENTS, E_INVALIDARG);
-    CStringArray settings;
-    if (!ReadStringArray(pbstrArraySettings, settings, FALSE))
-        return ReportErrorId(IDS_ITEMHOLD_ARRAY_CONVERSION, E_INVALIDARG);
-    auto entry = [&settings](int position) -> CString {
-        return position < settings.GetSize() ? settings[position] : CString();
-    };
-    static const ItemholdOption kFlags[] = {
-        kOptNoPrivate,           kOptNoOutlookUpdate,        kOptNoDbUpdate,
-        kOptDelOutlookItem,      kOptDelDbRecord,            kOptBlockDeleteConfirm,
-        kOptBlockDbDeleteConfirm, kOptDeleteAllBeforeLoadAll, kOptDeleteAllBeforeStoreAll,
-        kOptUpdateOnly,
-    };
-    for (ItemholdOption flag : kFlags) m_options[flag] = wcstol(entry(flag), nullptr, 10) == 1;
-    if (kSettingsTimeoutPosition < settings.GetSize()) {
-        // Negative values wrap to large ones, which the connection reads as its default.
-        m_connection.SetTimeout(static_cast<unsigned>(wcstol(entry(kSettingsTimeoutPosition), nullptr, 10)));
-    }
-    return S_OK;
+    return Guarded([&]() -> HRESULT {
+        if (!pbstrArraySettings) return ReportErrorId(IDS_ITEMHOLD_INVALID_ARGUMENTS, E_INVALIDARG);
+        CStringArray settings;
+        if (!ReadStringArray(pbstrArraySettings, settings, FALSE))
+            return ReportErrorId(IDS_ITEMHOLD_ARRAY_CONVERSION, E_INVALIDARG);
+        auto entry = [&settings](int position) -> CString {
+            return position < settings.GetSize() ? settings[position] : CString();
+        };
+        static const ItemholdOption kFlags[] = {
+            kOptNoPrivate,           kOptNoOutlookUpdate,        kOptNoDbUpdate,
+            kOptDelOutlookItem,      kOptDelDbRecord,            kOptBlockDeleteConfirm,
+            kOptBlockDbDeleteConfirm, kOptDeleteAllBeforeLoadAll, kOptDeleteAllBeforeStoreAll,
+            kOptUpdateOnly,
+        };
+        for (ItemholdOption flag : kFlags) m_options[flag] = wcstol(entry(flag), nullptr, 10) == 1;
+        if (kSettingsTimeoutPosition < settings.GetSize()) {
+            // Negative values wrap to large ones, which the connection reads as its default.
+            m_connection.SetTimeout(static_cast<unsigned>(wcstol(entry(kSettingsTimeoutPosition), nullptr, 10)));
+        }
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CItemhold::SetWhereFilter(BSTR* bstrWhere, VARIANT_BOOL* pbIgnoreForUpdates,
                                        VARIANT_BOOL* pbIgnoreForDeletes) {
-    m_whereFilter = Text(bstrWhere);
-    if (pbIgnoreForUpdates) m_ignoreWhereForUpdates = *pbIgnoreForUpdates == VARIANT_TRUE;
-    if (pbIgnoreForDeletes) m_ignoreWhereForDeletes = *pbIgnoreForDeletes == VARIANT_TRUE;
-    return S_OK;
+    return Guarded([&]() -> HRESULT {
+        m_whereFilter = Text(bstrWhere);
+        if (pbIgnoreForUpdates) m_ignoreWhereForUpdates = *pbIgnoreForUpdates == VARIANT_TRUE;
+        if (pbIgnoreForDeletes) m_ignoreWhereForDeletes = *pbIgnoreForDeletes == VARIANT_TRUE;
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CItemhold::SetOutlookUser(BSTR* bstrOutlookUser, BSTR* bstrUserEmail) {
-    COutlookUserInfo user;
-    user.m_userName = Text(bstrOutlookUser);
-    user.m_email = Text(bstrUserEmail);
-    m_connection.SetOutlookUser(user);
-    return S_OK;
+    return Guarded([&]() -> HRESULT {
+        COutlookUserInfo user;
+        user.m_userName = Text(bstrOutlookUser);
+        user.m_email = Text(bstrUserEmail);
+        m_connection.SetOutlookUser(user);
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CItemhold::SetOutlookFilter(BSTR* bstrFilter) {
-    m_outlookFilter = Text(bstrFilter);
-    return S_OK;
+    return Guarded([&]() -> HRESULT {
+        m_outlookFilter = Text(bstrFilter);
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CItemhold::IsLinked(BSTR* pbstrFolderEntryID, VARIANT* pbLinked) {
-    if (!pbstrFolderEntryID || !pbLinked) return ReportErrorId(IDS_ITEMHOLD_NO_FOLDER_ID, E_INVALIDARG);
-    CString keys;
-    const CString id = Text(pbstrFolderEntryID);
-    if (!id.IsEmpty()) keys = AfxGetApp()->GetProfileString(FolderSection(id), L"MandatoryKey", L"");
-    VariantClear(pbLinked);
-    pbLinked->vt = VT_BOOL;
-    pbLinked->boolVal = keys.IsEmpty() ? VARIANT_FALSE : VARIANT_TRUE;
-    return S_OK;
+    return Guarded([&]() -> HRESULT {
+        if (!pbstrFolderEntryID || !pbLinked) return ReportErrorId(IDS_ITEMHOLD_NO_FOLDER_ID, E_INVALIDARG);
+        CString keys;
+        const CString id = Text(pbstrFolderEntryID);
+        if (!id.IsEmpty()) keys = AfxGetApp()->GetProfileString(GetFolderSection(id), L"MandatoryKey", L"");
+        VariantClear(pbLinked);
+        pbLinked->vt = VT_BOOL;
+        pbLinked->boolVal = keys.IsEmpty() ? VARIANT_FALSE : VARIANT_TRUE;
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CItemhold::DeleteFolderLink(BSTR* pbstrFolderEntryID) {
-    if (!pbstrFolderEntryID) return ReportErrorId(IDS_ITEMHOLD_NO_FOLDER_ID, E_INVALIDARG);
-    const CString id = Text(pbstrFolderEntryID);
-    if (id.IsEmpty()) return S_OK;
-    // Only the one key of the folder below "Folders": an id that is a key path is refused.
-    if (id.Find(L'\\') >= 0) return ReportErrorId(IDS_ITEMHOLD_INVALID_ARGUMENTS, E_INVALIDARG);
-    HKEY root = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, GetAppRegistryPath(), 0, KEY_ALL_ACCESS, &root) != ERROR_SUCCESS)
+    return Guarded([&]() -> HRESULT {
+        if (!pbstrFolderEntryID) return ReportErrorId(IDS_ITEMHOLD_NO_FOLDER_ID, E_INVALIDARG);
+        const CString id = Text(pbstrFolderEntryID);
+        if (id.IsEmpty()) return S_OK;
+        // Only the one key of the folder below "Folders": an id that is a key path is refused.
+        if (id.Find(L'\\') >= 0) return ReportErrorId(IDS_ITEMHOLD_INVALID_ARGUMENTS, E_INVALIDARG);
+        HKEY root = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, GetProfileRegistryPath(), 0, KEY_ALL_ACCESS, &root) != ERROR_SUCCESS)
+            return S_OK;
+        RegDeleteTreeW(root, GetFolderSection(id));
+        RegCloseKey(root);
         return S_OK;
-    RegDeleteTreeW(root, FolderSection(id));
-    RegCloseKey(root);
-    return S_OK;
+    });
+}
+
+HRESULT CItemhold::WriteFolderValue(LPCTSTR section, LPCTSTR key, LPCTSTR value) {
+    if (AfxGetApp()->WriteProfileString(section, key, value)) return S_OK;
+    return ReportRegistryError(section, key, value);
+}
+
+STDMETHODIMP CItemhold::SetOutlookFields(BSTR* pbstrFolderEntryID, VARIANT* pbstrArrayFields, BSTR* pbstrDataSource,
+                                         BSTR* pbstrTable, VARIANT_BOOL bAnsi) {
+    return Guarded([&]() -> HRESULT {
+        if (!pbstrFolderEntryID || !pbstrArrayFields || !pbstrTable)
+            return ReportErrorId(IDS_ITEMHOLD_NO_FOLDER_ID, E_INVALIDARG);
+        constexpr INT_PTR kGroup = 7;
+        CStringArray fields;
+        if (!ReadStringArray(pbstrArrayFields, fields, FALSE) || fields.GetSize() % kGroup != 0)
+            return ReportErrorId(IDS_ITEMHOLD_ARRAY_CONVERSION, E_INVALIDARG);
+        const CString section = GetFolderSection(Text(pbstrFolderEntryID));
+        HRESULT hr = WriteFolderValue(section, L"DataSource", Text(pbstrDataSource));
+        if (SUCCEEDED(hr)) hr = WriteFolderValue(section, L"ANSISQL", bAnsi == VARIANT_TRUE ? L"1" : L"0");
+        if (SUCCEEDED(hr)) hr = WriteFolderValue(section, L"Table", Text(pbstrTable));
+        if (FAILED(hr)) return hr;
+        const CString linked = GetLinkedFieldsSection(section);
+        CStringArray userDefined;
+        for (INT_PTR first = 0; first < fields.GetSize(); first += kGroup) {
+            const CString& name = fields[first];
+            if (name.IsEmpty()) continue;
+            const BOOL mapped = !fields[first + 1].IsEmpty();
+            hr = WriteFolderValue(linked, name, mapped ? JoinGroupTail(fields, first, kGroup).GetString() : nullptr);
+            if (FAILED(hr)) return hr;
+            if (mapped && name.Find(L"(User Defined Type)") >= 0) userDefined.Add(name);
+        }
+        if (userDefined.GetSize() > 0) {
+            CString names;
+            JoinStrings(names, userDefined, L"\t");
+            hr = WriteFolderValue(section, L"[Linked User Defined Fields]", names);
+        }
+        return hr;
+    });
+}
+
+STDMETHODIMP CItemhold::SetPrimaryKeys(BSTR* pbstrFolderEntryID, VARIANT* pbstrArrayFields) {
+    return Guarded([&]() -> HRESULT {
+        if (!pbstrFolderEntryID || !pbstrArrayFields) return ReportErrorId(IDS_ITEMHOLD_NO_FOLDER_ID, E_INVALIDARG);
+        constexpr INT_PTR kGroup = 6;
+        CStringArray keys;
+        if (!ReadStringArray(pbstrArrayFields, keys, FALSE) || keys.GetSize() % kGroup != 0)
+            return ReportErrorId(IDS_ITEMHOLD_ARRAY_CONVERSION, E_INVALIDARG);
+        const CString section = GetFolderSection(Text(pbstrFolderEntryID));
+        const CString keySection = GetMandatoryKeySection(section);
+        CStringArray columns;
+        for (INT_PTR first = 0; first < keys.GetSize(); first += kGroup) {
+            const BOOL described = !keys[first + 1].IsEmpty();
+            HRESULT hr = WriteFolderValue(keySection, keys[first],
+                                          described ? JoinGroupTail(keys, first, kGroup).GetString() : nullptr);
+            if (FAILED(hr)) return hr;
+            columns.Add(keys[first]);
+        }
+        CString list;
+        JoinStrings(list, columns, L"\t");
+        return WriteFolderValue(section, L"MandatoryKey", list);
+    });
+}
+
+STDMETHODIMP CItemhold::GetDefinitionPrimaryKeys(BSTR* pbstrFolderEntryID, VARIANT* pbstrArrayFields,
+                                                 BSTR* pbstrDataSource, BSTR* pbstrTable) {
+    return Guarded([&]() -> HRESULT {
+        if (!pbstrFolderEntryID || !pbstrArrayFields || !pbstrDataSource || !pbstrTable)
+            return ReportErrorId(IDS_ITEMHOLD_INVALID_ARGUMENTS, E_INVALIDARG);
+        const CString section = GetFolderSection(Text(pbstrFolderEntryID));
+        CWinApp* app = AfxGetApp();
+        if (app->GetProfileString(section, L"DataSource", L"").CompareNoCase(Text(pbstrDataSource)) != 0 ||
+            app->GetProfileString(section, L"Table", L"").CompareNoCase(Text(pbstrTable)) != 0)
+            return S_OK;
+        CStringArray list;
+        for (INT_PTR i = 0; i < m_fieldLinks.GetSize(); ++i) {
+            const CDB_FieldLink* link = m_fieldLinks.GetLink(i);
+            if (!link->m_mandatory && !link->m_key) continue;
+            CString number;
+            list.Add(link->m_columnName);
+            number.Format(L"%d", link->m_sqlType);
+            list.Add(number);
+            number.Format(L"%d", link->m_columnSize);
+            list.Add(number);
+            list.Add(link->m_newValueStatement);
+            number.Format(L"%d", link->m_mandatory);
+            list.Add(number);
+            number.Format(L"%d", link->m_key);
+            list.Add(number);
+        }
+        ReturnTexts(list, pbstrArrayFields);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CItemhold::IsReadOnlyField(BSTR* bstrField, VARIANT_BOOL* pbReadOnly) {
+    return Guarded([&]() -> HRESULT {
+        if (!bstrField || !pbReadOnly) return ReportErrorId(IDS_ITEMHOLD_INVALID_ARGUMENTS, E_INVALIDARG);
+        const CDB_FieldLink* link = m_fieldLinks.FindByOutlookField(Text(bstrField));
+        *pbReadOnly = link && m_fieldLinks.IsReadOnlyLink(link) ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    });
 }
 
 // ---- later parts of the interface ----------------------------------------------------------
@@ -171,9 +320,6 @@ STDMETHODIMP CItemhold::Disconnect() { return NotBuilt(); }
 STDMETHODIMP CItemhold::GetOutlookFields(BSTR*, VARIANT*, BSTR*, BSTR*, VARIANT_BOOL*, IDispatch*) {
     return NotBuilt();
 }
-STDMETHODIMP CItemhold::GetDefinitionPrimaryKeys(BSTR*, VARIANT*, BSTR*, BSTR*) { return NotBuilt(); }
-STDMETHODIMP CItemhold::SetOutlookFields(BSTR*, VARIANT*, BSTR*, BSTR*, VARIANT_BOOL) { return NotBuilt(); }
-STDMETHODIMP CItemhold::SetPrimaryKeys(BSTR*, VARIANT*) { return NotBuilt(); }
 STDMETHODIMP CItemhold::Load(IDispatch*, VARIANT_BOOL, VARIANT_BOOL) { return NotBuilt(); }
 STDMETHODIMP CItemhold::Save(IDispatch*, VARIANT_BOOL) { return NotBuilt(); }
 STDMETHODIMP CItemhold::SavePerItem(IDispatch*, VARIANT*, VARIANT*) { return NotBuilt(); }
@@ -183,7 +329,6 @@ STDMETHODIMP CItemhold::FindCandidates(IDispatch*, BSTR*, BSTR*, VARIANT*, VARIA
 STDMETHODIMP CItemhold::SetSearchColsForFindCandidates(VARIANT*, VARIANT_BOOL) { return NotBuilt(); }
 STDMETHODIMP CItemhold::GetNextCandidate(BSTR*, BSTR*, VARIANT*, VARIANT*, VARIANT_BOOL*) { return NotBuilt(); }
 STDMETHODIMP CItemhold::AssocCandidate(IDispatch*, BSTR*, BSTR*) { return NotBuilt(); }
-STDMETHODIMP CItemhold::IsReadOnlyField(BSTR*, VARIANT_BOOL*) { return NotBuilt(); }
 STDMETHODIMP CItemhold::LoadPerItem(IDispatch*, VARIANT*, VARIANT_BOOL) { return NotBuilt(); }
 STDMETHODIMP CItemhold::GetChanges(VARIANT*, VARIANT*, VARIANT*) { return NotBuilt(); }
 STDMETHODIMP CItemhold::BlockChangesLog() { return NotBuilt(); }

@@ -19,13 +19,17 @@
 // the cancelled flag, which stays set until the next Connect, and from then on every message
 // operation answers FALSE. Errors are cut at ":END_WARNING_ONLY". The Report* operations show
 // the error and set rich error information with this class as the source (AtlReportError),
-// answering the HRESULT the calling method returns.
+// answering the HRESULT the calling method returns. A COM error or framework exception raised
+// inside a method is reported so and never crosses the COM boundary.
 //
 // Configuration methods (itemholdobj.cpp): SetSettings (16 positions: a flag is on only when
 // the entry's leading digits read exactly 1; position 8 is the connection's query time-out,
 // which keeps values below 300 and reads any other as 30; a shorter array leaves it as it
 // is), SetWhereFilter, SetOutlookUser, SetOutlookFilter, IsLinked (the folder section's
-// "MandatoryKey" is not empty) and DeleteFolderLink (the folder section with everything below
+// "MandatoryKey" is not empty), SetOutlookFields and SetPrimaryKeys (the folder link's field
+// and key descriptions written in groups of 7 and 6; a length that is no multiple of the group
+// writes nothing: 2026), GetDefinitionPrimaryKeys and IsReadOnlyField (over the loaded field
+// links) and DeleteFolderLink (the folder section with everything below
 // it; an id holding a "\" is refused with 2030). The run methods answer E_NOTIMPL for now; Connect starts
 // the run first (message level, counters and the cancelled flag reset, connected flag set).
 //
@@ -34,6 +38,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 
 #include "base/collections.h"
 #include "base/cstring.h"
@@ -45,6 +50,7 @@
 #include "framework/outlook/keystorage.h"
 #include "framework/outlook/mapiinit.h"
 #include "itemhold/dbconnection.h"
+#include "itemhold/fieldlinkarray.h"
 #include "itemhold/interfaces.h"
 #include "itemhold/itemholdevents.h"
 #include "itemhold/sessiondata.h"
@@ -191,8 +197,10 @@ public:
     BOOL ShowProgress(LONG position);
     BOOL ShowProgressText(LONG position, LPCTSTR text);
     // The warnings collected (by the field links) in the list, at levels 0, 2 and 3 each
-    // prefixed with the item's subject and ":"; the list is emptied at every level.
+    // prefixed with the item's subject and ":"; the list is emptied at every level. Without a
+    // list, the field links' own.
     BOOL FlushFieldWarnings(CStringArray& warnings, COutlookItemWrapper* item);
+    BOOL FlushFieldWarnings(COutlookItemWrapper* item) { return FlushFieldWarnings(m_fieldLinks.m_warnings, item); }
     BOOL WarnAfterSaveOptions();
     // The event's answer through the cancel protocol: TRUE unless the run is cancelled.
     BOOL TakeAnswer(HRESULT answer);
@@ -202,6 +210,8 @@ public:
     HRESULT ReportComError(const _com_error& error, HRESULT* out = nullptr);
     HRESULT ReportException(CException* exception, HRESULT* out = nullptr);
     HRESULT ReportRegistryError(LPCTSTR section, LPCTSTR key, LPCTSTR value);
+    // Writes a profile text (null: removes the value); a failure is reported (2068).
+    HRESULT WriteFolderValue(LPCTSTR section, LPCTSTR key, LPCTSTR value);
 
     // The item's Subject when the wrapper holds an item and the kind is shown at the level
     // (0 status: level 0; 1 warning: levels 0, 2, 3; 2: every level); else empty.
@@ -222,6 +232,10 @@ public:
 
     BOOL ReadItemKeys(COutlookItemWrapper* item, CString& names, CString& values);
     BOOL WriteItemKeys(COutlookItemWrapper* item, LPCTSTR names, LPCTSTR values, BOOL& changed);
+    // The item's keys split into arrays, only the columns of the field links (FilterKeyColumns).
+    BOOL ReadItemKeyArrays(CStringArray& names, CStringArray& values, COutlookItemWrapper* item);
+    BOOL FilterKeyColumns(CStringArray& names, CStringArray& values, const CString& namesText,
+                          const CString& valuesText);
     BOOL WriteItemKeyArrays(const CStringArray& names, const CStringArray& values, COutlookItemWrapper* item,
                             BOOL& changed);
     // TRUE when the item travels; FALSE for a distribution list, or a private item with the
@@ -238,6 +252,7 @@ public:
     BOOL IsCancelled() const { return m_cancelled; }
     BOOL IsConnected() const { return m_connected; }
     itemhold::CDBConnection& GetConnection() { return m_connection; }
+    CDB_FieldLinkArray& GetFieldLinks() { return m_fieldLinks; }
     CKeyStorage& GetKeyStorage() { return m_keyStorage; }
     const CString& GetWhereFilter() const { return m_whereFilter; }
     BOOL IgnoreWhereForUpdates() const { return m_ignoreWhereForUpdates; }
@@ -251,6 +266,9 @@ public:
 
 private:
     HRESULT NotBuilt();
+    // Runs a method's body; a COM error or framework exception it raises is reported and its
+    // HRESULT returned, so that nothing crosses the COM boundary.
+    HRESULT Guarded(const std::function<HRESULT()>& body);
     void ReleaseSessionObjects();
 
     CMAPIInitWithSession m_mapi;
@@ -260,6 +278,7 @@ private:
     int m_connected = 0;
     int m_errorCount = 0;
     int m_cancelled = 0;
+    CDB_FieldLinkArray m_fieldLinks;
     itemhold::CDBConnection m_connection;
     CKeyStorage m_keyStorage;
     BOOL m_options[kSettingsCount] = {};

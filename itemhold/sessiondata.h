@@ -29,6 +29,10 @@
 //   and FALSE.
 // - GetGlobalObjectIdText(item, text): the item's meeting global object id (PSETID_Meeting,
 //   id 3, binary) as upper-case hex; FALSE when the item has no MAPI message or the id.
+// - ItemGetParentFolder(item) / ItemGetInspector(item): the item's Parent (DISPID 0xF001)
+//   queried for MAPIFolder, its GetInspector (0xF03E) queried for _Inspector; a new reference
+//   for the caller; null when there is no object or it does not answer the interface
+//   (E_NOINTERFACE); any other failure raises _com_error.
 // - CDispatchArray: entry ids of Outlook items with the namespace (one reference) and a copy of
 //   the store id; GetItem(i) the item through GetItemFromID (E_POINTER as a COM error without a
 //   namespace, an index outside the array raises the array's index error); GetEntryID(i).
@@ -78,6 +82,8 @@ BOOL FilterKeyColumns(CStringArray& names, CStringArray& values, const CString& 
                       const CString& valuesText, const FindLinkByColumn& findLink);
 BOOL CountTableRows(::CDBConnection& connection, int& rows, CString& error);
 BOOL GetGlobalObjectIdText(COutlookItemWrapper* item, CString& text);
+IDispatch* ItemGetParentFolder(IDispatch* item);
+IDispatch* ItemGetInspector(IDispatch* item);
 
 class CDispatchArray : public CStringArray {
 public:

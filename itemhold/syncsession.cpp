@@ -12,6 +12,7 @@
 #include "itemhold/itemwrapper.h"
 #include "itemhold/mapiitems.h"
 #include "mapi/mapiguid.h"
+#include "outlook/olinterfaces.h"
 
 namespace itemhold {
 
@@ -35,6 +36,26 @@ private:
     COutlookItemWrapper* m_item;
     BOOL m_wasOpen;
 };
+
+// The object a member of the item gives, queried for `iid` (see ItemGetParentFolder).
+IDispatch* MemberObjectAs(IDispatch* item, DISPID member, WORD kind, REFIID iid) {
+    if (!item) _com_issue_error(E_POINTER);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    VARIANT result;
+    VariantInit(&result);
+    HRESULT hr = item->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, kind, &none, &result, nullptr, nullptr);
+    if (FAILED(hr)) _com_issue_error(hr);
+    IDispatch* found = nullptr;
+    if ((result.vt == VT_DISPATCH || result.vt == VT_UNKNOWN) && result.punkVal) {
+        hr = result.punkVal->QueryInterface(iid, reinterpret_cast<void**>(&found));
+        if (FAILED(hr)) found = nullptr;
+    } else if (result.vt != VT_EMPTY && result.vt != VT_NULL && result.vt != VT_DISPATCH && result.vt != VT_UNKNOWN) {
+        hr = DISP_E_TYPEMISMATCH;
+    }
+    VariantClear(&result);
+    if (FAILED(hr) && hr != E_NOINTERFACE) _com_issue_error(hr);
+    return found;
+}
 
 }  // namespace
 
@@ -99,6 +120,19 @@ BOOL CItemhold::WriteItemKeys(COutlookItemWrapper* item, LPCTSTR names, LPCTSTR 
     const BOOL written = item->WritePrimKeyProps(names, values, changed, m_keyNamesTag, m_keyValuesTag, error);
     if (!written && !error.IsEmpty()) ShowError(error);
     return written;
+}
+
+BOOL CItemhold::FilterKeyColumns(CStringArray& names, CStringArray& values, const CString& namesText,
+                                 const CString& valuesText) {
+    return itemhold::FilterKeyColumns(names, values, namesText, valuesText, [this](const CString& column) {
+        return static_cast<const CDB_FieldLink*>(m_fieldLinks.FindByColumn(column));
+    });
+}
+
+BOOL CItemhold::ReadItemKeyArrays(CStringArray& names, CStringArray& values, COutlookItemWrapper* item) {
+    CString namesText, valuesText;
+    if (!item || !ReadItemKeys(item, namesText, valuesText)) return FALSE;
+    return FilterKeyColumns(names, values, namesText, valuesText);
 }
 
 BOOL CItemhold::WriteItemKeyArrays(const CStringArray& names, const CStringArray& values, COutlookItemWrapper* item,
@@ -201,6 +235,14 @@ BOOL GetGlobalObjectIdText(COutlookItemWrapper* item, CString& text) {
     if (!found) text.Empty();
     MAPIFreeBuffer(props);
     return found;
+}
+
+IDispatch* ItemGetParentFolder(IDispatch* item) {
+    return MemberObjectAs(item, 0xF001, DISPATCH_PROPERTYGET, IID_MAPIFolder);
+}
+
+IDispatch* ItemGetInspector(IDispatch* item) {
+    return MemberObjectAs(item, 0xF03E, DISPATCH_METHOD, IID__Inspector);
 }
 
 CDispatchArray::CDispatchArray(IDispatch* nameSpace, const VARIANT& storeID) : m_pNameSpace(nameSpace) {

@@ -363,3 +363,165 @@ TEST_F(ItemholdBoxes, BlockMessageBoxSilencesPlainBoxesOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ItemholdBoxes, DebugFlagIsReadFromTheAdministratorOptions) {
+    EXPECT_EQ(m_app->GetDebugFlag(), 0);
+    m_app->WriteProfileInt(GetAdminOptionsSection(), L"DEBUG", 1);
+    m_app->ReadDebugFlag();
+    EXPECT_EQ(m_app->GetDebugFlag(), 1);
+    m_app->WriteProfileInt(GetAdminOptionsSection(), L"DEBUG", 0);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the folder link's field and key descriptions -------------------------------------------
+
+class FolderLinkWriteTest : public ItemholdObjectTest {
+protected:
+    CString Read(const wchar_t* subsection, const wchar_t* name) {
+        CString section = L"Folders\\" + CString(m_folder);
+        if (subsection) section += CString(L"\\") + subsection;
+        return m_app->GetProfileString(section, name, L"<none>");
+    }
+    HRESULT SetFields(const std::vector<const wchar_t*>& entries, VARIANT_BOOL ansi = VARIANT_TRUE) {
+        VARIANT fields = TextArray(entries);
+        BSTR id = SysAllocString(m_folder), source = SysAllocString(L"Sales"), table = SysAllocString(L"CONTACTS");
+        HRESULT hr = m_object->SetOutlookFields(&id, &fields, &source, &table, ansi);
+        SysFreeString(id);
+        SysFreeString(source);
+        SysFreeString(table);
+        VariantClear(&fields);
+        return hr;
+    }
+    HRESULT SetKeys(const std::vector<const wchar_t*>& entries) {
+        VARIANT keys = TextArray(entries);
+        BSTR id = SysAllocString(m_folder);
+        HRESULT hr = m_object->SetPrimaryKeys(&id, &keys);
+        SysFreeString(id);
+        VariantClear(&keys);
+        return hr;
+    }
+    const wchar_t* m_folder = L"00CC01";
+};
+
+TEST_F(FolderLinkWriteTest, FieldGroupsOfSevenAreWrittenOrRemoved) {
+    // 13 entries: no multiple of seven, nothing written.
+    std::vector<const wchar_t*> thirteen(13, L"x");
+    EXPECT_EQ(SetFields(thirteen), E_INVALIDARG);
+    EXPECT_EQ(m_sink.calls.back().args[1].text, L"An error occured during data conversion (array).");
+    EXPECT_EQ(Read(nullptr, L"Table"), L"<none>");
+
+    EXPECT_EQ(SetFields({L"Subject", L"TITLE", L"12", L"50", L"0", L"0", L"",                             //
+                         L"Code(User Defined Type)1", L"CODE", L"4", L"10", L"0", L"1", L"[UTC_DB_VALUES]"},
+                        VARIANT_FALSE),
+              S_OK);
+    EXPECT_EQ(Read(nullptr, L"DataSource"), L"Sales");
+    EXPECT_EQ(Read(nullptr, L"Table"), L"CONTACTS");
+    EXPECT_EQ(Read(nullptr, L"ANSISQL"), L"0");
+    EXPECT_EQ(Read(L"LinkedFields", L"Subject"), L"TITLE\t12\t50\t0\t0\t");
+    EXPECT_EQ(Read(L"LinkedFields", L"Code(User Defined Type)1"), L"CODE\t4\t10\t0\t1\t[UTC_DB_VALUES]");
+    EXPECT_EQ(Read(nullptr, L"[Linked User Defined Fields]"), L"Code(User Defined Type)1");
+
+    // An empty column removes the mapping; no mapped user field leaves the list as it was.
+    EXPECT_EQ(SetFields({L"Subject", L"", L"", L"", L"", L"", L""}), S_OK);
+    EXPECT_EQ(Read(L"LinkedFields", L"Subject"), L"<none>");
+    EXPECT_EQ(Read(nullptr, L"ANSISQL"), L"1");
+    EXPECT_EQ(Read(nullptr, L"[Linked User Defined Fields]"), L"Code(User Defined Type)1");
+
+    BSTR id = SysAllocString(m_folder);
+    EXPECT_EQ(m_object->SetOutlookFields(&id, nullptr, nullptr, nullptr, VARIANT_TRUE), E_INVALIDARG);
+    SysFreeString(id);
+}
+
+TEST_F(FolderLinkWriteTest, KeyGroupsOfSixDecideWhetherTheFolderIsLinked) {
+    EXPECT_EQ(SetKeys({L"ID", L"4", L"10", L"1", L"1", L"", L"NR"}), E_INVALIDARG);
+    EXPECT_EQ(Read(nullptr, L"MandatoryKey"), L"<none>");
+
+    EXPECT_EQ(SetKeys({L"ID", L"4", L"10", L"1", L"1", L"", L"NR", L"", L"", L"", L"", L""}), S_OK);
+    EXPECT_EQ(Read(L"MandatoryKey", L"ID"), L"4\t10\t1\t1\t");
+    EXPECT_EQ(Read(L"MandatoryKey", L"NR"), L"<none>");
+    EXPECT_EQ(Read(nullptr, L"MandatoryKey"), L"ID\tNR");  // every group's column, in order
+    BSTR id = SysAllocString(m_folder);
+    VARIANT linked;
+    VariantInit(&linked);
+    ASSERT_EQ(m_object->IsLinked(&id, &linked), S_OK);
+    EXPECT_EQ(linked.boolVal, VARIANT_TRUE);
+
+    // An empty array unlinks the folder; the descriptions of other columns stay.
+    EXPECT_EQ(SetKeys({}), S_OK);
+    EXPECT_EQ(Read(nullptr, L"MandatoryKey"), L"");
+    EXPECT_EQ(Read(L"MandatoryKey", L"ID"), L"4\t10\t1\t1\t");
+    ASSERT_EQ(m_object->IsLinked(&id, &linked), S_OK);
+    EXPECT_EQ(linked.boolVal, VARIANT_FALSE);
+    SysFreeString(id);
+}
+
+TEST_F(FolderLinkWriteTest, KeyDefinitionOfTheLoadedLinksOnlyForTheFoldersSourceAndTable) {
+    ASSERT_EQ(SetFields({}), S_OK);
+    auto add = [this](const wchar_t* column, int sqlType, int size, int mandatory, int key, const wchar_t* statement) {
+        auto* link = new itemhold::CDB_FieldLink();
+        link->m_columnName = column;
+        link->m_sqlType = sqlType;
+        link->m_columnSize = size;
+        link->m_mandatory = mandatory;
+        link->m_key = key;
+        link->m_newValueStatement = statement;
+        m_object->GetFieldLinks().Add(link);
+    };
+    add(L"ID", 4, 10, 1, 1, L"SELECT MAX(ID)+1 FROM CONTACTS");
+    add(L"TITLE", 12, 50, 0, 0, L"");
+    add(L"OWNER", 12, 20, 1, 0, L"");
+
+    struct Case {
+        const wchar_t* source;
+        const wchar_t* table;
+        std::vector<std::wstring> expected;  // empty: the output is left alone
+    };
+    const Case cases[] = {
+        {L"sales", L"contacts",
+         {L"ID", L"4", L"10", L"SELECT MAX(ID)+1 FROM CONTACTS", L"1", L"1", L"OWNER", L"12", L"20", L"", L"1", L"0"}},
+        {L"Other", L"CONTACTS", {}},
+        {L"Sales", L"ORDERS", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(orv::WideToUtf8(c.source) + "/" + orv::WideToUtf8(c.table));
+        BSTR id = SysAllocString(m_folder), source = SysAllocString(c.source), table = SysAllocString(c.table);
+        VARIANT out;
+        VariantInit(&out);
+        out.vt = VT_I4;
+        out.lVal = 99;
+        ASSERT_EQ(m_object->GetDefinitionPrimaryKeys(&id, &out, &source, &table), S_OK);
+        SysFreeString(id);
+        SysFreeString(source);
+        SysFreeString(table);
+        if (c.expected.empty()) {
+            EXPECT_EQ(out.vt, VT_I4);
+            continue;
+        }
+        ASSERT_EQ(out.vt, VT_ARRAY | VT_BSTR);
+        std::vector<std::wstring> got;
+        for (LONG i = 0; i < LONG(out.parray->rgsabound[0].cElements); ++i) {
+            BSTR text = nullptr;
+            SafeArrayGetElement(out.parray, &i, &text);
+            got.emplace_back(text ? text : L"");
+            SysFreeString(text);
+        }
+        EXPECT_EQ(got, c.expected);
+        VariantClear(&out);
+    }
+}
+
+TEST_F(ItemholdObjectTest, FieldWithoutALoadedLinkIsNotReadOnly) {
+    BSTR field = SysAllocString(L"Subject");
+    VARIANT_BOOL readOnly = VARIANT_TRUE;
+    ASSERT_EQ(m_object->IsReadOnlyField(&field, &readOnly), S_OK);
+    EXPECT_EQ(readOnly, VARIANT_FALSE);
+    EXPECT_EQ(m_object->IsReadOnlyField(&field, nullptr), E_INVALIDARG);
+    SysFreeString(field);
+}
+
+}  // namespace

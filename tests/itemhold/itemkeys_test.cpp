@@ -195,3 +195,79 @@ TEST_F(ItemKeysTest, MeetingGlobalObjectIdAsHexText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ItemKeysTest, ParentFolderAndInspectorOfAnItem) {
+    Obj item = Saved(kContacts, kContactItem, L"Ann");
+    IDispatch* folder = itemhold::ItemGetParentFolder(item.get());
+    ASSERT_NE(folder, nullptr);
+    IUnknown* same = nullptr;
+    EXPECT_EQ(folder->QueryInterface(IID_MAPIFolder, reinterpret_cast<void**>(&same)), S_OK);
+    same->Release();
+    EXPECT_EQ(Obj(folder).text(L"Name"), Folder(kContacts).text(L"Name"));
+
+    IDispatch* inspector = itemhold::ItemGetInspector(item.get());
+    ASSERT_NE(inspector, nullptr);
+    inspector->Release();
+
+    // The folder answers no inspector: a COM error; no item at all: E_POINTER.
+    EXPECT_THROW(itemhold::ItemGetInspector(Folder(kContacts).get()), _com_error);
+    EXPECT_THROW(itemhold::ItemGetParentFolder(nullptr), _com_error);
+}
+
+TEST_F(ItemKeysTest, DispatchArrayGivesTheItemsOfItsEntryIds) {
+    Obj first = Saved(kContacts, kContactItem, L"Ann");
+    VARIANT store;
+    VariantInit(&store);
+    store.vt = VT_BSTR;
+    store.bstrVal = SysAllocString(Folder(kContacts).text(L"StoreID").c_str());
+    itemhold::CDispatchArray items(ns.get(), store);
+    VariantClear(&store);
+    items.Add(CString(first.text(L"EntryID").c_str()));
+    EXPECT_EQ(items.GetEntryID(0), CString(first.text(L"EntryID").c_str()));
+    Obj found(items.GetItem(0));
+    EXPECT_EQ(found.text(L"Subject"), L"Ann");
+    bool indexError = false;
+    try {
+        items.GetItem(1);
+    } catch (CException* e) {
+        indexError = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(indexError);
+
+    itemhold::CDispatchArray none(nullptr, store);
+    none.Add(L"00");
+    EXPECT_THROW(none.GetItem(0), _com_error);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ItemKeysTest, KeyArraysOfAnItemKeepTheLinkedColumnsOnly) {
+    Obj item = Saved(kContacts, kContactItem, L"Ann");
+    COutlookItemWrapper wrapper(m_object);
+    Attach(wrapper, item);
+    CStringArray names, values;
+    EXPECT_FALSE(m_object->ReadItemKeyArrays(names, values, &wrapper));  // no keys yet
+    EXPECT_FALSE(m_object->ReadItemKeyArrays(names, values, nullptr));
+
+    CString error;
+    const std::wstring file = (m_dir.path() / "Arrays.ov").wstring();
+    ASSERT_TRUE(m_object->GetKeyStorage().OpenFile(file.c_str(), error, TRUE));
+    BOOL changed = FALSE;
+    ASSERT_TRUE(m_object->WriteItemKeys(&wrapper, L"ID\tOLD", L"-4\tx", changed));
+    auto* link = new itemhold::CDB_FieldLink();
+    link->m_columnName = L"ID";
+    link->m_sqlType = 4;
+    link->m_key = 1;
+    m_object->GetFieldLinks().Add(link);
+    ASSERT_TRUE(m_object->ReadItemKeyArrays(names, values, &wrapper));
+    ASSERT_EQ(names.GetSize(), 1);
+    EXPECT_EQ(names[0], L"ID");
+    EXPECT_EQ(values[0], L"-4");
+}
+
+}  // namespace
