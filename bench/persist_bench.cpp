@@ -2,8 +2,9 @@
 // statements with bound parameters on the same connection, on a SQLite3 file database and
 // (when scripts/pg-test-server.sh runs one) on PostgreSQL.
 //
-//   build/bench/persist_bench [--ops=N] [--rounds=R] [--sync]
-// (--sync: asynchronous execution off, the statements run on the calling thread)
+//   build/bench/persist_bench [--ops=N] [--rounds=R] [--sync] [--only=sqlite|pg]
+// (--sync: asynchronous execution off, the statements run on the calling thread; --only:
+// one database)
 //
 // Each pair of paths runs in turns (R rounds of N operations each), so that machine noise
 // falls on both. Checked in autocommit (one open transaction is measured and shown):
@@ -41,6 +42,7 @@ namespace odbc = orvodbc;
 int g_ops = 300;
 int g_rounds = 6;
 bool g_sync = false;  // --sync: asynchronous execution off (statements on the calling thread)
+std::string g_only;   // --only=sqlite|pg: that database alone
 
 // The orders table: Id (key), Name, Amount, CustomerId.
 enum : WORD { kOrders = 601, kId = 1, kName = 2, kAmount = 3, kCustomer = 4 };
@@ -350,19 +352,21 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--ops=", 6) == 0) g_ops = std::max(10, std::atoi(argv[i] + 6));
         if (std::strncmp(argv[i], "--rounds=", 9) == 0) g_rounds = std::max(2, std::atoi(argv[i] + 9));
         if (std::strcmp(argv[i], "--sync") == 0) g_sync = true;
+        if (std::strncmp(argv[i], "--only=", 7) == 0) g_only = argv[i] + 7;
     }
     const fs::path dir = UsePrivateOdbcIni();
     ::setenv("ORVANTIS_HOME", (dir / "home").c_str(), 1);
     Checks checks;
     {
         COVApp app(L"PersistBench");
-        {
+        if (g_only.empty() || g_only == "sqlite") {
             Database sqlite("SQLite3 file database", SqliteConnectString(dir / "bench.db"));
             if (!sqlite.Ready()) return 1;
             sqlite.Measure(checks, false);
             sqlite.Measure(checks, true);
         }
-        if (auto pg = PgConnectString()) {
+        if (g_only == "sqlite") {
+        } else if (auto pg = PgConnectString()) {
             Database postgres("PostgreSQL", *pg);
             if (!postgres.Ready()) return 1;
             postgres.Measure(checks, false);

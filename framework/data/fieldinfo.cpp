@@ -583,6 +583,48 @@ BOOL CFieldInformation::GetSqlValueText(CString& name, CString& literal) {
     return FormatSqlLiteral(literal);
 }
 
+BOOL CFieldInformation::GetBoundValue(BOOL useValue, int& kind, CString& text, BOOL& isNull) const {
+    const CString& value = useValue ? m_value : m_newValue;
+    text = value;
+    isNull = value.IsEmpty();
+    switch (m_type) {
+    case DBFT_INT:
+    case DBFT_SMALLINT:
+    case DBFT_DOUBLE:
+    case DBFT_FLOAT: {
+        kind = DBFT_INT;
+        if (isNull) return TRUE;
+        // A whole number as plain digits reads the same as a literal and as a bound integer
+        // wherever it goes; any other number keeps its literal.
+        const int start = value[0] == L'-' ? 1 : 0;
+        const int digits = value.GetLength() - start;
+        if (digits < 1 || digits > 9) return FALSE;
+        for (int i = start; i < value.GetLength(); ++i)
+            if (value[i] < L'0' || value[i] > L'9') return FALSE;
+        return TRUE;
+    }
+    case DBFT_CHAR:
+    case DBFT_VARCHAR:
+    case DBFT_BLOBVARCHAR: {
+        kind = DBFT_VARCHAR;
+        if (NeedsParameter()) return FALSE;
+        if (m_owner) {
+            CString prefix, suffix;
+            m_owner->GetLiteralAffixes(prefix, suffix);
+            if (!prefix.IsEmpty() || !suffix.IsEmpty()) return FALSE;
+        }
+        if (isNull && m_required) isNull = FALSE;  // written as the empty text
+        return TRUE;
+    }
+    case DBFT_BLOBBINARY:
+        // Only the empty value (NULL); any bytes travel as a long parameter.
+        kind = DBFT_VARCHAR;
+        return isNull && GetLongValueBytes() == 0;
+    default:
+        return FALSE;
+    }
+}
+
 // ---- new key ------------------------------------------------------------------------
 
 BOOL CFieldInformation::GetNewKeyValue(CString& key) {

@@ -187,6 +187,15 @@ public:
     // (long text in the buffer), all its bytes (binary), else the new value as UTF-16.
     long long GetLongValueBytes() const;
 
+    // The value (stored or new) as a bound parameter of a save, where the parameter stores
+    // what the literal would: TRUE with kind DBFT_INT (text a whole number of at most nine
+    // digits, "-" allowed, for number types 1-4) or DBFT_VARCHAR (the text of types 5-7 when
+    // no long parameter carries it and the owner puts no literal prefix or suffix around
+    // it; and a binary field's empty value); isNull for the empty value, except the empty
+    // text a required character field writes. FALSE for every other value: it goes into the
+    // statement as its literal (or as a long parameter).
+    BOOL GetBoundValue(BOOL useValue, int& kind, CString& text, BOOL& isNull) const;
+
     // The name and literal of the field for a user SQL command: the name member as stored,
     // and "?" (long parameter), "NULL" (empty new value), the quoted escaped new value, or
     // the checked unquoted one.

@@ -171,6 +171,7 @@ void CODBCObject::AddEnvironmentHandleUser() {
 }
 
 CODBCObject::~CODBCObject() {
+    DropKeptStatements();
     CloseStatement();
     if (m_statement) OdbcFreeStmt(SQL_DROP);
     if (ReleaseConnectionUser() && m_connection) {
@@ -349,6 +350,7 @@ BOOL CODBCObject::AllocConnection() {
 }
 
 BOOL CODBCObject::Disconnect() {
+    DropKeptStatements();
     CloseStatement();
     DropKeptColumnBindings();  // another connection may name other columns by the same text
     if (m_statement) {

@@ -30,6 +30,9 @@
 // the driver refuses is rolled back, so the connection never stays in an open transaction.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "base/cstring.h"
 #include "framework/data/hndusers.h"
 #include "framework/data/odbcapi.h"
@@ -116,6 +119,11 @@ public:
     BOOL ExecDirect(LPCWSTR sql, BOOL bindColumns = TRUE, BOOL useCursor = FALSE, int cursorKind = 0,
                     PutLongDataCallback callback = nullptr, void* context = nullptr) override;
     BOOL PrepareProcedureCall(LPCWSTR name, LONG* result, int reserved, BOOL useCursor, int cursorKind) override;
+    // Kept statements: up to kKeptStatements texts, each on a statement handle of its own
+    // (the most recently run first; the oldest is dropped for a new one), dropped with the
+    // object's statement (FreeStatement), by a disconnect and by the destructor.
+    BOOL CanKeepStatements() override { return TRUE; }
+    BOOL ExecuteKept(LPCWSTR sql, const std::function<BOOL()>& bind, long long& rows) override;
     BOOL SetAsyncMode(BOOL on) override;
     virtual orvodbc::SQLRETURN FetchInRowset(short orientation, long long offset);
     virtual BOOL SetCursorType(int kind);
@@ -310,6 +318,14 @@ protected:
         void* data = nullptr;
     };
     int ReadLongDataInPieces(LongRead& read);
+    // Frees the handles of the kept statements.
+    void DropKeptStatements();
+    static constexpr std::size_t kKeptStatements = 4;
+    struct KeptStatement {
+        CString text;
+        orvodbc::SQLHSTMT handle = nullptr;
+    };
+    std::vector<KeptStatement> m_keptStatements;
     int ReadLongDataOfLength(LongRead& read, long long total);
     static constexpr int kMessageChars = 512;
 

@@ -1,4 +1,5 @@
 // Statements, parameters and block fetch of CODBCObject.
+#include <algorithm>
 #include <cstdint>
 
 #include "framework/data/dbprogress.h"
@@ -18,6 +19,7 @@ using orvodbc::SQLFetch;
 using orvodbc::SQLGetData;
 using orvodbc::SQLGetInfoW;
 using orvodbc::SQLGetStmtAttrW;
+using orvodbc::SQLHSTMT;
 using orvodbc::SQLINTEGER;
 using orvodbc::SQLLEN;
 using orvodbc::SQLMoreResults;
@@ -163,6 +165,7 @@ BOOL CODBCObject::CloseStatement() {
 }
 
 BOOL CODBCObject::FreeStatement() {
+    DropKeptStatements();
     BOOL result = CloseStatement();
     if (m_statement) result = CheckSqlReturn(OdbcFreeStmt(SQL_DROP));
     m_statement = nullptr;
@@ -361,6 +364,63 @@ BOOL CODBCObject::ExecuteAsync(LPCWSTR sql, BOOL bindColumns, PutLongDataCallbac
     SetAsyncMode(FALSE);
     CheckSqlReturn(rc);  // the status of the statement, not of switching the mode off
     return bindColumns ? BindResultColumns() : TRUE;
+}
+
+// ---- kept statements -----------------------------------------------------------------------
+
+BOOL CODBCObject::ExecuteKept(LPCWSTR sql, const std::function<BOOL()>& bind, long long& rows) {
+    rows = -1;
+    const CString text(sql ? sql : L"");
+    // The object's own statement is closed (as before any statement) and put aside while the
+    // kept one is the current statement: every call below works on m_statement.
+    if (!AllocStatement()) return FALSE;
+    SQLHSTMT own = m_statement;
+    auto kept = std::find_if(m_keptStatements.begin(), m_keptStatements.end(),
+                             [&text](const KeptStatement& entry) { return entry.text == text; });
+    const bool prepared = kept != m_keptStatements.end();
+    BOOL ok = TRUE;
+    if (prepared) {
+        m_statement = kept->handle;
+        m_keptStatements.erase(kept);
+    } else {
+        m_statement = nullptr;
+        ok = CheckSqlReturn(OdbcAllocStmt());
+        if (!ok) {
+            m_statement = own;
+            return FALSE;
+        }
+        CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(GetQueryTimeout())));
+    }
+    m_scrollable = FALSE;
+    SetRowsetSize(1);
+    DbWriteTrace(text);
+    if (!prepared) ok = CheckSqlReturn(OdbcPrepare(text));
+    ok = ok && bind();
+    if (ok) ok = UsesAsyncExecution() ? ExecuteAsync(nullptr, FALSE, nullptr, nullptr) : CheckSqlReturn(OdbcExecute());
+    if (!ok) {
+        // Not kept: it stays the object's statement (its diagnostics are read from it) and is
+        // replaced by a fresh one before the next statement.
+        SQLHSTMT failed = m_statement;
+        m_statement = own;
+        OdbcFreeStmt(SQL_DROP);
+        m_statement = failed;
+        m_statementPrepared = TRUE;
+        return FALSE;
+    }
+    rows = GetRowCount();
+    CloseStatement();
+    m_keptStatements.insert(m_keptStatements.begin(), KeptStatement{text, m_statement});
+    if (m_keptStatements.size() > kKeptStatements) {
+        orvodbc::SQLFreeHandle(SQL_HANDLE_STMT, m_keptStatements.back().handle);
+        m_keptStatements.pop_back();
+    }
+    m_statement = own;
+    return TRUE;
+}
+
+void CODBCObject::DropKeptStatements() {
+    for (KeptStatement& entry : m_keptStatements) orvodbc::SQLFreeHandle(SQL_HANDLE_STMT, entry.handle);
+    m_keptStatements.clear();
 }
 
 BOOL CODBCObject::PrepareProcedureCall(LPCWSTR name, LONG* result, int, BOOL useCursor, int cursorKind) {

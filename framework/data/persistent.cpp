@@ -148,18 +148,31 @@ int CPersistentObject::StateAfterSave() {
     return PORECORD_SHOWN;
 }
 
-int CPersistentObject::PrepareSave(CMapWordToString* key, long long* rowsAffected, CString& sql, BOOL& answer) {
+int CPersistentObject::PrepareSave(CMapWordToString* key, long long* rowsAffected, CString& sql, BOOL& answer,
+                                   BOOL* bound) {
     const int state = GetRecordState();
     answer = FALSE;
+    if (bound) *bound = FALSE;
     if (state != PORECORD_EDIT && state != PORECORD_NEW && state != PORECORD_EDIT_DELETE) return -1;
-    if (state == PORECORD_NEW) return BuildInsertStatement(sql) ? 1 : -1;
+    // Bound values where the SQL object keeps statements prepared; never for the optimistic
+    // check, which extends the literal UPDATE.
+    const bool optimistic = !m_versions.IsEmpty() && m_lockMode == POLOCK_OPTIMISTIC;
+    auto keeps = [this, bound, optimistic] {
+        CSQLObject* query = bound && !optimistic ? GetSQLObject() : nullptr;
+        return query && query->CanKeepStatements();
+    };
+    if (state == PORECORD_NEW) {
+        if (keeps()) return BuildBoundInsertStatement(sql, *bound) ? 1 : -1;
+        return BuildInsertStatement(sql) ? 1 : -1;
+    }
     if (IsUnchanged()) {
         if (rowsAffected) *rowsAffected = -2;
         answer = TRUE;
         return 0;
     }
+    if (keeps()) return BuildBoundUpdateStatement(sql, key, *bound) ? 1 : -1;
     if (!BuildUpdateStatement(sql, key)) return -1;
-    if (!m_versions.IsEmpty() && m_lockMode == POLOCK_OPTIMISTIC) {
+    if (optimistic) {
         answer = CheckConcurrentChange(orv::TextOrId(sql), rowsAffected);
         return 0;
     }
@@ -170,9 +183,10 @@ BOOL CPersistentObject::SaveRecord(CMapWordToString* key, long long* rowsAffecte
     const int state = GetRecordState();
     CString sql;
     BOOL answer = FALSE;
-    const int prepared = PrepareSave(key, rowsAffected, sql, answer);
+    BOOL bound = FALSE;
+    const int prepared = PrepareSave(key, rowsAffected, sql, answer, &bound);
     if (prepared <= 0) return prepared == 0 ? answer : FALSE;
-    long long rows = ExecuteStatement(sql);
+    long long rows = bound ? ExecuteBoundStatement(sql) : ExecuteStatement(sql);
     if (rows == -1) return FALSE;
     if (rowsAffected) *rowsAffected = rows;
     OnRecordSaved();
@@ -514,6 +528,15 @@ long long CPersistentObject::ExecuteStatement(LPCTSTR sql) {
     if (!ok) return -1;
     long long rows = query->GetRowCount();
     query->CloseStatement();
+    return rows;
+}
+
+long long CPersistentObject::ExecuteBoundStatement(LPCTSTR sql) {
+    CSQLObject* query = GetSQLObject();
+    if (!query) return -1;
+    query->SetRowsetSize(1);
+    long long rows = -1;
+    if (!query->ExecuteKept(sql, [this] { return BindStatementValues(); }, rows)) return -1;
     return rows;
 }
 

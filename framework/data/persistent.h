@@ -197,6 +197,24 @@ public:
     virtual long long ExecuteStatement(LPCTSTR sql);
     virtual BOOL BindStatementParameters() { return TRUE; }
     virtual BOOL HasStatementParameters() { return FALSE; }
+    // The saves of SaveRecord where the SQL object keeps statements prepared (see
+    // CSQLObject::ExecuteKept): the INSERT or UPDATE with its values as bound parameters
+    // ("?"), so that the next save of the same columns runs the same statement again;
+    // bound FALSE when the statement is the literal one (BuildInsertStatement or
+    // BuildUpdateStatement, as the derived class builds it by default).
+    virtual BOOL BuildBoundInsertStatement(CString& sql, BOOL& bound) {
+        bound = FALSE;
+        return BuildInsertStatement(sql);
+    }
+    virtual BOOL BuildBoundUpdateStatement(CString& sql, CMapWordToString* key, BOOL& bound) {
+        bound = FALSE;
+        return BuildUpdateStatement(sql, key);
+    }
+    // Binds the values of the last statement built with bound values, parameter n for the
+    // n-th "?".
+    virtual BOOL BindStatementValues() { return TRUE; }
+    // Runs a statement built with bound values; the rows affected, -1 on failure.
+    long long ExecuteBoundStatement(LPCTSTR sql);
 
     // Identifier quoting of generated SQL (off; the quote string is the double quote).
     virtual void SetQuoteIdentifiers(BOOL on) { m_quoteIdentifiers = on; }
@@ -214,7 +232,10 @@ protected:
     // The first steps of a save: 1 with the INSERT or UPDATE in `sql`; 0 when the save is over
     // without it (an unchanged row: rows -2; or the optimistic check ran), its answer in
     // `answer`; -1 when the state allows no save or the statement cannot be built.
-    int PrepareSave(CMapWordToString* key, long long* rowsAffected, CString& sql, BOOL& answer);
+    // With `bound` given, a save the SQL object can keep prepared is built with bound values
+    // (*bound TRUE then).
+    int PrepareSave(CMapWordToString* key, long long* rowsAffected, CString& sql, BOOL& answer,
+                    BOOL* bound = nullptr);
 
     CSQLObject* m_sqlObject = nullptr;
     int m_recordState = PORECORD_NONE;

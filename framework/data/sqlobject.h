@@ -18,6 +18,8 @@
 //   one thread uses an object at a time.
 #pragma once
 
+#include <functional>
+
 #include "base/collections.h"
 #include "base/cstring.h"
 #include "base/object.h"
@@ -202,6 +204,16 @@ public:
     virtual BOOL ExecDirect(LPCWSTR sql, BOOL bindColumns = TRUE, BOOL useCursor = FALSE, int cursorKind = 0,
                             PutLongDataCallback callback = nullptr, void* context = nullptr);
     virtual BOOL PrepareProcedureCall(LPCWSTR name, LONG* result, int reserved, BOOL useCursor, int cursorKind);
+    // Statements kept prepared: a statement run again and again with new values (the saves of
+    // persistent objects) is prepared once under its text, on a statement of its own, and
+    // only its parameters are bound anew (bind: BindParameter of each "?") for each run.
+    // ExecuteKept runs `sql` so, after closing the object's current statement, as a direct
+    // execution would (asynchronously when UsesAsyncExecution, traced); rows gets the rows
+    // affected. A failed run is not kept: it stays the object's statement, so that its
+    // diagnostics can be read. CanKeepStatements is FALSE where an object cannot (then the
+    // caller executes the statement text with its literals directly).
+    virtual BOOL CanKeepStatements() { return FALSE; }
+    virtual BOOL ExecuteKept(LPCWSTR sql, const std::function<BOOL()>& bind, long long& rows);
     virtual BOOL SetAsyncMode(BOOL on);
     virtual BOOL SetMaxRows(long long rows) = 0;
     virtual long long GetRowCount() { return -1; }

@@ -42,6 +42,10 @@ BOOL CSQLObject::Prepare(LPCWSTR, BOOL, int) { return FALSE; }
 BOOL CSQLObject::Execute(BOOL, PutLongDataCallback, void*) { return FALSE; }
 BOOL CSQLObject::ExecDirect(LPCWSTR, BOOL, BOOL, int, PutLongDataCallback, void*) { return FALSE; }
 BOOL CSQLObject::PrepareProcedureCall(LPCWSTR, LONG*, int, BOOL, int) { return FALSE; }
+BOOL CSQLObject::ExecuteKept(LPCWSTR, const std::function<BOOL()>&, long long& rows) {
+    rows = -1;
+    return FALSE;
+}
 BOOL CSQLObject::SetAsyncMode(BOOL) { return FALSE; }
 BOOL CSQLObject::GetScrollSupport(int, int*) { return FALSE; }
 

@@ -711,11 +711,13 @@ BOOL CSuperPersistentObject::BuildSelectStatement(CString& sql, CMapWordToString
     return TRUE;
 }
 
-BOOL CSuperPersistentObject::BuildInsertStatement(CString& sql) {
+BOOL CSuperPersistentObject::BuildInsertStatement(CString& sql) { return BuildInsertText(sql, TRUE); }
+
+BOOL CSuperPersistentObject::BuildInsertText(CString& sql, BOOL askKeys) {
     m_longParameters.RemoveAll();
     CString names, values;
     for (auto& [id, field] : m_fields) {
-        if (field->IsNewKeyOnInsert()) {
+        if (askKeys && field->IsNewKeyOnInsert()) {
             CString key;
             if (!field->GetNewKeyValue(key)) return FALSE;
             field->SetNewValue(key);
@@ -760,6 +762,159 @@ BOOL CSuperPersistentObject::BuildUpdateStatement(CString& sql, CMapWordToString
     GetTableName(table);
     sql = L"UPDATE " + table + L" SET " + assignments + L" WHERE " + condition;
     return !assignments.IsEmpty();
+}
+
+// ---- saves with bound values -------------------------------------------------------------------
+
+BOOL CSuperPersistentObject::AddBoundValue(CFieldInformation* field, BOOL useValue) {
+    BoundValue bound;
+    CString text;
+    BOOL isNull = FALSE;
+    if (!field->GetBoundValue(useValue, bound.kind, text, isNull)) return FALSE;
+    bound.isNull = isNull;
+    if (!isNull && bound.kind == DBFT_INT) bound.number = static_cast<LONG>(wcstol(text, nullptr, 10));
+    if (!isNull && bound.kind == DBFT_VARCHAR) {
+        const orv::OdbcText units(text.GetString());
+        bound.text.assign(units.units(), units.bytes() / sizeof(char16_t));
+    }
+    m_boundValues.push_back(std::move(bound));
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::GetBoundColumnName(CFieldInformation* field, CString& name) {
+    if (!field->GetColumnName(name, 0)) return FALSE;
+    field->QuoteColumnName(name, L"");
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::BuildBoundInsertStatement(CString& sql, BOOL& bound) {
+    bound = FALSE;
+    // Every value must have its bound form before any new key is asked for; else the
+    // statement is the literal one, built as ever.
+    for (auto& [id, field] : m_fields) {
+        CString text;
+        int kind = 0;
+        BOOL isNull = FALSE;
+        if (!field->IsNotStored() && !field->IsNewKeyOnInsert() && !field->GetBoundValue(FALSE, kind, text, isNull))
+            return BuildInsertStatement(sql);
+    }
+    for (auto& [id, field] : m_fields) {
+        if (!field->IsNewKeyOnInsert()) continue;
+        CString key;
+        if (!field->GetNewKeyValue(key)) return FALSE;
+        field->SetNewValue(key);
+    }
+    m_longParameters.RemoveAll();
+    m_boundValues.clear();
+    CString names, markers;
+    for (auto& [id, field] : m_fields) {
+        if (field->IsNotStored()) continue;
+        const size_t before = m_boundValues.size();
+        CString name;
+        if (!AddBoundValue(field, FALSE) || !GetBoundColumnName(field, name)) {
+            // A new key without a bound form, or a column without a name: the literal
+            // statement (the keys are set already).
+            m_boundValues.clear();
+            return BuildInsertText(sql, FALSE);
+        }
+        if (m_boundValues.back().isNull) {
+            m_boundValues.resize(before);  // an INSERT leaves out what has no value
+            continue;
+        }
+        if (!names.IsEmpty()) names += L",";
+        names += name;
+        if (!markers.IsEmpty()) markers += L",";
+        markers += L"?";
+    }
+    CString table;
+    GetTableName(table);
+    sql = L"INSERT INTO " + table + L" (" + names + L") VALUES(" + markers + L")";
+    bound = TRUE;
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::BuildBoundUpdateStatement(CString& sql, CMapWordToString* key, BOOL& bound) {
+    bound = FALSE;
+    m_longParameters.RemoveAll();
+    m_boundValues.clear();
+    CString assignments;
+    for (auto& [id, field] : m_fields) {
+        if (field->IsValueUnchanged() || field->IsNotStored()) continue;
+        CString name;
+        if (!AddBoundValue(field, FALSE) || !GetBoundColumnName(field, name)) {
+            m_boundValues.clear();
+            return BuildUpdateStatement(sql, key);
+        }
+        if (!assignments.IsEmpty()) assignments += L",";
+        assignments += name + L"=?";
+    }
+    // The key condition: each part "column=?" (a part without a value stays "column IS NULL",
+    // a required character field's too); the fields of a key record take its values as their
+    // stored ones, as in the literal condition.
+    CString condition;
+    auto add = [&](CFieldInformation* field) {
+        CString part;
+        if (!GetBoundColumnName(field, part)) return false;
+        if (field->GetValueLength() == 0) {
+            part += L" IS NULL";
+        } else {
+            if (!AddBoundValue(field, TRUE)) return false;
+            part += L"=?";
+        }
+        if (!condition.IsEmpty()) condition += L" AND ";
+        condition += part;
+        return true;
+    };
+    bool ok = true;
+    if (key) {
+        POSITION pos = key->GetStartPosition();
+        while (pos && ok) {
+            WORD id = 0;
+            CString value;
+            key->GetNextAssoc(pos, id, value);
+            CFieldInformation* field = GetField(id);
+            if (!field) continue;
+            field->SetValue(value);
+            ok = add(field);
+        }
+    } else {
+        for (auto& [id, field] : m_fields)
+            if (field->IsPrimaryKey() && !(ok = add(field))) break;
+    }
+    if (!ok) {
+        m_boundValues.clear();
+        return BuildUpdateStatement(sql, key);
+    }
+    if (condition.IsEmpty() || assignments.IsEmpty()) {
+        m_boundValues.clear();
+        return BuildUpdateStatement(sql, key);
+    }
+    CString table;
+    GetTableName(table);
+    sql = L"UPDATE " + table + L" SET " + assignments + L" WHERE " + condition;
+    bound = TRUE;
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::BindStatementValues() {
+    CSQLObject* query = GetSQLObject();
+    if (!query) return FALSE;
+    for (size_t i = 0; i < m_boundValues.size(); ++i) {
+        BoundValue& value = m_boundValues[i];
+        void* data = nullptr;
+        long long bytes = 0;
+        if (!value.isNull) {
+            if (value.kind == DBFT_INT) {
+                data = &value.number;
+            } else {
+                data = value.text.data();  // the empty text too: a buffer, not NULL
+                bytes = static_cast<long long>(value.text.size() * sizeof(char16_t));
+            }
+        }
+        if (!query->BindParameter(static_cast<int>(i) + 1, value.kind, value.kind, data, bytes, DBPARAM_INPUT, FALSE))
+            return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL CSuperPersistentObject::BuildDeleteStatement(CString& sql, CMapWordToString* key) {

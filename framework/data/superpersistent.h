@@ -80,6 +80,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "base/collections.h"
@@ -127,6 +128,9 @@ public:
     virtual CSuperPersistentObject* CloneRecord();
     BOOL BindStatementParameters() override;
     BOOL HasStatementParameters() override { return m_longParameters.GetSize() > 0; }
+    BOOL BuildBoundInsertStatement(CString& sql, BOOL& bound) override;
+    BOOL BuildBoundUpdateStatement(CString& sql, CMapWordToString* key, BOOL& bound) override;
+    BOOL BindStatementValues() override;
 
     // ---- identity and fields ----------------------------------------------------------
     virtual void SetDefinitionId(WORD id) { m_definitionId = id; }
@@ -279,6 +283,11 @@ protected:
     // Reads long column `column` of the current row into the field: into its long-value
     // buffer (the value emptied) or as text; FALSE when the statement reports an error.
     BOOL ReadLongColumn(CFieldInformation* field, int column, BOOL intoBlob);
+    // The INSERT text; askKeys FALSE when the new keys are set already.
+    BOOL BuildInsertText(CString& sql, BOOL askKeys);
+    // Adds the field's value (stored or new) to the bound values; FALSE when it has no bound form.
+    BOOL AddBoundValue(CFieldInformation* field, BOOL useValue);
+    static BOOL GetBoundColumnName(CFieldInformation* field, CString& name);
     // A condition of `field` with the given stored value, its own stored value kept.
     static CString ConditionWithValue(CFieldInformation* field, const CString& value, LPCTSTR alias, LPCTSTR op);
     void AddCriteriaOf(const CConditionDefinition* definition, CStringArray& conditions, CPtrArray& fields);
@@ -308,6 +317,15 @@ protected:
     CMapWordToWord m_requiredRights;
     CString m_separator{L"\t"};
     CPtrArray m_longParameters;
+    // The values of the last save built with bound values, in the order of its "?" markers
+    // (the buffers the parameters point at until the statement has run).
+    struct BoundValue {
+        int kind = DBFT_INT;
+        BOOL isNull = FALSE;
+        LONG number = 0;
+        std::u16string text;
+    };
+    std::vector<BoundValue> m_boundValues;
     CPtrArray m_displayKeyFields;
     std::vector<CListFieldLink*> m_listFieldLinks;
     BOOL m_ownDefinitionsOnly = FALSE;

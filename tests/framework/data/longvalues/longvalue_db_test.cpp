@@ -20,9 +20,12 @@
 #include "framework/data/odbcapi.h"
 #include "framework/data/superpersistent.h"
 #include "support/db_backend_test.h"
+#include "support/text.h"
 #include "ui/msgbox.h"
 
 namespace {
+
+using orvtest::Narrow;
 
 std::string U8(const std::wstring& text) { return orv::WideToUtf8(text); }
 
@@ -501,6 +504,150 @@ TEST_P(LongValues, CharactersBeyondTheBmpInStatements) {
 }
 
 // ---- a long value without memory --------------------------------------------------------------------------------
+
+// ---- one object saving again and again ---------------------------------------------------------------
+
+// One persistent object saves one row many times: its statements are kept and run again with
+// new values, so each value must reach the row as it is meant whatever the value before it
+// was (NULL, the empty text, text with quotes, characters beyond U+FFFF, long text sent as a
+// parameter, long and one-byte binary values); rows affected and failures as ever.
+TEST_P(LongValues, OneObjectSavingAgainStoresEachValue) {
+    constexpr WORD kAmount = kNote;
+    const CString table = Table(L"again");
+    Run(L"CREATE TABLE " + table + L" (id INTEGER, name VARCHAR(40), amount DOUBLE PRECISION, notes " +
+        LongTextType() + L", data " + LongBinaryType() + L")");
+    Run(L"CREATE UNIQUE INDEX lv_again_id ON " + table + L" (id)");
+    const std::initializer_list<FieldSpec> fields = {{kId, DBFT_INT, 4, TRUE, L"id"},
+                                                     {kName, DBFT_VARCHAR, 40, FALSE, L"name"},
+                                                     {kAmount, DBFT_DOUBLE, 8, FALSE, L"amount"},
+                                                     {kNotes, DBFT_BLOBVARCHAR, 4000, FALSE, L"notes"},
+                                                     {kData, DBFT_BLOBBINARY, 0, FALSE, L"data"}};
+    auto count = [&](const CString& condition) {
+        CSQLObject* s = Sql();
+        CString text;
+        EXPECT_TRUE(s->ExecDirect(L"SELECT COUNT(*) FROM " + table + L" WHERE " + condition));
+        if (s->FetchNext()) s->GetColumnText(1, text, DBFT_VARCHAR);
+        while (s->FetchNext()) {
+        }
+        s->CloseStatement();
+        return Narrow(text);
+    };
+    auto loaded = [&](const wchar_t* id) {
+        auto row = std::make_unique<CSuperPersistentObject>();
+        Define(*row, table, fields);
+        CMapWordToString keys = KeyOf(kId, id);
+        EXPECT_TRUE(row->LoadRecord(&keys)) << Narrow(CString(id));
+        return row;
+    };
+    auto text = [](CSuperPersistentObject& row, WORD field) {
+        CString value;
+        row.GetFieldCurrentText(field, value);
+        return std::wstring(value.GetString());
+    };
+
+    CSuperPersistentObject row;
+    Define(row, table, fields);
+    long long rows = 0;
+    // INSERTs: a NULL name left out, then one with a name (another column list).
+    for (const wchar_t* id : {L"1", L"2", L"3"}) {
+        row.SetRecordState(PORECORD_NEW);
+        row.SetFieldCurrentText(kId, id);
+        row.SetFieldCurrentText(kName, CString(id) == L"2" ? L"two" : L"");
+        row.SetFieldCurrentText(kAmount, id);
+        row.SetFieldCurrentText(kNotes, L"short");
+        ASSERT_TRUE(row.SaveRecord(nullptr, &rows)) << StatusText(row.GetSQLObject());
+        EXPECT_EQ(rows, 1);
+    }
+    EXPECT_EQ(count(L"name IS NULL"), "2");
+    EXPECT_EQ(count(L"name = 'two' AND amount = 2 AND id = 2"), "1");
+
+    // UPDATEs of row 1 through the same object: each value after a value of another kind.
+    CMapWordToString one = KeyOf(kId, L"1");
+    ASSERT_TRUE(row.LoadRecord(&one));
+    const std::wstring tricky = L"O'Brien \\ \U0001F600 \u00e9\u4e2d";
+    const std::wstring longText = MixedText(2500, 3);
+    struct Step {
+        const wchar_t* name;   // nullptr: unchanged
+        const wchar_t* amount;
+        const std::wstring* notes;
+    };
+    const std::wstring shortNotes = L"s";
+    const std::wstring empty;
+    const Step steps[] = {
+        {tricky.c_str(), nullptr, nullptr},   // NULL -> text
+        {L"", nullptr, nullptr},              // text -> NULL
+        {L"back", L"1.25", nullptr},          // NULL -> text; a fraction keeps its literal
+        {nullptr, L"7", &longText},           // long text as a parameter
+        {nullptr, L"", &shortNotes},          // short text after long text; amount NULL
+        {tricky.c_str(), L"-3", &empty},      // notes NULL
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(Narrow(CString(step.name ? step.name : L"-")));
+        row.SetRecordState(PORECORD_EDIT_DELETE);
+        if (step.name) row.SetFieldCurrentText(kName, step.name);
+        if (step.amount) row.SetFieldCurrentText(kAmount, step.amount);
+        if (step.notes) row.SetFieldCurrentText(kNotes, step.notes->c_str());
+        rows = 0;
+        ASSERT_TRUE(row.SaveRecord(&one, &rows)) << StatusText(row.GetSQLObject());
+        EXPECT_EQ(rows, 1);
+        auto stored = loaded(L"1");
+        CString name, amount;
+        row.GetFieldStoredText(kName, name);
+        row.GetFieldStoredText(kAmount, amount);
+        EXPECT_SAME_TEXT(std::wstring(name.GetString()), text(*stored, kName));
+        EXPECT_EQ(std::stod("0" + Narrow(amount)), std::stod("0" + Narrow(CString(text(*stored, kAmount).c_str()))));
+        CString notes;
+        row.GetFieldStoredText(kNotes, notes);
+        EXPECT_SAME_TEXT(std::wstring(notes.GetString()), text(*stored, kNotes));
+        EXPECT_EQ(count(L"id = 1 AND name IS NULL"), name.IsEmpty() ? "1" : "0");
+        EXPECT_EQ(count(L"id = 1 AND amount IS NULL"), amount.IsEmpty() ? "1" : "0");
+        EXPECT_EQ(count(L"id = 1 AND notes IS NULL"), notes.IsEmpty() ? "1" : "0");
+    }
+    EXPECT_EQ(count(L"id <> 1 AND name = 'two'"), "1");  // the other rows untouched
+    EXPECT_EQ(count(L"id = 3 AND name IS NULL AND amount = 3"), "1");
+
+    // Binary values: long, then one byte, then long again.
+    for (std::size_t size : {std::size_t{70000}, std::size_t{1}, std::size_t{300}}) {
+        SCOPED_TRACE(size);
+        const std::vector<unsigned char> value = Bytes(size, static_cast<int>(size));
+        row.SetRecordState(PORECORD_EDIT_DELETE);
+        SetBlobBytes(row.GetField(kData), value);
+        row.SetFieldCurrentText(kName, (L"bytes " + std::to_wstring(size)).c_str());
+        ASSERT_TRUE(row.SaveRecord(&one, &rows)) << StatusText(row.GetSQLObject());
+        EXPECT_EQ(rows, 1);
+        auto stored = loaded(L"1");
+        EXPECT_TRUE(BlobBytes(stored->GetField(kData)) == value) << BlobBytes(stored->GetField(kData)).size();
+        EXPECT_EQ(text(*stored, kName), L"bytes " + std::to_wstring(size));
+    }
+
+    // Rows affected: an UPDATE by a key no row has touches none.
+    CMapWordToString missing = KeyOf(kId, L"99");
+    row.SetRecordState(PORECORD_EDIT_DELETE);
+    row.SetFieldCurrentText(kName, L"nobody");
+    rows = -5;
+    ASSERT_TRUE(row.SaveRecord(&missing, &rows));
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(count(L"name = 'nobody'"), "0");
+
+    // A failed save (a key taken) is reported with the database's text; the next save of the
+    // same statement runs.
+    row.SetRecordState(PORECORD_NEW);
+    row.SetFieldCurrentText(kId, L"2");
+    row.SetFieldCurrentText(kName, L"again");
+    row.SetFieldCurrentText(kAmount, L"5");
+    row.SetFieldCurrentText(kNotes, L"x");
+    SetBlobBytes(row.GetField(kData), {});
+    EXPECT_FALSE(row.SaveRecord(nullptr, &rows));
+    CString diagnostic;
+    row.GetSQLObject()->GetDiagnosticText(diagnostic, nullptr, FALSE);
+    EXPECT_FALSE(diagnostic.IsEmpty());
+    EXPECT_NE(row.GetSQLObject()->GetStatus(), DBSTATUS_SUCCESS);
+    row.SetFieldCurrentText(kId, L"4");
+    ASSERT_TRUE(row.SaveRecord(nullptr, &rows)) << StatusText(row.GetSQLObject());
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(count(L"id = 4 AND name = 'again' AND amount = 5"), "1");
+    EXPECT_EQ(count(L"id = 2 AND name = 'two'"), "1");
+}
 
 TEST_P(LongValues, LongValueWithoutMemoryIsReported) {
 #if defined(__SANITIZE_ADDRESS__)
