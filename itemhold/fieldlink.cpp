@@ -75,17 +75,21 @@ public:
         CTime time(1980, 1, 1, 0, 0, 0);
         BOOL ok = FALSE;
         m_field.SetValue(text);
-        if (m_sqlType == 92) {
-            ok = m_field.GetTimeValue(time);
-        } else if (m_sqlType == 91) {
-            ok = m_field.GetDateValue(day);
-        } else {
-            CDateTime value;
-            ok = m_field.GetDateTimeValue(value);
-            if (ok) {
-                day = value.GetDate();
-                time = value.GetTimeOfDay();
+        try {
+            if (m_sqlType == 92) {
+                ok = m_field.GetTimeValue(time);
+            } else if (m_sqlType == 91) {
+                ok = m_field.GetDateValue(day);
+            } else {
+                CDateTime value;
+                ok = m_field.GetDateTimeValue(value);
+                if (ok) {
+                    day = value.GetDate();
+                    time = value.GetTimeOfDay();
+                }
             }
+        } catch (const CAtlException&) {
+            ok = FALSE;  // a part out of range ("24:59") does not parse
         }
         if (!ok) return FALSE;
         COleDateTime value(day.GetYear(), day.GetMonth(), day.GetDay(), time.GetHour(), time.GetMinute(),

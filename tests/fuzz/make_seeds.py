@@ -206,6 +206,20 @@ def fieldlink():
     put("fieldlink", "keycolumn", b"\x03Id\t4\t10\t1\t1\tSELECT MAX(Id)+1[AUTO INCREMENT]\x00")
 
 
-for f in (fieldlink, keyfile, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, olfilter,
+def itemvalue():
+    # column type index, column size, property type index (+0x80 for the RTF body link),
+    # conversion text, NUL, value text
+    put("itemvalue", "truncated", b"\x01\x05\x01\x00abcdefgh  ")
+    put("itemvalue", "decimalcomma", b"\x07\x00\x03\x0012,7")
+    put("itemvalue", "dateformat", b"\x01\x14\x05%d.%m.%Y %H:%M[UTC_DB_VALUES]\x0003.02.2001 04:05")
+    put("itemvalue", "datetime", b"\x15\x00\x05\x002001-02-03 04:05:06")
+    put("itemvalue", "list", b"\x08\x00\x03Free,Busy,Out\x00Busy")
+    put("itemvalue", "keywords", b"\x01\x00\x0b,\x00a,b,c")
+    put("itemvalue", "negativekey", b"\x0a\x00\x00\x00-12")
+    put("itemvalue", "rtfbody", b"\x02\x00\x81\x00{\\rtf1 x}")
+    put("itemvalue", "time", b"\x14\x00\x05%H:%M\x0023:59")
+
+
+for f in (fieldlink, itemvalue, keyfile, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, olfilter,
           storedpassword):
     f()

@@ -267,6 +267,31 @@ TEST_F(FieldLinkTest, NoDateAndEmptyValues) {
     }
 }
 
+// A time part out of range is a text the column cannot read: the conversion error (or the
+// no-date value), never the field information's own failure.
+TEST_F(FieldLinkTest, TimePartsOutOfRangeAreUnreadable) {
+    const struct {
+        int type;
+        LPCTSTR text;
+    } cases[] = {{92, L"24:59"}, {92, L"10:75"}, {93, L"20010203 25:00:00"}, {93, L"20010203 04:05:61"}};
+    for (const auto& c : cases) {
+        CDB_FieldLink link = MakeLink(c.type, 0, L"");
+        bool conversionError = false;
+        double date = 0;
+        try {
+            date = link.DBValueToDate(c.text, -1);
+        } catch (COleDispatchException* e) {
+            EXPECT_EQ(e->m_wCode, 11000) << Narrow(c.text);
+            conversionError = true;
+            e->Delete();
+        } catch (const CAtlException&) {
+            ADD_FAILURE() << "the field information's failure escaped for " << Narrow(c.text);
+            continue;
+        }
+        EXPECT_TRUE(conversionError || date == kNoDate) << Narrow(c.text);
+    }
+}
+
 // A link whose item read fails, and one whose read succeeds.
 class CFailingLink : public CDB_FieldLink {
 public:
