@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "afx/winapp.h"
 #include "base/textconv.h"
 #include "framework/core/appobjectfactory.h"
 #include "framework/core/ovapp.h"
@@ -372,6 +373,55 @@ TEST_F(AttachmentRow, RecognisesAContactPicture) {
         EXPECT_EQ(picture != nullptr, c.pictureField) << c.path;
         row->SetContactPictureMode(FALSE);
         EXPECT_FALSE(record.IsContactPicture(&picture, path));
+    }
+}
+
+// The attachment record made under a table record, and the settings of its section.
+TEST_F(AttachmentRow, TheAttachmentRecordAndItsSectionsSettings) {
+    itemhold::CDynamicPersistentObject main;
+    EXPECT_EQ(main.CreateAttachmentRecord(L"", 1), nullptr);
+    itemhold::CDynamicPersistentObject* first = main.CreateAttachmentRecord(L"OldFiles", 0);
+    ASSERT_NE(first, nullptr);
+    itemhold::CDynamicPersistentObject* child = main.CreateAttachmentRecord(L"Files", 1);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(main.GetAttachmentRecord(), child);  // the old one is gone
+    EXPECT_EQ(child->GetDefinitionId(), DYNOBJ_ATTACHMENT_CHILD);
+    EXPECT_EQ(child->GetRawTableName(), CString(L"Files"));
+    EXPECT_TRUE(child->UsesQuoteIdentifiers());
+    EXPECT_EQ(child->GetSQLObject(), nullptr);  // nothing runs before it is connected
+    EXPECT_EQ(main.CreateAttachmentRecord(L"", 1), nullptr);
+    EXPECT_EQ(main.GetAttachmentRecord(), child);  // an empty table changes nothing
+
+    struct Case {
+        const wchar_t* path;
+        int enabled;
+        int deleteFiles;
+        BOOL extracts;
+        BOOL deletes;
+    };
+    const Case cases[] = {
+        {L"/data/out", 1, 1, TRUE, TRUE},
+        {L"/data/out", 1, 0, TRUE, FALSE},
+        {L"/data/out", 2, 1, FALSE, TRUE},  // only 1 is on
+        {L"", 1, 1, FALSE, FALSE},          // without a folder neither flag is read
+    };
+    CWinApp* app = AfxGetApp();
+    const CString section = L"Folders\\SETTINGS01\\Attachments";
+    app->WriteProfileString(section, L"WhereFilter", L"Kind = 1");
+    app->WriteProfileInt(section, L"UpdateIgnoreWhereFilter", 1);
+    app->WriteProfileString(section, L"InsertSQLCmd", L"INSERT INTO Files (Num) VALUES ('@Num')");
+    for (const Case& c : cases) {
+        app->WriteProfileString(section, L"ExtractionFullPath", c.path);
+        app->WriteProfileInt(section, L"ExtractionEnabled", c.enabled);
+        app->WriteProfileInt(section, L"DeleteExtractedFiles", c.deleteFiles);
+        child->ReadAttachmentSettings(section);
+        EXPECT_EQ(child->GetExtractionPath(), CString(c.path));
+        EXPECT_EQ(child->GetExtractionEnabled(), c.extracts) << orv::WideToUtf8(c.path);
+        EXPECT_EQ(child->GetDeleteExtractedFiles(), c.deletes) << orv::WideToUtf8(c.path);
+        EXPECT_EQ(child->GetWhereFilter(), CString(L"Kind = 1"));
+        EXPECT_TRUE(child->GetNoFilterOnSelect());
+        EXPECT_FALSE(child->GetNoFilterOnDelete());
+        EXPECT_EQ(child->GetInsertCommand(), CString(L"INSERT INTO Files (Num) VALUES ('@Num')"));
     }
 }
 
