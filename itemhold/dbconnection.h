@@ -29,8 +29,8 @@
 // Without a record object the record operations report 62691 with E_INVALIDARG.
 //
 // Attachments (dbattachments.cpp): the attachment record is the table record's child 61001;
-// GetAttachmentRecord gives its transfer side (columns by MAPI tag, extraction settings),
-// which follows the child. BOOL answers mean go on (1) or stop the run (0), as the handler's
+// GetAttachmentRecord gives its transfer side (CAttachmentRecord over the child's own columns
+// and extraction settings), which follows the child. BOOL answers mean go on (1) or stop the run (0), as the handler's
 // ShowMessage decides for every failure reported through ReportAttachmentError(Text).
 // - GetStoredAttachmentNumbers(numbers, read ok): the numbers of the current row's
 //   attachment rows, ascending (62715 without a number column).

@@ -277,19 +277,20 @@ protected:
     }
     // One transfer through a holder of the item, as the session runs it; whether it marked
     // the item's message changed.
-    BOOL Save(itemhold::CAttachmentCounts& counts, CStringArray& warnings, BOOL* changed = nullptr) {
+    using Transfer = BOOL (itemhold::CDBConnection::*)(itemhold::COutlookItemWrapper&, itemhold::CAttachmentCounts&,
+                                                       CStringArray&);
+    BOOL Through(Transfer transfer, itemhold::CAttachmentCounts& counts, CStringArray& warnings, BOOL* changed) {
         itemhold::COutlookItemWrapper item(nullptr);
         item.AttachDispatch(m_item.get(), FALSE);
-        const BOOL answer = m_link->SaveAttachments(item, counts, warnings);
+        const BOOL answer = (m_link.get()->*transfer)(item, counts, warnings);
         if (changed) *changed = item.IsMapiChanged();
         return answer;
     }
+    BOOL Save(itemhold::CAttachmentCounts& counts, CStringArray& warnings, BOOL* changed = nullptr) {
+        return Through(&itemhold::CDBConnection::SaveAttachments, counts, warnings, changed);
+    }
     BOOL Load(itemhold::CAttachmentCounts& counts, CStringArray& warnings, BOOL* changed = nullptr) {
-        itemhold::COutlookItemWrapper item(nullptr);
-        item.AttachDispatch(m_item.get(), FALSE);
-        const BOOL answer = m_link->LoadAttachments(item, counts, warnings);
-        if (changed) *changed = item.IsMapiChanged();
-        return answer;
+        return Through(&itemhold::CDBConnection::LoadAttachments, counts, warnings, changed);
     }
     std::string FirstMessage() const { return m_handler.messages.empty() ? "" : m_handler.messages[0]; }
     ULONG AddAttachment(const wchar_t* name, const Bytes& data) {
