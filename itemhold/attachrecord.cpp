@@ -1,13 +1,16 @@
 #include "itemhold/attachrecord.h"
 
 #include <cwchar>
-#include <memory>
+#include <vector>
 
 #include "framework/data/fieldinfo.h"
 #include "framework/data/sqlobject.h"
 #include "framework/data/superpersistent.h"
 #include "framework/outlook/mapierrors.h"
 #include "itemhold/attachtransfer.h"
+#include "itemhold/dynfieldinfo.h"
+#include "itemhold/dynrecord.h"
+#include "itemhold/fieldlink.h"
 #include "itemhold/mapivalue.h"
 #include "mapi/mapialloc.h"
 #include "mapi/mapitags.h"
@@ -52,49 +55,41 @@ CString MethodText(int method) {
     return text;
 }
 
+// The record's fields in field-map order, as the item module's columns (a field of another
+// kind stands as null: no tag, no link).
+std::vector<CDynamicFieldInformation*> ColumnsOf(CDynamicPersistentObject* record) {
+    CPtrArray fields;
+    record->GetAllFields(fields);
+    std::vector<CDynamicFieldInformation*> columns;
+    for (INT_PTR i = 0; i < fields.GetSize(); ++i)
+        columns.push_back(dynamic_cast<CDynamicFieldInformation*>(static_cast<CFieldInformation*>(fields[i])));
+    return columns;
+}
+
 }  // namespace
 
-const CAttachmentColumn* CAttachmentRecord::GetColumn(const CFieldInformation* field) const {
-    if (!field) return nullptr;
-    auto found = m_columns.find(static_cast<WORD>(field->GetColumnId()));
-    return found == m_columns.end() ? nullptr : &found->second;
+CDynamicFieldInformation* CAttachmentRecord::FindFieldByPropTag(ULONG tag) const {
+    return m_record && tag != 0 ? m_record->FindFieldByPropTag(tag) : nullptr;
 }
 
-CFieldInformation* CAttachmentRecord::FindFieldByPropTag(ULONG tag) const {
-    if (!m_record || tag == 0) return nullptr;
-    CPtrArray fields;
-    m_record->GetAllFields(fields);
-    for (INT_PTR i = 0; i < fields.GetSize(); ++i) {
-        auto* field = static_cast<CFieldInformation*>(fields[i]);
-        const CAttachmentColumn* column = GetColumn(field);
-        if (column && column->tag == tag) return field;
-    }
-    return nullptr;
+BOOL CAttachmentRecord::Extracts() const {
+    return m_record && m_record->GetExtractionEnabled() && !m_record->GetExtractionPath().IsEmpty();
 }
+
+BOOL CAttachmentRecord::DeletesExtracted() const { return Extracts() && m_record->GetDeleteExtractedFiles(); }
+
+CString CAttachmentRecord::ExtractionPath() const { return m_record ? m_record->GetExtractionPath() : CString(); }
+
+BOOL CAttachmentRecord::IsContactPictureMode() const { return m_record && m_record->GetContactPictureMode(); }
 
 void CAttachmentRecord::ReleaseWarnings(CStringArray& into) {
     into.Append(m_warnings);
     m_warnings.RemoveAll();
 }
 
-BOOL CAttachmentRecord::RunNewValueStatement(CFieldInformation* field, const CString& statement, CString& error) {
-    CSQLObject* sql = m_record ? m_record->GetSQLObject() : nullptr;
-    if (!field || !sql) return FALSE;
-    std::unique_ptr<CSQLObject> query(sql->Clone());
-    if (!query) return FALSE;
-    CString value;
-    if (!query->ExecDirect(statement) || !query->FetchNext() || !query->GetColumnText(1, value, DBFT_VARCHAR)) {
-        query->GetDiagnosticText(error, nullptr, TRUE);
-        return FALSE;
-    }
-    query->CloseStatement();
-    field->SetNewValue(value);
-    return TRUE;
-}
-
 BOOL CAttachmentRecord::LoadNamedFile(CFieldInformation* field, const CString& path, int method, CString& error,
                                       CString* loadedPath) {
-    if (!IsLoadablePath(path, method, m_settings.extractionPath)) {
+    if (!IsLoadablePath(path, method, ExtractionPath())) {
         AddWarning(CString(kPathRefused) + path);
         return TRUE;
     }
@@ -117,7 +112,8 @@ BOOL CAttachmentRecord::ReadFromAttachment(IAttach* attach, CString& error, LPCT
         GetMapiErrorText(attach, MAPI_E_CALL_FAILED, error);
         return FALSE;
     }
-    const BOOL extract = m_settings.Extracts() && prefix && *prefix;
+    const BOOL extract = Extracts() && prefix && *prefix;
+    const CString folder = ExtractionPath();
     CString shortName, longName, fullPath;
     if (extract) {
         CMapiValue names(attach);
@@ -125,18 +121,15 @@ BOOL CAttachmentRecord::ReadFromAttachment(IAttach* attach, CString& error, LPCT
         if (!names.GetPropText(PR_ATTACH_LONG_FILENAME_W, longName)) longName.Empty();
         CString display;
         if (!names.GetPropText(PR_DISPLAY_NAME_W, display)) display.Empty();
-        fullPath = BuildExtractionFullPath(m_settings.extractionPath,
-                                           BuildExtractionFileName(prefix, longName, shortName, display, method));
+        fullPath =
+            BuildExtractionFullPath(folder, BuildExtractionFileName(prefix, longName, shortName, display, method));
     }
 
-    CPtrArray fields;
-    m_record->GetAllFields(fields);
-    for (INT_PTR i = 0; i < fields.GetSize(); ++i) {
-        auto* field = static_cast<CFieldInformation*>(fields[i]);
-        const CAttachmentColumn* column = GetColumn(field);
-        const ULONG tag = column ? column->tag : 0;
+    const std::vector<CDynamicFieldInformation*> fields = ColumnsOf(m_record);
+    for (CDynamicFieldInformation* field : fields) {
+        const ULONG tag = field ? field->GetMapiTag() : 0;
         if (tag == 0) {
-            if (column && !column->presetText.IsEmpty()) field->SetNewValue(column->presetText);
+            if (field && !field->GetPresetText().IsEmpty()) field->SetNewValue(field->GetPresetText());
             continue;
         }
         if (extract) {
@@ -160,7 +153,7 @@ BOOL CAttachmentRecord::ReadFromAttachment(IAttach* attach, CString& error, LPCT
                 break;
             case PR_ATTACH_METHOD: field->SetNewValue(MethodText(method)); break;
             default: {
-                AttachmentValue value(attach, column->link);
+                AttachmentValue value(attach, field->GetFieldLink());
                 CString text;
                 if (value.GetPropText(tag, text)) field->SetNewValue(text);
             }
@@ -169,11 +162,9 @@ BOOL CAttachmentRecord::ReadFromAttachment(IAttach* attach, CString& error, LPCT
 
     CPtrArray changed;
     if (m_record->GetRecordState() == PORECORD_NEW || m_record->GetChangedFields(changed) > 0) {
-        for (INT_PTR i = 0; i < fields.GetSize(); ++i) {
-            auto* field = static_cast<CFieldInformation*>(fields[i]);
-            const CAttachmentColumn* column = GetColumn(field);
-            if (!column || column->tag != 0 || column->newValueStatement.IsEmpty()) continue;
-            if (!RunNewValueStatement(field, column->newValueStatement, error)) return FALSE;
+        for (CDynamicFieldInformation* field : fields) {
+            if (!field || field->GetMapiTag() != 0 || field->GetNewValueStatement().IsEmpty()) continue;
+            if (!field->RunNewValueStatement(error)) return FALSE;
         }
     }
 
@@ -186,7 +177,7 @@ BOOL CAttachmentRecord::ReadFromAttachment(IAttach* attach, CString& error, LPCT
     }
     if (extractedPath) *extractedPath = fullPath;
     BOOL written = FALSE;
-    if (!WriteExtractedFile(m_settings.extractionPath, fullPath, data, error, &written)) return FALSE;
+    if (!WriteExtractedFile(folder, fullPath, data, error, &written)) return FALSE;
     // The file stands for the data now; a file that already held it leaves the row as it is.
     if (written) data->GetBlob().Free();
     return TRUE;
@@ -195,7 +186,7 @@ BOOL CAttachmentRecord::ReadFromAttachment(IAttach* attach, CString& error, LPCT
 BOOL CAttachmentRecord::WriteToAttachment(IAttach* attach, BOOL* changed, CString& error, CString* loadedPath,
                                           BOOL compareFirst, BOOL keepPath) {
     if (!m_record || !attach) return FALSE;
-    CFieldInformation* methodField = FindFieldByPropTag(PR_ATTACH_METHOD);
+    CDynamicFieldInformation* methodField = FindFieldByPropTag(PR_ATTACH_METHOD);
     int method = methodField ? TextToMethod(methodField->GetNewValueText()) : 0;
     CFieldInformation* data = FindFieldByPropTag(PR_ATTACH_DATA_BIN);
     const BOOL rowHasData = data != nullptr;
@@ -248,15 +239,11 @@ BOOL CAttachmentRecord::WriteToAttachment(IAttach* attach, BOOL* changed, CStrin
         }
     }
 
-    CPtrArray fields;
-    m_record->GetAllFields(fields);
-    for (INT_PTR i = 0; i < fields.GetSize(); ++i) {
-        auto* field = static_cast<CFieldInformation*>(fields[i]);
-        const CAttachmentColumn* column = GetColumn(field);
-        const ULONG tag = column ? column->tag : 0;
+    for (CDynamicFieldInformation* field : ColumnsOf(m_record)) {
+        const ULONG tag = field ? field->GetMapiTag() : 0;
         if (tag == 0 || tag == PR_ATTACH_NUM || tag == PR_ATTACH_DATA_BIN) continue;
         if (keepPath && tag == PR_ATTACH_PATHNAME_W) continue;
-        AttachmentValue value(attach, column->link);
+        AttachmentValue value(attach, field->GetFieldLink());
         const CString text = field->GetNewValueText();
         // An empty value is no value: a property the attachment lacks is not made up (a
         // number would read back as 0 and differ from the row at every comparison).
@@ -272,20 +259,17 @@ BOOL CAttachmentRecord::WriteToAttachment(IAttach* attach, BOOL* changed, CStrin
     return TRUE;
 }
 
-BOOL CAttachmentRecord::IsContactPicture(CFieldInformation** picture, CString& path) {
+BOOL CAttachmentRecord::IsContactPicture(CDynamicFieldInformation** picture, CString& path) {
     if (picture) *picture = nullptr;
-    if (!m_settings.contactPictureMode || !m_record) return FALSE;
+    if (!IsContactPictureMode()) return FALSE;
     CFieldInformation* methodField = FindFieldByPropTag(PR_ATTACH_METHOD);
     const int method = methodField ? TextToMethod(methodField->GetNewValueText()) : 0;
     int marks = 0;
-    CFieldInformation* pictureField = nullptr;
-    CPtrArray fields;
-    m_record->GetAllFields(fields);
-    for (INT_PTR i = 0; i < fields.GetSize(); ++i) {
-        auto* field = static_cast<CFieldInformation*>(fields[i]);
-        const CAttachmentColumn* column = GetColumn(field);
+    CDynamicFieldInformation* pictureField = nullptr;
+    for (CDynamicFieldInformation* field : ColumnsOf(m_record)) {
+        if (!field) continue;
         const CString text = field->GetNewValueText();
-        switch (column ? column->tag : 0) {
+        switch (field->GetMapiTag()) {
             case PR_ATTACH_METHOD:
                 if (text.GetLength() > 0 && TextToMethod(text) == ATTACH_BY_VALUE) ++marks;
                 break;
@@ -302,7 +286,7 @@ BOOL CAttachmentRecord::IsContactPicture(CFieldInformation** picture, CString& p
             case PR_ATTACH_PATHNAME_W:
                 path = text;
                 if (text.IsEmpty() || GetFileAttributesW(text) == INVALID_FILE_ATTRIBUTES) break;
-                if (!IsLoadablePath(text, method, m_settings.extractionPath)) {
+                if (!IsLoadablePath(text, method, ExtractionPath())) {
                     AddWarning(CString(kPathRefused) + text);
                     path.Empty();
                     break;

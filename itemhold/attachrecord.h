@@ -1,13 +1,14 @@
 // The attachment row of a folder link: one MAPI attachment moved into the fields of the
 // attachment record (Outlook to database) and out of them (database to Outlook).
 //
-// CAttachmentRecord works on the attachment record (a persistent object, not owned) and keeps
-// what the transfer needs of each column beyond its value (CAttachmentColumn, by field id):
-// the MAPI tag of its link (the pseudo-fields of CAttachmentDefinition or any other property
-// tag), the preset text of a session value, the new-value statement and the link's
-// conversions. It also holds the link's extraction settings (folder, extraction on, delete
-// extracted files; both flags count only with a folder) and the contact-picture mode, and
-// collects warnings (ReleaseWarnings moves them, in order, to the caller's list).
+// CAttachmentRecord works on the attachment record (an item-module table record, not owned):
+// what the transfer needs of each column beyond its value is the column's own (the MAPI tag of
+// its link, the preset text of a session value, the new-value statement and the link copy
+// whose conversions read and write the property and gather the conversion warnings), and the
+// extraction settings and contact-picture mode are the record's. Extraction counts only with
+// a folder; deleting extracted files only with extraction on. Warnings of its own (a path
+// refused) are kept until ReleaseWarnings moves them, in order, to the caller's list; the
+// conversion warnings stay at the links for the record's CollectLinkWarnings.
 //
 // ReadFromAttachment(attach, error, prefix, extracted path out):
 //  1. The data tag and method of the attachment (GetAttachmentDataTag; no method: 0, by value).
@@ -50,61 +51,38 @@
 // picture field or a path make it the picture; *picture gets the field when it holds data.
 #pragma once
 
-#include <map>
-
 #include "base/collections.h"
 #include "base/cstring.h"
 #include "mapi/mapidefs.h"
 
 class CFieldInformation;
-class CSuperPersistentObject;
 
 namespace itemhold {
 
-class CFieldLinkConversions;
-
-struct CAttachmentColumn {
-    ULONG tag = 0;
-    CString presetText;
-    CString newValueStatement;
-    CFieldLinkConversions* link = nullptr;  // not owned
-};
-
-struct CAttachmentSettings {
-    CString extractionPath;
-    BOOL extractionEnabled = FALSE;
-    BOOL deleteExtractedFiles = FALSE;
-    BOOL contactPictureMode = FALSE;
-    // Extraction on: the flag and a folder.
-    BOOL Extracts() const { return extractionEnabled && !extractionPath.IsEmpty(); }
-    // Deleting extracted files: both flags and a folder.
-    BOOL DeletesExtracted() const { return Extracts() && deleteExtractedFiles; }
-};
+class CDynamicPersistentObject;
+class CDynamicFieldInformation;
 
 inline constexpr const wchar_t* kPathRefused = L"Attachment file not loaded, it is outside the extraction folder: ";
 
 class CAttachmentRecord {
 public:
-    explicit CAttachmentRecord(CSuperPersistentObject* record = nullptr) : m_record(record) {}
-    virtual ~CAttachmentRecord() = default;
+    explicit CAttachmentRecord(CDynamicPersistentObject* record = nullptr) : m_record(record) {}
 
-    void SetRecord(CSuperPersistentObject* record) { m_record = record; }
-    CSuperPersistentObject* GetRecord() const { return m_record; }
-    void SetColumn(WORD fieldId, const CAttachmentColumn& column) { m_columns[fieldId] = column; }
-    const CAttachmentColumn* GetColumn(const CFieldInformation* field) const;
-    CFieldInformation* FindFieldByPropTag(ULONG tag) const;
+    void SetRecord(CDynamicPersistentObject* record) { m_record = record; }
+    CDynamicPersistentObject* GetRecord() const { return m_record; }
+    CDynamicFieldInformation* FindFieldByPropTag(ULONG tag) const;
 
-    CAttachmentSettings& Settings() { return m_settings; }
-    const CAttachmentSettings& Settings() const { return m_settings; }
+    // Extraction on: the record's flag and folder.
+    BOOL Extracts() const;
+    // Deleting extracted files: extraction on and the record's flag.
+    BOOL DeletesExtracted() const;
+    CString ExtractionPath() const;
+    BOOL IsContactPictureMode() const;
 
     BOOL ReadFromAttachment(IAttach* attach, CString& error, LPCTSTR prefix, CString* extractedPath);
     BOOL WriteToAttachment(IAttach* attach, BOOL* changed, CString& error, CString* loadedPath, BOOL compareFirst,
                            BOOL keepPath);
-    BOOL IsContactPicture(CFieldInformation** picture, CString& path);
-
-    // Runs the column's new-value statement on a statement of the record's connection and
-    // takes column 1 of its first row as the field's value.
-    virtual BOOL RunNewValueStatement(CFieldInformation* field, const CString& statement, CString& error);
+    BOOL IsContactPicture(CDynamicFieldInformation** picture, CString& path);
 
     void AddWarning(const CString& text) { m_warnings.Add(text); }
     void ReleaseWarnings(CStringArray& into);
@@ -113,9 +91,7 @@ private:
     BOOL LoadNamedFile(CFieldInformation* field, const CString& path, int method, CString& error,
                        CString* loadedPath);
 
-    CSuperPersistentObject* m_record = nullptr;
-    std::map<WORD, CAttachmentColumn> m_columns;
-    CAttachmentSettings m_settings;
+    CDynamicPersistentObject* m_record = nullptr;
     CStringArray m_warnings;
 };
 

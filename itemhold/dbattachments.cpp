@@ -10,6 +10,9 @@
 #include "itemhold/attachdef.h"
 #include "itemhold/attachtransfer.h"
 #include "itemhold/dbconnection.h"
+#include "itemhold/dynfieldinfo.h"
+#include "itemhold/dynrecord.h"
+#include "itemhold/itemwrapper.h"
 #include "itemhold/mapivalue.h"
 #include "mapi/mapitags.h"
 #include "mapi/mapiutil.h"
@@ -56,7 +59,7 @@ BOOL RemoveNumber(CDWordArray& numbers, DWORD number) {
 }
 
 // The attachment row of the key and number: the key fields and the number as stored values.
-void SetRowKey(CDynamicPersistentObject* child, const CMapWordToString& key, CFieldInformation* number,
+void SetRowKey(::CDynamicPersistentObject* child, const CMapWordToString& key, CFieldInformation* number,
                DWORD value) {
     CPtrArray fields;
     child->GetAllFields(fields);
@@ -74,33 +77,12 @@ void SetRowKey(CDynamicPersistentObject* child, const CMapWordToString& key, CFi
     number->ResetNewValue();
 }
 
-// The picture in a new temporary ".jpg" file of its own (the file name made unique by the
-// system, no ".tmp" left behind); FALSE when nothing could be written.
-BOOL WriteContactPictureFile(CFieldInformation* picture, CString& path) {
-    wchar_t folder[MAX_PATH + 1] = {};
-    wchar_t name[MAX_PATH + 1] = {};
-    if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"OV", 0, name)) return FALSE;
-    CString jpg = name;
-    const int dot = jpg.ReverseFind(L'.');
-    if (dot >= 0) jpg = jpg.Left(dot);
-    jpg += L".jpg";
-    path = jpg;
-    const long long written = picture->GetBlob().SaveToFile(jpg);
-    DeleteFileW(name);
-    if (written <= 0) {
-        DeleteFileW(jpg);
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // HasPicture, then RemovePicture when there is one, then AddPicture(path) on the contact.
-BOOL ReplaceContactPicture(IDispatch* contact, const CString& path, CString& failure) {
-    if (!contact) {
+BOOL ReplaceContactPicture(COutlookItemWrapper& item, const CString& path, CString& failure) {
+    if (!item.m_lpDispatch) {
         failure = L"no contact item";
         return FALSE;
     }
-    COleDispatcher item(contact, FALSE);
     try {
         BOOL has = FALSE;
         item.InvokeHelper(0xFABF, DISPATCH_PROPERTYGET, VT_BOOL, &has, nullptr);
@@ -127,17 +109,18 @@ BOOL EndedInError(CSuperPersistentObject* record) {
 }  // namespace
 
 CAttachmentRecord& CDBConnection::GetAttachmentRecord() {
-    m_attachmentRecord.SetRecord(m_record ? m_record->GetChildRecord(DYNOBJ_ATTACHMENT_CHILD) : nullptr);
+    auto* record = dynamic_cast<CDynamicPersistentObject*>(m_record);
+    m_attachmentRecord.SetRecord(record ? record->GetAttachmentRecord() : nullptr);
     return m_attachmentRecord;
 }
 
-CDynamicPersistentObject* CDBConnection::SetUpAttachmentKey(CMapWordToString& key, int* answer) {
+::CDynamicPersistentObject* CDBConnection::SetUpAttachmentKey(CMapWordToString& key, int* answer) {
     if (!m_record) {
         *answer = ReportAttachmentError(IDS_LINK_NO_RECORD);
         return nullptr;
     }
     CString error;
-    CDynamicPersistentObject* child = PrepareAttachmentKey(key, &error);
+    ::CDynamicPersistentObject* child = PrepareAttachmentKey(key, &error);
     if (!child) *answer = ReportAttachmentErrorText(error);
     GetAttachmentRecord();
     return child;
@@ -147,7 +130,7 @@ BOOL CDBConnection::GetStoredAttachmentNumbers(CDWordArray& numbers, BOOL* readO
     if (readOk) *readOk = FALSE;
     CMapWordToString key;
     int answer = 1;
-    CDynamicPersistentObject* child = SetUpAttachmentKey(key, &answer);
+    ::CDynamicPersistentObject* child = SetUpAttachmentKey(key, &answer);
     if (!child) return answer;
     CFieldInformation* number = m_attachmentRecord.FindFieldByPropTag(PR_ATTACH_NUM);
     if (!number) return ReportAttachmentError(IDS_LINK_NO_ATTACHMENT_NUMBER);
@@ -188,9 +171,8 @@ BOOL CDBConnection::DeleteExtractedFiles(const CMapWordToString& key, int attach
     BOOL empty = FALSE;
     const CString prefix = BuildExtractionPrefix(key, empty);
     if (empty || prefix.IsEmpty()) return 0;
-    const int deleted = itemhold::DeleteExtractedFiles(prefix, attachmentNumber,
-                                                       m_attachmentRecord.Settings().extractionPath, keep,
-                                                       readOnlyFiles);
+    const int deleted = itemhold::DeleteExtractedFiles(prefix, attachmentNumber, m_attachmentRecord.ExtractionPath(),
+                                                       keep, readOnlyFiles);
     if (filesDeleted) *filesDeleted = deleted;
     return 1;
 }
@@ -204,7 +186,15 @@ BOOL CDBConnection::DeleteExtractedAttachments(int* filesDeleted, int* readOnlyF
     return DeleteExtractedFiles(key, -1, nullptr, filesDeleted, readOnlyFiles);
 }
 
-BOOL CDBConnection::SaveAttachments(IMessage* message, CAttachmentCounts& counts, CStringArray& warnings) {
+// The item's message, or null after the report (*answer).
+IMessage* CDBConnection::OpenItemMessage(COutlookItemWrapper& item, CDWordArray& numbers, int* answer) {
+    IMessage* message = item.OpenMapiObject() ? item.GetMapiMessage() : nullptr;
+    if (message && GetAttachmentNumbers(message, numbers)) return message;
+    *answer = ReportAttachmentError(IDS_LINK_ATTACHMENT_NUMBERS);
+    return nullptr;
+}
+
+BOOL CDBConnection::SaveAttachments(COutlookItemWrapper& item, CAttachmentCounts& counts, CStringArray& warnings) {
     counts = CAttachmentCounts();
     if (!m_record) return ReportAttachmentError(IDS_LINK_NO_RECORD);
     CDWordArray stored;
@@ -213,13 +203,14 @@ BOOL CDBConnection::SaveAttachments(IMessage* message, CAttachmentCounts& counts
     if (!readOk) return 1;
     CMapWordToString key;
     int answer = 1;
-    CDynamicPersistentObject* child = SetUpAttachmentKey(key, &answer);
+    ::CDynamicPersistentObject* child = SetUpAttachmentKey(key, &answer);
     if (!child) return answer;
     CDWordArray numbers;
-    if (!message || !GetAttachmentNumbers(message, numbers)) return ReportAttachmentError(IDS_LINK_ATTACHMENT_NUMBERS);
+    IMessage* message = OpenItemMessage(item, numbers, &answer);
+    if (!message) return answer;
     CFieldInformation* number = m_attachmentRecord.FindFieldByPropTag(PR_ATTACH_NUM);
     if (!number) return ReportAttachmentError(IDS_LINK_NO_ATTACHMENT_NUMBER);
-    const CAttachmentSettings& settings = m_attachmentRecord.Settings();
+    CDynamicPersistentObject* record = m_attachmentRecord.GetRecord();
     CMapStringToString keep;
     keep.InitHashTable(17);
 
@@ -231,7 +222,7 @@ BOOL CDBConnection::SaveAttachments(IMessage* message, CAttachmentCounts& counts
         const HRESULT hr = message->OpenAttach(n, nullptr, MAPI_BEST_ACCESS, attach.Out());
         if (FAILED(hr) || !attach.Get()) {
             CString text;
-            GetMapiErrorText(message, FAILED(hr) ? hr : MAPI_E_NOT_FOUND, text);
+            item.GetMapiErrorText(FAILED(hr) ? hr : MAPI_E_NOT_FOUND, text);
             if (!ReportAttachmentErrorText(L"MAPI OpenAttach:" + text)) return 0;
             continue;
         }
@@ -250,17 +241,18 @@ BOOL CDBConnection::SaveAttachments(IMessage* message, CAttachmentCounts& counts
         }
         child->SetRecordState(state);
         CString prefix;
-        if (settings.Extracts()) {
+        if (m_attachmentRecord.Extracts()) {
             BOOL empty = FALSE;
             prefix = BuildExtractionPrefix(key, empty);
             if (empty) return ReportAttachmentError(IDS_LINK_EMPTY_PARENT_KEY);
             prefix += NumberText(n) + L"_";
         }
         CString error, extracted;
-        if (!m_attachmentRecord.ReadFromAttachment(attach.Get(), error, prefix, &extracted))
-            return ReportAttachmentErrorText(error);
-        if (!extracted.IsEmpty()) keep.SetAt(extracted, extracted);
+        const BOOL read = m_attachmentRecord.ReadFromAttachment(attach.Get(), error, prefix, &extracted);
         m_attachmentRecord.ReleaseWarnings(warnings);
+        if (record) record->CollectLinkWarnings(warnings);
+        if (!read) return ReportAttachmentErrorText(error);
+        if (!extracted.IsEmpty()) keep.SetAt(extracted, extracted);
         long long rows = 0;
         if (!child->SaveRecord(nullptr, &rows)) {
             if (!ReportAttachmentErrorText(GetLastErrorText(child->GetSQLObject()))) return 0;
@@ -273,7 +265,7 @@ BOOL CDBConnection::SaveAttachments(IMessage* message, CAttachmentCounts& counts
         }
     }
 
-    if (settings.DeletesExtracted()) {
+    if (m_attachmentRecord.DeletesExtracted()) {
         int files = 0, readOnly = 0;
         DeleteExtractedFiles(key, -1, &keep, &files, &readOnly);
         counts.filesDeleted += files;
@@ -290,20 +282,20 @@ BOOL CDBConnection::SaveAttachments(IMessage* message, CAttachmentCounts& counts
     return 1;
 }
 
-BOOL CDBConnection::LoadAttachments(IMessage* message, CAttachmentCounts& counts, CStringArray& warnings,
-                                    BOOL* messageChanged, IDispatch* contactItem) {
+BOOL CDBConnection::LoadAttachments(COutlookItemWrapper& item, CAttachmentCounts& counts, CStringArray& warnings) {
     counts = CAttachmentCounts();
-    if (messageChanged) *messageChanged = FALSE;
     CMapWordToString key;
     int answer = 1;
-    CDynamicPersistentObject* child = SetUpAttachmentKey(key, &answer);
+    ::CDynamicPersistentObject* child = SetUpAttachmentKey(key, &answer);
     if (!child) return answer;
     CFieldInformation* number = m_attachmentRecord.FindFieldByPropTag(PR_ATTACH_NUM);
     if (!number) return ReportAttachmentError(IDS_LINK_NO_ATTACHMENT_NUMBER);
     CDWordArray existing;
-    if (!message || !GetAttachmentNumbers(message, existing)) return ReportAttachmentError(IDS_LINK_ATTACHMENT_NUMBERS);
+    IMessage* message = OpenItemMessage(item, existing, &answer);
+    if (!message) return answer;
     CDWordArray unmatched;
     unmatched.Copy(existing);
+    CDynamicPersistentObject* record = m_attachmentRecord.GetRecord();
 
     // Every column of the rows of the key, by attachment number.
     CString sql, column;
@@ -318,7 +310,6 @@ BOOL CDBConnection::LoadAttachments(IMessage* message, CAttachmentCounts& counts
     } closer{query};
     CMapStringToString keep;
     keep.InitHashTable(17);
-    const CAttachmentSettings& settings = m_attachmentRecord.Settings();
     CAutoDeleteFile temporaryFiles;
     BOOL pictureDone = FALSE;
 
@@ -339,15 +330,17 @@ BOOL CDBConnection::LoadAttachments(IMessage* message, CAttachmentCounts& counts
         }
         BOOL modified = FALSE;
         BOOL isPhoto = FALSE;
-        if (!pictureDone && settings.contactPictureMode) {
+        if (!pictureDone && m_attachmentRecord.IsContactPictureMode()) {
             if (attach.Get()) {
                 CMapiValue photo(attach.Get());
                 int flag = 0;
                 if (photo.GetContactPhotoFlag(&flag)) isPhoto = flag != 0;
             }
-            CFieldInformation* picture = nullptr;
+            CDynamicFieldInformation* picture = nullptr;
             CString path;
-            if (m_attachmentRecord.IsContactPicture(&picture, path)) {
+            const BOOL isPicture = m_attachmentRecord.IsContactPicture(&picture, path);
+            m_attachmentRecord.ReleaseWarnings(warnings);
+            if (isPicture) {
                 pictureDone = TRUE;
                 // The photo attachment stays; an attachment the row matched otherwise is a leftover.
                 if (attach.Get()) {
@@ -355,7 +348,7 @@ BOOL CDBConnection::LoadAttachments(IMessage* message, CAttachmentCounts& counts
                     else existing.Add(n);
                 }
                 CString picturePath = path;
-                if (picture && !WriteContactPictureFile(picture, picturePath)) {
+                if (picture && WriteContactPictureToTempFile(picture, picturePath) < 1) {
                     CString text = LoadLinkText(IDS_LINK_PICTURE_FILE);
                     text.Replace(L"%s", picturePath);
                     return ReportAttachmentErrorText(text);
@@ -363,7 +356,7 @@ BOOL CDBConnection::LoadAttachments(IMessage* message, CAttachmentCounts& counts
                 if (picturePath != path) temporaryFiles.m_files.Add(picturePath);
                 else keep.SetAt(path, path);
                 CString failure;
-                if (!ReplaceContactPicture(contactItem, picturePath, failure)) {
+                if (!ReplaceContactPicture(item, picturePath, failure)) {
                     CString text = LoadLinkText(IDS_LINK_PICTURE_EXCEPTION);
                     const int at = text.Find(L"%s");
                     if (at >= 0) text = text.Left(at) + picturePath + text.Mid(at + 2);
@@ -388,17 +381,19 @@ BOOL CDBConnection::LoadAttachments(IMessage* message, CAttachmentCounts& counts
             const HRESULT hr = message->CreateAttach(nullptr, 0, &created, attach.Out());
             if (FAILED(hr) || !attach.Get()) {
                 CString text;
-                GetMapiErrorText(message, FAILED(hr) ? hr : MAPI_E_CALL_FAILED, text);
+                item.GetMapiErrorText(FAILED(hr) ? hr : MAPI_E_CALL_FAILED, text);
                 return ReportAttachmentErrorText(text);
             }
             n = created;
-            if (messageChanged) *messageChanged = TRUE;
+            item.SetMapiChanged();
         }
         CString error, loaded;
-        if (!m_attachmentRecord.WriteToAttachment(attach.Get(), &modified, error, &loaded, existed, isPhoto))
-            return ReportAttachmentErrorText(error);
-        if (!loaded.IsEmpty()) keep.SetAt(loaded, loaded);
+        const BOOL written =
+            m_attachmentRecord.WriteToAttachment(attach.Get(), &modified, error, &loaded, existed, isPhoto);
         m_attachmentRecord.ReleaseWarnings(warnings);
+        if (record) record->CollectLinkWarnings(warnings);
+        if (!written) return ReportAttachmentErrorText(error);
+        if (!loaded.IsEmpty()) keep.SetAt(loaded, loaded);
         if (modified) {
             if (existed) ++counts.updated;
             else ++counts.inserted;
@@ -409,7 +404,7 @@ BOOL CDBConnection::LoadAttachments(IMessage* message, CAttachmentCounts& counts
                 warnings.Add(text);
             } else {
                 counts.changed = TRUE;
-                if (messageChanged) *messageChanged = TRUE;
+                item.SetMapiChanged();
             }
         }
         RemoveNumber(existing, n);
@@ -426,7 +421,7 @@ BOOL CDBConnection::LoadAttachments(IMessage* message, CAttachmentCounts& counts
                 if (value.GetContactPhotoFlag(&flag) && flag) continue;
             }
         }
-        if (settings.DeletesExtracted()) {
+        if (m_attachmentRecord.DeletesExtracted()) {
             int files = 0, readOnly = 0;
             DeleteExtractedFiles(key, static_cast<int>(m), &keep, &files, &readOnly);
             counts.filesDeleted += files;
@@ -435,7 +430,7 @@ BOOL CDBConnection::LoadAttachments(IMessage* message, CAttachmentCounts& counts
         if (FAILED(message->DeleteAttach(m, 0, nullptr, 0))) continue;
         ++counts.deleted;
         counts.changed = TRUE;
-        if (messageChanged) *messageChanged = TRUE;
+        item.SetMapiChanged();
     }
     return 1;
 }

@@ -38,8 +38,8 @@ BOOL CDBConnection::CreateTableRecord(LPCTSTR table) {
 
 ::CDynamicPersistentObject* CDBConnection::GetTableRecord(LPCTSTR table, BOOL quoteIdentifiers, BOOL child) {
     if (child) {
-        // The attachment record itself is made by the attachment side of the session.
-        return m_record ? m_record->GetChildRecord(DYNOBJ_ATTACHMENT_CHILD) : nullptr;
+        auto* record = dynamic_cast<CDynamicPersistentObject*>(m_record);
+        return record ? record->CreateAttachmentRecord(table, quoteIdentifiers) : nullptr;
     }
     SetTableName(table);
     CreateTableRecord(table);
@@ -77,7 +77,7 @@ HRESULT CDBConnection::DeleteCurrentRecord(int* rowsAffected, int* attachmentRow
     if (readOnlyFiles) *readOnlyFiles = 0;
     // The key of the row's extracted files, taken while the row still has its values.
     CMapWordToString key;
-    const BOOL files = m_record && m_attachments && GetAttachmentRecord().Settings().DeletesExtracted() &&
+    const BOOL files = m_record && m_attachments && GetAttachmentRecord().DeletesExtracted() &&
                        PrepareAttachmentKey(key) != nullptr;
     // The framework's delete: the attachment rows of the row first (a stop keeps the row and
     // answers S_FALSE), then the row. The extracted files go once their rows are gone.

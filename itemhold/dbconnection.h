@@ -12,8 +12,9 @@
 //   time-out. An empty table name leaves no record (FALSE).
 // - GetTableRecord(table, quote, child): without child, the table's record made anew, with
 //   the quoting flag of the connection and of the record set to `quote`; quoting on, the
-//   driver's identifier quote character (SQLGetInfo) becomes the record's. With child, the
-//   attachment record (child 61001) of the current record, or null.
+//   driver's identifier quote character (SQLGetInfo) becomes the record's. With child, a new
+//   attachment record (child 61001) of the table under the current record, its quoting as
+//   `quote` says (CreateAttachmentRecord); null without a record or for an empty table.
 // - ReportAttachmentError(id) / ReportAttachmentErrorText(text): "Attachment error: %s" with
 //   the text goes to the handler's ShowMessage, whose answer comes back (0 stops the run);
 //   without a handler nothing is shown and the answer is 1.
@@ -28,8 +29,8 @@
 // Without a record object the record operations report 62691 with E_INVALIDARG.
 //
 // Attachments (dbattachments.cpp): the attachment record is the table record's child 61001;
-// GetAttachmentRecord gives its transfer side (columns by MAPI tag, extraction settings),
-// which follows the child. BOOL answers mean go on (1) or stop the run (0), as the handler's
+// GetAttachmentRecord gives its transfer side (CAttachmentRecord over the child's own columns
+// and extraction settings), which follows the child. BOOL answers mean go on (1) or stop the run (0), as the handler's
 // ShowMessage decides for every failure reported through ReportAttachmentError(Text).
 // - GetStoredAttachmentNumbers(numbers, read ok): the numbers of the current row's
 //   attachment rows, ascending (62715 without a number column).
@@ -38,15 +39,19 @@
 //   the extraction folder. DeleteExtractedAttachments: those of the current row.
 // - DeleteCurrentRecord deletes the attachment rows first, then (rows gone, and deleting
 //   extracted files set) the row's extracted files, then the row. A stop keeps all of them.
-// - SaveAttachments(message, counts, warnings): the message's attachments into the table
-//   (rows updated, inserted, and those of attachments no longer there deleted); an
-//   attachment that cannot be opened keeps its row. LoadAttachments(message, counts,
-//   warnings, message changed, contact item): the rows into the message's attachments,
-//   reusing them in order, creating missing ones and deleting those without a row. In
-//   contact-picture mode the first row that is the contact picture replaces the contact's
-//   picture through the item (HasPicture 0xFABF, RemovePicture 0xFABE, AddPicture 0xFABD
-//   with a temporary copy of the picture, removed at the end) instead of an attachment, and
-//   the photo attachment is never deleted as a leftover. The caller saves the message.
+// - SaveAttachments(item, counts, warnings): the attachments of the item's MAPI message
+//   (COutlookItemWrapper::OpenMapiObject) into the table (rows updated, inserted, and those
+//   of attachments no longer there deleted); an attachment that cannot be opened keeps its
+//   row. LoadAttachments(item, counts, warnings): the rows into the message's attachments,
+//   reusing them in order, creating missing ones and deleting those without a row; every
+//   attachment created, saved or deleted marks the item's message changed (SetMapiChanged).
+//   In contact-picture mode the first row that is the contact picture replaces the
+//   contact's picture through the item (HasPicture 0xFABF, RemovePicture 0xFABE, AddPicture
+//   0xFABD with the picture in a temporary file of its own, WriteContactPictureToTempFile,
+//   removed at the end) instead of an attachment, and the photo attachment is never deleted
+//   as a leftover. The caller commits the message. Both move the warnings of a transfer
+//   into `warnings`: the record's conversion warnings (CollectLinkWarnings, in front) and
+//   the refused paths. A message that cannot be opened is 62716.
 #pragma once
 
 #include "framework/data/dbconnection.h"
@@ -56,6 +61,8 @@ class COVSQLObject;
 class CDynamicPersistentObject;
 
 namespace itemhold {
+
+class COutlookItemWrapper;
 
 enum : UINT {
     IDS_LINK_DELETE_RECORDS_FAILED = 62713,
@@ -98,9 +105,8 @@ public:
     BOOL DeleteExtractedFiles(const CMapWordToString& key, int attachmentNumber, const CMapStringToString* keep,
                               int* filesDeleted, int* readOnlyFiles);
     BOOL DeleteExtractedAttachments(int* filesDeleted, int* readOnlyFiles);
-    BOOL SaveAttachments(IMessage* message, CAttachmentCounts& counts, CStringArray& warnings);
-    BOOL LoadAttachments(IMessage* message, CAttachmentCounts& counts, CStringArray& warnings,
-                         BOOL* messageChanged = nullptr, IDispatch* contactItem = nullptr);
+    BOOL SaveAttachments(COutlookItemWrapper& item, CAttachmentCounts& counts, CStringArray& warnings);
+    BOOL LoadAttachments(COutlookItemWrapper& item, CAttachmentCounts& counts, CStringArray& warnings);
 
     BOOL IsShared() const { return m_shared; }
     BOOL GetQuoteIdentifiers() const { return m_quoteIdentifiers; }
@@ -108,6 +114,8 @@ public:
 private:
     // The attachment key set-up; the attachment record or null after reporting (*answer).
     ::CDynamicPersistentObject* SetUpAttachmentKey(CMapWordToString& key, int* answer);
+    // The item's MAPI message with its attachment numbers, or null after reporting (*answer).
+    IMessage* OpenItemMessage(COutlookItemWrapper& item, CDWordArray& numbers, int* answer);
 
     CAttachmentRecord m_attachmentRecord;
 };

@@ -18,9 +18,39 @@
 // - Settings the session gives the record: the link's start and end commands (held for the
 //   session, not cloned), the contact picture mode, the attachment extraction path and its two
 //   flags. A clone is an item-module record again, with its attachment record cloned.
+//
+// The attachment table (attachtable.cpp), on the main record:
+// - CreateAttachmentRecord(table, access mode): the table is a text or a string id; an empty
+//   one makes nothing (null). Otherwise the record's child records go, and a new record of the
+//   table with the definition id 61001, a relation 61001 from this record's definition, and
+//   identifier quoting as the access mode says (the link's quoting value) becomes the child
+//   61001, which is returned.
+// - ReadAttachmentSettings(section), on the attachment record: the attachment section's
+//   "InsertSQLCmd", "UpdateSQLCmd", "DeleteSQLCmd", "UnicodePrefix", "UnicodePostfix",
+//   "WhereFilter", "UpdateIgnoreWhereFilter", "DeleteIgnoreWhereFilter" (1 = on) and
+//   "ExtractionFullPath" with, only when that path is set, "ExtractionEnabled" and
+//   "DeleteExtractedFiles" (1 = on; both off without a path).
+// - MapToParentField(field, parent column): the attachment field becomes a key field that
+//   carries the main record's field of that column name (relation 61001, this record's
+//   definition id, that field's number); FALSE when this record has no such column.
+//   ApplyParentMappings(section): every attachment field whose column has a value in the
+//   section's "ParentMappings" ("ParentMappings\<column>" = main column) is mapped so;
+//   a mapping that names no column of the main record is an error (FALSE, its text).
+// - ConnectAttachmentTable(data source, login, password, section, error): the attachment
+//   record gets a connection of its own. With "UseParentConnection" (default 1) = 1 it works
+//   on the main record's connection (a statement of its own on the same connection
+//   handle), so the given data source, login and password need not be sent again; otherwise
+//   it connects to the section's "DataSource" with its "Login" and its stored password
+//   (encrypted "Password", never written anywhere in the clear). Either way it takes the
+//   main statement's time-out, the driver's identifier quote when its quoting is on, and
+//   the table is tried with the record's columns (a statement that matches no row). Any
+//   failure leaves the attachment record without a connection and gives FALSE with the
+//   reason: no attachment record ("Attachment object not allocated"), no main connection,
+//   a password that cannot be read, the driver's connect or statement text.
 #pragma once
 
 #include "base/cstring.h"
+#include "base/textorid.h"
 #include "base/wintypes.h"
 #include "framework/data/dynpersistent.h"
 
@@ -61,8 +91,19 @@ public:
     BOOL GetNoFilterOnSelect() const { return m_noFilterOnSelect; }
     BOOL GetNoFilterOnDelete() const { return m_noFilterOnDelete; }
 
+    CDynamicPersistentObject* CreateAttachmentRecord(orv::TextOrId table, int accessMode);
+    CDynamicPersistentObject* GetAttachmentRecord() const;
+    void ReadAttachmentSettings(LPCTSTR section);
+    BOOL MapToParentField(CDynamicFieldInformation* field, LPCTSTR parentColumn);
+    BOOL ApplyParentMappings(LPCTSTR section, CString& error);
+    BOOL ConnectAttachmentTable(LPCTSTR dataSource, LPCTSTR login, LPCTSTR password, LPCTSTR section,
+                                CString& error);
+
 protected:
     ::CDynamicPersistentObject* NewEmptyRecord() const override { return new CDynamicPersistentObject(); }
 };
+
+// The section of an attachment section's parent mappings: the section, "\\" and "ParentMappings".
+CString GetParentMappingsSection(LPCTSTR section);
 
 }  // namespace itemhold

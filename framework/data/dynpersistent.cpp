@@ -402,7 +402,11 @@ CSuperPersistentObject* CDynamicPersistentObject::CloneRecord() {
     copy->m_moduleNumber2 = m_moduleNumber2;
     if (CDynamicPersistentObject* child = GetChildRecord(DYNOBJ_ATTACHMENT_CHILD)) {
         auto* childCopy = static_cast<CDynamicPersistentObject*>(child->CloneRecord());
-        if (childCopy && child->m_sqlObject) childCopy->GetSQLObject();
+        // The copy works on the child's own connection, whichever that is.
+        if (childCopy && child->m_sqlObject) {
+            childCopy->ReleaseSQLObject();
+            childCopy->m_sqlObject = child->m_sqlObject->Clone();
+        }
         copy->SetChildRecord(DYNOBJ_ATTACHMENT_CHILD, childCopy);
     }
     return copy;

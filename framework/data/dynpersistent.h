@@ -24,7 +24,7 @@
 // column:" + name in the read errors; values ending in a blank lose trailing white space.
 // Alias: the base's alias, with "OV" appended when it has fewer than 3 characters (T0OV).
 // Child records by id (the item module keeps its attachment record under 61001) are owned;
-// CloneRecord clones the child 61001 too.
+// CloneRecord clones the child 61001 too, on a statement of the child's own connection.
 // List definitions of the views do not exist here yet: SelectByValues makes its criteria
 // for the fields whose name is among the columns (those IsShortField accepts) and puts their
 // conditions with the WHERE filter (cut before "order by") into the stored condition for

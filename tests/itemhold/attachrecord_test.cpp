@@ -9,10 +9,12 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "afx/winapp.h"
 #include "base/textconv.h"
 #include "framework/core/appobjectfactory.h"
 #include "framework/core/ovapp.h"
@@ -21,6 +23,9 @@
 #include "framework/data/sqlobject.h"
 #include "itemhold/attachrecord.h"
 #include "itemhold/attachtransfer.h"
+#include "itemhold/dynfieldinfo.h"
+#include "itemhold/dynrecord.h"
+#include "itemhold/fieldlink.h"
 #include "mapi/mapiguid.h"
 #include "mapi/mapitags.h"
 #include "mapi/mapiutil.h"
@@ -62,38 +67,52 @@ protected:
         MakeRow({kNum, kFileName, kLongName, kPath, kMethod, kData, kDisplay, kRendering, kPreset});
     }
     void TearDown() override {
+        fields.clear();
         row.reset();
         message.reset();
         inbox.reset();
         m_app->ExitInstance();
         mapitest::MapiTest::TearDown();
     }
-    // A row with the given columns, each linked to its attachment property.
+    // A row with the given columns, each linked to its attachment property (the display name
+    // through a link of a 12-character column).
     void MakeRow(std::vector<WORD> ids) {
-        row = std::make_unique<CDynamicPersistentObject>();
+        fields.clear();
+        row = std::make_unique<itemhold::CDynamicPersistentObject>();
         record.SetRecord(row.get());
-        struct Column { WORD id; UINT type; ULONG tag; };
+        struct Column { WORD id; int sqlType; const wchar_t* name; ULONG tag; };
         const Column columns[] = {
-            {kNum, DBFT_INT, PR_ATTACH_NUM},
-            {kFileName, DBFT_VARCHAR, PR_ATTACH_FILENAME_W},
-            {kLongName, DBFT_VARCHAR, PR_ATTACH_LONG_FILENAME_W},
-            {kPath, DBFT_VARCHAR, PR_ATTACH_PATHNAME_W},
-            {kMethod, DBFT_INT, PR_ATTACH_METHOD},
-            {kData, DBFT_BLOBBINARY, PR_ATTACH_DATA_BIN},
-            {kDisplay, DBFT_VARCHAR, PR_DISPLAY_NAME_W},
-            {kRendering, DBFT_INT, PR_RENDERING_POSITION},
-            {kPreset, DBFT_VARCHAR, 0},
+            {kNum, 4, L"Num", PR_ATTACH_NUM},
+            {kFileName, 12, L"FileName", PR_ATTACH_FILENAME_W},
+            {kLongName, 12, L"LongName", PR_ATTACH_LONG_FILENAME_W},
+            {kPath, 12, L"Path", PR_ATTACH_PATHNAME_W},
+            {kMethod, 4, L"Method", PR_ATTACH_METHOD},
+            {kData, -4, L"Data", PR_ATTACH_DATA_BIN},
+            {kDisplay, 12, L"Display", PR_DISPLAY_NAME_W},
+            {kRendering, 4, L"Rendering", PR_RENDERING_POSITION},
+            {kPreset, 12, L"Preset", 0},
         };
         for (const Column& c : columns) {
             if (std::find(ids.begin(), ids.end(), c.id) == ids.end()) continue;
-            ASSERT_TRUE(row->AddField(c.id, c.type, 200, FALSE, c.id == kNum, 0, 0, FALSE, FALSE));
-            itemhold::CAttachmentColumn column;
-            column.tag = c.tag;
-            if (c.id == kPreset) column.presetText = L"from the session";
-            record.SetColumn(c.id, column);
+            itemhold::CDynamicFieldInformation* field = row->AddField(c.name, c.sqlType, 200, FALSE, c.id == kNum);
+            ASSERT_NE(field, nullptr);
+            field->SetMapiTag(c.tag);
+            if (c.id == kPreset) field->SetPresetText(L"from the session");
+            if (c.id == kDisplay) {
+                itemhold::CDB_FieldLink link;
+                link.m_columnName = c.name;
+                link.m_sqlType = 12;
+                link.m_columnSize = 12;
+                link.m_outlookFieldName = L"Display";
+                field->SetFieldLink(&link);
+            }
+            fields[c.id] = field;
         }
     }
-    CFieldInformation* Field(WORD id) { return row->GetField(id); }
+    itemhold::CDynamicFieldInformation* Field(WORD id) {
+        auto found = fields.find(id);
+        return found == fields.end() ? nullptr : found->second;
+    }
     // One write of the row; whether it changed the attachment.
     BOOL Write(IAttach* attach, BOOL compareFirst, BOOL keepPath = FALSE) {
         BOOL changed = FALSE;
@@ -120,7 +139,8 @@ protected:
     std::unique_ptr<RecordApp> m_app;
     Ptr<IMAPIFolder> inbox;
     Ptr<IMessage> message;
-    std::unique_ptr<CDynamicPersistentObject> row;
+    std::unique_ptr<itemhold::CDynamicPersistentObject> row;
+    std::map<WORD, itemhold::CDynamicFieldInformation*> fields;
     itemhold::CAttachmentRecord record;
 };
 
@@ -147,10 +167,30 @@ TEST_F(AttachmentRow, ReadsEveryColumnByItsTag) {
     EXPECT_EQ(Data(), B("%PDF"));
 }
 
+TEST_F(AttachmentRow, AValueCutToItsColumnLeavesTheLinksWarningForTheRecord) {
+    Ptr<IAttach> attach;
+    NewAttachment(attach);
+    SetProp(attach.get(), PR_DISPLAY_NAME_W, L"Quarterly figures");
+    SetBinary(attach.get(), B("data"));
+    CString error;
+    ASSERT_TRUE(record.ReadFromAttachment(attach.get(), error, nullptr, nullptr)) << error.GetString();
+    EXPECT_EQ(Text(kDisplay), L"Quarterly fi");
+    CStringArray warnings;
+    warnings.Add(L"earlier");
+    row->CollectLinkWarnings(warnings);
+    ASSERT_EQ(warnings.GetSize(), 2);
+    EXPECT_NE(warnings[0].Find(L"Display"), -1) << orv::WideToUtf8(warnings[0].GetString());
+    EXPECT_EQ(warnings[1], CString(L"earlier"));
+    // Taken once.
+    CStringArray again;
+    row->CollectLinkWarnings(again);
+    EXPECT_EQ(again.GetSize(), 0);
+}
+
 TEST_F(AttachmentRow, ExtractsToAFileAndKeepsTheDataOnlyWhenTheFileHeldIt) {
     orvtest::TempDir dir("rowextract");
-    record.Settings().extractionPath = orv::Utf8ToWide(dir.path().string()).c_str();
-    record.Settings().extractionEnabled = TRUE;
+    row->SetExtractionPath(orv::Utf8ToWide(dir.path().string()).c_str());
+    row->SetExtractionEnabled(TRUE);
     Ptr<IAttach> attach;
     NewAttachment(attach);
     SetProp(attach.get(), PR_ATTACH_LONG_FILENAME_W, L"notes.txt");
@@ -257,7 +297,7 @@ TEST_F(AttachmentRow, APathOfTheRowLoadsOnlyFromWhereItMay) {
     fs::create_directories(dir.path() / "out");
     std::ofstream(dir.path() / "out" / "7_0_in.txt", std::ios::binary) << "inside";
     std::ofstream(dir.path() / "secret.txt", std::ios::binary) << "secret";
-    record.Settings().extractionPath = orv::Utf8ToWide((dir.path() / "out").string()).c_str();
+    const CString folder = orv::Utf8ToWide((dir.path() / "out").string()).c_str();
     struct Case { std::string path; const wchar_t* method; const char* data; bool refused; };
     const Case cases[] = {
         {(dir.path() / "out" / "7_0_in.txt").string(), L"1", "inside", false},
@@ -267,6 +307,7 @@ TEST_F(AttachmentRow, APathOfTheRowLoadsOnlyFromWhereItMay) {
     };
     for (const Case& c : cases) {
         MakeRow({kNum, kPath, kMethod, kData});
+        row->SetExtractionPath(folder);
         Set(kMethod, c.method);
         Set(kPath, orv::Utf8ToWide(c.path).c_str());
         Ptr<IAttach> attach;
@@ -282,6 +323,7 @@ TEST_F(AttachmentRow, APathOfTheRowLoadsOnlyFromWhereItMay) {
     }
     // A file the row names that is not there fails the write.
     MakeRow({kNum, kPath, kMethod, kData});
+    row->SetExtractionPath(folder);
     Set(kMethod, L"1");
     Set(kPath, orv::Utf8ToWide((dir.path() / "out" / "missing.txt").string()).c_str());
     Ptr<IAttach> attach;
@@ -295,7 +337,7 @@ TEST_F(AttachmentRow, RecognisesAContactPicture) {
     orvtest::TempDir dir("picture");
     std::ofstream(dir.path() / "photo.jpg", std::ios::binary) << "jpg";
     std::ofstream(dir.path() / ".." / "other.jpg", std::ios::binary) << "jpg";
-    record.Settings().extractionPath = orv::Utf8ToWide(dir.path().string()).c_str();
+    const CString folder = orv::Utf8ToWide(dir.path().string()).c_str();
     const std::string inside = (dir.path() / "photo.jpg").string();
     const std::string outside = (dir.path() / ".." / "other.jpg").string();
     struct Case {
@@ -318,18 +360,68 @@ TEST_F(AttachmentRow, RecognisesAContactPicture) {
     };
     for (const Case& c : cases) {
         MakeRow(c.columns);
-        record.Settings().contactPictureMode = TRUE;
+        row->SetExtractionPath(folder);
+        row->SetContactPictureMode(TRUE);
         Set(kMethod, c.method);
         Set(kLongName, c.longName);
         if (Field(kRendering)) Set(kRendering, c.rendering);
         if (Field(kData)) SetData(B(c.data));
         if (Field(kPath)) Set(kPath, orv::Utf8ToWide(c.path).c_str());
-        CFieldInformation* picture = reinterpret_cast<CFieldInformation*>(1);
+        auto* picture = reinterpret_cast<itemhold::CDynamicFieldInformation*>(1);
         CString path;
         EXPECT_EQ(record.IsContactPicture(&picture, path), c.picture) << orv::WideToUtf8(c.longName) << c.path;
         EXPECT_EQ(picture != nullptr, c.pictureField) << c.path;
-        record.Settings().contactPictureMode = FALSE;
+        row->SetContactPictureMode(FALSE);
         EXPECT_FALSE(record.IsContactPicture(&picture, path));
+    }
+}
+
+// The attachment record made under a table record, and the settings of its section.
+TEST_F(AttachmentRow, TheAttachmentRecordAndItsSectionsSettings) {
+    itemhold::CDynamicPersistentObject main;
+    EXPECT_EQ(main.CreateAttachmentRecord(L"", 1), nullptr);
+    itemhold::CDynamicPersistentObject* first = main.CreateAttachmentRecord(L"OldFiles", 0);
+    ASSERT_NE(first, nullptr);
+    itemhold::CDynamicPersistentObject* child = main.CreateAttachmentRecord(L"Files", 1);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(main.GetAttachmentRecord(), child);  // the old one is gone
+    EXPECT_EQ(child->GetDefinitionId(), DYNOBJ_ATTACHMENT_CHILD);
+    EXPECT_EQ(child->GetRawTableName(), CString(L"Files"));
+    EXPECT_TRUE(child->UsesQuoteIdentifiers());
+    EXPECT_EQ(child->GetSQLObject(), nullptr);  // nothing runs before it is connected
+    EXPECT_EQ(main.CreateAttachmentRecord(L"", 1), nullptr);
+    EXPECT_EQ(main.GetAttachmentRecord(), child);  // an empty table changes nothing
+
+    struct Case {
+        const wchar_t* path;
+        int enabled;
+        int deleteFiles;
+        BOOL extracts;
+        BOOL deletes;
+    };
+    const Case cases[] = {
+        {L"/data/out", 1, 1, TRUE, TRUE},
+        {L"/data/out", 1, 0, TRUE, FALSE},
+        {L"/data/out", 2, 1, FALSE, TRUE},  // only 1 is on
+        {L"", 1, 1, FALSE, FALSE},          // without a folder neither flag is read
+    };
+    CWinApp* app = AfxGetApp();
+    const CString section = L"Folders\\SETTINGS01\\Attachments";
+    app->WriteProfileString(section, L"WhereFilter", L"Kind = 1");
+    app->WriteProfileInt(section, L"UpdateIgnoreWhereFilter", 1);
+    app->WriteProfileString(section, L"InsertSQLCmd", L"INSERT INTO Files (Num) VALUES ('@Num')");
+    for (const Case& c : cases) {
+        app->WriteProfileString(section, L"ExtractionFullPath", c.path);
+        app->WriteProfileInt(section, L"ExtractionEnabled", c.enabled);
+        app->WriteProfileInt(section, L"DeleteExtractedFiles", c.deleteFiles);
+        child->ReadAttachmentSettings(section);
+        EXPECT_EQ(child->GetExtractionPath(), CString(c.path));
+        EXPECT_EQ(child->GetExtractionEnabled(), c.extracts) << orv::WideToUtf8(c.path);
+        EXPECT_EQ(child->GetDeleteExtractedFiles(), c.deletes) << orv::WideToUtf8(c.path);
+        EXPECT_EQ(child->GetWhereFilter(), CString(L"Kind = 1"));
+        EXPECT_TRUE(child->GetNoFilterOnSelect());
+        EXPECT_FALSE(child->GetNoFilterOnDelete());
+        EXPECT_EQ(child->GetInsertCommand(), CString(L"INSERT INTO Files (Num) VALUES ('@Num')"));
     }
 }
 

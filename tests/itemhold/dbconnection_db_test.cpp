@@ -162,14 +162,19 @@ TEST_P(ItemLink, TheTableRecordQuotesWithTheDriversCharacter) {
     EXPECT_FALSE(handler.reports[0].empty());
     EXPECT_EQ(CountOrderLines(), CString(L"5"));
 
-    // No table, no record; the child is the attachment record of the current record.
+    // No table, no record; with child, the attachment record of the table is made under the
+    // current record, with the quoting given (an empty table makes none and keeps it).
     EXPECT_EQ(link.GetTableRecord(L"", TRUE, FALSE), nullptr);
     EXPECT_EQ(link.GetRecord(), nullptr);
     EXPECT_EQ(link.GetTableRecord(L"Files", TRUE, TRUE), nullptr);
     record = link.GetTableRecord(L"Order Lines", TRUE, FALSE);
-    auto* attachments = new CDynamicPersistentObject();
-    record->SetChildRecord(DYNOBJ_ATTACHMENT_CHILD, attachments);
-    EXPECT_EQ(link.GetTableRecord(L"Files", TRUE, TRUE), attachments);
+    CDynamicPersistentObject* attachments = link.GetTableRecord(L"Files", TRUE, TRUE);
+    ASSERT_NE(attachments, nullptr);
+    EXPECT_EQ(record->GetChildRecord(DYNOBJ_ATTACHMENT_CHILD), attachments);
+    EXPECT_EQ(attachments->GetRawTableName(), CString(L"Files"));
+    EXPECT_TRUE(attachments->UsesQuoteIdentifiers());
+    EXPECT_EQ(link.GetTableRecord(L"", TRUE, TRUE), nullptr);
+    EXPECT_EQ(record->GetChildRecord(DYNOBJ_ATTACHMENT_CHILD), attachments);
 }
 
 TEST_P(ItemLink, DeleteRecordsRemovesTheRowsOfTheFilter) {
