@@ -86,6 +86,14 @@ END_DISP_TABLE()
 
 // Message and error texts of the object.
 #define IDS_ITEMHOLD_NO_FOLDER_ID 2021u         // "No folder ID specified."
+#define IDS_ITEMHOLD_NOT_LINKED 2022u           // "There is no information about the link beteen this folder..."
+#define IDS_ITEMHOLD_CANT_CONNECT 2024u         // "Can't connect to database."
+#define IDS_ITEMHOLD_FIELDS_NOT_LOADED 2031u    // "An error occured while loading the outlook field definitions."
+#define IDS_ITEMHOLD_CONNECTED 2033u            // "Connected to database"
+#define IDS_ITEMHOLD_DISCONNECTED_RATE 2034u    // "Disconnected from database. ... Items/second:%s"
+#define IDS_ITEMHOLD_DISCONNECTED 2082u         // "Disconnected from database. ... Items:%d"
+#define IDS_ITEMHOLD_ATTACHMENTS_IGNORED 61617u // "Attachment support ignored"
+#define IDS_ITEMHOLD_DYNAMIC_PARAM 61623u       // "Dynamic param error:%s"
 #define IDS_ITEMHOLD_ARRAY_CONVERSION 2026u     // "An error occured during data conversion (array)."
 #define IDS_ITEMHOLD_INVALID_ARGUMENTS 2030u    // "Invalid argument(s) used to Interface call."
 #define IDS_ITEMHOLD_PRIVATE_SKIPPED 2045u      // "Item not saved because it is private:%s"
@@ -242,6 +250,23 @@ public:
     // no-private option, hr S_OK (E_ABORT when the warning cancelled the run).
     BOOL CheckItemSkipped(COutlookItemWrapper* item, HRESULT& hr);
 
+    // ---- connection (connect.cpp) ---------------------------------------------------------
+    // "ConflictResolution" of the section: last-modification use, conflict resolution and
+    // ignore-equal-times, "," separated (a missing or empty entry is 0).
+    void ReadConflictResolution(LPCTSTR section);
+    // The table record of the links made on the connection (S_OK), with a column per linked
+    // link; body columns marked. Attachment links make no record here (E_FAIL).
+    HRESULT CreateRecordObject(CDB_FieldLinkArray& links, BOOL attachment);
+    // The session's folder name and full path, the folder owner, the WHERE filter and the
+    // placeholders of the record's five statements.
+    void SetFolderNames(MAPIFolder* folder);
+    // The record's start (TRUE) or end statement: TRUE when there is nothing to run (no record,
+    // errors counted in the run, cancelled, a blank statement) or it ran; FALSE when the status
+    // was cancelled or the statement failed.
+    BOOL ExecuteStartEndSQL(BOOL start);
+    // The placeholders of a statement replaced by the connection's user and folder values.
+    void ExpandPlaceholders(CString& text);
+
     // ---- state ----------------------------------------------------------------------------
     // Starts a run: message level, counters, cancelled flag, run start time, connected flag.
     void StartRun(int messageLevel);
@@ -270,6 +295,10 @@ private:
     // HRESULT returned, so that nothing crosses the COM boundary.
     HRESULT Guarded(const std::function<HRESULT()>& body);
     void ReleaseSessionObjects();
+    // Connect from the folder on (a COM error raised here is reported by the caller).
+    HRESULT ConnectSteps(IDispatch* pMapiFolder, const CString& entryId, CString dataSource, const CString& table,
+                         CString login, CString password, const CString& section);
+    void CloseAfterFailedConnect();
 
     CMAPIInitWithSession m_mapi;
     time_t m_runStart = 0;
