@@ -58,17 +58,38 @@ CString LocalTimeText(time_t moment) {
 
 }  // namespace
 
-// The three numbers of "ConflictResolution" ("," list; a missing or empty entry is 0).
-void CItemhold::ReadConflictResolution(LPCTSTR section) {
-    const CString list = Profile(section, L"ConflictResolution");
-    int values[3] = {0, 0, 0};
+void ParseConflictResolution(const CString& list, int values[3]) {
     int position = 0;
-    for (int entry = 0; entry < 3 && position >= 0; ++entry) {
+    for (int entry = 0; entry < 3; ++entry) {
+        values[entry] = 0;
+        if (position < 0) continue;
         const int comma = list.Find(L',', position);
         const CString part = comma >= 0 ? list.Mid(position, comma - position) : list.Mid(position);
         values[entry] = static_cast<int>(wcstol(part, nullptr, 10));
         position = comma >= 0 ? comma + 1 : -1;
     }
+}
+
+CString DisconnectSummaryText(time_t start, time_t end, int items) {
+    const long seconds = static_cast<long>(end - start);
+    const int minutes = static_cast<int>(seconds / 60), rest = static_cast<int>(seconds % 60);
+    const CString startText = LocalTimeText(start), endText = LocalTimeText(end);
+    CString pattern, text;
+    if (seconds < 1 || items < 1) {
+        pattern.LoadString(IDS_ITEMHOLD_DISCONNECTED);
+        text.Format(pattern, minutes, rest, startText.GetString(), endText.GetString(), items);
+    } else {
+        pattern.LoadString(IDS_ITEMHOLD_DISCONNECTED_RATE);
+        CString rate;
+        rate.Format(L"%ld", static_cast<long>(items / seconds));
+        text.Format(pattern, minutes, rest, startText.GetString(), endText.GetString(), items, rate.GetString());
+    }
+    return text;
+}
+
+void CItemhold::ReadConflictResolution(LPCTSTR section) {
+    int values[3];
+    ParseConflictResolution(Profile(section, L"ConflictResolution"), values);
     m_useLastModificationTime = values[0];
     m_conflictResolution = values[1];
     m_ignoreEqualTimes = values[2];
@@ -218,6 +239,14 @@ HRESULT CItemhold::ConnectSteps(IDispatch* pMapiFolder, const CString& entryId, 
     }
     m_fieldLinks.RemoveUnlinked();
     if (CreateRecordObject(m_fieldLinks, FALSE) != S_OK) return E_FAIL;
+    // A table the database does not have fails here with the driver's text, not at the first run.
+    {
+        CString quoted;
+        m_connection.GetQuotedTableName(quoted, table);
+        CString probe = L"SELECT * FROM " + quoted + L" WHERE 1=0";
+        CRowsArray rows;
+        m_connection.ExecuteQuery(&probe, rows, 1);
+    }
 
     auto* record = dynamic_cast<CDynamicPersistentObject*>(m_connection.GetRecord());
     if (!record) return S_OK;
@@ -357,22 +386,7 @@ STDMETHODIMP CItemhold::Disconnect() {
         }
         if (m_connected) {
             m_runEnd = time(nullptr);
-            const long seconds = static_cast<long>(m_runEnd - m_runStart);
-            CString text;
-            CString pattern;
-            const CString start = LocalTimeText(m_runStart), end = LocalTimeText(m_runEnd);
-            if (seconds < 1 || m_processedCount < 1) {
-                pattern.LoadString(IDS_ITEMHOLD_DISCONNECTED);
-                text.Format(pattern, static_cast<int>(seconds / 60), static_cast<int>(seconds % 60), start.GetString(),
-                            end.GetString(), m_processedCount);
-            } else {
-                pattern.LoadString(IDS_ITEMHOLD_DISCONNECTED_RATE);
-                CString rate;
-                rate.Format(L"%ld", static_cast<long>(m_processedCount / seconds));
-                text.Format(pattern, static_cast<int>(seconds / 60), static_cast<int>(seconds % 60), start.GetString(),
-                            end.GetString(), m_processedCount, rate.GetString());
-            }
-            if (m_messageLevel != 5) ShowInfo(text);
+            if (m_messageLevel != 5) ShowInfo(DisconnectSummaryText(m_runStart, m_runEnd, m_processedCount));
         }
         return S_OK;
     });

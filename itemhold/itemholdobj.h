@@ -128,6 +128,14 @@ enum class MessageKind { Status, Progress, Warning, Error, Info };
 // Whether a message of the kind is raised at the message level.
 bool IsRaisedAtLevel(MessageKind kind, int level);
 
+// The entries of a "ConflictResolution" text ("," list): last-modification use, conflict
+// resolution, ignore-equal-times; a missing or empty entry is 0, numbers read as the C library
+// reads them (leading digits).
+void ParseConflictResolution(const CString& list, int values[3]);
+// The summary of a run at Disconnect (2082, or 2034 with whole items per second when the run
+// took a second or more and processed items); times in the locale's date and time.
+CString DisconnectSummaryText(time_t start, time_t end, int items);
+
 class CItemhold : public CComObjectRootEx<CComSingleThreadModel>,
                   public CComCoClass<CItemhold, &CLSID_Itemhold>,
                   public ISupportErrorInfoImpl<&IID_IItemhold>,

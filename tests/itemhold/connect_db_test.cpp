@@ -267,6 +267,7 @@ TEST_P(ItemholdConnect, FailuresReachTheCallerWithTheirTextAndLeaveNoConnection)
         {"no link", [](FolderLinkWriter& link, const std::wstring&, const std::wstring&) { link.Text(L"MandatoryKey", L""); }, L"", L"tasks", E_FAIL,
          L"There is no information about the link beteen this folder and a database table."},
         {"bad data source", nullptr, L"orv_no_such_source", L"tasks", E_FAIL, L""},
+        {"missing table", nullptr, L"", L"orv_no_such_table", E_FAIL, L""},
         {"move to itself",
          [](FolderLinkWriter& link, const std::wstring& entry, const std::wstring& store) {
              link.Text(L"MoveAfterSaveFolderId", entry.c_str());
