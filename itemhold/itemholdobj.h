@@ -30,8 +30,15 @@
 // and key descriptions written in groups of 7 and 6; a length that is no multiple of the group
 // writes nothing: 2026), GetDefinitionPrimaryKeys and IsReadOnlyField (over the loaded field
 // links) and DeleteFolderLink (the folder section with everything below
-// it; an id holding a "\" is refused with 2030). The run methods answer E_NOTIMPL for now; Connect starts
-// the run first (message level, counters and the cancelled flag reset, connected flag set).
+// it; an id holding a "\" is refused with 2030). The transfer runs answer E_NOTIMPL for now.
+//
+// Connection (connect.cpp): Connect starts the run (message level, counters, cancelled flag,
+// connected flag), reads the folder link ("Folders\<entry id>"; an empty "MandatoryKey" is
+// 2022), connects the database, builds the field links, opens the key file, makes the table
+// record (a table the database lacks fails with the driver's text) and the move-after-save
+// folder; a failed Connect closes the connection and the key file again. Disconnect writes the
+// key file, runs the end statement (not after counted errors or a cancel), closes the
+// connection and, once a Connect started a run, reports the summary (not at level 5).
 //
 // Session data (syncsession.cpp): the key-file pair store of the link's open key file, the
 // item keys on the item or in the key file, the skip rules of items, the key storage.
