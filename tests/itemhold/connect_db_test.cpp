@@ -309,6 +309,35 @@ TEST_P(ItemholdConnect, FailuresReachTheCallerWithTheirTextAndLeaveNoConnection)
     }
 }
 
+TEST_P(ItemholdConnect, TheMoveTargetIsOpenedUnlessItemsAreDeletedAfterSave) {
+    Obj target = m_ns.obj(L"GetDefaultFolder", {LONG(ol::olFolderTasks)});
+    struct Case {
+        const char* name;
+        bool deleteAfterSave;
+        bool targetIsLinkedFolder;
+        bool moveFolderKept;
+    };
+    const Case cases[] = {
+        {"another folder", false, false, true},
+        {"delete after save ignores even the folder itself", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Obj& folder = c.targetIsLinkedFolder ? m_folder : target;
+        m_link->Number(L"DeleteAfterSave", c.deleteAfterSave ? 1 : 0);
+        m_link->Text(L"MoveAfterSaveFolderId", folder.text(L"EntryID").c_str());
+        m_link->Text(L"MoveAfterSaveStoreId", folder.text(L"StoreID").c_str());
+        m_link->Text(L"MoveAfterSaveFolderPath", L"\\\\Tasks");
+        m_sink.calls.clear();
+        ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+        EXPECT_TRUE(Messages(kError).empty());
+        EXPECT_EQ(m_object->m_deleteAfterSave, c.deleteAfterSave ? TRUE : FALSE);
+        EXPECT_EQ(m_object->m_pMoveAfterSaveFolder != nullptr, c.moveFolderKept);
+        EXPECT_EQ(m_object->Disconnect(), S_OK);
+        EXPECT_EQ(m_object->m_pMoveAfterSaveFolder, nullptr);
+    }
+}
+
 TEST_P(ItemholdConnect, ANullFolderIdIsRefusedBeforeTheRunStarts) {
     BSTR none = nullptr;
     EXPECT_EQ(m_object->Connect(m_folder.get(), nullptr, &none, &none, &none, &none, 0), E_INVALIDARG);
