@@ -4,6 +4,7 @@
 // and GetOutlookFields (see itemholdobj.h).
 #include <cwchar>
 #include <ctime>
+#include <utility>
 
 #include "afx/winapp.h"
 #include "com/errorreport.h"
@@ -153,21 +154,23 @@ void CItemhold::SetFolderNames(MAPIFolder* folder) {
     m_connection.SetWhereFilter(m_whereFilter);
     auto* record = dynamic_cast<CDynamicPersistentObject*>(m_connection.GetRecord());
     if (!record) return;
-    CString text = record->GetInsertCommand();
-    ExpandPlaceholders(text);
-    record->SetInsertCommand(text);
-    text = record->GetUpdateCommand();
-    ExpandPlaceholders(text);
-    record->SetUpdateCommand(text);
-    text = record->GetDeleteCommand();
-    ExpandPlaceholders(text);
-    record->SetDeleteCommand(text);
-    text = record->GetStartCommand();
-    ExpandPlaceholders(text);
-    record->SetStartCommand(text);
-    text = record->GetEndCommand();
-    ExpandPlaceholders(text);
-    record->SetEndCommand(text);
+    using Getter = const CString& (::CDynamicPersistentObject::*)() const;
+    using Setter = void (::CDynamicPersistentObject::*)(LPCTSTR);
+    const std::pair<Getter, Setter> shared[] = {
+        {&::CDynamicPersistentObject::GetInsertCommand, &::CDynamicPersistentObject::SetInsertCommand},
+        {&::CDynamicPersistentObject::GetUpdateCommand, &::CDynamicPersistentObject::SetUpdateCommand},
+        {&::CDynamicPersistentObject::GetDeleteCommand, &::CDynamicPersistentObject::SetDeleteCommand},
+    };
+    for (const auto& [get, set] : shared) {
+        CString text = (record->*get)();
+        ExpandPlaceholders(text);
+        (record->*set)(text);
+    }
+    CString start = record->GetStartCommand(), end = record->GetEndCommand();
+    ExpandPlaceholders(start);
+    ExpandPlaceholders(end);
+    record->SetStartCommand(start);
+    record->SetEndCommand(end);
 }
 
 BOOL CItemhold::ExecuteStartEndSQL(BOOL start) {

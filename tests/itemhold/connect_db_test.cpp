@@ -81,7 +81,7 @@ protected:
         m_link->Link(Dsn(), L"tasks");
         m_link->Field(L"Subject", L"title", 12, 50);
         m_link->KeyColumn(L"id", 4, 4, 1, 1);
-        m_link->Text(L"EndSQLCmd", L"INSERT INTO run_log VALUES ('end')");
+        m_link->Text(L"EndSQLCmd", L"INSERT INTO run_log VALUES ('{OUTLOOK_FOLDER_NAME}')");
 
         ASSERT_EQ(CComObject<CItemhold>::CreateInstance(&m_object), S_OK);
         m_object->AddRef();
@@ -189,7 +189,8 @@ TEST_P(ItemholdConnect, ConnectBuildsTheRecordAndDisconnectRunsTheEndStatementAn
     ASSERT_NE(record, nullptr);
     EXPECT_NE(record->FindFieldByName(L"title"), nullptr);
     EXPECT_NE(record->FindFieldByName(L"id"), nullptr);
-    EXPECT_EQ(record->GetEndCommand(), CString(L"INSERT INTO run_log VALUES ('end')"));
+    // The placeholders of the statements hold the linked folder's values.
+    EXPECT_EQ(record->GetEndCommand(), CString(L"INSERT INTO run_log VALUES ('Linked')"));
     // Only linked fields stay after a Connect.
     for (INT_PTR i = 0; i < m_object->GetFieldLinks().GetSize(); ++i)
         EXPECT_FALSE(m_object->GetFieldLinks().GetLink(i)->m_columnName.IsEmpty());
@@ -197,6 +198,7 @@ TEST_P(ItemholdConnect, ConnectBuildsTheRecordAndDisconnectRunsTheEndStatementAn
 
     EXPECT_EQ(m_object->Disconnect(), S_OK);
     EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM run_log"), CString(L"1"));
+    EXPECT_EQ(Scalar(L"SELECT note FROM run_log"), CString(L"Linked"));
     const auto info = Messages(kInfo);
     ASSERT_EQ(info.size(), 1u);
     EXPECT_EQ(info[0].rfind(L"Disconnected from database. Time Elapsed:0 min. ", 0), 0u) << orv::WideToUtf8(info[0]);
