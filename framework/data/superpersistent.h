@@ -36,6 +36,11 @@
 // refuses an ill-formed number: a field that has a value but cannot give its literal fails
 // the whole statement (a key condition is never built with a part left out, an INSERT or
 // UPDATE never drops a value silently).
+// SaveRecord, where the SQL object keeps statements prepared, builds its INSERT and UPDATE
+// (BuildBoundInsertStatement, BuildBoundUpdateStatement) with "?" for each value that has a
+// bound form (CFieldInformation::GetBoundValue: whole numbers and texts) and binds them
+// (BindStatementValues); the column list and key condition are those of the literal
+// statements. When any value has no bound form the literal statement is built instead.
 // Long data travelling at execution time ("?") is collected into the long-data parameter
 // array; HasStatementParameters is TRUE then and BindStatementParameters binds entry n as
 // parameter n, supplied by SupplyLongData while the statement runs: the long-value buffer's
