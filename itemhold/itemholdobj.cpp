@@ -312,14 +312,6 @@ STDMETHODIMP CItemhold::IsReadOnlyField(BSTR* bstrField, VARIANT_BOOL* pbReadOnl
 
 // ---- later parts of the interface ----------------------------------------------------------
 
-STDMETHODIMP CItemhold::Connect(IDispatch*, BSTR*, BSTR*, BSTR*, BSTR*, BSTR*, int iTypeOfMessages) {
-    StartRun(iTypeOfMessages);
-    return NotBuilt();
-}
-STDMETHODIMP CItemhold::Disconnect() { return NotBuilt(); }
-STDMETHODIMP CItemhold::GetOutlookFields(BSTR*, VARIANT*, BSTR*, BSTR*, VARIANT_BOOL*, IDispatch*) {
-    return NotBuilt();
-}
 STDMETHODIMP CItemhold::Load(IDispatch*, VARIANT_BOOL, VARIANT_BOOL) { return NotBuilt(); }
 STDMETHODIMP CItemhold::Save(IDispatch*, VARIANT_BOOL) { return NotBuilt(); }
 STDMETHODIMP CItemhold::SavePerItem(IDispatch*, VARIANT*, VARIANT*) { return NotBuilt(); }

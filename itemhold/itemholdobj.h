@@ -30,8 +30,15 @@
 // and key descriptions written in groups of 7 and 6; a length that is no multiple of the group
 // writes nothing: 2026), GetDefinitionPrimaryKeys and IsReadOnlyField (over the loaded field
 // links) and DeleteFolderLink (the folder section with everything below
-// it; an id holding a "\" is refused with 2030). The run methods answer E_NOTIMPL for now; Connect starts
-// the run first (message level, counters and the cancelled flag reset, connected flag set).
+// it; an id holding a "\" is refused with 2030). The transfer runs answer E_NOTIMPL for now.
+//
+// Connection (connect.cpp): Connect starts the run (message level, counters, cancelled flag,
+// connected flag), reads the folder link ("Folders\<entry id>"; an empty "MandatoryKey" is
+// 2022), connects the database, builds the field links, opens the key file, makes the table
+// record (a table the database lacks fails with the driver's text) and the move-after-save
+// folder; a failed Connect closes the connection and the key file again. Disconnect writes the
+// key file, runs the end statement (not after counted errors or a cancel), closes the
+// connection and, once a Connect started a run, reports the summary (not at level 5).
 //
 // Session data (syncsession.cpp): the key-file pair store of the link's open key file, the
 // item keys on the item or in the key file, the skip rules of items, the key storage.
@@ -86,6 +93,14 @@ END_DISP_TABLE()
 
 // Message and error texts of the object.
 #define IDS_ITEMHOLD_NO_FOLDER_ID 2021u         // "No folder ID specified."
+#define IDS_ITEMHOLD_NOT_LINKED 2022u           // "There is no information about the link beteen this folder..."
+#define IDS_ITEMHOLD_CANT_CONNECT 2024u         // "Can't connect to database."
+#define IDS_ITEMHOLD_FIELDS_NOT_LOADED 2031u    // "An error occured while loading the outlook field definitions."
+#define IDS_ITEMHOLD_CONNECTED 2033u            // "Connected to database"
+#define IDS_ITEMHOLD_DISCONNECTED_RATE 2034u    // "Disconnected from database. ... Items/second:%s"
+#define IDS_ITEMHOLD_DISCONNECTED 2082u         // "Disconnected from database. ... Items:%d"
+#define IDS_ITEMHOLD_ATTACHMENTS_IGNORED 61617u // "Attachment support ignored"
+#define IDS_ITEMHOLD_DYNAMIC_PARAM 61623u       // "Dynamic param error:%s"
 #define IDS_ITEMHOLD_ARRAY_CONVERSION 2026u     // "An error occured during data conversion (array)."
 #define IDS_ITEMHOLD_INVALID_ARGUMENTS 2030u    // "Invalid argument(s) used to Interface call."
 #define IDS_ITEMHOLD_PRIVATE_SKIPPED 2045u      // "Item not saved because it is private:%s"
@@ -119,6 +134,14 @@ inline constexpr int kSettingsTimeoutPosition = 8;
 enum class MessageKind { Status, Progress, Warning, Error, Info };
 // Whether a message of the kind is raised at the message level.
 bool IsRaisedAtLevel(MessageKind kind, int level);
+
+// The entries of a "ConflictResolution" text ("," list): last-modification use, conflict
+// resolution, ignore-equal-times; a missing or empty entry is 0, numbers read as the C library
+// reads them (leading digits).
+void ParseConflictResolution(const CString& list, int values[3]);
+// The summary of a run at Disconnect (2082, or 2034 with whole items per second when the run
+// took a second or more and processed items); times in the locale's date and time.
+CString DisconnectSummaryText(time_t start, time_t end, int items);
 
 class CItemhold : public CComObjectRootEx<CComSingleThreadModel>,
                   public CComCoClass<CItemhold, &CLSID_Itemhold>,
@@ -242,6 +265,23 @@ public:
     // no-private option, hr S_OK (E_ABORT when the warning cancelled the run).
     BOOL CheckItemSkipped(COutlookItemWrapper* item, HRESULT& hr);
 
+    // ---- connection (connect.cpp) ---------------------------------------------------------
+    // "ConflictResolution" of the section: last-modification use, conflict resolution and
+    // ignore-equal-times, "," separated (a missing or empty entry is 0).
+    void ReadConflictResolution(LPCTSTR section);
+    // The table record of the links made on the connection (S_OK), with a column per linked
+    // link; body columns marked. Attachment links make no record here (E_FAIL).
+    HRESULT CreateRecordObject(CDB_FieldLinkArray& links, BOOL attachment);
+    // The session's folder name and full path, the folder owner, the WHERE filter and the
+    // placeholders of the record's five statements.
+    void SetFolderNames(MAPIFolder* folder);
+    // The record's start (TRUE) or end statement: TRUE when there is nothing to run (no record,
+    // errors counted in the run, cancelled, a blank statement) or it ran; FALSE when the status
+    // was cancelled or the statement failed.
+    BOOL ExecuteStartEndSQL(BOOL start);
+    // The placeholders of a statement replaced by the connection's user and folder values.
+    void ExpandPlaceholders(CString& text);
+
     // ---- state ----------------------------------------------------------------------------
     // Starts a run: message level, counters, cancelled flag, run start time, connected flag.
     void StartRun(int messageLevel);
@@ -270,6 +310,10 @@ private:
     // HRESULT returned, so that nothing crosses the COM boundary.
     HRESULT Guarded(const std::function<HRESULT()>& body);
     void ReleaseSessionObjects();
+    // Connect from the folder on (a COM error raised here is reported by the caller).
+    HRESULT ConnectSteps(IDispatch* pMapiFolder, const CString& entryId, CString dataSource, const CString& table,
+                         CString login, CString password, const CString& section);
+    void CloseAfterFailedConnect();
 
     CMAPIInitWithSession m_mapi;
     time_t m_runStart = 0;

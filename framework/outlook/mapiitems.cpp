@@ -24,6 +24,22 @@ constexpr DISPID kDispApplication = 0xF000;             // any object's Applicat
 constexpr DISPID kDispVersion = 0x116;                  // Application.Version
 constexpr DISPID kDispGetAddressEntryFromID = 0xFB04;  // _NameSpace.GetAddressEntryFromID
 
+[[noreturn]] void Raise(const CString& text) { AfxThrowOleDispatchException(kFolderAccessError, text); }
+
+MAPIFolder* TypedFolder(IDispatch* folder) {
+    MAPIFolder* typed = nullptr;
+    if (!folder || FAILED(folder->QueryInterface(IID_MAPIFolder, reinterpret_cast<void**>(&typed))) || !typed)
+        AfxThrowOleException(E_POINTER);
+    return typed;
+}
+
+// The row's entry-id column as a tagged binary value, or null.
+bool IsEntryIdColumn(const SPropValue& v) {
+    return v.ulPropTag == PR_ENTRYID || v.ulPropTag == PR_LONGTERM_ENTRYID_FROM_TABLE;
+}
+
+}  // namespace
+
 // With the version level still unknown: the folder's Application.Version. A folder that
 // cannot tell leaves the level unknown; the folder access reports its own failures.
 void DetectOutlookVersion(IDispatch* folder) {
@@ -42,22 +58,6 @@ void DetectOutlookVersion(IDispatch* folder) {
     } catch (const _com_error&) {
     }
 }
-
-[[noreturn]] void Raise(const CString& text) { AfxThrowOleDispatchException(kFolderAccessError, text); }
-
-MAPIFolder* TypedFolder(IDispatch* folder) {
-    MAPIFolder* typed = nullptr;
-    if (!folder || FAILED(folder->QueryInterface(IID_MAPIFolder, reinterpret_cast<void**>(&typed))) || !typed)
-        AfxThrowOleException(E_POINTER);
-    return typed;
-}
-
-// The row's entry-id column as a tagged binary value, or null.
-bool IsEntryIdColumn(const SPropValue& v) {
-    return v.ulPropTag == PR_ENTRYID || v.ulPropTag == PR_LONGTERM_ENTRYID_FROM_TABLE;
-}
-
-}  // namespace
 
 CMAPIItems::CMAPIItems(IDispatch* folder, BOOL readRows) {
     VariantInit(&m_storeID);

@@ -77,6 +77,10 @@ protected:
     int m_entryIdMode = 3;
 };
 
+// With the version level still unknown: the folder's Application.Version. A folder that
+// cannot tell leaves the level unknown.
+void DetectOutlookVersion(IDispatch* folder);
+
 // The SMTP address of an address-book entry by its hex id through an Outlook namespace (the
 // rules of CMAPIItems::GetAddressEntrySmtp).
 CString GetAddressEntrySmtpFromID(IDispatch* nameSpace, LPCTSTR entryIDHex);

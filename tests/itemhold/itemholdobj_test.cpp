@@ -67,6 +67,16 @@ protected:
         args[6].pdispVal = nullptr;
         return Invoke(DISPID_ITEMHOLD_CONNECT, std::vector<VARIANT>(args, args + 7));
     }
+    // Starts a run at the level: Connect of a folder without a link fails (2022) after it has
+    // reset the run; the error's event is dropped from the record.
+    void StartUnlinkedRun(int level) {
+        const std::size_t before = m_sink.calls.size();
+        EXPECT_EQ(Connect(level), E_FAIL);
+        ASSERT_EQ(m_sink.calls.size(), before + 1);
+        EXPECT_EQ(m_sink.calls.back().args[1].text,
+                  L"There is no information about the link beteen this folder and a database table.");
+        m_sink.calls.pop_back();
+    }
 
     CComObject<CItemhold>* m_object = nullptr;
     RecordingSink m_sink;
@@ -181,7 +191,7 @@ TEST_F(ItemholdObjectTest, EventsCarryTheirArgumentsLastParameterFirst) {
 // ---- cancel protocol ------------------------------------------------------------------------
 
 TEST_F(ItemholdObjectTest, AbortFromASinkCancelsTheRunUntilTheNextConnect) {
-    EXPECT_EQ(Connect(0), E_NOTIMPL);
+    StartUnlinkedRun(0);
     m_sink.Answer({S_FALSE, E_FAIL, E_ABORT, S_OK, S_OK});
     EXPECT_TRUE(m_object->ShowWarning(L"first"));   // S_FALSE: goes on
     EXPECT_TRUE(m_object->ShowInfo(L"second"));     // another failure: goes on
@@ -195,9 +205,9 @@ TEST_F(ItemholdObjectTest, AbortFromASinkCancelsTheRunUntilTheNextConnect) {
     EXPECT_EQ(m_sink.calls.size(), 5u);
 
     // The next Connect starts a run of its own.
-    EXPECT_EQ(Connect(1), E_NOTIMPL);
+    StartUnlinkedRun(1);
     EXPECT_FALSE(m_object->IsCancelled());
-    EXPECT_EQ(m_object->GetErrorCount(), 0);
+    EXPECT_EQ(m_object->GetErrorCount(), 1);  // the unlinked folder's error of this Connect only
     EXPECT_EQ(m_object->GetMessageLevel(), 1);
     EXPECT_TRUE(m_object->IsConnected());
     EXPECT_TRUE(m_object->ShowError(L"after"));
@@ -227,7 +237,7 @@ TEST_F(ItemholdObjectTest, WarningListIsFlushedUntilOneIsCancelled) {
     EXPECT_EQ(warnings.GetSize(), 0);
 
     // At level 1 nothing is raised and the list is emptied all the same.
-    EXPECT_EQ(Connect(1), E_NOTIMPL);
+    StartUnlinkedRun(1);
     warnings.Add(L"d");
     EXPECT_TRUE(m_object->FlushFieldWarnings(warnings, nullptr));
     EXPECT_EQ(m_sink.calls.size(), 2u);

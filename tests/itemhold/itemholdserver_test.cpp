@@ -224,11 +224,16 @@ TEST_F(ItemholdServer, ArgumentErrorGoesToTheSinkAndIntoRichErrorInformation) {
 }
 
 TEST_F(ItemholdServer, LaterMethodsAnswerNotImplemented) {
-    EXPECT_EQ(m_itemhold->Disconnect(), E_NOTIMPL);
     EXPECT_EQ(m_itemhold->Load(nullptr, VARIANT_FALSE, VARIANT_FALSE), E_NOTIMPL);
     EXPECT_EQ(m_itemhold->BlockChangesLog(), E_NOTIMPL);
-    EXPECT_EQ(Invoke(DISPID_ITEMHOLD_DISCONNECT, {}), E_NOTIMPL);
     EXPECT_EQ(Invoke(DISPID_ITEMHOLD_LOADDBCHANGES, {}), DISP_E_BADPARAMCOUNT);
+}
+
+TEST_F(ItemholdServer, DisconnectBeforeAnyConnectSucceedsWithoutASummary) {
+    const std::size_t before = m_sink.calls.size();
+    EXPECT_EQ(m_itemhold->Disconnect(), S_OK);
+    EXPECT_EQ(Invoke(DISPID_ITEMHOLD_DISCONNECT, {}), S_OK);
+    EXPECT_EQ(m_sink.calls.size(), before);
 }
 
 TEST_F(ItemholdServer, IsLinkedWhenTheFolderHasKeyColumns) {

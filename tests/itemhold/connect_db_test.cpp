@@ -1,0 +1,402 @@
+// The Itemhold object bound to a folder link on every driver: Connect reads the stored link of
+// an emulated folder, connects through ODBC, builds the field links, the key file and the
+// table record; GetOutlookFields lists the links in groups of seven; Disconnect writes the
+// key file back, runs the end statement (not after an error) and reports the summary; the
+// failures reach the caller with their text and leave no connection open.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "base/textconv.h"
+#include "folderlink_writer.h"
+#include "framework/data/dbconnection.h"
+#include "framework/outlook/keycache.h"
+#include "framework/outlook/olversion.h"
+#include "mapi/mapitest.h"
+#include "mapi/mapix.h"
+#include "itemhold/dynrecord.h"
+#include "itemhold/itemholdobj.h"
+#include "itemhold_sink.h"
+#include "platform/outlook/outlook_fixture.h"
+#include "support/db_backend_test.h"
+#include "ui/msgbox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ol = orv::outlook;
+using itemhold::CDB_FieldLink;
+using itemhold::CItemhold;
+using oltest::Obj;
+using orvtest::FolderLinkWriter;
+using orvtest::RecordingSink;
+
+constexpr LONG kInfo = -1;
+constexpr LONG kError = 2;
+
+class ItemholdConnect : public orvtest::DbBackendTest {
+protected:
+    void SetUp() override {
+        DbBackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        orv::MessageBoxSink::Reset();
+        orv::MessageBoxSink::SetEcho(false);
+        m_app = std::make_unique<orvtest::CTestItemholdApp>();
+        ASSERT_TRUE(m_app->InitInstance());
+        MAPIINIT_0 init{MAPI_INIT_VERSION, MAPI_MULTITHREAD_NOTIFICATIONS | MAPI_NO_COINIT};
+        ASSERT_EQ(S_OK, MAPIInitialize(&init));
+        m_mapiUp = true;
+        m_profile = "connect_" + std::to_string(reinterpret_cast<uintptr_t>(this));
+        ASSERT_EQ(S_OK, orv::mapi::test::CreateMemoryProfile(m_profile));
+        // The host's side of a running session: the store of the linked folder (its owner is read
+        // for the placeholders) and the Outlook version.
+        ASSERT_EQ(S_OK, orv::mapi::test::Logon(m_profile, &m_session));
+        ASSERT_EQ(S_OK, orv::mapi::test::OpenDefaultStore(m_session, &m_store));
+        SetFolderStoreOpener([this](const CString&) -> IMsgStore* {
+            m_store->AddRef();
+            return m_store;
+        });
+        orv::outlook::detail::ResetOutlookVersion();
+        SetOutlookVersion(L"16.0.0.0");
+        IDispatch* application = nullptr;
+        ASSERT_EQ(S_OK, ol::CreateApplication(m_profile, &application));
+        m_outlook = Obj(application);
+        m_ns = m_outlook.obj(L"GetNamespace", {L"MAPI"});
+        IDispatch* folder = nullptr;
+        ASSERT_EQ(S_OK, ol::test::AddFolder(m_ns.obj(L"GetDefaultFolder", {LONG(ol::olFolderInbox)}).get(),
+                                            L"Linked", ol::olTaskItem, &folder));
+        m_folder = Obj(folder);
+        m_entryId = m_folder.text(L"EntryID");
+
+        ASSERT_NO_FATAL_FAILURE(Connect(m_db));
+        Exec(L"CREATE TABLE tasks (id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50))");
+        Exec(L"CREATE TABLE run_log (note VARCHAR(20))");
+
+        m_link = std::make_unique<FolderLinkWriter>(m_entryId.c_str());
+        m_link->Link(Dsn(), L"tasks");
+        m_link->Field(L"Subject", L"title", 12, 50);
+        m_link->KeyColumn(L"id", 4, 4, 1, 1);
+        m_link->Text(L"EndSQLCmd", L"INSERT INTO run_log VALUES ('{OUTLOOK_FOLDER_NAME}')");
+
+        ASSERT_EQ(CComObject<CItemhold>::CreateInstance(&m_object), S_OK);
+        m_object->AddRef();
+        m_cookie = orvtest::AdviseSink(m_object->GetUnknown(), m_sink);
+        ASSERT_NE(m_cookie, 0u);
+    }
+    void TearDown() override {
+        if (m_object) {
+            AtlUnadvise(m_object->GetUnknown(), DIID__IItemholdEvents, m_cookie);
+            m_object->Release();
+        }
+        m_link.reset();
+        m_folder = Obj();
+        m_ns = Obj();
+        m_outlook = Obj();
+        m_db.Disconnect();
+        SetFolderStoreOpener(nullptr);
+        orv::outlook::detail::ResetOutlookVersion();
+        if (m_store) m_store->Release();
+        if (m_session) {
+            m_session->Logoff(0, 0, 0);
+            m_session->Release();
+        }
+        if (!m_profile.empty()) orv::mapi::test::DropMemoryProfile(m_profile);
+        if (m_mapiUp) MAPIUninitialize();
+        if (m_app) m_app->ExitInstance();
+        m_app.reset();
+        orv::MessageBoxSink::Reset();
+        DbBackendTest::TearDown();
+    }
+
+    void Exec(const CString& sql) {
+        ASSERT_TRUE(m_db.ExecDirect(sql, FALSE)) << orv::WideToUtf8(sql.GetString());
+        m_db.CloseStatement();
+    }
+    CString Scalar(const CString& sql) {
+        EXPECT_TRUE(m_db.ExecDirect(sql)) << orv::WideToUtf8(sql.GetString());
+        CString text;
+        if (m_db.FetchNext()) m_db.GetColumnText(1, text, DBFT_VARCHAR);
+        while (m_db.FetchNext()) {
+        }
+        m_db.CloseStatement();
+        return text;
+    }
+
+    // Connect through the object as the database interface calls it.
+    HRESULT ConnectObject(int level, const CString& dataSource, const CString& table, IDispatch* folder) {
+        BSTR id = SysAllocString(m_entryId.c_str());
+        BSTR source = SysAllocString(dataSource);
+        BSTR tableName = SysAllocString(table);
+        BSTR login = SysAllocString(User());
+        BSTR password = SysAllocString(Password());
+        const HRESULT hr = m_object->Connect(folder, &id, &source, &tableName, &login, &password, level);
+        for (BSTR b : {id, source, tableName, login, password}) SysFreeString(b);
+        return hr;
+    }
+    HRESULT ConnectObject(int level = 0) { return ConnectObject(level, Dsn(), L"tasks", m_folder.get()); }
+
+    // The texts of the SetMessage events of a status, in order.
+    std::vector<std::wstring> Messages(LONG status) const {
+        std::vector<std::wstring> texts;
+        for (const auto& call : m_sink.calls)
+            if (call.id == DISPID_EVENT_SETMESSAGE && call.args.size() == 2 && call.args[0].number == status)
+                texts.push_back(call.args[1].text);
+        return texts;
+    }
+    // The rich error description the object set.
+    static std::wstring ErrorDescription() {
+        IErrorInfo* info = nullptr;
+        if (GetErrorInfo(0, &info) != S_OK || !info) return L"";
+        BSTR text = nullptr;
+        info->GetDescription(&text);
+        std::wstring description = text ? text : L"";
+        SysFreeString(text);
+        info->Release();
+        return description;
+    }
+    std::wstring TempPath(const wchar_t* name) const {
+        const fs::path dir = fs::temp_directory_path() / ("orv_connect_" + m_profile);
+        fs::create_directories(dir);
+        return (dir / name).wstring();
+    }
+
+    std::unique_ptr<orvtest::CTestItemholdApp> m_app;
+    bool m_mapiUp = false;
+    std::string m_profile;
+    IMAPISession* m_session = nullptr;
+    IMsgStore* m_store = nullptr;
+    Obj m_outlook, m_ns, m_folder;
+    std::wstring m_entryId;
+    CODBCObject m_db;
+    std::unique_ptr<FolderLinkWriter> m_link;
+    CComObject<CItemhold>* m_object = nullptr;
+    RecordingSink m_sink;
+    DWORD m_cookie = 0;
+};
+
+TEST_P(ItemholdConnect, ConnectBuildsTheRecordAndDisconnectRunsTheEndStatementAndReportsTheSummary) {
+    ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+    ASSERT_FALSE(m_sink.calls.empty());
+    EXPECT_EQ(m_sink.calls.front().id, DISPID_EVENT_SETSTATUSMESSAGE);
+    for (const auto& text : Messages(kError)) ADD_FAILURE() << orv::WideToUtf8(text);
+
+    auto* record = dynamic_cast<itemhold::CDynamicPersistentObject*>(m_object->GetConnection().GetRecord());
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(record->FindFieldByName(L"title"), nullptr);
+    EXPECT_NE(record->FindFieldByName(L"id"), nullptr);
+    // The placeholders of the statements hold the linked folder's values.
+    EXPECT_EQ(record->GetEndCommand(), CString(L"INSERT INTO run_log VALUES ('Linked')"));
+    // Only linked fields stay after a Connect.
+    for (INT_PTR i = 0; i < m_object->GetFieldLinks().GetSize(); ++i)
+        EXPECT_FALSE(m_object->GetFieldLinks().GetLink(i)->m_columnName.IsEmpty());
+
+
+    EXPECT_EQ(m_object->Disconnect(), S_OK);
+    EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM run_log"), CString(L"1"));
+    EXPECT_EQ(Scalar(L"SELECT note FROM run_log"), CString(L"Linked"));
+    const auto info = Messages(kInfo);
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_EQ(info[0].rfind(L"Disconnected from database. Time Elapsed:0 min. ", 0), 0u) << orv::WideToUtf8(info[0]);
+    EXPECT_NE(info[0].find(L" Items:0"), std::wstring::npos);
+    EXPECT_EQ(info[0].find(L"Items/second"), std::wstring::npos);
+    EXPECT_EQ(m_object->GetConnection().GetSQLObject(), nullptr);
+}
+
+TEST_P(ItemholdConnect, TheEndStatementIsSkippedAfterAnErrorOrACancelButTheSummaryComes) {
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "error");
+        m_sink.calls.clear();
+        ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+        if (cancel) {
+            m_sink.Answer({E_ABORT});
+            EXPECT_FALSE(m_object->ShowWarning(L"stop"));
+        } else {
+            m_object->ShowError(L"a failed row");
+        }
+        EXPECT_EQ(m_object->Disconnect(), S_OK);
+        EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM run_log"), CString(L"0"));
+        if (!cancel) {
+            EXPECT_EQ(Messages(kInfo).size(), 1u);
+        }
+    }
+}
+
+TEST_P(ItemholdConnect, AtMessageLevelFiveNothingIsRaised) {
+    ASSERT_EQ(ConnectObject(5), S_OK) << orv::WideToUtf8(ErrorDescription());
+    EXPECT_EQ(m_object->Disconnect(), S_OK);
+    EXPECT_TRUE(m_sink.calls.empty());
+    EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM run_log"), CString(L"1"));
+}
+
+TEST_P(ItemholdConnect, AKeyFileIsAnnouncedAndWrittenBackAtDisconnect) {
+    const std::wstring keyFile = TempPath(L"keys.ov");
+    m_link->Number(L"PrimKeyStoreType", 1);
+    m_link->Text(L"PrimKeyFile", keyFile.c_str());
+    ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+    const auto info = Messages(kInfo);
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_EQ(info[0], L"Using file storage:" + keyFile);
+    const CDB_FieldLink* modified = m_object->GetFieldLinks().FindByOutlookField(L"LastModificationTime");
+    if (modified) {
+        EXPECT_EQ(modified->m_trackWrites, 0);
+    }
+
+    BOOL changed = FALSE;
+    ASSERT_TRUE(m_object->GetKeyStorage().SetItemKeys(L"00AA", L"id", L"7", changed, L"subject"));
+    const auto sizeBefore = fs::file_size(keyFile);
+    EXPECT_EQ(m_object->Disconnect(), S_OK);
+    EXPECT_GT(fs::file_size(keyFile), sizeBefore);
+    EXPECT_EQ(m_object->GetKeyStorage().GetCache(), nullptr);
+    fs::remove_all(fs::path(keyFile).parent_path());
+}
+
+TEST_P(ItemholdConnect, FailuresReachTheCallerWithTheirTextAndLeaveNoConnection) {
+    struct Case {
+        const char* name;
+        // (the link, the folder's entry id and store id)
+        std::function<void(FolderLinkWriter&, const std::wstring&, const std::wstring&)> prepare;
+        CString dataSource;  // empty: the test's
+        CString table;
+        HRESULT hr;
+        std::wstring text;  // expected start of the error text; empty: any text
+    };
+    const std::vector<Case> cases = {
+        {"no link", [](FolderLinkWriter& link, const std::wstring&, const std::wstring&) { link.Text(L"MandatoryKey", L""); }, L"", L"tasks", E_FAIL,
+         L"There is no information about the link beteen this folder and a database table."},
+        {"bad data source", nullptr, L"orv_no_such_source", L"tasks", E_FAIL, L""},
+        {"missing table", nullptr, L"", L"orv_no_such_table", E_FAIL, L""},
+        {"move to itself",
+         [](FolderLinkWriter& link, const std::wstring& entry, const std::wstring& store) {
+             link.Text(L"MoveAfterSaveFolderId", entry.c_str());
+             link.Text(L"MoveAfterSaveStoreId", store.c_str());
+         },
+         L"", L"tasks", E_FAIL, L"Invalid MoveTo Folder,can't move items to itself"},
+        {"move to a missing folder",
+         [](FolderLinkWriter& link, const std::wstring&, const std::wstring& store) {
+             link.Text(L"MoveAfterSaveFolderId", L"00FF00FF");
+             link.Text(L"MoveAfterSaveStoreId", store.c_str());
+             link.Text(L"MoveAfterSaveFolderPath", L"\\\\Gone");
+         },
+         L"", L"tasks", E_FAIL, L"Invalid MoveTo Folder \\\\Gone.  Fix:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.prepare) c.prepare(*m_link, m_entryId, m_folder.text(L"StoreID"));
+        m_sink.calls.clear();
+        const HRESULT hr = ConnectObject(0, c.dataSource.IsEmpty() ? Dsn() : c.dataSource, c.table, m_folder.get());
+        EXPECT_EQ(hr, c.hr);
+        const std::wstring description = ErrorDescription();
+        EXPECT_FALSE(description.empty());
+        if (!c.text.empty()) {
+            EXPECT_EQ(description.rfind(c.text, 0), 0u) << orv::WideToUtf8(description);
+        }
+        const auto errors = Messages(kError);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors.back(), description);
+        EXPECT_EQ(m_object->GetConnection().GetRecord(), nullptr);
+        EXPECT_EQ(m_object->GetConnection().GetSQLObject(), nullptr);
+        // The summary still comes, and no end statement runs after the failure.
+        m_sink.calls.clear();
+        EXPECT_EQ(m_object->Disconnect(), S_OK);
+        EXPECT_EQ(Messages(kInfo).size(), 1u);
+        EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM run_log"), CString(L"0"));
+        // Back to a good link for the next case.
+        m_link->Text(L"MandatoryKey", L"id");
+        m_link->Text(L"MoveAfterSaveFolderId", L"");
+    }
+}
+
+TEST_P(ItemholdConnect, TheMoveTargetIsOpenedUnlessItemsAreDeletedAfterSave) {
+    Obj target = m_ns.obj(L"GetDefaultFolder", {LONG(ol::olFolderTasks)});
+    struct Case {
+        const char* name;
+        bool deleteAfterSave;
+        bool targetIsLinkedFolder;
+        bool moveFolderKept;
+    };
+    const Case cases[] = {
+        {"another folder", false, false, true},
+        {"delete after save ignores even the folder itself", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Obj& folder = c.targetIsLinkedFolder ? m_folder : target;
+        m_link->Number(L"DeleteAfterSave", c.deleteAfterSave ? 1 : 0);
+        m_link->Text(L"MoveAfterSaveFolderId", folder.text(L"EntryID").c_str());
+        m_link->Text(L"MoveAfterSaveStoreId", folder.text(L"StoreID").c_str());
+        m_link->Text(L"MoveAfterSaveFolderPath", L"\\\\Tasks");
+        m_sink.calls.clear();
+        ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+        EXPECT_TRUE(Messages(kError).empty());
+        EXPECT_EQ(m_object->m_deleteAfterSave, c.deleteAfterSave ? TRUE : FALSE);
+        EXPECT_EQ(m_object->m_pMoveAfterSaveFolder != nullptr, c.moveFolderKept);
+        EXPECT_EQ(m_object->Disconnect(), S_OK);
+        EXPECT_EQ(m_object->m_pMoveAfterSaveFolder, nullptr);
+    }
+}
+
+TEST_P(ItemholdConnect, ANullFolderIdIsRefusedBeforeTheRunStarts) {
+    BSTR none = nullptr;
+    EXPECT_EQ(m_object->Connect(m_folder.get(), nullptr, &none, &none, &none, &none, 0), E_INVALIDARG);
+    EXPECT_EQ(ErrorDescription(), L"No folder ID specified.");
+    EXPECT_FALSE(m_object->IsConnected());
+    m_sink.calls.clear();
+    EXPECT_EQ(m_object->Disconnect(), S_OK);
+    EXPECT_TRUE(m_sink.calls.empty());
+}
+
+TEST_P(ItemholdConnect, GetOutlookFieldsListsEveryFieldInGroupsOfSeven) {
+    m_link->Field(L"Body", L"title", 12, 50, 0, 0, L"[UTC_DB_VALUES]");
+    m_link->Number(L"ANSISQL", 0);
+    BSTR id = SysAllocString(m_entryId.c_str());
+    BSTR source = SysAllocString(Dsn());
+    BSTR table = SysAllocString(L"tasks");
+    VARIANT fields;
+    VariantInit(&fields);
+    VARIANT_BOOL ansi = VARIANT_TRUE;
+    ASSERT_EQ(m_object->GetOutlookFields(&id, &fields, &source, &table, &ansi, m_folder.get()), S_OK);
+    EXPECT_EQ(ansi, VARIANT_FALSE);
+    ASSERT_EQ(fields.vt, VT_ARRAY | VT_BSTR);
+    LONG upper = -1;
+    SafeArrayGetUBound(fields.parray, 1, &upper);
+    const LONG count = upper + 1;
+    EXPECT_EQ(count % 7, 0);
+    // Unmapped fields are listed too.
+    EXPECT_GT(count / 7, 2);
+    std::vector<std::wstring> subject, body;
+    for (LONG i = 0; i < count; i += 7) {
+        BSTR name = nullptr;
+        SafeArrayGetElement(fields.parray, &i, &name);
+        std::vector<std::wstring>* target =
+            name && std::wstring(name) == L"Subject" ? &subject : name && std::wstring(name) == L"Body" ? &body : nullptr;
+        SysFreeString(name);
+        if (!target) continue;
+        for (LONG j = i; j < i + 7; ++j) {
+            BSTR entry = nullptr;
+            SafeArrayGetElement(fields.parray, &j, &entry);
+            target->push_back(entry ? entry : L"");
+            SysFreeString(entry);
+        }
+    }
+    ASSERT_EQ(subject.size(), 7u);
+    EXPECT_EQ(subject[2], L"title");
+    EXPECT_EQ(subject[3], L"12");
+    EXPECT_EQ(subject[4], L"50");
+    ASSERT_EQ(body.size(), 7u);
+    EXPECT_EQ(body[5], L"[UTC_DB_VALUES]");
+    VariantClear(&fields);
+
+    VARIANT_BOOL* noAnsi = nullptr;
+    EXPECT_EQ(m_object->GetOutlookFields(&id, &fields, &source, &table, noAnsi, m_folder.get()), E_INVALIDARG);
+    EXPECT_EQ(ErrorDescription(), L"Invalid argument(s) used to Interface call.");
+    for (BSTR b : {id, source, table}) SysFreeString(b);
+}
+
+ORV_DB_SUITE(ItemholdConnect);
+
+}  // namespace
