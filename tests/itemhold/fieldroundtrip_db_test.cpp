@@ -2,7 +2,8 @@
 // field links give one column per field (text, integer, date, date-time, bit), the values read
 // from a filled contact are saved into a row through the module's table record, the row is read
 // back by its key and written into a new item, and the new item reads the same values. The
-// row itself holds each driver's form of a date, a UTC date-time and a yes/no value.
+// row itself holds each driver's form of a date, a UTC date-time and a yes/no value. A mail's
+// CC and BCC recipients take the same way.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -374,6 +375,43 @@ TEST_P(FieldRoundTrip, UserPropertiesOfEachTypeComeBackFromTheRow) {
     EXPECT_EQ(UtcText(2020, 7, 8, 23, 45), Scalar(L"SELECT u_Called FROM rt_items").Left(19));
 
     Obj second = IntoNewItem(links, folder, ol::olContactItem, row);
+    const auto again = Read(links, second);
+    for (const Column& c : columns) EXPECT_EQ(read.at(c.name), again.at(c.name)) << Narrow(c.field.c_str());
+}
+
+TEST_P(FieldRoundTrip, AMailsRecipientsByTypeComeBackFromTheRow) {
+    Obj folder = MakeFolder(ol::olMailItem);
+    Obj first = m_outlook->NewItem(folder, _variant_t(static_cast<LONG>(ol::olMailItem)));
+    ASSERT_EQ(S_OK, first.put(L"Subject", L"first"));
+    const struct {
+        const wchar_t* address;
+        LONG type;  // OlMailRecipientType
+    } recipients[] = {{L"cc@example.org", 2}, {L"bcc@example.org", 3}};
+    for (const auto& r : recipients) {
+        Obj recipient = first.obj(L"Recipients").obj(L"Add", {r.address});
+        ASSERT_EQ(S_OK, recipient.put(L"Type", r.type));
+    }
+    ASSERT_EQ(S_OK, first.call(L"Save"));
+
+    std::vector<Column> columns;
+    {
+        CDB_FieldLinkArray all(&m_outlook->m_session);
+        ASSERT_TRUE(Load(all, folder));
+        for (INT_PTR i = 0; i < all.GetSize(); ++i)
+            if (all.GetLink(i)->m_fieldId == 57402 || all.GetLink(i)->m_fieldId == 57403)
+                columns.push_back({all.GetLink(i)->m_outlookFieldName.GetString(),
+                                   L"r" + std::to_wstring(all.GetLink(i)->m_fieldId), Col::Text});
+    }
+    ASSERT_EQ(2u, columns.size());
+    CDB_FieldLinkArray links(&m_outlook->m_session);
+    LinkColumns(folder, columns, links);
+    if (HasFatalFailure()) return;
+    const auto read = Read(links, first);
+    EXPECT_NE(std::wstring::npos, read.at(L"r57402").find(L"cc@example.org"));
+    EXPECT_NE(std::wstring::npos, read.at(L"r57403").find(L"bcc@example.org"));
+    const auto row = ThroughRow(links, read);
+    for (const Column& c : columns) EXPECT_EQ(read.at(c.name), row.at(c.name)) << Narrow(c.field.c_str());
+    Obj second = IntoNewItem(links, folder, ol::olMailItem, row);
     const auto again = Read(links, second);
     for (const Column& c : columns) EXPECT_EQ(read.at(c.name), again.at(c.name)) << Narrow(c.field.c_str());
 }
