@@ -22,7 +22,10 @@ using orv::mapi::test::Folder;
 inline std::string UniqueName(const char* prefix) {
     static std::atomic<int> n{0};
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string(prefix) + "_" + (info ? info->name() : "x") + "_" + std::to_string(++n);
+    std::string name = std::string(prefix) + "_" + (info ? info->name() : "x") + "_" + std::to_string(++n);
+    for (char& c : name)
+        if (c == '/') c = '_';  // a parameterised test's name ("Case/0") is no profile name
+    return name;
 }
 
 // A COM pointer that releases itself.
