@@ -76,6 +76,9 @@ namespace itemhold {
 
 class COutlookItemWrapper;
 
+// "Error get Outlook value. Column: %s [%s]": an item value that could not be read.
+constexpr UINT IDS_FIELDLINK_READ_ERROR = 57411;
+
 // TRUE when the tag is one the object model shows read-only but MAPI can write.
 BOOL IsReadOnlyMapiTag(ULONG tag);
 

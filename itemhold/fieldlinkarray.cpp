@@ -191,7 +191,7 @@ HRESULT CDB_FieldLinkArray::ReadLinkValues(CStringArray& columns, CStringArray& 
         CString value;
         CString error;
         if (!link->TryGetItemValue(value, item, &error))
-            m_warnings.Add(FormatText(IDS_LINKARRAY_GET_ERROR, link->m_outlookFieldName, error));
+            m_warnings.Add(FormatText(IDS_FIELDLINK_READ_ERROR, link->m_outlookFieldName, error));
         TakeLinkWarnings(link);
         columns.Add(link->m_columnName);
         values.Add(value);

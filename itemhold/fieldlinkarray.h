@@ -72,7 +72,6 @@
 struct MAPIFolder;
 
 #define IDS_LINKARRAY_ERROR_ITEM 126u           // "Error Item:%s"
-#define IDS_LINKARRAY_GET_ERROR 57411u          // "Error get Outlook value. Column: %s [%s]"
 #define IDS_LINKARRAY_CANT_SET 57412u           // "Can't set value. Column: %s"
 #define IDS_LINKARRAY_COLUMN 57413u             // "(Column:%s)"
 #define IDS_LINKARRAY_MEETING_REQUEST 61795u    // "Read only Meeting Request %s. Using Associated Appointment."

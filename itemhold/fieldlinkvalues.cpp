@@ -19,7 +19,6 @@
 namespace itemhold {
 namespace {
 
-constexpr UINT IDS_FIELDLINK_READ_ERROR = 57411;  // "Error get Outlook value. Column: %s [%s]"
 constexpr LPCTSTR kHtmlWrapperMissing = L"Can't set HTMLBody value. Wrapper allocation failed";
 constexpr LPCTSTR kListSeparator = L",";
 constexpr int kComparisonTextLength = 150;
