@@ -292,7 +292,7 @@ HRESULT CItemhold::ConnectSteps(IDispatch* pMapiFolder, const CString& entryId, 
     record->SetDeleteCommand(Profile(section, L"DeleteSQLCmd"));
     record->SetStartCommand(Profile(section, L"StartSQLCmd"));
     record->SetEndCommand(Profile(section, L"EndSQLCmd"));
-    // "UnicodePrefix" / "UnicodePostfix": the record has no Unicode literal settings yet.
+    record->SetLiteralAffixes(Profile(section, L"UnicodePrefix"), Profile(section, L"UnicodePostfix"));
     SetFolderNames(folder);
 
     if (!m_deleteAfterSave) {

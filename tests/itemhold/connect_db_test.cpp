@@ -181,6 +181,8 @@ protected:
 };
 
 TEST_P(ItemholdConnect, ConnectBuildsTheRecordAndDisconnectRunsTheEndStatementAndReportsTheSummary) {
+    m_link->Text(L"UnicodePrefix", L"N");
+    m_link->Text(L"UnicodePostfix", L" COLLATE x");
     ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
     ASSERT_FALSE(m_sink.calls.empty());
     EXPECT_EQ(m_sink.calls.front().id, DISPID_EVENT_SETSTATUSMESSAGE);
@@ -192,6 +194,11 @@ TEST_P(ItemholdConnect, ConnectBuildsTheRecordAndDisconnectRunsTheEndStatementAn
     EXPECT_NE(record->FindFieldByName(L"id"), nullptr);
     // The placeholders of the statements hold the linked folder's values.
     EXPECT_EQ(record->GetEndCommand(), CString(L"INSERT INTO run_log VALUES ('Linked')"));
+    // The link's Unicode literal prefix and postfix reach the record.
+    CString prefix, postfix;
+    record->GetLiteralAffixes(prefix, postfix);
+    EXPECT_EQ(prefix, CString(L"N"));
+    EXPECT_EQ(postfix, CString(L" COLLATE x"));
     // Only linked fields stay after a Connect.
     for (INT_PTR i = 0; i < m_object->GetFieldLinks().GetSize(); ++i)
         EXPECT_FALSE(m_object->GetFieldLinks().GetLink(i)->m_columnName.IsEmpty());
