@@ -24,6 +24,8 @@
 #include "itemhold/itemhelpers.h"
 #include "itemhold/itemholdapp.h"
 #include "itemhold/itemholdobj.h"
+#include "itemhold/standardfields.h"
+#include "mapi/mapitags.h"
 
 namespace itemhold {
 
@@ -108,25 +110,57 @@ void CItemhold::ExpandPlaceholders(CString& text) {
 }
 
 HRESULT CItemhold::CreateRecordObject(CDB_FieldLinkArray& links, BOOL attachment) {
-    if (attachment) {
-        // The attachment table's record is made by the attachment side of the connection; until
-        // it is there, attachment links make no record and the run goes without attachments.
-        return E_FAIL;
-    }
+    auto* main = dynamic_cast<CDynamicPersistentObject*>(m_connection.GetRecord());
+    if (attachment && !main) return E_FAIL;
     auto* record = dynamic_cast<CDynamicPersistentObject*>(
-        m_connection.GetTableRecord(links.m_table, links.m_ansiQuoting, FALSE));
+        m_connection.GetTableRecord(links.m_table, links.m_ansiQuoting, attachment));
     if (!record) return E_FAIL;
+    const CString section = GetFolderSection(links.m_folderId);
+    if (attachment) {
+        record->ReadAttachmentSettings(section);
+        if (m_nItemType == 2 && GetOutlookVersionLevel() > 1) record->SetContactPictureMode(TRUE);
+    }
+    BOOL numbered = FALSE;
     for (INT_PTR i = 0; i < links.GetSize(); ++i) {
         const CDB_FieldLink* link = links.GetLink(i);
         if (link->m_columnName.IsEmpty()) continue;
         CDynamicFieldInformation* field =
             record->AddField(link->m_columnName, link->m_sqlType, static_cast<UINT>(link->m_columnSize),
                              link->m_mandatory, link->m_key);
-        if (!field || !field->IsLongData()) continue;
+        if (!field) continue;
+        if (attachment) {
+            field->SetFieldLink(link);
+            field->SetMapiTag(link->m_mapiTag);
+            CString statement = link->m_newValueStatement;
+            ExpandPlaceholders(statement);
+            field->SetNewValueStatement(statement);
+            field->SetOutlookFieldId(link->m_fieldId);
+            CString preset;
+            GetSessionFieldValue(preset, static_cast<UINT>(link->m_fieldId), this);
+            field->SetPresetText(preset);
+            if (link->m_mapiTag == PR_ATTACH_NUM) {
+                field->SetPrimaryKey(TRUE);
+                numbered = TRUE;
+            }
+            continue;
+        }
+        if (!field->IsLongData()) continue;
         const BOOL htmlBody = link->m_fieldId == static_cast<int>(kHtmlBodyFieldId);
         const BOOL rtfBody = link->m_mapiTag != 0 && link->m_outlookFieldName == L"RTFBody";
         if (htmlBody || rtfBody) field->SetBodyField(TRUE);
     }
+    if (!attachment) return S_OK;
+    // A failed attachment record is dropped again: the run goes on without one.
+    const auto fail = [&](HRESULT hr) {
+        main->SetChildRecord(DYNOBJ_ATTACHMENT_CHILD, nullptr);
+        return hr;
+    };
+    if (!numbered) return fail(ShowErrorId(IDS_ITEMHOLD_NO_ATTACHMENT_NUMBER) ? E_FAIL : E_ABORT);
+    if (!ShowStatusId(IDS_ITEMHOLD_ATTACHMENTS_CONNECTING)) return fail(E_ABORT);
+    CString error;
+    if (!main->ApplyParentMappings(section, error) ||
+        !main->ConnectAttachmentTable(m_connection.GetDataSource(), m_connection.GetLogin(), L"", section, error))
+        return fail(ShowErrorId(IDS_ITEMHOLD_ATTACHMENTS_CONNECT_FAILED, error) ? E_FAIL : E_ABORT);
     return S_OK;
 }
 
@@ -258,7 +292,7 @@ HRESULT CItemhold::ConnectSteps(IDispatch* pMapiFolder, const CString& entryId, 
     record->SetDeleteCommand(Profile(section, L"DeleteSQLCmd"));
     record->SetStartCommand(Profile(section, L"StartSQLCmd"));
     record->SetEndCommand(Profile(section, L"EndSQLCmd"));
-    // "UnicodePrefix" / "UnicodePostfix": the record has no Unicode literal settings yet.
+    record->SetLiteralAffixes(Profile(section, L"UnicodePrefix"), Profile(section, L"UnicodePostfix"));
     SetFolderNames(folder);
 
     if (!m_deleteAfterSave) {

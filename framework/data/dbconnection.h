@@ -190,6 +190,7 @@ public:
     void SetTableName(LPCTSTR table) { m_tableName = table ? table : L""; }
     void SetQuoteIdentifiers(BOOL on) { m_quoteIdentifiers = on; }
     void SetAttachments(BOOL on) { m_attachments = on; }
+    BOOL GetAttachments() const { return m_attachments; }
     void SetShared(BOOL on) { m_shared = on; }
     const CString& GetWhereFilter() const { return m_whereFilter; }
     const CString& GetDataSource() const { return m_dataSource; }

@@ -15,6 +15,7 @@
 #include "base/textconv.h"
 #include "folderlink_writer.h"
 #include "framework/data/dbconnection.h"
+#include "framework/data/fieldinfo.h"
 #include "framework/outlook/keycache.h"
 #include "framework/outlook/olversion.h"
 #include "mapi/mapitest.h"
@@ -180,6 +181,8 @@ protected:
 };
 
 TEST_P(ItemholdConnect, ConnectBuildsTheRecordAndDisconnectRunsTheEndStatementAndReportsTheSummary) {
+    m_link->Text(L"UnicodePrefix", L"N");
+    m_link->Text(L"UnicodePostfix", L" COLLATE x");
     ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
     ASSERT_FALSE(m_sink.calls.empty());
     EXPECT_EQ(m_sink.calls.front().id, DISPID_EVENT_SETSTATUSMESSAGE);
@@ -191,6 +194,11 @@ TEST_P(ItemholdConnect, ConnectBuildsTheRecordAndDisconnectRunsTheEndStatementAn
     EXPECT_NE(record->FindFieldByName(L"id"), nullptr);
     // The placeholders of the statements hold the linked folder's values.
     EXPECT_EQ(record->GetEndCommand(), CString(L"INSERT INTO run_log VALUES ('Linked')"));
+    // The link's Unicode literal prefix and postfix reach the record.
+    CString prefix, postfix;
+    record->GetLiteralAffixes(prefix, postfix);
+    EXPECT_EQ(prefix, CString(L"N"));
+    EXPECT_EQ(postfix, CString(L" COLLATE x"));
     // Only linked fields stay after a Connect.
     for (INT_PTR i = 0; i < m_object->GetFieldLinks().GetSize(); ++i)
         EXPECT_FALSE(m_object->GetFieldLinks().GetLink(i)->m_columnName.IsEmpty());
@@ -337,6 +345,68 @@ TEST_P(ItemholdConnect, TheMoveTargetIsOpenedUnlessItemsAreDeletedAfterSave) {
         EXPECT_EQ(m_object->m_pMoveAfterSaveFolder != nullptr, c.moveFolderKept);
         EXPECT_EQ(m_object->Disconnect(), S_OK);
         EXPECT_EQ(m_object->m_pMoveAfterSaveFolder, nullptr);
+    }
+}
+
+// An attachment link on the parent's connection: the attachment record is made, connected and
+// keyed by the attachment number and the parent column; whatever keeps it from being made is
+// reported and the run goes on without attachments, with no attachment record left behind.
+TEST_P(ItemholdConnect, TheAttachmentRecordIsMadeOrTheRunGoesOnWithoutAttachments) {
+    constexpr LONG kWarning = 1;
+    struct Case {
+        const wchar_t* name;
+        bool createTable;
+        bool numberLinked;
+        const wchar_t* parentColumn;
+        const wchar_t* error;  // start of the error text, empty when the record is made
+    } cases[] = {
+        {L"no number column", true, false, L"id", L"Attachment nr is not linked to a database field."},
+        {L"made", true, true, L"id", L""},
+        {L"no table", false, true, L"id", L"Can't connect attachments database, error:"},
+        {L"unknown parent column", true, true, L"nothing", L"Can't connect attachments database, error:"},
+    };
+    Exec(L"CREATE TABLE task_files (task_id INTEGER NOT NULL, att_nr INTEGER NOT NULL, file_name VARCHAR(200))");
+    // The cases run in this order on one link: the number column, once linked, stays linked.
+    FolderLinkWriter attachments((m_entryId + L"\\Attachments").c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(orv::WideToUtf8(c.name));
+        m_sink.calls.clear();
+        const std::wstring table = c.createTable ? L"task_files" : L"task_files_missing";
+        attachments.Link(Dsn(), table.c_str());
+        attachments.Number(L"AttachmentSupport", 1);
+        if (c.numberLinked) attachments.Field(L"Attachment number", L"att_nr", 4, 4, 1, 0);
+        attachments.Field(L"Attachment filename", L"file_name", 12, 200);
+        attachments.KeyColumn(L"task_id", 4, 4, 1, 1);
+        AfxGetApp()->WriteProfileString(attachments.SubSection(L"ParentMappings"), L"task_id", c.parentColumn);
+
+        ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+        auto* record = dynamic_cast<itemhold::CDynamicPersistentObject*>(m_object->GetConnection().GetRecord());
+        ASSERT_NE(record, nullptr);
+        auto* child = record->GetAttachmentRecord();
+        const auto errors = Messages(kError);
+        const auto warnings = Messages(kWarning);
+        if (!*c.error) {
+            for (const auto& text : errors) ADD_FAILURE() << orv::WideToUtf8(text);
+            EXPECT_TRUE(m_object->GetConnection().GetAttachments());
+            ASSERT_NE(child, nullptr);
+            EXPECT_NE(child->GetSQLObject(), nullptr);
+            auto* number = child->FindFieldByName(L"att_nr");
+            ASSERT_NE(number, nullptr);
+            EXPECT_TRUE(number->IsPrimaryKey());
+            auto* parent = child->FindFieldByName(L"task_id");
+            ASSERT_NE(parent, nullptr);
+            EXPECT_EQ(parent->GetForeignTableId(), record->GetDefinitionId());
+            EXPECT_EQ(parent->GetForeignColumnId(), record->FindFieldByName(L"id")->GetColumnId());
+            EXPECT_TRUE(warnings.empty());
+        } else {
+            EXPECT_FALSE(m_object->GetConnection().GetAttachments());
+            EXPECT_EQ(child, nullptr);
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].rfind(c.error, 0), 0u) << orv::WideToUtf8(errors[0]);
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0], L"Attachment support ignored");
+        }
+        EXPECT_EQ(m_object->Disconnect(), S_OK);
     }
 }
 
