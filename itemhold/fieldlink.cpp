@@ -395,8 +395,12 @@ BOOL CDB_FieldLink::IsSameDateTime(const CString& first, const CString& second) 
     if (first == second) return TRUE;
     if (first.GetLength() != second.GetLength() || first.GetLength() <= 16) return FALSE;
     CDateTime a, b;
-    a.SetValueString(first);
-    b.SetValueString(second);
+    try {
+        a.SetValueString(first);
+        b.SetValueString(second);
+    } catch (const CAtlException&) {
+        return FALSE;  // a time part out of range ("04:305"): not a time to compare
+    }
     if (a.GetDate() != b.GetDate()) return FALSE;
     const long long seconds = a.GetTimeOfDay().GetTime() - b.GetTimeOfDay().GetTime();
     return (seconds < 0 ? -seconds : seconds) <= GetMaxTimeDifferenceSeconds() ? TRUE : FALSE;

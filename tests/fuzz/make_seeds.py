@@ -218,6 +218,7 @@ def itemvalue():
     put("itemvalue", "negativekey", b"\x0a\x00\x00\x00-12")
     put("itemvalue", "rtfbody", b"\x02\x00\x81\x00{\\rtf1 x}")
     put("itemvalue", "time", b"\x14\x00\x05%H:%M\x0023:59")
+    put("itemvalue", "outofrangetime", b"\x15\x00\x05\x0020010203 04:305:00")
 
 
 for f in (fieldlink, itemvalue, keyfile, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, olfilter,

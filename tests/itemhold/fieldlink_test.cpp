@@ -290,6 +290,9 @@ TEST_F(FieldLinkTest, TimePartsOutOfRangeAreUnreadable) {
         }
         EXPECT_TRUE(conversionError || date == kNoDate) << Narrow(c.text);
     }
+    // Two texts of one length whose times cannot be read are not the same time.
+    CDB_FieldLink link = MakeLink(93, 0, L"");
+    EXPECT_FALSE(link.IsSameDateTime(L"20010203 04:305:00", L"20010203 04:306:00"));
 }
 
 // A link whose item read fails, and one whose read succeeds.
