@@ -32,7 +32,7 @@ std::string Narrow(const CString& text) { return CStringA(text).GetString(); }
 std::string Narrow(const std::wstring& text) { return CStringA(text.c_str()).GetString(); }
 
 // The parts of a link that decide how its value travels.
-struct LinkSpec {
+struct LinkSetup {
     int fieldId;
     LPCTSTR name = L"";
     int sqlType = 12;
@@ -42,15 +42,15 @@ struct LinkSpec {
     int itemType = 2;
 };
 
-CDB_FieldLink MakeLink(const LinkSpec& spec) {
+CDB_FieldLink MakeLink(const LinkSetup& setup) {
     CDB_FieldLink link;
-    link.m_fieldId = spec.fieldId;
-    link.m_outlookFieldName = spec.name;
-    link.m_sqlType = spec.sqlType;
-    link.SetConversion(spec.conversion);
-    link.m_outlookFieldType = spec.outlookFieldType;
-    link.m_propertyType = spec.propertyType;
-    link.m_itemType = spec.itemType;
+    link.m_fieldId = setup.fieldId;
+    link.m_outlookFieldName = setup.name;
+    link.m_sqlType = setup.sqlType;
+    link.SetConversion(setup.conversion);
+    link.m_outlookFieldType = setup.outlookFieldType;
+    link.m_propertyType = setup.propertyType;
+    link.m_itemType = setup.itemType;
     return link;
 }
 
@@ -116,7 +116,7 @@ protected:
 
 TEST_F(FieldLinkValuesTest, StandardPropertiesTravelBothWaysThroughAContact) {
     struct Case {
-        LinkSpec link;
+        LinkSetup link;
         LPCTSTR written;
         const wchar_t* property;  // as the object model shows it
         _variant_t expected;
@@ -226,7 +226,7 @@ TEST_F(FieldLinkValuesTest, CompareFirstLeavesAnEqualItemAlone) {
 
 TEST_F(FieldLinkValuesTest, ComparisonRules) {
     struct Case {
-        LinkSpec link;
+        LinkSetup link;
         const wchar_t* property;
         _variant_t itemValue;
         LPCTSTR dbValue;
@@ -274,7 +274,7 @@ TEST_F(FieldLinkValuesTest, NumbersCompareAsNumbersOnlyWhenBothAreNumbers) {
     COutlookItemWrapper wrapper(&session);
     Attach(wrapper, appointment);
     struct Case {
-        LinkSpec link;
+        LinkSetup link;
         LPCTSTR dbValue;
         bool equal;
     } cases[] = {
@@ -311,7 +311,7 @@ TEST_F(FieldLinkValuesTest, ComparisonTraceKeepsBothValuesCut) {
 
 TEST_F(FieldLinkValuesTest, UserDefinedPropertiesOfEachType) {
     struct Case {
-        LinkSpec link;
+        LinkSetup link;
         LPCTSTR written;
         _variant_t expected;  // the property's value in the object model (keywords: see below)
         LPCTSTR read;
@@ -399,7 +399,7 @@ TEST_F(FieldLinkValuesTest, PropertiesByName) {
     COutlookItemWrapper wrapper(&session);
     Attach(wrapper, appointment);
     struct Case {
-        LinkSpec link;
+        LinkSetup link;
         LPCTSTR written;
         const wchar_t* property;
         _variant_t expected;
@@ -595,7 +595,7 @@ TEST_F(FieldLinkValuesTest, RtfBodyLink) {
 TEST_F(FieldLinkValuesTest, CompositeFieldsBothWays) {
     struct Case {
         LONG folder, itemType;
-        LinkSpec link;
+        LinkSetup link;
         LPCTSTR text;
     } cases[] = {
         {ol::olFolderDrafts, ol::olMailItem, {57401, L"To"}, L"ann@example.com;bob@example.com"},
