@@ -35,6 +35,7 @@
 #include "mapi/mapiutil.h"
 #include "mapi/mapitest.h"
 #include "mapi/mapix.h"
+#include "sql_probe.h"
 #include "support/db_backend_test.h"
 #include "support/scoped_home.h"
 #include "support/test_env.h"
@@ -176,21 +177,8 @@ protected:
     }
     CWinApp* App() { return m_app.get(); }
     CSQLObject* Named() { return m_app->FindConnection(L"D_CONNECT"); }
-    void Run(const CString& sql) {
-        ASSERT_NE(Named(), nullptr);
-        ASSERT_TRUE(Named()->ExecDirect(sql, FALSE)) << Narrow(sql);
-        Named()->CloseStatement();
-    }
-    CString Scalar(const CString& sql) {
-        CSQLObject* s = Named();
-        EXPECT_TRUE(s->ExecDirect(sql)) << Narrow(sql);
-        CString text;
-        if (s->FetchNext()) s->GetColumnText(1, text, DBFT_VARCHAR);
-        while (s->FetchNext()) {
-        }
-        s->CloseStatement();
-        return text;
-    }
+    void Run(const CString& sql) { orvtest::RunSql(Named(), sql); }
+    CString Scalar(const CString& sql) { return orvtest::ScalarSql(Named(), sql); }
     // The row of an order and attachment number, as "FileName|Method|data" (data as text).
     std::string Row(int num) {
         CString sql;

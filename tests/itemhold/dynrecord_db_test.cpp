@@ -16,6 +16,7 @@
 #include "itemhold/dbconnection.h"
 #include "itemhold/dynfieldinfo.h"
 #include "itemhold/dynrecord.h"
+#include "sql_probe.h"
 #include "support/db_backend_test.h"
 #include "ui/msgbox.h"
 
@@ -55,20 +56,8 @@ protected:
         DbBackendTest::TearDown();
     }
     CSQLObject* Named() { return m_app->FindConnection(L"D_CONNECT"); }
-    void Run(const CString& sql) {
-        ASSERT_TRUE(Named()->ExecDirect(sql, FALSE)) << Narrow(sql);
-        Named()->CloseStatement();
-    }
-    CString Scalar(const CString& sql) {
-        CSQLObject* s = Named();
-        EXPECT_TRUE(s->ExecDirect(sql)) << Narrow(sql);
-        CString text;
-        if (s->FetchNext()) s->GetColumnText(1, text, DBFT_VARCHAR);
-        while (s->FetchNext()) {
-        }
-        s->CloseStatement();
-        return text;
-    }
+    void Run(const CString& sql) { orvtest::RunSql(Named(), sql); }
+    CString Scalar(const CString& sql) { return orvtest::ScalarSql(Named(), sql); }
     // The link's record of `table` (names unquoted).
     itemhold::CDynamicPersistentObject* Record(const wchar_t* table) {
         auto* record = dynamic_cast<itemhold::CDynamicPersistentObject*>(m_link->GetTableRecord(table, FALSE, FALSE));

@@ -27,6 +27,7 @@
 #include "itemhold/standardfields.h"
 #include "outlook/olinterfaces.h"
 #include "outlook_app_fixture.h"
+#include "sql_probe.h"
 #include "support/db_backend_test.h"
 
 namespace {
@@ -113,20 +114,8 @@ protected:
         DbBackendTest::TearDown();
     }
     CSQLObject* Named() { return m_outlook->m_app->FindConnection(L"D_CONNECT"); }
-    void Run(const CString& sql) {
-        ASSERT_TRUE(Named()->ExecDirect(sql, FALSE)) << Narrow(sql);
-        Named()->CloseStatement();
-    }
-    CString Scalar(const CString& sql) {
-        CSQLObject* s = Named();
-        EXPECT_TRUE(s->ExecDirect(sql)) << Narrow(sql);
-        CString text;
-        if (s->FetchNext()) s->GetColumnText(1, text, DBFT_VARCHAR);
-        while (s->FetchNext()) {
-        }
-        s->CloseStatement();
-        return text;
-    }
+    void Run(const CString& sql) { orvtest::RunSql(Named(), sql); }
+    CString Scalar(const CString& sql) { return orvtest::ScalarSql(Named(), sql); }
     // The number of rows whose bit column holds 1.
     CString RowsWithBitSet(const std::wstring& column) {
         const wchar_t* one = backend() == orvtest::Backend::Pg ? L"B'1'" : L"1";
