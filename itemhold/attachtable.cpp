@@ -9,7 +9,6 @@
 #include "framework/core/storedpassword.h"
 #include "framework/data/dbconnection.h"
 #include "framework/data/fieldinfo.h"
-#include "framework/data/odbcapi.h"
 #include "framework/data/odbcobject.h"
 #include "framework/data/ovsqlobject.h"
 #include "framework/data/sqlobject.h"
@@ -198,7 +197,7 @@ BOOL CDynamicPersistentObject::ConnectAttachmentTable(LPCTSTR /*dataSource*/, LP
     CString quote;
     if (child->UsesQuoteIdentifiers()) {
         if (auto* odbc = dynamic_cast<CODBCObject*>(statement.get()))
-            if (!odbc->GetInfoString(SQL_IDENTIFIER_QUOTE_CHAR, quote)) quote.Empty();
+            odbc->GetIdentifierQuoteChar(&quote);
         quote.Trim();
     }
     child->SetQuoteChar(quote);

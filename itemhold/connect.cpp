@@ -3,7 +3,6 @@
 // folder and the attachment links), Disconnect (key file written, end statement, summary)
 // and GetOutlookFields (see itemholdobj.h).
 #include <cwchar>
-#include <ctime>
 #include <utility>
 
 #include "afx/winapp.h"
@@ -51,13 +50,7 @@ CString FolderText(MAPIFolder* folder, Getter getter) {
 }
 
 // The local date and time of a moment as the locale writes it.
-CString LocalTimeText(time_t moment) {
-    struct tm local {};
-    localtime_r(&moment, &local);
-    wchar_t buffer[128] = {};
-    if (wcsftime(buffer, std::size(buffer), L"%c", &local) == 0) return CString();
-    return CString(buffer);
-}
+CString LocalTimeText(const CTime& moment) { return moment.Format(L"%c"); }
 
 }  // namespace
 
@@ -73,8 +66,8 @@ void ParseConflictResolution(const CString& list, int values[3]) {
     }
 }
 
-CString DisconnectSummaryText(time_t start, time_t end, int items) {
-    const long seconds = static_cast<long>(end - start);
+CString DisconnectSummaryText(const CTime& start, const CTime& end, int items) {
+    const long seconds = static_cast<long>((end - start).GetTotalSeconds());
     const int minutes = static_cast<int>(seconds / 60), rest = static_cast<int>(seconds % 60);
     const CString startText = LocalTimeText(start), endText = LocalTimeText(end);
     CString pattern, text;
@@ -422,7 +415,7 @@ STDMETHODIMP CItemhold::Disconnect() {
             return ReportComError(e);
         }
         if (m_connected) {
-            m_runEnd = time(nullptr);
+            m_runEnd = CTime::GetCurrentTime();
             if (m_messageLevel != 5) ShowInfo(DisconnectSummaryText(m_runStart, m_runEnd, m_processedCount));
         }
         return S_OK;

@@ -63,7 +63,7 @@ HRESULT CItemhold::UpdateRegistry(BOOL bRegister) {
 // ---- life -----------------------------------------------------------------------------------
 
 CItemhold::CItemhold() : m_fieldLinks(this), m_connection(this, FALSE) {
-    m_runStart = m_runEnd = time(nullptr);
+    m_runStart = m_runEnd = CTime::GetCurrentTime();
 }
 
 CItemhold::~CItemhold() {
@@ -100,7 +100,7 @@ void CItemhold::StartRun(int messageLevel) {
     m_processedCount = 0;
     m_changeLogBlocked = FALSE;
     m_keyNamesTag = m_keyValuesTag = 0;
-    m_runStart = time(nullptr);
+    m_runStart = CTime::GetCurrentTime();
     m_connected = 1;
 }
 

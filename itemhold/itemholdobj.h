@@ -44,7 +44,7 @@
 // item keys on the item or in the key file, the skip rules of items, the key storage.
 #pragma once
 
-#include <ctime>
+#include "time/timevalue.h"
 #include <functional>
 
 #include "base/collections.h"
@@ -144,7 +144,7 @@ bool IsRaisedAtLevel(MessageKind kind, int level);
 void ParseConflictResolution(const CString& list, int values[3]);
 // The summary of a run at Disconnect (2082, or 2034 with whole items per second when the run
 // took a second or more and processed items); times in the locale's date and time.
-CString DisconnectSummaryText(time_t start, time_t end, int items);
+CString DisconnectSummaryText(const CTime& start, const CTime& end, int items);
 
 class CItemhold : public CComObjectRootEx<CComSingleThreadModel>,
                   public CComCoClass<CItemhold, &CLSID_Itemhold>,
@@ -319,8 +319,8 @@ private:
     void CloseAfterFailedConnect();
 
     CMAPIInitWithSession m_mapi;
-    time_t m_runStart = 0;
-    time_t m_runEnd = 0;
+    CTime m_runStart;
+    CTime m_runEnd;
     int m_processedCount = 0;
     int m_connected = 0;
     int m_errorCount = 0;

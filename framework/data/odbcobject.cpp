@@ -318,6 +318,13 @@ BOOL CODBCObject::GetInfoString(SQLUSMALLINT infoType, CString& out) {
     return FALSE;
 }
 
+BOOL CODBCObject::GetIdentifierQuoteChar(CString* quote) {
+    CString text;
+    GetInfoString(SQL_IDENTIFIER_QUOTE_CHAR, text);
+    if (quote) *quote = text;
+    return !text.IsEmpty();
+}
+
 // ---- connection users ----------------------------------------------------------------------
 
 void CODBCObject::RegisterConnectionUser() {

@@ -244,6 +244,8 @@ public:
     virtual orvodbc::SQLRETURN OdbcFreeEnv();
     // SQLGetInfo into a 512-character buffer; the text when accepted, else empty.
     virtual BOOL GetInfoString(orvodbc::SQLUSMALLINT infoType, CString& out);
+    // The driver's identifier quote text (SQL_IDENTIFIER_QUOTE_CHAR); TRUE when not empty.
+    BOOL GetIdentifierQuoteChar(CString* quote);
 
     // ---- browsing and catalog queries (odbccatalog.cpp) ----------------------------------
     // SQLBrowseConnect with a 2000-character output buffer; out = the driver's output text.

@@ -169,13 +169,6 @@ BOOL COVSQLObject::IsBreakRequested() {
 
 int COVSQLObject::GetDefaultVarcharLength() { return IsFileMaker() ? m_defaultVarcharLength : -1; }
 
-BOOL COVSQLObject::GetIdentifierQuoteChar(CString* quote) {
-    CString text;
-    GetInfoString(SQL_IDENTIFIER_QUOTE_CHAR, text);
-    if (quote) *quote = text;
-    return !text.IsEmpty();
-}
-
 BOOL COVSQLObject::RunsInThread() { return m_execInThread && !UsesAsyncExecution(); }
 
 BOOL COVSQLObject::RunOnExecThread(LPCWSTR sql, int& result) {

@@ -105,8 +105,6 @@ public:
     virtual BOOL BaseFetchNext();
     virtual BOOL GetDiagnosticTextAndDisconnect(CString& text, int* native, BOOL stripPrefixes);
 
-    // The driver's identifier quote text (SQL_IDENTIFIER_QUOTE_CHAR); TRUE when not empty.
-    BOOL GetIdentifierQuoteChar(CString* quote);
     // The SQL Server mode of an SQL Server version text (SQL_DBMS_VER): 1 for an empty text
     // or a leading number below 7, 2 for 7, 3 for 8 and above.
     static int SqlServerModeOfVersion(const CString& version);
