@@ -104,7 +104,6 @@ void CItemhold::StartRun(int messageLevel) {
     m_connected = 1;
 }
 
-HRESULT CItemhold::NotBuilt() { return E_NOTIMPL; }
 
 HRESULT CItemhold::Guarded(const std::function<HRESULT()>& body) {
     try {
@@ -309,22 +308,6 @@ STDMETHODIMP CItemhold::IsReadOnlyField(BSTR* bstrField, VARIANT_BOOL* pbReadOnl
         return S_OK;
     });
 }
-
-// ---- later parts of the interface ----------------------------------------------------------
-
-STDMETHODIMP CItemhold::Load(IDispatch*, VARIANT_BOOL, VARIANT_BOOL) { return NotBuilt(); }
-STDMETHODIMP CItemhold::Save(IDispatch*, VARIANT_BOOL) { return NotBuilt(); }
-STDMETHODIMP CItemhold::SavePerItem(IDispatch*, VARIANT*, VARIANT*) { return NotBuilt(); }
-STDMETHODIMP CItemhold::FindCandidates(IDispatch*, BSTR*, BSTR*, VARIANT*, VARIANT*, int*, BSTR*) {
-    return NotBuilt();
-}
-STDMETHODIMP CItemhold::SetSearchColsForFindCandidates(VARIANT*, VARIANT_BOOL) { return NotBuilt(); }
-STDMETHODIMP CItemhold::GetNextCandidate(BSTR*, BSTR*, VARIANT*, VARIANT*, VARIANT_BOOL*) { return NotBuilt(); }
-STDMETHODIMP CItemhold::AssocCandidate(IDispatch*, BSTR*, BSTR*) { return NotBuilt(); }
-STDMETHODIMP CItemhold::LoadPerItem(IDispatch*, VARIANT*, VARIANT_BOOL) { return NotBuilt(); }
-STDMETHODIMP CItemhold::GetChanges(VARIANT*, VARIANT*, VARIANT*) { return NotBuilt(); }
-STDMETHODIMP CItemhold::BlockChangesLog() { return NotBuilt(); }
-STDMETHODIMP CItemhold::LoadDBChanges(IDispatch*, BSTR*, VARIANT*, VARIANT*) { return NotBuilt(); }
 
 // ---- error handler of the connection --------------------------------------------------------
 

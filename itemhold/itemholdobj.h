@@ -44,7 +44,6 @@
 // item keys on the item or in the key file, the skip rules of items, the key storage.
 #pragma once
 
-#include "time/timevalue.h"
 #include <functional>
 
 #include "base/collections.h"
@@ -61,6 +60,7 @@
 #include "itemhold/interfaces.h"
 #include "itemhold/itemholdevents.h"
 #include "itemhold/sessiondata.h"
+#include "time/timevalue.h"
 
 BEGIN_DISP_TABLE(IItemhold)
     DISP_METHOD_ARGS(DISPID_ITEMHOLD_CONNECT, L"Connect", &IItemhold::Connect)
@@ -116,6 +116,7 @@ END_DISP_TABLE()
 namespace itemhold {
 
 class COutlookItemWrapper;
+class CPrimKeyArray;
 
 // The positional options of SetSettings that the module keeps, by their position.
 enum ItemholdOption : int {
@@ -285,6 +286,74 @@ public:
     // The placeholders of a statement replaced by the connection's user and folder values.
     void ExpandPlaceholders(CString& text);
 
+    // ---- runs: Load and Save (rundriver.cpp) ------------------------------------------------
+    // direction 0 load, 1 store; only selectedOnly == VARIANT_TRUE takes the selected items.
+    HRESULT RunTransfer(int direction, IDispatch* folder, VARIANT_BOOL selectedOnly, VARIANT_BOOL ignoreNoLinked);
+    // The EntryIDs (keys) of the folder's items that pass the Outlook filter; 0 with no filter.
+    HRESULT CollectFilteredEntryIDs(CMapStringToString& entryIds, MAPIFolder* folder);
+    // YesNoDlg with type 36: IDYES, IDNO, or 0 without a sink.
+    int AskYesNo(LPCTSTR text);
+    // At Connect: the cached address book reopened, the store's support mask read again.
+    void PrepareFolderMapi(MAPIFolder* folder);
+
+    // ---- runs: one record into an item (loadrecord.cpp) ---------------------------------------
+    // Takes the item over. keyNames/keyValues only for an item just created for a row.
+    HRESULT LoadRecordIntoItem(IDispatch* item, CDispatchArray* deleteList, BOOL skipConflictCheck,
+                               BOOL ignoreNotLinked, CStringArray* keyNames = nullptr,
+                               CStringArray* keyValues = nullptr);
+    // names/values may both be null (only the key is written); *changed = 1 when anything changed.
+    HRESULT WriteRecordToItem(const CStringArray* names, const CStringArray* values, COutlookItemWrapper& item,
+                              int* changed, int writeOption, const CStringArray* keyNames,
+                              const CStringArray* keyValues, BOOL meetingCopy);
+    // FALSE ends the caller's run (E_ABORT).
+    BOOL LoadItemAttachments(COutlookItemWrapper& item, itemhold::CDBConnection& connection);
+
+    // ---- runs: conflicts and modification times (conflicts.cpp) ------------------------------
+    // direction 0 load, 1 store. TRUE: transfer in that direction. Both out-values set to 0 first.
+    BOOL ResolveConflict(COutlookItemWrapper& item, const CStringArray& rowNames, const CStringArray& rowValues,
+                         int direction, int* cancelled, int* equalTimes);
+
+    // ---- runs: Load all and Outlook item deletes (loadall.cpp) -------------------------------
+    HRESULT LoadAll(MAPIFolder* folder);
+    HRESULT ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDispatchArray& deleteList, BOOL noDeleteAll);
+    HRESULT ScanFilteredFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDispatchArray& deleteList,
+                                    BOOL noDeleteAll);
+    // Replaces *items (an Items collection, reference owned by the caller) by its Restrict result
+    // when a filter is set; FALSE when the user cancelled.
+    BOOL ApplyOutlookFilter(IDispatch** items);
+    void CreateFolderItem(CString& entryId, IDispatch* items, COutlookItemWrapper& item, const VARIANT& storeId,
+                          LPCTSTR formClass);
+
+    // ---- runs: database changes and per-item loads (dbchanges.cpp) ---------------------------
+    // *cancelled = 1 when the user cancelled.
+    void DeleteOutlookItems(CDispatchArray& list, int* cancelled);
+
+    // ---- runs: new keys (newkeys.cpp) ----------------------------------------------------------
+    // markerKind 0: statements without "[AUTO INCREMENT]", 1: with it. Always TRUE.
+    BOOL GenerateNewKeys(CStringArray& names, CStringArray& values, CStringArray& nonKeyNames,
+                         CStringArray& nonKeyValues, BOOL skipKeyColumns, int markerKind, int* markerFound);
+
+    // ---- runs: one item into a record (storeitem.cpp) ----------------------------------------
+    HRESULT StoreItem(IDispatch* item, BOOL skipConflictCheck);
+    HRESULT LocateRecord(COutlookItemWrapper& item, BOOL& found, int& state, BOOL& hasKeyValues,
+                         BOOL& storeMeetingCopy);
+    BOOL FindMeetingKeyCopy(CString& names, CString& values, COutlookItemWrapper& item, BOOL& storeMeetingCopy);
+    // FALSE only when the user cancelled; skip set when the item is to be ignored; the wrapper
+    // may be moved to the recurrence master.
+    BOOL CheckRecurrence(COutlookItemWrapper& item, CMapStringToString& recurrenceMap, BOOL& skip);
+    HRESULT ApplyAfterSaveAction(COutlookItemWrapper& item);
+    BOOL StoreItemAttachments(COutlookItemWrapper& item, itemhold::CDBConnection& connection);
+
+    // ---- runs: Store all and the delete-all pass (storeall.cpp) ------------------------------
+    HRESULT StoreAll(MAPIFolder* folder);
+    HRESULT DeleteAllRecords(MAPIFolder* folder, BOOL& deleted);
+
+    // ---- runs: per-item store and record deletes (saveperitem.cpp) ---------------------------
+    HRESULT CollectDeletedKeys(const CStringArray& deletedEntryIds, const VARIANT& storeId, CStringArray& keys);
+    // 0 key found, 1 skip the item, or E_ABORT.
+    HRESULT GetDeletedItemKey(const CString& entryId, const VARIANT& storeId, CString& key);
+    HRESULT DeleteItemRecord(const CString& key, BOOL& deleted);
+
     // ---- state ----------------------------------------------------------------------------
     // Starts a run: message level, counters, cancelled flag, run start time, connected flag.
     void StartRun(int messageLevel);
@@ -308,7 +377,6 @@ public:
     IDispatch* m_pMoveAfterSaveFolder = nullptr;
 
 private:
-    HRESULT NotBuilt();
     // Runs a method's body; a COM error or framework exception it raises is reported and its
     // HRESULT returned, so that nothing crosses the COM boundary.
     HRESULT Guarded(const std::function<HRESULT()>& body);

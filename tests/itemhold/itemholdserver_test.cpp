@@ -223,9 +223,7 @@ TEST_F(ItemholdServer, ArgumentErrorGoesToTheSinkAndIntoRichErrorInformation) {
     EXPECT_EQ(m_sink.calls[1].args[1].text, L"An error occured during data conversion (array).");
 }
 
-TEST_F(ItemholdServer, LaterMethodsAnswerNotImplemented) {
-    EXPECT_EQ(m_itemhold->Load(nullptr, VARIANT_FALSE, VARIANT_FALSE), E_NOTIMPL);
-    EXPECT_EQ(m_itemhold->BlockChangesLog(), E_NOTIMPL);
+TEST_F(ItemholdServer, ARunCalledWithTooFewArgumentsIsRefusedByTheDispatcher) {
     EXPECT_EQ(Invoke(DISPID_ITEMHOLD_LOADDBCHANGES, {}), DISP_E_BADPARAMCOUNT);
 }
 
