@@ -412,6 +412,16 @@ TEST_P(FieldRoundTrip, UserPropertiesOfEachTypeComeBackFromTheRow) {
     Obj second = IntoNewItem(links, folder, ol::olContactItem, row);
     const auto again = Read(links, second);
     for (const Column& c : columns) EXPECT_EQ(read.at(c.name), again.at(c.name)) << Narrow(c.field.c_str());
+
+    // A row of empty columns empties the texts, the keywords and the dates of the item.
+    std::map<std::wstring, std::wstring> empty;
+    for (const Column& c : columns) empty[c.name] = L"";
+    links.m_warnings.RemoveAll();
+    IntoItem(links, second, ThroughRow(links, empty, 2));
+    EXPECT_EQ(0, links.m_warnings.GetSize()) << (links.m_warnings.GetSize() ? Narrow(links.m_warnings[0]) : "");
+    const auto emptied = Read(links, second);
+    for (const wchar_t* column : {L"u_Note", L"u_Tags", L"u_Met", L"u_Called"})
+        EXPECT_EQ(L"", emptied.at(column)) << Narrow(column);
 }
 
 TEST_P(FieldRoundTrip, AMailsRecipientsByTypeComeBackFromTheRow) {
@@ -709,42 +719,68 @@ TEST_P(FieldRoundTrip, AMailsSenderComesBackFromTheRow) {
 // read-only by the object model and written through MAPI). A row written into an item comes
 // back unchanged from it, from a row and from a second item.
 TEST_P(FieldRoundTrip, CatalogueFieldsByNameAndTagComeBackFromTheRow) {
-    Obj folder = MakeFolder(ol::olMailItem);
-    const std::map<UINT, std::wstring> names = NamesById(folder);
-    ASSERT_TRUE(names.count(57415));
-    const struct {
-        Column column;
+    struct Field {
+        UINT id;               // a catalogue id, or 0 for a field named by its property
+        const wchar_t* field;  // the property name
+        const wchar_t* column;
+        Col kind;
         const wchar_t* value;
-    } fields[] = {
-        {{L"Subject", L"subject", Col::Text}, L"quarterly figures"},             // by name
-        {{L"Companies", L"companies", Col::Text}, L"Acme"},                      // by name
-        {{L"ReminderSet", L"reminder", Col::Bit}, L"1"},                         // by name, yes/no
-        {{L"ReminderTime", L"remind_at", Col::DateTime}, L"20260203 10:30:00"},  // by name, date-time
-        {{L"SenderName", L"sender_name", Col::Text}, L"The Boss"},               // read by name, written by tag
-        {{L"SentOn", L"sent_on", Col::DateTime}, L"20260202 08:15:00"},          // read by name, written by tag
-        {{L"FlagStatus", L"flag", Col::Integer}, L"2"},                          // by tag
-        {{names.at(57415), L"headers", Col::LongText}, L"X-Origin: orders"},     // by tag
     };
-    std::vector<Column> columns;
-    std::map<std::wstring, std::wstring> given;
-    for (const auto& f : fields) {
-        columns.push_back(f.column);
-        given[f.column.name] = f.value;
-    }
-    CDB_FieldLinkArray links(&m_outlook->m_session);
-    LinkColumns(folder, columns, links);
-    if (HasFatalFailure()) return;
+    const struct {
+        LONG type;
+        std::vector<Field> fields;
+    } cases[] = {
+        {ol::olMailItem,
+         {{0, L"Subject", L"subject", Col::Text, L"quarterly figures"},             // by name
+          {0, L"Companies", L"companies", Col::Text, L"Acme"},                      // by name
+          {0, L"ReminderSet", L"reminder", Col::Bit, L"1"},                         // by name, yes/no
+          {0, L"ReminderTime", L"remind_at", Col::DateTime, L"20260203 10:30:00"},  // by name, date-time
+          {0, L"SenderName", L"sender_name", Col::Text, L"The Boss"},               // read by name, written by tag
+          {0, L"SentOn", L"sent_on", Col::DateTime, L"20260202 08:15:00"},          // read by name, written by tag
+          {0, L"ReceivedTime", L"received", Col::DateTime, L"20260202 08:16:00"},   // read by name, written by tag
+          {0, L"FlagStatus", L"flag", Col::Integer, L"2"},                          // by tag
+          {57415, nullptr, L"headers", Col::LongText, L"X-Origin: orders"}}},       // by tag
+        {ol::olAppointmentItem,
+         {{0, L"Location", L"place", Col::Text, L"Room 7"},
+          {0, L"Start", L"starts", Col::DateTime, L"20260105 09:00:00"},
+          {0, L"End", L"ends", Col::DateTime, L"20260105 10:30:00"},
+          {0, L"BusyStatus", L"busy", Col::Integer, L"2"},
+          {0, L"AllDayEvent", L"all_day", Col::Bit, L"0"}}},
+        {ol::olContactItem,
+         {{102, nullptr, L"place", Col::Text, L"Building B"},  // by tag
+          {0, L"Companies", L"companies", Col::Text, L"Acme"}}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("item type " + std::to_string(c.type));
+        Obj folder = MakeFolder(c.type, (L"Linked" + std::to_wstring(++n)).c_str());
+        const std::map<UINT, std::wstring> names = NamesById(folder);
+        std::vector<Column> columns;
+        std::map<std::wstring, std::wstring> given;
+        for (const Field& f : c.fields) {
+            ASSERT_TRUE(f.field || names.count(f.id)) << f.id;
+            columns.push_back({f.field ? f.field : names.at(f.id), f.column, f.kind});
+            given[f.column] = f.value;
+        }
+        if (n > 1) Run(L"DROP TABLE rt_items");
+        CDB_FieldLinkArray links(&m_outlook->m_session);
+        LinkColumns(folder, columns, links);
+        if (HasFatalFailure()) return;
 
-    Obj first = IntoNewItem(links, folder, ol::olMailItem, given);
-    EXPECT_EQ(0, links.m_warnings.GetSize()) << (links.m_warnings.GetSize() ? Narrow(links.m_warnings[0]) : "");
-    EXPECT_EQ(L"The Boss", MapiText(first, PR_SENDER_NAME_W));
-    const auto read = Read(links, first);
-    for (const auto& f : fields) EXPECT_EQ(std::wstring(f.value), read.at(f.column.name)) << Narrow(f.column.field.c_str());
-    const auto row = ThroughRow(links, read);
-    EXPECT_EQ(read, row);
-    EXPECT_EQ(CString(L"1"), RowsWithBitSet(L"reminder"));
-    Obj second = IntoNewItem(links, folder, ol::olMailItem, row);
-    EXPECT_EQ(read, Read(links, second));
+        Obj first = IntoNewItem(links, folder, c.type, given);
+        EXPECT_EQ(0, links.m_warnings.GetSize()) << (links.m_warnings.GetSize() ? Narrow(links.m_warnings[0]) : "");
+        const auto read = Read(links, first);
+        EXPECT_EQ(given, read);
+        const auto row = ThroughRow(links, read);
+        EXPECT_EQ(read, row);
+        Obj second = IntoNewItem(links, folder, c.type, row);
+        EXPECT_EQ(read, Read(links, second));
+        if (c.type == ol::olMailItem) {
+            EXPECT_EQ(L"The Boss", MapiText(second, PR_SENDER_NAME_W));
+            EXPECT_EQ(CString(L"1"), RowsWithBitSet(L"reminder"));
+        }
+        if (c.type == ol::olContactItem) EXPECT_EQ(L"Building B", MapiText(second, PR_LOCATION_W));
+    }
 }
 
 // Read-only fields of the catalogue are read into rows but never written into items: the
@@ -753,7 +789,7 @@ TEST_P(FieldRoundTrip, CatalogueFieldsByNameAndTagComeBackFromTheRow) {
 TEST_P(FieldRoundTrip, ReadOnlyFieldsAreNeverWrittenIntoTheItem) {
     Obj folder = MakeFolder(ol::olMailItem);
     const std::map<UINT, std::wstring> names = NamesById(folder);
-    ASSERT_TRUE(names.count(33066) && names.count(33073));
+    ASSERT_TRUE(names.count(33066) && names.count(33067) && names.count(33073) && names.count(61796));
     const std::vector<Column> columns = {
         {L"Subject", L"subject", Col::Text},
         {L"ConversationTopic", L"topic", Col::Text},          // read-only by name
@@ -762,6 +798,8 @@ TEST_P(FieldRoundTrip, ReadOnlyFieldsAreNeverWrittenIntoTheItem) {
         {L"Exchange Creator Name", L"creator", Col::Text},    // read-only by its tag
         {names.at(33066), L"folder_name", Col::Text},         // session value
         {names.at(33073), L"entry_id", Col::LongText},        // the item's own id
+        {names.at(33067), L"has_files", Col::Bit},            // read-only by its id
+        {names.at(61796), L"files", Col::Integer},            // read-only by name
     };
     CDB_FieldLinkArray links(&m_outlook->m_session);
     LinkColumns(folder, columns, links);
@@ -778,7 +816,7 @@ TEST_P(FieldRoundTrip, ReadOnlyFieldsAreNeverWrittenIntoTheItem) {
     const std::map<std::wstring, std::wstring> bogus = {
         {L"subject", L"after"},        {L"topic", L"another topic"}, {L"created", L"19990101 00:00:00"},
         {L"size", L"1"},               {L"creator", L"Mallory"},     {L"folder_name", L"Elsewhere"},
-        {L"entry_id", L"0000DEADBEEF"},
+        {L"entry_id", L"0000DEADBEEF"}, {L"has_files", L"1"},         {L"files", L"3"},
     };
     const auto row = ThroughRow(links, bogus);
     links.m_warnings.RemoveAll();
