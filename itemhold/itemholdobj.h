@@ -144,6 +144,24 @@ END_DISP_TABLE()
 #define IDS_ITEMHOLD_FILES_DELETED 61791u       // "(%d extracted file(s) deleted, %d read only)"
 #define IDS_ITEMHOLD_ATTACHMENT_ROWS_DELETED 61792u  // "(%d attachment record(s) deleted)"
 #define IDS_ITEMHOLD_MEETING_REINSERTED 61794u  // "Meeting %s re-inserted by Outlook. Ignoring meeting request delete."
+// Loading one row into an item, and the conflict rules.
+#define IDS_ITEMHOLD_NO_ITEM 2025u              // "No handle to the item is available."
+#define IDS_ITEMHOLD_NOT_LINKED_ITEM 2028u      // "%s is not linked to a database record. Hit \"Store item\"..."
+#define IDS_ITEMHOLD_UPDATED 2037u              // "Updated: %s"
+#define IDS_ITEMHOLD_LOAD_FAILED 2038u          // "Failed to load: %s"
+#define IDS_ITEMHOLD_PRIVATE_NOT_LOADED 2054u   // "Item not loaded because it is private:%s"
+#define IDS_ITEMHOLD_KEY_PROPERTIES 2063u       // "User properties could not be created to store primary keys in..."
+#define IDS_ITEMHOLD_INSERTED 2069u             // "Inserted: %s"
+#define IDS_ITEMHOLD_UNCHANGED 2073u            // "Updated: %s (unchanged)"
+#define IDS_ITEMHOLD_ATTACHMENTS_LOADED 57346u  // " ->>Attachments loaded from Database (%d new, %d updated, %d deleted)"
+#define IDS_ITEMHOLD_NO_MODIFICATION_COLUMN 57405u   // "Column LastModificationTime is not linked to a Table Column..."
+#define IDS_ITEMHOLD_CONFLICT_IGNORED 57406u         // "ModificationTime Conflict Item %s: Ignoring item"
+#define IDS_ITEMHOLD_CONFLICT_OUTLOOK_WINS 57407u    // "ModificationTime Conflict Item %s: Outlook overrules..."
+#define IDS_ITEMHOLD_CONFLICT_DATABASE_WINS 57408u   // "ModificationTime Conflict Item %s: Database overrules..."
+#define IDS_ITEMHOLD_EQUAL_TIMES 57416u              // "Item: %s Outlook modification time equals DB time: Ignoring item"
+#define IDS_ITEMHOLD_NO_MESSAGE 61616u               // "Can't get IMessage interface"
+#define IDS_ITEMHOLD_REFRESHING_OPEN_ITEM 61790u     // "Item: %s open in a dialog. Refreshing data"
+#define IDS_ITEMHOLD_EXTRACTED_FILES 61791u          // "(%d extracted file(s) deleted, %d read only)"
 
 namespace itemhold {
 
@@ -295,8 +313,9 @@ public:
     BOOL ReadItemKeyArrays(CStringArray& names, CStringArray& values, COutlookItemWrapper* item);
     BOOL FilterKeyColumns(CStringArray& names, CStringArray& values, const CString& namesText,
                           const CString& valuesText);
+    // With meetingCopy, a meeting's key also goes to the registry copy (StoreMeetingKeysInRegistry).
     BOOL WriteItemKeyArrays(const CStringArray& names, const CStringArray& values, COutlookItemWrapper* item,
-                            BOOL& changed);
+                            BOOL& changed, BOOL meetingCopy = FALSE);
     // TRUE when the item travels; FALSE for a distribution list, or a private item with the
     // no-private option, hr S_OK (E_ABORT when the warning cancelled the run).
     BOOL CheckItemSkipped(COutlookItemWrapper* item, HRESULT& hr);
@@ -354,11 +373,44 @@ public:
                               const CStringArray* keyValues, BOOL meetingCopy);
     // FALSE ends the caller's run (E_ABORT).
     BOOL LoadItemAttachments(COutlookItemWrapper& item, itemhold::CDBConnection& connection);
+    // The item's Send without arguments; FALSE with the error's text when Outlook refuses it.
+    static BOOL SendItem(COutlookItemWrapper& item, CString& error);
+    // The registry copy of a meeting's key ("AppointmentGlobalObjectID\<folder>\<global object
+    // id>", values HWPRIMNAMES and HWPRIMVALUES); FALSE when the item has no global object id.
+    static BOOL StoreMeetingKeysInRegistry(COutlookItemWrapper* item, LPCTSTR names, LPCTSTR values);
+    // "AppointmentGlobalObjectID\<first>\<second>".
+    static CString GetAppointmentGlobalIdName(LPCTSTR first, LPCTSTR second);
+    // The text of a string id used as the format of the arguments (the text itself without any).
+    template <typename... A>
+    static CString FormatIdText(UINT id, const A&... args) {
+        CString pattern;
+        pattern.LoadString(id);
+        if constexpr (sizeof...(A) == 0) {
+            return pattern;
+        } else {
+            CString text;
+            text.Format(pattern.GetString(), args...);
+            return text;
+        }
+    }
+    // The row was read (S_OK); otherwise the failure was reported (2038 and the driver's text) and
+    // the item added to the delete list only when no row of the key exists (S_FALSE), or E_ABORT.
+    HRESULT ReadRecordForItem(COutlookItemWrapper& item, const CStringArray& keyNames, const CStringArray& keyValues,
+                              CStringArray& names, CStringArray& values, CDispatchArray* deleteList);
+    // Adds "Trace: Field ..." for every link of the pass that wrote a value of the row.
+    void AddWriteTraces(const CStringArray& names, COutlookItemWrapper& item, BOOL mapiPass);
+    // Closes the item's open inspector without saving and holds the item anew (61790).
+    BOOL RefreshOpenItem(COutlookItemWrapper& item, const CString& entryId);
 
     // ---- runs: conflicts and modification times (conflicts.cpp) ------------------------------
     // direction 0 load, 1 store. TRUE: transfer in that direction. Both out-values set to 0 first.
     BOOL ResolveConflict(COutlookItemWrapper& item, const CStringArray& rowNames, const CStringArray& rowValues,
                          int direction, int* cancelled, int* equalTimes);
+    // The position of the column in the row names (the cached one while it still names the
+    // column, else the first exact match, cached); -1 when the row has no such column.
+    INT_PTR FindModificationColumn(const CStringArray& rowNames, const CString& column);
+    // A conflict warning naming the item; TRUE when it was not cancelled (or not raised at the level).
+    BOOL WarnConflict(UINT id, COutlookItemWrapper& item);
 
     // ---- runs: Load all and Outlook item deletes (loadall.cpp) -------------------------------
     HRESULT LoadAll(MAPIFolder* folder);
