@@ -127,6 +127,23 @@ END_DISP_TABLE()
 #define IDS_ITEMHOLD_OUTSIDE_FILTER 2080u       // "Item %s ignored because the Outlook Filter. "
 #define IDS_ITEMHOLD_USING_FILTER 33062u        // "Using Outlook Filter:%s"
 #define IDS_ITEMHOLD_MAPI_INIT_FAILED 57409u    // "Unkown error: MAPIInitialize"
+// Database changes, per-item loads and deletes.
+#define IDS_ITEMHOLD_OUTLOOK_DELETED 101u       // "Deleted: %s"
+#define IDS_ITEMHOLD_ERROR_ITEM 126u            // "Error Item:%s"
+#define IDS_ITEMHOLD_NO_ITEM_HANDLE 2025u       // "No handle to the item is available."
+#define IDS_ITEMHOLD_RECORD_NOT_FOUND 2046u     // "Record not found. Item %s not deleted from the database."
+#define IDS_ITEMHOLD_RECORD_DELETED 2053u       // "Deleted:%s"
+#define IDS_ITEMHOLD_DELETE_NOT_LINKED 2055u    // "%s is not linked to a database record. ..."
+#define IDS_ITEMHOLD_DELETE_OUTLOOK_TITLE 2064u // "Delete Outlook Items"
+#define IDS_ITEMHOLD_DELETE_DB_TITLE 2065u      // "Delete Database Items"
+#define IDS_ITEMHOLD_NO_OUTLOOK_DELETED 2066u   // "No Outlook Items deleted"
+#define IDS_ITEMHOLD_NO_RECORDS_DELETED 2077u   // "No database records deleted"
+#define IDS_ITEMHOLD_DELETED_KEY_NO_ITEM 2079u  // "Outlook item not found. Record  (key value: %s) not deleted ..."
+#define IDS_ITEMHOLD_PRIVATE_IGNORED 61613u     // "Item ignored because it is private:%s"
+#define IDS_ITEMHOLD_PREPARING_DELETE 61622u    // "Preparing delete of %s item(s)..."
+#define IDS_ITEMHOLD_FILES_DELETED 61791u       // "(%d extracted file(s) deleted, %d read only)"
+#define IDS_ITEMHOLD_ATTACHMENT_ROWS_DELETED 61792u  // "(%d attachment record(s) deleted)"
+#define IDS_ITEMHOLD_MEETING_REINSERTED 61794u  // "Meeting %s re-inserted by Outlook. Ignoring meeting request delete."
 
 namespace itemhold {
 
@@ -357,6 +374,22 @@ public:
     // ---- runs: database changes and per-item loads (dbchanges.cpp) ---------------------------
     // *cancelled = 1 when the user cancelled.
     void DeleteOutlookItems(CDispatchArray& list, int* cancelled);
+    // Progress range 0..maximum and position 0 (progress levels only); FALSE when cancelled.
+    BOOL StartProgress(LONG maximum);
+    // ShowCheckItDlg with the texts (one line per candidate) and the title: S_OK with the
+    // answer's position texts when the user answered yes, S_FALSE when no, E_ABORT when the sink
+    // cancelled; any other failure of the event is reported as an error and returned.
+    HRESULT AskWhichItems(const CStringArray& texts, UINT titleId, CStringArray& chosen);
+    // A position text of the answer read as a number in 0..count-1 (empty reads as 0); FALSE
+    // for a text that names no candidate.
+    static BOOL ReadChosenPosition(const CString& text, INT_PTR count, INT_PTR& position);
+    // Whether the row of a key is in the table: 1 found, 0 definitely not found, -1 the look-up
+    // failed (reported as an error naming the key).
+    int ProbeRowByKey(const CStringArray& names, const CStringArray& values, const CString& keyText);
+    // One key of LoadDBChanges: its item loaded, created, or put on the delete list.
+    HRESULT LoadChangedKey(const CString& keyText, BOOL deleted, const CStringArray& names, CPrimKeyArray& keys,
+                           MAPIFolder* folder, CDispatchArray& deleteList, const VARIANT& storeId,
+                           const CString& formClass);
 
     // ---- runs: new keys (newkeys.cpp) ----------------------------------------------------------
     // markerKind 0: statements without "[AUTO INCREMENT]", 1: with it. Always TRUE.
@@ -379,10 +412,16 @@ public:
     HRESULT DeleteAllRecords(MAPIFolder* folder, BOOL& deleted);
 
     // ---- runs: per-item store and record deletes (saveperitem.cpp) ---------------------------
-    HRESULT CollectDeletedKeys(const CStringArray& deletedEntryIds, const VARIANT& storeId, CStringArray& keys);
+    // A deleted item's key: key names and values (TAB lists) and the display text.
+    using CPrimKeyCacheArray = CArray<CPrimKeyCache, const CPrimKeyCache&>;
+    // 0 (keys chosen), S_FALSE (the user answered no: nothing to delete) or E_ABORT.
+    HRESULT CollectDeletedKeys(const CStringArray& deletedEntryIds, const VARIANT& storeId, CPrimKeyCacheArray& keys);
     // 0 key found, 1 skip the item, or E_ABORT.
-    HRESULT GetDeletedItemKey(const CString& entryId, const VARIANT& storeId, CString& key);
-    HRESULT DeleteItemRecord(const CString& key, BOOL& deleted);
+    HRESULT GetDeletedItemKey(const CString& entryId, const VARIANT& storeId, CPrimKeyCache& key);
+    HRESULT DeleteItemRecord(const CPrimKeyCache& key, BOOL& deleted);
+    // The meeting re-insert check of a deleted item's key: 1 (warned, skip), E_ABORT, or 0 (not
+    // a re-inserted meeting).
+    HRESULT CheckReinsertedMeeting(const CString& names, const CString& values, const CString& text);
 
     // ---- state ----------------------------------------------------------------------------
     // Starts a run: message level, counters, cancelled flag, run start time, connected flag.
