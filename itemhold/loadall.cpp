@@ -266,11 +266,6 @@ struct CLoadAllRun {
     int updated = 0, inserted = 0, unchanged = 0, conflicts = 0, notLoaded = 0, privateItems = 0, failed = 0;
 };
 
-BOOL CItemhold::ShowProgressRange(LONG maximum) {
-    if (!IsRaisedAtLevel(MessageKind::Progress, m_messageLevel)) return !m_cancelled;
-    return TakeAnswer(Fire_SetProgressRange(maximum));
-}
-
 // ---- Load all --------------------------------------------------------------------------------
 
 HRESULT CItemhold::LoadAll(MAPIFolder* folder) {
@@ -658,7 +653,7 @@ BOOL CItemhold::ChooseDeleteAll(BOOL noDeleteAll, LONG rows, BOOL& deleteAll) {
         deleteAll = TRUE;
         return TRUE;
     }
-    return ShowWarningId(IDS_ITEMHOLD_NOTHING_DELETED);
+    return ShowWarningId(IDS_ITEMHOLD_NO_OUTLOOK_DELETED);
 }
 
 BOOL CItemhold::EndScan(CPrimKeyArray& keys, LONG rows, BOOL deleteAll, int deleted) {
@@ -829,7 +824,7 @@ HRESULT CItemhold::ScanFilteredFolderItems(MAPIFolder* folder, CPrimKeyArray& ke
 
 BOOL CItemhold::ApplyOutlookFilter(IDispatch** items) {
     if (m_outlookFilter.IsEmpty()) return TRUE;
-    if (!ShowInfoId(IDS_ITEMHOLD_OUTLOOK_FILTER, m_outlookFilter)) return FALSE;
+    if (!ShowInfoId(IDS_ITEMHOLD_USING_FILTER, m_outlookFilter)) return FALSE;
     CItemsCollection collection(*items, FALSE);
     IDispatch* restricted = collection.Restrict(m_outlookFilter);
     if ((*items)) (*items)->Release();
