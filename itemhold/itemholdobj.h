@@ -162,6 +162,23 @@ END_DISP_TABLE()
 #define IDS_ITEMHOLD_NO_MESSAGE 61616u               // "Can't get IMessage interface"
 #define IDS_ITEMHOLD_REFRESHING_OPEN_ITEM 61790u     // "Item: %s open in a dialog. Refreshing data"
 #define IDS_ITEMHOLD_EXTRACTED_FILES 61791u          // "(%d extracted file(s) deleted, %d read only)"
+// Load all and the folder scans.
+#define IDS_ITEMHOLD_NO_ITEMS_HANDLE 2032u      // "Can't get a handle to the items in this folder."
+#define IDS_ITEMHOLD_COUNTING_ROWS 2081u        // "Getting number of rows in the database."
+#define IDS_ITEMHOLD_ROW_COUNT_FAILED 61629u    // "Can't determinate the record count:%s"
+#define IDS_ITEMHOLD_LOADING_ITEMS 2057u        // "Loading items"
+#define IDS_ITEMHOLD_NOT_LOADED_NO_UPDATE 2052u // "Item not loaded because it is already in Outlook (...):%s"
+#define IDS_ITEMHOLD_NOT_LOADED_PRIVATE 2054u   // "Item not loaded because it is private:%s"
+#define IDS_ITEMHOLD_UPDATED_UNCHANGED 2073u    // "Updated: %s (unchanged)"
+#define IDS_ITEMHOLD_SUMMARY 2062u              // "Summary:"
+#define IDS_ITEMHOLD_LOAD_SUMMARY 2058u         // "->Successfully loaded %d items(...)"
+#define IDS_ITEMHOLD_COUNT_NOT_LOADED 2059u     // "-> %s items were not loaded"
+#define IDS_ITEMHOLD_COUNT_PRIVATE 2060u        // "-> %s items were not loaded because they are private"
+#define IDS_ITEMHOLD_COUNT_FAILED 2061u         // "-> %s items were not loaded"
+#define IDS_ITEMHOLD_SCANNING 2056u             // "Scanning Outlook items"
+#define IDS_ITEMHOLD_DELETE_ALL 121u            // "Delete all Folder Items?"
+#define IDS_ITEMHOLD_DELETE_ALL_PRIVATE 122u    // "Delete all Folder Items? (private items will be ignored)"
+#define IDS_ITEMHOLD_ITEMS_DELETED 125u         // "%d Outlook Items deleted"
 
 namespace itemhold {
 
@@ -422,6 +439,30 @@ public:
     BOOL ApplyOutlookFilter(IDispatch** items);
     void CreateFolderItem(CString& entryId, IDispatch* items, COutlookItemWrapper& item, const VARIANT& storeId,
                           LPCTSTR formClass);
+
+private:
+    // One row of a Load all: S_OK goes on with the next row, any other result ends the run
+    // (already reported; E_ABORT for a cancel).
+    HRESULT LoadAllRow(struct CLoadAllRun& run);
+    HRESULT LoadRowIntoFoundItem(struct CLoadAllRun& run, const CString& entryId, const CStringArray& names,
+                                 const CStringArray& values);
+    HRESULT LoadRowIntoNewItem(struct CLoadAllRun& run, const CStringArray& keyNames, const CStringArray& keyValues,
+                               const CStringArray& names, const CStringArray& values);
+    // The delete-all choice of a scan (FALSE: cancelled).
+    BOOL ChooseDeleteAll(BOOL noDeleteAll, LONG rows, BOOL& deleteAll);
+    // The end of a scan: progress at the end, and after a delete-all the count (FALSE: cancelled).
+    BOOL EndScan(CPrimKeyArray& keys, LONG rows, BOOL deleteAll, int deleted);
+    // FALSE when the item is private under the no-private option (warned; E_ABORT in hr on a cancel).
+    BOOL IsScannedItemKept(IDispatch* item, HRESULT& hr);
+    // The row's key a new item carries from its creation on (on the item itself, before its
+    // first save), so that no saved item of a row exists without its key.
+    void GiveNewItemItsKey(COutlookItemWrapper& item);
+    // Sends a loaded item (after insert or update); FALSE when the run is cancelled.
+    BOOL SendLoadedItem(COutlookItemWrapper& item, BOOL inserted);
+    CStringArray m_newItemKeyNames;
+    CStringArray m_newItemKeyValues;
+
+public:
 
     // ---- runs: database changes and per-item loads (dbchanges.cpp) ---------------------------
     // *cancelled = 1 when the user cancelled.
