@@ -179,11 +179,28 @@ END_DISP_TABLE()
 #define IDS_ITEMHOLD_DELETE_ALL 121u            // "Delete all Folder Items?"
 #define IDS_ITEMHOLD_DELETE_ALL_PRIVATE 122u    // "Delete all Folder Items? (private items will be ignored)"
 #define IDS_ITEMHOLD_ITEMS_DELETED 125u         // "%d Outlook Items deleted"
+// Store all, the delete-all pass and candidate matching.
+#define IDS_ITEMHOLD_RECORDS_DELETED 123u           // "%d database records deleted"
+#define IDS_ITEMHOLD_DELETE_ALL_QUESTION 124u       // "Delete all database records?"
+#define IDS_ITEMHOLD_STORE_UPDATED 2041u            // "Updated: %s"
+#define IDS_ITEMHOLD_SAVE_FAILED 2042u              // "Failed to save: %s"
+#define IDS_ITEMHOLD_NO_DB_UPDATE 2043u             // "Item not updated in database (No DB update option ON):%s"
+#define IDS_ITEMHOLD_PREPARING_SAVE 2047u           // "Preparing to save items"
+#define IDS_ITEMHOLD_STORE_SUMMARY 2048u            // "-> Successfully saved %d items(...)"
+#define IDS_ITEMHOLD_NOT_SAVED_COUNT 2051u          // "-> %s items ware not saved because"
+#define IDS_ITEMHOLD_KEY_PROPERTIES_FAILED 2063u    // "User properties could not be created to store primary keys in..."
+#define IDS_ITEMHOLD_STORE_INSERTED 2070u           // "Inserted: %s"
+#define IDS_ITEMHOLD_STORE_UNCHANGED 2071u          // "Updated: %s  (unchanged)"
+#define IDS_ITEMHOLD_NO_KEY_VALUES 2074u            // "Item will be inserted without primary key value(s)!:%s"
+#define IDS_ITEMHOLD_DELETING_RECORDS 2076u         // "Deleting database records"
+#define IDS_ITEMHOLD_NO_DB_INSERT 2078u             // "Item not inserted to database (No DB insert option ON):%s"
+#define IDS_ITEMHOLD_ALL_FIELDS_EMPTY 61630u        // "All Outlook item (%s) fields are empty, Item ignored! ..."
 
 namespace itemhold {
 
 class COutlookItemWrapper;
 class CPrimKeyArray;
+class CMAPIItems;
 
 // The positional options of SetSettings that the module keeps, by their position.
 enum ItemholdOption : int {
@@ -503,6 +520,21 @@ public:
     // ---- runs: Store all and the delete-all pass (storeall.cpp) ------------------------------
     HRESULT StoreAll(MAPIFolder* folder);
     HRESULT DeleteAllRecords(MAPIFolder* folder, BOOL& deleted);
+    // The outcomes counted by one Store all.
+    struct CStoreCounts {
+        int updated = 0;
+        int inserted = 0;
+        int unchanged = 0;
+        int conflicts = 0;
+        int failed = 0;
+    };
+    // One item of the Store all walk (the 1-based index of the rows or of the Items
+    // collection): the result of its last record operation; stop set when the walk ends at
+    // once, without its summary (a cancel, a failed look-up, a failed after-save step).
+    HRESULT StoreAllItem(COutlookItemWrapper& item, itemhold::CMAPIItems* rows, IDispatch* items, LONG index,
+                         CMapStringToString& recurrence, CStoreCounts& counts, CStringArray* trace, BOOL& stop);
+    // The progress range 0..maximum and position 0 at the progress levels; FALSE once cancelled.
+    BOOL ShowProgressRange(LONG maximum);
 
     // ---- runs: per-item store and record deletes (saveperitem.cpp) ---------------------------
     // A deleted item's key: key names and values (TAB lists) and the display text.

@@ -1,15 +1,273 @@
 // Store all: every item of the folder into the table, and the delete-all pass before it.
+#include "afx/winapp.h"
+#include "framework/core/adminoptions.h"
+#include "framework/core/errortexts.h"
+#include "framework/data/persistent.h"
+#include "framework/outlook/dispatcher.h"
+#include "itemhold/dynrecord.h"
 #include "itemhold/itemholdobj.h"
 #include "itemhold/itemwrapper.h"
 #include "itemhold/primkeyarray.h"
+#include "itemhold/runpoints.h"
 
 namespace itemhold {
 
-// Not built yet.
-HRESULT CItemhold::StoreAll(MAPIFolder*) { return E_NOTIMPL; }
-HRESULT CItemhold::DeleteAllRecords(MAPIFolder*, BOOL& deleted) {
+namespace {
+
+constexpr HRESULT kAbort = static_cast<HRESULT>(0x80004004L);
+constexpr DISPID kItemsCount = 0x50;  // Items.Count
+
+CString FolderName(MAPIFolder* folder) {
+    BSTR name = nullptr;
+    if (!folder || FAILED(folder->get_Name(&name))) return CString();
+    CString text = name ? name : L"";
+    SysFreeString(name);
+    return text;
+}
+
+CString FormatId(UINT id, int number) {
+    CString pattern, text;
+    pattern.LoadString(id);
+    text.Format(pattern, number);
+    return text;
+}
+
+
+}  // namespace
+
+BOOL CItemhold::ShowProgressRange(LONG maximum) {
+    if (!IsRaisedAtLevel(MessageKind::Progress, m_messageLevel)) return !m_cancelled;
+    if (!TakeAnswer(Fire_SetProgressRange(maximum))) return FALSE;
+    return ShowProgress(0);
+}
+
+HRESULT CItemhold::DeleteAllRecords(MAPIFolder* folder, BOOL& deleted) {
     deleted = FALSE;
-    return E_NOTIMPL;
+    if (!m_options[kOptDeleteAllBeforeStoreAll]) return S_OK;
+    if (!ShowProgressRange(1)) return kAbort;
+    if (!ShowStatusId(IDS_ITEMHOLD_DELETING_RECORDS)) return kAbort;
+    if (!m_options[kOptBlockDbDeleteConfirm]) {
+        CString question;
+        question.LoadString(IDS_ITEMHOLD_DELETE_ALL_QUESTION);
+        if (AskYesNo(FolderName(folder) + L":" + question) != IDYES)
+            return ShowWarningId(IDS_ITEMHOLD_NO_RECORDS_DELETED) ? S_OK : kAbort;
+    }
+    try {
+        m_connection.ClearValues();
+        // Only the rows of the link's filter go, whatever deletes of single rows are told.
+        auto* record = dynamic_cast<CDynamicPersistentObject*>(m_connection.GetRecord());
+        const BOOL noFilter = record && record->GetNoFilterOnDelete();
+        if (record) record->SetNoFilterOnDelete(FALSE);
+        int rows = 0;
+        HRESULT hr = S_OK;
+        try {
+            hr = m_connection.DeleteRecords(&rows);
+        } catch (...) {
+            if (record) record->SetNoFilterOnDelete(noFilter);
+            throw;
+        }
+        if (record) record->SetNoFilterOnDelete(noFilter);
+        if (!ShowProgress(1)) return kAbort;
+        deleted = TRUE;
+        if (!ShowStatus(FormatId(IDS_ITEMHOLD_RECORDS_DELETED, rows))) return kAbort;
+        return hr;
+    } catch (const _com_error& e) {
+        HRESULT hr = E_FAIL;
+        ReportComError(e, &hr);
+        return hr;
+    } catch (CException* e) {
+        HRESULT hr = E_FAIL;
+        ReportException(e, &hr);
+        e->Delete();
+        return hr;
+    }
+}
+
+HRESULT CItemhold::StoreAll(MAPIFolder* folder) {
+    BOOL deleted = FALSE;
+    HRESULT result = DeleteAllRecords(folder, deleted);
+    if (result != S_OK) return result;
+    if (!ShowStatusId(IDS_ITEMHOLD_PREPARING_SAVE)) return kAbort;
+    CStringArray* trace = nullptr;
+    if (AfxGetApp() && AfxGetApp()->GetProfileInt(GetAdminOptionsSection(), L"DEBUG", 0) != 0)
+        trace = &m_fieldLinks.m_warnings;
+
+    // Without a filter the folder's contents table lists the items, each opened only when
+    // the walk reaches it; with one, the restricted Items collection.
+    CMAPIItems rows;
+    CMAPIItems* table = nullptr;
+    IDispatch* items = nullptr;
+    if (m_outlookFilter.GetLength() < 2) {
+        try {
+            if (SUCCEEDED(rows.AllocItems(folder, TRUE))) table = &rows;
+        } catch (const _com_error&) {
+        } catch (CException* e) {
+            e->Delete();
+        }
+        if (!table) return ReportErrorId(IDS_ITEMHOLD_NO_ITEMS_HANDLE, E_FAIL);
+    } else {
+        if (!folder || FAILED(folder->get_Items(&items)) || !items)
+            return ReportErrorId(IDS_ITEMHOLD_NO_ITEMS_HANDLE, E_FAIL);
+        if (!ApplyOutlookFilter(&items)) {
+            if (items) items->Release();
+            return kAbort;
+        }
+    }
+    struct CReleaseItems {
+        IDispatch*& items;
+        ~CReleaseItems() {
+            if (items) items->Release();
+        }
+    } releaseItems{items};
+
+    CMapStringToString recurrence;
+    CStoreCounts counts;
+    COutlookItemWrapper item(this);
+    try {
+        LONG count = static_cast<LONG>(rows.GetRowCount());
+        if (items) COleDispatcher(items, FALSE).Invoke(kItemsCount, DISPATCH_PROPERTYGET, VT_I4, &count, nullptr);
+        if (!ShowProgressRange(count)) return kAbort;
+        // From the last item to the first: an item deleted or moved after its save does not
+        // shift the numbers of those still to come.
+        for (LONG i = count; i >= 1; --i) {
+            if (!ShowProgress(count - i + 1)) return kAbort;
+            BOOL stop = FALSE;
+            result = StoreAllItem(item, table, items, i, recurrence, counts, trace, stop);
+            if (stop) return result;
+        }
+    } catch (const _com_error& e) {
+        FlushFieldWarnings(&item);
+        if (item.m_lpDispatch) ShowItemError(IDS_LINKARRAY_ERROR_ITEM, &item);
+        ReportComError(e, &result);
+    } catch (CException* e) {
+        FlushFieldWarnings(&item);
+        if (item.m_lpDispatch) ShowItemError(IDS_LINKARRAY_ERROR_ITEM, &item);
+        ReportException(e, &result);
+        e->Delete();
+    }
+    FlushFieldWarnings(&item);
+    if (IsRaisedAtLevel(MessageKind::Info, m_messageLevel)) {
+        CString summary, pattern, text;
+        summary.LoadString(IDS_ITEMHOLD_SUMMARY);
+        ShowInfo(summary);
+        pattern.LoadString(IDS_ITEMHOLD_STORE_SUMMARY);
+        text.Format(pattern, m_processedCount, counts.updated, counts.inserted, counts.unchanged, counts.conflicts);
+        ShowInfo(text);
+    }
+    if (counts.failed != 0) {
+        CString number;
+        number.Format(L"%d", counts.failed);
+        ShowWarningId(IDS_ITEMHOLD_NOT_SAVED_COUNT, number);
+    }
+    return result;
+}
+
+HRESULT CItemhold::StoreAllItem(COutlookItemWrapper& item, CMAPIItems* rows, IDispatch* items, LONG index,
+                                CMapStringToString& recurrence, CStoreCounts& counts, CStringArray* trace,
+                                BOOL& stop) {
+    stop = FALSE;
+    auto halt = [&stop](HRESULT hr) {
+        stop = TRUE;
+        return hr;
+    };
+    CString error;
+    if (!item.AttachItemAt(rows, items, index, error)) return ShowError(error) ? S_OK : halt(kAbort);
+    BOOL skip = FALSE;
+    if (!CheckRecurrence(item, recurrence, skip)) return halt(kAbort);
+    if (skip) return S_OK;
+
+    m_connection.ClearValues();
+    HRESULT hr = S_OK;
+    if (!CheckItemSkipped(&item, hr)) return hr == kAbort ? halt(kAbort) : S_OK;
+    ++m_processedCount;
+    BOOL found = FALSE, hasKeyValues = FALSE, meetingCopy = FALSE;
+    int state = PORECORD_NEW;
+    hr = LocateRecord(item, found, state, hasKeyValues, meetingCopy);
+    if (FAILED(hr)) return halt(hr);
+
+    // New values of the columns that have a statement for them (the key columns only when
+    // the item brought no usable key).
+    CStringArray newNames, newValues, newNonKeyNames, newNonKeyValues;
+    int marker = 0;
+    GenerateNewKeys(newNames, newValues, newNonKeyNames, newNonKeyValues, found, 0, &marker);
+    if (!hasKeyValues && newNames.IsEmpty()) {
+        if (!marker && !ShowItemWarning(IDS_ITEMHOLD_NO_KEY_VALUES, &item)) return halt(kAbort);
+    } else {
+        m_connection.SetValues(newNames, newValues, FALSE);
+    }
+
+    const BOOL existing = state == PORECORD_EDIT;
+    if ((existing && m_options[kOptNoDbUpdate]) || (!existing && m_options[kOptUpdateOnly])) {
+        ++counts.unchanged;
+        return ShowItemWarning(existing ? IDS_ITEMHOLD_NO_DB_UPDATE : IDS_ITEMHOLD_NO_DB_INSERT, &item)
+                   ? hr
+                   : halt(kAbort);
+    }
+    if (existing && m_useLastModificationTime) {
+        CStringArray rowNames, rowValues;
+        m_connection.GetValues(rowNames, rowValues);
+        int cancelled = 0, equalTimes = 0;
+        if (!ResolveConflict(item, rowNames, rowValues, 1, &cancelled, &equalTimes)) {
+            if (cancelled) return halt(kAbort);
+            ++(equalTimes ? counts.unchanged : counts.conflicts);
+            return hr;
+        }
+    }
+
+    CStringArray columns, values;
+    if (FAILED(m_fieldLinks.GetItemValues(columns, values, &item, FALSE))) return hr;
+    MergeKeyValues(columns, values, newNonKeyNames, newNonKeyValues);
+    m_connection.SetValues(columns, values, TRUE);
+    if (!FlushFieldWarnings(&item)) return halt(kAbort);
+
+    CString warning;
+    int unchanged = 0, nothingToInsert = 0;
+    RunPoint("before-row-write");
+    hr = m_connection.SaveRecord(&warning, &unchanged, &newNonKeyNames, &nothingToInsert, trace);
+    if (nothingToInsert) return ShowItemWarning(IDS_ITEMHOLD_ALL_FIELDS_EMPTY, &item) ? hr : halt(kAbort);
+    if (!existing && !unchanged) RunPoint("row-inserted");
+    if (!warning.IsEmpty() && !ShowWarning(warning)) return halt(kAbort);
+    if (SUCCEEDED(hr) && marker) {
+        CStringArray afterNames, afterValues, afterNonKeyNames, afterNonKeyValues;
+        int afterMarker = 0;
+        GenerateNewKeys(afterNames, afterValues, afterNonKeyNames, afterNonKeyValues, found, 1, &afterMarker);
+        newNonKeyNames.Append(afterNonKeyNames);
+        newNonKeyValues.Append(afterNonKeyValues);
+        if (!afterNames.IsEmpty()) m_connection.SetValues(afterNames, afterValues, FALSE);
+    }
+
+    if (unchanged) {
+        ++counts.unchanged;
+        if (!ShowItemStatus(IDS_ITEMHOLD_STORE_UNCHANGED, &item)) return halt(kAbort);
+    } else {
+        // The row's key back into the item; a failure leaves this item and goes on.
+        CStringArray keyNames, keyValues;
+        HRESULT written = S_OK;
+        try {
+            written = m_connection.GetPrimaryKeyValues(keyNames, keyValues);
+        } catch (const _com_error& e) {
+            written = e.Error();
+        }
+        int changed = 0;
+        if (SUCCEEDED(written))
+            written = WriteRecordToItem(&newNonKeyNames, &newNonKeyValues, item, &changed, 1, &keyNames, &keyValues,
+                                        meetingCopy);
+        if (FAILED(written)) {
+            ++counts.failed;
+            return ShowItemError(IDS_ITEMHOLD_SAVE_FAILED, &item) ? hr : halt(kAbort);
+        }
+        if (!FlushFieldWarnings(&item)) return halt(kAbort);
+        ++(existing ? counts.updated : counts.inserted);
+        if (!ShowItemStatus(existing ? IDS_ITEMHOLD_STORE_UPDATED : IDS_ITEMHOLD_STORE_INSERTED, &item))
+            return halt(kAbort);
+    }
+    if (item.m_lpDispatch) {
+        if (!StoreItemAttachments(item, m_connection)) return halt(kAbort);
+        const HRESULT after = ApplyAfterSaveAction(item);
+        if (after != S_OK) return halt(after);
+    }
+    if (!FlushFieldWarnings(&item)) return halt(kAbort);
+    return hr;
 }
 
 }  // namespace itemhold

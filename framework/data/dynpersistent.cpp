@@ -8,6 +8,7 @@
 #include "framework/core/superapp.h"
 #include "framework/data/criteria.h"
 #include "framework/data/fieldinfo.h"
+#include "framework/data/identquote.h"
 #include "framework/data/odbcapi.h"
 #include "framework/data/ovsqlobject.h"
 #include "framework/data/sqlobject.h"
@@ -18,6 +19,9 @@ namespace {
 
 const wchar_t kSettingsSection[] = L"Settings";
 const wchar_t kIgnoreRowsAffected[] = L"IgnoreRowsAffected";
+// The escape of a value search's LIKE patterns: a character that no server reads as an escape
+// inside a literal, so the literal needs nothing beyond its quotes.
+const wchar_t kLikeEscape[] = L"!";
 
 // Sets or clears the block of the fast forward-only cursor of an application SQL object.
 void SetFastCursorBlock(CSQLObject* sql, BOOL on) {
@@ -354,21 +358,34 @@ CSQLObject* CDynamicPersistentObject::SelectByValues(const CStringArray& columns
         criterion->SetOperatorText(nullptr);
         CString op = criterion->GetOperator();
         CString value = field->GetValueText();
+        // The operator table may spell the pattern operator in any case.
+        CString upper = op;
+        upper.MakeUpper();
+        bool like = upper.Find(L"LIKE") >= 0;
+        bool escaped = false;
         if (value.IsEmpty()) {
-            if (!field->IsRequired()) op = L"IS NULL";
+            if (!field->IsRequired()) {
+                op = L"IS NULL";
+                like = false;
+            }
         } else if (!useLike) {
             op = L"=";
-        } else if (op.Find(L"LIKE") >= 0) {
+            like = false;
+        } else if (like) {
+            // The value's own "%" and "_" match only themselves.
+            escaped = m_likeWildcard == L"%";
+            if (escaped) value = orv::data::SearchPatternOf(value, kLikeEscape);
             value = m_likeWildcard + value + m_likeWildcard;
         }
         criterion->SetValue(value);
         // The field writes the condition (the literal is its own); LIKE adds its own "%".
         CString operand = criterion->GetValue();
-        if (op.Find(L"LIKE") >= 0 && operand.GetLength() >= m_likeWildcard.GetLength() && m_likeWildcard == L"%")
+        if (like && !operand.IsEmpty() && m_likeWildcard == L"%")
             operand = operand.Left(operand.GetLength() - 1);
-        const CString condition = ConditionWithValue(field, operand, nullptr, op);
+        CString condition = ConditionWithValue(field, operand, nullptr, op);
         delete criterion;
         if (condition.IsEmpty()) return nullptr;  // a value that gives no literal selects nothing blindly
+        if (escaped) condition += L" ESCAPE '" + CString(kLikeEscape) + L"'";
         conditions.Add(condition);
     }
     const CString filter = GetFilterCondition();

@@ -13,7 +13,8 @@
 //   field's marker is not replaced again.
 //   A marker present in the command whose field gives no literal (a numeric field holding
 //   no number) refuses the statement instead of leaving the marker in it;
-// - the LIKE wildcard of SelectByValues ("%" when empty);
+// - the LIKE wildcard of SelectByValues ("%" when empty); with "%" a value's own "%", "_" and
+//   the escape "!" are escaped and the condition says ESCAPE '!', so they match themselves;
 // - ignore rows affected: a save for which the driver reports no row count (-1) counts as
 //   one row; read at construction from "IgnoreRowsAffected" in "Settings" (1 sets it, an
 //   unset value is written back as 0).
