@@ -30,15 +30,25 @@
 // and key descriptions written in groups of 7 and 6; a length that is no multiple of the group
 // writes nothing: 2026), GetDefinitionPrimaryKeys and IsReadOnlyField (over the loaded field
 // links) and DeleteFolderLink (the folder section with everything below
-// it; an id holding a "\" is refused with 2030). The transfer runs answer E_NOTIMPL for now.
+// it; an id holding a "\" is refused with 2030).
+//
+// Runs (rundriver.cpp): Load and Save run over all items of the linked folder or, with
+// bSelectedOnly exactly VARIANT_TRUE, over the active explorer's selection from the last item
+// to the first (items outside a set Outlook filter are skipped with 2080). A store run first
+// warns of the after-save delete (61625) or move (61798); the link's start statement runs before
+// the items ("Start SQL Statement failed", E_FAIL); the key file is written back at the end of
+// every run that reached the statement, and a failed write fails the run.
 //
 // Connection (connect.cpp): Connect starts the run (message level, counters, cancelled flag,
 // connected flag), reads the folder link ("Folders\<entry id>"; an empty "MandatoryKey" is
 // 2022), connects the database, builds the field links, opens the key file, makes the table
 // record (a table the database lacks fails with the driver's text) and the move-after-save
-// folder; a failed Connect closes the connection and the key file again. Disconnect writes the
-// key file, runs the end statement (not after counted errors or a cancel), closes the
-// connection and, once a Connect started a run, reports the summary (not at level 5).
+// folder; a failed Connect closes the connection and the key file again. At its end Connect
+// notes the folder's items open in an inspector (not with the admin option
+// "BlockInspectorRefresh" 1). Disconnect writes the key file, shows the items the load
+// refreshed in their inspector again, runs the end statement (not after counted errors or a
+// cancel), closes the connection and, once a Connect started a run, reports the summary (not at
+// level 5).
 //
 // Session data (syncsession.cpp): the key-file pair store of the link's open key file, the
 // item keys on the item or in the key file, the skip rules of items, the key storage.
@@ -112,6 +122,11 @@ END_DISP_TABLE()
 #define IDS_ITEMHOLD_DISTLIST_SKIPPED 61614u    // "Item ignored because it is a Distribution list:%s"
 #define IDS_ITEMHOLD_DELETE_AFTER_SAVE 61625u   // "\"Delete after save\" option is enabled!..."
 #define IDS_ITEMHOLD_MOVE_AFTER_SAVE 61798u     // "\"Move after save\" option is enabled!... %s"
+// Load and Save runs.
+#define IDS_ITEMHOLD_NO_SELECTION 2067u         // "No Outlook Items selected"
+#define IDS_ITEMHOLD_OUTSIDE_FILTER 2080u       // "Item %s ignored because the Outlook Filter. "
+#define IDS_ITEMHOLD_USING_FILTER 33062u        // "Using Outlook Filter:%s"
+#define IDS_ITEMHOLD_MAPI_INIT_FAILED 57409u    // "Unkown error: MAPIInitialize"
 // Database changes, per-item loads and deletes.
 #define IDS_ITEMHOLD_OUTLOOK_DELETED 101u       // "Deleted: %s"
 #define IDS_ITEMHOLD_ERROR_ITEM 126u            // "Error Item:%s"
@@ -124,7 +139,6 @@ END_DISP_TABLE()
 #define IDS_ITEMHOLD_NO_OUTLOOK_DELETED 2066u   // "No Outlook Items deleted"
 #define IDS_ITEMHOLD_NO_RECORDS_DELETED 2077u   // "No database records deleted"
 #define IDS_ITEMHOLD_DELETED_KEY_NO_ITEM 2079u  // "Outlook item not found. Record  (key value: %s) not deleted ..."
-#define IDS_ITEMHOLD_OUTSIDE_FILTER 2080u       // "Item %s ignored because the Outlook Filter. "
 #define IDS_ITEMHOLD_PRIVATE_IGNORED 61613u     // "Item ignored because it is private:%s"
 #define IDS_ITEMHOLD_PREPARING_DELETE 61622u    // "Preparing delete of %s item(s)..."
 #define IDS_ITEMHOLD_FILES_DELETED 61791u       // "(%d extracted file(s) deleted, %d read only)"
@@ -313,6 +327,21 @@ public:
     int AskYesNo(LPCTSTR text);
     // At Connect: the cached address book reopened, the store's support mask read again.
     void PrepareFolderMapi(MAPIFolder* folder);
+    // The selection of the folder's active explorer, last item first (RunTransfer).
+    HRESULT RunSelectedItems(int direction, MAPIFolder* folder, BOOL ignoreNotLinked);
+    // SetProgressRange(0, maximum) at levels 0, 3, 4; FALSE when the run is cancelled.
+    BOOL ShowProgressRange(LONG maximum);
+    // A filter is set when its text is longer than one character.
+    BOOL HasOutlookFilter() const { return m_outlookFilter.GetLength() > 1; }
+    int GetProcessedCount() const { return m_processedCount; }
+    // The MAPI initialisation made when the object was created.
+    CMAPIInitWithSession& GetMapiInit() { return m_mapi; }
+    // Open inspectors (connect.cpp): the EntryIDs of the linked folder's items open in an
+    // inspector at Connect (none with "BlockInspectorRefresh" 1); the load sets an entry's value
+    // to the EntryID when it refreshed the item, and Disconnect shows those items again.
+    void RememberOpenInspectors(MAPIFolder* folder);
+    void RedisplayRefreshedItems();
+    CMapStringToString& GetOpenItems() { return m_openItems; }
 
     // ---- runs: one record into an item (loadrecord.cpp) ---------------------------------------
     // Takes the item over. keyNames/keyValues only for an item just created for a row.
