@@ -152,11 +152,7 @@ BOOL CItemhold::AreKeyColumns(const CStringArray& names, const CString& keyColum
     return wanted.empty();
 }
 
-BOOL CItemhold::StartProgress(LONG maximum) {
-    if (!IsRaisedAtLevel(MessageKind::Progress, m_messageLevel)) return !m_cancelled;
-    if (!TakeAnswer(Fire_SetProgressRange(maximum))) return FALSE;
-    return ShowProgress(0);
-}
+BOOL CItemhold::StartProgress(LONG maximum) { return ShowProgressRange(maximum) && ShowProgress(0); }
 
 HRESULT CItemhold::AskWhichItems(const CStringArray& texts, UINT titleId, CStringArray& chosen) {
     chosen.RemoveAll();
@@ -467,7 +463,7 @@ STDMETHODIMP CItemhold::LoadPerItem(IDispatch* mapiFolder, VARIANT* arrToLoadEnt
         Held<MAPIFolder> folder;
         HRESULT hr = mapiFolder->QueryInterface(IID_MAPIFolder, reinterpret_cast<void**>(&folder.p));
         if (FAILED(hr) || !folder.p) _com_issue_error(FAILED(hr) ? hr : E_NOINTERFACE);
-        const BOOL filtered = !m_outlookFilter.IsEmpty();
+        const BOOL filtered = HasOutlookFilter();
         CMapStringToString inFilter;
         if (filtered) {
             hr = CollectFilteredEntryIDs(inFilter, folder.p);

@@ -180,7 +180,7 @@ STDMETHODIMP CItemhold::SavePerItem(IDispatch* mapiFolder, VARIANT* arrToSaveEnt
         MAPIFolder* folder = nullptr;
         HRESULT hr = mapiFolder->QueryInterface(IID_MAPIFolder, reinterpret_cast<void**>(&folder));
         if (FAILED(hr) || !folder) _com_issue_error(FAILED(hr) ? hr : E_NOINTERFACE);
-        const BOOL filtered = m_outlookFilter.GetLength() >= 2 && !toSave.IsEmpty();
+        const BOOL filtered = HasOutlookFilter() && !toSave.IsEmpty();
         CMapStringToString inFilter;
         _variant_t storeId;
         try {
@@ -239,7 +239,8 @@ STDMETHODIMP CItemhold::SavePerItem(IDispatch* mapiFolder, VARIANT* arrToSaveEnt
                     }
                 }
                 try {
-                    hr = StoreItem(item.m_lpDispatch, FALSE);
+                    COleDispatcher stored(item.DetachDispatch());  // StoreItem holds a reference of its own
+                    hr = StoreItem(stored.m_lpDispatch, FALSE);
                 } catch (const _com_error& e) {
                     ShowError(CaughtErrorText(e));
                 } catch (CException* e) {
