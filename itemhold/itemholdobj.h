@@ -493,6 +493,16 @@ public:
     // A position text of the answer read as a number in 0..count-1 (empty reads as 0); FALSE
     // for a text that names no candidate.
     static BOOL ReadChosenPosition(const CString& text, INT_PTR count, INT_PTR& position);
+    // The text of a COM error or framework exception caught while one item was handled (the
+    // exception is deleted).
+    static CString CaughtErrorText(const _com_error& error);
+    static CString CaughtErrorText(CException* exception);
+    // An optional array argument read into texts: missing (no VARIANT, empty, null or omitted)
+    // gives none; FALSE for anything that is not an array of texts.
+    static BOOL ReadOptionalTexts(VARIANT* variant, CStringArray& texts);
+    // Whether the names are the key columns (TAB list): each once, in any order, without regard
+    // to case.
+    static BOOL AreKeyColumns(const CStringArray& names, const CString& keyColumns);
     // Whether the row of a key is in the table: 1 found, 0 definitely not found, -1 the look-up
     // failed (reported as an error naming the key).
     int ProbeRowByKey(const CStringArray& names, const CStringArray& values, const CString& keyText);
