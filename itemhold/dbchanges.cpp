@@ -152,7 +152,6 @@ BOOL CItemhold::AreKeyColumns(const CStringArray& names, const CString& keyColum
     return wanted.empty();
 }
 
-BOOL CItemhold::StartProgress(LONG maximum) { return ShowProgressRange(maximum) && ShowProgress(0); }
 
 HRESULT CItemhold::AskWhichItems(const CStringArray& texts, UINT titleId, CStringArray& chosen) {
     chosen.RemoveAll();

@@ -384,6 +384,8 @@ public:
     HRESULT RunSelectedItems(int direction, MAPIFolder* folder, BOOL ignoreNotLinked);
     // SetProgressRange(0, maximum) at levels 0, 3, 4; FALSE when the run is cancelled.
     BOOL ShowProgressRange(LONG maximum);
+    // The progress range 0..maximum, then position 0; FALSE when the run is cancelled.
+    BOOL StartProgress(LONG maximum);
     // A filter is set when its text is longer than one character.
     BOOL HasOutlookFilter() const { return m_outlookFilter.GetLength() > 1; }
     int GetProcessedCount() const { return m_processedCount; }
@@ -484,8 +486,6 @@ public:
     // ---- runs: database changes and per-item loads (dbchanges.cpp) ---------------------------
     // *cancelled = 1 when the user cancelled.
     void DeleteOutlookItems(CDispatchArray& list, int* cancelled);
-    // Progress range 0..maximum and position 0 (progress levels only); FALSE when cancelled.
-    BOOL StartProgress(LONG maximum);
     // ShowCheckItDlg with the texts (one line per candidate) and the title: S_OK with the
     // answer's position texts when the user answered yes, S_FALSE when no, E_ABORT when the sink
     // cancelled; any other failure of the event is reported as an error and returned.
@@ -543,8 +543,6 @@ public:
     // once, without its summary (a cancel, a failed look-up, a failed after-save step).
     HRESULT StoreAllItem(COutlookItemWrapper& item, itemhold::CMAPIItems* rows, IDispatch* items, LONG index,
                          CMapStringToString& recurrence, CStoreCounts& counts, CStringArray* trace, BOOL& stop);
-    // The progress range 0..maximum and position 0 at the progress levels; FALSE once cancelled.
-    BOOL ShowProgressRange(LONG maximum);
 
     // ---- runs: per-item store and record deletes (saveperitem.cpp) ---------------------------
     // A deleted item's key: key names and values (TAB lists) and the display text.

@@ -311,7 +311,7 @@ HRESULT CItemhold::LoadAll(MAPIFolder* folder) {
         }
     }
 
-    if (!ShowProgressRange(1) || !ShowProgress(0)) return E_ABORT;
+    if (!StartProgress(1)) return E_ABORT;
     if (!ShowStatusId(IDS_ITEMHOLD_COUNTING_ROWS)) return E_ABORT;
     int rows = 0;
     CString countError;
@@ -319,7 +319,7 @@ HRESULT CItemhold::LoadAll(MAPIFolder* folder) {
         rows = kUnknownRowCount;
         if (!ShowWarningId(IDS_ITEMHOLD_ROW_COUNT_FAILED, countError)) return E_ABORT;
     }
-    if (!ShowProgressRange(rows) || !ShowProgress(0)) return E_ABORT;
+    if (!StartProgress(rows)) return E_ABORT;
     connection.ClearValues();
     if (!ShowStatusId(IDS_ITEMHOLD_LOADING_ITEMS)) return E_ABORT;
 
@@ -692,7 +692,7 @@ HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDis
         return ReportErrorId(IDS_ITEMHOLD_NO_ITEMS_HANDLE, E_FAIL);
     }
     const LONG rows = static_cast<LONG>(items.GetRowCount());
-    if (!ShowProgressRange(rows) || !ShowProgress(0)) return E_ABORT;
+    if (!StartProgress(rows)) return E_ABORT;
     if (!ShowStatusId(IDS_ITEMHOLD_SCANNING)) return E_ABORT;
     BOOL deleteAll = FALSE;
     if (!ChooseDeleteAll(noDeleteAll, rows, deleteAll)) return E_ABORT;
@@ -770,7 +770,7 @@ HRESULT CItemhold::ScanFilteredFolderItems(MAPIFolder* folder, CPrimKeyArray& ke
     }
     CItemsCollection collection(items);  // releases the collection
     const LONG rows = collection.Count();
-    if (!ShowProgressRange(rows) || !ShowProgress(0)) return E_ABORT;
+    if (!StartProgress(rows)) return E_ABORT;
     if (!ShowStatusId(IDS_ITEMHOLD_SCANNING)) return E_ABORT;
     BOOL deleteAll = FALSE;
     if (!ChooseDeleteAll(noDeleteAll, rows, deleteAll)) return E_ABORT;

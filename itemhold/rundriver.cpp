@@ -130,7 +130,7 @@ HRESULT CItemhold::RunSelectedItems(int direction, MAPIFolder* folder, BOOL igno
     CDispatchArray deleteList(nameSpace, storeId);
     VariantClear(&storeId);
 
-    if (!ShowProgressRange(total) || !ShowProgress(0)) return E_ABORT;
+    if (!StartProgress(total)) return E_ABORT;
     CMapStringToString recurrences;
     hr = S_OK;
     for (LONG m = total - 1; m >= 0 && hr == S_OK; --m) {
@@ -167,6 +167,8 @@ BOOL CItemhold::ShowProgressRange(LONG maximum) {
     if (!IsRaisedAtLevel(MessageKind::Progress, m_messageLevel)) return !m_cancelled;
     return TakeAnswer(Fire_SetProgressRange(maximum));
 }
+
+BOOL CItemhold::StartProgress(LONG maximum) { return ShowProgressRange(maximum) && ShowProgress(0); }
 
 HRESULT CItemhold::CollectFilteredEntryIDs(CMapStringToString& entryIds, MAPIFolder* folder) {
     if (!HasOutlookFilter()) return S_OK;
