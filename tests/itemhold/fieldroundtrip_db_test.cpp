@@ -681,23 +681,27 @@ std::wstring MapiText(const Obj& item, ULONG tag) {
     return text;
 }
 
-// A mail's From has no recipient of its own: it is the sender address, read and written
-// through MAPI.
+// The sender address of a saved item, through MAPI.
+void SetSenderAddress(const Obj& item, const wchar_t* address) {
+    mapitest::Ptr<IMessage> message;
+    MessageOf(item, message);
+    ASSERT_NE(nullptr, message.get());
+    SPropValue sender{};
+    sender.ulPropTag = PR_SENDER_EMAIL_ADDRESS_W;
+    sender.Value.lpszW = const_cast<LPWSTR>(address);
+    ASSERT_EQ(S_OK, message->SetProps(1, &sender, nullptr));
+    ASSERT_EQ(S_OK, message->SaveChanges(0));
+}
+
+// A mail without a From recipient reads its sender address through MAPI; the row's From is
+// written as the sender (a recipient of that role, and the sender address through MAPI).
 TEST_P(FieldRoundTrip, AMailsSenderComesBackFromTheRow) {
     Obj folder = MakeFolder(ol::olMailItem);
     Obj first = m_outlook->NewItem(folder, _variant_t(static_cast<LONG>(ol::olMailItem)));
     ASSERT_EQ(S_OK, first.put(L"Subject", L"first"));
     ASSERT_EQ(S_OK, first.call(L"Save"));
-    {
-        mapitest::Ptr<IMessage> message;
-        MessageOf(first, message);
-        ASSERT_NE(nullptr, message.get());
-        SPropValue sender{};
-        sender.ulPropTag = PR_SENDER_EMAIL_ADDRESS_W;
-        sender.Value.lpszW = const_cast<LPWSTR>(L"boss@example.org");
-        ASSERT_EQ(S_OK, message->SetProps(1, &sender, nullptr));
-        ASSERT_EQ(S_OK, message->SaveChanges(0));
-    }
+    SetSenderAddress(first, L"boss@example.org");
+    if (HasFatalFailure()) return;
     CDB_FieldLinkArray links(&m_outlook->m_session);
     LinkColumns(folder, {{L"Subject", L"subject", Col::Text}}, links);
     if (HasFatalFailure()) return;
@@ -723,16 +727,8 @@ TEST_P(FieldRoundTrip, AnOrganizerChangedInTheRowReachesTheItem) {
     Obj withoutOrganizer = m_outlook->NewItem(folder, _variant_t(static_cast<LONG>(ol::olAppointmentItem)));
     ASSERT_EQ(S_OK, withoutOrganizer.put(L"Subject", L"sent"));
     ASSERT_EQ(S_OK, withoutOrganizer.call(L"Save"));
-    {
-        mapitest::Ptr<IMessage> message;
-        MessageOf(withoutOrganizer, message);
-        ASSERT_NE(nullptr, message.get());
-        SPropValue sender{};
-        sender.ulPropTag = PR_SENDER_EMAIL_ADDRESS_W;
-        sender.Value.lpszW = const_cast<LPWSTR>(L"sender@example.org");
-        ASSERT_EQ(S_OK, message->SetProps(1, &sender, nullptr));
-        ASSERT_EQ(S_OK, message->SaveChanges(0));
-    }
+    SetSenderAddress(withoutOrganizer, L"sender@example.org");
+    if (HasFatalFailure()) return;
     Obj meeting = m_outlook->NewItem(folder, _variant_t(static_cast<LONG>(ol::olAppointmentItem)));
     ASSERT_EQ(S_OK, meeting.put(L"Subject", L"review"));
     ASSERT_EQ(S_OK, meeting.obj(L"Recipients").obj(L"Add", {L"chair@example.org"}).put(L"Type", 0L));
