@@ -17,6 +17,7 @@
 #include "itemhold/dbdatetime.h"
 #include "itemhold/itemhelpers.h"
 #include "itemhold/itemwrapper.h"
+#include "itemhold/standardfields.h"
 
 namespace itemhold {
 
@@ -177,6 +178,11 @@ void CDB_FieldLink::SetMapiTag(ULONG tag, int readOnly) {
 
 BOOL CDB_FieldLink::IsMapiPropertyAccess(COutlookItemWrapper* item) {
     if (m_mapiTag == 0) return FALSE;
+    // The tag of a recipient field is the sender address that a read fell back to: the field
+    // is still written as recipients (which writes the sender too), or a changed organizer
+    // would only reach the sender address and never the item's organizer.
+    if (const CStandardField* field = FindStandardField(static_cast<UINT>(m_fieldId)))
+        if (field->kind == EStandardValue::Recipients) return FALSE;
     if (m_fieldId != kHtmlBodyFieldId || item == nullptr) return TRUE;
     COutlookItemSmartWrapper* typed = item->GetSmartWrapper();
     return typed && typed->SupportsHtmlBody() ? FALSE : TRUE;

@@ -7,6 +7,9 @@
 //   number, the separator of multi-valued texts.
 // - SetMapiTag(tag, readOnly): a nonzero tag given with flag 0 takes the flag from the
 //   module's set of tags that the object model shows read-only (IsReadOnlyMapiTag).
+// - IsMapiPropertyAccess(item): with a tag, except a recipient field (its tag is the sender
+//   address a read fell back to; it is written as recipients) and the HTML body of an item
+//   whose typed wrapper writes it.
 // - ConvertToDBValue(text, item): empty stays empty; character columns: "SMTP" resolves
 //   through the item (or the item of a running MAPI read; without one the warning "Wrong SMTP
 //   param" and the text goes on), else trailing white space goes when the last character is

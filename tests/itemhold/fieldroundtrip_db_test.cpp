@@ -652,13 +652,13 @@ TEST_P(FieldRoundTrip, AnAppointmentsRecipientsByRoleComeBackFromTheRow) {
     Obj second = IntoNewItem(links, folder, ol::olAppointmentItem, row);
     const auto again = Read(links, second);
     for (const Column& c : columns) EXPECT_EQ(read.at(c.name), again.at(c.name)) << Narrow(c.field.c_str());
-    // Every attendee once. (The organizer comes back as the sender address: a read that found
-    // no organizer on the new item left the link reading and writing the sender through MAPI.)
-    LONG attendees = 0;
+    // Every recipient once: the organizer is the one recipient of its role.
     Obj recipients = second.obj(L"Recipients");
-    for (LONG i = 1; i <= recipients.get(L"Count").value.lVal; ++i)
-        if (recipients.obj(L"Item", {i}).get(L"Type").value.lVal != 0) ++attendees;
-    EXPECT_EQ(5, attendees);
+    ASSERT_EQ(6, recipients.get(L"Count").value.lVal);
+    LONG organizers = 0;
+    for (LONG i = 1; i <= 6; ++i)
+        if (recipients.obj(L"Item", {i}).get(L"Type").value.lVal == 0) ++organizers;
+    EXPECT_EQ(1, organizers);
 }
 
 // ---- mail ---------------------------------------------------------------------------------
@@ -681,23 +681,27 @@ std::wstring MapiText(const Obj& item, ULONG tag) {
     return text;
 }
 
-// A mail's From has no recipient of its own: it is the sender address, read and written
-// through MAPI.
+// The sender address of a saved item, through MAPI.
+void SetSenderAddress(const Obj& item, const wchar_t* address) {
+    mapitest::Ptr<IMessage> message;
+    MessageOf(item, message);
+    ASSERT_NE(nullptr, message.get());
+    SPropValue sender{};
+    sender.ulPropTag = PR_SENDER_EMAIL_ADDRESS_W;
+    sender.Value.lpszW = const_cast<LPWSTR>(address);
+    ASSERT_EQ(S_OK, message->SetProps(1, &sender, nullptr));
+    ASSERT_EQ(S_OK, message->SaveChanges(0));
+}
+
+// A mail without a From recipient reads its sender address through MAPI; the row's From is
+// written as the sender (a recipient of that role, and the sender address through MAPI).
 TEST_P(FieldRoundTrip, AMailsSenderComesBackFromTheRow) {
     Obj folder = MakeFolder(ol::olMailItem);
     Obj first = m_outlook->NewItem(folder, _variant_t(static_cast<LONG>(ol::olMailItem)));
     ASSERT_EQ(S_OK, first.put(L"Subject", L"first"));
     ASSERT_EQ(S_OK, first.call(L"Save"));
-    {
-        mapitest::Ptr<IMessage> message;
-        MessageOf(first, message);
-        ASSERT_NE(nullptr, message.get());
-        SPropValue sender{};
-        sender.ulPropTag = PR_SENDER_EMAIL_ADDRESS_W;
-        sender.Value.lpszW = const_cast<LPWSTR>(L"boss@example.org");
-        ASSERT_EQ(S_OK, message->SetProps(1, &sender, nullptr));
-        ASSERT_EQ(S_OK, message->SaveChanges(0));
-    }
+    SetSenderAddress(first, L"boss@example.org");
+    if (HasFatalFailure()) return;
     CDB_FieldLinkArray links(&m_outlook->m_session);
     LinkColumns(folder, {{L"Subject", L"subject", Col::Text}}, links);
     if (HasFatalFailure()) return;
@@ -712,6 +716,38 @@ TEST_P(FieldRoundTrip, AMailsSenderComesBackFromTheRow) {
     Obj second = IntoNewItem(links, folder, ol::olMailItem, row);
     EXPECT_EQ(read, Read(links, second));
     EXPECT_EQ(L"boss@example.org", MapiText(second, PR_SENDER_EMAIL_ADDRESS_W));
+}
+
+// An organizer changed in the row reaches an appointment that has one, also after the link
+// read another appointment's organizer from its sender address.
+TEST_P(FieldRoundTrip, AnOrganizerChangedInTheRowReachesTheItem) {
+    Obj folder = MakeFolder(ol::olAppointmentItem);
+    const std::map<UINT, std::wstring> names = NamesById(folder);
+    ASSERT_TRUE(names.count(116));
+    Obj withoutOrganizer = m_outlook->NewItem(folder, _variant_t(static_cast<LONG>(ol::olAppointmentItem)));
+    ASSERT_EQ(S_OK, withoutOrganizer.put(L"Subject", L"sent"));
+    ASSERT_EQ(S_OK, withoutOrganizer.call(L"Save"));
+    SetSenderAddress(withoutOrganizer, L"sender@example.org");
+    if (HasFatalFailure()) return;
+    Obj meeting = m_outlook->NewItem(folder, _variant_t(static_cast<LONG>(ol::olAppointmentItem)));
+    ASSERT_EQ(S_OK, meeting.put(L"Subject", L"review"));
+    ASSERT_EQ(S_OK, meeting.obj(L"Recipients").obj(L"Add", {L"chair@example.org"}).put(L"Type", 0L));
+    ASSERT_EQ(S_OK, meeting.obj(L"Recipients").obj(L"Add", {L"ann@example.org"}).put(L"Type", 1L));
+    ASSERT_EQ(S_OK, meeting.call(L"Save"));
+
+    CDB_FieldLinkArray links(&m_outlook->m_session);
+    LinkColumns(folder, {{names.at(116), L"organizer", Col::LongText}}, links);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(L"sender@example.org", Read(links, withoutOrganizer).at(L"organizer"));
+    EXPECT_EQ(L"chair@example.org", Read(links, meeting).at(L"organizer"));
+    const auto row = ThroughRow(links, {{L"organizer", L"new@example.org"}});
+    EXPECT_TRUE(IntoItem(links, meeting, row));
+    EXPECT_EQ(L"new@example.org", Read(links, meeting).at(L"organizer"));
+    // the attendee stays, the old organizer is replaced
+    Obj recipients = meeting.obj(L"Recipients");
+    ASSERT_EQ(2, recipients.get(L"Count").value.lVal);
+    EXPECT_EQ(1, recipients.obj(L"Item", {1}).get(L"Type").value.lVal);
+    EXPECT_EQ(L"ann@example.org", recipients.obj(L"Item", {1}).text(L"Name"));
 }
 
 // Fields of the catalogue that no standard entry writes: item properties written by name and
