@@ -1,8 +1,8 @@
-// A synchronisation from end to end, as a user runs one: a contacts folder of the emulated
+// A synchronisation from end to end, as a user runs one: a tasks folder of the emulated
 // Outlook store linked to a table of a SQLite3 database, the Itemhold object created by its
 // ProgID from the registered module and driven through its interface.
 //
-//   1. the table holds three people; Load (all) makes them contacts;
+//   1. the table holds three tasks; Load (all) makes them contacts;
 //   2. one contact is changed and one is added in Outlook; Save (all) stores both;
 //   3. a row is changed in the database; Load (all) brings the change into its contact;
 //   4. a second Load and Save change nothing and duplicate nothing.
@@ -102,12 +102,12 @@ void WriteValue(const std::wstring& key, const wchar_t* name, const std::wstring
 void WriteFolderLink(const std::wstring& entryId, const std::wstring& dataSource) {
     const std::wstring section = L"SOFTWARE\\Velmora\\Orvantis\\Folders\\" + entryId;
     WriteValue(section, L"DataSource", dataSource);
-    WriteValue(section, L"Table", L"people");
+    WriteValue(section, L"Table", L"tasks");
     WriteValue(section, L"MandatoryKey", L"id");
-    WriteValue(section + L"\\MandatoryKey", L"id", L"4\t4\t1\t1\tSELECT COALESCE(MAX(id), 0) + 1 FROM people");
-    WriteValue(section + L"\\LinkedFields", L"FullName", L"full_name\t12\t80\t0\t0");
-    WriteValue(section + L"\\LinkedFields", L"Email1Address", L"email\t12\t80\t0\t0");
-    WriteValue(section + L"\\LinkedFields", L"CompanyName", L"company\t12\t80\t0\t0");
+    WriteValue(section + L"\\MandatoryKey", L"id", L"4\t4\t1\t1\tSELECT COALESCE(MAX(id), 0) + 1 FROM tasks");
+    WriteValue(section + L"\\LinkedFields", L"Subject", L"title\t12\t80\t0\t0");
+    WriteValue(section + L"\\LinkedFields", L"Body", L"notes\t12\t80\t0\t0");
+    WriteValue(section + L"\\LinkedFields", L"Owner", L"owner\t12\t80\t0\t0");
 }
 
 // ---- the run -------------------------------------------------------------------------------------
@@ -132,7 +132,7 @@ void PrintEvents(Session& s, std::size_t from) {
 void Run(Session& s, bool load) {
     const std::size_t before = s.sink.calls.size();
     BSTR id = SysAllocString(s.entryId.c_str()), source = SysAllocString(s.dataSource.c_str());
-    BSTR table = SysAllocString(L"people"), login = SysAllocString(L""), password = SysAllocString(L"");
+    BSTR table = SysAllocString(L"tasks"), login = SysAllocString(L""), password = SysAllocString(L"");
     HRESULT hr = s.itemhold->Connect(s.folder, &id, &source, &table, &login, &password, 0);
     for (BSTR b : {id, source, table, login, password}) SysFreeString(b);
     if (FAILED(hr)) {
@@ -145,50 +145,50 @@ void Run(Session& s, bool load) {
     PrintEvents(s, before);
 }
 
-using Person = std::vector<std::string>;  // name, e-mail, company
+using Task = std::vector<std::string>;  // subject, body, owner
 
-std::vector<Person> TablePeople(orvdemo::Database& db) {
-    std::vector<Person> people;
-    for (auto& row : db.Rows("SELECT full_name, email, company FROM people ORDER BY full_name")) people.push_back(row);
-    return people;
+std::vector<Task> TablePeople(orvdemo::Database& db) {
+    std::vector<Task> tasks;
+    for (auto& row : db.Rows("SELECT title, notes, owner FROM tasks ORDER BY title")) tasks.push_back(row);
+    return tasks;
 }
 
-std::vector<Person> FolderPeople(IDispatch* folder) {
-    std::map<std::string, Person> sorted;
+std::vector<Task> FolderPeople(IDispatch* folder) {
+    std::map<std::string, Task> sorted;
     IDispatch* items = Object(folder, L"Items");
     const long count = Invoke(items, L"Count", DISPATCH_PROPERTYGET).lVal;
     for (long i = 1; i <= count; ++i) {
         IDispatch* item = Object(items, L"Item", {_variant_t(i)});
-        Person p{orv::WideToUtf8(Text(item, L"FullName")), orv::WideToUtf8(Text(item, L"Email1Address")),
-                 orv::WideToUtf8(Text(item, L"CompanyName"))};
+        Task p{orv::WideToUtf8(Text(item, L"Subject")), orv::WideToUtf8(Text(item, L"Body")),
+                 orv::WideToUtf8(Text(item, L"Owner"))};
         sorted[p[0] + "\x01" + std::to_string(i)] = p;
         if (item) item->Release();
     }
     if (items) items->Release();
-    std::vector<Person> people;
-    for (auto& [key, p] : sorted) people.push_back(p);
-    return people;
+    std::vector<Task> tasks;
+    for (auto& [key, p] : sorted) tasks.push_back(p);
+    return tasks;
 }
 
-void Show(const char* title, const std::vector<Person>& people) {
+void Show(const char* title, const std::vector<Task>& tasks) {
     std::printf("  %s:\n", title);
-    for (const Person& p : people) std::printf("    %-18s %-24s %s\n", p[0].c_str(), p[1].c_str(), p[2].c_str());
+    for (const Task& p : tasks) std::printf("    %-20s %-34s %s\n", p[0].c_str(), p[1].c_str(), p[2].c_str());
 }
 
 void Compare(orvdemo::Database& db, IDispatch* folder, const char* step) {
     const auto table = TablePeople(db), items = FolderPeople(folder);
-    Show("table people", table);
-    Show("contacts folder", items);
+    Show("table tasks", table);
+    Show("tasks folder", items);
     if (table != items) Fail(std::string(step) + ": the table and the folder differ");
 }
 
-IDispatch* AddContact(IDispatch* folder, const wchar_t* name, const wchar_t* email, const wchar_t* company) {
+IDispatch* AddTask(IDispatch* folder, const wchar_t* name, const wchar_t* email, const wchar_t* company) {
     IDispatch* items = Object(folder, L"Items");
-    IDispatch* item = Object(items, L"Add", {_variant_t(LONG(ol::olContactItem))});
+    IDispatch* item = Object(items, L"Add", {_variant_t(LONG(ol::olTaskItem))});
     if (items) items->Release();
-    Invoke(item, L"FullName", DISPATCH_PROPERTYPUT, {_variant_t(name)});
-    Invoke(item, L"Email1Address", DISPATCH_PROPERTYPUT, {_variant_t(email)});
-    Invoke(item, L"CompanyName", DISPATCH_PROPERTYPUT, {_variant_t(company)});
+    Invoke(item, L"Subject", DISPATCH_PROPERTYPUT, {_variant_t(name)});
+    Invoke(item, L"Body", DISPATCH_PROPERTYPUT, {_variant_t(email)});
+    Invoke(item, L"Owner", DISPATCH_PROPERTYPUT, {_variant_t(company)});
     Invoke(item, L"Save", DISPATCH_METHOD);
     return item;
 }
@@ -203,18 +203,18 @@ int main(int argc, char** argv) {
     // The session's registry, store and data sources below a fresh directory of its own.
     setenv("TMPDIR", dir.c_str(), 1);
     orvtest::InitTestRoot();
-    std::printf("Orvantis: a contacts folder and a SQLite3 table synchronised in %s\n",
+    std::printf("Orvantis: a tasks folder and a SQLite3 table synchronised in %s\n",
                 orvtest::TestRoot().c_str());
 
     orvtest::UsePrivateOdbcIni();
     const std::string databaseFile = orvtest::AddSqliteDsn("OrvantisDemo");
     std::printf("  database %s (data source OrvantisDemo)\n", databaseFile.c_str());
     orvdemo::Database db("OrvantisDemo", Fail);
-    db.Exec("CREATE TABLE people (id INTEGER NOT NULL PRIMARY KEY, full_name VARCHAR(80), email VARCHAR(80), "
-            "company VARCHAR(80))");
-    db.Exec("INSERT INTO people VALUES (1, 'Ada Brennan', 'ada@example.org', 'Brennan Tools'), "
-            "(2, 'Carl Dunmore', 'carl@example.org', 'Dunmore & Sons'), "
-            "(3, 'Edith Farrow', 'edith@example.org', 'Farrow Books')");
+    db.Exec("CREATE TABLE tasks (id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(80), notes VARCHAR(80), "
+            "owner VARCHAR(80))");
+    db.Exec("INSERT INTO tasks VALUES (1, 'Order paper', 'two boxes of A4', 'Ada'), "
+            "(2, 'Pay the rent', 'before the 5th', 'Carl'), "
+            "(3, 'Renew the licence', 'online form', 'Edith')");
 
     CoInitialize(nullptr);
     if (orvtest::CallModuleEntry(ITEMHOLD_MODULE_PATH, "DllRegisterServer") != S_OK) Fail("registering the item module");
@@ -223,10 +223,11 @@ int main(int argc, char** argv) {
     orv::mapi::test::CreateFileProfile("Default");
     IDispatch* application = nullptr;
     if (ol::CreateApplication("Default", &application) != S_OK) Fail("the Outlook application");
+    ol::test::SetVersion(application, L"16.0.0.0");
     IDispatch* ns = Object(application, L"GetNamespace", {_variant_t(L"MAPI")});
 
     Session s;
-    s.folder = Object(ns, L"GetDefaultFolder", {_variant_t(LONG(ol::olFolderContacts))});
+    s.folder = Object(ns, L"GetDefaultFolder", {_variant_t(LONG(ol::olFolderTasks))});
     s.entryId = Text(s.folder, L"EntryID");
     s.dataSource = L"OrvantisDemo";
     WriteFolderLink(s.entryId, s.dataSource);
@@ -244,25 +245,25 @@ int main(int argc, char** argv) {
     Run(s, true);
     Compare(db, s.folder, "first load");
 
-    std::printf("\n2. Save: a contact changed and one added in Outlook\n");
+    std::printf("\n2. Save: a task changed and one added in Outlook\n");
     {
         IDispatch* items = Object(s.folder, L"Items");
-        IDispatch* carl = Object(items, L"Find", {_variant_t(L"[FullName] = 'Carl Dunmore'")});
+        IDispatch* carl = Object(items, L"Find", {_variant_t(L"[Subject] = 'Pay the rent'")});
         if (carl) {
-            Invoke(carl, L"CompanyName", DISPATCH_PROPERTYPUT, {_variant_t(L"Dunmore Engineering")});
+            Invoke(carl, L"Owner", DISPATCH_PROPERTYPUT, {_variant_t(L"Dora")});
             Invoke(carl, L"Save", DISPATCH_METHOD);
             carl->Release();
         } else {
-            Fail("Carl Dunmore's contact");
+            Fail("the rent task");
         }
         if (items) items->Release();
-        if (IDispatch* added = AddContact(s.folder, L"Greta Hollis", L"greta@example.org", L"Hollis Maps")) added->Release();
+        if (IDispatch* added = AddTask(s.folder, L"Water the plants", L"every Friday", L"Greta")) added->Release();
     }
     Run(s, false);
     Compare(db, s.folder, "save");
 
     std::printf("\n3. Load: a row changed in the database\n");
-    db.Exec("UPDATE people SET email = 'edith.farrow@example.org' WHERE full_name = 'Edith Farrow'");
+    db.Exec("UPDATE tasks SET notes = 'online form, PIN in the drawer' WHERE title = 'Renew the licence'");
     Run(s, true);
     Compare(db, s.folder, "second load");
 
@@ -270,7 +271,7 @@ int main(int argc, char** argv) {
     Run(s, true);
     Run(s, false);
     Compare(db, s.folder, "repeated runs");
-    if (TablePeople(db).size() != 4) Fail("the table should hold four people");
+    if (TablePeople(db).size() != 4) Fail("the table should hold four tasks");
 
     if (cookie) AtlUnadvise(s.itemhold, DIID__IItemholdEvents, cookie);
     s.itemhold->Release();
