@@ -1,12 +1,57 @@
-// New key values of an inserted row: the new-value statements run before or after the insert.
+// New key values of an inserted row: the new-value statements of the folder's key and mandatory
+// columns, run before the insert (plain statements) or after it (statements marked
+// "[AUTO INCREMENT]", whose column the database fills itself).
+#include "afx/winapp.h"
+#include "itemhold/itemholdapp.h"
 #include "itemhold/itemholdobj.h"
-#include "itemhold/itemwrapper.h"
-#include "itemhold/primkeyarray.h"
 
 namespace itemhold {
 
-// Not built yet.
-BOOL CItemhold::GenerateNewKeys(CStringArray&, CStringArray&, CStringArray&, CStringArray&, BOOL, int, int*) {
+namespace {
+
+const wchar_t kAutoIncrementMarker[] = L"[AUTO INCREMENT]";
+
+BOOL DebugTraceOn() {
+    auto* app = dynamic_cast<CItemholdApp*>(AfxGetApp());
+    return app && app->GetDebugFlag() != 0;
+}
+
+}  // namespace
+
+BOOL CItemhold::GenerateNewKeys(CStringArray& names, CStringArray& values, CStringArray& nonKeyNames,
+                                CStringArray& nonKeyValues, BOOL skipKeyColumns, int markerKind, int* markerFound) {
+    const BOOL trace = DebugTraceOn();
+    for (INT_PTR i = 0; i < m_fieldLinks.GetSize(); ++i) {
+        const CDB_FieldLink* link = m_fieldLinks.GetLink(i);
+        if (!link || (!link->m_mandatory && !link->m_key) || link->m_newValueStatement.IsEmpty()) continue;
+        const int marked = link->m_newValueStatement.Find(kAutoIncrementMarker) >= 0 ? 1 : 0;
+        if (marked && markerFound) *markerFound = 1;
+        if (marked != markerKind || (skipKeyColumns && link->m_key)) continue;
+
+        CString statement = link->m_newValueStatement;
+        statement.Replace(kAutoIncrementMarker, L"");
+        ExpandPlaceholders(statement);
+        CRowsArray rows;
+        try {
+            m_connection.ExecuteQuery(&statement, rows, 1);
+        } catch (const _com_error& e) {
+            ReportComError(e);
+            continue;
+        }
+        if (rows.IsEmpty()) continue;
+        const CString value = rows[0].IsEmpty() ? CString() : rows[0][0];
+        names.Add(link->m_columnName);
+        values.Add(value);
+        if (trace) {
+            CString text;
+            text.Format(L"New Key for %s generated:%s\n", link->m_columnName.GetString(), value.GetString());
+            ShowWarning(L"Trace: " + text);
+        }
+        if (!link->m_key) {
+            nonKeyNames.Add(link->m_columnName);
+            nonKeyValues.Add(value);
+        }
+    }
     return TRUE;
 }
 
