@@ -338,7 +338,7 @@ HRESULT CItemhold::LoadChangedKey(const CString& keyText, BOOL deleted, const CS
         text.Format(L"Invalid key (key value: %s): %d value(s) for %d key column(s); the key is ignored.",
                     keyText.GetString(), static_cast<int>(values.GetSize()), static_cast<int>(names.GetSize()));
         ShowError(text);
-        return E_INVALIDARG;
+        return S_FALSE;
     }
     CPrimKeyRecord* found = keys.MakeKey(names, values);
     HRESULT hr = S_OK;
@@ -435,9 +435,9 @@ STDMETHODIMP CItemhold::LoadDBChanges(IDispatch* mapiFolder, BSTR* bstrKeyFormat
                 deletedSet.count(std::wstring(keyText.GetString(), static_cast<size_t>(keyText.GetLength()))) > 0;
             hr = LoadChangedKey(keyText, deleted, names, keys, folder.p, deleteList, storeId, formClass);
             ++m_processedCount;
-            if (hr == E_INVALIDARG) {
+            if (hr == S_FALSE) {
                 // A malformed key stops nothing else; the call still answers the failure.
-                keyFailure = hr;
+                keyFailure = E_INVALIDARG;
                 hr = S_OK;
             }
             if (hr == S_OK && !ShowProgress(static_cast<LONG>(i + 1))) hr = kAbort;

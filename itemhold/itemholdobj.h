@@ -513,7 +513,8 @@ public:
     // Whether the row of a key is in the table: 1 found, 0 definitely not found, -1 the look-up
     // failed (reported as an error naming the key).
     int ProbeRowByKey(const CStringArray& names, const CStringArray& values, const CString& keyText);
-    // One key of LoadDBChanges: its item loaded, created, or put on the delete list.
+    // One key of LoadDBChanges: its item loaded, created, or put on the delete list; S_FALSE for
+    // a key whose value count does not fit the key format (reported, nothing touched).
     HRESULT LoadChangedKey(const CString& keyText, BOOL deleted, const CStringArray& names, CPrimKeyArray& keys,
                            MAPIFolder* folder, CDispatchArray& deleteList, const VARIANT& storeId,
                            const CString& formClass);

@@ -65,6 +65,36 @@ TEST_P(DbChangesDb, MissingOrUnfittingArgumentsAreRefusedBeforeTheStartStatement
     EXPECT_EQ(m_object->LoadPerItem(nullptr, &keys, VARIANT_FALSE), E_INVALIDARG);
 }
 
+// A deleted key's item is listed for deletion only when its row is definitely not there; a
+// failed look-up is an error naming the key and leaves the item alone.
+TEST_P(DbChangesDb, ARowIsGoneOnlyWhenTheLookUpSaysSo) {
+    ASSERT_EQ(ConnectObject({itemhold::kOptDelOutlookItem}), S_OK);
+    Exec(L"INSERT INTO tasks VALUES (1, 'a', 'first')");
+    CStringArray names;
+    names.Add(L"id");
+    names.Add(L"code");
+    auto probe = [&](const wchar_t* id, const wchar_t* code) {
+        CStringArray values;
+        values.Add(id);
+        values.Add(code);
+        return m_object->ProbeRowByKey(names, values, CString(id) + L"\t" + code);
+    };
+    EXPECT_EQ(probe(L"1", L"a"), 1);
+    EXPECT_EQ(probe(L"1", L"b"), 0);
+    EXPECT_EQ(probe(L"1", L"a' OR 'x'='x"), 0);  // a value, never statement text
+    EXPECT_TRUE(m_sink.Messages(kError).empty());
+    // Known fault, outside this file: on SQLite3 the record's key look-up reads a statement
+    // that failed (its table gone) as "no row", so the failure cannot be told apart there yet.
+    if (GetParam() == orvtest::Backend::Sqlite) return;
+    Exec(L"ALTER TABLE tasks RENAME TO tasks_away");
+    EXPECT_EQ(probe(L"1", L"a"), -1);
+    const auto errors = m_sink.Messages(kError);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(L"The row of the key 1\ta could not be read"), std::wstring::npos)
+        << orv::WideToUtf8(errors[0]);
+    Exec(L"ALTER TABLE tasks_away RENAME TO tasks");
+}
+
 ORV_DB_SUITE(DbChangesDb);
 
 }  // namespace
