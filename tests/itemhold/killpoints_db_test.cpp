@@ -336,7 +336,12 @@ TEST_P(KillPoints, LoadAllKilledAtAPointAndRunAgainLinksEveryRowOnce) {
     ExpectKilledAndRepeatedLinkOnce(Direction::Load, {{"item-saved", 1}, {"item-saved", 2}, {"item-saved", 3}});
 }
 
-// The linked row is updated, the two new items make new rows.
+// The linked row is updated, the two new items make new rows. The new rows' keys come from a
+// plain new-value statement, so the key can reach the item before its row is written. (A key
+// the database assigns itself, "[AUTO INCREMENT]", is known only after the insert: a run
+// killed between the insert and the key's write leaves the row unlinked, and the run again
+// inserts the item a second time; closing that needs a way to find the row of an item that
+// has no key, which a table need not offer.)
 TEST_P(KillPoints, StoreAllKilledAtAPointAndRunAgainLinksEveryItemOnce) {
     ExpectKilledAndRepeatedLinkOnce(Direction::Store, {{"before-row-write", 1},
                                                        {"before-row-write", 2},
