@@ -375,6 +375,33 @@ TEST_P(ItemholdLoadRecord, TheConflictRulesRunUnlessSkipped) {
     EXPECT_EQ(Reopen(task).text(L"Subject"), L"from the row");
 }
 
+// The row's attachment rows come into the item's attachments after its fields; a load that
+// changes no attachment says nothing of them.
+TEST_P(ItemholdLoadRecord, TheRowsAttachmentsAreLoadedAndReported) {
+    Exec(L"CREATE TABLE task_files (task_id INTEGER NOT NULL, att_nr INTEGER NOT NULL, file_name VARCHAR(100))");
+    Exec(L"INSERT INTO task_files VALUES (1, 1, 'a.txt')");
+    orvtest::FolderLinkWriter attachments((m_entryId + L"\\Attachments").c_str());
+    attachments.Link(Dsn(), L"task_files");
+    attachments.Number(L"AttachmentSupport", 1);
+    attachments.Field(L"Attachment number", L"att_nr", 4, 4, 1, 0);
+    attachments.Field(L"Attachment filename", L"file_name", 12, 100);
+    attachments.KeyColumn(L"task_id", 4, 4, 1, 1);
+    AfxGetApp()->WriteProfileString(attachments.SubSection(L"ParentMappings"), L"task_id", L"id");
+    ASSERT_EQ(ConnectObject(), S_OK);
+    ASSERT_TRUE(m_object->GetConnection().GetAttachments());
+    Obj task = NewTask(L"first");
+    ASSERT_NO_FATAL_FAILURE(LinkItem(task, L"id", L"1"));
+    m_sink.calls.clear();
+    EXPECT_EQ(Load(task), S_OK);
+    for (const auto& text : Messages(kError)) ADD_FAILURE() << orv::WideToUtf8(text);
+    EXPECT_EQ(Statuses(), Texts({L"Updated: from the row",
+                                 L" ->>Attachments loaded from Database (1 new, 0 updated, 0 deleted)"}));
+    EXPECT_EQ(Reopen(task).obj(L"Attachments").get(L"Count").value.lVal, 1);
+    m_sink.calls.clear();
+    EXPECT_EQ(Load(task), S_OK);
+    EXPECT_EQ(Statuses(), Texts({L"Updated: from the row (unchanged)"}));
+}
+
 ORV_DB_SUITE(ItemholdLoadRecord);
 
 }  // namespace
