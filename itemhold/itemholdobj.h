@@ -145,7 +145,6 @@ END_DISP_TABLE()
 #define IDS_ITEMHOLD_ATTACHMENT_ROWS_DELETED 61792u  // "(%d attachment record(s) deleted)"
 #define IDS_ITEMHOLD_MEETING_REINSERTED 61794u  // "Meeting %s re-inserted by Outlook. Ignoring meeting request delete."
 // Loading one row into an item, and the conflict rules.
-#define IDS_ITEMHOLD_NO_ITEM 2025u              // "No handle to the item is available."
 #define IDS_ITEMHOLD_NOT_LINKED_ITEM 2028u      // "%s is not linked to a database record. Hit \"Store item\"..."
 #define IDS_ITEMHOLD_UPDATED 2037u              // "Updated: %s"
 #define IDS_ITEMHOLD_LOAD_FAILED 2038u          // "Failed to load: %s"

@@ -58,7 +58,7 @@ BOOL DebugFlagOn() {
 
 HRESULT CItemhold::LoadRecordIntoItem(IDispatch* itemDispatch, CDispatchArray* deleteList, BOOL skipConflictCheck,
                                       BOOL ignoreNotLinked, CStringArray* keyNames, CStringArray* keyValues) {
-    if (!itemDispatch) return ReportErrorId(IDS_ITEMHOLD_NO_ITEM, E_INVALIDARG);
+    if (!itemDispatch) return ReportErrorId(IDS_ITEMHOLD_NO_ITEM_HANDLE, E_INVALIDARG);
     COutlookItemWrapper item(this);
     item.AttachDispatch(itemDispatch);
 
@@ -252,7 +252,7 @@ BOOL CItemhold::LoadItemAttachments(COutlookItemWrapper& item, itemhold::CDBConn
     if (!m_changeLogBlocked) m_changedEntryIds.Add(item.GetEntryID());
     CString text = FormatIdText(IDS_ITEMHOLD_ATTACHMENTS_LOADED, counts.inserted, counts.updated, counts.deleted);
     if (counts.filesDeleted > 0 || counts.readOnlyFiles > 0)
-        text += FormatIdText(IDS_ITEMHOLD_EXTRACTED_FILES, counts.filesDeleted, counts.readOnlyFiles);
+        text += FormatIdText(IDS_ITEMHOLD_FILES_DELETED, counts.filesDeleted, counts.readOnlyFiles);
     return ShowStatus(text);
 }
 

@@ -39,6 +39,9 @@ protected:
         orv::MessageBoxSink::SetEcho(false);
         m_app = std::make_unique<CTestItemholdApp>();
         ASSERT_TRUE(m_app->InitInstance());
+        // The registry outlives a test: the admin options a test may set start off.
+        FolderLinkWriter::AdminOption(L"DEBUG", 0);
+        FolderLinkWriter::AdminOption(L"BlockInspectorRefresh", 0);
         MAPIINIT_0 init{MAPI_INIT_VERSION, MAPI_MULTITHREAD_NOTIFICATIONS | MAPI_NO_COINIT};
         ASSERT_EQ(S_OK, MAPIInitialize(&init));
         m_mapiUp = true;
