@@ -23,6 +23,8 @@
 #include "itemhold/itemhelpers.h"
 #include "itemhold/itemholdapp.h"
 #include "itemhold/itemholdobj.h"
+#include "itemhold/itemwrapper.h"
+#include "itemhold/mapiitems.h"
 #include "itemhold/standardfields.h"
 #include "mapi/mapitags.h"
 
@@ -32,6 +34,11 @@ namespace {
 
 constexpr DISPID kDispGetFolderFromID = 0x2108;  // _NameSpace.GetFolderFromID
 constexpr UINT kHtmlBodyFieldId = 1120;
+constexpr DISPID kDispInspectors = 0x11A;   // _Application.Inspectors
+constexpr DISPID kDispCount = 0x50;         // Count of a collection
+constexpr DISPID kDispItem = 0x51;          // Item of a collection
+constexpr DISPID kDispCurrentItem = 0x2102; // _Inspector.CurrentItem
+constexpr DISPID kDispDisplay = 0x2104;     // _Inspector.Display
 
 CString Text(const BSTR* text) { return text && *text ? CString(*text) : CString(); }
 
@@ -243,11 +250,7 @@ HRESULT CItemhold::ConnectSteps(IDispatch* pMapiFolder, const CString& entryId, 
     if (!m_vStoreId.bstrVal) _com_issue_error(E_OUTOFMEMORY);
 
     m_connection.Disconnect();
-    if (m_pAddrBook) {
-        m_pAddrBook->Release();
-        m_pAddrBook = nullptr;
-    }
-    if (m_nItemType != 2) GetAddressBook();
+    PrepareFolderMapi(folder);
 
     if (m_connection.Connect(dataSource, login, password, FALSE, FALSE) != S_OK)
         return ReportErrorId(IDS_ITEMHOLD_CANT_CONNECT, E_FAIL);
@@ -340,8 +343,81 @@ HRESULT CItemhold::ConnectSteps(IDispatch* pMapiFolder, const CString& entryId, 
         if (!ShowWarningId(IDS_ITEMHOLD_ATTACHMENTS_IGNORED)) return E_ABORT;
         m_connection.SetAttachments(FALSE);
     }
-    // The open items of the folder (RememberOpenInspectors) are not gathered yet: the map stays empty.
+    RememberOpenInspectors(folder);
     return S_OK;
+}
+
+// The items of the linked folder open in an inspector; a failure ends the walk with what was found.
+void CItemhold::RememberOpenInspectors(MAPIFolder* folder) {
+    m_openItems.RemoveAll();
+    if (!folder || ProfileInt(GetAdminOptionsSection(), L"BlockInspectorRefresh") == 1) return;
+    try {
+        const CString folderId = FolderText(folder, &MAPIFolder::get_EntryID);
+        IDispatch* application = nullptr;
+        if (FAILED(folder->get_Application(&application))) return;
+        COleDispatcher app(application);
+        IDispatch* list = nullptr;
+        app.InvokeHelper(kDispInspectors, DISPATCH_PROPERTYGET, VT_DISPATCH, &list, nullptr);
+        COleDispatcher inspectors(list);
+        LONG count = 0;
+        inspectors.InvokeHelper(kDispCount, DISPATCH_PROPERTYGET, VT_I4, &count, nullptr);
+        for (LONG i = 1; i <= count; ++i) {
+            IDispatch* found = nullptr;
+            inspectors.Invoke(kDispItem, DISPATCH_METHOD, VT_DISPATCH, &found, VTS_I4, i);
+            COleDispatcher inspector(found);
+            IDispatch* current = nullptr;
+            inspector.InvokeHelper(kDispCurrentItem, DISPATCH_PROPERTYGET, VT_DISPATCH, &current, nullptr);
+            COutlookItemWrapper item(this);
+            item.AttachDispatch(current);
+            if (!item.m_lpDispatch) continue;
+            const CString entryId = item.GetEntryID();
+            if (entryId.IsEmpty()) continue;
+            COleDispatcher parent(ItemGetParentFolder(item.m_lpDispatch));
+            if (!parent.m_lpDispatch) continue;
+            auto* parentFolder = static_cast<MAPIFolder*>(parent.m_lpDispatch);
+            if (FolderText(parentFolder, &MAPIFolder::get_EntryID) == folderId) m_openItems.SetAt(entryId, L"");
+        }
+    } catch (CException* e) {
+        e->Delete();
+    } catch (...) {
+    }
+}
+
+// The items the load refreshed while they were open (the entry's value is the EntryID) are
+// shown again in an inspector; when that fails, the item itself is displayed.
+void CItemhold::RedisplayRefreshedItems() {
+    POSITION position = m_openItems.GetStartPosition();
+    while (position) {
+        CString key, entryId;
+        m_openItems.GetNextAssoc(position, key, entryId);
+        if (entryId.IsEmpty()) continue;
+        COutlookItemWrapper item(this);
+        BOOL retry = FALSE;
+        try {
+            item.AttachDispatch(GetItemFromID(m_pNameSpace, entryId, m_vStoreId));
+            COleDispatcher inspector(ItemGetInspector(item.m_lpDispatch));
+            if (inspector.m_lpDispatch) {
+                item.ReleaseDispatch();
+                inspector.InvokeHelper(kDispDisplay, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+            }
+        } catch (const _com_error&) {
+            retry = TRUE;
+        } catch (CException* e) {
+            e->Delete();
+            retry = TRUE;
+        }
+        if (!retry) continue;
+        ShowWarning(L"Can't reopen inspector, Retry");
+        item.ReleaseDispatch();
+        try {
+            item.AttachDispatch(GetItemFromID(m_pNameSpace, entryId, m_vStoreId));
+            item.Display();
+        } catch (const _com_error&) {
+        } catch (CException* e) {
+            e->Delete();
+        }
+    }
+    m_openItems.RemoveAll();
 }
 
 STDMETHODIMP CItemhold::Connect(IDispatch* pMapiFolder, BSTR* pbstrFolderEntryID, BSTR* pbstrDataSource,
@@ -401,7 +477,7 @@ STDMETHODIMP CItemhold::Disconnect() {
             m_pMoveAfterSaveFolder->Release();
             m_pMoveAfterSaveFolder = nullptr;
         }
-        m_openItems.RemoveAll();
+        RedisplayRefreshedItems();
         ExecuteStartEndSQL(FALSE);
         try {
             if (m_pNameSpace) {

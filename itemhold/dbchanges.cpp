@@ -1,18 +1,519 @@
 // Database changes and per-item loads: rows named by key, items named by EntryID, the change
 // lists of the object and the deletes of Outlook items.
+//
+// Deletes are conservative: an item goes on the delete list only when its row is known to be
+// gone. A key that the caller reports as deleted is looked up once more before its item is
+// listed (a row written again meanwhile is loaded instead); a failed look-up is reported and
+// leaves the item alone. A key whose value count does not fit the key format is reported by
+// its text and touches nothing.
+#include <cwchar>
+#include <set>
+#include <string>
+
+#include "afx/winapp.h"
+#include "com/comvariant.h"
+#include "com/errorreport.h"
+#include "com/safearray.h"
+#include "framework/core/errortexts.h"
+#include "framework/core/strhelpers.h"
+#include "framework/core/utilities.h"
+#include "framework/data/persistent.h"
+#include "itemhold/itemhelpers.h"
 #include "itemhold/itemholdobj.h"
 #include "itemhold/itemwrapper.h"
+#include "itemhold/mapiitems.h"
 #include "itemhold/primkeyarray.h"
 
 namespace itemhold {
 
-// Not built yet.
-STDMETHODIMP CItemhold::LoadPerItem(IDispatch*, VARIANT*, VARIANT_BOOL) { return E_NOTIMPL; }
-STDMETHODIMP CItemhold::GetChanges(VARIANT*, VARIANT*, VARIANT*) { return E_NOTIMPL; }
-STDMETHODIMP CItemhold::BlockChangesLog() { return E_NOTIMPL; }
-STDMETHODIMP CItemhold::LoadDBChanges(IDispatch*, BSTR*, VARIANT*, VARIANT*) { return E_NOTIMPL; }
-void CItemhold::DeleteOutlookItems(CDispatchArray&, int* cancelled) {
-    if (cancelled) *cancelled = 0;
+namespace {
+
+constexpr HRESULT kAbort = static_cast<HRESULT>(0x80004004L);
+
+CString IdText(UINT id) {
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+CString IdFormat(UINT id, LPCTSTR argument) {
+    CString text;
+    text.Format(IdText(id), argument ? argument : L"");
+    return text;
+}
+
+// The texts as a VARIANT holding a one-dimensional SAFEARRAY of BSTR (none for no text).
+void ToStringVariant(const CStringArray& texts, VARIANT* out) {
+    StringArrayToVariant(texts, out);
+    if (out->vt != VT_EMPTY) return;
+    SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, 0);
+    if (!array) AfxThrowMemoryException();
+    out->vt = VT_ARRAY | VT_BSTR;
+    out->parray = array;
+}
+
+// An optional array argument: missing (no VARIANT, empty, null or an omitted argument) gives no
+// text; FALSE for anything that is not an array of texts.
+BOOL ReadOptionalTexts(VARIANT* variant, CStringArray& texts) {
+    if (!variant) return TRUE;
+    VARIANT* value = variant->vt == (VT_VARIANT | VT_BYREF) && variant->pvarVal ? variant->pvarVal : variant;
+    if (value->vt == VT_EMPTY || value->vt == VT_NULL || value->vt == VT_ERROR) return TRUE;
+    return ReadStringArray(value, texts, FALSE);
+}
+
+template <typename Getter>
+CString FolderText(MAPIFolder* folder, Getter getter) {
+    BSTR value = nullptr;
+    const HRESULT hr = (folder->*getter)(&value);
+    if (FAILED(hr)) _com_issue_error(hr);
+    CString text = value ? CString(value) : CString();
+    SysFreeString(value);
+    return text;
+}
+
+// The folder's form class: its PR_DEF_POST_MSGCLASS when that differs from the folder's
+// DefaultMessageClass; empty when they are equal or the property cannot be read.
+CString FolderFormClass(MAPIFolder* folder) {
+    CString formClass;
+    try {
+        CMAPIItems items;
+        if (FAILED(items.AllocItems(folder, FALSE)) || !items.GetFolderProp(formClass)) return CString();
+    } catch (const _com_error&) {
+        return CString();
+    } catch (CException* e) {
+        e->Delete();
+        return CString();
+    }
+    if (formClass.IsEmpty() || formClass == FolderText(folder, &MAPIFolder::get_DefaultMessageClass)) return CString();
+    return formClass;
+}
+
+// The error text of a COM error or framework exception caught while one item was handled.
+CString CaughtText(const _com_error& error) {
+    CString text;
+    return GetComErrorText(text, error);
+}
+CString CaughtText(CException* exception) {
+    CString text;
+    GetExceptionText(text, exception, nullptr, TRUE);
+    return text;
+}
+
+// Whether the names are the key columns (each once, in any order, without regard to case).
+BOOL AreKeyColumns(const CStringArray& names, const CString& keyColumns) {
+    CStringArray columns;
+    SplitString(keyColumns, columns, L"\t");
+    if (columns.IsEmpty() || columns.GetSize() != names.GetSize()) return FALSE;
+    std::set<std::wstring> wanted;
+    for (INT_PTR i = 0; i < columns.GetSize(); ++i) {
+        CString column = columns[i];
+        column.MakeLower();
+        wanted.insert(column.GetString());
+    }
+    for (INT_PTR i = 0; i < names.GetSize(); ++i) {
+        CString name = names[i];
+        name.MakeLower();
+        if (wanted.erase(name.GetString()) != 1) return FALSE;
+    }
+    return wanted.empty();
+}
+
+// Releases an interface at the end of a scope.
+template <typename T>
+struct Held {
+    T* p = nullptr;
+    ~Held() {
+        if (p) p->Release();
+    }
+};
+
+}  // namespace
+
+// ---- change lists ---------------------------------------------------------------------------
+
+STDMETHODIMP CItemhold::GetChanges(VARIANT* arrChangedEntryID, VARIANT* arrDeletedEntryID, VARIANT* arrAddEntryID) {
+    return Guarded([&]() -> HRESULT {
+        // The key file goes out first so that a caller acting on the lists finds the keys written.
+        if (m_keyStorage.GetChangeCount() > 0) m_keyStorage.Save();
+        if (!arrChangedEntryID || !arrDeletedEntryID || !arrAddEntryID)
+            return ReportErrorId(IDS_ITEMHOLD_INVALID_ARGUMENTS, E_INVALIDARG);
+        ToStringVariant(m_changedEntryIds, arrChangedEntryID);
+        ToStringVariant(m_deletedEntryIds, arrDeletedEntryID);
+        ToStringVariant(m_addedEntryIds, arrAddEntryID);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CItemhold::BlockChangesLog() {
+    m_changeLogBlocked = FALSE;
+    m_deletedEntryIds.RemoveAll();
+    m_changedEntryIds.RemoveAll();
+    m_addedEntryIds.RemoveAll();
+    m_changeLogBlocked = TRUE;
+    return S_OK;
+}
+
+// ---- shared run steps -----------------------------------------------------------------------
+
+BOOL CItemhold::StartProgress(LONG maximum) {
+    if (!IsRaisedAtLevel(MessageKind::Progress, m_messageLevel)) return !m_cancelled;
+    if (!TakeAnswer(Fire_SetProgressRange(maximum))) return FALSE;
+    return ShowProgress(0);
+}
+
+HRESULT CItemhold::AskWhichItems(const CStringArray& texts, UINT titleId, CStringArray& chosen) {
+    chosen.RemoveAll();
+    VARIANT names;
+    VariantInit(&names);
+    ToStringVariant(texts, &names);
+    BSTR title = SysAllocString(IdText(titleId));
+    VARIANT_BOOL yes = VARIANT_FALSE;
+    VARIANT positions;
+    VariantInit(&positions);
+    HRESULT hr = S_OK;
+    try {
+        hr = Fire_ShowCheckItDlg(&names, &title, &yes, &positions);
+    } catch (...) {
+        VariantClear(&names);
+        VariantClear(&positions);
+        SysFreeString(title);
+        throw;
+    }
+    VariantClear(&names);
+    SysFreeString(title);
+    if (hr == kAbort) {
+        VariantClear(&positions);
+        TakeAnswer(hr);
+        return kAbort;
+    }
+    if (FAILED(hr)) {
+        // No answer to go by: nothing is chosen.
+        VariantClear(&positions);
+        CString text;
+        text.Format(L"The question \"%s\" could not be asked: 0x%08X", IdText(titleId).GetString(),
+                    static_cast<unsigned>(hr));
+        ShowError(text);
+        return hr;
+    }
+    if (yes == VARIANT_FALSE) {
+        VariantClear(&positions);
+        return S_FALSE;
+    }
+    if (!ReadOptionalTexts(&positions, chosen)) chosen.RemoveAll();
+    VariantClear(&positions);
+    return S_OK;
+}
+
+BOOL CItemhold::ReadChosenPosition(const CString& text, INT_PTR count, INT_PTR& position) {
+    const long number = text.IsEmpty() ? 0 : std::wcstol(text.GetString(), nullptr, 10);
+    if (number < 0 || number >= count) return FALSE;
+    position = static_cast<INT_PTR>(number);
+    return TRUE;
+}
+
+int CItemhold::ProbeRowByKey(const CStringArray& names, const CStringArray& values, const CString& keyText) {
+    CString error;
+    try {
+        CStringArray columns, texts;
+        columns.Copy(names);
+        texts.Copy(values);
+        m_connection.ClearValues();
+        m_connection.SetValues(columns, texts, FALSE);
+        int state = PORECORD_NEW;
+        m_connection.FindRecord(&state, FALSE, m_ignoreWhereForUpdates);
+        return state == PORECORD_EDIT ? 1 : 0;
+    } catch (const _com_error& e) {
+        error = CaughtText(e);
+    } catch (CException* e) {
+        error = CaughtText(e);
+    }
+    ShowError(L"The row of the key " + keyText + L" could not be read; its Outlook item is left alone: " + error);
+    return -1;
+}
+
+// ---- deletes of Outlook items ---------------------------------------------------------------
+
+void CItemhold::DeleteOutlookItems(CDispatchArray& list, int* cancelled) {
+    int stop = 0;
+    if (!cancelled) cancelled = &stop;
+    *cancelled = 0;
+    if (!m_options[kOptDelOutlookItem] || list.GetSize() == 0) return;
+    const INT_PTR count = list.GetSize();
+    CString countText;
+    countText.Format(L"%d", static_cast<int>(count));
+    if (!ShowStatus(IdFormat(IDS_ITEMHOLD_PREPARING_DELETE, countText))) {
+        *cancelled = 1;
+        return;
+    }
+
+    // Which of the listed items go: all of them, or those the user ticks.
+    CStringArray chosen;
+    if (m_options[kOptBlockDeleteConfirm]) {
+        for (INT_PTR i = 0; i < count; ++i) {
+            CString position;
+            position.Format(L"%d", static_cast<int>(i));
+            chosen.Add(position);
+        }
+    } else {
+        // One line per listed item, so that line n stands for item n whatever can be read.
+        CStringArray lines;
+        for (INT_PTR i = 0; i < count; ++i) {
+            CString line;
+            try {
+                COutlookItemWrapper item(this);
+                item.AttachDispatch(list.GetItem(i));
+                if (item.m_lpDispatch) line = GetItemDisplayText(&item);
+            } catch (const _com_error&) {
+            } catch (CException* e) {
+                e->Delete();
+            }
+            if (line.IsEmpty()) line = L"(item " + list.GetEntryID(i) + L")";
+            lines.Add(line);
+        }
+        HRESULT answer = S_OK;
+        try {
+            answer = AskWhichItems(lines, IDS_ITEMHOLD_DELETE_OUTLOOK_TITLE, chosen);
+        } catch (const _com_error& e) {
+            ShowError(CaughtText(e));
+            return;
+        } catch (CException* e) {
+            ShowError(CaughtText(e));
+            return;
+        }
+        if (answer == kAbort) {
+            *cancelled = 1;
+            return;
+        }
+        if (FAILED(answer)) return;
+        if (answer != S_OK || chosen.IsEmpty()) {
+            if (!ShowWarningId(IDS_ITEMHOLD_NO_OUTLOOK_DELETED)) *cancelled = 1;
+            return;
+        }
+    }
+
+    if (!StartProgress(static_cast<LONG>(chosen.GetSize()))) *cancelled = 1;
+    int deleted = 0;
+    for (INT_PTR visit = 0; visit < chosen.GetSize() && !*cancelled; ++visit) {
+        INT_PTR position = 0;
+        if (ReadChosenPosition(chosen[visit], count, position)) {
+            COutlookItemWrapper item(this);
+            IDispatch* dispatch = nullptr;
+            try {
+                dispatch = list.GetItem(position);
+            } catch (const _com_error&) {
+                dispatch = nullptr;  // gone meanwhile: nothing to delete
+            }
+            if (dispatch) {
+                item.AttachDispatch(dispatch);
+                try {
+                    const CString description = GetItemDescription(&item, 0);
+                    // The EntryID is read while the item still exists.
+                    const CString entryId = item.GetEntryID();
+                    int filesDeleted = 0, readOnlyFiles = 0;
+                    item.Delete();
+                    m_keyStorage.RemoveItemKeys(entryId);
+                    if (!m_changeLogBlocked) m_deletedEntryIds.Add(entryId);
+                    ++deleted;
+                    CString status = IdFormat(IDS_ITEMHOLD_OUTLOOK_DELETED, description);
+                    if (filesDeleted > 0 || readOnlyFiles > 0) {
+                        CString files;
+                        files.Format(IdText(IDS_ITEMHOLD_FILES_DELETED), filesDeleted, readOnlyFiles);
+                        status += files;
+                    }
+                    if (!ShowStatus(status)) *cancelled = 1;
+                } catch (CException* e) {
+                    ShowError(CaughtText(e));
+                }
+            }
+        }
+        if (!ShowProgress(static_cast<LONG>(visit + 1))) *cancelled = 1;
+    }
+    m_processedCount += deleted;
+    CString summary;
+    summary.Format(L"Outlook items deleted:%d", deleted);
+    if (m_messageLevel != 5) ShowInfo(summary);
+}
+
+// ---- LoadDBChanges --------------------------------------------------------------------------
+
+HRESULT CItemhold::LoadChangedKey(const CString& keyText, BOOL deleted, const CStringArray& names,
+                                  CPrimKeyArray& keys, MAPIFolder* folder, CDispatchArray& deleteList,
+                                  const VARIANT& storeId, const CString& formClass) {
+    CStringArray values;
+    SplitString(keyText, values, L"\t");
+    if (values.GetSize() != names.GetSize()) {
+        CString text;
+        text.Format(L"Invalid key (key value: %s): %d value(s) for %d key column(s); the key is ignored.",
+                    keyText.GetString(), static_cast<int>(values.GetSize()), static_cast<int>(names.GetSize()));
+        ShowError(text);
+        return E_INVALIDARG;
+    }
+    CPrimKeyRecord* found = keys.MakeKey(names, values);
+    HRESULT hr = S_OK;
+    try {
+        if (found && deleted) {
+            // Listed only when the row is really gone; a row written again is loaded instead.
+            const int row = m_options[kOptDelOutlookItem] ? ProbeRowByKey(names, values, keyText) : 0;
+            if (row == 0) {
+                deleteList.Add(found->m_entryID);
+                return S_OK;
+            }
+            if (row < 0) return S_OK;
+        }
+        if (found) {
+            IDispatch* item = GetItemFromID(m_pNameSpace, found->m_entryID, storeId);
+            return LoadRecordIntoItem(item, &deleteList, FALSE, FALSE);
+        }
+        if (deleted) return ShowWarningId(IDS_ITEMHOLD_DELETED_KEY_NO_ITEM, keyText) ? S_OK : kAbort;
+        Held<IDispatch> items;
+        HRESULT got = folder->get_Items(&items.p);
+        if (FAILED(got) || !items.p) _com_issue_error(FAILED(got) ? got : E_POINTER);
+        COutlookItemWrapper item(this);
+        CString entryId;
+        CreateFolderItem(entryId, items.p, item, storeId, formClass);
+        if (!item.m_lpDispatch) {
+            ShowError(L"No Outlook item could be created for the key " + keyText);
+            return hr;
+        }
+        CStringArray keyNames, keyValues;
+        keyNames.Copy(names);
+        keyValues.Copy(values);
+        return LoadRecordIntoItem(item.DetachDispatch(), nullptr, TRUE, TRUE, &keyNames, &keyValues);
+    } catch (const _com_error& e) {
+        // One key's failure is shown and the next key follows.
+        ShowError(CaughtText(e));
+    } catch (CException* e) {
+        ShowError(CaughtText(e));
+    }
+    return hr;
+}
+
+STDMETHODIMP CItemhold::LoadDBChanges(IDispatch* mapiFolder, BSTR* bstrKeyFormat, VARIANT* arrToLoadKey,
+                                      VARIANT* arrDelKey) {
+    return Guarded([&]() -> HRESULT {
+        const CString format = bstrKeyFormat && *bstrKeyFormat ? CString(*bstrKeyFormat) : CString();
+        CStringArray names;
+        SplitString(format, names, L"\t");
+        BOOL namesOk = mapiFolder && names.GetSize() > 0;
+        for (INT_PTR i = 0; namesOk && i < names.GetSize(); ++i) namesOk = !names[i].IsEmpty();
+        CStringArray keyTexts, deletedTexts;
+        if (!namesOk || !ReadOptionalTexts(arrToLoadKey, keyTexts) || !ReadOptionalTexts(arrDelKey, deletedTexts))
+            return ReportErrorId(IDS_ITEMHOLD_INVALID_ARGUMENTS, E_INVALIDARG);
+        std::set<std::wstring> deletedSet;
+        for (INT_PTR i = 0; i < deletedTexts.GetSize(); ++i) {
+            keyTexts.Add(deletedTexts[i]);
+            deletedSet.insert(std::wstring(deletedTexts[i].GetString(), static_cast<size_t>(deletedTexts[i].GetLength())));
+        }
+        RemoveDuplicateStrings(keyTexts);
+        if (keyTexts.IsEmpty()) return S_OK;
+        // Keys of other columns than the link's would match no item and load every row anew.
+        if (!AreKeyColumns(names, m_fieldLinks.m_keyColumns)) {
+            CString text;
+            text.Format(L"The key format \"%s\" does not name the key columns of the link (%s).", format.GetString(),
+                        m_fieldLinks.m_keyColumns.GetString());
+            text.Replace(L"\t", L",");
+            return ReportErrorText(text, E_INVALIDARG);
+        }
+
+        Held<MAPIFolder> folder;
+        HRESULT hr = mapiFolder->QueryInterface(IID_MAPIFolder, reinterpret_cast<void**>(&folder.p));
+        if (FAILED(hr) || !folder.p) _com_issue_error(FAILED(hr) ? hr : E_NOINTERFACE);
+        LONG itemType = 0;
+        hr = folder.p->get_DefaultItemType(&itemType);
+        if (FAILED(hr)) _com_issue_error(hr);
+        m_nItemType = static_cast<int>(itemType);
+        const CString formClass = FolderFormClass(folder.p);
+        const CString storeText = FolderText(folder.p, &MAPIFolder::get_StoreID);
+        const CString folderEntryId = FolderText(folder.p, &MAPIFolder::get_EntryID);
+        _variant_t storeId(storeText.GetString());
+        CPrimKeyArray keys(m_keyStorage.GetCache(), folder.p, storeText, folderEntryId);
+        keys.SetKeyNames(m_fieldLinks.m_keyColumns);
+        CDispatchArray deleteList(m_pNameSpace, storeId);
+
+        if (!ExecuteStartEndSQL(TRUE)) return ReportErrorText(L"Start SQL Statement failed", E_FAIL);
+        CKeyStorage::SaveGuard saveKeys(m_keyStorage);
+        hr = ScanFolderItems(folder.p, keys, deleteList, TRUE);
+        if (hr != S_OK) return hr;
+        if (!StartProgress(static_cast<LONG>(keyTexts.GetSize()))) return kAbort;
+
+        HRESULT keyFailure = S_OK;
+        for (INT_PTR i = 0; i < keyTexts.GetSize() && hr == S_OK; ++i) {
+            const CString& keyText = keyTexts[i];
+            const BOOL deleted =
+                deletedSet.count(std::wstring(keyText.GetString(), static_cast<size_t>(keyText.GetLength()))) > 0;
+            hr = LoadChangedKey(keyText, deleted, names, keys, folder.p, deleteList, storeId, formClass);
+            ++m_processedCount;
+            if (hr == E_INVALIDARG) {
+                // A malformed key stops nothing else; the call still answers the failure.
+                keyFailure = hr;
+                hr = S_OK;
+            }
+            if (hr == S_OK && !ShowProgress(static_cast<LONG>(i + 1))) hr = kAbort;
+        }
+        if (hr != kAbort) {
+            int cancelled = 0;
+            DeleteOutlookItems(deleteList, &cancelled);
+            if (cancelled) hr = kAbort;
+        }
+        return hr == S_OK ? keyFailure : hr;
+    });
+}
+
+// ---- LoadPerItem ----------------------------------------------------------------------------
+
+STDMETHODIMP CItemhold::LoadPerItem(IDispatch* mapiFolder, VARIANT* arrToLoadEntryID, VARIANT_BOOL bIgnoreNoLinked) {
+    return Guarded([&]() -> HRESULT {
+        CStringArray entryIds;
+        if (!mapiFolder || !ReadOptionalTexts(arrToLoadEntryID, entryIds))
+            return ReportErrorId(IDS_ITEMHOLD_INVALID_ARGUMENTS, E_INVALIDARG);
+        if (entryIds.IsEmpty()) return S_OK;
+        Held<MAPIFolder> folder;
+        HRESULT hr = mapiFolder->QueryInterface(IID_MAPIFolder, reinterpret_cast<void**>(&folder.p));
+        if (FAILED(hr) || !folder.p) _com_issue_error(FAILED(hr) ? hr : E_NOINTERFACE);
+        const BOOL filtered = !m_outlookFilter.IsEmpty();
+        CMapStringToString inFilter;
+        if (filtered) {
+            hr = CollectFilteredEntryIDs(inFilter, folder.p);
+            if (hr != S_OK) return hr;
+        }
+        _variant_t storeId(FolderText(folder.p, &MAPIFolder::get_StoreID).GetString());
+        if (!StartProgress(static_cast<LONG>(entryIds.GetSize()))) return kAbort;
+        CDispatchArray deleteList(m_pNameSpace, storeId);
+        CMapStringToString recurrences;
+        hr = S_OK;
+        for (INT_PTR i = 0; i < entryIds.GetSize() && hr == S_OK; ++i) {
+            COutlookItemWrapper item(this);
+            item.AttachDispatch(GetItemFromID(m_pNameSpace, entryIds[i], storeId));
+            BOOL skip = FALSE;
+            if (!CheckRecurrence(item, recurrences, skip)) {
+                hr = kAbort;
+                break;
+            }
+            if (skip) continue;
+            if (filtered) {
+                CString ignored;
+                if (!inFilter.Lookup(item.GetEntryID(), ignored)) {
+                    if (!ShowItemWarning(IDS_ITEMHOLD_OUTSIDE_FILTER, &item)) hr = kAbort;
+                    continue;
+                }
+            }
+            try {
+                hr = LoadRecordIntoItem(item.DetachDispatch(), &deleteList, FALSE, bIgnoreNoLinked == VARIANT_TRUE);
+            } catch (const _com_error& e) {
+                ShowError(CaughtText(e));
+            } catch (CException* e) {
+                ShowError(CaughtText(e));
+            }
+            ++m_processedCount;
+            if (hr == S_OK && !ShowProgress(static_cast<LONG>(i + 1))) hr = kAbort;
+        }
+        if (hr != kAbort) {
+            int cancelled = 0;
+            DeleteOutlookItems(deleteList, &cancelled);
+            if (cancelled) hr = kAbort;
+        }
+        return hr;
+    });
 }
 
 }  // namespace itemhold

@@ -11,7 +11,8 @@
 //   address, name and type through MAPI, and the link is left without a tag.
 // - The recurrence text has 14 parts joined by "," (type, start date, start time, interval,
 //   no end, occurrences, duration, instance, end date, end time, day of month, month of year,
-//   regenerate, day-of-week mask). A write takes the empty text (the recurrence cleared) or
+//   regenerate, day-of-week mask). With UTC values the times travel in UTC; the days are
+//   calendar days and never move (midnight moved to UTC would name the day before or after). A write takes the empty text (the recurrence cleared) or
 //   exactly 14 parts whose dates and times read; anything else raises the conversion error
 //   before the item is touched. A written item that counted as saved has its Subject put
 //   back so that it counts as changed.
@@ -337,9 +338,11 @@ BOOL CDB_FieldLink::AccessReplyRecipientEmails(CString& text, COutlookItemWrappe
 
 namespace {
 
-// Reads a recurrence text into values; FALSE when it has not exactly 14 parts. A date or time
-// part that does not read raises the conversion error.
-BOOL ReadRecurrenceText(CDB_FieldLink& link, const CString& text, CRecurrenceValues& out) {
+// Reads a recurrence text into values; FALSE when it has not exactly 14 parts. A day is read
+// by `day`, a time by the link; a date or time part that does not read raises the conversion
+// error.
+template <class DayReader>
+BOOL ReadRecurrenceText(CDB_FieldLink& link, const CString& text, CRecurrenceValues& out, const DayReader& day) {
     CStringArray parts;
     SplitString(text, parts, kRecurrenceSeparator);
     if (parts.GetSize() != kRecurrencePartCount) return FALSE;
@@ -353,9 +356,12 @@ BOOL ReadRecurrenceText(CDB_FieldLink& link, const CString& text, CRecurrenceVal
             value.lVal = LeadingInteger(part);
             break;
         case PartKind::Date:
+            value.vt = VT_DATE;
+            value.date = day(part);
+            break;
         case PartKind::Time:
             value.vt = VT_DATE;
-            value.date = link.DBValueToDate(part, kRecurrenceParts[i].kind == PartKind::Date ? 91 : 92);
+            value.date = link.DBValueToDate(part, 92);
             break;
         case PartKind::Flag:
             value.vt = VT_BOOL;
@@ -406,7 +412,8 @@ BOOL CDB_FieldLink::AccessRecurrence(CString& text, COutlookItemWrapper* item, i
     // The whole text is checked before the item's recurrence is touched: a text that cannot
     // be written leaves the item as it is.
     CRecurrenceValues values;
-    if (!text.IsEmpty() && !ReadRecurrenceText(*this, text, values)) ThrowConversionError(text);
+    if (!text.IsEmpty() && !ReadRecurrenceText(*this, text, values, [this](const CString& day) { return ParseDBDate(day, 91); }))
+        ThrowConversionError(text);
     item->InvokeHelper(kItemClearRecurrencePattern, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
     if (item->m_recurrencePattern.m_lpDispatch) item->m_recurrencePattern.COleDispatcher::ReleaseDispatch();
     if (!text.IsEmpty()) WriteRecurrenceValues(RecurrencePatternOf(item), values);
@@ -422,7 +429,8 @@ BOOL CDB_FieldLink::AccessRecurrencePattern(IDispatch* pattern, CString& text, i
     if (!pattern) return FALSE;
     if (direction != 0) {
         CRecurrenceValues values;
-        if (!ReadRecurrenceText(*this, text, values)) ThrowConversionError(text);
+        if (!ReadRecurrenceText(*this, text, values, [this](const CString& day) { return ParseDBDate(day, 91); }))
+            ThrowConversionError(text);
         WriteRecurrenceValues(pattern, values);
         return TRUE;
     }
@@ -437,10 +445,11 @@ BOOL CDB_FieldLink::AccessRecurrencePattern(IDispatch* pattern, CString& text, i
         source.InvokeHelper(id, DISPATCH_PROPERTYGET, VT_BOOL, &value, nullptr);
         return value;
     };
+    // A day is a calendar day: with UTC values only the times move.
     auto date = [&](DISPID id, int sqlType) {
         DATE value = 0;
         source.InvokeHelper(id, DISPATCH_PROPERTYGET, VT_DATE, &value, nullptr);
-        return DateToDBValue(value, sqlType);
+        return sqlType == 91 ? DateToDBText(value, sqlType) : DateToDBValue(value, sqlType);
     };
     CString parts[kRecurrencePartCount];
     const LONG type = integer(kRecurrenceType);

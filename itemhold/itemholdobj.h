@@ -30,15 +30,25 @@
 // and key descriptions written in groups of 7 and 6; a length that is no multiple of the group
 // writes nothing: 2026), GetDefinitionPrimaryKeys and IsReadOnlyField (over the loaded field
 // links) and DeleteFolderLink (the folder section with everything below
-// it; an id holding a "\" is refused with 2030). The transfer runs answer E_NOTIMPL for now.
+// it; an id holding a "\" is refused with 2030).
+//
+// Runs (rundriver.cpp): Load and Save run over all items of the linked folder or, with
+// bSelectedOnly exactly VARIANT_TRUE, over the active explorer's selection from the last item
+// to the first (items outside a set Outlook filter are skipped with 2080). A store run first
+// warns of the after-save delete (61625) or move (61798); the link's start statement runs before
+// the items ("Start SQL Statement failed", E_FAIL); the key file is written back at the end of
+// every run that reached the statement, and a failed write fails the run.
 //
 // Connection (connect.cpp): Connect starts the run (message level, counters, cancelled flag,
 // connected flag), reads the folder link ("Folders\<entry id>"; an empty "MandatoryKey" is
 // 2022), connects the database, builds the field links, opens the key file, makes the table
 // record (a table the database lacks fails with the driver's text) and the move-after-save
-// folder; a failed Connect closes the connection and the key file again. Disconnect writes the
-// key file, runs the end statement (not after counted errors or a cancel), closes the
-// connection and, once a Connect started a run, reports the summary (not at level 5).
+// folder; a failed Connect closes the connection and the key file again. At its end Connect
+// notes the folder's items open in an inspector (not with the admin option
+// "BlockInspectorRefresh" 1). Disconnect writes the key file, shows the items the load
+// refreshed in their inspector again, runs the end statement (not after counted errors or a
+// cancel), closes the connection and, once a Connect started a run, reports the summary (not at
+// level 5).
 //
 // Session data (syncsession.cpp): the key-file pair store of the link's open key file, the
 // item keys on the item or in the key file, the skip rules of items, the key storage.
@@ -128,9 +138,30 @@ END_DISP_TABLE()
 #define IDS_ITEMHOLD_STORE_UNCHANGED 2071u          // "Updated: %s  (unchanged)"
 #define IDS_ITEMHOLD_NO_KEY_VALUES 2074u            // "Item will be inserted without primary key value(s)!:%s"
 #define IDS_ITEMHOLD_DELETING_RECORDS 2076u         // "Deleting database records"
-#define IDS_ITEMHOLD_NO_RECORDS_DELETED 2077u       // "No database records deleted"
 #define IDS_ITEMHOLD_NO_DB_INSERT 2078u             // "Item not inserted to database (No DB insert option ON):%s"
 #define IDS_ITEMHOLD_ALL_FIELDS_EMPTY 61630u        // "All Outlook item (%s) fields are empty, Item ignored! ..."
+// Load and Save runs.
+#define IDS_ITEMHOLD_NO_SELECTION 2067u         // "No Outlook Items selected"
+#define IDS_ITEMHOLD_OUTSIDE_FILTER 2080u       // "Item %s ignored because the Outlook Filter. "
+#define IDS_ITEMHOLD_USING_FILTER 33062u        // "Using Outlook Filter:%s"
+#define IDS_ITEMHOLD_MAPI_INIT_FAILED 57409u    // "Unkown error: MAPIInitialize"
+// Database changes, per-item loads and deletes.
+#define IDS_ITEMHOLD_OUTLOOK_DELETED 101u       // "Deleted: %s"
+#define IDS_ITEMHOLD_ERROR_ITEM 126u            // "Error Item:%s"
+#define IDS_ITEMHOLD_NO_ITEM_HANDLE 2025u       // "No handle to the item is available."
+#define IDS_ITEMHOLD_RECORD_NOT_FOUND 2046u     // "Record not found. Item %s not deleted from the database."
+#define IDS_ITEMHOLD_RECORD_DELETED 2053u       // "Deleted:%s"
+#define IDS_ITEMHOLD_DELETE_NOT_LINKED 2055u    // "%s is not linked to a database record. ..."
+#define IDS_ITEMHOLD_DELETE_OUTLOOK_TITLE 2064u // "Delete Outlook Items"
+#define IDS_ITEMHOLD_DELETE_DB_TITLE 2065u      // "Delete Database Items"
+#define IDS_ITEMHOLD_NO_OUTLOOK_DELETED 2066u   // "No Outlook Items deleted"
+#define IDS_ITEMHOLD_NO_RECORDS_DELETED 2077u   // "No database records deleted"
+#define IDS_ITEMHOLD_DELETED_KEY_NO_ITEM 2079u  // "Outlook item not found. Record  (key value: %s) not deleted ..."
+#define IDS_ITEMHOLD_PRIVATE_IGNORED 61613u     // "Item ignored because it is private:%s"
+#define IDS_ITEMHOLD_PREPARING_DELETE 61622u    // "Preparing delete of %s item(s)..."
+#define IDS_ITEMHOLD_FILES_DELETED 61791u       // "(%d extracted file(s) deleted, %d read only)"
+#define IDS_ITEMHOLD_ATTACHMENT_ROWS_DELETED 61792u  // "(%d attachment record(s) deleted)"
+#define IDS_ITEMHOLD_MEETING_REINSERTED 61794u  // "Meeting %s re-inserted by Outlook. Ignoring meeting request delete."
 
 namespace itemhold {
 
@@ -315,6 +346,21 @@ public:
     int AskYesNo(LPCTSTR text);
     // At Connect: the cached address book reopened, the store's support mask read again.
     void PrepareFolderMapi(MAPIFolder* folder);
+    // The selection of the folder's active explorer, last item first (RunTransfer).
+    HRESULT RunSelectedItems(int direction, MAPIFolder* folder, BOOL ignoreNotLinked);
+    // SetProgressRange(0, maximum) at levels 0, 3, 4; FALSE when the run is cancelled.
+    BOOL ShowProgressRange(LONG maximum);
+    // A filter is set when its text is longer than one character.
+    BOOL HasOutlookFilter() const { return m_outlookFilter.GetLength() > 1; }
+    int GetProcessedCount() const { return m_processedCount; }
+    // The MAPI initialisation made when the object was created.
+    CMAPIInitWithSession& GetMapiInit() { return m_mapi; }
+    // Open inspectors (connect.cpp): the EntryIDs of the linked folder's items open in an
+    // inspector at Connect (none with "BlockInspectorRefresh" 1); the load sets an entry's value
+    // to the EntryID when it refreshed the item, and Disconnect shows those items again.
+    void RememberOpenInspectors(MAPIFolder* folder);
+    void RedisplayRefreshedItems();
+    CMapStringToString& GetOpenItems() { return m_openItems; }
 
     // ---- runs: one record into an item (loadrecord.cpp) ---------------------------------------
     // Takes the item over. keyNames/keyValues only for an item just created for a row.
@@ -347,6 +393,22 @@ public:
     // ---- runs: database changes and per-item loads (dbchanges.cpp) ---------------------------
     // *cancelled = 1 when the user cancelled.
     void DeleteOutlookItems(CDispatchArray& list, int* cancelled);
+    // Progress range 0..maximum and position 0 (progress levels only); FALSE when cancelled.
+    BOOL StartProgress(LONG maximum);
+    // ShowCheckItDlg with the texts (one line per candidate) and the title: S_OK with the
+    // answer's position texts when the user answered yes, S_FALSE when no, E_ABORT when the sink
+    // cancelled; any other failure of the event is reported as an error and returned.
+    HRESULT AskWhichItems(const CStringArray& texts, UINT titleId, CStringArray& chosen);
+    // A position text of the answer read as a number in 0..count-1 (empty reads as 0); FALSE
+    // for a text that names no candidate.
+    static BOOL ReadChosenPosition(const CString& text, INT_PTR count, INT_PTR& position);
+    // Whether the row of a key is in the table: 1 found, 0 definitely not found, -1 the look-up
+    // failed (reported as an error naming the key).
+    int ProbeRowByKey(const CStringArray& names, const CStringArray& values, const CString& keyText);
+    // One key of LoadDBChanges: its item loaded, created, or put on the delete list.
+    HRESULT LoadChangedKey(const CString& keyText, BOOL deleted, const CStringArray& names, CPrimKeyArray& keys,
+                           MAPIFolder* folder, CDispatchArray& deleteList, const VARIANT& storeId,
+                           const CString& formClass);
 
     // ---- runs: new keys (newkeys.cpp) ----------------------------------------------------------
     // markerKind 0: statements without "[AUTO INCREMENT]", 1: with it. Always TRUE.
@@ -380,14 +442,18 @@ public:
     // once, without its summary (a cancel, a failed look-up, a failed after-save step).
     HRESULT StoreAllItem(COutlookItemWrapper& item, itemhold::CMAPIItems* rows, IDispatch* items, LONG index,
                          CMapStringToString& recurrence, CStoreCounts& counts, CStringArray* trace, BOOL& stop);
-    // The progress range 0..maximum and position 0 at the progress levels; FALSE once cancelled.
-    BOOL ShowProgressRange(LONG maximum);
 
     // ---- runs: per-item store and record deletes (saveperitem.cpp) ---------------------------
-    HRESULT CollectDeletedKeys(const CStringArray& deletedEntryIds, const VARIANT& storeId, CStringArray& keys);
+    // A deleted item's key: key names and values (TAB lists) and the display text.
+    using CPrimKeyCacheArray = CArray<CPrimKeyCache, const CPrimKeyCache&>;
+    // 0 (keys chosen), S_FALSE (the user answered no: nothing to delete) or E_ABORT.
+    HRESULT CollectDeletedKeys(const CStringArray& deletedEntryIds, const VARIANT& storeId, CPrimKeyCacheArray& keys);
     // 0 key found, 1 skip the item, or E_ABORT.
-    HRESULT GetDeletedItemKey(const CString& entryId, const VARIANT& storeId, CString& key);
-    HRESULT DeleteItemRecord(const CString& key, BOOL& deleted);
+    HRESULT GetDeletedItemKey(const CString& entryId, const VARIANT& storeId, CPrimKeyCache& key);
+    HRESULT DeleteItemRecord(const CPrimKeyCache& key, BOOL& deleted);
+    // The meeting re-insert check of a deleted item's key: 1 (warned, skip), E_ABORT, or 0 (not
+    // a re-inserted meeting).
+    HRESULT CheckReinsertedMeeting(const CString& names, const CString& values, const CString& text);
 
     // ---- state ----------------------------------------------------------------------------
     // Starts a run: message level, counters, cancelled flag, run start time, connected flag.

@@ -1,17 +1,225 @@
 // Load and Save: the run driver over all or the selected items, the Outlook-filter set, the
 // yes/no question and the folder's MAPI preparation at Connect.
+//
+// A run checks the folder, warns of the after-save actions (store runs), runs the link's start
+// statement, then loads or stores all items or the explorer's selection (last item first), and
+// writes the key file back however it ended. A key file that cannot be written is reported as
+// an error and fails a run that otherwise succeeded: the keys it held would be lost.
+#include "afx/winapp.h"
+#include "framework/outlook/dispatcher.h"
+#include "framework/outlook/dispwrappers.h"
+#include "framework/outlook/itemobjects.h"
+#include "framework/outlook/mapivalue.h"
 #include "itemhold/itemholdobj.h"
 #include "itemhold/itemwrapper.h"
 #include "itemhold/primkeyarray.h"
+#include "ui/msgbox.h"
 
 namespace itemhold {
 
-// Not built yet.
-STDMETHODIMP CItemhold::Load(IDispatch*, VARIANT_BOOL, VARIANT_BOOL) { return E_NOTIMPL; }
-STDMETHODIMP CItemhold::Save(IDispatch*, VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CItemhold::RunTransfer(int, IDispatch*, VARIANT_BOOL, VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CItemhold::CollectFilteredEntryIDs(CMapStringToString&, MAPIFolder*) { return E_NOTIMPL; }
-int CItemhold::AskYesNo(LPCTSTR) { return 0; }
-void CItemhold::PrepareFolderMapi(MAPIFolder*) {}
+namespace {
+
+constexpr int kDirectionLoad = 0;
+constexpr DISPID kDispActiveExplorer = 0x111;  // _Application.ActiveExplorer
+constexpr DISPID kDispSelection = 0x2202;      // _Explorer.Selection
+constexpr DISPID kDispRestrict = 0x64;         // _Items.Restrict
+constexpr DISPID kDispCount = 0x50;            // Count of a collection
+constexpr DISPID kDispItem = 0x51;             // Item of a collection
+
+// A member of an object that gives an object, late-bound (null when there is no object).
+IDispatch* ObjectMember(COleDispatcher& owner, DISPID member) {
+    IDispatch* value = nullptr;
+    owner.InvokeHelper(member, DISPATCH_PROPERTYGET, VT_DISPATCH, &value, nullptr);
+    return value;
+}
+
+LONG CountOf(COleDispatcher& collection) {
+    LONG count = 0;
+    collection.InvokeHelper(kDispCount, DISPATCH_PROPERTYGET, VT_I4, &count, nullptr);
+    return count;
+}
+
+// The 1-based element of a collection (one reference for the caller).
+IDispatch* ElementOf(COleDispatcher& collection, LONG number) {
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_I4;
+    index.lVal = number;
+    IDispatch* element = nullptr;
+    collection.Invoke(kDispItem, DISPATCH_METHOD, VT_DISPATCH, &element, VTS_VARIANT, &index);
+    return element;
+}
+
+// The folder's StoreID as a VARIANT BSTR (the caller clears it); a refused read is a COM error.
+VARIANT FolderStoreId(MAPIFolder* folder) {
+    BSTR id = nullptr;
+    const HRESULT hr = folder->get_StoreID(&id);
+    if (FAILED(hr)) _com_issue_error(hr);
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BSTR;
+    value.bstrVal = id ? id : SysAllocString(L"");
+    return value;
+}
+
+}  // namespace
+
+STDMETHODIMP CItemhold::Load(IDispatch* pDispVal, VARIANT_BOOL bSelectedOnly, VARIANT_BOOL bIgnoreNoLinked) {
+    return RunTransfer(kDirectionLoad, pDispVal, bSelectedOnly, bIgnoreNoLinked);
+}
+
+STDMETHODIMP CItemhold::Save(IDispatch* pDispVal, VARIANT_BOOL bSelectedOnly) {
+    return RunTransfer(1, pDispVal, bSelectedOnly, VARIANT_FALSE);
+}
+
+HRESULT CItemhold::RunTransfer(int direction, IDispatch* folderDispatch, VARIANT_BOOL selectedOnly,
+                               VARIANT_BOOL ignoreNoLinked) {
+    return Guarded([&]() -> HRESULT {
+        if (!folderDispatch) return ReportErrorId(IDS_ITEMHOLD_INVALID_ARGUMENTS, E_INVALIDARG);
+        MAPIFolder* folder = nullptr;
+        if (FAILED(folderDispatch->QueryInterface(IID_MAPIFolder, reinterpret_cast<void**>(&folder))) || !folder)
+            _com_issue_error(E_POINTER);
+        COleDispatcher folderRef(folder);
+        LONG itemType = 0;
+        HRESULT hr = folder->get_DefaultItemType(&itemType);
+        if (FAILED(hr)) _com_issue_error(hr);
+        m_nItemType = static_cast<int>(itemType);
+        m_fieldLinks.m_folderItemType = m_nItemType;
+
+        if (direction != kDirectionLoad && !WarnAfterSaveOptions()) return E_ABORT;
+        if (!ExecuteStartEndSQL(TRUE)) {
+            hr = ReportErrorText(L"Start SQL Statement failed", E_FAIL);
+        } else {
+            hr = Guarded([&]() -> HRESULT {
+                if (selectedOnly == VARIANT_TRUE)
+                    return RunSelectedItems(direction, folder, ignoreNoLinked == VARIANT_TRUE);
+                return direction == kDirectionLoad ? LoadAll(folder) : StoreAll(folder);
+            });
+        }
+        if (!m_keyStorage.Save()) {
+            const HRESULT saved = ReportErrorText(m_keyStorage.GetErrorText(), E_FAIL);
+            if (SUCCEEDED(hr)) hr = saved;
+        }
+        return hr;
+    });
+}
+
+HRESULT CItemhold::RunSelectedItems(int direction, MAPIFolder* folder, BOOL ignoreNotLinked) {
+    CMapStringToString filtered;
+    const BOOL filterSet = HasOutlookFilter();
+    if (filterSet) {
+        const HRESULT hr = CollectFilteredEntryIDs(filtered, folder);
+        if (hr != S_OK) return hr;
+    }
+
+    IDispatch* application = nullptr;
+    HRESULT hr = folder->get_Application(&application);
+    if (FAILED(hr)) _com_issue_error(hr);
+    COleDispatcher app(application);
+    COleDispatcher explorer(ObjectMember(app, kDispActiveExplorer));
+    COleDispatcher selection(ObjectMember(explorer, kDispSelection));
+    const LONG count = CountOf(selection);
+    if (count < 1) ShowWarningId(IDS_ITEMHOLD_NO_SELECTION);  // nothing to do; a cancel shows at the next report
+    const LONG total = count > 0 ? count : 0;
+
+    IDispatch* nameSpace = nullptr;
+    hr = folder->get_Session(&nameSpace);
+    if (FAILED(hr)) _com_issue_error(hr);
+    COleDispatcher nameSpaceRef(nameSpace);
+    VARIANT storeId = FolderStoreId(folder);
+    CDispatchArray deleteList(nameSpace, storeId);
+    VariantClear(&storeId);
+
+    if (!ShowProgressRange(total) || !ShowProgress(0)) return E_ABORT;
+    CMapStringToString recurrences;
+    hr = S_OK;
+    for (LONG m = total - 1; m >= 0 && hr == S_OK; --m) {
+        COutlookItemWrapper item(this);
+        item.AttachDispatch(ElementOf(selection, m + 1));
+        BOOL skip = FALSE;
+        if (!CheckRecurrence(item, recurrences, skip)) return E_ABORT;
+        if (skip) continue;
+        if (filterSet) {
+            CString unused;
+            if (!filtered.Lookup(item.GetEntryID(), unused)) {
+                if (!ShowItemWarning(IDS_ITEMHOLD_OUTSIDE_FILTER, &item)) return E_ABORT;
+                continue;
+            }
+        }
+        if (direction == kDirectionLoad) {
+            hr = LoadRecordIntoItem(item.DetachDispatch(), &deleteList, FALSE, ignoreNotLinked);
+        } else {
+            COleDispatcher stored(item.DetachDispatch());  // StoreItem holds a reference of its own
+            hr = StoreItem(stored.m_lpDispatch, FALSE);
+        }
+        ++m_processedCount;
+        if (hr == S_OK && !ShowProgress(total - m)) hr = E_ABORT;
+    }
+    if (hr != E_ABORT) {
+        int cancelled = 0;
+        DeleteOutlookItems(deleteList, &cancelled);
+        if (cancelled) hr = E_ABORT;
+    }
+    return hr;
+}
+
+BOOL CItemhold::ShowProgressRange(LONG maximum) {
+    if (!IsRaisedAtLevel(MessageKind::Progress, m_messageLevel)) return !m_cancelled;
+    return TakeAnswer(Fire_SetProgressRange(maximum));
+}
+
+HRESULT CItemhold::CollectFilteredEntryIDs(CMapStringToString& entryIds, MAPIFolder* folder) {
+    if (!HasOutlookFilter()) return S_OK;
+    if (!ShowInfoId(IDS_ITEMHOLD_USING_FILTER, m_outlookFilter)) return E_ABORT;
+    return Guarded([&]() -> HRESULT {
+        if (!folder) _com_issue_error(E_POINTER);
+        IDispatch* items = nullptr;
+        const HRESULT hr = folder->get_Items(&items);
+        if (FAILED(hr)) _com_issue_error(hr);
+        COleDispatcher all(items);
+        IDispatch* restricted = nullptr;
+        all.Invoke(kDispRestrict, DISPATCH_METHOD, VT_DISPATCH, &restricted, VTS_BSTR, m_outlookFilter.GetString());
+        COleDispatcher matches(restricted);
+        const LONG count = CountOf(matches);
+        for (LONG i = 1; i <= count; ++i) {
+            orv::late::_ContactItem item(ElementOf(matches, i));
+            entryIds.SetAt(item.GetEntryID(), L"");
+        }
+        return S_OK;
+    });
+}
+
+int CItemhold::AskYesNo(LPCTSTR text) {
+    BSTR question = SysAllocString(text ? text : L"");
+    if (!question) _com_issue_error(E_OUTOFMEMORY);
+    LONG answer = 0;
+    const HRESULT hr = Fire_YesNoDlg(&question, &answer);
+    SysFreeString(question);  // (or the text a sink put in its place)
+    if (FAILED(hr)) return AfxMessageBox(text ? text : L"", MB_YESNO | MB_ICONQUESTION);
+    return static_cast<int>(answer);
+}
+
+void CItemhold::PrepareFolderMapi(MAPIFolder* folder) {
+    if (m_pAddrBook) {
+        m_pAddrBook->Release();
+        m_pAddrBook = nullptr;
+    }
+    if (!m_mapi.IsInitialized()) {
+        ShowErrorId(IDS_ITEMHOLD_MAPI_INIT_FAILED);
+        return;
+    }
+    if (m_nItemType != 2 && m_pNameSpace) GetAddressBook();
+    // Whether the store keeps RTF uncompressed, for the RTF writer; a folder without a MAPI
+    // object leaves what was known.
+    try {
+        if (IMAPIProp* object = GetItemMAPIProp(folder)) {
+            CMapiValue(object).IsRtfStoredUncompressed(TRUE);
+            object->Release();
+        }
+    } catch (const _com_error&) {
+    } catch (CException* e) {
+        e->Delete();
+    }
+}
 
 }  // namespace itemhold

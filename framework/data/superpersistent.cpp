@@ -644,27 +644,32 @@ BOOL CSuperPersistentObject::BuildKeyCondition(CString& condition, CMapWordToStr
         result += part;
         return true;
     };
-    bool ok = true;
+    const bool ok = VisitKeyFields(key, add);
+    // A part that cannot be written (an ill-formed value) leaves no condition at all: a
+    // condition without it would reach other rows.
+    if (!ok) result.Empty();
+    condition = result;
+    return !condition.IsEmpty();
+}
+
+BOOL CSuperPersistentObject::VisitKeyFields(CMapWordToString* key,
+                                            const std::function<bool(CFieldInformation*)>& visit) {
     if (key) {
         POSITION pos = key->GetStartPosition();
-        while (pos && ok) {
+        while (pos) {
             WORD id = 0;
             CString value;
             key->GetNextAssoc(pos, id, value);
             CFieldInformation* field = GetField(id);
             if (!field) continue;
             field->SetValue(value);
-            ok = add(field);
+            if (!visit(field)) return FALSE;
         }
-    } else {
-        for (auto& [id, field] : m_fields)
-            if (field->IsPrimaryKey() && !(ok = add(field))) break;
+        return TRUE;
     }
-    // A part that cannot be written (an ill-formed value) leaves no condition at all: a
-    // condition without it would reach other rows.
-    if (!ok) result.Empty();
-    condition = result;
-    return !condition.IsEmpty();
+    for (auto& [id, field] : m_fields)
+        if (field->IsPrimaryKey() && !visit(field)) return FALSE;
+    return TRUE;
 }
 
 BOOL CSuperPersistentObject::NamesAnyField(const CMapWordToString& record) const {
@@ -865,22 +870,7 @@ BOOL CSuperPersistentObject::BuildBoundUpdateStatement(CString& sql, CMapWordToS
         condition += part;
         return true;
     };
-    bool ok = true;
-    if (key) {
-        POSITION pos = key->GetStartPosition();
-        while (pos && ok) {
-            WORD id = 0;
-            CString value;
-            key->GetNextAssoc(pos, id, value);
-            CFieldInformation* field = GetField(id);
-            if (!field) continue;
-            field->SetValue(value);
-            ok = add(field);
-        }
-    } else {
-        for (auto& [id, field] : m_fields)
-            if (field->IsPrimaryKey() && !(ok = add(field))) break;
-    }
+    const bool ok = VisitKeyFields(key, add);
     if (!ok) {
         m_boundValues.clear();
         return BuildUpdateStatement(sql, key);

@@ -276,6 +276,9 @@ protected:
     // The fields `pick` accepts, in field map order (the array is emptied first).
     void SelectFields(CPtrArray& fields, const std::function<bool(CFieldInformation*)>& pick) const;
     BOOL NamesAnyField(const CMapWordToString& record) const;
+    // Visits the fields of a key condition: those a key record names (each takes the record's
+    // value first), or without one the primary-key fields. FALSE as soon as `visit` does.
+    BOOL VisitKeyFields(CMapWordToString* key, const std::function<bool(CFieldInformation*)>& visit);
     static void IdsOf(const CPtrArray& fields, CWordArray& ids);
     // Runs `use` on the field of that id; FALSE when there is none.
     template <class Use>

@@ -98,7 +98,7 @@ protected:
         if (FAILED(hr)) return hr;
         switch (id) {
             case 0x2102: m_item->AddRef(); return PutObject(r, m_item);
-            case 0x2104: return S_OK;
+            case 0x2104: ShowInInspector(m_app, m_item); return S_OK;  // nothing is drawn; it is listed
             case 0x2103: {
                 LONG mode = 1;  // olDiscard
                 if (a.Has(0) && FAILED(hr = a.Long(0, mode))) return hr;

@@ -12,6 +12,9 @@
 namespace orvtest {
 
 // The private directory of this test process.
+// Makes the process's test directory (below TMPDIR) with its registry home and temp folder,
+// and points ORVANTIS_HOME and TMPDIR there; test_main calls it first.
+void InitTestRoot();
 const std::filesystem::path& TestRoot();
 
 // A fresh, empty directory below TestRoot(), removed when the object goes away.

@@ -2,8 +2,9 @@
 
 #include <clocale>
 
+#include "support/test_env.h"
+
 namespace orvtest {
-void InitTestRoot();
 void CleanTestRoot();
 }
 

@@ -67,6 +67,14 @@ TEST_F(OutlookTest, SelectionInspectorsAndPickFolderAreScripted) {
     typedInspector->Release();
     EXPECT_EQ(S_OK, own.call(L"Close", {1}));
     EXPECT_EQ(0, app.obj(L"Inspectors").get(L"Count").value.lVal);
+    // Displaying an inspector opens it again (once, however often it is displayed).
+    Obj again = b.obj(L"GetInspector");
+    EXPECT_EQ(S_OK, again.call(L"Display"));
+    EXPECT_EQ(S_OK, again.call(L"Display"));
+    ASSERT_EQ(1, app.obj(L"Inspectors").get(L"Count").value.lVal);
+    EXPECT_EQ(L"b", app.obj(L"Inspectors").obj(L"Item", {1}).obj(L"CurrentItem").text(L"Subject"));
+    EXPECT_EQ(S_OK, again.call(L"Close", {1}));
+    EXPECT_EQ(0, app.obj(L"Inspectors").get(L"Count").value.lVal);
 
     EXPECT_EQ(nullptr, ns.get(L"PickFolder").obj());
     IDispatch* chosen = inbox.get();

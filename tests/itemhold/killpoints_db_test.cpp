@@ -1,0 +1,314 @@
+// Runs are safe to repeat: a Load all or Store all killed (SIGKILL) at a named run point and run
+// again leaves every row and every item present once, each item's stored key naming its row and
+// no value lost. The run goes on in a child process (orv_killpoint_child) on a file profile and
+// a folder link that this test writes; the child kills itself on the N-th pass of the point.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "base/textconv.h"
+#include "folderlink_writer.h"
+#include "framework/data/odbcobject.h"
+#include "framework/outlook/mapiinit.h"
+#include "framework/outlook/olversion.h"
+#include "framework/outlook/ownitemprops.h"
+#include "mapi/mapitest.h"
+#include "mapi/mapix.h"
+#include "platform/outlook/outlook_fixture.h"
+#include "sql_probe.h"
+#include "support/child_process.h"
+#include "support/db_backend_test.h"
+#include "ui/msgbox.h"
+
+namespace {
+
+namespace ol = orv::outlook;
+using oltest::Obj;
+using orvtest::FolderLinkWriter;
+
+// Exit codes of the child (see runchild/killpoint_child.cpp).
+constexpr int kChildDone = 0;
+constexpr int kChildNotReached = 3;
+constexpr int kChildNotBuilt = 4;
+
+enum class Direction { Load, Store };
+const char* RunName(Direction direction) { return direction == Direction::Load ? "Load all" : "Store all"; }
+
+// The values both sides hold after a run (see KillPoints::Prepare).
+const std::set<std::wstring> kTitles = {L"alpha", L"beta", L"gamma"};
+
+// A run point and the pass of it at which the child is killed (1 = the first).
+struct KillCase {
+    const char* point;
+    int pass;
+};
+
+// One row of the table or one item of the folder as the checks see it.
+struct Entry {
+    std::wstring key;    // the row's id; the item's stored key value ("" when it has none)
+    std::wstring title;  // the row's title; the item's subject
+    std::wstring keyNames;  // the item's stored key names
+};
+
+class KillPoints : public orvtest::DbBackendTest {
+protected:
+    void SetUp() override {
+        DbBackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        orv::MessageBoxSink::Reset();
+        orv::MessageBoxSink::SetEcho(false);
+        m_app = std::make_unique<orvtest::CTestItemholdApp>();
+        ASSERT_TRUE(m_app->InitInstance());
+        MAPIINIT_0 init{MAPI_INIT_VERSION, MAPI_MULTITHREAD_NOTIFICATIONS | MAPI_NO_COINIT};
+        ASSERT_EQ(S_OK, MAPIInitialize(&init));
+        m_mapiUp = true;
+        m_profile = mapitest::UniqueName("killpoints");
+        ASSERT_EQ(S_OK, orv::mapi::test::CreateFileProfile(m_profile));
+        ASSERT_EQ(S_OK, orv::mapi::test::Logon(m_profile, &m_session));
+        orv::outlook::detail::ResetOutlookVersion();
+        SetOutlookVersion(L"16.0.0.0");
+        IDispatch* application = nullptr;
+        ASSERT_EQ(S_OK, ol::CreateApplication(m_profile, &application));
+        m_outlook = Obj(application);
+        m_ns = m_outlook.obj(L"GetNamespace", {L"MAPI"});
+        ASSERT_NO_FATAL_FAILURE(Connect(m_db));
+        orvtest::RunSql(&m_db, L"CREATE TABLE tasks (id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50))");
+    }
+    // A new linked task folder and an empty table (each case of a table starts so).
+    void Fresh() {
+        orvtest::RunSql(&m_db, L"DELETE FROM tasks");
+        IDispatch* folder = nullptr;
+        ASSERT_EQ(S_OK, ol::test::AddFolder(m_ns.obj(L"GetDefaultFolder", {LONG(ol::olFolderInbox)}).get(),
+                                            (L"Linked " + std::to_wstring(++m_folders)).c_str(), ol::olTaskItem,
+                                            &folder));
+        m_folder = Obj(folder);
+        m_entryId = m_folder.text(L"EntryID");
+        FolderLinkWriter link(m_entryId.c_str());
+        link.Link(Dsn(), L"tasks");
+        link.Field(L"Subject", L"title", 12, 50);
+        link.KeyColumn(L"id", 4, 4, 1, 1, L"SELECT COALESCE(MAX(id),0)+1 FROM tasks");
+    }
+    void TearDown() override {
+        m_folder = Obj();
+        m_ns = Obj();
+        m_outlook = Obj();
+        m_db.Disconnect();
+        orv::outlook::detail::ResetOutlookVersion();
+        if (m_session) {
+            m_session->Logoff(0, 0, 0);
+            m_session->Release();
+        }
+        if (m_mapiUp) MAPIUninitialize();
+        if (m_app) m_app->ExitInstance();
+        m_app.reset();
+        orv::MessageBoxSink::Reset();
+        DbBackendTest::TearDown();
+    }
+
+    // Runs the child over the link; with a point, killed at its pass. The exit code, or -1 when
+    // it was killed.
+    int RunChild(Direction direction, const std::string& point = "", int pass = 0) {
+        const char* home = std::getenv("ORVANTIS_HOME");
+        std::vector<std::string> args = {home ? home : "", m_profile, orv::WideToUtf8(m_entryId), db().dsn,
+                                         db().user, db().password, "tasks",
+                                         direction == Direction::Load ? "load" : "save"};
+        if (!point.empty()) {
+            args.push_back(point);
+            args.push_back(std::to_string(pass));
+        }
+        orvtest::ChildProcess child("orv_killpoint_child", std::move(args));
+        EXPECT_TRUE(child.Started());
+        const int code = child.Wait(120000);
+        EXPECT_FALSE(child.Running()) << "the child did not end in time";
+        return code;
+    }
+
+    void InsertRow(int id, const wchar_t* title) {
+        CString sql;
+        sql.Format(L"INSERT INTO tasks (id, title) VALUES (%d, '%s')", id, title);
+        orvtest::RunSql(&m_db, sql);
+    }
+    // A saved task of the folder; with a key, its stored key names the row of that id.
+    void AddItem(const wchar_t* subject, const wchar_t* key = nullptr) {
+        Obj item = m_folder.obj(L"Items").obj(L"Add", {LONG(ol::olTaskItem)});
+        ASSERT_EQ(S_OK, item.put(L"Subject", subject));
+        ASSERT_EQ(S_OK, item.call(L"Save"));
+        if (!key) return;
+        IMessage* message = OpenMessage(item.text(L"EntryID"));
+        ASSERT_NE(message, nullptr);
+        BOOL written = FALSE;
+        ULONG namesTag = 0, valuesTag = 0;
+        CString error;
+        EXPECT_TRUE(WritePrimKeyProps(message, L"id", key, written, namesTag, valuesTag, error))
+            << orv::WideToUtf8(error.GetString());
+        EXPECT_EQ(S_OK, message->SaveChanges(KEEP_OPEN_READWRITE));
+        message->Release();
+    }
+    IMessage* OpenMessage(const std::wstring& entryId) {
+        ULONG size = 0;
+        CMAPIPtr<ENTRYID> bytes;
+        if (!HexToEntryID(entryId.c_str(), size, bytes)) return nullptr;
+        ULONG type = 0;
+        IMessage* message = nullptr;
+        if (m_session->OpenEntry(size, bytes, nullptr, MAPI_BEST_ACCESS | MAPI_MODIFY, &type,
+                                 reinterpret_cast<LPUNKNOWN*>(&message)) != S_OK)
+            return nullptr;
+        return message;
+    }
+
+    std::vector<Entry> Rows() {
+        std::vector<Entry> rows;
+        EXPECT_TRUE(m_db.ExecDirect(L"SELECT id, title FROM tasks ORDER BY id"));
+        while (m_db.FetchNext()) {
+            CString id, title;
+            m_db.GetColumnText(1, id, DBFT_VARCHAR);
+            m_db.GetColumnText(2, title, DBFT_VARCHAR);
+            rows.push_back({id.GetString(), title.GetString(), L""});
+        }
+        m_db.CloseStatement();
+        return rows;
+    }
+    std::vector<Entry> Items() {
+        std::vector<Entry> items;
+        Obj collection = m_folder.obj(L"Items");
+        const LONG count = collection.get(L"Count").value.lVal;
+        for (LONG i = 1; i <= count; ++i) {
+            Obj item = collection.obj(L"Item", {i});
+            Entry entry{L"", item.text(L"Subject"), L""};
+            if (IMessage* message = OpenMessage(item.text(L"EntryID"))) {
+                CString names, values;
+                ULONG namesTag = 0, valuesTag = 0;
+                if (ReadPrimKeyProps(message, names, values, namesTag, valuesTag)) {
+                    entry.keyNames = names.GetString();
+                    entry.key = values.GetString();
+                }
+                message->Release();
+            } else {
+                ADD_FAILURE() << "item " << i << " cannot be opened";
+            }
+            items.push_back(entry);
+        }
+        return items;
+    }
+
+    // Every row once, every item once, each item's key naming the row whose title is its
+    // subject; `titles` are all the values the two sides must hold, each once.
+    void ExpectLinkedOnce(const std::set<std::wstring>& titles) {
+        const std::vector<Entry> rows = Rows();
+        const std::vector<Entry> items = Items();
+        std::map<std::wstring, std::wstring> rowTitleByKey;
+        std::multiset<std::wstring> rowTitles, itemTitles;
+        for (const Entry& row : rows) {
+            rowTitleByKey[row.key] = row.title;
+            rowTitles.insert(row.title);
+        }
+        std::set<std::wstring> itemKeys;
+        for (const Entry& item : items) {
+            itemTitles.insert(item.title);
+            SCOPED_TRACE(orv::WideToUtf8(item.title));
+            EXPECT_EQ(item.keyNames, L"id") << "an item without its key";
+            EXPECT_TRUE(itemKeys.insert(item.key).second) << "two items name the row " << orv::WideToUtf8(item.key);
+            const auto row = rowTitleByKey.find(item.key);
+            if (row == rowTitleByKey.end()) {
+                ADD_FAILURE() << "the item's key " << orv::WideToUtf8(item.key) << " names no row";
+            } else {
+                EXPECT_EQ(row->second, item.title);
+            }
+        }
+        EXPECT_EQ(rowTitles, std::multiset<std::wstring>(titles.begin(), titles.end())) << Dump(rows, items);
+        EXPECT_EQ(itemTitles, std::multiset<std::wstring>(titles.begin(), titles.end())) << Dump(rows, items);
+    }
+    static std::string Dump(const std::vector<Entry>& rows, const std::vector<Entry>& items) {
+        std::string text = "rows:";
+        for (const Entry& r : rows) text += " " + orv::WideToUtf8(r.key) + "=" + orv::WideToUtf8(r.title);
+        text += "; items:";
+        for (const Entry& i : items) text += " " + orv::WideToUtf8(i.title) + "[" + orv::WideToUtf8(i.key) + "]";
+        return text;
+    }
+
+    // The starting state of a direction: the linked pair "alpha" (row 1, its item keyed 1, with
+    // a stale value on the side the run reads from) and two values only the source side has.
+    void Prepare(Direction direction) {
+        if (direction == Direction::Load) {
+            InsertRow(1, L"alpha");
+            InsertRow(2, L"beta");
+            InsertRow(3, L"gamma");
+            AddItem(L"alpha (old)", L"1");
+        } else {
+            InsertRow(1, L"alpha (old)");
+            AddItem(L"alpha", L"1");
+            AddItem(L"beta");
+            AddItem(L"gamma");
+        }
+    }
+    void ExpectRunAndRepeatLinkOnce(Direction direction);
+    void ExpectKilledAndRepeatedLinkOnce(Direction direction, const std::vector<KillCase>& cases);
+
+    std::unique_ptr<orvtest::CTestItemholdApp> m_app;
+    bool m_mapiUp = false;
+    std::string m_profile;
+    IMAPISession* m_session = nullptr;
+    Obj m_outlook, m_ns, m_folder;
+    std::wstring m_entryId;
+    int m_folders = 0;
+    CODBCObject m_db;
+};
+
+// A run without a kill point brings both sides together, and a second run changes nothing.
+void KillPoints::ExpectRunAndRepeatLinkOnce(Direction direction) {
+    ASSERT_NO_FATAL_FAILURE(Fresh());
+    ASSERT_NO_FATAL_FAILURE(Prepare(direction));
+    const int code = RunChild(direction);
+    if (code == kChildNotBuilt) GTEST_SKIP() << RunName(direction) << " is not built yet";
+    ASSERT_EQ(code, kChildDone);
+    ExpectLinkedOnce(kTitles);
+    ASSERT_EQ(RunChild(direction), kChildDone);
+    ExpectLinkedOnce(kTitles);
+}
+
+// Killed at each pass of each point and run again: nothing lost, nothing twice, all linked.
+void KillPoints::ExpectKilledAndRepeatedLinkOnce(Direction direction, const std::vector<KillCase>& cases) {
+    for (const KillCase& c : cases) {
+        SCOPED_TRACE(std::string(RunName(direction)) + " killed at " + c.point + " pass " + std::to_string(c.pass));
+        ASSERT_NO_FATAL_FAILURE(Fresh());
+        ASSERT_NO_FATAL_FAILURE(Prepare(direction));
+        const int killed = RunChild(direction, c.point, c.pass);
+        if (killed == kChildNotBuilt) GTEST_SKIP() << RunName(direction) << " is not built yet";
+        ASSERT_NE(killed, kChildNotReached) << "the run never reached the point's pass";
+        ASSERT_EQ(killed, -1) << "the run was not killed";
+        ASSERT_EQ(RunChild(direction), kChildDone);
+        ExpectLinkedOnce(kTitles);
+    }
+}
+
+TEST_P(KillPoints, LoadAllLinksEveryRowOnceAndARepeatChangesNothing) {
+    ExpectRunAndRepeatLinkOnce(Direction::Load);
+}
+
+TEST_P(KillPoints, StoreAllLinksEveryItemOnceAndARepeatChangesNothing) {
+    ExpectRunAndRepeatLinkOnce(Direction::Store);
+}
+
+// The linked item is updated, the two new rows make new items.
+TEST_P(KillPoints, LoadAllKilledAtAPointAndRunAgainLinksEveryRowOnce) {
+    ExpectKilledAndRepeatedLinkOnce(Direction::Load, {{"item-saved", 1}, {"item-saved", 2}, {"item-saved", 3}});
+}
+
+// The linked row is updated, the two new items make new rows.
+TEST_P(KillPoints, StoreAllKilledAtAPointAndRunAgainLinksEveryItemOnce) {
+    ExpectKilledAndRepeatedLinkOnce(Direction::Store, {{"before-row-write", 1},
+                                                       {"before-row-write", 2},
+                                                       {"before-row-write", 3},
+                                                       {"row-inserted", 1},
+                                                       {"row-inserted", 2}});
+}
+
+ORV_DB_SUITE(KillPoints);
+
+}  // namespace
