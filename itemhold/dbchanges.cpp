@@ -52,15 +52,6 @@ void ToStringVariant(const CStringArray& texts, VARIANT* out) {
     out->parray = array;
 }
 
-// An optional array argument: missing (no VARIANT, empty, null or an omitted argument) gives no
-// text; FALSE for anything that is not an array of texts.
-BOOL ReadOptionalTexts(VARIANT* variant, CStringArray& texts) {
-    if (!variant) return TRUE;
-    VARIANT* value = variant->vt == (VT_VARIANT | VT_BYREF) && variant->pvarVal ? variant->pvarVal : variant;
-    if (value->vt == VT_EMPTY || value->vt == VT_NULL || value->vt == VT_ERROR) return TRUE;
-    return ReadStringArray(value, texts, FALSE);
-}
-
 template <typename Getter>
 CString FolderText(MAPIFolder* folder, Getter getter) {
     BSTR value = nullptr;
@@ -86,36 +77,6 @@ CString FolderFormClass(MAPIFolder* folder) {
     }
     if (formClass.IsEmpty() || formClass == FolderText(folder, &MAPIFolder::get_DefaultMessageClass)) return CString();
     return formClass;
-}
-
-// The error text of a COM error or framework exception caught while one item was handled.
-CString CaughtText(const _com_error& error) {
-    CString text;
-    return GetComErrorText(text, error);
-}
-CString CaughtText(CException* exception) {
-    CString text;
-    GetExceptionText(text, exception, nullptr, TRUE);
-    return text;
-}
-
-// Whether the names are the key columns (each once, in any order, without regard to case).
-BOOL AreKeyColumns(const CStringArray& names, const CString& keyColumns) {
-    CStringArray columns;
-    SplitString(keyColumns, columns, L"\t");
-    if (columns.IsEmpty() || columns.GetSize() != names.GetSize()) return FALSE;
-    std::set<std::wstring> wanted;
-    for (INT_PTR i = 0; i < columns.GetSize(); ++i) {
-        CString column = columns[i];
-        column.MakeLower();
-        wanted.insert(column.GetString());
-    }
-    for (INT_PTR i = 0; i < names.GetSize(); ++i) {
-        CString name = names[i];
-        name.MakeLower();
-        if (wanted.erase(name.GetString()) != 1) return FALSE;
-    }
-    return wanted.empty();
 }
 
 // Releases an interface at the end of a scope.
@@ -155,11 +116,43 @@ STDMETHODIMP CItemhold::BlockChangesLog() {
 
 // ---- shared run steps -----------------------------------------------------------------------
 
-BOOL CItemhold::StartProgress(LONG maximum) {
-    if (!IsRaisedAtLevel(MessageKind::Progress, m_messageLevel)) return !m_cancelled;
-    if (!TakeAnswer(Fire_SetProgressRange(maximum))) return FALSE;
-    return ShowProgress(0);
+CString CItemhold::CaughtErrorText(const _com_error& error) {
+    CString text;
+    return GetComErrorText(text, error);
 }
+
+CString CItemhold::CaughtErrorText(CException* exception) {
+    CString text;
+    GetExceptionText(text, exception, nullptr, TRUE);
+    return text;
+}
+
+BOOL CItemhold::ReadOptionalTexts(VARIANT* variant, CStringArray& texts) {
+    if (!variant) return TRUE;
+    VARIANT* value = variant->vt == (VT_VARIANT | VT_BYREF) && variant->pvarVal ? variant->pvarVal : variant;
+    if (value->vt == VT_EMPTY || value->vt == VT_NULL || value->vt == VT_ERROR) return TRUE;
+    return ReadStringArray(value, texts, FALSE);
+}
+
+BOOL CItemhold::AreKeyColumns(const CStringArray& names, const CString& keyColumns) {
+    CStringArray columns;
+    SplitString(keyColumns, columns, L"\t");
+    if (columns.IsEmpty() || columns.GetSize() != names.GetSize()) return FALSE;
+    std::set<std::wstring> wanted;
+    for (INT_PTR i = 0; i < columns.GetSize(); ++i) {
+        CString column = columns[i];
+        column.MakeLower();
+        wanted.insert(column.GetString());
+    }
+    for (INT_PTR i = 0; i < names.GetSize(); ++i) {
+        CString name = names[i];
+        name.MakeLower();
+        if (wanted.erase(name.GetString()) != 1) return FALSE;
+    }
+    return wanted.empty();
+}
+
+BOOL CItemhold::StartProgress(LONG maximum) { return ShowProgressRange(maximum) && ShowProgress(0); }
 
 HRESULT CItemhold::AskWhichItems(const CStringArray& texts, UINT titleId, CStringArray& chosen) {
     chosen.RemoveAll();
@@ -223,9 +216,9 @@ int CItemhold::ProbeRowByKey(const CStringArray& names, const CStringArray& valu
         m_connection.FindRecord(&state, FALSE, m_ignoreWhereForUpdates);
         return state == PORECORD_EDIT ? 1 : 0;
     } catch (const _com_error& e) {
-        error = CaughtText(e);
+        error = CaughtErrorText(e);
     } catch (CException* e) {
-        error = CaughtText(e);
+        error = CaughtErrorText(e);
     }
     ShowError(L"The row of the key " + keyText + L" could not be read; its Outlook item is left alone: " + error);
     return -1;
@@ -274,10 +267,10 @@ void CItemhold::DeleteOutlookItems(CDispatchArray& list, int* cancelled) {
         try {
             answer = AskWhichItems(lines, IDS_ITEMHOLD_DELETE_OUTLOOK_TITLE, chosen);
         } catch (const _com_error& e) {
-            ShowError(CaughtText(e));
+            ShowError(CaughtErrorText(e));
             return;
         } catch (CException* e) {
-            ShowError(CaughtText(e));
+            ShowError(CaughtErrorText(e));
             return;
         }
         if (answer == kAbort) {
@@ -322,7 +315,7 @@ void CItemhold::DeleteOutlookItems(CDispatchArray& list, int* cancelled) {
                     }
                     if (!ShowStatus(status)) *cancelled = 1;
                 } catch (CException* e) {
-                    ShowError(CaughtText(e));
+                    ShowError(CaughtErrorText(e));
                 }
             }
         }
@@ -381,9 +374,9 @@ HRESULT CItemhold::LoadChangedKey(const CString& keyText, BOOL deleted, const CS
         return LoadRecordIntoItem(item.DetachDispatch(), nullptr, TRUE, TRUE, &keyNames, &keyValues);
     } catch (const _com_error& e) {
         // One key's failure is shown and the next key follows.
-        ShowError(CaughtText(e));
+        ShowError(CaughtErrorText(e));
     } catch (CException* e) {
-        ShowError(CaughtText(e));
+        ShowError(CaughtErrorText(e));
     }
     return hr;
 }
@@ -470,7 +463,7 @@ STDMETHODIMP CItemhold::LoadPerItem(IDispatch* mapiFolder, VARIANT* arrToLoadEnt
         Held<MAPIFolder> folder;
         HRESULT hr = mapiFolder->QueryInterface(IID_MAPIFolder, reinterpret_cast<void**>(&folder.p));
         if (FAILED(hr) || !folder.p) _com_issue_error(FAILED(hr) ? hr : E_NOINTERFACE);
-        const BOOL filtered = !m_outlookFilter.IsEmpty();
+        const BOOL filtered = HasOutlookFilter();
         CMapStringToString inFilter;
         if (filtered) {
             hr = CollectFilteredEntryIDs(inFilter, folder.p);
@@ -500,9 +493,9 @@ STDMETHODIMP CItemhold::LoadPerItem(IDispatch* mapiFolder, VARIANT* arrToLoadEnt
             try {
                 hr = LoadRecordIntoItem(item.DetachDispatch(), &deleteList, FALSE, bIgnoreNoLinked == VARIANT_TRUE);
             } catch (const _com_error& e) {
-                ShowError(CaughtText(e));
+                ShowError(CaughtErrorText(e));
             } catch (CException* e) {
-                ShowError(CaughtText(e));
+                ShowError(CaughtErrorText(e));
             }
             ++m_processedCount;
             if (hr == S_OK && !ShowProgress(static_cast<LONG>(i + 1))) hr = kAbort;

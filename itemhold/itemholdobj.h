@@ -122,24 +122,6 @@ END_DISP_TABLE()
 #define IDS_ITEMHOLD_DISTLIST_SKIPPED 61614u    // "Item ignored because it is a Distribution list:%s"
 #define IDS_ITEMHOLD_DELETE_AFTER_SAVE 61625u   // "\"Delete after save\" option is enabled!..."
 #define IDS_ITEMHOLD_MOVE_AFTER_SAVE 61798u     // "\"Move after save\" option is enabled!... %s"
-// Store all, the delete-all pass and candidate matching.
-#define IDS_ITEMHOLD_RECORDS_DELETED 123u           // "%d database records deleted"
-#define IDS_ITEMHOLD_DELETE_ALL_QUESTION 124u       // "Delete all database records?"
-#define IDS_ITEMHOLD_NO_ITEMS_HANDLE 2032u          // "Can't get a handle to the items in this folder."
-#define IDS_ITEMHOLD_STORE_UPDATED 2041u            // "Updated: %s"
-#define IDS_ITEMHOLD_SAVE_FAILED 2042u              // "Failed to save: %s"
-#define IDS_ITEMHOLD_NO_DB_UPDATE 2043u             // "Item not updated in database (No DB update option ON):%s"
-#define IDS_ITEMHOLD_PREPARING_SAVE 2047u           // "Preparing to save items"
-#define IDS_ITEMHOLD_STORE_SUMMARY 2048u            // "-> Successfully saved %d items(...)"
-#define IDS_ITEMHOLD_NOT_SAVED_COUNT 2051u          // "-> %s items ware not saved because"
-#define IDS_ITEMHOLD_SUMMARY 2062u                  // "Summary:"
-#define IDS_ITEMHOLD_KEY_PROPERTIES_FAILED 2063u    // "User properties could not be created to store primary keys in..."
-#define IDS_ITEMHOLD_STORE_INSERTED 2070u           // "Inserted: %s"
-#define IDS_ITEMHOLD_STORE_UNCHANGED 2071u          // "Updated: %s  (unchanged)"
-#define IDS_ITEMHOLD_NO_KEY_VALUES 2074u            // "Item will be inserted without primary key value(s)!:%s"
-#define IDS_ITEMHOLD_DELETING_RECORDS 2076u         // "Deleting database records"
-#define IDS_ITEMHOLD_NO_DB_INSERT 2078u             // "Item not inserted to database (No DB insert option ON):%s"
-#define IDS_ITEMHOLD_ALL_FIELDS_EMPTY 61630u        // "All Outlook item (%s) fields are empty, Item ignored! ..."
 // Load and Save runs.
 #define IDS_ITEMHOLD_NO_SELECTION 2067u         // "No Outlook Items selected"
 #define IDS_ITEMHOLD_OUTSIDE_FILTER 2080u       // "Item %s ignored because the Outlook Filter. "
@@ -162,6 +144,57 @@ END_DISP_TABLE()
 #define IDS_ITEMHOLD_FILES_DELETED 61791u       // "(%d extracted file(s) deleted, %d read only)"
 #define IDS_ITEMHOLD_ATTACHMENT_ROWS_DELETED 61792u  // "(%d attachment record(s) deleted)"
 #define IDS_ITEMHOLD_MEETING_REINSERTED 61794u  // "Meeting %s re-inserted by Outlook. Ignoring meeting request delete."
+// Loading one row into an item, and the conflict rules.
+#define IDS_ITEMHOLD_NO_ITEM 2025u              // "No handle to the item is available."
+#define IDS_ITEMHOLD_NOT_LINKED_ITEM 2028u      // "%s is not linked to a database record. Hit \"Store item\"..."
+#define IDS_ITEMHOLD_UPDATED 2037u              // "Updated: %s"
+#define IDS_ITEMHOLD_LOAD_FAILED 2038u          // "Failed to load: %s"
+#define IDS_ITEMHOLD_PRIVATE_NOT_LOADED 2054u   // "Item not loaded because it is private:%s"
+#define IDS_ITEMHOLD_KEY_PROPERTIES 2063u       // "User properties could not be created to store primary keys in..."
+#define IDS_ITEMHOLD_INSERTED 2069u             // "Inserted: %s"
+#define IDS_ITEMHOLD_UNCHANGED 2073u            // "Updated: %s (unchanged)"
+#define IDS_ITEMHOLD_ATTACHMENTS_LOADED 57346u  // " ->>Attachments loaded from Database (%d new, %d updated, %d deleted)"
+#define IDS_ITEMHOLD_NO_MODIFICATION_COLUMN 57405u   // "Column LastModificationTime is not linked to a Table Column..."
+#define IDS_ITEMHOLD_CONFLICT_IGNORED 57406u         // "ModificationTime Conflict Item %s: Ignoring item"
+#define IDS_ITEMHOLD_CONFLICT_OUTLOOK_WINS 57407u    // "ModificationTime Conflict Item %s: Outlook overrules..."
+#define IDS_ITEMHOLD_CONFLICT_DATABASE_WINS 57408u   // "ModificationTime Conflict Item %s: Database overrules..."
+#define IDS_ITEMHOLD_EQUAL_TIMES 57416u              // "Item: %s Outlook modification time equals DB time: Ignoring item"
+#define IDS_ITEMHOLD_NO_MESSAGE 61616u               // "Can't get IMessage interface"
+#define IDS_ITEMHOLD_REFRESHING_OPEN_ITEM 61790u     // "Item: %s open in a dialog. Refreshing data"
+#define IDS_ITEMHOLD_EXTRACTED_FILES 61791u          // "(%d extracted file(s) deleted, %d read only)"
+// Load all and the folder scans.
+#define IDS_ITEMHOLD_NO_ITEMS_HANDLE 2032u      // "Can't get a handle to the items in this folder."
+#define IDS_ITEMHOLD_COUNTING_ROWS 2081u        // "Getting number of rows in the database."
+#define IDS_ITEMHOLD_ROW_COUNT_FAILED 61629u    // "Can't determinate the record count:%s"
+#define IDS_ITEMHOLD_LOADING_ITEMS 2057u        // "Loading items"
+#define IDS_ITEMHOLD_NOT_LOADED_NO_UPDATE 2052u // "Item not loaded because it is already in Outlook (...):%s"
+#define IDS_ITEMHOLD_NOT_LOADED_PRIVATE 2054u   // "Item not loaded because it is private:%s"
+#define IDS_ITEMHOLD_UPDATED_UNCHANGED 2073u    // "Updated: %s (unchanged)"
+#define IDS_ITEMHOLD_SUMMARY 2062u              // "Summary:"
+#define IDS_ITEMHOLD_LOAD_SUMMARY 2058u         // "->Successfully loaded %d items(...)"
+#define IDS_ITEMHOLD_COUNT_NOT_LOADED 2059u     // "-> %s items were not loaded"
+#define IDS_ITEMHOLD_COUNT_PRIVATE 2060u        // "-> %s items were not loaded because they are private"
+#define IDS_ITEMHOLD_COUNT_FAILED 2061u         // "-> %s items were not loaded"
+#define IDS_ITEMHOLD_SCANNING 2056u             // "Scanning Outlook items"
+#define IDS_ITEMHOLD_DELETE_ALL 121u            // "Delete all Folder Items?"
+#define IDS_ITEMHOLD_DELETE_ALL_PRIVATE 122u    // "Delete all Folder Items? (private items will be ignored)"
+#define IDS_ITEMHOLD_ITEMS_DELETED 125u         // "%d Outlook Items deleted"
+// Store all, the delete-all pass and candidate matching.
+#define IDS_ITEMHOLD_RECORDS_DELETED 123u           // "%d database records deleted"
+#define IDS_ITEMHOLD_DELETE_ALL_QUESTION 124u       // "Delete all database records?"
+#define IDS_ITEMHOLD_STORE_UPDATED 2041u            // "Updated: %s"
+#define IDS_ITEMHOLD_SAVE_FAILED 2042u              // "Failed to save: %s"
+#define IDS_ITEMHOLD_NO_DB_UPDATE 2043u             // "Item not updated in database (No DB update option ON):%s"
+#define IDS_ITEMHOLD_PREPARING_SAVE 2047u           // "Preparing to save items"
+#define IDS_ITEMHOLD_STORE_SUMMARY 2048u            // "-> Successfully saved %d items(...)"
+#define IDS_ITEMHOLD_NOT_SAVED_COUNT 2051u          // "-> %s items ware not saved because"
+#define IDS_ITEMHOLD_KEY_PROPERTIES_FAILED 2063u    // "User properties could not be created to store primary keys in..."
+#define IDS_ITEMHOLD_STORE_INSERTED 2070u           // "Inserted: %s"
+#define IDS_ITEMHOLD_STORE_UNCHANGED 2071u          // "Updated: %s  (unchanged)"
+#define IDS_ITEMHOLD_NO_KEY_VALUES 2074u            // "Item will be inserted without primary key value(s)!:%s"
+#define IDS_ITEMHOLD_DELETING_RECORDS 2076u         // "Deleting database records"
+#define IDS_ITEMHOLD_NO_DB_INSERT 2078u             // "Item not inserted to database (No DB insert option ON):%s"
+#define IDS_ITEMHOLD_ALL_FIELDS_EMPTY 61630u        // "All Outlook item (%s) fields are empty, Item ignored! ..."
 
 namespace itemhold {
 
@@ -314,8 +347,9 @@ public:
     BOOL ReadItemKeyArrays(CStringArray& names, CStringArray& values, COutlookItemWrapper* item);
     BOOL FilterKeyColumns(CStringArray& names, CStringArray& values, const CString& namesText,
                           const CString& valuesText);
+    // With meetingCopy, a meeting's key also goes to the registry copy (StoreMeetingKeysInRegistry).
     BOOL WriteItemKeyArrays(const CStringArray& names, const CStringArray& values, COutlookItemWrapper* item,
-                            BOOL& changed);
+                            BOOL& changed, BOOL meetingCopy = FALSE);
     // TRUE when the item travels; FALSE for a distribution list, or a private item with the
     // no-private option, hr S_OK (E_ABORT when the warning cancelled the run).
     BOOL CheckItemSkipped(COutlookItemWrapper* item, HRESULT& hr);
@@ -373,11 +407,44 @@ public:
                               const CStringArray* keyValues, BOOL meetingCopy);
     // FALSE ends the caller's run (E_ABORT).
     BOOL LoadItemAttachments(COutlookItemWrapper& item, itemhold::CDBConnection& connection);
+    // The item's Send without arguments; FALSE with the error's text when Outlook refuses it.
+    static BOOL SendItem(COutlookItemWrapper& item, CString& error);
+    // The registry copy of a meeting's key ("AppointmentGlobalObjectID\<folder>\<global object
+    // id>", values HWPRIMNAMES and HWPRIMVALUES); FALSE when the item has no global object id.
+    static BOOL StoreMeetingKeysInRegistry(COutlookItemWrapper* item, LPCTSTR names, LPCTSTR values);
+    // "AppointmentGlobalObjectID\<first>\<second>".
+    static CString GetAppointmentGlobalIdName(LPCTSTR first, LPCTSTR second);
+    // The text of a string id used as the format of the arguments (the text itself without any).
+    template <typename... A>
+    static CString FormatIdText(UINT id, const A&... args) {
+        CString pattern;
+        pattern.LoadString(id);
+        if constexpr (sizeof...(A) == 0) {
+            return pattern;
+        } else {
+            CString text;
+            text.Format(pattern.GetString(), args...);
+            return text;
+        }
+    }
+    // The row was read (S_OK); otherwise the failure was reported (2038 and the driver's text) and
+    // the item added to the delete list only when no row of the key exists (S_FALSE), or E_ABORT.
+    HRESULT ReadRecordForItem(COutlookItemWrapper& item, const CStringArray& keyNames, const CStringArray& keyValues,
+                              CStringArray& names, CStringArray& values, CDispatchArray* deleteList);
+    // Adds "Trace: Field ..." for every link of the pass that wrote a value of the row.
+    void AddWriteTraces(const CStringArray& names, COutlookItemWrapper& item, BOOL mapiPass);
+    // Closes the item's open inspector without saving and holds the item anew (61790).
+    BOOL RefreshOpenItem(COutlookItemWrapper& item, const CString& entryId);
 
     // ---- runs: conflicts and modification times (conflicts.cpp) ------------------------------
     // direction 0 load, 1 store. TRUE: transfer in that direction. Both out-values set to 0 first.
     BOOL ResolveConflict(COutlookItemWrapper& item, const CStringArray& rowNames, const CStringArray& rowValues,
                          int direction, int* cancelled, int* equalTimes);
+    // The position of the column in the row names (the cached one while it still names the
+    // column, else the first exact match, cached); -1 when the row has no such column.
+    INT_PTR FindModificationColumn(const CStringArray& rowNames, const CString& column);
+    // A conflict warning naming the item; TRUE when it was not cancelled (or not raised at the level).
+    BOOL WarnConflict(UINT id, COutlookItemWrapper& item);
 
     // ---- runs: Load all and Outlook item deletes (loadall.cpp) -------------------------------
     HRESULT LoadAll(MAPIFolder* folder);
@@ -389,6 +456,30 @@ public:
     BOOL ApplyOutlookFilter(IDispatch** items);
     void CreateFolderItem(CString& entryId, IDispatch* items, COutlookItemWrapper& item, const VARIANT& storeId,
                           LPCTSTR formClass);
+
+private:
+    // One row of a Load all: S_OK goes on with the next row, any other result ends the run
+    // (already reported; E_ABORT for a cancel).
+    HRESULT LoadAllRow(struct CLoadAllRun& run);
+    HRESULT LoadRowIntoFoundItem(struct CLoadAllRun& run, const CString& entryId, const CStringArray& names,
+                                 const CStringArray& values);
+    HRESULT LoadRowIntoNewItem(struct CLoadAllRun& run, const CStringArray& keyNames, const CStringArray& keyValues,
+                               const CStringArray& names, const CStringArray& values);
+    // The delete-all choice of a scan (FALSE: cancelled).
+    BOOL ChooseDeleteAll(BOOL noDeleteAll, LONG rows, BOOL& deleteAll);
+    // The end of a scan: progress at the end, and after a delete-all the count (FALSE: cancelled).
+    BOOL EndScan(CPrimKeyArray& keys, LONG rows, BOOL deleteAll, int deleted);
+    // FALSE when the item is private under the no-private option (warned; E_ABORT in hr on a cancel).
+    BOOL IsScannedItemKept(IDispatch* item, HRESULT& hr);
+    // The row's key a new item carries from its creation on (on the item itself, before its
+    // first save), so that no saved item of a row exists without its key.
+    void GiveNewItemItsKey(COutlookItemWrapper& item);
+    // Sends a loaded item (after insert or update); FALSE when the run is cancelled.
+    BOOL SendLoadedItem(COutlookItemWrapper& item, BOOL inserted);
+    CStringArray m_newItemKeyNames;
+    CStringArray m_newItemKeyValues;
+
+public:
 
     // ---- runs: database changes and per-item loads (dbchanges.cpp) ---------------------------
     // *cancelled = 1 when the user cancelled.
@@ -402,6 +493,16 @@ public:
     // A position text of the answer read as a number in 0..count-1 (empty reads as 0); FALSE
     // for a text that names no candidate.
     static BOOL ReadChosenPosition(const CString& text, INT_PTR count, INT_PTR& position);
+    // The text of a COM error or framework exception caught while one item was handled (the
+    // exception is deleted).
+    static CString CaughtErrorText(const _com_error& error);
+    static CString CaughtErrorText(CException* exception);
+    // An optional array argument read into texts: missing (no VARIANT, empty, null or omitted)
+    // gives none; FALSE for anything that is not an array of texts.
+    static BOOL ReadOptionalTexts(VARIANT* variant, CStringArray& texts);
+    // Whether the names are the key columns (TAB list): each once, in any order, without regard
+    // to case.
+    static BOOL AreKeyColumns(const CStringArray& names, const CString& keyColumns);
     // Whether the row of a key is in the table: 1 found, 0 definitely not found, -1 the look-up
     // failed (reported as an error naming the key).
     int ProbeRowByKey(const CStringArray& names, const CStringArray& values, const CString& keyText);

@@ -1,18 +1,835 @@
 // Load all: every row of the table into the folder, unmatched items deleted, and the folder
 // scans and item creation it shares with the database-change loads.
+//
+// A Load all first scans the folder into a map from stored key to item (CPrimKeyArray), then
+// reads the rows of the link's SELECT on a copy of the link's connection (its own ODBC
+// connection when conflict handling is on, so that the rules may read rows on the link's
+// connection while the SELECT is open), updates the item of each row's key or creates one,
+// and at the end offers the items whose key no row had for deletion.
+//
+// Safe to repeat: a new item of a row carries the row's key from its first save on (the key
+// is written onto the unsaved item), so a run stopped anywhere leaves no saved item of a row
+// without its key, and the next run finds it instead of creating a second one. Unmatched
+// items are offered for deletion only after every row was read: a row that could not be read
+// (or a run that ended early) deletes nothing.
+#include "afx/winapp.h"
+#include "base/exceptions.h"
+#include "com/comerror.h"
+#include "framework/core/adminoptions.h"
+#include "framework/core/errortexts.h"
+#include "framework/core/objectfactory.h"
+#include "framework/core/strhelpers.h"
+#include "framework/core/superapp.h"
+#include "framework/data/dynpersistent.h"
+#include "framework/data/odbcobject.h"
+#include "framework/data/ovsqlobject.h"
+#include "framework/outlook/dispatcher.h"
+#include "framework/outlook/keycache.h"
+#include "itemhold/itemholdapp.h"
 #include "itemhold/itemholdobj.h"
 #include "itemhold/itemwrapper.h"
+#include "itemhold/mapiitems.h"
 #include "itemhold/primkeyarray.h"
+#include "itemhold/runpoints.h"
+#include "outlook/olinterfaces.h"
 
 namespace itemhold {
 
-// Not built yet.
-HRESULT CItemhold::LoadAll(MAPIFolder*) { return E_NOTIMPL; }
-HRESULT CItemhold::ScanFolderItems(MAPIFolder*, CPrimKeyArray&, CDispatchArray&, BOOL) { return E_NOTIMPL; }
-HRESULT CItemhold::ScanFilteredFolderItems(MAPIFolder*, CPrimKeyArray&, CDispatchArray&, BOOL) { return E_NOTIMPL; }
-BOOL CItemhold::ApplyOutlookFilter(IDispatch**) { return TRUE; }
-void CItemhold::CreateFolderItem(CString& entryId, IDispatch*, COutlookItemWrapper&, const VARIANT&, LPCTSTR) {
+namespace {
+
+constexpr HRESULT kAbort = static_cast<HRESULT>(0x80004004L);
+constexpr DISPID kDispCount = 0x50;     // Items.Count
+constexpr DISPID kDispItem = 0x51;      // Items.Item
+constexpr DISPID kDispRemove = 0x54;    // Items.Remove
+constexpr DISPID kDispAdd = 0x5F;       // Items.Add
+constexpr DISPID kDispRestrict = 0x64;  // Items.Restrict
+constexpr DISPID kDispSend = 0xF075;    // item Send
+constexpr LONG kSensitivityPrivate = 2;
+constexpr int kMailItem = 0;
+constexpr int kAppointmentItem = 1;
+constexpr int kTaskItem = 3;
+constexpr int kPostItem = 6;
+constexpr int kItemsUses = 100;       // new items one Items collection serves (compared before each)
+constexpr LONG kScanProgressStep = 40;
+constexpr int kUnknownRowCount = 100000;
+constexpr int kDefaultRowsetSize = 20;
+
+CString IdText(UINT id) {
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+CString Number(long value) {
+    CString text;
+    text.Format(L"%ld", value);
+    return text;
+}
+
+// The text of a COM error or framework exception (the exception is deleted).
+CString ComErrorText(const _com_error& e, HRESULT* hr = nullptr) {
+    CString text;
+    GetComErrorText(text, e, hr);
+    return text;
+}
+CString ExceptionText(CException* e, HRESULT* hr = nullptr) {
+    CString text;
+    GetExceptionText(text, e, hr, TRUE);
+    return text;
+}
+
+int AdminOption(LPCTSTR name, int unset) {
+    CWinApp* app = AfxGetApp();
+    return app ? static_cast<int>(app->GetProfileInt(GetAdminOptionsSection(), name, unset)) : unset;
+}
+void WriteAdminOption(LPCTSTR name, int value) {
+    if (CWinApp* app = AfxGetApp()) app->WriteProfileInt(GetAdminOptionsSection(), name, value);
+}
+
+// A BSTR property of the folder (raised as a COM error when the folder refuses it).
+CString FolderText(MAPIFolder* folder, HRESULT (STDMETHODCALLTYPE MAPIFolder::*getter)(BSTR*)) {
+    BSTR value = nullptr;
+    const HRESULT hr = (folder->*getter)(&value);
+    if (FAILED(hr)) _com_issue_errorex(hr, folder, IID_MAPIFolder);
+    CString text = value ? CString(value) : CString();
+    SysFreeString(value);
+    return text;
+}
+
+// The folder's Items collection (one reference), or null when the folder gives none.
+IDispatch* FolderItems(MAPIFolder* folder) {
+    IDispatch* items = nullptr;
+    if (FAILED(folder->get_Items(&items))) return nullptr;
+    return items;
+}
+
+// The Items collection reached late-bound (failures raise the framework's exceptions).
+class CItemsCollection : public COleDispatcher {
+public:
+    using COleDispatcher::COleDispatcher;
+    long Count() {
+        long count = 0;
+        InvokeHelper(kDispCount, DISPATCH_PROPERTYGET, VT_I4, &count, nullptr);
+        return count;
+    }
+    // The item at a position counted from 1 (one reference).
+    IDispatch* Item(long position) {
+        VARIANT index;
+        VariantInit(&index);
+        index.vt = VT_I4;
+        index.lVal = position;
+        IDispatch* item = nullptr;
+        InvokeHelper(kDispItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET, VT_DISPATCH, &item,
+                     reinterpret_cast<const BYTE*>(VTS_VARIANT), &index);
+        return item;
+    }
+    void Remove(long position) {
+        InvokeHelper(kDispRemove, DISPATCH_METHOD, VT_EMPTY, nullptr, reinterpret_cast<const BYTE*>(VTS_I4), position);
+    }
+    // A new item of an item type or a message class (one reference).
+    IDispatch* Add(const VARIANT& kind) {
+        VARIANT argument;
+        VariantInit(&argument);
+        VariantCopy(&argument, &kind);
+        IDispatch* item = nullptr;
+        try {
+            InvokeHelper(kDispAdd, DISPATCH_METHOD, VT_DISPATCH, &item, reinterpret_cast<const BYTE*>(VTS_VARIANT),
+                         &argument);
+        } catch (...) {
+            VariantClear(&argument);
+            throw;
+        }
+        VariantClear(&argument);
+        return item;
+    }
+    IDispatch* Restrict(LPCTSTR filter) {
+        IDispatch* restricted = nullptr;
+        InvokeHelper(kDispRestrict, DISPATCH_METHOD, VT_DISPATCH, &restricted, reinterpret_cast<const BYTE*>(VTS_BSTR),
+                     filter);
+        return restricted;
+    }
+};
+
+IDispatch* AddItemOfType(CItemsCollection& items, LONG type) {
+    VARIANT kind;
+    VariantInit(&kind);
+    kind.vt = VT_I4;
+    kind.lVal = type;
+    return items.Add(kind);
+}
+
+IDispatch* AddItemOfClass(CItemsCollection& items, const CString& messageClass) {
+    VARIANT kind;
+    VariantInit(&kind);
+    kind.vt = VT_BSTR;
+    kind.bstrVal = SysAllocString(messageClass);
+    IDispatch* item = nullptr;
+    try {
+        item = items.Add(kind);
+    } catch (...) {
+        VariantClear(&kind);
+        throw;
+    }
+    VariantClear(&kind);
+    return item;
+}
+
+// The run's copy of the link's connection: a clone of the link's record with the link's data
+// source, table, filter and settings. It works on the link's named SQL object (shared: never
+// closed by the copy) until OpenSecondConnection gives it an ODBC connection of its own, which
+// it closes when it goes.
+class CRunConnection : public CDBConnection {
+public:
+    CRunConnection(CExternErrorHandler* handler, CDBConnection& source, const CString& table)
+        : CDBConnection(handler, TRUE), m_source(source) {
+        m_tableName = table;
+        m_dataSource = source.GetDataSource();
+        m_login = source.GetLogin();
+        m_whereFilter = source.GetWhereFilter();
+        m_quoteIdentifiers = source.GetQuoteIdentifiers();
+        m_attachments = source.GetAttachments();
+        int timeout = 30;
+        source.GetTimeout(&timeout);
+        m_timeout = timeout;
+        m_folderOwner = *source.GetFolderInfo();
+        SetOutlookUser(*source.GetOutlookUserInfo());
+        if (::CDynamicPersistentObject* record = source.GetRecord())
+            SetRecord(dynamic_cast<::CDynamicPersistentObject*>(record->CloneRecord()));
+    }
+    CRunConnection(const CRunConnection&) = delete;
+    CRunConnection& operator=(const CRunConnection&) = delete;
+
+    // A separate ODBC connection for the record (data source, login and password of the link,
+    // no prompt, the link's login time-out). FALSE with the driver's text when it cannot be
+    // opened; the record then stays on the link's connection.
+    BOOL OpenSecondConnection(CString& error) {
+        error.Empty();
+        CSuperApp* app = GetSuperApp();
+        CObjectFactory* factory = app ? app->GetObjectFactory() : nullptr;
+        COVSQLObject* shared = m_source.GetSQLObject();
+        std::unique_ptr<CSQLObject> made(factory ? factory->CreateSQLObject(nullptr) : nullptr);
+        auto* odbc = dynamic_cast<CODBCObject*>(made.get());
+        if (!odbc || !shared || !m_record) {
+            error = LoadLinkText(IDS_LINK_NO_SQL_OBJECT);
+            return FALSE;
+        }
+        if (!odbc->ConnectDataSource(m_dataSource, m_login, shared->GetPassword(), nullptr, m_timeout, FALSE, &error,
+                                     FALSE))
+            return FALSE;
+        CString name;
+        name.Format(L"D_CONNECT_LOADALL_%p", static_cast<void*>(this));
+        if (!app->RegisterConnection(name, odbc)) {
+            odbc->Disconnect();
+            error = L"Can't store connection";
+            return FALSE;
+        }
+        made.release();
+        odbc->SetQueryTimeout(m_timeout);
+        m_connectionName = name;
+        m_shared = FALSE;
+        m_record->SetConnectionName(name);
+        return TRUE;
+    }
+
+private:
+    CDBConnection& m_source;
+};
+
+}  // namespace
+
+// What one Load all keeps from row to row.
+struct CLoadAllRun {
+    CLoadAllRun(CItemhold* owner, CRunConnection& runConnection, CPrimKeyArray& keyArray, MAPIFolder* runFolder)
+        : connection(runConnection), keys(keyArray), item(owner), folder(runFolder) {
+        VariantInit(&storeId);
+    }
+    ~CLoadAllRun() {
+        if (items) items->Release();
+        VariantClear(&storeId);
+    }
+    CLoadAllRun(const CLoadAllRun&) = delete;
+    CLoadAllRun& operator=(const CLoadAllRun&) = delete;
+
+    CRunConnection& connection;
+    CPrimKeyArray& keys;
+    COutlookItemWrapper item;
+    MAPIFolder* folder;
+    VARIANT storeId;
+    CString formClass;
+    IDispatch* items = nullptr;  // the Items collection new items are made in
+    int itemsUses = 0;
+    BOOL sendAfterInsert = FALSE;
+    BOOL sendAfterUpdate = FALSE;
+    BOOL creating = FALSE;  // inside CreateFolderItem
+    HRESULT result = S_OK;
+    BOOL readFailed = FALSE;  // a row that could not be read: nothing is deleted
+    int updated = 0, inserted = 0, unchanged = 0, conflicts = 0, notLoaded = 0, privateItems = 0, failed = 0;
+};
+
+// ---- Load all --------------------------------------------------------------------------------
+
+HRESULT CItemhold::LoadAll(MAPIFolder* folder) {
+    if (!folder) return ReportErrorId(IDS_ITEMHOLD_NO_ITEMS_HANDLE, E_FAIL);
+    const CString storeText = FolderText(folder, &MAPIFolder::get_StoreID);
+    const CString folderEntryId = FolderText(folder, &MAPIFolder::get_EntryID);
+    // The folder's form class: its default post class where it differs from the default class.
+    CString formClass;
+    try {
+        CMAPIItems mapi;
+        mapi.AllocItems(folder, FALSE);
+        CString postClass;
+        if (mapi.GetFolderProp(postClass) && postClass != FolderText(folder, &MAPIFolder::get_DefaultMessageClass))
+            formClass = postClass;
+    } catch (CException* e) {
+        e->Delete();
+    } catch (const _com_error&) {
+    }
+
+    CPrimKeyArray keys(m_keyStorage.GetCache(), folder, storeText, folderEntryId);
+    CDispatchArray deleteList(m_pNameSpace, m_vStoreId);
+    {
+        CStringArray keyNames;
+        for (INT_PTR i = 0; i < m_fieldLinks.GetSize(); ++i) {
+            const CDB_FieldLink* link = m_fieldLinks.GetLink(i);
+            if (link->m_key && !link->m_columnName.IsEmpty()) keyNames.Add(link->m_columnName);
+        }
+        CString joined;
+        JoinStrings(joined, keyNames, L"\t");
+        keys.SetKeyNames(joined);
+    }
+    HRESULT hr = ScanFolderItems(folder, keys, deleteList, FALSE);
+    if (hr != S_OK) return hr;
+
+    // The run's connection; with conflict handling a second one for the SELECT.
+    CRunConnection connection(this, m_connection, m_fieldLinks.m_table);
+    BOOL forceCursor = FALSE;
+    if (m_useLastModificationTime) {
+        CString error;
+        if (!connection.OpenSecondConnection(error)) {
+            if (!ShowWarning(L"Can't create second connection:" + error)) return E_ABORT;
+            forceCursor = TRUE;
+        }
+    }
+
+    if (!ShowProgressRange(1) || !ShowProgress(0)) return E_ABORT;
+    if (!ShowStatusId(IDS_ITEMHOLD_COUNTING_ROWS)) return E_ABORT;
+    int rows = 0;
+    CString countError;
+    if (!CountTableRows(connection, rows, countError)) {
+        rows = kUnknownRowCount;
+        if (!ShowWarningId(IDS_ITEMHOLD_ROW_COUNT_FAILED, countError)) return E_ABORT;
+    }
+    if (!ShowProgressRange(rows) || !ShowProgress(0)) return E_ABORT;
+    connection.ClearValues();
+    if (!ShowStatusId(IDS_ITEMHOLD_LOADING_ITEMS)) return E_ABORT;
+
+    if (!forceCursor) {
+        int force = AdminOption(L"ForceDBCursor", -1);
+        if (force == -1) {
+            WriteAdminOption(L"ForceDBCursor", 0);
+            force = 0;
+        }
+        forceCursor = force == 1;
+    }
+    int rowsetSize = 1;
+    if (forceCursor) {
+        rowsetSize = AdminOption(L"RowsetSize", 0);
+        if (rowsetSize < 1) {
+            WriteAdminOption(L"RowsetSize", kDefaultRowsetSize);
+            rowsetSize = kDefaultRowsetSize;
+        }
+    }
+
+    CLoadAllRun run(this, connection, keys, folder);
+    run.storeId.vt = VT_BSTR;
+    run.storeId.bstrVal = SysAllocString(storeText);
+    run.formClass = formClass;
+    const BOOL sendingType = m_nItemType == kMailItem || m_nItemType == kAppointmentItem ||
+                             m_nItemType == kTaskItem || m_nItemType == kPostItem;
+    run.sendAfterInsert = m_submitAfterInsert && sendingType;
+    run.sendAfterUpdate = m_submitAfterUpdate && sendingType;
+    m_processedCount = 0;
+
+    BOOL endOfRows = FALSE;
+    try {
+        connection.OpenSelect(forceCursor, rowsetSize);
+        for (;;) {
+            CString lastCall;
+            run.creating = FALSE;
+            const HRESULT fetched = connection.FetchNext(lastCall);
+            if (fetched != S_OK) {
+                endOfRows = fetched == S_FALSE;
+                if (!endOfRows) run.result = fetched;
+                break;
+            }
+            // The columns of the row that could not be read.
+            auto* record = dynamic_cast<::CDynamicPersistentObject*>(connection.GetRecord());
+            if (record && !record->GetReadErrors().IsEmpty() && !ShowWarning(record->GetReadErrors())) return E_ABORT;
+            run.item.ReleaseDispatch();
+            hr = LoadAllRow(run);
+            if (hr != S_OK) return hr;
+            if (!FlushFieldWarnings(&run.item)) return E_ABORT;
+            ++m_processedCount;
+            if (!ShowProgress(m_processedCount)) return E_ABORT;
+        }
+    } catch (const _com_error& e) {
+        if (run.creating) {
+            ShowError(L"ItemsAdd method error");
+        } else if (run.item.m_lpDispatch) {
+            try {
+                ShowItemError(IDS_ITEMHOLD_ERROR_ITEM, &run.item);
+            } catch (const _com_error&) {
+            } catch (CException* again) {
+                again->Delete();
+            }
+        }
+        return ReportComError(e);
+    } catch (CException* e) {
+        if (run.creating) {
+            ShowError(L"ItemsAdd method error");
+        } else if (run.item.m_lpDispatch) {
+            try {
+                ShowItemError(IDS_ITEMHOLD_ERROR_ITEM, &run.item);
+            } catch (const _com_error&) {
+            } catch (CException* again) {
+                again->Delete();
+            }
+        }
+        return ReportException(e);
+    }
+    run.item.ReleaseDispatch();
+
+    if (endOfRows) {
+        CString line;
+        line.Format(IdText(IDS_ITEMHOLD_LOAD_SUMMARY), m_processedCount, run.updated, run.inserted, run.unchanged,
+                    run.conflicts);
+        if (!ShowInfoId(IDS_ITEMHOLD_SUMMARY) || !ShowInfo(line)) return E_ABORT;
+        const std::pair<int, UINT> counted[] = {{run.notLoaded, IDS_ITEMHOLD_COUNT_NOT_LOADED},
+                                                {run.privateItems, IDS_ITEMHOLD_COUNT_PRIVATE},
+                                                {run.failed, IDS_ITEMHOLD_COUNT_FAILED}};
+        for (const auto& [count, id] : counted)
+            if (count > 0 && !ShowWarningId(id, Number(count))) return E_ABORT;
+    }
+
+    hr = run.result;
+    // Unmatched items go only when every row was read: an item whose row could not be read
+    // is never offered for deletion.
+    if (hr == S_OK && endOfRows && !run.readFailed) {
+        for (POSITION pos = keys.GetStartPosition(); pos;) {
+            CString key;
+            void* value = nullptr;
+            keys.GetNextAssoc(pos, key, value);
+            const auto* scanned = static_cast<const CPrimKeyRecord*>(value);
+            if (scanned && scanned->m_mark == 0) deleteList.Add(scanned->m_entryID);
+        }
+        int cancelled = 0;
+        DeleteOutlookItems(deleteList, &cancelled);
+        if (cancelled) hr = E_ABORT;
+    }
+    return hr;
+}
+
+HRESULT CItemhold::LoadAllRow(CLoadAllRun& run) {
+    // The row's key and values; a row that cannot be read is counted as failed.
+    CStringArray keyNames, keyValues, names, values;
+    CPrimKeyRecord* scanned = nullptr;
+    for (int part = 0; part < 2; ++part) {
+        HRESULT hr = S_OK;
+        CString error;
+        try {
+            hr = part == 0 ? run.connection.GetPrimaryKeyValues(keyNames, keyValues)
+                           : run.connection.GetValues(names, values);
+        } catch (const _com_error& e) {
+            error = ComErrorText(e, &hr);
+        }
+        if (hr != S_OK) {
+            run.result = hr;
+            run.readFailed = TRUE;
+            ++run.failed;
+            if (!error.IsEmpty() && !ShowError(error)) return E_ABORT;
+            return S_OK;
+        }
+        if (part == 0) {
+            scanned = run.keys.MakeKey(keyNames, keyValues);
+            if (scanned) scanned->m_mark = 1;
+        }
+    }
+    run.result = S_OK;
+    if (scanned) return LoadRowIntoFoundItem(run, scanned->m_entryID, names, values);
+    return LoadRowIntoNewItem(run, keyNames, keyValues, names, values);
+}
+
+HRESULT CItemhold::LoadRowIntoFoundItem(CLoadAllRun& run, const CString& entryId, const CStringArray& names,
+                                        const CStringArray& values) {
+    COutlookItemWrapper& item = run.item;
+    IDispatch* opened = GetItemFromID(m_pNameSpace, entryId, run.storeId);
+    if (!opened) {
+        ++run.failed;
+        return S_OK;
+    }
+    item.AttachDispatch(opened);
+    if (GetOption(kOptNoOutlookUpdate)) {
+        ++run.notLoaded;
+        return ShowItemWarning(IDS_ITEMHOLD_NOT_LOADED_NO_UPDATE, &item) ? S_OK : E_ABORT;
+    }
+    if (GetOption(kOptNoPrivate) && item.GetSensitivity() == kSensitivityPrivate) {
+        ++run.privateItems;
+        return ShowItemWarning(IDS_ITEMHOLD_NOT_LOADED_PRIVATE, &item) ? S_OK : E_ABORT;
+    }
+    int cancelled = 0, equalTimes = 0;
+    if (!ResolveConflict(item, names, values, 0, &cancelled, &equalTimes)) {
+        if (cancelled || IsCancelled()) return E_ABORT;
+        if (equalTimes)
+            ++run.unchanged;
+        else
+            ++run.conflicts;
+        return S_OK;
+    }
+    int changed = 0;
+    const HRESULT written = WriteRecordToItem(&names, &values, item, &changed, 1, nullptr, nullptr, FALSE);
+    if (IsCancelled()) return E_ABORT;
+    if (written != S_OK) {
+        ++run.notLoaded;
+        return S_OK;
+    }
+    if (changed)
+        ++run.updated;
+    else
+        ++run.unchanged;
+    if (!FlushFieldWarnings(&item)) return E_ABORT;
+    if (!ShowItemStatus(changed ? IDS_ITEMHOLD_UPDATED : IDS_ITEMHOLD_UPDATED_UNCHANGED, &item)) return E_ABORT;
+    if (!LoadItemAttachments(item, run.connection)) return E_ABORT;
+    if (run.sendAfterUpdate && changed && !SendLoadedItem(item, FALSE)) return E_ABORT;
+    return S_OK;
+}
+
+HRESULT CItemhold::LoadRowIntoNewItem(CLoadAllRun& run, const CStringArray& keyNames, const CStringArray& keyValues,
+                                      const CStringArray& names, const CStringArray& values) {
+    COutlookItemWrapper& item = run.item;
+    if (!run.items || run.itemsUses > kItemsUses) {
+        if (run.items) run.items->Release();
+        run.items = FolderItems(run.folder);
+        run.itemsUses = 0;
+        if (!run.items) return ReportErrorId(IDS_ITEMHOLD_NO_ITEMS_HANDLE, E_FAIL);
+    }
+    CString entryId;
+    run.creating = TRUE;
+    m_newItemKeyNames.Copy(keyNames);
+    m_newItemKeyValues.Copy(keyValues);
+    try {
+        CreateFolderItem(entryId, run.items, item, run.storeId, run.formClass);
+    } catch (...) {
+        m_newItemKeyNames.RemoveAll();
+        m_newItemKeyValues.RemoveAll();
+        throw;
+    }
+    m_newItemKeyNames.RemoveAll();
+    m_newItemKeyValues.RemoveAll();
+    run.creating = FALSE;
+    ++run.itemsUses;
+    if (!item.m_lpDispatch) {
+        ++run.failed;
+        return S_OK;
+    }
+    int changed = 0;
+    run.result = WriteRecordToItem(&names, &values, item, &changed, 1, &keyNames, &keyValues, FALSE);
+    if (IsCancelled()) return E_ABORT;
+    if (run.result != S_OK) {
+        ++run.notLoaded;
+        return S_OK;
+    }
+    entryId = item.GetEntryID();
+    if (!m_changeLogBlocked && !entryId.IsEmpty() &&
+        (m_addedEntryIds.IsEmpty() || m_addedEntryIds[m_addedEntryIds.GetSize() - 1] != entryId))
+        m_addedEntryIds.Add(entryId);
+    if (GetOption(kOptNoPrivate) && item.GetSensitivity() == kSensitivityPrivate) {
+        ++run.privateItems;
+        const BOOL goOn = ShowItemWarning(IDS_ITEMHOLD_NOT_LOADED_PRIVATE, &item);
+        if (changed) item.Delete();
+        return goOn ? S_OK : E_ABORT;
+    }
+    ++run.inserted;
+    if (!FlushFieldWarnings(&item) || !ShowItemStatus(IDS_ITEMHOLD_INSERTED, &item) ||
+        !LoadItemAttachments(item, run.connection) || (run.sendAfterInsert && !SendLoadedItem(item, TRUE))) {
+        item.Delete();
+        return E_ABORT;
+    }
+    return S_OK;
+}
+
+BOOL CItemhold::SendLoadedItem(COutlookItemWrapper& item, BOOL inserted) {
+    const CString option = inserted ? L"(SubmitAfterInsert option=ON)" : L"(SubmitAfterUpdate option=ON)";
+    CString error;
+    try {
+        item.InvokeHelper(kDispSend, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+    } catch (const _com_error& e) {
+        error = ComErrorText(e);
+        if (error.IsEmpty()) error = L" ";
+    } catch (CException* e) {
+        error = ExceptionText(e);
+        if (error.IsEmpty()) error = L" ";
+    }
+    if (error.IsEmpty()) return ShowStatus(L" ->>Item has been sent" + option);
+    return ShowWarning(L" ->>Error sending item" + option + L":" + error);
+}
+
+// ---- new items -------------------------------------------------------------------------------
+
+void CItemhold::GiveNewItemItsKey(COutlookItemWrapper& item) {
+    // With a key file the key needs the item's EntryID, which only its save gives.
+    if (m_keyStorage.GetCache() || m_newItemKeyNames.IsEmpty()) return;
+    if (m_newItemKeyNames.GetSize() != m_newItemKeyValues.GetSize()) return;
+    CString names, values, error;
+    JoinStrings(names, m_newItemKeyNames, L"\t");
+    JoinStrings(values, m_newItemKeyValues, L"\t");
+    BOOL written = FALSE;
+    if (!item.WritePrimKeyProps(names, values, written, m_keyNamesTag, m_keyValuesTag, error) && !error.IsEmpty())
+        ShowWarning(error);
+}
+
+void CItemhold::CreateFolderItem(CString& entryId, IDispatch* items, COutlookItemWrapper& item, const VARIANT& storeId,
+                                 LPCTSTR formClass) {
     entryId.Empty();
+    item.ReleaseDispatch();
+    const CString form = formClass ? formClass : L"";
+    CItemsCollection collection(items, FALSE);
+    if (!form.IsEmpty()) {
+        CString error;
+        try {
+            if (IDispatch* made = AddItemOfClass(collection, form)) {
+                item.AttachDispatch(made);
+                GiveNewItemItsKey(item);
+                entryId = item.GetEntryID();
+                return;
+            }
+        } catch (const _com_error& e) {
+            error = ComErrorText(e);
+        } catch (CException* e) {
+            error = ExceptionText(e);
+        }
+        if (!error.IsEmpty()) ShowError(L"Error create custom form:" + form + L" :" + error);
+    }
+    if (m_nItemType != kMailItem && m_nItemType != kPostItem) {
+        IDispatch* made = AddItemOfType(collection, m_nItemType);
+        if (!made) return;
+        item.AttachDispatch(made);
+        if (!form.IsEmpty() && item.GetMessageClass() != form) item.SetMessageClass(form);
+        GiveNewItemItsKey(item);
+        entryId = item.GetEntryID();
+        return;
+    }
+    // Mail and post folders: a post, saved at once so that its icon follows its class.
+    IDispatch* made = AddItemOfType(collection, kPostItem);
+    if (!made) return;
+    item.AttachDispatch(made);
+    item.SetMessageClass(form.IsEmpty() || form == L"IPM.Post" ? CString(L"IPM.Note") : form);
+    GiveNewItemItsKey(item);
+    item.Save();
+    item.CommitMapiObject(FALSE);
+    // A key kept in a key file follows the save: the point between the two.
+    if (m_keyStorage.GetCache()) RunPoint("item-saved");
+    item.ResetIconIndex();
+    entryId = item.GetEntryID();
+    if (!m_changeLogBlocked && !entryId.IsEmpty()) m_addedEntryIds.Add(entryId);
+    IDispatch* reopened = GetItemFromID(m_pNameSpace, entryId, storeId);
+    item.AttachDispatch(reopened);
+}
+
+// ---- folder scans ----------------------------------------------------------------------------
+
+BOOL CItemhold::ChooseDeleteAll(BOOL noDeleteAll, LONG rows, BOOL& deleteAll) {
+    deleteAll = FALSE;
+    if (!GetOption(kOptDeleteAllBeforeLoadAll) || noDeleteAll || rows < 1) return TRUE;
+    if (!ShowStatus(L"Preparing Outlook items delete")) return FALSE;
+    if (GetOption(kOptBlockDeleteConfirm)) {
+        deleteAll = TRUE;
+        return TRUE;
+    }
+    const CString question =
+        m_strFolderName + L":" + IdText(GetOption(kOptNoPrivate) ? IDS_ITEMHOLD_DELETE_ALL_PRIVATE : IDS_ITEMHOLD_DELETE_ALL);
+    const int answer = AskYesNo(question);
+    if (IsCancelled()) return FALSE;
+    if (answer == IDYES) {
+        deleteAll = TRUE;
+        return TRUE;
+    }
+    return ShowWarningId(IDS_ITEMHOLD_NO_OUTLOOK_DELETED);
+}
+
+BOOL CItemhold::EndScan(CPrimKeyArray& keys, LONG rows, BOOL deleteAll, int deleted) {
+    if (!ShowProgress(rows)) return FALSE;
+    if (!deleteAll) return TRUE;
+    keys.GetKeyCache().RemoveAll();
+    CString text;
+    text.Format(IdText(IDS_ITEMHOLD_ITEMS_DELETED), deleted);
+    return ShowStatus(text);
+}
+
+BOOL CItemhold::IsScannedItemKept(IDispatch* item, HRESULT& hr) {
+    hr = S_OK;
+    COutlookItemWrapper wrapper(this);
+    wrapper.AttachDispatch(item);
+    if (wrapper.GetSensitivity() != kSensitivityPrivate) return TRUE;
+    if (!ShowItemWarning(IDS_ITEMHOLD_NOT_LOADED_PRIVATE, &wrapper)) hr = E_ABORT;
+    return FALSE;
+}
+
+HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDispatchArray& deleteList,
+                                   BOOL noDeleteAll) {
+    auto* app = dynamic_cast<CItemholdApp*>(AfxGetApp());
+    if (app && app->GetDebugFlag() && keys.GetKeyCache().GetCount() > 0 &&
+        !ShowWarning(L"Trace: using scan cache:" + keys.GetScanCacheFile()))
+        return E_ABORT;
+    if (!m_outlookFilter.IsEmpty()) return ScanFilteredFolderItems(folder, keys, deleteList, noDeleteAll);
+
+    CMAPIItems items;
+    try {
+        items.AllocItems(folder, TRUE);
+    } catch (CException* e) {
+        e->Delete();
+        return ReportErrorId(IDS_ITEMHOLD_NO_ITEMS_HANDLE, E_FAIL);
+    } catch (const _com_error&) {
+        return ReportErrorId(IDS_ITEMHOLD_NO_ITEMS_HANDLE, E_FAIL);
+    }
+    const LONG rows = static_cast<LONG>(items.GetRowCount());
+    if (!ShowProgressRange(rows) || !ShowProgress(0)) return E_ABORT;
+    if (!ShowStatusId(IDS_ITEMHOLD_SCANNING)) return E_ABORT;
+    BOOL deleteAll = FALSE;
+    if (!ChooseDeleteAll(noDeleteAll, rows, deleteAll)) return E_ABORT;
+    const CString scanning = IdText(IDS_ITEMHOLD_SCANNING);
+    if (!ShowProgressText(1, scanning)) return E_ABORT;
+
+    CMapEntry2KeyCache* keyFile = m_keyStorage.GetCache();
+    const BOOL useScanCache = keys.GetKeyCache().GetCount() > 0;
+    const BOOL keepUnfit = GetOption(kOptDelOutlookItem);
+    int deleted = 0;
+    LONG step = 1;
+    for (LONG row = rows - 1; row >= 0; --row, ++step) {
+        if (step % kScanProgressStep == 0 && !ShowProgressText(step, scanning)) return E_ABORT;
+        if (GetOption(kOptNoPrivate)) {
+            IDispatch* item = nullptr;
+            CString error;
+            try {
+                item = items.Item(static_cast<ULONG>(row), FALSE, &error);
+            } catch (const _com_error& e) {
+                error = ComErrorText(e);
+            } catch (CException* e) {
+                error = ExceptionText(e);
+            }
+            if (!item) {
+                if (!ShowWarning(L"Can't read item " + Number(row) + L" error:" + error)) return E_ABORT;
+                continue;
+            }
+            HRESULT hr = S_OK;
+            if (!IsScannedItemKept(item, hr)) {
+                if (hr != S_OK) return hr;
+                continue;
+            }
+        }
+        if (deleteAll) {
+            CString entryId;
+            if (!items.GetRowEntryIDText(static_cast<ULONG>(row), entryId)) entryId.Empty();
+            items.DeleteMessage(static_cast<ULONG>(row));
+            if (!entryId.IsEmpty()) {
+                m_keyStorage.RemoveItemKeys(entryId);
+                if (!m_changeLogBlocked) m_deletedEntryIds.Add(entryId);
+            }
+            ++deleted;
+            continue;
+        }
+        CString entryId, names, values;
+        BOOL fromCache = FALSE;
+        if (keyFile) {
+            CPrimKeyCache entry;
+            if (!items.GetRowEntryIDText(static_cast<ULONG>(row), entryId) || !keyFile->Lookup(entryId, entry)) continue;
+            names = entry.m_strKeyNames;
+            values = entry.m_strKeyValues;
+        } else if (!items.GetRowKeys(static_cast<ULONG>(row), entryId, names, values, useScanCache ? &keys : nullptr,
+                                     &fromCache)) {
+            continue;
+        }
+        keys.AddKey(names, values, entryId, keepUnfit, fromCache);
+    }
+    return EndScan(keys, rows, deleteAll, deleted) ? S_OK : E_ABORT;
+}
+
+HRESULT CItemhold::ScanFilteredFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDispatchArray&,
+                                           BOOL noDeleteAll) {
+    IDispatch* items = folder ? FolderItems(folder) : nullptr;
+    if (!items) return ReportErrorId(IDS_ITEMHOLD_NO_ITEMS_HANDLE, E_FAIL);
+    BOOL applied = FALSE;
+    try {
+        applied = ApplyOutlookFilter(&items);
+    } catch (...) {
+        if (items) items->Release();
+        throw;
+    }
+    if (!applied) {
+        if (items) items->Release();
+        return E_ABORT;
+    }
+    CItemsCollection collection(items);  // releases the collection
+    const LONG rows = collection.Count();
+    if (!ShowProgressRange(rows) || !ShowProgress(0)) return E_ABORT;
+    if (!ShowStatusId(IDS_ITEMHOLD_SCANNING)) return E_ABORT;
+    BOOL deleteAll = FALSE;
+    if (!ChooseDeleteAll(noDeleteAll, rows, deleteAll)) return E_ABORT;
+    const CString scanning = IdText(IDS_ITEMHOLD_SCANNING);
+    if (!ShowProgressText(1, scanning)) return E_ABORT;
+
+    CMapEntry2KeyCache* keyFile = m_keyStorage.GetCache();
+    const BOOL useScanCache = keys.GetKeyCache().GetCount() > 0;
+    const BOOL keepUnfit = GetOption(kOptDelOutlookItem);
+    int deleted = 0;
+    LONG step = 1;
+    for (LONG position = rows; position >= 1; --position, ++step) {
+        if (step % kScanProgressStep == 0 && !ShowProgressText(step, scanning)) return E_ABORT;
+        COutlookItemWrapper item(this);
+        item.AttachDispatch(collection.Item(position));
+        if (GetOption(kOptNoPrivate) && item.GetSensitivity() == kSensitivityPrivate) {
+            if (!ShowItemWarning(IDS_ITEMHOLD_NOT_LOADED_PRIVATE, &item)) return E_ABORT;
+            continue;
+        }
+        if (deleteAll) {
+            try {
+                const CString entryId = item.GetEntryID();
+                m_keyStorage.RemoveItemKeys(entryId);
+                if (!m_changeLogBlocked) m_deletedEntryIds.Add(entryId);
+            } catch (const _com_error&) {
+            } catch (CException* e) {
+                e->Delete();
+            }
+            item.ReleaseDispatch();
+            collection.Remove(position);
+            ++deleted;
+            continue;
+        }
+        const CString entryId = item.GetEntryID();
+        CString names, values;
+        BOOL fromCache = FALSE;
+        if (keyFile) {
+            CPrimKeyCache entry;
+            if (!keyFile->Lookup(entryId, entry)) continue;
+            names = entry.m_strKeyNames;
+            values = entry.m_strKeyValues;
+        } else if (useScanCache && keys.LookupKeys(entryId, names, values)) {
+            fromCache = TRUE;
+        } else if (!ReadItemKeys(&item, names, values)) {
+            continue;
+        }
+        keys.AddKey(names, values, entryId, keepUnfit, fromCache);
+    }
+    return EndScan(keys, rows, deleteAll, deleted) ? S_OK : E_ABORT;
+}
+
+BOOL CItemhold::ApplyOutlookFilter(IDispatch** items) {
+    if (m_outlookFilter.IsEmpty()) return TRUE;
+    if (!ShowInfoId(IDS_ITEMHOLD_USING_FILTER, m_outlookFilter)) return FALSE;
+    CItemsCollection collection(*items, FALSE);
+    IDispatch* restricted = collection.Restrict(m_outlookFilter);
+    if ((*items)) (*items)->Release();
+    *items = restricted;
+    return TRUE;
 }
 
 }  // namespace itemhold

@@ -119,7 +119,7 @@ HRESULT CItemhold::RunSelectedItems(int direction, MAPIFolder* folder, BOOL igno
     COleDispatcher explorer(ObjectMember(app, kDispActiveExplorer));
     COleDispatcher selection(ObjectMember(explorer, kDispSelection));
     const LONG count = CountOf(selection);
-    if (count < 1) ShowWarningId(IDS_ITEMHOLD_NO_SELECTION);  // nothing to do; a cancel shows at the next report
+    if (count < 1 && !ShowWarningId(IDS_ITEMHOLD_NO_SELECTION)) return E_ABORT;  // else nothing to do
     const LONG total = count > 0 ? count : 0;
 
     IDispatch* nameSpace = nullptr;

@@ -136,7 +136,7 @@ BOOL CItemhold::ReadItemKeyArrays(CStringArray& names, CStringArray& values, COu
 }
 
 BOOL CItemhold::WriteItemKeyArrays(const CStringArray& names, const CStringArray& values, COutlookItemWrapper* item,
-                                   BOOL& changed) {
+                                   BOOL& changed, BOOL meetingCopy) {
     changed = FALSE;
     if (!item) return FALSE;
     if (names.GetSize() != values.GetSize()) {
@@ -149,6 +149,7 @@ BOOL CItemhold::WriteItemKeyArrays(const CStringArray& names, const CStringArray
     for (INT_PTR i = 0; i < values.GetSize(); ++i) {
         if (values[i].IsEmpty() && !ShowItemWarning(IDS_ITEMHOLD_EMPTY_PRIMARY_KEY, item)) return FALSE;
     }
+    if (meetingCopy) StoreMeetingKeysInRegistry(item, namesText, valuesText);
     return WriteItemKeys(item, namesText, valuesText, changed);
 }
 

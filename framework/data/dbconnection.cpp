@@ -711,8 +711,11 @@ HRESULT CDBConnection::LoadRecord() {
     if (!m_record) return NoRecord();
     m_record->SetWhereFilter(m_whereFilter);
     if (!m_record->LoadRecord(nullptr)) {
-        // A load that found no row leaves its SQL object without an error.
-        CString text = EndedInError(m_record) ? GetLastErrorText() : LoadLinkText(IDS_LINK_NO_DATA);
+        // Only a query that answered "no data" found no row; any other failure is the driver's
+        // (its text, or 62695 when the text is gone).
+        CString text = m_record->LoadFoundNoRow() ? LoadLinkText(IDS_LINK_NO_DATA)
+                       : EndedInError(m_record)  ? GetLastErrorText()
+                                                 : CString();
         if (text.IsEmpty()) text = LoadLinkText(IDS_LINK_LOAD_FAILED);
         return Report(text, E_FAIL);
     }

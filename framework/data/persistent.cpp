@@ -109,6 +109,7 @@ BOOL CPersistentObject::CallSQLObjectHook() {
 // ---- row operations -----------------------------------------------------------------------
 
 BOOL CPersistentObject::LoadRecord(CMapWordToString* key) {
+    m_loadFoundNoRow = FALSE;
     CString sql;
     if (!BuildSelectStatement(sql, key)) return FALSE;
     // One row by its key: a forward-only cursor, which the driver need not materialise. The
@@ -118,7 +119,13 @@ BOOL CPersistentObject::LoadRecord(CMapWordToString* key) {
     CSQLObject* query = OpenQuery(sql, TRUE, FALSE, 1, DBCURSOR_BEST);
     if (sqlObject) sqlObject->SetResultShape(nullptr);
     if (!query) return FALSE;
-    if (!query->FetchNext() || !ReadValuesFromQuery()) {
+    // The status of the fetch, read before the close sets its own: only "no data" means no row.
+    if (!query->FetchNext()) {
+        m_loadFoundNoRow = query->GetStatus() == DBSTATUS_NO_DATA;
+        query->CloseStatement();
+        return FALSE;
+    }
+    if (!ReadValuesFromQuery()) {
         query->CloseStatement();
         return FALSE;
     }

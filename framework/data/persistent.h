@@ -106,6 +106,9 @@ public:
 
     // ---- row operations -----------------------------------------------------------------
     virtual BOOL LoadRecord(CMapWordToString* key);
+    // After LoadRecord: TRUE only when its query ran and the driver answered that no row
+    // matched; FALSE after a row was read and after any failure (a failed fetch included).
+    BOOL LoadFoundNoRow() const { return m_loadFoundNoRow; }
     virtual BOOL BeginTransaction();
     virtual BOOL CommitTransaction();
     virtual BOOL RollbackTransaction();
@@ -239,6 +242,7 @@ protected:
 
     CSQLObject* m_sqlObject = nullptr;
     int m_recordState = PORECORD_NONE;
+    BOOL m_loadFoundNoRow = FALSE;
     CString m_connectionName;
     CString m_tableAlias;
     BOOL m_editLocked = FALSE;

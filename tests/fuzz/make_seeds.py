@@ -221,6 +221,17 @@ def itemvalue():
     put("itemvalue", "outofrangetime", b"\x15\x00\x05\x0020010203 04:305:00")
 
 
+def settings():
+    # flags (bit 0: VARIANT elements, bits 1-2: lower bound), the conflict list, NUL, the
+    # SetSettings entries separated by NUL
+    put("settings", "sixteen", b"\x00" + b"1,2,1\x00" + b"\x00".join([b"1", b"0", b"1", b"0", b"0", b"1", b"0", b"1",
+                                                                      b"120", b"1", b"0", b"0", b"0", b"0", b"0", b"1"]))
+    put("settings", "timeout", b"\x02" + b"3x,07\x00" + b"\x00".join([b"01", b" +1", b"1x", b"", b"", b"", b"", b"",
+                                                                       b"-5"]))
+    put("settings", "short", b"\x06" + b",,\x00" + b"1\x002")
+    put("settings", "variants", b"\x01" + b"9\x00" + b"1\x001\x001")
+
+
 for f in (fieldlink, itemvalue, keyfile, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, olfilter,
-          storedpassword):
+          storedpassword, settings):
     f()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "framework/core/core_test_util.h"
 #include "base/exceptions.h"
 #include "com/oledate.h"
 #include "framework/core/adminoptions.h"
@@ -444,6 +445,40 @@ TEST_F(RecurrenceWriteTest, APatternTakesOnlyFourteenParts) {
     ASSERT_TRUE(link.AccessRecurrencePattern(pattern.get(), text, 1, FALSE));
     EXPECT_EQ(3, pattern.get(L"Interval").value.lVal);
     EXPECT_FALSE(link.AccessRecurrencePattern(nullptr, text, 0, FALSE));
+}
+
+// With UTC values the times of a recurrence move by the zone, its days stay the item's days:
+// a day moved as midnight would name the day before (east of Greenwich) and come back as the
+// day before in the west.
+TEST_F(RecurrenceWriteTest, UtcValuesMoveTheTimesAndKeepTheDays) {
+    struct Zone {
+        const char* tz;
+        const char* text;
+    } zones[] = {
+        {"CET-1CEST,M3.5.0,M10.5.0/3", "1,20260105,08:00:00,1,0,6,15,,,08:15:00,,,,2"},
+        {"EST5EDT,M3.2.0,M11.1.0", "1,20260105,14:00:00,1,0,6,15,,,14:15:00,,,,2"},
+    };
+    for (const Zone& zone : zones) {
+        orvtest::TimeZoneScope scope(zone.tz);
+        // (the appointment of the zone: weekly from Monday 2026-01-05 09:00, six times)
+        appt = NewItem(Folder(ol::olFolderCalendar), _variant_t(LONG(ol::olAppointmentItem)));
+        ASSERT_EQ(S_OK, appt.put(L"Start", _variant_t(COleDateTime(2026, 1, 5, 9, 0, 0).m_dt, VT_DATE)));
+        ASSERT_EQ(S_OK, appt.put(L"End", _variant_t(COleDateTime(2026, 1, 5, 9, 15, 0).m_dt, VT_DATE)));
+        Obj weekly = appt.obj(L"GetRecurrencePattern");
+        ASSERT_EQ(S_OK, weekly.put(L"NoEndDate", false));
+        ASSERT_EQ(S_OK, weekly.put(L"Occurrences", 6));
+        ASSERT_EQ(S_OK, appt.call(L"Save"));
+        link.SetConversion(L"[UTC_DB_VALUES]");
+        const CString text = ReadBack();
+        EXPECT_EQ(zone.text, Narrow(text)) << zone.tz;
+        ASSERT_TRUE(Write(text)) << zone.tz;
+        EXPECT_EQ(zone.text, Narrow(ReadBack())) << zone.tz;
+        Obj pattern = appt.obj(L"GetRecurrencePattern");
+        EXPECT_EQ(COleDateTime(2026, 1, 5, 0, 0, 0).m_dt, pattern.get(L"PatternStartDate").value.date) << zone.tz;
+        const double start = pattern.get(L"StartTime").value.date;
+        EXPECT_NEAR(9.0 / 24, start - static_cast<long long>(start), 1e-6) << zone.tz;
+        link.SetConversion(L"");
+    }
 }
 
 // ---- MAPI properties ----------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "base/textconv.h"
 #include "folderlink_writer.h"
 #include "framework/data/odbcobject.h"
+#include "framework/outlook/keycache.h"
 #include "framework/outlook/mapiinit.h"
 #include "framework/outlook/olversion.h"
 #include "framework/outlook/ownitemprops.h"
@@ -24,6 +25,7 @@
 #include "sql_probe.h"
 #include "support/child_process.h"
 #include "support/db_backend_test.h"
+#include "support/test_env.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -80,8 +82,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Connect(m_db));
         orvtest::RunSql(&m_db, L"CREATE TABLE tasks (id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50))");
     }
-    // A new linked task folder and an empty table (each case of a table starts so).
-    void Fresh() {
+    // A new linked task folder and an empty table (each case of a table starts so); with
+    // keyFile the link keeps its keys in a key file of its own.
+    void Fresh(bool keyFile = false) {
         orvtest::RunSql(&m_db, L"DELETE FROM tasks");
         IDispatch* folder = nullptr;
         ASSERT_EQ(S_OK, ol::test::AddFolder(m_ns.obj(L"GetDefaultFolder", {LONG(ol::olFolderInbox)}).get(),
@@ -93,6 +96,12 @@ protected:
         link.Link(Dsn(), L"tasks");
         link.Field(L"Subject", L"title", 12, 50);
         link.KeyColumn(L"id", 4, 4, 1, 1, L"SELECT COALESCE(MAX(id),0)+1 FROM tasks");
+        m_keyFile.clear();
+        if (keyFile) {
+            m_keyFile = (orvtest::TestRoot() / ("keys_" + m_profile + "_" + std::to_string(m_folders) + ".ov")).wstring();
+            link.Number(L"PrimKeyStoreType", 1);
+            link.Text(L"PrimKeyFile", m_keyFile.c_str());
+        }
     }
     void TearDown() override {
         m_folder = Obj();
@@ -140,6 +149,17 @@ protected:
         ASSERT_EQ(S_OK, item.put(L"Subject", subject));
         ASSERT_EQ(S_OK, item.call(L"Save"));
         if (!key) return;
+        if (!m_keyFile.empty()) {
+            CMapEntry2KeyCache keys;
+            BOOL opened = FALSE;
+            CString error;
+            ASSERT_TRUE(keys.OpenKeyFileByName(m_keyFile.c_str(), FALSE, opened, error, TRUE))
+                << orv::WideToUtf8(error.GetString());
+            CPrimKeyCache entry(L"id", key, subject);
+            keys.SetAt(item.text(L"EntryID").c_str(), entry);
+            EXPECT_TRUE(keys.Close()) << orv::WideToUtf8(keys.GetErrorText().GetString());
+            return;
+        }
         IMessage* message = OpenMessage(item.text(L"EntryID"));
         ASSERT_NE(message, nullptr);
         BOOL written = FALSE;
@@ -176,12 +196,25 @@ protected:
     }
     std::vector<Entry> Items() {
         std::vector<Entry> items;
+        CMapEntry2KeyCache keys;
+        if (!m_keyFile.empty()) {
+            BOOL opened = FALSE;
+            CString error;
+            EXPECT_TRUE(keys.OpenKeyFileByName(m_keyFile.c_str(), TRUE, opened, error, FALSE))
+                << orv::WideToUtf8(error.GetString());
+        }
         Obj collection = m_folder.obj(L"Items");
         const LONG count = collection.get(L"Count").value.lVal;
         for (LONG i = 1; i <= count; ++i) {
             Obj item = collection.obj(L"Item", {i});
             Entry entry{L"", item.text(L"Subject"), L""};
-            if (IMessage* message = OpenMessage(item.text(L"EntryID"))) {
+            if (!m_keyFile.empty()) {
+                CPrimKeyCache key;
+                if (keys.Lookup(item.text(L"EntryID").c_str(), key)) {
+                    entry.keyNames = key.m_strKeyNames.GetString();
+                    entry.key = key.m_strKeyValues.GetString();
+                }
+            } else if (IMessage* message = OpenMessage(item.text(L"EntryID"))) {
                 CString names, values;
                 ULONG namesTag = 0, valuesTag = 0;
                 if (ReadPrimKeyProps(message, names, values, namesTag, valuesTag)) {
@@ -247,8 +280,9 @@ protected:
             AddItem(L"gamma");
         }
     }
-    void ExpectRunAndRepeatLinkOnce(Direction direction);
-    void ExpectKilledAndRepeatedLinkOnce(Direction direction, const std::vector<KillCase>& cases);
+    void ExpectRunAndRepeatLinkOnce(Direction direction, bool keyFile = false);
+    void ExpectKilledAndRepeatedLinkOnce(Direction direction, const std::vector<KillCase>& cases,
+                                         bool keyFile = false);
 
     std::unique_ptr<orvtest::CTestItemholdApp> m_app;
     bool m_mapiUp = false;
@@ -256,13 +290,14 @@ protected:
     IMAPISession* m_session = nullptr;
     Obj m_outlook, m_ns, m_folder;
     std::wstring m_entryId;
+    std::wstring m_keyFile;  // empty: keys on the items
     int m_folders = 0;
     CODBCObject m_db;
 };
 
 // A run without a kill point brings both sides together, and a second run changes nothing.
-void KillPoints::ExpectRunAndRepeatLinkOnce(Direction direction) {
-    ASSERT_NO_FATAL_FAILURE(Fresh());
+void KillPoints::ExpectRunAndRepeatLinkOnce(Direction direction, bool keyFile) {
+    ASSERT_NO_FATAL_FAILURE(Fresh(keyFile));
     ASSERT_NO_FATAL_FAILURE(Prepare(direction));
     const int code = RunChild(direction);
     if (code == kChildNotBuilt) GTEST_SKIP() << RunName(direction) << " is not built yet";
@@ -273,10 +308,11 @@ void KillPoints::ExpectRunAndRepeatLinkOnce(Direction direction) {
 }
 
 // Killed at each pass of each point and run again: nothing lost, nothing twice, all linked.
-void KillPoints::ExpectKilledAndRepeatedLinkOnce(Direction direction, const std::vector<KillCase>& cases) {
+void KillPoints::ExpectKilledAndRepeatedLinkOnce(Direction direction, const std::vector<KillCase>& cases,
+                                                 bool keyFile) {
     for (const KillCase& c : cases) {
         SCOPED_TRACE(std::string(RunName(direction)) + " killed at " + c.point + " pass " + std::to_string(c.pass));
-        ASSERT_NO_FATAL_FAILURE(Fresh());
+        ASSERT_NO_FATAL_FAILURE(Fresh(keyFile));
         ASSERT_NO_FATAL_FAILURE(Prepare(direction));
         const int killed = RunChild(direction, c.point, c.pass);
         if (killed == kChildNotBuilt) GTEST_SKIP() << RunName(direction) << " is not built yet";
@@ -307,6 +343,24 @@ TEST_P(KillPoints, StoreAllKilledAtAPointAndRunAgainLinksEveryItemOnce) {
                                                        {"before-row-write", 3},
                                                        {"row-inserted", 1},
                                                        {"row-inserted", 2}});
+}
+
+TEST_P(KillPoints, WithKeysInAKeyFileARunLinksEveryRowAndItemOnceAndARepeatChangesNothing) {
+    for (Direction direction : {Direction::Load, Direction::Store}) {
+        SCOPED_TRACE(RunName(direction));
+        ExpectRunAndRepeatLinkOnce(direction, true);
+        if (IsSkipped() || HasFatalFailure()) return;
+    }
+}
+
+// A known window: the key file is written back once, at the end of the run, so a run killed
+// anywhere after it linked a new item or row loses every key it wrote; the run again makes
+// the items (Load all) or rows (Store all) a second time. Closing it means writing the key
+// file after every key (the whole file rewritten per item) or a journal of keys beside it.
+TEST_P(KillPoints, WithKeysInAKeyFileARunKilledAndRunAgainLinksEveryRowAndItemOnce) {
+    GTEST_SKIP() << "known window: the key file is written back only at the end of a run";
+    ExpectKilledAndRepeatedLinkOnce(Direction::Load, {{"item-saved", 3}}, true);
+    ExpectKilledAndRepeatedLinkOnce(Direction::Store, {{"row-inserted", 2}}, true);
 }
 
 ORV_DB_SUITE(KillPoints);

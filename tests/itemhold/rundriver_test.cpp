@@ -192,6 +192,11 @@ TEST_F(RunDriverTest, ACancelEndsTheRunAndTheNextRunOfTheObjectAtItsFirstReport)
                   E_ABORT);
         EXPECT_EQ(Events().size(), c.events);
     }
+    // An empty selection ends at its warning.
+    Select({});
+    m_sink.calls.clear();
+    EXPECT_EQ(m_object->Load(m_folder.get(), VARIANT_TRUE, VARIANT_FALSE), E_ABORT);
+    EXPECT_EQ(Events(), std::vector<std::wstring>{L"warning No Outlook Items selected"});
     EXPECT_EQ(m_object->GetProcessedCount(), 0);
 }
 
