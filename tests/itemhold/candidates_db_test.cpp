@@ -191,6 +191,25 @@ TEST_P(Candidates, AFailedSearchIsStatusZeroWithItsTextAndNeverAFailedResult) {
     }
 }
 
+TEST_P(Candidates, TheChosenRowsKeyIsWrittenToTheItemWhichThenIsLinked) {
+    ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+    ASSERT_EQ(SearchColumns({L"Subject"}, true), S_OK);
+    oltest::Obj item = AddTask(L"off");
+    ASSERT_EQ(Find(item).status, 2);
+    ASSERT_EQ(CandidateKeys(), (std::vector<std::wstring>{L"1", L"2"}));
+    // A column the link does not know is left out of the key.
+    BSTR names = SysAllocString(L"nosuch\tid");
+    BSTR values = SysAllocString(L"x\t2");
+    EXPECT_EQ(m_object->AssocCandidate(item.get(), &names, &values), S_OK) << orv::WideToUtf8(ErrorDescription());
+    SysFreeString(names);
+    SysFreeString(values);
+    const Found f = Find(item);
+    EXPECT_EQ(f.status, 1);
+    EXPECT_EQ(f.names, L"id");
+    EXPECT_EQ(f.values, L"2");
+    EXPECT_TRUE(Messages(kError).empty());
+}
+
 TEST_P(Candidates, ArgumentsAreChecked) {
     ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
     EXPECT_EQ(m_object->SetSearchColsForFindCandidates(nullptr, VARIANT_TRUE), E_INVALIDARG);

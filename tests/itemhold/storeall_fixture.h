@@ -16,6 +16,7 @@
 #include "framework/data/fieldinfo.h"
 #include "framework/outlook/olversion.h"
 #include "itemhold/itemholdobj.h"
+#include "outlook/olinterfaces.h"
 #include "itemhold_sink.h"
 #include "mapi/mapitest.h"
 #include "mapi/mapix.h"
