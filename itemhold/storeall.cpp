@@ -39,7 +39,6 @@ HRESULT CItemhold::DeleteAllRecords(MAPIFolder* folder, BOOL& deleted) {
     deleted = FALSE;
     if (!m_options[kOptDeleteAllBeforeStoreAll]) return S_OK;
     if (!StartProgress(1)) return kAbort;
-    if (!ShowProgressRange(1) || !ShowProgress(0)) return kAbort;
     if (!ShowStatusId(IDS_ITEMHOLD_DELETING_RECORDS)) return kAbort;
     if (!m_options[kOptBlockDbDeleteConfirm]) {
         CString question;
@@ -122,7 +121,6 @@ HRESULT CItemhold::StoreAll(MAPIFolder* folder) {
         LONG count = static_cast<LONG>(rows.GetRowCount());
         if (items) COleDispatcher(items, FALSE).Invoke(kItemsCount, DISPATCH_PROPERTYGET, VT_I4, &count, nullptr);
         if (!StartProgress(count)) return kAbort;
-        if (!ShowProgressRange(count) || !ShowProgress(0)) return kAbort;
         // From the last item to the first: an item deleted or moved after its save does not
         // shift the numbers of those still to come.
         for (LONG i = count; i >= 1; --i) {
