@@ -214,10 +214,16 @@ HRESULT CItemhold::StoreAllItem(COutlookItemWrapper& item, CMAPIItems* rows, IDi
     m_connection.SetValues(columns, values, TRUE);
     if (!FlushFieldWarnings(&item)) return halt(kAbort);
 
+    // Key values known before the insert go onto the item first, so that a run stopped between
+    // the insert and the key write finds the row again instead of inserting it twice.
+    CSavedItemKey savedKey;
+    const BOOL keyWrittenBefore =
+        !existing && newNames.GetSize() > newNonKeyNames.GetSize() && WriteKeyBeforeInsert(item, savedKey);
     CString warning;
     int unchanged = 0, nothingToInsert = 0;
     RunPoint("before-row-write");
     hr = m_connection.SaveRecord(&warning, &unchanged, &newNonKeyNames, &nothingToInsert, trace);
+    if (keyWrittenBefore && (FAILED(hr) || nothingToInsert || unchanged)) RestoreItemKey(item, savedKey);
     if (nothingToInsert) return ShowItemWarning(IDS_ITEMHOLD_ALL_FIELDS_EMPTY, &item) ? hr : halt(kAbort);
     if (!existing && !unchanged) RunPoint("row-inserted");
     if (!warning.IsEmpty() && !ShowWarning(warning)) return halt(kAbort);

@@ -121,8 +121,14 @@ TEST_P(ItemholdConflicts, EachRuleDecidesByTheTimesAndTheDirection) {
         EXPECT_EQ(cancelled, 0);
         EXPECT_EQ(equalTimes, c.equalTimes);
         const auto warnings = Messages(kWarning);
+        // Outlook winning a load stores the item instead: the store's own messages follow (this
+        // item carries no key, so it is stored as a new row).
+        const bool storedInstead = c.direction == kLoad && !c.go && std::wstring(c.warning).find(L"Outlook") != std::wstring::npos;
         if (*c.warning) {
-            ASSERT_EQ(warnings.size(), 1u);
+            std::wstring all;
+            for (const auto& w : warnings) all += w + L"\n";
+            if (storedInstead) ASSERT_GE(warnings.size(), 1u) << orv::WideToUtf8(all);
+            else ASSERT_EQ(warnings.size(), 1u) << orv::WideToUtf8(all);
             EXPECT_EQ(warnings[0], c.warning);
         } else {
             EXPECT_TRUE(warnings.empty());
@@ -131,7 +137,7 @@ TEST_P(ItemholdConflicts, EachRuleDecidesByTheTimesAndTheDirection) {
         if (*c.status) {
             ASSERT_EQ(statuses.size(), 1u);
             EXPECT_EQ(statuses[0], c.status);
-        } else {
+        } else if (!storedInstead) {
             EXPECT_TRUE(statuses.empty());
         }
         EXPECT_EQ(m_object->GetFieldLinks().m_warnings.GetSize(), 0);
