@@ -233,6 +233,9 @@ HRESULT CItemhold::ConnectSteps(IDispatch* pMapiFolder, const CString& entryId, 
         ~FolderRef() { p->Release(); }
     } folderRef{folder};
 
+    // The field catalogue and the folder names depend on the Outlook version: the folder's
+    // Application.Version when no one has told it yet.
+    if (GetOutlookVersionLevel() == -1) DetectOutlookVersion(folder);
     LONG itemType = 0;
     HRESULT hr = folder->get_DefaultItemType(&itemType);
     if (FAILED(hr)) _com_issue_error(hr);

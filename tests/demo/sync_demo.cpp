@@ -10,6 +10,7 @@
 // Everything lives below the folder given as the first argument (default "demo-run"): the
 // registry and message store of the session, the database file. Prints what each step did
 // and the table and folder after it; exits with 1 when a step fails or the two sides differ.
+#include <dlfcn.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -216,6 +217,8 @@ int main(int argc, char** argv) {
             "(2, 'Pay the rent', 'before the 5th', 'Carl'), "
             "(3, 'Renew the licence', 'online form', 'Edith')");
 
+    // The module stays mapped after COM lets it go, so that a report about it can name its code.
+    dlopen(ITEMHOLD_MODULE_PATH, RTLD_NOW | RTLD_NODELETE);
     CoInitialize(nullptr);
     if (orvtest::CallModuleEntry(ITEMHOLD_MODULE_PATH, "DllRegisterServer") != S_OK) Fail("registering the item module");
     MAPIINIT_0 init{MAPI_INIT_VERSION, MAPI_NO_COINIT};
