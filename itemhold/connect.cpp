@@ -45,21 +45,19 @@ CString Text(const BSTR* text) { return text && *text ? CString(*text) : CString
 CString Profile(LPCTSTR section, LPCTSTR name) { return AfxGetApp()->GetProfileString(section, name, L""); }
 int ProfileInt(LPCTSTR section, LPCTSTR name) { return static_cast<int>(AfxGetApp()->GetProfileInt(section, name, 0)); }
 
-// A BSTR property of a typed folder (raised as a COM error when the folder refuses it).
-template <typename Getter>
-CString FolderText(MAPIFolder* folder, Getter getter) {
-    BSTR value = nullptr;
-    const HRESULT hr = (folder->*getter)(&value);
-    if (FAILED(hr)) _com_issue_error(hr);
-    CString text = value ? CString(value) : CString();
-    SysFreeString(value);
-    return text;
-}
-
 // The local date and time of a moment as the locale writes it.
 CString LocalTimeText(const CTime& moment) { return moment.Format(L"%c"); }
 
 }  // namespace
+
+CString FolderText(MAPIFolder* folder, HRESULT (STDMETHODCALLTYPE MAPIFolder::*getter)(BSTR*)) {
+    BSTR value = nullptr;
+    const HRESULT hr = (folder->*getter)(&value);
+    if (FAILED(hr)) _com_issue_errorex(hr, folder, IID_MAPIFolder);
+    CString text = value ? CString(value) : CString();
+    SysFreeString(value);
+    return text;
+}
 
 void ParseConflictResolution(const CString& list, int values[3]) {
     int position = 0;

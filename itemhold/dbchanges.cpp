@@ -52,16 +52,6 @@ void ToStringVariant(const CStringArray& texts, VARIANT* out) {
     out->parray = array;
 }
 
-template <typename Getter>
-CString FolderText(MAPIFolder* folder, Getter getter) {
-    BSTR value = nullptr;
-    const HRESULT hr = (folder->*getter)(&value);
-    if (FAILED(hr)) _com_issue_error(hr);
-    CString text = value ? CString(value) : CString();
-    SysFreeString(value);
-    return text;
-}
-
 // The folder's form class: its PR_DEF_POST_MSGCLASS when that differs from the folder's
 // DefaultMessageClass; empty when they are equal or the property cannot be read.
 CString FolderFormClass(MAPIFolder* folder) {
@@ -151,7 +141,6 @@ BOOL CItemhold::AreKeyColumns(const CStringArray& names, const CString& keyColum
     }
     return wanted.empty();
 }
-
 
 HRESULT CItemhold::AskWhichItems(const CStringArray& texts, UINT titleId, CStringArray& chosen) {
     chosen.RemoveAll();

@@ -205,6 +205,10 @@ namespace itemhold {
 
 class COutlookItemWrapper;
 class CPrimKeyArray;
+
+// A BSTR property of a typed folder (raised as a COM error, with the folder's error
+// information, when the folder refuses it). In connect.cpp.
+CString FolderText(MAPIFolder* folder, HRESULT (STDMETHODCALLTYPE MAPIFolder::*getter)(BSTR*));
 class CMAPIItems;
 
 // The positional options of SetSettings that the module keeps, by their position.

@@ -86,16 +86,6 @@ void WriteAdminOption(LPCTSTR name, int value) {
     if (CWinApp* app = AfxGetApp()) app->WriteProfileInt(GetAdminOptionsSection(), name, value);
 }
 
-// A BSTR property of the folder (raised as a COM error when the folder refuses it).
-CString FolderText(MAPIFolder* folder, HRESULT (STDMETHODCALLTYPE MAPIFolder::*getter)(BSTR*)) {
-    BSTR value = nullptr;
-    const HRESULT hr = (folder->*getter)(&value);
-    if (FAILED(hr)) _com_issue_errorex(hr, folder, IID_MAPIFolder);
-    CString text = value ? CString(value) : CString();
-    SysFreeString(value);
-    return text;
-}
-
 // The folder's Items collection (one reference), or null when the folder gives none.
 IDispatch* FolderItems(MAPIFolder* folder) {
     IDispatch* items = nullptr;
