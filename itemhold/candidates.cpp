@@ -157,7 +157,7 @@ STDMETHODIMP CItemhold::AssocCandidate(IDispatch* nItem, BSTR* bstrPrimNames, BS
         item.AttachDispatch(nItem, FALSE);
         int changed = 0;
         if (FAILED(WriteRecordToItem(nullptr, nullptr, item, &changed, 0, &names, &values, FALSE)))
-            return ReportErrorId(IDS_ITEMHOLD_KEY_PROPERTIES_FAILED, E_FAIL);
+            return ReportErrorId(IDS_ITEMHOLD_KEY_PROPERTIES, E_FAIL);
         return S_OK;
     });
 }

@@ -464,7 +464,7 @@ HRESULT CItemhold::LoadRowIntoFoundItem(CLoadAllRun& run, const CString& entryId
     }
     if (GetOption(kOptNoPrivate) && item.GetSensitivity() == kSensitivityPrivate) {
         ++run.privateItems;
-        return ShowItemWarning(IDS_ITEMHOLD_NOT_LOADED_PRIVATE, &item) ? S_OK : E_ABORT;
+        return ShowItemWarning(IDS_ITEMHOLD_PRIVATE_NOT_LOADED, &item) ? S_OK : E_ABORT;
     }
     int cancelled = 0, equalTimes = 0;
     if (!ResolveConflict(item, names, values, 0, &cancelled, &equalTimes)) {
@@ -487,7 +487,7 @@ HRESULT CItemhold::LoadRowIntoFoundItem(CLoadAllRun& run, const CString& entryId
     else
         ++run.unchanged;
     if (!FlushFieldWarnings(&item)) return E_ABORT;
-    if (!ShowItemStatus(changed ? IDS_ITEMHOLD_UPDATED : IDS_ITEMHOLD_UPDATED_UNCHANGED, &item)) return E_ABORT;
+    if (!ShowItemStatus(changed ? IDS_ITEMHOLD_UPDATED : IDS_ITEMHOLD_UNCHANGED, &item)) return E_ABORT;
     if (!LoadItemAttachments(item, run.connection)) return E_ABORT;
     if (run.sendAfterUpdate && changed && !SendLoadedItem(item, FALSE)) return E_ABORT;
     return S_OK;
@@ -534,7 +534,7 @@ HRESULT CItemhold::LoadRowIntoNewItem(CLoadAllRun& run, const CStringArray& keyN
         m_addedEntryIds.Add(entryId);
     if (GetOption(kOptNoPrivate) && item.GetSensitivity() == kSensitivityPrivate) {
         ++run.privateItems;
-        const BOOL goOn = ShowItemWarning(IDS_ITEMHOLD_NOT_LOADED_PRIVATE, &item);
+        const BOOL goOn = ShowItemWarning(IDS_ITEMHOLD_PRIVATE_NOT_LOADED, &item);
         if (changed) item.Delete();
         return goOn ? S_OK : E_ABORT;
     }
@@ -660,7 +660,7 @@ BOOL CItemhold::IsScannedItemKept(IDispatch* item, HRESULT& hr) {
     COutlookItemWrapper wrapper(this);
     wrapper.AttachDispatch(item);
     if (wrapper.GetSensitivity() != kSensitivityPrivate) return TRUE;
-    if (!ShowItemWarning(IDS_ITEMHOLD_NOT_LOADED_PRIVATE, &wrapper)) hr = E_ABORT;
+    if (!ShowItemWarning(IDS_ITEMHOLD_PRIVATE_NOT_LOADED, &wrapper)) hr = E_ABORT;
     return FALSE;
 }
 
@@ -777,7 +777,7 @@ HRESULT CItemhold::ScanFilteredFolderItems(MAPIFolder* folder, CPrimKeyArray& ke
         COutlookItemWrapper item(this);
         item.AttachDispatch(collection.Item(position));
         if (GetOption(kOptNoPrivate) && item.GetSensitivity() == kSensitivityPrivate) {
-            if (!ShowItemWarning(IDS_ITEMHOLD_NOT_LOADED_PRIVATE, &item)) return E_ABORT;
+            if (!ShowItemWarning(IDS_ITEMHOLD_PRIVATE_NOT_LOADED, &item)) return E_ABORT;
             continue;
         }
         if (deleteAll) {

@@ -426,7 +426,7 @@ BOOL CItemhold::StoreItemAttachments(COutlookItemWrapper& item, itemhold::CDBCon
     text.Format(pattern, counts.inserted, counts.updated, counts.deleted);
     if (counts.filesDeleted || counts.readOnlyFiles) {
         CString files, filesPattern;
-        filesPattern.LoadString(IDS_ITEMHOLD_EXTRACTED_FILES);
+        filesPattern.LoadString(IDS_ITEMHOLD_FILES_DELETED);
         files.Format(filesPattern, counts.filesDeleted, counts.readOnlyFiles);
         text += files;
     }
