@@ -734,7 +734,9 @@ HRESULT CDBConnection::FindRecord(int* state, BOOL takeGivenState, BOOL noFilter
         if (state) *state = PORECORD_EDIT;
         return S_OK;
     }
-    if (EndedInError(m_record)) {
+    // A key that was looked for and not answered with "no data" is a failure of the query (some
+    // drivers end a failed fetch without an error state), never a new row.
+    if (!m_record->LoadFoundNoRow()) {
         CMapWordToString key;
         m_record->GetKeyCurrentValues(key);
         bool anyKey = false;
@@ -744,7 +746,11 @@ HRESULT CDBConnection::FindRecord(int* state, BOOL takeGivenState, BOOL noFilter
             key.GetNextAssoc(pos, id, value);
             if (!value.IsEmpty()) anyKey = true;
         }
-        if (anyKey) return Report(GetLastErrorText(), E_FAIL);
+        if (anyKey) {
+            CString text = EndedInError(m_record) ? GetLastErrorText() : CString();
+            if (text.IsEmpty()) text = LoadLinkText(IDS_LINK_LOAD_FAILED);
+            return Report(text, E_FAIL);
+        }
     }
     m_record->SetRecordState(PORECORD_NEW);
     if (state) *state = PORECORD_NEW;

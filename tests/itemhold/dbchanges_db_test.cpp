@@ -83,9 +83,6 @@ TEST_P(DbChangesDb, ARowIsGoneOnlyWhenTheLookUpSaysSo) {
     EXPECT_EQ(probe(L"1", L"b"), 0);
     EXPECT_EQ(probe(L"1", L"a' OR 'x'='x"), 0);  // a value, never statement text
     EXPECT_TRUE(m_sink.Messages(kError).empty());
-    // Known fault, outside this file: on SQLite3 the record's key look-up reads a statement
-    // that failed (its table gone) as "no row", so the failure cannot be told apart there yet.
-    if (GetParam() == orvtest::Backend::Sqlite) return;
     Exec(L"ALTER TABLE tasks RENAME TO tasks_away");
     EXPECT_EQ(probe(L"1", L"a"), -1);
     const auto errors = m_sink.Messages(kError);
