@@ -86,8 +86,7 @@ BOOL CItemhold::ResolveConflict(COutlookItemWrapper& item, const CStringArray& r
             cancel();
             return FALSE;
         }
-        // The store takes a reference of its own over.
-        if (item.m_lpDispatch) item.m_lpDispatch->AddRef();
+        // The store holds a reference of its own.
         if (StoreItem(item.m_lpDispatch, TRUE) == kAbort) cancel();
         return FALSE;
     }

@@ -524,6 +524,7 @@ public:
                          CStringArray& nonKeyValues, BOOL skipKeyColumns, int markerKind, int* markerFound);
 
     // ---- runs: one item into a record (storeitem.cpp) ----------------------------------------
+    // Borrows the item (holds a reference of its own while it works), unlike LoadRecordIntoItem.
     HRESULT StoreItem(IDispatch* item, BOOL skipConflictCheck);
     HRESULT LocateRecord(COutlookItemWrapper& item, BOOL& found, int& state, BOOL& hasKeyValues,
                          BOOL& storeMeetingCopy);
