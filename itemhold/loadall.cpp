@@ -43,7 +43,6 @@ constexpr DISPID kDispItem = 0x51;      // Items.Item
 constexpr DISPID kDispRemove = 0x54;    // Items.Remove
 constexpr DISPID kDispAdd = 0x5F;       // Items.Add
 constexpr DISPID kDispRestrict = 0x64;  // Items.Restrict
-constexpr DISPID kDispSend = 0xF075;    // item Send
 constexpr LONG kSensitivityPrivate = 2;
 constexpr int kMailItem = 0;
 constexpr int kAppointmentItem = 1;
@@ -550,16 +549,7 @@ HRESULT CItemhold::LoadRowIntoNewItem(CLoadAllRun& run, const CStringArray& keyN
 BOOL CItemhold::SendLoadedItem(COutlookItemWrapper& item, BOOL inserted) {
     const CString option = inserted ? L"(SubmitAfterInsert option=ON)" : L"(SubmitAfterUpdate option=ON)";
     CString error;
-    try {
-        item.InvokeHelper(kDispSend, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
-    } catch (const _com_error& e) {
-        error = ComErrorText(e);
-        if (error.IsEmpty()) error = L" ";
-    } catch (CException* e) {
-        error = ExceptionText(e);
-        if (error.IsEmpty()) error = L" ";
-    }
-    if (error.IsEmpty()) return ShowStatus(L" ->>Item has been sent" + option);
+    if (SendItem(item, error)) return ShowStatus(L" ->>Item has been sent" + option);
     return ShowWarning(L" ->>Error sending item" + option + L":" + error);
 }
 

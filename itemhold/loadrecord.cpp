@@ -25,8 +25,6 @@ constexpr DISPID kDispSend = 0xF075;
 constexpr LONG kInspectorDiscard = 1;  // olDiscard
 constexpr int kWriteAll = 1;
 const wchar_t kMeetingKeySection[] = L"AppointmentGlobalObjectID";
-const wchar_t kSentText[] = L" ->>Item has been sent(SubmitAfterUpdate option=ON)";
-const wchar_t kSendFailedText[] = L" ->>Error sending item(SubmitAfterUpdate option=ON):";
 
 // Folders whose changed items are sent after an update: mail, appointment, task and post.
 bool IsSentAfterUpdate(int itemType) { return itemType == 0 || itemType == 1 || itemType == 3 || itemType == 6; }
@@ -107,9 +105,7 @@ HRESULT CItemhold::LoadRecordIntoItem(IDispatch* itemDispatch, CDispatchArray* d
         } else if (!LoadItemAttachments(item, m_connection)) {
             result = kAbort;
         } else if (m_submitAfterUpdate && changed && IsSentAfterUpdate(m_nItemType)) {
-            CString error;
-            const BOOL answer = SendItem(item, error) ? ShowStatus(kSentText) : ShowWarning(kSendFailedText + error);
-            if (!answer) result = kAbort;
+            if (!SendLoadedItem(item, FALSE)) result = kAbort;
         }
     }
     if (!FlushFieldWarnings(&item)) return kAbort;
