@@ -184,6 +184,7 @@ HRESULT CItemhold::WriteRecordToItem(const CStringArray* names, const CStringArr
     if (keyNames && keyValues) {
         if (!WriteItemKeyArrays(*keyNames, *keyValues, &item, keyChanged, meetingCopy))
             AfxMessageBox(FormatIdText(IDS_ITEMHOLD_KEY_PROPERTIES), MB_OK);
+        if (keyChanged) RunPoint("item-key-written");
         // A key kept in the key file is no change of the item.
         if (m_keyStorage.GetCache()) {
             keyChanged = FALSE;
