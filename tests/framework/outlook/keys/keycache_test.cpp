@@ -484,6 +484,19 @@ TEST_F(KeyCacheTest, AFileDamagedOnDiskIsNotOverwritten) {
 
 // ---------------------------------------------------------------- journal
 
+TEST_F(KeyCacheTest, AJournalRecordMatchesTheLayout) {
+    const fs::path file = Path("Layout.ov");
+    WriteAll(file, kEmpty);
+    auto cache = Loaded(file);
+    ASSERT_TRUE(cache->SetEntry(L"A", CPrimKeyCache(L"ID", L"1", L"a")));
+    // "OVKJ", payload length 27, check, kind 1, then A / ID / 1 / a as unit counts and UTF-16LE.
+    EXPECT_EQ(ReadAll(Journal(file)),
+              (Bytes{0x4F, 0x56, 0x4B, 0x4A, 0x1B, 0x00, 0x00, 0x00, 0x1A, 0x61, 0x0F, 0x8A, 0x01,
+                     0x01, 0x00, 0x00, 0x00, 0x41, 0x00, 0x02, 0x00, 0x00, 0x00, 0x49, 0x00, 0x44,
+                     0x00, 0x01, 0x00, 0x00, 0x00, 0x31, 0x00, 0x01, 0x00, 0x00, 0x00, 0x61, 0x00}));
+    cache->SetKeyFileName(L"");
+}
+
 TEST_F(KeyCacheTest, JournaledChangesWriteTheSameFilesAsDirectOnes) {
     const fs::path journaled = Path("Journaled.ov");
     const fs::path direct = Path("Direct.ov");
