@@ -184,13 +184,14 @@ HRESULT CItemhold::WriteRecordToItem(const CStringArray* names, const CStringArr
     if (keyNames && keyValues) {
         if (!WriteItemKeyArrays(*keyNames, *keyValues, &item, keyChanged, meetingCopy))
             AfxMessageBox(FormatIdText(IDS_ITEMHOLD_KEY_PROPERTIES), MB_OK);
-        if (keyChanged) RunPoint("item-key-written");
+        const BOOL keyWritten = keyChanged;
         // A key kept in the key file is no change of the item.
         if (m_keyStorage.GetCache()) {
             keyChanged = FALSE;
         } else if (keyChanged) {
             item.CommitMapiObject(TRUE);
         }
+        if (keyWritten) RunPoint("item-key-written");
     }
     if (mapiChanged) item.CommitMapiObject(TRUE);
 
