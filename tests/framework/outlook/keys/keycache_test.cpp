@@ -643,6 +643,22 @@ TEST_F(KeyCacheTest, AJournalThatCannotBeWrittenFailsTheChangeNotTheMap) {
 
 // ---------------------------------------------------------------- processes
 
+// The entries "P<n>" and "Q<n>" (n below count) two helper processes added, each with its id
+// as the key value; with a text suffix, each with the text id + suffix too.
+void ExpectHelpersEntries(const CMapEntry2KeyCache& cache, int count, const wchar_t* textSuffix = nullptr) {
+    for (int i = 0; i < count; ++i)
+        for (const wchar_t* prefix : {L"P", L"Q"}) {
+            const std::wstring id = prefix + std::to_wstring(i);
+            const auto* p = cache.PLookup(id.c_str());
+            ASSERT_NE(p, nullptr) << CStringA(id.c_str()).GetString();
+            EXPECT_EQ(p->value.m_strKeyValues.str(), id);
+            if (!textSuffix) continue;
+            const auto* text = cache.m_textMap.PLookup(id.c_str());
+            ASSERT_NE(text, nullptr) << CStringA(id.c_str()).GetString();
+            EXPECT_EQ(text->value.str(), id + textSuffix);
+        }
+}
+
 class KeyFileProcessTest : public KeyCacheTest {
 protected:
     HANDLE Event(const std::wstring& name) {
@@ -774,14 +790,7 @@ TEST_F(KeyFileProcessTest, ProcessesAppendingAndFoldingOneJournalLoseNothing) {
     auto back = Loaded(file, TRUE);
     EXPECT_EQ(back->GetCount(), 2 * kCount + 20 + 2);
     EXPECT_EQ(back->m_textMap.GetCount(), 2 * kCount);
-    for (int i = 0; i < kCount; ++i)
-        for (const wchar_t* prefix : {L"P", L"Q"}) {
-            const std::wstring id = prefix + std::to_wstring(i);
-            const auto* p = back->PLookup(id.c_str());
-            ASSERT_NE(p, nullptr) << CStringA(id.c_str()).GetString();
-            EXPECT_EQ(p->value.m_strKeyValues.str(), id);
-            EXPECT_EQ(back->m_textMap.PLookup(id.c_str())->value.str(), id + L",t");
-        }
+    ExpectHelpersEntries(*back, kCount, L",t");
     for (int i = 0; i < 20; ++i) EXPECT_NE(back->PLookup((L"M" + std::to_wstring(i)).c_str()), nullptr) << i;
     EXPECT_NE(back->PLookup(L"abc"), nullptr);
     EXPECT_NE(back->PLookup(L"last"), nullptr);
@@ -807,13 +816,7 @@ TEST_F(KeyFileProcessTest, ProcessesWritingOneFileKeepEachOthersKeys) {
     auto back = Loaded(file, TRUE);
     EXPECT_EQ(back->GetCount(), 2 * kCount + 2);
     EXPECT_EQ(back->m_textMap.GetCount(), 2 * kCount);
-    for (int i = 0; i < kCount; ++i)
-        for (const wchar_t* prefix : {L"P", L"Q"}) {
-            const std::wstring id = prefix + std::to_wstring(i);
-            const auto* p = back->PLookup(id.c_str());
-            ASSERT_NE(p, nullptr) << CStringA(id.c_str()).GetString();
-            EXPECT_EQ(p->value.m_strKeyValues.str(), id);
-        }
+    ExpectHelpersEntries(*back, kCount);
     EXPECT_NE(back->PLookup(L"abc"), nullptr);
     EXPECT_NE(back->PLookup(L"mine"), nullptr);
 }
