@@ -492,6 +492,10 @@ public:
     // ---- runs: database changes and per-item loads (dbchanges.cpp) ---------------------------
     // *cancelled = 1 when the user cancelled.
     void DeleteOutlookItems(CDispatchArray& list, int* cancelled);
+    // The folder's form class, the class its new items are made of: its default post class
+    // (PR_DEF_POST_MSGCLASS) where that differs from its DefaultMessageClass; empty when the two
+    // are equal or the property cannot be read.
+    static CString FolderFormClass(MAPIFolder* folder);
     // ShowCheckItDlg with the texts (one line per candidate) and the title: S_OK with the
     // answer's position texts when the user answered yes, S_FALSE when no, E_ABORT when the sink
     // cancelled; any other failure of the event is reported as an error and returned.
