@@ -178,7 +178,8 @@ BOOL CItemhold::ReadChosenPosition(const CString& text, INT_PTR count, INT_PTR& 
     return TRUE;
 }
 
-int CItemhold::ProbeRowByKey(const CStringArray& names, const CStringArray& values, const CString& keyText) {
+int CItemhold::ProbeRowByKey(const CStringArray& names, const CStringArray& values, const CString& keyText,
+                             BOOL wholeTable) {
     CString error;
     try {
         CStringArray columns, texts;
@@ -187,7 +188,7 @@ int CItemhold::ProbeRowByKey(const CStringArray& names, const CStringArray& valu
         m_connection.ClearValues();
         m_connection.SetValues(columns, texts, FALSE);
         int state = PORECORD_NEW;
-        m_connection.FindRecord(&state, FALSE, m_ignoreWhereForUpdates);
+        m_connection.FindRecord(&state, FALSE, wholeTable || m_ignoreWhereForUpdates);
         return state == PORECORD_EDIT ? 1 : 0;
     } catch (const _com_error& e) {
         error = CaughtErrorText(e);
@@ -277,6 +278,10 @@ void CItemhold::DeleteOutlookItems(CDispatchArray& list, int* cancelled) {
                     // The EntryID is read while the item still exists.
                     const CString entryId = item.GetEntryID();
                     int filesDeleted = 0, readOnlyFiles = 0;
+                    if (!DeleteItemAttachmentRows(item, filesDeleted, readOnlyFiles)) {
+                        *cancelled = 1;
+                        break;
+                    }
                     item.Delete();
                     m_keyStorage.RemoveItemKeys(entryId);
                     if (!m_changeLogBlocked) m_deletedEntryIds.Add(entryId);
@@ -297,6 +302,24 @@ void CItemhold::DeleteOutlookItems(CDispatchArray& list, int* cancelled) {
     CString summary;
     summary.Format(L"Outlook items deleted:%d", deleted);
     if (m_messageLevel != 5) ShowInfo(summary);
+}
+
+BOOL CItemhold::DeleteItemAttachmentRows(COutlookItemWrapper& item, int& filesDeleted, int& readOnlyFiles) {
+    filesDeleted = 0;
+    readOnlyFiles = 0;
+    if (!m_connection.GetAttachments() || !m_connection.GetAttachmentRecord().DeletesExtracted()) return TRUE;
+    CString namesText, valuesText;
+    CStringArray names, values;
+    // Only a key that names every key column meets the rows of one record.
+    if (!ReadItemKeys(&item, namesText, valuesText) || !FilterKeyColumns(names, values, namesText, valuesText) ||
+        !AreKeyColumns(names, m_fieldLinks.m_keyColumns))
+        return TRUE;
+    // A row outside the filter is still the record of its attachments: they stay with it.
+    if (ProbeRowByKey(names, values, valuesText, TRUE) != 0) return TRUE;
+    m_connection.ClearValues();
+    m_connection.SetValues(names, values, FALSE);
+    int rows = 0;
+    return m_connection.DeleteAttachmentRecords(&rows, &filesDeleted, &readOnlyFiles);
 }
 
 // ---- LoadDBChanges --------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -254,6 +255,87 @@ TEST_P(ChangeLoads, ADeletedRowTakesItsItemOnlyWhenTheRowIsDefinitelyGone) {
     ExpectNoErrors();
     EXPECT_TRUE(Items().empty());
     EXPECT_TRUE(Rows().empty());
+}
+
+// ---- the attachments of deleted items ----------------------------------------------------------
+
+// An item deleted because its row is gone takes the attachment rows of its key and their
+// extracted files along; an item whose row is only outside the filter leaves both alone.
+TEST_P(ChangeLoads, ADeletedItemTakesTheAttachmentRowsAndFilesOfAGoneRowAlong) {
+    Exec(L"CREATE TABLE run_files (task_id INTEGER NOT NULL, att_nr INTEGER NOT NULL, file_name VARCHAR(200), "
+         L"PRIMARY KEY (task_id, att_nr))");
+    const std::filesystem::path files = std::filesystem::temp_directory_path() / ("orv_changeloads_files_" + m_profile);
+    std::filesystem::create_directories(files);
+    struct RemoveAtEnd {
+        std::filesystem::path path;
+        ~RemoveAtEnd() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } removeFiles{files};
+    orvtest::FolderLinkWriter attachments((m_entryId + L"\\Attachments").c_str());
+    attachments.Link(Dsn(), L"run_files");
+    attachments.Number(L"AttachmentSupport", 1);
+    attachments.Field(L"Attachment number", L"att_nr", 4, 4, 1, 0);
+    attachments.Field(L"Attachment filename", L"file_name", 12, 200);
+    attachments.KeyColumn(L"task_id", 4, 4, 1, 1);
+    AfxGetApp()->WriteProfileString(attachments.SubSection(L"ParentMappings"), L"task_id", L"id");
+    attachments.Text(L"ExtractionFullPath", files.wstring().c_str());
+    attachments.Number(L"ExtractionEnabled", 1);
+    attachments.Number(L"DeleteExtractedFiles", 1);
+    AddRow(1, L"first");
+    AddRow(3, L"third");
+    for (const wchar_t* row : {L"1, 0, 'c.txt'", L"2, 0, 'a.txt'", L"2, 1, 'b.txt'", L"3, 0, 'd.txt'"})
+        Exec(CString(L"INSERT INTO run_files (task_id, att_nr, file_name) VALUES (") + row + L")");
+    for (const char* name : {"1_0_c.txt", "2_0_a.txt", "2_1_b.txt", "3_0_d.txt"})
+        std::ofstream(files / name) << "extracted";
+    auto fileRows = [&]() {
+        Texts rows;
+        EXPECT_TRUE(m_db.ExecDirect(L"SELECT task_id, att_nr FROM run_files ORDER BY task_id, att_nr"));
+        while (m_db.FetchNext()) {
+            CString id, number;
+            m_db.GetColumnText(1, id, DBFT_VARCHAR);
+            m_db.GetColumnText(2, number, DBFT_VARCHAR);
+            rows.push_back(std::wstring(id.GetString()) + L"/" + number.GetString());
+        }
+        m_db.CloseStatement();
+        return rows;
+    };
+    auto fileNames = [&]() {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(files)) names.insert(entry.path().filename().string());
+        return names;
+    };
+
+    ASSERT_EQ(Connect({kOptDelOutlookItem, kOptBlockDeleteConfirm}), S_OK) << orv::WideToUtf8(ErrorDescription());
+    ASSERT_TRUE(m_object->GetConnection().GetAttachments()) << orv::WideToUtf8(Messages(kError).empty() ? L"" : Messages(kError)[0]);
+    AddItem(L"first", L"id", L"1");
+    AddItem(L"second", L"id", L"2");
+    const std::wstring three = AddItem(L"third", L"id", L"3");
+    ASSERT_EQ(LoadChanges({}, {L"2"}), S_OK) << orv::WideToUtf8(ErrorDescription());
+    ExpectNoErrors();
+    EXPECT_EQ(ItemsByKey(), (Keyed{{L"1", L"first"}, {L"3", L"third"}}));
+    EXPECT_EQ(fileRows(), (Texts{L"1/0", L"3/0"}));
+    EXPECT_EQ(fileNames(), (std::set<std::string>{"1_0_c.txt", "3_0_d.txt"}));
+    EXPECT_EQ(StatusesOf({L"Deleted: "}), Texts{L"Deleted: second(2 extracted file(s) deleted, 0 read only)"});
+    // Again: no item of the key is left, nothing else goes.
+    ASSERT_EQ(LoadChanges({}, {L"2"}), S_OK) << orv::WideToUtf8(ErrorDescription());
+    EXPECT_EQ(ItemsByKey(), (Keyed{{L"1", L"first"}, {L"3", L"third"}}));
+    EXPECT_EQ(fileRows(), (Texts{L"1/0", L"3/0"}));
+    EXPECT_EQ(m_object->Disconnect(), S_OK);
+
+    // Row 3 outside the filter: its item goes, its attachment rows and files stay with the row.
+    BSTR filter = SysAllocString(L"id <> 3");
+    VARIANT_BOOL ignore = VARIANT_FALSE;
+    ASSERT_EQ(m_object->SetWhereFilter(&filter, &ignore, &ignore), S_OK);
+    SysFreeString(filter);
+    ASSERT_EQ(Connect({kOptDelOutlookItem, kOptBlockDeleteConfirm}), S_OK) << orv::WideToUtf8(ErrorDescription());
+    ASSERT_EQ(LoadItems({three}, VARIANT_TRUE), S_OK) << orv::WideToUtf8(ErrorDescription());
+    EXPECT_EQ(ItemsByKey(), (Keyed{{L"1", L"first"}}));
+    EXPECT_EQ(Rows(), (Keyed{{L"1", L"first"}, {L"3", L"third"}}));
+    EXPECT_EQ(fileRows(), (Texts{L"1/0", L"3/0"}));
+    EXPECT_EQ(fileNames(), (std::set<std::string>{"1_0_c.txt", "3_0_d.txt"}));
+    EXPECT_EQ(StatusesOf({L"Deleted: "}), Texts{L"Deleted: third"});
 }
 
 // ---- LoadPerItem --------------------------------------------------------------------------------
