@@ -172,7 +172,9 @@ HRESULT CItemhold::WriteRecordToItem(const CStringArray* names, const CStringArr
             if (mapiPass) {
                 mapiChanged = passChanged;
             } else {
-                normalChanged = passChanged;
+                // A new item is saved even when the row gave it nothing: a row counted as
+                // loaded has its item from now on, and the next run finds it by its key.
+                normalChanged = passChanged || entryId.IsEmpty();
                 if (normalChanged) item.Save();
                 item.m_recurrencePattern.ReleaseDispatch();
             }
