@@ -546,6 +546,11 @@ public:
     BOOL WriteKeyBeforeInsert(COutlookItemWrapper& item, CSavedItemKey& saved);
     // Puts back the key WriteKeyBeforeInsert replaced (the row was not inserted after all).
     void RestoreItemKey(COutlookItemWrapper& item, const CSavedItemKey& saved);
+    // An existing row that the store left unchanged (the item already had its values) is the
+    // item's row all the same: the row's key goes onto the item (key file or item properties)
+    // unless the item holds it already, so that the next Load all finds the item instead of
+    // making another one for the row. The failure of the key write, else S_OK.
+    HRESULT KeepRowKeyOnItem(COutlookItemWrapper& item, BOOL meetingCopy);
 
     // ---- runs: Store all and the delete-all pass (storeall.cpp) ------------------------------
     HRESULT StoreAll(MAPIFolder* folder);

@@ -286,8 +286,14 @@ HRESULT CItemhold::LoadAll(MAPIFolder* folder) {
         JoinStrings(joined, keyNames, L"\t");
         keys.SetKeyNames(joined);
     }
-    HRESULT hr = ScanFolderItems(folder, keys, deleteList, FALSE);
-    if (hr != S_OK) return hr;
+    // With the option to delete all items first, the scan (which deletes them) waits until the
+    // rows' query is open: a query the database refuses must not leave an empty folder.
+    const BOOL deleteAllFirst = GetOption(kOptDeleteAllBeforeLoadAll);
+    HRESULT hr = S_OK;
+    if (!deleteAllFirst) {
+        hr = ScanFolderItems(folder, keys, deleteList, FALSE);
+        if (hr != S_OK) return hr;
+    }
 
     // The run's connection; with conflict handling a second one for the SELECT.
     CRunConnection connection(this, m_connection, m_fieldLinks.m_table);
@@ -341,7 +347,14 @@ HRESULT CItemhold::LoadAll(MAPIFolder* folder) {
 
     BOOL endOfRows = FALSE;
     try {
-        connection.OpenSelect(forceCursor, rowsetSize);
+        const HRESULT opened = connection.OpenSelect(forceCursor, rowsetSize);
+        if (FAILED(opened)) _com_issue_error(opened);
+        if (deleteAllFirst) {
+            hr = ScanFolderItems(folder, keys, deleteList, FALSE);
+            if (hr != S_OK) return hr;
+            // The rows' progress again after the scan's.
+            if (!StartProgress(rows) || !ShowStatusId(IDS_ITEMHOLD_LOADING_ITEMS)) return E_ABORT;
+        }
         for (;;) {
             CString lastCall;
             run.creating = FALSE;

@@ -148,6 +148,10 @@ HRESULT CItemhold::StoreItem(IDispatch* item, BOOL skipConflictCheck) {
         }
 
         if (unchanged) {
+            if (state == kStateEdit) {
+                const HRESULT linked = KeepRowKeyOnItem(wrapper, storeMeetingCopy);
+                if (FAILED(linked)) return ShowItemError(IDS_ITEMHOLD_SAVE_FAILED, &wrapper) ? linked : kAbort;
+            }
             if (!ShowItemStatus(IDS_ITEMHOLD_STORE_UNCHANGED, &wrapper)) return kAbort;
             if (!StoreItemAttachments(wrapper, m_connection)) return kAbort;
             return saveWarning.IsEmpty() ? ApplyAfterSaveAction(wrapper) : S_OK;
@@ -237,6 +241,18 @@ void CItemhold::RestoreItemKey(COutlookItemWrapper& item, const CSavedItemKey& s
         GetExceptionText(text, e, nullptr, TRUE);
         ShowError(text);
     }
+}
+
+HRESULT CItemhold::KeepRowKeyOnItem(COutlookItemWrapper& item, BOOL meetingCopy) {
+    CStringArray keyNames, keyValues;
+    const HRESULT read = m_connection.GetPrimaryKeyValues(keyNames, keyValues);
+    if (FAILED(read)) return read;
+    if (keyNames.IsEmpty()) return S_OK;
+    CString heldNames, heldValues;
+    if (ReadItemKeys(&item, heldNames, heldValues) && heldNames == Joined(keyNames) && heldValues == Joined(keyValues))
+        return S_OK;
+    int changed = 0;
+    return WriteRecordToItem(nullptr, nullptr, item, &changed, 1, &keyNames, &keyValues, meetingCopy);
 }
 
 // ---- the row of an item ---------------------------------------------------------------------
