@@ -551,6 +551,10 @@ public:
     // unless the item holds it already, so that the next Load all finds the item instead of
     // making another one for the row. The failure of the key write, else S_OK.
     HRESULT KeepRowKeyOnItem(COutlookItemWrapper& item, BOOL meetingCopy);
+    // The error naming the item whose handling a COM error or framework exception ended (after
+    // its collected warnings, withWarnings); an error raised while they are reported is passed
+    // over, as the failure itself is reported next.
+    void NameFailedItem(COutlookItemWrapper& item, BOOL withWarnings);
 
     // ---- runs: Store all and the delete-all pass (storeall.cpp) ------------------------------
     HRESULT StoreAll(MAPIFolder* folder);

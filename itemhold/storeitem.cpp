@@ -54,13 +54,6 @@ CString Joined(const CStringArray& items) {
     return text;
 }
 
-// The text of a caught error and its HRESULT.
-CString CaughtText(const _com_error& error, HRESULT& hr) {
-    CString text;
-    GetComErrorText(text, error, &hr);
-    return text;
-}
-
 }  // namespace
 
 
@@ -95,6 +88,14 @@ HRESULT CItemhold::StoreItem(IDispatch* item, BOOL skipConflictCheck) {
     CSavedItemKey savedKey;
     BOOL keyWrittenBefore = FALSE;
     HRESULT result = S_OK;
+    // A COM error or framework exception of the steps below ends the store with its text and
+    // code, after the item's warnings and the error naming it; a key given to the item for an
+    // insert that did not happen is taken back first.
+    auto endWithError = [&](const CString& text, HRESULT caught) {
+        if (keyWrittenBefore) RestoreItemKey(wrapper, savedKey);
+        NameFailedItem(wrapper, TRUE);
+        return ReportErrorText(text, caught);
+    };
     try {
         if (state == kStateEdit) {
             if (GetOption(kOptNoDbUpdate)) return ShowItemWarning(IDS_ITEMHOLD_NO_DB_UPDATE, &wrapper) ? S_OK : kAbort;
@@ -177,30 +178,15 @@ HRESULT CItemhold::StoreItem(IDispatch* item, BOOL skipConflictCheck) {
             result = ApplyAfterSaveAction(wrapper);
         }
     } catch (const _com_error& e) {
-        if (keyWrittenBefore) RestoreItemKey(wrapper, savedKey);
         HRESULT caught = E_FAIL;
-        const CString text = CaughtText(e, caught);
-        try {
-            FlushFieldWarnings(&wrapper);
-            ShowItemError(IDS_LINKARRAY_ERROR_ITEM, &wrapper);
-        } catch (const _com_error&) {
-        } catch (CException* inner) {
-            inner->Delete();
-        }
-        return ReportErrorText(text, caught);
-    } catch (CException* e) {
-        if (keyWrittenBefore) RestoreItemKey(wrapper, savedKey);
         CString text;
+        GetComErrorText(text, e, &caught);
+        return endWithError(text, caught);
+    } catch (CException* e) {
         HRESULT caught = E_FAIL;
+        CString text;
         GetExceptionText(text, e, &caught, TRUE);
-        try {
-            FlushFieldWarnings(&wrapper);
-            ShowItemError(IDS_LINKARRAY_ERROR_ITEM, &wrapper);
-        } catch (const _com_error&) {
-        } catch (CException* inner) {
-            inner->Delete();
-        }
-        return ReportErrorText(text, caught);
+        return endWithError(text, caught);
     }
     if (!FlushFieldWarnings(&wrapper)) result = kAbort;
     return result;
@@ -234,12 +220,9 @@ void CItemhold::RestoreItemKey(COutlookItemWrapper& item, const CSavedItemKey& s
         WriteItemKeys(&item, saved.names, saved.values, changed);
         if (!m_keyStorage.GetCache()) item.CommitMapiObject(TRUE);
     } catch (const _com_error& e) {
-        HRESULT hr = E_FAIL;
-        ShowError(CaughtText(e, hr));
+        ShowError(CaughtErrorText(e));
     } catch (CException* e) {
-        CString text;
-        GetExceptionText(text, e, nullptr, TRUE);
-        ShowError(text);
+        ShowError(CaughtErrorText(e));
     }
 }
 
@@ -345,6 +328,16 @@ BOOL CItemhold::FindMeetingKeyCopy(CString& names, CString& values, COutlookItem
     return TRUE;
 }
 
+void CItemhold::NameFailedItem(COutlookItemWrapper& item, BOOL withWarnings) {
+    try {
+        if (withWarnings) FlushFieldWarnings(&item);
+        if (item.m_lpDispatch) ShowItemError(IDS_ITEMHOLD_ERROR_ITEM, &item);
+    } catch (const _com_error&) {
+    } catch (CException* e) {
+        e->Delete();
+    }
+}
+
 // ---- recurring appointments -----------------------------------------------------------------
 
 BOOL CItemhold::CheckRecurrence(COutlookItemWrapper& item, CMapStringToString& recurrenceMap, BOOL& skip) {
@@ -411,12 +404,9 @@ HRESULT CItemhold::ApplyAfterSaveAction(COutlookItemWrapper& item) {
         }
         return ShowStatusId(status, description) ? S_OK : kAbort;
     } catch (const _com_error& e) {
-        HRESULT hr = E_FAIL;
-        return ShowWarning(CaughtText(e, hr)) ? S_OK : kAbort;
+        return ShowWarning(CaughtErrorText(e)) ? S_OK : kAbort;
     } catch (CException* e) {
-        CString text;
-        GetExceptionText(text, e, nullptr, TRUE);
-        return ShowWarning(text) ? S_OK : kAbort;
+        return ShowWarning(CaughtErrorText(e)) ? S_OK : kAbort;
     }
 }
 
