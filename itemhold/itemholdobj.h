@@ -473,8 +473,13 @@ private:
                                  const CStringArray& values);
     HRESULT LoadRowIntoNewItem(struct CLoadAllRun& run, const CStringArray& keyNames, const CStringArray& keyValues,
                                const CStringArray& names, const CStringArray& values);
-    // The delete-all choice of a scan (FALSE: cancelled).
+    // The start of a scan over the rows: progress, status, the delete-all choice (FALSE:
+    // cancelled).
+    BOOL BeginScan(BOOL noDeleteAll, LONG rows, BOOL& deleteAll);
     BOOL ChooseDeleteAll(BOOL noDeleteAll, LONG rows, BOOL& deleteAll);
+    // An item deleted from the folder by the run: out of the key storage, and on the deleted
+    // list while the change log is not blocked.
+    void ForgetDeletedItem(const CString& entryId);
     // The end of a scan: progress at the end, and after a delete-all the count (FALSE: cancelled).
     BOOL EndScan(CPrimKeyArray& keys, LONG rows, BOOL deleteAll, int deleted);
     // FALSE when the item is private under the no-private option (warned; E_ABORT in hr on a cancel).

@@ -38,7 +38,6 @@ namespace itemhold {
 
 namespace {
 
-constexpr HRESULT kAbort = static_cast<HRESULT>(0x80004004L);
 constexpr LONG kSensitivityPrivate = 2;
 constexpr int kMailItem = 0;
 constexpr int kAppointmentItem = 1;
@@ -545,6 +544,17 @@ void CItemhold::CreateFolderItem(CString& entryId, IDispatch* items, COutlookIte
 
 // ---- folder scans ----------------------------------------------------------------------------
 
+BOOL CItemhold::BeginScan(BOOL noDeleteAll, LONG rows, BOOL& deleteAll) {
+    deleteAll = FALSE;
+    return StartProgress(rows) && ShowStatusId(IDS_ITEMHOLD_SCANNING) && ChooseDeleteAll(noDeleteAll, rows, deleteAll) &&
+           ShowProgressText(1, FormatIdText(IDS_ITEMHOLD_SCANNING));
+}
+
+void CItemhold::ForgetDeletedItem(const CString& entryId) {
+    m_keyStorage.RemoveItemKeys(entryId);
+    if (!m_changeLogBlocked) m_deletedEntryIds.Add(entryId);
+}
+
 BOOL CItemhold::ChooseDeleteAll(BOOL noDeleteAll, LONG rows, BOOL& deleteAll) {
     deleteAll = FALSE;
     if (!GetOption(kOptDeleteAllBeforeLoadAll) || noDeleteAll || rows < 1) return TRUE;
@@ -598,12 +608,9 @@ HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDis
         return ReportErrorId(IDS_ITEMHOLD_NO_ITEMS_HANDLE, E_FAIL);
     }
     const LONG rows = static_cast<LONG>(items.GetRowCount());
-    if (!StartProgress(rows)) return E_ABORT;
-    if (!ShowStatusId(IDS_ITEMHOLD_SCANNING)) return E_ABORT;
     BOOL deleteAll = FALSE;
-    if (!ChooseDeleteAll(noDeleteAll, rows, deleteAll)) return E_ABORT;
+    if (!BeginScan(noDeleteAll, rows, deleteAll)) return E_ABORT;
     const CString scanning = FormatIdText(IDS_ITEMHOLD_SCANNING);
-    if (!ShowProgressText(1, scanning)) return E_ABORT;
 
     CMapEntry2KeyCache* keyFile = m_keyStorage.GetCache();
     const BOOL useScanCache = keys.GetKeyCache().GetCount() > 0;
@@ -636,10 +643,7 @@ HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDis
             CString entryId;
             if (!items.GetRowEntryIDText(static_cast<ULONG>(row), entryId)) entryId.Empty();
             items.DeleteMessage(static_cast<ULONG>(row));
-            if (!entryId.IsEmpty()) {
-                m_keyStorage.RemoveItemKeys(entryId);
-                if (!m_changeLogBlocked) m_deletedEntryIds.Add(entryId);
-            }
+            if (!entryId.IsEmpty()) ForgetDeletedItem(entryId);
             ++deleted;
             continue;
         }
@@ -676,12 +680,9 @@ HRESULT CItemhold::ScanFilteredFolderItems(MAPIFolder* folder, CPrimKeyArray& ke
     }
     COleDispatcher collection(items);  // releases the collection
     const LONG rows = CollectionCount(collection);
-    if (!StartProgress(rows)) return E_ABORT;
-    if (!ShowStatusId(IDS_ITEMHOLD_SCANNING)) return E_ABORT;
     BOOL deleteAll = FALSE;
-    if (!ChooseDeleteAll(noDeleteAll, rows, deleteAll)) return E_ABORT;
+    if (!BeginScan(noDeleteAll, rows, deleteAll)) return E_ABORT;
     const CString scanning = FormatIdText(IDS_ITEMHOLD_SCANNING);
-    if (!ShowProgressText(1, scanning)) return E_ABORT;
 
     CMapEntry2KeyCache* keyFile = m_keyStorage.GetCache();
     const BOOL useScanCache = keys.GetKeyCache().GetCount() > 0;
@@ -698,9 +699,7 @@ HRESULT CItemhold::ScanFilteredFolderItems(MAPIFolder* folder, CPrimKeyArray& ke
         }
         if (deleteAll) {
             try {
-                const CString entryId = item.GetEntryID();
-                m_keyStorage.RemoveItemKeys(entryId);
-                if (!m_changeLogBlocked) m_deletedEntryIds.Add(entryId);
+                ForgetDeletedItem(item.GetEntryID());
             } catch (const _com_error&) {
             } catch (CException* e) {
                 e->Delete();

@@ -22,7 +22,6 @@ namespace itemhold {
 
 namespace {
 
-constexpr HRESULT kAbort = static_cast<HRESULT>(0x80004004L);
 constexpr int kStateEdit = 2;
 constexpr int kStateNew = 3;
 constexpr int kAppointmentFolder = 1;
@@ -78,7 +77,7 @@ HRESULT CItemhold::StoreItem(IDispatch* item, BOOL skipConflictCheck) {
     int markerFound = 0;
     GenerateNewKeys(newNames, newValues, nonKeyNames, nonKeyValues, found, 0, &markerFound);
     if (!hasKeyValues && newNames.IsEmpty()) {
-        if (!markerFound && !ShowItemWarning(IDS_ITEMHOLD_NO_KEY_VALUES, &wrapper)) return kAbort;
+        if (!markerFound && !ShowItemWarning(IDS_ITEMHOLD_NO_KEY_VALUES, &wrapper)) return E_ABORT;
     } else {
         m_connection.SetValues(newNames, newValues, FALSE);
     }
@@ -98,25 +97,25 @@ HRESULT CItemhold::StoreItem(IDispatch* item, BOOL skipConflictCheck) {
     };
     try {
         if (state == kStateEdit) {
-            if (GetOption(kOptNoDbUpdate)) return ShowItemWarning(IDS_ITEMHOLD_NO_DB_UPDATE, &wrapper) ? S_OK : kAbort;
+            if (GetOption(kOptNoDbUpdate)) return ShowItemWarning(IDS_ITEMHOLD_NO_DB_UPDATE, &wrapper) ? S_OK : E_ABORT;
             if (m_useLastModificationTime && !skipConflictCheck) {
                 CStringArray rowNames, rowValues;
                 m_connection.GetValues(rowNames, rowValues);
                 int cancelled = 0, equalTimes = 0;
                 const BOOL store = ResolveConflict(wrapper, rowNames, rowValues, 1, &cancelled, &equalTimes);
-                if (cancelled) return kAbort;
+                if (cancelled) return E_ABORT;
                 if (!store) return S_OK;
             }
         } else if (GetOption(kOptUpdateOnly)) {
-            return ShowItemWarning(IDS_ITEMHOLD_NO_DB_INSERT, &wrapper) ? S_OK : kAbort;
+            return ShowItemWarning(IDS_ITEMHOLD_NO_DB_INSERT, &wrapper) ? S_OK : E_ABORT;
         }
 
         CStringArray columns, values;
         const HRESULT readResult = m_fieldLinks.GetItemValues(columns, values, &wrapper, FALSE);
-        if (!FlushFieldWarnings(&wrapper)) return kAbort;
+        if (!FlushFieldWarnings(&wrapper)) return E_ABORT;
         MergeKeyValues(columns, values, nonKeyNames, nonKeyValues);
         if (FAILED(readResult)) {
-            if (!ShowItemError(IDS_ITEMHOLD_SAVE_FAILED, &wrapper)) return kAbort;
+            if (!ShowItemError(IDS_ITEMHOLD_SAVE_FAILED, &wrapper)) return E_ABORT;
             return ReportErrorId(IDS_ITEMHOLD_ARRAY_CONVERSION, E_FAIL);
         }
 
@@ -138,9 +137,9 @@ HRESULT CItemhold::StoreItem(IDispatch* item, BOOL skipConflictCheck) {
             CString pattern, text;
             pattern.LoadString(IDS_ITEMHOLD_ALL_FIELDS_EMPTY);
             text.Format(pattern, GetItemDescription(&wrapper, 2).GetString());
-            return ShowWarning(text) ? S_OK : kAbort;
+            return ShowWarning(text) ? S_OK : E_ABORT;
         }
-        if (!saveWarning.IsEmpty() && !ShowWarning(saveWarning)) return kAbort;
+        if (!saveWarning.IsEmpty() && !ShowWarning(saveWarning)) return E_ABORT;
 
         if (markerFound) {
             CStringArray autoNames, autoValues;
@@ -151,10 +150,10 @@ HRESULT CItemhold::StoreItem(IDispatch* item, BOOL skipConflictCheck) {
         if (unchanged) {
             if (state == kStateEdit) {
                 const HRESULT linked = KeepRowKeyOnItem(wrapper, storeMeetingCopy);
-                if (FAILED(linked)) return ShowItemError(IDS_ITEMHOLD_SAVE_FAILED, &wrapper) ? linked : kAbort;
+                if (FAILED(linked)) return ShowItemError(IDS_ITEMHOLD_SAVE_FAILED, &wrapper) ? linked : E_ABORT;
             }
-            if (!ShowItemStatus(IDS_ITEMHOLD_STORE_UNCHANGED, &wrapper)) return kAbort;
-            if (!StoreItemAttachments(wrapper, m_connection)) return kAbort;
+            if (!ShowItemStatus(IDS_ITEMHOLD_STORE_UNCHANGED, &wrapper)) return E_ABORT;
+            if (!StoreItemAttachments(wrapper, m_connection)) return E_ABORT;
             return saveWarning.IsEmpty() ? ApplyAfterSaveAction(wrapper) : S_OK;
         }
 
@@ -166,15 +165,15 @@ HRESULT CItemhold::StoreItem(IDispatch* item, BOOL skipConflictCheck) {
         keyWrittenBefore = FALSE;
         if (FAILED(written)) {
             result = written;
-            if (!ShowItemError(IDS_ITEMHOLD_SAVE_FAILED, &wrapper)) return kAbort;
+            if (!ShowItemError(IDS_ITEMHOLD_SAVE_FAILED, &wrapper)) return E_ABORT;
         } else {
-            if (!FlushFieldWarnings(&wrapper)) return kAbort;
+            if (!FlushFieldWarnings(&wrapper)) return E_ABORT;
             if (!ShowItemStatus(state == kStateEdit ? IDS_ITEMHOLD_STORE_UPDATED : IDS_ITEMHOLD_STORE_INSERTED, &wrapper))
-                return kAbort;
+                return E_ABORT;
         }
 
         if (wrapper.m_lpDispatch && SUCCEEDED(result)) {
-            if (!StoreItemAttachments(wrapper, m_connection)) return kAbort;
+            if (!StoreItemAttachments(wrapper, m_connection)) return E_ABORT;
             result = ApplyAfterSaveAction(wrapper);
         }
     } catch (const _com_error& e) {
@@ -188,7 +187,7 @@ HRESULT CItemhold::StoreItem(IDispatch* item, BOOL skipConflictCheck) {
         GetExceptionText(text, e, &caught, TRUE);
         return endWithError(text, caught);
     }
-    if (!FlushFieldWarnings(&wrapper)) result = kAbort;
+    if (!FlushFieldWarnings(&wrapper)) result = E_ABORT;
     return result;
 }
 
@@ -397,16 +396,13 @@ HRESULT CItemhold::ApplyAfterSaveAction(COutlookItemWrapper& item) {
         }
         // The item is gone from the folder: nothing later asks it for anything.
         item.ReleaseDispatch();
-        m_keyStorage.RemoveItemKeys(entryId);
-        if (!m_changeLogBlocked) {
-            m_deletedEntryIds.Add(entryId);
-            if (!m_deleteAfterSave) m_changedEntryIds.Add(entryId);
-        }
-        return ShowStatusId(status, description) ? S_OK : kAbort;
+        ForgetDeletedItem(entryId);
+        if (!m_changeLogBlocked && !m_deleteAfterSave) m_changedEntryIds.Add(entryId);
+        return ShowStatusId(status, description) ? S_OK : E_ABORT;
     } catch (const _com_error& e) {
-        return ShowWarning(CaughtErrorText(e)) ? S_OK : kAbort;
+        return ShowWarning(CaughtErrorText(e)) ? S_OK : E_ABORT;
     } catch (CException* e) {
-        return ShowWarning(CaughtErrorText(e)) ? S_OK : kAbort;
+        return ShowWarning(CaughtErrorText(e)) ? S_OK : E_ABORT;
     }
 }
 
