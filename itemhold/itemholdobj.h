@@ -473,8 +473,13 @@ private:
                                  const CStringArray& values);
     HRESULT LoadRowIntoNewItem(struct CLoadAllRun& run, const CStringArray& keyNames, const CStringArray& keyValues,
                                const CStringArray& names, const CStringArray& values);
-    // The delete-all choice of a scan (FALSE: cancelled).
+    // The start of a scan over the rows: progress, status, the delete-all choice (FALSE:
+    // cancelled).
+    BOOL BeginScan(BOOL noDeleteAll, LONG rows, BOOL& deleteAll);
     BOOL ChooseDeleteAll(BOOL noDeleteAll, LONG rows, BOOL& deleteAll);
+    // An item deleted from the folder by the run: out of the key storage, and on the deleted
+    // list while the change log is not blocked.
+    void ForgetDeletedItem(const CString& entryId);
     // The end of a scan: progress at the end, and after a delete-all the count (FALSE: cancelled).
     BOOL EndScan(CPrimKeyArray& keys, LONG rows, BOOL deleteAll, int deleted);
     // FALSE when the item is private under the no-private option (warned; E_ABORT in hr on a cancel).
@@ -557,6 +562,15 @@ public:
     BOOL WriteKeyBeforeInsert(COutlookItemWrapper& item, CSavedItemKey& saved);
     // Puts back the key WriteKeyBeforeInsert replaced (the row was not inserted after all).
     void RestoreItemKey(COutlookItemWrapper& item, const CSavedItemKey& saved);
+    // An existing row that the store left unchanged (the item already had its values) is the
+    // item's row all the same: the row's key goes onto the item (key file or item properties)
+    // unless the item holds it already, so that the next Load all finds the item instead of
+    // making another one for the row. The failure of the key write, else S_OK.
+    HRESULT KeepRowKeyOnItem(COutlookItemWrapper& item, BOOL meetingCopy);
+    // The error naming the item whose handling a COM error or framework exception ended (after
+    // its collected warnings, withWarnings); an error raised while they are reported is passed
+    // over, as the failure itself is reported next.
+    void NameFailedItem(COutlookItemWrapper& item, BOOL withWarnings);
 
     // ---- runs: Store all and the delete-all pass (storeall.cpp) ------------------------------
     HRESULT StoreAll(MAPIFolder* folder);

@@ -237,6 +237,13 @@ HRESULT CItemhold::StoreAllItem(COutlookItemWrapper& item, CMAPIItems* rows, IDi
     }
 
     if (unchanged) {
+        if (existing) {
+            const HRESULT linked = KeepRowKeyOnItem(item, meetingCopy);
+            if (FAILED(linked)) {
+                ++counts.failed;
+                return ShowItemError(IDS_ITEMHOLD_SAVE_FAILED, &item) ? hr : halt(kAbort);
+            }
+        }
         ++counts.unchanged;
         if (!ShowItemStatus(IDS_ITEMHOLD_STORE_UNCHANGED, &item)) return halt(kAbort);
     } else {
