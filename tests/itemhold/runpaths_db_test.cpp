@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "framework/core/utilities.h"
+#include "framework/outlook/keycache.h"
 #include "run_fixture.h"
 #include "support/test_env.h"
 
@@ -512,6 +513,49 @@ TEST_P(RunPaths, StoreAllEmptiesTheTableFirstWhenConfirmed) {
             EXPECT_EQ(StoreSummary(),
                       L"-> Successfully saved 2 items(0 updated, 1 inserted, 1 unchanged, 0 conflict(s))");
         }
+        EXPECT_EQ(DisconnectedItems(), 2);
+    }
+}
+
+// With the keys in a key file instead of on the items: Store all puts each item's key into the
+// file, which Disconnect writes; the next Load all (on a new Connect) finds every item by it.
+TEST_P(RunPaths, WithKeysInAKeyFileAStoreAllAndALoadAllLinkEveryItemOnce) {
+    orvtest::TempDir dir("runpaths_keys");
+    const std::wstring keyFile = orv::Utf8ToWide((dir.path() / "keys.ov").string());
+    m_link->Number(L"PrimKeyStoreType", 1);
+    m_link->Text(L"PrimKeyFile", keyFile.c_str());
+    UseKeys(Keys::Statement);
+    const std::wstring a = AddItem(L"a");
+    const std::wstring b = AddItem(L"b");
+    Connected();
+    ASSERT_EQ(SaveRun(), S_OK) << orv::WideToUtf8(ErrorDescription());
+    ExpectNoErrors();
+    EXPECT_EQ(Titles(), (Texts{L"a", L"b"}));
+    EXPECT_EQ(StoreSummary(), L"-> Successfully saved 2 items(0 updated, 2 inserted, 0 unchanged, 0 conflict(s))");
+    // The keys are in the file, not on the items.
+    const Keyed rows = Rows();
+    for (const RunItem& item : Items()) {
+        SCOPED_TRACE(orv::WideToUtf8(item.subject));
+        EXPECT_EQ(item.keyValues, L"");
+        CPrimKeyCache entry;
+        ASSERT_TRUE(m_object->GetKeyStorage().GetCache()->Lookup(item.entryId.c_str(), entry));
+        EXPECT_EQ(entry.m_strKeyNames, CString(L"id"));
+        EXPECT_EQ(rows.at(entry.m_strKeyValues.GetString()), item.subject);
+    }
+    EXPECT_EQ(DisconnectedItems(), 2);
+    ASSERT_TRUE(fs::exists(fs::path(keyFile)));
+
+    Exec(L"UPDATE runs SET title = 'changed' WHERE title = 'a'");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Connected();
+        ASSERT_EQ(LoadRun(), S_OK) << orv::WideToUtf8(ErrorDescription());
+        ExpectNoErrors();
+        EXPECT_EQ(LoadSummary(), run == 0 ? L"->Successfully loaded 2 items(1 updated, 0 inserted, 1 unchanged, 0 conflict(s))"
+                                          : L"->Successfully loaded 2 items(0 updated, 0 inserted, 2 unchanged, 0 conflict(s))");
+        ASSERT_EQ(Items().size(), 2u);
+        EXPECT_EQ(ItemOf(a).text(L"Subject"), L"changed");
+        EXPECT_EQ(ItemOf(b).text(L"Subject"), L"b");
         EXPECT_EQ(DisconnectedItems(), 2);
     }
 }
