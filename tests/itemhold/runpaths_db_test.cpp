@@ -607,6 +607,36 @@ TEST_P(RunPaths, TheSelectedItemsAreStoredLastFirstAndTheOthersAreLeftAlone) {
     }
 }
 
+// A selected item whose row is gone is reported, and goes only when unmatched items are to be
+// deleted; the deleted item counts among the processed ones.
+TEST_P(RunPaths, ASelectedItemWhoseRowIsGoneIsDeletedOnlyWhenUnmatchedItemsGo) {
+    AddRow(1, L"row one");
+    for (bool deleteUnmatched : {false, true}) {
+        SCOPED_TRACE(deleteUnmatched ? "deleted" : "kept");
+        ASSERT_NO_FATAL_FAILURE(NewFolder(ol::olTaskItem, deleteUnmatched ? L"GoneDeleted" : L"GoneKept"));
+        const std::wstring a = AddItem(L"a", L"id", L"1");
+        const std::wstring b = AddItem(L"b", L"id", L"5");
+        ASSERT_NO_FATAL_FAILURE(Select({a, b}));
+        if (deleteUnmatched)
+            Connected(kDelOutlookItem, kBlockDeleteConfirm);
+        else
+            Connected();
+        ASSERT_EQ(LoadRun(VARIANT_TRUE), S_OK) << orv::WideToUtf8(ErrorDescription());
+        Keyed expected{{L"1", L"row one"}};
+        if (!deleteUnmatched) expected[L"5"] = L"b";
+        EXPECT_EQ(ItemsByKey(), expected);
+        EXPECT_EQ(StatusesStarting(L"Deleted: "), deleteUnmatched ? Texts{L"Deleted: b"} : Texts{});
+        Texts changed, deleted;
+        ASSERT_NO_FATAL_FAILURE(Changes(changed, deleted));
+        EXPECT_EQ(deleted, deleteUnmatched ? Texts{b} : Texts{});
+        // The item's row is reported missing, and the walk goes on to the other item.
+        EXPECT_EQ(Messages(kError), Texts{L"Failed to load: b"});
+        EXPECT_EQ(Messages(kWarning), Texts{L"No data found in database"});
+        EXPECT_EQ(StatusesStarting(L"Updated: "), Texts{L"Updated: row one"});
+        EXPECT_EQ(DisconnectedItems(), deleteUnmatched ? 3 : 2);
+    }
+}
+
 // A selected item outside the Outlook filter is passed over with a warning: it is not counted
 // and moves no progress.
 TEST_P(RunPaths, ASelectedItemOutsideTheOutlookFilterIsPassedOverInBothDirections) {
