@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
@@ -212,6 +213,17 @@ protected:
         AfxGetApp()->WriteProfileString(m_link->SubSection(L"MandatoryKey"), L"id",
                                         CString(L"4\t4\t1\t1\t") + statement);
     }
+    // The body once per kind of keys, each time in a new folder (named so, numbered) and a
+    // new table.
+    void ForEachKeys(const wchar_t* folderName, const std::function<void()>& body) {
+        int folder = 0;
+        for (Keys keys : {Keys::Statement, Keys::Assigned}) {
+            SCOPED_TRACE(KeysName(keys));
+            ASSERT_NO_FATAL_FAILURE(NewFolder(ol::olTaskItem, (folderName + std::to_wstring(++folder)).c_str()));
+            UseKeys(keys);
+            body();
+        }
+    }
     // A row made beside the runs, as the keys in use make it; its id.
     std::wstring Row(const wchar_t* title) {
         if (m_keys == Keys::Statement) {
@@ -410,11 +422,7 @@ TEST_P(RunPaths, LoadAllEmptiesTheFolderFirstWhenConfirmed) {
 // ---- Store all --------------------------------------------------------------------------------
 
 TEST_P(RunPaths, StoreAllIntoAnEmptyTableInsertsARowOfEveryItemAndLinksItsItem) {
-    int folder = 0;
-    for (Keys keys : {Keys::Statement, Keys::Assigned}) {
-        SCOPED_TRACE(KeysName(keys));
-        ASSERT_NO_FATAL_FAILURE(NewFolder(ol::olTaskItem, (L"Store" + std::to_wstring(++folder)).c_str()));
-        UseKeys(keys);
+    ForEachKeys(L"Store", [&] {
         for (const wchar_t* subject : {L"a", L"b", L"c"}) AddItem(subject);
         Connected();
         ASSERT_EQ(SaveRun(), S_OK) << orv::WideToUtf8(ErrorDescription());
@@ -436,24 +444,20 @@ TEST_P(RunPaths, StoreAllIntoAnEmptyTableInsertsARowOfEveryItemAndLinksItsItem) 
         EXPECT_EQ(Rows(), rows);
         EXPECT_EQ(StoreSummary(), L"-> Successfully saved 3 items(0 updated, 0 inserted, 3 unchanged, 0 conflict(s))");
         EXPECT_EQ(DisconnectedItems(), 3);
-    }
+    });
 }
 
 // A matching item leaves its row, a changed one updates it, a new item and one whose row is
 // gone insert rows with fresh keys, and the row no item has stays.
 TEST_P(RunPaths, StoreAllIntoAFilledTableUpdatesInsertsAndLeavesTheOtherRows) {
-    int folder = 0;
-    for (Keys keys : {Keys::Statement, Keys::Assigned}) {
-        SCOPED_TRACE(KeysName(keys));
-        ASSERT_NO_FATAL_FAILURE(NewFolder(ol::olTaskItem, (L"Filled" + std::to_wstring(++folder)).c_str()));
-        UseKeys(keys);
+    ForEachKeys(L"Filled", [&] {
         const std::wstring same = Row(L"same");
         const std::wstring old = Row(L"old title");
         const std::wstring kept = Row(L"only in the table");
         AddItem(L"same", L"id", same.c_str());
         AddItem(L"changed", L"id", old.c_str());
         AddItem(L"new");
-        const std::wstring stale = AddItem(L"stale", L"id", L"99");
+        AddItem(L"stale", L"id", L"99");
         Connected();
 
         ASSERT_EQ(SaveRun(), S_OK) << orv::WideToUtf8(ErrorDescription());
@@ -470,7 +474,7 @@ TEST_P(RunPaths, StoreAllIntoAFilledTableUpdatesInsertsAndLeavesTheOtherRows) {
         EXPECT_TRUE(Has(StatusTexts(), L"Updated: changed"));
         EXPECT_TRUE(Has(StatusTexts(), L"Updated: same  (unchanged)"));
         EXPECT_EQ(DisconnectedItems(), 4);
-    }
+    });
 }
 
 // Emptying the table before Store all: asked (yes, no) or unasked; the items' rows are then
@@ -551,8 +555,9 @@ TEST_P(RunPaths, WithKeysInAKeyFileAStoreAllAndALoadAllLinkEveryItemOnce) {
         Connected();
         ASSERT_EQ(LoadRun(), S_OK) << orv::WideToUtf8(ErrorDescription());
         ExpectNoErrors();
-        EXPECT_EQ(LoadSummary(), run == 0 ? L"->Successfully loaded 2 items(1 updated, 0 inserted, 1 unchanged, 0 conflict(s))"
-                                          : L"->Successfully loaded 2 items(0 updated, 0 inserted, 2 unchanged, 0 conflict(s))");
+        EXPECT_EQ(LoadSummary(), run == 0
+                                     ? L"->Successfully loaded 2 items(1 updated, 0 inserted, 1 unchanged, 0 conflict(s))"
+                                     : L"->Successfully loaded 2 items(0 updated, 0 inserted, 2 unchanged, 0 conflict(s))");
         ASSERT_EQ(Items().size(), 2u);
         EXPECT_EQ(ItemOf(a).text(L"Subject"), L"changed");
         EXPECT_EQ(ItemOf(b).text(L"Subject"), L"b");
@@ -585,11 +590,7 @@ TEST_P(RunPaths, TheSelectedItemsAreLoadedLastFirstAndTheOthersAreLeftAlone) {
 }
 
 TEST_P(RunPaths, TheSelectedItemsAreStoredLastFirstAndTheOthersAreLeftAlone) {
-    int folder = 0;
-    for (Keys keys : {Keys::Statement, Keys::Assigned}) {
-        SCOPED_TRACE(KeysName(keys));
-        ASSERT_NO_FATAL_FAILURE(NewFolder(ol::olTaskItem, (L"Selected" + std::to_wstring(++folder)).c_str()));
-        UseKeys(keys);
+    ForEachKeys(L"Selected", [&] {
         const std::wstring a = AddItem(L"a");
         const std::wstring b = AddItem(L"b");
         const std::wstring c = AddItem(L"c");
@@ -604,7 +605,7 @@ TEST_P(RunPaths, TheSelectedItemsAreStoredLastFirstAndTheOthersAreLeftAlone) {
         EXPECT_EQ(Rows(), (Keyed{{L"1", L"c"}, {L"2", L"b"}, {L"3", L"a"}}));
         EXPECT_EQ(ItemsByKey(), (Keyed{{L"", L"not selected"}, {L"1", L"c"}, {L"2", L"b"}, {L"3", L"a"}}));
         EXPECT_EQ(DisconnectedItems(), 3);
-    }
+    });
 }
 
 // A selected item whose row is gone is reported, and goes only when unmatched items are to be
