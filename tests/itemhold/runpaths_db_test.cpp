@@ -555,9 +555,9 @@ TEST_P(RunPaths, WithKeysInAKeyFileAStoreAllAndALoadAllLinkEveryItemOnce) {
         Connected();
         ASSERT_EQ(LoadRun(), S_OK) << orv::WideToUtf8(ErrorDescription());
         ExpectNoErrors();
-        EXPECT_EQ(LoadSummary(), run == 0
-                                     ? L"->Successfully loaded 2 items(1 updated, 0 inserted, 1 unchanged, 0 conflict(s))"
-                                     : L"->Successfully loaded 2 items(0 updated, 0 inserted, 2 unchanged, 0 conflict(s))");
+        const std::wstring counts =
+            run == 0 ? L"1 updated, 0 inserted, 1 unchanged" : L"0 updated, 0 inserted, 2 unchanged";
+        EXPECT_EQ(LoadSummary(), L"->Successfully loaded 2 items(" + counts + L", 0 conflict(s))");
         ASSERT_EQ(Items().size(), 2u);
         EXPECT_EQ(ItemOf(a).text(L"Subject"), L"changed");
         EXPECT_EQ(ItemOf(b).text(L"Subject"), L"b");
