@@ -492,6 +492,10 @@ public:
     // ---- runs: database changes and per-item loads (dbchanges.cpp) ---------------------------
     // *cancelled = 1 when the user cancelled.
     void DeleteOutlookItems(CDispatchArray& list, int* cancelled);
+    // The folder's form class, the class its new items are made of: its default post class
+    // (PR_DEF_POST_MSGCLASS) where that differs from its DefaultMessageClass; empty when the two
+    // are equal or the property cannot be read.
+    static CString FolderFormClass(MAPIFolder* folder);
     // ShowCheckItDlg with the texts (one line per candidate) and the title: S_OK with the
     // answer's position texts when the user answered yes, S_FALSE when no, E_ABORT when the sink
     // cancelled; any other failure of the event is reported as an error and returned.
@@ -509,9 +513,16 @@ public:
     // Whether the names are the key columns (TAB list): each once, in any order, without regard
     // to case.
     static BOOL AreKeyColumns(const CStringArray& names, const CString& keyColumns);
-    // Whether the row of a key is in the table: 1 found, 0 definitely not found, -1 the look-up
-    // failed (reported as an error naming the key).
-    int ProbeRowByKey(const CStringArray& names, const CStringArray& values, const CString& keyText);
+    // Whether the row of a key is in the table (under the link's filter, or anywhere in it with
+    // wholeTable): 1 found, 0 definitely not found, -1 the look-up failed (reported as an error
+    // naming the key).
+    int ProbeRowByKey(const CStringArray& names, const CStringArray& values, const CString& keyText,
+                      BOOL wholeTable = FALSE);
+    // Before a listed item is deleted, when the link extracts attachments to files and deletes
+    // extracted files: the attachment rows of the item's key and their extracted files, counted;
+    // only when the key names every key column and its row is gone from the whole table (a row
+    // outside the filter keeps its attachments). FALSE when the run is to stop.
+    BOOL DeleteItemAttachmentRows(COutlookItemWrapper& item, int& filesDeleted, int& readOnlyFiles);
     // One key of LoadDBChanges: its item loaded, created, or put on the delete list; S_FALSE for
     // a key whose value count does not fit the key format (reported, nothing touched).
     HRESULT LoadChangedKey(const CString& keyText, BOOL deleted, const CStringArray& names, CPrimKeyArray& keys,

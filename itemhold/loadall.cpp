@@ -261,18 +261,7 @@ HRESULT CItemhold::LoadAll(MAPIFolder* folder) {
     if (!folder) return ReportErrorId(IDS_ITEMHOLD_NO_ITEMS_HANDLE, E_FAIL);
     const CString storeText = FolderText(folder, &MAPIFolder::get_StoreID);
     const CString folderEntryId = FolderText(folder, &MAPIFolder::get_EntryID);
-    // The folder's form class: its default post class where it differs from the default class.
-    CString formClass;
-    try {
-        CMAPIItems mapi;
-        mapi.AllocItems(folder, FALSE);
-        CString postClass;
-        if (mapi.GetFolderProp(postClass) && postClass != FolderText(folder, &MAPIFolder::get_DefaultMessageClass))
-            formClass = postClass;
-    } catch (CException* e) {
-        e->Delete();
-    } catch (const _com_error&) {
-    }
+    const CString formClass = FolderFormClass(folder);
 
     CPrimKeyArray keys(m_keyStorage.GetCache(), folder, storeText, folderEntryId);
     CDispatchArray deleteList(m_pNameSpace, m_vStoreId);
