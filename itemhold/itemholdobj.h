@@ -588,6 +588,8 @@ public:
     // once, without its summary (a cancel, a failed look-up, a failed after-save step).
     HRESULT StoreAllItem(COutlookItemWrapper& item, itemhold::CMAPIItems* rows, IDispatch* items, LONG index,
                          CMapStringToString& recurrence, CStoreCounts& counts, CStringArray* trace, BOOL& stop);
+    // A key as one text: names and values, each TAB-joined.
+    static CString StoredKeyText(const CStringArray& names, const CStringArray& values);
 
     // ---- runs: per-item store and record deletes (saveperitem.cpp) ---------------------------
     // A deleted item's key: key names and values (TAB lists) and the display text.
@@ -645,6 +647,9 @@ private:
     CKeyStorage m_keyStorage;
     BOOL m_options[kSettingsCount] = {};
     CMapStringToString m_meetingKeys;
+    // The keys (StoredKeyText) of the rows the running Store all inserted: a stored key naming
+    // one of them is stale (its row did not exist when the run began; the key was given anew).
+    CMapStringToString m_runInsertedKeys;
     CMapStringToString m_openItems;
     BOOL m_submitAfterInsert = FALSE;
     BOOL m_submitAfterUpdate = FALSE;

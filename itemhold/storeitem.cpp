@@ -239,6 +239,10 @@ HRESULT CItemhold::KeepRowKeyOnItem(COutlookItemWrapper& item, BOOL meetingCopy)
 
 // ---- the row of an item ---------------------------------------------------------------------
 
+CString CItemhold::StoredKeyText(const CStringArray& names, const CStringArray& values) {
+    return Joined(names) + L"\n" + Joined(values);
+}
+
 HRESULT CItemhold::LocateRecord(COutlookItemWrapper& item, BOOL& found, int& state, BOOL& hasKeyValues,
                                 BOOL& storeMeetingCopy) {
     found = FALSE;
@@ -247,6 +251,15 @@ HRESULT CItemhold::LocateRecord(COutlookItemWrapper& item, BOOL& found, int& sta
     CStringArray names, values;
     CString namesText, valuesText;
     if (ReadItemKeys(&item, namesText, valuesText)) found = FilterKeyColumns(names, values, namesText, valuesText);
+    CString inserted;
+    if (found && m_runInsertedKeys.Lookup(StoredKeyText(names, values), inserted)) {
+        // The key names a row this Store all inserted for another item: the row this item was
+        // stored in is gone (deleted before the run, or by the delete-all pass) and its key was
+        // given anew. Storing into it would overwrite the other item's row.
+        found = FALSE;
+        names.RemoveAll();
+        values.RemoveAll();
+    }
     if (!found && m_nItemType == kAppointmentFolder) {
         CString copyNames, copyValues;
         if (FindMeetingKeyCopy(copyNames, copyValues, item, storeMeetingCopy))
