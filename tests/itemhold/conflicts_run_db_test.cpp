@@ -132,6 +132,12 @@ TEST_P(ConflictRuns, EachRuleDecidesAWholeRunByTheModificationTimes) {
          L"1 updated, 0 inserted, 0 unchanged, 0 conflict(s)"},
         {"store, the newer row wins", Pass::Store, L"1,3,0", 1, kDay, L"database", L"database",
          L"0 updated, 0 inserted, 0 unchanged, 1 conflict(s)"},
+        {"load, the database wins", Pass::Load, L"1,2,0", 1, -kDay, L"database", L"database",
+         L"1 updated, 0 inserted, 0 unchanged, 0 conflict(s)"},
+        {"load, the newer row wins", Pass::Load, L"1,3,0", 1, kDay, L"database", L"database",
+         L"1 updated, 0 inserted, 0 unchanged, 0 conflict(s)"},
+        {"load, within the tolerance equal and loaded", Pass::Load, L"1,0,0", 5, 3, L"database", L"database",
+         L"1 updated, 0 inserted, 0 unchanged, 0 conflict(s)"},
         // The tolerance: within it the times are equal, beyond it they differ.
         {"load, within the tolerance equal and ignored", Pass::Load, L"1,0,1", 5, 3, L"outlook", L"database",
          L"0 updated, 0 inserted, 1 unchanged, 0 conflict(s)"},
