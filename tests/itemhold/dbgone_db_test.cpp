@@ -62,10 +62,12 @@ protected:
         m_db.CloseStatement();
         return values;
     }
-    // The other connections of the test's database: the run's.
+    // The other connections of the test's database: the run's. (The PostgreSQL tests share one
+    // database, a schema each; a test's connections carry its schema as their application name.)
     std::vector<std::wstring> RunConnections() {
         return Column(backend() == orvtest::Backend::Pg
                           ? L"SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                            L"AND application_name = current_setting('application_name') "
                             L"AND pid <> pg_backend_pid()"
                           : L"SELECT ID FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
                             L"AND ID <> CONNECTION_ID()");

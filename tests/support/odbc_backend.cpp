@@ -93,12 +93,13 @@ std::optional<TestDatabase> OpenTestDatabase(Backend backend) {
                                        ";Database=" + info->db;
             RunStatement(server, db.user, db.password, "drop schema if exists " + db.name + " cascade", nullptr);
             if (!RunStatement(server, db.user, db.password, "create schema " + db.name, nullptr)) return std::nullopt;
-            // every connection through the DSN works in the test's schema
+            // every connection through the DSN works in the test's schema and carries its name as
+            // the application name (a test that ends connections finds its own by it)
             AddDsn(db.dsn, {{"Driver", "PostgreSQL Unicode"},
                             {"Servername", info->host},
                             {"Port", info->port},
                             {"Database", info->db},
-                            {"ConnSettings", "set search_path to " + db.name}});
+                            {"ConnSettings", "set search_path to " + db.name + ";set application_name to '" + db.name + "'"}});
             return db;
         }
         case Backend::MariaDb: {
