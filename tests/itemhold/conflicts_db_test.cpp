@@ -26,9 +26,8 @@ enum class RowTime { Equal, Older, Newer, Empty };
 class ItemholdConflicts : public orvtest::RunTest {
 protected:
     void LinkFolder() override {
-        ASSERT_NO_FATAL_FAILURE(NewFolder(orv::outlook::olTaskItem, L"Linked"));
-        ASSERT_NO_FATAL_FAILURE(LinkTable(
-            L"tasks", CString(L"id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50), modified ") + TimestampType()));
+        ASSERT_NO_FATAL_FAILURE(
+            LinkTasks(CString(L"id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50), modified ") + TimestampType()));
     }
     // Connects with the modification column linked under the conflict settings, makes the
     // item "first" linked to row 1 and holds it in m_item.

@@ -13,10 +13,9 @@ constexpr LONG kError = 2;
 class DbChangesDb : public orvtest::RunTest {
 protected:
     void LinkFolder() override {
-        ASSERT_NO_FATAL_FAILURE(TakeFolder(m_ns.obj(L"GetDefaultFolder", {LONG(orv::outlook::olFolderTasks)})));
-        ASSERT_NO_FATAL_FAILURE(LinkTable(
-            L"tasks", L"id INTEGER NOT NULL, code VARCHAR(40) NOT NULL, title VARCHAR(50), PRIMARY KEY (id, code)",
-            {{L"id", 4, 4}, {L"code", 12, 40}}));
+        ASSERT_NO_FATAL_FAILURE(
+            LinkTasks(L"id INTEGER NOT NULL, code VARCHAR(40) NOT NULL, title VARCHAR(50), PRIMARY KEY (id, code)",
+                      {{L"id", 4, 4}, {L"code", 12, 40}}, true));
         LogTo(L"StartSQLCmd", L"start");
     }
     HRESULT LoadChanges(IDispatch* folder, const wchar_t* format, VARIANT* load, VARIANT* deleted) {

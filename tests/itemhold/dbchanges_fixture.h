@@ -12,9 +12,11 @@ namespace orvtest {
 
 // The settings of SetSettings with the given positions on ("1"), the timeout's position the
 // timeout and the others "0".
-inline HRESULT ApplySettings(itemhold::CItemhold& object, std::initializer_list<int> on, const wchar_t* timeout = L"30") {
+inline HRESULT ApplySettings(itemhold::CItemhold& object, std::initializer_list<int> on,
+                             const wchar_t* timeout = L"30") {
     CStringArray settings;
-    for (int i = 0; i < itemhold::kSettingsCount; ++i) settings.Add(i == itemhold::kSettingsTimeoutPosition ? timeout : L"0");
+    for (int i = 0; i < itemhold::kSettingsCount; ++i)
+        settings.Add(i == itemhold::kSettingsTimeoutPosition ? timeout : L"0");
     for (int position : on) settings[position] = L"1";
     VARIANT v;
     VariantInit(&v);

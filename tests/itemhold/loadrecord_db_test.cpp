@@ -10,9 +10,9 @@
 
 #include "framework/core/utilities.h"
 #include "itemhold/runpoints.h"
-#include "run_fixture.h"
 #include "mapi/mapiguid.h"
 #include "mapi/mapiutil.h"
+#include "run_fixture.h"
 
 namespace {
 
@@ -25,9 +25,8 @@ using oltest::Obj;
 class ItemholdLoadRecord : public orvtest::RunTest {
 protected:
     void LinkFolder() override {
-        ASSERT_NO_FATAL_FAILURE(NewFolder(orv::outlook::olTaskItem, L"Linked"));
-        ASSERT_NO_FATAL_FAILURE(LinkTable(
-            L"tasks", CString(L"id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50), modified ") + TimestampType()));
+        ASSERT_NO_FATAL_FAILURE(
+            LinkTasks(CString(L"id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50), modified ") + TimestampType()));
     }
     void SetUp() override {
         RunTest::SetUp();

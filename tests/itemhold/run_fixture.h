@@ -16,8 +16,7 @@
 // A suite that links another table or folder overrides LinkFolder, which the set-up calls last:
 //
 //   void LinkFolder() override {
-//       NewFolder(orv::outlook::olTaskItem, L"Linked");
-//       LinkTable(L"tasks", L"id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50), status VARCHAR(20)");
+//       LinkTasks(L"id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50), status VARCHAR(20)");
 //       LogTo(L"EndSQLCmd", L"{OUTLOOK_FOLDER_NAME}");
 //   }
 #pragma once
@@ -187,6 +186,16 @@ protected:
                    std::initializer_list<RunKeyColumn> keys = {{L"id", 4, 4}}) {
         ASSERT_NO_FATAL_FAILURE(Exec(CString(L"CREATE TABLE ") + table + L" (" + columns + L")"));
         LinkTo(table, keys);
+    }
+    // The table tasks made with the columns and a task folder linked to it as LinkTo does: a new
+    // folder "Linked" below the inbox, or the store's default task folder.
+    void LinkTasks(const CString& columns, std::initializer_list<RunKeyColumn> keys = {{L"id", 4, 4}},
+                   bool defaultFolder = false) {
+        if (defaultFolder)
+            ASSERT_NO_FATAL_FAILURE(TakeFolder(m_ns.obj(L"GetDefaultFolder", {LONG(olrun::olFolderTasks)})));
+        else
+            ASSERT_NO_FATAL_FAILURE(NewFolder(olrun::olTaskItem, L"Linked"));
+        ASSERT_NO_FATAL_FAILURE(LinkTable(L"tasks", columns, keys));
     }
     // The column "modified" of the linked table linked to LastModificationTime, under the
     // conflict settings.

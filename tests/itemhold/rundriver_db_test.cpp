@@ -27,8 +27,7 @@ const std::wstring kStartStatus = L"Executing Start SQL statement";
 class RunDriverDb : public orvtest::RunTest {
 protected:
     void LinkFolder() override {
-        ASSERT_NO_FATAL_FAILURE(NewFolder(orv::outlook::olTaskItem, L"Linked"));
-        ASSERT_NO_FATAL_FAILURE(LinkTable(L"tasks", L"id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50)"));
+        ASSERT_NO_FATAL_FAILURE(LinkTasks(L"id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50)"));
         LogTo(L"EndSQLCmd", L"{OUTLOOK_FOLDER_NAME}");
     }
     // A saved task item of a folder with a subject.

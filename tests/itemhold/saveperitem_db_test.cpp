@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "run_fixture.h"
-#include "itemhold/itemwrapper.h"
 
 namespace {
 
@@ -21,10 +20,9 @@ constexpr LONG kInfo = -1;
 class SavePerItemDb : public orvtest::RunTest {
 protected:
     void LinkFolder() override {
-        ASSERT_NO_FATAL_FAILURE(TakeFolder(m_ns.obj(L"GetDefaultFolder", {LONG(orv::outlook::olFolderTasks)})));
-        ASSERT_NO_FATAL_FAILURE(LinkTable(
-            L"tasks", L"id INTEGER NOT NULL, code VARCHAR(40) NOT NULL, title VARCHAR(50), PRIMARY KEY (id, code)",
-            {{L"id", 4, 4}, {L"code", 12, 40}}));
+        ASSERT_NO_FATAL_FAILURE(
+            LinkTasks(L"id INTEGER NOT NULL, code VARCHAR(40) NOT NULL, title VARCHAR(50), PRIMARY KEY (id, code)",
+                      {{L"id", 4, 4}, {L"code", 12, 40}}, true));
         LogTo(L"StartSQLCmd", L"start");
     }
     void SetUp() override {

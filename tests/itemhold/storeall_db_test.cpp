@@ -17,8 +17,7 @@ namespace {
 class StoreAll : public orvtest::RunTest {
 protected:
     void LinkFolder() override {
-        ASSERT_NO_FATAL_FAILURE(NewFolder(orv::outlook::olTaskItem, L"Linked"));
-        ASSERT_NO_FATAL_FAILURE(LinkTable(L"tasks", L"id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50), status VARCHAR(20)",
+        ASSERT_NO_FATAL_FAILURE(LinkTasks(L"id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50), status VARCHAR(20)",
                                           {{L"id", 4, 4, L"SELECT MAX(id)+1 FROM tasks"}}));
     }
     void SetUp() override {
