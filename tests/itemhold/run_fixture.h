@@ -411,16 +411,7 @@ protected:
         return v;
     }
     // The rich error description the object set.
-    static std::wstring ErrorDescription() {
-        IErrorInfo* info = nullptr;
-        if (GetErrorInfo(0, &info) != S_OK || !info) return L"";
-        BSTR text = nullptr;
-        info->GetDescription(&text);
-        std::wstring description = text ? text : L"";
-        SysFreeString(text);
-        info->Release();
-        return description;
-    }
+    static std::wstring ErrorDescription() { return orvtest::ErrorDescription(); }
 
     // A session data of the helpers above (keys on the items).
     using TestSession = TestSessionData;
