@@ -186,6 +186,22 @@ BOOL CDBConnection::DeleteExtractedAttachments(int* filesDeleted, int* readOnlyF
     return DeleteExtractedFiles(key, -1, nullptr, filesDeleted, readOnlyFiles);
 }
 
+BOOL CDBConnection::DeleteAttachmentRecords(int* attachmentRowsAffected, int* filesDeleted, int* readOnlyFiles) {
+    if (attachmentRowsAffected) *attachmentRowsAffected = 0;
+    if (filesDeleted) *filesDeleted = 0;
+    if (readOnlyFiles) *readOnlyFiles = 0;
+    if (!m_record || !m_attachments) return 1;
+    CMapWordToString key;
+    int answer = 1;
+    ::CDynamicPersistentObject* child = SetUpAttachmentKey(key, &answer);
+    if (!child) return answer;
+    long long rows = 0;
+    if (!child->DeleteRecord(&key, &rows)) return ReportAttachmentErrorText(GetLastErrorText(child->GetSQLObject()));
+    if (attachmentRowsAffected) *attachmentRowsAffected = static_cast<int>(rows);
+    if (m_attachmentRecord.DeletesExtracted()) DeleteExtractedFiles(key, -1, nullptr, filesDeleted, readOnlyFiles);
+    return 1;
+}
+
 // The item's message, or null after the report (*answer).
 IMessage* CDBConnection::OpenItemMessage(COutlookItemWrapper& item, CDWordArray& numbers, int* answer) {
     IMessage* message = item.OpenMapiObject() ? item.GetMapiMessage() : nullptr;

@@ -30,18 +30,6 @@ namespace {
 
 constexpr HRESULT kAbort = static_cast<HRESULT>(0x80004004L);
 
-CString IdText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
-CString IdFormat(UINT id, LPCTSTR argument) {
-    CString text;
-    text.Format(IdText(id), argument ? argument : L"");
-    return text;
-}
-
 // The texts as a VARIANT holding a one-dimensional SAFEARRAY of BSTR (none for no text).
 void ToStringVariant(const CStringArray& texts, VARIANT* out) {
     StringArrayToVariant(texts, out);
@@ -50,23 +38,6 @@ void ToStringVariant(const CStringArray& texts, VARIANT* out) {
     if (!array) AfxThrowMemoryException();
     out->vt = VT_ARRAY | VT_BSTR;
     out->parray = array;
-}
-
-// The folder's form class: its PR_DEF_POST_MSGCLASS when that differs from the folder's
-// DefaultMessageClass; empty when they are equal or the property cannot be read.
-CString FolderFormClass(MAPIFolder* folder) {
-    CString formClass;
-    try {
-        CMAPIItems items;
-        if (FAILED(items.AllocItems(folder, FALSE)) || !items.GetFolderProp(formClass)) return CString();
-    } catch (const _com_error&) {
-        return CString();
-    } catch (CException* e) {
-        e->Delete();
-        return CString();
-    }
-    if (formClass.IsEmpty() || formClass == FolderText(folder, &MAPIFolder::get_DefaultMessageClass)) return CString();
-    return formClass;
 }
 
 // Releases an interface at the end of a scope.
@@ -105,6 +76,21 @@ STDMETHODIMP CItemhold::BlockChangesLog() {
 }
 
 // ---- shared run steps -----------------------------------------------------------------------
+
+CString CItemhold::FolderFormClass(MAPIFolder* folder) {
+    try {
+        CMAPIItems items;
+        CString formClass;
+        if (FAILED(items.AllocItems(folder, FALSE)) || !items.GetFolderProp(formClass) || formClass.IsEmpty() ||
+            formClass == FolderText(folder, &MAPIFolder::get_DefaultMessageClass))
+            return CString();
+        return formClass;
+    } catch (const _com_error&) {
+    } catch (CException* e) {
+        e->Delete();
+    }
+    return CString();
+}
 
 CString CItemhold::CaughtErrorText(const _com_error& error) {
     CString text;
@@ -147,7 +133,7 @@ HRESULT CItemhold::AskWhichItems(const CStringArray& texts, UINT titleId, CStrin
     VARIANT names;
     VariantInit(&names);
     ToStringVariant(texts, &names);
-    BSTR title = SysAllocString(IdText(titleId));
+    BSTR title = SysAllocString(FormatIdText(titleId));
     VARIANT_BOOL yes = VARIANT_FALSE;
     VARIANT positions;
     VariantInit(&positions);
@@ -171,7 +157,7 @@ HRESULT CItemhold::AskWhichItems(const CStringArray& texts, UINT titleId, CStrin
         // No answer to go by: nothing is chosen.
         VariantClear(&positions);
         CString text;
-        text.Format(L"The question \"%s\" could not be asked: 0x%08X", IdText(titleId).GetString(),
+        text.Format(L"The question \"%s\" could not be asked: 0x%08X", FormatIdText(titleId).GetString(),
                     static_cast<unsigned>(hr));
         ShowError(text);
         return hr;
@@ -192,7 +178,8 @@ BOOL CItemhold::ReadChosenPosition(const CString& text, INT_PTR count, INT_PTR& 
     return TRUE;
 }
 
-int CItemhold::ProbeRowByKey(const CStringArray& names, const CStringArray& values, const CString& keyText) {
+int CItemhold::ProbeRowByKey(const CStringArray& names, const CStringArray& values, const CString& keyText,
+                             BOOL wholeTable) {
     CString error;
     try {
         CStringArray columns, texts;
@@ -201,7 +188,7 @@ int CItemhold::ProbeRowByKey(const CStringArray& names, const CStringArray& valu
         m_connection.ClearValues();
         m_connection.SetValues(columns, texts, FALSE);
         int state = PORECORD_NEW;
-        m_connection.FindRecord(&state, FALSE, m_ignoreWhereForUpdates);
+        m_connection.FindRecord(&state, FALSE, wholeTable || m_ignoreWhereForUpdates);
         return state == PORECORD_EDIT ? 1 : 0;
     } catch (const _com_error& e) {
         error = CaughtErrorText(e);
@@ -222,7 +209,7 @@ void CItemhold::DeleteOutlookItems(CDispatchArray& list, int* cancelled) {
     const INT_PTR count = list.GetSize();
     CString countText;
     countText.Format(L"%d", static_cast<int>(count));
-    if (!ShowStatus(IdFormat(IDS_ITEMHOLD_PREPARING_DELETE, countText))) {
+    if (!ShowStatus(FormatIdText(IDS_ITEMHOLD_PREPARING_DELETE, countText))) {
         *cancelled = 1;
         return;
     }
@@ -291,15 +278,17 @@ void CItemhold::DeleteOutlookItems(CDispatchArray& list, int* cancelled) {
                     // The EntryID is read while the item still exists.
                     const CString entryId = item.GetEntryID();
                     int filesDeleted = 0, readOnlyFiles = 0;
+                    if (!DeleteItemAttachmentRows(item, filesDeleted, readOnlyFiles)) {
+                        *cancelled = 1;
+                        break;
+                    }
                     item.Delete();
                     m_keyStorage.RemoveItemKeys(entryId);
                     if (!m_changeLogBlocked) m_deletedEntryIds.Add(entryId);
                     ++deleted;
-                    CString status = IdFormat(IDS_ITEMHOLD_OUTLOOK_DELETED, description);
+                    CString status = FormatIdText(IDS_ITEMHOLD_OUTLOOK_DELETED, description);
                     if (filesDeleted > 0 || readOnlyFiles > 0) {
-                        CString files;
-                        files.Format(IdText(IDS_ITEMHOLD_FILES_DELETED), filesDeleted, readOnlyFiles);
-                        status += files;
+                        status += FormatIdText(IDS_ITEMHOLD_FILES_DELETED, filesDeleted, readOnlyFiles);
                     }
                     if (!ShowStatus(status)) *cancelled = 1;
                 } catch (CException* e) {
@@ -313,6 +302,24 @@ void CItemhold::DeleteOutlookItems(CDispatchArray& list, int* cancelled) {
     CString summary;
     summary.Format(L"Outlook items deleted:%d", deleted);
     if (m_messageLevel != 5) ShowInfo(summary);
+}
+
+BOOL CItemhold::DeleteItemAttachmentRows(COutlookItemWrapper& item, int& filesDeleted, int& readOnlyFiles) {
+    filesDeleted = 0;
+    readOnlyFiles = 0;
+    if (!m_connection.GetAttachments() || !m_connection.GetAttachmentRecord().DeletesExtracted()) return TRUE;
+    CString namesText, valuesText;
+    CStringArray names, values;
+    // Only a key that names every key column meets the rows of one record.
+    if (!ReadItemKeys(&item, namesText, valuesText) || !FilterKeyColumns(names, values, namesText, valuesText) ||
+        !AreKeyColumns(names, m_fieldLinks.m_keyColumns))
+        return TRUE;
+    // A row outside the filter is still the record of its attachments: they stay with it.
+    if (ProbeRowByKey(names, values, valuesText, TRUE) != 0) return TRUE;
+    m_connection.ClearValues();
+    m_connection.SetValues(names, values, FALSE);
+    int rows = 0;
+    return m_connection.DeleteAttachmentRecords(&rows, &filesDeleted, &readOnlyFiles);
 }
 
 // ---- LoadDBChanges --------------------------------------------------------------------------

@@ -37,6 +37,10 @@
 // - BuildExtractionPrefix (attachtransfer.h) of the attachment key; DeleteExtractedFiles(key,
 //   number or -1, keep set): the row's extracted files (all, or of one attachment number) in
 //   the extraction folder. DeleteExtractedAttachments: those of the current row.
+// - DeleteAttachmentRecords(rows, files, read-only): the attachment rows of the current key
+//   values, then (rows gone, and deleting extracted files set) their extracted files, counted;
+//   the row of the key itself stays. A failed delete keeps the files and answers as the
+//   handler's ShowMessage decides (0 stops the run).
 // - DeleteCurrentRecord deletes the attachment rows first, then (rows gone, and deleting
 //   extracted files set) the row's extracted files, then the row. A stop keeps all of them.
 // - SaveAttachments(item, counts, warnings): the attachments of the item's MAPI message
@@ -105,6 +109,7 @@ public:
     BOOL DeleteExtractedFiles(const CMapWordToString& key, int attachmentNumber, const CMapStringToString* keep,
                               int* filesDeleted, int* readOnlyFiles);
     BOOL DeleteExtractedAttachments(int* filesDeleted, int* readOnlyFiles);
+    BOOL DeleteAttachmentRecords(int* attachmentRowsAffected, int* filesDeleted, int* readOnlyFiles);
     BOOL SaveAttachments(COutlookItemWrapper& item, CAttachmentCounts& counts, CStringArray& warnings);
     BOOL LoadAttachments(COutlookItemWrapper& item, CAttachmentCounts& counts, CStringArray& warnings);
 

@@ -213,6 +213,84 @@ DATE ParseOutlookDate(LPCTSTR text, DWORD flags) {
     return value.m_dt;
 }
 
+// ---- objects of the object model ----------------------------------------------------------
+
+namespace {
+constexpr DISPID kDispCount = 0x50;     // Count of a collection
+constexpr DISPID kDispItem = 0x51;      // Item of a collection
+constexpr DISPID kDispRemove = 0x54;    // Items.Remove
+constexpr DISPID kDispAdd = 0x5F;       // Items.Add
+constexpr DISPID kDispRestrict = 0x64;  // Items.Restrict
+}  // namespace
+
+IDispatch* FolderItems(MAPIFolder* folder, BOOL raise) {
+    IDispatch* items = nullptr;
+    const HRESULT hr = folder->get_Items(&items);
+    if (FAILED(hr)) {
+        if (raise) _com_issue_errorex(hr, folder, IID_MAPIFolder);
+        return nullptr;
+    }
+    return items;
+}
+
+LONG CollectionCount(COleDispatcher& collection) {
+    LONG count = 0;
+    collection.InvokeHelper(kDispCount, DISPATCH_PROPERTYGET, VT_I4, &count, nullptr);
+    return count;
+}
+
+IDispatch* CollectionItem(COleDispatcher& collection, LONG position) {
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_I4;
+    index.lVal = position;
+    IDispatch* item = nullptr;
+    collection.InvokeHelper(kDispItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET, VT_DISPATCH, &item,
+                            reinterpret_cast<const BYTE*>(VTS_VARIANT), &index);
+    return item;
+}
+
+IDispatch* AddCollectionItem(COleDispatcher& items, const VARIANT* kind) {
+    IDispatch* item = nullptr;
+    if (kind)
+        items.InvokeHelper(kDispAdd, DISPATCH_METHOD, VT_DISPATCH, &item, reinterpret_cast<const BYTE*>(VTS_VARIANT),
+                           kind);
+    else
+        items.InvokeHelper(kDispAdd, DISPATCH_METHOD, VT_DISPATCH, &item, nullptr);
+    return item;
+}
+
+void RemoveCollectionItem(COleDispatcher& items, LONG position) {
+    items.InvokeHelper(kDispRemove, DISPATCH_METHOD, VT_EMPTY, nullptr, reinterpret_cast<const BYTE*>(VTS_I4), position);
+}
+
+IDispatch* RestrictItems(COleDispatcher& items, LPCTSTR filter) {
+    IDispatch* restricted = nullptr;
+    items.InvokeHelper(kDispRestrict, DISPATCH_METHOD, VT_DISPATCH, &restricted, reinterpret_cast<const BYTE*>(VTS_BSTR),
+                       filter);
+    return restricted;
+}
+
+IDispatch* ObjectProperty(COleDispatcher& object, DISPID member) {
+    IDispatch* value = nullptr;
+    object.InvokeHelper(member, DISPATCH_PROPERTYGET, VT_DISPATCH, &value, nullptr);
+    return value;
+}
+
+CString TextProperty(COleDispatcher& object, DISPID member) {
+    CString text;
+    object.InvokeHelper(member, DISPATCH_PROPERTYGET, VT_BSTR, &text, nullptr);
+    return text;
+}
+
+LONG LongProperty(COleDispatcher& object, DISPID member) {
+    LONG value = 0;
+    object.InvokeHelper(member, DISPATCH_PROPERTYGET, VT_I4, &value, nullptr);
+    return value;
+}
+
+// ---- errors ----------------------------------------------------------------------------------
+
 CString GetFileExceptionText(LPCTSTR path, CFileException& exception) {
     if (exception.m_strFileName.IsEmpty()) exception.m_strFileName = path ? path : L"";
     CString text = exception.GetErrorMessageText();

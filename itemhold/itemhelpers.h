@@ -44,6 +44,23 @@
 // - ParseOutlookDate(text, flags): the date read in the user's default locale; an empty or
 //   unreadable text gives the no-date value.
 //
+// Objects of the Outlook object model reached late-bound (failures raise the framework's
+// exceptions, as COleDispatcher does; every object given back carries one reference for the
+// caller, null when Outlook gives none):
+// - FolderItems(folder, raise): the folder's Items collection; a refused read gives null, or
+//   raises the folder's COM error with raise set.
+// - CollectionCount(collection): Count of a collection (Items, Selection, UserProperties,
+//   ItemProperties, Recipients...).
+// - CollectionItem(collection, position): Item at the position as the collection counts it
+//   (from 1; ItemProperties from 0).
+// - AddCollectionItem(items, kind): Items.Add with the item type or message class, or without
+//   an argument when kind is null.
+// - RemoveCollectionItem(items, position): Items.Remove.
+// - RestrictItems(items, filter): Items.Restrict, the collection of the items the filter
+//   selects.
+// - ObjectProperty, TextProperty, LongProperty(object, member): a property that gives an
+//   object, a text or a number.
+//
 // Errors:
 // - GetFileExceptionText(path, exception): the exception's own message, its file name set to
 //   the path when it has none; without a message, by cause: 61729 (file or path not found),
@@ -58,6 +75,7 @@
 #include "base/cstring.h"
 #include "base/exceptions.h"
 #include "com/comerror.h"
+#include "framework/outlook/dispatcher.h"
 #include "outlook/olinterfaces.h"
 
 #define IDS_ITEMHOLD_FILE_NOT_FOUND 61729u     // "%1\nCannot find this file. ..."
@@ -82,6 +100,16 @@ HRESULT AppendToStringVariant(LPCTSTR text, VARIANT* variant);
 BOOL IsBlankText(LPCTSTR text);
 CString FormatOutlookDate(DATE date, LPCTSTR format);
 DATE ParseOutlookDate(LPCTSTR text, DWORD flags);
+
+IDispatch* FolderItems(MAPIFolder* folder, BOOL raise);
+LONG CollectionCount(COleDispatcher& collection);
+IDispatch* CollectionItem(COleDispatcher& collection, LONG position);
+IDispatch* AddCollectionItem(COleDispatcher& items, const VARIANT* kind);
+void RemoveCollectionItem(COleDispatcher& items, LONG position);
+IDispatch* RestrictItems(COleDispatcher& items, LPCTSTR filter);
+IDispatch* ObjectProperty(COleDispatcher& object, DISPID member);
+CString TextProperty(COleDispatcher& object, DISPID member);
+LONG LongProperty(COleDispatcher& object, DISPID member);
 
 CString GetFileExceptionText(LPCTSTR path, CFileException& exception);
 CString ReportReadOnlyFolderError(const _com_error& error, HRESULT* hr);

@@ -473,8 +473,13 @@ private:
                                  const CStringArray& values);
     HRESULT LoadRowIntoNewItem(struct CLoadAllRun& run, const CStringArray& keyNames, const CStringArray& keyValues,
                                const CStringArray& names, const CStringArray& values);
-    // The delete-all choice of a scan (FALSE: cancelled).
+    // The start of a scan over the rows: progress, status, the delete-all choice (FALSE:
+    // cancelled).
+    BOOL BeginScan(BOOL noDeleteAll, LONG rows, BOOL& deleteAll);
     BOOL ChooseDeleteAll(BOOL noDeleteAll, LONG rows, BOOL& deleteAll);
+    // An item deleted from the folder by the run: out of the key storage, and on the deleted
+    // list while the change log is not blocked.
+    void ForgetDeletedItem(const CString& entryId);
     // The end of a scan: progress at the end, and after a delete-all the count (FALSE: cancelled).
     BOOL EndScan(CPrimKeyArray& keys, LONG rows, BOOL deleteAll, int deleted);
     // FALSE when the item is private under the no-private option (warned; E_ABORT in hr on a cancel).
@@ -492,6 +497,10 @@ public:
     // ---- runs: database changes and per-item loads (dbchanges.cpp) ---------------------------
     // *cancelled = 1 when the user cancelled.
     void DeleteOutlookItems(CDispatchArray& list, int* cancelled);
+    // The folder's form class, the class its new items are made of: its default post class
+    // (PR_DEF_POST_MSGCLASS) where that differs from its DefaultMessageClass; empty when the two
+    // are equal or the property cannot be read.
+    static CString FolderFormClass(MAPIFolder* folder);
     // ShowCheckItDlg with the texts (one line per candidate) and the title: S_OK with the
     // answer's position texts when the user answered yes, S_FALSE when no, E_ABORT when the sink
     // cancelled; any other failure of the event is reported as an error and returned.
@@ -509,9 +518,16 @@ public:
     // Whether the names are the key columns (TAB list): each once, in any order, without regard
     // to case.
     static BOOL AreKeyColumns(const CStringArray& names, const CString& keyColumns);
-    // Whether the row of a key is in the table: 1 found, 0 definitely not found, -1 the look-up
-    // failed (reported as an error naming the key).
-    int ProbeRowByKey(const CStringArray& names, const CStringArray& values, const CString& keyText);
+    // Whether the row of a key is in the table (under the link's filter, or anywhere in it with
+    // wholeTable): 1 found, 0 definitely not found, -1 the look-up failed (reported as an error
+    // naming the key).
+    int ProbeRowByKey(const CStringArray& names, const CStringArray& values, const CString& keyText,
+                      BOOL wholeTable = FALSE);
+    // Before a listed item is deleted, when the link extracts attachments to files and deletes
+    // extracted files: the attachment rows of the item's key and their extracted files, counted;
+    // only when the key names every key column and its row is gone from the whole table (a row
+    // outside the filter keeps its attachments). FALSE when the run is to stop.
+    BOOL DeleteItemAttachmentRows(COutlookItemWrapper& item, int& filesDeleted, int& readOnlyFiles);
     // One key of LoadDBChanges: its item loaded, created, or put on the delete list; S_FALSE for
     // a key whose value count does not fit the key format (reported, nothing touched).
     HRESULT LoadChangedKey(const CString& keyText, BOOL deleted, const CStringArray& names, CPrimKeyArray& keys,
@@ -546,6 +562,15 @@ public:
     BOOL WriteKeyBeforeInsert(COutlookItemWrapper& item, CSavedItemKey& saved);
     // Puts back the key WriteKeyBeforeInsert replaced (the row was not inserted after all).
     void RestoreItemKey(COutlookItemWrapper& item, const CSavedItemKey& saved);
+    // An existing row that the store left unchanged (the item already had its values) is the
+    // item's row all the same: the row's key goes onto the item (key file or item properties)
+    // unless the item holds it already, so that the next Load all finds the item instead of
+    // making another one for the row. The failure of the key write, else S_OK.
+    HRESULT KeepRowKeyOnItem(COutlookItemWrapper& item, BOOL meetingCopy);
+    // The error naming the item whose handling a COM error or framework exception ended (after
+    // its collected warnings, withWarnings); an error raised while they are reported is passed
+    // over, as the failure itself is reported next.
+    void NameFailedItem(COutlookItemWrapper& item, BOOL withWarnings);
 
     // ---- runs: Store all and the delete-all pass (storeall.cpp) ------------------------------
     HRESULT StoreAll(MAPIFolder* folder);
@@ -563,6 +588,8 @@ public:
     // once, without its summary (a cancel, a failed look-up, a failed after-save step).
     HRESULT StoreAllItem(COutlookItemWrapper& item, itemhold::CMAPIItems* rows, IDispatch* items, LONG index,
                          CMapStringToString& recurrence, CStoreCounts& counts, CStringArray* trace, BOOL& stop);
+    // A key as one text: names and values, each TAB-joined.
+    static CString StoredKeyText(const CStringArray& names, const CStringArray& values);
 
     // ---- runs: per-item store and record deletes (saveperitem.cpp) ---------------------------
     // A deleted item's key: key names and values (TAB lists) and the display text.
@@ -620,6 +647,9 @@ private:
     CKeyStorage m_keyStorage;
     BOOL m_options[kSettingsCount] = {};
     CMapStringToString m_meetingKeys;
+    // The keys (StoredKeyText) of the rows the running Store all inserted: a stored key naming
+    // one of them is stale (its row did not exist when the run began; the key was given anew).
+    CMapStringToString m_runInsertedKeys;
     CMapStringToString m_openItems;
     BOOL m_submitAfterInsert = FALSE;
     BOOL m_submitAfterUpdate = FALSE;

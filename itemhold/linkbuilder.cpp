@@ -31,6 +31,7 @@
 #include "framework/outlook/olversion.h"
 #include "itemhold/attachdef.h"
 #include "itemhold/fieldlinkarray.h"
+#include "itemhold/itemhelpers.h"
 #include "itemhold/itemwrapper.h"
 #include "itemhold/namedprops.h"
 #include "itemhold/registryaccess.h"
@@ -44,9 +45,6 @@ namespace ol = orv::outlook;
 
 namespace {
 
-constexpr DISPID kDispCount = 0x50;
-constexpr DISPID kDispItem = 0x51;
-constexpr DISPID kDispAdd = 0x5F;
 constexpr DISPID kDispName = 0x70;
 constexpr DISPID kDispType = 0x6D;
 constexpr DISPID kDispUserProperties = 0xF816;
@@ -73,65 +71,6 @@ LONG FolderItemType(MAPIFolder* folder) {
     const HRESULT hr = folder->get_DefaultItemType(&type);
     if (FAILED(hr)) _com_issue_errorex(hr, folder, IID_MAPIFolder);
     return type;
-}
-
-IDispatch* FolderItems(MAPIFolder* folder) {
-    IDispatch* items = nullptr;
-    const HRESULT hr = folder->get_Items(&items);
-    if (FAILED(hr)) _com_issue_errorex(hr, folder, IID_MAPIFolder);
-    return items;
-}
-
-long CountOf(COleDispatcher& collection) {
-    long count = 0;
-    collection.InvokeHelper(kDispCount, DISPATCH_PROPERTYGET, VT_I4, &count, nullptr);
-    return count;
-}
-
-// Item(index) of a collection, with the reference the call gave.
-IDispatch* ItemOf(COleDispatcher& collection, long index) {
-    IDispatch* item = nullptr;
-    VARIANT position;
-    VariantInit(&position);
-    position.vt = VT_I4;
-    position.lVal = index;
-    collection.InvokeHelper(kDispItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET, VT_DISPATCH, &item,
-                            reinterpret_cast<const BYTE*>(VTS_VARIANT), &position);
-    return item;
-}
-
-// A new item of the Items collection (of the folder's default type when no type is given).
-IDispatch* NewItemOf(COleDispatcher& items, const LONG* itemType) {
-    IDispatch* item = nullptr;
-    if (itemType) {
-        VARIANT type;
-        VariantInit(&type);
-        type.vt = VT_I4;
-        type.lVal = *itemType;
-        items.InvokeHelper(kDispAdd, DISPATCH_METHOD, VT_DISPATCH, &item, reinterpret_cast<const BYTE*>(VTS_VARIANT),
-                           &type);
-    } else {
-        items.InvokeHelper(kDispAdd, DISPATCH_METHOD, VT_DISPATCH, &item, nullptr);
-    }
-    return item;
-}
-
-IDispatch* ObjectOf(COleDispatcher& object, DISPID id) {
-    IDispatch* result = nullptr;
-    object.InvokeHelper(id, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, nullptr);
-    return result;
-}
-
-CString TextOf(COleDispatcher& object, DISPID id) {
-    CString text;
-    object.InvokeHelper(id, DISPATCH_PROPERTYGET, VT_BSTR, &text, nullptr);
-    return text;
-}
-
-long LongOf(COleDispatcher& object, DISPID id) {
-    long value = 0;
-    object.InvokeHelper(id, DISPATCH_PROPERTYGET, VT_I4, &value, nullptr);
-    return value;
 }
 
 // The type code and value list of a MAPI named property by its property type; FALSE for a
@@ -358,12 +297,12 @@ BOOL CDB_FieldLinkArray::BuildLinks(BOOL reuse, MAPIFolder* folder, BOOL fullSca
         return TRUE;
     }
     if (folder) {
-        items.AttachDispatch(FolderItems(folder));
+        items.AttachDispatch(FolderItems(folder, TRUE));
         if (!fullScan && submitAfterInsert) {
-            sample.AttachDispatch(NewItemOf(items, nullptr));
+            sample.AttachDispatch(AddCollectionItem(items, nullptr));
         } else {
-            itemCount = CountOf(items);
-            sample.AttachDispatch(itemCount > 0 ? ItemOf(items, 1) : NewItemOf(items, nullptr));
+            itemCount = CollectionCount(items);
+            sample.AttachDispatch(itemCount > 0 ? CollectionItem(items, 1) : AddCollectionItem(items, nullptr));
         }
     }
 
@@ -409,7 +348,7 @@ BOOL CDB_FieldLinkArray::BuildLinks(BOOL reuse, MAPIFolder* folder, BOOL fullSca
             }
             const long last = itemCount < maxItems ? itemCount : maxItems;
             for (long n = 2; n <= last; ++n) {
-                sample.AttachDispatch(ItemOf(items, n));
+                sample.AttachDispatch(CollectionItem(items, n));
                 AddUserPropertyLinks(sample, reuse);
             }
         }
@@ -461,16 +400,16 @@ void CDB_FieldLinkArray::AddLinkedUserDefinedFields(BOOL reuse) {
 }
 
 void CDB_FieldLinkArray::AddUserPropertyLinks(COutlookItemWrapper& sample, BOOL reuse) {
-    COleDispatcher properties(ObjectOf(sample, kDispUserProperties));
+    COleDispatcher properties(ObjectProperty(sample, kDispUserProperties));
     if (!properties.m_lpDispatch) return;
-    const long count = CountOf(properties);
+    const long count = CollectionCount(properties);
     for (long i = 1; i <= count; ++i) {
         try {
-            COleDispatcher property(ItemOf(properties, i));
+            COleDispatcher property(CollectionItem(properties, i));
             if (!property.m_lpDispatch) continue;
-            const CString name = TextOf(property, kDispName);
+            const CString name = TextProperty(property, kDispName);
             if (IsOwnItemProperty(name)) continue;
-            long type = LongOf(property, kDispType);
+            long type = LongProperty(property, kDispType);
             if (type == 0) type = 3;
             UINT valueListId = 0;
             const int typeCode = OutlookPropertyToLinkType(name, static_cast<int>(type), &valueListId);
@@ -487,14 +426,18 @@ void CDB_FieldLinkArray::AddUserPropertyLinks(COutlookItemWrapper& sample, BOOL 
 BOOL CDB_FieldLinkArray::AddItemPropertyLinks(int walk, MAPIFolder* folder, BOOL reuse, CString& error) {
     if (!folder) return TRUE;
     LONG itemType = FolderItemType(folder);
-    COleDispatcher items(FolderItems(folder));
+    COleDispatcher items(FolderItems(folder, TRUE));
     if (!items.m_lpDispatch) return FALSE;
     COutlookItemWrapper sample(m_pSession);
-    if (walk == 1 && CountOf(items) > 0) {
-        sample.AttachDispatch(ItemOf(items, 1));
+    if (walk == 1 && CollectionCount(items) > 0) {
+        sample.AttachDispatch(CollectionItem(items, 1));
     } else {
         try {
-            sample.AttachDispatch(NewItemOf(items, &itemType));
+            VARIANT type;
+            VariantInit(&type);
+            type.vt = VT_I4;
+            type.lVal = itemType;
+            sample.AttachDispatch(AddCollectionItem(items, &type));
         } catch (const _com_error& e) {
             GetComErrorText(error, e);
             return TRUE;
@@ -504,13 +447,13 @@ BOOL CDB_FieldLinkArray::AddItemPropertyLinks(int walk, MAPIFolder* folder, BOOL
         }
     }
     if (!sample.m_lpDispatch) return FALSE;
-    COleDispatcher properties(ObjectOf(sample, kDispItemProperties));
+    COleDispatcher properties(ObjectProperty(sample, kDispItemProperties));
     if (!properties.m_lpDispatch) return TRUE;
-    const long count = CountOf(properties);
+    const long count = CollectionCount(properties);
     for (long k = 0; k < count; ++k) {
         IDispatch* property = nullptr;
         try {
-            property = ItemOf(properties, k);
+            property = CollectionItem(properties, k);
         } catch (CException* e) {
             e->Delete();
             continue;
@@ -534,7 +477,7 @@ void CDB_FieldLinkArray::AddItemPropertyLink(IDispatch* dispatch, BOOL reuse, lo
         BOOL userProperty = FALSE;
         property.InvokeHelper(kDispIsUserProperty, DISPATCH_PROPERTYGET, VT_BOOL, &userProperty, nullptr);
         if (userProperty) return;
-        const CString name = TextOf(property, kDispName);
+        const CString name = TextProperty(property, kDispName);
         if (m_folderItemType == ol::olNoteItem && name == L"Subject") return;
         if (FindByOutlookField(name)) return;
         if (m_folderItemType == ol::olContactItem) {
@@ -552,7 +495,7 @@ void CDB_FieldLinkArray::AddItemPropertyLink(IDispatch* dispatch, BOOL reuse, lo
                 return;
             }
         }
-        long type = LongOf(property, kDispType);
+        long type = LongProperty(property, kDispType);
         if (!m_catalogue.IsListableItemProperty(type, name, m_showReadOnlyFields)) return;
         UINT valueListId = 0;
         const int typeCode = OutlookPropertyToLinkType(name, static_cast<int>(type), &valueListId);

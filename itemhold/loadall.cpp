@@ -25,6 +25,7 @@
 #include "framework/data/ovsqlobject.h"
 #include "framework/outlook/dispatcher.h"
 #include "framework/outlook/keycache.h"
+#include "itemhold/itemhelpers.h"
 #include "itemhold/itemholdapp.h"
 #include "itemhold/itemholdobj.h"
 #include "itemhold/itemwrapper.h"
@@ -37,12 +38,6 @@ namespace itemhold {
 
 namespace {
 
-constexpr HRESULT kAbort = static_cast<HRESULT>(0x80004004L);
-constexpr DISPID kDispCount = 0x50;     // Items.Count
-constexpr DISPID kDispItem = 0x51;      // Items.Item
-constexpr DISPID kDispRemove = 0x54;    // Items.Remove
-constexpr DISPID kDispAdd = 0x5F;       // Items.Add
-constexpr DISPID kDispRestrict = 0x64;  // Items.Restrict
 constexpr LONG kSensitivityPrivate = 2;
 constexpr int kMailItem = 0;
 constexpr int kAppointmentItem = 1;
@@ -53,27 +48,9 @@ constexpr LONG kScanProgressStep = 40;
 constexpr int kUnknownRowCount = 100000;
 constexpr int kDefaultRowsetSize = 20;
 
-CString IdText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
 CString Number(long value) {
     CString text;
     text.Format(L"%ld", value);
-    return text;
-}
-
-// The text of a COM error or framework exception (the exception is deleted).
-CString ComErrorText(const _com_error& e, HRESULT* hr = nullptr) {
-    CString text;
-    GetComErrorText(text, e, hr);
-    return text;
-}
-CString ExceptionText(CException* e, HRESULT* hr = nullptr) {
-    CString text;
-    GetExceptionText(text, e, hr, TRUE);
     return text;
 }
 
@@ -85,76 +62,22 @@ void WriteAdminOption(LPCTSTR name, int value) {
     if (CWinApp* app = AfxGetApp()) app->WriteProfileInt(GetAdminOptionsSection(), name, value);
 }
 
-// The folder's Items collection (one reference), or null when the folder gives none.
-IDispatch* FolderItems(MAPIFolder* folder) {
-    IDispatch* items = nullptr;
-    if (FAILED(folder->get_Items(&items))) return nullptr;
-    return items;
-}
-
-// The Items collection reached late-bound (failures raise the framework's exceptions).
-class CItemsCollection : public COleDispatcher {
-public:
-    using COleDispatcher::COleDispatcher;
-    long Count() {
-        long count = 0;
-        InvokeHelper(kDispCount, DISPATCH_PROPERTYGET, VT_I4, &count, nullptr);
-        return count;
-    }
-    // The item at a position counted from 1 (one reference).
-    IDispatch* Item(long position) {
-        VARIANT index;
-        VariantInit(&index);
-        index.vt = VT_I4;
-        index.lVal = position;
-        IDispatch* item = nullptr;
-        InvokeHelper(kDispItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET, VT_DISPATCH, &item,
-                     reinterpret_cast<const BYTE*>(VTS_VARIANT), &index);
-        return item;
-    }
-    void Remove(long position) {
-        InvokeHelper(kDispRemove, DISPATCH_METHOD, VT_EMPTY, nullptr, reinterpret_cast<const BYTE*>(VTS_I4), position);
-    }
-    // A new item of an item type or a message class (one reference).
-    IDispatch* Add(const VARIANT& kind) {
-        VARIANT argument;
-        VariantInit(&argument);
-        VariantCopy(&argument, &kind);
-        IDispatch* item = nullptr;
-        try {
-            InvokeHelper(kDispAdd, DISPATCH_METHOD, VT_DISPATCH, &item, reinterpret_cast<const BYTE*>(VTS_VARIANT),
-                         &argument);
-        } catch (...) {
-            VariantClear(&argument);
-            throw;
-        }
-        VariantClear(&argument);
-        return item;
-    }
-    IDispatch* Restrict(LPCTSTR filter) {
-        IDispatch* restricted = nullptr;
-        InvokeHelper(kDispRestrict, DISPATCH_METHOD, VT_DISPATCH, &restricted, reinterpret_cast<const BYTE*>(VTS_BSTR),
-                     filter);
-        return restricted;
-    }
-};
-
-IDispatch* AddItemOfType(CItemsCollection& items, LONG type) {
+IDispatch* AddItemOfType(COleDispatcher& items, LONG type) {
     VARIANT kind;
     VariantInit(&kind);
     kind.vt = VT_I4;
     kind.lVal = type;
-    return items.Add(kind);
+    return AddCollectionItem(items, &kind);
 }
 
-IDispatch* AddItemOfClass(CItemsCollection& items, const CString& messageClass) {
+IDispatch* AddItemOfClass(COleDispatcher& items, const CString& messageClass) {
     VARIANT kind;
     VariantInit(&kind);
     kind.vt = VT_BSTR;
     kind.bstrVal = SysAllocString(messageClass);
     IDispatch* item = nullptr;
     try {
-        item = items.Add(kind);
+        item = AddCollectionItem(items, &kind);
     } catch (...) {
         VariantClear(&kind);
         throw;
@@ -261,18 +184,7 @@ HRESULT CItemhold::LoadAll(MAPIFolder* folder) {
     if (!folder) return ReportErrorId(IDS_ITEMHOLD_NO_ITEMS_HANDLE, E_FAIL);
     const CString storeText = FolderText(folder, &MAPIFolder::get_StoreID);
     const CString folderEntryId = FolderText(folder, &MAPIFolder::get_EntryID);
-    // The folder's form class: its default post class where it differs from the default class.
-    CString formClass;
-    try {
-        CMAPIItems mapi;
-        mapi.AllocItems(folder, FALSE);
-        CString postClass;
-        if (mapi.GetFolderProp(postClass) && postClass != FolderText(folder, &MAPIFolder::get_DefaultMessageClass))
-            formClass = postClass;
-    } catch (CException* e) {
-        e->Delete();
-    } catch (const _com_error&) {
-    }
+    const CString formClass = FolderFormClass(folder);
 
     CPrimKeyArray keys(m_keyStorage.GetCache(), folder, storeText, folderEntryId);
     CDispatchArray deleteList(m_pNameSpace, m_vStoreId);
@@ -286,8 +198,14 @@ HRESULT CItemhold::LoadAll(MAPIFolder* folder) {
         JoinStrings(joined, keyNames, L"\t");
         keys.SetKeyNames(joined);
     }
-    HRESULT hr = ScanFolderItems(folder, keys, deleteList, FALSE);
-    if (hr != S_OK) return hr;
+    // With the option to delete all items first, the scan (which deletes them) waits until the
+    // rows' query is open: a query the database refuses must not leave an empty folder.
+    const BOOL deleteAllFirst = GetOption(kOptDeleteAllBeforeLoadAll);
+    HRESULT hr = S_OK;
+    if (!deleteAllFirst) {
+        hr = ScanFolderItems(folder, keys, deleteList, FALSE);
+        if (hr != S_OK) return hr;
+    }
 
     // The run's connection; with conflict handling a second one for the SELECT.
     CRunConnection connection(this, m_connection, m_fieldLinks.m_table);
@@ -330,6 +248,14 @@ HRESULT CItemhold::LoadAll(MAPIFolder* folder) {
     }
 
     CLoadAllRun run(this, connection, keys, folder);
+    // A COM error or framework exception among the rows ends the run: it names what failed, the
+    // new item being made or the item held, before the error itself is reported.
+    auto nameFailedRow = [this](CLoadAllRun& failed) {
+        if (failed.creating)
+            ShowError(L"ItemsAdd method error");
+        else
+            NameFailedItem(failed.item, FALSE);
+    };
     run.storeId.vt = VT_BSTR;
     run.storeId.bstrVal = SysAllocString(storeText);
     run.formClass = formClass;
@@ -341,7 +267,14 @@ HRESULT CItemhold::LoadAll(MAPIFolder* folder) {
 
     BOOL endOfRows = FALSE;
     try {
-        connection.OpenSelect(forceCursor, rowsetSize);
+        const HRESULT opened = connection.OpenSelect(forceCursor, rowsetSize);
+        if (FAILED(opened)) _com_issue_error(opened);
+        if (deleteAllFirst) {
+            hr = ScanFolderItems(folder, keys, deleteList, FALSE);
+            if (hr != S_OK) return hr;
+            // The rows' progress again after the scan's.
+            if (!StartProgress(rows) || !ShowStatusId(IDS_ITEMHOLD_LOADING_ITEMS)) return E_ABORT;
+        }
         for (;;) {
             CString lastCall;
             run.creating = FALSE;
@@ -362,36 +295,19 @@ HRESULT CItemhold::LoadAll(MAPIFolder* folder) {
             if (!ShowProgress(m_processedCount)) return E_ABORT;
         }
     } catch (const _com_error& e) {
-        if (run.creating) {
-            ShowError(L"ItemsAdd method error");
-        } else if (run.item.m_lpDispatch) {
-            try {
-                ShowItemError(IDS_ITEMHOLD_ERROR_ITEM, &run.item);
-            } catch (const _com_error&) {
-            } catch (CException* again) {
-                again->Delete();
-            }
-        }
+        nameFailedRow(run);
         return ReportComError(e);
     } catch (CException* e) {
-        if (run.creating) {
-            ShowError(L"ItemsAdd method error");
-        } else if (run.item.m_lpDispatch) {
-            try {
-                ShowItemError(IDS_ITEMHOLD_ERROR_ITEM, &run.item);
-            } catch (const _com_error&) {
-            } catch (CException* again) {
-                again->Delete();
-            }
-        }
-        return ReportException(e);
+        nameFailedRow(run);
+        const HRESULT hr = ReportException(e);
+        e->Delete();
+        return hr;
     }
     run.item.ReleaseDispatch();
 
     if (endOfRows) {
-        CString line;
-        line.Format(IdText(IDS_ITEMHOLD_LOAD_SUMMARY), m_processedCount, run.updated, run.inserted, run.unchanged,
-                    run.conflicts);
+        const CString line = FormatIdText(IDS_ITEMHOLD_LOAD_SUMMARY, m_processedCount, run.updated, run.inserted,
+                                          run.unchanged, run.conflicts);
         if (!ShowInfoId(IDS_ITEMHOLD_SUMMARY) || !ShowInfo(line)) return E_ABORT;
         const std::pair<int, UINT> counted[] = {{run.notLoaded, IDS_ITEMHOLD_COUNT_NOT_LOADED},
                                                 {run.privateItems, IDS_ITEMHOLD_COUNT_PRIVATE},
@@ -429,7 +345,7 @@ HRESULT CItemhold::LoadAllRow(CLoadAllRun& run) {
             hr = part == 0 ? run.connection.GetPrimaryKeyValues(keyNames, keyValues)
                            : run.connection.GetValues(names, values);
         } catch (const _com_error& e) {
-            error = ComErrorText(e, &hr);
+            GetComErrorText(error, e, &hr);
         }
         if (hr != S_OK) {
             run.result = hr;
@@ -497,7 +413,7 @@ HRESULT CItemhold::LoadRowIntoNewItem(CLoadAllRun& run, const CStringArray& keyN
     COutlookItemWrapper& item = run.item;
     if (!run.items || run.itemsUses > kItemsUses) {
         if (run.items) run.items->Release();
-        run.items = FolderItems(run.folder);
+        run.items = FolderItems(run.folder, FALSE);
         run.itemsUses = 0;
         if (!run.items) return ReportErrorId(IDS_ITEMHOLD_NO_ITEMS_HANDLE, E_FAIL);
     }
@@ -572,7 +488,7 @@ void CItemhold::CreateFolderItem(CString& entryId, IDispatch* items, COutlookIte
     entryId.Empty();
     item.ReleaseDispatch();
     const CString form = formClass ? formClass : L"";
-    CItemsCollection collection(items, FALSE);
+    COleDispatcher collection(items, FALSE);
     if (!form.IsEmpty()) {
         CString error;
         try {
@@ -583,9 +499,9 @@ void CItemhold::CreateFolderItem(CString& entryId, IDispatch* items, COutlookIte
                 return;
             }
         } catch (const _com_error& e) {
-            error = ComErrorText(e);
+            error = CaughtErrorText(e);
         } catch (CException* e) {
-            error = ExceptionText(e);
+            error = CaughtErrorText(e);
         }
         if (!error.IsEmpty()) ShowError(L"Error create custom form:" + form + L" :" + error);
     }
@@ -617,6 +533,17 @@ void CItemhold::CreateFolderItem(CString& entryId, IDispatch* items, COutlookIte
 
 // ---- folder scans ----------------------------------------------------------------------------
 
+BOOL CItemhold::BeginScan(BOOL noDeleteAll, LONG rows, BOOL& deleteAll) {
+    deleteAll = FALSE;
+    return StartProgress(rows) && ShowStatusId(IDS_ITEMHOLD_SCANNING) && ChooseDeleteAll(noDeleteAll, rows, deleteAll) &&
+           ShowProgressText(1, FormatIdText(IDS_ITEMHOLD_SCANNING));
+}
+
+void CItemhold::ForgetDeletedItem(const CString& entryId) {
+    m_keyStorage.RemoveItemKeys(entryId);
+    if (!m_changeLogBlocked) m_deletedEntryIds.Add(entryId);
+}
+
 BOOL CItemhold::ChooseDeleteAll(BOOL noDeleteAll, LONG rows, BOOL& deleteAll) {
     deleteAll = FALSE;
     if (!GetOption(kOptDeleteAllBeforeLoadAll) || noDeleteAll || rows < 1) return TRUE;
@@ -626,7 +553,7 @@ BOOL CItemhold::ChooseDeleteAll(BOOL noDeleteAll, LONG rows, BOOL& deleteAll) {
         return TRUE;
     }
     const CString question =
-        m_strFolderName + L":" + IdText(GetOption(kOptNoPrivate) ? IDS_ITEMHOLD_DELETE_ALL_PRIVATE : IDS_ITEMHOLD_DELETE_ALL);
+        m_strFolderName + L":" + FormatIdText(GetOption(kOptNoPrivate) ? IDS_ITEMHOLD_DELETE_ALL_PRIVATE : IDS_ITEMHOLD_DELETE_ALL);
     const int answer = AskYesNo(question);
     if (IsCancelled()) return FALSE;
     if (answer == IDYES) {
@@ -640,9 +567,7 @@ BOOL CItemhold::EndScan(CPrimKeyArray& keys, LONG rows, BOOL deleteAll, int dele
     if (!ShowProgress(rows)) return FALSE;
     if (!deleteAll) return TRUE;
     keys.GetKeyCache().RemoveAll();
-    CString text;
-    text.Format(IdText(IDS_ITEMHOLD_ITEMS_DELETED), deleted);
-    return ShowStatus(text);
+    return ShowStatus(FormatIdText(IDS_ITEMHOLD_ITEMS_DELETED, deleted));
 }
 
 BOOL CItemhold::IsScannedItemKept(IDispatch* item, HRESULT& hr) {
@@ -672,12 +597,9 @@ HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDis
         return ReportErrorId(IDS_ITEMHOLD_NO_ITEMS_HANDLE, E_FAIL);
     }
     const LONG rows = static_cast<LONG>(items.GetRowCount());
-    if (!StartProgress(rows)) return E_ABORT;
-    if (!ShowStatusId(IDS_ITEMHOLD_SCANNING)) return E_ABORT;
     BOOL deleteAll = FALSE;
-    if (!ChooseDeleteAll(noDeleteAll, rows, deleteAll)) return E_ABORT;
-    const CString scanning = IdText(IDS_ITEMHOLD_SCANNING);
-    if (!ShowProgressText(1, scanning)) return E_ABORT;
+    if (!BeginScan(noDeleteAll, rows, deleteAll)) return E_ABORT;
+    const CString scanning = FormatIdText(IDS_ITEMHOLD_SCANNING);
 
     CMapEntry2KeyCache* keyFile = m_keyStorage.GetCache();
     const BOOL useScanCache = keys.GetKeyCache().GetCount() > 0;
@@ -692,9 +614,9 @@ HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDis
             try {
                 item = items.Item(static_cast<ULONG>(row), FALSE, &error);
             } catch (const _com_error& e) {
-                error = ComErrorText(e);
+                error = CaughtErrorText(e);
             } catch (CException* e) {
-                error = ExceptionText(e);
+                error = CaughtErrorText(e);
             }
             if (!item) {
                 if (!ShowWarning(L"Can't read item " + Number(row) + L" error:" + error)) return E_ABORT;
@@ -710,10 +632,7 @@ HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDis
             CString entryId;
             if (!items.GetRowEntryIDText(static_cast<ULONG>(row), entryId)) entryId.Empty();
             items.DeleteMessage(static_cast<ULONG>(row));
-            if (!entryId.IsEmpty()) {
-                m_keyStorage.RemoveItemKeys(entryId);
-                if (!m_changeLogBlocked) m_deletedEntryIds.Add(entryId);
-            }
+            if (!entryId.IsEmpty()) ForgetDeletedItem(entryId);
             ++deleted;
             continue;
         }
@@ -735,7 +654,7 @@ HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDis
 
 HRESULT CItemhold::ScanFilteredFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDispatchArray&,
                                            BOOL noDeleteAll) {
-    IDispatch* items = folder ? FolderItems(folder) : nullptr;
+    IDispatch* items = folder ? FolderItems(folder, FALSE) : nullptr;
     if (!items) return ReportErrorId(IDS_ITEMHOLD_NO_ITEMS_HANDLE, E_FAIL);
     BOOL applied = FALSE;
     try {
@@ -748,14 +667,11 @@ HRESULT CItemhold::ScanFilteredFolderItems(MAPIFolder* folder, CPrimKeyArray& ke
         if (items) items->Release();
         return E_ABORT;
     }
-    CItemsCollection collection(items);  // releases the collection
-    const LONG rows = collection.Count();
-    if (!StartProgress(rows)) return E_ABORT;
-    if (!ShowStatusId(IDS_ITEMHOLD_SCANNING)) return E_ABORT;
+    COleDispatcher collection(items);  // releases the collection
+    const LONG rows = CollectionCount(collection);
     BOOL deleteAll = FALSE;
-    if (!ChooseDeleteAll(noDeleteAll, rows, deleteAll)) return E_ABORT;
-    const CString scanning = IdText(IDS_ITEMHOLD_SCANNING);
-    if (!ShowProgressText(1, scanning)) return E_ABORT;
+    if (!BeginScan(noDeleteAll, rows, deleteAll)) return E_ABORT;
+    const CString scanning = FormatIdText(IDS_ITEMHOLD_SCANNING);
 
     CMapEntry2KeyCache* keyFile = m_keyStorage.GetCache();
     const BOOL useScanCache = keys.GetKeyCache().GetCount() > 0;
@@ -765,22 +681,20 @@ HRESULT CItemhold::ScanFilteredFolderItems(MAPIFolder* folder, CPrimKeyArray& ke
     for (LONG position = rows; position >= 1; --position, ++step) {
         if (step % kScanProgressStep == 0 && !ShowProgressText(step, scanning)) return E_ABORT;
         COutlookItemWrapper item(this);
-        item.AttachDispatch(collection.Item(position));
+        item.AttachDispatch(CollectionItem(collection, position));
         if (GetOption(kOptNoPrivate) && item.GetSensitivity() == kSensitivityPrivate) {
             if (!ShowItemWarning(IDS_ITEMHOLD_PRIVATE_NOT_LOADED, &item)) return E_ABORT;
             continue;
         }
         if (deleteAll) {
             try {
-                const CString entryId = item.GetEntryID();
-                m_keyStorage.RemoveItemKeys(entryId);
-                if (!m_changeLogBlocked) m_deletedEntryIds.Add(entryId);
+                ForgetDeletedItem(item.GetEntryID());
             } catch (const _com_error&) {
             } catch (CException* e) {
                 e->Delete();
             }
             item.ReleaseDispatch();
-            collection.Remove(position);
+            RemoveCollectionItem(collection, position);
             ++deleted;
             continue;
         }
@@ -805,8 +719,8 @@ HRESULT CItemhold::ScanFilteredFolderItems(MAPIFolder* folder, CPrimKeyArray& ke
 BOOL CItemhold::ApplyOutlookFilter(IDispatch** items) {
     if (m_outlookFilter.IsEmpty()) return TRUE;
     if (!ShowInfoId(IDS_ITEMHOLD_USING_FILTER, m_outlookFilter)) return FALSE;
-    CItemsCollection collection(*items, FALSE);
-    IDispatch* restricted = collection.Restrict(m_outlookFilter);
+    COleDispatcher collection(*items, FALSE);
+    IDispatch* restricted = RestrictItems(collection, m_outlookFilter);
     if ((*items)) (*items)->Release();
     *items = restricted;
     return TRUE;

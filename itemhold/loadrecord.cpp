@@ -172,7 +172,9 @@ HRESULT CItemhold::WriteRecordToItem(const CStringArray* names, const CStringArr
             if (mapiPass) {
                 mapiChanged = passChanged;
             } else {
-                normalChanged = passChanged;
+                // A new item is saved even when the row gave it nothing: a row counted as
+                // loaded has its item from now on, and the next run finds it by its key.
+                normalChanged = passChanged || entryId.IsEmpty();
                 if (normalChanged) item.Save();
                 item.m_recurrencePattern.ReleaseDispatch();
             }
@@ -184,12 +186,14 @@ HRESULT CItemhold::WriteRecordToItem(const CStringArray* names, const CStringArr
     if (keyNames && keyValues) {
         if (!WriteItemKeyArrays(*keyNames, *keyValues, &item, keyChanged, meetingCopy))
             AfxMessageBox(FormatIdText(IDS_ITEMHOLD_KEY_PROPERTIES), MB_OK);
+        const BOOL keyWritten = keyChanged;
         // A key kept in the key file is no change of the item.
         if (m_keyStorage.GetCache()) {
             keyChanged = FALSE;
         } else if (keyChanged) {
             item.CommitMapiObject(TRUE);
         }
+        if (keyWritten) RunPoint("item-key-written");
     }
     if (mapiChanged) item.CommitMapiObject(TRUE);
 

@@ -10,6 +10,7 @@
 #include "framework/outlook/dispwrappers.h"
 #include "framework/outlook/itemobjects.h"
 #include "framework/outlook/mapivalue.h"
+#include "itemhold/itemhelpers.h"
 #include "itemhold/itemholdobj.h"
 #include "itemhold/itemwrapper.h"
 #include "itemhold/primkeyarray.h"
@@ -22,33 +23,6 @@ namespace {
 constexpr int kDirectionLoad = 0;
 constexpr DISPID kDispActiveExplorer = 0x111;  // _Application.ActiveExplorer
 constexpr DISPID kDispSelection = 0x2202;      // _Explorer.Selection
-constexpr DISPID kDispRestrict = 0x64;         // _Items.Restrict
-constexpr DISPID kDispCount = 0x50;            // Count of a collection
-constexpr DISPID kDispItem = 0x51;             // Item of a collection
-
-// A member of an object that gives an object, late-bound (null when there is no object).
-IDispatch* ObjectMember(COleDispatcher& owner, DISPID member) {
-    IDispatch* value = nullptr;
-    owner.InvokeHelper(member, DISPATCH_PROPERTYGET, VT_DISPATCH, &value, nullptr);
-    return value;
-}
-
-LONG CountOf(COleDispatcher& collection) {
-    LONG count = 0;
-    collection.InvokeHelper(kDispCount, DISPATCH_PROPERTYGET, VT_I4, &count, nullptr);
-    return count;
-}
-
-// The 1-based element of a collection (one reference for the caller).
-IDispatch* ElementOf(COleDispatcher& collection, LONG number) {
-    VARIANT index;
-    VariantInit(&index);
-    index.vt = VT_I4;
-    index.lVal = number;
-    IDispatch* element = nullptr;
-    collection.Invoke(kDispItem, DISPATCH_METHOD, VT_DISPATCH, &element, VTS_VARIANT, &index);
-    return element;
-}
 
 // The folder's StoreID as a VARIANT BSTR (the caller clears it); a refused read is a COM error.
 VARIANT FolderStoreId(MAPIFolder* folder) {
@@ -116,9 +90,9 @@ HRESULT CItemhold::RunSelectedItems(int direction, MAPIFolder* folder, BOOL igno
     HRESULT hr = folder->get_Application(&application);
     if (FAILED(hr)) _com_issue_error(hr);
     COleDispatcher app(application);
-    COleDispatcher explorer(ObjectMember(app, kDispActiveExplorer));
-    COleDispatcher selection(ObjectMember(explorer, kDispSelection));
-    const LONG count = CountOf(selection);
+    COleDispatcher explorer(ObjectProperty(app, kDispActiveExplorer));
+    COleDispatcher selection(ObjectProperty(explorer, kDispSelection));
+    const LONG count = CollectionCount(selection);
     if (count < 1 && !ShowWarningId(IDS_ITEMHOLD_NO_SELECTION)) return E_ABORT;  // else nothing to do
     const LONG total = count > 0 ? count : 0;
 
@@ -135,7 +109,7 @@ HRESULT CItemhold::RunSelectedItems(int direction, MAPIFolder* folder, BOOL igno
     hr = S_OK;
     for (LONG m = total - 1; m >= 0 && hr == S_OK; --m) {
         COutlookItemWrapper item(this);
-        item.AttachDispatch(ElementOf(selection, m + 1));
+        item.AttachDispatch(CollectionItem(selection, m + 1));
         BOOL skip = FALSE;
         if (!CheckRecurrence(item, recurrences, skip)) return E_ABORT;
         if (skip) continue;
@@ -175,16 +149,11 @@ HRESULT CItemhold::CollectFilteredEntryIDs(CMapStringToString& entryIds, MAPIFol
     if (!ShowInfoId(IDS_ITEMHOLD_USING_FILTER, m_outlookFilter)) return E_ABORT;
     return Guarded([&]() -> HRESULT {
         if (!folder) _com_issue_error(E_POINTER);
-        IDispatch* items = nullptr;
-        const HRESULT hr = folder->get_Items(&items);
-        if (FAILED(hr)) _com_issue_error(hr);
-        COleDispatcher all(items);
-        IDispatch* restricted = nullptr;
-        all.Invoke(kDispRestrict, DISPATCH_METHOD, VT_DISPATCH, &restricted, VTS_BSTR, m_outlookFilter.GetString());
-        COleDispatcher matches(restricted);
-        const LONG count = CountOf(matches);
+        COleDispatcher all(FolderItems(folder, TRUE));
+        COleDispatcher matches(RestrictItems(all, m_outlookFilter));
+        const LONG count = CollectionCount(matches);
         for (LONG i = 1; i <= count; ++i) {
-            orv::late::_ContactItem item(ElementOf(matches, i));
+            orv::late::_ContactItem item(CollectionItem(matches, i));
             entryIds.SetAt(item.GetEntryID(), L"");
         }
         return S_OK;

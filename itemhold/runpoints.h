@@ -8,6 +8,8 @@
 //   "before-row-write"   a row is about to be inserted or updated (store side)
 //   "row-inserted"       a row was inserted; the item's key is not written yet
 //   "item-saved"         an item was saved with the row's values; its key is not written yet
+//   "item-key-written"   an item's key was written (with a key file: into its journal; the
+//                        file itself is written at the end of the run)
 //
 // Thread rule: the hook is set before any run starts and read on the run's thread.
 #pragma once

@@ -23,12 +23,6 @@ constexpr HRESULT kAbort = static_cast<HRESULT>(0x80004004L);
 constexpr LONG kSensitivityPrivate = 2;
 const wchar_t kTempSection[] = L"Temp";
 
-CString IdText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
 // The hand-off values of a deleted item; FALSE unless both key texts are there. An entry id
 // that would reach beyond its own key of the section is not looked up.
 BOOL ReadTempHandOff(const CString& entryId, CString& names, CString& values, CString& subject) {
@@ -138,9 +132,7 @@ HRESULT CItemhold::DeleteItemRecord(const CPrimKeyCache& key, BOOL& deleted) {
     // A usable key names every key column of the link, so that the delete meets its one row.
     if (!FilterKeyColumns(names, values, key.m_strKeyNames, key.m_strKeyValues) ||
         !AreKeyColumns(names, m_fieldLinks.m_keyColumns)) {
-        CString text;
-        text.Format(IdText(IDS_ITEMHOLD_DELETE_NOT_LINKED), key.m_strSubject.GetString());
-        return ReportErrorText(text, E_FAIL);
+        return ReportErrorText(FormatIdText(IDS_ITEMHOLD_DELETE_NOT_LINKED, key.m_strSubject), E_FAIL);
     }
     m_connection.ClearValues();
     m_connection.SetValues(names, values, FALSE);
@@ -148,16 +140,8 @@ HRESULT CItemhold::DeleteItemRecord(const CPrimKeyCache& key, BOOL& deleted) {
     const HRESULT hr =
         m_connection.DeleteRecord(&rows, &attachmentRows, &files, &readOnlyFiles, m_ignoreWhereForDeletes);
     CString report = key.m_strSubject;
-    if (attachmentRows > 0) {
-        CString part;
-        part.Format(IdText(IDS_ITEMHOLD_ATTACHMENT_ROWS_DELETED), attachmentRows);
-        report += part;
-    }
-    if (files > 0 || readOnlyFiles > 0) {
-        CString part;
-        part.Format(IdText(IDS_ITEMHOLD_FILES_DELETED), files, readOnlyFiles);
-        report += part;
-    }
+    if (attachmentRows > 0) report += FormatIdText(IDS_ITEMHOLD_ATTACHMENT_ROWS_DELETED, attachmentRows);
+    if (files > 0 || readOnlyFiles > 0) report += FormatIdText(IDS_ITEMHOLD_FILES_DELETED, files, readOnlyFiles);
     if (rows > 0) {
         deleted = TRUE;
         if (!ShowStatusId(IDS_ITEMHOLD_RECORD_DELETED, report)) return kAbort;

@@ -117,6 +117,11 @@ HRESULT CItemhold::StoreAll(MAPIFolder* folder) {
     CMapStringToString recurrence;
     CStoreCounts counts;
     COutlookItemWrapper item(this);
+    struct CForgetInsertedKeys {
+        CMapStringToString& keys;
+        ~CForgetInsertedKeys() { keys.RemoveAll(); }
+    } forgetInsertedKeys{m_runInsertedKeys};
+    m_runInsertedKeys.RemoveAll();
     try {
         LONG count = static_cast<LONG>(rows.GetRowCount());
         if (items) COleDispatcher(items, FALSE).Invoke(kItemsCount, DISPATCH_PROPERTYGET, VT_I4, &count, nullptr);
@@ -237,6 +242,13 @@ HRESULT CItemhold::StoreAllItem(COutlookItemWrapper& item, CMAPIItems* rows, IDi
     }
 
     if (unchanged) {
+        if (existing) {
+            const HRESULT linked = KeepRowKeyOnItem(item, meetingCopy);
+            if (FAILED(linked)) {
+                ++counts.failed;
+                return ShowItemError(IDS_ITEMHOLD_SAVE_FAILED, &item) ? hr : halt(kAbort);
+            }
+        }
         ++counts.unchanged;
         if (!ShowItemStatus(IDS_ITEMHOLD_STORE_UNCHANGED, &item)) return halt(kAbort);
     } else {
@@ -248,6 +260,7 @@ HRESULT CItemhold::StoreAllItem(COutlookItemWrapper& item, CMAPIItems* rows, IDi
         } catch (const _com_error& e) {
             written = e.Error();
         }
+        if (SUCCEEDED(written) && !existing) m_runInsertedKeys.SetAt(StoredKeyText(keyNames, keyValues), L"");
         int changed = 0;
         if (SUCCEEDED(written))
             written = WriteRecordToItem(&newNonKeyNames, &newNonKeyValues, item, &changed, 1, &keyNames, &keyValues,

@@ -22,7 +22,6 @@ namespace itemhold {
 
 namespace {
 
-constexpr HRESULT kAbort = static_cast<HRESULT>(0x80004004L);
 constexpr int kStateEdit = 2;
 constexpr int kStateNew = 3;
 constexpr int kAppointmentFolder = 1;
@@ -54,13 +53,6 @@ CString Joined(const CStringArray& items) {
     return text;
 }
 
-// The text of a caught error and its HRESULT.
-CString CaughtText(const _com_error& error, HRESULT& hr) {
-    CString text;
-    GetComErrorText(text, error, &hr);
-    return text;
-}
-
 }  // namespace
 
 
@@ -85,7 +77,7 @@ HRESULT CItemhold::StoreItem(IDispatch* item, BOOL skipConflictCheck) {
     int markerFound = 0;
     GenerateNewKeys(newNames, newValues, nonKeyNames, nonKeyValues, found, 0, &markerFound);
     if (!hasKeyValues && newNames.IsEmpty()) {
-        if (!markerFound && !ShowItemWarning(IDS_ITEMHOLD_NO_KEY_VALUES, &wrapper)) return kAbort;
+        if (!markerFound && !ShowItemWarning(IDS_ITEMHOLD_NO_KEY_VALUES, &wrapper)) return E_ABORT;
     } else {
         m_connection.SetValues(newNames, newValues, FALSE);
     }
@@ -95,27 +87,35 @@ HRESULT CItemhold::StoreItem(IDispatch* item, BOOL skipConflictCheck) {
     CSavedItemKey savedKey;
     BOOL keyWrittenBefore = FALSE;
     HRESULT result = S_OK;
+    // A COM error or framework exception of the steps below ends the store with its text and
+    // code, after the item's warnings and the error naming it; a key given to the item for an
+    // insert that did not happen is taken back first.
+    auto endWithError = [&](const CString& text, HRESULT caught) {
+        if (keyWrittenBefore) RestoreItemKey(wrapper, savedKey);
+        NameFailedItem(wrapper, TRUE);
+        return ReportErrorText(text, caught);
+    };
     try {
         if (state == kStateEdit) {
-            if (GetOption(kOptNoDbUpdate)) return ShowItemWarning(IDS_ITEMHOLD_NO_DB_UPDATE, &wrapper) ? S_OK : kAbort;
+            if (GetOption(kOptNoDbUpdate)) return ShowItemWarning(IDS_ITEMHOLD_NO_DB_UPDATE, &wrapper) ? S_OK : E_ABORT;
             if (m_useLastModificationTime && !skipConflictCheck) {
                 CStringArray rowNames, rowValues;
                 m_connection.GetValues(rowNames, rowValues);
                 int cancelled = 0, equalTimes = 0;
                 const BOOL store = ResolveConflict(wrapper, rowNames, rowValues, 1, &cancelled, &equalTimes);
-                if (cancelled) return kAbort;
+                if (cancelled) return E_ABORT;
                 if (!store) return S_OK;
             }
         } else if (GetOption(kOptUpdateOnly)) {
-            return ShowItemWarning(IDS_ITEMHOLD_NO_DB_INSERT, &wrapper) ? S_OK : kAbort;
+            return ShowItemWarning(IDS_ITEMHOLD_NO_DB_INSERT, &wrapper) ? S_OK : E_ABORT;
         }
 
         CStringArray columns, values;
         const HRESULT readResult = m_fieldLinks.GetItemValues(columns, values, &wrapper, FALSE);
-        if (!FlushFieldWarnings(&wrapper)) return kAbort;
+        if (!FlushFieldWarnings(&wrapper)) return E_ABORT;
         MergeKeyValues(columns, values, nonKeyNames, nonKeyValues);
         if (FAILED(readResult)) {
-            if (!ShowItemError(IDS_ITEMHOLD_SAVE_FAILED, &wrapper)) return kAbort;
+            if (!ShowItemError(IDS_ITEMHOLD_SAVE_FAILED, &wrapper)) return E_ABORT;
             return ReportErrorId(IDS_ITEMHOLD_ARRAY_CONVERSION, E_FAIL);
         }
 
@@ -137,9 +137,9 @@ HRESULT CItemhold::StoreItem(IDispatch* item, BOOL skipConflictCheck) {
             CString pattern, text;
             pattern.LoadString(IDS_ITEMHOLD_ALL_FIELDS_EMPTY);
             text.Format(pattern, GetItemDescription(&wrapper, 2).GetString());
-            return ShowWarning(text) ? S_OK : kAbort;
+            return ShowWarning(text) ? S_OK : E_ABORT;
         }
-        if (!saveWarning.IsEmpty() && !ShowWarning(saveWarning)) return kAbort;
+        if (!saveWarning.IsEmpty() && !ShowWarning(saveWarning)) return E_ABORT;
 
         if (markerFound) {
             CStringArray autoNames, autoValues;
@@ -148,8 +148,12 @@ HRESULT CItemhold::StoreItem(IDispatch* item, BOOL skipConflictCheck) {
         }
 
         if (unchanged) {
-            if (!ShowItemStatus(IDS_ITEMHOLD_STORE_UNCHANGED, &wrapper)) return kAbort;
-            if (!StoreItemAttachments(wrapper, m_connection)) return kAbort;
+            if (state == kStateEdit) {
+                const HRESULT linked = KeepRowKeyOnItem(wrapper, storeMeetingCopy);
+                if (FAILED(linked)) return ShowItemError(IDS_ITEMHOLD_SAVE_FAILED, &wrapper) ? linked : E_ABORT;
+            }
+            if (!ShowItemStatus(IDS_ITEMHOLD_STORE_UNCHANGED, &wrapper)) return E_ABORT;
+            if (!StoreItemAttachments(wrapper, m_connection)) return E_ABORT;
             return saveWarning.IsEmpty() ? ApplyAfterSaveAction(wrapper) : S_OK;
         }
 
@@ -161,44 +165,29 @@ HRESULT CItemhold::StoreItem(IDispatch* item, BOOL skipConflictCheck) {
         keyWrittenBefore = FALSE;
         if (FAILED(written)) {
             result = written;
-            if (!ShowItemError(IDS_ITEMHOLD_SAVE_FAILED, &wrapper)) return kAbort;
+            if (!ShowItemError(IDS_ITEMHOLD_SAVE_FAILED, &wrapper)) return E_ABORT;
         } else {
-            if (!FlushFieldWarnings(&wrapper)) return kAbort;
+            if (!FlushFieldWarnings(&wrapper)) return E_ABORT;
             if (!ShowItemStatus(state == kStateEdit ? IDS_ITEMHOLD_STORE_UPDATED : IDS_ITEMHOLD_STORE_INSERTED, &wrapper))
-                return kAbort;
+                return E_ABORT;
         }
 
         if (wrapper.m_lpDispatch && SUCCEEDED(result)) {
-            if (!StoreItemAttachments(wrapper, m_connection)) return kAbort;
+            if (!StoreItemAttachments(wrapper, m_connection)) return E_ABORT;
             result = ApplyAfterSaveAction(wrapper);
         }
     } catch (const _com_error& e) {
-        if (keyWrittenBefore) RestoreItemKey(wrapper, savedKey);
         HRESULT caught = E_FAIL;
-        const CString text = CaughtText(e, caught);
-        try {
-            FlushFieldWarnings(&wrapper);
-            ShowItemError(IDS_LINKARRAY_ERROR_ITEM, &wrapper);
-        } catch (const _com_error&) {
-        } catch (CException* inner) {
-            inner->Delete();
-        }
-        return ReportErrorText(text, caught);
-    } catch (CException* e) {
-        if (keyWrittenBefore) RestoreItemKey(wrapper, savedKey);
         CString text;
+        GetComErrorText(text, e, &caught);
+        return endWithError(text, caught);
+    } catch (CException* e) {
         HRESULT caught = E_FAIL;
+        CString text;
         GetExceptionText(text, e, &caught, TRUE);
-        try {
-            FlushFieldWarnings(&wrapper);
-            ShowItemError(IDS_LINKARRAY_ERROR_ITEM, &wrapper);
-        } catch (const _com_error&) {
-        } catch (CException* inner) {
-            inner->Delete();
-        }
-        return ReportErrorText(text, caught);
+        return endWithError(text, caught);
     }
-    if (!FlushFieldWarnings(&wrapper)) result = kAbort;
+    if (!FlushFieldWarnings(&wrapper)) result = E_ABORT;
     return result;
 }
 
@@ -230,16 +219,29 @@ void CItemhold::RestoreItemKey(COutlookItemWrapper& item, const CSavedItemKey& s
         WriteItemKeys(&item, saved.names, saved.values, changed);
         if (!m_keyStorage.GetCache()) item.CommitMapiObject(TRUE);
     } catch (const _com_error& e) {
-        HRESULT hr = E_FAIL;
-        ShowError(CaughtText(e, hr));
+        ShowError(CaughtErrorText(e));
     } catch (CException* e) {
-        CString text;
-        GetExceptionText(text, e, nullptr, TRUE);
-        ShowError(text);
+        ShowError(CaughtErrorText(e));
     }
 }
 
+HRESULT CItemhold::KeepRowKeyOnItem(COutlookItemWrapper& item, BOOL meetingCopy) {
+    CStringArray keyNames, keyValues;
+    const HRESULT read = m_connection.GetPrimaryKeyValues(keyNames, keyValues);
+    if (FAILED(read)) return read;
+    if (keyNames.IsEmpty()) return S_OK;
+    CString heldNames, heldValues;
+    if (ReadItemKeys(&item, heldNames, heldValues) && heldNames == Joined(keyNames) && heldValues == Joined(keyValues))
+        return S_OK;
+    int changed = 0;
+    return WriteRecordToItem(nullptr, nullptr, item, &changed, 1, &keyNames, &keyValues, meetingCopy);
+}
+
 // ---- the row of an item ---------------------------------------------------------------------
+
+CString CItemhold::StoredKeyText(const CStringArray& names, const CStringArray& values) {
+    return Joined(names) + L"\n" + Joined(values);
+}
 
 HRESULT CItemhold::LocateRecord(COutlookItemWrapper& item, BOOL& found, int& state, BOOL& hasKeyValues,
                                 BOOL& storeMeetingCopy) {
@@ -249,6 +251,15 @@ HRESULT CItemhold::LocateRecord(COutlookItemWrapper& item, BOOL& found, int& sta
     CStringArray names, values;
     CString namesText, valuesText;
     if (ReadItemKeys(&item, namesText, valuesText)) found = FilterKeyColumns(names, values, namesText, valuesText);
+    CString inserted;
+    if (found && m_runInsertedKeys.Lookup(StoredKeyText(names, values), inserted)) {
+        // The key names a row this Store all inserted for another item: the row this item was
+        // stored in is gone (deleted before the run, or by the delete-all pass) and its key was
+        // given anew. Storing into it would overwrite the other item's row.
+        found = FALSE;
+        names.RemoveAll();
+        values.RemoveAll();
+    }
     if (!found && m_nItemType == kAppointmentFolder) {
         CString copyNames, copyValues;
         if (FindMeetingKeyCopy(copyNames, copyValues, item, storeMeetingCopy))
@@ -329,6 +340,16 @@ BOOL CItemhold::FindMeetingKeyCopy(CString& names, CString& values, COutlookItem
     return TRUE;
 }
 
+void CItemhold::NameFailedItem(COutlookItemWrapper& item, BOOL withWarnings) {
+    try {
+        if (withWarnings) FlushFieldWarnings(&item);
+        if (item.m_lpDispatch) ShowItemError(IDS_ITEMHOLD_ERROR_ITEM, &item);
+    } catch (const _com_error&) {
+    } catch (CException* e) {
+        e->Delete();
+    }
+}
+
 // ---- recurring appointments -----------------------------------------------------------------
 
 BOOL CItemhold::CheckRecurrence(COutlookItemWrapper& item, CMapStringToString& recurrenceMap, BOOL& skip) {
@@ -388,19 +409,13 @@ HRESULT CItemhold::ApplyAfterSaveAction(COutlookItemWrapper& item) {
         }
         // The item is gone from the folder: nothing later asks it for anything.
         item.ReleaseDispatch();
-        m_keyStorage.RemoveItemKeys(entryId);
-        if (!m_changeLogBlocked) {
-            m_deletedEntryIds.Add(entryId);
-            if (!m_deleteAfterSave) m_changedEntryIds.Add(entryId);
-        }
-        return ShowStatusId(status, description) ? S_OK : kAbort;
+        ForgetDeletedItem(entryId);
+        if (!m_changeLogBlocked && !m_deleteAfterSave) m_changedEntryIds.Add(entryId);
+        return ShowStatusId(status, description) ? S_OK : E_ABORT;
     } catch (const _com_error& e) {
-        HRESULT hr = E_FAIL;
-        return ShowWarning(CaughtText(e, hr)) ? S_OK : kAbort;
+        return ShowWarning(CaughtErrorText(e)) ? S_OK : E_ABORT;
     } catch (CException* e) {
-        CString text;
-        GetExceptionText(text, e, nullptr, TRUE);
-        return ShowWarning(text) ? S_OK : kAbort;
+        return ShowWarning(CaughtErrorText(e)) ? S_OK : E_ABORT;
     }
 }
 

@@ -1,12 +1,42 @@
 #!/usr/bin/env bash
 # Installs what the system needs, builds it and runs the main job: a synchronisation from end to
-# end (tests/demo/sync_demo.cpp). A tasks folder of the emulated Outlook store and a table of a
-# SQLite3 database are linked; the item module, registered and created by its ProgID, loads the
-# rows into the folder, stores an edited and a new task into the table, loads a changed row back,
-# and a repeated run changes and duplicates nothing. Its files stay in demo-run/ (or the folder
-# given as the first argument).
+# end (tests/demo/sync_demo.cpp). The contacts, calendar and tasks folders of a sample profile in
+# the emulated Outlook store are linked to one table each; the item module, registered and
+# created by its class id, loads each table into its folder and stores the folder's own item,
+# then brings an edit and a new entry from each side across (weekly series included), and a
+# repeated load and store change and duplicate nothing. Exits with 1 when a step fails or a
+# folder and its table differ.
+#
+#   scripts/run-main.sh [--db=sqlite|pg|mariadb] [directory]
+#
+# --db=sqlite (the default) uses a SQLite3 file and no server. --db=pg and --db=mariadb start a
+# throw-away server of their own (scripts/pg-test-server.sh, scripts/mariadb-test-server.sh,
+# with an env file of this run, so that a test server already running is left alone), run the
+# demo on a fresh database of it, and stop the server again however the demo ended. The files
+# stay in demo-run/ (or the directory given).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+db=sqlite
+dir=demo-run
+for arg in "$@"; do
+  case "$arg" in
+    --db=sqlite|--db=pg|--db=mariadb) db=${arg#--db=} ;;
+    -*) echo "usage: $0 [--db=sqlite|pg|mariadb] [directory]" >&2; exit 2 ;;
+    *) dir=$arg ;;
+  esac
+done
 bash scripts/install-deps.sh
 bash scripts/build.sh plain >/dev/null
-exec build/tests/demo/sync_demo "${1:-demo-run}"
+case "$db" in
+  pg)
+    export ORVANTIS_PG_ENV_FILE=/tmp/orvantis-pg-main-$$.env
+    trap 'bash scripts/pg-test-server.sh stop' EXIT
+    eval "$(bash scripts/pg-test-server.sh start)"
+    ;;
+  mariadb)
+    export ORVANTIS_MARIADB_ENV_FILE=/tmp/orvantis-mariadb-main-$$.env
+    trap 'bash scripts/mariadb-test-server.sh stop' EXIT
+    eval "$(bash scripts/mariadb-test-server.sh start)"
+    ;;
+esac
+build/tests/demo/sync_demo --db="$db" "$dir"

@@ -702,7 +702,12 @@ HRESULT CDBConnection::FetchNext(CString& lastStatement) {
     lastStatement.Empty();
     const BOOL row = m_record->FetchNextRecord();
     if (auto* app = dynamic_cast<COVSQLObject*>(m_record->GetSQLObject())) lastStatement = app->GetLastCallText();
-    if (row) return S_OK;
+    // A fetched row is the record's current row, as a loaded one is: its key then names the
+    // row's attachment rows.
+    if (row) {
+        m_record->OnRecordLoaded();
+        return S_OK;
+    }
     if (EndedInError(m_record)) return Report(GetLastErrorText(), E_FAIL);
     return S_FALSE;
 }

@@ -1,11 +1,14 @@
 #include "framework/outlook/keycache.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "afx/winapp.h"
 #include "base/archive.h"
 #include "base/exceptions.h"
 #include "base/file.h"
+#include "base/textconv.h"
 #include "framework/core/errortexts.h"
 #include "process/fileapi.h"
 #include "sync/kernelobj.h"
@@ -20,6 +23,7 @@ const wchar_t kPrimKeyFile[] = L"PrimKeyFile";
 const wchar_t kCheckFileSetting[] = L"(Check file setting: Assign Table->Options->Advanced)";
 const wchar_t kReadFailed[] = L"Can't Read File(KeyCache::Read):";
 const wchar_t kWriteFailed[] = L"Can't Write File(KeyCache::Write):";
+const wchar_t kJournalFailed[] = L"Can't Write File(KeyCache::Journal):";
 constexpr UINT kEntryBlockSize = 1024;
 constexpr UINT kTextBlockSize = 10;
 // Buckets of the maps: key files of large folders hold tens of thousands of entries.
@@ -72,19 +76,25 @@ void StoreMapFile(CAtomicFile& file, MAP& map) {
     ar.Close();
 }
 
+// FNV-1a over a range of characters or bytes (each element's value taken whole).
+template <class IT>
+std::uint64_t Fnv1a(IT begin, IT end, std::uint64_t h = 14695981039346656037ull) {
+    for (IT it = begin; it != end; ++it) {
+        h ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(*it));
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
 // The writers of one key file, in every process of the user, one at a time: a named mutex
 // named after the file's full path. A writer that died holding it leaves it free.
 class KeyFileWriteLock {
 public:
     explicit KeyFileWriteLock(const CString& fullPath) {
-        // FNV-1a over the path's characters keeps the name short whatever the path.
-        std::uint64_t h = 14695981039346656037ull;
-        for (wchar_t c : fullPath.str()) {
-            h ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(c));
-            h *= 1099511628211ull;
-        }
+        // A hash of the path's characters keeps the name short whatever the path.
+        const std::wstring& path = fullPath.str();
         CString name;
-        name.Format(L"OrvantisKeyFileWrite.%016llX", static_cast<unsigned long long>(h));
+        name.Format(L"OrvantisKeyFileWrite.%016llX", static_cast<unsigned long long>(Fnv1a(path.begin(), path.end())));
         m_mutex = CreateMutexW(nullptr, FALSE, name);
         if (m_mutex == nullptr) return;
         const DWORD wait = WaitForSingleObject(m_mutex, INFINITE);
@@ -102,6 +112,148 @@ private:
     HANDLE m_mutex = nullptr;
     bool m_held = false;
 };
+
+// ---------------------------------------------------------------- the journal
+//
+// A record: the magic "OVKJ", the payload's length (u32), a check (u32: the low half of FNV-1a
+// over the length's four bytes and the payload) and the payload: a kind byte, then texts, each
+// as its count of UTF-16 units (u32) and the units. Numbers little-endian, texts UTF-16LE.
+
+enum JournalKind : BYTE { kSetEntry = 1, kRemoveEntry = 2, kSetText = 3, kRemoveText = 4 };
+constexpr std::uint32_t kJournalMagic = 0x4A4B564Fu;  // "OVKJ" in the file
+constexpr size_t kJournalHeaderSize = 12;
+constexpr std::uint32_t kMaxJournalPayload = 1u << 24;
+
+struct JournalOp {
+    BYTE kind = 0;
+    std::wstring id, first, second, third;
+};
+
+void PutU32(std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+std::uint32_t GetU32(const BYTE* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// The check of a record: over the length's four bytes, then the payload.
+std::uint32_t JournalCheck(const BYTE* length, const BYTE* payload, size_t size) {
+    return static_cast<std::uint32_t>(Fnv1a(payload, payload + size, Fnv1a(length, length + 4)));
+}
+
+std::string JournalRecord(BYTE kind, std::initializer_list<std::wstring_view> texts) {
+    std::string payload(1, static_cast<char>(kind));
+    for (std::wstring_view text : texts) {
+        const std::u16string units = orv::WideToUtf16(text);
+        PutU32(payload, static_cast<std::uint32_t>(units.size()));
+        for (char16_t u : units) {
+            payload.push_back(static_cast<char>(u & 0xFF));
+            payload.push_back(static_cast<char>((u >> 8) & 0xFF));
+        }
+    }
+    std::string length;
+    PutU32(length, static_cast<std::uint32_t>(payload.size()));
+    std::string record;
+    PutU32(record, kJournalMagic);
+    record += length;
+    PutU32(record, JournalCheck(reinterpret_cast<const BYTE*>(length.data()),
+                                reinterpret_cast<const BYTE*>(payload.data()), payload.size()));
+    return record + payload;
+}
+
+// One payload; false when it is not a whole record of a known kind.
+bool DecodeJournalPayload(const BYTE* p, size_t size, JournalOp& op) {
+    if (size < 1) return false;
+    op.kind = p[0];
+    int count = 0;
+    switch (op.kind) {
+    case kSetEntry: count = 4; break;
+    case kSetText: count = 2; break;
+    case kRemoveEntry:
+    case kRemoveText: count = 1; break;
+    default: return false;
+    }
+    std::wstring* texts[] = {&op.id, &op.first, &op.second, &op.third};
+    size_t pos = 1;
+    for (int i = 0; i < count; ++i) {
+        if (size - pos < 4) return false;
+        const std::uint32_t units = GetU32(p + pos);
+        pos += 4;
+        if (units > (size - pos) / 2) return false;
+        std::u16string text(units, u'\0');
+        for (std::uint32_t u = 0; u < units; ++u, pos += 2) {
+            text[u] = static_cast<char16_t>(p[pos] | (p[pos + 1] << 8));
+            if (text[u] == 0) return false;  // texts hold no NUL
+        }
+        *texts[i] = orv::Utf16ToWide(text);
+    }
+    return pos == size && !op.id.empty();
+}
+
+// The complete records of a journal, in order. Bytes that are no whole record (the tail of an
+// append cut short by a killed process, damage) are skipped up to the next record that checks.
+std::vector<JournalOp> ParseJournal(const std::vector<BYTE>& bytes) {
+    std::vector<JournalOp> ops;
+    const BYTE* data = bytes.data();
+    const size_t size = bytes.size();
+    size_t pos = 0;
+    while (size - pos >= kJournalHeaderSize) {
+        const std::uint32_t length = GetU32(data + pos + 4);
+        if (GetU32(data + pos) != kJournalMagic || length > kMaxJournalPayload ||
+            length > size - pos - kJournalHeaderSize ||
+            GetU32(data + pos + 8) != JournalCheck(data + pos + 4, data + pos + kJournalHeaderSize, length)) {
+            ++pos;
+            continue;
+        }
+        JournalOp op;
+        if (DecodeJournalPayload(data + pos + kJournalHeaderSize, length, op)) ops.push_back(std::move(op));
+        pos += kJournalHeaderSize + length;
+    }
+    return ops;
+}
+
+void ApplyJournal(const std::vector<JournalOp>& ops, CMapEntryToPrimKey& entries, CMapStringToString& texts) {
+    for (const JournalOp& op : ops) {
+        switch (op.kind) {
+        case kSetEntry: {
+            CPrimKeyCache entry(op.first.c_str(), op.second.c_str(), op.third.c_str());
+            entries.SetAt(op.id.c_str(), entry);
+            break;
+        }
+        case kRemoveEntry: entries.RemoveKey(op.id.c_str()); break;
+        case kSetText: texts.SetAt(op.id.c_str(), op.first.c_str()); break;
+        case kRemoveText: texts.RemoveKey(op.id.c_str()); break;
+        default: break;
+        }
+    }
+}
+
+// The journal's bytes; empty when there is none. Failures other than a missing file raise.
+std::vector<BYTE> LoadJournal(LPCTSTR path) {
+    std::vector<BYTE> bytes;
+    CFile file;
+    CFileException error;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary, &error)) {
+        if (error.m_cause == CFileException::fileNotFound) return bytes;
+        throw new CFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
+    }
+    BYTE buffer[16384];
+    for (UINT got; (got = file.Read(buffer, sizeof buffer)) > 0;) bytes.insert(bytes.end(), buffer, buffer + got);
+    file.Close();
+    return bytes;
+}
+
+// Empties the journal once its records are in the key files (a missing journal is empty).
+void RemoveJournal(LPCTSTR path) {
+    try {
+        CFile::Remove(path);
+    } catch (CFileException* e) {
+        if (e->m_cause != CFileException::fileNotFound) throw;
+        e->Delete();
+    }
+}
 
 }  // namespace
 
@@ -128,6 +280,10 @@ CMapEntry2KeyCache::~CMapEntry2KeyCache() { Close(); }
 
 CString CMapEntry2KeyCache::GetCompanionFileName(LPCTSTR keyFileName) {
     return CString(keyFileName) + L"T";
+}
+
+CString CMapEntry2KeyCache::GetJournalFileName(LPCTSTR keyFileName) {
+    return CString(keyFileName) + L"J";
 }
 
 CMapEntry2KeyCache::Triple CMapEntry2KeyCache::ToTriple(const CPrimKeyCache& entry) {
@@ -189,6 +345,92 @@ void CMapEntry2KeyCache::ApplyTextChanges(CMapStringToString& target) const {
         if (m_textMap.PLookup(key.c_str()) == nullptr) target.RemoveKey(key.c_str());
 }
 
+// ---- changes kept in the journal
+
+bool CMapEntry2KeyCache::Journaling() const { return !m_strKeyFileName.IsEmpty() && !m_bReadOnly; }
+
+const CString& CMapEntry2KeyCache::LockPath() {
+    if (m_strLockPath.IsEmpty() || m_strLockFor != m_strKeyFileName) {
+        // The absolute path, as the write's temporary file names it; a file that exists
+        // tells it without one.
+        CFileStatus status;
+        if (CFile::GetStatus(m_strKeyFileName, status) && std::wcslen(status.m_szFullName) < MAX_PATH - 1) {
+            m_strLockPath = status.m_szFullName;
+        } else {
+            CAtomicFile probe;
+            m_strLockPath = probe.Open(m_strKeyFileName, CFile::modeWrite | CFile::typeBinary)
+                                ? probe.GetFilePath()
+                                : CFile::NormalizePath(m_strKeyFileName);
+            probe.Abort();
+        }
+        m_strLockFor = m_strKeyFileName;
+    }
+    return m_strLockPath;
+}
+
+BOOL CMapEntry2KeyCache::Append(const std::string& record) {
+    try {
+        KeyFileWriteLock lock(LockPath());
+        if (!lock.Held()) {
+            m_strError.Format(L"%sThe key file %s is in use and cannot be locked for writing.", kJournalFailed,
+                              m_strKeyFileName.GetString());
+            return FALSE;
+        }
+        CFile file;
+        CFileException openError;
+        if (!file.Open(GetJournalFileName(m_strKeyFileName),
+                       CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate | CFile::shareDenyNone |
+                           CFile::typeBinary,
+                       &openError)) {
+            m_strError = CString(kJournalFailed) + FileErrorText(openError);
+            return FALSE;
+        }
+        file.SeekToEnd();
+        file.Write(record.data(), static_cast<UINT>(record.size()));
+        file.Close();
+    } catch (CException* e) {
+        m_strError = CString(kJournalFailed) + ExceptionText(e);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CMapEntry2KeyCache::SetEntry(LPCTSTR entryID, const CPrimKeyCache& entry) {
+    CPrimKeyCache value = entry;
+    SetAt(entryID, value);
+    if (!Journaling()) return TRUE;
+    return Append(JournalRecord(kSetEntry, {entryID, entry.m_strKeyNames.str(), entry.m_strKeyValues.str(),
+                                            entry.m_strSubject.str()}));
+}
+
+BOOL CMapEntry2KeyCache::RemoveEntry(LPCTSTR entryID) {
+    if (!RemoveKey(entryID) || !Journaling()) return TRUE;
+    return Append(JournalRecord(kRemoveEntry, {entryID}));
+}
+
+BOOL CMapEntry2KeyCache::SetText(LPCTSTR entryID, LPCTSTR text) {
+    m_textMap.SetAt(entryID, text);
+    if (!Journaling()) return TRUE;
+    return Append(JournalRecord(kSetText, {entryID, text}));
+}
+
+BOOL CMapEntry2KeyCache::RemoveText(LPCTSTR entryID) {
+    if (!m_textMap.RemoveKey(entryID) || !Journaling()) return TRUE;
+    return Append(JournalRecord(kRemoveText, {entryID}));
+}
+
+void CMapEntry2KeyCache::CommitFiles(CAtomicFile& mainFile, CAtomicFile& textFile, CMapEntryToPrimKey& entries,
+                                     CMapStringToString& texts) {
+    StoreMapFile(textFile, texts);
+    StoreMapFile(mainFile, entries);
+    // The companion is in place before the key file, both before the journal is emptied.
+    textFile.Commit();
+    TakeTextSnapshot();
+    mainFile.Commit();
+    TakeEntrySnapshot();
+    RemoveJournal(GetJournalFileName(m_strKeyFileName));
+}
+
 BOOL CMapEntry2KeyCache::OpenKeyFile(LPCTSTR section, BOOL readOnly, BOOL& opened, CString& error, BOOL skipTypeCheck) {
     opened = FALSE;
     CWinApp* app = AfxGetApp();
@@ -237,6 +479,13 @@ BOOL CMapEntry2KeyCache::Read(BOOL readOnly) {
     m_strError.Empty();
     m_bReadOnly = readOnly;
     try {
+        // Read with the writers held off: the files and the journal are one state.
+        KeyFileWriteLock lock(LockPath());
+        if (!lock.Held()) {
+            m_strError.Format(L"%sThe key file %s is in use and cannot be locked.", kReadFailed,
+                              m_strKeyFileName.GetString());
+            return FALSE;
+        }
         CMapEntryToPrimKey entries(kEntryBlockSize);
         Sized(entries);
         CFileException openError;
@@ -246,17 +495,36 @@ BOOL CMapEntry2KeyCache::Read(BOOL readOnly) {
             m_strError = CString(kReadFailed) + FileErrorText(openError);
             return FALSE;
         }
+        CMapStringToString texts(kTextBlockSize);
+        Sized(texts);
+        CFileException companionError;
+        const BOOL companionRead = LoadMapFile(GetCompanionFileName(m_strKeyFileName),
+                                               CFile::modeRead | CFile::shareDenyNone, texts, &companionError);
+        // The changes of runs that ended without writing the files come last.
+        const std::vector<BYTE> journal = LoadJournal(GetJournalFileName(m_strKeyFileName));
+        ApplyJournal(ParseJournal(journal), entries, texts);
+
         for (CMapEntryToPrimKey::CPair* p = entries.PGetFirstAssoc(); p != nullptr; p = entries.PGetNextAssoc(p)) {
             SetAt(p->key, p->value);
             m_entrySnapshot[p->key.str()] = ToTriple(p->value);
         }
-        CMapStringToString texts(kTextBlockSize);
-        Sized(texts);
-        if (LoadMapFile(GetCompanionFileName(m_strKeyFileName), CFile::modeRead | CFile::shareDenyNone, texts, nullptr)) {
-            for (const auto* p = texts.PGetFirstAssoc(); p != nullptr; p = texts.PGetNextAssoc(p)) {
-                m_textMap.SetAt(p->key, p->value);
-                m_textSnapshot[p->key.str()] = p->value.str();
+        for (const auto* p = texts.PGetFirstAssoc(); p != nullptr; p = texts.PGetNextAssoc(p)) {
+            m_textMap.SetAt(p->key, p->value);
+            m_textSnapshot[p->key.str()] = p->value.str();
+        }
+        // A writer folds the journal into the files. A companion that is there but cannot be
+        // read is not replaced: the journal stays until a write can.
+        if (!readOnly && !journal.empty() &&
+            (companionRead || companionError.m_cause == CFileException::fileNotFound)) {
+            CAtomicFile mainFile;
+            CAtomicFile textFile;
+            if (!mainFile.Open(m_strKeyFileName, CFile::modeWrite | CFile::typeBinary, &openError) ||
+                !textFile.Open(GetCompanionFileName(m_strKeyFileName), CFile::modeWrite | CFile::typeBinary,
+                               &openError)) {
+                m_strError = CString(kReadFailed) + FileErrorText(openError);
+                return FALSE;
             }
+            CommitFiles(mainFile, textFile, entries, texts);
         }
     } catch (CException* e) {
         m_strError = CString(kReadFailed) + ExceptionText(e);
@@ -277,14 +545,18 @@ BOOL CMapEntry2KeyCache::Write() {
             m_strError = CString(kWriteFailed) + FileErrorText(openError);
             return FALSE;
         }
-        KeyFileWriteLock lock(mainFile.GetFilePath());
+        m_strLockPath = mainFile.GetFilePath();
+        m_strLockFor = m_strKeyFileName;
+        KeyFileWriteLock lock(m_strLockPath);
         if (!lock.Held()) {
             m_strError.Format(L"%sThe key file %s is in use and cannot be locked for writing.", kWriteFailed,
                               mainFile.GetFilePath().GetString());
             return FALSE;
         }
         // The files as they are now: what other processes wrote since this cache read them
-        // stays; a missing file starts from what this cache last knew of it.
+        // stays; a missing file starts from what this cache last knew of it. Then the journal
+        // (the changes of every process not yet in the files, in their order), then this
+        // cache's changes: the later write wins.
         CMapEntryToPrimKey entries(kEntryBlockSize);
         Sized(entries);
         if (!LoadPresentFile(m_strKeyFileName, entries))
@@ -292,20 +564,14 @@ BOOL CMapEntry2KeyCache::Write() {
                 CPrimKeyCache entry(value.names.c_str(), value.values.c_str(), value.subject.c_str());
                 entries.SetAt(key.c_str(), entry);
             }
-        ApplyEntryChanges(entries);
         CMapStringToString texts(kTextBlockSize);
         Sized(texts);
         if (!LoadPresentFile(companion, texts))
             for (const auto& [key, value] : m_textSnapshot) texts.SetAt(key.c_str(), value.c_str());
+        ApplyJournal(ParseJournal(LoadJournal(GetJournalFileName(m_strKeyFileName))), entries, texts);
+        ApplyEntryChanges(entries);
         ApplyTextChanges(texts);
-
-        StoreMapFile(textFile, texts);
-        StoreMapFile(mainFile, entries);
-        // The companion is in place before the key file.
-        textFile.Commit();
-        TakeTextSnapshot();
-        mainFile.Commit();
-        TakeEntrySnapshot();
+        CommitFiles(mainFile, textFile, entries, texts);
     } catch (CException* e) {
         m_strError = CString(kWriteFailed) + ExceptionText(e);
         return FALSE;

@@ -16,6 +16,24 @@
 // (narrow bytes are converted from the ANSI code page; bytes that do not convert are a
 // format error of the file). An empty map is the two bytes 00 00. No header, no checksum.
 //
+// The journal, the key file's name with "J" appended, keeps the changes made since the files
+// were last written, so that a process killed before it wrote them loses none: SetEntry,
+// RemoveEntry, SetText and RemoveText change the map and append one record, under the
+// writers' lock (below), while the cache is attached and not read-only (a read-only or
+// detached cache never writes a journal; SetAt / RemoveKey on the maps change them without
+// one). A record: "OVKJ", the payload's length (DWORD), a check (DWORD: the low half of 64-bit
+// FNV-1a over the length's four bytes and then the payload), the payload: a kind byte (1 set
+// entry: id, names, values, subject; 2 remove entry: id; 3 set text: id, text; 4 remove text:
+// id), each text as its count of UTF-16 units (DWORD) and the units; numbers little-endian,
+// texts UTF-16LE. A reader applies every record that checks, in order, and skips bytes that
+// are none (the tail of an append cut short by a kill, damage) up to the next record that
+// checks. An append is one write to the file, not flushed to the disk (no fsync): it survives
+// the process being killed, not a crash of the machine. Read applies the journal after the two
+// files; Read (not read-only) and Write fold it: the files are written with the journal's
+// records applied and the journal is removed, all under the writers' lock, so an append of
+// another process is either in the folded files or in the journal after them. An append that
+// fails leaves the map changed (the next Write still writes it) and is reported (FALSE).
+//
 // Operations (every failure leaves its text in GetErrorText(), the caller shows it):
 // - OpenKeyFile(section, readOnly, opened, error, skipTypeCheck): detaches and empties the
 //   cache; without skipTypeCheck, a section whose "PrimKeyStoreType" is not 1 gives TRUE with
@@ -27,14 +45,21 @@
 //   "(Check file setting: Assign Table->Options->Advanced)". OpenKeyFileByName does the
 //   steps after the profile for a file named directly (the conversion of key storage).
 // - Read(readOnly): adds the entries of both files to the maps (a later entry of one id
-//   replaces the earlier one). The main file is opened read-write deny-write, or read-only
-//   sharing everything when readOnly; the companion read-only sharing everything, and a
-//   companion that cannot be opened is skipped (its map left as it is). Each map takes the
-//   entries of its file only when the whole file was read. Failure texts start with
-//   "Can't Read File(KeyCache::Read):".
+//   replaces the earlier one), then applies the journal's records. The main file is opened
+//   read-write deny-write, or read-only sharing everything when readOnly; the companion
+//   read-only sharing everything, and a companion that cannot be opened is skipped (its map
+//   left as it is). Each map takes the entries of its file only when the whole file was read.
+//   The files are read under the writers' lock. Not read-only, a journal that is not empty is
+//   folded (written into both files and removed; a companion that exists but cannot be read
+//   keeps it for a later write); what was read and folded counts as unchanged. Failure texts
+//   start with "Can't Read File(KeyCache::Read):".
 // - Write(): writes the changes the maps hold since they were last read or written (entries
 //   added, replaced or removed) into the files as they are on disk now, so that what another
-//   process wrote in the meantime is kept; a file missing on disk gets the whole map. Both
+//   process wrote in the meantime is kept; a file missing on disk gets the whole map. The
+//   journal's records are applied to the files first (in their order, whichever process
+//   appended them), then this cache's changes (one entry changed by two processes: the later
+//   write wins); after both files are in place the journal is removed (a failure to remove
+//   it fails the write). Both
 //   files are written to temporary files and renamed into place, the companion first, under
 //   a lock shared by the processes of the user (one writer of a key file at a time): each
 //   file is either its old or its whole new content, whatever happens to the process. A
@@ -45,7 +70,7 @@
 //   Returns the write's result (TRUE when nothing had to be written). A cache read read-only
 //   or left unchanged never writes its file back. The destructor closes, ignoring the result.
 // - IsChanged(): whether either map differs from what was last read from or written to its
-//   file.
+//   file (a change in the journal still counts until a write folds it).
 // One thread uses a cache at a time.
 #pragma once
 
@@ -55,6 +80,8 @@
 #include "base/collections.h"
 #include "base/cstring.h"
 #include "base/object.h"
+
+class CAtomicFile;
 
 class CPrimKeyCache : public CObject {
     DECLARE_DYNCREATE(CPrimKeyCache)
@@ -93,12 +120,21 @@ public:
     BOOL Close();
     BOOL IsChanged() const;
 
+    // Changes of the maps kept in the journal as they are made (see above). The map changes in
+    // every case; FALSE when the append failed (the text in GetErrorText()).
+    BOOL SetEntry(LPCTSTR entryID, const CPrimKeyCache& entry);
+    BOOL RemoveEntry(LPCTSTR entryID);
+    BOOL SetText(LPCTSTR entryID, LPCTSTR text);
+    BOOL RemoveText(LPCTSTR entryID);
+
     // The attached key file (empty while detached); other modules attach by setting it and
     // calling Read.
     const CString& GetKeyFileName() const { return m_strKeyFileName; }
     void SetKeyFileName(LPCTSTR path) { m_strKeyFileName = path; }
     // The companion of a key file: its name with "T" appended.
     static CString GetCompanionFileName(LPCTSTR keyFileName);
+    // The journal of a key file: its name with "J" appended.
+    static CString GetJournalFileName(LPCTSTR keyFileName);
     BOOL IsReadOnly() const { return m_bReadOnly; }
     const CString& GetErrorText() const { return m_strError; }
 
@@ -123,6 +159,16 @@ private:
     // The file contents on disk with this cache's changes applied.
     void ApplyEntryChanges(CMapEntryToPrimKey& target) const;
     void ApplyTextChanges(CMapStringToString& target) const;
+    // Attached and not read-only: changes go to the journal.
+    bool Journaling() const;
+    // The name of the writers' lock: the key file's absolute path.
+    const CString& LockPath();
+    // One record at the journal's end, under the writers' lock.
+    BOOL Append(const std::string& record);
+    // Under the writers' lock: the maps into the companion and the key file, then the journal
+    // emptied.
+    void CommitFiles(CAtomicFile& mainFile, CAtomicFile& textFile, CMapEntryToPrimKey& entries,
+                     CMapStringToString& texts);
 
     CString m_strKeyFileName;
     CString m_strError;
@@ -130,4 +176,6 @@ private:
     // What each file held when it was last read or written by this cache.
     EntrySnapshot m_entrySnapshot;
     TextSnapshot m_textSnapshot;
+    CString m_strLockPath;  // LockPath() of the key file named m_strLockFor
+    CString m_strLockFor;
 };

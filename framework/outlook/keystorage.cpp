@@ -154,7 +154,7 @@ BOOL CKeyStorage::SetItemKeys(LPCTSTR entryID, LPCTSTR names, LPCTSTR values, BO
     CPrimKeyCache entry(names, values, subject);
     const CMapEntryToPrimKey::CPair* existing = m_cache->PLookup(entryID);
     if (existing && existing->value == entry) return TRUE;
-    m_cache->SetAt(entryID, entry);
+    Journaled(m_cache->SetEntry(entryID, entry));
     changed = TRUE;
     ++m_changes;
     return TRUE;
@@ -162,9 +162,11 @@ BOOL CKeyStorage::SetItemKeys(LPCTSTR entryID, LPCTSTR names, LPCTSTR values, BO
 
 BOOL CKeyStorage::RemoveItemKeys(LPCTSTR entryID) {
     if (!m_cache) return FALSE;
-    const BOOL text = m_cache->m_textMap.RemoveKey(entryID);
-    const BOOL keys = m_cache->RemoveKey(entryID);
+    const BOOL text = m_cache->m_textMap.PLookup(entryID) != nullptr;
+    const BOOL keys = m_cache->PLookup(entryID) != nullptr;
     if (!text && !keys) return FALSE;
+    if (text) Journaled(m_cache->RemoveText(entryID));
+    if (keys) Journaled(m_cache->RemoveEntry(entryID));
     ++m_changes;
     return TRUE;
 }
@@ -174,20 +176,33 @@ BOOL CKeyStorage::SetItemText(LPCTSTR entryID, LPCTSTR text, BOOL& changed) {
     if (!m_cache) return FALSE;
     CString stored;
     if (m_cache->m_textMap.Lookup(entryID, stored) && stored == text) return TRUE;
-    m_cache->m_textMap.SetAt(entryID, text);
+    Journaled(m_cache->SetText(entryID, text));
     changed = TRUE;
     ++m_changes;
     return TRUE;
 }
 
+void CKeyStorage::Journaled(BOOL appended) {
+    if (appended || !m_journalError.IsEmpty()) return;
+    m_journalError = m_cache->GetErrorText();
+    m_error = m_journalError;
+}
+
+BOOL CKeyStorage::ReportJournalError() {
+    if (m_journalError.IsEmpty()) return TRUE;
+    m_error = m_journalError;
+    m_journalError.Empty();
+    return FALSE;
+}
+
 BOOL CKeyStorage::Save() {
-    if (!m_cache || m_changes == 0 || m_readOnly) return TRUE;
+    if (!m_cache || m_changes == 0 || m_readOnly) return ReportJournalError();
     if (!m_cache->Write()) {
         m_error = m_cache->GetErrorText();
         return FALSE;
     }
     m_changes = 0;
-    return TRUE;
+    return ReportJournalError();
 }
 
 BOOL CKeyStorage::Close() {
@@ -203,6 +218,12 @@ BOOL CKeyStorage::Close() {
         m_cache = nullptr;
     }
     m_changes = 0;
+    // A change the journal missed is reported even when the close wrote it.
+    if (!m_journalError.IsEmpty()) {
+        if (ok) m_error = m_journalError;
+        m_journalError.Empty();
+        ok = FALSE;
+    }
     return ok;
 }
 
@@ -423,7 +444,7 @@ void ConvertPrimaryKeyStorage(CKeyStorageHost& host, CFolderLink* link, int targ
                 // From key file to key file the last-modification pair goes along.
                 CString pair;
                 if (fromType == 1 && source.GetCache()->m_textMap.Lookup(entryID, pair))
-                    target.GetCache()->m_textMap.SetAt(entryID, pair);
+                    target.SetItemText(entryID, pair, changed);
             } else if (items.SetRowKeys(row, names, values)) {
                 ++moved;
             }

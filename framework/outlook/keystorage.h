@@ -20,14 +20,21 @@
 // - SetItemText(entry id, text, changed): the entry's text of the text map (the
 //   last-modification pair "first,second"); as SetItemKeys: FALSE without a cache, an equal
 //   text left alone (changed 0), else set, changed 1 and one change more.
+//   These three are the way runs change the keys: each change goes through the cache's
+//   journal (SetEntry / RemoveEntry / SetText / RemoveText, keycache.h), so a run killed
+//   before it saved loses none. An append that fails does not change their results (the map
+//   is changed and the change counted); the first such failure is kept and reported by the
+//   next Save or Close.
 // - Save(): writes the cache while it stays open: TRUE without a cache, without a change or
 //   when read-only (nothing written); else the change count is 0 after a successful write,
 //   and a failed write gives FALSE with the cache's error text in GetErrorText() (the changes
-//   stay counted for the next write). SaveGuard saves when it goes out of scope.
+//   stay counted for the next write). A journal append that failed since the last report
+//   gives FALSE with its text after the write (whose result comes first when it failed).
+//   SaveGuard saves when it goes out of scope.
 // - Close(): with a cache that is not read-only and has changes, writes it; a write failure
-//   gives FALSE and the cache's error text in GetErrorText(). Then the cache is deleted and
-//   the change count is 0. A cache read read-only or unchanged is never written back. The
-//   destructor closes.
+//   gives FALSE and the cache's error text in GetErrorText(); a failed append not yet
+//   reported gives FALSE too. Then the cache is deleted and the change count is 0. A cache
+//   read read-only or unchanged is never written back. The destructor closes.
 //
 // MakeUniqueKeyFileName(directory, display name): the folder's name (the display name's part
 // after its last "\", the whole name when it has none or only a leading one) without the
@@ -127,11 +134,16 @@ public:
 private:
     // Closes, then keeps a new cache when `open` attached it.
     BOOL OpenWith(const std::function<BOOL(CMapEntry2KeyCache&, BOOL&)>& open);
+    // Keeps the first failed append's text for the next Save or Close.
+    void Journaled(BOOL appended);
+    // FALSE (and the text in GetErrorText()) when an append failed since the last report.
+    BOOL ReportJournalError();
 
     CMapEntry2KeyCache* m_cache = nullptr;
     BOOL m_readOnly;
     int m_changes = 0;
     CString m_error;
+    CString m_journalError;
 };
 
 CString MakeUniqueKeyFileName(LPCTSTR directory, LPCTSTR displayName);

@@ -241,6 +241,9 @@ public:
 
     // Runs `fn` in one write transaction (BEGIN IMMEDIATE ... COMMIT).
     void Transaction(const std::function<void()>& fn);
+    // Runs `fn`, which only reads, in one read transaction (inside a transaction already
+    // open: in that one), so that its reads see one state of the file and start it once.
+    void ReadTransaction(const std::function<void()>& fn);
 
     // The prepared statement of `sql` (a string that lives as long as the profile), kept for
     // the next use; null when it is in use already (the caller prepares its own then).

@@ -258,6 +258,20 @@ PropMap PropObject<T>::AllProps() {
 }
 
 template <class T>
+PropMap PropObject<T>::PropsFor(const std::vector<ULONG>& tags) {
+    for (ULONG tag : tags)
+        if (PROP_ID(tag) == PROP_ID(PR_STORE_SUPPORT_MASK)) return AllProps();
+    // Computed properties are set or removed one by one, never read: made over the asked
+    // stored ones, the asked ones come out as over all of them.
+    PropMap asked;
+    const PropMap& stored = Stored();
+    for (ULONG tag : tags)
+        if (auto it = stored.find(PROP_ID(tag)); it != stored.end()) asked.insert(*it);
+    ComputedButSupportMask(asked);
+    return asked;
+}
+
+template <class T>
 bool PropObject<T>::IsComputed(ULONG id) {
     PropMap c;
     Computed(c);
@@ -296,15 +310,14 @@ STDMETHODIMP PropObject<T>::GetProps(LPSPropTagArray tags, ULONG flags, ULONG* c
     if (flags & ~MAPI_UNICODE) return MAPI_E_UNKNOWN_FLAGS;
     if (tags && tags->cValues == 0) return MAPI_E_INVALID_PARAMETER;
     PropMap all;
+    std::vector<ULONG> list;
+    if (tags) list.assign(tags->aulPropTag, tags->aulPropTag + tags->cValues);
     try {
-        all = AllProps();
+        all = tags ? PropsFor(list) : AllProps();
     } catch (const StoreError& e) {
         return Fail(e.hr, Utf8ToWide(e.what));
     }
-    std::vector<ULONG> list;
-    if (tags) {
-        list.assign(tags->aulPropTag, tags->aulPropTag + tags->cValues);
-    } else {
+    if (!tags) {
         for (auto& [id, p] : all) {
             ULONG t = p.tag;
             list.push_back(t);
@@ -711,6 +724,10 @@ public:
 protected:
     PropMap& Stored() override { return m_data.props; }
     void Computed(PropMap& out) override {
+        ComputedButSupportMask(out);
+        out[PROP_ID(PR_STORE_SUPPORT_MASK)] = StoreSupportMask(*m_store);
+    }
+    void ComputedButSupportMask(PropMap& out) override {
         if (m_id) {
             ObjectRow row;
             row.id = m_id;
@@ -727,7 +744,6 @@ protected:
                 out[PROP_ID(PR_PARENT_ENTRYID)] = MakeBinary(PR_PARENT_ENTRYID, m_store->EntryId(kFolder, m_folder));
             }
         }
-        out[PROP_ID(PR_STORE_SUPPORT_MASK)] = StoreSupportMask(*m_store);
     }
     std::optional<bool> KnownComputed(ULONG id) override {
         // As Computed answers: more once the message is saved.
@@ -1324,9 +1340,10 @@ public:
 protected:
     PropMap& Stored() override { return m_props; }
     void Computed(PropMap& out) override {
-        AddFolderComputed(*m_store, m_row, out);
+        ComputedButSupportMask(out);
         out[PROP_ID(PR_STORE_SUPPORT_MASK)] = StoreSupportMask(*m_store);
     }
+    void ComputedButSupportMask(PropMap& out) override { AddFolderComputed(*m_store, m_row, out); }
     HRESULT Save(ULONG flags) override {
         m_props[PROP_ID(PR_LAST_MODIFICATION_TIME)] = MakeTime(PR_LAST_MODIFICATION_TIME, NowFileTime());
         m_row.version = m_store->profile->Update(m_row.id, m_row.version, (flags & FORCE_SAVE) != 0, EncodePropMap(m_props));
@@ -1572,15 +1589,21 @@ HRESULT OpenEntryOfProfile(const std::shared_ptr<Profile>& profile, ULONG cb, LP
     std::int64_t id;
     HRESULT hr = Profile::ParseEntryId(reinterpret_cast<const BYTE*>(eid), cb, g, kind, id);
     if (FAILED(hr)) return hr;
-    std::optional<StoreInfo> info;
+    // The store and the object are read in one transaction.
+    HRESULT result = MAPI_E_NOT_FOUND;
     try {
-        info = profile->StoreByGuid(g);
+        profile->ReadTransaction([&] {
+            std::optional<StoreInfo> info = profile->StoreByGuid(g);
+            if (!info) return;
+            auto ctx = std::make_shared<StoreCtx>(StoreCtx{profile, *info});
+            result = OpenObject(ctx, kind, id, iid, flags, objType, out);
+        });
     } catch (const StoreError& e) {
+        if (*out) (*out)->Release();
+        *out = nullptr;
         return e.hr;
     }
-    if (!info) return MAPI_E_NOT_FOUND;
-    auto ctx = std::make_shared<StoreCtx>(StoreCtx{profile, *info});
-    return OpenObject(ctx, kind, id, iid, flags, objType, out);
+    return result;
 }
 
 template class PropObject<IMsgStore>;

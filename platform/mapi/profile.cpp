@@ -358,6 +358,25 @@ void Profile::Transaction(const std::function<void()>& fn) {
     }
 }
 
+void Profile::ReadTransaction(const std::function<void()>& fn) {
+    std::lock_guard<std::recursive_mutex> g(m_dbLock);
+    if (m_txDepth > 0) {
+        fn();
+        return;
+    }
+    Run("BEGIN");
+    m_txDepth = 1;
+    try {
+        fn();
+    } catch (...) {
+        m_txDepth = 0;
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    m_txDepth = 0;
+    Run("COMMIT");
+}
+
 void Profile::Journal(std::int64_t store, std::int64_t obj, std::int64_t parent, int kind, bool assoc, int event,
                       std::int64_t oldParent) {
     Stmt s(KEPT("INSERT INTO changes(store, obj, parent, kind, assoc, event, old_parent) VALUES(?,?,?,?,?,?,?)"));

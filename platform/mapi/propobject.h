@@ -50,12 +50,18 @@ public:
 
     // Everything the object answers: stored and computed.
     PropMap AllProps();
+    // What a GetProps of `tags` needs: the stored properties of the tags and the computed ones,
+    // the store's support mask (read from the store object) only when a tag asks for it.
+    PropMap PropsFor(const std::vector<ULONG>& tags);
     virtual ~PropObject() = default;
 
 protected:
     PropObject(StoreRef store, bool writable) : m_store(std::move(store)), m_writable(writable) {}
     virtual PropMap& Stored() = 0;
     virtual void Computed(PropMap& out) { (void)out; }
+    // The computed properties but the store's support mask; by default everything Computed
+    // makes.
+    virtual void ComputedButSupportMask(PropMap& out) { Computed(out); }
     virtual bool IsComputed(ULONG id);
     // Whether SetProps and DeleteProps refuse the property as computed, when the object
     // knows it without computing its properties (nullopt: Computed decides).

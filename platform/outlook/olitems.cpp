@@ -95,9 +95,11 @@ public:
     STDMETHODIMP get_FullName(BSTR* p) override { return TypedBstr(0x3001, p); }
     STDMETHODIMP put_FullName(BSTR v) override { return TypedPutBstr(0x3001, v); }
 
-    // The open message, read again from the store first when it holds no unsaved change.
+    // The open message, read again from the store first when it holds no unsaved change and
+    // no one else holds it (a MAPIOBJECT still in use stays the item's message: writes through
+    // the object model and through MAPI then meet in one message, as they do in Outlook).
     IMessage* Msg() {
-        if (!m_dirty && !m_new && !m_deleted && !m_eid.empty()) {
+        if (!m_dirty && !m_new && !m_deleted && !m_eid.empty() && !HeldElsewhere()) {
             IUnknown* unk = nullptr;
             ULONG type = 0;
             IMAPISession* s = nullptr;
@@ -158,6 +160,13 @@ public:
         return o->Disp();
     }
     double OccurrenceStart() const { return m_occurrence; }
+
+private:
+    bool HeldElsewhere() const {
+        if (!m_msg) return false;
+        m_msg->AddRef();
+        return m_msg->Release() > 1;
+    }
 };
 
 namespace {

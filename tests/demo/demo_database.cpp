@@ -5,7 +5,9 @@
 
 namespace orvdemo {
 
-Database::Database(const std::string& dsn, std::function<void(const std::string&)> fail) : m_fail(std::move(fail)) {
+Database::Database(const std::string& dsn, const std::string& user, const std::string& password,
+                   std::function<void(const std::string&)> fail)
+    : m_fail(std::move(fail)) {
     SQLHENV env = nullptr;
     SQLHDBC dbc = nullptr;
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
@@ -14,15 +16,24 @@ Database::Database(const std::string& dsn, std::function<void(const std::string&
     m_env = env;
     m_dbc = dbc;
     std::string connect = "DSN=" + dsn;
+    if (!user.empty()) connect += ";UID=" + user + ";PWD={" + password + "}";
     const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS, nullptr,
                                           0, nullptr, SQL_DRIVER_NOPROMPT);
-    if (!SQL_SUCCEEDED(rc)) m_fail("cannot connect to " + dsn);
+    if (!SQL_SUCCEEDED(rc)) m_fail("cannot connect to the data source " + dsn + ": " + Diagnostics(SQL_HANDLE_DBC, dbc));
 }
 
 Database::~Database() {
     SQLDisconnect(static_cast<SQLHDBC>(m_dbc));
     SQLFreeHandle(SQL_HANDLE_DBC, static_cast<SQLHDBC>(m_dbc));
     SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(m_env));
+}
+
+std::string Database::Diagnostics(short handleType, void* handle) const {
+    SQLCHAR state[6] = {}, text[512] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetDiagRec(handleType, handle, 1, state, &native, text, sizeof text, &length))) return "";
+    return reinterpret_cast<const char*>(text);
 }
 
 void Database::Exec(const std::string& sql) { Rows(sql); }
@@ -33,7 +44,7 @@ std::vector<std::vector<std::string>> Database::Rows(const std::string& sql) {
     SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(m_dbc), &stmt);
     std::string text = sql;
     if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS))) {
-        m_fail(sql);
+        m_fail(sql + ": " + Diagnostics(SQL_HANDLE_STMT, stmt));
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         return rows;
     }

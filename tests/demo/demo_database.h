@@ -10,8 +10,10 @@ namespace orvdemo {
 
 class Database {
 public:
-    // Connects to the data source; a failure is passed to `fail`, as is every failed statement.
-    Database(const std::string& dsn, std::function<void(const std::string&)> fail);
+    // Connects to the data source with the login (empty on SQLite3); a failure is passed to
+    // `fail`, as is every failed statement with the driver's message. The login is never shown.
+    Database(const std::string& dsn, const std::string& user, const std::string& password,
+             std::function<void(const std::string&)> fail);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -21,6 +23,8 @@ public:
     std::vector<std::vector<std::string>> Rows(const std::string& sql);
 
 private:
+    std::string Diagnostics(short handleType, void* handle) const;
+
     void* m_env = nullptr;
     void* m_dbc = nullptr;
     std::function<void(const std::string&)> m_fail;

@@ -1,41 +1,56 @@
-// A synchronisation from end to end, as a user runs one: a tasks folder of the emulated
-// Outlook store linked to a table of a SQLite3 database, the Itemhold object created by its
-// ProgID from the registered module and driven through its interface.
+// A synchronisation from end to end, as a user runs one: the contacts, calendar and tasks
+// folders of a sample profile in the emulated Outlook store, each linked to a table of one
+// database (a SQLite3 file; with --db=pg or --db=mariadb a fresh database on the test server
+// that scripts/pg-test-server.sh or scripts/mariadb-test-server.sh started). The folder links
+// are written to the registry as the configuration pages write them; the Itemhold object is
+// created by its class id from the registered module and driven through its interface, as the
+// database interface object drives it.
 //
-//   1. the table holds three tasks; Load (all) makes them contacts;
-//   2. one contact is changed and one is added in Outlook; Save (all) stores both;
-//   3. a row is changed in the database; Load (all) brings the change into its contact;
-//   4. a second Load and Save change nothing and duplicate nothing.
+// Per folder:
+//   1. Load all: the table's rows into the folder (which holds one item of its own);
+//   2. Store all: the folder's own item into the table;
+//   3. a change on each side: an item edited and one added in Outlook, a row edited and one
+//      added in the database; then one run brings them across: the Outlook items stored by
+//      entry id (SavePerItem), the rows loaded by key (LoadDBChanges);
+//   4. Load all and Store all again: nothing changes, nothing is duplicated.
+// The calendar holds weekly series: one comes from the database, one is made in Outlook, and a
+// row's edit turns a single appointment into a series.
 //
-// Everything lives below the folder given as the first argument (default "demo-run"): the
-// registry and message store of the session, the database file. Prints what each step did
-// and the table and folder after it; exits with 1 when a step fails or the two sides differ.
+// After each step the run's messages are printed as the user reads them, then the table and
+// the folder; every linked field (the recurrence included) is compared. Everything lives below
+// the folder given as argument (default "demo-run"). Exits with 1 when a step fails or the two
+// sides differ, with 77 when the server of --db is not running (outside CI).
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/textconv.h"
-#include "com/bstr.h"
-#include "demo_database.h"
 #include "com/comruntime.h"
-#include "com/comvariant.h"
+#include "com/safearray.h"
+#include "demo_database.h"
+#include "demo_outlook.h"
 #include "itemhold/interfaces.h"
+#include "itemhold/folderlink_writer.h"
+#include "itemhold/itemhold_sink.h"
 #include "mapi/mapitest.h"
 #include "mapi/mapix.h"
 #include "outlook/outlook.h"
-#include "registry/winreg.h"
 #include "support/com_server.h"
 #include "support/odbc_test_env.h"
 #include "support/test_env.h"
-#include "../itemhold/itemhold_sink.h"
 
 namespace fs = std::filesystem;
 namespace ol = orv::outlook;
+using orvdemo::Obj;
+using orvdemo::OleDate;
 
 namespace {
 
@@ -46,243 +61,719 @@ void Fail(const std::string& what) {
     ++g_failures;
 }
 
-// ---- late-bound calls on the object model ----------------------------------------------------
-
-_variant_t Invoke(IDispatch* object, const wchar_t* name, WORD flags, std::vector<_variant_t> args = {}) {
-    DISPID id = DISPID_UNKNOWN;
-    LPOLESTR n = const_cast<LPOLESTR>(name);
-    _variant_t result;
-    if (!object || FAILED(object->GetIDsOfNames(IID_NULL, &n, 1, 0, &id))) {
-        Fail("no member " + orv::WideToUtf8(name));
-        return result;
+// The profile the configuration pages and the item module share (registry key and name).
+class DemoConfigApp : public CWinApp {
+public:
+    DemoConfigApp() : CWinApp(L"Orvantis") {}
+    BOOL InitInstance() override {
+        SetRegistryKey(L"Velmora");
+        return CWinApp::InitInstance();
     }
-    std::vector<VARIANT> raw;
-    for (auto it = args.rbegin(); it != args.rend(); ++it) raw.push_back(*it);
-    DISPID put = DISPID_PROPERTYPUT;
-    DISPPARAMS params{raw.empty() ? nullptr : raw.data(), flags == DISPATCH_PROPERTYPUT ? &put : nullptr,
-                      UINT(raw.size()), flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
-    EXCEPINFO info{};
-    const HRESULT hr = object->Invoke(id, IID_NULL, 0, flags, &params, &result, &info, nullptr);
-    if (FAILED(hr)) Fail(orv::WideToUtf8(name) + ": " + (info.bstrDescription ? orv::WideToUtf8(info.bstrDescription) : ""));
-    SysFreeString(info.bstrDescription);
-    SysFreeString(info.bstrSource);
-    SysFreeString(info.bstrHelpFile);
-    return result;
-}
-
-// An object reference the caller releases.
-IDispatch* Object(IDispatch* object, const wchar_t* name, std::vector<_variant_t> args = {}) {
-    _variant_t v = Invoke(object, name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, std::move(args));
-    if (v.vt != VT_DISPATCH || !v.pdispVal) return nullptr;
-    IDispatch* p = v.pdispVal;
-    p->AddRef();
-    return p;
-}
-
-std::wstring Text(IDispatch* object, const wchar_t* name) {
-    _variant_t v = Invoke(object, name, DISPATCH_PROPERTYGET);
-    return v.vt == VT_BSTR && v.bstrVal ? std::wstring(v.bstrVal) : std::wstring();
-}
-
-// ---- the folder link -----------------------------------------------------------------------------
-
-void WriteValue(const std::wstring& key, const wchar_t* name, const std::wstring& text) {
-    HKEY h = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) !=
-        ERROR_SUCCESS) {
-        Fail("cannot write the folder link");
-        return;
-    }
-    RegSetValueExW(h, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   DWORD((text.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(h);
-}
-
-// The link as the configuration pages store it: the table, the key column with its new-value
-// statement, and three fields (column TAB SQL type TAB size TAB mandatory TAB key).
-void WriteFolderLink(const std::wstring& entryId, const std::wstring& dataSource) {
-    const std::wstring section = L"SOFTWARE\\Velmora\\Orvantis\\Folders\\" + entryId;
-    WriteValue(section, L"DataSource", dataSource);
-    WriteValue(section, L"Table", L"tasks");
-    WriteValue(section, L"MandatoryKey", L"id");
-    WriteValue(section + L"\\MandatoryKey", L"id", L"4\t4\t1\t1\tSELECT COALESCE(MAX(id), 0) + 1 FROM tasks");
-    WriteValue(section + L"\\LinkedFields", L"Subject", L"title\t12\t80\t0\t0");
-    WriteValue(section + L"\\LinkedFields", L"Body", L"notes\t12\t80\t0\t0");
-    WriteValue(section + L"\\LinkedFields", L"Owner", L"owner\t12\t80\t0\t0");
-}
-
-// ---- the run -------------------------------------------------------------------------------------
-
-struct Session {
-    IItemhold* itemhold = nullptr;
-    IDispatch* folder = nullptr;
-    orvtest::RecordingSink sink;
-    std::wstring entryId, dataSource;
 };
 
-void PrintEvents(Session& s, std::size_t from) {
-    for (std::size_t i = from; i < s.sink.calls.size(); ++i) {
-        const orvtest::SinkCall& call = s.sink.calls[i];
-        if (call.id != DISPID_EVENT_SETMESSAGE && call.id != DISPID_EVENT_SETSTATUSMESSAGE) continue;
-        for (const orvtest::SinkArg& arg : call.args)
-            if (!arg.text.empty()) std::printf("    | %s\n", orv::WideToUtf8(arg.text).c_str());
+// ---- the sample ----------------------------------------------------------------------------------
+
+enum class Kind { Text, Number, DateTime, Recurrence };
+
+struct Column {
+    const wchar_t* field;     // the Outlook field the column is linked to, as the link names it
+    const wchar_t* property;  // the item's property that holds it
+    const char* name;
+    Kind kind;
+};
+
+using Puts = std::vector<std::pair<const wchar_t*, _variant_t>>;
+
+// An item made in Outlook: its fields, and the recurrence pattern's (none: no series).
+struct NewItem {
+    Puts fields;
+    Puts pattern;
+};
+
+struct Sample {
+    const char* title;  // the folder's name in the output
+    LONG defaultFolder;
+    LONG itemType;
+    const char* table;
+    std::vector<Column> columns;
+    std::vector<std::string> rows;  // the table's first rows: values of the columns after id, as SQL
+    NewItem outlookOnly;            // in the folder before the first run
+    const wchar_t* editFilter;      // the item edited in Outlook
+    Puts edit;
+    NewItem added;                  // added in Outlook
+    std::string rowEdit;            // SET clause of the row edited in the database ...
+    int rowEditId;                  // ... and its key
+    std::string rowAdded;           // values of the row added in the database
+    // What the table must hold after the changes came across (each matches one row).
+    std::vector<std::string> expected;
+};
+
+_variant_t Date(int y, int m, int d, int h = 0, int min = 0) { return _variant_t(OleDate(y, m, d, h, min), VT_DATE); }
+
+std::vector<Sample> MakeSamples() {
+    std::vector<Sample> samples;
+    samples.push_back(Sample{
+        "contacts", ol::olFolderContacts, ol::olContactItem, "contacts",
+        {{L"First Name", L"FirstName", "first_name", Kind::Text},
+         {L"Last Name", L"LastName", "last_name", Kind::Text},
+         {L"Company (Name)", L"CompanyName", "company", Kind::Text},
+         {L"Email", L"Email1Address", "email", Kind::Text},
+         {L"Business Phone", L"BusinessTelephoneNumber", "phone", Kind::Text}},
+        {"'Ada', 'Lovelace', 'Analytical Engines', 'ada@example.org', '+44 20 7946 0001'",
+         "'Carl', 'Gauss', 'Observatory', 'carl@example.org', '+49 551 39 0'"},
+        {{{L"FirstName", L"Edith"}, {L"LastName", L"Clarke"}, {L"CompanyName", L"General Electric"},
+          {L"Email1Address", L"edith@example.org"}, {L"BusinessTelephoneNumber", L"+1 518 555 0100"}},
+         {}},
+        L"[LastName] = 'Gauss'",
+        {{L"BusinessTelephoneNumber", L"+49 551 39 4000"}},
+        {{{L"FirstName", L"Grace"}, {L"LastName", L"Hopper"}, {L"CompanyName", L"Navy"},
+          {L"Email1Address", L"grace@example.org"}, {L"BusinessTelephoneNumber", L"+1 202 555 0142"}},
+         {}},
+        "company = 'Difference Engines Ltd'", 1,
+        "'Alan', 'Turing', 'Bletchley Park', 'alan@example.org', '+44 1908 640404'",
+        {"last_name = 'Gauss' AND phone = '+49 551 39 4000'", "last_name = 'Lovelace' AND company = 'Difference Engines Ltd'",
+         "last_name = 'Hopper'", "last_name = 'Turing'"}});
+
+    samples.push_back(Sample{
+        "calendar", ol::olFolderCalendar, ol::olAppointmentItem, "appointments",
+        {{L"Subject", L"Subject", "subject", Kind::Text},
+         {L"Location", L"Location", "location", Kind::Text},
+         {L"Start", L"Start", "starts", Kind::DateTime},
+         {L"End", L"End", "ends", Kind::DateTime},
+         {L"RecurrencePattern", L"IsRecurring", "recurrence", Kind::Recurrence}},
+        {// every Monday, Wednesday and Friday, without end
+         "'Team standup', 'Room 4', '2026-01-05 09:00:00', '2026-01-05 09:15:00', '1,20260105,09:00:00,1,1,,15,,,,,,,42'",
+         "'Budget review', 'Board room', '2026-01-07 14:00:00', '2026-01-07 15:00:00', ''"},
+        {{{L"Subject", L"Dentist"}, {L"Location", L"Main Street 5"}, {L"Start", Date(2026, 1, 9, 8, 30)},
+          {L"End", Date(2026, 1, 9, 9, 0)}},
+         {}},
+        L"[Subject] = 'Team standup'",
+        {{L"Location", L"Room 7"}},
+        // every Tuesday, eight times
+        {{{L"Subject", L"Yoga"}, {L"Location", L"Gym"}, {L"Start", Date(2026, 1, 6, 18, 0)},
+          {L"End", Date(2026, 1, 6, 19, 0)}},
+         {{L"RecurrenceType", 1L}, {L"DayOfWeekMask", 4L}, {L"NoEndDate", false}, {L"Occurrences", 8L}}},
+        // the review becomes a series: every Wednesday, without end
+        "recurrence = '1,20260107,14:00:00,1,1,,60,,,,,,,8'", 2,
+        // every second Monday, without end
+        "'Sprint planning', 'Room 2', '2026-01-12 10:00:00', '2026-01-12 11:00:00', '1,20260112,10:00:00,2,1,,60,,,,,,,2'",
+        {"subject = 'Team standup' AND location = 'Room 7'", "subject = 'Budget review' AND recurrence LIKE '1,%'",
+         "subject = 'Yoga' AND recurrence LIKE '1,20260106,%'", "subject = 'Sprint planning'"}});
+
+    samples.push_back(Sample{
+        "tasks", ol::olFolderTasks, ol::olTaskItem, "tasks",
+        {{L"Subject", L"Subject", "title", Kind::Text},
+         {L"Body", L"Body", "notes", Kind::Text},
+         {L"Owner", L"Owner", "owner", Kind::Text},
+         {L"DueDate", L"DueDate", "due", Kind::DateTime},
+         {L"Status", L"Status", "status", Kind::Number}},
+        {"'Order paper', 'two boxes of A4', 'Ada', '2026-01-09 00:00:00', 0",
+         "'Pay the rent', 'before the 5th', 'Carl', '2026-01-05 00:00:00', 1"},
+        {{{L"Subject", L"Renew the licence"}, {L"Body", L"online form"}, {L"Owner", L"Edith"},
+          {L"DueDate", Date(2026, 2, 1)}},
+         {}},
+        L"[Subject] = 'Pay the rent'",
+        {{L"Owner", L"Dora"}, {L"Status", 2L}},
+        {{{L"Subject", L"Water the plants"}, {L"Body", L"every Friday"}, {L"Owner", L"Greta"},
+          {L"DueDate", Date(2026, 1, 16)}},
+         {}},
+        "notes = 'three boxes of A4, one of A3'", 1,
+        "'Book the venue', 'for the spring meeting', 'Hans', '2026-03-01 00:00:00', 0",
+        {"title = 'Pay the rent' AND owner = 'Dora' AND status = 2", "title = 'Order paper' AND notes LIKE 'three%'",
+         "title = 'Water the plants'", "title = 'Book the venue'"}});
+    return samples;
+}
+
+// ---- the database --------------------------------------------------------------------------------
+
+struct Target {
+    orvtest::Backend backend = orvtest::Backend::Sqlite;
+    std::string label;  // as the output names it
+    std::string dsn, user, password;
+};
+
+const char* ColumnType(orvtest::Backend backend, Kind kind) {
+    switch (kind) {
+        case Kind::Text: return "VARCHAR(80)";
+        case Kind::Number: return "INTEGER";
+        case Kind::Recurrence: return "VARCHAR(200)";
+        case Kind::DateTime:
+            return backend == orvtest::Backend::Sqlite ? "TIMESTAMP"
+                   : backend == orvtest::Backend::Pg   ? "timestamp"
+                                                       : "datetime";
+    }
+    return "";
+}
+
+// The link's description of a column: SQL type and size.
+std::pair<int, int> SqlTypeOf(Kind kind) {
+    switch (kind) {
+        case Kind::Text: return {12, 80};
+        case Kind::Number: return {4, 10};
+        case Kind::Recurrence: return {12, 200};
+        case Kind::DateTime: return {93, 19};
+    }
+    return {12, 80};
+}
+
+std::string ColumnList(const Sample& s) {
+    std::string list;
+    for (const Column& c : s.columns) list += std::string(list.empty() ? "" : ", ") + c.name;
+    return list;
+}
+
+void CreateTable(orvdemo::Database& db, const Target& target, const Sample& s) {
+    std::string ddl = std::string("CREATE TABLE ") + s.table + " (id INTEGER NOT NULL PRIMARY KEY";
+    for (const Column& c : s.columns) ddl += std::string(", ") + c.name + " " + ColumnType(target.backend, c.kind);
+    db.Exec(ddl + ")");
+    int id = 0;
+    for (const std::string& values : s.rows)
+        db.Exec(std::string("INSERT INTO ") + s.table + " (id, " + ColumnList(s) + ") VALUES (" +
+                std::to_string(++id) + ", " + values + ")");
+}
+
+// The link as the configuration pages store it: data source and table, the key column with the
+// statement of its new values, one description per linked field.
+void WriteFolderLink(const std::wstring& entryId, const Target& target, const Sample& s) {
+    orvtest::FolderLinkWriter link(entryId.c_str());
+    const std::wstring table = orv::Utf8ToWide(s.table);
+    link.Link(orv::Utf8ToWide(target.dsn).c_str(), table.c_str());
+    link.KeyColumn(L"id", 4, 10, 1, 1, (L"SELECT COALESCE(MAX(id), 0) + 1 FROM " + table).c_str());
+    for (const Column& c : s.columns) {
+        const auto [type, size] = SqlTypeOf(c.kind);
+        link.Field(c.field, orv::Utf8ToWide(c.name).c_str(), type, size);
     }
 }
 
-// Connect, Load or Save over all items, Disconnect.
-void Run(Session& s, bool load) {
-    const std::size_t before = s.sink.calls.size();
-    BSTR id = SysAllocString(s.entryId.c_str()), source = SysAllocString(s.dataSource.c_str());
-    BSTR table = SysAllocString(L"tasks"), login = SysAllocString(L""), password = SysAllocString(L"");
-    HRESULT hr = s.itemhold->Connect(s.folder, &id, &source, &table, &login, &password, 0);
-    for (BSTR b : {id, source, table, login, password}) SysFreeString(b);
-    if (FAILED(hr)) {
-        Fail("Connect");
-    } else {
-        hr = load ? s.itemhold->Load(s.folder, VARIANT_FALSE, VARIANT_FALSE) : s.itemhold->Save(s.folder, VARIANT_FALSE);
-        if (FAILED(hr)) Fail(load ? "Load" : "Save");
-        s.itemhold->Disconnect();
+// ---- the two sides as records ------------------------------------------------------------------
+
+// The parts of a recurrence text in order; each part's name as the pattern object knows it.
+constexpr const wchar_t* kPatternParts[] = {
+    L"RecurrenceType", L"PatternStartDate", L"StartTime", L"Interval", L"NoEndDate", L"Occurrences", L"Duration",
+    L"Instance",       L"PatternEndDate",   L"EndTime",   L"DayOfMonth", L"MonthOfYear", L"Regenerate", L"DayOfWeekMask"};
+constexpr int kPartCount = int(sizeof kPatternParts / sizeof kPatternParts[0]);
+// The parts every series text must name: type, first day, "no end".
+constexpr int kRequiredParts[] = {0, 1, 4};
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts(1);
+    for (char c : text) {
+        if (c == separator) parts.emplace_back();
+        else parts.back() += c;
     }
-    PrintEvents(s, before);
+    return parts;
 }
 
-using Task = std::vector<std::string>;  // subject, body, owner
-
-std::vector<Task> TablePeople(orvdemo::Database& db) {
-    std::vector<Task> tasks;
-    for (auto& row : db.Rows("SELECT title, notes, owner FROM tasks ORDER BY title")) tasks.push_back(row);
-    return tasks;
-}
-
-std::vector<Task> FolderPeople(IDispatch* folder) {
-    std::map<std::string, Task> sorted;
-    IDispatch* items = Object(folder, L"Items");
-    const long count = Invoke(items, L"Count", DISPATCH_PROPERTYGET).lVal;
-    for (long i = 1; i <= count; ++i) {
-        IDispatch* item = Object(items, L"Item", {_variant_t(i)});
-        Task p{orv::WideToUtf8(Text(item, L"Subject")), orv::WideToUtf8(Text(item, L"Body")),
-                 orv::WideToUtf8(Text(item, L"Owner"))};
-        sorted[p[0] + "\x01" + std::to_string(i)] = p;
-        if (item) item->Release();
+// An item's pattern part by part, in the text's own forms (days YYYYMMDD, times HH:MM:SS).
+std::vector<std::string> ItemPattern(const Obj& item) {
+    std::vector<std::string> parts(kPartCount);
+    const Obj pattern = item.Object(L"GetRecurrencePattern");
+    for (int i = 0; i < kPartCount; ++i) {
+        if (std::wcscmp(kPatternParts[i], L"Regenerate") == 0) continue;  // tasks only
+        const _variant_t v = pattern.Get(kPatternParts[i]);
+        if (v.vt == VT_DATE) {
+            const std::string text = orvdemo::OleDateText(v.date);
+            if (text.empty()) continue;  // no day
+            if (std::wcsstr(kPatternParts[i], L"Time")) parts[i] = text.substr(11);
+            else parts[i] = text.substr(0, 4) + text.substr(5, 2) + text.substr(8, 2);
+        } else if (v.vt == VT_BOOL) {
+            parts[i] = v.boolVal != VARIANT_FALSE ? "1" : "0";
+        } else if (v.vt == VT_I4) {
+            parts[i] = std::to_string(v.lVal);
+        }
     }
-    if (items) items->Release();
-    std::vector<Task> tasks;
-    for (auto& [key, p] : sorted) tasks.push_back(p);
-    return tasks;
+    return parts;
 }
 
-void Show(const char* title, const std::vector<Task>& tasks) {
+const char* const kDays[] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
+
+// A series as the user reads it.
+std::string DescribePattern(const std::vector<std::string>& p) {
+    std::string text;
+    const std::string type = p[0];
+    text = type == "0" ? "daily" : type == "1" ? "weekly" : type == "2" || type == "3" ? "monthly" : "yearly";
+    if (!p[3].empty() && p[3] != "1") text += " every " + p[3];
+    if (type == "1" && !p[13].empty()) {
+        const int mask = std::atoi(p[13].c_str());
+        text += " on";
+        for (int d = 0; d < 7; ++d)
+            if (mask & (1 << d)) text += std::string(" ") + kDays[d];
+    }
+    text += " from " + p[1];
+    if (p[4] == "1") text += ", no end";
+    else if (!p[5].empty() && p[5] != "0") text += ", " + p[5] + " times";
+    else text += " to " + p[8];
+    return text;
+}
+
+// One value of a record: what is shown, and for a series its parts.
+struct Value {
+    std::string shown;
+    std::vector<std::string> pattern;  // empty: no series
+};
+using Record = std::vector<Value>;
+
+std::vector<Record> TableRecords(orvdemo::Database& db, const Sample& s) {
+    std::vector<Record> records;
+    for (const auto& row : db.Rows("SELECT " + ColumnList(s) + " FROM " + s.table + " ORDER BY id")) {
+        Record record;
+        for (std::size_t i = 0; i < s.columns.size() && i < row.size(); ++i) {
+            Value v{row[i], {}};
+            if (s.columns[i].kind == Kind::DateTime) v.shown = v.shown.substr(0, 19);
+            if (s.columns[i].kind == Kind::Recurrence && !v.shown.empty()) v.pattern = Split(v.shown, ',');
+            record.push_back(v);
+        }
+        records.push_back(record);
+    }
+    return records;
+}
+
+std::vector<Record> FolderRecords(const Obj& folder, const Sample& s) {
+    std::vector<Record> records;
+    const Obj items = folder.Object(L"Items");
+    const long count = items.Get(L"Count").lVal;
+    for (long n = 1; n <= count; ++n) {
+        const Obj item = items.Object(L"Item", {_variant_t(n)});
+        Record record;
+        for (const Column& c : s.columns) {
+            Value v;
+            switch (c.kind) {
+                case Kind::Text: v.shown = orv::WideToUtf8(item.Text(c.property)); break;
+                case Kind::Number: v.shown = std::to_string(item.Get(c.property).lVal); break;
+                case Kind::DateTime: {
+                    const _variant_t date = item.Get(c.property);
+                    v.shown = date.vt == VT_DATE ? orvdemo::OleDateText(date.date) : "";
+                    break;
+                }
+                case Kind::Recurrence:
+                    if (item.Get(c.property).boolVal != VARIANT_FALSE) {
+                        v.pattern = ItemPattern(item);
+                        v.shown = DescribePattern(v.pattern);
+                    }
+                    break;
+            }
+            record.push_back(v);
+        }
+        records.push_back(record);
+    }
+    return records;
+}
+
+// Records in the order of their shown values (the first columns name them).
+void SortRecords(std::vector<Record>& records) {
+    std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (a[i].shown != b[i].shown) return a[i].shown < b[i].shown;
+        return false;
+    });
+}
+
+// Whether a row's series text and an item's series agree: the row names type, first day and
+// end; every part the row names is the item's.
+bool SameSeries(const Value& row, const Value& item, std::string* why) {
+    if (row.pattern.empty() != item.pattern.empty()) {
+        *why = row.pattern.empty() ? "the item is a series, the row is not" : "the row is a series, the item is not";
+        return false;
+    }
+    if (row.pattern.empty()) return true;
+    if (int(row.pattern.size()) != kPartCount) {
+        *why = "the row's series text has " + std::to_string(row.pattern.size()) + " parts";
+        return false;
+    }
+    for (int i : kRequiredParts)
+        if (row.pattern[i].empty()) {
+            *why = "the row's series text lacks " + orv::WideToUtf8(kPatternParts[i]);
+            return false;
+        }
+    for (int i = 0; i < kPartCount; ++i)
+        if (!row.pattern[i].empty() && row.pattern[i] != item.pattern[i]) {
+            *why = orv::WideToUtf8(kPatternParts[i]) + " " + row.pattern[i] + " in the row, " + item.pattern[i] +
+                   " in the item";
+            return false;
+        }
+    return true;
+}
+
+// The first difference of a row and an item ("" when they agree).
+std::string RecordDifference(const Sample& s, const Record& row, const Record& item) {
+    for (std::size_t i = 0; i < s.columns.size(); ++i) {
+        std::string why;
+        if (s.columns[i].kind == Kind::Recurrence ? !SameSeries(row[i], item[i], &why) : row[i].shown != item[i].shown) {
+            if (why.empty()) why = "'" + row[i].shown + "' in the row, '" + item[i].shown + "' in the item";
+            return std::string(s.columns[i].name) + " of \"" + row[0].shown + "\": " + why;
+        }
+    }
+    return "";
+}
+
+// The first difference of the two sides ("" when they agree).
+std::string Difference(const Sample& s, std::vector<Record> table, std::vector<Record> folder) {
+    if (table.size() != folder.size())
+        return std::to_string(table.size()) + " rows, " + std::to_string(folder.size()) + " items";
+    SortRecords(table);
+    SortRecords(folder);
+    for (std::size_t r = 0; r < table.size(); ++r) {
+        const std::string difference = RecordDifference(s, table[r], folder[r]);
+        if (!difference.empty()) return difference;
+    }
+    return "";
+}
+
+// The first row that has no item of the same values ("" when every row has one).
+std::string RowWithoutItem(const Sample& s, const std::vector<Record>& table, const std::vector<Record>& folder) {
+    for (const Record& row : table) {
+        const bool found = std::any_of(folder.begin(), folder.end(),
+                                       [&](const Record& item) { return RecordDifference(s, row, item).empty(); });
+        if (!found) return "no item of the row \"" + row[0].shown + "\"";
+    }
+    return "";
+}
+
+void Show(const char* title, const Sample& s, std::vector<Record> records) {
+    SortRecords(records);
     std::printf("  %s:\n", title);
-    for (const Task& p : tasks) std::printf("    %-20s %-34s %s\n", p[0].c_str(), p[1].c_str(), p[2].c_str());
+    for (const Record& r : records) {
+        std::string line = "   ";
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            char cell[96];
+            const int width = s.columns[i].kind == Kind::DateTime ? 19 : s.columns[i].kind == Kind::Number ? 2 : 18;
+            std::snprintf(cell, sizeof cell, " %-*s", width, r[i].shown.c_str());
+            line += cell;
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        std::printf("%s\n", line.c_str());
+    }
 }
 
-void Compare(orvdemo::Database& db, IDispatch* folder, const char* step) {
-    const auto table = TablePeople(db), items = FolderPeople(folder);
-    Show("table tasks", table);
-    Show("tasks folder", items);
-    if (table != items) Fail(std::string(step) + ": the table and the folder differ");
-}
+// ---- the folders and the runs --------------------------------------------------------------------
 
-IDispatch* AddTask(IDispatch* folder, const wchar_t* name, const wchar_t* email, const wchar_t* company) {
-    IDispatch* items = Object(folder, L"Items");
-    IDispatch* item = Object(items, L"Add", {_variant_t(LONG(ol::olTaskItem))});
-    if (items) items->Release();
-    Invoke(item, L"Subject", DISPATCH_PROPERTYPUT, {_variant_t(name)});
-    Invoke(item, L"Body", DISPATCH_PROPERTYPUT, {_variant_t(email)});
-    Invoke(item, L"Owner", DISPATCH_PROPERTYPUT, {_variant_t(company)});
-    Invoke(item, L"Save", DISPATCH_METHOD);
+struct Link {
+    const Sample* sample = nullptr;
+    Obj folder;
+    std::wstring entryId;
+};
+
+Obj AddItem(const Link& link, const NewItem& made) {
+    const Obj item = link.folder.Object(L"Items").Object(L"Add", {_variant_t(link.sample->itemType)});
+    for (const auto& [name, value] : made.fields) item.Put(name, value);
+    if (!made.pattern.empty()) {
+        const Obj pattern = item.Object(L"GetRecurrencePattern");
+        for (const auto& [name, value] : made.pattern) pattern.Put(name, value);
+    }
+    item.Call(L"Save");
     return item;
+}
+
+class Runner {
+public:
+    Runner(IItemhold* itemhold, const Target& target) : m_itemhold(itemhold), m_target(target) {
+        m_sink.m_yesNoAnswer = 7;  // a question answered "No": the demo deletes nothing
+        m_cookie = orvtest::AdviseSink(m_itemhold, m_sink);
+        if (!m_cookie) Fail("advising the event sink");
+    }
+    ~Runner() {
+        if (m_cookie) AtlUnadvise(m_itemhold, DIID__IItemholdEvents, m_cookie);
+    }
+
+    // Connect, the work, Disconnect; the messages of the run printed. FALSE when a call failed
+    // or the run reported an error.
+    template <typename Work>
+    bool Run(const Link& link, const char* what, Work work) {
+        const std::size_t before = m_sink.calls.size();
+        BSTR id = SysAllocString(link.entryId.c_str());
+        BSTR source = SysAllocString(orv::Utf8ToWide(m_target.dsn).c_str());
+        BSTR table = SysAllocString(orv::Utf8ToWide(link.sample->table).c_str());
+        BSTR login = SysAllocString(orv::Utf8ToWide(m_target.user).c_str());
+        BSTR password = SysAllocString(orv::Utf8ToWide(m_target.password).c_str());
+        bool ok = true;
+        HRESULT hr = m_itemhold->Connect(link.folder.get(), &id, &source, &table, &login, &password, 0);
+        for (BSTR b : {id, source, table, login, password}) SysFreeString(b);
+        if (FAILED(hr)) {
+            ok = false;
+        } else {
+            hr = work();
+            if (FAILED(hr)) ok = false;
+            if (FAILED(m_itemhold->Disconnect())) ok = false;
+        }
+        const int errors = PrintEvents(before);
+        if (!ok || errors) Fail(std::string(link.sample->title) + ": " + what);
+        return ok && !errors;
+    }
+
+    HRESULT LoadAll(const Link& link) { return m_itemhold->Load(link.folder.get(), VARIANT_FALSE, VARIANT_FALSE); }
+    HRESULT StoreAll(const Link& link) { return m_itemhold->Save(link.folder.get(), VARIANT_FALSE); }
+    // The items named by entry id stored (none deleted).
+    HRESULT SavePerItem(const Link& link, _variant_t entryIds) {
+        _variant_t deleted;
+        return m_itemhold->SavePerItem(link.folder.get(), &entryIds, &deleted);
+    }
+    // The rows named by key ("id") loaded (none deleted).
+    HRESULT LoadDBChanges(const Link& link, _variant_t keys) {
+        BSTR keyFormat = SysAllocString(L"id");
+        _variant_t deleted;
+        const HRESULT hr = m_itemhold->LoadDBChanges(link.folder.get(), &keyFormat, &keys, &deleted);
+        SysFreeString(keyFormat);
+        return hr;
+    }
+
+    // The summaries ("Successfully ...") the last runs printed.
+    std::vector<std::string> TakeSummaries() { return std::move(m_summaries); }
+
+private:
+    // Prints the messages since `from`; the number of errors among them.
+    int PrintEvents(std::size_t from) {
+        int errors = 0;
+        for (std::size_t i = from; i < m_sink.calls.size(); ++i) {
+            const orvtest::SinkCall& call = m_sink.calls[i];
+            const char* prefix = "";
+            if (call.id == DISPID_EVENT_SETMESSAGE) {
+                // (arguments in reverse: status, text)
+                const LONG status = call.args.empty() ? 0 : call.args[0].number;
+                if (status == 2) {
+                    prefix = "error: ";
+                    ++errors;
+                } else if (status == 1) {
+                    prefix = "warning: ";
+                }
+            } else if (call.id == DISPID_EVENT_YESNODLG) {
+                prefix = "question (answered No): ";
+            } else if (call.id != DISPID_EVENT_SETSTATUSMESSAGE) {
+                continue;
+            }
+            for (const orvtest::SinkArg& arg : call.args) {
+                if (arg.text.empty()) continue;
+                const std::string text = orv::WideToUtf8(arg.text);
+                std::printf("    | %s%s\n", prefix, text.c_str());
+                if (text.find("Successfully") != std::string::npos) m_summaries.push_back(text);
+            }
+        }
+        return errors;
+    }
+
+    IItemhold* m_itemhold;
+    const Target& m_target;
+    orvtest::RecordingSink m_sink;
+    DWORD m_cookie = 0;
+    std::vector<std::string> m_summaries;
+};
+
+// A VARIANT holding the texts as a one-dimensional array of BSTR.
+_variant_t TextArray(const std::vector<std::wstring>& texts) {
+    SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, ULONG(texts.size()));
+    for (LONG i = 0; i < LONG(texts.size()); ++i) {
+        BSTR text = SysAllocString(texts[i].c_str());
+        SafeArrayPutElement(array, &i, text);
+        SysFreeString(text);
+    }
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_ARRAY | VT_BSTR;
+    v.parray = array;
+    _variant_t owned;
+    owned.Attach(v);
+    return owned;
+}
+
+// Prints both sides and fails when they differ (with `rowsOnly`: when a row has no item).
+void Compare(orvdemo::Database& db, const Link& link, const std::string& step, bool rowsOnly = false) {
+    const Sample& s = *link.sample;
+    const auto table = TableRecords(db, s), folder = FolderRecords(link.folder, s);
+    Show((std::string("table ") + s.table).c_str(), s, table);
+    Show((std::string(s.title) + " folder").c_str(), s, folder);
+    const std::string difference = rowsOnly ? RowWithoutItem(s, table, folder) : Difference(s, table, folder);
+    if (!difference.empty()) Fail(std::string(s.title) + ", " + step + ": the table and the folder differ: " + difference);
+}
+
+int CountRows(orvdemo::Database& db, const Sample& s, const std::string& where) {
+    const auto rows = db.Rows(std::string("SELECT COUNT(*) FROM ") + s.table + (where.empty() ? "" : " WHERE " + where));
+    return rows.empty() || rows[0].empty() ? -1 : std::atoi(rows[0][0].c_str());
+}
+
+// The user's changes on both sides, then the one run that brings them across.
+void ChangeBothSides(orvdemo::Database& db, Runner& runner, const Link& link) {
+    const Sample& s = *link.sample;
+    std::vector<std::wstring> entryIds;
+    const Obj edited = link.folder.Object(L"Items").Object(L"Find", {_variant_t(s.editFilter)});
+    if (!edited) {
+        Fail(std::string(s.title) + ": no item " + orv::WideToUtf8(s.editFilter));
+        return;
+    }
+    for (const auto& [name, value] : s.edit) edited.Put(name, value);
+    edited.Call(L"Save");
+    entryIds.push_back(edited.Text(L"EntryID"));
+    entryIds.push_back(AddItem(link, s.added).Text(L"EntryID"));
+
+    db.Exec(std::string("UPDATE ") + s.table + " SET " + s.rowEdit + " WHERE id = " + std::to_string(s.rowEditId));
+    const auto next = db.Rows(std::string("SELECT MAX(id) + 1 FROM ") + s.table);
+    const std::string newId = next.empty() || next[0].empty() ? "100" : next[0][0];
+    db.Exec(std::string("INSERT INTO ") + s.table + " (id, " + ColumnList(s) + ") VALUES (" + newId + ", " +
+            s.rowAdded + ")");
+    std::printf("  (in Outlook: one item edited, one added; in the database: row %d edited, row %s added)\n",
+                s.rowEditId, newId.c_str());
+
+    runner.Run(link, "storing the changed items and loading the changed rows", [&]() -> HRESULT {
+        const HRESULT hr = runner.SavePerItem(link, TextArray(entryIds));
+        if (FAILED(hr)) return hr;
+        return runner.LoadDBChanges(link, TextArray({std::to_wstring(s.rowEditId), orv::Utf8ToWide(newId)}));
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// Prints the steps of one folder; every check that fails is counted.
+void SynchroniseFolder(orvdemo::Database& db, Runner& runner, const Link& link) {
+    const Sample& s = *link.sample;
+    std::printf("\n==== %s: folder \"%s\" <-> table %s\n", s.title, orv::WideToUtf8(link.folder.Text(L"Name")).c_str(),
+                s.table);
+
+    std::printf("\n1. Load all: the table's rows into the folder\n");
+    runner.Run(link, "load all", [&] { return runner.LoadAll(link); });
+    Compare(db, link, "load all", true);
+
+    std::printf("\n2. Store all: the folder's own item into the table\n");
+    runner.Run(link, "store all", [&] { return runner.StoreAll(link); });
+    Compare(db, link, "store all");
+
+    std::printf("\n3. A change on each side, brought across by one run\n");
+    ChangeBothSides(db, runner, link);
+    Compare(db, link, "changes");
+    for (const std::string& where : s.expected)
+        if (CountRows(db, s, where) != 1) Fail(std::string(s.title) + ": no single row where " + where);
+
+    std::printf("\n4. Load all and store all again: nothing changes, nothing is duplicated\n");
+    const auto tableBefore = TableRecords(db, s), folderBefore = FolderRecords(link.folder, s);
+    runner.TakeSummaries();
+    runner.Run(link, "repeated load all", [&] { return runner.LoadAll(link); });
+    runner.Run(link, "repeated store all", [&] { return runner.StoreAll(link); });
+    Compare(db, link, "repeated runs");
+    const std::vector<std::string> summaries = runner.TakeSummaries();
+    if (summaries.size() != 2) Fail(std::string(s.title) + ": the repeated runs gave no summary");
+    for (const std::string& summary : summaries)
+        if (summary.find("(0 updated, 0 inserted") == std::string::npos)
+            Fail(std::string(s.title) + ": a repeated run changed something: " + summary);
+    if (Difference(s, tableBefore, TableRecords(db, s)) != "" || Difference(s, folderBefore, FolderRecords(link.folder, s)) != "")
+        Fail(std::string(s.title) + ": the repeated runs changed the table or the folder");
+    const std::size_t expected = s.rows.size() + 3;  // the folder's own item, one added on each side
+    const int rows = CountRows(db, s, "");
+    if (rows != int(expected) || FolderRecords(link.folder, s).size() != expected)
+        Fail(std::string(s.title) + ": " + std::to_string(expected) + " rows and items expected, the table holds " +
+             std::to_string(rows));
+}
+
+// The database of --db; nullopt when its server is not running.
+std::optional<Target> OpenTarget(const std::string& kind, std::optional<orvtest::TestDatabase>* server) {
+    Target target;
+    if (kind == "sqlite") {
+        target.label = "SQLite3";
+        target.dsn = "OrvantisDemo";
+        const std::string file = orvtest::AddSqliteDsn(target.dsn);
+        std::printf("  database: SQLite3 file %s (data source %s)\n", file.c_str(), target.dsn.c_str());
+        return target;
+    }
+    target.backend = kind == "pg" ? orvtest::Backend::Pg : orvtest::Backend::MariaDb;
+    target.label = kind == "pg" ? "PostgreSQL" : "MariaDB";
+    *server = orvtest::OpenTestDatabase(target.backend);
+    if (!*server) return std::nullopt;
+    target.dsn = (*server)->dsn;
+    target.user = (*server)->user;
+    target.password = (*server)->password;
+    std::printf("  database: %s %s \"%s\" on the test server (data source %s, user %s)\n", target.label.c_str(),
+                kind == "pg" ? "schema" : "database", (*server)->name.c_str(), target.dsn.c_str(),
+                target.user.c_str());
+    return target;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: sync_demo [--db=sqlite|pg|mariadb] [directory]\n");
+    return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const fs::path dir = fs::absolute(argc > 1 ? argv[1] : "demo-run");
+    std::string kind = "sqlite", directory = "demo-run";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--db=", 0) == 0) kind = arg.substr(5);
+        else if (arg.rfind("--", 0) == 0) return Usage();
+        else directory = arg;
+    }
+    if (kind != "sqlite" && kind != "pg" && kind != "mariadb") return Usage();
+
+    const fs::path dir = fs::absolute(directory);
     std::error_code ec;
     fs::remove_all(dir, ec);
     fs::create_directories(dir);
     // The session's registry, store and data sources below a fresh directory of its own.
     setenv("TMPDIR", dir.c_str(), 1);
     orvtest::InitTestRoot();
-    std::printf("Orvantis: a tasks folder and a SQLite3 table synchronised in %s\n",
+    orvdemo::SetFailureReporter(Fail);
+    std::printf("Orvantis: contacts, calendar and tasks synchronised with a database in %s\n",
                 orvtest::TestRoot().c_str());
 
     orvtest::UsePrivateOdbcIni();
-    const std::string databaseFile = orvtest::AddSqliteDsn("OrvantisDemo");
-    std::printf("  database %s (data source OrvantisDemo)\n", databaseFile.c_str());
-    orvdemo::Database db("OrvantisDemo", Fail);
-    db.Exec("CREATE TABLE tasks (id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(80), notes VARCHAR(80), "
-            "owner VARCHAR(80))");
-    db.Exec("INSERT INTO tasks VALUES (1, 'Order paper', 'two boxes of A4', 'Ada'), "
-            "(2, 'Pay the rent', 'before the 5th', 'Carl'), "
-            "(3, 'Renew the licence', 'online form', 'Edith')");
-
-    // The module stays mapped after COM lets it go, so that a report about it can name its code.
-    dlopen(ITEMHOLD_MODULE_PATH, RTLD_NOW | RTLD_NODELETE);
-    CoInitialize(nullptr);
-    if (orvtest::CallModuleEntry(ITEMHOLD_MODULE_PATH, "DllRegisterServer") != S_OK) Fail("registering the item module");
-    MAPIINIT_0 init{MAPI_INIT_VERSION, MAPI_NO_COINIT};
-    MAPIInitialize(&init);
-    orv::mapi::test::CreateFileProfile("Default");
-    IDispatch* application = nullptr;
-    if (ol::CreateApplication("Default", &application) != S_OK) Fail("the Outlook application");
-    ol::test::SetVersion(application, L"16.0.0.0");
-    IDispatch* ns = Object(application, L"GetNamespace", {_variant_t(L"MAPI")});
-
-    Session s;
-    s.folder = Object(ns, L"GetDefaultFolder", {_variant_t(LONG(ol::olFolderTasks))});
-    s.entryId = Text(s.folder, L"EntryID");
-    s.dataSource = L"OrvantisDemo";
-    WriteFolderLink(s.entryId, s.dataSource);
-
-    CLSID clsid{};
-    CLSIDFromProgID(L"Itemhold.Itemhold", &clsid);
-    if (CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IItemhold, reinterpret_cast<void**>(&s.itemhold)) !=
-        S_OK) {
-        Fail("creating Itemhold.Itemhold");
-        return 1;
+    std::optional<orvtest::TestDatabase> server;
+    const std::optional<Target> target = OpenTarget(kind, &server);
+    if (!target) {
+        std::printf("no %s test server: start it with scripts/%s-test-server.sh (or run scripts/run-main.sh --db=%s)\n",
+                    kind.c_str(), kind.c_str(), kind.c_str());
+        if (orvtest::RunningUnderCi()) return 1;
+        return 77;
     }
-    DWORD cookie = orvtest::AdviseSink(s.itemhold, s.sink);
 
-    std::printf("\n1. Load: the table's rows into the empty folder\n");
-    Run(s, true);
-    Compare(db, s.folder, "first load");
-
-    std::printf("\n2. Save: a task changed and one added in Outlook\n");
+    DemoConfigApp config;
+    config.InitInstance();
+    const std::vector<Sample> samples = MakeSamples();
     {
-        IDispatch* items = Object(s.folder, L"Items");
-        IDispatch* carl = Object(items, L"Find", {_variant_t(L"[Subject] = 'Pay the rent'")});
-        if (carl) {
-            Invoke(carl, L"Owner", DISPATCH_PROPERTYPUT, {_variant_t(L"Dora")});
-            Invoke(carl, L"Save", DISPATCH_METHOD);
-            carl->Release();
-        } else {
-            Fail("the rent task");
+        orvdemo::Database db(target->dsn, target->user, target->password, Fail);
+
+        // The module stays mapped after COM lets it go, so that a report about it can name its code.
+        dlopen(ITEMHOLD_MODULE_PATH, RTLD_NOW | RTLD_NODELETE);
+        CoInitialize(nullptr);
+        if (orvtest::CallModuleEntry(ITEMHOLD_MODULE_PATH, "DllRegisterServer") != S_OK)
+            Fail("registering the item module");
+        MAPIINIT_0 init{MAPI_INIT_VERSION, MAPI_NO_COINIT};
+        MAPIInitialize(&init);
+        orv::mapi::test::CreateFileProfile("Default");
+        {
+            IDispatch* application = nullptr;
+            if (ol::CreateApplication("Default", &application) != S_OK) Fail("the Outlook application");
+            const Obj app(application);
+            ol::test::SetVersion(application, L"16.0.0.0");
+            const Obj ns = app.Object(L"GetNamespace", {_variant_t(L"MAPI")});
+            std::printf("  Outlook profile \"Default\": contacts, calendar and tasks linked\n");
+
+            std::vector<Link> links;
+            for (const Sample& s : samples) {
+                Link link{&s, ns.Object(L"GetDefaultFolder", {_variant_t(s.defaultFolder)}), L""};
+                link.entryId = link.folder.Text(L"EntryID");
+                CreateTable(db, *target, s);
+                WriteFolderLink(link.entryId, *target, s);
+                AddItem(link, s.outlookOnly);
+                links.push_back(link);
+            }
+
+            // Created by its class id, as the database interface object creates it.
+            IItemhold* itemhold = nullptr;
+            if (CoCreateInstance(CLSID_Itemhold, nullptr, CLSCTX_INPROC_SERVER, IID_IItemhold,
+                                 reinterpret_cast<void**>(&itemhold)) != S_OK) {
+                Fail("creating the Itemhold object");
+            } else {
+                {
+                    Runner runner(itemhold, *target);
+                    for (const Link& link : links) SynchroniseFolder(db, runner, link);
+                }
+                itemhold->Release();
+            }
         }
-        if (items) items->Release();
-        if (IDispatch* added = AddTask(s.folder, L"Water the plants", L"every Friday", L"Greta")) added->Release();
+        MAPIUninitialize();
+        CoUninitialize();
     }
-    Run(s, false);
-    Compare(db, s.folder, "save");
-
-    std::printf("\n3. Load: a row changed in the database\n");
-    db.Exec("UPDATE tasks SET notes = 'online form, PIN in the drawer' WHERE title = 'Renew the licence'");
-    Run(s, true);
-    Compare(db, s.folder, "second load");
-
-    std::printf("\n4. Load and Save again: nothing changes, nothing is duplicated\n");
-    Run(s, true);
-    Run(s, false);
-    Compare(db, s.folder, "repeated runs");
-    if (TablePeople(db).size() != 4) Fail("the table should hold four tasks");
-
-    if (cookie) AtlUnadvise(s.itemhold, DIID__IItemholdEvents, cookie);
-    s.itemhold->Release();
-    s.folder->Release();
-    if (ns) ns->Release();
-    application->Release();
-    MAPIUninitialize();
-    CoUninitialize();
-    std::printf("\n%s\n", g_failures ? "Synchronisation FAILED" : "Synchronisation done: the folder and the table agree");
+    if (server) orvtest::DropTestDatabase(*server);
+    config.ExitInstance();
+    std::printf("\n%s\n", g_failures ? "Synchronisation FAILED"
+                                     : "Synchronisation done: every folder and its table agree");
     return g_failures ? 1 : 0;
 }

@@ -197,6 +197,32 @@ def keyfile():
     put("keyfile", "narrow", seed(u16(2) + b"\x040A1B\x05ID\tNR\x037\t8\x05Caf\xc3\xa9" + entry("X", "ID", "1", "s")))
     put("keyfile", "longcount", seed(u16(0xFFFF) + u32(1) + entry("a" * 200, "ID", "1", "")))
 
+# ---- key file journals: a mode byte (bit 0: read read-only), then the journal's bytes
+def fnv1a(data, h=0xCBF29CE484222325):
+    for b in data:
+        h ^= b
+        h = (h * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return h
+
+
+def journal_record(kind, *texts):
+    payload = bytes([kind]) + b"".join(u32(len(t.encode("utf-16-le")) // 2) + t.encode("utf-16-le") for t in texts)
+    length = u32(len(payload))
+    check = fnv1a(payload, fnv1a(length)) & 0xFFFFFFFF
+    return b"OVKJ" + length + u32(check) + payload
+
+
+def keyjournal():
+    records = [journal_record(1, "A", "ID", "1", "a"), journal_record(3, "A", "2026-01-02,7"),
+               journal_record(1, "B", "ID\tNR", "2\t3", "Caf\u00e9"), journal_record(2, "abc"),
+               journal_record(4, "A")]
+    whole = b"".join(records)
+    put("keyjournal", "records", b"\x00" + whole)
+    put("keyjournal", "readonly", b"\x01" + whole)
+    put("keyjournal", "torn", b"\x00" + whole[:-3])
+    put("keyjournal", "resync", b"\x00" + records[0] + records[1][:9] + records[2] + records[3])
+
+
 def fieldlink():
     put("fieldlink", "description", b"\x00Name\t12\t40\t1\t0\x00Anna,Bob")
     put("fieldlink", "number", b"\x05Amount\t4\t0\t0\t1\x00-12,7,x")
@@ -232,6 +258,6 @@ def settings():
     put("settings", "variants", b"\x01" + b"9\x00" + b"1\x001\x001")
 
 
-for f in (fieldlink, itemvalue, keyfile, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, olfilter,
+for f in (fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, olfilter,
           storedpassword, settings):
     f()

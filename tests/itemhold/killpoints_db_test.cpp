@@ -358,14 +358,19 @@ TEST_P(KillPoints, WithKeysInAKeyFileARunLinksEveryRowAndItemOnceAndARepeatChang
     }
 }
 
-// A known window: the key file is written back once, at the end of the run, so a run killed
-// anywhere after it linked a new item or row loses every key it wrote; the run again makes
-// the items (Load all) or rows (Store all) a second time. Closing it means writing the key
-// file after every key (the whole file rewritten per item) or a journal of keys beside it.
+// With the keys in a key file each key is kept (in the file's journal) as the run makes it,
+// so the run again finds the keys of the items and rows the killed run linked. Left open: a
+// new item's key needs its EntryID, which only its first save gives, so a run killed between
+// that save and the key ("item-saved" of a new item) leaves the item unlinked.
 TEST_P(KillPoints, WithKeysInAKeyFileARunKilledAndRunAgainLinksEveryRowAndItemOnce) {
-    GTEST_SKIP() << "known window: the key file is written back only at the end of a run";
-    ExpectKilledAndRepeatedLinkOnce(Direction::Load, {{"item-saved", 3}}, true);
-    ExpectKilledAndRepeatedLinkOnce(Direction::Store, {{"row-inserted", 2}}, true);
+    ExpectKilledAndRepeatedLinkOnce(Direction::Load,
+                                    {{"item-saved", 1}, {"item-key-written", 1}, {"item-key-written", 2}}, true);
+    if (IsSkipped() || HasFatalFailure()) return;
+    ExpectKilledAndRepeatedLinkOnce(Direction::Store, {{"before-row-write", 1},
+                                                       {"before-row-write", 3},
+                                                       {"row-inserted", 1},
+                                                       {"row-inserted", 2}},
+                                    true);
 }
 
 ORV_DB_SUITE(KillPoints);

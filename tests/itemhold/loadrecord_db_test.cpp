@@ -316,8 +316,8 @@ TEST_P(ItemholdLoadRecord, TheItemIsSavedBeforeItsKeyIsWritten) {
     EXPECT_EQ(hr, S_OK);
     EXPECT_EQ(keyOnly, S_OK);
     EXPECT_EQ(changed, 0);
-    EXPECT_EQ(g_points, std::vector<std::string>{"item-saved"});
-    EXPECT_EQ(g_keyed, std::vector<bool>{false});
+    EXPECT_EQ(g_points, (std::vector<std::string>{"item-saved", "item-key-written"}));
+    EXPECT_EQ(g_keyed, (std::vector<bool>{false, true}));
     EXPECT_EQ(Reopen(task).text(L"Subject"), L"from the row");
     EXPECT_EQ(KeyOf(task), L"id=1");
 }

@@ -1,5 +1,6 @@
 // The key cache and its key file: byte layout against fixtures, the open / read / write /
-// close rules, writes that keep what another cache wrote, a writer killed mid-write and
+// close rules, writes that keep what another cache wrote, the journal of changes (damaged
+// tails, folding, read-only caches), a writer killed mid-write or before it wrote, and
 // several processes writing one file.
 #include "framework/outlook/keycache.h"
 
@@ -7,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -121,6 +123,7 @@ protected:
     fs::path Path(const std::string& name) const { return m_dir->path() / name; }
     static CString Str(const fs::path& p) { return CString(p.wstring().c_str()); }
     static fs::path Companion(const fs::path& p) { return fs::path(p.string() + "T"); }
+    static fs::path Journal(const fs::path& p) { return fs::path(p.string() + "J"); }
     // A folder link whose keys are in the given file (type 1) or on the items.
     CString Link(int storeType, const fs::path& file) {
         const CString section = GetFolderSection(L"00112233");
@@ -479,7 +482,182 @@ TEST_F(KeyCacheTest, AFileDamagedOnDiskIsNotOverwritten) {
     cache->SetKeyFileName(L"");
 }
 
+// ---------------------------------------------------------------- journal
+
+TEST_F(KeyCacheTest, AJournalRecordMatchesTheLayout) {
+    const fs::path file = Path("Layout.ov");
+    WriteAll(file, kEmpty);
+    auto cache = Loaded(file);
+    ASSERT_TRUE(cache->SetEntry(L"A", CPrimKeyCache(L"ID", L"1", L"a")));
+    // "OVKJ", payload length 27, check, kind 1, then A / ID / 1 / a as unit counts and UTF-16LE.
+    EXPECT_EQ(ReadAll(Journal(file)),
+              (Bytes{0x4F, 0x56, 0x4B, 0x4A, 0x1B, 0x00, 0x00, 0x00, 0x1A, 0x61, 0x0F, 0x8A, 0x01,
+                     0x01, 0x00, 0x00, 0x00, 0x41, 0x00, 0x02, 0x00, 0x00, 0x00, 0x49, 0x00, 0x44,
+                     0x00, 0x01, 0x00, 0x00, 0x00, 0x31, 0x00, 0x01, 0x00, 0x00, 0x00, 0x61, 0x00}));
+    cache->SetKeyFileName(L"");
+}
+
+TEST_F(KeyCacheTest, JournaledChangesWriteTheSameFilesAsDirectOnes) {
+    const fs::path journaled = Path("Journaled.ov");
+    const fs::path direct = Path("Direct.ov");
+    for (const fs::path& f : {journaled, direct}) {
+        WriteAll(f, kExampleMain);
+        WriteAll(Companion(f), Cat({{0x01, 0x00}, Wide(L"abc"), Wide(L"1,2")}));
+    }
+    auto one = Loaded(journaled);
+    EXPECT_TRUE(one->SetEntry(L"def", CPrimKeyCache(L"ID", L"2", L"Subject")));
+    EXPECT_TRUE(one->SetText(L"def", L"3,4"));
+    EXPECT_TRUE(one->RemoveEntry(L"abc"));
+    EXPECT_TRUE(one->RemoveText(L"abc"));
+    EXPECT_TRUE(one->RemoveEntry(L"none"));  // nothing to remove, nothing appended
+    EXPECT_TRUE(one->IsChanged());
+    EXPECT_TRUE(fs::exists(Journal(journaled)));
+    EXPECT_EQ(ReadAll(journaled), kExampleMain);
+
+    auto two = Loaded(direct);
+    Set(*two, L"def", L"ID", L"2", L"Subject");
+    two->m_textMap.SetAt(L"def", L"3,4");
+    two->RemoveKey(L"abc");
+    two->m_textMap.RemoveKey(L"abc");
+    EXPECT_FALSE(fs::exists(Journal(direct)));
+
+    // The write folds the journal: same files, no journal, nothing left to write.
+    ASSERT_TRUE(one->Write()) << CStringA(one->GetErrorText()).GetString();
+    ASSERT_TRUE(two->Write());
+    EXPECT_FALSE(fs::exists(Journal(journaled)));
+    EXPECT_FALSE(one->IsChanged());
+    EXPECT_EQ(ReadAll(journaled), ReadAll(direct));
+    EXPECT_EQ(ReadAll(Companion(journaled)), ReadAll(Companion(direct)));
+    EXPECT_EQ(ReadAll(journaled), Cat({{0x01, 0x00}, Entry(L"def", L"ID", L"2", L"Subject")}));
+}
+
+TEST_F(KeyCacheTest, ReadOnlyAndDetachedCachesWriteNoJournal) {
+    const fs::path file = Path("Reader.ov");
+    WriteAll(file, kExampleMain);
+    auto reader = Loaded(file, TRUE);
+    CMapEntry2KeyCache detached;
+    for (CMapEntry2KeyCache* cache : {reader.get(), &detached}) {
+        EXPECT_TRUE(cache->SetEntry(L"def", CPrimKeyCache(L"ID", L"2", L"")));
+        EXPECT_TRUE(cache->SetText(L"def", L"1,2"));
+        EXPECT_TRUE(cache->RemoveEntry(L"abc"));
+        EXPECT_EQ(KeysOf(*cache), (Keys{{L"def", Key{L"ID", L"2", L""}}}));
+    }
+    EXPECT_TRUE(reader->Close());
+    EXPECT_FALSE(fs::exists(Journal(file)));
+    EXPECT_EQ(ReadAll(file), kExampleMain);
+    EXPECT_FALSE(fs::exists(Companion(file)));
+}
+
+// A journal as a killed process or damage leaves it: the records that check are applied in
+// their order, bytes that are no whole record are skipped; a writer's open folds what was
+// applied into the files and removes the journal.
+TEST_F(KeyCacheTest, ADamagedOrCutJournalGivesEveryRecordThatChecks) {
+    const fs::path file = Path("Torn.ov");
+    WriteAll(file, kExampleMain);
+    // Four records: set A, set B, text of A, remove abc.
+    std::vector<Bytes> records;
+    {
+        auto cache = Loaded(file);
+        const std::function<void()> changes[] = {
+            [&] { cache->SetEntry(L"A", CPrimKeyCache(L"ID", L"1", L"a")); },
+            [&] { cache->SetEntry(L"B", CPrimKeyCache(L"ID", L"2", L"b\u00e9")); },
+            [&] { cache->SetText(L"A", L"x,y"); },
+            [&] { cache->RemoveEntry(L"abc"); },
+        };
+        size_t before = 0;
+        for (const auto& change : changes) {
+            change();
+            const Bytes all = ReadAll(Journal(file));
+            ASSERT_GT(all.size(), before);
+            records.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+            before = all.size();
+        }
+        cache->SetKeyFileName(L"");  // dropped without writing
+    }
+    const auto cut = [](Bytes b, size_t n) {
+        b.resize(b.size() - n);
+        return b;
+    };
+    Bytes damaged = records[1];
+    damaged[damaged.size() - 2] ^= 0x01;
+    const Key a{L"ID", L"1", L"a"}, b{L"ID", L"2", L"b\u00e9"};
+    struct Case {
+        const char* name;
+        Bytes journal;
+        Keys keys;
+        Texts texts;
+    } cases[] = {
+        {"whole", Cat({records[0], records[1], records[2], records[3]}), {{L"A", a}, {L"B", b}}, {{L"A", L"x,y"}}},
+        {"last record cut by a byte", Cat({records[0], records[1], records[2], cut(records[3], 1)}),
+         {{L"abc", kAbc}, {L"A", a}, {L"B", b}}, {{L"A", L"x,y"}}},
+        {"last record cut in its header", Cat({records[0], records[1], records[2], cut(records[3], records[3].size() - 6)}),
+         {{L"abc", kAbc}, {L"A", a}, {L"B", b}}, {{L"A", L"x,y"}}},
+        {"zeros after the records", Cat({records[0], records[1], records[2], records[3], Bytes(20, 0)}),
+         {{L"A", a}, {L"B", b}}, {{L"A", L"x,y"}}},
+        {"a damaged record", Cat({records[0], damaged, records[2], records[3]}), {{L"A", a}}, {{L"A", L"x,y"}}},
+        {"a cut record followed by later appends", Cat({records[0], cut(records[1], 3), records[2], records[3]}),
+         {{L"A", a}}, {{L"A", L"x,y"}}},
+        {"nothing that checks", Bytes{0x4F, 0x56, 0x4B, 0x4A, 0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3, 4, 5},
+         {{L"abc", kAbc}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(file, kExampleMain);
+        fs::remove(Companion(file));
+        WriteAll(Journal(file), c.journal);
+        auto reader = Loaded(file, TRUE);
+        EXPECT_EQ(KeysOf(*reader), c.keys);
+        EXPECT_EQ(TextsOf(*reader), c.texts);
+        EXPECT_FALSE(reader->IsChanged());
+        reader->SetKeyFileName(L"");
+        EXPECT_EQ(ReadAll(Journal(file)), c.journal);
+
+        auto writer = Loaded(file);
+        EXPECT_FALSE(writer->IsChanged());
+        writer->SetKeyFileName(L"");
+        EXPECT_FALSE(fs::exists(Journal(file)));
+        auto back = Loaded(file, TRUE);
+        EXPECT_EQ(KeysOf(*back), c.keys);
+        EXPECT_EQ(TextsOf(*back), c.texts);
+        back->SetKeyFileName(L"");
+    }
+}
+
+TEST_F(KeyCacheTest, AJournalThatCannotBeWrittenFailsTheChangeNotTheMap) {
+    const fs::path file = Path("NoJournal.ov");
+    WriteAll(file, kExampleMain);
+    auto cache = Loaded(file);
+    fs::create_directory(Journal(file));
+    EXPECT_FALSE(cache->SetEntry(L"def", CPrimKeyCache(L"ID", L"2", L"")));
+    EXPECT_EQ(cache->GetErrorText().Left(36), L"Can't Write File(KeyCache::Journal):");
+    EXPECT_FALSE(cache->SetText(L"def", L"1,2"));
+    EXPECT_TRUE(cache->IsChanged());
+    // A journal that is no file fails the write too; once it is gone the write has it all.
+    EXPECT_FALSE(cache->Write());
+    fs::remove(Journal(file));
+    ASSERT_TRUE(cache->Close());
+    auto back = Loaded(file, TRUE);
+    EXPECT_EQ(KeysOf(*back), (Keys{{L"abc", kAbc}, {L"def", Key{L"ID", L"2", L""}}}));
+    EXPECT_EQ(TextsOf(*back), (Texts{{L"def", L"1,2"}}));
+}
+
 // ---------------------------------------------------------------- processes
+
+// The entries "P<n>" and "Q<n>" (n below count) two helper processes added, each with its id
+// as the key value; with a text suffix, each with the text id + suffix too.
+void ExpectHelpersEntries(const CMapEntry2KeyCache& cache, int count, const wchar_t* textSuffix = nullptr) {
+    for (int i = 0; i < count; ++i)
+        for (const wchar_t* prefix : {L"P", L"Q"}) {
+            const std::wstring id = prefix + std::to_wstring(i);
+            const auto* p = cache.PLookup(id.c_str());
+            ASSERT_NE(p, nullptr) << CStringA(id.c_str()).GetString();
+            EXPECT_EQ(p->value.m_strKeyValues.str(), id);
+            if (!textSuffix) continue;
+            const auto* text = cache.m_textMap.PLookup(id.c_str());
+            ASSERT_NE(text, nullptr) << CStringA(id.c_str()).GetString();
+            EXPECT_EQ(text->value.str(), id + textSuffix);
+        }
+}
 
 class KeyFileProcessTest : public KeyCacheTest {
 protected:
@@ -541,6 +719,83 @@ TEST_F(KeyFileProcessTest, AWriterKilledMidWriteLeavesEachFileOldOrNew) {
     RecordProperty("KilledWithinAWrite", midWrite);
 }
 
+TEST_F(KeyFileProcessTest, AWriterKilledBeforeItWroteLeavesItsChangesToTheNextOpen) {
+    const fs::path file = Path("Held.ov");
+    WriteAll(file, kExampleMain);
+    const Bytes companion = Cat({{0x01, 0x00}, Wide(L"abc"), Wide(L"1,2")});
+    WriteAll(Companion(file), companion);
+    HANDLE ready = Event(L"KeyFileHeld");
+    constexpr int kCount = 25;
+    orvtest::ChildProcess writer("orv_keyfile_helper", {"hold", file.string(), "H", std::to_string(kCount), "KeyFileHeld"});
+    ASSERT_TRUE(writer.Started());
+    ASSERT_EQ(WaitForSingleObject(ready, 30000), WAIT_OBJECT_0);
+    writer.Kill();
+    EXPECT_EQ(ReadAll(file), kExampleMain);
+    EXPECT_EQ(ReadAll(Companion(file)), companion);
+    ASSERT_TRUE(fs::exists(Journal(file)));
+
+    Keys keys;
+    Texts texts;
+    for (int i = 0; i < kCount; ++i) {
+        const std::wstring id = L"H" + std::to_wstring(i);
+        keys[id] = Key{L"ID", id, L"s"};
+        texts[id] = id + L",t";
+    }
+    // A reader finds the killed writer's changes and leaves the files and the journal alone.
+    auto reader = Loaded(file, TRUE);
+    EXPECT_EQ(KeysOf(*reader), keys);
+    EXPECT_EQ(TextsOf(*reader), texts);
+    EXPECT_TRUE(reader->Close());
+    EXPECT_EQ(ReadAll(file), kExampleMain);
+    EXPECT_TRUE(fs::exists(Journal(file)));
+    // A writer's open folds them into the files.
+    auto next = Loaded(file);
+    EXPECT_EQ(KeysOf(*next), keys);
+    EXPECT_FALSE(next->IsChanged());
+    EXPECT_TRUE(next->Close());
+    EXPECT_FALSE(fs::exists(Journal(file)));
+    fs::remove(Journal(file));
+    auto back = Loaded(file, TRUE);
+    EXPECT_EQ(KeysOf(*back), keys);
+    EXPECT_EQ(TextsOf(*back), texts);
+}
+
+// Two processes append and fold while this one holds a cache; both end without writing their
+// last changes; this cache's write folds them with its own.
+TEST_F(KeyFileProcessTest, ProcessesAppendingAndFoldingOneJournalLoseNothing) {
+    const fs::path file = Path("Journals.ov");
+    WriteAll(file, kExampleMain);
+    auto mine = Loaded(file);
+    HANDLE go = Event(L"KeyJournalGo");
+    constexpr int kCount = 60;
+    orvtest::ChildProcess first("orv_keyfile_helper",
+                                {"journal", file.string(), "P", std::to_string(kCount), "7", "KeyJournalGo"});
+    orvtest::ChildProcess second("orv_keyfile_helper",
+                                 {"journal", file.string(), "Q", std::to_string(kCount), "11", "KeyJournalGo"});
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(second.Started());
+    ASSERT_TRUE(SetEvent(go));
+    for (int i = 0; i < 20; ++i) {
+        const std::wstring id = L"M" + std::to_wstring(i);
+        ASSERT_TRUE(mine->SetEntry(id.c_str(), CPrimKeyCache(L"ID", id.c_str(), L"s")));
+        if (i % 5 == 4) ASSERT_TRUE(mine->Write()) << CStringA(mine->GetErrorText()).GetString();
+    }
+    EXPECT_EQ(first.Wait(60000), 0);
+    EXPECT_EQ(second.Wait(60000), 0);
+    ASSERT_TRUE(fs::exists(Journal(file)));  // the children's last changes
+    ASSERT_TRUE(mine->SetEntry(L"last", CPrimKeyCache(L"ID", L"L", L"")));
+    ASSERT_TRUE(mine->Close()) << CStringA(mine->GetErrorText()).GetString();
+    EXPECT_FALSE(fs::exists(Journal(file)));
+
+    auto back = Loaded(file, TRUE);
+    EXPECT_EQ(back->GetCount(), 2 * kCount + 20 + 2);
+    EXPECT_EQ(back->m_textMap.GetCount(), 2 * kCount);
+    ExpectHelpersEntries(*back, kCount, L",t");
+    for (int i = 0; i < 20; ++i) EXPECT_NE(back->PLookup((L"M" + std::to_wstring(i)).c_str()), nullptr) << i;
+    EXPECT_NE(back->PLookup(L"abc"), nullptr);
+    EXPECT_NE(back->PLookup(L"last"), nullptr);
+}
+
 TEST_F(KeyFileProcessTest, ProcessesWritingOneFileKeepEachOthersKeys) {
     const fs::path file = Path("Shared.ov");
     WriteAll(file, kExampleMain);
@@ -561,13 +816,7 @@ TEST_F(KeyFileProcessTest, ProcessesWritingOneFileKeepEachOthersKeys) {
     auto back = Loaded(file, TRUE);
     EXPECT_EQ(back->GetCount(), 2 * kCount + 2);
     EXPECT_EQ(back->m_textMap.GetCount(), 2 * kCount);
-    for (int i = 0; i < kCount; ++i)
-        for (const wchar_t* prefix : {L"P", L"Q"}) {
-            const std::wstring id = prefix + std::to_wstring(i);
-            const auto* p = back->PLookup(id.c_str());
-            ASSERT_NE(p, nullptr) << CStringA(id.c_str()).GetString();
-            EXPECT_EQ(p->value.m_strKeyValues.str(), id);
-        }
+    ExpectHelpersEntries(*back, kCount);
     EXPECT_NE(back->PLookup(L"abc"), nullptr);
     EXPECT_NE(back->PLookup(L"mine"), nullptr);
 }

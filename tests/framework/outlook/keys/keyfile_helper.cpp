@@ -6,7 +6,14 @@
 //   orv_keyfile_helper add <key file> <prefix> <count> <go-event>
 //       waits for <go-event>, reads the key file and then, <count> times, adds the entry
 //       "<prefix><n>" (and its text) and writes the file.
-// Exit 0 on success, 1 when a read or write fails, 2 on bad use.
+//   orv_keyfile_helper journal <key file> <prefix> <count> <fold every> <go-event>
+//       waits for <go-event>, reads the key file and then, <count> times, sets the entry
+//       "<prefix><n>" and its text through the journal, writing the file after every
+//       <fold every> changes (0: never); then ends without writing, as a killed process.
+//   orv_keyfile_helper hold <key file> <prefix> <count> <ready-event>
+//       reads the key file, sets <count> entries and texts through the journal, removes the
+//       entry and text "abc", sets <ready-event> and waits until killed.
+// Exit 0 on success, 1 when a read, write or append fails, 2 on bad use.
 #include <cstdlib>
 #include <string>
 
@@ -58,6 +65,31 @@ int main(int argc, char** argv) {
             if (!cache.Write()) return 1;
         }
         return cache.Close() ? 0 : 1;
+    }
+    if ((cmd == "journal" && argc == 7) || (cmd == "hold" && argc == 6)) {
+        const bool hold = cmd == "hold";
+        const std::wstring prefix = W(argv[3]);
+        const int count = std::atoi(argv[4]);
+        const int foldEvery = hold ? 0 : std::atoi(argv[5]);
+        HANDLE event = OpenEventW(hold ? EVENT_MODIFY_STATE : SYNCHRONIZE, FALSE, W(argv[hold ? 5 : 6]).c_str());
+        if (event == nullptr) return 2;
+        if (!hold && WaitForSingleObject(event, 20000) != WAIT_OBJECT_0) return 2;
+        CMapEntry2KeyCache cache;
+        cache.SetKeyFileName(file.c_str());
+        if (!cache.Read(FALSE)) return 1;
+        for (int i = 0; i < count; ++i) {
+            const CString id = (prefix + std::to_wstring(i)).c_str();
+            if (!cache.SetEntry(id, CPrimKeyCache(L"ID", id, L"s")) || !cache.SetText(id, id + L",t")) return 1;
+            if (foldEvery > 0 && (i + 1) % foldEvery == 0 && !cache.Write()) return 1;
+        }
+        if (hold) {
+            if (!cache.RemoveEntry(L"abc") || !cache.RemoveText(L"abc")) return 1;
+            SetEvent(event);
+            HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+            WaitForSingleObject(never, INFINITE);
+            return 2;
+        }
+        std::_Exit(0);
     }
     return 2;
 }

@@ -182,6 +182,66 @@ TEST_F(KeyStorageTest, SaveWritesChangesWhileTheFileStaysOpen) {
     EXPECT_TRUE(reader.SetItemKeys(L"E3", L"ID", L"3", changed, L""));
     EXPECT_TRUE(reader.Save());
     EXPECT_EQ(KeysOfFile(file).count(L"E3"), 0u);
+    EXPECT_FALSE(fs::exists(file.string() + "J"));
+}
+
+// Every change a run makes through the storage is in the key file's journal at once: a
+// storage whose process ends without saving leaves them to the next one.
+TEST_F(KeyStorageTest, ChangesOfAStorageThatNeverSavedAreFoundByTheNext) {
+    const fs::path file = m_dir->path() / "Run.ov";
+    WriteKeyFile(file, {{L"OLD", Key{L"ID", L"9", L"old"}}, {L"KEEP", Key{L"ID", L"8", L""}}},
+                 {{L"OLD", L"1,1"}, {L"KEEP", L"2,2"}});
+    const CString section = Link(1, file);
+    CString error;
+    {
+        CKeyStorage run;
+        ASSERT_TRUE(run.Open(section, error)) << CStringA(error).GetString();
+        BOOL changed = FALSE;
+        EXPECT_TRUE(run.SetItemKeys(L"NEW", L"ID", L"1", changed, L"new"));
+        EXPECT_TRUE(run.SetItemText(L"NEW", L"5,6", changed));
+        EXPECT_TRUE(run.SetItemText(L"KEEP", L"3,3", changed));
+        EXPECT_TRUE(run.RemoveItemKeys(L"OLD"));
+        EXPECT_EQ(run.GetChangeCount(), 4);
+        // The process ends here: the cache goes without writing the file.
+        run.GetCache()->SetKeyFileName(L"");
+    }
+    std::map<std::wstring, std::wstring> texts;
+    const Keys expected{{L"NEW", Key{L"ID", L"1", L"new"}}, {L"KEEP", Key{L"ID", L"8", L""}}};
+    EXPECT_EQ(KeysOfFile(file, &texts), expected);
+    EXPECT_EQ(texts, (std::map<std::wstring, std::wstring>{{L"NEW", L"5,6"}, {L"KEEP", L"3,3"}}));
+    CKeyStorage next;
+    ASSERT_TRUE(next.Open(section, error)) << CStringA(error).GetString();
+    EXPECT_EQ(next.GetChangeCount(), 0);
+    EXPECT_FALSE(next.GetCache()->IsChanged());
+    EXPECT_FALSE(fs::exists(file.string() + "J"));  // folded into the files at the open
+    EXPECT_TRUE(next.Close());
+    EXPECT_EQ(KeysOfFile(file), expected);
+}
+
+TEST_F(KeyStorageTest, AChangeTheJournalMissedIsReportedByTheNextSave) {
+    const fs::path file = m_dir->path() / "Missed.ov";
+    CKeyStorage storage;
+    CString error;
+    ASSERT_TRUE(storage.Open(Link(1, file), error)) << CStringA(error).GetString();
+    fs::create_directory(file.string() + "J");
+    BOOL changed = FALSE;
+    // The change itself stands: the map has it and the change is counted.
+    EXPECT_TRUE(storage.SetItemKeys(L"E1", L"ID", L"1", changed, L""));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(storage.GetChangeCount(), 1);
+    fs::remove(file.string() + "J");
+    // The save writes the file, then reports the append that failed, once.
+    EXPECT_FALSE(storage.Save());
+    EXPECT_EQ(storage.GetErrorText().Left(36), L"Can't Write File(KeyCache::Journal):");
+    EXPECT_EQ(KeysOfFile(file).count(L"E1"), 1u);
+    EXPECT_TRUE(storage.Save());
+    // Close reports one too.
+    fs::create_directory(file.string() + "J");
+    EXPECT_TRUE(storage.RemoveItemKeys(L"E1"));
+    fs::remove(file.string() + "J");
+    EXPECT_FALSE(storage.Close());
+    EXPECT_EQ(storage.GetErrorText().Left(36), L"Can't Write File(KeyCache::Journal):");
+    EXPECT_EQ(KeysOfFile(file).count(L"E1"), 0u);
 }
 
 TEST_F(KeyStorageTest, OpenAndCloseRules) {

@@ -1,0 +1,991 @@
+// The synchronisation runs against the same work done by hand, on a SQLite3 file database
+// (StepAPI=1) and the emulated store of a file profile made for the run:
+//
+//   build/bench/sync_bench [--n=N[,N...]] [--rounds=R] [--quick]
+// (default --n=1000,10000 --rounds=3; --quick: --n=200,2000 --rounds=2)
+//
+// A contacts folder linked to a table of 20 text columns plus the integer key "id" (one field
+// link per column, the key's new value from "SELECT COALESCE(MAX(id), 0) + 1 ..."), driven
+// through a connected CItemhold object (Connect, Load or Save over all items, Disconnect):
+//   - load:       Load all of N rows into an empty folder;
+//   - load again: the same Load with nothing changed;
+//   - store:      Store all of N contacts without keys into an empty table;
+//   - store again: the same Save with nothing changed.
+// Beside each, in turns so that noise of the machine falls on both, a baseline does the same
+// work with plain calls: the same statements per row through prepared ODBC statements with
+// bound parameters, and the same store writes through MAPI (CreateMessage or OpenEntry,
+// SetProps of the properties the run wrote, SaveChanges).
+//
+// Statements are counted from the SQLite3 driver's trace file (every statement the engine
+// runs, prepared ones at each execution) in one counting round per size; store writes from
+// the items' modification times. Checks (exit 1 when one fails):
+//   - each run at most 1.5 times its baseline;
+//   - statements per item equal at every size, time per item at the largest size at most
+//     1.5 times that at the smallest;
+//   - a run with nothing changed issues no INSERT, UPDATE or DELETE and saves no item.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_odbc.h"
+#include "com/comvariant.h"
+#include "folderlink_writer.h"
+#include "framework/core/adminoptions.h"
+#include "framework/data/dbconnection.h"
+#include "framework/data/odbcapi.h"
+#include "framework/outlook/olversion.h"
+#include "framework/outlook/ownitemprops.h"
+#include "itemhold/itemholdapp.h"
+#include "itemhold/itemholdobj.h"
+#include "mapi/mapitags.h"
+#include "mapi/mapitest.h"
+#include "mapi/mapiutil.h"
+#include "mapi/mapix.h"
+#include "outlook/outlook.h"
+#include "ui/msgbox.h"
+
+namespace {
+
+using namespace orvbench;
+namespace odbc = orvodbc;
+namespace ol = orv::outlook;
+
+std::vector<int> g_sizes = {1000, 10000};
+int g_rounds = 3;
+fs::path g_dir;
+int g_failures = 0;
+
+void Fail(const std::string& what) {
+    std::printf("  FAILED: %s\n", what.c_str());
+    ++g_failures;
+}
+
+// The 20 linked fields of a contact (as the folder link names them) and their columns.
+struct LinkedField {
+    const wchar_t* field;
+    const wchar_t* column;
+};
+constexpr LinkedField kFields[] = {
+    {L"First Name", L"first_name"}, {L"Last Name", L"last_name"}, {L"Company (Name)", L"company"},
+    {L"Job Title", L"job_title"}, {L"Department", L"department"}, {L"Office Location", L"office"},
+    {L"Business Phone", L"phone_work"}, {L"Home Phone", L"phone_home"}, {L"Mobile Phone", L"phone_mobile"},
+    {L"Business Fax", L"fax"}, {L"Home Address Street", L"home_street"}, {L"Home Address City", L"home_city"},
+    {L"Home Address Postal Code", L"home_zip"}, {L"Home Address Country", L"home_country"}, {L"NickName", L"nick"},
+    {L"Title", L"title"}, {L"Email", L"email"}, {L"Business Address Street", L"work_street"},
+    {L"Business Address City", L"work_city"}, {L"Web Page", L"web"},
+};
+constexpr int kFieldCount = sizeof(kFields) / sizeof(kFields[0]);
+
+std::string Narrow(const std::wstring& text) { return orv::WideToUtf8(text); }
+
+// The value of column `c` in row `id`.
+std::wstring CellText(int c, long id) {
+    return std::wstring(kFields[c].column) + L" value of contact " + std::to_wstring(id);
+}
+
+// ---- plain ODBC ---------------------------------------------------------------------------
+
+class Plain {
+public:
+    ~Plain() { Disconnect(); }
+    bool Connect(const std::string& dsn) {
+        odbc::SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
+        odbc::SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<odbc::SQLPOINTER>(SQL_OV_ODBC3), 0);
+        odbc::SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
+        std::string text = "DSN=" + dsn;
+        odbc::SQLCHAR out[512];
+        odbc::SQLSMALLINT length = 0;
+        const bool ok = SQL_SUCCEEDED(odbc::SQLDriverConnect(m_dbc, nullptr, (odbc::SQLCHAR*)text.c_str(), SQL_NTS,
+                                                             out, sizeof(out), &length, SQL_DRIVER_NOPROMPT));
+        if (!ok) Fail("connecting " + dsn);
+        return ok;
+    }
+    void Disconnect() {
+        if (m_dbc) {
+            odbc::SQLDisconnect(m_dbc);
+            odbc::SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        }
+        if (m_env) odbc::SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+        m_dbc = nullptr;
+        m_env = nullptr;
+    }
+    odbc::SQLHDBC Handle() const { return m_dbc; }
+    bool Exec(const std::string& sql) {
+        odbc::SQLHSTMT st = nullptr;
+        odbc::SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &st);
+        const bool ok = SQL_SUCCEEDED(odbc::SQLExecDirect(st, (odbc::SQLCHAR*)sql.c_str(), SQL_NTS));
+        odbc::SQLFreeHandle(SQL_HANDLE_STMT, st);
+        if (!ok) Fail(sql);
+        return ok;
+    }
+    void AutoCommit(bool on) {
+        odbc::SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT,
+                                reinterpret_cast<odbc::SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
+    }
+    void Commit() { odbc::SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT); }
+
+private:
+    odbc::SQLHENV m_env = nullptr;
+    odbc::SQLHDBC m_dbc = nullptr;
+};
+
+// A prepared statement with its text parameters bound to buffers of the object.
+class Statement {
+public:
+    static constexpr int kChars = 100;
+    Statement(Plain& db, const std::wstring& sql, int textParams, bool keyParam) : m_texts(textParams) {
+        odbc::SQLAllocHandle(SQL_HANDLE_STMT, db.Handle(), &m_stmt);
+        orv::OdbcText text(sql);
+        m_ok = SQL_SUCCEEDED(odbc::SQLPrepareW(m_stmt, text.get(), SQL_NTS));
+        odbc::SQLUSMALLINT n = 1;
+        if (keyParam)
+            m_ok = m_ok && SQL_SUCCEEDED(odbc::SQLBindParameter(m_stmt, n++, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER,
+                                                                0, 0, &key, 0, nullptr));
+        for (Text& t : m_texts)
+            m_ok = m_ok && SQL_SUCCEEDED(odbc::SQLBindParameter(m_stmt, n++, SQL_PARAM_INPUT, SQL_C_WCHAR,
+                                                                SQL_WVARCHAR, 80, 0, t.units, sizeof(t.units),
+                                                                &t.length));
+        if (!m_ok) Fail("preparing " + Narrow(sql));
+    }
+    ~Statement() { odbc::SQLFreeHandle(SQL_HANDLE_STMT, m_stmt); }
+    void SetText(int i, const std::wstring& value) {
+        Text& t = m_texts[i];
+        std::u16string units(value.begin(), value.end());
+        const size_t count = std::min<size_t>(units.size(), kChars);
+        std::memcpy(t.units, units.data(), count * sizeof(char16_t));
+        t.length = static_cast<odbc::SQLLEN>(count * sizeof(char16_t));
+    }
+    bool Execute() {
+        const bool ok = SQL_SUCCEEDED(odbc::SQLExecute(m_stmt));
+        if (!ok) m_ok = false;
+        return ok;
+    }
+    bool Fetch() { return SQL_SUCCEEDED(odbc::SQLFetch(m_stmt)); }
+    std::wstring Column(int column) {
+        odbc::SQLWCHAR buffer[kChars + 1];
+        odbc::SQLLEN length = 0;
+        if (!SQL_SUCCEEDED(odbc::SQLGetData(m_stmt, static_cast<odbc::SQLUSMALLINT>(column), SQL_C_WCHAR, buffer,
+                                            sizeof(buffer), &length)) ||
+            length < 0)
+            return L"";
+        return orv::FromOdbcText(buffer, length / 2, kChars);
+    }
+    // The SQLite3 driver executes a prepared query again only once its rows were read to the
+    // end: the rest is read before the cursor closes.
+    void Close() {
+        while (Fetch()) {
+        }
+        odbc::SQLCloseCursor(m_stmt);
+    }
+    bool ok() const { return m_ok; }
+    long key = 0;
+
+private:
+    struct Text {
+        odbc::SQLWCHAR units[kChars] = {};
+        odbc::SQLLEN length = 0;
+    };
+    odbc::SQLHSTMT m_stmt = nullptr;
+    std::vector<Text> m_texts;
+    bool m_ok = false;
+};
+
+std::wstring ColumnList() {
+    std::wstring list;
+    for (const LinkedField& f : kFields) list += std::wstring(list.empty() ? L"" : L", ") + f.column;
+    return list;
+}
+std::wstring Marks(int count) {
+    std::wstring marks;
+    for (int i = 0; i < count; ++i) marks += i ? L", ?" : L"?";
+    return marks;
+}
+
+void CreateTable(Plain& db, const std::wstring& table) {
+    std::wstring sql = L"CREATE TABLE " + table + L" (id INTEGER NOT NULL PRIMARY KEY";
+    for (const LinkedField& f : kFields) sql += std::wstring(L", ") + f.column + L" VARCHAR(80)";
+    db.Exec(Narrow(sql + L")"));
+}
+
+void FillTable(Plain& db, const std::wstring& table, int rows) {
+    db.AutoCommit(false);
+    Statement insert(db, L"INSERT INTO " + table + L" (id, " + ColumnList() + L") VALUES (?, " + Marks(kFieldCount) + L")",
+                     kFieldCount, true);
+    for (long id = 1; id <= rows; ++id) {
+        insert.key = id;
+        for (int c = 0; c < kFieldCount; ++c) insert.SetText(c, CellText(c, id));
+        insert.Execute();
+    }
+    db.Commit();
+    db.AutoCommit(true);
+}
+
+// ---- statements counted from the driver's trace file ------------------------------------
+
+struct Counts {
+    long select = 0, insert = 0, update = 0, remove = 0, other = 0;
+    std::map<std::string, long> texts;
+    long Total() const { return select + insert + update + remove + other; }
+    long Writes() const { return insert + update + remove; }
+};
+
+// The statements of the trace file from byte `from` on: the driver writes each statement's
+// text ending in ";" and then a "-- took" line.
+Counts ReadTrace(const fs::path& file, std::streamoff from) {
+    Counts counts;
+    std::ifstream in(file);
+    in.seekg(from);
+    std::string line, text;
+    while (std::getline(in, line)) {
+        if (line.rfind("-- took", 0) == 0) {
+            std::string word;
+            for (char ch : text) {
+                if (std::isspace(static_cast<unsigned char>(ch))) {
+                    if (!word.empty()) break;
+                    continue;
+                }
+                word += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            }
+            if (word == "SELECT") ++counts.select;
+            else if (word == "INSERT") ++counts.insert;
+            else if (word == "UPDATE") ++counts.update;
+            else if (word == "DELETE") ++counts.remove;
+            else ++counts.other;
+            ++counts.texts[text.substr(0, 160)];
+            text.clear();
+        } else if (line.rfind("--", 0) != 0) {
+            text += (text.empty() ? "" : " ") + line;
+        }
+    }
+    return counts;
+}
+std::streamoff FileSize(const fs::path& file) {
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    return ec ? 0 : static_cast<std::streamoff>(size);
+}
+
+// ---- the store ----------------------------------------------------------------------------
+
+_variant_t Call(IDispatch* object, const wchar_t* name, WORD flags, std::vector<_variant_t> args = {}) {
+    DISPID id = DISPID_UNKNOWN;
+    LPOLESTR n = const_cast<LPOLESTR>(name);
+    _variant_t result;
+    if (!object || FAILED(object->GetIDsOfNames(IID_NULL, &n, 1, 0, &id))) {
+        Fail("no member " + Narrow(name));
+        return result;
+    }
+    std::vector<VARIANT> raw;
+    for (auto it = args.rbegin(); it != args.rend(); ++it) raw.push_back(*it);
+    DISPPARAMS params{raw.empty() ? nullptr : raw.data(), nullptr, UINT(raw.size()), 0};
+    EXCEPINFO info{};
+    if (FAILED(object->Invoke(id, IID_NULL, 0, flags, &params, &result, &info, nullptr))) Fail(Narrow(name));
+    ClearExcepInfo(&info);
+    return result;
+}
+IDispatch* Object(IDispatch* object, const wchar_t* name, std::vector<_variant_t> args = {}) {
+    _variant_t v = Call(object, name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, std::move(args));
+    if (v.vt != VT_DISPATCH || !v.pdispVal) return nullptr;
+    v.pdispVal->AddRef();
+    return v.pdispVal;
+}
+
+std::vector<BYTE> FromHex(const std::wstring& hex) {
+    std::vector<BYTE> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<BYTE>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+void Check(HRESULT hr, const char* what) {
+    if (FAILED(hr)) Fail(std::string(what) + " " + std::to_string(static_cast<long>(hr)));
+}
+
+// The properties one loaded contact holds, as the run wrote them, and what the baseline
+// writes per row (the texts made unique per row).
+struct ContactShape {
+    std::vector<ULONG> written;   // every property the run's load wrote (key properties too)
+    std::vector<ULONG> fields;    // the text property of each linked field, in column order
+    ULONG keyNames = 0, keyValues = 0;
+    LPSPropValue sample = nullptr;  // values of `written` of the first loaded contact
+    ~ContactShape() { MAPIFreeBuffer(sample); }
+};
+
+struct Store {
+    IMAPISession* session = nullptr;
+    IMsgStore* store = nullptr;
+    IDispatch* application = nullptr;
+    IDispatch* contacts = nullptr;
+    int folders = 0;
+
+    bool Open() {
+        Check(orv::mapi::test::CreateFileProfile("Default"), "profile");
+        Check(orv::mapi::test::Logon("Default", &session), "logon");
+        Check(orv::mapi::test::OpenDefaultStore(session, &store), "store");
+        if (ol::CreateApplication("Default", &application) != S_OK) return false;
+        ol::test::SetVersion(application, L"16.0.0.0");
+        IDispatch* ns = Object(application, L"GetNamespace", {_variant_t(L"MAPI")});
+        contacts = Object(ns, L"GetDefaultFolder", {_variant_t(LONG(ol::olFolderContacts))});
+        if (ns) ns->Release();
+        return contacts != nullptr && store != nullptr;
+    }
+    void Close() {
+        if (contacts) contacts->Release();
+        if (application) application->Release();
+        if (store) store->Release();
+        if (session) {
+            session->Logoff(0, 0, 0);
+            session->Release();
+        }
+    }
+    // A new contacts folder: its object-model folder and its entry id.
+    IDispatch* NewFolder(std::wstring& entryId) {
+        IDispatch* folder = nullptr;
+        Check(ol::test::AddFolder(contacts, L"Bench " + std::to_wstring(++folders), ol::olContactItem, &folder),
+              "AddFolder");
+        _variant_t id = Call(folder, L"EntryID", DISPATCH_PROPERTYGET);
+        entryId = id.vt == VT_BSTR ? id.bstrVal : L"";
+        return folder;
+    }
+    IMAPIFolder* OpenFolder(const std::wstring& entryId) {
+        std::vector<BYTE> id = FromHex(entryId);
+        ULONG type = 0;
+        IMAPIFolder* folder = nullptr;
+        Check(store->OpenEntry(ULONG(id.size()), reinterpret_cast<LPENTRYID>(id.data()), nullptr, MAPI_MODIFY, &type,
+                               reinterpret_cast<LPUNKNOWN*>(&folder)),
+              "open folder");
+        return folder;
+    }
+    IMessage* OpenMessage(const SBinary& id, ULONG flags) {
+        ULONG type = 0;
+        IMessage* message = nullptr;
+        Check(store->OpenEntry(id.cb, reinterpret_cast<LPENTRYID>(id.lpb), nullptr, flags, &type,
+                               reinterpret_cast<LPUNKNOWN*>(&message)),
+              "OpenEntry");
+        return message;
+    }
+    // Calls `each` with every row of the folder's contents table (columns as given).
+    template <typename F>
+    static void Walk(IMAPIFolder* folder, std::vector<ULONG> columns, F&& each) {
+        IMAPITable* table = nullptr;
+        Check(folder->GetContentsTable(MAPI_UNICODE, &table), "contents table");
+        std::vector<ULONG> raw(columns.size() + 1);
+        raw[0] = ULONG(columns.size());
+        std::copy(columns.begin(), columns.end(), raw.begin() + 1);
+        Check(table->SetColumns(reinterpret_cast<LPSPropTagArray>(raw.data()), 0), "SetColumns");
+        for (;;) {
+            LPSRowSet rows = nullptr;
+            Check(table->QueryRows(100, 0, &rows), "QueryRows");
+            const ULONG n = rows ? rows->cRows : 0;
+            for (ULONG r = 0; r < n; ++r) each(rows->aRow[r].lpProps);
+            FreeProws(rows);
+            if (n == 0) break;
+        }
+        table->Release();
+    }
+    // Entry id -> modification time of every item of the folder.
+    static std::map<std::string, ULONGLONG> Times(IMAPIFolder* folder) {
+        std::map<std::string, ULONGLONG> times;
+        Walk(folder, {PR_ENTRYID, PR_LAST_MODIFICATION_TIME}, [&](LPSPropValue p) {
+            std::string id(reinterpret_cast<const char*>(p[0].Value.bin.lpb), p[0].Value.bin.cb);
+            times[id] = (ULONGLONG(p[1].Value.ft.dwHighDateTime) << 32) | p[1].Value.ft.dwLowDateTime;
+        });
+        return times;
+    }
+};
+
+// Items of `after` saved since `before` (changed times, new or missing items).
+long SavedSince(const std::map<std::string, ULONGLONG>& before, const std::map<std::string, ULONGLONG>& after) {
+    long saved = 0;
+    for (const auto& [id, time] : after) {
+        auto it = before.find(id);
+        if (it == before.end() || it->second != time) ++saved;
+    }
+    for (const auto& [id, time] : before)
+        if (!after.count(id)) ++saved;
+    return saved;
+}
+
+// The properties a load wrote: those of a loaded contact that a message saved with nothing
+// but its class lacks (what the store sets itself), plus the class.
+void LearnShape(Store& s, IMAPIFolder* loaded, IMAPIFolder* scratch, ContactShape& shape) {
+    SBinary first{};
+    std::vector<BYTE> firstId;
+    Store::Walk(loaded, {PR_ENTRYID}, [&](LPSPropValue p) {
+        if (firstId.empty()) firstId.assign(p[0].Value.bin.lpb, p[0].Value.bin.lpb + p[0].Value.bin.cb);
+    });
+    first.cb = ULONG(firstId.size());
+    first.lpb = firstId.data();
+    IMessage* contact = s.OpenMessage(first, 0);
+    IMessage* plain = nullptr;
+    Check(scratch->CreateMessage(nullptr, 0, &plain), "CreateMessage");
+    SPropValue cls{};
+    cls.ulPropTag = PR_MESSAGE_CLASS_W;
+    cls.Value.lpszW = const_cast<LPWSTR>(L"IPM.Contact");
+    Check(HrSetOneProp(plain, &cls), "SetProps");
+    Check(plain->SaveChanges(KEEP_OPEN_READWRITE), "SaveChanges");
+    LPSPropTagArray own = nullptr, bare = nullptr;
+    Check(contact->GetPropList(MAPI_UNICODE, &own), "GetPropList");
+    Check(plain->GetPropList(MAPI_UNICODE, &bare), "GetPropList");
+    std::vector<ULONG> storeSet(bare->aulPropTag, bare->aulPropTag + bare->cValues);
+    for (ULONG i = 0; i < own->cValues; ++i) {
+        const ULONG tag = own->aulPropTag[i];
+        if (tag == PR_MESSAGE_CLASS_W || std::find(storeSet.begin(), storeSet.end(), tag) == storeSet.end())
+            shape.written.push_back(tag);
+    }
+    MAPIFreeBuffer(own);
+    MAPIFreeBuffer(bare);
+    plain->Release();
+    CString names, values;
+    ReadPrimKeyProps(contact, names, values, shape.keyNames, shape.keyValues);
+    shape.keyNames = PROP_TAG(PT_UNICODE, PROP_ID(shape.keyNames));
+    shape.keyValues = PROP_TAG(PT_UNICODE, PROP_ID(shape.keyValues));
+    std::vector<ULONG> raw(shape.written.size() + 1);
+    raw[0] = ULONG(shape.written.size());
+    std::copy(shape.written.begin(), shape.written.end(), raw.begin() + 1);
+    ULONG count = 0;
+    Check(contact->GetProps(reinterpret_cast<LPSPropTagArray>(raw.data()), MAPI_UNICODE, &count, &shape.sample),
+          "GetProps");
+    shape.fields.assign(kFieldCount, 0);
+    for (ULONG i = 0; i < count; ++i) {
+        const ULONG tag = shape.sample[i].ulPropTag;
+        if (PROP_TYPE(tag) != PT_UNICODE || tag == shape.keyNames || tag == shape.keyValues) continue;
+        for (int c = 0; c < kFieldCount; ++c)
+            if (CellText(c, 1) == shape.sample[i].Value.lpszW) shape.fields[c] = tag;
+    }
+    for (ULONG tag : shape.fields)
+        if (!tag) Fail("a linked field was not found on the loaded contact");
+    contact->Release();
+}
+
+// The property values of row `id` as the baseline writes them: the row's column texts in the
+// linked fields, the other texts of the sample made unique, the key properties when `withKey`.
+struct RowValues {
+    std::vector<SPropValue> props;
+    std::vector<std::wstring> texts;
+    RowValues(const ContactShape& shape, long id, bool withKey, const std::vector<std::wstring>* columns = nullptr) {
+        const size_t count = shape.written.size();
+        texts.reserve(count);  // (the values point into it)
+        for (size_t i = 0; i < count; ++i) {
+            SPropValue v = shape.sample[i];
+            if (PROP_TYPE(v.ulPropTag) == PT_ERROR) continue;
+            if (v.ulPropTag == shape.keyNames || v.ulPropTag == shape.keyValues) {
+                if (!withKey) continue;
+                texts.push_back(v.ulPropTag == shape.keyNames ? L"id" : std::to_wstring(id));
+                v.Value.lpszW = texts.back().data();
+            } else if (PROP_TYPE(v.ulPropTag) == PT_UNICODE && v.ulPropTag != PR_MESSAGE_CLASS_W) {
+                std::wstring text = v.Value.lpszW;
+                for (int c = 0; columns && c < kFieldCount; ++c)
+                    if (shape.fields[c] == v.ulPropTag) text = (*columns)[c];
+                const auto at = text.rfind(L" 1");
+                if (at != std::wstring::npos && at + 2 == text.size()) text = text.substr(0, at + 1) + std::to_wstring(id);
+                texts.push_back(text);
+                v.Value.lpszW = texts.back().data();
+            }
+            props.push_back(v);
+        }
+    }
+};
+
+// ---- the run's object --------------------------------------------------------------------
+
+// The event sink of a run: counts what came, answers a question with no.
+class Sink : public IDispatch {
+public:
+    STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IDispatch && iid != DIID__IItemholdEvents) return E_NOINTERFACE;
+        *ppv = static_cast<IDispatch*>(this);
+        return S_OK;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return 1; }
+    STDMETHOD_(ULONG, Release)() override { return 1; }
+    STDMETHOD(GetTypeInfoCount)(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHOD(Invoke)(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
+        ++events;
+        if (id == DISPID_EVENT_YESNODLG && params && params->cArgs == 3 && params->rgvarg[0].vt == (VT_I4 | VT_BYREF)) {
+            ++questions;
+            *params->rgvarg[0].plVal = 7;  // no
+        }
+        if (id == DISPID_EVENT_SETMESSAGE && params && params->cArgs == 2 && params->rgvarg[1].vt == VT_I4 &&
+            params->rgvarg[1].lVal == 2) {
+            if (errors++ < 3 && params->rgvarg[0].vt == VT_BSTR && params->rgvarg[0].bstrVal)
+                std::printf("    run error: %s\n", Narrow(params->rgvarg[0].bstrVal).c_str());
+        }
+        return S_OK;
+    }
+    long events = 0, questions = 0, errors = 0;
+};
+
+// Connect, Load or Save over every item, Disconnect.
+bool RunObject(IDispatch* folder, const std::wstring& entryId, const std::wstring& dsn, const std::wstring& table,
+               bool load) {
+    CComObject<itemhold::CItemhold>* object = nullptr;
+    if (CComObject<itemhold::CItemhold>::CreateInstance(&object) != S_OK) return false;
+    object->AddRef();
+    Sink sink;
+    DWORD cookie = 0;
+    AtlAdvise(object->GetUnknown(), static_cast<IDispatch*>(&sink), DIID__IItemholdEvents, &cookie);
+    BSTR id = SysAllocString(entryId.c_str()), source = SysAllocString(dsn.c_str());
+    BSTR tableName = SysAllocString(table.c_str()), login = SysAllocString(L""), password = SysAllocString(L"");
+    HRESULT hr = object->Connect(folder, &id, &source, &tableName, &login, &password, 0);
+    for (BSTR b : {id, source, tableName, login, password}) SysFreeString(b);
+    if (SUCCEEDED(hr)) {
+        hr = load ? object->Load(folder, VARIANT_FALSE, VARIANT_FALSE) : object->Save(folder, VARIANT_FALSE);
+        object->Disconnect();
+    }
+    AtlUnadvise(object->GetUnknown(), DIID__IItemholdEvents, cookie);
+    object->Release();
+    if (FAILED(hr) || sink.errors) Fail(std::string(load ? "Load" : "Save") + " run: " + std::to_string(sink.errors) + " errors");
+    if (sink.questions) std::printf("    (the run asked %ld question(s), answered no)\n", sink.questions);
+    return SUCCEEDED(hr) && sink.errors == 0;
+}
+
+
+void WriteLink(const std::wstring& entryId, const std::wstring& dsn, const std::wstring& table) {
+    orvtest::FolderLinkWriter link(entryId.c_str());
+    link.Link(dsn.c_str(), table.c_str());
+    for (const LinkedField& f : kFields) link.Field(f.field, f.column, 12, 80);
+    link.KeyColumn(L"id", 4, 4, 1, 1, (L"SELECT COALESCE(MAX(id), 0) + 1 FROM " + table).c_str());
+}
+
+// ---- the baselines: the run's statements and store writes by hand ------------------------
+
+std::vector<ULONG> ReadTags(const ContactShape& shape) {
+    std::vector<ULONG> tags = shape.fields;
+    tags.push_back(shape.keyNames);
+    tags.push_back(shape.keyValues);
+    return tags;
+}
+LPSPropValue GetProps(IMessage* m, const std::vector<ULONG>& tags) {
+    std::vector<ULONG> raw(tags.size() + 1);
+    raw[0] = ULONG(tags.size());
+    std::copy(tags.begin(), tags.end(), raw.begin() + 1);
+    ULONG count = 0;
+    LPSPropValue values = nullptr;
+    Check(m->GetProps(reinterpret_cast<LPSPropTagArray>(raw.data()), MAPI_UNICODE, &count, &values), "GetProps");
+    return values;
+}
+const wchar_t* TextOf(const SPropValue& v) { return PROP_TYPE(v.ulPropTag) == PT_UNICODE ? v.Value.lpszW : L""; }
+
+// The statements every run makes once (the table's columns, the row count) as the run makes them.
+void RunStatements(Plain& db, const std::wstring& table, bool count) {
+    Statement columns(db, L"SELECT * FROM " + table + L" WHERE 1=0", 0, false);
+    columns.Execute();
+    columns.Close();
+    if (!count) return;
+    Statement rows(db, L"select count(*) from " + table, 0, false);
+    rows.Execute();
+    rows.Fetch();
+    rows.Close();
+}
+
+struct Baseline {
+    Store& s;
+    const ContactShape* shape;
+    std::wstring dsn;
+    long mismatches = 0;
+
+    // Every row into a new contact: one SELECT, per row CreateMessage, SetProps, SaveChanges.
+    void LoadAll(const std::wstring& table, IMAPIFolder* folder) {
+        Plain db;
+        db.Connect(Narrow(dsn));
+        RunStatements(db, table, true);
+        Statement rows(db, L"SELECT id, " + ColumnList() + L" FROM " + table, 0, false);
+        rows.Execute();
+        std::vector<std::wstring> columns(kFieldCount);
+        while (rows.Fetch()) {
+            const long id = std::stol(rows.Column(1));
+            for (int c = 0; c < kFieldCount; ++c) columns[c] = rows.Column(c + 2);
+            RowValues row(*shape, id, true, &columns);
+            IMessage* m = nullptr;
+            Check(folder->CreateMessage(nullptr, 0, &m), "CreateMessage");
+            Check(m->SetProps(ULONG(row.props.size()), row.props.data(), nullptr), "SetProps");
+            Check(m->SaveChanges(0), "SaveChanges");
+            m->Release();
+        }
+        rows.Close();
+    }
+    // The rows against their contacts (found by key in the contents table), nothing written.
+    void LoadAllAgain(const std::wstring& table, IMAPIFolder* folder) {
+        Plain db;
+        db.Connect(Narrow(dsn));
+        RunStatements(db, table, true);
+        std::map<std::wstring, std::vector<BYTE>> byKey;
+        Store::Walk(folder, {PR_ENTRYID, shape->keyValues}, [&](LPSPropValue p) {
+            byKey[TextOf(p[1])].assign(p[0].Value.bin.lpb, p[0].Value.bin.lpb + p[0].Value.bin.cb);
+        });
+        Statement rows(db, L"SELECT id, " + ColumnList() + L" FROM " + table, 0, false);
+        rows.Execute();
+        const std::vector<ULONG> tags = ReadTags(*shape);
+        while (rows.Fetch()) {
+            auto it = byKey.find(rows.Column(1));
+            if (it == byKey.end()) {
+                ++mismatches;
+                continue;
+            }
+            SBinary id{ULONG(it->second.size()), it->second.data()};
+            IMessage* m = s.OpenMessage(id, 0);
+            LPSPropValue values = GetProps(m, tags);
+            for (int c = 0; c < kFieldCount; ++c)
+                if (rows.Column(c + 2) != TextOf(values[c])) ++mismatches;
+            MAPIFreeBuffer(values);
+            m->Release();
+        }
+        rows.Close();
+    }
+    // Every contact without a key into a new row: per item its properties read, the new key
+    // SELECT, the INSERT, the key written onto the contact and saved.
+    void StoreAll(const std::wstring& table, IMAPIFolder* folder) {
+        Plain db;
+        db.Connect(Narrow(dsn));
+        RunStatements(db, table, false);
+        Statement newKey(db, L"SELECT COALESCE(MAX(id), 0) + 1 FROM " + table, 0, false);
+        Statement insert(db, L"INSERT INTO " + table + L" (id, " + ColumnList() + L") VALUES (?, " + Marks(kFieldCount) + L")",
+                         kFieldCount, true);
+        const std::vector<ULONG> tags = ReadTags(*shape);
+        for (const std::vector<BYTE>& entry : EntryIds(folder)) {
+            SBinary id{ULONG(entry.size()), const_cast<BYTE*>(entry.data())};
+            IMessage* m = s.OpenMessage(id, MAPI_MODIFY);
+            LPSPropValue values = GetProps(m, tags);
+            if (PROP_TYPE(values[kFieldCount + 1].ulPropTag) == PT_UNICODE) ++mismatches;  // it had a key
+            newKey.Execute();
+            newKey.Fetch();
+            const std::wstring key = newKey.Column(1);
+            newKey.Close();
+            insert.key = std::stol(key);
+            for (int c = 0; c < kFieldCount; ++c) insert.SetText(c, TextOf(values[c]));
+            insert.Execute();
+            MAPIFreeBuffer(values);
+            SPropValue keys[2] = {};
+            keys[0].ulPropTag = shape->keyNames;
+            keys[0].Value.lpszW = const_cast<LPWSTR>(L"id");
+            keys[1].ulPropTag = shape->keyValues;
+            keys[1].Value.lpszW = const_cast<LPWSTR>(key.c_str());
+            Check(m->SetProps(2, keys, nullptr), "SetProps");
+            Check(m->SaveChanges(0), "SaveChanges");
+            m->Release();
+        }
+        if (!insert.ok()) Fail("baseline INSERT");
+    }
+    // Every contact against its row (SELECT by key), nothing written.
+    void StoreAllAgain(const std::wstring& table, IMAPIFolder* folder) {
+        Plain db;
+        db.Connect(Narrow(dsn));
+        RunStatements(db, table, false);
+        Statement select(db, L"SELECT " + ColumnList() + L", id FROM " + table + L" WHERE id = ?", 0, true);
+        const std::vector<ULONG> tags = ReadTags(*shape);
+        for (const std::vector<BYTE>& entry : EntryIds(folder)) {
+            SBinary id{ULONG(entry.size()), const_cast<BYTE*>(entry.data())};
+            IMessage* m = s.OpenMessage(id, 0);
+            LPSPropValue values = GetProps(m, tags);
+            select.key = std::wcstol(TextOf(values[kFieldCount + 1]), nullptr, 10);
+            select.Execute();
+            if (!select.Fetch()) ++mismatches;
+            for (int c = 0; c < kFieldCount; ++c)
+                if (select.Column(c + 1) != TextOf(values[c])) ++mismatches;
+            select.Close();
+            MAPIFreeBuffer(values);
+            m->Release();
+        }
+    }
+    static std::vector<std::vector<BYTE>> EntryIds(IMAPIFolder* folder) {
+        std::vector<std::vector<BYTE>> ids;
+        Store::Walk(folder, {PR_ENTRYID}, [&](LPSPropValue p) {
+            ids.emplace_back(p[0].Value.bin.lpb, p[0].Value.bin.lpb + p[0].Value.bin.cb);
+        });
+        return ids;
+    }
+};
+
+// ---- one round: a fresh table and folder per side and pass --------------------------------
+
+enum Pass { kLoad, kLoadAgain, kStore, kStoreAgain, kPasses };
+const char* const kPassNames[kPasses] = {"Load all into an empty folder", "Load all again, nothing changed",
+                                         "Store all into an empty table", "Store all again, nothing changed"};
+
+struct Side {
+    std::wstring loadTable, storeTable, loadId, storeId;
+    IDispatch* loadFolder = nullptr;
+    IDispatch* storeFolder = nullptr;
+    IMAPIFolder* loadMapi = nullptr;
+    IMAPIFolder* storeMapi = nullptr;
+};
+
+int g_tables = 0;
+
+// A filled table and an empty folder linked to it (the load), and an empty table.
+void PrepareLoad(Store& s, Plain& db, Side& side, const std::wstring& dsn, int n) {
+    side.loadTable = L"load" + std::to_wstring(++g_tables);
+    side.storeTable = L"store" + std::to_wstring(g_tables);
+    CreateTable(db, side.loadTable);
+    FillTable(db, side.loadTable, n);
+    CreateTable(db, side.storeTable);
+    side.loadFolder = s.NewFolder(side.loadId);
+    side.loadMapi = s.OpenFolder(side.loadId);
+    WriteLink(side.loadId, dsn, side.loadTable);
+}
+// A folder of n contacts without keys (what a load wrote, less the key) linked to the empty table.
+void PrepareStore(Store& s, Side& side, const ContactShape& shape, const std::wstring& dsn, int n) {
+    side.storeFolder = s.NewFolder(side.storeId);
+    side.storeMapi = s.OpenFolder(side.storeId);
+    WriteLink(side.storeId, dsn, side.storeTable);
+    for (long id = 1; id <= n; ++id) {
+        RowValues row(shape, id, false);
+        IMessage* m = nullptr;
+        Check(side.storeMapi->CreateMessage(nullptr, 0, &m), "CreateMessage");
+        Check(m->SetProps(ULONG(row.props.size()), row.props.data(), nullptr), "SetProps");
+        Check(m->SaveChanges(0), "SaveChanges");
+        m->Release();
+    }
+}
+void DropSide(Store& s, Plain& db, Side& side) {
+    db.Exec(Narrow(L"DROP TABLE " + side.loadTable));
+    db.Exec(Narrow(L"DROP TABLE " + side.storeTable));
+    _variant_t parentId = Call(s.contacts, L"EntryID", DISPATCH_PROPERTYGET);
+    IMAPIFolder* parent = s.OpenFolder(parentId.bstrVal);
+    for (auto* folder : {&side.loadMapi, &side.storeMapi})
+        if (*folder) (*folder)->Release(), *folder = nullptr;
+    for (auto* folder : {&side.loadFolder, &side.storeFolder})
+        if (*folder) (*folder)->Release(), *folder = nullptr;
+    for (const std::wstring* id : {&side.loadId, &side.storeId}) {
+        if (id->empty()) continue;
+        std::vector<BYTE> bytes = FromHex(*id);
+        Check(parent->DeleteFolder(ULONG(bytes.size()), reinterpret_cast<LPENTRYID>(bytes.data()), 0, nullptr,
+                                   DEL_MESSAGES | DEL_FOLDERS),
+              "DeleteFolder");
+    }
+    parent->Release();
+    side = Side();
+}
+long RowCount(Plain& db, const std::wstring& table) {
+    Statement count(db, L"SELECT COUNT(*) FROM " + table, 0, false);
+    count.Execute();
+    const long rows = count.Fetch() ? std::stol(count.Column(1)) : -1;
+    count.Close();
+    return rows;
+}
+
+// The statements of one pass: per item and per run (count = perItem * n + perRun).
+struct PassCounts {
+    Counts counts;
+    long perItem = 0, perRun = 0;
+    void Split(int n) {
+        perItem = counts.Total() / n;
+        perRun = counts.Total() - perItem * n;
+    }
+};
+
+struct SizeResult {
+    int n = 0;
+    PassCounts system[kPasses], baseline[kPasses];
+    long savedAgain[2][2] = {};   // [system, baseline][load again, store again]
+    double systemSeconds[kPasses] = {}, baselineSeconds[kPasses] = {};
+    int rounds = 0;
+};
+
+// One round of the four passes on both sides; with `trace` the statements are counted.
+void Round(Store& s, std::unique_ptr<ContactShape>& shape, const std::wstring& dsn, int n, int round, SizeResult& r,
+           const fs::path* trace) {
+    Plain db;
+    db.Connect(Narrow(dsn));
+    Side sys, base;
+    PrepareLoad(s, db, sys, dsn, n);
+    PrepareLoad(s, db, base, dsn, n);
+    auto measure = [&](Pass pass, const std::function<void()>& system, const std::function<void()>& baseline) {
+        auto one = [&](bool isSystem) {
+            const std::streamoff from = trace ? FileSize(*trace) : 0;
+            const double t = PairTimer::Time(isSystem ? system : baseline);
+            if (trace) {
+                PassCounts& c = isSystem ? r.system[pass] : r.baseline[pass];
+                c.counts = ReadTrace(*trace, from);
+                c.Split(n);
+            } else {
+                (isSystem ? r.systemSeconds : r.baselineSeconds)[pass] += t;
+            }
+        };
+        if (round % 2 == 0) {
+            one(true);
+            one(false);
+        } else {
+            one(false);
+            one(true);
+        }
+    };
+    Baseline b{s, shape.get(), dsn};
+    auto runObject = [&](IDispatch* folder, const std::wstring& id, const std::wstring& table, bool load) {
+        RunObject(folder, id, dsn, table, load);
+    };
+    measure(kLoad, [&] { runObject(sys.loadFolder, sys.loadId, sys.loadTable, true); },
+            [&] {
+                if (shape) b.LoadAll(base.loadTable, base.loadMapi);
+            });
+    if (!shape) {
+        // The first round learns what a load writes; its baseline load runs now.
+        shape = std::make_unique<ContactShape>();
+        std::wstring scratchId;
+        IDispatch* scratchFolder = s.NewFolder(scratchId);
+        IMAPIFolder* scratch = s.OpenFolder(scratchId);
+        LearnShape(s, sys.loadMapi, scratch, *shape);
+        scratch->Release();
+        scratchFolder->Release();
+        b.shape = shape.get();
+        const std::streamoff from = trace ? FileSize(*trace) : 0;
+        b.LoadAll(base.loadTable, base.loadMapi);
+        if (trace) {
+            r.baseline[kLoad].counts = ReadTrace(*trace, from);
+            r.baseline[kLoad].Split(n);
+        }
+    }
+    auto sysTimes = Store::Times(sys.loadMapi), baseTimes = Store::Times(base.loadMapi);
+    measure(kLoadAgain, [&] { runObject(sys.loadFolder, sys.loadId, sys.loadTable, true); },
+            [&] { b.LoadAllAgain(base.loadTable, base.loadMapi); });
+    r.savedAgain[0][0] += SavedSince(sysTimes, Store::Times(sys.loadMapi));
+    r.savedAgain[1][0] += SavedSince(baseTimes, Store::Times(base.loadMapi));
+
+    PrepareStore(s, sys, *shape, dsn, n);
+    PrepareStore(s, base, *shape, dsn, n);
+    measure(kStore, [&] { runObject(sys.storeFolder, sys.storeId, sys.storeTable, false); },
+            [&] { b.StoreAll(base.storeTable, base.storeMapi); });
+    for (Side* side : {&sys, &base})
+        if (RowCount(db, side->storeTable) != n) Fail("the store left " + std::to_string(RowCount(db, side->storeTable)) + " rows");
+    sysTimes = Store::Times(sys.storeMapi);
+    baseTimes = Store::Times(base.storeMapi);
+    measure(kStoreAgain, [&] { runObject(sys.storeFolder, sys.storeId, sys.storeTable, false); },
+            [&] { b.StoreAllAgain(base.storeTable, base.storeMapi); });
+    r.savedAgain[0][1] += SavedSince(sysTimes, Store::Times(sys.storeMapi));
+    r.savedAgain[1][1] += SavedSince(baseTimes, Store::Times(base.storeMapi));
+    for (Side* side : {&sys, &base})
+        if (RowCount(db, side->storeTable) != n || RowCount(db, side->loadTable) != n) Fail("a table changed its rows");
+    if (b.mismatches) Fail("the baseline found " + std::to_string(b.mismatches) + " values that differ");
+    DropSide(s, db, sys);
+    DropSide(s, db, base);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--n=", 4) == 0) {
+            g_sizes.clear();
+            for (const char* p = argv[i] + 4; *p;) {
+                g_sizes.push_back(std::max(10, std::atoi(p)));
+                const char* comma = std::strchr(p, ',');
+                p = comma ? comma + 1 : p + std::strlen(p);
+            }
+        }
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0) g_rounds = std::max(1, std::atoi(argv[i] + 9));
+        if (std::strcmp(argv[i], "--quick") == 0) {
+            g_sizes = {200, 2000};
+            g_rounds = 2;
+        }
+    }
+    std::sort(g_sizes.begin(), g_sizes.end());
+    g_dir = UsePrivateOdbcIni();
+    ::setenv("ORVANTIS_HOME", (g_dir / "home").c_str(), 1);
+    ::setenv("TMPDIR", g_dir.c_str(), 1);
+    const fs::path database = g_dir / "sync.db", trace = g_dir / "sql.trace";
+    std::ofstream(g_dir / "odbc.ini") << "[SyncBench]\nDriver=SQLite3\nDatabase=" << database.string()
+                                      << "\nStepAPI=1\n\n[SyncBenchCounted]\nDriver=SQLite3\nDatabase="
+                                      << database.string() << "\nStepAPI=1\nTracefile=" << trace.string() << "\n";
+
+    orv::MessageBoxSink::Reset();
+    orv::MessageBoxSink::SetEcho(false);
+    CoInitialize(nullptr);
+    auto app = std::make_unique<itemhold::CItemholdApp>();
+    if (!app->InitInstance()) {
+        std::fprintf(stderr, "sync_bench: the application did not start\n");
+        return 2;
+    }
+    // The administrator options of the runs as a fresh profile has them.
+    for (const wchar_t* option : {L"BlockCountSQLStmt", L"ForceDBCursor", L"RowsetSize", L"DEBUG"})
+        AfxGetApp()->WriteProfileInt(GetAdminOptionsSection(), option, option[0] == L'F' ? -1 : 0);
+    MAPIINIT_0 init{MAPI_INIT_VERSION, MAPI_MULTITHREAD_NOTIFICATIONS | MAPI_NO_COINIT};
+    MAPIInitialize(&init);
+    orv::outlook::detail::ResetOutlookVersion();
+    SetOutlookVersion(L"16.0.0.0");
+    Store s;
+    if (!s.Open()) {
+        std::fprintf(stderr, "sync_bench: the store did not open\n");
+        return 2;
+    }
+
+    std::printf("Synchronisation runs against the same statements and store writes by hand: contacts of %d "
+                "linked fields, SQLite3 file database, %d timed round(s) per size\n", kFieldCount, g_rounds);
+    std::unique_ptr<ContactShape> shape;
+    std::vector<SizeResult> results;
+    for (int n : g_sizes) {
+        SizeResult r;
+        r.n = n;
+        Round(s, shape, L"SyncBenchCounted", n, 0, r, &trace);
+        for (int round = 0; round < g_rounds; ++round) Round(s, shape, L"SyncBench", n, round, r, nullptr);
+        r.rounds = g_rounds;
+        std::printf("\nN = %d (%d rounds):\n", n, g_rounds);
+        for (int p = 0; p < kPasses; ++p) {
+            PairTimer t;
+            t.first = r.systemSeconds[p];
+            t.second = r.baselineSeconds[p];
+            if (!Report(kPassNames[p], t, n * g_rounds, 1.5)) ++g_failures;
+            const PassCounts& sc = r.system[p];
+            const PassCounts& bc = r.baseline[p];
+            std::printf("    statements per item %ld (+%ld per run: %ld select, %ld insert, %ld update, %ld delete, "
+                        "%ld other); baseline %ld (+%ld)\n",
+                        sc.perItem, sc.perRun, sc.counts.select, sc.counts.insert, sc.counts.update,
+                        sc.counts.remove, sc.counts.other, bc.perItem, bc.perRun);
+            if (sc.perItem != bc.perItem) std::printf("    (the baseline's statements per item differ)\n");
+        }
+        for (int p : {kLoadAgain, kStoreAgain}) {
+            const int which = p == kLoadAgain ? 0 : 1;
+            const long writes = r.system[p].counts.Writes();
+            const long saved = r.savedAgain[0][which];
+            const bool ok = writes == 0 && saved == 0;
+            std::printf("  %-58s %ld row writes, %ld items saved: %s\n", kPassNames[p], writes, saved,
+                        ok ? "ok" : "WRITES");
+            if (!ok) ++g_failures;
+        }
+        results.push_back(r);
+    }
+    if (results.size() >= 2) {
+        const SizeResult& small = results.front();
+        const SizeResult& large = results.back();
+        std::printf("\nN = %d against N = %d (time per item, statements per item):\n", large.n, small.n);
+        for (int p = 0; p < kPasses; ++p) {
+            const double a = large.systemSeconds[p] / (large.n * large.rounds);
+            const double b = small.systemSeconds[p] / (small.n * small.rounds);
+            const bool timeOk = a <= 1.5 * b;
+            const bool countOk = large.system[p].perItem == small.system[p].perItem &&
+                                 large.system[p].perRun == small.system[p].perRun;
+            std::printf("  %-40s %8.1f us vs %8.1f us: ratio %5.2f (limit 1.50) %s; statements %ld vs %ld per item "
+                        "(+%ld vs +%ld) %s\n",
+                        kPassNames[p], a * 1e6, b * 1e6, b > 0 ? a / b : 0, timeOk ? "ok" : "GROWS",
+                        large.system[p].perItem, small.system[p].perItem, large.system[p].perRun,
+                        small.system[p].perRun, countOk ? "ok" : "GROW");
+            if (!timeOk || !countOk) ++g_failures;
+        }
+    }
+
+    shape.reset();
+    s.Close();
+    MAPIUninitialize();
+    app->ExitInstance();
+    app.reset();
+    std::error_code ec;
+    fs::remove_all(g_dir, ec);
+    std::printf("%s\n", g_failures ? "FAILED" : "all checks passed");
+    return g_failures ? 1 : 0;
+}

@@ -1,0 +1,179 @@
+// The conflict rules through whole runs on every driver: an item stored by "Store all" into a
+// link whose "modified" column takes the item's LastModificationTime, then changed on both
+// sides (the row's title and time in the table, the item's subject in Outlook since its last
+// transfer), then "Load all" or "Store all" again under each rule: which side wins, what the
+// run counts, and the "MaxTimeDifferenceSeconds" tolerance (times within it are equal, beyond
+// it they decide).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "com/oledate.h"
+#include "framework/outlook/ownitemprops.h"
+#include "itemhold/fieldlink.h"
+#include "run_fixture.h"
+
+namespace {
+
+using oltest::Obj;
+
+enum class Pass { Load, Store };
+
+class ConflictRuns : public orvtest::RunTest {
+protected:
+    void SetUp() override {
+        RunTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Exec(L"DROP TABLE runs");
+        Exec(CString(L"CREATE TABLE runs (id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50), modified ") +
+             (backend() == orvtest::Backend::MariaDb ? L"DATETIME" : L"TIMESTAMP") + L")");
+    }
+
+    // A new folder with one item stored into its row under the settings.
+    void Prepare(const wchar_t* conflictResolution, int tolerance) {
+        ASSERT_NO_FATAL_FAILURE(UseFolder(orvtest::olrun::olTaskItem, (L"Linked" + std::to_wstring(++m_folders)).c_str()));
+        Exec(L"DELETE FROM runs");
+        m_link->Field(L"LastModificationTime", L"modified", 93, 19);
+        m_link->Text(L"ConflictResolution", conflictResolution);
+        AfxGetApp()->WriteProfileString(m_link->SubSection(L"MandatoryKey"), L"id",
+                                        L"4\t4\t1\t1\tSELECT COALESCE(MAX(id),0)+1 FROM runs");
+        orvtest::FolderLinkWriter::AdminOption(L"MaxTimeDifferenceSeconds", tolerance);
+        m_item = Obj();
+        m_item = Obj(m_folder.obj(L"Items").obj(L"Add"));
+        ASSERT_EQ(S_OK, m_item.put(L"Subject", L"first"));
+        ASSERT_EQ(S_OK, m_item.call(L"Save"));
+        ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+        SetOptions({});
+        ASSERT_EQ(m_object->Save(m_folder.get(), VARIANT_FALSE), S_OK) << orv::WideToUtf8(ErrorDescription());
+        ASSERT_EQ(Scalar(L"SELECT title FROM runs WHERE id = 1"), CString(L"first"));
+        ASSERT_FALSE(Scalar(L"SELECT modified FROM runs WHERE id = 1").IsEmpty());
+        EXPECT_EQ(m_object->Disconnect(), S_OK);
+    }
+    // The item changed in Outlook since its last transfer: a new subject, and the transfer it
+    // remembers made long ago.
+    void ChangeItem() {
+        ASSERT_EQ(S_OK, m_item.put(L"Subject", L"outlook"));
+        ASSERT_EQ(S_OK, m_item.call(L"Save"));
+        const _variant_t object = m_item.get(L"MAPIOBJECT").value;
+        IMAPIProp* prop = nullptr;
+        ASSERT_EQ(S_OK, object.punkVal->QueryInterface(IID_IMAPIProp, reinterpret_cast<void**>(&prop)));
+        BOOL changed = FALSE;
+        ULONG tag = 0;
+        CString error;
+        EXPECT_TRUE(WriteLastModificationProp(prop, L"20200101 00:00:00", L"20200101 00:00:00", changed, tag, error))
+            << orv::WideToUtf8(error.GetString());
+        EXPECT_EQ(S_OK, prop->SaveChanges(KEEP_OPEN_READWRITE));
+        prop->Release();
+    }
+    // The item's modification time as the link reads it, as an OLE date.
+    double ItemTime() {
+        itemhold::CDB_FieldLink* link = m_object->GetFieldLinks().FindByOutlookField(L"LastModificationTime");
+        EXPECT_NE(link, nullptr);
+        if (!link) return 0;
+        itemhold::COutlookItemWrapper wrapper(m_object);
+        m_item.get()->AddRef();
+        wrapper.AttachDispatch(m_item.get());
+        CString text, error;
+        EXPECT_TRUE(link->TryGetItemValue(text, &wrapper, &error)) << orv::WideToUtf8(error.GetString());
+        return link->DBValueToDate(text);
+    }
+    // The row changed in the table: a new title and a time `seconds` away from the item's (on
+    // the item's day when the shift is below a day).
+    void ChangeRow(double itemTime, int seconds) {
+        const double dayPart = itemTime - static_cast<long long>(itemTime);
+        const int secondOfDay = static_cast<int>(dayPart * 86400.0 + 0.5);
+        if (seconds > 0 && seconds < 86400 && secondOfDay + seconds >= 86400) seconds = -seconds;
+        SYSTEMTIME parts{};
+        ASSERT_TRUE(VariantTimeToSystemTime(itemTime + seconds / 86400.0, &parts));
+        CString sql;
+        sql.Format(L"UPDATE runs SET title = 'database', modified = '%04d-%02d-%02d %02d:%02d:%02d' WHERE id = 1",
+                   parts.wYear, parts.wMonth, parts.wDay, parts.wHour, parts.wMinute, parts.wSecond);
+        Exec(sql);
+    }
+    std::wstring Summary(Pass run) const {
+        const std::wstring start = run == Pass::Load ? L"->Successfully loaded " : L"-> Successfully saved ";
+        for (const auto& text : Messages(kInfo))
+            if (text.rfind(start, 0) == 0) return text;
+        return L"";
+    }
+
+    int m_folders = 0;
+    Obj m_item;
+};
+
+TEST_P(ConflictRuns, EachRuleDecidesAWholeRunByTheModificationTimes) {
+    struct Case {
+        const char* what;
+        Pass run;
+        const wchar_t* settings;  // ConflictResolution
+        int tolerance;            // MaxTimeDifferenceSeconds
+        int rowSeconds;           // the row's time from the item's
+        const wchar_t* subject;   // the item's after the run
+        const wchar_t* title;     // the row's after the run
+        const wchar_t* counts;    // "updated, inserted, unchanged, conflict(s)" of the summary
+        bool writesDuringLoad = false;  // the item is stored while the load's SELECT is open
+    };
+    constexpr int kDay = 86400;
+    const std::vector<Case> cases = {
+        {"load, rule 0 ignores", Pass::Load, L"1,0,0", 1, kDay, L"outlook", L"database",
+         L"0 updated, 0 inserted, 0 unchanged, 1 conflict(s)"},
+        {"store, rule 0 ignores", Pass::Store, L"1,0,0", 1, -kDay, L"outlook", L"database",
+         L"0 updated, 0 inserted, 0 unchanged, 1 conflict(s)"},
+        {"load, Outlook wins by storing", Pass::Load, L"1,1,0", 1, kDay, L"outlook", L"outlook",
+         L"0 updated, 0 inserted, 0 unchanged, 1 conflict(s)", true},
+        {"store, Outlook wins", Pass::Store, L"1,1,0", 1, kDay, L"outlook", L"outlook",
+         L"1 updated, 0 inserted, 0 unchanged, 0 conflict(s)"},
+        {"store, the database wins by loading", Pass::Store, L"1,2,0", 1, -kDay, L"database", L"database",
+         L"0 updated, 0 inserted, 0 unchanged, 1 conflict(s)"},
+        {"load, the newer item wins", Pass::Load, L"1,3,0", 1, -kDay, L"outlook", L"outlook",
+         L"0 updated, 0 inserted, 0 unchanged, 1 conflict(s)", true},
+        {"store, the newer item wins", Pass::Store, L"1,3,0", 1, -kDay, L"outlook", L"outlook",
+         L"1 updated, 0 inserted, 0 unchanged, 0 conflict(s)"},
+        {"store, the newer row wins", Pass::Store, L"1,3,0", 1, kDay, L"database", L"database",
+         L"0 updated, 0 inserted, 0 unchanged, 1 conflict(s)"},
+        {"load, the database wins", Pass::Load, L"1,2,0", 1, -kDay, L"database", L"database",
+         L"1 updated, 0 inserted, 0 unchanged, 0 conflict(s)"},
+        {"load, the newer row wins", Pass::Load, L"1,3,0", 1, kDay, L"database", L"database",
+         L"1 updated, 0 inserted, 0 unchanged, 0 conflict(s)"},
+        {"load, within the tolerance equal and loaded", Pass::Load, L"1,0,0", 5, 3, L"database", L"database",
+         L"1 updated, 0 inserted, 0 unchanged, 0 conflict(s)"},
+        // The tolerance: within it the times are equal, beyond it they differ.
+        {"load, within the tolerance equal and ignored", Pass::Load, L"1,0,1", 5, 3, L"outlook", L"database",
+         L"0 updated, 0 inserted, 1 unchanged, 0 conflict(s)"},
+        {"store, within the tolerance equal and ignored", Pass::Store, L"1,0,1", 5, -3, L"outlook", L"database",
+         L"0 updated, 0 inserted, 1 unchanged, 0 conflict(s)"},
+        {"load, beyond the tolerance a conflict", Pass::Load, L"1,0,1", 5, 10, L"outlook", L"database",
+         L"0 updated, 0 inserted, 0 unchanged, 1 conflict(s)"},
+        {"store, beyond the tolerance a conflict", Pass::Store, L"1,0,1", 5, -10, L"outlook", L"database",
+         L"0 updated, 0 inserted, 0 unchanged, 1 conflict(s)"},
+        {"load, a one-second tolerance", Pass::Load, L"1,0,1", 1, 2, L"outlook", L"database",
+         L"0 updated, 0 inserted, 0 unchanged, 1 conflict(s)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // (SQLite lets no connection write while another one reads: the item cannot be stored
+        // while the load's own connection holds its SELECT open)
+        if (c.writesDuringLoad && backend() == orvtest::Backend::Sqlite) continue;
+        ASSERT_NO_FATAL_FAILURE(Prepare(c.settings, c.tolerance));
+        ASSERT_NO_FATAL_FAILURE(ChangeItem());
+        ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+        SetOptions({});
+        ASSERT_NO_FATAL_FAILURE(ChangeRow(ItemTime(), c.rowSeconds));
+        m_sink.calls.clear();
+        const HRESULT hr = c.run == Pass::Load ? m_object->Load(m_folder.get(), VARIANT_FALSE, VARIANT_FALSE)
+                                              : m_object->Save(m_folder.get(), VARIANT_FALSE);
+        EXPECT_EQ(hr, S_OK) << orv::WideToUtf8(ErrorDescription());
+        for (const auto& text : Messages(kError)) ADD_FAILURE() << orv::WideToUtf8(text);
+        EXPECT_EQ(Summary(c.run), (c.run == Pass::Load ? L"->Successfully loaded 1 items(" : L"-> Successfully saved 1 items(") +
+                                      std::wstring(c.counts) + L")");
+        EXPECT_EQ(orvtest::RunTest::Items().at(0).subject, c.subject);
+        EXPECT_EQ(Scalar(L"SELECT title FROM runs WHERE id = 1"), CString(c.title));
+        EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM runs"), CString(L"1"));
+        EXPECT_EQ(m_object->Disconnect(), S_OK);
+    }
+}
+
+ORV_DB_SUITE(ConflictRuns);
+
+}  // namespace

@@ -1,0 +1,176 @@
+// Two places on every driver where a run used to leave the folder and the table out of step:
+// - an item without a stored key whose key fields find an existing row with the item's very
+//   values is stored as "unchanged", and the row's key still goes onto the item (item
+//   properties or key file), so that the next Load all updates that item instead of making a
+//   second one for the row;
+// - the delete-all pass of Load all runs only once the link's query is open: a filter the
+//   database refuses fails the run with the driver's text and every item stays.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "framework/outlook/keycache.h"
+#include "run_fixture.h"
+#include "support/test_env.h"
+
+namespace {
+
+using Keyed = std::map<std::wstring, std::wstring>;
+
+constexpr int kBlockDeleteConfirm = itemhold::kOptBlockDeleteConfirm;
+constexpr int kDeleteAllBeforeLoadAll = itemhold::kOptDeleteAllBeforeLoadAll;
+
+class RunWindows : public orvtest::RunTest {
+protected:
+    // A new folder and object for one case; with keyFile the link keeps its keys in a key file.
+    void FreshFolder(const wchar_t* name, bool keyFile) {
+        ASSERT_NO_FATAL_FAILURE(UseFolder(orvtest::olrun::olTaskItem, name));
+        // The key column is also the item's Mileage field: an item without a stored key is
+        // matched to its row by it.
+        m_link->Field(L"Mileage", L"id", 4, 4, 1, 1);
+        if (keyFile) {
+            const std::wstring file = (orvtest::TestRoot() / (orv::WideToUtf8(name) + "_" + m_profile + ".ov")).wstring();
+            m_link->Number(L"PrimKeyStoreType", 1);
+            m_link->Text(L"PrimKeyFile", file.c_str());
+        }
+        m_sink.calls.clear();
+    }
+    oltest::Obj AddTask(const wchar_t* subject, const wchar_t* mileage) {
+        oltest::Obj item = m_folder.obj(L"Items").obj(L"Add");
+        EXPECT_EQ(S_OK, item.put(L"Subject", subject));
+        EXPECT_EQ(S_OK, item.put(L"Mileage", mileage));
+        EXPECT_EQ(S_OK, item.call(L"Save"));
+        return item;
+    }
+    // The item's stored key as the link keeps it: "names=values", "" without one.
+    std::wstring StoredKey(const std::wstring& entryId, bool keyFile) {
+        if (keyFile) {
+            CMapEntry2KeyCache* cache = m_object->GetKeyStorage().GetCache();
+            CPrimKeyCache entry;
+            if (!cache || !cache->Lookup(entryId.c_str(), entry)) return L"";
+            return std::wstring(entry.m_strKeyNames.GetString()) + L"=" + entry.m_strKeyValues.GetString();
+        }
+        for (const orvtest::RunItem& item : Items())
+            if (item.entryId == entryId) return item.keyNames.empty() ? L"" : item.keyNames + L"=" + item.keyValues;
+        return L"";
+    }
+    void SetWhereFilter(const wchar_t* text) {
+        BSTR filter = SysAllocString(text);
+        VARIANT_BOOL ignore = VARIANT_FALSE;
+        ASSERT_EQ(m_object->SetWhereFilter(&filter, &ignore, &ignore), S_OK);
+        SysFreeString(filter);
+    }
+    void SetOutlookFilter(const wchar_t* text) {
+        BSTR filter = SysAllocString(text);
+        ASSERT_EQ(m_object->SetOutlookFilter(&filter), S_OK);
+        SysFreeString(filter);
+    }
+    size_t YesNoQuestions() const {
+        size_t count = 0;
+        for (const auto& call : m_sink.calls)
+            if (call.id == DISPID_EVENT_YESNODLG) ++count;
+        return count;
+    }
+    static std::string Joined(const std::vector<std::wstring>& texts) {
+        std::wstring all;
+        for (const auto& text : texts) all += text + L" | ";
+        return orv::WideToUtf8(all);
+    }
+};
+
+TEST_P(RunWindows, AnUnchangedRowFoundByTheItemsKeyFieldsLinksTheItemSoLoadAllMakesNoSecondItem) {
+    struct Case {
+        bool storeAll;
+        bool keyFile;
+    };
+    int n = 0;
+    for (const Case& c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+        SCOPED_TRACE(std::string(c.storeAll ? "Store all" : "Store item") + (c.keyFile ? ", key file" : ", on item"));
+        Exec(L"DELETE FROM runs");
+        AddRow(5, L"same");
+        ASSERT_NO_FATAL_FAILURE(FreshFolder((L"Unchanged" + std::to_wstring(++n)).c_str(), c.keyFile));
+        oltest::Obj task = AddTask(L"same", L"5");
+        const std::wstring entryId = task.text(L"EntryID");
+        ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+        SetOptions({});
+        ASSERT_EQ(StoredKey(entryId, c.keyFile), L"");
+
+        const HRESULT stored = c.storeAll ? m_object->StoreAll(Folder()) : m_object->StoreItem(task.get(), FALSE);
+        ASSERT_EQ(stored, S_OK) << Joined(Messages(kError));
+        // The row kept its values: nothing was written to it, and the item now carries its key.
+        EXPECT_TRUE(Has(StatusTexts(), L"Updated: same  (unchanged)")) << Joined(StatusTexts());
+        EXPECT_TRUE(Messages(kError).empty()) << Joined(Messages(kError));
+        EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM runs"), CString(L"1"));
+        EXPECT_EQ(StoredKey(entryId, c.keyFile), L"id=5");
+
+        // Stored again: the item holds the key, nothing changes.
+        m_sink.calls.clear();
+        ASSERT_EQ(m_object->StoreItem(task.get(), FALSE), S_OK) << Joined(Messages(kError));
+        EXPECT_EQ(StoredKey(entryId, c.keyFile), L"id=5");
+
+        m_sink.calls.clear();
+        ASSERT_EQ(m_object->LoadAll(Folder()), S_OK) << Joined(Messages(kError));
+        const auto items = Items();
+        ASSERT_EQ(items.size(), 1u) << Joined(StatusTexts());
+        EXPECT_EQ(items[0].entryId, entryId);
+        EXPECT_EQ(items[0].subject, L"same");
+        EXPECT_EQ(StoredKey(entryId, c.keyFile), L"id=5");
+        EXPECT_FALSE(Has(StatusTexts(), L"Inserted: same")) << Joined(StatusTexts());
+        EXPECT_EQ(m_object->Disconnect(), S_OK);
+    }
+}
+
+TEST_P(RunWindows, LoadAllDeletesAllItemsOnlyOnceTheQueryIsOpen) {
+    struct Case {
+        bool outlookFilter;  // the scan through the restricted Items collection
+        bool refused;        // a filter the database refuses
+        bool asked;          // the question asked (else the confirmation is blocked)
+    };
+    int n = 0;
+    for (const Case& c : {Case{false, true, false}, Case{true, true, false}, Case{false, true, true},
+                          Case{false, false, false}, Case{true, false, false}, Case{false, false, true}}) {
+        SCOPED_TRACE(std::string(c.outlookFilter ? "filtered scan" : "contents table") +
+                     (c.refused ? ", refused filter" : ", good filter") + (c.asked ? ", asked" : ", not asked"));
+        Exec(L"DELETE FROM runs");
+        AddRow(1, L"first");
+        AddRow(2, L"second");
+        ASSERT_NO_FATAL_FAILURE(FreshFolder((L"DeleteAll" + std::to_wstring(++n)).c_str(), false));
+        AddItem(L"old first", L"id", L"1");
+        AddItem(L"by hand");
+        SetWhereFilter(c.refused ? L"no_such_column = 1" : L"id > 0");
+        ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+        if (c.outlookFilter) SetOutlookFilter(L"[Subject] <> 'none'");
+        if (c.asked)
+            SetOptions({kDeleteAllBeforeLoadAll});
+        else
+            SetOptions({kDeleteAllBeforeLoadAll, kBlockDeleteConfirm});
+        m_sink.calls.clear();
+
+        const HRESULT hr = m_object->LoadAll(Folder());
+        if (c.refused) {
+            EXPECT_TRUE(FAILED(hr));
+            EXPECT_NE(hr, E_ABORT);
+            // The driver's text names the column it refused; nothing was asked or deleted.
+            bool named = false;
+            for (const auto& text : Messages(kError))
+                if (text.find(L"no_such_column") != std::wstring::npos) named = true;
+            EXPECT_TRUE(named) << Joined(Messages(kError));
+            EXPECT_EQ(YesNoQuestions(), 0u);
+            EXPECT_EQ(ItemsByKey(), (Keyed{{L"", L"by hand"}, {L"1", L"old first"}}));
+            for (const auto& text : StatusTexts()) EXPECT_EQ(text.find(L"Outlook Items deleted"), std::wstring::npos);
+        } else {
+            EXPECT_EQ(hr, S_OK) << Joined(Messages(kError));
+            EXPECT_EQ(YesNoQuestions(), c.asked ? 1u : 0u);
+            EXPECT_TRUE(Has(StatusTexts(), L"2 Outlook Items deleted")) << Joined(StatusTexts());
+            EXPECT_EQ(ItemsByKey(), (Keyed{{L"1", L"first"}, {L"2", L"second"}}));
+            // The rows' progress runs over the row count again after the pass.
+            ASSERT_FALSE(ProgressRanges().empty());
+            EXPECT_EQ(ProgressRanges().back(), 2);
+        }
+        EXPECT_EQ(m_object->Disconnect(), S_OK);
+    }
+}
+
+ORV_DB_SUITE(RunWindows);
+
+}  // namespace
