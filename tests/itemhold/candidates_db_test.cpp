@@ -11,16 +11,19 @@
 #include "framework/core/utilities.h"
 #include "itemhold/itemhelpers.h"
 #include "itemhold/itemwrapper.h"
-#include "storeall_fixture.h"
+#include "run_fixture.h"
 
 namespace {
 
-using orvtest::ConnectedFolderTest;
-
-class Candidates : public ConnectedFolderTest {
+// The folder "Linked" linked to the table tasks (id key, title, status) and its eight rows.
+class Candidates : public orvtest::RunTest {
 protected:
+    void LinkFolder() override {
+        ASSERT_NO_FATAL_FAILURE(LinkTasks(L"id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50), status VARCHAR(20)",
+                                          {{L"id", 4, 4, L"SELECT MAX(id)+1 FROM tasks"}}));
+    }
     void SetUp() override {
-        ConnectedFolderTest::SetUp();
+        RunTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         Exec(L"INSERT INTO tasks (id, title, status) VALUES (1, '50% off', 'open')");
         Exec(L"INSERT INTO tasks (id, title, status) VALUES (2, '500 off', 'open')");
@@ -119,7 +122,7 @@ TEST_P(Candidates, AnItemsValuesFindTheRowsThatHoldThemAndTheirOwnWildcardsMatch
     for (const Case& c : cases) {
         SCOPED_TRACE(orv::WideToUtf8(c.subject));
         ASSERT_EQ(SearchColumns({L"Subject"}, c.wildcard), S_OK);
-        oltest::Obj item = AddTask(c.subject);
+        oltest::Obj item = NewItem(c.subject);
         const Found f = Find(item);
         ASSERT_EQ(f.hr, S_OK);
         EXPECT_EQ(f.status, 2) << orv::WideToUtf8(f.error);
@@ -138,7 +141,7 @@ TEST_P(Candidates, TheLinksWhereFilterLimitsTheCandidates) {
     SysFreeString(filter);
     ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
     ASSERT_EQ(SearchColumns({L"Subject"}, false), S_OK);
-    oltest::Obj item = AddTask(L"O'Brien");
+    oltest::Obj item = NewItem(L"O'Brien");
     const Found f = Find(item);
     EXPECT_EQ(f.status, 2) << orv::WideToUtf8(f.error);
     EXPECT_EQ(CandidateKeys(), std::vector<std::wstring>{L"5"});
@@ -147,7 +150,7 @@ TEST_P(Candidates, TheLinksWhereFilterLimitsTheCandidates) {
 TEST_P(Candidates, AnItemWhoseStoredKeyFindsItsRowIsLinkedAndOneWhoseRowIsGoneIsSearched) {
     ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
     ASSERT_EQ(SearchColumns({L"Subject"}, false), S_OK);
-    oltest::Obj item = AddTask(L"abc");
+    oltest::Obj item = NewItem(L"abc");
     {
         itemhold::COutlookItemWrapper wrapper(m_object);
         wrapper.AttachDispatch(item.get(), FALSE);
@@ -175,7 +178,7 @@ TEST_P(Candidates, AFailedSearchIsStatusZeroWithItsTextAndNeverAFailedResult) {
     ASSERT_EQ(SearchColumns({L"Subject"}, false), S_OK);
     std::vector<oltest::Obj> linked;
     for (const wchar_t* subject : {L"Report", L""}) {
-        linked.push_back(AddTask(subject));
+        linked.push_back(NewItem(subject));
         itemhold::COutlookItemWrapper wrapper(m_object);
         wrapper.AttachDispatch(linked.back().get(), FALSE);
         BOOL changed = FALSE;
@@ -194,7 +197,7 @@ TEST_P(Candidates, AFailedSearchIsStatusZeroWithItsTextAndNeverAFailedResult) {
 TEST_P(Candidates, TheChosenRowsKeyIsWrittenToTheItemWhichThenIsLinked) {
     ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
     ASSERT_EQ(SearchColumns({L"Subject"}, true), S_OK);
-    oltest::Obj item = AddTask(L"off");
+    oltest::Obj item = NewItem(L"off");
     ASSERT_EQ(Find(item).status, 2);
     ASSERT_EQ(CandidateKeys(), (std::vector<std::wstring>{L"1", L"2"}));
     // A column the link does not know is left out of the key.
@@ -213,7 +216,7 @@ TEST_P(Candidates, TheChosenRowsKeyIsWrittenToTheItemWhichThenIsLinked) {
 TEST_P(Candidates, ArgumentsAreChecked) {
     ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
     EXPECT_EQ(m_object->SetSearchColsForFindCandidates(nullptr, VARIANT_TRUE), E_INVALIDARG);
-    oltest::Obj item = AddTask(L"abc");
+    oltest::Obj item = NewItem(L"abc");
     int status = 5;
     VARIANT a, b;
     VariantInit(&a);
@@ -236,7 +239,7 @@ TEST_P(Candidates, ArgumentsAreChecked) {
 TEST_P(Candidates, APrivateItemIsRefusedUnderNoPrivate) {
     ASSERT_EQ(Settings({itemhold::kOptNoPrivate}), S_OK);
     ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
-    oltest::Obj item = AddTask(L"abc");
+    oltest::Obj item = NewItem(L"abc");
     ASSERT_EQ(item.put(L"Sensitivity", _variant_t(LONG(2))), S_OK);
     item.call(L"Save");
     EXPECT_EQ(Find(item).hr, E_ACCESSDENIED);

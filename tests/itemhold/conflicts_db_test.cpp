@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "itemhold/fieldlink.h"
-#include "loadrecord_fixture.h"
+#include "run_fixture.h"
 
 namespace {
 
@@ -22,14 +22,19 @@ constexpr int kStore = 1;
 
 enum class RowTime { Equal, Older, Newer, Empty };
 
-class ItemholdConflicts : public orvtest::ItemholdRunTest {
+// The folder "Linked" linked to the table tasks (id key, title, modified).
+class ItemholdConflicts : public orvtest::RunTest {
 protected:
+    void LinkFolder() override {
+        ASSERT_NO_FATAL_FAILURE(
+            LinkTasks(CString(L"id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50), modified ") + TimestampType()));
+    }
     // Connects with the modification column linked under the conflict settings, makes the
     // item "first" linked to row 1 and holds it in m_item.
     void Prepare(LPCTSTR conflictResolution) {
         LinkModificationTime(conflictResolution);
         ASSERT_EQ(ConnectObject(), S_OK);
-        m_task = NewTask(L"first");
+        m_task = NewItem(L"first");
         ASSERT_NO_FATAL_FAILURE(LinkItem(m_task, L"id", L"1"));
         HoldTask();
         m_modified = m_object->GetFieldLinks().FindByOutlookField(L"LastModificationTime");
@@ -64,7 +69,7 @@ protected:
     void TearDown() override {
         m_item.reset();
         m_task = Obj();
-        ItemholdRunTest::TearDown();
+        RunTest::TearDown();
     }
     // m_task in a wrapper of the object's session.
     void HoldTask() {

@@ -14,7 +14,7 @@
 #include "framework/data/fieldinfo.h"
 #include "framework/outlook/keycache.h"
 #include "itemhold/dynrecord.h"
-#include "rundriver_fixture.h"
+#include "run_fixture.h"
 
 namespace {
 
@@ -27,7 +27,14 @@ using orvtest::FolderLinkWriter;
 constexpr LONG kInfo = -1;
 constexpr LONG kError = 2;
 
-class ItemholdConnect : public orvtest::ConnectedItemholdTest {};
+// The folder "Linked" linked to the table tasks, whose end statement leaves the folder's name in run_log.
+class ItemholdConnect : public orvtest::RunTest {
+protected:
+    void LinkFolder() override {
+        ASSERT_NO_FATAL_FAILURE(LinkTasks(L"id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50)"));
+        LogTo(L"EndSQLCmd", L"{OUTLOOK_FOLDER_NAME}");
+    }
+};
 
 TEST_P(ItemholdConnect, ConnectBuildsTheRecordAndDisconnectRunsTheEndStatementAndReportsTheSummary) {
     m_link->Text(L"UnicodePrefix", L"N");
@@ -91,9 +98,7 @@ TEST_P(ItemholdConnect, AtMessageLevelFiveNothingIsRaised) {
 }
 
 TEST_P(ItemholdConnect, AKeyFileIsAnnouncedAndWrittenBackAtDisconnect) {
-    const std::wstring keyFile = TempPath(L"keys.ov");
-    m_link->Number(L"PrimKeyStoreType", 1);
-    m_link->Text(L"PrimKeyFile", keyFile.c_str());
+    const std::wstring keyFile = UseKeyFile();
     ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
     const auto info = Messages(kInfo);
     ASSERT_EQ(info.size(), 1u);

@@ -2,14 +2,22 @@
 // that nothing (not even the start statement) runs for empty lists.
 #include <gtest/gtest.h>
 
-#include "dbchanges_db_fixture.h"
+#include "run_fixture.h"
 
 namespace {
 
 constexpr LONG kError = 2;
 
-class DbChangesDb : public orvtest::ChangeRunDbTest {
+// The default task folder linked to the table tasks of the two key columns id and code, whose
+// start statement leaves a line in run_log.
+class DbChangesDb : public orvtest::RunTest {
 protected:
+    void LinkFolder() override {
+        ASSERT_NO_FATAL_FAILURE(
+            LinkTasks(L"id INTEGER NOT NULL, code VARCHAR(40) NOT NULL, title VARCHAR(50), PRIMARY KEY (id, code)",
+                      {{L"id", 4, 4}, {L"code", 12, 40}}, true));
+        LogTo(L"StartSQLCmd", L"start");
+    }
     HRESULT LoadChanges(IDispatch* folder, const wchar_t* format, VARIANT* load, VARIANT* deleted) {
         BSTR text = format ? SysAllocString(format) : nullptr;
         const HRESULT hr = m_object->LoadDBChanges(folder, format ? &text : nullptr, load, deleted);
@@ -21,7 +29,7 @@ protected:
 TEST_P(DbChangesDb, EmptyKeyListsRunNothing) {
     ASSERT_EQ(ConnectObject({itemhold::kOptDelOutlookItem}), S_OK);
     _variant_t none;
-    _variant_t empty = Texts({});
+    _variant_t empty = TextArray({});
     EXPECT_EQ(LoadChanges(m_folder.get(), L"id\tcode", &none, &empty), S_OK);
     EXPECT_EQ(LoadChanges(m_folder.get(), L"id\tcode", nullptr, nullptr), S_OK);
     EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM run_log"), CString(L"0"));
@@ -31,7 +39,7 @@ TEST_P(DbChangesDb, EmptyKeyListsRunNothing) {
 
 TEST_P(DbChangesDb, MissingOrUnfittingArgumentsAreRefusedBeforeTheStartStatement) {
     ASSERT_EQ(ConnectObject({itemhold::kOptDelOutlookItem}), S_OK);
-    _variant_t keys = Texts({L"1\ta"});
+    _variant_t keys = TextArray({L"1\ta"});
     _variant_t number(LONG(7));
     struct Case {
         IDispatch* folder;

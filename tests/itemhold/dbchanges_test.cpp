@@ -8,6 +8,7 @@
 
 #include "base/textconv.h"
 #include "dbchanges_fixture.h"
+#include "itemhold_sink.h"
 #include "itemhold/itemholdobj.h"
 #include "outlook_app_fixture.h"
 
@@ -82,7 +83,7 @@ protected:
     }
 
     CComObject<CItemhold>* m_object = nullptr;
-    orvtest::CheckItSink m_sink;
+    orvtest::RecordingSink m_sink;
     DWORD m_cookie = 0;
     Obj m_folder;
     std::vector<std::wstring> m_ids;

@@ -241,8 +241,7 @@ TEST_P(ItemRecord, ABitColumnOfAMySqlFamilyServerTakesTheBareDigit) {
 }
 
 TEST_P(ItemRecord, TimestampsGoAsOdbcLiteralsAndReadBack) {
-    Run(CString(L"CREATE TABLE events (id INTEGER NOT NULL PRIMARY KEY, happened ") +
-        (backend() == orvtest::Backend::MariaDb ? L"DATETIME" : L"TIMESTAMP") + L")");
+    Run(CString(L"CREATE TABLE events (id INTEGER NOT NULL PRIMARY KEY, happened ") + TimestampType() + L")");
     Run(L"INSERT INTO events (id) VALUES (1)");
     itemhold::CDynamicPersistentObject* record = Record(L"events");
     record->AddField(L"id", 4, 10, TRUE, TRUE);

@@ -453,13 +453,13 @@ TEST_F(FieldLinkValuesTest, ABadDateTextIsAConversionErrorAndTheItemKeepsItsDate
 }
 
 TEST_F(FieldLinkValuesTest, SessionPseudoFieldsEntryIdAndAttachments) {
-    session.folder.m_folderPath = L"\\\\Mailbox\\Contacts";
-    session.folder.m_ownerName = L"Owner";
-    session.folder.m_ownerEntryId = L"00AB";
-    session.folder.m_userName = L"Folder User";
-    session.folder.m_email = L"owner@example.com";
-    session.user.m_userName = L"Jane";
-    session.user.m_email = L"jane@example.com";
+    session.m_folder.m_folderPath = L"\\\\Mailbox\\Contacts";
+    session.m_folder.m_ownerName = L"Owner";
+    session.m_folder.m_ownerEntryId = L"00AB";
+    session.m_folder.m_userName = L"Folder User";
+    session.m_folder.m_email = L"owner@example.com";
+    session.m_user.m_userName = L"Jane";
+    session.m_user.m_email = L"jane@example.com";
     session.m_strFolderName = L"Contacts";
     session.m_strComputerName = L"HOST";
     Obj item = SavedContact();

@@ -11,15 +11,14 @@
 #include "framework/outlook/olversion.h"
 #include "itemhold/itemwrapper.h"
 #include "itemhold/sessiondata.h"
+#include "outlook_app_fixture.h"
 #include "platform/outlook/outlook_fixture.h"
 
 namespace itemtest {
 
 // The session data of a test: the key-file pair store is a map when `keyFile` is on.
-class TestSession : public itemhold::CSyncSessionData {
+class TestSession : public orvtest::TestSessionData {
 public:
-    CExchangeFolderInfo* GetFolderInfo() override { return &folder; }
-    const COutlookUserInfo* GetOutlookUserInfo() override { return &user; }
     BOOL StorePrimKeys(LPCTSTR entryId, LPCTSTR first, LPCTSTR second, LPCTSTR, BOOL& changed) override {
         if (!keyFile) return FALSE;
         std::wstring text = std::wstring(first) + L"," + second;
@@ -38,8 +37,6 @@ public:
 
     bool keyFile = false;
     std::map<std::wstring, std::wstring> pairs;
-    CExchangeFolderInfo folder;
-    COutlookUserInfo user;
 };
 
 class ItemOutlookTest : public oltest::OutlookTest {

@@ -1,6 +1,7 @@
 // A recording event sink of the Itemhold object: every Invoke is kept with its DISPID, LCID,
 // flags and the arguments as they arrived (their types, and the values behind references);
-// the answer is scripted per call, and by-reference answers are written back as asked.
+// the answer is scripted per call, and by-reference answers are written back as asked (the
+// yes/no question's answer, the check list's answer and chosen positions).
 #pragma once
 
 #include <deque>
@@ -9,7 +10,9 @@
 
 #include "com/bstr.h"
 #include "com/comcp.h"
+#include "com/errorinfo.h"
 #include "com/variant.h"
+#include "framework/core/utilities.h"
 #include "itemhold/interfaces.h"
 
 namespace orvtest {
@@ -68,9 +71,7 @@ public:
         // The dialogs' answers go back through their references.
         if (id == DISPID_EVENT_YESNODLG && params && params->cArgs == 3 && params->rgvarg[0].vt == (VT_I4 | VT_BYREF))
             *params->rgvarg[0].plVal = m_yesNoAnswer;
-        if (id == DISPID_EVENT_SHOWCHECKITDLG && params && params->cArgs == 4 &&
-            params->rgvarg[1].vt == (VT_BOOL | VT_BYREF))
-            *params->rgvarg[1].pboolVal = VARIANT_TRUE;
+        if (id == DISPID_EVENT_SHOWCHECKITDLG && params && params->cArgs == 4) AnswerCheckList(*params);
         calls.push_back(call);
         if (m_answers.empty()) return S_OK;
         HRESULT hr = m_answers.front();
@@ -81,13 +82,66 @@ public:
     // The answers of the next calls, in order (S_OK once they are used up).
     void Answer(std::initializer_list<HRESULT> answers) { m_answers.assign(answers); }
 
+    // The texts of the SetMessage events of a status (1 warning, 2 error, -1 information), in order.
+    std::vector<std::wstring> Messages(LONG status) const {
+        std::vector<std::wstring> texts;
+        for (const auto& call : calls)
+            if (call.id == DISPID_EVENT_SETMESSAGE && call.args.size() == 2 && call.args[0].number == status)
+                texts.push_back(call.args[1].text);
+        return texts;
+    }
+    // The texts of the status events, in order.
+    std::vector<std::wstring> Statuses() const {
+        std::vector<std::wstring> texts;
+        for (const auto& call : calls)
+            if (call.id == DISPID_EVENT_SETSTATUSMESSAGE && !call.args.empty()) texts.push_back(call.args[0].text);
+        return texts;
+    }
+
     std::vector<SinkCall> calls;
     LONG m_yesNoAnswer = 6;
     long m_refs = 1;
+    // The check-list question (ShowCheckItDlg): its answer (yes or no, and the chosen
+    // positions), and the lines and titles it was asked with.
+    bool checkYes = true;
+    std::vector<std::wstring> checkPositions;
+    std::vector<std::vector<std::wstring>> questions;
+    std::vector<std::wstring> titles;
 
 private:
+    void AnswerCheckList(DISPPARAMS& params) {
+        if (params.rgvarg[3].vt == (VT_VARIANT | VT_BYREF) && params.rgvarg[3].pvarVal) {
+            CStringArray lines;
+            VariantToStringArray(params.rgvarg[3].pvarVal, lines);
+            std::vector<std::wstring> asked;
+            for (INT_PTR i = 0; i < lines.GetSize(); ++i) asked.emplace_back(lines[i].GetString());
+            questions.push_back(asked);
+        }
+        if (params.rgvarg[2].vt == (VT_BSTR | VT_BYREF))
+            titles.emplace_back(*params.rgvarg[2].pbstrVal ? *params.rgvarg[2].pbstrVal : L"");
+        if (params.rgvarg[1].vt == (VT_BOOL | VT_BYREF))
+            *params.rgvarg[1].pboolVal = checkYes ? VARIANT_TRUE : VARIANT_FALSE;
+        if (params.rgvarg[0].vt == (VT_VARIANT | VT_BYREF) && params.rgvarg[0].pvarVal) {
+            CStringArray positions;
+            for (const auto& p : checkPositions) positions.Add(p.c_str());
+            StringArrayToVariant(positions, params.rgvarg[0].pvarVal);
+        }
+    }
+
     std::deque<HRESULT> m_answers;
 };
+
+// The rich error description the object set last on this thread ("" when it set none).
+inline std::wstring ErrorDescription() {
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK || !info) return L"";
+    BSTR text = nullptr;
+    info->GetDescription(&text);
+    std::wstring description = text ? text : L"";
+    SysFreeString(text);
+    info->Release();
+    return description;
+}
 
 // Advises the sink on the object's event point; the cookie, 0 when it failed.
 inline DWORD AdviseSink(IUnknown* object, RecordingSink& sink) {

@@ -10,9 +10,9 @@
 
 #include "framework/core/utilities.h"
 #include "itemhold/runpoints.h"
-#include "loadrecord_fixture.h"
 #include "mapi/mapiguid.h"
 #include "mapi/mapiutil.h"
+#include "run_fixture.h"
 
 namespace {
 
@@ -21,10 +21,15 @@ using itemhold::CItemhold;
 using itemhold::COutlookItemWrapper;
 using oltest::Obj;
 
-class ItemholdLoadRecord : public orvtest::ItemholdRunTest {
+// The folder "Linked" linked to the table tasks (id key, title, modified), and row 1.
+class ItemholdLoadRecord : public orvtest::RunTest {
 protected:
+    void LinkFolder() override {
+        ASSERT_NO_FATAL_FAILURE(
+            LinkTasks(CString(L"id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50), modified ") + TimestampType()));
+    }
     void SetUp() override {
-        ItemholdRunTest::SetUp();
+        RunTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         Exec(L"INSERT INTO tasks (id, title) VALUES (1, 'from the row')");
     }
@@ -37,6 +42,17 @@ protected:
         if (!m_object->ReadItemKeys(&wrapper, names, values)) return L"";
         return std::wstring(names.GetString()) + L"=" + values.GetString();
     }
+    // LoadRecordIntoItem over a reference of the item (the call takes it over).
+    HRESULT Load(const Obj& item, CDispatchArray* deleteList = nullptr, BOOL skipConflicts = FALSE,
+                 BOOL ignoreNotLinked = FALSE) {
+        item.get()->AddRef();
+        return m_object->LoadRecordIntoItem(item.get(), deleteList, skipConflicts, ignoreNotLinked);
+    }
+    // A delete list over the session's namespace and the folder's store.
+    std::unique_ptr<CDispatchArray> NewDeleteList() {
+        _variant_t storeId(m_folder.text(L"StoreID").c_str());
+        return std::make_unique<CDispatchArray>(m_ns.get(), storeId);
+    }
     static std::vector<std::wstring> Texts(std::initializer_list<const wchar_t*> texts) {
         return std::vector<std::wstring>(texts.begin(), texts.end());
     }
@@ -44,7 +60,7 @@ protected:
 
 TEST_P(ItemholdLoadRecord, TheRowIsWrittenIntoTheItemAndReportedUpdatedThenUnchanged) {
     ASSERT_EQ(ConnectObject(), S_OK);
-    Obj task = NewTask(L"first");
+    Obj task = NewItem(L"first");
     ASSERT_NO_FATAL_FAILURE(LinkItem(task, L"id", L"1"));
     m_sink.calls.clear();
     EXPECT_EQ(Load(task), S_OK);
@@ -77,7 +93,7 @@ TEST_P(ItemholdLoadRecord, AnItemWithoutAUsableKeyIsNotLinked) {
     ASSERT_EQ(ConnectObject(), S_OK);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Obj task = NewTask(L"first");
+        Obj task = NewItem(L"first");
         if (c.names) ASSERT_NO_FATAL_FAILURE(LinkItem(task, c.names, c.values));
         m_sink.calls.clear();
         EXPECT_EQ(Load(task, nullptr, FALSE, c.ignoreNotLinked), S_OK);
@@ -90,7 +106,7 @@ TEST_P(ItemholdLoadRecord, AnItemWithoutAUsableKeyIsNotLinked) {
         }
     }
     // A cancel of the warning ends the caller's run.
-    Obj task = NewTask(L"first");
+    Obj task = NewItem(L"first");
     m_sink.Answer({E_ABORT});
     EXPECT_EQ(Load(task), E_ABORT);
 }
@@ -117,7 +133,7 @@ TEST_P(ItemholdLoadRecord, OnlyAMissingRowPutsTheItemOnTheDeleteList) {
         ASSERT_EQ(m_object->SetWhereFilter(&filter, &no, &no), S_OK);
         SysFreeString(filter);
         ASSERT_EQ(ConnectObject(), S_OK);
-        Obj task = NewTask(L"first");
+        Obj task = NewItem(L"first");
         ASSERT_NO_FATAL_FAILURE(LinkItem(task, L"id", c.filter[0] ? L"1" : L"42"));
         if (c.dropTable) Exec(L"DROP TABLE tasks");
         auto list = NewDeleteList();
@@ -149,7 +165,7 @@ TEST_P(ItemholdLoadRecord, APrivateItemIsNotLoadedUnderTheNoPrivateOption) {
     ASSERT_EQ(m_object->SetSettings(&settings), S_OK);
     VariantClear(&settings);
     ASSERT_EQ(ConnectObject(), S_OK);
-    Obj task = NewTask(L"first");
+    Obj task = NewItem(L"first");
     ASSERT_EQ(task.put(L"Sensitivity", LONG(2)), S_OK);
     ASSERT_EQ(task.call(L"Save"), S_OK);
     ASSERT_NO_FATAL_FAILURE(LinkItem(task, L"id", L"1"));
@@ -187,7 +203,7 @@ TEST_P(ItemholdLoadRecord, ANewItemTakesItsKeyAndChangedItemsAreSentAfterUpdate)
         m_link->Number(L"SubmitAfterInsert", c.submitAfterInsert);
         m_link->Number(L"SubmitAfterUpdate", c.submitAfterUpdate);
         ASSERT_EQ(ConnectObject(), S_OK);
-        Obj task = NewTask(L"new");
+        Obj task = NewItem(L"new");
         CStringArray names, values;
         names.Add(L"id");
         values.Add(L"1");
@@ -213,7 +229,7 @@ TEST_P(ItemholdLoadRecord, ANewItemTakesItsKeyAndChangedItemsAreSentAfterUpdate)
 TEST_P(ItemholdLoadRecord, AChangedItemWithARecipientIsSent) {
     m_link->Number(L"SubmitAfterUpdate", 1);
     ASSERT_EQ(ConnectObject(), S_OK);
-    Obj task = NewTask(L"first");
+    Obj task = NewItem(L"first");
     ASSERT_TRUE(task.obj(L"Recipients").obj(L"Add", {L"someone@example.com"}));
     ASSERT_EQ(task.call(L"Save"), S_OK);
     ASSERT_NO_FATAL_FAILURE(LinkItem(task, L"id", L"1"));
@@ -227,7 +243,7 @@ TEST_P(ItemholdLoadRecord, AChangedItemWithARecipientIsSent) {
 TEST_P(ItemholdLoadRecord, TheDebugOptionTracesEveryChangedField) {
     orvtest::FolderLinkWriter::AdminOption(L"DEBUG", 1);
     ASSERT_EQ(ConnectObject(), S_OK);
-    Obj task = NewTask(L"first");
+    Obj task = NewItem(L"first");
     ASSERT_NO_FATAL_FAILURE(LinkItem(task, L"id", L"1"));
     m_sink.calls.clear();
     EXPECT_EQ(Load(task), S_OK);
@@ -244,7 +260,7 @@ TEST_P(ItemholdLoadRecord, TheDebugOptionTracesEveryChangedField) {
 // An item open in an inspector at Connect is closed there without saving, loaded again and
 // noted for Disconnect to show again.
 TEST_P(ItemholdLoadRecord, AnItemOpenInAnInspectorIsReloadedAndNoted) {
-    Obj task = NewTask(L"first");
+    Obj task = NewItem(L"first");
     ASSERT_EQ(orv::outlook::test::OpenInspector(m_outlook.get(), task.get()), S_OK);
     ASSERT_EQ(ConnectObject(), S_OK);
     const CString entryId = task.text(L"EntryID").c_str();
@@ -279,7 +295,7 @@ void RecordPoint(const char* point) {
 
 TEST_P(ItemholdLoadRecord, TheItemIsSavedBeforeItsKeyIsWritten) {
     ASSERT_EQ(ConnectObject(), S_OK);
-    Obj task = NewTask(L"new");
+    Obj task = NewItem(L"new");
     g_object = m_object;
     g_item = task.get();
     g_points.clear();
@@ -310,8 +326,8 @@ TEST_P(ItemholdLoadRecord, TheItemIsSavedBeforeItsKeyIsWritten) {
 // object id; an item without one gets no copy.
 TEST_P(ItemholdLoadRecord, AMeetingKeyIsCopiedToTheRegistryWhenAsked) {
     ASSERT_EQ(ConnectObject(), S_OK);
-    Obj meeting = NewTask(L"meeting");
-    Obj plain = NewTask(L"plain");
+    Obj meeting = NewItem(L"meeting");
+    Obj plain = NewItem(L"plain");
     COutlookItemWrapper wrapper(m_object);
     meeting.get()->AddRef();
     wrapper.AttachDispatch(meeting.get());
@@ -364,7 +380,7 @@ TEST_P(ItemholdLoadRecord, TheConflictRulesRunUnlessSkipped) {
     LinkModificationTime(L"1,0,0");
     Exec(L"UPDATE tasks SET modified = '2001-02-03 04:05:06' WHERE id = 1");
     ASSERT_EQ(ConnectObject(), S_OK);
-    Obj task = NewTask(L"first");
+    Obj task = NewItem(L"first");
     ASSERT_NO_FATAL_FAILURE(LinkItem(task, L"id", L"1"));
     m_sink.calls.clear();
     EXPECT_EQ(Load(task), S_OK);
@@ -389,7 +405,7 @@ TEST_P(ItemholdLoadRecord, TheRowsAttachmentsAreLoadedAndReported) {
     AfxGetApp()->WriteProfileString(attachments.SubSection(L"ParentMappings"), L"task_id", L"id");
     ASSERT_EQ(ConnectObject(), S_OK);
     ASSERT_TRUE(m_object->GetConnection().GetAttachments());
-    Obj task = NewTask(L"first");
+    Obj task = NewItem(L"first");
     ASSERT_NO_FATAL_FAILURE(LinkItem(task, L"id", L"1"));
     m_sink.calls.clear();
     EXPECT_EQ(Load(task), S_OK);

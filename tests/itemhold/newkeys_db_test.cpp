@@ -5,16 +5,17 @@
 // under DEBUG.
 #include <map>
 
-#include "storeitem_fixture.h"
+#include "run_fixture.h"
 
 namespace {
 
 using orvtest::FolderLinkWriter;
 
-class NewKeys : public orvtest::StoreItemTest {
+class NewKeys : public orvtest::RunTest {
 protected:
+    void LinkFolder() override { NewFolder(orv::outlook::olTaskItem, L"Linked"); }
     void SetUp() override {
-        StoreItemTest::SetUp();
+        RunTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         Exec(L"CREATE TABLE gen (id INTEGER NOT NULL PRIMARY KEY, code VARCHAR(20) NOT NULL, ext INTEGER, "
              L"note VARCHAR(20), title VARCHAR(50))");

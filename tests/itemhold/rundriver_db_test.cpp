@@ -11,7 +11,7 @@
 
 #include "framework/outlook/keycache.h"
 #include "itemhold/dynrecord.h"
-#include "rundriver_fixture.h"
+#include "run_fixture.h"
 
 namespace {
 
@@ -23,8 +23,20 @@ constexpr LONG kWarning = 1;
 constexpr LONG kError = 2;
 const std::wstring kStartStatus = L"Executing Start SQL statement";
 
-class RunDriverDb : public orvtest::ConnectedItemholdTest {
+// The folder "Linked" linked to the table tasks, whose end statement leaves the folder's name in run_log.
+class RunDriverDb : public orvtest::RunTest {
 protected:
+    void LinkFolder() override {
+        ASSERT_NO_FATAL_FAILURE(LinkTasks(L"id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50)"));
+        LogTo(L"EndSQLCmd", L"{OUTLOOK_FOLDER_NAME}");
+    }
+    // A saved task item of a folder with a subject.
+    Obj SavedItem(const Obj& folder, const wchar_t* subject) {
+        Obj item = folder.obj(L"Items").obj(L"Add", {LONG(ol::olTaskItem)});
+        EXPECT_EQ(S_OK, item.put(L"Subject", subject));
+        EXPECT_EQ(S_OK, item.call(L"Save"));
+        return item;
+    }
     void Select(const std::vector<Obj>& items) {
         std::vector<IDispatch*> raw;
         for (const Obj& item : items) raw.push_back(item.get());
@@ -56,9 +68,7 @@ protected:
 };
 
 TEST_P(RunDriverDb, TheStartStatementRunsFirstAndItsFailureFailsTheRunWithTheKeyFileWritten) {
-    const std::wstring keyFile = TempPath(L"run_keys.ov");
-    m_link->Number(L"PrimKeyStoreType", 1);
-    m_link->Text(L"PrimKeyFile", keyFile.c_str());
+    const std::wstring keyFile = UseKeyFile(L"run_keys.ov");
     m_link->Text(L"StartSQLCmd", L"INSERT INTO run_log VALUES ('start')");
     Select({});
     ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());

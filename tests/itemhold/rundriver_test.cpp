@@ -21,6 +21,7 @@ namespace ol = orv::outlook;
 using itemhold::CItemhold;
 using oltest::Obj;
 using orv::MessageBoxSink;
+using orvtest::ErrorDescription;
 using orvtest::RecordingSink;
 
 class RunDriverTest : public orvtest::OutlookAppTest {
@@ -79,16 +80,6 @@ protected:
             }
         }
         return events;
-    }
-    static std::wstring ErrorDescription() {
-        IErrorInfo* info = nullptr;
-        if (GetErrorInfo(0, &info) != S_OK || !info) return L"";
-        BSTR text = nullptr;
-        info->GetDescription(&text);
-        std::wstring description = text ? text : L"";
-        SysFreeString(text);
-        info->Release();
-        return description;
     }
     static std::wstring Ignored(const wchar_t* subject) {
         return std::wstring(L"warning Item ") + subject + L" ignored because the Outlook Filter. ";

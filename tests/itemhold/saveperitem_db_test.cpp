@@ -3,8 +3,7 @@
 // the keys that never reach the table as anything but the values of its key columns.
 #include <gtest/gtest.h>
 
-#include "dbchanges_db_fixture.h"
-#include "itemhold/itemwrapper.h"
+#include "run_fixture.h"
 
 namespace {
 
@@ -16,19 +15,29 @@ constexpr LONG kWarning = 1;
 constexpr LONG kError = 2;
 constexpr LONG kInfo = -1;
 
-class SavePerItemDb : public orvtest::ChangeRunDbTest {
+// The default task folder linked to the table tasks of the two key columns id and code (whose
+// start statement leaves a line in run_log), and three rows.
+class SavePerItemDb : public orvtest::RunTest {
 protected:
+    void LinkFolder() override {
+        ASSERT_NO_FATAL_FAILURE(
+            LinkTasks(L"id INTEGER NOT NULL, code VARCHAR(40) NOT NULL, title VARCHAR(50), PRIMARY KEY (id, code)",
+                      {{L"id", 4, 4}, {L"code", 12, 40}}, true));
+        LogTo(L"StartSQLCmd", L"start");
+    }
     void SetUp() override {
-        ChangeRunDbTest::SetUp();
+        RunTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         Exec(L"INSERT INTO tasks VALUES (1, 'a', 'first')");
         Exec(L"INSERT INTO tasks VALUES (1, 'b', 'second')");
         Exec(L"INSERT INTO tasks VALUES (2, 'a', 'third')");
     }
+    // The rows of the table as "id/code", ordered.
+    std::vector<std::wstring> Rows() { return RunTest::Rows(L"SELECT id, code FROM tasks ORDER BY id, code", 2, L"/"); }
     // SavePerItem with deleted entry ids only.
     HRESULT DeleteIds(std::initializer_list<const wchar_t*> ids) {
         _variant_t none;
-        _variant_t deleted = Texts(ids);
+        _variant_t deleted = TextArray(ids);
         return m_object->SavePerItem(m_folder.get(), &none, &deleted);
     }
     void KeyInFile(const wchar_t* entryId, const wchar_t* names, const wchar_t* values, const wchar_t* subject) {
@@ -43,15 +52,8 @@ protected:
     }
     // An item of the folder carrying a key of its own.
     std::wstring ItemWithKey(const wchar_t* subject, const wchar_t* names, const wchar_t* values) {
-        Obj item = m_folder.obj(L"Items").obj(L"Add", {_variant_t(LONG(orv::outlook::olTaskItem))});
-        EXPECT_EQ(S_OK, item.put(L"Subject", subject));
-        EXPECT_EQ(S_OK, item.call(L"Save"));
-        itemhold::COutlookItemWrapper wrapper(m_object);
-        item.get()->AddRef();
-        wrapper.AttachDispatch(item.get());
-        BOOL changed = FALSE;
-        EXPECT_TRUE(m_object->WriteItemKeys(&wrapper, names, values, changed));
-        wrapper.CommitMapiObject(TRUE);
+        Obj item = NewItem(subject);
+        LinkItem(item, names, values);
         return item.text(L"EntryID");
     }
 };
@@ -110,7 +112,7 @@ TEST_P(SavePerItemDb, KeysFromTheItemOrTheHandOffValuesDeleteTheirRows) {
     const std::wstring gone = L"00000000AABBCCDD";  // no such item: the hand-off values tell its key
     HandOff(gone, L"id\tcode", L"2\ta", L"from change tracking");
     _variant_t none;
-    _variant_t deleted = Texts({onItem.c_str(), gone.c_str()});
+    _variant_t deleted = TextArray({onItem.c_str(), gone.c_str()});
     EXPECT_EQ(m_object->SavePerItem(m_folder.get(), &none, &deleted), S_OK);
     EXPECT_EQ(Rows(), std::vector<std::wstring>{L"1/b"});
     const auto statuses = m_sink.Statuses();

@@ -9,16 +9,19 @@
 #include <vector>
 
 #include "framework/core/utilities.h"
-#include "storeall_fixture.h"
+#include "run_fixture.h"
 
 namespace {
 
-using orvtest::ConnectedFolderTest;
-
-class StoreAll : public ConnectedFolderTest {
+// The folder "Linked" linked to the table tasks (id key, title, status) and its four rows.
+class StoreAll : public orvtest::RunTest {
 protected:
+    void LinkFolder() override {
+        ASSERT_NO_FATAL_FAILURE(LinkTasks(L"id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50), status VARCHAR(20)",
+                                          {{L"id", 4, 4, L"SELECT MAX(id)+1 FROM tasks"}}));
+    }
     void SetUp() override {
-        ConnectedFolderTest::SetUp();
+        RunTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         Exec(L"INSERT INTO tasks (id, title, status) VALUES (1, 'a', 'open')");
         Exec(L"INSERT INTO tasks (id, title, status) VALUES (2, 'b', 'new')");

@@ -10,7 +10,7 @@
 #include "framework/outlook/keycache.h"
 #include "itemhold/runpoints.h"
 #include "mapi/mapiguid.h"
-#include "storeitem_fixture.h"
+#include "run_fixture.h"
 
 namespace {
 
@@ -26,10 +26,15 @@ void StopHook(const char* point) {
     if (g_stopAt && std::string(point) == g_stopAt) throw StoppedAt(point);
 }
 
-class StoreOneItem : public orvtest::StoreItemTest {
+// A store's result.
+void ExpectStored(HRESULT hr) { EXPECT_EQ(hr, S_OK); }
+
+// The task folder "Linked", linked by each test (to tasks with a sequence table beside it).
+class StoreOneItem : public orvtest::RunTest {
 protected:
+    void LinkFolder() override { NewFolder(orv::outlook::olTaskItem, L"Linked"); }
     void SetUp() override {
-        StoreItemTest::SetUp();
+        RunTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         Exec(L"CREATE TABLE seq (n INTEGER)");
         Exec(L"INSERT INTO seq VALUES (7)");
@@ -39,7 +44,7 @@ protected:
     void TearDown() override {
         itemhold::SetRunPointHook(nullptr);
         g_stopAt = nullptr;
-        StoreItemTest::TearDown();
+        RunTest::TearDown();
     }
     // The key comes from the sequence table's one value.
     void KeyFromSequence() { m_link->KeyColumn(L"id", 4, 4, 1, 1, L"SELECT n FROM seq"); }
@@ -136,7 +141,7 @@ TEST_P(StoreOneItem, AnUnusableStoredKeyFallsBackToTheItemsKeyFields) {
     // A column no longer linked is dropped; one invalid value discards the stored key.
     for (const Case& c : {Case{L"id\tgone", L"abc\tx"}, Case{L"gone", L"3"}, Case{L"id", L"abc"}}) {
         SCOPED_TRACE(orv::WideToUtf8(c.values));
-        GiveKey(task, c.names, c.values);
+        LinkItem(task, c.names, c.values);
         ExpectStored(Store(task));
         EXPECT_EQ(TaskRows(), (std::vector<std::wstring>{L"5|Fields"}));
     }
@@ -250,7 +255,7 @@ TEST_P(StoreOneItem, DeleteAfterSaveReadsTheEntryIdFirstAndTakesTheItemOutOfTheK
     Obj task = NewItem(L"Gone");
     const std::wstring entryId = task.text(L"EntryID");
     // The key file holds the item's key (the store's key write, here given by hand).
-    GiveKey(task, L"id", L"7");
+    LinkItem(task, L"id", L"7");
     Exec(L"INSERT INTO tasks (id, title) VALUES (7, 'Gone')");
     m_sink.calls.clear();
 
@@ -286,9 +291,9 @@ TEST_P(StoreOneItem, MoveAfterSaveMovesTheItemAndReportsIt) {
 ORV_DB_SUITE(StoreOneItem);
 
 // Recurring appointments: the first occurrence met stands for its master, later ones are skipped.
-class StoreRecurrence : public orvtest::StoreItemTest {
+class StoreRecurrence : public orvtest::RunTest {
 protected:
-    LONG FolderItemType() const override { return orv::outlook::olAppointmentItem; }
+    void LinkFolder() override { NewFolder(orv::outlook::olAppointmentItem, L"Linked"); }
 };
 
 TEST_P(StoreRecurrence, TheFirstOccurrenceIsReplacedByItsMasterAndLaterOnesAreSkipped) {

@@ -67,6 +67,8 @@ protected:
     const wchar_t* LongTextType() const {
         return backend_ == Backend::MariaDb ? L"longtext" : L"text";
     }
+    // The column type of a date and time on the backend.
+    const wchar_t* TimestampType() const { return backend_ == Backend::MariaDb ? L"DATETIME" : L"TIMESTAMP"; }
     const wchar_t* LongBinaryType() const {
         switch (backend_) {
             case Backend::Sqlite: return L"longvarbinary";
