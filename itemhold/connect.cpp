@@ -35,8 +35,6 @@ namespace {
 constexpr DISPID kDispGetFolderFromID = 0x2108;  // _NameSpace.GetFolderFromID
 constexpr UINT kHtmlBodyFieldId = 1120;
 constexpr DISPID kDispInspectors = 0x11A;   // _Application.Inspectors
-constexpr DISPID kDispCount = 0x50;         // Count of a collection
-constexpr DISPID kDispItem = 0x51;          // Item of a collection
 constexpr DISPID kDispCurrentItem = 0x2102; // _Inspector.CurrentItem
 constexpr DISPID kDispDisplay = 0x2104;     // _Inspector.Display
 
@@ -360,12 +358,9 @@ void CItemhold::RememberOpenInspectors(MAPIFolder* folder) {
         IDispatch* list = nullptr;
         app.InvokeHelper(kDispInspectors, DISPATCH_PROPERTYGET, VT_DISPATCH, &list, nullptr);
         COleDispatcher inspectors(list);
-        LONG count = 0;
-        inspectors.InvokeHelper(kDispCount, DISPATCH_PROPERTYGET, VT_I4, &count, nullptr);
+        const LONG count = CollectionCount(inspectors);
         for (LONG i = 1; i <= count; ++i) {
-            IDispatch* found = nullptr;
-            inspectors.Invoke(kDispItem, DISPATCH_METHOD, VT_DISPATCH, &found, VTS_I4, i);
-            COleDispatcher inspector(found);
+            COleDispatcher inspector(CollectionItem(inspectors, i));
             IDispatch* current = nullptr;
             inspector.InvokeHelper(kDispCurrentItem, DISPATCH_PROPERTYGET, VT_DISPATCH, &current, nullptr);
             COutlookItemWrapper item(this);

@@ -55,8 +55,6 @@ constexpr DISPID kItemIsRecurringTask = 0xF617;
 constexpr DISPID kItemIsRecurring = 0x8223;
 constexpr DISPID kTaskAssign = 0xF620;
 // Recipients and AddressEntry members.
-constexpr DISPID kRecipientsCount = 0x50;
-constexpr DISPID kRecipientsItem = 0x51;
 constexpr DISPID kRecipientsAdd = 0x6F;
 constexpr DISPID kRecipientsRemove = 0x54;
 constexpr DISPID kEntryName = 0x3001;
@@ -118,21 +116,9 @@ IDispatch* RecipientsOf(COutlookItemWrapper* item, BOOL reply) {
     return held;
 }
 
-LONG RecipientCount(COleDispatcher& recipients) {
-    LONG count = 0;
-    recipients.InvokeHelper(kRecipientsCount, DISPATCH_PROPERTYGET, VT_I4, &count, nullptr);
-    return count;
-}
-
 // The recipient at a 1-based index (one reference for the caller).
 Recipient* RecipientAt(COleDispatcher& recipients, LONG index) {
-    VARIANT at;
-    VariantInit(&at);
-    at.vt = VT_I4;
-    at.lVal = index;
-    CHeld<IDispatch> found;
-    recipients.InvokeHelper(kRecipientsItem, DISPATCH_METHOD, VT_DISPATCH, found.put(),
-                            reinterpret_cast<const BYTE*>(VTS_VARIANT), &at);
+    CHeld<IDispatch> found(CollectionItem(recipients, index));
     if (!found.get()) _com_issue_error(E_POINTER);
     Recipient* recipient = nullptr;
     HRESULT hr = found->QueryInterface(IID_Recipient, reinterpret_cast<void**>(&recipient));
@@ -180,7 +166,7 @@ CString RecipientText(Recipient* recipient) {
 CString JoinRecipients(IDispatch* collection, LONG wanted) {
     COleDispatcher recipients(collection, FALSE);
     CString joined;
-    const LONG count = RecipientCount(recipients);
+    const LONG count = CollectionCount(recipients);
     for (LONG index = 1; index <= count; ++index) {
         CHeld<Recipient> recipient(RecipientAt(recipients, index));
         if (wanted >= 0 && RecipientType(recipient.get()) != wanted) continue;
@@ -290,7 +276,7 @@ BOOL CDB_FieldLink::AccessRecipients(CString& text, COutlookItemWrapper* item, i
     }
 
     COleDispatcher recipients(collection, FALSE);
-    for (LONG index = RecipientCount(recipients); index >= 1; --index) {
+    for (LONG index = CollectionCount(recipients); index >= 1; --index) {
         CHeld<Recipient> recipient(RecipientAt(recipients, index));
         const LONG type = RecipientType(recipient.get());
         const BOOL remove = type == recipientType ||
@@ -327,7 +313,7 @@ BOOL CDB_FieldLink::AccessReplyRecipientEmails(CString& text, COutlookItemWrappe
         return TRUE;
     }
     COleDispatcher recipients(collection, FALSE);
-    for (LONG index = RecipientCount(recipients); index >= 1; --index) RemoveRecipient(recipients, index);
+    for (LONG index = CollectionCount(recipients); index >= 1; --index) RemoveRecipient(recipients, index);
     CStringArray parts;
     SplitRecipients(text, parts);
     for (INT_PTR i = 0; i < parts.GetSize(); ++i) AddRecipient(recipients, parts[i], -1);
