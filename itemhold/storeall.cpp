@@ -5,6 +5,7 @@
 #include "framework/data/persistent.h"
 #include "framework/outlook/dispatcher.h"
 #include "itemhold/dynrecord.h"
+#include "itemhold/itemhelpers.h"
 #include "itemhold/itemholdobj.h"
 #include "itemhold/itemwrapper.h"
 #include "itemhold/primkeyarray.h"
@@ -15,20 +16,12 @@ namespace itemhold {
 namespace {
 
 constexpr HRESULT kAbort = static_cast<HRESULT>(0x80004004L);
-constexpr DISPID kItemsCount = 0x50;  // Items.Count
 
 CString FolderName(MAPIFolder* folder) {
     BSTR name = nullptr;
     if (!folder || FAILED(folder->get_Name(&name))) return CString();
     CString text = name ? name : L"";
     SysFreeString(name);
-    return text;
-}
-
-CString FormatId(UINT id, int number) {
-    CString pattern, text;
-    pattern.LoadString(id);
-    text.Format(pattern, number);
     return text;
 }
 
@@ -63,7 +56,7 @@ HRESULT CItemhold::DeleteAllRecords(MAPIFolder* folder, BOOL& deleted) {
         if (record) record->SetNoFilterOnDelete(noFilter);
         if (!ShowProgress(1)) return kAbort;
         deleted = TRUE;
-        if (!ShowStatus(FormatId(IDS_ITEMHOLD_RECORDS_DELETED, rows))) return kAbort;
+        if (!ShowStatus(FormatIdText(IDS_ITEMHOLD_RECORDS_DELETED, rows))) return kAbort;
         return hr;
     } catch (const _com_error& e) {
         HRESULT hr = E_FAIL;
@@ -124,7 +117,10 @@ HRESULT CItemhold::StoreAll(MAPIFolder* folder) {
     m_runInsertedKeys.RemoveAll();
     try {
         LONG count = static_cast<LONG>(rows.GetRowCount());
-        if (items) COleDispatcher(items, FALSE).Invoke(kItemsCount, DISPATCH_PROPERTYGET, VT_I4, &count, nullptr);
+        if (items) {
+            COleDispatcher collection(items, FALSE);
+            count = CollectionCount(collection);
+        }
         if (!StartProgress(count)) return kAbort;
         // From the last item to the first: an item deleted or moved after its save does not
         // shift the numbers of those still to come.
