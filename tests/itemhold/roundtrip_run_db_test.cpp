@@ -54,7 +54,7 @@ struct Field {
 
 using Puts = std::vector<std::pair<const wchar_t*, _variant_t>>;
 
-struct ItemSpec {
+struct ItemSample {
     Puts puts;                                              // item properties
     Puts pattern;                                           // its recurrence pattern (none when empty)
     std::vector<std::pair<const wchar_t*, LONG>> recipients;  // address, type
@@ -65,7 +65,7 @@ struct FolderCase {
     const char* what;
     LONG type;
     std::vector<Field> fields;
-    std::vector<ItemSpec> items;
+    std::vector<ItemSample> items;
     bool attachments = false;
 };
 
@@ -172,21 +172,21 @@ protected:
         ASSERT_NE(nullptr, unknown);
         ASSERT_EQ(S_OK, unknown->QueryInterface(IID_IMessage, reinterpret_cast<void**>(message.put())));
     }
-    void AddItem(const FolderCase& c, const ItemSpec& spec) {
+    void AddItem(const FolderCase& c, const ItemSample& sample) {
         Obj item = m_folder.obj(L"Items").obj(L"Add");
-        for (const auto& [name, value] : spec.puts) ASSERT_EQ(S_OK, item.put(name, value)) << orv::WideToUtf8(name);
-        if (!spec.pattern.empty()) {
+        for (const auto& [name, value] : sample.puts) ASSERT_EQ(S_OK, item.put(name, value)) << orv::WideToUtf8(name);
+        if (!sample.pattern.empty()) {
             Obj pattern = item.obj(L"GetRecurrencePattern");
-            for (const auto& [name, value] : spec.pattern)
+            for (const auto& [name, value] : sample.pattern)
                 ASSERT_EQ(S_OK, pattern.put(name, value)) << orv::WideToUtf8(name);
         }
-        for (const auto& [address, type] : spec.recipients)
+        for (const auto& [address, type] : sample.recipients)
             ASSERT_EQ(S_OK, item.obj(L"Recipients").obj(L"Add", {address}).put(L"Type", type));
         ASSERT_EQ(S_OK, item.call(L"Save"));
-        if (spec.files.empty()) return;
+        if (sample.files.empty()) return;
         mapitest::Ptr<IMessage> message;
         ASSERT_NO_FATAL_FAILURE(Message(item, message));
-        for (const auto& [name, bytes] : spec.files) {
+        for (const auto& [name, bytes] : sample.files) {
             ULONG number = 0;
             IAttach* attach = nullptr;
             ASSERT_EQ(S_OK, message->CreateAttach(nullptr, 0, &number, &attach));
@@ -280,7 +280,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(CreateTables(c));
         ASSERT_NO_FATAL_FAILURE(UseFolder(c.type, L"Original"));
         LinkFields(c);
-        for (const ItemSpec& spec : c.items) ASSERT_NO_FATAL_FAILURE(AddItem(c, spec));
+        for (const ItemSample& sample : c.items) ASSERT_NO_FATAL_FAILURE(AddItem(c, sample));
         ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
         SetOptions({});
         m_sink.calls.clear();
@@ -299,12 +299,12 @@ protected:
             patterns += seen.pattern.empty() ? 0 : 1;
         }
         size_t putRecipients = 0, putFiles = 0, putPatterns = 0;
-        for (const ItemSpec& spec : c.items) {
-            for (const auto& [name, value] : spec.puts)
+        for (const ItemSample& sample : c.items) {
+            for (const auto& [name, value] : sample.puts)
                 if (held.count(name)) EXPECT_EQ(held[name].count(VariantText(value)), 1u) << orv::WideToUtf8(name);
-            putRecipients += spec.recipients.size();
-            putFiles += spec.files.size();
-            putPatterns += spec.pattern.empty() ? 0 : 1;
+            putRecipients += sample.recipients.size();
+            putFiles += sample.files.size();
+            putPatterns += sample.pattern.empty() ? 0 : 1;
         }
         EXPECT_EQ(recipients, putRecipients);
         EXPECT_EQ(files, putFiles);
