@@ -382,6 +382,9 @@ public:
     HRESULT RunTransfer(int direction, IDispatch* folder, VARIANT_BOOL selectedOnly, VARIANT_BOOL ignoreNoLinked);
     // The EntryIDs (keys) of the folder's items that pass the Outlook filter; 0 with no filter.
     HRESULT CollectFilteredEntryIDs(CMapStringToString& entryIds, MAPIFolder* folder);
+    // Whether the item is among those EntryIDs; an item outside them is warned (2080) and
+    // FALSE comes back, with `abort` set when the user cancelled at the warning.
+    BOOL PassesOutlookFilter(COutlookItemWrapper& item, CMapStringToString& entryIds, BOOL& abort);
     // YesNoDlg with type 36: IDYES, IDNO, or 0 without a sink.
     int AskYesNo(LPCTSTR text);
     // At Connect: the cached address book reopened, the store's support mask read again.

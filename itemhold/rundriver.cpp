@@ -114,9 +114,9 @@ HRESULT CItemhold::RunSelectedItems(int direction, MAPIFolder* folder, BOOL igno
         if (!CheckRecurrence(item, recurrences, skip)) return E_ABORT;
         if (skip) continue;
         if (filterSet) {
-            CString unused;
-            if (!filtered.Lookup(item.GetEntryID(), unused)) {
-                if (!ShowItemWarning(IDS_ITEMHOLD_OUTSIDE_FILTER, &item)) return E_ABORT;
+            BOOL abort = FALSE;
+            if (!PassesOutlookFilter(item, filtered, abort)) {
+                if (abort) return E_ABORT;
                 continue;
             }
         }
@@ -143,6 +143,14 @@ BOOL CItemhold::ShowProgressRange(LONG maximum) {
 }
 
 BOOL CItemhold::StartProgress(LONG maximum) { return ShowProgressRange(maximum) && ShowProgress(0); }
+
+BOOL CItemhold::PassesOutlookFilter(COutlookItemWrapper& item, CMapStringToString& entryIds, BOOL& abort) {
+    abort = FALSE;
+    CString unused;
+    if (entryIds.Lookup(item.GetEntryID(), unused)) return TRUE;
+    abort = !ShowItemWarning(IDS_ITEMHOLD_OUTSIDE_FILTER, &item);
+    return FALSE;
+}
 
 HRESULT CItemhold::CollectFilteredEntryIDs(CMapStringToString& entryIds, MAPIFolder* folder) {
     if (!HasOutlookFilter()) return S_OK;

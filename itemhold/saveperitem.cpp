@@ -216,9 +216,9 @@ STDMETHODIMP CItemhold::SavePerItem(IDispatch* mapiFolder, VARIANT* arrToSaveEnt
                 }
                 if (skip) continue;
                 if (filtered) {
-                    CString ignored;
-                    if (!inFilter.Lookup(item.GetEntryID(), ignored)) {
-                        if (!ShowItemWarning(IDS_ITEMHOLD_OUTSIDE_FILTER, &item)) hr = kAbort;
+                    BOOL abort = FALSE;
+                    if (!PassesOutlookFilter(item, inFilter, abort)) {
+                        if (abort) hr = kAbort;
                         continue;
                     }
                 }
