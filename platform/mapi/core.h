@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -270,6 +271,10 @@ private:
     sqlite3* m_db = nullptr;
     std::recursive_mutex m_dbLock;
     std::unordered_map<const char*, sqlite3_stmt*> m_stmts;
+    // Named property ids known to be committed (store, guid, kind, number or name); a name's
+    // id never changes once given, so the look-ups of a run ask the file once per name.
+    // Guarded by m_dbLock.
+    std::map<std::tuple<std::int64_t, std::vector<BYTE>, ULONG, LONG, std::string>, ULONG> m_namedIds;
     int m_txDepth = 0;
     bool m_wrote = false;
 

@@ -71,5 +71,11 @@ typedef IMAPISession* LPMAPISESSION;
 
 ORV_PLATFORM_API HRESULT MAPIInitialize(LPVOID lpMapiInit);
 ORV_PLATFORM_API void MAPIUninitialize();
+// Extension of this platform for an object model over its stores: whether `message`, a saved
+// message opened from a folder or by entry id, still shows what the store holds, that is no
+// change was saved to its profile in this process since the message was read or last saved
+// itself (changes saved by other processes are seen when it is opened again). False for any
+// other object.
+ORV_PLATFORM_API bool MessageStillCurrent(IMessage* message);
 ORV_PLATFORM_API HRESULT MAPILogonEx(ULONG_PTR ulUIParam, LPTSTR lpszProfileName, LPTSTR lpszPassword, ULONG ulFlags,
                                      LPMAPISESSION* lppSession);

@@ -711,6 +711,11 @@ public:
     }
 
     MessageData& Data() { return m_data; }
+    // The profile's change counter when this message was read or last saved by itself.
+    void SetStamp(std::uint64_t stamp) { m_stamp = stamp; }
+    bool StillCurrent() const {
+        return m_id != 0 && !m_owner && m_stamp == m_store->profile->ChangeCounter();
+    }
 
     STDMETHODIMP GetAttachmentTable(ULONG flags, LPMAPITABLE* out) override;
     STDMETHODIMP OpenAttach(ULONG num, LPCIID iid, ULONG flags, LPATTACH* out) override;
@@ -803,6 +808,7 @@ protected:
             } else {
                 m_version = p.UpdateMessage(m_id, m_version, (flags & FORCE_SAVE) != 0, m_data);
             }
+            m_stamp = p.ChangeCounter();
         } catch (...) {
             putBack();
             throw;
@@ -846,6 +852,7 @@ private:
     std::int64_t m_folder = 0;
     std::int64_t m_id = 0;
     std::int64_t m_version = 0;
+    std::uint64_t m_stamp = ~std::uint64_t{0};
     bool m_assoc = false;
     MessageOwner* m_owner = nullptr;
     MessageData m_data;
@@ -1555,6 +1562,8 @@ HRESULT OpenObject(const StoreRef& store, int kind, std::int64_t id, LPCIID iid,
             if (objType) *objType = MAPI_STORE;
             return S_OK;
         }
+        // Read before the object, so that a change saved meanwhile leaves the message not current.
+        const std::uint64_t stamp = store->profile->ChangeCounter();
         auto row = store->profile->Load(id);
         if (!row || row->kind != kind || row->store != store->info.id) return MAPI_E_NOT_FOUND;
         if (kind == kFolder) {
@@ -1571,8 +1580,9 @@ HRESULT OpenObject(const StoreRef& store, int kind, std::int64_t id, LPCIID iid,
             return MAPI_E_INTERFACE_NOT_SUPPORTED;
         MessageData data;
         if (!DecodeMessage(row->data, data)) return MAPI_E_CORRUPT_DATA;
-        *out = static_cast<IMessage*>(
-            new MessageObj(store, row->parent, row->id, row->version, row->assoc, std::move(data), writable));
+        auto* message = new MessageObj(store, row->parent, row->id, row->version, row->assoc, std::move(data), writable);
+        message->SetStamp(stamp);
+        *out = static_cast<IMessage*>(message);
         if (objType) *objType = MAPI_MESSAGE;
         return S_OK;
     } catch (const StoreError& e) {
@@ -1621,3 +1631,8 @@ bool MessageDataOf(IMessage* message, MessageData& out) {
     return true;
 }
 }  // namespace orv::mapi::core
+
+bool MessageStillCurrent(IMessage* message) {
+    auto* m = dynamic_cast<orv::mapi::core::MessageObj*>(message);
+    return m && m->StillCurrent();
+}

@@ -693,17 +693,25 @@ bool Profile::Move(std::int64_t id, std::int64_t newParent) {
 ULONG Profile::IdFromName(std::int64_t store, const GUID& guid, ULONG kind, LONG number, const std::wstring& name,
                           bool create) {
     ULONG id = 0;
+    auto key = std::make_tuple(store, GuidBytes(guid), kind, kind == MNID_ID ? number : 0,
+                               kind == MNID_STRING ? WideToUtf8(name) : std::string());
     auto find = [&] {
         Stmt s(KEPT("SELECT id FROM named WHERE store = ? AND guid = ? AND kind = ? AND num = ? AND name = ?"));
-        s.Bind(1, store).Bind(2, GuidBytes(guid)).Bind(3, kind).Bind(4, kind == MNID_ID ? number : 0)
-            .Bind(5, kind == MNID_STRING ? WideToUtf8(name) : std::string());
+        s.Bind(1, store).Bind(2, std::get<1>(key)).Bind(3, kind).Bind(4, std::get<3>(key)).Bind(5, std::get<4>(key));
         return s.Step() ? static_cast<ULONG>(s.Int(0)) : 0u;
+    };
+    // Only what is committed is kept: inside a transaction the name may yet be rolled back.
+    auto keep = [&] {
+        if (id && m_txDepth == 0) m_namedIds.emplace(key, id);
     };
     {
         std::lock_guard<std::recursive_mutex> g(m_dbLock);
+        if (auto it = m_namedIds.find(key); it != m_namedIds.end()) return it->second;
         id = find();
+        keep();
     }
     if (id || !create) return id;
+    std::lock_guard<std::recursive_mutex> g(m_dbLock);
     Transaction([&] {
         id = find();
         if (id) return;
@@ -717,6 +725,7 @@ ULONG Profile::IdFromName(std::int64_t store, const GUID& guid, ULONG kind, LONG
             .Bind(6, kind == MNID_STRING ? WideToUtf8(name) : std::string()).Step();
         id = static_cast<ULONG>(next);
     });
+    keep();
     return id;
 }
 

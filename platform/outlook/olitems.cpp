@@ -95,11 +95,12 @@ public:
     STDMETHODIMP get_FullName(BSTR* p) override { return TypedBstr(0x3001, p); }
     STDMETHODIMP put_FullName(BSTR v) override { return TypedPutBstr(0x3001, v); }
 
-    // The open message, read again from the store first when it holds no unsaved change and
-    // no one else holds it (a MAPIOBJECT still in use stays the item's message: writes through
-    // the object model and through MAPI then meet in one message, as they do in Outlook).
+    // The open message, read again from the store first when a change was saved since it was
+    // read, it holds no unsaved change and no one else holds it (a MAPIOBJECT still in use
+    // stays the item's message: writes through the object model and through MAPI then meet in
+    // one message, as they do in Outlook).
     IMessage* Msg() {
-        if (!m_dirty && !m_new && !m_deleted && !m_eid.empty() && !HeldElsewhere()) {
+        if (!m_dirty && !m_new && !m_deleted && !m_eid.empty() && !MessageStillCurrent(m_msg) && !HeldElsewhere()) {
             IUnknown* unk = nullptr;
             ULONG type = 0;
             IMAPISession* s = nullptr;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "mapi/core.h"
 #include "platform/mapi/mapi_fixture.h"
 #include "platform/mapi/mapi_values.h"
 
@@ -292,6 +293,25 @@ TEST_F(NamedPropsTest, EachStoreHasItsOwnNameMap) {
     EXPECT_EQ(0x8001u, PROP_ID(ids[1]));
 }
 
+// A name given inside a transaction that is rolled back is not remembered as given.
+TEST_F(NamedPropsTest, ANameGivenInARolledBackTransactionIsNotKept) {
+    std::shared_ptr<orv::mapi::core::Profile> profile;
+    ASSERT_EQ(S_OK, orv::mapi::core::OpenProfile(m_profile, false, profile));
+    const std::int64_t store = profile->Stores().front().id;
+    const GUID set = orv::GuidFromText("6ED8DA90-450B-101B-98DA-00AA003F1305");
+    try {
+        profile->Transaction([&] {
+            EXPECT_NE(0u, profile->IdFromName(store, set, MNID_STRING, 0, L"rolled back", true));
+            throw orv::mapi::core::StoreError{MAPI_E_CALL_FAILED, "undo"};
+        });
+    } catch (const orv::mapi::core::StoreError&) {
+    }
+    EXPECT_EQ(0u, profile->IdFromName(store, set, MNID_STRING, 0, L"rolled back", false));
+    const ULONG kept = profile->IdFromName(store, set, MNID_STRING, 0, L"kept", true);
+    EXPECT_NE(0u, kept);
+    EXPECT_EQ(kept, profile->IdFromName(store, set, MNID_STRING, 0, L"kept", false));
+}
+
 TEST_F(StoreTest, AttachmentsByValueAndEmbeddedMessages) {
     Ptr<IMAPIFolder> inbox;
     OpenFolder(Folder::Inbox, inbox);
@@ -543,6 +563,37 @@ TEST_F(StoreTest, SaveChangesReportsAConflictWithAnotherWriter) {
     EXPECT_EQ(L"mine", Subject(check.get()));
     EXPECT_EQ(MAPI_E_OBJECT_CHANGED, theirs->SaveChanges(0));
     other->Logoff(0, 0, 0);
+}
+
+// A message read from the store stays current until some change is saved in this process;
+// its own save keeps it current. New, embedded and non-message objects never are.
+TEST_F(StoreTest, AMessageIsCurrentUntilAChangeIsSavedElsewhere) {
+    Ptr<IMAPIFolder> cal;
+    OpenFolder(Folder::Calendar, cal);
+    std::vector<BYTE> eid = AddMessage(cal.get(), L"v1");
+    std::vector<BYTE> otherEid = AddMessage(cal.get(), L"other");
+    Ptr<IMessage> mine, other;
+    ASSERT_EQ(S_OK, OpenById(eid, mine));
+    ASSERT_EQ(S_OK, OpenById(otherEid, other));
+    EXPECT_TRUE(MessageStillCurrent(mine.get()));
+    SPropValue v{};
+    v.ulPropTag = PR_SUBJECT_W;
+    v.Value.lpszW = const_cast<LPWSTR>(L"changed");
+    ASSERT_EQ(S_OK, HrSetOneProp(other.get(), &v));
+    EXPECT_TRUE(MessageStillCurrent(mine.get())) << "an unsaved change elsewhere";
+    ASSERT_EQ(S_OK, other->SaveChanges(KEEP_OPEN_READWRITE));
+    EXPECT_FALSE(MessageStillCurrent(mine.get()));
+    EXPECT_TRUE(MessageStillCurrent(other.get())) << "its own save";
+    ASSERT_EQ(S_OK, OpenById(eid, mine));
+    EXPECT_TRUE(MessageStillCurrent(mine.get()));
+
+    Ptr<IMessage> fresh;
+    NewMessage(cal.get(), fresh);
+    EXPECT_FALSE(MessageStillCurrent(fresh.get()));
+    ASSERT_EQ(S_OK, fresh->SaveChanges(KEEP_OPEN_READWRITE));
+    EXPECT_TRUE(MessageStillCurrent(fresh.get()));
+    EXPECT_FALSE(MessageStillCurrent(mine.get()));
+    EXPECT_FALSE(MessageStillCurrent(nullptr));
 }
 
 TEST_F(StoreTest, DeleteMessagesReportsPartialCompletionForAMissingItem) {
