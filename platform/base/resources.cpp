@@ -99,6 +99,9 @@ struct Table {
 
 std::mutex g_mutex;
 std::unordered_map<std::string, Table>* g_tables = new std::unordered_map<std::string, Table>();  // never freed
+// The string table of each module asked so far (finding a module's file is a walk of the
+// loader's list); forgotten when a module is unloaded, as its address may be taken again.
+std::unordered_map<HINSTANCE, const Table*>* g_moduleTables = new std::unordered_map<HINSTANCE, const Table*>();
 
 const Table& TableFor(const std::filesystem::path& file) {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -202,13 +205,28 @@ bool ParseStringTable(std::string_view text, std::map<UINT, std::wstring>& table
     return true;
 }
 
+void ForgetModuleResources() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_moduleTables->clear();
+}
+
 const std::wstring* FindModuleString(HINSTANCE module, UINT id) {
-    std::filesystem::path file = ModuleResourceFile(module, "strings.txt");
-    if (file.empty()) {
-        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-        return nullptr;
+    const Table* known = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (auto it = g_moduleTables->find(module); it != g_moduleTables->end()) known = it->second;
     }
-    const Table& table = TableFor(file);
+    if (!known) {
+        std::filesystem::path file = ModuleResourceFile(module, "strings.txt");
+        if (file.empty()) {
+            SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+            return nullptr;
+        }
+        known = &TableFor(file);
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_moduleTables->emplace(module, known);
+    }
+    const Table& table = *known;
     if (!table.usable) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return nullptr;

@@ -81,5 +81,8 @@ ORV_PLATFORM_API bool ParseStringTable(std::string_view text, std::map<UINT, std
 // The text of `id` in the module's string table; null when there is none. The text stays
 // valid for the life of the process.
 ORV_PLATFORM_API const std::wstring* FindModuleString(HINSTANCE module, UINT id);
+// Forgets which string table each module handle has: called whenever a module may have been
+// unloaded (its handle may then name another module).
+ORV_PLATFORM_API void ForgetModuleResources();
 
 }  // namespace orv

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/resources.h"
 #include "base/textconv.h"
 #include "com/classstore.h"
 
@@ -165,6 +166,7 @@ void CoFreeUnusedLibrariesEx(DWORD, DWORD) {
     for (auto it = servers.begin(); it != servers.end();) {
         if (it->second.canUnloadNow && it->second.canUnloadNow() == S_OK) {
             dlclose(it->second.handle);
+            orv::ForgetModuleResources();
             it = servers.erase(it);
         } else {
             ++it;

@@ -264,10 +264,14 @@ PropMap PropObject<T>::PropsFor(const std::vector<ULONG>& tags) {
     // Computed properties are set or removed one by one, never read: made over the asked
     // stored ones, the asked ones come out as over all of them.
     PropMap asked;
+    PropIdSet want;
+    want.all = false;
     const PropMap& stored = Stored();
-    for (ULONG tag : tags)
+    for (ULONG tag : tags) {
+        want.Add(PROP_ID(tag));
         if (auto it = stored.find(PROP_ID(tag)); it != stored.end()) asked.insert(*it);
-    ComputedButSupportMask(asked);
+    }
+    ComputedButSupportMask(asked, &want);
     return asked;
 }
 
@@ -732,13 +736,15 @@ protected:
         ComputedButSupportMask(out);
         out[PROP_ID(PR_STORE_SUPPORT_MASK)] = StoreSupportMask(*m_store);
     }
-    void ComputedButSupportMask(PropMap& out) override {
+    void ComputedButSupportMask(PropMap& out, const PropIdSet* want = nullptr) override {
         if (m_id) {
             ObjectRow row;
             row.id = m_id;
             row.parent = m_folder;
             row.store = m_store->info.id;
-            AddMessageComputed(*m_store, row, !m_data.attachs.empty(), EncodedMessageSize(m_data), out);
+            // The size encodes the whole message: only when it is asked for.
+            const size_t size = !want || want->Has(PROP_ID(PR_MESSAGE_SIZE)) ? EncodedMessageSize(m_data) : 0;
+            AddMessageComputed(*m_store, row, !m_data.attachs.empty(), size, out, want);
             out.erase(PROP_ID(PR_INSTANCE_KEY));
             out.erase(PROP_ID(PR_LONGTERM_ENTRYID_FROM_TABLE));
         } else {
@@ -1350,7 +1356,9 @@ protected:
         ComputedButSupportMask(out);
         out[PROP_ID(PR_STORE_SUPPORT_MASK)] = StoreSupportMask(*m_store);
     }
-    void ComputedButSupportMask(PropMap& out) override { AddFolderComputed(*m_store, m_row, out); }
+    void ComputedButSupportMask(PropMap& out, const PropIdSet* = nullptr) override {
+        AddFolderComputed(*m_store, m_row, out);
+    }
     HRESULT Save(ULONG flags) override {
         m_props[PROP_ID(PR_LAST_MODIFICATION_TIME)] = MakeTime(PR_LAST_MODIFICATION_TIME, NowFileTime());
         m_row.version = m_store->profile->Update(m_row.id, m_row.version, (flags & FORCE_SAVE) != 0, EncodePropMap(m_props));

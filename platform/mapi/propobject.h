@@ -60,8 +60,12 @@ protected:
     virtual PropMap& Stored() = 0;
     virtual void Computed(PropMap& out) { (void)out; }
     // The computed properties but the store's support mask; by default everything Computed
-    // makes.
-    virtual void ComputedButSupportMask(PropMap& out) { Computed(out); }
+    // makes. `want` (null: all) names the properties asked for: an object may leave out the
+    // others when they cost something to compute.
+    virtual void ComputedButSupportMask(PropMap& out, const PropIdSet* want = nullptr) {
+        (void)want;
+        Computed(out);
+    }
     virtual bool IsComputed(ULONG id);
     // Whether SetProps and DeleteProps refuse the property as computed, when the object
     // knows it without computing its properties (nullopt: Computed decides).

@@ -43,6 +43,11 @@ HRESULT AppState::Session(IMAPISession** out) {
     return S_OK;
 }
 
+bool AppState::FailuresPending() {
+    std::lock_guard<std::mutex> g(lock);
+    return !failOnce.empty();
+}
+
 HRESULT AppState::TakeFailure(const wchar_t* member, bool* deferTexts) {
     std::lock_guard<std::mutex> g(lock);
     if (deferTexts) *deferTexts = false;
@@ -220,11 +225,13 @@ STDMETHODIMP DispObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPA
     HRESULT hr = S_OK;
     bool deferTexts = false;
     // A failure set up by a test for this member.
-    for (const Member& m : Members()) {
-        if (m.id != id) continue;
-        hr = m_app->TakeFailure(m.name, &deferTexts);
-        if (FAILED(hr)) hr = Fail(hr, std::wstring(L"The operation ") + m.name + L" failed.");
-        break;
+    if (m_app->FailuresPending()) {
+        for (const Member& m : Members()) {
+            if (m.id != id) continue;
+            hr = m_app->TakeFailure(m.name, &deferTexts);
+            if (FAILED(hr)) hr = Fail(hr, std::wstring(L"The operation ") + m.name + L" failed.");
+            break;
+        }
     }
     if (SUCCEEDED(hr)) {
         try {

@@ -42,6 +42,8 @@ struct AppState {
     // Takes a pending failure of a member (by name, any case); S_OK when none. With a failure
     // taken, `deferTexts` (when given) tells whether its texts are to be filled in on request.
     HRESULT TakeFailure(const wchar_t* member, bool* deferTexts = nullptr);
+    // Whether any failure is set up (the members are looked at only then).
+    bool FailuresPending();
 };
 using AppRef = std::shared_ptr<AppState>;
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/resources.h"
 #include "base/textconv.h"
 #include "base/winerror.h"
 #include "process/fileapi.h"
@@ -229,6 +230,7 @@ BOOL FreeLibrary(HMODULE module) {
         if (l.references.count(handle) == 0) l.known.erase(handle);
     }
     dlclose(handle);
+    orv::ForgetModuleResources();
     return TRUE;
 }
 
