@@ -224,7 +224,8 @@ static Prop StoreSupportMask(const StoreCtx& store) {
     return MakeLong(PR_STORE_SUPPORT_MASK, ReadLong(props, PROP_ID(PR_STORE_SUPPORT_MASK)).value_or(0));
 }
 
-void AddFolderComputed(const StoreCtx& store, const ObjectRow& row, PropMap& props) {
+void AddFolderComputed(const StoreCtx& store, const ObjectRow& row, PropMap& props, const PropIdSet* want) {
+    auto wanted = [&](ULONG tag) { return !want || want->Has(PROP_ID(tag)); };
     std::vector<BYTE> eid = store.EntryId(kFolder, row.id);
     props[PROP_ID(PR_ENTRYID)] = MakeBinary(PR_ENTRYID, eid);
     if (store.info.longTermIds)
@@ -239,11 +240,16 @@ void AddFolderComputed(const StoreCtx& store, const ObjectRow& row, PropMap& pro
     props[PROP_ID(PR_OBJECT_TYPE)] = MakeLong(PR_OBJECT_TYPE, MAPI_FOLDER);
     bool root = row.parent == store.info.id;
     props[PROP_ID(PR_FOLDER_TYPE)] = MakeLong(PR_FOLDER_TYPE, root ? FOLDER_ROOT : FOLDER_GENERIC);
+    // The counts read the folder's rows: only when asked for.
     Profile& p = *store.profile;
-    props[PROP_ID(PR_CONTENT_COUNT)] = MakeLong(PR_CONTENT_COUNT, static_cast<LONG>(p.CountChildren(row.id, kMessage, false)));
-    props[PROP_ID(PR_ASSOC_CONTENT_COUNT)] =
-        MakeLong(PR_ASSOC_CONTENT_COUNT, static_cast<LONG>(p.CountChildren(row.id, kMessage, true)));
-    props[PROP_ID(PR_SUBFOLDERS)] = MakeBool(PR_SUBFOLDERS, p.CountChildren(row.id, kFolder, std::nullopt) > 0);
+    if (wanted(PR_CONTENT_COUNT))
+        props[PROP_ID(PR_CONTENT_COUNT)] =
+            MakeLong(PR_CONTENT_COUNT, static_cast<LONG>(p.CountChildren(row.id, kMessage, false)));
+    if (wanted(PR_ASSOC_CONTENT_COUNT))
+        props[PROP_ID(PR_ASSOC_CONTENT_COUNT)] =
+            MakeLong(PR_ASSOC_CONTENT_COUNT, static_cast<LONG>(p.CountChildren(row.id, kMessage, true)));
+    if (wanted(PR_SUBFOLDERS))
+        props[PROP_ID(PR_SUBFOLDERS)] = MakeBool(PR_SUBFOLDERS, p.CountChildren(row.id, kFolder, std::nullopt) > 0);
     props[PROP_ID(PR_ACCESS)] = MakeLong(PR_ACCESS, 0x3F);
     props[PROP_ID(PR_ACCESS_LEVEL)] = MakeLong(PR_ACCESS_LEVEL, MAPI_MODIFY);
     props[PROP_ID(PR_INSTANCE_KEY)] = MakeBinary(PR_INSTANCE_KEY, InstanceKeyOf(row.id));
@@ -1356,8 +1362,8 @@ protected:
         ComputedButSupportMask(out);
         out[PROP_ID(PR_STORE_SUPPORT_MASK)] = StoreSupportMask(*m_store);
     }
-    void ComputedButSupportMask(PropMap& out, const PropIdSet* = nullptr) override {
-        AddFolderComputed(*m_store, m_row, out);
+    void ComputedButSupportMask(PropMap& out, const PropIdSet* want = nullptr) override {
+        AddFolderComputed(*m_store, m_row, out, want);
     }
     HRESULT Save(ULONG flags) override {
         m_props[PROP_ID(PR_LAST_MODIFICATION_TIME)] = MakeTime(PR_LAST_MODIFICATION_TIME, NowFileTime());

@@ -64,7 +64,8 @@ IMAPITable* NewTable(std::shared_ptr<Profile> profile, std::int64_t storeId, std
 void AddMessageComputed(const StoreCtx& store, const ObjectRow& row, bool hasAttach, size_t size, PropMap& props,
                         const PropIdSet* want = nullptr);
 std::vector<BYTE> InstanceKeyOf(std::int64_t id);
-void AddFolderComputed(const StoreCtx& store, const ObjectRow& row, PropMap& props);
+// `want` (null: all) names the properties wanted of a folder (its counts read its rows).
+void AddFolderComputed(const StoreCtx& store, const ObjectRow& row, PropMap& props, const PropIdSet* want = nullptr);
 
 // Restrictions and comparisons, shared by tables and FindRow.
 bool MatchRestriction(const SRestriction* res, const PropMap& props, HRESULT& error);
