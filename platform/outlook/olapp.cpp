@@ -304,11 +304,7 @@ HRESULT NamespaceObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
             if (!BytesOfHex(text, eid)) return Fail(E_INVALIDARG, L"Could not open the item. Try again.");
             if (!storeText.empty() && !BytesOfHex(storeText, storeEid))
                 return Fail(E_INVALIDARG, L"The store ID is not valid.");
-            if (!storeEid.empty()) {
-                IMsgStore* store = nullptr;
-                if (FAILED(hr = OpenStoreOf(m_app, storeEid, &store))) return hr;
-                store->Release();
-            }
+            if (!storeEid.empty() && FAILED(hr = CheckStore(m_app, storeEid))) return hr;
             if (id == 0x2108) {
                 IMAPIFolder* f = nullptr;
                 if (FAILED(hr = OpenFolder(m_app, eid, &f))) return hr;

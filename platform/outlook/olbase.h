@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct AppState {
     test::PickFolderHook pickFolder;
     std::vector<IDispatch*> selection;   // references held
     std::vector<IDispatch*> inspectors;  // items with an open inspector (references held)
+    std::set<std::vector<BYTE>> knownStores;  // entry ids of stores that opened
     IDispatch* app = nullptr;            // the application object (not held)
 
     ~AppState();

@@ -19,6 +19,9 @@ using Bytes = std::vector<BYTE>;
 HRESULT OpenEntry(const AppRef& app, const Bytes& eid, IUnknown** out, ULONG* type = nullptr);
 HRESULT OpenFolder(const AppRef& app, const Bytes& eid, IMAPIFolder** out);
 HRESULT OpenStoreOf(const AppRef& app, const Bytes& storeEid, IMsgStore** out);
+// S_OK when the store opens (a store once opened is known to the application from then on:
+// stores are never taken out of a profile); the failure of OpenStoreOf otherwise.
+HRESULT CheckStore(const AppRef& app, const Bytes& storeEid);
 // The stores of the profile: entry id and display name, in the stores table's order.
 struct StoreEntry {
     Bytes eid;

@@ -53,6 +53,20 @@ HRESULT OpenStoreOf(const AppRef& app, const Bytes& storeEid, IMsgStore** out) {
     return S_OK;
 }
 
+HRESULT CheckStore(const AppRef& app, const Bytes& storeEid) {
+    {
+        std::lock_guard<std::mutex> g(app->lock);
+        if (app->knownStores.count(storeEid)) return S_OK;
+    }
+    IMsgStore* store = nullptr;
+    HRESULT hr = OpenStoreOf(app, storeEid, &store);
+    if (FAILED(hr)) return hr;
+    store->Release();
+    std::lock_guard<std::mutex> g(app->lock);
+    app->knownStores.insert(storeEid);
+    return S_OK;
+}
+
 HRESULT ListStores(const AppRef& app, std::vector<StoreEntry>& out) {
     IMAPISession* s = nullptr;
     HRESULT hr = app->Session(&s);
