@@ -27,6 +27,7 @@
 #include <thread>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "mapi/mapidefs.h"
@@ -275,6 +276,7 @@ private:
     // id never changes once given, so the look-ups of a run ask the file once per name.
     // Guarded by m_dbLock.
     std::map<std::tuple<std::int64_t, std::vector<BYTE>, ULONG, LONG, std::string>, ULONG> m_namedIds;
+    std::map<std::pair<std::int64_t, ULONG>, std::tuple<GUID, ULONG, LONG, std::wstring>> m_namedNames;  // the reverse
     int m_txDepth = 0;
     bool m_wrote = false;
 

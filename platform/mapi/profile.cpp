@@ -731,6 +731,10 @@ ULONG Profile::IdFromName(std::int64_t store, const GUID& guid, ULONG kind, LONG
 
 bool Profile::NameFromId(std::int64_t store, ULONG id, GUID& guid, ULONG& kind, LONG& number, std::wstring& name) {
     std::lock_guard<std::recursive_mutex> g(m_dbLock);
+    if (auto it = m_namedNames.find({store, id}); it != m_namedNames.end()) {
+        std::tie(guid, kind, number, name) = it->second;
+        return true;
+    }
     Stmt s(KEPT("SELECT guid, kind, num, name FROM named WHERE store = ? AND id = ?"));
     s.Bind(1, store).Bind(2, id);
     if (!s.Step()) return false;
@@ -738,6 +742,8 @@ bool Profile::NameFromId(std::int64_t store, ULONG id, GUID& guid, ULONG& kind, 
     kind = static_cast<ULONG>(s.Int(1));
     number = static_cast<LONG>(s.Int(2));
     name = Utf8ToWide(s.Text(3));
+    // As with the ids: only what is committed is kept.
+    if (m_txDepth == 0) m_namedNames.emplace(std::make_pair(store, id), std::make_tuple(guid, kind, number, name));
     return true;
 }
 

@@ -299,17 +299,30 @@ TEST_F(NamedPropsTest, ANameGivenInARolledBackTransactionIsNotKept) {
     ASSERT_EQ(S_OK, orv::mapi::core::OpenProfile(m_profile, false, profile));
     const std::int64_t store = profile->Stores().front().id;
     const GUID set = orv::GuidFromText("6ED8DA90-450B-101B-98DA-00AA003F1305");
+    ULONG given = 0, kind = 0;
+    LONG number = 0;
+    GUID guid{};
+    std::wstring name;
     try {
         profile->Transaction([&] {
-            EXPECT_NE(0u, profile->IdFromName(store, set, MNID_STRING, 0, L"rolled back", true));
+            given = profile->IdFromName(store, set, MNID_STRING, 0, L"rolled back", true);
+            EXPECT_NE(0u, given);
+            EXPECT_TRUE(profile->NameFromId(store, given, guid, kind, number, name));
             throw orv::mapi::core::StoreError{MAPI_E_CALL_FAILED, "undo"};
         });
     } catch (const orv::mapi::core::StoreError&) {
     }
     EXPECT_EQ(0u, profile->IdFromName(store, set, MNID_STRING, 0, L"rolled back", false));
+    EXPECT_FALSE(profile->NameFromId(store, given, guid, kind, number, name));
     const ULONG kept = profile->IdFromName(store, set, MNID_STRING, 0, L"kept", true);
     EXPECT_NE(0u, kept);
     EXPECT_EQ(kept, profile->IdFromName(store, set, MNID_STRING, 0, L"kept", false));
+    for (int twice = 0; twice < 2; ++twice) {
+        ASSERT_TRUE(profile->NameFromId(store, kept, guid, kind, number, name));
+        EXPECT_EQ(L"kept", name);
+        EXPECT_EQ(ULONG{MNID_STRING}, kind);
+        EXPECT_TRUE(guid == set);
+    }
 }
 
 TEST_F(StoreTest, AttachmentsByValueAndEmbeddedMessages) {
