@@ -707,8 +707,8 @@ HRESULT ItemsObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
             if (FAILED(hr = NeedArgs(a, 0, 1))) return hr;
             IMAPIFolder* f = nullptr;
             if (FAILED(hr = OpenFolder(m_app, m_folder, &f))) return hr;
+            Releaser keep{f};
             LONG type = ItemTypeOfContainerClass(GetText(f, PR_CONTAINER_CLASS_W).value_or(L""));
-            f->Release();
             std::wstring cls = MessageClassOf(type);
             if (a.Has(0)) {
                 VARIANT* raw = a.Raw(0);
@@ -724,7 +724,7 @@ HRESULT ItemsObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
                 }
             }
             IDispatch* item = nullptr;
-            if (FAILED(hr = CreateItem(m_app, m_folder, type, cls, &item))) return hr;
+            if (FAILED(hr = CreateItem(m_app, f, type, cls, &item))) return hr;
             return PutObject(r, item);
         }
         case 0x64: {

@@ -172,13 +172,6 @@ private:
 
 namespace {
 
-struct Releaser {
-    IUnknown* p;
-    ~Releaser() {
-        if (p) p->Release();
-    }
-};
-
 // ---- recipients ---------------------------------------------------------------------------
 
 struct RecipData {
@@ -1970,9 +1963,16 @@ HRESULT CreateItem(const AppRef& app, const Bytes& folderEid, LONG itemType, con
     IMAPIFolder* f = nullptr;
     HRESULT hr = OpenFolder(app, folderEid, &f);
     if (FAILED(hr)) return hr;
-    IMessage* m = nullptr;
-    hr = f->CreateMessage(nullptr, 0, &m);
+    hr = CreateItem(app, f, itemType, messageClass, out);
     f->Release();
+    return hr;
+}
+
+HRESULT CreateItem(const AppRef& app, IMAPIFolder* f, LONG itemType, const std::wstring& messageClass,
+                   IDispatch** out) {
+    *out = nullptr;
+    IMessage* m = nullptr;
+    HRESULT hr = f->CreateMessage(nullptr, 0, &m);
     if (FAILED(hr)) return Fail(hr, L"The item could not be created.");
     SetText(m, PR_MESSAGE_CLASS_W, messageClass);
     if (itemType == olMailItem || itemType == olPostItem) SetLong(m, PR_MESSAGE_FLAGS, MSGFLAG_UNSENT | MSGFLAG_READ);

@@ -57,9 +57,18 @@ IDispatch* NewFolders(const AppRef& app, const Bytes& parentEid);  // empty: the
 IDispatch* NewItems(const AppRef& app, const Bytes& folderEid, const std::wstring& filter);
 // Opens the item of an entry id; an error with its text when it cannot (deleted, no message).
 HRESULT OpenItem(const AppRef& app, const Bytes& eid, IDispatch** out);
-// A new item of a folder (unsaved) of an item type and message class.
+// A new item of a folder (unsaved) of an item type and message class; in a folder open already.
 HRESULT CreateItem(const AppRef& app, const Bytes& folderEid, LONG itemType, const std::wstring& messageClass,
                    IDispatch** out);
+HRESULT CreateItem(const AppRef& app, IMAPIFolder* folder, LONG itemType, const std::wstring& messageClass,
+                   IDispatch** out);
+// Releases the object it holds (if any) when it goes out of scope.
+struct Releaser {
+    IUnknown* p;
+    ~Releaser() {
+        if (p) p->Release();
+    }
+};
 IDispatch* NewRecipient(const AppRef& app, const std::wstring& name);  // not bound to an item
 // An inspector on an item, and opening one (the application's Inspectors then hold the item).
 IDispatch* NewInspector(const AppRef& app, IDispatch* item);
