@@ -342,7 +342,9 @@ STDMETHODIMP PropObject<T>::GetPropList(ULONG flags, LPSPropTagArray* out) {
     if (flags & ~MAPI_UNICODE) return MAPI_E_UNKNOWN_FLAGS;
     std::vector<ULONG> list;
     try {
-        for (auto& [id, p] : AllProps()) list.push_back(p.tag);
+        PropMap all = Stored();
+        ComputedTags(all);
+        for (auto& [id, p] : all) list.push_back(p.tag);
     } catch (const StoreError& e) {
         return Fail(e.hr, Utf8ToWide(e.what));
     }
@@ -742,14 +744,21 @@ protected:
         ComputedButSupportMask(out);
         out[PROP_ID(PR_STORE_SUPPORT_MASK)] = StoreSupportMask(*m_store);
     }
+    void ComputedTags(PropMap& out) override {
+        AddComputed(out, nullptr, false);
+        out[PROP_ID(PR_STORE_SUPPORT_MASK)] = MakeLong(PR_STORE_SUPPORT_MASK, 0);
+    }
     void ComputedButSupportMask(PropMap& out, const PropIdSet* want = nullptr) override {
+        AddComputed(out, want, !want || want->Has(PROP_ID(PR_MESSAGE_SIZE)));
+    }
+    // The size encodes the whole message: only `withSize` computes it (else 0).
+    void AddComputed(PropMap& out, const PropIdSet* want, bool withSize) {
         if (m_id) {
             ObjectRow row;
             row.id = m_id;
             row.parent = m_folder;
             row.store = m_store->info.id;
-            // The size encodes the whole message: only when it is asked for.
-            const size_t size = !want || want->Has(PROP_ID(PR_MESSAGE_SIZE)) ? EncodedMessageSize(m_data) : 0;
+            const size_t size = withSize ? EncodedMessageSize(m_data) : 0;
             AddMessageComputed(*m_store, row, !m_data.attachs.empty(), size, out, want);
             out.erase(PROP_ID(PR_INSTANCE_KEY));
             out.erase(PROP_ID(PR_LONGTERM_ENTRYID_FROM_TABLE));

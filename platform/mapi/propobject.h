@@ -66,6 +66,8 @@ protected:
         (void)want;
         Computed(out);
     }
+    // The computed properties as GetPropList names them: their values may be left out.
+    virtual void ComputedTags(PropMap& out) { Computed(out); }
     virtual bool IsComputed(ULONG id);
     // Whether SetProps and DeleteProps refuse the property as computed, when the object
     // knows it without computing its properties (nullopt: Computed decides).

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "mapi/core.h"
 #include "platform/mapi/mapi_fixture.h"
@@ -607,6 +608,35 @@ TEST_F(StoreTest, AMessageIsCurrentUntilAChangeIsSavedElsewhere) {
     EXPECT_TRUE(MessageStillCurrent(fresh.get()));
     EXPECT_FALSE(MessageStillCurrent(mine.get()));
     EXPECT_FALSE(MessageStillCurrent(nullptr));
+}
+
+// GetPropList names what GetProps of all properties gives, the computed ones included.
+TEST_F(StoreTest, ThePropertyListNamesEveryPropertyGetPropsGives) {
+    Ptr<IMAPIFolder> cal;
+    OpenFolder(Folder::Calendar, cal);
+    Ptr<IMessage> m;
+    ASSERT_EQ(S_OK, OpenById(AddMessage(cal.get(), L"listed"), m));
+    for (IMAPIProp* object : {static_cast<IMAPIProp*>(m.get()), static_cast<IMAPIProp*>(cal.get())}) {
+        LPSPropTagArray list = nullptr;
+        ASSERT_EQ(S_OK, object->GetPropList(MAPI_UNICODE, &list));
+        std::set<ULONG> listed(list->aulPropTag, list->aulPropTag + list->cValues);
+        MAPIFreeBuffer(list);
+        ULONG count = 0;
+        LPSPropValue values = nullptr;
+        ASSERT_TRUE(SUCCEEDED(object->GetProps(nullptr, MAPI_UNICODE, &count, &values)));
+        std::set<ULONG> given;
+        for (ULONG i = 0; i < count; ++i) given.insert(values[i].ulPropTag);
+        MAPIFreeBuffer(values);
+        EXPECT_EQ(given, listed);
+        EXPECT_TRUE(listed.count(PR_STORE_SUPPORT_MASK));
+        EXPECT_TRUE(listed.count(PR_ENTRYID));
+    }
+    LPSPropTagArray list = nullptr;
+    ASSERT_EQ(S_OK, m->GetPropList(MAPI_UNICODE, &list));
+    std::set<ULONG> listed(list->aulPropTag, list->aulPropTag + list->cValues);
+    MAPIFreeBuffer(list);
+    EXPECT_TRUE(listed.count(PR_MESSAGE_SIZE));
+    EXPECT_TRUE(listed.count(PR_SUBJECT_W));
 }
 
 TEST_F(StoreTest, DeleteMessagesReportsPartialCompletionForAMissingItem) {
