@@ -91,8 +91,9 @@ public:
     // One statement handle per object, allocated by the first AllocStatement and reused for
     // every later statement; every statement first closes the previous one (cursor, bindings,
     // parameters, rowset state). ExecDirect runs asynchronously when UsesAsyncExecution:
-    // where the driver has asynchronous statements it is polled, otherwise the call runs on a
-    // helper thread while this thread waits in short steps; either way the elapsed-time text
+    // where the driver has asynchronous statements it is polled (whether it has is asked once
+    // per connection), otherwise the call runs on the connection's statement worker while
+    // this thread waits in short steps; either way the elapsed-time text
     // shows from 5 seconds on and IsBreakRequested can stop it (SQLCancel; FALSE, status 0).
     // So an override of OdbcExecDirect may run on that helper thread while this thread
     // waits: it must touch nothing but the statement and its own fields.
@@ -341,6 +342,10 @@ protected:
     BOOL m_statementPrepared = FALSE;   // the statement handle holds a prepared statement
     long long m_maxRows = 0;            // row limit set on the statement handle (SetMaxRows)
     BOOL m_noBackslashEscapes = FALSE;  // "NO_BACKSLASH_ESCAPES" set on this connection
+    // Whether the connection's driver took asynchronous mode when ExecuteAsync last asked
+    // (a driver that refuses it, or keeps it off, is not asked again on the connection).
+    enum : int { kAsyncUnknown = 0, kAsyncTaken = 1, kAsyncRefused = 2 };
+    int m_driverAsync = kAsyncUnknown;
     CString m_dbmsName;
     CString m_dataSource;
     CString m_connectString;

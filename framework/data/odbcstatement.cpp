@@ -141,7 +141,7 @@ BOOL CODBCObject::AllocStatement() {
         if (m_maxRows != 0) CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_MAX_ROWS, static_cast<SQLULEN>(m_maxRows)));
     }
     CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(GetQueryTimeout())));
-    SetAsyncMode(FALSE);
+    if (m_driverAsync != kAsyncRefused) SetAsyncMode(FALSE);  // a refused mode was never on
     return TRUE;
 }
 
@@ -280,10 +280,19 @@ BOOL CODBCObject::ExecDirect(LPCWSTR sql, BOOL bindColumns, BOOL useCursor, int 
 }
 
 BOOL CODBCObject::ExecuteAsync(LPCWSTR sql, BOOL bindColumns, PutLongDataCallback callback, void* context) {
-    SetAsyncMode(TRUE);
-    // Drivers without asynchronous statements keep the attribute off (or refuse it).
-    SQLULEN asyncOn = SQL_ASYNC_ENABLE_OFF;
-    bool driverAsync = SQL_SUCCEEDED(OdbcGetStmtAttr(SQL_ATTR_ASYNC_ENABLE, &asyncOn)) && asyncOn == SQL_ASYNC_ENABLE_ON;
+    // Drivers without asynchronous statements keep the attribute off (or refuse it). Such a
+    // driver is asked once per connection: switching the mode on and off again costs more
+    // than a short statement.
+    bool driverAsync = false;
+    if (m_driverAsync != kAsyncRefused) {
+        SetAsyncMode(TRUE);
+        SQLULEN asyncOn = SQL_ASYNC_ENABLE_OFF;
+        driverAsync = SQL_SUCCEEDED(OdbcGetStmtAttr(SQL_ATTR_ASYNC_ENABLE, &asyncOn)) && asyncOn == SQL_ASYNC_ENABLE_ON;
+        m_driverAsync = driverAsync ? kAsyncTaken : kAsyncRefused;
+    }
+    auto asyncOff = [this, driverAsync] {
+        if (driverAsync) SetAsyncMode(FALSE);
+    };
     const long long start = NowSeconds();
     CString statusText;
     bool cancelled = false;
@@ -348,21 +357,23 @@ BOOL CODBCObject::ExecuteAsync(LPCWSTR sql, BOOL bindColumns, PutLongDataCallbac
     if (!statusText.IsEmpty()) DbShowStatusProgress(CString(), -1, -1);
     if (cancelled) {
         CloseStatement();
-        SetAsyncMode(FALSE);
+        asyncOff();
         CheckSqlReturn(SQL_SUCCESS);
         return FALSE;
     }
     while (rc == SQL_NEED_DATA) {
         rc = PutLongData(callback, context);
         if (GetStatus() == DBSTATUS_OUT_OF_MEMORY) {
-            SetAsyncMode(FALSE);
+            asyncOff();
             SetStatus(DBSTATUS_OUT_OF_MEMORY);
             return FALSE;
         }
     }
     if (!CheckSqlReturn(rc)) return FALSE;
-    SetAsyncMode(FALSE);
-    CheckSqlReturn(rc);  // the status of the statement, not of switching the mode off
+    if (driverAsync) {
+        SetAsyncMode(FALSE);
+        CheckSqlReturn(rc);  // the status of the statement, not of switching the mode off
+    }
     return bindColumns ? BindResultColumns() : TRUE;
 }
 
