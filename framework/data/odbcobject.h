@@ -123,8 +123,11 @@ public:
     // Kept statements: up to kKeptStatements texts, each on a statement handle of its own
     // (the most recently run first; the oldest is dropped for a new one), dropped with the
     // object's statement (FreeStatement), by a disconnect and by the destructor.
+    // A kept query stands as the object's statement (the own one put aside) until
+    // CloseStatement, which closes it and keeps it again.
     BOOL CanKeepStatements() override { return TRUE; }
     BOOL ExecuteKept(LPCWSTR sql, const std::function<BOOL()>& bind, long long& rows) override;
+    BOOL ExecuteKeptQuery(LPCWSTR sql, const std::function<BOOL()>& bind) override;
     BOOL SetAsyncMode(BOOL on) override;
     virtual orvodbc::SQLRETURN FetchInRowset(short orientation, long long offset);
     virtual BOOL SetCursorType(int kind);
@@ -321,14 +324,27 @@ protected:
         void* data = nullptr;
     };
     int ReadLongDataInPieces(LongRead& read);
-    // Frees the handles of the kept statements.
+    // Frees the handles of the kept statements (an open kept query's too).
     void DropKeptStatements();
+    // ExecuteKept (query false) and ExecuteKeptQuery (query true).
+    BOOL RunKept(LPCWSTR sql, const std::function<BOOL()>& bind, bool query, long long& rows);
+    // Keeps a closed statement under its text, the most recent first (the oldest is freed
+    // beyond kKeptStatements).
+    void KeepStatement(const CString& text, orvodbc::SQLHSTMT handle);
+    // After a kept query: keeps its (closed) statement again and puts the own one back.
+    void ReturnOpenKeptStatement();
     static constexpr std::size_t kKeptStatements = 4;
     struct KeptStatement {
         CString text;
         orvodbc::SQLHSTMT handle = nullptr;
     };
     std::vector<KeptStatement> m_keptStatements;
+    // The kept query standing as m_statement (own: the object's statement put aside; null
+    // when none stands).
+    struct OpenKeptStatement {
+        CString text;
+        orvodbc::SQLHSTMT own = nullptr;
+    } m_openKept;
     int ReadLongDataOfLength(LongRead& read, long long total);
     static constexpr int kMessageChars = 512;
 

@@ -161,6 +161,7 @@ BOOL CODBCObject::CloseStatement() {
     m_currentRow = 0;
     m_rowsFetched = kNothingFetched;
     m_lastOrientation = -1;
+    ReturnOpenKeptStatement();
     return result;
 }
 
@@ -380,6 +381,15 @@ BOOL CODBCObject::ExecuteAsync(LPCWSTR sql, BOOL bindColumns, PutLongDataCallbac
 // ---- kept statements -----------------------------------------------------------------------
 
 BOOL CODBCObject::ExecuteKept(LPCWSTR sql, const std::function<BOOL()>& bind, long long& rows) {
+    return RunKept(sql, bind, false, rows);
+}
+
+BOOL CODBCObject::ExecuteKeptQuery(LPCWSTR sql, const std::function<BOOL()>& bind) {
+    long long rows = -1;
+    return RunKept(sql, bind, true, rows);
+}
+
+BOOL CODBCObject::RunKept(LPCWSTR sql, const std::function<BOOL()>& bind, bool query, long long& rows) {
     rows = -1;
     const CString text(sql ? sql : L"");
     // The object's own statement is closed (as before any statement) and put aside while the
@@ -393,6 +403,8 @@ BOOL CODBCObject::ExecuteKept(LPCWSTR sql, const std::function<BOOL()>& bind, lo
     if (prepared) {
         m_statement = kept->handle;
         m_keptStatements.erase(kept);
+        m_scrollable = FALSE;
+        SetRowsetSize(1);
     } else {
         m_statement = nullptr;
         ok = CheckSqlReturn(OdbcAllocStmt());
@@ -401,9 +413,14 @@ BOOL CODBCObject::ExecuteKept(LPCWSTR sql, const std::function<BOOL()>& bind, lo
             return FALSE;
         }
         CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(GetQueryTimeout())));
+        // A query reads its rows through a forward-only cursor, asked for as a direct
+        // execution asks for one (before the statement is prepared; the handle keeps it).
+        if (query)
+            SetCursorType(DBCURSOR_FORWARD_ONLY);
+        else
+            SetRowsetSize(1);
+        m_scrollable = FALSE;
     }
-    m_scrollable = FALSE;
-    SetRowsetSize(1);
     DbWriteTrace(text);
     if (!prepared) ok = CheckSqlReturn(OdbcPrepare(text));
     ok = ok && bind();
@@ -418,18 +435,35 @@ BOOL CODBCObject::ExecuteKept(LPCWSTR sql, const std::function<BOOL()>& bind, lo
         m_statementPrepared = TRUE;
         return FALSE;
     }
+    if (query) {
+        // The kept statement stands as the object's statement until CloseStatement gives it back.
+        m_openKept = OpenKeptStatement{text, own};
+        return BindResultColumns();
+    }
     rows = GetRowCount();
     CloseStatement();
-    m_keptStatements.insert(m_keptStatements.begin(), KeptStatement{text, m_statement});
-    if (m_keptStatements.size() > kKeptStatements) {
-        orvodbc::SQLFreeHandle(SQL_HANDLE_STMT, m_keptStatements.back().handle);
-        m_keptStatements.pop_back();
-    }
+    KeepStatement(text, m_statement);
     m_statement = own;
     return TRUE;
 }
 
+void CODBCObject::KeepStatement(const CString& text, SQLHSTMT handle) {
+    m_keptStatements.insert(m_keptStatements.begin(), KeptStatement{text, handle});
+    if (m_keptStatements.size() > kKeptStatements) {
+        orvodbc::SQLFreeHandle(SQL_HANDLE_STMT, m_keptStatements.back().handle);
+        m_keptStatements.pop_back();
+    }
+}
+
+void CODBCObject::ReturnOpenKeptStatement() {
+    if (!m_openKept.own) return;
+    KeepStatement(m_openKept.text, m_statement);
+    m_statement = m_openKept.own;
+    m_openKept = OpenKeptStatement{};
+}
+
 void CODBCObject::DropKeptStatements() {
+    ReturnOpenKeptStatement();
     for (KeptStatement& entry : m_keptStatements) orvodbc::SQLFreeHandle(SQL_HANDLE_STMT, entry.handle);
     m_keptStatements.clear();
 }

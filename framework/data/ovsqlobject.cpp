@@ -182,6 +182,16 @@ BOOL COVSQLObject::RunOnExecThread(LPCWSTR sql, int& result) {
 
 // ---- statements ----------------------------------------------------------------------------
 
+BOOL COVSQLObject::ExecuteKept(LPCWSTR sql, const std::function<BOOL()>& bind, long long& rows) {
+    m_lastCall = sql ? sql : L"";
+    return CODBCObject::ExecuteKept(sql, bind, rows);
+}
+
+BOOL COVSQLObject::ExecuteKeptQuery(LPCWSTR sql, const std::function<BOOL()>& bind) {
+    m_lastCall = sql ? sql : L"";
+    return CODBCObject::ExecuteKeptQuery(sql, bind);
+}
+
 SQLRETURN COVSQLObject::OdbcPrepare(LPCWSTR sql) {
     m_lastCall = sql ? sql : L"";
     return CODBCObject::OdbcPrepare(sql);
