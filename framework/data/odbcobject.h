@@ -339,9 +339,10 @@ protected:
         orvodbc::SQLHSTMT handle = nullptr;
     };
     std::vector<KeptStatement> m_keptStatements;
-    // The kept query standing as m_statement (own: the object's statement put aside; null
-    // when none stands).
+    // The kept query standing as m_statement (open), with the object's own statement put
+    // aside (own; null when the object had none yet).
     struct OpenKeptStatement {
+        bool open = false;
         CString text;
         orvodbc::SQLHSTMT own = nullptr;
     } m_openKept;

@@ -393,8 +393,9 @@ BOOL CODBCObject::RunKept(LPCWSTR sql, const std::function<BOOL()>& bind, bool q
     rows = -1;
     const CString text(sql ? sql : L"");
     // The object's own statement is closed (as before any statement) and put aside while the
-    // kept one is the current statement: every call below works on m_statement.
-    if (!AllocStatement()) return FALSE;
+    // kept one is the current statement: every call below works on m_statement. It is not
+    // made ready for a statement of its own (AllocStatement): the next one that runs on it does that.
+    CloseStatement();
     SQLHSTMT own = m_statement;
     auto kept = std::find_if(m_keptStatements.begin(), m_keptStatements.end(),
                              [&text](const KeptStatement& entry) { return entry.text == text; });
@@ -437,7 +438,7 @@ BOOL CODBCObject::RunKept(LPCWSTR sql, const std::function<BOOL()>& bind, bool q
     }
     if (query) {
         // The kept statement stands as the object's statement until CloseStatement gives it back.
-        m_openKept = OpenKeptStatement{text, own};
+        m_openKept = OpenKeptStatement{true, text, own};
         return BindResultColumns();
     }
     rows = GetRowCount();
@@ -456,7 +457,7 @@ void CODBCObject::KeepStatement(const CString& text, SQLHSTMT handle) {
 }
 
 void CODBCObject::ReturnOpenKeptStatement() {
-    if (!m_openKept.own) return;
+    if (!m_openKept.open) return;
     KeepStatement(m_openKept.text, m_statement);
     m_statement = m_openKept.own;
     m_openKept = OpenKeptStatement{};
