@@ -3,8 +3,10 @@
 // (when scripts/pg-test-server.sh runs one) on PostgreSQL.
 //
 //   build/bench/persist_bench [--ops=N] [--rounds=R] [--sync] [--only=sqlite|pg]
+//                             [--mode=autocommit|transaction]
 // (--sync: asynchronous execution off, the statements run on the calling thread; --only:
-// one database)
+// one database; --mode: one transaction mode, for instance to profile the framework's own
+// work in the open transaction, where the disk does not hide it)
 //
 // Each pair of paths runs in turns (R rounds of N operations each), so that machine noise
 // falls on both. Checked in autocommit (one open transaction is measured and shown):
@@ -43,6 +45,7 @@ int g_ops = 300;
 int g_rounds = 6;
 bool g_sync = false;  // --sync: asynchronous execution off (statements on the calling thread)
 std::string g_only;   // --only=sqlite|pg: that database alone
+std::string g_mode;   // --mode=autocommit|transaction: that transaction mode alone
 
 // The orders table: Id (key), Name, Amount, CustomerId.
 enum : WORD { kOrders = 601, kId = 1, kName = 2, kAmount = 3, kCustomer = 4 };
@@ -170,6 +173,11 @@ public:
     odbc::SQLHDBC Connection() const { return static_cast<odbc::SQLHDBC>(m_sql->GetConnectionHandle()); }
 
     void Measure(Checks& checks, bool transaction);
+    // Both transaction modes, or the one --mode names.
+    void MeasureModes(Checks& checks) {
+        if (g_mode != "transaction") Measure(checks, false);
+        if (g_mode != "autocommit") Measure(checks, true);
+    }
 
 private:
     const char* m_name;
@@ -353,6 +361,7 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--rounds=", 9) == 0) g_rounds = std::max(2, std::atoi(argv[i] + 9));
         if (std::strcmp(argv[i], "--sync") == 0) g_sync = true;
         if (std::strncmp(argv[i], "--only=", 7) == 0) g_only = argv[i] + 7;
+        if (std::strncmp(argv[i], "--mode=", 7) == 0) g_mode = argv[i] + 7;
     }
     const fs::path dir = UsePrivateOdbcIni();
     ::setenv("ORVANTIS_HOME", (dir / "home").c_str(), 1);
@@ -362,15 +371,13 @@ int main(int argc, char** argv) {
         if (g_only.empty() || g_only == "sqlite") {
             Database sqlite("SQLite3 file database", SqliteConnectString(dir / "bench.db"));
             if (!sqlite.Ready()) return 1;
-            sqlite.Measure(checks, false);
-            sqlite.Measure(checks, true);
+            sqlite.MeasureModes(checks);
         }
         if (g_only == "sqlite") {
         } else if (auto pg = PgConnectString()) {
             Database postgres("PostgreSQL", *pg);
             if (!postgres.Ready()) return 1;
-            postgres.Measure(checks, false);
-            postgres.Measure(checks, true);
+            postgres.MeasureModes(checks);
         } else {
             std::printf("PostgreSQL: no test server (scripts/pg-test-server.sh start), not measured\n");
         }

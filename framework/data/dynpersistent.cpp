@@ -124,6 +124,15 @@ BOOL CDynamicPersistentObject::BuildSelectStatement(CString& sql, CMapWordToStri
     return TRUE;
 }
 
+BOOL CDynamicPersistentObject::BuildBoundSelectStatement(CString& sql, CMapWordToString* key, BOOL& bound) {
+    bound = FALSE;
+    if (!m_noFilterOnSelect && m_whereFilter.Find(L'?') >= 0) return BuildSelectStatement(sql, key);
+    // Falls back to BuildSelectStatement (filter included) when a value has no bound form.
+    if (!CSuperPersistentObject::BuildBoundSelectStatement(sql, key, bound)) return FALSE;
+    if (bound) AppendFilter(sql, m_noFilterOnSelect, TRUE);
+    return TRUE;
+}
+
 BOOL CDynamicPersistentObject::ReplaceMarkers(CString& command, const std::vector<CFieldInformation*>& fields,
                                               std::vector<std::pair<CFieldInformation*, int>>& parameters) {
     const std::wstring source(static_cast<LPCTSTR>(command));
@@ -302,6 +311,11 @@ CSQLObject* CDynamicPersistentObject::OpenQuery(LPCTSTR sql, BOOL bindColumns, B
                                                 int cursorKind) {
     if (CSQLObject* query = GetSQLObject()) query->SetAsyncExecution(FALSE);
     return CSuperPersistentObject::OpenQuery(sql, bindColumns, scrollable, rowsetSize, cursorKind);
+}
+
+CSQLObject* CDynamicPersistentObject::OpenKeptQuery(LPCTSTR sql) {
+    if (CSQLObject* query = GetSQLObject()) query->SetAsyncExecution(FALSE);
+    return CSuperPersistentObject::OpenKeptQuery(sql);
 }
 
 CSQLObject* CDynamicPersistentObject::OpenList(CMapWordToString* criteria) {

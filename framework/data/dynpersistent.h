@@ -59,6 +59,10 @@ public:
     BOOL SaveRecord(CMapWordToString* key, long long* rowsAffected) override;
     CSQLObject* OpenList(CMapWordToString* criteria) override;
     BOOL BuildSelectStatement(CString& sql, CMapWordToString* key) override;
+    // With the WHERE filter as BuildSelectStatement appends it; a filter holding "?" keeps
+    // the literal statement (its marks are no parameters of ours).
+    BOOL BuildBoundSelectStatement(CString& sql, CMapWordToString* key, BOOL& bound) override;
+    CSQLObject* OpenKeptQuery(LPCTSTR sql) override;
     BOOL BuildUpdateStatement(CString& sql, CMapWordToString* key) override;
     BOOL BuildInsertStatement(CString& sql) override;
     BOOL BuildDeleteStatement(CString& sql, CMapWordToString* key) override;

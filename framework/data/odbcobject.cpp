@@ -467,6 +467,7 @@ BOOL CODBCObject::ConnectCommon(ConnectKind kind, LPCWSTR dsn, LPCWSTR login, LP
                                 LPCWSTR connectString, CString* browseResult) {
     SetStatus(DBSTATUS_SUCCESS);
     m_noBackslashEscapes = FALSE;
+    m_driverAsync = kAsyncUnknown;
     if (!AllocEnvironment() || !AllocConnection()) return FALSE;
     CheckSqlReturn(OdbcSetConnectAttr(SQL_ATTR_LOGIN_TIMEOUT, static_cast<SQLULEN>(timeout)));
     CheckSqlReturn(OdbcSetConnectAttr(SQL_ATTR_CONNECTION_TIMEOUT, static_cast<SQLULEN>(timeout)));
@@ -572,6 +573,7 @@ void CODBCObject::CopySettings(CODBCObject& source) {
     m_dataSource = source.m_dataSource;
     m_showExecutingText = source.m_showExecutingText;
     m_noBackslashEscapes = source.m_noBackslashEscapes;
+    m_driverAsync = source.m_driverAsync;
 }
 
 // ---- information ---------------------------------------------------------------------------

@@ -91,8 +91,9 @@ public:
     // One statement handle per object, allocated by the first AllocStatement and reused for
     // every later statement; every statement first closes the previous one (cursor, bindings,
     // parameters, rowset state). ExecDirect runs asynchronously when UsesAsyncExecution:
-    // where the driver has asynchronous statements it is polled, otherwise the call runs on a
-    // helper thread while this thread waits in short steps; either way the elapsed-time text
+    // where the driver has asynchronous statements it is polled (whether it has is asked once
+    // per connection), otherwise the call runs on the connection's statement worker while
+    // this thread waits in short steps; either way the elapsed-time text
     // shows from 5 seconds on and IsBreakRequested can stop it (SQLCancel; FALSE, status 0).
     // So an override of OdbcExecDirect may run on that helper thread while this thread
     // waits: it must touch nothing but the statement and its own fields.
@@ -122,8 +123,11 @@ public:
     // Kept statements: up to kKeptStatements texts, each on a statement handle of its own
     // (the most recently run first; the oldest is dropped for a new one), dropped with the
     // object's statement (FreeStatement), by a disconnect and by the destructor.
+    // A kept query stands as the object's statement (the own one put aside) until
+    // CloseStatement, which closes it and keeps it again.
     BOOL CanKeepStatements() override { return TRUE; }
     BOOL ExecuteKept(LPCWSTR sql, const std::function<BOOL()>& bind, long long& rows) override;
+    BOOL ExecuteKeptQuery(LPCWSTR sql, const std::function<BOOL()>& bind) override;
     BOOL SetAsyncMode(BOOL on) override;
     virtual orvodbc::SQLRETURN FetchInRowset(short orientation, long long offset);
     virtual BOOL SetCursorType(int kind);
@@ -320,14 +324,28 @@ protected:
         void* data = nullptr;
     };
     int ReadLongDataInPieces(LongRead& read);
-    // Frees the handles of the kept statements.
+    // Frees the handles of the kept statements (an open kept query's too).
     void DropKeptStatements();
+    // ExecuteKept (query false) and ExecuteKeptQuery (query true).
+    BOOL RunKept(LPCWSTR sql, const std::function<BOOL()>& bind, bool query, long long& rows);
+    // Keeps a closed statement under its text, the most recent first (the oldest is freed
+    // beyond kKeptStatements).
+    void KeepStatement(const CString& text, orvodbc::SQLHSTMT handle);
+    // After a kept query: keeps its (closed) statement again and puts the own one back.
+    void ReturnOpenKeptStatement();
     static constexpr std::size_t kKeptStatements = 4;
     struct KeptStatement {
         CString text;
         orvodbc::SQLHSTMT handle = nullptr;
     };
     std::vector<KeptStatement> m_keptStatements;
+    // The kept query standing as m_statement (open), with the object's own statement put
+    // aside (own; null when the object had none yet).
+    struct OpenKeptStatement {
+        bool open = false;
+        CString text;
+        orvodbc::SQLHSTMT own = nullptr;
+    } m_openKept;
     int ReadLongDataOfLength(LongRead& read, long long total);
     static constexpr int kMessageChars = 512;
 
@@ -341,6 +359,10 @@ protected:
     BOOL m_statementPrepared = FALSE;   // the statement handle holds a prepared statement
     long long m_maxRows = 0;            // row limit set on the statement handle (SetMaxRows)
     BOOL m_noBackslashEscapes = FALSE;  // "NO_BACKSLASH_ESCAPES" set on this connection
+    // Whether the connection's driver took asynchronous mode when ExecuteAsync last asked
+    // (a driver that refuses it, or keeps it off, is not asked again on the connection).
+    enum : int { kAsyncUnknown = 0, kAsyncTaken = 1, kAsyncRefused = 2 };
+    int m_driverAsync = kAsyncUnknown;
     CString m_dbmsName;
     CString m_dataSource;
     CString m_connectString;

@@ -141,7 +141,7 @@ BOOL CODBCObject::AllocStatement() {
         if (m_maxRows != 0) CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_MAX_ROWS, static_cast<SQLULEN>(m_maxRows)));
     }
     CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(GetQueryTimeout())));
-    SetAsyncMode(FALSE);
+    if (m_driverAsync != kAsyncRefused) SetAsyncMode(FALSE);  // a refused mode was never on
     return TRUE;
 }
 
@@ -161,6 +161,7 @@ BOOL CODBCObject::CloseStatement() {
     m_currentRow = 0;
     m_rowsFetched = kNothingFetched;
     m_lastOrientation = -1;
+    ReturnOpenKeptStatement();
     return result;
 }
 
@@ -280,10 +281,19 @@ BOOL CODBCObject::ExecDirect(LPCWSTR sql, BOOL bindColumns, BOOL useCursor, int 
 }
 
 BOOL CODBCObject::ExecuteAsync(LPCWSTR sql, BOOL bindColumns, PutLongDataCallback callback, void* context) {
-    SetAsyncMode(TRUE);
-    // Drivers without asynchronous statements keep the attribute off (or refuse it).
-    SQLULEN asyncOn = SQL_ASYNC_ENABLE_OFF;
-    bool driverAsync = SQL_SUCCEEDED(OdbcGetStmtAttr(SQL_ATTR_ASYNC_ENABLE, &asyncOn)) && asyncOn == SQL_ASYNC_ENABLE_ON;
+    // Drivers without asynchronous statements keep the attribute off (or refuse it). Such a
+    // driver is asked once per connection: switching the mode on and off again costs more
+    // than a short statement.
+    bool driverAsync = false;
+    if (m_driverAsync != kAsyncRefused) {
+        SetAsyncMode(TRUE);
+        SQLULEN asyncOn = SQL_ASYNC_ENABLE_OFF;
+        driverAsync = SQL_SUCCEEDED(OdbcGetStmtAttr(SQL_ATTR_ASYNC_ENABLE, &asyncOn)) && asyncOn == SQL_ASYNC_ENABLE_ON;
+        m_driverAsync = driverAsync ? kAsyncTaken : kAsyncRefused;
+    }
+    auto asyncOff = [this, driverAsync] {
+        if (driverAsync) SetAsyncMode(FALSE);
+    };
     const long long start = NowSeconds();
     CString statusText;
     bool cancelled = false;
@@ -348,32 +358,44 @@ BOOL CODBCObject::ExecuteAsync(LPCWSTR sql, BOOL bindColumns, PutLongDataCallbac
     if (!statusText.IsEmpty()) DbShowStatusProgress(CString(), -1, -1);
     if (cancelled) {
         CloseStatement();
-        SetAsyncMode(FALSE);
+        asyncOff();
         CheckSqlReturn(SQL_SUCCESS);
         return FALSE;
     }
     while (rc == SQL_NEED_DATA) {
         rc = PutLongData(callback, context);
         if (GetStatus() == DBSTATUS_OUT_OF_MEMORY) {
-            SetAsyncMode(FALSE);
+            asyncOff();
             SetStatus(DBSTATUS_OUT_OF_MEMORY);
             return FALSE;
         }
     }
     if (!CheckSqlReturn(rc)) return FALSE;
-    SetAsyncMode(FALSE);
-    CheckSqlReturn(rc);  // the status of the statement, not of switching the mode off
+    if (driverAsync) {
+        SetAsyncMode(FALSE);
+        CheckSqlReturn(rc);  // the status of the statement, not of switching the mode off
+    }
     return bindColumns ? BindResultColumns() : TRUE;
 }
 
 // ---- kept statements -----------------------------------------------------------------------
 
 BOOL CODBCObject::ExecuteKept(LPCWSTR sql, const std::function<BOOL()>& bind, long long& rows) {
+    return RunKept(sql, bind, false, rows);
+}
+
+BOOL CODBCObject::ExecuteKeptQuery(LPCWSTR sql, const std::function<BOOL()>& bind) {
+    long long rows = -1;
+    return RunKept(sql, bind, true, rows);
+}
+
+BOOL CODBCObject::RunKept(LPCWSTR sql, const std::function<BOOL()>& bind, bool query, long long& rows) {
     rows = -1;
     const CString text(sql ? sql : L"");
     // The object's own statement is closed (as before any statement) and put aside while the
-    // kept one is the current statement: every call below works on m_statement.
-    if (!AllocStatement()) return FALSE;
+    // kept one is the current statement: every call below works on m_statement. It is not
+    // made ready for a statement of its own (AllocStatement): the next one that runs on it does that.
+    CloseStatement();
     SQLHSTMT own = m_statement;
     auto kept = std::find_if(m_keptStatements.begin(), m_keptStatements.end(),
                              [&text](const KeptStatement& entry) { return entry.text == text; });
@@ -382,6 +404,8 @@ BOOL CODBCObject::ExecuteKept(LPCWSTR sql, const std::function<BOOL()>& bind, lo
     if (prepared) {
         m_statement = kept->handle;
         m_keptStatements.erase(kept);
+        m_scrollable = FALSE;
+        SetRowsetSize(1);
     } else {
         m_statement = nullptr;
         ok = CheckSqlReturn(OdbcAllocStmt());
@@ -390,9 +414,14 @@ BOOL CODBCObject::ExecuteKept(LPCWSTR sql, const std::function<BOOL()>& bind, lo
             return FALSE;
         }
         CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(GetQueryTimeout())));
+        // A query reads its rows through a forward-only cursor, asked for as a direct
+        // execution asks for one (before the statement is prepared; the handle keeps it).
+        if (query)
+            SetCursorType(DBCURSOR_FORWARD_ONLY);
+        else
+            SetRowsetSize(1);
+        m_scrollable = FALSE;
     }
-    m_scrollable = FALSE;
-    SetRowsetSize(1);
     DbWriteTrace(text);
     if (!prepared) ok = CheckSqlReturn(OdbcPrepare(text));
     ok = ok && bind();
@@ -407,18 +436,35 @@ BOOL CODBCObject::ExecuteKept(LPCWSTR sql, const std::function<BOOL()>& bind, lo
         m_statementPrepared = TRUE;
         return FALSE;
     }
+    if (query) {
+        // The kept statement stands as the object's statement until CloseStatement gives it back.
+        m_openKept = OpenKeptStatement{true, text, own};
+        return BindResultColumns();
+    }
     rows = GetRowCount();
     CloseStatement();
-    m_keptStatements.insert(m_keptStatements.begin(), KeptStatement{text, m_statement});
-    if (m_keptStatements.size() > kKeptStatements) {
-        orvodbc::SQLFreeHandle(SQL_HANDLE_STMT, m_keptStatements.back().handle);
-        m_keptStatements.pop_back();
-    }
+    KeepStatement(text, m_statement);
     m_statement = own;
     return TRUE;
 }
 
+void CODBCObject::KeepStatement(const CString& text, SQLHSTMT handle) {
+    m_keptStatements.insert(m_keptStatements.begin(), KeptStatement{text, handle});
+    if (m_keptStatements.size() > kKeptStatements) {
+        orvodbc::SQLFreeHandle(SQL_HANDLE_STMT, m_keptStatements.back().handle);
+        m_keptStatements.pop_back();
+    }
+}
+
+void CODBCObject::ReturnOpenKeptStatement() {
+    if (!m_openKept.open) return;
+    KeepStatement(m_openKept.text, m_statement);
+    m_statement = m_openKept.own;
+    m_openKept = OpenKeptStatement{};
+}
+
 void CODBCObject::DropKeptStatements() {
+    ReturnOpenKeptStatement();
     for (KeptStatement& entry : m_keptStatements) orvodbc::SQLFreeHandle(SQL_HANDLE_STMT, entry.handle);
     m_keptStatements.clear();
 }

@@ -51,8 +51,9 @@ BOOL CSQLExecThread::RunAndPump(CStatementWorker& worker) {
     // it is posted again once the statement has run.
     bool quit = false;
     int quitCode = 0;
-    HANDLE done = worker.GetDoneEvent();
-    while (!worker.WaitDone(0)) {
+    // The first WaitDone spins a short while: a call that returns at once needs no event.
+    HANDLE done = worker.WaitDone(0) ? nullptr : worker.GetDoneEvent();
+    while (done && !worker.WaitDone(0)) {
         DWORD r = ::MsgWaitForMultipleObjectsEx(1, &done, INFINITE, QS_ALLINPUT, MWMO_ALERTABLE | MWMO_INPUTAVAILABLE);
         if (r != WAIT_OBJECT_0 + 1) continue;  // the call ended (seen by WaitDone) or the wait failed
         MSG msg;
@@ -180,6 +181,16 @@ BOOL COVSQLObject::RunOnExecThread(LPCWSTR sql, int& result) {
 }
 
 // ---- statements ----------------------------------------------------------------------------
+
+BOOL COVSQLObject::ExecuteKept(LPCWSTR sql, const std::function<BOOL()>& bind, long long& rows) {
+    m_lastCall = sql ? sql : L"";
+    return CODBCObject::ExecuteKept(sql, bind, rows);
+}
+
+BOOL COVSQLObject::ExecuteKeptQuery(LPCWSTR sql, const std::function<BOOL()>& bind) {
+    m_lastCall = sql ? sql : L"";
+    return CODBCObject::ExecuteKeptQuery(sql, bind);
+}
 
 SQLRETURN COVSQLObject::OdbcPrepare(LPCWSTR sql) {
     m_lastCall = sql ? sql : L"";

@@ -92,6 +92,9 @@ public:
     BOOL CloseStatement() override;
     BOOL FreeColumnBindings() override;
     BOOL FreeParameters() override;
+    // The kept statements name their text as the last call, prepared again or not.
+    BOOL ExecuteKept(LPCWSTR sql, const std::function<BOOL()>& bind, long long& rows) override;
+    BOOL ExecuteKeptQuery(LPCWSTR sql, const std::function<BOOL()>& bind) override;
     orvodbc::SQLRETURN OdbcPrepare(LPCWSTR sql) override;
     orvodbc::SQLRETURN OdbcExecDirect(LPCWSTR sql) override;
     BOOL SetCursorType(int kind) override;

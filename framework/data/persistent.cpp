@@ -108,15 +108,30 @@ BOOL CPersistentObject::CallSQLObjectHook() {
 
 // ---- row operations -----------------------------------------------------------------------
 
+CSQLObject* CPersistentObject::OpenKeptQuery(LPCTSTR sql) {
+    CSQLObject* query = GetSQLObject();
+    if (!query) return nullptr;
+    m_currentPage = -1;
+    query->SetRowsetSize(1);
+    return query->ExecuteKeptQuery(sql, [this] { return BindStatementValues(); }) ? query : nullptr;
+}
+
 BOOL CPersistentObject::LoadRecord(CMapWordToString* key) {
     m_loadFoundNoRow = FALSE;
     CString sql;
-    if (!BuildSelectStatement(sql, key)) return FALSE;
+    // Where the SQL object keeps statements prepared, key values with a bound form go as
+    // parameters, so that the next lookup runs the same statement with new values.
+    CSQLObject* sqlObject = GetSQLObject();
+    BOOL bound = FALSE;
+    if (sqlObject && sqlObject->CanKeepStatements()) {
+        if (!BuildBoundSelectStatement(sql, key, bound)) return FALSE;
+    } else if (!BuildSelectStatement(sql, key)) {
+        return FALSE;
+    }
     // One row by its key: a forward-only cursor, which the driver need not materialise. The
     // next lookup names the same columns, so their bindings are kept for it (the key differs).
-    CSQLObject* sqlObject = GetSQLObject();
     if (sqlObject) sqlObject->SetResultShape(GetSelectShape());
-    CSQLObject* query = OpenQuery(sql, TRUE, FALSE, 1, DBCURSOR_BEST);
+    CSQLObject* query = bound ? OpenKeptQuery(sql) : OpenQuery(sql, TRUE, FALSE, 1, DBCURSOR_BEST);
     if (sqlObject) sqlObject->SetResultShape(nullptr);
     if (!query) return FALSE;
     // The status of the fetch, read before the close sets its own: only "no data" means no row.

@@ -213,6 +213,15 @@ public:
         bound = FALSE;
         return BuildUpdateStatement(sql, key);
     }
+    // LoadRecord's SELECT by key where the SQL object keeps statements prepared: the key
+    // values as bound parameters, bound FALSE for the literal statement.
+    virtual BOOL BuildBoundSelectStatement(CString& sql, CMapWordToString* key, BOOL& bound) {
+        bound = FALSE;
+        return BuildSelectStatement(sql, key);
+    }
+    // Runs a query built with bound values as a kept statement (CSQLObject::ExecuteKeptQuery),
+    // as OpenQuery runs a text: the SQL object with the result, or null.
+    virtual CSQLObject* OpenKeptQuery(LPCTSTR sql);
     // Binds the values of the last statement built with bound values, parameter n for the
     // n-th "?".
     virtual BOOL BindStatementValues() { return TRUE; }

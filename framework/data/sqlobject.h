@@ -212,8 +212,12 @@ public:
     // affected. A failed run is not kept: it stays the object's statement, so that its
     // diagnostics can be read. CanKeepStatements is FALSE where an object cannot (then the
     // caller executes the statement text with its literals directly).
+    // ExecuteKeptQuery runs a query so (a SELECT whose values are bound the same way) and
+    // binds its result columns as ExecDirect with bindColumns does; its rows are then fetched
+    // and read as those of any statement, and CloseStatement keeps it for the next run.
     virtual BOOL CanKeepStatements() { return FALSE; }
     virtual BOOL ExecuteKept(LPCWSTR sql, const std::function<BOOL()>& bind, long long& rows);
+    virtual BOOL ExecuteKeptQuery(LPCWSTR sql, const std::function<BOOL()>& bind);
     virtual BOOL SetAsyncMode(BOOL on);
     virtual BOOL SetMaxRows(long long rows) = 0;
     virtual long long GetRowCount() { return -1; }

@@ -46,6 +46,7 @@ BOOL CSQLObject::ExecuteKept(LPCWSTR, const std::function<BOOL()>&, long long& r
     rows = -1;
     return FALSE;
 }
+BOOL CSQLObject::ExecuteKeptQuery(LPCWSTR, const std::function<BOOL()>&) { return FALSE; }
 BOOL CSQLObject::SetAsyncMode(BOOL) { return FALSE; }
 BOOL CSQLObject::GetScrollSupport(int, int*) { return FALSE; }
 

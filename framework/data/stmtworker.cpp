@@ -22,7 +22,8 @@ constexpr int kSpinRounds = 20000;
 
 // ---- the worker ----------------------------------------------------------------------------
 
-CStatementWorker::CStatementWorker() : m_jobEvent(FALSE, FALSE), m_doneEvent(TRUE, TRUE) {}
+// The done event starts reset: it is set only once the owner wants it (see WantDoneEvent).
+CStatementWorker::CStatementWorker() : m_jobEvent(FALSE, FALSE), m_doneEvent(FALSE, TRUE) {}
 
 CStatementWorker::~CStatementWorker() {
     RequestStop();
@@ -44,38 +45,69 @@ BOOL CStatementWorker::Post(CStatementCall* call) {
         if (!Start()) return FALSE;
         m_started = TRUE;
     }
-    m_doneEvent.ResetEvent();
+    // The previous call has returned; when its end was signalled, the event was set before
+    // the owner saw it (see IsDone), so no late SetEvent can follow this reset.
+    if (m_eventWanted) {
+        m_doneEvent.ResetEvent();
+        m_eventWanted = false;
+    }
     m_spun = false;
-    m_done.store(false, std::memory_order_relaxed);
-    m_pending.store(call, std::memory_order_release);
-    m_jobEvent.SetEvent();
+    m_state.store(kRunning, std::memory_order_relaxed);
+    // Either the thread sees the call before it blocks, or this sees that it may block (both
+    // sides store, then load, sequentially consistent); a wake-up too many finds no call.
+    m_pending.store(call, std::memory_order_seq_cst);
+    if (m_threadSleeps.load(std::memory_order_seq_cst)) m_jobEvent.SetEvent();
     return TRUE;
 }
 
+bool CStatementWorker::IsDone() {
+    // Once the thread was told to signal the end, the end counts only when signalled: the
+    // event must not be set late, after the next Post has reset it.
+    if (m_eventWanted) return ::WaitForSingleObject(m_doneEvent.m_hObject, 0) == WAIT_OBJECT_0;
+    return m_state.load(std::memory_order_acquire) == kDone;
+}
+
+void CStatementWorker::WantDoneEvent() {
+    if (m_eventWanted) return;
+    m_eventWanted = true;
+    int expected = kRunning;
+    if (!m_state.compare_exchange_strong(expected, kRunningWatched, std::memory_order_acq_rel))
+        m_doneEvent.SetEvent();  // returned already (or nothing posted): nobody else sets it
+}
+
+HANDLE CStatementWorker::GetDoneEvent() {
+    WantDoneEvent();
+    return m_doneEvent.m_hObject;
+}
+
 BOOL CStatementWorker::WaitDone(DWORD timeoutMs) {
-    auto done = [this] { return m_done.load(std::memory_order_acquire); };
-    if (done()) return TRUE;
+    if (IsDone()) return TRUE;
     if (!m_spun) {
         m_spun = true;
-        if (SpinUntil(done)) return TRUE;
+        if (SpinUntil([this] { return IsDone(); })) return TRUE;
     }
     if (timeoutMs == 0) return FALSE;
-    if (::WaitForSingleObject(m_doneEvent.m_hObject, timeoutMs) != WAIT_OBJECT_0) return done();
-    return done();
+    WantDoneEvent();
+    ::WaitForSingleObject(m_doneEvent.m_hObject, timeoutMs);
+    return IsDone();
 }
 
 BOOL CStatementWorker::DoWork() {
-    auto posted = [this] { return m_pending.load(std::memory_order_acquire) != nullptr; };
+    auto posted = [this] { return m_pending.load(std::memory_order_seq_cst) != nullptr; };
     if (!SpinUntil(posted)) {
-        HANDLE events[2] = {m_stopEvent.m_hObject, m_jobEvent.m_hObject};
-        DWORD r = ::WaitForMultipleObjects(2, events, FALSE, INFINITE);
+        m_threadSleeps.store(true, std::memory_order_seq_cst);
+        DWORD r = WAIT_OBJECT_0 + 1;
+        if (!posted()) {
+            HANDLE events[2] = {m_stopEvent.m_hObject, m_jobEvent.m_hObject};
+            r = ::WaitForMultipleObjects(2, events, FALSE, INFINITE);
+        }
+        m_threadSleeps.store(false, std::memory_order_relaxed);
         if (r == WAIT_OBJECT_0 && !posted()) return FALSE;  // asked to end
     }
     CStatementCall* call = m_pending.exchange(nullptr, std::memory_order_acq_rel);
-    if (!call) return !IsStopRequested();  // the event of a call taken while spinning
+    if (!call) return !IsStopRequested();  // a wake-up for a call taken while spinning
     m_callResult = call->Run();
-    m_done.store(true, std::memory_order_release);
-    m_doneEvent.SetEvent();
+    if (m_state.exchange(kDone, std::memory_order_acq_rel) == kRunningWatched) m_doneEvent.SetEvent();
     return TRUE;
 }
 

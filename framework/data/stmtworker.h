@@ -8,9 +8,12 @@
 //   returned, for waits that also take window messages) and reads GetResult. One call at a
 //   time: the next Post comes after the previous call has returned. The call object must
 //   live until then.
-// - A call that returns at once costs no sleep: the first WaitDone of a call and the
-//   thread's wait for the next call spin a short while (some hundred microseconds) before
-//   they block.
+// - A call that returns at once costs no sleep and no system call: the first WaitDone of a
+//   call and the thread's wait for the next call spin a short while (some hundred
+//   microseconds) before they block, and an event is only set for a side that may be
+//   blocked on it (the thread once it stopped spinning; the owner once a WaitDone went past
+//   its spin or it asked for GetDoneEvent). Setting an event wakes every waiting thread of
+//   the process to re-check its objects, which costs more than most statements.
 // - The thread lives until the worker is destroyed (the destructor asks it to end and
 //   joins it), so the statements of a connection reuse one thread (and the driver's memory
 //   it allocated) instead of starting one per statement.
@@ -45,8 +48,9 @@ public:
     BOOL Post(CStatementCall* call);
     // TRUE when the posted call has returned; waits at most timeoutMs for it.
     BOOL WaitDone(DWORD timeoutMs);
-    // Set (manual reset) when the posted call has returned; reset by the next Post.
-    HANDLE GetDoneEvent() const { return m_doneEvent.m_hObject; }
+    // Set (manual reset) when the posted call has returned; reset by the next Post. Asking
+    // for it tells the thread that the owner may wait on it.
+    HANDLE GetDoneEvent();
     int GetCallResult() const { return m_callResult; }
 
     BOOL DoWork() override;
@@ -55,12 +59,22 @@ private:
     // Spins a short while until `ready` is true; TRUE when it became true.
     template <typename Ready>
     static bool SpinUntil(Ready ready);
+    // The owner's test whether the current call has returned.
+    bool IsDone();
+    // The owner may block on the done event from now on: the thread sets it at the call's
+    // end, or the owner sets it here when the call has returned already.
+    void WantDoneEvent();
 
-    BOOL m_started = FALSE;  // the thread runs (until destruction)
-    bool m_spun = false;     // the owner has spun for the current call
+    // States of the current call.
+    enum : int { kRunning = 0, kDone = 1, kRunningWatched = 2 /* the owner may block on m_doneEvent */ };
+
+    BOOL m_started = FALSE;       // the thread runs (until destruction)
+    bool m_spun = false;          // the owner has spun for the current call
+    bool m_eventWanted = false;   // the owner asked for the done event of the current call
     std::atomic<CStatementCall*> m_pending{nullptr};
-    std::atomic<bool> m_done{true};
-    int m_callResult = 0;  // written by the thread before m_done, read by the owner after it
+    std::atomic<int> m_state{kDone};
+    std::atomic<bool> m_threadSleeps{false};  // the thread may block on m_jobEvent
+    int m_callResult = 0;  // written by the thread before m_state, read by the owner after it
     CEvent m_jobEvent;     // automatic: a call was posted
     CEvent m_doneEvent;    // manual: the call has returned
 };

@@ -683,7 +683,7 @@ BOOL CSuperPersistentObject::NamesAnyField(const CMapWordToString& record) const
     return FALSE;
 }
 
-BOOL CSuperPersistentObject::BuildSelectStatement(CString& sql, CMapWordToString* key) {
+void CSuperPersistentObject::SelectColumns(CString& columns) {
     m_selectedFields.RemoveAll();
     for (auto& [id, field] : m_fields)
         if (IsSelectableField(field)) m_selectedFields.Add(field);
@@ -693,7 +693,7 @@ BOOL CSuperPersistentObject::BuildSelectStatement(CString& sql, CMapWordToString
         m_selectedFields.RemoveAt(i);
         m_selectedFields.Add(field);
     }
-    CString columns;
+    columns.Empty();
     for (INT_PTR i = 0; i < m_selectedFields.GetSize();) {
         CString column;
         if (!static_cast<CFieldInformation*>(m_selectedFields[i])->GetSelectColumn(column, nullptr)) {
@@ -705,8 +705,9 @@ BOOL CSuperPersistentObject::BuildSelectStatement(CString& sql, CMapWordToString
         ++i;
     }
     m_selectShape.Empty();
-    CString condition;
-    if (!BuildKeyCondition(condition, key, orv::TextOrId())) return FALSE;
+}
+
+BOOL CSuperPersistentObject::FinishSelect(CString& sql, const CString& columns, const CString& condition) {
     CString table;
     GetTableName(table);
     const CString shape = L"SELECT " + columns + L" FROM " + table;
@@ -714,6 +715,56 @@ BOOL CSuperPersistentObject::BuildSelectStatement(CString& sql, CMapWordToString
     if (columns.IsEmpty()) return FALSE;
     m_selectShape = shape;
     return TRUE;
+}
+
+BOOL CSuperPersistentObject::BuildSelectStatement(CString& sql, CMapWordToString* key) {
+    CString columns;
+    SelectColumns(columns);
+    CString condition;
+    if (!BuildKeyCondition(condition, key, orv::TextOrId())) return FALSE;
+    return FinishSelect(sql, columns, condition);
+}
+
+BOOL CSuperPersistentObject::BuildBoundSelectStatement(CString& sql, CMapWordToString* key, BOOL& bound) {
+    bound = FALSE;
+    m_boundValues.clear();
+    CString condition;
+    if (!BuildBoundKeyCondition(condition, key)) {
+        // A key value without a bound form, or no condition at all: the literal statement,
+        // which fails or succeeds as ever.
+        m_boundValues.clear();
+        return BuildSelectStatement(sql, key);
+    }
+    CString columns;
+    SelectColumns(columns);
+    if (!FinishSelect(sql, columns, condition)) {
+        m_boundValues.clear();
+        return FALSE;
+    }
+    bound = TRUE;
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::BuildBoundKeyCondition(CString& condition, CMapWordToString* key) {
+    // Each part "column=?" (a part without a value stays "column IS NULL", a required
+    // character field's too); the fields of a key record take its values as their stored
+    // ones, as in the literal condition.
+    condition.Empty();
+    auto add = [&](CFieldInformation* field) {
+        CString part;
+        if (!GetBoundColumnName(field, part)) return false;
+        if (field->GetValueLength() == 0) {
+            part += L" IS NULL";
+        } else {
+            if (!AddBoundValue(field, TRUE)) return false;
+            part += L"=?";
+        }
+        if (!condition.IsEmpty()) condition += L" AND ";
+        condition += part;
+        return true;
+    };
+    if (!VisitKeyFields(key, add)) return FALSE;
+    return !condition.IsEmpty();
 }
 
 BOOL CSuperPersistentObject::BuildInsertStatement(CString& sql) { return BuildInsertText(sql, TRUE); }
@@ -853,29 +904,8 @@ BOOL CSuperPersistentObject::BuildBoundUpdateStatement(CString& sql, CMapWordToS
         if (!assignments.IsEmpty()) assignments += L",";
         assignments += name + L"=?";
     }
-    // The key condition: each part "column=?" (a part without a value stays "column IS NULL",
-    // a required character field's too); the fields of a key record take its values as their
-    // stored ones, as in the literal condition.
     CString condition;
-    auto add = [&](CFieldInformation* field) {
-        CString part;
-        if (!GetBoundColumnName(field, part)) return false;
-        if (field->GetValueLength() == 0) {
-            part += L" IS NULL";
-        } else {
-            if (!AddBoundValue(field, TRUE)) return false;
-            part += L"=?";
-        }
-        if (!condition.IsEmpty()) condition += L" AND ";
-        condition += part;
-        return true;
-    };
-    const bool ok = VisitKeyFields(key, add);
-    if (!ok) {
-        m_boundValues.clear();
-        return BuildUpdateStatement(sql, key);
-    }
-    if (condition.IsEmpty() || assignments.IsEmpty()) {
+    if (!BuildBoundKeyCondition(condition, key) || assignments.IsEmpty()) {
         m_boundValues.clear();
         return BuildUpdateStatement(sql, key);
     }

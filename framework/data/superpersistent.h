@@ -41,6 +41,8 @@
 // bound form (CFieldInformation::GetBoundValue: whole numbers and texts) and binds them
 // (BindStatementValues); the column list and key condition are those of the literal
 // statements. When any value has no bound form the literal statement is built instead.
+// LoadRecord does the same with its SELECT by key (BuildBoundSelectStatement): the key
+// values go as parameters, an empty one stays "column IS NULL".
 // Long data travelling at execution time ("?") is collected into the long-data parameter
 // array; HasStatementParameters is TRUE then and BindStatementParameters binds entry n as
 // parameter n, supplied by SupplyLongData while the statement runs: the long-value buffer's
@@ -135,6 +137,7 @@ public:
     BOOL HasStatementParameters() override { return m_longParameters.GetSize() > 0; }
     BOOL BuildBoundInsertStatement(CString& sql, BOOL& bound) override;
     BOOL BuildBoundUpdateStatement(CString& sql, CMapWordToString* key, BOOL& bound) override;
+    BOOL BuildBoundSelectStatement(CString& sql, CMapWordToString* key, BOOL& bound) override;
     BOOL BindStatementValues() override;
 
     // ---- identity and fields ----------------------------------------------------------
@@ -295,6 +298,12 @@ protected:
     BOOL BuildInsertText(CString& sql, BOOL askKeys);
     // Adds the field's value (stored or new) to the bound values; FALSE when it has no bound form.
     BOOL AddBoundValue(CFieldInformation* field, BOOL useValue);
+    // The key condition with "?" for each value (added to the bound values); FALSE when a
+    // value has no bound form or the condition is empty.
+    BOOL BuildBoundKeyCondition(CString& condition, CMapWordToString* key);
+    // The SELECT by key's column list (filling the selected fields), and the statement from it.
+    void SelectColumns(CString& columns);
+    BOOL FinishSelect(CString& sql, const CString& columns, const CString& condition);
     static BOOL GetBoundColumnName(CFieldInformation* field, CString& name);
     // A condition of `field` with the given stored value, its own stored value kept.
     static CString ConditionWithValue(CFieldInformation* field, const CString& value, LPCTSTR alias, LPCTSTR op);

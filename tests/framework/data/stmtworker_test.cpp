@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <thread>
 
@@ -119,6 +120,51 @@ TEST(StatementWorker, RunsEachPostedCallOnItsThreadAndSignalsTheEnd) {
     ASSERT_TRUE(worker.Post(&second));
     ASSERT_TRUE(worker.WaitDone(20000));
     EXPECT_EQ(second.thread, first.thread);  // the same thread serves the next call
+}
+
+TEST(StatementWorker, TheDoneEventAskedForAfterTheCallReturnedIsSetAndTheNextPostResetsIt) {
+    CStatementWorker worker;
+    HeldCall first;
+    first.release.SetEvent();
+    ASSERT_TRUE(worker.Post(&first));
+    ASSERT_TRUE(worker.WaitDone(20000));  // seen without the event
+    EXPECT_EQ(::WaitForSingleObject(worker.GetDoneEvent(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
+
+    HeldCall second;
+    ASSERT_TRUE(worker.Post(&second));
+    HANDLE done = worker.GetDoneEvent();  // asked for before the call returns
+    EXPECT_EQ(::WaitForSingleObject(done, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_FALSE(worker.WaitDone(0));
+    second.release.SetEvent();
+    EXPECT_EQ(::WaitForSingleObject(done, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_TRUE(worker.WaitDone(0));
+    EXPECT_EQ(worker.GetCallResult(), 42);
+}
+
+// Counts its runs.
+class CountingCall : public CStatementCall {
+public:
+    std::atomic<int> runs{0};
+    int Run() override { return ++runs; }
+};
+
+TEST(StatementWorker, NoCallIsLostWhetherTheThreadSpinsOrHasGoneToSleep) {
+    CStatementWorker worker;
+    CountingCall call;
+    for (int i = 1; i <= 300; ++i) {
+        // Now and then the thread is left idle long enough to stop spinning and block, so
+        // that posts meet it both spinning and asleep.
+        if (i % 30 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(worker.Post(&call));
+        // Alternately the owner spins and blocks on the event.
+        if (i % 2) {
+            ASSERT_TRUE(worker.WaitDone(20000)) << "call " << i;
+        } else {
+            ASSERT_EQ(::WaitForSingleObject(worker.GetDoneEvent(), 20000), static_cast<DWORD>(WAIT_OBJECT_0))
+                << "call " << i;
+        }
+        ASSERT_EQ(worker.GetCallResult(), i);
+    }
 }
 
 TEST(StatementWorker, ALeaseWithoutAPoolHasAWorkerOfItsOwn) {

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "framework/core/ovapp.h"
+#include "framework/data/dynpersistent.h"
+#include "framework/data/fieldinfo.h"
 #include "framework/data/odbcobject.h"
 #include "framework/data/superpersistent.h"
 #include "persistent_rows.h"
@@ -178,6 +180,138 @@ TEST_P(Persistent, LookupsByKeyKeepTheirColumnBindings) {
     EXPECT_EQ(load(L"9"), "none");
     EXPECT_EQ(load(L"1"), "first|1.5|7");
     EXPECT_EQ(described, afterCount);
+}
+
+// Counts the statements it prepares and runs directly; keeps statements prepared or not, as
+// asked (not: the persistent objects send their values as literals).
+class StatementCountingObject : public CODBCObject {
+public:
+    StatementCountingObject(bool keeps, int* prepared, int* direct) : m_keeps(keeps), m_prepared(prepared), m_direct(direct) {}
+    CSQLObject* Clone() override {
+        auto* clone = new StatementCountingObject(m_keeps, m_prepared, m_direct);
+        clone->CopySettings(*this);
+        return clone;
+    }
+    BOOL CanKeepStatements() override { return m_keeps; }
+    orvodbc::SQLRETURN OdbcPrepare(LPCWSTR sql) override {
+        ++*m_prepared;
+        return CODBCObject::OdbcPrepare(sql);
+    }
+    orvodbc::SQLRETURN OdbcExecDirect(LPCWSTR sql) override {
+        ++*m_direct;
+        return CODBCObject::OdbcExecDirect(sql);
+    }
+
+private:
+    bool m_keeps;
+    int* m_prepared;
+    int* m_direct;
+};
+
+// LoadRecord sends key values that have a bound form as parameters of a statement it keeps
+// prepared; it finds the same rows, fails the same way and reads an empty key as NULL just
+// as the statement with the values written as literals does.
+TEST_P(Persistent, LookupsByKeyFindWithBoundValuesWhatLiteralsFind) {
+    enum : WORD { kCode = 11, kNum = 12, kLabel = 13, kTag = 14 };
+    Run(L"CREATE TABLE lookups (Code VARCHAR(40), Num INTEGER, Label VARCHAR(40), Tag CHAR(8))");
+    const std::wstring quoted = L"O'Brien \u00C6r\u00F8 \u65E5\u672C \u20AC";
+    const CString quotedSql = CString(L"'") + CString(std::wstring(L"O''Brien \u00C6r\u00F8 \u65E5\u672C \u20AC").c_str()) + L"'";
+    Run(L"INSERT INTO lookups (Code, Num, Label, Tag) VALUES (" + quotedSql + L", 1, 'quoted', 'ab')");
+    Run(L"INSERT INTO lookups (Code, Num, Label) VALUES ('plain', 42, 'plain')");
+    Run(L"INSERT INTO lookups (Num, Label) VALUES (7, 'null code')");
+    Run(L"INSERT INTO lookups (Code, Num, Label) VALUES ('', 8, 'empty code')");
+    Run(L"INSERT INTO lookups (Code, Num, Label) VALUES ('big', 1234567890, 'big')");
+
+    int prepared = 0, direct = 0, literalPrepared = 0, literalDirect = 0;
+    auto* keeping = new StatementCountingObject(true, &prepared, &direct);
+    auto* literal = new StatementCountingObject(false, &literalPrepared, &literalDirect);
+    Connect(*keeping);
+    Connect(*literal);
+    ASSERT_TRUE(m_app->RegisterConnection(L"D_KEEPING", keeping));
+    ASSERT_TRUE(m_app->RegisterConnection(L"D_LITERAL", literal));
+    auto define = [](CSuperPersistentObject& row, const wchar_t* connection) {
+        row.SetDefinitionId(kOrders);
+        row.SetRawTableName(L"lookups");
+        row.SetPermission(DBRIGHT_ALL, TRUE);
+        const struct { WORD id; UINT type; const wchar_t* name; } fields[] = {
+            {kCode, DBFT_VARCHAR, L"Code"}, {kNum, DBFT_INT, L"Num"}, {kLabel, DBFT_VARCHAR, L"Label"},
+            {kTag, DBFT_CHAR, L"Tag"}};
+        for (const auto& f : fields) {
+            ASSERT_TRUE(row.AddField(f.id, f.type, 40, FALSE, f.id == kCode, 0, 0, FALSE, FALSE));
+            row.GetField(f.id)->SetName(f.name);
+        }
+        ASSERT_TRUE(row.SetConnectionName(connection));
+    };
+    CSuperPersistentObject bound, literalRow;
+    define(bound, L"D_KEEPING");
+    define(literalRow, L"D_LITERAL");
+    auto load = [](CSuperPersistentObject& row, WORD field, const std::wstring& value) -> std::string {
+        CMapWordToString key;
+        key.SetAt(field, value.c_str());
+        if (!row.LoadRecord(&key)) return row.LoadFoundNoRow() ? "no row" : "failed";
+        CString label;
+        row.GetFieldCurrentText(kLabel, label);
+        return Narrow(label);
+    };
+
+    const struct {
+        WORD field;
+        std::wstring value;
+        const char* expected;  // null: whatever the literal statement finds on this server
+    } cases[] = {
+        {kCode, quoted, "quoted"},            // quotes and text beyond ASCII
+        {kNum, L"42", "plain"},               // a number
+        {kNum, L"-42", "no row"},
+        {kCode, L"nobody", "no row"},         // a missing row
+        {kNum, L"999", "no row"},
+        {kCode, L"", "null code"},            // an empty key asks for NULL, not for the empty text
+        {kNum, L"1234567890", "big"},         // ten digits: no bound form, the literal statement
+        {kNum, L"12a", "failed"},             // no number: refused before any statement
+        {kTag, L"ab", nullptr},               // a padded character column, as the server compares it
+        {kTag, L"ab      ", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string literalResult = load(literalRow, c.field, c.value);
+        const std::string boundResult = load(bound, c.field, c.value);
+        EXPECT_EQ(boundResult, literalResult) << "key " << Narrow(CString(c.value.c_str()));
+        if (c.expected) EXPECT_EQ(boundResult, c.expected) << "key " << Narrow(CString(c.value.c_str()));
+    }
+    // The literal object ran every lookup directly; the keeping one prepared one statement
+    // per statement text ("Code=?", "Code IS NULL", "Num=?", "Tag=?") and ran directly only
+    // the lookup whose value has no bound form.
+    EXPECT_EQ(literalPrepared, 0);
+    EXPECT_EQ(prepared, 4);
+    EXPECT_EQ(direct, 1);
+
+    // A bound lookup leaves the object ready for any other statement: a save, a count.
+    ASSERT_EQ(load(bound, kNum, L"42"), "plain");
+    bound.SetRecordState(PORECORD_EDIT);
+    bound.SetFieldCurrentText(kLabel, L"changed");
+    long long rows = 0;
+    ASSERT_TRUE(bound.SaveRecord(nullptr, &rows));
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(bound.CountRows(L"Label = 'changed'"), 1);
+    EXPECT_EQ(load(bound, kNum, L"42"), "changed");
+
+    // A dynamic object's lookup keeps its WHERE filter; a filter holding "?" keeps the
+    // literal statement (its marks are not ours to bind).
+    struct FilterCase {
+        const wchar_t* filter;
+        const wchar_t* code;
+        const char* expected;
+        int directRuns;  // lookups run directly
+    };
+    for (const FilterCase& f : {FilterCase{L"Num < 100 or Num is null", L"plain", "changed", 0},
+                                FilterCase{L"Num < 100 or Num is null", L"big", "no row", 0},
+                                FilterCase{L"Num < 100 or Num is null", L"", "null code", 0},
+                                FilterCase{L"Label <> '?'", L"big", "big", 1}}) {
+        CDynamicPersistentObject dynamic;
+        define(dynamic, L"D_KEEPING");
+        dynamic.SetWhereFilter(f.filter);
+        const int before = direct;
+        EXPECT_EQ(load(dynamic, kCode, f.code), f.expected) << Narrow(CString(f.filter));
+        EXPECT_EQ(direct - before, f.directRuns) << Narrow(CString(f.filter));
+    }
 }
 
 ORV_DB_SUITE(Persistent);
