@@ -349,6 +349,8 @@ void Profile::Transaction(const std::function<void()>& fn) {
     } catch (...) {
         m_txDepth = 0;
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        // Objects saved inside may have taken the rolled-back state as theirs: none is current.
+        ++m_counter;
         throw;
     }
     m_txDepth = 0;

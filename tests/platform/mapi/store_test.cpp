@@ -608,6 +608,19 @@ TEST_F(StoreTest, AMessageIsCurrentUntilAChangeIsSavedElsewhere) {
     EXPECT_TRUE(MessageStillCurrent(fresh.get()));
     EXPECT_FALSE(MessageStillCurrent(mine.get()));
     EXPECT_FALSE(MessageStillCurrent(nullptr));
+
+    // A save inside a transaction that is rolled back leaves the message not current.
+    std::shared_ptr<orv::mapi::core::Profile> profile;
+    ASSERT_EQ(S_OK, orv::mapi::core::OpenProfile(m_profile, false, profile));
+    try {
+        profile->Transaction([&] {
+            ASSERT_EQ(S_OK, HrSetOneProp(fresh.get(), &v));
+            ASSERT_EQ(S_OK, fresh->SaveChanges(KEEP_OPEN_READWRITE));
+            throw orv::mapi::core::StoreError{MAPI_E_CALL_FAILED, "undo"};
+        });
+    } catch (const orv::mapi::core::StoreError&) {
+    }
+    EXPECT_FALSE(MessageStillCurrent(fresh.get()));
 }
 
 // GetPropList names what GetProps of all properties gives, the computed ones included.
