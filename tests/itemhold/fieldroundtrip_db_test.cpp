@@ -57,18 +57,7 @@ public:
     using OutlookAppTest::NewItem;
 };
 
-_variant_t Date(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0) {
-    SYSTEMTIME parts{};
-    parts.wYear = year;
-    parts.wMonth = month;
-    parts.wDay = day;
-    parts.wHour = hour;
-    parts.wMinute = minute;
-    _variant_t value;
-    value.vt = VT_DATE;
-    EXPECT_TRUE(SystemTimeToVariantTime(&parts, &value.date));
-    return value;
-}
+using orvtest::Date;
 
 _variant_t Currency(double amount) {
     _variant_t value;

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "com/comvariant.h"
+#include "com/oledate.h"
 #include "framework/outlook/olversion.h"
 #include "itemhold/itemholdapp.h"
 #include "itemhold/sessiondata.h"
@@ -14,6 +16,20 @@
 #include "ui/msgbox.h"
 
 namespace orvtest {
+
+// A date value (VT_DATE) as items take and give it.
+inline _variant_t Date(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0) {
+    SYSTEMTIME parts{};
+    parts.wYear = year;
+    parts.wMonth = month;
+    parts.wDay = day;
+    parts.wHour = hour;
+    parts.wMinute = minute;
+    _variant_t value;
+    value.vt = VT_DATE;
+    EXPECT_TRUE(SystemTimeToVariantTime(&parts, &value.date));
+    return value;
+}
 
 class TestSessionData : public itemhold::CSyncSessionData {
 public:
