@@ -399,15 +399,20 @@ std::vector<StoreInfo> Profile::Stores() {
     while (s.Step()) out.push_back({s.Int(0), BytesGuid(s.Blob(1)), Utf8ToWide(s.Text(2)), s.Int(3) != 0, s.Int(4) != 0});
     return out;
 }
+// One store by its key: every open of an object by entry id asks for its store.
 std::optional<StoreInfo> Profile::StoreById(std::int64_t id) {
-    for (auto& s : Stores())
-        if (s.id == id) return s;
-    return std::nullopt;
+    std::lock_guard<std::recursive_mutex> g(m_dbLock);
+    Stmt s(KEPT("SELECT id, guid, name, is_default, longterm_ids FROM stores WHERE id = ?"));
+    s.Bind(1, id);
+    if (!s.Step()) return std::nullopt;
+    return StoreInfo{s.Int(0), BytesGuid(s.Blob(1)), Utf8ToWide(s.Text(2)), s.Int(3) != 0, s.Int(4) != 0};
 }
 std::optional<StoreInfo> Profile::StoreByGuid(const GUID& guid) {
-    for (auto& s : Stores())
-        if (s.guid == guid) return s;
-    return std::nullopt;
+    std::lock_guard<std::recursive_mutex> g(m_dbLock);
+    Stmt s(KEPT("SELECT id, guid, name, is_default, longterm_ids FROM stores WHERE guid = ?"));
+    s.Bind(1, GuidBytes(guid));
+    if (!s.Step()) return std::nullopt;
+    return StoreInfo{s.Int(0), BytesGuid(s.Blob(1)), Utf8ToWide(s.Text(2)), s.Int(3) != 0, s.Int(4) != 0};
 }
 
 StoreInfo Profile::CreateStore(const std::wstring& name, ULONG supportMask, bool publicStore) {

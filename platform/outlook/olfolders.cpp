@@ -560,6 +560,9 @@ class ItemsObj final : public DispObject {
 public:
     ItemsObj(AppRef app, Bytes folder, std::wstring filter)
         : DispObject(std::move(app)), m_folder(std::move(folder)), m_filter(std::move(filter)) {}
+    ~ItemsObj() override {
+        if (m_table) m_table->Release();
+    }
 
 protected:
     const IID& PrimaryIid() const override { return IID__Items; }
@@ -572,15 +575,80 @@ protected:
     HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override;
 
 private:
-    // The entry ids of the collection, in table order.
+    // The entry ids of the collection, in table order (with an extra filter: of the items
+    // that match it as well).
     HRESULT Rows(std::vector<Bytes>& out, const std::wstring& extraFilter = L"");
-    HRESULT At(Args& a, const std::vector<Bytes>& rows, size_t& index);
+    // The number of items and the entry id of one by position (from 0), read from the
+    // collection's own contents table: made on first use, it follows the folder's changes
+    // from then on, so a count or a position costs no reading of the whole folder.
+    HRESULT RowCount(size_t& count);
+    HRESULT RowAt(size_t index, Bytes& eid);
+    // The folder (opened on every call: a folder deleted meanwhile fails as before) and the
+    // collection's table.
+    HRESULT KeptTable(IMAPITable*& table);
+    // The position of an Item or Remove argument: a number from 1, or a subject.
+    HRESULT At(Args& a, size_t& index, Bytes& eid);
     Bytes m_folder;
     std::wstring m_filter;
+    IMAPITable* m_table = nullptr;  // owned; PR_ENTRYID only, restricted by m_filter
     size_t m_cursor = 0;
     std::wstring m_findFilter;
     bool m_includeRecurrences = false;
 };
+
+HRESULT ItemsObj::KeptTable(IMAPITable*& table) {
+    table = nullptr;
+    IMAPIFolder* f = nullptr;
+    HRESULT hr = OpenFolder(m_app, m_folder, &f);
+    if (FAILED(hr)) return hr;
+    Releaser keep{f};
+    if (!m_table) {
+        RestrictionPtr res;
+        if (!m_filter.empty()) {
+            unsigned bit = ItemBit(ItemTypeOfContainerClass(GetText(f, PR_CONTAINER_CLASS_W).value_or(L"")));
+            if (FAILED(hr = ParseFilter(m_filter, bit, f, res))) return hr;
+        }
+        IMAPITable* t = nullptr;
+        if (FAILED(hr = f->GetContentsTable(MAPI_UNICODE, &t))) return Fail(hr, L"The items could not be listed.");
+        SizedSPropTagArray(1, cols) = {1, {PR_ENTRYID}};
+        hr = t->SetColumns(reinterpret_cast<LPSPropTagArray>(&cols), 0);
+        if (SUCCEEDED(hr) && res) hr = t->Restrict(RootOf(res.get()), 0);
+        if (FAILED(hr)) {
+            t->Release();
+            return Fail(hr, L"The items could not be listed.");
+        }
+        m_table = t;
+    }
+    table = m_table;
+    return S_OK;
+}
+
+HRESULT ItemsObj::RowCount(size_t& count) {
+    count = 0;
+    IMAPITable* t = nullptr;
+    HRESULT hr = KeptTable(t);
+    if (FAILED(hr)) return hr;
+    ULONG n = 0;
+    if (FAILED(hr = t->GetRowCount(0, &n))) return Fail(hr, L"The items could not be listed.");
+    count = n;
+    return S_OK;
+}
+
+HRESULT ItemsObj::RowAt(size_t index, Bytes& eid) {
+    eid.clear();
+    IMAPITable* t = nullptr;
+    HRESULT hr = KeptTable(t);
+    if (FAILED(hr)) return hr;
+    LONG sought = 0;
+    LPSRowSet rows = nullptr;
+    if (FAILED(hr = t->SeekRow(BOOKMARK_BEGINNING, static_cast<LONG>(index), &sought)) ||
+        FAILED(hr = t->QueryRows(1, 0, &rows)))
+        return Fail(hr, L"The items could not be listed.");
+    const bool found = static_cast<size_t>(sought) == index && rows->cRows == 1;
+    if (found) eid = RowBinary(rows->aRow[0], 0);
+    FreeProws(rows);
+    return found ? S_OK : Fail(DISP_E_BADINDEX, L"Array index out of bounds.");
+}
 
 HRESULT ItemsObj::Rows(std::vector<Bytes>& out, const std::wstring& extraFilter) {
     IMAPIFolder* f = nullptr;
@@ -610,13 +678,15 @@ HRESULT ItemsObj::Rows(std::vector<Bytes>& out, const std::wstring& extraFilter)
     return S_OK;
 }
 
-HRESULT ItemsObj::At(Args& a, const std::vector<Bytes>& rows, size_t& index) {
+HRESULT ItemsObj::At(Args& a, size_t& index, Bytes& eid) {
     VARIANT* raw = a.Raw(0);
     VARIANT* v = raw->vt == (VT_BYREF | VT_VARIANT) ? raw->pvarVal : raw;
     if (v->vt == VT_BSTR) {
         // By the default property (Subject).
         std::wstring name;
         a.String(0, name);
+        std::vector<Bytes> rows;
+        if (HRESULT hr = Rows(rows); FAILED(hr)) return hr;
         for (size_t i = 0; i < rows.size(); ++i) {
             IUnknown* unk = nullptr;
             if (FAILED(OpenEntry(m_app, rows[i], &unk))) continue;
@@ -627,6 +697,7 @@ HRESULT ItemsObj::At(Args& a, const std::vector<Bytes>& rows, size_t& index) {
             if (p) p->Release();
             if (match) {
                 index = i;
+                eid = rows[i];
                 return S_OK;
             }
         }
@@ -634,9 +705,9 @@ HRESULT ItemsObj::At(Args& a, const std::vector<Bytes>& rows, size_t& index) {
     }
     LONG i = 0;
     if (HRESULT hr = a.Long(0, i); FAILED(hr)) return hr;
-    if (i < 1 || static_cast<size_t>(i) > rows.size()) return Fail(DISP_E_BADINDEX, L"Array index out of bounds.");
+    if (i < 1) return Fail(DISP_E_BADINDEX, L"Array index out of bounds.");
     index = static_cast<size_t>(i - 1);
-    return S_OK;
+    return RowAt(index, eid);
 }
 
 HRESULT ItemsObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
@@ -653,25 +724,24 @@ HRESULT ItemsObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
         case 0xCE: return PutBool(r, m_includeRecurrences);
         case 0x50: {
             if (FAILED(hr = NeedArgs(a, 0, 0))) return hr;
-            std::vector<Bytes> rows;
-            if (FAILED(hr = Rows(rows))) return hr;
-            return PutLong(r, static_cast<LONG>(rows.size()));
+            size_t count = 0;
+            if (FAILED(hr = RowCount(count))) return hr;
+            return PutLong(r, static_cast<LONG>(count));
         }
         case 0x51:
         case 0x54: {
             if (FAILED(hr = NeedArgs(a, 1, 1))) return hr;
-            std::vector<Bytes> rows;
-            if (FAILED(hr = Rows(rows))) return hr;
             size_t index = 0;
-            if (FAILED(hr = At(a, rows, index))) return hr;
+            Bytes eid;
+            if (FAILED(hr = At(a, index, eid))) return hr;
             if (id == 0x51) {
                 IDispatch* item = nullptr;
-                if (FAILED(hr = OpenItem(m_app, rows[index], &item))) return hr;
+                if (FAILED(hr = OpenItem(m_app, eid, &item))) return hr;
                 return PutObject(r, item);
             }
             IMAPIFolder* f = nullptr;
             if (FAILED(hr = OpenFolder(m_app, m_folder, &f))) return hr;
-            SBinary bin{static_cast<ULONG>(rows[index].size()), rows[index].data()};
+            SBinary bin{static_cast<ULONG>(eid.size()), eid.data()};
             ENTRYLIST list{1, &bin};
             hr = f->DeleteMessages(&list, 0, nullptr, 0);
             f->Release();
@@ -691,16 +761,27 @@ HRESULT ItemsObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
                 return hr;
             }
             if (id == 0x63) extra = m_findFilter;
+            // Find and FindNext go over the items that match the find filter too; the others
+            // over the collection's own table.
             std::vector<Bytes> rows;
-            if (FAILED(hr = Rows(rows, extra))) return hr;
+            size_t count = 0;
+            if (id == 0x62 || id == 0x63) {
+                if (FAILED(hr = Rows(rows, extra))) return hr;
+                count = rows.size();
+            } else if (FAILED(hr = RowCount(count))) {
+                return hr;
+            }
             if (id == 0x56 || id == 0x62) m_cursor = 0;
-            else if (id == 0x58) m_cursor = rows.size() ? rows.size() - 1 : 0;
+            else if (id == 0x58) m_cursor = count ? count - 1 : 0;
             else if (id == 0x57 || id == 0x63) ++m_cursor;
-            else if (m_cursor == 0) m_cursor = rows.size();
+            else if (m_cursor == 0) m_cursor = count;
             else --m_cursor;
-            if (m_cursor >= rows.size()) return PutObject(r, nullptr);
+            if (m_cursor >= count) return PutObject(r, nullptr);
+            Bytes eid;
+            if (id == 0x62 || id == 0x63) eid = rows[m_cursor];
+            else if (FAILED(hr = RowAt(m_cursor, eid))) return hr;
             IDispatch* item = nullptr;
-            if (FAILED(hr = OpenItem(m_app, rows[m_cursor], &item))) return hr;
+            if (FAILED(hr = OpenItem(m_app, eid, &item))) return hr;
             return PutObject(r, item);
         }
         case 0x5F: {

@@ -1,5 +1,7 @@
 // Restrict, entry ids with and without a store id, shared folders of a second store, user
 // properties and a folder's user-defined fields, the property accessor.
+#include <set>
+
 #include "platform/outlook/outlook_fixture.h"
 #include "com/oledate.h"
 
@@ -57,6 +59,64 @@ TEST_F(CollectionsTest, RestrictSelectsByTheFilterTexts) {
     Obj first = items.obj(L"Find", {L"[Gender] = 1"});
     ASSERT_TRUE(first);
     EXPECT_TRUE(static_cast<bool>(items.obj(L"FindNext")));
+}
+
+// A collection keeps following its folder after its first use: items added, changed and
+// removed elsewhere (another collection, MAPI) show in its count, positions and walk.
+TEST_F(CollectionsTest, AnItemsCollectionFollowsItsFolderAfterItsFirstUse) {
+    Obj contacts = Folder(olFolderContacts);
+    AddContact(contacts, L"Hopper", L"Grace", 1, L"");
+    AddContact(contacts, L"Lovelace", L"Ada", 1, L"");
+    Obj items = contacts.obj(L"Items");
+    Obj women = items.obj(L"Restrict", {L"[Gender] = 1"});
+    ASSERT_EQ(2, items.get(L"Count").value.lVal);
+    ASSERT_EQ(2, women.get(L"Count").value.lVal);
+    auto walk = [](const Obj& collection) {
+        std::set<std::wstring> names;
+        for (Obj i = collection.obj(L"GetFirst"); i; i = collection.obj(L"GetNext")) names.insert(i.text(L"LastName"));
+        return names;
+    };
+
+    Obj turing = AddContact(contacts, L"Turing", L"Alan", 2, L"");
+    EXPECT_EQ(3, items.get(L"Count").value.lVal);
+    EXPECT_EQ(2, women.get(L"Count").value.lVal);
+    EXPECT_EQ((std::set<std::wstring>{L"Hopper", L"Lovelace", L"Turing"}), walk(items));
+    EXPECT_TRUE(static_cast<bool>(items.obj(L"Item", {3})));
+    EXPECT_EQ(DISP_E_EXCEPTION, items.get(L"Item", {4}).hr);
+    EXPECT_EQ(DISP_E_EXCEPTION, items.get(L"Item", {0}).hr);
+    EXPECT_EQ(L"Lovelace", items.obj(L"Item", {L"lovelace"}).text(L"LastName"));
+
+    // A change that makes an item match the restriction, and one that makes another leave it.
+    ASSERT_EQ(S_OK, turing.put(L"Gender", 1));
+    ASSERT_EQ(S_OK, turing.call(L"Save"));
+    Obj hopper = items.obj(L"Item", {L"Hopper"});
+    ASSERT_EQ(S_OK, hopper.put(L"Gender", 2));
+    ASSERT_EQ(S_OK, hopper.call(L"Save"));
+    EXPECT_EQ((std::set<std::wstring>{L"Lovelace", L"Turing"}), walk(women));
+
+    // Removed through MAPI, and through the collection by position.
+    Ptr<IMessage> m;
+    OpenMessage(turing.text(L"EntryID"), m);
+    ASSERT_TRUE(m);
+    Ptr<IMAPIFolder> folder;
+    ULONG type = 0;
+    SBinary parent{};
+    LPSPropValue pv = nullptr;
+    ASSERT_EQ(S_OK, HrGetOneProp(m.get(), PR_PARENT_ENTRYID, &pv));
+    parent = pv->Value.bin;
+    ASSERT_EQ(S_OK, store->OpenEntry(parent.cb, reinterpret_cast<LPENTRYID>(parent.lpb), nullptr, MAPI_MODIFY, &type,
+                                     reinterpret_cast<LPUNKNOWN*>(folder.put())));
+    LPSPropValue id = nullptr;
+    ASSERT_EQ(S_OK, HrGetOneProp(m.get(), PR_ENTRYID, &id));
+    ENTRYLIST list{1, &id->Value.bin};
+    ASSERT_EQ(S_OK, folder->DeleteMessages(&list, 0, nullptr, 0));
+    MAPIFreeBuffer(id);
+    MAPIFreeBuffer(pv);
+    EXPECT_EQ(2, items.get(L"Count").value.lVal);
+    EXPECT_EQ((std::set<std::wstring>{L"Lovelace"}), walk(women));
+    ASSERT_EQ(S_OK, items.call(L"Remove", {1}));
+    EXPECT_EQ(1, items.get(L"Count").value.lVal);
+    EXPECT_EQ(1u, walk(items).size());
 }
 
 TEST_F(CollectionsTest, ItemsAndFoldersByIdWithAndWithoutTheStoreId) {

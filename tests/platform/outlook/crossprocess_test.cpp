@@ -55,7 +55,9 @@ TEST_F(CrossProcessTest, ASecondProcessSeesTheItemsOfEveryType) {
     ASSERT_EQ(0, Run({"read", m_profile, Narrow(appt.text(L"EntryID")), out, "Subject", "IsRecurring"}));
     EXPECT_EQ("Subject=weekly\nIsRecurring=-1\n", ReadFile(out));
 
-    // And the other way round.
+    // And the other way round; a collection counted before sees the item as well.
+    Obj counted = Folder(olFolderContacts).obj(L"Items");
+    ASSERT_EQ(1, counted.get(L"Count").value.lVal);
     out = dir.str() + "/added.txt";
     ASSERT_EQ(0, Run({"add-contact", m_profile, out, "Hopper", "grace@example.org"}));
     std::string id = ReadFile(out);
@@ -66,6 +68,10 @@ TEST_F(CrossProcessTest, ASecondProcessSeesTheItemsOfEveryType) {
     OpenMessage(std::wstring(id.begin(), id.end()), m);
     EXPECT_EQ(L"grace@example.org", MapiText(m.get(), Named(m.get(), PSETID_Address, 0x8083, nullptr, PT_UNICODE)));
     EXPECT_EQ(2, Folder(olFolderContacts).obj(L"Items").get(L"Count").value.lVal);
+    EXPECT_EQ(2, counted.get(L"Count").value.lVal);
+    std::wstring names;
+    for (Obj i = counted.obj(L"GetFirst"); i; i = counted.obj(L"GetNext")) names += i.text(L"LastName") + L";";
+    EXPECT_TRUE(names == L"Lovelace;Hopper;" || names == L"Hopper;Lovelace;") << Narrow(names);
 }
 
 }  // namespace
