@@ -763,11 +763,15 @@ protected:
             out.erase(PROP_ID(PR_INSTANCE_KEY));
             out.erase(PROP_ID(PR_LONGTERM_ENTRYID_FROM_TABLE));
         } else {
-            out[PROP_ID(PR_OBJECT_TYPE)] = MakeLong(PR_OBJECT_TYPE, MAPI_MESSAGE);
-            out[PROP_ID(PR_HASATTACH)] = MakeBool(PR_HASATTACH, !m_data.attachs.empty());
+            auto wanted = [want](ULONG tag) { return !want || want->Has(PROP_ID(tag)); };
+            if (wanted(PR_OBJECT_TYPE)) out[PROP_ID(PR_OBJECT_TYPE)] = MakeLong(PR_OBJECT_TYPE, MAPI_MESSAGE);
+            if (wanted(PR_HASATTACH)) out[PROP_ID(PR_HASATTACH)] = MakeBool(PR_HASATTACH, !m_data.attachs.empty());
             if (!m_owner) {
-                out[PROP_ID(PR_STORE_ENTRYID)] = MakeBinary(PR_STORE_ENTRYID, m_store->EntryId(kStore, m_store->info.id));
-                out[PROP_ID(PR_PARENT_ENTRYID)] = MakeBinary(PR_PARENT_ENTRYID, m_store->EntryId(kFolder, m_folder));
+                if (wanted(PR_STORE_ENTRYID))
+                    out[PROP_ID(PR_STORE_ENTRYID)] =
+                        MakeBinary(PR_STORE_ENTRYID, m_store->EntryId(kStore, m_store->info.id));
+                if (wanted(PR_PARENT_ENTRYID))
+                    out[PROP_ID(PR_PARENT_ENTRYID)] = MakeBinary(PR_PARENT_ENTRYID, m_store->EntryId(kFolder, m_folder));
             }
         }
     }

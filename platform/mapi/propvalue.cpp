@@ -355,7 +355,9 @@ bool GetCompact(ULONG tag, const BYTE* p, size_t n, std::vector<BYTE>& data) {
         return true;
     }
     if (p[0] != 1) return false;
-    data.reserve((n - 1) * 4);
+    // At most one group per byte: written in place, the unused rest cut off at the end.
+    data.resize((n - 1) * 4);
+    BYTE* out = data.data();
     for (size_t i = 1; i < n;) {
         std::uint64_t v = 0;
         int shift = 0;
@@ -367,8 +369,9 @@ bool GetCompact(ULONG tag, const BYTE* p, size_t n, std::vector<BYTE>& data) {
             if (!(b & 0x80)) break;
         }
         if (v > 0xFFFFFFFFu) return false;
-        Put32(data, static_cast<ULONG>(v));
+        for (int k = 0; k < 4; ++k) *out++ = static_cast<BYTE>(v >> (8 * k));
     }
+    data.resize(static_cast<size_t>(out - data.data()));
     return true;
 }
 
@@ -440,7 +443,8 @@ struct Reader {
                 p.data.assign(b, b + len);
             }
             pos += len;
-            m[PROP_ID(p.tag)] = std::move(p);
+            // Written in the map's order: each one goes at the end.
+            m.insert_or_assign(m.end(), PROP_ID(p.tag), std::move(p));
         }
         return true;
     }
