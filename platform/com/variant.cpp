@@ -683,6 +683,8 @@ HRESULT VariantChangeTypeEx(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, LC
     if (!IsValidVariantType(pvarSrc->vt)) return DISP_E_BADVARTYPE;
     if ((vt & VT_BYREF) || (vt != VT_EMPTY && vt != VT_NULL && !IsValidVariantType(vt)) || vt == VT_VARIANT)
         return DISP_E_BADVARTYPE;
+    // In place to the type it has already: nothing to change (a copy would be the same value).
+    if (pvargDest == pvarSrc && pvarSrc->vt == vt) return S_OK;
     // Resolve a reference first.
     VARIANT src;
     VariantInit(&src);

@@ -323,6 +323,8 @@ STDMETHODIMP PropObject<T>::GetProps(LPSPropTagArray tags, ULONG flags, ULONG* c
     std::vector<ULONG> list;
     if (tags) list.assign(tags->aulPropTag, tags->aulPropTag + tags->cValues);
     try {
+        if (tags && std::all_of(list.begin(), list.end(), [this](ULONG tag) { return NeverComputed(PROP_ID(tag)); }))
+            return BuildPropArray(Stored(), list, flags, count, out);
         all = tags ? PropsFor(list) : AllProps();
     } catch (const StoreError& e) {
         return Fail(e.hr, Utf8ToWide(e.what));
@@ -784,6 +786,10 @@ protected:
             case PROP_ID(PR_MESSAGE_SIZE): case PROP_ID(PR_ACCESS): case PROP_ID(PR_ACCESS_LEVEL): return m_id != 0;
             default: return false;
         }
+    }
+    bool NeverComputed(ULONG id) override {
+        // AddComputed also takes these two out of what a message answers.
+        return !IsComputed(id) && id != PROP_ID(PR_LONGTERM_ENTRYID_FROM_TABLE);
     }
     bool IsComputed(ULONG id) override {
         switch (id) {

@@ -69,6 +69,12 @@ protected:
     // The computed properties as GetPropList names them: their values may be left out.
     virtual void ComputedTags(PropMap& out) { Computed(out); }
     virtual bool IsComputed(ULONG id);
+    // True when the object knows, without computing anything, that the property is never a
+    // computed one (GetProps then reads it from the stored properties alone).
+    virtual bool NeverComputed(ULONG id) {
+        (void)id;
+        return false;
+    }
     // Whether SetProps and DeleteProps refuse the property as computed, when the object
     // knows it without computing its properties (nullopt: Computed decides).
     virtual std::optional<bool> KnownComputed(ULONG id) {
