@@ -109,6 +109,18 @@ HRESULT DecodeVariable(ULONG stored, ULONG want, const BYTE* p, size_t n, void* 
         cb = static_cast<ULONG>(n);
         return S_OK;
     }
+    if (stored == PT_UNICODE && want == PT_UNICODE) {
+        // 32-bit groups to wide characters, straight into the block.
+        const size_t chars = n / 4;
+        void* mem = nullptr;
+        if (FAILED(More(root, (chars + 1) * sizeof(wchar_t), &mem))) return MAPI_E_NOT_ENOUGH_MEMORY;
+        auto* w = static_cast<wchar_t*>(mem);
+        for (size_t i = 0; i < chars; ++i) w[i] = static_cast<wchar_t>(Get32(p + 4 * i));
+        w[chars] = L'\0';
+        ptr = mem;
+        cb = 0;
+        return S_OK;
+    }
     std::wstring wide;
     std::string narrow;
     if (stored == PT_STRING8) {

@@ -2,6 +2,10 @@
 #include "outlook/olfields.h"
 
 #include <cwchar>
+#include <cwctype>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "mapi/mapiguid.h"
 
@@ -200,16 +204,45 @@ const FieldDef kFields[] = {
 
 std::span<const FieldDef> Fields() { return kFields; }
 
-const FieldDef* FindField(unsigned itemBit, DISPID id) {
-    for (const FieldDef& f : kFields)
-        if (f.id == id && (f.items & itemBit)) return &f;
+namespace {
+// The fields of each DISPID and of each name (lower case), in table order: every call and
+// every property of an item looks its field up.
+struct FieldIndex {
+    std::unordered_map<DISPID, std::vector<const FieldDef*>> byId;
+    std::unordered_map<std::wstring, std::vector<const FieldDef*>> byName;
+    static std::wstring Lower(const wchar_t* name) {
+        std::wstring out(name);
+        for (wchar_t& c : out) c = static_cast<wchar_t>(towlower(static_cast<wint_t>(c)));
+        return out;
+    }
+    FieldIndex() {
+        for (const FieldDef& f : kFields) {
+            byId[f.id].push_back(&f);
+            byName[Lower(f.name)].push_back(&f);
+        }
+    }
+};
+const FieldIndex& Index() {
+    static const FieldIndex index;
+    return index;
+}
+const FieldDef* FirstOf(const std::vector<const FieldDef*>& fields, unsigned itemBit) {
+    for (const FieldDef* f : fields)
+        if (f->items & itemBit) return f;
     return nullptr;
+}
+}  // namespace
+
+const FieldDef* FindField(unsigned itemBit, DISPID id) {
+    const auto& byId = Index().byId;
+    auto it = byId.find(id);
+    return it == byId.end() ? nullptr : FirstOf(it->second, itemBit);
 }
 
 const FieldDef* FindFieldByName(unsigned itemBit, const std::wstring& name) {
-    for (const FieldDef& f : kFields)
-        if ((f.items & itemBit) && wcscasecmp(f.name, name.c_str()) == 0) return &f;
-    return nullptr;
+    const auto& byName = Index().byName;
+    auto it = byName.find(FieldIndex::Lower(name.c_str()));
+    return it == byName.end() ? nullptr : FirstOf(it->second, itemBit);
 }
 
 const GUID& UserPropertySet() { return PS_PUBLIC_STRINGS; }
