@@ -633,6 +633,11 @@ protected:
         ASSERT_TRUE(WriteLastModificationProp(m.get(), first, second, changed, tag, error)) << Narrow(error);
         ASSERT_EQ(S_OK, m->SaveChanges(0));
     }
+    // The item's time as it is now: each save of a pair moves it (to the second of that save).
+    CString ItemTime() {
+        Obj now = ns.obj(L"GetItemFromID", {item.text(L"EntryID").c_str()});
+        return link.DateToDBValue(now.get(L"LastModificationTime").value.date);
+    }
     CString ReadValue() {
         COutlookItemWrapper wrapper(&session);
         Attach(wrapper, item);
@@ -663,7 +668,7 @@ TEST_F(LastModificationTest, AReadGivesTheStoredValueWhileTheItemTimeIsUnchanged
     for (const Case& c : cases) {
         if (c.firstOffset >= 0) StorePair(Moved(c.firstOffset), c.second);
         const CString value = ReadValue();
-        EXPECT_EQ(c.stored ? Narrow(CString(c.second)) : Narrow(modifiedText), Narrow(value)) << c.what;
+        EXPECT_EQ(c.stored ? Narrow(CString(c.second)) : Narrow(ItemTime()), Narrow(value)) << c.what;
         EXPECT_NE(0u, c.firstOffset >= 0 ? link.m_lastModificationTag : 1u) << c.what;
     }
 
