@@ -392,11 +392,15 @@ void Profile::Journal(std::int64_t store, std::int64_t obj, std::int64_t parent,
     m_wrote = true;
 }
 
+// A row of "SELECT id, guid, name, is_default, longterm_ids FROM stores ...".
+static StoreInfo StoreOfRow(Stmt& s) {
+    return {s.Int(0), BytesGuid(s.Blob(1)), Utf8ToWide(s.Text(2)), s.Int(3) != 0, s.Int(4) != 0};
+}
 std::vector<StoreInfo> Profile::Stores() {
     std::lock_guard<std::recursive_mutex> g(m_dbLock);
     std::vector<StoreInfo> out;
     Stmt s(KEPT("SELECT id, guid, name, is_default, longterm_ids FROM stores ORDER BY id"));
-    while (s.Step()) out.push_back({s.Int(0), BytesGuid(s.Blob(1)), Utf8ToWide(s.Text(2)), s.Int(3) != 0, s.Int(4) != 0});
+    while (s.Step()) out.push_back(StoreOfRow(s));
     return out;
 }
 // One store by its key: every open of an object by entry id asks for its store.
@@ -405,14 +409,14 @@ std::optional<StoreInfo> Profile::StoreById(std::int64_t id) {
     Stmt s(KEPT("SELECT id, guid, name, is_default, longterm_ids FROM stores WHERE id = ?"));
     s.Bind(1, id);
     if (!s.Step()) return std::nullopt;
-    return StoreInfo{s.Int(0), BytesGuid(s.Blob(1)), Utf8ToWide(s.Text(2)), s.Int(3) != 0, s.Int(4) != 0};
+    return StoreOfRow(s);
 }
 std::optional<StoreInfo> Profile::StoreByGuid(const GUID& guid) {
     std::lock_guard<std::recursive_mutex> g(m_dbLock);
     Stmt s(KEPT("SELECT id, guid, name, is_default, longterm_ids FROM stores WHERE guid = ?"));
     s.Bind(1, GuidBytes(guid));
     if (!s.Step()) return std::nullopt;
-    return StoreInfo{s.Int(0), BytesGuid(s.Blob(1)), Utf8ToWide(s.Text(2)), s.Int(3) != 0, s.Int(4) != 0};
+    return StoreOfRow(s);
 }
 
 StoreInfo Profile::CreateStore(const std::wstring& name, ULONG supportMask, bool publicStore) {

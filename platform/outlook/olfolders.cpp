@@ -556,6 +556,16 @@ private:
 
 // ---- item collection --------------------------------------------------------------------
 
+// The item type of a folder's items, as its filters read field names.
+unsigned FolderItemBit(IMAPIFolder* f) {
+    return ItemBit(ItemTypeOfContainerClass(GetText(f, PR_CONTAINER_CLASS_W).value_or(L"")));
+}
+// A collection's filter over a folder's items; a collection without one restricts nothing.
+HRESULT FolderFilter(IMAPIFolder* f, const std::wstring& filter, RestrictionPtr& res) {
+    res.reset();
+    return filter.empty() ? S_OK : ParseFilter(filter, FolderItemBit(f), f, res);
+}
+
 class ItemsObj final : public DispObject {
 public:
     ItemsObj(AppRef app, Bytes folder, std::wstring filter)
@@ -586,8 +596,8 @@ private:
     // The folder (opened on every call: a folder deleted meanwhile fails as before) and the
     // collection's table.
     HRESULT KeptTable(IMAPITable*& table);
-    // The position of an Item or Remove argument: a number from 1, or a subject.
-    HRESULT At(Args& a, size_t& index, Bytes& eid);
+    // The entry id of the item an Item or Remove argument names: a number from 1, or a subject.
+    HRESULT At(Args& a, Bytes& eid);
     Bytes m_folder;
     std::wstring m_filter;
     IMAPITable* m_table = nullptr;  // owned; PR_ENTRYID only, restricted by m_filter
@@ -604,10 +614,7 @@ HRESULT ItemsObj::KeptTable(IMAPITable*& table) {
     Releaser keep{f};
     if (!m_table) {
         RestrictionPtr res;
-        if (!m_filter.empty()) {
-            unsigned bit = ItemBit(ItemTypeOfContainerClass(GetText(f, PR_CONTAINER_CLASS_W).value_or(L"")));
-            if (FAILED(hr = ParseFilter(m_filter, bit, f, res))) return hr;
-        }
+        if (FAILED(hr = FolderFilter(f, m_filter, res))) return hr;
         IMAPITable* t = nullptr;
         if (FAILED(hr = f->GetContentsTable(MAPI_UNICODE, &t))) return Fail(hr, L"The items could not be listed.");
         SizedSPropTagArray(1, cols) = {1, {PR_ENTRYID}};
@@ -654,15 +661,11 @@ HRESULT ItemsObj::Rows(std::vector<Bytes>& out, const std::wstring& extraFilter)
     IMAPIFolder* f = nullptr;
     HRESULT hr = OpenFolder(m_app, m_folder, &f);
     if (FAILED(hr)) return hr;
-    struct Rel {
-        IMAPIFolder* f;
-        ~Rel() { f->Release(); }
-    } rel{f};
-    unsigned bit = ItemBit(ItemTypeOfContainerClass(GetText(f, PR_CONTAINER_CLASS_W).value_or(L"")));
+    Releaser keep{f};
     std::wstring filter = m_filter;
     if (!extraFilter.empty()) filter = filter.empty() ? extraFilter : L"(" + filter + L") AND (" + extraFilter + L")";
     RestrictionPtr res;
-    if (!filter.empty() && FAILED(hr = ParseFilter(filter, bit, f, res))) return hr;
+    if (FAILED(hr = FolderFilter(f, filter, res))) return hr;
     IMAPITable* t = nullptr;
     if (FAILED(hr = f->GetContentsTable(MAPI_UNICODE, &t))) return Fail(hr, L"The items could not be listed.");
     std::vector<BYTE> buf(CbNewSPropTagArray(1));
@@ -678,7 +681,7 @@ HRESULT ItemsObj::Rows(std::vector<Bytes>& out, const std::wstring& extraFilter)
     return S_OK;
 }
 
-HRESULT ItemsObj::At(Args& a, size_t& index, Bytes& eid) {
+HRESULT ItemsObj::At(Args& a, Bytes& eid) {
     VARIANT* raw = a.Raw(0);
     VARIANT* v = raw->vt == (VT_BYREF | VT_VARIANT) ? raw->pvarVal : raw;
     if (v->vt == VT_BSTR) {
@@ -696,7 +699,6 @@ HRESULT ItemsObj::At(Args& a, size_t& index, Bytes& eid) {
             bool match = p && wcscasecmp(GetText(p, PR_SUBJECT_W).value_or(L"").c_str(), name.c_str()) == 0;
             if (p) p->Release();
             if (match) {
-                index = i;
                 eid = rows[i];
                 return S_OK;
             }
@@ -706,8 +708,7 @@ HRESULT ItemsObj::At(Args& a, size_t& index, Bytes& eid) {
     LONG i = 0;
     if (HRESULT hr = a.Long(0, i); FAILED(hr)) return hr;
     if (i < 1) return Fail(DISP_E_BADINDEX, L"Array index out of bounds.");
-    index = static_cast<size_t>(i - 1);
-    return RowAt(index, eid);
+    return RowAt(static_cast<size_t>(i - 1), eid);
 }
 
 HRESULT ItemsObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
@@ -731,9 +732,8 @@ HRESULT ItemsObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
         case 0x51:
         case 0x54: {
             if (FAILED(hr = NeedArgs(a, 1, 1))) return hr;
-            size_t index = 0;
             Bytes eid;
-            if (FAILED(hr = At(a, index, eid))) return hr;
+            if (FAILED(hr = At(a, eid))) return hr;
             if (id == 0x51) {
                 IDispatch* item = nullptr;
                 if (FAILED(hr = OpenItem(m_app, eid, &item))) return hr;
@@ -815,8 +815,7 @@ HRESULT ItemsObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
             IMAPIFolder* f = nullptr;
             if (FAILED(hr = OpenFolder(m_app, m_folder, &f))) return hr;
             RestrictionPtr check;
-            hr = ParseFilter(filter, ItemBit(ItemTypeOfContainerClass(GetText(f, PR_CONTAINER_CLASS_W).value_or(L""))),
-                             f, check);
+            hr = ParseFilter(filter, FolderItemBit(f), f, check);
             f->Release();
             if (FAILED(hr)) return hr;
             std::wstring combined = m_filter.empty() ? filter : L"(" + m_filter + L") AND (" + filter + L")";
