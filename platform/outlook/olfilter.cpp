@@ -14,6 +14,7 @@
 // number. Multi-valued fields cannot be compared.
 #include <cwctype>
 #include <deque>
+#include <limits>
 
 #include "com/oledate.h"
 #include "outlook/olobjects.h"
@@ -225,6 +226,16 @@ private:
                         m_message = L"The value \"" + value + L"\" of \"" + name + L"\" is not a number.";
                         return false;
                     }
+                }
+                // A whole-number property takes only what its type holds (never NaN).
+                const bool fits = PROP_TYPE(tag) == PT_I2
+                                      ? number >= std::numeric_limits<short>::min() &&
+                                            number <= std::numeric_limits<short>::max()
+                                      : number >= std::numeric_limits<LONG>::min() &&
+                                            number <= std::numeric_limits<LONG>::max();
+                if (PROP_TYPE(tag) != PT_BOOLEAN && PROP_TYPE(tag) != PT_DOUBLE && !fits) {
+                    m_message = L"The value \"" + value + L"\" of \"" + name + L"\" is out of range.";
+                    return false;
                 }
                 if (PROP_TYPE(tag) == PT_BOOLEAN) pv.Value.b = number != 0;
                 else if (PROP_TYPE(tag) == PT_DOUBLE) pv.Value.dbl = number;

@@ -69,6 +69,8 @@ TEST_F(OutlookTest, FilterTextsThatDoNotParseAreRefusedWithTheirText) {
                                 L"[LastName] == 'x'",
                                 L"[LastName] = 'x' trailing",
                                 L"[Birthday] > 'not a date'",
+                                L"[Importance] > 888888888888888888888888888",
+                                L"[Importance] > nan",
                                 L"[Categories] = 'a'",
                                 deep + L"[LastName] = 'x'",
                                 std::wstring(L"[LastName] = '") + wchar_t(0) + L"'"};
