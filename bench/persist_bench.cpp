@@ -2,9 +2,11 @@
 // statements with bound parameters on the same connection, on a SQLite3 file database and
 // (when scripts/pg-test-server.sh runs one) on PostgreSQL.
 //
-//   build/bench/persist_bench [--ops=N] [--rounds=R] [--sync] [--only=sqlite|pg]
+//   build/bench/persist_bench [--ops=N] [--rounds=R] [--sync] [--breakable] [--only=sqlite|pg]
 //                             [--mode=autocommit|transaction]
-// (--sync: asynchronous execution off, the statements run on the calling thread; --only:
+// (--sync: asynchronous execution off, the statements run on the calling thread;
+// --breakable: the persistent objects' connection can be stopped by the user, as in the
+// configuration program, so their statements go through the statement worker; --only:
 // one database; --mode: one transaction mode, for instance to profile the framework's own
 // work in the open transaction, where the disk does not hide it)
 //
@@ -44,6 +46,17 @@ namespace odbc = orvodbc;
 int g_ops = 300;
 int g_rounds = 6;
 bool g_sync = false;  // --sync: asynchronous execution off (statements on the calling thread)
+bool g_breakable = false;  // --breakable: a user stop is possible (statements on the worker)
+
+// The application; with --breakable it asks a break question when a key is pressed during a
+// statement, as the configuration program does.
+class BenchApp : public COVApp {
+public:
+    BenchApp() : COVApp(L"PersistBench") {
+        if (g_breakable) m_breakQuestionId = kBreakQuestion;
+    }
+    static constexpr UINT kBreakQuestion = 57350;
+};
 std::string g_only;   // --only=sqlite|pg: that database alone
 std::string g_mode;   // --mode=autocommit|transaction: that transaction mode alone
 
@@ -360,6 +373,7 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--ops=", 6) == 0) g_ops = std::max(10, std::atoi(argv[i] + 6));
         if (std::strncmp(argv[i], "--rounds=", 9) == 0) g_rounds = std::max(2, std::atoi(argv[i] + 9));
         if (std::strcmp(argv[i], "--sync") == 0) g_sync = true;
+        if (std::strcmp(argv[i], "--breakable") == 0) g_breakable = true;
         if (std::strncmp(argv[i], "--only=", 7) == 0) g_only = argv[i] + 7;
         if (std::strncmp(argv[i], "--mode=", 7) == 0) g_mode = argv[i] + 7;
     }
@@ -367,7 +381,7 @@ int main(int argc, char** argv) {
     ::setenv("ORVANTIS_HOME", (dir / "home").c_str(), 1);
     Checks checks;
     {
-        COVApp app(L"PersistBench");
+        BenchApp app;
         if (g_only.empty() || g_only == "sqlite") {
             Database sqlite("SQLite3 file database", SqliteConnectString(dir / "bench.db"));
             if (!sqlite.Ready()) return 1;

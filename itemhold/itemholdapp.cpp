@@ -100,6 +100,7 @@ UINT CItemholdApp::SendMapiMail(HWND, LPCTSTR, LPCTSTR, LPCTSTR, LPCTSTR, UINT, 
 }
 
 BOOL CItemholdApp::IsBreakRequested() { return FALSE; }
+BOOL CItemholdApp::IsBreakPossible() { return FALSE; }
 BOOL CItemholdApp::IsShiftKeyUp() { return FALSE; }
 BOOL CItemholdApp::ShowLoginDialog(LPCTSTR) { return FALSE; }
 

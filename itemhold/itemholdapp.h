@@ -11,8 +11,9 @@
 // - no stop request: RequestStop posts nothing and sets no stop flag (null);
 // - no mail: IsMapiAvailable, SendMail, SendMapiMail and GetMapiSendMail refuse (FALSE, null,
 //   no library is loaded);
-// - no user break: IsBreakRequested and IsShiftKeyUp are FALSE without looking at the stop
-//   flag or the keyboard, so no statement or long-data read is ever cancelled by the user;
+// - no user break: IsBreakRequested, IsBreakPossible and IsShiftKeyUp are FALSE without
+//   looking at the stop flag or the keyboard, so no statement or long-data read is ever
+//   cancelled by the user (and statements run on the calling thread);
 // - no login dialog: ShowLoginDialog is FALSE and InitInstance neither registers a default
 //   connection nor shows a login (folder links connect themselves);
 // - no progress texts during the rights checks: LoadProgressText answers empty, so none of
@@ -89,6 +90,7 @@ public:
     UINT SendMapiMail(HWND owner, LPCTSTR subject, LPCTSTR text, LPCTSTR attachmentPath, LPCTSTR attachmentName,
                       UINT helpValue, const CStringArray* toList, const CStringArray* ccList) override;
     BOOL IsBreakRequested() override;
+    BOOL IsBreakPossible() override;
     BOOL IsShiftKeyUp() override;
     BOOL ShowLoginDialog(LPCTSTR connectionName) override;
     void RefreshDecimalSeparator() override;

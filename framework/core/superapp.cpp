@@ -732,6 +732,8 @@ HWND CSuperApp::RequestStop() {
     return main;
 }
 
+BOOL CSuperApp::IsBreakPossible() { return m_stopWindow || m_breakQuestionId != 0; }
+
 BOOL CSuperApp::IsBreakRequested() {
     if (m_stopWindow) return TRUE;
     if (m_breakQuestionId == 0) return FALSE;

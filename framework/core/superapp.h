@@ -167,6 +167,11 @@ public:
     virtual int AskYesNoCancel(LPCTSTR text);
     virtual int AskYesNoCancelById(UINT id);
     virtual BOOL IsBreakRequested();
+    // Whether IsBreakRequested can answer TRUE before anything else runs on this thread: a
+    // stop is pending or a break question is set. FALSE lets a statement run on the calling
+    // thread (nothing could stop it while it waits). An override of IsBreakRequested keeps
+    // this in step with it.
+    virtual BOOL IsBreakPossible();
     virtual BOOL SendMail(LPCTSTR subject, LPCTSTR text, LPCTSTR attachmentPath, LPCTSTR attachmentName,
                           UINT helpValue, const CStringArray* toList, const CStringArray* ccList);
     virtual BOOL IsMapiAvailable();

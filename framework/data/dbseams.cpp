@@ -42,6 +42,11 @@ BOOL DbIsBreakRequested() {
     return app ? app->IsBreakRequested() : FALSE;
 }
 
+BOOL DbIsBreakPossible() {
+    CSuperApp* app = GetSuperApp();
+    return app ? app->IsBreakPossible() : FALSE;
+}
+
 void DbReportConnectionError(CSQLObject& object) {
     if (CSuperApp* app = GetSuperApp()) {
         app->ReportConnectionError(&object, nullptr);

@@ -7,7 +7,8 @@
 //   table); TRUE with the text, FALSE (text unchanged) when there is none. Without an
 //   application: the database texts 3002-3006, 3043 and 3045 built in (3007 has no text).
 // - DbIsBreakRequested(): the application's IsBreakRequested (the user asked to stop a long
-//   operation); without an application FALSE.
+//   operation); without an application FALSE. DbIsBreakPossible(): the application's
+//   IsBreakPossible (whether that can answer TRUE); without an application FALSE.
 // - DbReportConnectionError(object): the application's ReportConnectionError (the status
 //   message of the object in a database error box, and the end of the run when the
 //   connection is gone); without an application the status message in an OK box.
@@ -28,6 +29,7 @@ namespace orv::dbseam {
 
 BOOL DbLoadMessageText(UINT id, CString& text);
 BOOL DbIsBreakRequested();
+BOOL DbIsBreakPossible();
 void DbReportConnectionError(CSQLObject& object);
 CString DbGetAppName();
 

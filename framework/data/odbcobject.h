@@ -95,6 +95,8 @@ public:
     // per connection), otherwise the call runs on the connection's statement worker while
     // this thread waits in short steps; either way the elapsed-time text
     // shows from 5 seconds on and IsBreakRequested can stop it (SQLCancel; FALSE, status 0).
+    // When there is neither (no elapsed-time text and IsBreakPossible FALSE) a statement the
+    // driver runs synchronously runs on this thread.
     // So an override of OdbcExecDirect may run on that helper thread while this thread
     // waits: it must touch nothing but the statement and its own fields.
     BOOL SetMaxRows(long long rows) override;

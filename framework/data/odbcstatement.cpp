@@ -329,6 +329,10 @@ BOOL CODBCObject::ExecuteAsync(LPCWSTR sql, BOOL bindColumns, PutLongDataCallbac
             OdbcCancel();
             for (int poll = 0; call() == SQL_STILL_EXECUTING; ++poll) PausePoll(poll);
         }
+    } else if (!m_showExecutingText && !IsBreakPossible()) {
+        // Nothing to show and nothing that could stop the statement while it runs: it runs
+        // here, without the hand-over to the statement worker.
+        rc = call();
     } else {
         // The driver runs statements synchronously: the call runs on the connection's
         // statement worker (a long-lived thread) and this thread polls as above; a stop

@@ -168,6 +168,8 @@ BOOL COVSQLObject::IsBreakRequested() {
     return CODBCObject::IsBreakRequested();
 }
 
+BOOL COVSQLObject::IsBreakPossible() { return m_breakChecker ? TRUE : CODBCObject::IsBreakPossible(); }
+
 int COVSQLObject::GetDefaultVarcharLength() { return IsFileMaker() ? m_defaultVarcharLength : -1; }
 
 BOOL COVSQLObject::RunsInThread() { return m_execInThread && !UsesAsyncExecution(); }

@@ -81,6 +81,7 @@ public:
     CSQLObject* Clone() override;
     BOOL GetDiagnosticText(CString& text, int* native, BOOL stripPrefixes) override;
     BOOL IsBreakRequested() override;
+    BOOL IsBreakPossible() override;
     BOOL BuildFileDsnConnectString(CString& out, LPCWSTR dsn, LPCWSTR login, LPCWSTR password,
                                    BOOL checkFileDsn) override;
     BOOL ConnectDataSource(LPCWSTR dsn, LPCWSTR login, LPCWSTR password, LPCWSTR database, int timeout,

@@ -190,3 +190,5 @@ BOOL CSQLObject::BuildOrderedSelect(CString& out, const CStringArray& columns, c
 }
 
 BOOL CSQLObject::IsBreakRequested() { return DbIsBreakRequested(); }
+
+BOOL CSQLObject::IsBreakPossible() { return DbIsBreakPossible(); }

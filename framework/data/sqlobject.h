@@ -176,6 +176,10 @@ public:
     virtual BOOL BuildSelectStatement(CString& out, const CStringArray& columns, const CStringArray& tables,
                                       const CStringArray& conditions);
     virtual BOOL IsBreakRequested();
+    // Whether IsBreakRequested can answer TRUE while a statement of this thread runs (the
+    // application's IsBreakPossible). An override of IsBreakRequested overrides this too:
+    // FALSE lets an asynchronous statement run on the calling thread, where nothing stops it.
+    virtual BOOL IsBreakPossible();
     virtual BOOL ReservedConnectionHook() { return FALSE; }
 
     // ---- statements, parameters and block fetch ----------------------------------------

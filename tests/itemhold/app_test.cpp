@@ -58,6 +58,7 @@ TEST_F(ItemholdAppTest, NoBreakShiftLoginStopOpenObjectsOrMail) {
     // A key press waiting in the queue is neither taken nor asked about.
     ASSERT_TRUE(::PostMessageW(m_main.m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0));
     EXPECT_FALSE(m_app->IsBreakRequested());
+    EXPECT_FALSE(m_app->IsBreakPossible());
     EXPECT_TRUE(Waiting(WM_KEYDOWN));
     EXPECT_EQ(MessageBoxSink::ShownCount(), 0u);
 

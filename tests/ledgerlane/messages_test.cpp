@@ -312,9 +312,11 @@ TEST(SuperAppBreak, KeyDownInTheQueueAsksTheQuestion) {
     {
         COVApp plain(L"Plain");
         EXPECT_FALSE(plain.IsBreakRequested());  // no break question id
+        EXPECT_FALSE(plain.IsBreakPossible());
         plain.ExitInstance();
     }
     BreakApp app;
+    EXPECT_TRUE(app.IsBreakPossible());
     CWnd window;
     ASSERT_TRUE(window.CreateEx(0, nullptr, L"w", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
     EXPECT_FALSE(app.IsBreakRequested());
@@ -331,6 +333,7 @@ TEST(SuperAppBreak, KeyDownInTheQueueAsksTheQuestion) {
     // The framework's box shows nothing after a stop.
     app.m_pMainWnd = &window;
     app.RequestStop();
+    EXPECT_TRUE(app.IsBreakPossible());
     EXPECT_EQ(app.ShowError(L"not shown"), 0);
     EXPECT_EQ(MessageBoxSink::ShownCount(), 2u);
     app.m_pMainWnd = nullptr;

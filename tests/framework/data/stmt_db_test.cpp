@@ -162,6 +162,7 @@ TEST_F(PgStmt, LongStatementStopsOnBreak) {
     public:
         std::chrono::steady_clock::time_point stopAt;
         BOOL IsBreakRequested() override { return std::chrono::steady_clock::now() >= stopAt; }
+        BOOL IsBreakPossible() override { return TRUE; }
     } o;
     Connect(o);
     o.ShowExecutingText(FALSE);

@@ -75,6 +75,7 @@ public:
         ++breakQuestions;
         return std::chrono::steady_clock::now() >= stopAt;
     }
+    BOOL IsBreakPossible() override { return TRUE; }
 };
 
 TEST_F(SqliteStmt, AsyncStatementStopsOnBreakWithStatusZero) {

@@ -39,7 +39,35 @@ public:
         return clone;
     }
     int WorkerCount() { return m_connectionUsers ? m_connectionUsers->GetStatementWorkers().GetWorkerCount() : -1; }
+    BOOL IsBreakPossible() override { return breakPossible; }
+    BOOL breakPossible = FALSE;
 };
+
+// The hand-over to a worker buys the wait's elapsed-time text and the stop test: a statement
+// with neither runs on the calling thread, and no worker is made for it.
+TEST_F(StatementWorkers, AStatementNothingCouldStopRunsOnTheCallingThread) {
+    struct Case {
+        BOOL showText;
+        BOOL breakPossible;
+        bool onCallingThread;
+    } cases[] = {{FALSE, FALSE, true}, {TRUE, FALSE, false}, {FALSE, TRUE, false}, {TRUE, TRUE, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "text " << c.showText << ", break possible " << c.breakPossible);
+        ThreadProbe o;
+        Connect(o);
+        ASSERT_TRUE(o.UsesAsyncExecution());
+        o.ShowExecutingText(c.showText);
+        o.breakPossible = c.breakPossible;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(o.ExecDirect(L"select 1"));
+            ASSERT_TRUE(o.FetchNext());
+            o.CloseStatement();
+        }
+        ASSERT_EQ(o.threads.size(), 1u);
+        EXPECT_EQ(o.threads.count(GetCurrentThreadId()) == 1, c.onCallingThread);
+        EXPECT_EQ(o.WorkerCount(), c.onCallingThread ? 0 : 1);
+    }
+}
 
 TEST_F(StatementWorkers, AConnectionsStatementsShareOneLongLivedThread) {
     ThreadProbe o;

@@ -106,9 +106,11 @@ TEST_P(OVSQLObject, CloneKeepsItsOwnSettingsOnTheSameConnection) {
     SetAdmin(L"DefaultDBVarcharLength", 40);
     COVSQLObject object(TRUE);
     ConnectObject(object);
+    EXPECT_FALSE(object.IsBreakPossible());
     CTestAbort abort;
     object.SetBreakChecker(&abort);
     EXPECT_TRUE(object.IsBreakRequested());
+    EXPECT_TRUE(object.IsBreakPossible());  // the checker may answer TRUE at any time
     SetAdmin(L"DefaultDBVarcharLength", 90);  // the clone reads the settings again, then copies
 
     std::unique_ptr<CSQLObject> clone(object.Clone());
