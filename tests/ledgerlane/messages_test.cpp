@@ -275,6 +275,7 @@ TEST_F(LedgerlaneAppTest, BreakQuestionOnEscape) {
     CreateVisible(focus, L"focus");
     ::SetFocus(focus.m_hWnd);
     EXPECT_EQ(m_app->GetBreakQuestionId(), 57350u);
+    EXPECT_TRUE(m_app->IsBreakPossible());  // so its statements wait where Esc can stop them
 
     // Esc up: the waiting messages are dispatched, no question.
     ::PostMessageW(focus.m_hWnd, WM_USER + 5, 0, 0);
