@@ -47,18 +47,17 @@ int g_ops = 300;
 int g_rounds = 6;
 bool g_sync = false;  // --sync: asynchronous execution off (statements on the calling thread)
 bool g_breakable = false;  // --breakable: a user stop is possible (statements on the worker)
+std::string g_only;   // --only=sqlite|pg: that database alone
+std::string g_mode;   // --mode=autocommit|transaction: that transaction mode alone
 
 // The application; with --breakable it asks a break question when a key is pressed during a
 // statement, as the configuration program does.
 class BenchApp : public COVApp {
 public:
     BenchApp() : COVApp(L"PersistBench") {
-        if (g_breakable) m_breakQuestionId = kBreakQuestion;
+        if (g_breakable) m_breakQuestionId = IDS_ASK_ABORT;
     }
-    static constexpr UINT kBreakQuestion = 57350;
 };
-std::string g_only;   // --only=sqlite|pg: that database alone
-std::string g_mode;   // --mode=autocommit|transaction: that transaction mode alone
 
 // The orders table: Id (key), Name, Amount, CustomerId.
 enum : WORD { kOrders = 601, kId = 1, kName = 2, kAmount = 3, kCustomer = 4 };
