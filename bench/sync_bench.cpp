@@ -1,7 +1,7 @@
 // The synchronisation runs against the same work done by hand, on a SQLite3 file database
 // (StepAPI=1) and the emulated store of a file profile made for the run:
 //
-//   build/bench/sync_bench [--n=N[,N...]] [--rounds=R] [--quick]
+//   build/bench/sync_bench [--n=N[,N...]] [--rounds=R] [--quick] [--only=load]
 // (default --n=1000,10000 --rounds=3; --quick: --n=200,2000 --rounds=2)
 //
 // A contacts folder linked to a table of 20 text columns plus the integer key "id" (one field
@@ -14,7 +14,9 @@
 // Beside each, in turns so that noise of the machine falls on both, a baseline does the same
 // work with plain calls: the same statements per row through prepared ODBC statements with
 // bound parameters, and the same store writes through MAPI (CreateMessage or OpenEntry,
-// SetProps of the properties the run wrote, SaveChanges).
+// SetProps of the properties the run wrote, SaveChanges). Where the runs must read the store in
+// a given way the baseline reads it the same way: load again opens every message of the folder
+// for its key properties before the rows are read, as the run's scan does.
 //
 // Statements are counted from the SQLite3 driver's trace file (every statement the engine
 // runs, prepared ones at each execution) in one counting round per size; store writes from
@@ -61,6 +63,8 @@ namespace ol = orv::outlook;
 
 std::vector<int> g_sizes = {1000, 10000};
 int g_rounds = 3;
+enum Only { kAll, kOnlyLoad };
+Only g_only = kAll;  // --only=load: the two load passes alone
 fs::path g_dir;
 int g_failures = 0;
 
@@ -620,15 +624,25 @@ struct Baseline {
         }
         rows.Close();
     }
-    // The rows against their contacts (found by key in the contents table), nothing written.
+    // The rows against their contacts, nothing written. The keys are read as the run's scan
+    // must read them: the contents table gives the entry ids, each message is opened for its
+    // two key properties (the contents table could carry them as columns, but the run's scan
+    // may not rely on that, so the baseline does not either).
     void LoadAllAgain(const std::wstring& table, IMAPIFolder* folder) {
         Plain db;
         db.Connect(Narrow(dsn));
         RunStatements(db, table, true);
         std::map<std::wstring, std::vector<BYTE>> byKey;
-        Store::Walk(folder, {PR_ENTRYID, shape->keyValues}, [&](LPSPropValue p) {
-            byKey[TextOf(p[1])].assign(p[0].Value.bin.lpb, p[0].Value.bin.lpb + p[0].Value.bin.cb);
-        });
+        const std::vector<ULONG> keyTags = {shape->keyNames, shape->keyValues};
+        for (std::vector<BYTE>& entry : EntryIds(folder)) {
+            SBinary id{ULONG(entry.size()), entry.data()};
+            IMessage* m = s.OpenMessage(id, 0);
+            LPSPropValue keys = GetProps(m, keyTags);
+            if (PROP_TYPE(keys[0].ulPropTag) == PT_UNICODE && PROP_TYPE(keys[1].ulPropTag) == PT_UNICODE)
+                byKey[keys[1].Value.lpszW] = std::move(entry);
+            MAPIFreeBuffer(keys);
+            m->Release();
+        }
         Statement rows(db, L"SELECT id, " + ColumnList() + L" FROM " + table, 0, false);
         rows.Execute();
         const std::vector<ULONG> tags = ReadTags(*shape);
@@ -857,6 +871,12 @@ void Round(Store& s, std::unique_ptr<ContactShape>& shape, const std::wstring& d
     r.savedAgain[0][0] += SavedSince(sysTimes, Store::Times(sys.loadMapi));
     r.savedAgain[1][0] += SavedSince(baseTimes, Store::Times(base.loadMapi));
 
+    if (g_only == kOnlyLoad) {
+        if (b.mismatches) Fail("the baseline found " + std::to_string(b.mismatches) + " values that differ");
+        DropSide(s, db, sys);
+        DropSide(s, db, base);
+        return;
+    }
     PrepareStore(s, sys, *shape, dsn, n);
     PrepareStore(s, base, *shape, dsn, n);
     measure(kStore, [&] { runObject(sys.storeFolder, sys.storeId, sys.storeTable, false); },
@@ -890,6 +910,7 @@ int main(int argc, char** argv) {
             }
         }
         if (std::strncmp(argv[i], "--rounds=", 9) == 0) g_rounds = std::max(1, std::atoi(argv[i] + 9));
+        if (std::strcmp(argv[i], "--only=load") == 0) g_only = kOnlyLoad;
         if (std::strcmp(argv[i], "--quick") == 0) {
             g_sizes = {200, 2000};
             g_rounds = 2;
@@ -936,7 +957,8 @@ int main(int argc, char** argv) {
         for (int round = 0; round < g_rounds; ++round) Round(s, shape, L"SyncBench", n, round, r, nullptr);
         r.rounds = g_rounds;
         std::printf("\nN = %d (%d rounds):\n", n, g_rounds);
-        for (int p = 0; p < kPasses; ++p) {
+        const int passes = g_only == kOnlyLoad ? kStore : kPasses;
+        for (int p = 0; p < passes; ++p) {
             PairTimer t;
             t.first = r.systemSeconds[p];
             t.second = r.baselineSeconds[p];
@@ -950,6 +972,7 @@ int main(int argc, char** argv) {
             if (sc.perItem != bc.perItem) std::printf("    (the baseline's statements per item differ)\n");
         }
         for (int p : {kLoadAgain, kStoreAgain}) {
+            if (p >= passes) continue;
             const int which = p == kLoadAgain ? 0 : 1;
             const long writes = r.system[p].counts.Writes();
             const long saved = r.savedAgain[0][which];
@@ -964,7 +987,7 @@ int main(int argc, char** argv) {
         const SizeResult& small = results.front();
         const SizeResult& large = results.back();
         std::printf("\nN = %d against N = %d (time per item, statements per item):\n", large.n, small.n);
-        for (int p = 0; p < kPasses; ++p) {
+        for (int p = 0; p < (g_only == kOnlyLoad ? kStore : kPasses); ++p) {
             const double a = large.systemSeconds[p] / (large.n * large.rounds);
             const double b = small.systemSeconds[p] / (small.n * small.rounds);
             const bool timeOk = a <= 1.5 * b;
