@@ -187,11 +187,15 @@ public:
     std::vector<StoreInfo> Stores();
     std::optional<StoreInfo> StoreById(std::int64_t id);
     std::optional<StoreInfo> StoreByGuid(const GUID& guid);
+    // The store of `guid` as StoreByGuid last read it in this process, without reading the
+    // file; nullopt when it was not read yet (ask StoreByGuid then).
+    std::optional<StoreInfo> KnownStore(const GUID& guid);
     // Creates a store with the standard folders; the first store becomes the default.
     StoreInfo CreateStore(const std::wstring& name, ULONG supportMask, bool publicStore);
     std::int64_t FolderByRole(std::int64_t store, int role);
     // Whether the store's tables supply PR_LONGTERM_ENTRYID_FROM_TABLE (stores opened later
-    // see the change). False when there is no such store.
+    // in this process see the change; other processes when they open the profile again).
+    // False when there is no such store.
     bool SetLongTermIds(std::int64_t store, bool supplied);
 
     // Objects.
@@ -277,6 +281,9 @@ private:
     // Guarded by m_dbLock.
     std::map<std::tuple<std::int64_t, std::vector<BYTE>, ULONG, LONG, std::string>, ULONG> m_namedIds;
     std::map<std::pair<std::int64_t, ULONG>, std::tuple<GUID, ULONG, LONG, std::wstring>> m_namedNames;  // the reverse
+    // Stores read by guid (KnownStore). Rows of the stores table are only ever added, and
+    // changed only by SetLongTermIds, which empties this. Guarded by m_dbLock.
+    std::vector<StoreInfo> m_knownStores;
     int m_txDepth = 0;
     bool m_wrote = false;
 

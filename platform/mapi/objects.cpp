@@ -1632,9 +1632,13 @@ HRESULT OpenEntryOfProfile(const std::shared_ptr<Profile>& profile, ULONG cb, LP
     std::int64_t id;
     HRESULT hr = Profile::ParseEntryId(reinterpret_cast<const BYTE*>(eid), cb, g, kind, id);
     if (FAILED(hr)) return hr;
-    // The store and the object are read in one transaction.
+    // A store this process has read already is not read again (its row does not change);
+    // otherwise the store and the object are read in one transaction.
     HRESULT result = MAPI_E_NOT_FOUND;
     try {
+        if (std::optional<StoreInfo> known = profile->KnownStore(g))
+            return OpenObject(std::make_shared<StoreCtx>(StoreCtx{profile, *known}), kind, id, iid, flags, objType,
+                              out);
         profile->ReadTransaction([&] {
             std::optional<StoreInfo> info = profile->StoreByGuid(g);
             if (!info) return;

@@ -2,6 +2,7 @@
 // notification hub.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -416,7 +417,20 @@ std::optional<StoreInfo> Profile::StoreByGuid(const GUID& guid) {
     Stmt s(KEPT("SELECT id, guid, name, is_default, longterm_ids FROM stores WHERE guid = ?"));
     s.Bind(1, GuidBytes(guid));
     if (!s.Step()) return std::nullopt;
-    return StoreOfRow(s);
+    StoreInfo info = StoreOfRow(s);
+    auto known = std::find_if(m_knownStores.begin(), m_knownStores.end(),
+                              [&](const StoreInfo& k) { return k.guid == guid; });
+    if (known != m_knownStores.end())
+        *known = info;
+    else
+        m_knownStores.push_back(info);
+    return info;
+}
+std::optional<StoreInfo> Profile::KnownStore(const GUID& guid) {
+    std::lock_guard<std::recursive_mutex> g(m_dbLock);
+    for (const StoreInfo& k : m_knownStores)
+        if (k.guid == guid) return k;
+    return std::nullopt;
 }
 
 StoreInfo Profile::CreateStore(const std::wstring& name, ULONG supportMask, bool publicStore) {
@@ -469,6 +483,7 @@ bool Profile::SetLongTermIds(std::int64_t store, bool supplied) {
         Stmt s(m_db, "UPDATE stores SET longterm_ids = ? WHERE id = ?");
         s.Bind(1, supplied ? 1 : 0).Bind(2, store).Step();
         found = sqlite3_changes(m_db) > 0;
+        m_knownStores.clear();
     });
     return found;
 }

@@ -349,6 +349,32 @@ TEST_F(TableTest, AStoreWithoutLongTermIdsAnswersThatColumnErrorTyped) {
     EXPECT_EQ(ids[0], bytes);
 }
 
+// Opening by entry id remembers the store it read; a change of the store's long-term id
+// column must still reach the folders opened by entry id after it.
+TEST_F(TableTest, AFolderOpenedByEntryIdSeesItsStoresLongTermColumnAsChanged) {
+    const std::vector<BYTE> storeId = orv::mapi::test::EntryIdOf(store.get());
+    const std::vector<BYTE> folderId = orv::mapi::test::EntryIdOf(folder.get());
+    auto firstRowType = [&] {
+        Ptr<IMAPIFolder> f;
+        Ptr<IMAPITable> t;
+        EXPECT_EQ(S_OK, OpenById(folderId, f));
+        if (!f) return ULONG(0);
+        EXPECT_EQ(S_OK, f->GetContentsTable(MAPI_UNICODE, t.put()));
+        SizedSPropTagArray(1, cols) = {1, {PR_LONGTERM_ENTRYID_FROM_TABLE}};
+        LPSRowSet rows = nullptr;
+        EXPECT_EQ(S_OK, HrQueryAllRows(t.get(), LPSPropTagArrayOf(cols), nullptr, nullptr, 0, &rows));
+        const ULONG type = rows && rows->cRows ? PROP_TYPE(rows->aRow[0].lpProps[0].ulPropTag) : 0;
+        FreeProws(rows);
+        return type;
+    };
+    EXPECT_EQ(ULONG(PT_BINARY), firstRowType());
+    ASSERT_EQ(S_OK, orv::mapi::test::SetLongTermIdColumn(m_profile, storeId, false));
+    EXPECT_EQ(ULONG(PT_ERROR), firstRowType());
+    EXPECT_EQ(ULONG(PT_ERROR), firstRowType());
+    ASSERT_EQ(S_OK, orv::mapi::test::SetLongTermIdColumn(m_profile, storeId, true));
+    EXPECT_EQ(ULONG(PT_BINARY), firstRowType());
+}
+
 TEST_F(TableTest, AllRowsAreReadPastOneBatchAndUpToTheLimit) {
     for (int i = 0; i < 1100; ++i) AddMessage(folder.get(), L"Bulk " + std::to_wstring(i));
     SizedSPropTagArray(1, cols) = {1, {PR_SUBJECT_W}};
