@@ -265,11 +265,11 @@ PropMap PropObject<T>::AllProps() {
 
 template <class T>
 PropMap PropObject<T>::PropsFor(const std::vector<ULONG>& tags) {
+    PropMap asked;
     for (ULONG tag : tags)
-        if (PROP_ID(tag) == PROP_ID(PR_STORE_SUPPORT_MASK)) return AllProps();
+        if (PROP_ID(tag) == PROP_ID(PR_STORE_SUPPORT_MASK) && !AddSupportMask(asked)) return AllProps();
     // Computed properties are set or removed one by one, never read: made over the asked
     // stored ones, the asked ones come out as over all of them.
-    PropMap asked;
     PropIdSet want;
     want.all = false;
     const PropMap& stored = Stored();
@@ -744,7 +744,11 @@ protected:
     PropMap& Stored() override { return m_data.props; }
     void Computed(PropMap& out) override {
         ComputedButSupportMask(out);
+        AddSupportMask(out);
+    }
+    bool AddSupportMask(PropMap& out) override {
         out[PROP_ID(PR_STORE_SUPPORT_MASK)] = StoreSupportMask(*m_store);
+        return true;
     }
     void ComputedTags(PropMap& out) override {
         AddComputed(out, nullptr, false);
@@ -1379,7 +1383,11 @@ protected:
     PropMap& Stored() override { return m_props; }
     void Computed(PropMap& out) override {
         ComputedButSupportMask(out);
+        AddSupportMask(out);
+    }
+    bool AddSupportMask(PropMap& out) override {
         out[PROP_ID(PR_STORE_SUPPORT_MASK)] = StoreSupportMask(*m_store);
+        return true;
     }
     void ComputedButSupportMask(PropMap& out, const PropIdSet* want = nullptr) override {
         AddFolderComputed(*m_store, m_row, out, want);

@@ -66,6 +66,12 @@ protected:
         (void)want;
         Computed(out);
     }
+    // Adds the store's support mask when the object computes it apart from the others;
+    // false when it does not (a read of the mask then computes everything).
+    virtual bool AddSupportMask(PropMap& out) {
+        (void)out;
+        return false;
+    }
     // The computed properties as GetPropList names them: their values may be left out.
     virtual void ComputedTags(PropMap& out) { Computed(out); }
     virtual bool IsComputed(ULONG id);

@@ -63,6 +63,25 @@ TEST_F(StoreTest, StorePropertiesAndSupportMask) {
     ASSERT_EQ(S_OK, HrGetOneProp(store.get(), PR_STORE_SUPPORT_MASK, &v));
     EXPECT_EQ(STORE_UNCOMPRESSED_RTF | STORE_MODIFY_OK, v->Value.ul);
     MAPIFreeBuffer(v);
+    // Folders and messages answer their store's mask, alone or beside other properties.
+    Ptr<IMAPIFolder> contacts;
+    OpenFolder(Folder::Contacts, contacts);
+    Ptr<IMessage> message;
+    ASSERT_EQ(S_OK, OpenById(AddMessage(contacts.get(), L"Masked"), message));
+    for (IMAPIProp* object : {static_cast<IMAPIProp*>(contacts.get()), static_cast<IMAPIProp*>(message.get())}) {
+        ASSERT_EQ(S_OK, HrGetOneProp(object, PR_STORE_SUPPORT_MASK, &v));
+        EXPECT_EQ(STORE_UNCOMPRESSED_RTF | STORE_MODIFY_OK, v->Value.ul);
+        MAPIFreeBuffer(v);
+        SizedSPropTagArray(3, tags) = {3, {PR_OBJECT_TYPE, PR_STORE_SUPPORT_MASK, PR_ENTRYID}};
+        ULONG count = 0;
+        ASSERT_EQ(S_OK, object->GetProps(LPSPropTagArrayOf(tags), 0, &count, &v));
+        ASSERT_EQ(3u, count);
+        EXPECT_EQ(PR_OBJECT_TYPE, v[0].ulPropTag);
+        EXPECT_EQ(PR_STORE_SUPPORT_MASK, v[1].ulPropTag);
+        EXPECT_EQ(STORE_UNCOMPRESSED_RTF | STORE_MODIFY_OK, v[1].Value.ul);
+        EXPECT_EQ(PR_ENTRYID, v[2].ulPropTag);
+        MAPIFreeBuffer(v);
+    }
     // A missing owner name reads as not found (not an Exchange mailbox).
     EXPECT_EQ(MAPI_E_NOT_FOUND, HrGetOneProp(store.get(), PR_MAILBOX_OWNER_ENTRYID, &v));
     EXPECT_EQ(nullptr, v);
