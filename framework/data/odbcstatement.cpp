@@ -1,4 +1,5 @@
 // Statements, parameters and block fetch of CODBCObject.
+#include <utility>
 #include <algorithm>
 #include <cstdint>
 
@@ -395,7 +396,7 @@ BOOL CODBCObject::ExecuteKeptQuery(LPCWSTR sql, const std::function<BOOL()>& bin
 
 BOOL CODBCObject::RunKept(LPCWSTR sql, const std::function<BOOL()>& bind, bool query, long long& rows) {
     rows = -1;
-    const CString text(sql ? sql : L"");
+    CString text(sql ? sql : L"");
     // The object's own statement is closed (as before any statement) and put aside while the
     // kept one is the current statement: every call below works on m_statement. It is not
     // made ready for a statement of its own (AllocStatement): the next one that runs on it does that.
@@ -442,18 +443,18 @@ BOOL CODBCObject::RunKept(LPCWSTR sql, const std::function<BOOL()>& bind, bool q
     }
     if (query) {
         // The kept statement stands as the object's statement until CloseStatement gives it back.
-        m_openKept = OpenKeptStatement{true, text, own};
+        m_openKept = OpenKeptStatement{true, std::move(text), own};
         return BindResultColumns();
     }
     rows = GetRowCount();
     CloseStatement();
-    KeepStatement(text, m_statement);
+    KeepStatement(std::move(text), m_statement);
     m_statement = own;
     return TRUE;
 }
 
-void CODBCObject::KeepStatement(const CString& text, SQLHSTMT handle) {
-    m_keptStatements.insert(m_keptStatements.begin(), KeptStatement{text, handle});
+void CODBCObject::KeepStatement(CString text, SQLHSTMT handle) {
+    m_keptStatements.insert(m_keptStatements.begin(), KeptStatement{std::move(text), handle});
     if (m_keptStatements.size() > kKeptStatements) {
         orvodbc::SQLFreeHandle(SQL_HANDLE_STMT, m_keptStatements.back().handle);
         m_keptStatements.pop_back();
@@ -462,7 +463,7 @@ void CODBCObject::KeepStatement(const CString& text, SQLHSTMT handle) {
 
 void CODBCObject::ReturnOpenKeptStatement() {
     if (!m_openKept.open) return;
-    KeepStatement(m_openKept.text, m_statement);
+    KeepStatement(std::move(m_openKept.text), m_statement);
     m_statement = m_openKept.own;
     m_openKept = OpenKeptStatement{};
 }
