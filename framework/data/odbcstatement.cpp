@@ -1,4 +1,5 @@
 // Statements, parameters and block fetch of CODBCObject.
+#include <string_view>
 #include <utility>
 #include <algorithm>
 #include <cstdint>
@@ -396,22 +397,26 @@ BOOL CODBCObject::ExecuteKeptQuery(LPCWSTR sql, const std::function<BOOL()>& bin
 
 BOOL CODBCObject::RunKept(LPCWSTR sql, const std::function<BOOL()>& bind, bool query, long long& rows) {
     rows = -1;
-    CString text(sql ? sql : L"");
+    // The caller's text (never one of the kept texts, which no caller sees).
+    const std::wstring_view wanted(sql ? sql : L"");
     // The object's own statement is closed (as before any statement) and put aside while the
     // kept one is the current statement: every call below works on m_statement. It is not
     // made ready for a statement of its own (AllocStatement): the next one that runs on it does that.
     CloseStatement();
     SQLHSTMT own = m_statement;
     auto kept = std::find_if(m_keptStatements.begin(), m_keptStatements.end(),
-                             [&text](const KeptStatement& entry) { return entry.text == text; });
+                             [wanted](const KeptStatement& entry) { return entry.text.str() == wanted; });
     const bool prepared = kept != m_keptStatements.end();
     BOOL ok = TRUE;
+    CString text;
     if (prepared) {
+        text.str().swap(kept->text.str());  // the same text: taken over, not copied
         m_statement = kept->handle;
         m_keptStatements.erase(kept);
         m_scrollable = FALSE;
         SetRowsetSize(1);
     } else {
+        text.str().assign(wanted);
         m_statement = nullptr;
         ok = CheckSqlReturn(OdbcAllocStmt());
         if (!ok) {

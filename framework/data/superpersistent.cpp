@@ -712,7 +712,10 @@ void CSuperPersistentObject::SelectColumns(CString& columns) {
 BOOL CSuperPersistentObject::FinishSelect(CString& sql, const CString& columns, const CString& condition) {
     CString table;
     GetTableName(table);
-    CString text;
+    // Written into the caller's buffer (its room kept), or built aside when it is one of the parts.
+    CString aside;
+    CString& text = (&sql == &columns || &sql == &condition) ? aside : sql;
+    text.Empty();
     text.Preallocate(columns.GetLength() + table.GetLength() + condition.GetLength() + 20);
     text += L"SELECT ";
     text += columns;
@@ -721,7 +724,7 @@ BOOL CSuperPersistentObject::FinishSelect(CString& sql, const CString& columns, 
     const std::size_t shapeLength = text.str().size();
     text += L" WHERE ";
     text += condition;
-    sql.str().swap(text.str());
+    if (&text != &sql) sql.str().swap(text.str());
     if (columns.IsEmpty()) return FALSE;
     m_selectShape.str().assign(sql.str(), 0, shapeLength);
     return TRUE;
