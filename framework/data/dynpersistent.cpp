@@ -1,6 +1,7 @@
 #include "framework/data/dynpersistent.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <cwctype>
 
 #include "framework/core/objectfactory.h"
@@ -284,12 +285,12 @@ BOOL CDynamicPersistentObject::ReadValuesFromQuery() {
     m_readErrors.Empty();
     CSQLObject* query = m_sqlObject;
     if (!query) return FALSE;
+    CString value;  // one buffer for every column of the row
     for (INT_PTR i = 0; i < m_selectedFields.GetSize(); ++i) {
         auto* field = static_cast<CFieldInformation*>(m_selectedFields[i]);
         const int column = static_cast<int>(i) + 1;
         const UINT type = field->GetType();
         if (!IsLongDataType(static_cast<int>(type))) {
-            CString value;
             if (!query->GetColumnText(column, value, static_cast<int>(type))) {
                 m_readErrors += L"can't read data for column:" + field->GetName();
                 continue;
@@ -298,10 +299,12 @@ BOOL CDynamicPersistentObject::ReadValuesFromQuery() {
         } else if (!ReadLongColumn(field, column, field->UsesBlob())) {
             return FALSE;
         }
-        CString value = field->GetValueText();
-        if (!value.IsEmpty() && value[value.GetLength() - 1] == L' ') {
-            value.TrimRight();
-            field->SetValue(value);
+        const LPCTSTR text = field->GetValueText();
+        const std::size_t length = text ? std::wcslen(text) : 0;
+        if (length > 0 && text[length - 1] == L' ') {
+            CString trimmed(text);
+            trimmed.TrimRight();
+            field->SetValue(trimmed);
         }
     }
     return TRUE;
@@ -335,19 +338,27 @@ CFieldInformation* CDynamicPersistentObject::FindFieldByName(LPCTSTR name) const
 
 BOOL CDynamicPersistentObject::GetFieldNamesAndValues(CStringArray& names, CStringArray& values,
                                                       BOOL keysOnly) const {
+    INT_PTR count = 0;
+    for (auto& [id, field] : m_fields)
+        if (!keysOnly || field->IsPrimaryKey()) ++count;
+    // Sized once: each name and value is written into its place.
     names.RemoveAll();
     values.RemoveAll();
+    names.SetSize(count);
+    values.SetSize(count);
+    INT_PTR at = 0;
     for (auto& [id, field] : m_fields) {
         if (keysOnly && !field->IsPrimaryKey()) continue;
-        names.Add(field->GetName());
+        names[at] = field->GetName();
         // A value in the long-value buffer reads as UTF-16 text up to its first NUL (binary too).
         if (field->UsesBlob()) {
-            values.Add(CString(orv::OdbcTextOf(field->GetBlob()).c_str()));
+            values[at] = orv::OdbcTextOf(field->GetBlob()).c_str();
         } else {
-            values.Add(field->GetValueText());
+            values[at] = field->GetValueText();
         }
+        ++at;
     }
-    return names.GetSize() > 0;
+    return count > 0;
 }
 
 BOOL CDynamicPersistentObject::IsShortField(CFieldInformation* field) {

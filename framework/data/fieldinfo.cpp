@@ -165,7 +165,12 @@ void CFieldInformation::SetDateTimeValue(const CDate& date, const CTime& time) {
 }
 void CFieldInformation::SetTimeValue(const CTime& time) { m_value = FormatTimeText(time); }
 void CFieldInformation::SetDateValue(const CDate& date) { m_value = date.GetValueString(); }
-void CFieldInformation::SetValue(const CString& value) { m_value = FormatTypedText(value); }
+void CFieldInformation::SetValue(const CString& value) {
+    // Into the value's own buffer (a row read after row keeps its capacity), typed as
+    // FormatTypedText types it.
+    m_value = value;
+    if (m_type == DBFT_CHAR) TrimTrailingSpaces(m_value);
+}
 void CFieldInformation::SetValue(LPCTSTR value) { m_value = FormatTypedText(CString(value)); }
 
 void CFieldInformation::SetNewLongValue(long value) { m_newValue.Format(L"%ld", value); }
@@ -357,7 +362,7 @@ void CFieldInformation::QuoteColumnName(CString& name, LPCTSTR alias) const {
     if (!m_owner || !m_owner->UsesQuoteIdentifiers()) return;
     CString quote;
     m_owner->GetQuoteString(quote);
-    name = orv::data::QuoteIdentifier(name, quote);
+    orv::data::QuoteIdentifierInPlace(name, quote);
     const CString prefix(alias);
     if (!prefix.IsEmpty()) {
         name.Replace(prefix, L"");
@@ -378,6 +383,15 @@ void CFieldInformation::EscapeQuotes(CString& text) const {
 BOOL CFieldInformation::NotifyOwner() { return m_owner ? m_owner->CallSQLObjectHook() : FALSE; }
 
 BOOL CFieldInformation::GetPrefixedName(CString& out, LPCTSTR alias) const {
+    if (!alias || !*alias) {
+        // Without an alias the name is quoted where it was read (room for the quotes kept).
+        CString name;
+        name.Preallocate(m_name.GetLength() + 8);
+        if (!GetColumnName(name, 0)) return FALSE;
+        out.str().swap(name.str());
+        QuoteColumnName(out, L"");
+        return TRUE;
+    }
     CString prefix(alias);
     if (!prefix.IsEmpty()) prefix += L".";
     CString name;

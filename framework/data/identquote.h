@@ -10,14 +10,26 @@
 
 namespace orv::data {
 
+// The name quoted in its own buffer (as QuoteIdentifier quotes it).
+inline void QuoteIdentifierInPlace(CString& name, const CString& quote) {
+    if (quote.IsEmpty()) return;
+    if (name.Find(quote) >= 0) name.Replace(quote, quote + quote);
+    std::wstring& text = name.str();
+    text.reserve(text.size() + 2 * quote.str().size());
+    text.insert(0, quote.str());
+    text += quote.str();
+}
+
 inline CString QuoteIdentifier(const CString& name, const CString& quote) {
-    if (quote.IsEmpty()) return name;
-    CString inner = name;
-    inner.Replace(quote, quote + quote);
-    return quote + inner + quote;
+    CString out;
+    out.Preallocate(name.GetLength() + 2 * quote.GetLength());
+    out = name;
+    QuoteIdentifierInPlace(out, quote);
+    return out;
 }
 
 inline CString QuoteQualifiedIdentifier(const CString& name, const CString& quote) {
+    if (name.Find(L'.') < 0) return QuoteIdentifier(name, quote);
     CString out;
     int start = 0;
     for (;;) {

@@ -332,7 +332,7 @@ protected:
     BOOL RunKept(LPCWSTR sql, const std::function<BOOL()>& bind, bool query, long long& rows);
     // Keeps a closed statement under its text, the most recent first (the oldest is freed
     // beyond kKeptStatements).
-    void KeepStatement(const CString& text, orvodbc::SQLHSTMT handle);
+    void KeepStatement(CString text, orvodbc::SQLHSTMT handle);
     // After a kept query: keeps its (closed) statement again and puts the own one back.
     void ReturnOpenKeptStatement();
     static constexpr std::size_t kKeptStatements = 4;

@@ -1,4 +1,6 @@
 // Statements, parameters and block fetch of CODBCObject.
+#include <string_view>
+#include <utility>
 #include <algorithm>
 #include <cstdint>
 
@@ -395,22 +397,26 @@ BOOL CODBCObject::ExecuteKeptQuery(LPCWSTR sql, const std::function<BOOL()>& bin
 
 BOOL CODBCObject::RunKept(LPCWSTR sql, const std::function<BOOL()>& bind, bool query, long long& rows) {
     rows = -1;
-    const CString text(sql ? sql : L"");
+    // The caller's text (never one of the kept texts, which no caller sees).
+    const std::wstring_view wanted(sql ? sql : L"");
     // The object's own statement is closed (as before any statement) and put aside while the
     // kept one is the current statement: every call below works on m_statement. It is not
     // made ready for a statement of its own (AllocStatement): the next one that runs on it does that.
     CloseStatement();
     SQLHSTMT own = m_statement;
     auto kept = std::find_if(m_keptStatements.begin(), m_keptStatements.end(),
-                             [&text](const KeptStatement& entry) { return entry.text == text; });
+                             [wanted](const KeptStatement& entry) { return entry.text.str() == wanted; });
     const bool prepared = kept != m_keptStatements.end();
     BOOL ok = TRUE;
+    CString text;
     if (prepared) {
+        text.str().swap(kept->text.str());  // the same text: taken over, not copied
         m_statement = kept->handle;
         m_keptStatements.erase(kept);
         m_scrollable = FALSE;
         SetRowsetSize(1);
     } else {
+        text.str().assign(wanted);
         m_statement = nullptr;
         ok = CheckSqlReturn(OdbcAllocStmt());
         if (!ok) {
@@ -442,18 +448,18 @@ BOOL CODBCObject::RunKept(LPCWSTR sql, const std::function<BOOL()>& bind, bool q
     }
     if (query) {
         // The kept statement stands as the object's statement until CloseStatement gives it back.
-        m_openKept = OpenKeptStatement{true, text, own};
+        m_openKept = OpenKeptStatement{true, std::move(text), own};
         return BindResultColumns();
     }
     rows = GetRowCount();
     CloseStatement();
-    KeepStatement(text, m_statement);
+    KeepStatement(std::move(text), m_statement);
     m_statement = own;
     return TRUE;
 }
 
-void CODBCObject::KeepStatement(const CString& text, SQLHSTMT handle) {
-    m_keptStatements.insert(m_keptStatements.begin(), KeptStatement{text, handle});
+void CODBCObject::KeepStatement(CString text, SQLHSTMT handle) {
+    m_keptStatements.insert(m_keptStatements.begin(), KeptStatement{std::move(text), handle});
     if (m_keptStatements.size() > kKeptStatements) {
         orvodbc::SQLFreeHandle(SQL_HANDLE_STMT, m_keptStatements.back().handle);
         m_keptStatements.pop_back();
@@ -462,7 +468,7 @@ void CODBCObject::KeepStatement(const CString& text, SQLHSTMT handle) {
 
 void CODBCObject::ReturnOpenKeptStatement() {
     if (!m_openKept.open) return;
-    KeepStatement(m_openKept.text, m_statement);
+    KeepStatement(std::move(m_openKept.text), m_statement);
     m_statement = m_openKept.own;
     m_openKept = OpenKeptStatement{};
 }

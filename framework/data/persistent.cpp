@@ -118,7 +118,8 @@ CSQLObject* CPersistentObject::OpenKeptQuery(LPCTSTR sql) {
 
 BOOL CPersistentObject::LoadRecord(CMapWordToString* key) {
     m_loadFoundNoRow = FALSE;
-    CString sql;
+    CString& sql = m_loadStatement;
+    sql.Empty();
     // Where the SQL object keeps statements prepared, key values with a bound form go as
     // parameters, so that the next lookup runs the same statement with new values.
     CSQLObject* sqlObject = GetSQLObject();

@@ -252,6 +252,10 @@ protected:
     CSQLObject* m_sqlObject = nullptr;
     int m_recordState = PORECORD_NONE;
     BOOL m_loadFoundNoRow = FALSE;
+    // LoadRecord's statement text, built anew by every LoadRecord (no text is reused): kept
+    // only so that the next lookup writes into the same buffer. Touched by LoadRecord alone,
+    // on the thread that uses the object.
+    CString m_loadStatement;
     CString m_connectionName;
     CString m_tableAlias;
     BOOL m_editLocked = FALSE;

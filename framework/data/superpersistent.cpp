@@ -694,8 +694,10 @@ void CSuperPersistentObject::SelectColumns(CString& columns) {
         m_selectedFields.Add(field);
     }
     columns.Empty();
+    columns.Preallocate(m_selectShape.GetLength());  // room as the last list took
+    CString column;
     for (INT_PTR i = 0; i < m_selectedFields.GetSize();) {
-        CString column;
+        column.Empty();
         if (!static_cast<CFieldInformation*>(m_selectedFields[i])->GetSelectColumn(column, nullptr)) {
             m_selectedFields.RemoveAt(i);
             continue;
@@ -710,10 +712,21 @@ void CSuperPersistentObject::SelectColumns(CString& columns) {
 BOOL CSuperPersistentObject::FinishSelect(CString& sql, const CString& columns, const CString& condition) {
     CString table;
     GetTableName(table);
-    const CString shape = L"SELECT " + columns + L" FROM " + table;
-    sql = shape + L" WHERE " + condition;
+    // Written into the caller's buffer (its room kept), or built aside when it is one of the parts.
+    CString aside;
+    CString& text = (&sql == &columns || &sql == &condition) ? aside : sql;
+    text.Empty();
+    text.Preallocate(columns.GetLength() + table.GetLength() + condition.GetLength() + 20);
+    text += L"SELECT ";
+    text += columns;
+    text += L" FROM ";
+    text += table;
+    const std::size_t shapeLength = text.str().size();
+    text += L" WHERE ";
+    text += condition;
+    if (&text != &sql) sql.str().swap(text.str());
     if (columns.IsEmpty()) return FALSE;
-    m_selectShape = shape;
+    m_selectShape.str().assign(sql.str(), 0, shapeLength);
     return TRUE;
 }
 
@@ -1002,6 +1015,7 @@ BOOL CSuperPersistentObject::BuildListQuery(CString& sql, CMapWordToString*) {
 BOOL CSuperPersistentObject::ReadValuesFromQuery() {
     CSQLObject* query = m_sqlObject;
     if (!query) return FALSE;
+    CString value;  // one buffer for every column of the row
     for (INT_PTR i = 0; i < m_selectedFields.GetSize(); ++i) {
         auto* field = static_cast<CFieldInformation*>(m_selectedFields[i]);
         const int column = static_cast<int>(i) + 1;
@@ -1011,7 +1025,6 @@ BOOL CSuperPersistentObject::ReadValuesFromQuery() {
             // long text of that size): the save writes it from there.
             if (!ReadLongColumn(field, column, field->UsesBlob())) return FALSE;
         } else {
-            CString value;
             if (!query->GetColumnText(column, value, static_cast<int>(type))) return FALSE;
             field->SetValue(value);
         }
