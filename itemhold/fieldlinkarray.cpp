@@ -82,6 +82,7 @@ void CDB_FieldLinkArray::ReadSettings() {
 }
 
 void CDB_FieldLinkArray::ClearCaches() {
+    ++m_columnPositionsGeneration;
     m_columnPositions.RemoveAll();
     m_fieldPositions.RemoveAll();
 }
@@ -122,11 +123,13 @@ CDB_FieldLink* CDB_FieldLinkArray::Find(CMapNameToPosition& cache, LPCTSTR name,
             if (link && (link->*member).CompareNoCase(name) == 0) return link;
         }
         cache.RemoveKey(name);
+        if (&cache == &m_columnPositions) ++m_columnPositionsGeneration;
     }
     for (INT_PTR i = GetSize() - 1; i >= 0; --i) {
         CDB_FieldLink* link = GetLink(i);
         if (link && (link->*member).CompareNoCase(name) == 0) {
             cache.SetAt(name, static_cast<long>(i));
+            if (&cache == &m_columnPositions) ++m_columnPositionsGeneration;
             return link;
         }
     }
@@ -139,6 +142,45 @@ CDB_FieldLink* CDB_FieldLinkArray::FindByColumn(LPCTSTR columnName) {
 
 CDB_FieldLink* CDB_FieldLinkArray::FindByOutlookField(LPCTSTR fieldName) {
     return Find(m_fieldPositions, fieldName, &CDB_FieldLink::m_outlookFieldName);
+}
+
+void CDB_FieldLinkArray::RefreshColumnFacts(ResolvedColumn& entry) {
+    CDB_FieldLink* link = entry.link;
+    entry.fieldId = link->m_fieldId;
+    entry.fieldName = link->m_outlookFieldName;
+    entry.mapiTag = link->m_mapiTag;
+    entry.readOnly = IsReadOnlyLink(link);
+    entry.latePosition = 0;
+    entry.late = LookupLateFieldPosition(link->m_outlookFieldName, entry.latePosition);
+}
+
+CDB_FieldLink* CDB_FieldLinkArray::ResolveColumn(const CStringArray& columns, INT_PTR i) {
+    const CString& column = columns[i];
+    if (m_resolvedGeneration != m_columnPositionsGeneration) {
+        m_resolvedColumns.clear();
+        m_resolvedGeneration = m_columnPositionsGeneration;
+    }
+    const auto index = static_cast<size_t>(i);
+    if (index < m_resolvedColumns.size()) {
+        ResolvedColumn& entry = m_resolvedColumns[index];
+        if (entry.link && entry.position < GetSize() && GetLink(entry.position) == entry.link &&
+            entry.column == column && entry.link->m_columnName == entry.linkColumn)
+            return entry.link;
+    }
+    CDB_FieldLink* link = FindByColumn(column);
+    if (!link) return nullptr;
+    // Find may have stored the position just now; the entry below is taken against that state.
+    m_resolvedGeneration = m_columnPositionsGeneration;
+    INT_PTR position = GetSize() - 1;
+    while (position >= 0 && GetLink(position) != link) --position;
+    if (m_resolvedColumns.size() <= index) m_resolvedColumns.resize(index + 1);
+    ResolvedColumn& entry = m_resolvedColumns[index];
+    entry.column = column;
+    entry.link = link;
+    entry.position = position;
+    entry.linkColumn = link->m_columnName;
+    RefreshColumnFacts(entry);
+    return link;
 }
 
 void CDB_FieldLinkArray::TakeLinkWarnings(CDB_FieldLink* link) {
@@ -238,8 +280,14 @@ HRESULT CDB_FieldLinkArray::SetItemValues(const CStringArray& columns, const CSt
     CString lastModificationValue;
     CArray<INT_PTR, INT_PTR> deferred;
     for (INT_PTR i = 0; i < columns.GetSize(); ++i) {
-        CDB_FieldLink* link = FindByColumn(columns[i]);
-        if (!link || link->m_fieldId == 0 || link->m_columnName.IsEmpty() || IsReadOnlyLink(link)) continue;
+        CDB_FieldLink* link = ResolveColumn(columns, i);
+        if (!link || link->m_fieldId == 0 || link->m_columnName.IsEmpty()) continue;
+        // A link's write may change another link's field, so the answers are checked per column.
+        ResolvedColumn& facts = m_resolvedColumns[static_cast<size_t>(i)];
+        if (facts.fieldId != link->m_fieldId || facts.mapiTag != link->m_mapiTag ||
+            facts.fieldName != link->m_outlookFieldName)
+            RefreshColumnFacts(facts);
+        if (facts.readOnly) continue;
         const BOOL throughMapi = link->IsMapiPropertyAccess(item);
         if (mapiPass) {
             if (!throughMapi) continue;
@@ -250,8 +298,8 @@ HRESULT CDB_FieldLinkArray::SetItemValues(const CStringArray& columns, const CSt
             }
         } else {
             if (throughMapi) continue;
-            LONG position = 0;
-            if (LookupLateFieldPosition(link->m_outlookFieldName, position)) {
+            if (facts.late) {
+                const LONG position = facts.latePosition;
                 if (position < deferred.GetSize()) deferred.InsertAt(position, i);
                 else deferred.Add(i);
                 continue;
@@ -261,7 +309,7 @@ HRESULT CDB_FieldLinkArray::SetItemValues(const CStringArray& columns, const CSt
     }
     for (INT_PTR d = 0; d < deferred.GetSize(); ++d) {
         const INT_PTR i = deferred[d];
-        if (CDB_FieldLink* link = FindByColumn(columns[i])) write(link, values[i]);
+        if (CDB_FieldLink* link = ResolveColumn(columns, i)) write(link, values[i]);
     }
     if (lastModification) {
         if (anyChange) {

@@ -63,6 +63,8 @@
 // Single-threaded: lookups change the caches, so even reading from two threads is unsafe.
 #pragma once
 
+#include <vector>
+
 #include "base/coll_array.h"
 #include "base/collections.h"
 #include "base/cstring.h"
@@ -161,8 +163,40 @@ private:
     void ClearCaches();
     void ReadSettings();
 
+    // A column of the last columns array SetItemValues resolved, with the link FindByColumn gave
+    // for it and the link's facts that depend only on its field id, field name and tag.
+    struct ResolvedColumn {
+        CString column;          // the column name as passed
+        CDB_FieldLink* link = nullptr;
+        INT_PTR position = -1;   // the link's index in this array
+        CString linkColumn;      // the link's m_columnName when resolved
+        int fieldId = 0;         // the link's m_fieldId, m_outlookFieldName and m_mapiTag when the
+        CString fieldName;       // two answers below were taken
+        ULONG mapiTag = 0;
+        BOOL readOnly = FALSE;   // IsReadOnlyLink(link)
+        BOOL late = FALSE;       // LookupLateFieldPosition(link->m_outlookFieldName, latePosition)
+        LONG latePosition = 0;
+    };
+    // The link FindByColumn(columns[i]) returns, through m_resolvedColumns where it still holds.
+    CDB_FieldLink* ResolveColumn(const CStringArray& columns, INT_PTR i);
+    // The read-only answer and late position of the entry's link, taken again when its field changed.
+    void RefreshColumnFacts(ResolvedColumn& entry);
+
     CMapNameToPosition m_columnPositions;
     CMapNameToPosition m_fieldPositions;
+    // Bumped whenever m_columnPositions changes (ClearCaches, and Find storing or dropping a
+    // column position).
+    unsigned m_columnPositionsGeneration = 0;
+    // Cache of SetItemValues' column -> link look-ups, by index in the columns array. An entry holds
+    // while m_columnPositionsGeneration is unchanged, the column text is exactly the same, the array
+    // still holds the same link at the same index and that link's m_columnName is exactly the text it
+    // had: FindByColumn would then find the same position in m_columnPositions, accept it and return
+    // that link. Columns not found are not cached. The read-only answer and late position are taken
+    // again when the link's field id, field name or tag differ from the entry's (the catalogue's
+    // read-only table and the late order do not change after construction). Only the thread using
+    // this array touches it.
+    std::vector<ResolvedColumn> m_resolvedColumns;
+    unsigned m_resolvedGeneration = 0;
 };
 
 }  // namespace itemhold

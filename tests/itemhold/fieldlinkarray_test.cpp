@@ -2,6 +2,7 @@
 // removal of unlinked links, reading all linked values of an item (a meeting request through
 // its associated appointment), writing them in the order the item needs, the failures of
 // single writes, and key values merged into a record.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -172,6 +173,55 @@ TEST_F(FieldLinkArrayTest, NormalPassWritesLateFieldsLastInTheirOrder) {
     EXPECT_EQ((std::vector<std::wstring>{L"note from Subject", L"note from Importance", L"note from End",
                                          L"note from DueDate", L"note from RecurrencePattern"}),
               Vector(links.m_warnings));
+}
+
+TEST_F(FieldLinkArrayTest, RepeatedWritesFollowChangesToTheColumnsAndTheLinks) {
+    CDB_FieldLinkArray links(&m_session);
+    CScriptedLink* subject = Add(links, L"Subject", L"Title");
+    CScriptedLink* importance = Add(links, L"Importance", L"Prio");
+    CScriptedLink* body = Add(links, L"Body", L"Text");
+    COutlookItemWrapper item(&m_session);
+    // Each step changes the links (or nothing) and writes the columns again, row after row.
+    struct Step {
+        const wchar_t* what;
+        std::function<void()> change;
+        std::initializer_list<const wchar_t*> columns;
+        std::vector<std::wstring> writes;
+    };
+    const Step steps[] = {
+        {L"first row", [] {}, {L"Title", L"Prio", L"Text"}, {L"Subject=0", L"Importance=1", L"Body=2"}},
+        {L"same columns again", [] {}, {L"Title", L"Prio", L"Text"}, {L"Subject=0", L"Importance=1", L"Body=2"}},
+        {L"another order", [] {}, {L"Text", L"Title", L"Prio"}, {L"Body=0", L"Subject=1", L"Importance=2"}},
+        {L"another case", [] {}, {L"TEXT", L"title", L"Prio"}, {L"Body=0", L"Subject=1", L"Importance=2"}},
+        {L"a link renamed its column", [&] { body->m_columnName = L"Note"; },
+         {L"TEXT", L"title", L"Prio"}, {L"Subject=1", L"Importance=2"}},
+        {L"the new name", [] {}, {L"Note", L"Title", L"Prio"}, {L"Body=0", L"Subject=1", L"Importance=2"}},
+        {L"a link became read-only", [&] { subject->m_fieldId = IDS_FIELD_FOLDER_NAME; },
+         {L"Note", L"Title", L"Prio"}, {L"Body=0", L"Importance=2"}},
+        {L"writable again, now a late field", [&] {
+             subject->m_fieldId = 70000;
+             subject->m_outlookFieldName = L"End";
+         },
+         {L"Note", L"Title", L"Prio"}, {L"Body=0", L"Importance=2", L"End=1"}},
+        {L"a link written through MAPI", [&] { importance->m_mapiTag = 0x0E1D001F; },
+         {L"Note", L"Title", L"Prio"}, {L"Body=0", L"End=1"}},
+        {L"a link replaced in its place", [&] {
+             links.SetAt(0, new CScriptedLink(&m_log, L"Location", L"Title"));
+             delete subject;
+         },
+         {L"Note", L"Title", L"Prio"}, {L"Body=0", L"Location=1"}},
+        {L"links removed", [&] { links.RemoveUnlinked(); body->m_columnName.Empty(); },
+         {L"Note", L"Title", L"Prio"}, {L"Location=1"}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        CStringArray values;
+        for (size_t i = 0; i < step.columns.size(); ++i) values.Add(CString(std::to_wstring(i).c_str()));
+        m_log.clear();
+        BOOL changed = FALSE;
+        ASSERT_EQ(S_OK, links.SetItemValues(Texts(step.columns), values, &item, changed, 1, FALSE)) << step.what;
+        EXPECT_EQ(step.writes, m_log) << step.what;
+    }
 }
 
 TEST_F(FieldLinkArrayTest, ChangedCountsOnlyLinksThatTrackWritesAndWrote) {
