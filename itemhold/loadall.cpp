@@ -176,6 +176,9 @@ struct CLoadAllRun {
     HRESULT result = S_OK;
     BOOL readFailed = FALSE;  // a row that could not be read: nothing is deleted
     int updated = 0, inserted = 0, unchanged = 0, conflicts = 0, notLoaded = 0, privateItems = 0, failed = 0;
+    // The current row's key and values, kept from row to row so that their texts' memory
+    // serves again; each row's read overwrites them whole.
+    CStringArray keyNames, keyValues, names, values;
 };
 
 // ---- Load all --------------------------------------------------------------------------------
@@ -336,7 +339,10 @@ HRESULT CItemhold::LoadAll(MAPIFolder* folder) {
 
 HRESULT CItemhold::LoadAllRow(CLoadAllRun& run) {
     // The row's key and values; a row that cannot be read is counted as failed.
-    CStringArray keyNames, keyValues, names, values;
+    CStringArray& keyNames = run.keyNames;
+    CStringArray& keyValues = run.keyValues;
+    CStringArray& names = run.names;
+    CStringArray& values = run.values;
     CPrimKeyRecord* scanned = nullptr;
     for (int part = 0; part < 2; ++part) {
         HRESULT hr = S_OK;

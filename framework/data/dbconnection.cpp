@@ -773,9 +773,11 @@ HRESULT CDBConnection::SearchRecord(const CStringArray& columns, BOOL useLike, C
 }
 
 HRESULT CDBConnection::ReadFieldValues(CStringArray& names, CStringArray& values, BOOL keysOnly, UINT errorId) {
-    if (!m_record) return NoRecord();
-    names.RemoveAll();
-    values.RemoveAll();
+    if (!m_record) {
+        names.RemoveAll();
+        values.RemoveAll();
+        return NoRecord();
+    }
     if (!m_record->GetFieldNamesAndValues(names, values, keysOnly) || names.IsEmpty())
         return ReportId(errorId, E_FAIL);
     return S_OK;

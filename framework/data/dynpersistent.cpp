@@ -341,9 +341,8 @@ BOOL CDynamicPersistentObject::GetFieldNamesAndValues(CStringArray& names, CStri
     INT_PTR count = 0;
     for (auto& [id, field] : m_fields)
         if (!keysOnly || field->IsPrimaryKey()) ++count;
-    // Sized once: each name and value is written into its place.
-    names.RemoveAll();
-    values.RemoveAll();
+    // Sized once: each name and value is written into its place (over what arrays kept from
+    // an earlier row held, so that their texts' memory serves again).
     names.SetSize(count);
     values.SetSize(count);
     INT_PTR at = 0;
