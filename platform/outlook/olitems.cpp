@@ -1,6 +1,7 @@
 // Items of every type and what hangs off them: recipients, attachments, user properties,
 // item properties, the property accessor and the recurrence pattern.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
@@ -1508,6 +1509,68 @@ const ItemMember kItemMembers[] = {
     {L"Assign", 0xF620, kTask}, {L"GetAssociatedAppointment", 0xF760, kMeeting},
     {L"AddPicture", 0xFABD, kContact}, {L"RemovePicture", 0xFABE, kContact}, {L"HasPicture", 0xFABF, kContact},
 };
+
+// What a DISPID names on an item of one type: the member (the last row of kItemMembers with
+// that id for the type) and the field (FindField's answer), either null.
+struct ItemDispatch {
+    DISPID id;
+    const ItemMember* member;
+    const FieldDef* field;
+};
+
+// Per item type (ItemBit's bit), the DISPIDs of its members and fields, sorted: every call on an
+// item looks its id up here instead of scanning kItemMembers and the field index. Built once
+// from the constant tables (thread-safe static initialisation) and never changed, so it cannot
+// go stale and any thread may read it.
+class ItemDispatchIndex {
+public:
+    static const ItemDispatchIndex& Get() {
+        static const ItemDispatchIndex index;
+        return index;
+    }
+    // The entry of `id` for the type bit, null when the type has neither member nor field of it.
+    const ItemDispatch* Find(unsigned bit, DISPID id) const {
+        const unsigned slot = static_cast<unsigned>(std::countr_zero(bit));
+        if (slot >= kTypes || bit != (1u << slot)) return nullptr;
+        const auto& list = m_byType[slot];
+        auto it = std::lower_bound(list.begin(), list.end(), id,
+                                   [](const ItemDispatch& e, DISPID want) { return e.id < want; });
+        return it != list.end() && it->id == id ? &*it : nullptr;
+    }
+
+private:
+    static constexpr unsigned kTypes = 9;  // item types 0..8 (ItemBit)
+    ItemDispatchIndex() {
+        for (unsigned slot = 0; slot < kTypes; ++slot) {
+            const unsigned bit = 1u << slot;
+            std::vector<DISPID> ids;
+            for (const ItemMember& m : kItemMembers)
+                if (m.items & bit) ids.push_back(m.id);
+            for (const FieldDef& f : Fields())
+                if (f.items & bit) ids.push_back(f.id);
+            std::sort(ids.begin(), ids.end());
+            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+            auto& list = m_byType[slot];
+            list.reserve(ids.size());
+            for (DISPID id : ids) {
+                const ItemMember* member = nullptr;
+                for (const ItemMember& m : kItemMembers)
+                    if (m.id == id && (m.items & bit)) member = &m;
+                list.push_back({id, member, FindField(bit, id)});
+            }
+        }
+    }
+    std::vector<ItemDispatch> m_byType[kTypes];
+};
+
+// The member and field of `id` on an item of the type bit (both null when there is none).
+ItemDispatch LookUpItemDispatch(unsigned bit, DISPID id) {
+    if (const ItemDispatch* e = ItemDispatchIndex::Get().Find(bit, id)) return *e;
+    const ItemMember* member = nullptr;
+    for (auto& m : kItemMembers)
+        if (m.id == id && (m.items & bit)) member = &m;
+    return {id, member, FindField(bit, id)};
+}
 }  // namespace
 
 const IID& ItemObj::PrimaryIid() const {
@@ -1786,16 +1849,15 @@ HRESULT ItemObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
             if (SUCCEEDED(hr)) Changed();
             return hr;
         }
-        const FieldDef* f = FindField(bit, id);
+        const FieldDef* f = LookUpItemDispatch(bit, id).field;
         if (!f) return DISP_E_MEMBERNOTFOUND;
         return PutField(*f, *a.Value());
     }
     if (id != 0xF01E && id != 0xF00A && id != 0xF0A3 && id != 0xF000 && FAILED(hr = Check())) return hr;
-    const ItemMember* member = nullptr;
-    for (auto& m : kItemMembers)
-        if (m.id == id && (m.items & bit)) member = &m;
+    const ItemDispatch found = LookUpItemDispatch(bit, id);
+    const ItemMember* member = found.member;
     if (!member) {
-        const FieldDef* f = FindField(bit, id);
+        const FieldDef* f = found.field;
         if (!f) return DISP_E_MEMBERNOTFOUND;
         if (FAILED(hr = NeedArgs(a, 0, 0))) return hr;
         return GetField(*f, r);
