@@ -1,9 +1,7 @@
 // Field link values written into items and read from them (see fieldlink.h).
-#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <string>
-#include <vector>
 
 #include "base/codepage.h"
 #include "base/exceptions.h"
@@ -47,29 +45,6 @@ bool IsPhoneField(int fieldId) {
 }
 
 bool g_comparisonTrace = false;
-
-// The standard field of an id, as FindStandardField answers it (the first row of the table with
-// that id), by binary search: every read and write of a linked standard field looks its row up.
-// Built once from the constant table (thread-safe static initialisation), never changed, so any
-// thread may read it.
-const CStandardField* StandardFieldOf(int fieldId) {
-    struct Entry {
-        UINT id;
-        const CStandardField* field;
-    };
-    static const std::vector<Entry> index = [] {
-        std::vector<Entry> out;
-        for (const CStandardField& field : StandardFields()) out.push_back({field.fieldId, &field});
-        // Stable, and unique keeps the first: the table's first row of an id, as the scan finds it.
-        std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
-        out.erase(std::unique(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.id == b.id; }),
-                  out.end());
-        return out;
-    }();
-    const UINT id = static_cast<UINT>(fieldId);
-    auto it = std::lower_bound(index.begin(), index.end(), id, [](const Entry& e, UINT want) { return e.id < want; });
-    return it != index.end() && it->id == id ? it->field : nullptr;
-}
 
 // The number a text begins with (0 for none); `found` tells whether it begins with one.
 double LeadingNumber(const CString& text, bool* found = nullptr) {
@@ -153,7 +128,7 @@ BOOL CDB_FieldLink::SetItemValue(const CString& value, COutlookItemWrapper* item
         result = SetPropertyValue(value, item);
     } else if (m_fieldId >= static_cast<int>(kUserDefinedFieldBase)) {
         result = SetUserPropertyValue(value, item);
-    } else if (const CStandardField* field = StandardFieldOf(m_fieldId)) {
+    } else if (const CStandardField* field = FindStandardField(static_cast<UINT>(m_fieldId))) {
         CString text(value);
         switch (field->kind) {
         case EStandardValue::Text:
@@ -341,7 +316,7 @@ BOOL CDB_FieldLink::GetItemValue(CString& value, COutlookItemWrapper* item) {
         return GetPropertyValue(value, item);
     if (m_fieldId >= static_cast<int>(kUserDefinedFieldBase)) return GetUserPropertyValue(value, item);
 
-    const CStandardField* field = StandardFieldOf(m_fieldId);
+    const CStandardField* field = FindStandardField(static_cast<UINT>(m_fieldId));
     if (!field) return TRUE;
     switch (field->kind) {
     case EStandardValue::Text: value = ConvertToDBValue(GetText(item, field->dispid), nullptr); break;

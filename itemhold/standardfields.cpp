@@ -1,6 +1,9 @@
 // The standard Outlook properties by field id (see standardfields.h).
 #include "itemhold/standardfields.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "itemhold/fieldcatalogue.h"
 #include "itemhold/sessiondata.h"
 
@@ -148,9 +151,24 @@ constexpr CStandardField kStandardFields[] = {
 std::span<const CStandardField> StandardFields() { return kStandardFields; }
 
 const CStandardField* FindStandardField(UINT fieldId) {
-    for (const CStandardField& field : kStandardFields)
-        if (field.fieldId == fieldId) return &field;
-    return nullptr;
+    // By binary search in an index of the table by id, built once (thread-safe static
+    // initialisation) and never changed: every read and write of a linked standard field
+    // looks its entry up. Stable sort and unique keep the table's first entry of an id.
+    struct Entry {
+        UINT id;
+        const CStandardField* field;
+    };
+    static const std::vector<Entry> index = [] {
+        std::vector<Entry> out;
+        for (const CStandardField& field : kStandardFields) out.push_back({field.fieldId, &field});
+        std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+        out.erase(std::unique(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.id == b.id; }),
+                  out.end());
+        return out;
+    }();
+    auto it = std::lower_bound(index.begin(), index.end(), fieldId,
+                               [](const Entry& e, UINT want) { return e.id < want; });
+    return it != index.end() && it->id == fieldId ? it->field : nullptr;
 }
 
 CString GetSessionFieldValue(CString& value, UINT fieldId, CSyncSessionData* session) {

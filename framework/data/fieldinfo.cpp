@@ -150,8 +150,11 @@ CString CFieldInformation::FormatDateTimeText(const CDate& date, const CTime& ti
 
 CString CFieldInformation::FormatTypedText(const CString& value) const {
     CString text(value);
-    if (m_type == DBFT_CHAR) TrimTrailingSpaces(text);
+    TypeText(text);
     return text;
+}
+void CFieldInformation::TypeText(CString& text) const {
+    if (m_type == DBFT_CHAR) TrimTrailingSpaces(text);
 }
 
 void CFieldInformation::SetLongValue(long value) { m_value.Format(L"%ld", value); }
@@ -166,10 +169,9 @@ void CFieldInformation::SetDateTimeValue(const CDate& date, const CTime& time) {
 void CFieldInformation::SetTimeValue(const CTime& time) { m_value = FormatTimeText(time); }
 void CFieldInformation::SetDateValue(const CDate& date) { m_value = date.GetValueString(); }
 void CFieldInformation::SetValue(const CString& value) {
-    // Into the value's own buffer (a row read after row keeps its capacity), typed as
-    // FormatTypedText types it.
+    // Into the value's own buffer: a row read after row keeps its capacity.
     m_value = value;
-    if (m_type == DBFT_CHAR) TrimTrailingSpaces(m_value);
+    TypeText(m_value);
 }
 void CFieldInformation::SetValue(LPCTSTR value) { m_value = FormatTypedText(CString(value)); }
 
@@ -383,20 +385,15 @@ void CFieldInformation::EscapeQuotes(CString& text) const {
 BOOL CFieldInformation::NotifyOwner() { return m_owner ? m_owner->CallSQLObjectHook() : FALSE; }
 
 BOOL CFieldInformation::GetPrefixedName(CString& out, LPCTSTR alias) const {
-    if (!alias || !*alias) {
-        // Without an alias the name is quoted where it was read (room for the quotes kept).
-        CString name;
-        name.Preallocate(m_name.GetLength() + 8);
-        if (!GetColumnName(name, 0)) return FALSE;
-        out.str().swap(name.str());
-        QuoteColumnName(out, L"");
-        return TRUE;
-    }
-    CString prefix(alias);
+    CString prefix(alias ? alias : L"");
     if (!prefix.IsEmpty()) prefix += L".";
     CString name;
     if (!GetColumnName(name, 0)) return FALSE;
-    out = prefix + name;
+    // Without an alias the name is quoted where it was read.
+    if (prefix.IsEmpty())
+        out.str().swap(name.str());
+    else
+        out = prefix + name;
     QuoteColumnName(out, prefix);
     return TRUE;
 }

@@ -225,6 +225,8 @@ protected:
     CString FormatTimeText(const CTime& time) const;
     CString FormatDateTimeText(const CDate& date, const CTime& time) const;
     CString FormatTypedText(const CString& value) const;
+    // The same, on the text where it stands.
+    void TypeText(CString& text) const;
 
     static BOOL ReadLong(const CString& text, int& value);
     static BOOL ReadChar(const CString& text, WCHAR& value);

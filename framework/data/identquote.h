@@ -1,6 +1,7 @@
 // Names in statements and catalogue calls.
 // - QuoteIdentifier: a name enclosed in the data source's quote string, a quote string inside
 //   the name doubled, so that no name can end the quoted identifier early;
+//   QuoteIdentifierInPlace does the same in the name's own buffer;
 //   QuoteQualifiedIdentifier quotes a schema-qualified name ("owner.table") part by part.
 // - SearchPatternOf: a name as a catalogue search pattern that matches only that name: the
 //   driver's search escape doubled, then "_" and "%" escaped (no escape: the name as it is).
@@ -21,9 +22,7 @@ inline void QuoteIdentifierInPlace(CString& name, const CString& quote) {
 }
 
 inline CString QuoteIdentifier(const CString& name, const CString& quote) {
-    CString out;
-    out.Preallocate(name.GetLength() + 2 * quote.GetLength());
-    out = name;
+    CString out(name);
     QuoteIdentifierInPlace(out, quote);
     return out;
 }

@@ -712,19 +712,16 @@ void CSuperPersistentObject::SelectColumns(CString& columns) {
 BOOL CSuperPersistentObject::FinishSelect(CString& sql, const CString& columns, const CString& condition) {
     CString table;
     GetTableName(table);
-    // Written into the caller's buffer (its room kept), or built aside when it is one of the parts.
-    CString aside;
-    CString& text = (&sql == &columns || &sql == &condition) ? aside : sql;
-    text.Empty();
-    text.Preallocate(columns.GetLength() + table.GetLength() + condition.GetLength() + 20);
-    text += L"SELECT ";
-    text += columns;
-    text += L" FROM ";
-    text += table;
-    const std::size_t shapeLength = text.str().size();
-    text += L" WHERE ";
-    text += condition;
-    if (&text != &sql) sql.str().swap(text.str());
+    // Written into the caller's buffer, its room kept.
+    sql.Empty();
+    sql.Preallocate(columns.GetLength() + table.GetLength() + condition.GetLength() + 20);
+    sql += L"SELECT ";
+    sql += columns;
+    sql += L" FROM ";
+    sql += table;
+    const std::size_t shapeLength = sql.str().size();
+    sql += L" WHERE ";
+    sql += condition;
     if (columns.IsEmpty()) return FALSE;
     m_selectShape.str().assign(sql.str(), 0, shapeLength);
     return TRUE;

@@ -303,6 +303,7 @@ protected:
     BOOL BuildBoundKeyCondition(CString& condition, CMapWordToString* key);
     // The SELECT by key's column list (filling the selected fields), and the statement from it.
     void SelectColumns(CString& columns);
+    // `sql` is written over: neither part may be it.
     BOOL FinishSelect(CString& sql, const CString& columns, const CString& condition);
     static BOOL GetBoundColumnName(CFieldInformation* field, CString& name);
     // A condition of `field` with the given stored value, its own stored value kept.

@@ -1528,11 +1528,11 @@ public:
         static const ItemDispatchIndex index;
         return index;
     }
-    // The entry of `id` for the type bit, null when the type has neither member nor field of it.
+    // Whether the index holds the type bit (one of the item types).
+    static bool Covers(unsigned bit) { return std::has_single_bit(bit) && std::countr_zero(bit) < int(kTypes); }
+    // The entry of `id` for a covered type bit, null when the type has neither member nor field of it.
     const ItemDispatch* Find(unsigned bit, DISPID id) const {
-        const unsigned slot = static_cast<unsigned>(std::countr_zero(bit));
-        if (slot >= kTypes || bit != (1u << slot)) return nullptr;
-        const auto& list = m_byType[slot];
+        const auto& list = m_byType[std::countr_zero(bit)];
         auto it = std::lower_bound(list.begin(), list.end(), id,
                                    [](const ItemDispatch& e, DISPID want) { return e.id < want; });
         return it != list.end() && it->id == id ? &*it : nullptr;
@@ -1565,7 +1565,10 @@ private:
 
 // The member and field of `id` on an item of the type bit (both null when there is none).
 ItemDispatch LookUpItemDispatch(unsigned bit, DISPID id) {
-    if (const ItemDispatch* e = ItemDispatchIndex::Get().Find(bit, id)) return *e;
+    if (ItemDispatchIndex::Covers(bit)) {
+        const ItemDispatch* e = ItemDispatchIndex::Get().Find(bit, id);
+        return e ? *e : ItemDispatch{id, nullptr, nullptr};
+    }
     const ItemMember* member = nullptr;
     for (auto& m : kItemMembers)
         if (m.id == id && (m.items & bit)) member = &m;
