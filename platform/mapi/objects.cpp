@@ -1127,6 +1127,21 @@ public:
         });
         return rows;
     }
+    bool CountRows(std::size_t& count) override {
+        count = static_cast<std::size_t>(m_store->profile->CountChildren(m_folder, kMessage, m_assoc));
+        return true;
+    }
+    bool LoadFirst(const PropIdSet& want, std::size_t n, std::vector<TableRow>& out) override {
+        out.clear();
+        m_store->profile->ForEachMessageHead(
+            m_folder, m_assoc,
+            [&](const HeadRow& h) {
+                out.emplace_back();
+                RowOf(h, want, out.back());
+            },
+            n);
+        return true;
+    }
     bool LoadOne(std::int64_t id, const PropIdSet& want, TableRow& out) override {
         bool member = false;
         m_store->profile->LoadMessageHead(id, [&](const HeadRow& h) {

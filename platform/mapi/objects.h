@@ -55,6 +55,12 @@ struct RowSource {
     virtual std::vector<TableRow> LoadAll(const PropIdSet& want) = 0;
     // The row of object `id` as it is now; false when the object is no row of the table.
     virtual bool LoadOne(std::int64_t id, const PropIdSet& want, TableRow& out) = 0;
+    // Sources that can answer without reading every row (throw StoreError): the number of
+    // rows, and the first `n` rows in the order of their ids. False: the table reads all rows.
+    virtual bool CountRows(std::size_t& /*count*/) { return false; }
+    virtual bool LoadFirst(const PropIdSet& /*want*/, std::size_t /*n*/, std::vector<TableRow>& /*out*/) {
+        return false;
+    }
 };
 IMAPITable* NewTable(std::shared_ptr<Profile> profile, std::int64_t storeId, std::shared_ptr<RowSource> source,
                      ChangeFilter filter, std::vector<ULONG> defaultColumns);

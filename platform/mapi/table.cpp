@@ -363,7 +363,10 @@ struct TableState {
         return match;
     }
 
-    std::vector<BYTE> CursorKey() const { return pos < rows.size() ? rows[pos]->instanceKey : std::vector<BYTE>{}; }
+    std::vector<BYTE> CursorKey() const {
+        if (pos < rows.size()) return rows[pos]->instanceKey;
+        return loaded ? std::vector<BYTE>{} : unreadCursor;
+    }
     // The cursor put back on its row after the rows were read again (it stays at its place
     // when the row is gone).
     void KeepCursorOn(const std::vector<BYTE>& key) {
@@ -428,11 +431,20 @@ struct TableState {
         if (source)
             for (auto& r : rows) byId.emplace(r->id, r);
         loaded = true;
+        unreadCursor.clear();
         loadedWant = want;
         loadedSeq = seq;
         KeepCursorOn(current);
         return S_OK;
     }
+
+    // A table of all of a source's rows whose rows were never read: it counts them, and from
+    // its beginning (without a sort order) returns its first few rows, without reading every
+    // row; whatever else needs the rows reads them all then.
+    bool Unread() const { return !loaded && source && !restriction; }
+    // After first rows read alone: the instance key of the row the cursor is on (empty: the
+    // end, or the beginning), for the reading of all rows to put the cursor back on it.
+    std::vector<BYTE> unreadCursor;
 
     // The index of a row of a source (its place in the order of rows).
     size_t IndexOf(const RowPtr& row) const {
@@ -524,6 +536,27 @@ struct TableState {
             return e.hr;
         }
         loadedSeq = changes.back().seq;
+        return S_OK;
+    }
+
+    // The rows [begin, end) of `from` as a row set of the current columns.
+    HRESULT MakeRows(const std::vector<RowPtr>& from, size_t begin, size_t end, LPSRowSet* out) {
+        size_t n = end > begin ? end - begin : 0;
+        LPVOID mem = nullptr;
+        if (MAPIAllocateBuffer(static_cast<ULONG>(CbNewSRowSet(std::max<size_t>(n, 1))), &mem) != S_OK)
+            return MAPI_E_NOT_ENOUGH_MEMORY;
+        auto* set = static_cast<LPSRowSet>(mem);
+        set->cRows = 0;
+        for (size_t i = begin; i < end; ++i) {
+            HRESULT hr = MakeRow(*from[i], set->aRow[set->cRows]);
+            if (FAILED(hr)) {
+                for (ULONG k = 0; k < set->cRows; ++k) MAPIFreeBuffer(set->aRow[k].lpProps);
+                MAPIFreeBuffer(set);
+                return hr;
+            }
+            ++set->cRows;
+        }
+        *out = set;
         return S_OK;
     }
 
@@ -643,6 +676,17 @@ public:
         if (!count) return MAPI_E_INVALID_PARAMETER;
         if (flags) return MAPI_E_UNKNOWN_FLAGS;
         std::lock_guard<std::mutex> g(m_state->lock);
+        if (m_state->Unread()) {
+            try {
+                size_t n = 0;
+                if (m_state->source->CountRows(n)) {
+                    *count = static_cast<ULONG>(n);
+                    return S_OK;
+                }
+            } catch (const StoreError& e) {
+                return e.hr;
+            }
+        }
         if (HRESULT hr = m_state->Refresh(); FAILED(hr)) return hr;
         *count = static_cast<ULONG>(m_state->rows.size());
         return S_OK;
@@ -651,6 +695,13 @@ public:
         std::lock_guard<std::mutex> g(m_state->lock);
         auto& st = *m_state;
         long long base;
+        if (origin == BOOKMARK_BEGINNING && count == 0 && st.Unread()) {
+            // The beginning needs no rows.
+            if (sought) *sought = 0;
+            st.pos = 0;
+            st.unreadCursor.clear();
+            return S_OK;
+        }
         if (origin == BOOKMARK_BEGINNING) {
             // Tables without a filter read their rows again here (they follow nothing else).
             HRESULT hr = st.filter ? st.Refresh() : st.Reload();
@@ -766,6 +817,35 @@ public:
         if (count == 0) return MAPI_E_INVALID_PARAMETER;
         std::lock_guard<std::mutex> g(m_state->lock);
         auto& st = *m_state;
+        // A few rows from the beginning of an unread table are read alone; more, and the table
+        // reads and keeps all its rows, to follow their changes from then on.
+        constexpr LONG kFirstRowsAlone = 8;
+        if (count > 0 && count <= kFirstRowsAlone && st.pos == 0 && st.sort.empty() && st.Unread()) {
+            std::vector<TableRow> first;
+            bool read = false;
+            try {
+                // One row more: the one the cursor moves on to.
+                read = st.source->LoadFirst(st.Want(), static_cast<size_t>(count) + 1, first);
+            } catch (const StoreError& e) {
+                return e.hr;
+            }
+            if (read) {
+                std::vector<BYTE> next;
+                if (first.size() > static_cast<size_t>(count)) {
+                    next = first.back().instanceKey;
+                    first.pop_back();
+                }
+                std::vector<RowPtr> rows;
+                rows.reserve(first.size());
+                for (auto& r : first) rows.push_back(std::make_shared<const TableRow>(std::move(r)));
+                if (HRESULT hr = st.MakeRows(rows, 0, rows.size(), out); FAILED(hr)) return hr;
+                if (!(flags & TBL_NOADVANCE)) {
+                    st.pos = rows.size();
+                    st.unreadCursor = std::move(next);
+                }
+                return S_OK;
+            }
+        }
         if (HRESULT hr = st.Refresh(); FAILED(hr)) return hr;
         size_t begin, end;
         if (count > 0) {
@@ -776,23 +856,8 @@ public:
             end = st.pos;
             begin = st.pos > back ? st.pos - back : 0;
         }
-        size_t n = end > begin ? end - begin : 0;
-        LPVOID mem = nullptr;
-        if (MAPIAllocateBuffer(static_cast<ULONG>(CbNewSRowSet(std::max<size_t>(n, 1))), &mem) != S_OK)
-            return MAPI_E_NOT_ENOUGH_MEMORY;
-        auto* set = static_cast<LPSRowSet>(mem);
-        set->cRows = 0;
-        for (size_t i = begin; i < end; ++i) {
-            HRESULT hr = st.MakeRow(*st.rows[i], set->aRow[set->cRows]);
-            if (FAILED(hr)) {
-                for (ULONG k = 0; k < set->cRows; ++k) MAPIFreeBuffer(set->aRow[k].lpProps);
-                MAPIFreeBuffer(set);
-                return hr;
-            }
-            ++set->cRows;
-        }
+        if (HRESULT hr = st.MakeRows(st.rows, begin, end, out); FAILED(hr)) return hr;
         if (!(flags & TBL_NOADVANCE)) st.pos = count > 0 ? end : begin;
-        *out = set;
         return S_OK;
     }
     STDMETHODIMP Abort() override { return S_OK; }

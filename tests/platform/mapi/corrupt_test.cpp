@@ -137,7 +137,8 @@ TEST_F(CorruptDataTest, ADamagedItemFailsTheFolderTableInsteadOfVanishing) {
     // A table read before the damage, one opened after it.
     Ptr<IMAPITable> before;
     ASSERT_EQ(S_OK, inbox->GetContentsTable(0, before.put()));
-    ULONG count = 0;
+    ULONG count = 0, row = 0, den = 0;
+    ASSERT_EQ(S_OK, before->QueryPosition(&row, &count, &den));
     ASSERT_EQ(S_OK, before->GetRowCount(0, &count));
     ASSERT_EQ(3u, count);
 
@@ -156,8 +157,14 @@ TEST_F(CorruptDataTest, ADamagedItemFailsTheFolderTableInsteadOfVanishing) {
 
     Ptr<IMAPITable> after;
     ASSERT_EQ(S_OK, inbox->GetContentsTable(0, after.put()));
+    // A table that has not read its rows counts them without reading them: the damaged item
+    // is counted, never missing.
+    ASSERT_EQ(S_OK, after->GetRowCount(0, &count));
+    EXPECT_EQ(3u, count);
     for (IMAPITable* table : {before.get(), after.get()}) {
-        EXPECT_EQ(MAPI_E_CORRUPT_DATA, table->GetRowCount(0, &count));
+        if (table == before.get()) {
+            EXPECT_EQ(MAPI_E_CORRUPT_DATA, table->GetRowCount(0, &count));
+        }
         LPSRowSet rows = nullptr;
         EXPECT_EQ(MAPI_E_CORRUPT_DATA, table->QueryRows(10, 0, &rows));
         EXPECT_EQ(nullptr, rows);

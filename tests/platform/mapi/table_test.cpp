@@ -1,5 +1,6 @@
 // Tables: column sets, restrictions, sort orders, cursor moves, hierarchy tables, and
 // table and object notifications within one process.
+#include <functional>
 #include <thread>
 
 #include "platform/mapi/mapi_fixture.h"
@@ -288,6 +289,77 @@ TEST_F(TableTest, RowsFollowTheStoreBetweenReadsAndTheCursorKeepsItsRow) {
     ASSERT_EQ(S_OK, table->SeekRow(BOOKMARK_END, -1, &moved));
     EXPECT_EQ(-1, moved);
     EXPECT_EQ(Names{L"Golf"}, Subjects());
+}
+
+// A table whose rows were never read counts them and gives its first few rows without
+// reading the others; the cursor then goes on as on a table that read all its rows first.
+TEST_F(TableTest, AnUnreadTableCountsAndGivesItsFirstRowsLikeOneThatReadThemAll) {
+    SizedSPropTagArray(1, cols) = {1, {PR_SUBJECT_W}};
+    auto firstTwo = [&](IMAPITable* t) {
+        EXPECT_EQ(S_OK, t->SetColumns(LPSPropTagArrayOf(cols), 0));
+        EXPECT_EQ(S_OK, t->SeekRow(BOOKMARK_BEGINNING, 0, nullptr));
+        LPSRowSet rows = nullptr;
+        EXPECT_EQ(S_OK, t->QueryRows(2, 0, &rows));
+        Names out;
+        for (ULONG i = 0; rows && i < rows->cRows; ++i) out.push_back(rows->aRow[i].lpProps[0].Value.lpszW);
+        FreeProws(rows);
+        return out;
+    };
+    auto rest = [&](IMAPITable* t) {
+        LPSRowSet rows = nullptr;
+        EXPECT_EQ(S_OK, t->QueryRows(100, 0, &rows));
+        Names out;
+        for (ULONG i = 0; rows && i < rows->cRows; ++i) out.push_back(rows->aRow[i].lpProps[0].Value.lpszW);
+        FreeProws(rows);
+        return out;
+    };
+    auto remove = [&](size_t index) {
+        SBinary bin{static_cast<ULONG>(ids[index].size()), ids[index].data()};
+        ENTRYLIST list{1, &bin};
+        ASSERT_EQ(S_OK, folder->DeleteMessages(&list, 0, nullptr, 0));
+    };
+    ULONG count = 0;
+    ASSERT_EQ(S_OK, table->GetRowCount(0, &count));
+    EXPECT_EQ(5u, count);
+    AddMessage(folder.get(), L"Foxtrot");
+    ASSERT_EQ(S_OK, table->GetRowCount(0, &count));
+    EXPECT_EQ(6u, count);
+    // Changes between the first rows and the rest, one after the other (by id: Alpha, bravo,
+    // Charlie, delta, Echo alpha, Foxtrot).
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        Names rest;
+    } cases[] = {
+        {"nothing", [] {}, {L"Charlie", L"delta", L"Echo alpha", L"Foxtrot"}},
+        {"a row before the cursor deleted", [&] { remove(0); }, {L"Charlie", L"delta", L"Echo alpha", L"Foxtrot"}},
+        {"the cursor's row deleted", [&] { remove(2); }, {L"delta", L"Echo alpha", L"Foxtrot"}},
+        {"a row added", [&] { AddMessage(folder.get(), L"Golf"); }, {L"Echo alpha", L"Foxtrot", L"Golf"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ptr<IMAPITable> unread, read;
+        ASSERT_EQ(S_OK, folder->GetContentsTable(MAPI_UNICODE, unread.put()));
+        ASSERT_EQ(S_OK, folder->GetContentsTable(MAPI_UNICODE, read.put()));
+        ULONG row = 0, num = 0, den = 0;
+        ASSERT_EQ(S_OK, read->QueryPosition(&row, &num, &den));  // reads all rows
+        const Names first = firstTwo(unread.get());
+        EXPECT_EQ(first, firstTwo(read.get()));
+        c.change();
+        const Names after = rest(unread.get());
+        EXPECT_EQ(c.rest, after);
+        EXPECT_EQ(after, rest(read.get()));
+        ULONG readCount = 0;
+        EXPECT_EQ(S_OK, unread->GetRowCount(0, &count));
+        EXPECT_EQ(S_OK, read->GetRowCount(0, &readCount));
+        EXPECT_EQ(readCount, count);
+    }
+    // The first row of a sorted table is the first in its order.
+    Ptr<IMAPITable> sorted;
+    ASSERT_EQ(S_OK, folder->GetContentsTable(MAPI_UNICODE, sorted.put()));
+    SSortOrderSet sort{1, 0, 0, {{PR_SUBJECT_W, TABLE_SORT_DESCEND}}};
+    ASSERT_EQ(S_OK, sorted->SortTable(&sort, 0));
+    EXPECT_EQ((Names{L"Golf", L"Foxtrot"}), firstTwo(sorted.get()));
 }
 
 TEST_F(TableTest, ASinkAdvisedAgainHearsOnlyOfLaterChanges) {
