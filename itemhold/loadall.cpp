@@ -603,6 +603,7 @@ HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDis
         return ReportErrorId(IDS_ITEMHOLD_NO_ITEMS_HANDLE, E_FAIL);
     }
     const LONG rows = static_cast<LONG>(items.GetRowCount());
+    keys.ExpectItems(rows);
     BOOL deleteAll = FALSE;
     if (!BeginScan(noDeleteAll, rows, deleteAll)) return E_ABORT;
     const CString scanning = FormatIdText(IDS_ITEMHOLD_SCANNING);
@@ -675,6 +676,7 @@ HRESULT CItemhold::ScanFilteredFolderItems(MAPIFolder* folder, CPrimKeyArray& ke
     }
     COleDispatcher collection(items);  // releases the collection
     const LONG rows = CollectionCount(collection);
+    keys.ExpectItems(rows);
     BOOL deleteAll = FALSE;
     if (!BeginScan(noDeleteAll, rows, deleteAll)) return E_ABORT;
     const CString scanning = FormatIdText(IDS_ITEMHOLD_SCANNING);

@@ -2,7 +2,7 @@
 //
 // CPrimKeyArray: the items of one folder by the key text of their stored primary key
 // (CMapStringToPtr, blocks of 1000: key text -> CPrimKeyRecord, owned), built before the
-// rows of a load are read.
+// rows of a load are read; the scan sizes its buckets to the folder (ExpectItems).
 // - Key text: one key column: the name followed by the value ("ID" and "42": "ID42");
 //   several: the names in key-column order joined by TAB, followed by the values in the
 //   same order joined by TAB. Names are put in key-column order without regard to case but
@@ -54,6 +54,9 @@ public:
     CPrimKeyArray& operator=(const CPrimKeyArray&) = delete;
 
     void SetKeyNames(LPCTSTR names);
+    // Before the first AddKey: buckets for about `items` entries, so that a look-up does not
+    // walk a chain that grows with the folder (no effect once entries are in).
+    void ExpectItems(LONG items);
     BOOL AddKey(LPCTSTR names, LPCTSTR values, LPCTSTR entryID, BOOL allowDuplicates, BOOL noCacheEntry);
     CPrimKeyRecord* MakeKey(const CStringArray& names, const CStringArray& values);
     BOOL LookupKeys(LPCTSTR entryID, CString& names, CString& values) override;

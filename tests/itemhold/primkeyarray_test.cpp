@@ -62,6 +62,25 @@ TEST(PrimKeyArray, RowsFindItemsByKeyText) {
     }
 }
 
+// A folder's worth of keys: sized before the first key, every key still found; sizing again
+// once keys are in changes nothing.
+TEST(PrimKeyArray, AFolderOfKeysSizedBeforehandFindsEveryOne) {
+    itemhold::CPrimKeyArray keys(nullptr, nullptr, L"", L"00AB");
+    keys.SetKeyNames(L"ID");
+    constexpr LONG kItems = 5000;
+    keys.ExpectItems(kItems);
+    EXPECT_GT(keys.GetHashTableSize(), static_cast<UINT>(kItems));
+    for (LONG i = 1; i <= kItems; ++i) {
+        const CString value = std::to_wstring(i).c_str();
+        ASSERT_TRUE(keys.AddKey(L"ID", value, L"E" + value, FALSE, FALSE));
+    }
+    keys.ExpectItems(2 * kItems);
+    EXPECT_EQ(kItems, keys.GetCount());
+    for (LONG i = 1; i <= kItems; i += 499)
+        EXPECT_EQ(L"E" + std::to_wstring(i), Found(keys, L"ID", std::to_wstring(i).c_str()));
+    EXPECT_EQ(L"-", Found(keys, L"ID", L"0"));
+}
+
 TEST(PrimKeyArray, KeyTextsOfOneAndSeveralColumns) {
     itemhold::CPrimKeyArray one(nullptr, nullptr, L"", L"00AB");
     one.SetKeyNames(L"ID");
