@@ -59,12 +59,13 @@ BOOL CDBColumnBinding::Bind(CSQLObject& object) {
     return TRUE;
 }
 
-BOOL CDBColumnBinding::Rebind(CSQLObject& object) {
+BOOL CDBColumnBinding::Rebind(CSQLObject& object, BOOL bindAgain) {
     FreeLongData();
     if (isLong) return TRUE;
     if (!buffer || !indicators || m_rows < 1) return FALSE;
     std::memset(buffer.get(), 0, static_cast<std::size_t>(m_rows * elementSize));
     std::memset(indicators.get(), 0, static_cast<std::size_t>(m_rows) * sizeof(long long));
+    if (!bindAgain) return TRUE;
     return object.BindColumn(column, DBFT_VARCHAR, buffer.get(), elementSize, indicators.get());
 }
 
@@ -139,13 +140,13 @@ void CMySQLColumnBinding::GetValueText(CString& out) {
         out = bitValues[row] == 1 ? L"1" : L"0";
 }
 
-BOOL CMySQLColumnBinding::Rebind(CSQLObject& object) {
-    if (!bitValues) return CDBColumnBinding::Rebind(object);
+BOOL CMySQLColumnBinding::Rebind(CSQLObject& object, BOOL bindAgain) {
+    if (!bitValues) return CDBColumnBinding::Rebind(object, bindAgain);
     auto* odbc = dynamic_cast<CODBCObject*>(&object);
     if (!odbc || !indicators || m_rows < 1) return FALSE;
     std::memset(bitValues.get(), 0, static_cast<std::size_t>(m_rows) * sizeof(unsigned short));
     std::memset(indicators.get(), 0, static_cast<std::size_t>(m_rows) * sizeof(long long));
-    return BindBits(*odbc);
+    return bindAgain ? BindBits(*odbc) : TRUE;
 }
 
 BOOL CMySQLColumnBinding::BindBits(CODBCObject& object) {

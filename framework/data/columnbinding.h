@@ -52,8 +52,9 @@ public:
 
     virtual BOOL Bind(CSQLObject& object);
     // Binds the buffers made by an earlier Bind again, emptied, for a new result of the same
-    // columns (see CSQLObject::SetResultShape).
-    virtual BOOL Rebind(CSQLObject& object);
+    // columns (see CSQLObject::SetResultShape); bindAgain FALSE: the statement still has them
+    // bound, they are only emptied.
+    virtual BOOL Rebind(CSQLObject& object, BOOL bindAgain);
     virtual LPCWSTR GetValue();
     virtual void GetValueText(CString& out);
 
@@ -91,7 +92,7 @@ class CMySQLColumnBinding : public CDBColumnBinding {
 public:
     ~CMySQLColumnBinding() override = default;
     BOOL Bind(CSQLObject& object) override;
-    BOOL Rebind(CSQLObject& object) override;
+    BOOL Rebind(CSQLObject& object, BOOL bindAgain) override;
     LPCWSTR GetValue() override;
     void GetValueText(CString& out) override;
 

@@ -387,11 +387,13 @@ BOOL CFieldInformation::NotifyOwner() { return m_owner ? m_owner->CallSQLObjectH
 BOOL CFieldInformation::GetPrefixedName(CString& out, LPCTSTR alias) const {
     CString prefix(alias ? alias : L"");
     if (!prefix.IsEmpty()) prefix += L".";
-    CString name;
+    // Read into the field's own buffer and copied into the caller's, each keeping its room: a
+    // statement names its columns one after another into the same text, which then needs no
+    // new room per column.
+    CString& name = m_columnNameText;
     if (!GetColumnName(name, 0)) return FALSE;
-    // Without an alias the name is quoted where it was read.
     if (prefix.IsEmpty())
-        out.str().swap(name.str());
+        out = name;
     else
         out = prefix + name;
     QuoteColumnName(out, prefix);

@@ -255,6 +255,9 @@ protected:
     CString m_namePrefix;
     CString m_nameSuffix;
     CString m_name;
+
+private:
+    mutable CString m_columnNameText;  // GetPrefixedName's buffer for the column name
 };
 
 class CODBCFieldInformation : public CFieldInformation {

@@ -140,7 +140,10 @@ BOOL CODBCObject::GetData(int column, int fieldType, void* buffer, long long len
 }
 
 BOOL CODBCObject::FreeColumnBindings() {
-    if (m_statement) OdbcFreeStmt(SQL_UNBIND);
+    if (m_statement) {
+        ForgetColumnsBoundOn(GetCurrentKeptSerial());
+        OdbcFreeStmt(SQL_UNBIND);
+    }
     return CSQLObject::FreeColumnBindings();
 }
 

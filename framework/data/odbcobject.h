@@ -332,13 +332,17 @@ protected:
     BOOL RunKept(LPCWSTR sql, const std::function<BOOL()>& bind, bool query, long long& rows);
     // Keeps a closed statement under its text, the most recent first (the oldest is freed
     // beyond kKeptStatements).
-    void KeepStatement(CString text, orvodbc::SQLHSTMT handle);
+    void KeepStatement(CString text, orvodbc::SQLHSTMT handle, unsigned long long serial, INT_PTR parameters);
     // After a kept query: keeps its (closed) statement again and puts the own one back.
     void ReturnOpenKeptStatement();
     static constexpr std::size_t kKeptStatements = 4;
+    // serial: given when the handle is allocated (see GetCurrentKeptSerial); parameters: the
+    // parameters its last close left bound (their values gone: the next run binds them anew).
     struct KeptStatement {
         CString text;
         orvodbc::SQLHSTMT handle = nullptr;
+        unsigned long long serial = 0;
+        INT_PTR parameters = 0;
     };
     std::vector<KeptStatement> m_keptStatements;
     // The kept query standing as m_statement (open), with the object's own statement put
@@ -347,7 +351,12 @@ protected:
         bool open = false;
         CString text;
         orvodbc::SQLHSTMT own = nullptr;
+        unsigned long long serial = 0;
+        INT_PTR parameters = 0;
     } m_openKept;
+    unsigned long long m_lastKeptSerial = 0;
+    unsigned long long m_currentKeptSerial = 0;  // the kept statement standing as m_statement (0: none)
+    unsigned long long GetCurrentKeptSerial() const override { return m_currentKeptSerial; }
     int ReadLongDataOfLength(LongRead& read, long long total);
     static constexpr int kMessageChars = 512;
 

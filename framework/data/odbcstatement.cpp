@@ -108,6 +108,7 @@ SQLRETURN CODBCObject::OdbcNumResultCols(SQLSMALLINT* count) { return SQLNumResu
 SQLRETURN CODBCObject::OdbcNumParams(SQLSMALLINT* count) { return SQLNumParams(m_statement, count); }
 SQLRETURN CODBCObject::OdbcBindCol(SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer, SQLLEN length,
                                    SQLLEN* indicator) {
+    ForgetColumnsBoundOn(GetCurrentKeptSerial());  // whatever the kept bindings left bound there changes
     return SQLBindCol(m_statement, column, cType, buffer, length, indicator);
 }
 SQLRETURN CODBCObject::OdbcFetch() { return SQLFetch(m_statement); }
@@ -156,8 +157,17 @@ BOOL CODBCObject::CloseStatement() {
         // SQLite3 driver's cancel stops every statement of the connection, other objects' too.
         result = CheckSqlReturn(OdbcFreeStmt(SQL_CLOSE));
     }
-    FreeColumnBindings();
-    FreeParameters();
+    if (m_openKept.open && m_statement) {
+        // A kept query is closed by that one call: its columns stay bound to the bindings set
+        // aside for the next result of its shape (which then need not bind them again), its
+        // parameters stay bound until its next run binds them anew (RunKept).
+        SetAsideColumnBindings(TRUE);
+        m_openKept.parameters = m_parameters.GetSize();
+        CSQLObject::FreeParameters();
+    } else {
+        FreeColumnBindings();
+        FreeParameters();
+    }
     delete[] m_rowStatus;
     m_rowStatus = nullptr;
     m_currentRow = 0;
@@ -409,9 +419,13 @@ BOOL CODBCObject::RunKept(LPCWSTR sql, const std::function<BOOL()>& bind, bool q
     const bool prepared = kept != m_keptStatements.end();
     BOOL ok = TRUE;
     CString text;
+    unsigned long long serial = 0;
+    INT_PTR leftBound = 0;  // parameters its last close left bound
     if (prepared) {
         text.str().swap(kept->text.str());  // the same text: taken over, not copied
         m_statement = kept->handle;
+        serial = kept->serial;
+        leftBound = kept->parameters;
         m_keptStatements.erase(kept);
         m_scrollable = FALSE;
         SetRowsetSize(1);
@@ -423,6 +437,7 @@ BOOL CODBCObject::RunKept(LPCWSTR sql, const std::function<BOOL()>& bind, bool q
             m_statement = own;
             return FALSE;
         }
+        serial = ++m_lastKeptSerial;
         CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(GetQueryTimeout())));
         // A query reads its rows through a forward-only cursor, asked for as a direct
         // execution asks for one (before the statement is prepared; the handle keeps it).
@@ -432,9 +447,16 @@ BOOL CODBCObject::RunKept(LPCWSTR sql, const std::function<BOOL()>& bind, bool q
             SetRowsetSize(1);
         m_scrollable = FALSE;
     }
+    m_currentKeptSerial = serial;
     DbWriteTrace(text);
     if (!prepared) ok = CheckSqlReturn(OdbcPrepare(text));
     ok = ok && bind();
+    if (ok && m_parameters.GetSize() < leftBound) {
+        // Fewer parameters than the last run left bound: none may stay bound to a gone value.
+        OdbcFreeStmt(SQL_RESET_PARAMS);
+        CSQLObject::FreeParameters();
+        ok = bind();
+    }
     if (ok) ok = UsesAsyncExecution() ? ExecuteAsync(nullptr, FALSE, nullptr, nullptr) : CheckSqlReturn(OdbcExecute());
     if (!ok) {
         // Not kept: it stays the object's statement (its diagnostics are read from it) and is
@@ -444,22 +466,25 @@ BOOL CODBCObject::RunKept(LPCWSTR sql, const std::function<BOOL()>& bind, bool q
         OdbcFreeStmt(SQL_DROP);
         m_statement = failed;
         m_statementPrepared = TRUE;
+        ForgetColumnsBoundOn(serial);  // no longer a kept statement
+        m_currentKeptSerial = 0;
         return FALSE;
     }
     if (query) {
         // The kept statement stands as the object's statement until CloseStatement gives it back.
-        m_openKept = OpenKeptStatement{true, std::move(text), own};
+        m_openKept = OpenKeptStatement{true, std::move(text), own, serial, 0};
         return BindResultColumns();
     }
     rows = GetRowCount();
     CloseStatement();
-    KeepStatement(std::move(text), m_statement);
+    KeepStatement(std::move(text), m_statement, serial, 0);
     m_statement = own;
+    m_currentKeptSerial = 0;
     return TRUE;
 }
 
-void CODBCObject::KeepStatement(CString text, SQLHSTMT handle) {
-    m_keptStatements.insert(m_keptStatements.begin(), KeptStatement{std::move(text), handle});
+void CODBCObject::KeepStatement(CString text, SQLHSTMT handle, unsigned long long serial, INT_PTR parameters) {
+    m_keptStatements.insert(m_keptStatements.begin(), KeptStatement{std::move(text), handle, serial, parameters});
     if (m_keptStatements.size() > kKeptStatements) {
         orvodbc::SQLFreeHandle(SQL_HANDLE_STMT, m_keptStatements.back().handle);
         m_keptStatements.pop_back();
@@ -468,7 +493,8 @@ void CODBCObject::KeepStatement(CString text, SQLHSTMT handle) {
 
 void CODBCObject::ReturnOpenKeptStatement() {
     if (!m_openKept.open) return;
-    KeepStatement(std::move(m_openKept.text), m_statement);
+    KeepStatement(std::move(m_openKept.text), m_statement, m_openKept.serial, m_openKept.parameters);
+    m_currentKeptSerial = 0;
     m_statement = m_openKept.own;
     m_openKept = OpenKeptStatement{};
 }

@@ -232,8 +232,11 @@ BOOL COVSQLObject::SetCursorType(int kind) {
 }
 
 BOOL COVSQLObject::CloseStatement() {
+    // The close of a kept query puts the own statement back, closed before the kept one ran
+    // and idle since: it has no further result to move on to.
+    const bool keptQuery = m_openKept.open;
     BOOL result = CODBCObject::CloseStatement();
-    if (!m_statement) return result;
+    if (!m_statement || keptQuery) return result;
     // A statement with further result sets closes once more; a refusal to move on is no
     // failure of the close and leaves the close's status.
     int status = GetStatus();

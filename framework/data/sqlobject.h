@@ -289,6 +289,21 @@ protected:
     // reports every described column).
     virtual BOOL CanReuseColumnBindings() { return TRUE; }
     void DropKeptColumnBindings();
+    // Sets the bindings aside as FreeColumnBindings does; leftBound: the current statement
+    // keeps them bound (no unbinding), so that when BindColumns bound every one of them on
+    // this kept statement (see GetCurrentKeptSerial) and no column of it was bound since, the
+    // next result of the same shape on that statement takes them without binding them again.
+    void SetAsideColumnBindings(BOOL leftBound);
+    // The serial of the kept statement standing as the current statement (0: none). Serials
+    // are never given twice by one object.
+    virtual unsigned long long GetCurrentKeptSerial() const { return 0; }
+    // A column of the statement with this serial was bound or unbound: the kept bindings no
+    // longer stand bound on it.
+    void ForgetColumnsBoundOn(unsigned long long statement) {
+        if (statement == 0) return;
+        if (m_kept.boundOn == statement) m_kept.boundOn = 0;
+        if (m_bindingsBoundOn == statement) m_bindingsBoundOn = 0;
+    }
 
     int m_status = DBSTATUS_SUCCESS;
     CString m_login;
@@ -304,8 +319,10 @@ protected:
     CHndUsers* m_connectionUsers = nullptr;
 
 private:
-    // Binds the kept bindings again when they fit the result (see SetResultShape).
-    BOOL RebindKeptColumns(int count, int maxTextLength, BOOL asLongText);
+    // Binds the kept bindings again when they fit the result (see SetResultShape), or with
+    // stillBoundOnly only when the current statement has them bound still (then they are
+    // only emptied).
+    BOOL RebindKeptColumns(int count, int maxTextLength, BOOL asLongText, BOOL stillBoundOnly);
 
     CString m_resultShape;    // the shape of the statement being run (empty: none)
     CString m_bindingsShape;  // the shape m_bindings were made under (empty: not kept)
@@ -314,7 +331,9 @@ private:
         int maxTextLength = -1;
         BOOL asLongText = FALSE;
         CPtrArray bindings;
+        unsigned long long boundOn = 0;  // the statement they are still bound on (0: none)
     } m_kept;
     int m_bindingsMaxTextLength = -1;
+    unsigned long long m_bindingsBoundOn = 0;  // the kept statement m_bindings are bound on, each (0: none)
     BOOL m_bindingsAsLongText = FALSE;
 };

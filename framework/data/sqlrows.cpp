@@ -94,10 +94,17 @@ void DeleteBindings(CPtrArray& bindings) {
 }  // namespace
 
 BOOL CSQLObject::FreeColumnBindings() {
+    SetAsideColumnBindings(FALSE);
+    return TRUE;
+}
+
+void CSQLObject::SetAsideColumnBindings(BOOL leftBound) {
+    const unsigned long long boundOn = leftBound ? m_bindingsBoundOn : 0;
+    m_bindingsBoundOn = 0;
     if (m_bindingsShape.IsEmpty() || m_bindings.GetSize() == 0) {
         m_bindingsShape.Empty();
         DeleteBindings(m_bindings);
-        return TRUE;
+        return;
     }
     // Bindings of a shaped result are kept for the next result of that shape (their long
     // values are let go now).
@@ -107,20 +114,25 @@ BOOL CSQLObject::FreeColumnBindings() {
     m_kept.shape = m_bindingsShape;
     m_kept.maxTextLength = m_bindingsMaxTextLength;
     m_kept.asLongText = m_bindingsAsLongText;
+    m_kept.boundOn = boundOn;
     m_bindings.RemoveAll();
     m_bindingsShape.Empty();
-    return TRUE;
 }
 
 void CSQLObject::DropKeptColumnBindings() {
     DeleteBindings(m_kept.bindings);
     m_kept.shape.Empty();
+    m_kept.boundOn = 0;
 }
 
-BOOL CSQLObject::RebindKeptColumns(int count, int maxTextLength, BOOL asLongText) {
+BOOL CSQLObject::RebindKeptColumns(int count, int maxTextLength, BOOL asLongText, BOOL stillBoundOnly) {
     if (m_resultShape.IsEmpty() || m_kept.shape != m_resultShape || m_kept.bindings.GetSize() != count ||
         m_kept.maxTextLength != maxTextLength || m_kept.asLongText != asLongText || !CanReuseColumnBindings())
         return FALSE;
+    // Still bound on this very statement (a kept query run again): only emptied.
+    const unsigned long long statement = GetCurrentKeptSerial();
+    const BOOL bindAgain = statement == 0 || m_kept.boundOn != statement;
+    if (stillBoundOnly && bindAgain) return FALSE;
     const int rows = GetRowsetSize() > 0 ? GetRowsetSize() : 1;
     for (INT_PTR i = 0; i < m_kept.bindings.GetSize(); ++i) {
         auto* binding = static_cast<CDBColumnBinding*>(m_kept.bindings[i]);
@@ -129,8 +141,9 @@ BOOL CSQLObject::RebindKeptColumns(int count, int maxTextLength, BOOL asLongText
     m_bindings.Append(m_kept.bindings);
     m_kept.bindings.RemoveAll();
     m_kept.shape.Empty();
+    m_kept.boundOn = 0;
     for (int column = 1; column <= count; ++column) {
-        if (!GetBinding(column)->Rebind(*this)) {
+        if (!GetBinding(column)->Rebind(*this, bindAgain)) {
             FreeColumnBindings();  // unbinds what was bound again
             return FALSE;
         }
@@ -138,14 +151,17 @@ BOOL CSQLObject::RebindKeptColumns(int count, int maxTextLength, BOOL asLongText
     m_bindingsShape = m_resultShape;
     m_bindingsMaxTextLength = maxTextLength;
     m_bindingsAsLongText = asLongText;
+    m_bindingsBoundOn = statement;
     return TRUE;
 }
 
 BOOL CSQLObject::BindColumns(int maxTextLength, BOOL asLongText) {
     int count = GetResultColumnCount();
     if (count == -1) return FALSE;
+    // Nothing bound but the kept bindings, still bound on this statement: nothing to unbind.
+    if (m_bindings.GetSize() == 0 && RebindKeptColumns(count, maxTextLength, asLongText, TRUE)) return TRUE;
     FreeColumnBindings();
-    if (RebindKeptColumns(count, maxTextLength, asLongText)) return TRUE;
+    if (RebindKeptColumns(count, maxTextLength, asLongText, FALSE)) return TRUE;
     for (int column = 1; column <= count; ++column) {
         CDBColumnBinding* binding = CreateColumnBinding();
         m_bindings.Add(binding);
@@ -167,6 +183,7 @@ BOOL CSQLObject::BindColumns(int maxTextLength, BOOL asLongText) {
     m_bindingsShape = m_resultShape;
     m_bindingsMaxTextLength = maxTextLength;
     m_bindingsAsLongText = asLongText;
+    m_bindingsBoundOn = GetCurrentKeptSerial();
     return TRUE;
 }
 

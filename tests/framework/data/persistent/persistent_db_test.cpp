@@ -3,6 +3,7 @@
 // list; repeated lookups by key keep their column bindings.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -180,6 +181,94 @@ TEST_P(Persistent, LookupsByKeyKeepTheirColumnBindings) {
     EXPECT_EQ(load(L"9"), "none");
     EXPECT_EQ(load(L"1"), "first|1.5|7");
     EXPECT_EQ(described, afterCount);
+}
+
+// Lookups by key whose columns change between them (a column's read right taken and given
+// back, a field pointed at another column and back) read each time the columns they name now:
+// nothing kept from an earlier lookup's columns or statement stands in for them.
+TEST_P(Persistent, LookupsByKeyFollowTheirColumnsWhenTheseChange) {
+    Run(L"INSERT INTO orders (Id, Name, Amount, CustomerId) VALUES (1, 'first', 1.5, 7)");
+    Run(L"INSERT INTO orders (Id, Name, Amount) VALUES (3, 'third', 3.25)");
+    CSuperPersistentObject row;
+    Define(row);
+    auto load = [&](const wchar_t* id) -> std::string {
+        // a column not read leaves its field as it was: emptied first
+        for (WORD field : {kName, kAmount, kCustomer}) row.GetField(field)->ClearValue();
+        CMapWordToString key = Key(id);
+        if (!row.LoadRecord(&key)) return "none";
+        CString name, amount, customer;
+        row.GetFieldCurrentText(kName, name);
+        row.GetFieldCurrentText(kAmount, amount);
+        row.GetFieldCurrentText(kCustomer, customer);
+        return Narrow(name) + "|" + Narrow(amount) + "|" + Narrow(customer);
+    };
+    CFieldInformation* amount = row.GetField(kAmount);
+    CFieldInformation* name = row.GetField(kName);
+    const CString ownName = name->GetName();
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        const wchar_t* id;
+        const char* expected;
+    } steps[] = {
+        {"first lookup", [] {}, L"1", "first|1.5|7"},
+        {"same columns", [] {}, L"3", "third|3.25|"},
+        {"amount not readable", [&] { amount->SetPermission(DBRIGHT_SELECT, FALSE); }, L"1", "first||7"},
+        {"still not readable", [] {}, L"3", "third||"},
+        {"amount readable again", [&] { amount->SetPermission(DBRIGHT_SELECT, TRUE); }, L"1", "first|1.5|7"},
+        {"name reads CustomerId", [&] { name->SetName(L"CustomerId"); }, L"1", "7|1.5|7"},
+        {"and again", [] {}, L"3", "|3.25|"},
+        {"name back", [&] { name->SetName(ownName); }, L"3", "third|3.25|"},
+        {"amount not readable once more", [&] { amount->SetPermission(DBRIGHT_SELECT, FALSE); }, L"3", "third||"},
+        {"readable, other row", [&] { amount->SetPermission(DBRIGHT_SELECT, TRUE); }, L"1", "first|1.5|7"},
+    };
+    for (const auto& s : steps) {
+        s.change();
+        EXPECT_EQ(load(s.id), s.expected) << s.step;
+    }
+}
+
+// A kept query's columns stay bound for its next run only while nothing else binds or unbinds
+// its statement: the same text run between two such runs as a statement without result (its
+// close unbinds the columns) or with a result of no known shape (bound to buffers of its own,
+// freed at its close) leaves the next run reading the right values.
+TEST_P(Persistent, AKeptQueryBindsItsColumnsAgainAfterItsStatementRanOtherwise) {
+    Run(L"INSERT INTO orders (Id, Name) VALUES (1, 'one')");
+    Run(L"INSERT INTO orders (Id, Name) VALUES (2, 'two')");
+    const CString sql = L"SELECT Name, Id FROM orders WHERE Id=?";
+    const CString shape = L"SELECT Name, Id FROM orders";
+    LONG id = 0;
+    auto bind = [&] { return m_sql->BindParameter(1, DBFT_INT, DBFT_INT, &id, 0, DBPARAM_INPUT, FALSE); };
+    auto query = [&](LONG wanted, bool shaped) -> std::string {
+        id = wanted;
+        if (shaped) m_sql->SetResultShape(shape);
+        const BOOL ran = m_sql->ExecuteKeptQuery(sql, bind);
+        m_sql->SetResultShape(nullptr);
+        if (!ran) return "failed";
+        std::string out = "none";
+        CString name, number;
+        if (m_sql->FetchNext() && m_sql->GetColumnText(1, name, DBFT_VARCHAR) &&
+            m_sql->GetColumnText(2, number, DBFT_VARCHAR))
+            out = Narrow(name) + "/" + Narrow(number);
+        while (m_sql->FetchNext()) {
+        }
+        m_sql->CloseStatement();
+        return out;
+    };
+    auto asStatement = [&](LONG wanted) {
+        id = wanted;
+        long long rows = 0;
+        EXPECT_TRUE(m_sql->ExecuteKept(sql, bind, rows));
+    };
+    EXPECT_EQ(query(1, true), "one/1");
+    EXPECT_EQ(query(2, true), "two/2");
+    asStatement(1);
+    EXPECT_EQ(query(1, true), "one/1");
+    EXPECT_EQ(query(2, false), "two/2");
+    EXPECT_EQ(query(1, true), "one/1");
+    EXPECT_EQ(query(2, true), "two/2");
+    EXPECT_EQ(query(3, true), "none");
+    EXPECT_EQ(query(1, true), "one/1");
 }
 
 // Counts the statements it prepares and runs directly; keeps statements prepared or not, as
