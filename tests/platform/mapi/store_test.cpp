@@ -313,6 +313,64 @@ TEST_F(NamedPropsTest, EachStoreHasItsOwnNameMap) {
     EXPECT_EQ(0x8001u, PROP_ID(ids[1]));
 }
 
+// The ids kept once known answer for exactly their store, property set, kind and name: a name
+// that was not found is asked for again, and what one store creates leaves the other's ids.
+TEST_F(NamedPropsTest, KeptIdsAnswerForTheirOwnStoreSetKindAndName) {
+    std::vector<BYTE> otherId;
+    ASSERT_EQ(S_OK, orv::mapi::test::AddStore(m_profile, L"Shared", STORE_MODIFY_OK, false, &otherId));
+    Ptr<IMsgStore> other;
+    ASSERT_EQ(S_OK, session->OpenMsgStore(0, static_cast<ULONG>(otherId.size()),
+                                          reinterpret_cast<LPENTRYID>(otherId.data()), nullptr, MAPI_BEST_ACCESS,
+                                          other.put()));
+    std::vector<ULONG> ids;
+    for (int twice = 0; twice < 2; ++twice) EXPECT_EQ(MAPI_W_ERRORS_RETURNED, Ids({Str(primNames)}, 0, ids));
+    ASSERT_EQ(S_OK, Ids({Str(primNames), Num(3)}, MAPI_CREATE, ids));
+    const ULONG names = PROP_ID(ids[0]), three = PROP_ID(ids[1]);
+
+    wchar_t lower[16] = L"hwprimnames";
+    wchar_t longer[16] = L"HWPRIMNAMES\u00e9";  // the same name with one more (non-ASCII) character
+    MAPINAMEID otherSet = Str(primNames);
+    otherSet.lpguid = &meeting;
+    MAPINAMEID numberInOtherSet = Num(3);
+    numberInOtherSet.lpguid = &pub;
+    struct Case {
+        const char* what;
+        MAPINAMEID name;
+        IMsgStore* on;
+        ULONG id;  // 0: not found
+    };
+    const Case cases[] = {
+        {"the name", Str(primNames), store.get(), names},
+        {"the number", Num(3), store.get(), three},
+        {"another case", Str(lower), store.get(), 0},
+        {"a longer name", Str(longer), store.get(), 0},
+        {"the name in another set", otherSet, store.get(), 0},
+        {"another number", Num(4), store.get(), 0},
+        {"the number in another set", numberInOtherSet, store.get(), 0},
+        {"the name in the other store", Str(primNames), other.get(), 0},
+        {"the number in the other store", Num(3), other.get(), 0},
+    };
+    for (int twice = 0; twice < 2; ++twice) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_EQ(c.id ? S_OK : MAPI_W_ERRORS_RETURNED, Ids({c.name}, 0, ids, c.on));
+            EXPECT_EQ(c.id ? PROP_TAG(PT_UNSPECIFIED, c.id) : PROP_TAG(PT_ERROR, 0), ids[0]);
+        }
+    }
+
+    // The other store gives its own ids in its own order; the first store's stay as they were.
+    ASSERT_EQ(S_OK, Ids({Num(3), Str(longer), Str(primNames)}, MAPI_CREATE, ids, other.get()));
+    const std::vector<ULONG> given = ids;
+    EXPECT_EQ(0x8000u, PROP_ID(given[0]));
+    EXPECT_EQ(0x8002u, PROP_ID(given[2]));
+    ASSERT_EQ(S_OK, Ids({Str(primNames), Num(3)}, 0, ids));
+    EXPECT_EQ(names, PROP_ID(ids[0]));
+    EXPECT_EQ(three, PROP_ID(ids[1]));
+    EXPECT_EQ(MAPI_W_ERRORS_RETURNED, Ids({Str(longer)}, 0, ids));
+    ASSERT_EQ(S_OK, Ids({Num(3), Str(longer), Str(primNames)}, 0, ids, other.get()));
+    EXPECT_EQ(given, ids);
+}
+
 // A name given inside a transaction that is rolled back is not remembered as given.
 TEST_F(NamedPropsTest, ANameGivenInARolledBackTransactionIsNotKept) {
     std::shared_ptr<orv::mapi::core::Profile> profile;
