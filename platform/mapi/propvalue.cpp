@@ -1,5 +1,6 @@
 // Property values as the store keeps them, and their conversion to and from SPropValue.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <cwchar>
 
@@ -115,7 +116,11 @@ HRESULT DecodeVariable(ULONG stored, ULONG want, const BYTE* p, size_t n, void* 
         void* mem = nullptr;
         if (FAILED(More(root, (chars + 1) * sizeof(wchar_t), &mem))) return MAPI_E_NOT_ENOUGH_MEMORY;
         auto* w = static_cast<wchar_t*>(mem);
-        for (size_t i = 0; i < chars; ++i) w[i] = static_cast<wchar_t>(Get32(p + 4 * i));
+        if constexpr (sizeof(wchar_t) == 4 && std::endian::native == std::endian::little) {
+            if (chars) std::memcpy(w, p, chars * 4);  // the stored groups are the characters
+        } else {
+            for (size_t i = 0; i < chars; ++i) w[i] = static_cast<wchar_t>(Get32(p + 4 * i));
+        }
         w[chars] = L'\0';
         ptr = mem;
         cb = 0;
