@@ -56,7 +56,13 @@ HRESULT EncodeProp(const SPropValue& value, Prop& out);
 // Prop -> SPropValue, its parts allocated with MAPIAllocateMore on `root`. `wantType` is
 // the requested type (PT_UNSPECIFIED: the stored type); PT_STRING8 and PT_UNICODE convert
 // into each other (also multi-valued). Any other difference gives MAPI_E_NOT_FOUND.
-HRESULT DecodeProp(const Prop& prop, ULONG wantType, void* root, SPropValue& out);
+// `space` (optional) is room the caller has inside `root`'s block: parts that fit go there
+// instead of into blocks of their own.
+struct DecodeSpace {
+    BYTE* next;   // 8-byte aligned
+    size_t left;
+};
+HRESULT DecodeProp(const Prop& prop, ULONG wantType, void* root, SPropValue& out, DecodeSpace* space = nullptr);
 // Convenience constructors and readers.
 Prop MakeLong(ULONG tag, LONG v);
 Prop MakeBool(ULONG tag, bool v);

@@ -189,6 +189,29 @@ HRESULT BuildPropArray(const PropMap& props, const ULONG* tags, size_t tagCount,
     return missing ? MAPI_W_ERRORS_RETURNED : S_OK;
 }
 
+HRESULT OneStoredProp(const PropMap& props, ULONG tag, ULONG* count, LPSPropValue* out) {
+    auto it = props.find(PROP_ID(tag));
+    // A single value's parts (a text as wide characters, bytes) fit in its size and a little
+    // more: they go into the same block.
+    const size_t head = (sizeof(SPropValue) + 15) / 16 * 16;
+    const size_t room = it != props.end() && !(PROP_TYPE(it->second.tag) & MV_FLAG) ? it->second.data.size() + 16 : 0;
+    LPVOID mem = nullptr;
+    if (MAPIAllocateBuffer(static_cast<ULONG>(head + room), &mem) != S_OK) return MAPI_E_NOT_ENOUGH_MEMORY;
+    auto* value = static_cast<LPSPropValue>(mem);
+    HRESULT hr = MAPI_E_NOT_FOUND;
+    if (it != props.end()) {
+        DecodeSpace space{static_cast<BYTE*>(mem) + head, room};
+        hr = DecodeProp(it->second, PROP_TYPE(tag), mem, *value, &space);
+    }
+    *count = 1;
+    *out = value;
+    if (SUCCEEDED(hr)) return S_OK;
+    std::memset(value, 0, sizeof(SPropValue));
+    value->ulPropTag = PROP_TAG(PT_ERROR, PROP_ID(tag));
+    value->Value.err = hr == MAPI_E_NOT_ENOUGH_MEMORY ? hr : MAPI_E_NOT_FOUND;
+    return MAPI_W_ERRORS_RETURNED;
+}
+
 void AddMessageComputed(const StoreCtx& store, const ObjectRow& row, bool hasAttach, size_t size, PropMap& props,
                         const PropIdSet* want) {
     auto wanted = [&](ULONG tag) { return !want || want->Has(PROP_ID(tag)); };
@@ -329,10 +352,11 @@ STDMETHODIMP PropObject<T>::GetProps(LPSPropTagArray tags, ULONG flags, ULONG* c
     std::vector<ULONG> list;
     try {
         // Tags that are never computed are read from the stored properties alone, with no
-        // copy of the tag list.
+        // copy of the tag list; one of them into one block.
         if (tags && std::all_of(tags->aulPropTag, tags->aulPropTag + tags->cValues,
                                 [this](ULONG tag) { return NeverComputed(PROP_ID(tag)); }))
-            return BuildPropArray(Stored(), tags->aulPropTag, tags->cValues, flags, count, out);
+            return tags->cValues == 1 ? OneStoredProp(Stored(), tags->aulPropTag[0], count, out)
+                                      : BuildPropArray(Stored(), tags->aulPropTag, tags->cValues, flags, count, out);
         if (tags) list.assign(tags->aulPropTag, tags->aulPropTag + tags->cValues);
         all = tags ? PropsFor(list) : AllProps();
     } catch (const StoreError& e) {

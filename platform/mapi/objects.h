@@ -77,6 +77,8 @@ HRESULT BuildPropArray(const PropMap& props, const std::vector<ULONG>& tags, ULO
                        LPSPropValue* out);
 HRESULT BuildPropArray(const PropMap& props, const ULONG* tags, size_t tagCount, ULONG flags, ULONG* count,
                        LPSPropValue* out);
+// The same for one tag, the value and its parts in one block (a one-property read).
+HRESULT OneStoredProp(const PropMap& props, ULONG tag, ULONG* count, LPSPropValue* out);
 
 // Where a message that is no item of a folder keeps itself when it is saved: an attachment
 // (an embedded message) or a storage. The message holds its owner while it lives.

@@ -144,6 +144,55 @@ TEST_F(StoreTest, EveryPropertyTypeRoundTripsThroughSaveAndReopen) {
     }
 }
 
+// A read of one property (its value and parts in one block) answers what the same tag answers
+// in a read of several: every stored type, the texts also as the other string type (an 8-bit
+// text read as wide grows past its stored size), a missing property and a wrong type.
+TEST_F(StoreTest, AOnePropertyReadAnswersAsTheSameTagInALongerRead) {
+    Ptr<IMAPIFolder> inbox;
+    OpenFolder(Folder::Inbox, inbox);
+    TypedValues tv;
+    char longText[64] = "an 8-bit text long enough to outgrow its stored size \xc3\xa9";
+    SPropValue longNarrow{};
+    longNarrow.ulPropTag = PROP_TAG(PT_STRING8, 0x6780);
+    longNarrow.Value.lpszA = longText;
+    std::vector<SPropValue> values = tv.values;
+    values.push_back(longNarrow);
+    std::vector<BYTE> eid = AddMessage(inbox.get(), L"one read", values);
+    Ptr<IMessage> m;
+    ASSERT_EQ(S_OK, OpenById(eid, m));
+    std::vector<ULONG> tags;
+    for (const SPropValue& v : values) {
+        tags.push_back(v.ulPropTag);
+        const ULONG type = PROP_TYPE(v.ulPropTag);
+        if ((type & ~MV_FLAG) == PT_STRING8) tags.push_back(CHANGE_PROP_TYPE(v.ulPropTag, (type & MV_FLAG) | PT_UNICODE));
+        if ((type & ~MV_FLAG) == PT_UNICODE) tags.push_back(CHANGE_PROP_TYPE(v.ulPropTag, (type & MV_FLAG) | PT_STRING8));
+    }
+    tags.push_back(PROP_TAG(PT_UNSPECIFIED, 0x6700 + 9));  // the stored type
+    tags.push_back(PROP_TAG(PT_LONG, 0x6700 + 9));         // another type: not found
+    tags.push_back(PROP_TAG(PT_UNICODE, 0x67F0));          // no such property
+    for (ULONG tag : tags) {
+        SCOPED_TRACE(::testing::Message() << std::hex << tag);
+        SizedSPropTagArray(1, one) = {1, {tag}};
+        SizedSPropTagArray(2, two) = {2, {PR_SUBJECT_W, tag}};
+        ULONG n1 = 0, n2 = 0;
+        LPSPropValue alone = nullptr, among = nullptr;
+        const HRESULT hr = m->GetProps(LPSPropTagArrayOf(one), MAPI_UNICODE, &n1, &alone);
+        ASSERT_EQ(hr, m->GetProps(LPSPropTagArrayOf(two), MAPI_UNICODE, &n2, &among));
+        ASSERT_EQ(1u, n1);
+        ASSERT_EQ(2u, n2);
+        if (PROP_TYPE(alone[0].ulPropTag) == PT_ERROR) {
+            EXPECT_EQ(MAPI_W_ERRORS_RETURNED, hr);
+            EXPECT_EQ(among[1].ulPropTag, alone[0].ulPropTag);
+            EXPECT_EQ(among[1].Value.err, alone[0].Value.err);
+        } else {
+            EXPECT_EQ(S_OK, hr);
+            EXPECT_TRUE(SameValue(among[1], alone[0]));
+        }
+        MAPIFreeBuffer(alone);
+        MAPIFreeBuffer(among);
+    }
+}
+
 TEST_F(StoreTest, GetPropsConvertsStringsAndReportsMissingProperties) {
     Ptr<IMAPIFolder> inbox;
     OpenFolder(Folder::Inbox, inbox);
