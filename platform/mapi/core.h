@@ -300,15 +300,21 @@ private:
         LONG number;
         std::wstring_view name;
     };
-    struct NamedKeyLess {
+    static NamedKeyView ViewOf(const NamedKey& k) { return {k.store, &k.guid, k.kind, k.number, k.name}; }
+    struct NamedKeyHash {
         using is_transparent = void;
-        static NamedKeyView View(const NamedKey& k) { return {k.store, &k.guid, k.kind, k.number, k.name}; }
-        static bool Less(const NamedKeyView& a, const NamedKeyView& b);
-        bool operator()(const NamedKey& a, const NamedKey& b) const { return Less(View(a), View(b)); }
-        bool operator()(const NamedKey& a, const NamedKeyView& b) const { return Less(View(a), b); }
-        bool operator()(const NamedKeyView& a, const NamedKey& b) const { return Less(a, View(b)); }
+        static size_t Hash(const NamedKeyView& k);
+        size_t operator()(const NamedKey& k) const { return Hash(ViewOf(k)); }
+        size_t operator()(const NamedKeyView& k) const { return Hash(k); }
     };
-    std::map<NamedKey, ULONG, NamedKeyLess> m_namedIds;
+    struct NamedKeyEqual {
+        using is_transparent = void;
+        static bool Equal(const NamedKeyView& a, const NamedKeyView& b);
+        bool operator()(const NamedKey& a, const NamedKey& b) const { return Equal(ViewOf(a), ViewOf(b)); }
+        bool operator()(const NamedKey& a, const NamedKeyView& b) const { return Equal(ViewOf(a), b); }
+        bool operator()(const NamedKeyView& a, const NamedKey& b) const { return Equal(a, ViewOf(b)); }
+    };
+    std::unordered_map<NamedKey, ULONG, NamedKeyHash, NamedKeyEqual> m_namedIds;
     std::map<std::pair<std::int64_t, ULONG>, std::tuple<GUID, ULONG, LONG, std::wstring>> m_namedNames;  // the reverse
     // Stores read by guid (KnownStore). Rows of the stores table are only ever added, and
     // changed only by SetLongTermIds, which empties this. Guarded by m_dbLock.

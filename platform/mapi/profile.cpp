@@ -716,12 +716,19 @@ bool Profile::Move(std::int64_t id, std::int64_t newParent) {
     return found;
 }
 
-bool Profile::NamedKeyLess::Less(const NamedKeyView& a, const NamedKeyView& b) {
-    if (a.store != b.store) return a.store < b.store;
-    if (int c = std::memcmp(a.guid, b.guid, sizeof(GUID)); c != 0) return c < 0;
-    if (a.kind != b.kind) return a.kind < b.kind;
-    if (a.number != b.number) return a.number < b.number;
-    return a.name < b.name;
+size_t Profile::NamedKeyHash::Hash(const NamedKeyView& k) {
+    std::uint64_t g[2];
+    std::memcpy(g, k.guid, sizeof g);
+    size_t h = std::hash<std::wstring_view>()(k.name);
+    for (std::uint64_t part : {static_cast<std::uint64_t>(k.store), g[0], g[1],
+                               (std::uint64_t(k.kind) << 32) | static_cast<std::uint32_t>(k.number)})
+        h = (h ^ part) * 0x100000001B3ull + (h >> 29);
+    return h;
+}
+
+bool Profile::NamedKeyEqual::Equal(const NamedKeyView& a, const NamedKeyView& b) {
+    return a.store == b.store && std::memcmp(a.guid, b.guid, sizeof(GUID)) == 0 && a.kind == b.kind &&
+           a.number == b.number && a.name == b.name;
 }
 
 ULONG Profile::IdFromName(std::int64_t store, const GUID& guid, ULONG kind, LONG number, std::wstring_view name,
