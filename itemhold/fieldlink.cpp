@@ -190,11 +190,16 @@ BOOL CDB_FieldLink::IsMapiPropertyAccess(COutlookItemWrapper* item) {
 
 CString CDB_FieldLink::ConvertToDBValue(const CString& text, COutlookItemWrapper* item) {
     if (text.IsEmpty()) return text;
-    CString result(text);
+    return ConvertToDBValue(CString(text), item);
+}
+
+CString CDB_FieldLink::ConvertToDBValue(CString&& text, COutlookItemWrapper* item) {
+    CString result(std::move(text));
+    if (result.IsEmpty()) return result;
     if (IsCharacterType(m_sqlType)) {
         if (m_conversion == kSmtpConversion) {
             COutlookItemWrapper* resolver = item ? item : m_pReadingItem;
-            if (resolver) return resolver->ResolveToSmtp(text, m_warnings);
+            if (resolver) return resolver->ResolveToSmtp(result, m_warnings);
             m_warnings.Add(L"Wrong SMTP param");
         }
         if (result[result.GetLength() - 1] == L' ') result.TrimRight();
@@ -217,8 +222,8 @@ CString CDB_FieldLink::ConvertToDBValue(const CString& text, COutlookItemWrapper
     CTemporalField field(m_sqlType);
     double date = kNoDate;
     if (!m_conversion.IsEmpty()) {
-        if (!ParseWithConversion(text, m_conversion, kind, date)) date = kNoDate;
-    } else if (!field.Read(text, date)) {
+        if (!ParseWithConversion(result, m_conversion, kind, date)) date = kNoDate;
+    } else if (!field.Read(result, date)) {
         date = kNoDate;
     }
     if (m_utcValues && date != kNoDate) date = ShiftZone(date, kind, true);

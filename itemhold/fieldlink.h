@@ -124,6 +124,7 @@ public:
     BOOL IsMapiPropertyAccess(COutlookItemWrapper* item);
 
     CString ConvertToDBValue(const CString& text, COutlookItemWrapper* item);
+    CString ConvertToDBValue(CString&& text, COutlookItemWrapper* item);  // the same, over the text itself
     CString VariantToDBValue(const VARIANT& value, COutlookItemWrapper* item);
     CString DoubleToDBValue(double value);
     CString DateToDBValue(double date, int sqlType);

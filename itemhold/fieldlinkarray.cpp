@@ -226,17 +226,43 @@ HRESULT CDB_FieldLinkArray::GetItemValues(CStringArray& columns, CStringArray& v
 HRESULT CDB_FieldLinkArray::ReadLinkValues(CStringArray& columns, CStringArray& values, COutlookItemWrapper* item,
                                            BOOL keyFlag) {
     if (!item || columns.GetSize() != values.GetSize()) return E_INVALIDARG;
-    for (INT_PTR i = GetSize() - 1; i >= 0; --i) {
-        CDB_FieldLink* link = GetLink(i);
-        if (!link || (link->m_key != 0) != (keyFlag != 0)) continue;
-        if (link->m_fieldId == 0 || link->m_columnName.IsEmpty()) continue;
-        CString value;
-        CString error;
-        if (!link->TryGetItemValue(value, item, &error))
-            m_warnings.Add(FormatText(IDS_FIELDLINK_READ_ERROR, link->m_outlookFieldName, error));
-        TakeLinkWarnings(link);
-        columns.Add(link->m_columnName);
-        values.Add(value);
+    auto wanted = [&](const CDB_FieldLink* link) {
+        return link && (link->m_key != 0) == (keyFlag != 0) && link->m_fieldId != 0 && !link->m_columnName.IsEmpty();
+    };
+    // Both arrays grow once to take the values; a failure leaves them with the values read.
+    const INT_PTR first = columns.GetSize();
+    INT_PTR count = 0;
+    for (INT_PTR i = GetSize() - 1; i >= 0; --i)
+        if (wanted(GetLink(i))) ++count;
+    columns.SetSize(first + count);
+    values.SetSize(first + count);
+    INT_PTR next = first;
+    try {
+        for (INT_PTR i = GetSize() - 1; i >= 0; --i) {
+            CDB_FieldLink* link = GetLink(i);
+            if (!wanted(link)) continue;
+            CString value;
+            CString error;
+            if (!link->TryGetItemValue(value, item, &error))
+                m_warnings.Add(FormatText(IDS_FIELDLINK_READ_ERROR, link->m_outlookFieldName, error));
+            TakeLinkWarnings(link);
+            if (next < columns.GetSize()) {
+                columns[next] = link->m_columnName;
+                values[next] = std::move(value);
+            } else {
+                columns.Add(link->m_columnName);
+                values.Add(value);
+            }
+            ++next;
+        }
+    } catch (...) {
+        columns.SetSize(next);
+        values.SetSize(next);
+        throw;
+    }
+    if (next < columns.GetSize()) {
+        columns.SetSize(next);
+        values.SetSize(next);
     }
     return S_OK;
 }

@@ -1,6 +1,6 @@
 // MAPI linked allocations.
+#include <atomic>
 #include <cstdlib>
-#include <mutex>
 #include <new>
 
 #include "mapi/mapialloc.h"
@@ -11,17 +11,14 @@ constexpr ULONG kMagicRoot = 0x4D415049;  // "MAPI"
 constexpr ULONG kMagicMore = 0x4D4F5245;  // "MORE"
 
 // Header in front of every block, padded to 16 bytes so the block is aligned for any value.
+// A linked block goes to the front of its root's chain with a compare-and-swap, and the
+// root's free takes the whole chain in one exchange: linking needs no lock.
 struct alignas(16) Header {
     ULONG magic;
-    Header* root;  // the root of a linked block; null for a root
-    Header* next;  // chain of linked blocks (on the root: the first linked block)
+    Header* root;                    // the root of a linked block; null for a root
+    std::atomic<Header*> next;       // chain of linked blocks (on the root: the first linked block)
 };
 static_assert(sizeof(Header) % 16 == 0);
-
-std::mutex& ChainLock() {
-    static std::mutex* m = new std::mutex;
-    return *m;
-}
 
 Header* HeaderOf(LPVOID p) { return reinterpret_cast<Header*>(p) - 1; }
 
@@ -50,9 +47,10 @@ SCODE MAPIAllocateMore(ULONG cbSize, LPVOID lpObject, LPVOID* lppBuffer) {
     if (!p) return MAPI_E_NOT_ENOUGH_MEMORY;
     Header* h = HeaderOf(p);
     h->root = root;
-    std::lock_guard<std::mutex> guard(ChainLock());
-    h->next = root->next;
-    root->next = h;
+    Header* first = root->next.load(std::memory_order_relaxed);
+    do {
+        h->next.store(first, std::memory_order_relaxed);
+    } while (!root->next.compare_exchange_weak(first, h, std::memory_order_release, std::memory_order_relaxed));
     *lppBuffer = p;
     return S_OK;
 }
@@ -61,14 +59,9 @@ ULONG MAPIFreeBuffer(LPVOID lpBuffer) {
     if (!lpBuffer) return 0;
     Header* h = HeaderOf(lpBuffer);
     if (h->magic != kMagicRoot) return 0;  // linked blocks go with their root
-    Header* chain;
-    {
-        std::lock_guard<std::mutex> guard(ChainLock());
-        chain = h->next;
-        h->next = nullptr;
-    }
+    Header* chain = h->next.exchange(nullptr, std::memory_order_acquire);
     while (chain) {
-        Header* next = chain->next;
+        Header* next = chain->next.load(std::memory_order_relaxed);
         chain->magic = 0;
         std::free(chain);
         chain = next;

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <unordered_map>
@@ -55,7 +56,13 @@ HRESULT EncodeProp(const SPropValue& value, Prop& out);
 // Prop -> SPropValue, its parts allocated with MAPIAllocateMore on `root`. `wantType` is
 // the requested type (PT_UNSPECIFIED: the stored type); PT_STRING8 and PT_UNICODE convert
 // into each other (also multi-valued). Any other difference gives MAPI_E_NOT_FOUND.
-HRESULT DecodeProp(const Prop& prop, ULONG wantType, void* root, SPropValue& out);
+// `space` (optional) is room the caller has inside `root`'s block: parts that fit go there
+// instead of into blocks of their own.
+struct DecodeSpace {
+    BYTE* next;   // 8-byte aligned
+    size_t left;
+};
+HRESULT DecodeProp(const Prop& prop, ULONG wantType, void* root, SPropValue& out, DecodeSpace* space = nullptr);
 // Convenience constructors and readers.
 Prop MakeLong(ULONG tag, LONG v);
 Prop MakeBool(ULONG tag, bool v);
@@ -229,7 +236,7 @@ public:
 
     // Named properties of a store.
     // Returns the id (0x8000..0xFFFE) of the name, creating it when asked; 0 when unknown.
-    ULONG IdFromName(std::int64_t store, const GUID& guid, ULONG kind, LONG number, const std::wstring& name,
+    ULONG IdFromName(std::int64_t store, const GUID& guid, ULONG kind, LONG number, std::wstring_view name,
                      bool create);
     bool NameFromId(std::int64_t store, ULONG id, GUID& guid, ULONG& kind, LONG& number, std::wstring& name);
     std::vector<ULONG> NamedIds(std::int64_t store);
@@ -278,9 +285,37 @@ private:
     std::recursive_mutex m_dbLock;
     std::unordered_map<const char*, sqlite3_stmt*> m_stmts;
     // Named property ids known to be committed (store, guid, kind, number or name); a name's
-    // id never changes once given, so the look-ups of a run ask the file once per name.
-    // Guarded by m_dbLock.
-    std::map<std::tuple<std::int64_t, std::vector<BYTE>, ULONG, LONG, std::string>, ULONG> m_namedIds;
+    // id never changes once given, so the look-ups of a run ask the file once per name. A
+    // look-up compares against a view of the name and builds no key. Guarded by m_dbLock.
+    struct NamedKey {
+        std::int64_t store = 0;
+        GUID guid{};
+        ULONG kind = 0;
+        LONG number = 0;    // MNID_ID only (else 0)
+        std::wstring name;  // MNID_STRING only (else empty)
+    };
+    struct NamedKeyView {
+        std::int64_t store;
+        const GUID* guid;
+        ULONG kind;
+        LONG number;
+        std::wstring_view name;
+    };
+    static NamedKeyView ViewOf(const NamedKey& k) { return {k.store, &k.guid, k.kind, k.number, k.name}; }
+    struct NamedKeyHash {
+        using is_transparent = void;
+        static size_t Hash(const NamedKeyView& k);
+        size_t operator()(const NamedKey& k) const { return Hash(ViewOf(k)); }
+        size_t operator()(const NamedKeyView& k) const { return Hash(k); }
+    };
+    struct NamedKeyEqual {
+        using is_transparent = void;
+        static bool Equal(const NamedKeyView& a, const NamedKeyView& b);
+        bool operator()(const NamedKey& a, const NamedKey& b) const { return Equal(ViewOf(a), ViewOf(b)); }
+        bool operator()(const NamedKey& a, const NamedKeyView& b) const { return Equal(ViewOf(a), b); }
+        bool operator()(const NamedKeyView& a, const NamedKey& b) const { return Equal(a, ViewOf(b)); }
+    };
+    std::unordered_map<NamedKey, ULONG, NamedKeyHash, NamedKeyEqual> m_namedIds;
     std::map<std::pair<std::int64_t, ULONG>, std::tuple<GUID, ULONG, LONG, std::wstring>> m_namedNames;  // the reverse
     // Stores read by guid (KnownStore). Rows of the stores table are only ever added, and
     // changed only by SetLongTermIds, which empties this. Guarded by m_dbLock.

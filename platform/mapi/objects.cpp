@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <mutex>
 #include <random>
+#include <typeinfo>
 
 #include "base/textconv.h"
 #include "com/guid.h"
@@ -160,13 +161,18 @@ HRESULT MakeMapiError(HRESULT hr, const std::wstring& text, ULONG flags, LPMAPIE
 
 HRESULT BuildPropArray(const PropMap& props, const std::vector<ULONG>& tags, ULONG flags, ULONG* count,
                        LPSPropValue* out) {
+    return BuildPropArray(props, tags.data(), tags.size(), flags, count, out);
+}
+
+HRESULT BuildPropArray(const PropMap& props, const ULONG* tags, size_t tagCount, ULONG flags, ULONG* count,
+                       LPSPropValue* out) {
     (void)flags;
     LPVOID mem = nullptr;
-    size_t n = std::max<size_t>(tags.size(), 1);
+    size_t n = std::max<size_t>(tagCount, 1);
     if (MAPIAllocateBuffer(static_cast<ULONG>(n * sizeof(SPropValue)), &mem) != S_OK) return MAPI_E_NOT_ENOUGH_MEMORY;
     auto* arr = static_cast<LPSPropValue>(mem);
     bool missing = false;
-    for (size_t i = 0; i < tags.size(); ++i) {
+    for (size_t i = 0; i < tagCount; ++i) {
         ULONG tag = tags[i];
         auto it = props.find(PROP_ID(tag));
         HRESULT hr = MAPI_E_NOT_FOUND;
@@ -178,9 +184,32 @@ HRESULT BuildPropArray(const PropMap& props, const std::vector<ULONG>& tags, ULO
             missing = true;
         }
     }
-    *count = static_cast<ULONG>(tags.size());
+    *count = static_cast<ULONG>(tagCount);
     *out = arr;
     return missing ? MAPI_W_ERRORS_RETURNED : S_OK;
+}
+
+HRESULT OneStoredProp(const PropMap& props, ULONG tag, ULONG* count, LPSPropValue* out) {
+    auto it = props.find(PROP_ID(tag));
+    // A single value's parts (a text as wide characters, bytes) fit in its size and a little
+    // more: they go into the same block.
+    const size_t head = (sizeof(SPropValue) + 15) / 16 * 16;
+    const size_t room = it != props.end() && !(PROP_TYPE(it->second.tag) & MV_FLAG) ? it->second.data.size() + 16 : 0;
+    LPVOID mem = nullptr;
+    if (MAPIAllocateBuffer(static_cast<ULONG>(head + room), &mem) != S_OK) return MAPI_E_NOT_ENOUGH_MEMORY;
+    auto* value = static_cast<LPSPropValue>(mem);
+    HRESULT hr = MAPI_E_NOT_FOUND;
+    if (it != props.end()) {
+        DecodeSpace space{static_cast<BYTE*>(mem) + head, room};
+        hr = DecodeProp(it->second, PROP_TYPE(tag), mem, *value, &space);
+    }
+    *count = 1;
+    *out = value;
+    if (SUCCEEDED(hr)) return S_OK;
+    std::memset(value, 0, sizeof(SPropValue));
+    value->ulPropTag = PROP_TAG(PT_ERROR, PROP_ID(tag));
+    value->Value.err = hr == MAPI_E_NOT_ENOUGH_MEMORY ? hr : MAPI_E_NOT_FOUND;
+    return MAPI_W_ERRORS_RETURNED;
 }
 
 void AddMessageComputed(const StoreCtx& store, const ObjectRow& row, bool hasAttach, size_t size, PropMap& props,
@@ -321,10 +350,14 @@ STDMETHODIMP PropObject<T>::GetProps(LPSPropTagArray tags, ULONG flags, ULONG* c
     if (tags && tags->cValues == 0) return MAPI_E_INVALID_PARAMETER;
     PropMap all;
     std::vector<ULONG> list;
-    if (tags) list.assign(tags->aulPropTag, tags->aulPropTag + tags->cValues);
     try {
-        if (tags && std::all_of(list.begin(), list.end(), [this](ULONG tag) { return NeverComputed(PROP_ID(tag)); }))
-            return BuildPropArray(Stored(), list, flags, count, out);
+        // Tags that are never computed are read from the stored properties alone, with no
+        // copy of the tag list; one of them into one block.
+        if (tags && std::all_of(tags->aulPropTag, tags->aulPropTag + tags->cValues,
+                                [this](ULONG tag) { return NeverComputed(PROP_ID(tag)); }))
+            return tags->cValues == 1 ? OneStoredProp(Stored(), tags->aulPropTag[0], count, out)
+                                      : BuildPropArray(Stored(), tags->aulPropTag, tags->cValues, flags, count, out);
+        if (tags) list.assign(tags->aulPropTag, tags->aulPropTag + tags->cValues);
         all = tags ? PropsFor(list) : AllProps();
     } catch (const StoreError& e) {
         return Fail(e.hr, Utf8ToWide(e.what));
@@ -576,32 +609,45 @@ STDMETHODIMP PropObject<T>::GetIDsFromNames(ULONG count, LPMAPINAMEID* names, UL
     if (!tags) return MAPI_E_INVALID_PARAMETER;
     *tags = nullptr;
     if (flags & ~(MAPI_CREATE | MAPI_UNICODE)) return MAPI_E_UNKNOWN_FLAGS;
-    std::vector<ULONG> out;
+    if (!names || count == 0) {
+        std::vector<ULONG> out;
+        try {
+            for (ULONG id : m_store->profile->NamedIds(m_store->info.id)) out.push_back(PROP_TAG(PT_UNSPECIFIED, id));
+        } catch (const StoreError& e) {
+            return Fail(e.hr, Utf8ToWide(e.what));
+        }
+        return TagArray(out, tags);
+    }
+    // The names' ids go straight into the answer's array.
+    LPVOID mem = nullptr;
+    if (MAPIAllocateBuffer(static_cast<ULONG>(CbNewSPropTagArray(count)), &mem) != S_OK)
+        return MAPI_E_NOT_ENOUGH_MEMORY;
+    auto* arr = static_cast<LPSPropTagArray>(mem);
+    arr->cValues = count;
     bool errors = false;
     try {
-        if (!names || count == 0) {
-            for (ULONG id : m_store->profile->NamedIds(m_store->info.id)) out.push_back(PROP_TAG(PT_UNSPECIFIED, id));
-        } else {
-            for (ULONG i = 0; i < count; ++i) {
-                const MAPINAMEID* n = names[i];
-                if (!n || !n->lpguid) return MAPI_E_INVALID_PARAMETER;
-                if (n->ulKind != MNID_ID && n->ulKind != MNID_STRING) return MAPI_E_INVALID_PARAMETER;
-                if (n->ulKind == MNID_STRING && !n->Kind.lpwstrName) return MAPI_E_INVALID_PARAMETER;
-                ULONG id = m_store->profile->IdFromName(m_store->info.id, *n->lpguid, n->ulKind, n->Kind.lID,
-                                                        n->ulKind == MNID_STRING ? n->Kind.lpwstrName : L"",
-                                                        (flags & MAPI_CREATE) != 0);
-                if (id) out.push_back(PROP_TAG(PT_UNSPECIFIED, id));
-                else {
-                    out.push_back(PROP_TAG(PT_ERROR, 0));
-                    errors = true;
-                }
+        for (ULONG i = 0; i < count; ++i) {
+            const MAPINAMEID* n = names[i];
+            if (!n || !n->lpguid || (n->ulKind != MNID_ID && n->ulKind != MNID_STRING) ||
+                (n->ulKind == MNID_STRING && !n->Kind.lpwstrName)) {
+                MAPIFreeBuffer(arr);
+                return MAPI_E_INVALID_PARAMETER;
             }
+            ULONG id = m_store->profile->IdFromName(
+                m_store->info.id, *n->lpguid, n->ulKind, n->Kind.lID,
+                n->ulKind == MNID_STRING ? std::wstring_view(n->Kind.lpwstrName) : std::wstring_view(),
+                (flags & MAPI_CREATE) != 0);
+            arr->aulPropTag[i] = id ? PROP_TAG(PT_UNSPECIFIED, id) : PROP_TAG(PT_ERROR, 0);
+            if (!id) errors = true;
         }
     } catch (const StoreError& e) {
+        MAPIFreeBuffer(arr);
         return Fail(e.hr, Utf8ToWide(e.what));
+    } catch (...) {
+        MAPIFreeBuffer(arr);
+        throw;
     }
-    HRESULT hr = TagArray(out, tags);
-    if (FAILED(hr)) return hr;
+    *tags = arr;
     return errors ? MAPI_W_ERRORS_RETURNED : S_OK;
 }
 
@@ -1693,6 +1739,8 @@ bool MessageDataOf(IMessage* message, MessageData& out) {
 }  // namespace orv::mapi::core
 
 bool MessageStillCurrent(IMessage* message) {
-    auto* m = dynamic_cast<orv::mapi::core::MessageObj*>(message);
-    return m && m->StillCurrent();
+    // MessageObj is final: a message of its exact type is one (cheaper than a dynamic_cast,
+    // and every read of an object model item asks).
+    if (!message || typeid(*message) != typeid(orv::mapi::core::MessageObj)) return false;
+    return static_cast<orv::mapi::core::MessageObj*>(message)->StillCurrent();
 }

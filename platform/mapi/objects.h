@@ -81,6 +81,10 @@ int CompareProps(const Prop& a, const Prop& b);
 // PT_ERROR/MAPI_E_NOT_FOUND. Returns MAPI_W_ERRORS_RETURNED when some are missing.
 HRESULT BuildPropArray(const PropMap& props, const std::vector<ULONG>& tags, ULONG flags, ULONG* count,
                        LPSPropValue* out);
+HRESULT BuildPropArray(const PropMap& props, const ULONG* tags, size_t tagCount, ULONG flags, ULONG* count,
+                       LPSPropValue* out);
+// The same for one tag, the value and its parts in one block (a one-property read).
+HRESULT OneStoredProp(const PropMap& props, ULONG tag, ULONG* count, LPSPropValue* out);
 
 // Where a message that is no item of a folder keeps itself when it is saved: an attachment
 // (an embedded message) or a storage. The message holds its owner while it lives.

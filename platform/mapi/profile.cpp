@@ -721,19 +721,34 @@ bool Profile::Move(std::int64_t id, std::int64_t newParent) {
     return found;
 }
 
-ULONG Profile::IdFromName(std::int64_t store, const GUID& guid, ULONG kind, LONG number, const std::wstring& name,
+size_t Profile::NamedKeyHash::Hash(const NamedKeyView& k) {
+    std::uint64_t g[2];
+    std::memcpy(g, k.guid, sizeof g);
+    size_t h = std::hash<std::wstring_view>()(k.name);
+    for (std::uint64_t part : {static_cast<std::uint64_t>(k.store), g[0], g[1],
+                               (std::uint64_t(k.kind) << 32) | static_cast<std::uint32_t>(k.number)})
+        h = (h ^ part) * 0x100000001B3ull + (h >> 29);
+    return h;
+}
+
+bool Profile::NamedKeyEqual::Equal(const NamedKeyView& a, const NamedKeyView& b) {
+    return a.store == b.store && std::memcmp(a.guid, b.guid, sizeof(GUID)) == 0 && a.kind == b.kind &&
+           a.number == b.number && a.name == b.name;
+}
+
+ULONG Profile::IdFromName(std::int64_t store, const GUID& guid, ULONG kind, LONG number, std::wstring_view name,
                           bool create) {
     ULONG id = 0;
-    auto key = std::make_tuple(store, GuidBytes(guid), kind, kind == MNID_ID ? number : 0,
-                               kind == MNID_STRING ? WideToUtf8(name) : std::string());
+    const LONG num = kind == MNID_ID ? number : 0;
+    const NamedKeyView key{store, &guid, kind, num, kind == MNID_STRING ? name : std::wstring_view()};
     auto find = [&] {
         Stmt s(KEPT("SELECT id FROM named WHERE store = ? AND guid = ? AND kind = ? AND num = ? AND name = ?"));
-        s.Bind(1, store).Bind(2, std::get<1>(key)).Bind(3, kind).Bind(4, std::get<3>(key)).Bind(5, std::get<4>(key));
+        s.Bind(1, store).Bind(2, GuidBytes(guid)).Bind(3, kind).Bind(4, num).Bind(5, WideToUtf8(key.name));
         return s.Step() ? static_cast<ULONG>(s.Int(0)) : 0u;
     };
     // Only what is committed is kept: inside a transaction the name may yet be rolled back.
     auto keep = [&] {
-        if (id && m_txDepth == 0) m_namedIds.emplace(key, id);
+        if (id && m_txDepth == 0) m_namedIds.emplace(NamedKey{store, guid, kind, num, std::wstring(key.name)}, id);
     };
     {
         std::lock_guard<std::recursive_mutex> g(m_dbLock);
@@ -752,8 +767,8 @@ ULONG Profile::IdFromName(std::int64_t store, const GUID& guid, ULONG kind, LONG
         std::int64_t next = m.Int(0) + 1;
         if (next > 0xFFFE) throw StoreError{MAPI_E_TOO_BIG, "no more named property ids"};
         Stmt s(m_db, "INSERT INTO named(store, id, guid, kind, num, name) VALUES(?,?,?,?,?,?)");
-        s.Bind(1, store).Bind(2, next).Bind(3, GuidBytes(guid)).Bind(4, kind).Bind(5, kind == MNID_ID ? number : 0)
-            .Bind(6, kind == MNID_STRING ? WideToUtf8(name) : std::string()).Step();
+        s.Bind(1, store).Bind(2, next).Bind(3, GuidBytes(guid)).Bind(4, kind).Bind(5, num)
+            .Bind(6, WideToUtf8(key.name)).Step();
         id = static_cast<ULONG>(next);
     });
     keep();

@@ -1,5 +1,6 @@
 // Property values as the store keeps them, and their conversion to and from SPropValue.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <cwchar>
 
@@ -94,16 +95,26 @@ void MultiArray(ULONG base, const _PV& v, ULONG& count, const void*& items) {
     }
 }
 
-HRESULT More(void* root, size_t n, void** out) {
+HRESULT More(void* root, size_t n, void** out, DecodeSpace* space) {
+    if (space) {
+        const size_t take = (std::max<size_t>(n, 1) + 7) / 8 * 8;
+        if (take <= space->left) {
+            *out = space->next;
+            space->next += take;
+            space->left -= take;
+            return S_OK;
+        }
+    }
     return MAPIAllocateMore(static_cast<ULONG>(n ? n : 1), root, out);
 }
 
 // Decodes one variable value into the SPropValue representation of `want` (STRING8,
 // UNICODE or BINARY), allocating on `root`.
-HRESULT DecodeVariable(ULONG stored, ULONG want, const BYTE* p, size_t n, void* root, void*& ptr, ULONG& cb) {
+HRESULT DecodeVariable(ULONG stored, ULONG want, const BYTE* p, size_t n, void* root, void*& ptr, ULONG& cb,
+                       DecodeSpace* space) {
     if (stored == PT_BINARY) {
         void* mem = nullptr;
-        if (FAILED(More(root, n, &mem))) return MAPI_E_NOT_ENOUGH_MEMORY;
+        if (FAILED(More(root, n, &mem, space))) return MAPI_E_NOT_ENOUGH_MEMORY;
         if (n) std::memcpy(mem, p, n);
         ptr = mem;
         cb = static_cast<ULONG>(n);
@@ -113,9 +124,13 @@ HRESULT DecodeVariable(ULONG stored, ULONG want, const BYTE* p, size_t n, void* 
         // 32-bit groups to wide characters, straight into the block.
         const size_t chars = n / 4;
         void* mem = nullptr;
-        if (FAILED(More(root, (chars + 1) * sizeof(wchar_t), &mem))) return MAPI_E_NOT_ENOUGH_MEMORY;
+        if (FAILED(More(root, (chars + 1) * sizeof(wchar_t), &mem, space))) return MAPI_E_NOT_ENOUGH_MEMORY;
         auto* w = static_cast<wchar_t*>(mem);
-        for (size_t i = 0; i < chars; ++i) w[i] = static_cast<wchar_t>(Get32(p + 4 * i));
+        if constexpr (sizeof(wchar_t) == 4 && std::endian::native == std::endian::little) {
+            if (chars) std::memcpy(w, p, chars * 4);  // the stored groups are the characters
+        } else {
+            for (size_t i = 0; i < chars; ++i) w[i] = static_cast<wchar_t>(Get32(p + 4 * i));
+        }
         w[chars] = L'\0';
         ptr = mem;
         cb = 0;
@@ -132,12 +147,12 @@ HRESULT DecodeVariable(ULONG stored, ULONG want, const BYTE* p, size_t n, void* 
     }
     if (want == PT_STRING8) {
         void* mem = nullptr;
-        if (FAILED(More(root, narrow.size() + 1, &mem))) return MAPI_E_NOT_ENOUGH_MEMORY;
+        if (FAILED(More(root, narrow.size() + 1, &mem, space))) return MAPI_E_NOT_ENOUGH_MEMORY;
         std::memcpy(mem, narrow.c_str(), narrow.size() + 1);
         ptr = mem;
     } else {
         void* mem = nullptr;
-        if (FAILED(More(root, (wide.size() + 1) * sizeof(wchar_t), &mem))) return MAPI_E_NOT_ENOUGH_MEMORY;
+        if (FAILED(More(root, (wide.size() + 1) * sizeof(wchar_t), &mem, space))) return MAPI_E_NOT_ENOUGH_MEMORY;
         std::memcpy(mem, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
         ptr = mem;
     }
@@ -203,7 +218,7 @@ HRESULT EncodeProp(const SPropValue& value, Prop& out) {
     return S_OK;
 }
 
-HRESULT DecodeProp(const Prop& prop, ULONG wantType, void* root, SPropValue& out) {
+HRESULT DecodeProp(const Prop& prop, ULONG wantType, void* root, SPropValue& out, DecodeSpace* space) {
     ULONG stored = PROP_TYPE(prop.tag);
     if (wantType == PT_UNSPECIFIED) wantType = stored;
     if (wantType != stored && !StringTypes(stored & ~MV_FLAG, wantType & ~MV_FLAG)) return MAPI_E_NOT_FOUND;
@@ -217,7 +232,7 @@ HRESULT DecodeProp(const Prop& prop, ULONG wantType, void* root, SPropValue& out
             if (d.size() != n) return MAPI_E_CORRUPT_DATA;
             if (sbase == PT_CLSID) {
                 void* mem = nullptr;
-                if (FAILED(More(root, 16, &mem))) return MAPI_E_NOT_ENOUGH_MEMORY;
+                if (FAILED(More(root, 16, &mem, space))) return MAPI_E_NOT_ENOUGH_MEMORY;
                 std::memcpy(mem, d.data(), 16);
                 out.Value.lpguid = static_cast<LPGUID>(mem);
             } else {
@@ -227,7 +242,7 @@ HRESULT DecodeProp(const Prop& prop, ULONG wantType, void* root, SPropValue& out
         }
         void* ptr = nullptr;
         ULONG cb = 0;
-        HRESULT hr = DecodeVariable(sbase, wbase, d.data(), d.size(), root, ptr, cb);
+        HRESULT hr = DecodeVariable(sbase, wbase, d.data(), d.size(), root, ptr, cb, space);
         if (FAILED(hr)) return hr;
         if (wbase == PT_BINARY) {
             out.Value.bin.cb = cb;
@@ -246,7 +261,7 @@ HRESULT DecodeProp(const Prop& prop, ULONG wantType, void* root, SPropValue& out
     size_t slot = elem ? elem : (wbase == PT_BINARY ? sizeof(SBinary) : sizeof(void*));
     if (count > d.size()) return MAPI_E_CORRUPT_DATA;
     void* arr = nullptr;
-    if (FAILED(More(root, slot * count, &arr))) return MAPI_E_NOT_ENOUGH_MEMORY;
+    if (FAILED(More(root, slot * count, &arr, space))) return MAPI_E_NOT_ENOUGH_MEMORY;
     for (ULONG i = 0; i < count; ++i) {
         BYTE* dst = static_cast<BYTE*>(arr) + i * slot;
         if (elem) {
@@ -261,7 +276,7 @@ HRESULT DecodeProp(const Prop& prop, ULONG wantType, void* root, SPropValue& out
         if (n > d.size() - pos) return MAPI_E_CORRUPT_DATA;
         void* ptr = nullptr;
         ULONG cb = 0;
-        HRESULT hr = DecodeVariable(sbase, wbase, d.data() + pos, n, root, ptr, cb);
+        HRESULT hr = DecodeVariable(sbase, wbase, d.data() + pos, n, root, ptr, cb, space);
         if (FAILED(hr)) return hr;
         pos += n;
         if (wbase == PT_BINARY) {

@@ -647,7 +647,10 @@ HRESULT SetExchangeStoreType(IDispatch* app, LONG type) {
 HRESULT FailNextCall(IDispatch* app, const std::wstring& member, HRESULT hr) {
     std::wstring key = member;
     for (auto& c : key) c = static_cast<wchar_t>(std::towlower(c));
-    return WithApp(app, [&](AppState& s) { s.failOnce[key] = hr; });
+    return WithApp(app, [&](AppState& s) {
+        s.failOnce[key] = hr;
+        s.anyFailOnce.store(true, std::memory_order_release);
+    });
 }
 HRESULT DeferNextFailureTexts(IDispatch* app) {
     return WithApp(app, [](AppState& s) { s.deferFailureTexts = true; });

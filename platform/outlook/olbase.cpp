@@ -44,8 +44,8 @@ HRESULT AppState::Session(IMAPISession** out) {
 }
 
 bool AppState::FailuresPending() {
-    std::lock_guard<std::mutex> g(lock);
-    return !failOnce.empty();
+    // Every call asks: the flag answers without the lock.
+    return anyFailOnce.load(std::memory_order_acquire);
 }
 
 HRESULT AppState::TakeFailure(const wchar_t* member, bool* deferTexts) {
@@ -58,6 +58,7 @@ HRESULT AppState::TakeFailure(const wchar_t* member, bool* deferTexts) {
     if (it == failOnce.end()) return S_OK;
     HRESULT hr = it->second;
     failOnce.erase(it);
+    anyFailOnce.store(!failOnce.empty(), std::memory_order_release);
     if (deferTexts) *deferTexts = deferFailureTexts;
     deferFailureTexts = false;
     return hr;
@@ -333,7 +334,7 @@ HRESULT DispObject::TypedPutBstr(DISPID id, BSTR value) {
 
 // ---- results ----------------------------------------------------------------------------
 
-HRESULT PutString(VARIANT* result, const std::wstring& s) {
+HRESULT PutString(VARIANT* result, std::wstring_view s) {
     if (!result) return S_OK;
     result->vt = VT_BSTR;
     result->bstrVal = SysAllocStringLen(s.data(), static_cast<UINT>(s.size()));

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "com/automation.h"
@@ -31,6 +32,7 @@ struct AppState {
     bool offline = false;
     LONG storeType = olNotExchange;
     std::map<std::wstring, HRESULT, std::less<>> failOnce;  // lower-case member name -> failure
+    std::atomic<bool> anyFailOnce{false};  // !failOnce.empty(), kept under `lock` (read without it)
     bool deferFailureTexts = false;  // the next failure taken leaves its texts to the deferred fill-in
     test::PickFolderHook pickFolder;
     std::vector<IDispatch*> selection;   // references held
@@ -131,7 +133,7 @@ private:
 };
 
 // Results.
-HRESULT PutString(VARIANT* result, const std::wstring& s);
+HRESULT PutString(VARIANT* result, std::wstring_view s);
 HRESULT PutLong(VARIANT* result, LONG v);
 HRESULT PutBool(VARIANT* result, bool v);
 HRESULT PutDate(VARIANT* result, double v);

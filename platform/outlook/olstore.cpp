@@ -131,9 +131,8 @@ HRESULT SetLong(IMAPIProp* p, ULONG tag, LONG v) {
 
 ULONG NamedTag(IMAPIProp* p, const GUID& set, LONG lid, const wchar_t* name, ULONG type, bool create) {
     GUID g = set;
-    std::wstring n = name ? name : L"";
     MAPINAMEID id{&g, name ? ULONG(MNID_STRING) : ULONG(MNID_ID), {}};
-    if (name) id.Kind.lpwstrName = n.data();
+    if (name) id.Kind.lpwstrName = const_cast<LPWSTR>(name);  // only read
     else id.Kind.lID = lid;
     LPMAPINAMEID ids[1] = {&id};
     LPSPropTagArray tags = nullptr;

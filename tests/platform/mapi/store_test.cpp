@@ -144,6 +144,55 @@ TEST_F(StoreTest, EveryPropertyTypeRoundTripsThroughSaveAndReopen) {
     }
 }
 
+// A read of one property (its value and parts in one block) answers what the same tag answers
+// in a read of several: every stored type, the texts also as the other string type (an 8-bit
+// text read as wide grows past its stored size), a missing property and a wrong type.
+TEST_F(StoreTest, AOnePropertyReadAnswersAsTheSameTagInALongerRead) {
+    Ptr<IMAPIFolder> inbox;
+    OpenFolder(Folder::Inbox, inbox);
+    TypedValues tv;
+    char longText[64] = "an 8-bit text long enough to outgrow its stored size \xc3\xa9";
+    SPropValue longNarrow{};
+    longNarrow.ulPropTag = PROP_TAG(PT_STRING8, 0x6780);
+    longNarrow.Value.lpszA = longText;
+    std::vector<SPropValue> values = tv.values;
+    values.push_back(longNarrow);
+    std::vector<BYTE> eid = AddMessage(inbox.get(), L"one read", values);
+    Ptr<IMessage> m;
+    ASSERT_EQ(S_OK, OpenById(eid, m));
+    std::vector<ULONG> tags;
+    for (const SPropValue& v : values) {
+        tags.push_back(v.ulPropTag);
+        const ULONG type = PROP_TYPE(v.ulPropTag);
+        if ((type & ~MV_FLAG) == PT_STRING8) tags.push_back(CHANGE_PROP_TYPE(v.ulPropTag, (type & MV_FLAG) | PT_UNICODE));
+        if ((type & ~MV_FLAG) == PT_UNICODE) tags.push_back(CHANGE_PROP_TYPE(v.ulPropTag, (type & MV_FLAG) | PT_STRING8));
+    }
+    tags.push_back(PROP_TAG(PT_UNSPECIFIED, 0x6700 + 9));  // the stored type
+    tags.push_back(PROP_TAG(PT_LONG, 0x6700 + 9));         // another type: not found
+    tags.push_back(PROP_TAG(PT_UNICODE, 0x67F0));          // no such property
+    for (ULONG tag : tags) {
+        SCOPED_TRACE(::testing::Message() << std::hex << tag);
+        SizedSPropTagArray(1, one) = {1, {tag}};
+        SizedSPropTagArray(2, two) = {2, {PR_SUBJECT_W, tag}};
+        ULONG n1 = 0, n2 = 0;
+        LPSPropValue alone = nullptr, among = nullptr;
+        const HRESULT hr = m->GetProps(LPSPropTagArrayOf(one), MAPI_UNICODE, &n1, &alone);
+        ASSERT_EQ(hr, m->GetProps(LPSPropTagArrayOf(two), MAPI_UNICODE, &n2, &among));
+        ASSERT_EQ(1u, n1);
+        ASSERT_EQ(2u, n2);
+        if (PROP_TYPE(alone[0].ulPropTag) == PT_ERROR) {
+            EXPECT_EQ(MAPI_W_ERRORS_RETURNED, hr);
+            EXPECT_EQ(among[1].ulPropTag, alone[0].ulPropTag);
+            EXPECT_EQ(among[1].Value.err, alone[0].Value.err);
+        } else {
+            EXPECT_EQ(S_OK, hr);
+            EXPECT_TRUE(SameValue(among[1], alone[0]));
+        }
+        MAPIFreeBuffer(alone);
+        MAPIFreeBuffer(among);
+    }
+}
+
 TEST_F(StoreTest, GetPropsConvertsStringsAndReportsMissingProperties) {
     Ptr<IMAPIFolder> inbox;
     OpenFolder(Folder::Inbox, inbox);
@@ -311,6 +360,64 @@ TEST_F(NamedPropsTest, EachStoreHasItsOwnNameMap) {
     ASSERT_EQ(S_OK, Ids({Str(primNames), Str(primValues)}, MAPI_CREATE, ids, other.get()));
     EXPECT_EQ(0x8000u, PROP_ID(ids[0]));
     EXPECT_EQ(0x8001u, PROP_ID(ids[1]));
+}
+
+// The ids kept once known answer for exactly their store, property set, kind and name: a name
+// that was not found is asked for again, and what one store creates leaves the other's ids.
+TEST_F(NamedPropsTest, KeptIdsAnswerForTheirOwnStoreSetKindAndName) {
+    std::vector<BYTE> otherId;
+    ASSERT_EQ(S_OK, orv::mapi::test::AddStore(m_profile, L"Shared", STORE_MODIFY_OK, false, &otherId));
+    Ptr<IMsgStore> other;
+    ASSERT_EQ(S_OK, session->OpenMsgStore(0, static_cast<ULONG>(otherId.size()),
+                                          reinterpret_cast<LPENTRYID>(otherId.data()), nullptr, MAPI_BEST_ACCESS,
+                                          other.put()));
+    std::vector<ULONG> ids;
+    for (int twice = 0; twice < 2; ++twice) EXPECT_EQ(MAPI_W_ERRORS_RETURNED, Ids({Str(primNames)}, 0, ids));
+    ASSERT_EQ(S_OK, Ids({Str(primNames), Num(3)}, MAPI_CREATE, ids));
+    const ULONG names = PROP_ID(ids[0]), three = PROP_ID(ids[1]);
+
+    wchar_t lower[16] = L"hwprimnames";
+    wchar_t longer[16] = L"HWPRIMNAMES\u00e9";  // the same name with one more (non-ASCII) character
+    MAPINAMEID otherSet = Str(primNames);
+    otherSet.lpguid = &meeting;
+    MAPINAMEID numberInOtherSet = Num(3);
+    numberInOtherSet.lpguid = &pub;
+    struct Case {
+        const char* what;
+        MAPINAMEID name;
+        IMsgStore* on;
+        ULONG id;  // 0: not found
+    };
+    const Case cases[] = {
+        {"the name", Str(primNames), store.get(), names},
+        {"the number", Num(3), store.get(), three},
+        {"another case", Str(lower), store.get(), 0},
+        {"a longer name", Str(longer), store.get(), 0},
+        {"the name in another set", otherSet, store.get(), 0},
+        {"another number", Num(4), store.get(), 0},
+        {"the number in another set", numberInOtherSet, store.get(), 0},
+        {"the name in the other store", Str(primNames), other.get(), 0},
+        {"the number in the other store", Num(3), other.get(), 0},
+    };
+    for (int twice = 0; twice < 2; ++twice) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_EQ(c.id ? S_OK : MAPI_W_ERRORS_RETURNED, Ids({c.name}, 0, ids, c.on));
+            EXPECT_EQ(c.id ? PROP_TAG(PT_UNSPECIFIED, c.id) : PROP_TAG(PT_ERROR, 0), ids[0]);
+        }
+    }
+
+    // The other store gives its own ids in its own order; the first store's stay as they were.
+    ASSERT_EQ(S_OK, Ids({Num(3), Str(longer), Str(primNames)}, MAPI_CREATE, ids, other.get()));
+    const std::vector<ULONG> given = ids;
+    EXPECT_EQ(0x8000u, PROP_ID(given[0]));
+    EXPECT_EQ(0x8002u, PROP_ID(given[2]));
+    ASSERT_EQ(S_OK, Ids({Str(primNames), Num(3)}, 0, ids));
+    EXPECT_EQ(names, PROP_ID(ids[0]));
+    EXPECT_EQ(three, PROP_ID(ids[1]));
+    EXPECT_EQ(MAPI_W_ERRORS_RETURNED, Ids({Str(longer)}, 0, ids));
+    ASSERT_EQ(S_OK, Ids({Num(3), Str(longer), Str(primNames)}, 0, ids, other.get()));
+    EXPECT_EQ(given, ids);
 }
 
 // A name given inside a transaction that is rolled back is not remembered as given.
