@@ -148,7 +148,16 @@ void Utf16ToWide(std::u16string_view text, std::wstring& out) {
     // A code point takes at most as many wide units as UTF-16 units: write in place, then cut.
     out.resize(text.size());
     wchar_t* next = out.data();
-    ForEachCodePoint<char16_t>(text, [&](char32_t c, bool) { *next++ = static_cast<wchar_t>(c); });
+    // Units outside the surrogate range are code points of their own; from the first
+    // surrogate on, the code points are worked out (no pair starts before it).
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t u = text[i];
+        if (u >= 0xD800 && u <= 0xDFFF) break;
+        *next++ = static_cast<wchar_t>(u);
+    }
+    if (i < text.size())
+        ForEachCodePoint<char16_t>(text.substr(i), [&](char32_t c, bool) { *next++ = static_cast<wchar_t>(c); });
     out.resize(static_cast<std::size_t>(next - out.data()));
 }
 
