@@ -274,6 +274,14 @@ protected:
         MAPIFreeBuffer(tags);
         return hr;
     }
+    // A second store of the profile, opened.
+    void AddSharedStore(Ptr<IMsgStore>& other) {
+        std::vector<BYTE> otherId;
+        ASSERT_EQ(S_OK, orv::mapi::test::AddStore(m_profile, L"Shared", STORE_MODIFY_OK, false, &otherId));
+        ASSERT_EQ(S_OK, session->OpenMsgStore(0, static_cast<ULONG>(otherId.size()),
+                                              reinterpret_cast<LPENTRYID>(otherId.data()), nullptr, MAPI_BEST_ACCESS,
+                                              other.put()));
+    }
     GUID pub = PS_PUBLIC_STRINGS;
     GUID meeting = PSETID_Meeting;
     wchar_t primNames[16] = L"HWPRIMNAMES";
@@ -350,12 +358,8 @@ TEST_F(NamedPropsTest, IdsAreCreatedOnceStableAcrossSessionsAndNamedBack) {
 TEST_F(NamedPropsTest, EachStoreHasItsOwnNameMap) {
     std::vector<ULONG> ids;
     ASSERT_EQ(S_OK, Ids({Str(primValues)}, MAPI_CREATE, ids));
-    std::vector<BYTE> otherId;
-    ASSERT_EQ(S_OK, orv::mapi::test::AddStore(m_profile, L"Shared", STORE_MODIFY_OK, false, &otherId));
     Ptr<IMsgStore> other;
-    ASSERT_EQ(S_OK, session->OpenMsgStore(0, static_cast<ULONG>(otherId.size()),
-                                          reinterpret_cast<LPENTRYID>(otherId.data()), nullptr, MAPI_BEST_ACCESS,
-                                          other.put()));
+    ASSERT_NO_FATAL_FAILURE(AddSharedStore(other));
     EXPECT_EQ(MAPI_W_ERRORS_RETURNED, Ids({Str(primValues)}, 0, ids, other.get()));
     ASSERT_EQ(S_OK, Ids({Str(primNames), Str(primValues)}, MAPI_CREATE, ids, other.get()));
     EXPECT_EQ(0x8000u, PROP_ID(ids[0]));
@@ -365,12 +369,8 @@ TEST_F(NamedPropsTest, EachStoreHasItsOwnNameMap) {
 // The ids kept once known answer for exactly their store, property set, kind and name: a name
 // that was not found is asked for again, and what one store creates leaves the other's ids.
 TEST_F(NamedPropsTest, KeptIdsAnswerForTheirOwnStoreSetKindAndName) {
-    std::vector<BYTE> otherId;
-    ASSERT_EQ(S_OK, orv::mapi::test::AddStore(m_profile, L"Shared", STORE_MODIFY_OK, false, &otherId));
     Ptr<IMsgStore> other;
-    ASSERT_EQ(S_OK, session->OpenMsgStore(0, static_cast<ULONG>(otherId.size()),
-                                          reinterpret_cast<LPENTRYID>(otherId.data()), nullptr, MAPI_BEST_ACCESS,
-                                          other.put()));
+    ASSERT_NO_FATAL_FAILURE(AddSharedStore(other));
     std::vector<ULONG> ids;
     for (int twice = 0; twice < 2; ++twice) EXPECT_EQ(MAPI_W_ERRORS_RETURNED, Ids({Str(primNames)}, 0, ids));
     ASSERT_EQ(S_OK, Ids({Str(primNames), Num(3)}, MAPI_CREATE, ids));

@@ -295,24 +295,21 @@ TEST_F(TableTest, RowsFollowTheStoreBetweenReadsAndTheCursorKeepsItsRow) {
 // reading the others; the cursor then goes on as on a table that read all its rows first.
 TEST_F(TableTest, AnUnreadTableCountsAndGivesItsFirstRowsLikeOneThatReadThemAll) {
     SizedSPropTagArray(1, cols) = {1, {PR_SUBJECT_W}};
+    // The subjects of the next `count` rows.
+    auto next = [&](IMAPITable* t, LONG count) {
+        LPSRowSet rows = nullptr;
+        EXPECT_EQ(S_OK, t->QueryRows(count, 0, &rows));
+        Names out;
+        for (ULONG i = 0; rows && i < rows->cRows; ++i) out.push_back(rows->aRow[i].lpProps[0].Value.lpszW);
+        FreeProws(rows);
+        return out;
+    };
     auto firstTwo = [&](IMAPITable* t) {
         EXPECT_EQ(S_OK, t->SetColumns(LPSPropTagArrayOf(cols), 0));
         EXPECT_EQ(S_OK, t->SeekRow(BOOKMARK_BEGINNING, 0, nullptr));
-        LPSRowSet rows = nullptr;
-        EXPECT_EQ(S_OK, t->QueryRows(2, 0, &rows));
-        Names out;
-        for (ULONG i = 0; rows && i < rows->cRows; ++i) out.push_back(rows->aRow[i].lpProps[0].Value.lpszW);
-        FreeProws(rows);
-        return out;
+        return next(t, 2);
     };
-    auto rest = [&](IMAPITable* t) {
-        LPSRowSet rows = nullptr;
-        EXPECT_EQ(S_OK, t->QueryRows(100, 0, &rows));
-        Names out;
-        for (ULONG i = 0; rows && i < rows->cRows; ++i) out.push_back(rows->aRow[i].lpProps[0].Value.lpszW);
-        FreeProws(rows);
-        return out;
-    };
+    auto rest = [&](IMAPITable* t) { return next(t, 100); };
     auto remove = [&](size_t index) {
         SBinary bin{static_cast<ULONG>(ids[index].size()), ids[index].data()};
         ENTRYLIST list{1, &bin};

@@ -19,6 +19,17 @@ namespace {
 
 using namespace persisttest;
 
+// The row of key `id` loaded into `row`: its name, amount and customer ("none": not found).
+std::string Loaded(CSuperPersistentObject& row, const wchar_t* id) {
+    CMapWordToString key = Key(id);
+    if (!row.LoadRecord(&key)) return "none";
+    CString name, amount, customer;
+    row.GetFieldCurrentText(kName, name);
+    row.GetFieldCurrentText(kAmount, amount);
+    row.GetFieldCurrentText(kCustomer, customer);
+    return Narrow(name) + "|" + Narrow(amount) + "|" + Narrow(customer);
+}
+
 class Persistent : public orvtest::DbBackendTest {
 protected:
     void SetUp() override {
@@ -152,15 +163,7 @@ TEST_P(Persistent, LookupsByKeyKeepTheirColumnBindings) {
     CSuperPersistentObject row;
     Define(row);
     ASSERT_TRUE(row.SetConnectionName(L"D_COUNTING"));
-    auto load = [&](const wchar_t* id) -> std::string {
-        CMapWordToString key = Key(id);
-        if (!row.LoadRecord(&key)) return "none";
-        CString name, amount, customer;
-        row.GetFieldCurrentText(kName, name);
-        row.GetFieldCurrentText(kAmount, amount);
-        row.GetFieldCurrentText(kCustomer, customer);
-        return Narrow(name) + "|" + Narrow(amount) + "|" + Narrow(customer);
-    };
+    auto load = [&](const wchar_t* id) { return Loaded(row, id); };
     EXPECT_EQ(load(L"1"), "first|1.5|7");
     const int columns = described;
     EXPECT_EQ(columns, 4);
@@ -191,16 +194,10 @@ TEST_P(Persistent, LookupsByKeyFollowTheirColumnsWhenTheseChange) {
     Run(L"INSERT INTO orders (Id, Name, Amount) VALUES (3, 'third', 3.25)");
     CSuperPersistentObject row;
     Define(row);
-    auto load = [&](const wchar_t* id) -> std::string {
+    auto load = [&](const wchar_t* id) {
         // a column not read leaves its field as it was: emptied first
         for (WORD field : {kName, kAmount, kCustomer}) row.GetField(field)->ClearValue();
-        CMapWordToString key = Key(id);
-        if (!row.LoadRecord(&key)) return "none";
-        CString name, amount, customer;
-        row.GetFieldCurrentText(kName, name);
-        row.GetFieldCurrentText(kAmount, amount);
-        row.GetFieldCurrentText(kCustomer, customer);
-        return Narrow(name) + "|" + Narrow(amount) + "|" + Narrow(customer);
+        return Loaded(row, id);
     };
     CFieldInformation* amount = row.GetField(kAmount);
     CFieldInformation* name = row.GetField(kName);
