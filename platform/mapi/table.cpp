@@ -309,6 +309,9 @@ struct TableState {
     bool loaded = false;
     PropIdSet loadedWant;  // what the rows hold
     size_t pos = 0;
+    // After first rows read alone (see Unread): the instance key of the row the cursor is on
+    // (empty: the end, or the beginning), for the reading of all rows to put the cursor back on it.
+    std::vector<BYTE> unreadCursor;
     std::map<ULONG_PTR, IMAPIAdviseSink*> sinks;
     ULONG_PTR nextConn = 0;
     std::uint64_t subscription = 0;
@@ -442,9 +445,6 @@ struct TableState {
     // its beginning (without a sort order) returns its first few rows, without reading every
     // row; whatever else needs the rows reads them all then.
     bool Unread() const { return !loaded && source && !restriction; }
-    // After first rows read alone: the instance key of the row the cursor is on (empty: the
-    // end, or the beginning), for the reading of all rows to put the cursor back on it.
-    std::vector<BYTE> unreadCursor;
 
     // The index of a row of a source (its place in the order of rows).
     size_t IndexOf(const RowPtr& row) const {
