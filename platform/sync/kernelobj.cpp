@@ -9,7 +9,6 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -257,11 +256,26 @@ pid_t CurrentTid() {
     return tid;
 }
 
-std::uint64_t ProcessStartTime(pid_t pid) {
+namespace {
+// The text of /proc/<pid>/stat; empty when there is no such process, also when it goes away
+// while the file is read (the read then fails: no exception, as a stream's buffer would throw).
+std::string ProcStatText(pid_t pid) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    std::ifstream in(path);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return text;
+    char buffer[512];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    if (std::ferror(f)) text.clear();
+    std::fclose(f);
+    return text;
+}
+}  // namespace
+
+std::uint64_t ProcessStartTime(pid_t pid) {
+    const std::string text = ProcStatText(pid);
     std::size_t close = text.rfind(')');
     if (close == std::string::npos) return 0;
     std::istringstream fields(text.substr(close + 2));
@@ -286,11 +300,7 @@ std::uint64_t OwnStartTime() {
 
 bool ProcessAlive(pid_t pid, std::uint64_t startTime) {
     if (pid <= 0) return false;
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    std::ifstream in(path);
-    if (!in) return false;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = ProcStatText(pid);
     std::size_t close = text.rfind(')');
     if (close == std::string::npos || close + 2 >= text.size()) return false;
     char state = text[close + 2];
