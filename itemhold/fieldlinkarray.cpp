@@ -1,5 +1,7 @@
 #include "itemhold/fieldlinkarray.h"
 
+#include <cwchar>
+
 #include "afx/winapp.h"
 #include "base/exceptions.h"
 #include "com/comerror.h"
@@ -114,20 +116,32 @@ void CDB_FieldLinkArray::RemoveUnlinked() {
     }
 }
 
+namespace {
+// CompareNoCase(name) == 0, answered without comparing when the lengths alone tell: case folding
+// keeps the length, so a text shorter than the name, or longer and not ending where the name
+// ends, differs from it.
+bool SameNameNoCase(const CString& have, LPCTSTR name, int length) {
+    const int n = have.GetLength();
+    if (n < length || (n > length && have[length] != L'\0')) return false;
+    return have.CompareNoCase(name) == 0;
+}
+}  // namespace
+
 CDB_FieldLink* CDB_FieldLinkArray::Find(CMapNameToPosition& cache, LPCTSTR name, CString CDB_FieldLink::* member) {
     if (!name || !*name) return nullptr;
+    const int length = static_cast<int>(std::wcslen(name));
     long position = -1;
     if (cache.Lookup(name, position)) {
         if (position >= 0 && position < GetSize()) {
             CDB_FieldLink* link = GetLink(position);
-            if (link && (link->*member).CompareNoCase(name) == 0) return link;
+            if (link && SameNameNoCase(link->*member, name, length)) return link;
         }
         cache.RemoveKey(name);
         if (&cache == &m_columnPositions) ++m_columnPositionsGeneration;
     }
     for (INT_PTR i = GetSize() - 1; i >= 0; --i) {
         CDB_FieldLink* link = GetLink(i);
-        if (link && (link->*member).CompareNoCase(name) == 0) {
+        if (link && SameNameNoCase(link->*member, name, length)) {
             cache.SetAt(name, static_cast<long>(i));
             if (&cache == &m_columnPositions) ++m_columnPositionsGeneration;
             return link;

@@ -675,6 +675,7 @@ std::vector<CFieldInformation*> FieldsOf(CDynamicPersistentObject* record) {
     CPtrArray all;
     record->GetAllFields(all);
     std::vector<CFieldInformation*> fields;
+    fields.reserve(static_cast<size_t>(all.GetSize()));
     for (INT_PTR i = 0; i < all.GetSize(); ++i) fields.push_back(static_cast<CFieldInformation*>(all[i]));
     return fields;
 }

@@ -115,6 +115,7 @@ WORD CSuperPersistentObject::AddLink(WORD definitionId, WORD linkId) {
 
 void CSuperPersistentObject::SelectFields(CPtrArray& fields, const std::function<bool(CFieldInformation*)>& pick) const {
     fields.RemoveAll();
+    fields.SetSize(0, static_cast<INT_PTR>(m_fields.size()));  // grows once at most
     for (auto& [id, field] : m_fields)
         if (pick(field)) fields.Add(field);
 }
@@ -685,6 +686,7 @@ BOOL CSuperPersistentObject::NamesAnyField(const CMapWordToString& record) const
 
 void CSuperPersistentObject::SelectColumns(CString& columns) {
     m_selectedFields.RemoveAll();
+    m_selectedFields.SetSize(0, static_cast<INT_PTR>(m_fields.size()));  // grows once at most
     for (auto& [id, field] : m_fields)
         if (IsSelectableField(field)) m_selectedFields.Add(field);
     for (INT_PTR i = m_selectedFields.GetSize() - 1; i >= 0; --i) {

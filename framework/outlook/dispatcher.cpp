@@ -217,7 +217,7 @@ void COleDispatcher::InvokeHelperV(DISPID dispid, WORD flags, VARTYPE resultType
     ClearExcepInfo(&info);
 
     if (resultType == VT_EMPTY) return;
-    if (resultType != VT_VARIANT) {
+    if (resultType != VT_VARIANT && out.vt != resultType) {
         const HRESULT converted = VariantChangeType(&out, &out, 0, resultType);
         if (FAILED(converted)) {
             VariantClear(&out);

@@ -102,6 +102,19 @@ HRESULT Args::Convert(size_t i, VARTYPE vt, VARIANT& out) {
 }
 
 HRESULT Args::String(size_t i, std::wstring& out) {
+    if (i < m_args.size()) {
+        // A text given as text is taken as it is.
+        const VARIANT* given = m_args[i];
+        const BSTR* text = nullptr;
+        if (given->vt == VT_BSTR) text = &given->bstrVal;
+        else if (given->vt == (VT_BYREF | VT_BSTR)) text = given->pbstrVal;
+        else if (given->vt == (VT_BYREF | VT_VARIANT) && given->pvarVal && given->pvarVal->vt == VT_BSTR)
+            text = &given->pvarVal->bstrVal;
+        if (text) {
+            out.assign(*text ? *text : L"", *text ? SysStringLen(*text) : 0);
+            return S_OK;
+        }
+    }
     VARIANT v;
     HRESULT hr = Convert(i, VT_BSTR, v);
     if (FAILED(hr)) return hr;
@@ -409,10 +422,14 @@ bool BytesOfHex(const std::wstring& text, std::vector<BYTE>& out) {
         if (c >= L'A' && c <= L'F') return c - L'A' + 10;
         return -1;
     };
+    out.resize(text.size() / 2);
     for (size_t i = 0; i < text.size(); i += 2) {
-        int hi = val(text[i]), lo = val(text[i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        out.push_back(static_cast<BYTE>(hi * 16 + lo));
+        const int hi = val(text[i]), lo = val(text[i + 1]);
+        if (hi < 0 || lo < 0) {
+            out.clear();
+            return false;
+        }
+        out[i / 2] = static_cast<BYTE>(hi * 16 + lo);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // Items of every type and what hangs off them: recipients, attachments, user properties,
 // item properties, the property accessor and the recurrence pattern.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -1033,6 +1034,22 @@ private:
     const FieldDef* m_f;
 };
 
+// The fields of each item type (ItemBit's bit) in table order, as ItemProperties lists them.
+// Built once from the constant table (thread-safe static initialisation) and never changed.
+const std::vector<const FieldDef*>& FieldsOfType(unsigned bit) {
+    static constexpr unsigned kTypes = 9;  // item types 0..8 (ItemBit)
+    static const auto lists = [] {
+        std::array<std::vector<const FieldDef*>, kTypes> out;
+        for (unsigned slot = 0; slot < kTypes; ++slot)
+            for (const FieldDef& f : Fields())
+                if (f.items & (1u << slot)) out[slot].push_back(&f);
+        return out;
+    }();
+    static const std::vector<const FieldDef*> none;
+    const auto slot = static_cast<unsigned>(std::countr_zero(bit));
+    return std::has_single_bit(bit) && slot < kTypes ? lists[slot] : none;
+}
+
 class ItemPropertiesObj final : public DispObject {
 public:
     ItemPropertiesObj(AppRef app, ItemObj* item) : DispObject(std::move(app)), m_item(item) { m_item->AddRef(); }
@@ -1047,39 +1064,39 @@ protected:
         if (put) return DISP_E_MEMBERNOTFOUND;
         HRESULT hr = m_item->Check();
         if (FAILED(hr)) return hr;
-        std::vector<const FieldDef*> fields;
-        unsigned bit = ItemBit(m_item->Type());
-        for (const FieldDef& f : Fields())
-            if (f.items & bit) fields.push_back(&f);
+        // The fields come first, then the user properties, which are listed from the message
+        // only when the call needs them (the collection is live: they are never kept).
+        const std::vector<const FieldDef*>& fields = FieldsOfType(ItemBit(m_item->Type()));
         std::vector<UserProp> user;
-        if (FAILED(hr = ListUserProps(m_item->Msg(), user))) return hr;
-        const size_t total = fields.size() + user.size();
+        auto listUser = [&] { return ListUserProps(m_item->Msg(), user); };
         switch (id) {
             case 0x50:
                 if (FAILED(hr = NeedArgs(a, 0, 0))) return hr;
-                return PutLong(r, static_cast<LONG>(total));
+                if (FAILED(hr = listUser())) return hr;
+                return PutLong(r, static_cast<LONG>(fields.size() + user.size()));
             case 0:
             case 0x51: {
                 if (FAILED(hr = NeedArgs(a, 1, 1))) return hr;
                 VARIANT* raw = a.Raw(0);
                 VARIANT* v = raw->vt == (VT_BYREF | VT_VARIANT) ? raw->pvarVal : raw;
-                size_t index = 0;
                 if (v->vt == VT_BSTR) {
                     std::wstring name;
                     a.String(0, name);
-                    index = total;
-                    for (size_t i = 0; i < fields.size() && index == total; ++i)
-                        if (wcscasecmp(fields[i]->name, name.c_str()) == 0) index = i;
-                    for (size_t i = 0; i < user.size() && index == total; ++i)
-                        if (wcscasecmp(user[i].name.c_str(), name.c_str()) == 0) index = fields.size() + i;
-                    if (index == total) return Fail(MAPI_E_NOT_FOUND, L"The property \"" + name + L"\" was not found.");
-                } else {
-                    LONG i = 0;
-                    if (FAILED(hr = a.Long(0, i))) return hr;
-                    if (i < 0 || static_cast<size_t>(i) >= total) return Fail(DISP_E_BADINDEX, L"Array index out of bounds.");
-                    index = static_cast<size_t>(i);  // ItemProperties count from 0
+                    for (const FieldDef* f : fields)
+                        if (wcscasecmp(f->name, name.c_str()) == 0) return PutObject(r, new ItemFieldObj(m_app, m_item, f));
+                    if (FAILED(hr = listUser())) return hr;
+                    for (const UserProp& p : user)
+                        if (wcscasecmp(p.name.c_str(), name.c_str()) == 0)
+                            return PutObject(r, new UserPropertyObj(m_app, m_item, p, true));
+                    return Fail(MAPI_E_NOT_FOUND, L"The property \"" + name + L"\" was not found.");
                 }
+                LONG i = 0;
+                if (FAILED(hr = a.Long(0, i))) return hr;
+                if (i < 0) return Fail(DISP_E_BADINDEX, L"Array index out of bounds.");
+                const auto index = static_cast<size_t>(i);  // ItemProperties count from 0
                 if (index < fields.size()) return PutObject(r, new ItemFieldObj(m_app, m_item, fields[index]));
+                if (FAILED(hr = listUser())) return hr;
+                if (index - fields.size() >= user.size()) return Fail(DISP_E_BADINDEX, L"Array index out of bounds.");
                 return PutObject(r, new UserPropertyObj(m_app, m_item, user[index - fields.size()], true));
             }
             case 0xF001: m_item->AddRef(); return PutObject(r, m_item->Disp());

@@ -214,6 +214,19 @@ TEST_F(CollectionsTest, UserPropertiesAreNamedPropertiesThroughMapi) {
     EXPECT_EQ(L"ID\tNAME", c.obj(L"UserProperties").obj(L"Find", {L"HWPRIMNAMES"}).text(L"Value"));
     EXPECT_EQ(L"ID\tNAME", c.obj(L"ItemProperties").obj(L"Item", {L"HWPRIMNAMES"}).text(L"Value"));
     EXPECT_EQ(L"", c.obj(L"ItemProperties").obj(L"Item", {L"Email1Address"}).text(L"Value"));
+    // By index the fields come first, then the user properties as the message holds them now.
+    Obj itemProps = c.obj(L"ItemProperties");
+    const LONG count = itemProps.get(L"Count").value.lVal;
+    ASSERT_GT(count, 3);
+    std::set<std::wstring> last;
+    for (LONG i = count - 3; i < count; ++i) last.insert(itemProps.obj(L"Item", {i}).text(L"Name"));
+    EXPECT_EQ((std::set<std::wstring>{L"HWLASTMODIFICATION", L"HWPRIMNAMES", L"Rating"}), last);
+    EXPECT_EQ(0u, last.count(itemProps.obj(L"Item", {LONG(0)}).text(L"Name")));
+    EXPECT_EQ(DISP_E_EXCEPTION, itemProps.get(L"Item", {count}).hr);
+    EXPECT_EQ(DISP_E_EXCEPTION, itemProps.get(L"Item", {LONG(-1)}).hr);
+    ASSERT_EQ(S_OK, c.obj(L"UserProperties").obj(L"Add", {L"Added later", 1}).put(L"Value", _variant_t(L"x")));
+    EXPECT_EQ(count + 1, itemProps.get(L"Count").value.lVal);
+    EXPECT_EQ(L"Added later", itemProps.obj(L"Item", {count}).text(L"Name"));
 
     // Added with AddToFolderFields, the name became a field of the folder.
     Obj udp = contacts.obj(L"UserDefinedProperties");
