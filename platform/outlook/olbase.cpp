@@ -1,8 +1,10 @@
 // The dispatch base of the object model (see olbase.h).
 #include "outlook/olbase.h"
 
+#include <array>
 #include <cwchar>
 #include <cwctype>
+#include <type_traits>
 
 #include "com/oledate.h"
 #include "mapi/mapiutil.h"
@@ -416,11 +418,17 @@ std::wstring HexOf(const std::vector<BYTE>& bytes) {
 bool BytesOfHex(const std::wstring& text, std::vector<BYTE>& out) {
     out.clear();
     if (text.empty() || text.size() % 2) return false;
+    // The value of each hex digit by its code (-1: not a hex digit), made once.
+    static constexpr auto kDigits = [] {
+        std::array<signed char, 128> d{};
+        d.fill(-1);
+        for (int c = '0'; c <= '9'; ++c) d[c] = static_cast<signed char>(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c) d[c] = static_cast<signed char>(c - 'a' + 10);
+        for (int c = 'A'; c <= 'F'; ++c) d[c] = static_cast<signed char>(c - 'A' + 10);
+        return d;
+    }();
     auto val = [](wchar_t c) -> int {
-        if (c >= L'0' && c <= L'9') return c - L'0';
-        if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-        if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-        return -1;
+        return static_cast<std::make_unsigned_t<wchar_t>>(c) < kDigits.size() ? kDigits[static_cast<size_t>(c)] : -1;
     };
     out.resize(text.size() / 2);
     for (size_t i = 0; i < text.size(); i += 2) {
