@@ -331,14 +331,8 @@ CSQLObject* CDynamicPersistentObject::OpenList(CMapWordToString* criteria) {
 
 CFieldInformation* CDynamicPersistentObject::FindFieldByName(LPCTSTR name) const {
     if (!name || !*name) return nullptr;
-    // A name of another length differs (unless it holds a NUL where this name ends, which the
-    // comparison up to the first NUL then decides).
-    const int length = static_cast<int>(std::wcslen(name));
-    for (auto& [id, field] : m_fields) {
-        const CString& have = field->GetName();
-        if (have.GetLength() < length || (have.GetLength() > length && have[length] != L'\0')) continue;
-        if (have == name) return field;
-    }
+    for (auto& [id, field] : m_fields)
+        if (field->GetName() == name) return field;
     return nullptr;
 }
 
