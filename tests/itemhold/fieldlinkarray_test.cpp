@@ -102,6 +102,16 @@ TEST_F(FieldLinkArrayTest, LookupsIgnoreCaseAndTheLastOfEqualNamesWins) {
     EXPECT_EQ(nullptr, links.FindByColumn(L""));
     EXPECT_EQ(nullptr, links.FindByColumn(nullptr));
     EXPECT_EQ(nullptr, links.FindByOutlookField(L"Location"));
+    // Names of other lengths: a prefix or an extension of a link's name is not that name; a
+    // name ends at its first NUL, as the comparison reads it.
+    EXPECT_EQ(nullptr, links.FindByOutlookField(L"Sub"));
+    EXPECT_EQ(nullptr, links.FindByOutlookField(L"Subjects"));
+    CScriptedLink* withNul = Add(links, L"Location", L"Room");
+    withNul->m_outlookFieldName = CString(L"Location\0old", 12);
+    EXPECT_EQ(withNul, links.FindByOutlookField(L"LOCATION"));
+    EXPECT_EQ(nullptr, links.FindByOutlookField(L"Locatio"));
+    links.RemoveAt(2);
+    delete withNul;
 
     // A cached position that no longer points at a link of the name is not trusted.
     links.SetAt(1, nullptr);
