@@ -362,14 +362,23 @@ BOOL CFieldInformation::GetColumnName(CString& name, UINT stringId) const {
 
 void CFieldInformation::QuoteColumnName(CString& name, LPCTSTR alias) const {
     if (!m_owner || !m_owner->UsesQuoteIdentifiers()) return;
-    CString quote;
+    CString& quote = m_quoteText;
     m_owner->GetQuoteString(quote);
+    if (!alias || !*alias) {
+        if (name == m_quotedFrom && quote == m_quotedWith) {
+            name = m_quotedText;
+            return;
+        }
+        m_quotedFrom = name;
+        m_quotedWith = quote;
+        orv::data::QuoteIdentifierInPlace(name, quote);
+        m_quotedText = name;
+        return;
+    }
     orv::data::QuoteIdentifierInPlace(name, quote);
     const CString prefix(alias);
-    if (!prefix.IsEmpty()) {
-        name.Replace(prefix, L"");
-        name = prefix + name;
-    }
+    name.Replace(prefix, L"");
+    name = prefix + name;
 }
 
 void CFieldInformation::EscapeQuotes(CString& text) const {

@@ -258,6 +258,14 @@ protected:
 
 private:
     mutable CString m_columnNameText;  // GetPrefixedName's buffer for the column name
+    // QuoteColumnName's last quoting without alias: the quoted form of m_quotedFrom with
+    // m_quotedWith (a pure function of the two), kept because statements name the same columns
+    // again; m_quoteText is the buffer the owner's quote string is read into. Like the buffer
+    // above they belong to the one thread that uses the field.
+    mutable CString m_quoteText;
+    mutable CString m_quotedFrom;
+    mutable CString m_quotedWith;
+    mutable CString m_quotedText;
 };
 
 class CODBCFieldInformation : public CFieldInformation {

@@ -289,6 +289,30 @@ TEST(FieldInformationOwner, QuotedIdentifiersAliasAndLiteralAffixes) {
     ASSERT_TRUE(odd->GetSelectColumn(out, L"T1OV"));
     EXPECT_EQ(Narrow(out), "T1OV.\"Na\"\"me\"");
 
+    // the same column named again follows its name and the owner's quote between the calls
+    struct Step {
+        const wchar_t* name;
+        const wchar_t* quote;
+        const wchar_t* alias;
+        const char* expected;
+    };
+    const Step steps[] = {
+        {L"Name", L"\"", nullptr, "\"Name\""},        {L"Name", L"\"", nullptr, "\"Name\""},
+        {L"Name", L"`", nullptr, "`Name`"},            {L"Na`me", L"`", nullptr, "`Na``me`"},
+        {L"Na`me", L"`", L"T1OV", "T1OV.`Na``me`"},    {L"Name", L"`", nullptr, "`Name`"},
+        {L"Name", L"\"", L"", "\"Name\""},           {L"Title", L"\"", nullptr, "\"Title\""},
+        {L"Name", L"\"", nullptr, "\"Name\""},
+    };
+    auto renamed = MakeField(DBFT_VARCHAR, L"x");
+    renamed->SetOwner(&owner);
+    for (const Step& step : steps) {
+        renamed->SetName(step.name);
+        owner.SetQuoteString(step.quote);
+        ASSERT_TRUE(renamed->GetSelectColumn(out, step.alias));
+        EXPECT_EQ(Narrow(out), step.expected) << Narrow(CString(step.name)) << " " << Narrow(CString(step.quote));
+    }
+    owner.SetQuoteString(L"\"");
+
     // without the read right the column keeps its place and yields NULL
     field->SetPermission(DBRIGHT_SELECT, FALSE);
     ASSERT_TRUE(field->GetSelectColumn(out, L"T1OV"));
