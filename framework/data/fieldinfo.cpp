@@ -188,7 +188,11 @@ void CFieldInformation::SetNewDateTimeValue(const CDate& date, const CTime& time
 }
 void CFieldInformation::SetNewTimeValue(const CTime& time) { m_newValue = FormatTimeText(time); }
 void CFieldInformation::SetNewDateValue(const CDate& date) { m_newValue = date.GetValueString(); }
-void CFieldInformation::SetNewValue(const CString& value) { m_newValue = FormatTypedText(value); }
+void CFieldInformation::SetNewValue(const CString& value) {
+    // Into the value's own buffer, as SetValue.
+    m_newValue = value;
+    TypeText(m_newValue);
+}
 void CFieldInformation::SetNewValue(LPCTSTR value) { m_newValue = FormatTypedText(CString(value)); }
 
 BOOL CFieldInformation::ReadLong(const CString& text, int& value) {

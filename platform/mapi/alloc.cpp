@@ -1,5 +1,6 @@
 // MAPI linked allocations.
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
@@ -23,7 +24,10 @@ static_assert(sizeof(Header) % 16 == 0);
 Header* HeaderOf(LPVOID p) { return reinterpret_cast<Header*>(p) - 1; }
 
 void* NewBlock(ULONG cb, ULONG magic) {
-    void* raw = std::aligned_alloc(16, ((sizeof(Header) + cb + 15) / 16) * 16);
+    // malloc's blocks are aligned for any fundamental type, which covers the header's 16 bytes
+    // where max_align_t does; elsewhere the alignment is asked for.
+    const std::size_t size = ((sizeof(Header) + cb + 15) / 16) * 16;
+    void* raw = alignof(std::max_align_t) >= alignof(Header) ? std::malloc(size) : std::aligned_alloc(16, size);
     if (!raw) return nullptr;
     Header* h = new (raw) Header{magic, nullptr, nullptr};
     return h + 1;
@@ -59,7 +63,10 @@ ULONG MAPIFreeBuffer(LPVOID lpBuffer) {
     if (!lpBuffer) return 0;
     Header* h = HeaderOf(lpBuffer);
     if (h->magic != kMagicRoot) return 0;  // linked blocks go with their root
-    Header* chain = h->next.exchange(nullptr, std::memory_order_acquire);
+    // Blocks link to a root only while its owner still holds it, so a root with no chain at its
+    // free gains none: the exchange (a locked instruction) is needed only when there is one.
+    Header* chain = h->next.load(std::memory_order_acquire);
+    if (chain) chain = h->next.exchange(nullptr, std::memory_order_acquire);
     while (chain) {
         Header* next = chain->next.load(std::memory_order_relaxed);
         chain->magic = 0;
