@@ -1,10 +1,8 @@
 // The dispatch base of the object model (see olbase.h).
 #include "outlook/olbase.h"
 
-#include <array>
 #include <cwchar>
 #include <cwctype>
-#include <type_traits>
 
 #include "com/oledate.h"
 #include "mapi/mapiutil.h"
@@ -417,29 +415,12 @@ std::wstring HexOf(const std::vector<BYTE>& bytes) {
 
 bool BytesOfHex(const std::wstring& text, std::vector<BYTE>& out) {
     out.clear();
-    if (text.empty() || text.size() % 2) return false;
-    // The value of each hex digit by its code (-1: not a hex digit), made once.
-    static constexpr auto kDigits = [] {
-        std::array<signed char, 128> d{};
-        d.fill(-1);
-        for (int c = '0'; c <= '9'; ++c) d[c] = static_cast<signed char>(c - '0');
-        for (int c = 'a'; c <= 'f'; ++c) d[c] = static_cast<signed char>(c - 'a' + 10);
-        for (int c = 'A'; c <= 'F'; ++c) d[c] = static_cast<signed char>(c - 'A' + 10);
-        return d;
-    }();
-    auto val = [](wchar_t c) -> int {
-        return static_cast<std::make_unsigned_t<wchar_t>>(c) < kDigits.size() ? kDigits[static_cast<size_t>(c)] : -1;
-    };
+    // FBinFromHex reads up to the first NUL: a text holding one is no hex.
+    if (text.empty() || text.size() % 2 || text.find(L'\0') != std::wstring::npos) return false;
     out.resize(text.size() / 2);
-    for (size_t i = 0; i < text.size(); i += 2) {
-        const int hi = val(text[i]), lo = val(text[i + 1]);
-        if (hi < 0 || lo < 0) {
-            out.clear();
-            return false;
-        }
-        out[i / 2] = static_cast<BYTE>(hi * 16 + lo);
-    }
-    return true;
+    if (FBinFromHex(const_cast<LPTSTR>(text.c_str()), out.data())) return true;
+    out.clear();
+    return false;
 }
 
 double FileTimeToLocalDate(const FILETIME& ft) {

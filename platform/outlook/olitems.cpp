@@ -1563,8 +1563,7 @@ private:
             std::vector<DISPID> ids;
             for (const ItemMember& m : kItemMembers)
                 if (m.items & bit) ids.push_back(m.id);
-            for (const FieldDef& f : Fields())
-                if (f.items & bit) ids.push_back(f.id);
+            for (const FieldDef* f : FieldsOfType(bit)) ids.push_back(f->id);
             std::sort(ids.begin(), ids.end());
             ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
             auto& list = m_byType[slot];
@@ -1623,8 +1622,7 @@ std::vector<Member> ItemObj::Members() const {
     unsigned bit = ItemBit(m_type);
     for (auto& m : kItemMembers)
         if (m.items & bit) out.push_back({m.name, m.id});
-    for (const FieldDef& f : Fields())
-        if (f.items & bit) out.push_back({f.name, f.id});
+    for (const FieldDef* f : FieldsOfType(bit)) out.push_back({f->name, f->id});
     return out;
 }
 
