@@ -24,14 +24,14 @@ constexpr int kPictureNameAttempts = 16;
 }  // namespace
 
 CDynamicFieldInformation::CDynamicFieldInformation(LPCTSTR column) {
-    if (column) m_name = column;
+    if (column) SetName(column);
 }
 
 CDynamicFieldInformation::~CDynamicFieldInformation() = default;
 
 BOOL CDynamicFieldInformation::GetColumnName(CString& name, UINT stringId) const {
     if (stringId != 0) return CODBCFieldInformation::GetColumnName(name, stringId);
-    name = m_name;
+    name = GetName();
     return TRUE;
 }
 
@@ -79,7 +79,7 @@ void CDynamicFieldInformation::CopyFrom(const CFieldInformation& other) {
     CODBCFieldInformation::CopyFrom(other);
     const auto* source = dynamic_cast<const CDynamicFieldInformation*>(&other);
     if (!source) return;
-    m_name = source->GetDisplayName();
+    SetNameText(source->GetDisplayName());
     m_mapiTag = source->m_mapiTag;
     m_newValueStatement = source->m_newValueStatement;
     m_outlookFieldId = source->m_outlookFieldId;

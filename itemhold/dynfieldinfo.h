@@ -47,7 +47,7 @@ public:
 
     // The column name as it is (no string-table look-up).
     BOOL GetColumnName(CString& name, UINT stringId) const override;
-    CString GetDisplayName() const { return m_name; }
+    CString GetDisplayName() const { return GetName(); }
     BOOL FormatSqlLiteral(CString& literal) override;
     CFieldInformation* Clone() const override;
     BOOL NeedsParameter() const override;
@@ -75,7 +75,7 @@ public:
 
 protected:
     // A new field of the same class for Clone.
-    virtual CDynamicFieldInformation* MakeEmpty() const { return new CDynamicFieldInformation(m_name); }
+    virtual CDynamicFieldInformation* MakeEmpty() const { return new CDynamicFieldInformation(GetName()); }
 
     ULONG m_mapiTag = 0;
     CString m_newValueStatement;
@@ -96,7 +96,7 @@ public:
     BOOL IsQuotedType() const override { return FALSE; }
 
 protected:
-    CDynamicFieldInformation* MakeEmpty() const override { return new CMySQLBitDynamicFieldInformation(m_name); }
+    CDynamicFieldInformation* MakeEmpty() const override { return new CMySQLBitDynamicFieldInformation(GetName()); }
 };
 
 // Writes the field's binary value to a new temporary ".jpg" file; `path` gets its name.

@@ -84,6 +84,7 @@ CDynamicFieldInformation* CDynamicPersistentObject::AddField(LPCTSTR column, int
     field->SetOwner(this);
     field->SetMapiTag(0);
     m_fields[id] = field;
+    FieldSetChanged();
     return field;
 }
 

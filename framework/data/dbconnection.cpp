@@ -671,15 +671,6 @@ bool EndedInError(CDynamicPersistentObject* record) {
     return status != DBSTATUS_SUCCESS && status != DBSTATUS_SUCCESS_WITH_INFO && status != DBSTATUS_NO_DATA;
 }
 
-std::vector<CFieldInformation*> FieldsOf(CDynamicPersistentObject* record) {
-    CPtrArray all;
-    record->GetAllFields(all);
-    std::vector<CFieldInformation*> fields;
-    fields.reserve(static_cast<size_t>(all.GetSize()));
-    for (INT_PTR i = 0; i < all.GetSize(); ++i) fields.push_back(static_cast<CFieldInformation*>(all[i]));
-    return fields;
-}
-
 }  // namespace
 
 HRESULT CDBConnection::OpenSelect(BOOL blockCursor, int rowsetSize) {
@@ -818,7 +809,7 @@ HRESULT CDBConnection::SetValues(CStringArray& names, CStringArray& values, BOOL
 
 HRESULT CDBConnection::ClearValues() {
     if (!m_record) return NoRecord();
-    for (CFieldInformation* field : FieldsOf(m_record)) field->Clear();
+    m_record->ForEachField([](CFieldInformation* field) { field->Clear(); });
     return S_OK;
 }
 
@@ -827,11 +818,11 @@ HRESULT CDBConnection::SaveRecord(CString* errorText, int* noRowsAffected, CStri
     if (!m_record) return NoRecord();
     m_rowsAffected = 0;
     const int state = m_record->GetRecordState();
-    const std::vector<CFieldInformation*> fields = FieldsOf(m_record);
     if (state == PORECORD_EDIT && forcedFields && !forcedFields->IsEmpty()) {
         bool allUnchanged = true;
-        for (CFieldInformation* field : fields)
+        m_record->ForEachField([&](CFieldInformation* field) {
             if (!field->IsValueUnchanged()) allUnchanged = false;
+        });
         if (allUnchanged) {
             if (noRowsAffected) *noRowsAffected = 1;
             return S_OK;
@@ -841,8 +832,9 @@ HRESULT CDBConnection::SaveRecord(CString* errorText, int* noRowsAffected, CStri
     }
     if (state == PORECORD_NEW && nothingToInsert) {
         bool anyValue = false;
-        for (CFieldInformation* field : fields)
+        m_record->ForEachField([&](CFieldInformation* field) {
             if (field->GetNewValueLength() > 0) anyValue = true;
+        });
         if (!anyValue) {
             *nothingToInsert = 1;
             return S_OK;
@@ -879,7 +871,7 @@ CDynamicPersistentObject* CDBConnection::PrepareAttachmentKey(CMapWordToString& 
         return nullptr;
     }
     m_record->GetKeyCurrentValues(key);
-    for (CFieldInformation* field : FieldsOf(child)) field->Clear();
+    child->ForEachField([](CFieldInformation* field) { field->Clear(); });
     if (!child->MapRecordToLink(key, 0)) {
         if (error) *error = L"Can't translate primary key to attachment key!";
         return nullptr;

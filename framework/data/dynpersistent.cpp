@@ -331,9 +331,37 @@ CSQLObject* CDynamicPersistentObject::OpenList(CMapWordToString* criteria) {
 
 CFieldInformation* CDynamicPersistentObject::FindFieldByName(LPCTSTR name) const {
     if (!name || !*name) return nullptr;
-    for (auto& [id, field] : m_fields)
-        if (field->GetName() == name) return field;
-    return nullptr;
+    NameIndex& index = m_nameIndex;
+    const unsigned long long renames = CFieldInformation::RenameSerial();
+    if (!index.built || index.fieldSet != FieldSetSerial() || index.renames != renames) {
+        // A name compares up to its first NUL, as a C text does.
+        index.firsts.clear();
+        index.fields.clear();
+        index.fields.reserve(m_fields.size());
+        for (const auto& [id, field] : m_fields)
+            index.fields.push_back({std::wstring(field->GetName().GetString()), field, false});
+        for (std::size_t i = 0; i < index.fields.size(); ++i) {
+            NamedField& entry = index.fields[i];
+            if (!entry.name.empty()) entry.first = index.firsts.try_emplace(entry.name, i).second;
+        }
+        index.last = 0;
+        index.built = true;
+        index.fieldSet = FieldSetSerial();
+        index.renames = renames;
+    }
+    if (index.fields.empty()) return nullptr;
+    const std::wstring_view wanted(name);
+    NamedField& previous = index.fields[index.last];
+    const NamedField& guess = index.fields[previous.next];
+    if (guess.first && guess.name == wanted) {
+        index.last = previous.next;
+        return guess.field;
+    }
+    const auto found = index.firsts.find(wanted);
+    if (found == index.firsts.end()) return nullptr;
+    previous.next = found->second;
+    index.last = found->second;
+    return index.fields[found->second].field;
 }
 
 BOOL CDynamicPersistentObject::GetFieldNamesAndValues(CStringArray& names, CStringArray& values,

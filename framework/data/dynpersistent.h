@@ -33,7 +33,11 @@
 // definition class.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -152,4 +156,32 @@ protected:
     BOOL m_ignoreRowsAffected = FALSE;
     CStringArray* m_traceLines = nullptr;
     std::map<WORD, CDynamicPersistentObject*> m_children;
+
+private:
+    // FindFieldByName's index: the fields in id order, each with its name (up to its first
+    // NUL) and whether it is the first field of that name, and the position of each first one
+    // by name. Built on the first look-up after the field set or any field name changed (the
+    // serials it was built at); like the record, used from one thread at a time.
+    // Callers name the columns in the same order row after row, so each entry remembers
+    // which position was found right after it, and a look-up tries that one before it
+    // hashes the name.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::wstring_view name) const noexcept { return std::hash<std::wstring_view>()(name); }
+    };
+    struct NamedField {
+        std::wstring name;
+        CFieldInformation* field = nullptr;
+        bool first = false;  // no field before it in id order has its name
+        std::size_t next = 0;  // the position found right after this one, last time
+    };
+    struct NameIndex {
+        std::vector<NamedField> fields;
+        std::unordered_map<std::wstring_view, std::size_t, NameHash, std::equal_to<>> firsts;  // views of fields[].name
+        std::size_t last = 0;
+        bool built = false;
+        unsigned long long fieldSet = 0;
+        unsigned long long renames = 0;
+    };
+    mutable NameIndex m_nameIndex;
 };

@@ -698,7 +698,7 @@ void CFieldInformation::CopyFrom(const CFieldInformation& other) {
     m_owner = nullptr;
     CString name;
     other.GetColumnName(name, 0);
-    m_name = name;
+    SetNameText(name);
 }
 
 CFieldInformation* CFieldInformation::Clone() const {

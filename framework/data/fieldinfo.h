@@ -53,6 +53,8 @@
 // above 59; ParseDateTimeValue needs "date time" with a blank after the first character.
 #pragma once
 
+#include <atomic>
+
 #include "base/cstring.h"
 #include "base/wintypes.h"
 #include "framework/core/date.h"
@@ -202,8 +204,13 @@ public:
     BOOL GetSqlValueText(CString& name, CString& literal);
 
     // The name member as stored, and its setter (fields whose column is named at run time).
+    // Every change of a name goes through SetName or SetNameText, which count it in
+    // RenameSerial.
     const CString& GetName() const { return m_name; }
-    void SetName(LPCTSTR name) { m_name = name; }
+    void SetName(LPCTSTR name) { SetNameText(name); }
+    // Moves on whenever any field of this module is renamed (relaxed: a lookup kept beside a
+    // record only compares it, on the record's own thread).
+    static unsigned long long RenameSerial() { return s_renameSerial.load(std::memory_order_relaxed); }
     // The not-stored flag: set by the owner's field bookkeeping only (AddField, CopyFrom).
     void SetNotStored(BOOL notStored) { m_notStored = notStored; }
     // The long-value buffer.
@@ -254,9 +261,15 @@ protected:
     BOOL m_modified = FALSE;
     CString m_namePrefix;
     CString m_nameSuffix;
-    CString m_name;
+    // Sets the name member (embedded NULs kept) and moves RenameSerial on.
+    void SetNameText(const CString& name) {
+        m_name = name;
+        s_renameSerial.fetch_add(1, std::memory_order_relaxed);
+    }
 
 private:
+    CString m_name;  // written only through SetNameText
+    inline static std::atomic<unsigned long long> s_renameSerial{0};
     mutable CString m_columnNameText;  // GetPrefixedName's buffer for the column name
     // QuoteColumnName's last quoting without alias: the quoted form of m_quotedFrom with
     // m_quotedWith (a pure function of the two), kept because statements name the same columns

@@ -79,6 +79,7 @@ BOOL CSuperPersistentObject::AddField(WORD fieldId, UINT type, UINT size, BOOL r
     field->SetOwner(this);
     RemoveField(fieldId);  // a field id names one field
     m_fields[fieldId] = field;
+    FieldSetChanged();
     return TRUE;
 }
 
@@ -87,6 +88,7 @@ BOOL CSuperPersistentObject::RemoveField(WORD fieldId) {
     if (found == m_fields.end()) return FALSE;
     CFieldInformation* field = found->second;
     m_fields.erase(found);
+    FieldSetChanged();
     // No array may keep pointing at it.
     for (CPtrArray* list : {&m_selectedFields, &m_longParameters, &m_displayKeyFields}) {
         for (INT_PTR i = list->GetSize() - 1; i >= 0; --i)
@@ -1113,6 +1115,7 @@ CSuperPersistentObject* CSuperPersistentObject::CopyFrom(const CSuperPersistentO
         if (!copy) continue;
         copy->SetOwner(this);
         m_fields[id] = copy;
+        FieldSetChanged();
     }
     m_links.clear();
     for (auto& [link, definition] : source.m_links)
@@ -1177,6 +1180,7 @@ BOOL CSuperPersistentObject::DeleteAllFields() {
     m_displayKeyFields.RemoveAll();
     for (auto& [id, field] : m_fields) delete field;
     m_fields.clear();
+    FieldSetChanged();
     return TRUE;
 }
 

@@ -192,6 +192,11 @@ public:
     virtual BOOL SetLinkStoredValues(WORD linkId, const CMapWordToString& record, BOOL direct);
     virtual BOOL SetLinkCurrentValues(WORD linkId, const CMapWordToString& record, BOOL direct);
     virtual BOOL GetAllFields(CPtrArray& fields);
+    // Calls `visit` for every field in field map order, with no list built. `visit` may change
+    // the fields' values, never add or remove a field.
+    void ForEachField(const std::function<void(CFieldInformation*)>& visit) const {
+        for (const auto& [id, field] : m_fields) visit(field);
+    }
     virtual CFieldInformation* FindFieldByColumnName(LPCTSTR name);
     virtual CFieldInformation* GetField(WORD fieldId) const;
     virtual CSuperPersistentObject* GetLinkedObject(WORD linkId);
@@ -324,7 +329,11 @@ protected:
     WORD m_definitionId = 0;
     mutable CString m_tableName;
     std::map<WORD, WORD> m_links;
-    std::map<WORD, CFieldInformation*> m_fields;
+    std::map<WORD, CFieldInformation*> m_fields;  // every change of its membership calls FieldSetChanged
+    // Moves on whenever a field is added to or removed from m_fields: lookups kept beside the
+    // map are rebuilt when it differs from theirs.
+    void FieldSetChanged() { ++m_fieldSetSerial; }
+    unsigned long long FieldSetSerial() const { return m_fieldSetSerial; }
     std::map<WORD, CSuperPersistentObject*> m_linkedObjects;
     CPtrArray m_selectedFields;
     CString m_selectShape;  // "SELECT <columns> FROM <table>" of the last BuildSelectStatement
@@ -349,6 +358,7 @@ protected:
     BOOL m_ownDefinitionsOnly = FALSE;
 
 private:
+    unsigned long long m_fieldSetSerial = 0;
     CSuperPersistentObject(const CSuperPersistentObject&) = delete;
     CSuperPersistentObject& operator=(const CSuperPersistentObject&) = delete;
 };

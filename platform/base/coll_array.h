@@ -65,6 +65,12 @@ public:
     }
     INT_PTR Add(ARG_TYPE newElement) {
         const INT_PTR index = GetSize();
+        if (m_data.size() < m_data.capacity()) {
+            // Room is left: the element is appended in place, nothing moves (an argument
+            // that lives inside this array stays valid while it is copied).
+            Guard([&] { m_data.push_back(newElement); });
+            return index;
+        }
         SetAtGrow(index, newElement);
         return index;
     }

@@ -4,6 +4,7 @@
 // placeholders of user SQL.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -375,6 +376,48 @@ TEST_F(DynamicRows, AClonKeepsSettingsAndTheAttachmentChild) {
     ASSERT_NE(childCopy, nullptr);
     EXPECT_NE(childCopy, child);
     EXPECT_NE(childCopy->FindFieldByName(L"Notes"), nullptr);
+}
+
+TEST_F(DynamicRows, FieldsAreFoundByExactNameFirstInIdOrderWhateverChangedBetweenLookUps) {
+    CDynamicPersistentObject row;
+    Define(row);
+    // Each step changes the record or a name, then every look-up of the table must answer
+    // as a walk over the fields in id order would.
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::pair<const wchar_t*, int>> expected;  // name, field id (-1: none)
+    };
+    const std::vector<Step> steps = {
+        {"as defined", [] {}, {{L"Name", pName}, {L"name", -1}, {L"Nam", -1}, {L"", -1}, {L"Score", pScore}}},
+        {"a later field takes a name in use", [&] { row.GetField(pScore)->SetName(L"Name"); },
+         {{L"Name", pName}, {L"Score", -1}}},
+        {"the first holder renamed", [&] { row.GetField(pName)->SetName(L"Full name"); },
+         {{L"Name", pScore}, {L"Full name", pName}}},
+        {"a field with a lower id added under the name",
+         [&] {
+             ASSERT_TRUE(row.AddField(0, DBFT_VARCHAR, 40, FALSE, FALSE, 0, 0, FALSE, FALSE));
+             row.GetField(0)->SetName(L"Name");
+         },
+         {{L"Name", 0}}},
+        {"that field removed", [&] { ASSERT_TRUE(row.RemoveField(0)); }, {{L"Name", pScore}}},
+        {"a field replaced under its id", [&] {
+             ASSERT_TRUE(row.AddField(pCountry, DBFT_VARCHAR, 10, FALSE, FALSE, 0, 0, FALSE, FALSE));
+         },
+         {{L"Country", -1}, {L"Name", pScore}}},
+        {"a name with a NUL inside compares up to the NUL",
+         [&] { row.GetField(pNotes)->SetName(CString(L"Memo\0tail", 9)); },
+         {{L"Memo", pNotes}, {L"Notes", -1}}},
+        {"all fields gone", [&] { row.DeleteAllFields(); }, {{L"Name", -1}, {L"Id", -1}}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        for (const auto& [name, id] : step.expected) {
+            CFieldInformation* want = id < 0 ? nullptr : row.GetField(static_cast<WORD>(id));
+            if (id >= 0) ASSERT_NE(want, nullptr) << step.what;
+            EXPECT_EQ(row.FindFieldByName(name), want) << step.what << ": " << Narrow(name);
+        }
+    }
 }
 
 // ---- query conditions and placeholders ----------------------------------------------------------
