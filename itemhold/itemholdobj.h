@@ -545,8 +545,12 @@ public:
     // ---- runs: one item into a record (storeitem.cpp) ----------------------------------------
     // Borrows the item (holds a reference of its own while it works), unlike LoadRecordIntoItem.
     HRESULT StoreItem(IDispatch* item, BOOL skipConflictCheck);
+    struct CSavedItemKey;
+    // Finds the item's row (its stored key, a meeting copy's key, else its key fields) and sets
+    // the record's key values. The key the item held as it was read is copied into `heldKey`
+    // when given (held FALSE when none could be read).
     HRESULT LocateRecord(COutlookItemWrapper& item, BOOL& found, int& state, BOOL& hasKeyValues,
-                         BOOL& storeMeetingCopy);
+                         BOOL& storeMeetingCopy, CSavedItemKey* heldKey = nullptr);
     BOOL FindMeetingKeyCopy(CString& names, CString& values, COutlookItemWrapper& item, BOOL& storeMeetingCopy);
     // FALSE only when the user cancelled; skip set when the item is to be ignored; the wrapper
     // may be moved to the recurrence master.
@@ -569,7 +573,9 @@ public:
     // item's row all the same: the row's key goes onto the item (key file or item properties)
     // unless the item holds it already, so that the next Load all finds the item instead of
     // making another one for the row. The failure of the key write, else S_OK.
-    HRESULT KeepRowKeyOnItem(COutlookItemWrapper& item, BOOL meetingCopy);
+    // `heldKey`, when given, is the key LocateRecord read from the item; the caller makes sure
+    // that nothing wrote the item's key since, and the key is not read again.
+    HRESULT KeepRowKeyOnItem(COutlookItemWrapper& item, BOOL meetingCopy, const CSavedItemKey* heldKey = nullptr);
     // The error naming the item whose handling a COM error or framework exception ended (after
     // its collected warnings, withWarnings); an error raised while they are reported is passed
     // over, as the failure itself is reported next.

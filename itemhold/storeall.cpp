@@ -177,7 +177,10 @@ HRESULT CItemhold::StoreAllItem(COutlookItemWrapper& item, CMAPIItems* rows, IDi
     ++m_processedCount;
     BOOL found = FALSE, hasKeyValues = FALSE, meetingCopy = FALSE;
     int state = PORECORD_NEW;
-    hr = LocateRecord(item, found, state, hasKeyValues, meetingCopy);
+    // The item's key as read here serves the key check of an unchanged row below: nothing
+    // on the way there writes the item's key (an existing row is not inserted).
+    CSavedItemKey heldKey;
+    hr = LocateRecord(item, found, state, hasKeyValues, meetingCopy, &heldKey);
     if (FAILED(hr)) return halt(hr);
 
     // New values of the columns that have a statement for them (the key columns only when
@@ -239,7 +242,7 @@ HRESULT CItemhold::StoreAllItem(COutlookItemWrapper& item, CMAPIItems* rows, IDi
 
     if (unchanged) {
         if (existing) {
-            const HRESULT linked = KeepRowKeyOnItem(item, meetingCopy);
+            const HRESULT linked = KeepRowKeyOnItem(item, meetingCopy, &heldKey);
             if (FAILED(linked)) {
                 ++counts.failed;
                 return ShowItemError(IDS_ITEMHOLD_SAVE_FAILED, &item) ? hr : halt(kAbort);

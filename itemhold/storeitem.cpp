@@ -225,14 +225,17 @@ void CItemhold::RestoreItemKey(COutlookItemWrapper& item, const CSavedItemKey& s
     }
 }
 
-HRESULT CItemhold::KeepRowKeyOnItem(COutlookItemWrapper& item, BOOL meetingCopy) {
+HRESULT CItemhold::KeepRowKeyOnItem(COutlookItemWrapper& item, BOOL meetingCopy, const CSavedItemKey* heldKey) {
     CStringArray keyNames, keyValues;
     const HRESULT read = m_connection.GetPrimaryKeyValues(keyNames, keyValues);
     if (FAILED(read)) return read;
     if (keyNames.IsEmpty()) return S_OK;
-    CString heldNames, heldValues;
-    if (ReadItemKeys(&item, heldNames, heldValues) && heldNames == Joined(keyNames) && heldValues == Joined(keyValues))
-        return S_OK;
+    CSavedItemKey readNow;
+    if (!heldKey) {
+        readNow.held = ReadItemKeys(&item, readNow.names, readNow.values);
+        heldKey = &readNow;
+    }
+    if (heldKey->held && heldKey->names == Joined(keyNames) && heldKey->values == Joined(keyValues)) return S_OK;
     int changed = 0;
     return WriteRecordToItem(nullptr, nullptr, item, &changed, 1, &keyNames, &keyValues, meetingCopy);
 }
@@ -244,13 +247,19 @@ CString CItemhold::StoredKeyText(const CStringArray& names, const CStringArray& 
 }
 
 HRESULT CItemhold::LocateRecord(COutlookItemWrapper& item, BOOL& found, int& state, BOOL& hasKeyValues,
-                                BOOL& storeMeetingCopy) {
+                                BOOL& storeMeetingCopy, CSavedItemKey* heldKey) {
     found = FALSE;
     hasKeyValues = FALSE;
     storeMeetingCopy = FALSE;
     CStringArray names, values;
     CString namesText, valuesText;
-    if (ReadItemKeys(&item, namesText, valuesText)) found = FilterKeyColumns(names, values, namesText, valuesText);
+    const BOOL held = ReadItemKeys(&item, namesText, valuesText);
+    if (heldKey) {
+        heldKey->held = held;
+        heldKey->names = namesText;
+        heldKey->values = valuesText;
+    }
+    if (held) found = FilterKeyColumns(names, values, namesText, valuesText);
     CString inserted;
     if (found && m_runInsertedKeys.Lookup(StoredKeyText(names, values), inserted)) {
         // The key names a row this Store all inserted for another item: the row this item was
