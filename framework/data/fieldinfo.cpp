@@ -398,17 +398,18 @@ void CFieldInformation::EscapeQuotes(CString& text) const {
 BOOL CFieldInformation::NotifyOwner() { return m_owner ? m_owner->CallSQLObjectHook() : FALSE; }
 
 BOOL CFieldInformation::GetPrefixedName(CString& out, LPCTSTR alias) const {
-    CString prefix(alias ? alias : L"");
-    if (!prefix.IsEmpty()) prefix += L".";
-    // Read into the field's own buffer and copied into the caller's, each keeping its room: a
-    // statement names its columns one after another into the same text, which then needs no
-    // new room per column.
+    // A statement names its columns one after another into the same text, whose room then
+    // serves every column: without an alias the name is read straight into it.
+    if (!alias || !*alias) {
+        if (!GetColumnName(out, 0)) return FALSE;
+        QuoteColumnName(out, L"");
+        return TRUE;
+    }
+    CString prefix(alias);
+    prefix += L".";
     CString& name = m_columnNameText;
     if (!GetColumnName(name, 0)) return FALSE;
-    if (prefix.IsEmpty())
-        out = name;
-    else
-        out = prefix + name;
+    out = prefix + name;
     QuoteColumnName(out, prefix);
     return TRUE;
 }

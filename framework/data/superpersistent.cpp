@@ -687,8 +687,8 @@ BOOL CSuperPersistentObject::NamesAnyField(const CMapWordToString& record) const
 }
 
 void CSuperPersistentObject::SelectColumns(CString& columns) {
-    m_selectedFields.RemoveAll();
-    m_selectedFields.SetSize(0, static_cast<INT_PTR>(m_fields.size()));  // grows once at most
+    // Emptied with its room kept (the list is made again for every statement).
+    m_selectedFields.SetSize(0, static_cast<INT_PTR>(m_fields.size()));
     for (auto& [id, field] : m_fields)
         if (IsSelectableField(field)) m_selectedFields.Add(field);
     for (INT_PTR i = m_selectedFields.GetSize() - 1; i >= 0; --i) {

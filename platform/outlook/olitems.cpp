@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <fstream>
@@ -1535,10 +1536,10 @@ struct ItemDispatch {
     const FieldDef* field;
 };
 
-// Per item type (ItemBit's bit), the DISPIDs of its members and fields, sorted: every call on an
-// item looks its id up here instead of scanning kItemMembers and the field index. Built once
-// from the constant tables (thread-safe static initialisation) and never changed, so it cannot
-// go stale and any thread may read it.
+// Per item type (ItemBit's bit), the DISPIDs of its members and fields in a hash table (open
+// addressing, at most half full): every call on an item looks its id up here instead of
+// scanning kItemMembers and the field index. Built once from the constant tables (thread-safe
+// static initialisation) and never changed, so it cannot go stale and any thread may read it.
 class ItemDispatchIndex {
 public:
     static const ItemDispatchIndex& Get() {
@@ -1549,10 +1550,12 @@ public:
     static bool Covers(unsigned bit) { return std::has_single_bit(bit) && std::countr_zero(bit) < int(kTypes); }
     // The entry of `id` for a covered type bit, null when the type has neither member nor field of it.
     const ItemDispatch* Find(unsigned bit, DISPID id) const {
-        const auto& list = m_byType[std::countr_zero(bit)];
-        auto it = std::lower_bound(list.begin(), list.end(), id,
-                                   [](const ItemDispatch& e, DISPID want) { return e.id < want; });
-        return it != list.end() && it->id == id ? &*it : nullptr;
+        const Table& table = m_byType[std::countr_zero(bit)];
+        for (std::size_t slot = table.SlotOf(id);; slot = (slot + 1) & table.mask) {
+            const Slot& s = table.slots[slot];
+            if (!s.used) return nullptr;
+            if (s.entry.id == id) return &s.entry;
+        }
     }
 
 private:
@@ -1566,17 +1569,37 @@ private:
             for (const FieldDef* f : FieldsOfType(bit)) ids.push_back(f->id);
             std::sort(ids.begin(), ids.end());
             ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-            auto& list = m_byType[slot];
-            list.reserve(ids.size());
+            Table& table = m_byType[slot];
+            std::size_t size = 8;
+            while (size < 2 * ids.size()) size *= 2;  // at least one free slot ends every probe
+            table.slots.assign(size, Slot{});
+            table.mask = size - 1;
+            table.shift = 64 - static_cast<unsigned>(std::countr_zero(size));
             for (DISPID id : ids) {
                 const ItemMember* member = nullptr;
                 for (const ItemMember& m : kItemMembers)
                     if (m.id == id && (m.items & bit)) member = &m;
-                list.push_back({id, member, FindField(bit, id)});
+                std::size_t at = table.SlotOf(id);
+                while (table.slots[at].used) at = (at + 1) & table.mask;
+                table.slots[at] = {{id, member, FindField(bit, id)}, true};
             }
         }
     }
-    std::vector<ItemDispatch> m_byType[kTypes];
+    struct Slot {
+        ItemDispatch entry{};
+        bool used = false;
+    };
+    struct Table {
+        std::vector<Slot> slots;
+        std::size_t mask = 0;
+        unsigned shift = 64;
+        // Fibonacci hashing: the high bits of the id times 2^64 / phi.
+        std::size_t SlotOf(DISPID id) const {
+            return static_cast<std::size_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) *
+                                             0x9E3779B97F4A7C15ull) >> shift);
+        }
+    };
+    Table m_byType[kTypes];
 };
 
 // The member and field of `id` on an item of the type bit (both null when there is none).
