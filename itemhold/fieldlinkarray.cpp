@@ -211,7 +211,7 @@ BOOL CDB_FieldLinkArray::IsReadOnlyLink(const CDB_FieldLink* link) const {
 BOOL CDB_FieldLinkArray::IsAttachmentLinks() const { return m_folderId.Find(kAttachmentsMarker) >= 0; }
 
 HRESULT CDB_FieldLinkArray::GetItemValues(CStringArray& columns, CStringArray& values, COutlookItemWrapper* item,
-                                          BOOL keyFlag) {
+                                          BOOL keyFlag, BOOL replace) {
     if (item && m_folderItemType == orv::outlook::olAppointmentItem && !keyFlag) {
         IDispatch* appointment = nullptr;
         CString subject;
@@ -229,22 +229,22 @@ HRESULT CDB_FieldLinkArray::GetItemValues(CStringArray& columns, CStringArray& v
         if (appointment) {
             COutlookItemWrapper associated(item->m_pSession);
             associated.AttachDispatch(appointment);
-            const HRESULT hr = ReadLinkValues(columns, values, &associated, FALSE);
+            const HRESULT hr = ReadLinkValues(columns, values, &associated, FALSE, replace);
             m_warnings.Add(FormatText(IDS_LINKARRAY_MEETING_REQUEST, subject));
             return hr;
         }
     }
-    return ReadLinkValues(columns, values, item, keyFlag);
+    return ReadLinkValues(columns, values, item, keyFlag, replace);
 }
 
 HRESULT CDB_FieldLinkArray::ReadLinkValues(CStringArray& columns, CStringArray& values, COutlookItemWrapper* item,
-                                           BOOL keyFlag) {
+                                           BOOL keyFlag, BOOL replace) {
     if (!item || columns.GetSize() != values.GetSize()) return E_INVALIDARG;
     auto wanted = [&](const CDB_FieldLink* link) {
         return link && (link->m_key != 0) == (keyFlag != 0) && link->m_fieldId != 0 && !link->m_columnName.IsEmpty();
     };
     // Both arrays grow once to take the values; a failure leaves them with the values read.
-    const INT_PTR first = columns.GetSize();
+    const INT_PTR first = replace ? 0 : columns.GetSize();
     INT_PTR count = 0;
     for (INT_PTR i = GetSize() - 1; i >= 0; --i)
         if (wanted(GetLink(i))) ++count;

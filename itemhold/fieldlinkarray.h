@@ -17,7 +17,9 @@
 //   ReadLinkValues. ReadLinkValues appends column name and value of every linked link whose
 //   key flag matches (walking from the last link to the first); a failed read still appends
 //   (the value as read) and adds the warning 57411. E_INVALIDARG for a null item or output
-//   arrays of different sizes.
+//   arrays of different sizes. With `replace` the arrays' contents are replaced instead of
+//   added to; the texts they held take the new ones in place (a caller reading item after
+//   item into the same arrays then needs no new room for the column names).
 // - SetItemValues(columns, values, item, changed, write option, MAPI pass): writes the linked,
 //   writable columns in input order; the normal pass skips links written through MAPI, the
 //   MAPI pass all others. The normal pass writes the late fields (fieldcatalogue.h) after all
@@ -111,8 +113,10 @@ public:
     CDB_FieldLink* FindByColumn(LPCTSTR columnName);
     CDB_FieldLink* FindByOutlookField(LPCTSTR fieldName);
 
-    HRESULT GetItemValues(CStringArray& columns, CStringArray& values, COutlookItemWrapper* item, BOOL keyFlag);
-    HRESULT ReadLinkValues(CStringArray& columns, CStringArray& values, COutlookItemWrapper* item, BOOL keyFlag);
+    HRESULT GetItemValues(CStringArray& columns, CStringArray& values, COutlookItemWrapper* item, BOOL keyFlag,
+                          BOOL replace = FALSE);
+    HRESULT ReadLinkValues(CStringArray& columns, CStringArray& values, COutlookItemWrapper* item, BOOL keyFlag,
+                           BOOL replace = FALSE);
     HRESULT SetItemValues(const CStringArray& columns, const CStringArray& values, COutlookItemWrapper* item,
                           BOOL& changed, int writeOption, BOOL mapiPass);
     BOOL SetLinkValue(CDB_FieldLink* link, const CString& value, COutlookItemWrapper* item, int writeOption);

@@ -659,6 +659,9 @@ private:
     // The keys (StoredKeyText) of the rows the running Store all inserted: a stored key naming
     // one of them is stale (its row did not exist when the run began; the key was given anew).
     CMapStringToString m_runInsertedKeys;
+    // The running Store all's column names and values of the item in hand, read into the same
+    // arrays item after item so that their texts' room serves again (one run at a time).
+    CStringArray m_storeColumns, m_storeValues;
     CMapStringToString m_openItems;
     BOOL m_submitAfterInsert = FALSE;
     BOOL m_submitAfterUpdate = FALSE;

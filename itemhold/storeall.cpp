@@ -212,8 +212,13 @@ HRESULT CItemhold::StoreAllItem(COutlookItemWrapper& item, CMAPIItems* rows, IDi
         }
     }
 
-    CStringArray columns, values;
-    if (FAILED(m_fieldLinks.GetItemValues(columns, values, &item, FALSE))) return hr;
+    CStringArray& columns = m_storeColumns;
+    CStringArray& values = m_storeValues;
+    if (columns.GetSize() != values.GetSize()) {
+        columns.RemoveAll();
+        values.RemoveAll();
+    }
+    if (FAILED(m_fieldLinks.GetItemValues(columns, values, &item, FALSE, TRUE))) return hr;
     MergeKeyValues(columns, values, newNonKeyNames, newNonKeyValues);
     m_connection.SetValues(columns, values, TRUE);
     if (!FlushFieldWarnings(&item)) return halt(kAbort);

@@ -378,6 +378,39 @@ TEST_F(FieldLinkArrayTest, ReadsTheLinksOfTheAskedKeyFlagLastFirst) {
     EXPECT_EQ((std::vector<std::wstring>{L"17"}), Vector(keyValues));
 }
 
+TEST_F(FieldLinkArrayTest, AReadAddsToTheArraysOrReplacesWhatTheyHeld) {
+    CDB_FieldLinkArray links(&m_session);
+    Add(links, L"Subject", L"Title")->m_readValue = L"hello";
+    Add(links, L"Body", L"Text")->m_readValue = L"body text";
+    COutlookItemWrapper item(&m_session);
+    const std::vector<std::wstring> fresh{L"Text", L"Title"};
+    const std::vector<std::wstring> freshValues{L"body text", L"hello"};
+    // Whatever the arrays held before (more, fewer, as many entries), a read that replaces
+    // leaves exactly the item's columns and values; one that adds keeps what was there.
+    for (const std::vector<std::wstring>& before :
+         {std::vector<std::wstring>{}, std::vector<std::wstring>{L"a"}, std::vector<std::wstring>{L"Title", L"Text"},
+          std::vector<std::wstring>{L"a", L"b", L"c", L"a much longer column name than any of the links"}}) {
+        for (const BOOL replace : {TRUE, FALSE}) {
+            SCOPED_TRACE(std::to_string(before.size()) + (replace ? " held, replaced" : " held, added to"));
+            CStringArray columns, values;
+            for (const std::wstring& text : before) {
+                columns.Add(CString(text.c_str()));
+                values.Add(CString((L"value of " + text).c_str()));
+            }
+            ASSERT_EQ(S_OK, links.GetItemValues(columns, values, &item, FALSE, replace));
+            std::vector<std::wstring> wantColumns, wantValues;
+            if (!replace) {
+                wantColumns = before;
+                for (const std::wstring& text : before) wantValues.push_back(L"value of " + text);
+            }
+            wantColumns.insert(wantColumns.end(), fresh.begin(), fresh.end());
+            wantValues.insert(wantValues.end(), freshValues.begin(), freshValues.end());
+            EXPECT_EQ(wantColumns, Vector(columns));
+            EXPECT_EQ(wantValues, Vector(values));
+        }
+    }
+}
+
 TEST(MergeKeyValues, RecordAndKeyValuesFillEachOther) {
     struct Case {
         const wchar_t* recordValue;
