@@ -169,6 +169,11 @@ public:
     int m_maxTimeDifference = -1;
     CString m_comparisonText;
 
+private:
+    // IsItemValueEqual's read of the item's value, kept from call to call so that its room
+    // serves the next item's value.
+    CString m_itemValueText;
+
 protected:
     CString DateToDBText(double date, int sqlType);
     double ParseDBDate(const CString& text, int sqlType);

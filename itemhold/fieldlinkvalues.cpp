@@ -82,6 +82,11 @@ CString GetText(COutlookItemWrapper* item, DISPID id) {
     return text;
 }
 
+// The text property `id` into `text` (its room serves again); `text` as it was when the read fails.
+void ReadText(COutlookItemWrapper* item, DISPID id, CString& text) {
+    item->InvokeHelper(id, DISPATCH_PROPERTYGET, VT_BSTR, &text, nullptr);
+}
+
 CString CountOfAttachments(COutlookItemWrapper* item, DISPID attachmentsId) {
     IDispatch* attachments = nullptr;
     item->InvokeHelper(attachmentsId, DISPATCH_PROPERTYGET, VT_DISPATCH, &attachments, nullptr);
@@ -167,7 +172,9 @@ BOOL CDB_FieldLink::SetItemValue(const CString& value, COutlookItemWrapper* item
 }
 
 BOOL CDB_FieldLink::IsItemValueEqual(const CString& value, COutlookItemWrapper* item) {
-    CString itemValue, error;
+    CString& itemValue = m_itemValueText;
+    itemValue.Empty();
+    CString error;
     const BOOL read = TryGetItemValue(itemValue, item, &error);
     if (g_comparisonTrace)
         m_comparisonText.Format(L"Outlook Value:\"%s\" DB Value:\"%s\"", itemValue.Left(kComparisonTextLength).GetString(),
@@ -319,7 +326,10 @@ BOOL CDB_FieldLink::GetItemValue(CString& value, COutlookItemWrapper* item) {
     const CStandardField* field = FindStandardField(static_cast<UINT>(m_fieldId));
     if (!field) return TRUE;
     switch (field->kind) {
-    case EStandardValue::Text: value = ConvertToDBValue(GetText(item, field->dispid), nullptr); break;
+    case EStandardValue::Text:
+        ReadText(item, field->dispid, value);
+        value = ConvertToDBValue(std::move(value), nullptr);
+        break;
     case EStandardValue::Body: value = ConvertToDBValue(item->GetBody(), nullptr); break;
     case EStandardValue::ContactNames: value = ConvertToDBValue(item->GetContactNames(), nullptr); break;
     case EStandardValue::Date: {

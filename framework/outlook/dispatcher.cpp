@@ -144,7 +144,8 @@ void StoreResult(VARIANT& r, VARTYPE vt, void* result) {
         case VT_DATE: *static_cast<DOUBLE*>(result) = r.dblVal; break;
         case VT_CY: *static_cast<CY*>(result) = r.cyVal; break;
         case VT_BSTR:
-            *static_cast<CString*>(result) = r.bstrVal ? CString(r.bstrVal) : CString();
+            // Written into the caller's text, whose room serves again (up to the first NUL, as before).
+            *static_cast<CString*>(result) = static_cast<LPCWSTR>(r.bstrVal);
             VariantClear(&r);
             break;
         case VT_BOOL: *static_cast<BOOL*>(result) = r.boolVal != 0 ? 1 : 0; break;

@@ -382,13 +382,16 @@ TEST_F(FieldLinkArrayTest, AReadAddsToTheArraysOrReplacesWhatTheyHeld) {
     CDB_FieldLinkArray links(&m_session);
     Add(links, L"Subject", L"Title")->m_readValue = L"hello";
     Add(links, L"Body", L"Text")->m_readValue = L"body text";
+    Add(links, L"Importance", L"Prio")->m_readFails = true;
     COutlookItemWrapper item(&m_session);
-    const std::vector<std::wstring> fresh{L"Text", L"Title"};
-    const std::vector<std::wstring> freshValues{L"body text", L"hello"};
+    const std::vector<std::wstring> fresh{L"Prio", L"Text", L"Title"};
+    const std::vector<std::wstring> freshValues{L"", L"body text", L"hello"};
     // Whatever the arrays held before (more, fewer, as many entries), a read that replaces
-    // leaves exactly the item's columns and values; one that adds keeps what was there.
+    // leaves exactly the item's columns and values (a failed read leaves its value empty,
+    // never the text the entry held); one that adds keeps what was there.
     for (const std::vector<std::wstring>& before :
-         {std::vector<std::wstring>{}, std::vector<std::wstring>{L"a"}, std::vector<std::wstring>{L"Title", L"Text"},
+         {std::vector<std::wstring>{}, std::vector<std::wstring>{L"a"},
+          std::vector<std::wstring>{L"Title", L"Text", L"Prio"},
           std::vector<std::wstring>{L"a", L"b", L"c", L"a much longer column name than any of the links"}}) {
         for (const BOOL replace : {TRUE, FALSE}) {
             SCOPED_TRACE(std::to_string(before.size()) + (replace ? " held, replaced" : " held, added to"));
