@@ -255,22 +255,21 @@ HRESULT CDB_FieldLinkArray::ReadLinkValues(CStringArray& columns, CStringArray& 
         for (INT_PTR i = GetSize() - 1; i >= 0; --i) {
             CDB_FieldLink* link = GetLink(i);
             if (!wanted(link)) continue;
+            // Read straight into the array's text where there is one, emptied first (its room
+            // serves again).
+            CString added;
+            const bool inPlace = next < values.GetSize();
+            CString& value = inPlace ? values[next] : added;
+            value.Empty();
             CString error;
-            if (next < columns.GetSize()) {
-                // Read straight into the array's text, emptied first (its room serves again).
-                CString& value = values[next];
-                value.Empty();
-                if (!link->TryGetItemValue(value, item, &error))
-                    m_warnings.Add(FormatText(IDS_FIELDLINK_READ_ERROR, link->m_outlookFieldName, error));
-                TakeLinkWarnings(link);
+            if (!link->TryGetItemValue(value, item, &error))
+                m_warnings.Add(FormatText(IDS_FIELDLINK_READ_ERROR, link->m_outlookFieldName, error));
+            TakeLinkWarnings(link);
+            if (inPlace) {
                 columns[next] = link->m_columnName;
             } else {
-                CString value;
-                if (!link->TryGetItemValue(value, item, &error))
-                    m_warnings.Add(FormatText(IDS_FIELDLINK_READ_ERROR, link->m_outlookFieldName, error));
-                TakeLinkWarnings(link);
                 columns.Add(link->m_columnName);
-                values.Add(value);
+                values.Add(added);
             }
             ++next;
         }

@@ -76,12 +76,6 @@ void PutText(COutlookItemWrapper* item, DISPID id, const CString& text) {
                        text.GetString());
 }
 
-CString GetText(COutlookItemWrapper* item, DISPID id) {
-    CString text;
-    item->InvokeHelper(id, DISPATCH_PROPERTYGET, VT_BSTR, &text, nullptr);
-    return text;
-}
-
 // The text property `id` into `text` (its room serves again); `text` as it was when the read fails.
 void ReadText(COutlookItemWrapper* item, DISPID id, CString& text) {
     item->InvokeHelper(id, DISPATCH_PROPERTYGET, VT_BSTR, &text, nullptr);
