@@ -104,9 +104,10 @@ struct PairTimer {
     double Ratio() const { return second > 0 ? first / second : 0; }
 };
 
-// One line of a ratio check; true when within the limit (a limit of 0 only reports).
-inline bool Report(const char* what, const PairTimer& t, int operations, double limit) {
-    const double ratio = t.Ratio();
+// One line of a ratio check; true when within the limit (a limit of 0 only reports). The
+// ratio is that of the summed times unless the caller gives its own (a median of rounds, say).
+inline bool Report(const char* what, const PairTimer& t, int operations, double limit, double ratioOf = -1) {
+    const double ratio = ratioOf >= 0 ? ratioOf : t.Ratio();
     const bool ok = limit <= 0 || ratio <= limit;
     std::printf("  %-58s %8.1f us vs %8.1f us: ratio %5.2f", what, t.first * 1e6 / operations,
                 t.second * 1e6 / operations, ratio);

@@ -2,7 +2,7 @@
 // (StepAPI=1) and the emulated store of a file profile made for the run:
 //
 //   build/bench/sync_bench [--n=N[,N...]] [--rounds=R] [--quick] [--only=load]
-// (default --n=1000,10000 --rounds=3; --quick: --n=200,2000 --rounds=2)
+// (default --n=1000,10000 --rounds=5; --quick: --n=200,2000 --rounds=3)
 //
 // A contacts folder linked to a table of 20 text columns plus the integer key "id" (one field
 // link per column, the key's new value from "SELECT COALESCE(MAX(id), 0) + 1 ..."), driven
@@ -18,10 +18,15 @@
 // a given way the baseline reads it the same way: load again opens every message of the folder
 // for its key properties before the rows are read, as the run's scan does.
 //
+// Each timed round times every run once and its baseline once, one right after the other;
+// the ratio of a run is the median of its rounds' ratios, so that a slow spell of the machine
+// that falls on one side of one round does not decide it (the times per item shown are the
+// means over the rounds).
+//
 // Statements are counted from the SQLite3 driver's trace file (every statement the engine
 // runs, prepared ones at each execution) in one counting round per size; store writes from
 // the items' modification times. Checks (exit 1 when one fails):
-//   - each run at most 1.5 times its baseline;
+//   - each run at most 1.5 times its baseline (the median ratio of the rounds);
 //   - statements per item equal at every size, time per item at the largest size at most
 //     1.5 times that at the smallest;
 //   - a run with nothing changed issues no INSERT, UPDATE or DELETE and saves no item.
@@ -62,7 +67,7 @@ namespace odbc = orvodbc;
 namespace ol = orv::outlook;
 
 std::vector<int> g_sizes = {1000, 10000};
-int g_rounds = 3;
+int g_rounds = 5;
 enum Only { kAll, kOnlyLoad };
 Only g_only = kAll;  // --only=load: the two load passes alone
 fs::path g_dir;
@@ -809,8 +814,17 @@ struct SizeResult {
     PassCounts system[kPasses], baseline[kPasses];
     long savedAgain[2][2] = {};   // [system, baseline][load again, store again]
     double systemSeconds[kPasses] = {}, baselineSeconds[kPasses] = {};
+    std::vector<double> roundRatios[kPasses];  // each timed round's run time over its baseline's
     int rounds = 0;
 };
+
+// The median of the rounds' ratios (the mean of the middle two of an even count).
+double MedianRatio(std::vector<double> ratios) {
+    if (ratios.empty()) return 0;
+    std::sort(ratios.begin(), ratios.end());
+    const std::size_t mid = ratios.size() / 2;
+    return ratios.size() % 2 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2;
+}
 
 // One round of the four passes on both sides; with `trace` the statements are counted.
 void Round(Store& s, std::unique_ptr<ContactShape>& shape, const std::wstring& dsn, int n, int round, SizeResult& r,
@@ -821,15 +835,14 @@ void Round(Store& s, std::unique_ptr<ContactShape>& shape, const std::wstring& d
     PrepareLoad(s, db, sys, dsn, n);
     PrepareLoad(s, db, base, dsn, n);
     auto measure = [&](Pass pass, const std::function<void()>& system, const std::function<void()>& baseline) {
+        double seconds[2] = {};  // [system, baseline]
         auto one = [&](bool isSystem) {
             const std::streamoff from = trace ? FileSize(*trace) : 0;
-            const double t = PairTimer::Time(isSystem ? system : baseline);
+            seconds[isSystem ? 0 : 1] = PairTimer::Time(isSystem ? system : baseline);
             if (trace) {
                 PassCounts& c = isSystem ? r.system[pass] : r.baseline[pass];
                 c.counts = ReadTrace(*trace, from);
                 c.Split(n);
-            } else {
-                (isSystem ? r.systemSeconds : r.baselineSeconds)[pass] += t;
             }
         };
         if (round % 2 == 0) {
@@ -839,6 +852,10 @@ void Round(Store& s, std::unique_ptr<ContactShape>& shape, const std::wstring& d
             one(false);
             one(true);
         }
+        if (trace) return;
+        r.systemSeconds[pass] += seconds[0];
+        r.baselineSeconds[pass] += seconds[1];
+        if (seconds[1] > 0) r.roundRatios[pass].push_back(seconds[0] / seconds[1]);
     };
     Baseline b{s, shape.get(), dsn};
     auto runObject = [&](IDispatch* folder, const std::wstring& id, const std::wstring& table, bool load) {
@@ -913,7 +930,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--only=load") == 0) g_only = kOnlyLoad;
         if (std::strcmp(argv[i], "--quick") == 0) {
             g_sizes = {200, 2000};
-            g_rounds = 2;
+            g_rounds = 3;
         }
     }
     std::sort(g_sizes.begin(), g_sizes.end());
@@ -962,7 +979,7 @@ int main(int argc, char** argv) {
             PairTimer t;
             t.first = r.systemSeconds[p];
             t.second = r.baselineSeconds[p];
-            if (!Report(kPassNames[p], t, n * g_rounds, 1.5)) ++g_failures;
+            if (!Report(kPassNames[p], t, n * g_rounds, 1.5, MedianRatio(r.roundRatios[p]))) ++g_failures;
             const PassCounts& sc = r.system[p];
             const PassCounts& bc = r.baseline[p];
             std::printf("    statements per item %ld (+%ld per run: %ld select, %ld insert, %ld update, %ld delete, "

@@ -176,12 +176,20 @@ void CDB_FieldLink::SetMapiTag(ULONG tag, int readOnly) {
     if (tag != 0 && readOnly == 0) m_readOnlyTag = IsReadOnlyMapiTag(tag) ? 1 : 0;
 }
 
+const CStandardField* CDB_FieldLink::StandardField() {
+    if (m_standardFieldOf != m_fieldId) {
+        m_standardField = FindStandardField(static_cast<UINT>(m_fieldId));
+        m_standardFieldOf = m_fieldId;
+    }
+    return m_standardField;
+}
+
 BOOL CDB_FieldLink::IsMapiPropertyAccess(COutlookItemWrapper* item) {
     if (m_mapiTag == 0) return FALSE;
     // The tag of a recipient field is the sender address that a read fell back to: the field
     // is still written as recipients (which writes the sender too), or a changed organizer
     // would only reach the sender address and never the item's organizer.
-    if (const CStandardField* field = FindStandardField(static_cast<UINT>(m_fieldId)))
+    if (const CStandardField* field = StandardField())
         if (field->kind == EStandardValue::Recipients) return FALSE;
     if (m_fieldId != kHtmlBodyFieldId || item == nullptr) return TRUE;
     COutlookItemSmartWrapper* typed = item->GetSmartWrapper();

@@ -68,6 +68,8 @@
 //   added); else the standard table, TRUE (an id without an entry gives the empty text).
 #pragma once
 
+#include <climits>
+
 #include "base/collections.h"
 #include "base/cstring.h"
 #include "base/object.h"
@@ -78,6 +80,7 @@
 namespace itemhold {
 
 class COutlookItemWrapper;
+struct CStandardField;
 
 // "Error get Outlook value. Column: %s [%s]": an item value that could not be read.
 constexpr UINT IDS_FIELDLINK_READ_ERROR = 57411;
@@ -173,6 +176,12 @@ private:
     // IsItemValueEqual's read of the item's value, kept from call to call so that its room
     // serves the next item's value.
     CString m_itemValueText;
+    // The standard field entry of m_fieldId (null for an id without one), looked up again
+    // only when the id is not the one it was looked up for: every item's read and write of
+    // the link asks for it.
+    const CStandardField* StandardField();
+    int m_standardFieldOf = INT_MIN;
+    const CStandardField* m_standardField = nullptr;
 
 protected:
     CString DateToDBText(double date, int sqlType);

@@ -65,6 +65,9 @@
 // Single-threaded: lookups change the caches, so even reading from two threads is unsafe.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/coll_array.h"
@@ -158,7 +161,9 @@ protected:
     CDB_FieldLink* AddFieldById(UINT fieldId, BOOL reuse, ULONG mapiTag = 0);
     void AddLabelField(COutlookItemWrapper& sample, BOOL reuse);
     void AddLinkedUserDefinedFields(BOOL reuse);
-    // The stored description of a field when reusing, else the empty text.
+    // The stored description of a field when reusing, else the empty text. While LoadLinks
+    // builds the links, a name the section does not hold is answered from m_storedNames without
+    // a registry read.
     CString StoredDescription(LPCTSTR fieldName, BOOL reuse) const;
     CString FolderSection() const;
 
@@ -166,6 +171,19 @@ private:
     CDB_FieldLink* Find(CMapNameToPosition& cache, LPCTSTR name, CString CDB_FieldLink::* member);
     void ClearCaches();
     void ReadSettings();
+
+    // The value names of the folder's "LinkedFields" section, read once for a build of the links
+    // that reuses the stored descriptions: the build asks for the description of every field the
+    // item type has, and most have none. `folded` holds the registry's case fold of the names,
+    // which for plain ASCII names is their ASCII upper case; with any other name in the section
+    // (allAscii false) every description is read from the registry as before. Set by LoadLinks
+    // for the time of BuildLinks only (nothing writes the section meanwhile).
+    struct CStoredNames {
+        CStringArray names;
+        std::unordered_set<std::string> folded;
+        bool allAscii = true;
+    };
+    std::optional<CStoredNames> m_storedNames;
 
     // A column of the last columns array SetItemValues resolved, with the link FindByColumn gave
     // for it and the link's facts that depend only on its field id, field name and tag.

@@ -127,7 +127,7 @@ BOOL CDB_FieldLink::SetItemValue(const CString& value, COutlookItemWrapper* item
         result = SetPropertyValue(value, item);
     } else if (m_fieldId >= static_cast<int>(kUserDefinedFieldBase)) {
         result = SetUserPropertyValue(value, item);
-    } else if (const CStandardField* field = FindStandardField(static_cast<UINT>(m_fieldId))) {
+    } else if (const CStandardField* field = StandardField()) {
         CString text(value);
         switch (field->kind) {
         case EStandardValue::Text:
@@ -317,7 +317,7 @@ BOOL CDB_FieldLink::GetItemValue(CString& value, COutlookItemWrapper* item) {
         return GetPropertyValue(value, item);
     if (m_fieldId >= static_cast<int>(kUserDefinedFieldBase)) return GetUserPropertyValue(value, item);
 
-    const CStandardField* field = FindStandardField(static_cast<UINT>(m_fieldId));
+    const CStandardField* field = StandardField();
     if (!field) return TRUE;
     switch (field->kind) {
     case EStandardValue::Text:

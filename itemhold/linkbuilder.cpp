@@ -125,8 +125,25 @@ CString ComparableTable(const CString& given, const CString& stored) {
 
 CString CDB_FieldLinkArray::FolderSection() const { return GetFolderSection(m_folderId); }
 
+namespace {
+// The ASCII upper case of a name of ASCII characters only (how the registry folds such a name
+// to compare value names); false for any other name.
+bool AsciiFolded(LPCTSTR name, std::string& out) {
+    out.clear();
+    for (const wchar_t* c = name; *c; ++c) {
+        if (*c <= 0 || *c >= 0x80) return false;
+        out.push_back(static_cast<char>(*c >= L'a' && *c <= L'z' ? *c - L'a' + L'A' : *c));
+    }
+    return true;
+}
+}  // namespace
+
 CString CDB_FieldLinkArray::StoredDescription(LPCTSTR fieldName, BOOL reuse) const {
-    if (!reuse) return CString();
+    if (!reuse || !fieldName) return CString();
+    if (m_storedNames && m_storedNames->allAscii) {
+        std::string folded;
+        if (AsciiFolded(fieldName, folded) && !m_storedNames->folded.contains(folded)) return CString();
+    }
     return AfxGetApp()->GetProfileString(GetLinkedFieldsSection(FolderSection()), fieldName, L"");
 }
 
@@ -259,7 +276,27 @@ BOOL CDB_FieldLinkArray::LoadLinks(LPCTSTR dataSource, LPCTSTR table, CString& e
     if (folder) m_folderItemType = FolderItemType(folder);
     m_dataSource = dataSource;
     m_table = table;
-    if (!BuildLinks(reuse, folder, fullScan, submitAfterInsert, error)) return FALSE;
+    {
+        // The section's names for the build (see m_storedNames); a section that cannot be
+        // read leaves every description to its own registry read.
+        struct StoredNamesScope {
+            std::optional<CStoredNames>& names;
+            ~StoredNamesScope() { names.reset(); }
+        } scope{m_storedNames};
+        m_storedNames.reset();
+        if (reuse) {
+            CStoredNames stored;
+            if (SUCCEEDED(GetSectionValueNames(GetLinkedFieldsSection(section), stored.names))) {
+                std::string folded;
+                for (INT_PTR i = 0; i < stored.names.GetSize(); ++i) {
+                    if (AsciiFolded(stored.names[i], folded)) stored.folded.insert(folded);
+                    else stored.allAscii = false;
+                }
+                m_storedNames = std::move(stored);
+            }
+        }
+        if (!BuildLinks(reuse, folder, fullScan, submitAfterInsert, error)) return FALSE;
+    }
     m_keyColumns.Empty();
     if (reuse) {
         CStringArray columns;
@@ -512,7 +549,8 @@ void CDB_FieldLinkArray::AddMapiNamedFieldLinks(COutlookItemWrapper& sample, BOO
     const CString section = FolderSection();
     if (!m_showMapiNamedFields) {
         CStringArray names;
-        GetSectionValueNames(GetLinkedFieldsSection(section), names);
+        if (m_storedNames) names.Copy(m_storedNames->names);
+        else GetSectionValueNames(GetLinkedFieldsSection(section), names);
         for (INT_PTR i = 0; i < names.GetSize(); ++i) {
             if (names[i].Find(kMapiNamedMarker) < 0) continue;
             m_showMapiNamedFields = TRUE;

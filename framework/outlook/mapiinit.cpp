@@ -12,7 +12,6 @@ CMAPIInitWithSession* g_mapiInstance = nullptr;
 
 // The longest entry id shown as text: 499 bytes.
 constexpr ULONG kMaxHexChars = 999;
-constexpr size_t kHexBufferChars = 1008;
 }  // namespace
 
 // ---- CMAPIInit ---------------------------------------------------------------------------
@@ -139,9 +138,11 @@ BOOL EntryIDToHex(ULONG cb, const BYTE* bytes, CString& text) {
         text.Empty();
         return FALSE;
     }
-    TCHAR buffer[kHexBufferChars] = {};
-    HexFromBin(const_cast<LPBYTE>(bytes), static_cast<int>(cb), buffer);
-    text = buffer;
+    // Straight into the text (the digits and HexFromBin's closing NUL, which is then cut).
+    std::wstring& out = text.str();
+    out.resize(static_cast<size_t>(cb) * 2 + 1);
+    HexFromBin(const_cast<LPBYTE>(bytes), static_cast<int>(cb), out.data());
+    out.resize(static_cast<size_t>(cb) * 2);
     return TRUE;
 }
 

@@ -1,4 +1,6 @@
 // MAPI helper functions and status-code names.
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
@@ -104,11 +106,20 @@ void HexFromBin(LPBYTE pb, int cb, LPTSTR sz) {
 }
 
 namespace {
+// The digit's value, -1 for a character that is none (by table: entry ids are read this way
+// for every item of a run).
 int HexValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    return -1;
+    static constexpr std::array<signed char, 128> kValues = [] {
+        std::array<signed char, 128> values{};
+        values.fill(-1);
+        for (int d = 0; d < 10; ++d) values[L'0' + d] = static_cast<signed char>(d);
+        for (int d = 0; d < 6; ++d) {
+            values[L'A' + d] = static_cast<signed char>(10 + d);
+            values[L'a' + d] = static_cast<signed char>(10 + d);
+        }
+        return values;
+    }();
+    return static_cast<std::uint32_t>(c) < kValues.size() ? kValues[static_cast<std::size_t>(c)] : -1;
 }
 }  // namespace
 

@@ -160,6 +160,35 @@ TEST_F(LinkBuilderTest, StoredDescriptionsApplyOnlyToTheStoredTable) {
     }
 }
 
+TEST_F(LinkBuilderTest, StoredDescriptionsAreFoundWhateverTheCaseOfTheirNames) {
+    // Value names compare without case, also when the section holds a name beyond ASCII (whose
+    // fold the registry takes by locale) or only such names.
+    UseOutlookVersion(L"9.0.0.0");
+    struct Case {
+        const wchar_t* storedName;
+        const wchar_t* otherName;  // a second value of the section, or none
+        const wchar_t* column;
+    } cases[] = {
+        {L"CreationTime", nullptr, L"Created"},
+        {L"creationtime", nullptr, L"Created"},
+        {L"CREATIONTIME", L"Categories", L"Created"},
+        {L"creationTime", L"Gr\u00f6\u00dfe", L"Created"},
+        {L"CreationTim", nullptr, L""},
+        {L"CreationTime ", L"\u00c9tat", L""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        Obj folder = MakeFolder(ol::olTaskItem, (L"Linked" + std::to_wstring(++n)).c_str());
+        FolderLinkWriter writer(folder.text(L"EntryID").c_str());
+        writer.Link(L"Orders", L"Tasks");
+        writer.Field(c.storedName, L"Created", 93, 0);
+        if (c.otherName) writer.Field(c.otherName, L"Other", 12, 20);
+        CDB_FieldLinkArray links(&m_session);
+        ASSERT_TRUE(Load(links, folder, L"Orders", L"Tasks"));
+        EXPECT_EQ(c.column, links.FindByOutlookField(L"CreationTime")->m_columnName) << c.storedName;
+    }
+}
+
 TEST_F(LinkBuilderTest, WithoutDataSourceOrTableNothingIsBuiltAndTheLinksStay) {
     Obj folder = MakeFolder(ol::olTaskItem);
     CDB_FieldLinkArray links(&m_session);
