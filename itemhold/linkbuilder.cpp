@@ -283,7 +283,6 @@ BOOL CDB_FieldLinkArray::LoadLinks(LPCTSTR dataSource, LPCTSTR table, CString& e
             std::optional<CStoredNames>& names;
             ~StoredNamesScope() { names.reset(); }
         } scope{m_storedNames};
-        m_storedNames.reset();
         if (reuse) {
             CStoredNames stored;
             if (SUCCEEDED(GetSectionValueNames(GetLinkedFieldsSection(section), stored.names))) {
