@@ -1606,27 +1606,15 @@ public:
 
 protected:
     PropMap& Stored() override { return m_props; }
-    void Computed(PropMap& out) override {
-        const StoreCtx& s = *m_store;
-        std::vector<BYTE> eid = s.EntryId(kStore, s.info.id);
-        out[PROP_ID(PR_ENTRYID)] = MakeBinary(PR_ENTRYID, eid);
-        out[PROP_ID(PR_STORE_ENTRYID)] = MakeBinary(PR_STORE_ENTRYID, eid);
-        const BYTE* g = reinterpret_cast<const BYTE*>(&s.info.guid);
-        out[PROP_ID(PR_RECORD_KEY)] = MakeBinary(PR_RECORD_KEY, std::vector<BYTE>(g, g + 16));
-        out[PROP_ID(PR_STORE_RECORD_KEY)] = MakeBinary(PR_STORE_RECORD_KEY, std::vector<BYTE>(g, g + 16));
-        out[PROP_ID(PR_OBJECT_TYPE)] = MakeLong(PR_OBJECT_TYPE, MAPI_STORE);
-        out[PROP_ID(PR_MDB_PROVIDER)] = MakeBinary(PR_MDB_PROVIDER, std::vector<BYTE>(eid.begin() + 4, eid.begin() + 20));
-        out[PROP_ID(PR_DEFAULT_STORE)] = MakeBool(PR_DEFAULT_STORE, s.info.isDefault);
-        static const std::pair<ULONG, int> roles[] = {
-            {PR_IPM_SUBTREE_ENTRYID, kRoleIpmSubtree}, {PR_IPM_OUTBOX_ENTRYID, kRoleOutbox},
-            {PR_IPM_WASTEBASKET_ENTRYID, kRoleDeletedItems}, {PR_IPM_SENTMAIL_ENTRYID, kRoleSentItems},
-            {PR_IPM_APPOINTMENT_ENTRYID, kRoleCalendar}, {PR_IPM_CONTACT_ENTRYID, kRoleContacts},
-            {PR_IPM_JOURNAL_ENTRYID, kRoleJournal}, {PR_IPM_NOTE_ENTRYID, kRoleNotes},
-            {PR_IPM_TASK_ENTRYID, kRoleTasks}, {PR_IPM_DRAFTS_ENTRYID, kRoleDrafts}};
-        for (auto& [tag, role] : roles)
-            if (std::int64_t f = s.profile->FolderByRole(s.info.id, role))
-                out[PROP_ID(tag)] = MakeBinary(tag, s.EntryId(kFolder, f));
-        out[PROP_ID(PR_VALID_FOLDER_MASK)] = MakeLong(PR_VALID_FOLDER_MASK, 0xFF);
+    void Computed(PropMap& out) override { AddComputed(out, nullptr); }
+    // The special folders' entry ids each cost a look-up in the profile: only the asked ones
+    // are made.
+    void ComputedButSupportMask(PropMap& out, const PropIdSet* want = nullptr) override { AddComputed(out, want); }
+    bool NeverComputed(ULONG id) override {
+        if (std::find(std::begin(kFixedComputed), std::end(kFixedComputed), id) != std::end(kFixedComputed))
+            return false;
+        return std::none_of(std::begin(kRoleFolders), std::end(kRoleFolders),
+                            [id](const RoleFolder& r) { return PROP_ID(r.tag) == id; });
     }
     HRESULT Save(ULONG flags) override {
         m_version = m_store->profile->Update(m_store->info.id, m_version, (flags & FORCE_SAVE) != 0, EncodePropMap(m_props));
@@ -1635,6 +1623,44 @@ protected:
     bool OwnInterface(REFIID riid) override { return riid == IID_IMsgStore; }
 
 private:
+    struct RoleFolder {
+        ULONG tag;
+        int role;
+    };
+    static constexpr RoleFolder kRoleFolders[] = {
+        {PR_IPM_SUBTREE_ENTRYID, kRoleIpmSubtree}, {PR_IPM_OUTBOX_ENTRYID, kRoleOutbox},
+        {PR_IPM_WASTEBASKET_ENTRYID, kRoleDeletedItems}, {PR_IPM_SENTMAIL_ENTRYID, kRoleSentItems},
+        {PR_IPM_APPOINTMENT_ENTRYID, kRoleCalendar}, {PR_IPM_CONTACT_ENTRYID, kRoleContacts},
+        {PR_IPM_JOURNAL_ENTRYID, kRoleJournal}, {PR_IPM_NOTE_ENTRYID, kRoleNotes},
+        {PR_IPM_TASK_ENTRYID, kRoleTasks}, {PR_IPM_DRAFTS_ENTRYID, kRoleDrafts}};
+    // The computed properties but the special folders' (whose presence depends on the store).
+    static constexpr ULONG kFixedComputed[] = {
+        PROP_ID(PR_ENTRYID),     PROP_ID(PR_STORE_ENTRYID), PROP_ID(PR_RECORD_KEY),
+        PROP_ID(PR_STORE_RECORD_KEY), PROP_ID(PR_OBJECT_TYPE), PROP_ID(PR_MDB_PROVIDER),
+        PROP_ID(PR_DEFAULT_STORE), PROP_ID(PR_VALID_FOLDER_MASK)};
+
+    // The computed properties that `want` names (null: all of them).
+    void AddComputed(PropMap& out, const PropIdSet* want) {
+        auto wanted = [want](ULONG tag) { return !want || want->Has(PROP_ID(tag)); };
+        const StoreCtx& s = *m_store;
+        std::vector<BYTE> eid = s.EntryId(kStore, s.info.id);
+        if (wanted(PR_ENTRYID)) out[PROP_ID(PR_ENTRYID)] = MakeBinary(PR_ENTRYID, eid);
+        if (wanted(PR_STORE_ENTRYID)) out[PROP_ID(PR_STORE_ENTRYID)] = MakeBinary(PR_STORE_ENTRYID, eid);
+        const BYTE* g = reinterpret_cast<const BYTE*>(&s.info.guid);
+        if (wanted(PR_RECORD_KEY)) out[PROP_ID(PR_RECORD_KEY)] = MakeBinary(PR_RECORD_KEY, std::vector<BYTE>(g, g + 16));
+        if (wanted(PR_STORE_RECORD_KEY))
+            out[PROP_ID(PR_STORE_RECORD_KEY)] = MakeBinary(PR_STORE_RECORD_KEY, std::vector<BYTE>(g, g + 16));
+        if (wanted(PR_OBJECT_TYPE)) out[PROP_ID(PR_OBJECT_TYPE)] = MakeLong(PR_OBJECT_TYPE, MAPI_STORE);
+        if (wanted(PR_MDB_PROVIDER))
+            out[PROP_ID(PR_MDB_PROVIDER)] = MakeBinary(PR_MDB_PROVIDER, std::vector<BYTE>(eid.begin() + 4, eid.begin() + 20));
+        if (wanted(PR_DEFAULT_STORE)) out[PROP_ID(PR_DEFAULT_STORE)] = MakeBool(PR_DEFAULT_STORE, s.info.isDefault);
+        for (const RoleFolder& r : kRoleFolders)
+            if (wanted(r.tag))
+                if (std::int64_t f = s.profile->FolderByRole(s.info.id, r.role))
+                    out[PROP_ID(r.tag)] = MakeBinary(r.tag, s.EntryId(kFolder, f));
+        if (wanted(PR_VALID_FOLDER_MASK)) out[PROP_ID(PR_VALID_FOLDER_MASK)] = MakeLong(PR_VALID_FOLDER_MASK, 0xFF);
+    }
+
     PropMap m_props;
     std::int64_t m_version;
     std::mutex m_subsLock;

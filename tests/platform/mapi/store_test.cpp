@@ -193,6 +193,39 @@ TEST_F(StoreTest, AOnePropertyReadAnswersAsTheSameTagInALongerRead) {
     }
 }
 
+TEST_F(StoreTest, AStorePropertyReadAloneAnswersAsInTheFullRead) {
+    SPropValue owner{};
+    owner.ulPropTag = PR_MAILBOX_OWNER_NAME_W;
+    owner.Value.lpszW = const_cast<LPWSTR>(L"Owner");
+    ASSERT_EQ(S_OK, HrSetOneProp(store.get(), &owner));
+    ULONG count = 0;
+    LPSPropValue all = nullptr;
+    ASSERT_EQ(S_OK, store->GetProps(nullptr, MAPI_UNICODE, &count, &all));
+    std::vector<ULONG> tags;
+    for (ULONG i = 0; i < count; ++i) tags.push_back(all[i].ulPropTag);
+    ASSERT_NE(tags.end(), std::find(tags.begin(), tags.end(), PR_IPM_CONTACT_ENTRYID));
+    ASSERT_NE(tags.end(), std::find(tags.begin(), tags.end(), PR_MAILBOX_OWNER_NAME_W));
+    for (ULONG i = 0; i < count; ++i) {
+        SCOPED_TRACE(::testing::Message() << std::hex << all[i].ulPropTag);
+        LPSPropValue alone = nullptr, among = nullptr;
+        ASSERT_EQ(S_OK, HrGetOneProp(store.get(), all[i].ulPropTag, &alone));
+        EXPECT_TRUE(SameValue(all[i], *alone));
+        SizedSPropTagArray(2, two) = {2, {PR_MAILBOX_OWNER_NAME_W, all[i].ulPropTag}};
+        ULONG n = 0;
+        ASSERT_EQ(S_OK, store->GetProps(LPSPropTagArrayOf(two), MAPI_UNICODE, &n, &among));
+        EXPECT_TRUE(SameValue(all[i], among[1]));
+        MAPIFreeBuffer(alone);
+        MAPIFreeBuffer(among);
+    }
+    MAPIFreeBuffer(all);
+    // A stored text asked as 8-bit, and a property the store has not: as in a longer read.
+    LPSPropValue v = nullptr;
+    ASSERT_EQ(S_OK, HrGetOneProp(store.get(), PR_MAILBOX_OWNER_NAME_A, &v));
+    EXPECT_STREQ("Owner", v->Value.lpszA);
+    MAPIFreeBuffer(v);
+    EXPECT_EQ(MAPI_E_NOT_FOUND, HrGetOneProp(store.get(), PROP_TAG(PT_LONG, 0x67F1), &v));
+}
+
 TEST_F(StoreTest, GetPropsConvertsStringsAndReportsMissingProperties) {
     Ptr<IMAPIFolder> inbox;
     OpenFolder(Folder::Inbox, inbox);
