@@ -67,7 +67,7 @@
 
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "base/coll_array.h"
@@ -162,8 +162,7 @@ protected:
     void AddLabelField(COutlookItemWrapper& sample, BOOL reuse);
     void AddLinkedUserDefinedFields(BOOL reuse);
     // The stored description of a field when reusing, else the empty text. While LoadLinks
-    // builds the links, a name the section does not hold is answered from m_storedNames without
-    // a registry read.
+    // builds the links, it is answered from m_storedNames without a registry read.
     CString StoredDescription(LPCTSTR fieldName, BOOL reuse) const;
     CString FolderSection() const;
 
@@ -172,15 +171,16 @@ private:
     void ClearCaches();
     void ReadSettings();
 
-    // The value names of the folder's "LinkedFields" section, read once for a build of the links
-    // that reuses the stored descriptions: the build asks for the description of every field the
-    // item type has, and most have none. `folded` holds the registry's case fold of the names,
-    // which for plain ASCII names is their ASCII upper case; with any other name in the section
-    // (allAscii false) every description is read from the registry as before. Set by LoadLinks
-    // for the time of BuildLinks only (nothing writes the section meanwhile).
+    // The values of the folder's "LinkedFields" section, names and texts read together once for
+    // a build of the links that reuses the stored descriptions: the build asks for the
+    // description of every field the item type has, and most have none. `folded` maps the
+    // registry's case fold of each name, which for plain ASCII names is their ASCII upper case,
+    // to its text; with any other name in the section (allAscii false) every description is read
+    // from the registry as before. Set by LoadLinks for the time of BuildLinks only (nothing
+    // writes the section meanwhile).
     struct CStoredNames {
         CStringArray names;
-        std::unordered_set<std::string> folded;
+        std::unordered_map<std::string, CString> folded;
         bool allAscii = true;
     };
     std::optional<CStoredNames> m_storedNames;

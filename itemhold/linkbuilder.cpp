@@ -142,7 +142,10 @@ CString CDB_FieldLinkArray::StoredDescription(LPCTSTR fieldName, BOOL reuse) con
     if (!reuse || !fieldName) return CString();
     if (m_storedNames && m_storedNames->allAscii) {
         std::string folded;
-        if (AsciiFolded(fieldName, folded) && !m_storedNames->folded.contains(folded)) return CString();
+        if (AsciiFolded(fieldName, folded)) {
+            const auto found = m_storedNames->folded.find(folded);
+            return found != m_storedNames->folded.end() ? found->second : CString();
+        }
     }
     return AfxGetApp()->GetProfileString(GetLinkedFieldsSection(FolderSection()), fieldName, L"");
 }
@@ -285,10 +288,12 @@ BOOL CDB_FieldLinkArray::LoadLinks(LPCTSTR dataSource, LPCTSTR table, CString& e
         } scope{m_storedNames};
         if (reuse) {
             CStoredNames stored;
-            if (SUCCEEDED(GetSectionValueNames(GetLinkedFieldsSection(section), stored.names))) {
+            CStringArray texts;
+            if (SUCCEEDED(GetSectionValueNames(GetLinkedFieldsSection(section), stored.names, &texts)) &&
+                texts.GetSize() == stored.names.GetSize()) {
                 std::string folded;
                 for (INT_PTR i = 0; i < stored.names.GetSize(); ++i) {
-                    if (AsciiFolded(stored.names[i], folded)) stored.folded.insert(folded);
+                    if (AsciiFolded(stored.names[i], folded)) stored.folded.emplace(folded, texts[i]);
                     else stored.allAscii = false;
                 }
                 m_storedNames = std::move(stored);

@@ -22,11 +22,11 @@ CString GetAppRegistryPath() {
     return path;
 }
 
-HRESULT GetSectionValueNames(LPCTSTR section, CStringArray& names) {
+HRESULT GetSectionValueNames(LPCTSTR section, CStringArray& names, CStringArray* texts) {
     if (!section) return E_FAIL;
     CRegistry key(HKEY_CURRENT_USER, GetAppRegistryPath() + L"\\");
     if (!key.OpenKey(CString(section) + L"\\", KEY_READ)) return E_FAIL;
-    key.GetValueNames(names);
+    key.GetValueNames(names, texts);
     return S_OK;
 }
 

@@ -4,11 +4,12 @@
 // - GetAppRegistryPath(): "SOFTWARE\<registry key>\<profile name>" of the application
 //   ("SOFTWARE\Velmora\Orvantis"), built once per process on first use (the first call
 //   needs the application object) and handed out as a copy.
-// - GetSectionValueNames(section, names): appends the value names of the section's key
+// - GetSectionValueNames(section, names, texts): appends the value names of the section's key
 //   (application path, "\", the section), opened for reading only, in the registry's order
 //   (CRegistry::GetValueNames: a name longer than 255 characters is read with a larger
-//   buffer). S_OK; E_FAIL for a null section or a key that cannot be opened. The array is
-//   not emptied first.
+//   buffer), and with `texts` each value's text as the profile reads it, one per name.
+//   S_OK; E_FAIL for a null section or a key that cannot be opened. The arrays are not
+//   emptied first.
 // - ReadFolderPassword(folder entry id): the database password of the folder link, the value
 //   "Password" of HKEY_CURRENT_USER\SOFTWARE\Velmora\Orvantis\Folders\<entry id>, read with
 //   KEY_READ and decrypted with the user's secret (framework/core/storedpassword.h). The
@@ -27,7 +28,7 @@
 namespace itemhold {
 
 CString GetAppRegistryPath();
-HRESULT GetSectionValueNames(LPCTSTR section, CStringArray& names);
+HRESULT GetSectionValueNames(LPCTSTR section, CStringArray& names, CStringArray* texts = nullptr);
 CString ReadFolderPassword(LPCTSTR folderEntryID);
 
 }  // namespace itemhold

@@ -1,6 +1,9 @@
 #include "framework/core/registrykey.h"
 
+#include <string>
 #include <vector>
+
+#include "registry/regdata.h"
 
 namespace {
 const wchar_t kAppRoot[] = L"SOFTWARE\\Velmora\\Orvantis\\";
@@ -89,23 +92,39 @@ BOOL CRegistry::QueryDword(LPCTSTR name, DWORD& value) {
     return TRUE;
 }
 
-BOOL CRegistry::GetValueNames(CStringArray& names) {
+BOOL CRegistry::GetValueNames(CStringArray& names, CStringArray* texts) {
     if (!m_open) {
         m_lastResult = ERROR_INVALID_HANDLE;
         return FALSE;
     }
     std::vector<wchar_t> buffer(kNameChars + 1);
+    std::vector<BYTE> data(texts ? 1024 : 0);
     for (DWORD index = 0;; ++index) {
         DWORD size = kNameChars;
-        LONG result = ::RegEnumValueW(m_key, index, buffer.data(), &size, nullptr, nullptr, nullptr, nullptr);
-        if (result == ERROR_MORE_DATA) {
-            size *= 2;
-            if (buffer.size() < size + 1) buffer.resize(size + 1);
-            result = ::RegEnumValueW(m_key, index, buffer.data(), &size, nullptr, nullptr, nullptr, nullptr);
+        DWORD type = REG_NONE;
+        DWORD bytes = static_cast<DWORD>(data.size());
+        auto read = [&] {
+            return ::RegEnumValueW(m_key, index, buffer.data(), &size, nullptr, texts ? &type : nullptr,
+                                   texts ? data.data() : nullptr, texts ? &bytes : nullptr);
+        };
+        LONG result = read();
+        // The name or (with texts) the data did not fit: grown to what the registry asked for,
+        // the name to twice that, and read again.
+        for (int attempt = 0; attempt < 2 && result == ERROR_MORE_DATA; ++attempt) {
+            if (size >= buffer.size()) buffer.resize(static_cast<std::size_t>(size) * 2 + 1);
+            if (texts && bytes > data.size()) data.resize(bytes);
+            size = static_cast<DWORD>(buffer.size() - 1);
+            bytes = static_cast<DWORD>(data.size());
+            result = read();
         }
         if (result == ERROR_NO_MORE_ITEMS) break;
-        if (result == ERROR_SUCCESS) names.Add(CString(buffer.data(), static_cast<int>(size)));
-        // any other answer leaves this index out
+        if (result != ERROR_SUCCESS) continue;  // any other answer leaves this index out
+        names.Add(CString(buffer.data(), static_cast<int>(size)));
+        if (texts) {
+            std::wstring text;
+            orv::RegDataText(type, data.data(), bytes, text);  // another type: the empty text
+            texts->Add(CString(text.c_str()));
+        }
     }
     m_lastResult = ERROR_SUCCESS;
     return TRUE;

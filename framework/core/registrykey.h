@@ -13,10 +13,12 @@
 //   unless set): a larger one answers FALSE with ERROR_MORE_DATA and leaves data empty.
 //   QueryString reads REG_SZ / REG_EXPAND_SZ text (FALSE with ERROR_INVALID_DATA for another
 //   type), QueryDword a REG_DWORD.
-// - GetValueNames(names) appends the names of the key's values in the registry's order; a
+// - GetValueNames(names, texts) appends the names of the key's values in the registry's order; a
 //   name is read into 255 characters, and when that is too small once more into twice the
-//   size the registry asked for; a name that still does not fit is left out. FALSE (names as
-//   they were) when no key is open.
+//   size the registry asked for; a name that still does not fit is left out. With `texts`,
+//   also each value's text as a profile read answers it (REG_SZ / REG_EXPAND_SZ up to its
+//   first NUL, unexpanded; the empty text for any other type), one per name, read with the
+//   name. FALSE (both arrays as they were) when no key is open.
 // - SetBinary writes a REG_BINARY value; DeleteValue removes one (TRUE when it is gone,
 //   also when there was none).
 // Not thread-safe: one object, one thread.
@@ -50,7 +52,7 @@ public:
     BOOL QueryValue(LPCTSTR name, DWORD& type, CByteArray& data);
     BOOL QueryString(LPCTSTR name, CString& text);
     BOOL QueryDword(LPCTSTR name, DWORD& value);
-    BOOL GetValueNames(CStringArray& names);
+    BOOL GetValueNames(CStringArray& names, CStringArray* texts = nullptr);
     BOOL SetBinary(LPCTSTR name, const BYTE* data, DWORD bytes);
     BOOL DeleteValue(LPCTSTR name);
 
