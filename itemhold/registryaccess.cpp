@@ -26,8 +26,7 @@ HRESULT GetSectionValueNames(LPCTSTR section, CStringArray& names, CStringArray*
     if (!section) return E_FAIL;
     CRegistry key(HKEY_CURRENT_USER, GetAppRegistryPath() + L"\\");
     if (!key.OpenKey(CString(section) + L"\\", KEY_READ)) return E_FAIL;
-    key.GetValueNames(names, texts);
-    return S_OK;
+    return key.GetValueNames(names, texts) ? S_OK : E_FAIL;
 }
 
 CString ReadFolderPassword(LPCTSTR folderEntryID) {

@@ -6,10 +6,9 @@
 //   needs the application object) and handed out as a copy.
 // - GetSectionValueNames(section, names, texts): appends the value names of the section's key
 //   (application path, "\", the section), opened for reading only, in the registry's order
-//   (CRegistry::GetValueNames: a name longer than 255 characters is read with a larger
-//   buffer), and with `texts` each value's text as the profile reads it, one per name.
-//   S_OK; E_FAIL for a null section or a key that cannot be opened. The arrays are not
-//   emptied first.
+//   (CRegistry::GetValueNames), and with `texts` each value's text as the profile reads it,
+//   one per name. S_OK; E_FAIL for a null section or a key that cannot be opened or read. The
+//   arrays are not emptied first.
 // - ReadFolderPassword(folder entry id): the database password of the folder link, the value
 //   "Password" of HKEY_CURRENT_USER\SOFTWARE\Velmora\Orvantis\Folders\<entry id>, read with
 //   KEY_READ and decrypted with the user's secret (framework/core/storedpassword.h). The

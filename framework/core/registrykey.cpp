@@ -8,7 +8,6 @@
 namespace {
 const wchar_t kAppRoot[] = L"SOFTWARE\\Velmora\\Orvantis\\";
 const wchar_t kFolders[] = L"Folders\\";
-constexpr DWORD kNameChars = 255;
 }  // namespace
 
 CRegistry::CRegistry(HKEY root, LPCTSTR basePath) : m_root(root), m_basePath(basePath ? basePath : L"") {}
@@ -97,36 +96,16 @@ BOOL CRegistry::GetValueNames(CStringArray& names, CStringArray* texts) {
         m_lastResult = ERROR_INVALID_HANDLE;
         return FALSE;
     }
-    std::vector<wchar_t> buffer(kNameChars + 1);
-    std::vector<BYTE> data(texts ? 1024 : 0);
-    for (DWORD index = 0;; ++index) {
-        DWORD size = kNameChars;
-        DWORD type = REG_NONE;
-        DWORD bytes = static_cast<DWORD>(data.size());
-        auto read = [&] {
-            return ::RegEnumValueW(m_key, index, buffer.data(), &size, nullptr, texts ? &type : nullptr,
-                                   texts ? data.data() : nullptr, texts ? &bytes : nullptr);
-        };
-        LONG result = read();
-        // The name or (with texts) the data did not fit: grown to what the registry asked for,
-        // the name to twice that, and read again.
-        for (int attempt = 0; attempt < 2 && result == ERROR_MORE_DATA; ++attempt) {
-            if (size >= buffer.size()) buffer.resize(static_cast<std::size_t>(size) * 2 + 1);
-            if (texts && bytes > data.size()) data.resize(bytes);
-            size = static_cast<DWORD>(buffer.size() - 1);
-            bytes = static_cast<DWORD>(data.size());
-            result = read();
-        }
-        if (result == ERROR_NO_MORE_ITEMS) break;
-        if (result != ERROR_SUCCESS) continue;  // any other answer leaves this index out
-        names.Add(CString(buffer.data(), static_cast<int>(size)));
-        if (texts) {
-            std::wstring text;
-            orv::RegDataText(type, data.data(), bytes, text);  // another type: the empty text
-            texts->Add(CString(text.c_str()));
-        }
+    std::vector<orv::RegValue> values;
+    m_lastResult = orv::RegReadValues(m_key, values);
+    if (m_lastResult != ERROR_SUCCESS) return FALSE;
+    for (const orv::RegValue& value : values) {
+        names.Add(CString(value.name.c_str()));
+        if (!texts) continue;
+        std::wstring text;
+        orv::RegDataText(value.type, value.data.data(), value.data.size(), text);  // another type: the empty text
+        texts->Add(CString(text.c_str()));
     }
-    m_lastResult = ERROR_SUCCESS;
     return TRUE;
 }
 

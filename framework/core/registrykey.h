@@ -13,12 +13,11 @@
 //   unless set): a larger one answers FALSE with ERROR_MORE_DATA and leaves data empty.
 //   QueryString reads REG_SZ / REG_EXPAND_SZ text (FALSE with ERROR_INVALID_DATA for another
 //   type), QueryDword a REG_DWORD.
-// - GetValueNames(names, texts) appends the names of the key's values in the registry's order; a
-//   name is read into 255 characters, and when that is too small once more into twice the
-//   size the registry asked for; a name that still does not fit is left out. With `texts`,
-//   also each value's text as a profile read answers it (REG_SZ / REG_EXPAND_SZ up to its
-//   first NUL, unexpanded; the empty text for any other type), one per name, read with the
-//   name. FALSE (both arrays as they were) when no key is open.
+// - GetValueNames(names, texts) appends the names of the key's values in the registry's
+//   order, all read at once. With `texts`, also each value's text as a profile read answers it
+//   (REG_SZ / REG_EXPAND_SZ up to its first NUL, unexpanded; the empty text for any other
+//   type), one per name. FALSE (both arrays as they were, the registry's answer kept) when
+//   no key is open or the key cannot be read.
 // - SetBinary writes a REG_BINARY value; DeleteValue removes one (TRUE when it is gone,
 //   also when there was none).
 // Not thread-safe: one object, one thread.

@@ -33,6 +33,17 @@ ORV_PLATFORM_API LONG RegDataText(DWORD type, const BYTE* data, std::size_t size
 ORV_PLATFORM_API LONG RegGetValueData(DWORD type, const BYTE* data, std::size_t size, DWORD flags,
                                       std::vector<BYTE>& out);
 
+// A value of a key: its name, type and stored bytes.
+struct RegValue {
+    std::wstring name;
+    DWORD type = 0;  // REG_NONE
+    std::vector<BYTE> data;
+};
+
+// Every value of `key` (a handle with KEY_QUERY_VALUE), in the order RegEnumValueW gives
+// them, read in one call and one transaction. On an error `values` is left as it was.
+ORV_PLATFORM_API LONG RegReadValues(HKEY key, std::vector<RegValue>& values);
+
 // A value's type and stored bytes, of `key` or of its sub key `subKey` (NULL or empty: the key
 // itself; a sub key needs no rights of the handle, as with RegGetValueW), read in one call and
 // one transaction: a value changed by another process between a size query and the read

@@ -631,11 +631,7 @@ LONG Walk(Db db, std::int64_t from, const std::vector<std::wstring>& parts, std:
     return ERROR_SUCCESS;
 }
 
-struct Value {
-    std::wstring name;
-    DWORD type = REG_NONE;
-    std::vector<BYTE> data;
-};
+using Value = orv::RegValue;
 
 // A value's type and data (not its name); ERROR_FILE_NOT_FOUND when the key has no such value.
 LONG ReadValue(Db db, std::int64_t key, std::wstring_view name, Value& v) {
@@ -695,6 +691,16 @@ LONG DeleteSubtree(Db db, std::int64_t id, bool keepSelf) {
 }
 
 // A key's contents held in memory (copy, save, restore).
+// Every value of a key, in the registry's order.
+LONG ReadValues(Db db, std::int64_t id, std::vector<Value>& out) {
+    Stmt st(db, "SELECT name, type, data FROM vals WHERE key=? ORDER BY seq");
+    st.Int(1, id);
+    int rc;
+    while ((rc = st.Step()) == SQLITE_ROW)
+        out.push_back(Value{orv::Utf8ToWide(st.ColText(0)), static_cast<DWORD>(st.ColInt(1)), st.ColBlob(2)});
+    return rc == SQLITE_DONE ? LONG(ERROR_SUCCESS) : MapSqlite(rc);
+}
+
 struct Tree {
     std::wstring name;
     std::wstring cls;
@@ -704,14 +710,7 @@ struct Tree {
 
 LONG ReadTree(Db db, std::int64_t id, Tree& t, int depth = 0) {
     if (depth > 512) return ERROR_REGISTRY_CORRUPT;
-    {
-        Stmt st(db, "SELECT name, type, data FROM vals WHERE key=? ORDER BY seq");
-        st.Int(1, id);
-        int rc;
-        while ((rc = st.Step()) == SQLITE_ROW)
-            t.values.push_back(Value{orv::Utf8ToWide(st.ColText(0)), static_cast<DWORD>(st.ColInt(1)), st.ColBlob(2)});
-        if (rc != SQLITE_DONE) return MapSqlite(rc);
-    }
+    if (LONG err = ReadValues(db, id, t.values); err != ERROR_SUCCESS) return err;
     std::vector<std::int64_t> ids;
     {
         Stmt st(db, "SELECT id, name, class FROM keys WHERE parent=? ORDER BY fold");
@@ -963,6 +962,14 @@ LONG RegGetValueData(DWORD type, const BYTE* data, std::size_t size, DWORD flags
     out.assign(reinterpret_cast<const BYTE*>(text.data()),
                reinterpret_cast<const BYTE*>(text.data()) + text.size() * sizeof(wchar_t));
     return ERROR_SUCCESS;
+}
+
+LONG RegReadValues(HKEY key, std::vector<RegValue>& values) {
+    std::vector<RegValue> read;
+    LONG err = InKey(key, nullptr, KEY_QUERY_VALUE, false,
+                     [&](Db db, std::int64_t id) { return ReadValues(db, id, read); });
+    if (err == ERROR_SUCCESS) values = std::move(read);
+    return err;
 }
 
 LONG RegReadValue(HKEY key, LPCWSTR subKey, LPCWSTR name, DWORD& type, std::vector<BYTE>& data) {

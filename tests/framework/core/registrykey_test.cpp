@@ -21,8 +21,8 @@ TEST(RegistryKey, ValueNamesComeWithTheTextsAProfileReadGives) {
     CRegistry writer;
     writer.SetAppBasePath();
     ASSERT_TRUE(writer.CreateKey(L"Texts"));
-    const std::wstring longName(300, L'n');        // more than the first name buffer
-    const std::wstring longText(3000, L'x');        // more than the first data buffer
+    const std::wstring longName(300, L'n');
+    const std::wstring longText(3000, L'x');
     const DWORD number = 7;
     const wchar_t embedded[] = L"up to\0here";
     ASSERT_EQ(ERROR_SUCCESS, SetText(writer.GetKey(), L"Plain", L"a text"));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "reg_fixture.h"
+#include "registry/regdata.h"
 #include "registry/regkey.h"
 #include "process/process.h"
 #include "registry/winreg.h"
@@ -118,6 +119,45 @@ TEST_F(RegistryTest, EnumerationOrderIsFixed) {
     ASSERT_EQ(ERROR_SUCCESS, RegDeleteValueW(root, L"mid"));
     ASSERT_EQ(ERROR_SUCCESS, SetDword(root, L"Mid", 3));  // re-created: goes to the end
     EXPECT_EQ((std::vector<std::wstring>{L"zeta", L"Alpha", L"", L"beta", L"Mid"}), ValueNames(root));
+    RegCloseKey(root);
+}
+
+TEST_F(RegistryTest, ReadValuesGivesEveryValueAtOnceInTheEnumerationOrder) {
+    HKEY root = Create(HKEY_CURRENT_USER, L"All");
+    const BYTE bytes[] = {1, 0, 2};
+    ASSERT_EQ(ERROR_SUCCESS, SetString(root, L"text", L"abc"));
+    ASSERT_EQ(ERROR_SUCCESS, SetDword(root, L"Number", 9));
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(root, L"", 0, REG_BINARY, bytes, sizeof bytes));
+    ASSERT_EQ(ERROR_SUCCESS, SetString(root, L"TEXT", L"replaced"));  // keeps its place and first spelling
+    std::vector<orv::RegValue> values;
+    ASSERT_EQ(ERROR_SUCCESS, orv::RegReadValues(root, values));
+    ASSERT_EQ(3u, values.size());
+    std::vector<std::wstring> names;
+    for (const orv::RegValue& v : values) names.push_back(v.name);
+    EXPECT_EQ(ValueNames(root), names);
+    EXPECT_EQ(DWORD(REG_SZ), values[0].type);
+    std::wstring text;
+    ASSERT_EQ(ERROR_SUCCESS, orv::RegDataText(values[0].type, values[0].data.data(), values[0].data.size(), text));
+    EXPECT_EQ(L"replaced", text);
+    EXPECT_EQ(DWORD(REG_DWORD), values[1].type);
+    EXPECT_EQ(std::vector<BYTE>({9, 0, 0, 0}), values[1].data);
+    EXPECT_EQ(DWORD(REG_BINARY), values[2].type);
+    EXPECT_EQ(std::vector<BYTE>(std::begin(bytes), std::end(bytes)), values[2].data);
+    // A key without values gives none; a handle without the query right and a deleted key
+    // give their errors and leave the caller's list alone.
+    HKEY empty = Create(root, L"Empty");
+    ASSERT_EQ(ERROR_SUCCESS, orv::RegReadValues(empty, values));
+    EXPECT_TRUE(values.empty());
+    values.assign(1, orv::RegValue{L"kept", REG_NONE, {}});
+    HKEY writer = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, L"All", 0, KEY_SET_VALUE, &writer));
+    EXPECT_EQ(ERROR_ACCESS_DENIED, orv::RegReadValues(writer, values));
+    ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyW(root, L"Empty"));
+    EXPECT_EQ(ERROR_KEY_DELETED, orv::RegReadValues(empty, values));
+    ASSERT_EQ(1u, values.size());
+    EXPECT_EQ(L"kept", values[0].name);
+    RegCloseKey(writer);
+    RegCloseKey(empty);
     RegCloseKey(root);
 }
 
