@@ -137,6 +137,7 @@ public:
         m_blocks.clear();
         m_blocks.shrink_to_fit();
         m_pFreeList = nullptr;
+        m_pUncarved = m_pUncarvedEnd = nullptr;
         m_nCount = 0;
     }
 
@@ -213,36 +214,40 @@ private:
         delete[] m_pHashTable;
         m_pHashTable = nullptr;
     }
+    // A slot from the free list, else the next untouched one of the newest block: a block's
+    // slots are taken in order and only as needed, so a large block costs no more than the
+    // entries made in it.
     CAssoc* NewAssoc(ARG_KEY key) {
-        if (m_pFreeList == nullptr) {
-            void* block = nullptr;
-            try {
-                m_blocks.reserve(m_blocks.size() + 1);
-                block = ::operator new(sizeof(CAssoc) * static_cast<size_t>(m_nBlockSize));
-            } catch (const std::bad_alloc&) {
-                AfxThrowMemoryException();
+        FreeSlot* reused = m_pFreeList;
+        void* slot = reused;
+        if (reused == nullptr) {
+            if (m_pUncarved == m_pUncarvedEnd) {
+                void* block = nullptr;
+                try {
+                    m_blocks.reserve(m_blocks.size() + 1);
+                    block = ::operator new(sizeof(CAssoc) * static_cast<size_t>(m_nBlockSize));
+                } catch (const std::bad_alloc&) {
+                    AfxThrowMemoryException();
+                }
+                m_blocks.push_back(block);
+                m_pUncarved = static_cast<unsigned char*>(block);
+                m_pUncarvedEnd = m_pUncarved + sizeof(CAssoc) * static_cast<size_t>(m_nBlockSize);
             }
-            m_blocks.push_back(block);
-            auto* slots = static_cast<unsigned char*>(block);
-            // Chain the new slots so that the first slot is used first.
-            for (INT_PTR i = m_nBlockSize - 1; i >= 0; --i) {
-                auto* slot = ::new (slots + static_cast<size_t>(i) * sizeof(CAssoc)) FreeSlot{m_pFreeList};
-                m_pFreeList = slot;
-            }
+            slot = m_pUncarved;
         }
-        FreeSlot* slot = m_pFreeList;
-        FreeSlot* next = slot->pNext;
+        FreeSlot* next = reused ? reused->pNext : nullptr;
         CAssoc* p;
         try {
-            p = ::new (static_cast<void*>(slot)) CAssoc(key);
+            p = ::new (slot) CAssoc(key);
         } catch (const std::bad_alloc&) {
-            ::new (static_cast<void*>(slot)) FreeSlot{next};
+            if (reused) ::new (slot) FreeSlot{next};
             AfxThrowMemoryException();
         } catch (...) {
-            ::new (static_cast<void*>(slot)) FreeSlot{next};
+            if (reused) ::new (slot) FreeSlot{next};
             throw;
         }
-        m_pFreeList = next;
+        if (reused) m_pFreeList = next;
+        else m_pUncarved += sizeof(CAssoc);
         ++m_nCount;
         return p;
     }
@@ -275,6 +280,8 @@ private:
     UINT m_nHashTableSize = 17;
     INT_PTR m_nCount = 0;
     FreeSlot* m_pFreeList = nullptr;
+    unsigned char* m_pUncarved = nullptr;  // the newest block's slots not yet taken
+    unsigned char* m_pUncarvedEnd = nullptr;
     std::vector<void*> m_blocks;
     INT_PTR m_nBlockSize;
 };

@@ -313,6 +313,18 @@ TEST(CMapTest, OtherTableSizeAndFreeListReuse) {
     POSITION null = nullptr;
     int k = 0, v = 0;
     EXPECT_TRUE(ThrowsInvalidArg([&] { m.GetNextAssoc(null, k, v); }));
+
+    // A freed entry is taken before the rest of a block, and a block is used up before the next.
+    CMap<int, int, int, int> part(4);
+    for (int key = 0; key < 6; ++key) part[key] = key;
+    EXPECT_EQ(part.GetBlockCount(), 2);
+    EXPECT_TRUE(part.RemoveKey(2));
+    for (int key = 10; key < 13; ++key) part[key] = key;
+    EXPECT_EQ(part.GetBlockCount(), 2);
+    part[13] = 13;
+    EXPECT_EQ(part.GetBlockCount(), 3);
+    EXPECT_EQ(part.GetCount(), 9);
+    for (int key : {0, 1, 3, 4, 5, 10, 11, 12, 13}) EXPECT_EQ(part.PLookup(key)->value, key);
 }
 
 TEST(CMapTest, NamedMapsHaveTheirKeyAndValueTypes) {
