@@ -289,8 +289,7 @@ BOOL CDB_FieldLinkArray::LoadLinks(LPCTSTR dataSource, LPCTSTR table, CString& e
         if (reuse) {
             CStoredNames stored;
             CStringArray texts;
-            if (SUCCEEDED(GetSectionValueNames(GetLinkedFieldsSection(section), stored.names, &texts)) &&
-                texts.GetSize() == stored.names.GetSize()) {
+            if (SUCCEEDED(GetSectionValueNames(GetLinkedFieldsSection(section), stored.names, &texts))) {
                 std::string folded;
                 for (INT_PTR i = 0; i < stored.names.GetSize(); ++i) {
                     if (AsciiFolded(stored.names[i], folded)) stored.folded.emplace(folded, texts[i]);

@@ -690,7 +690,6 @@ LONG DeleteSubtree(Db db, std::int64_t id, bool keepSelf) {
     return ERROR_SUCCESS;
 }
 
-// A key's contents held in memory (copy, save, restore).
 // Every value of a key, in the registry's order.
 LONG ReadValues(Db db, std::int64_t id, std::vector<Value>& out) {
     Stmt st(db, "SELECT name, type, data FROM vals WHERE key=? ORDER BY seq");
@@ -701,6 +700,7 @@ LONG ReadValues(Db db, std::int64_t id, std::vector<Value>& out) {
     return rc == SQLITE_DONE ? LONG(ERROR_SUCCESS) : MapSqlite(rc);
 }
 
+// A key's contents held in memory (copy, save, restore).
 struct Tree {
     std::wstring name;
     std::wstring cls;

@@ -55,10 +55,15 @@ TEST(RegistryKey, ValueNamesComeWithTheTextsAProfileReadGives) {
     ASSERT_EQ(names.GetSize() + 1, again.GetSize());
     EXPECT_EQ(L"kept", again[0]);
     EXPECT_EQ(names[5], again[6]);
-    // No key open: nothing read.
+    // No key open, or the key deleted under the open handle: nothing read, the answer kept.
     CRegistry closed;
     CStringArray none, noTexts;
     EXPECT_FALSE(closed.GetValueNames(none, &noTexts));
+    EXPECT_EQ(ERROR_INVALID_HANDLE, closed.GetLastResult());
+    writer.CloseKey();
+    ASSERT_EQ(ERROR_SUCCESS, ::RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Velmora\\Orvantis\\Texts"));
+    EXPECT_FALSE(reader.GetValueNames(none, &noTexts));
+    EXPECT_EQ(ERROR_KEY_DELETED, reader.GetLastResult());
     EXPECT_EQ(0, none.GetSize());
     EXPECT_EQ(0, noTexts.GetSize());
 }
