@@ -162,7 +162,8 @@ protected:
     void AddLabelField(COutlookItemWrapper& sample, BOOL reuse);
     void AddLinkedUserDefinedFields(BOOL reuse);
     // The stored description of a field when reusing, else the empty text. While LoadLinks
-    // builds the links, it is answered from m_storedNames without a registry read.
+    // builds the links, it is answered from m_storedNames without a registry read (unless the
+    // section holds a name beyond ASCII).
     CString StoredDescription(LPCTSTR fieldName, BOOL reuse) const;
     CString FolderSection() const;
 

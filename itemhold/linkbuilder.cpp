@@ -280,8 +280,8 @@ BOOL CDB_FieldLinkArray::LoadLinks(LPCTSTR dataSource, LPCTSTR table, CString& e
     m_dataSource = dataSource;
     m_table = table;
     {
-        // The section's names for the build (see m_storedNames); a section that cannot be
-        // read leaves every description to its own registry read.
+        // The section's names and texts for the build (see m_storedNames); a section that
+        // cannot be read leaves every description to its own registry read.
         struct StoredNamesScope {
             std::optional<CStoredNames>& names;
             ~StoredNamesScope() { names.reset(); }
