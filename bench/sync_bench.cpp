@@ -2,7 +2,7 @@
 // (StepAPI=1) and the emulated store of a file profile made for the run:
 //
 //   build/bench/sync_bench [--n=N[,N...]] [--rounds=R] [--quick] [--only=load]
-// (default --n=1000,10000 --rounds=5; --quick: --n=200,2000 --rounds=3)
+// (default --n=1000,10000 --rounds=9; --quick: --n=200,2000 --rounds=3)
 //
 // A contacts folder linked to a table of 20 text columns plus the integer key "id" (one field
 // link per column, the key's new value from "SELECT COALESCE(MAX(id), 0) + 1 ..."), driven
@@ -21,7 +21,8 @@
 // Each timed round times every run once and its baseline once, one right after the other;
 // the ratio of a run is the median of its rounds' ratios, so that a slow spell of the machine
 // that falls on one side of one round does not decide it (the times per item shown are the
-// means over the rounds).
+// means over the rounds). Nine rounds by default: the median of five still moved by a tenth
+// from one run of the benchmark to the next.
 //
 // Statements are counted from the SQLite3 driver's trace file (every statement the engine
 // runs, prepared ones at each execution) in one counting round per size; store writes from
@@ -67,7 +68,7 @@ namespace odbc = orvodbc;
 namespace ol = orv::outlook;
 
 std::vector<int> g_sizes = {1000, 10000};
-int g_rounds = 5;
+int g_rounds = 9;
 enum Only { kAll, kOnlyLoad };
 Only g_only = kAll;  // --only=load: the two load passes alone
 fs::path g_dir;
