@@ -738,6 +738,14 @@ BOOL CODBCFieldInformation::FormatSqlLiteral(CString& literal) {
         return TRUE;
     case DBFT_DATETIME:
     case DBFT_SMALLDATETIME: {
+        // A time part out of range ("23:60", "24:00") is no value of the column: refused, not
+        // thrown by the time class nor read as midnight.
+        const int blank = inner.Find(L' ');
+        if (blank >= 0) {
+            int hour = -1, minute = -1, second = -1;
+            SplitTimeText(inner.Mid(blank + 1), hour, minute, second);
+            if (hour > 23 || minute > 59 || second > 59) return FALSE;
+        }
         CDateTime value;
         value.SetDate(CDate(1980, 1, 1));
         value.SetValueString(inner);

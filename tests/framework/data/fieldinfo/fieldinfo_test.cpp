@@ -58,6 +58,11 @@ TEST(FieldInformationLiterals, AssignmentWritesEachTypeAsItsLiteral) {
         {DBFT_DATETIME, L"20240131 07:08", L"Name={ts '2024-01-31 07:08:00'}"},
         {DBFT_SMALLDATETIME, L"20240131 07:08:09", L"Name={ts '2024-01-31 07:08:09'}"},
         {DBFT_DATETIME, L"x", nullptr},
+        // A time part out of range is refused, never thrown out of the statement builder.
+        {DBFT_DATETIME, L"20240131 23:60", nullptr},
+        {DBFT_DATETIME, L"20240131 24:60", nullptr},
+        {DBFT_SMALLDATETIME, L"20240131 23:59:60", nullptr},
+        {DBFT_DATETIME, L"20240131 24:00", nullptr},
         {DBFT_VARCHAR, L"O'Brien", L"Name='O''Brien'"},
         {DBFT_CHAR, L"'; DROP TABLE t; --", L"Name='''; DROP TABLE t; --'"},
         {DBFT_VARCHAR, L"back\\slash\\", L"Name='back\\slash\\'"},
