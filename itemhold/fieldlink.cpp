@@ -1,5 +1,7 @@
 #include "itemhold/fieldlink.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cwchar>
 #include <set>
@@ -25,8 +27,8 @@ IMPLEMENT_DYNAMIC(CDB_FieldLink, CObject)
 
 namespace {
 
-constexpr WORD kConversionErrorCode = 11000;
 constexpr UINT IDS_FIELDLINK_CONVERSION_ERROR = 61626;  // "Conversion error, Invalid value:%s"
+constexpr WORD kConversionErrorCode = 11000;
 constexpr UINT IDS_FIELDLINK_TRUNCATED = 61632;   // "Field:%s. Outlook value length %d, ..."
 constexpr LPCTSTR kUtcMarker = L"[UTC_DB_VALUES]";
 constexpr LPCTSTR kSmtpConversion = L"SMTP";
@@ -57,8 +59,21 @@ public:
         m_field.SetType(sqlType == 92 ? DBFT_TIME : sqlType == 91 ? DBFT_DATE : DBFT_DATETIME);
     }
 
+    // FALSE for a value that is no date (the time class would refuse its parts).
+    BOOL Text(double date, CString& text) {
+        const COleDateTime value(date);
+        if (value.GetStatus() != COleDateTime::valid) return FALSE;
+        text = Text(value);
+        return TRUE;
+    }
     CString Text(double date) {
         const COleDateTime value(date);
+        if (value.GetStatus() != COleDateTime::valid) return CString();
+        return Text(value);
+    }
+
+private:
+    CString Text(const COleDateTime& value) {
         const CDate day(value.GetYear(), value.GetMonth(), value.GetDay());
         const CTime time(1980, 1, 1, value.GetHour(), value.GetMinute(), value.GetSecond());
         if (m_sqlType == 92)
@@ -70,6 +85,7 @@ public:
         return m_field.GetValueText();
     }
 
+public:
     // The OLE date of a column text (a time lies on 1899-12-30, a date at midnight).
     BOOL Read(const CString& text, double& date) {
         CDate day(1899, 12, 30);
@@ -117,11 +133,35 @@ double ShiftZone(double date, int kind, bool toUtc) {
     return t.m_dt;
 }
 
-CString FormatWithConversion(double date, const CString& format) {
-    CString text;
-    if (format.IsEmpty() || date == kNoDate) return text;
-    if (!::CDBDateTime(COleDateTime(date), format).FormatValue(text, format)) text.Empty();
-    return text;
+bool HasSecondsMarker(const CString& format) { return format.Find(L"%TIME") >= 0; }
+
+// Whether an integer column of the type holds the decimal number (other types: TRUE).
+bool IntegerColumnHolds(int sqlType, const CString& number) {
+    long long low = 0, high = 0;
+    switch (sqlType) {
+    case -6: low = -128; high = 255; break;  // TINYINT, signed or not
+    case 5: low = -32768; high = 32767; break;
+    case 4: low = -2147483648LL; high = 2147483647LL; break;
+    default: return true;
+    }
+    errno = 0;
+    wchar_t* end = nullptr;
+    const long long value = std::wcstoll(number.GetString(), &end, 10);
+    if (errno == ERANGE || end == number.GetString()) return false;
+    return value >= low && value <= high;
+}
+
+// The date as the conversion format writes it (empty without a format); FALSE when the value
+// cannot be converted.
+BOOL FormatWithConversion(double date, const CString& format, CString& text) {
+    text.Empty();
+    if (format.IsEmpty() || date == kNoDate) return TRUE;
+    try {
+        if (::CDBDateTime(COleDateTime(date), format).FormatValue(text, format)) return TRUE;
+    } catch (const CAtlException&) {
+    }
+    text.Empty();
+    return FALSE;
 }
 
 BOOL ParseWithConversion(const CString& text, const CString& format, int kind, double& date) {
@@ -300,14 +340,38 @@ CString CDB_FieldLink::DateToDBValue(double date, int sqlType) {
 CString CDB_FieldLink::DateToDBText(double date, int sqlType) {
     const int type = sqlType == -1 ? m_sqlType : sqlType;
     if (date == kNoDate) return CString();
+    CString text;
     if (IsCharacterType(type)) {
-        CString text = FormatWithConversion(date, m_conversion);
-        if (m_columnSize > 0 && text.GetLength() > m_columnSize) text.Truncate(m_columnSize);
+        if (!FormatWithConversion(date, m_conversion, text)) ThrowDateConversionError(date);
+        if (m_columnSize > 0 && text.GetLength() > m_columnSize) {
+            // A count of seconds cut short is another date: the column cannot hold it.
+            if (HasSecondsMarker(m_conversion)) ThrowDateConversionError(date);
+            text.Truncate(m_columnSize);
+        }
         return text;
     }
-    if ((type >= 2 && type <= 8) || type == -6 || type == -5 || type == -2) return FormatWithConversion(date, m_conversion);
-    if (IsTemporalType(type)) return CTemporalField(type).Text(date);
-    return CString();
+    if ((type >= 2 && type <= 8) || type == -6 || type == -5 || type == -2) {
+        if (!FormatWithConversion(date, m_conversion, text)) ThrowDateConversionError(date);
+        if (HasSecondsMarker(m_conversion) && !IntegerColumnHolds(type, text)) ThrowDateConversionError(date);
+        return text;
+    }
+    if (IsTemporalType(type) && !CTemporalField(type).Text(date, text)) ThrowDateConversionError(date);
+    return text;
+}
+
+void CDB_FieldLink::ThrowDateConversionError(double date) const {
+    // The field and the value, so that the item's failure tells which of its dates it was.
+    const COleDateTime value(date);
+    CString shown;
+    if (value.GetStatus() == COleDateTime::valid)
+        shown.Format(L"%04d-%02d-%02d %02d:%02d:%02d", value.GetYear(), value.GetMonth(), value.GetDay(),
+                     value.GetHour(), value.GetMinute(), value.GetSecond());
+    else
+        shown.Format(L"%g", date);
+    CString format, message;
+    format.LoadString(IDS_FIELDLINK_CONVERSION_ERROR);
+    message.Format(format, (m_outlookFieldName + L" " + shown + L" (" + m_conversion + L")").GetString());
+    throw new CColumnConversionException(message, 0, kConversionErrorCode);
 }
 
 double CDB_FieldLink::DBValueToDate(const CString& text, int sqlType) {

@@ -19,7 +19,11 @@
 //   moved to UTC under the UTC flag); other types unchanged.
 // - DateToDBValue / DBValueToDate: the no-date value is the empty text and back; character
 //   and numeric columns use the conversion format; date-time columns the field information's
-//   texts. A date-time column text that does not parse raises 11000 with 61626.
+//   texts. A date-time column text that does not parse raises 11000 with 61626, and so
+//   does a date that the column's conversion cannot write (the text names the field, the
+//   date and the conversion), and under "%TIME" / "%TIME_TO_LOCAL" a count of seconds that
+//   an integer column (TINYINT, SMALLINT, INTEGER) or a character column's size cannot hold;
+//   a date before 1970 under a seconds marker is negative seconds.
 // - EnumToText / TextToEnum: the list entry of a number and back (case-insensitive; 0 when
 //   none matches); with an empty conversion text the decimal number. A negative number is an
 //   invalid argument.
@@ -72,6 +76,7 @@
 
 #include "base/collections.h"
 #include "base/cstring.h"
+#include "base/exceptions.h"
 #include "base/object.h"
 #include "base/wintypes.h"
 #include "com/variant.h"
@@ -84,6 +89,12 @@ struct CStandardField;
 
 // "Error get Outlook value. Column: %s [%s]": an item value that could not be read.
 constexpr UINT IDS_FIELDLINK_READ_ERROR = 57411;
+// The conversion error (code 11000) of a value that a link cannot write into its column: the
+// item cannot be stored (an empty value in its place would overwrite the row's).
+class CColumnConversionException : public COleDispatchException {
+public:
+    using COleDispatchException::COleDispatchException;
+};
 
 // TRUE when the tag is one the object model shows read-only but MAPI can write.
 BOOL IsReadOnlyMapiTag(ULONG tag);
@@ -188,6 +199,8 @@ protected:
     double ParseDBDate(const CString& text, int sqlType);
     CString FormatDBDateForOutlook(const CString& text);
     [[noreturn]] static void ThrowConversionError(const CString& text);
+    // The conversion error of a date this link cannot write: names the field and the date.
+    [[noreturn]] void ThrowDateConversionError(double date) const;
 };
 
 }  // namespace itemhold

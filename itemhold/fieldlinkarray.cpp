@@ -262,8 +262,17 @@ HRESULT CDB_FieldLinkArray::ReadLinkValues(CStringArray& columns, CStringArray& 
             CString& value = inPlace ? values[next] : added;
             value.Empty();
             CString error;
-            if (!link->TryGetItemValue(value, item, &error))
-                m_warnings.Add(FormatText(IDS_FIELDLINK_READ_ERROR, link->m_outlookFieldName, error));
+            BOOL read = FALSE;
+            try {
+                read = link->GetItemValue(value, item);
+            } catch (CColumnConversionException*) {
+                throw;  // the item cannot be stored: no empty value in the row's place
+            } catch (const _com_error& e) {
+                GetComErrorText(error, e);
+            } catch (CException* e) {
+                GetExceptionText(error, e, nullptr, TRUE);
+            }
+            if (!read) m_warnings.Add(FormatText(IDS_FIELDLINK_READ_ERROR, link->m_outlookFieldName, error));
             TakeLinkWarnings(link);
             if (inPlace) {
                 columns[next] = link->m_columnName;

@@ -218,7 +218,18 @@ HRESULT CItemhold::StoreAllItem(COutlookItemWrapper& item, CMAPIItems* rows, IDi
         columns.RemoveAll();
         values.RemoveAll();
     }
-    if (FAILED(m_fieldLinks.GetItemValues(columns, values, &item, FALSE, TRUE))) return hr;
+    HRESULT read = S_OK;
+    try {
+        read = m_fieldLinks.GetItemValues(columns, values, &item, FALSE, TRUE);
+    } catch (CException* e) {
+        // A value its link cannot convert for the column fails this item; the run goes on.
+        CString text;
+        GetExceptionText(text, e, nullptr, TRUE);
+        ++counts.failed;
+        NameFailedItem(item, TRUE);
+        return ShowError(text) ? hr : halt(kAbort);
+    }
+    if (FAILED(read)) return hr;
     MergeKeyValues(columns, values, newNonKeyNames, newNonKeyValues);
     m_connection.SetValues(columns, values, TRUE);
     if (!FlushFieldWarnings(&item)) return halt(kAbort);

@@ -10,6 +10,7 @@
 #include "framework/core/regional.h"
 #include "framework/core/strhelpers.h"
 #include "framework/core/timetext.h"
+#include "time/localseconds.h"
 #include "time/timevalue.h"
 
 namespace {
@@ -82,13 +83,12 @@ BOOL CDBDateTime::FormatValue(CString& text, LPCTSTR format) const {
         if (marker == SecondsMarker::TimeToLocal && !copy.ConvertLocalToUtc(nullptr)) return FALSE;
         SYSTEMTIME parts{};
         if (copy.m_value.GetStatus() != COleDateTime::valid || !copy.m_value.GetAsSystemTime(parts)) return FALSE;
-        if (parts.wYear < 1900) {
-            text = L"0";
-            return TRUE;
-        }
-        // Years 1900 to 1969 and parts out of range raise the time class's failure.
-        const CTime seconds(parts.wYear, parts.wMonth, parts.wDay, parts.wHour, parts.wMinute, parts.wSecond);
-        text.Format(L"%lld", static_cast<long long>(seconds.GetTime()));
+        // Dates before 1970 count back from it (negative seconds).
+        __time64_t seconds = 0;
+        if (!LocalPartsToSeconds(parts.wYear, parts.wMonth, parts.wDay, parts.wHour, parts.wMinute, parts.wSecond,
+                                 seconds))
+            return FALSE;
+        text.Format(L"%lld", static_cast<long long>(seconds));
         return TRUE;
     }
     if (m_value.GetStatus() == COleDateTime::null) return TRUE;
@@ -150,7 +150,9 @@ BOOL CDBDateTime::ParseValue(LPCTSTR text) {
 }
 
 BOOL ReadSecondsSince1970(const CString& text, COleDateTime& local) {
-    if (!IsAllDigits(text)) return FALSE;
+    // Digits, after one "-" for a time before 1970.
+    const CString digits = text.Left(1) == L"-" ? text.Mid(1) : text;
+    if (!IsAllDigits(digits)) return FALSE;
     errno = 0;
     const long long seconds = std::wcstoll(text, nullptr, 10);
     if (errno == ERANGE) return FALSE;

@@ -11,9 +11,8 @@
 // and TRUE. A value that cannot be converted (invalid, not splittable into calendar parts,
 // or under "%TIME_TO_LOCAL" not convertible to UTC) gives the empty text and FALSE, never a
 // text such as "Invalid DateTime" that would be stored as data. The seconds are written as
-// a full 64-bit count (no wrap in 2038); a year before 1900 gives "0", a year from 1900 to
-// 1969 raises the time class's range failure (E_FAIL), a time the C library cannot build
-// E_INVALIDARG.
+// a full 64-bit count (no wrap in 2038); a date before 1970 gives negative seconds. Nothing
+// is thrown: a time the C library cannot build gives the empty text and FALSE.
 //
 // ParseValue reads a database text by the record's own format: under the seconds markers
 // only a non-empty all-digit text (FALSE otherwise, value unchanged); otherwise the locale's
@@ -26,8 +25,9 @@
 // zone and the format is cleared; FALSE, value unchanged, for an invalid value or a failed
 // conversion.
 //
-// ReadSecondsSince1970 reads a seconds-marker text (a non-empty run of digits, no sign) as
-// the local date-time of that instant; FALSE for any other text or a count out of range.
+// ReadSecondsSince1970 reads a seconds-marker text (a non-empty run of digits, after one "-"
+// for an instant before 1970) as the local date-time of that instant; FALSE for any other
+// text or a count out of range.
 #pragma once
 
 #include "base/cstring.h"

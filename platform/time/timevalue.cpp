@@ -1,4 +1,5 @@
 #include "time/timevalue.h"
+#include "time/localseconds.h"
 
 #include <cerrno>
 #include <cwchar>
@@ -78,6 +79,28 @@ CTime::CTime(int year, int month, int day, int hour, int minute, int second, int
     time_t t = mktime(&tm);
     if ((t == static_cast<time_t>(-1) && errno != 0) || t < 0 || t > kMaxTime) AtlThrow(E_INVALIDARG);
     m_time = t;
+}
+
+bool LocalPartsToSeconds(int year, int month, int day, int hour, int minute, int second,
+                         __time64_t& seconds) noexcept {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59 || second < 0 || second > 59)
+        return false;
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    tzset();
+    errno = 0;
+    const time_t t = mktime(&tm);
+    // -1 is also 1969-12-31 23:59:59 UTC: only a set errno tells a failure.
+    if (t == static_cast<time_t>(-1) && errno != 0) return false;
+    seconds = static_cast<__time64_t>(t);
+    return true;
 }
 
 CTime::CTime(const SYSTEMTIME& systemTime, int nDST) : m_time(0) {

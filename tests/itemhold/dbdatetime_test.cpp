@@ -124,8 +124,14 @@ TEST_P(ItemDateTime, SecondsMarkersByKind) {
     EXPECT_TRUE(Holds(Parsed(seconds, kDateOnly, L"%TIME", TRUE), 2024, 3, localDay, 0, 0, 0));
     EXPECT_TRUE(Holds(Parsed(seconds, kTimeOnly, L"%TIME", TRUE), 1899, 12, 30, localHour, 0, 0));
 
-    // Only digits: anything else is refused before a conversion, the value unchanged.
-    for (const wchar_t* text : {L"", L"-5", L"+5", L"12a", L" 12", L"1.5", L"99999999999999999999"}) {
+    // Before 1970 the count is negative: 1969-12-31 23:00:00 UTC.
+    const int hourBefore = (23 + zone.winterHours + 24) % 24;
+    const int dayBefore = 23 + zone.winterHours >= 24 ? 1 : 31;
+    EXPECT_TRUE(Holds(Parsed(L"-3600", kDateAndTime, L"%TIME", TRUE), dayBefore == 1 ? 1970 : 1969,
+                      dayBefore == 1 ? 1 : 12, dayBefore, hourBefore, 0, 0));
+
+    // Only digits after one "-": anything else is refused before a conversion, the value unchanged.
+    for (const wchar_t* text : {L"", L"-", L"--5", L"+5", L"12a", L" 12", L"1.5", L"99999999999999999999"}) {
         for (const wchar_t* format : {L"%TIME", L"x %TIME_TO_LOCAL"}) {
             const itemhold::CDBDateTime v = Parsed(text, kDateAndTime, format, FALSE);
             EXPECT_TRUE(Holds(v, 2001, 2, 3, 4, 5, 6)) << CStringA(text).GetString();

@@ -62,16 +62,37 @@ TEST(DBDateTimeSeconds, FormatsAndParsesAfter2038) {
     }
 }
 
-TEST(DBDateTimeSeconds, YearLimitsAndNonDigitText) {
+TEST(DBDateTimeSeconds, DatesBefore1970AreNegativeSecondsBothWays) {
     TimeZoneScope tz("UTC");
-    EXPECT_EQ(Formatted(At(1850, 6, 1, 0, 0, 0, L""), L"%TIME"), L"0");
-    EXPECT_EQ(orvtest::RaisedBy([] { CString t; At(1969, 12, 31, 23, 0, 0, L"").FormatValue(t, L"%TIME"); }),
-              orvtest::kEFail);
-    EXPECT_EQ(orvtest::RaisedBy([] { CString t; At(1900, 1, 1, 0, 0, 0, L"").FormatValue(t, L"%TIME"); }),
-              orvtest::kEFail);
+    struct Case { int y, mo, d, h, mi, s; const wchar_t* seconds; };
+    const Case cases[] = {
+        {1969, 12, 31, 23, 0, 0, L"-3600"},
+        {1969, 12, 31, 23, 59, 59, L"-1"},  // the C library's failure value, a valid time here
+        {1900, 1, 1, 0, 0, 0, L"-2208988800"},
+        {1850, 6, 1, 0, 0, 0, L"-3773779200"},
+        {100, 1, 1, 0, 0, 0, L"-59011459200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CStringA(c.seconds).GetString());
+        CString text;
+        ASSERT_NO_THROW(EXPECT_TRUE(At(c.y, c.mo, c.d, c.h, c.mi, c.s, L"").FormatValue(text, L"%TIME")));
+        EXPECT_EQ(text, c.seconds);
+        CDBDateTime read(COleDateTime(), L"%TIME");
+        EXPECT_TRUE(read.ParseValue(c.seconds));
+        EXPECT_TRUE(HasValue(read, c.y, c.mo, c.d, c.h, c.mi, c.s));
+    }
+    // Under "%TIME_TO_LOCAL" a date before 1601 cannot be moved to UTC: a failed conversion.
+    TimeZoneScope east("CET-1");
+    CString text = L"stale";
+    EXPECT_FALSE(At(1500, 1, 1, 0, 0, 0, L"").FormatValue(text, L"%TIME_TO_LOCAL"));
+    EXPECT_EQ(text, L"");
+}
 
+TEST(DBDateTimeSeconds, NonDigitTextIsRefused) {
+    TimeZoneScope tz("UTC");
     CDBDateTime v = At(2024, 3, 5, 14, 30, 0, L"%TIME");
-    for (const wchar_t* text : {L"", L"12a", L"-5", L" 12", L"1.5", L"99999999999999999999999"}) {
+    for (const wchar_t* text : {L"", L"12a", L"-", L"--5", L"+5", L"- 5", L" 12", L"1.5", L"99999999999999999999999",
+                                L"-99999999999999999999999"}) {
         EXPECT_FALSE(v.ParseValue(text)) << CStringA(text).GetString();
         EXPECT_TRUE(HasValue(v, 2024, 3, 5, 14, 30, 0));
     }
