@@ -1,6 +1,8 @@
 #include "framework/outlook/keycache.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "base/exceptions.h"
 #include "base/file.h"
 #include "base/textconv.h"
+#include "com/guid.h"
 #include "framework/core/errortexts.h"
 #include "process/fileapi.h"
 #include "sync/kernelobj.h"
@@ -45,15 +48,30 @@ CString FileErrorText(const CFileException& e) {
     return e.GetErrorMessageText();
 }
 
-// Reads one map from a file. FALSE when the file cannot be opened (the open error in
-// *openError); read failures raise.
+// The key file's identity: "OVKI" and 16 random bytes after the entry map, made when the
+// key file is made. A file without it (written before files had one) has the all-zero id.
+constexpr BYTE kFileIdMagic[4] = {'O', 'V', 'K', 'I'};
+constexpr size_t kFileIdTrailerSize = 4 + 16;
+
+// Reads one map from a file, and, given `fileId`, the identity after it (zeros when there is
+// none). FALSE when the file cannot be opened (the open error in *openError); read failures
+// raise.
 template <class MAP>
-BOOL LoadMapFile(LPCTSTR path, UINT openFlags, MAP& map, CFileException* openError) {
+BOOL LoadMapFile(LPCTSTR path, UINT openFlags, MAP& map, CFileException* openError,
+                 std::array<BYTE, 16>* fileId = nullptr) {
     CFile file;
     if (!file.Open(path, openFlags | CFile::typeBinary, openError)) return FALSE;
     CArchive ar(&file, CArchive::load);
     ar.m_strFileName = file.GetFilePath();
     map.Serialize(ar);
+    if (fileId) {
+        fileId->fill(0);
+        BYTE rest[kFileIdTrailerSize + 1];
+        const UINT got = ar.Read(rest, sizeof rest);
+        // Exactly the trailer: anything else after the map is no identity.
+        if (got == kFileIdTrailerSize && std::memcmp(rest, kFileIdMagic, 4) == 0)
+            std::memcpy(fileId->data(), rest + 4, 16);
+    }
     ar.Close();
     file.Close();
     return TRUE;
@@ -61,18 +79,22 @@ BOOL LoadMapFile(LPCTSTR path, UINT openFlags, MAP& map, CFileException* openErr
 
 // A file as it is on disk now: FALSE when it does not exist; other failures raise.
 template <class MAP>
-BOOL LoadPresentFile(LPCTSTR path, MAP& map) {
+BOOL LoadPresentFile(LPCTSTR path, MAP& map, std::array<BYTE, 16>* fileId = nullptr) {
     CFileException error;
-    if (LoadMapFile(path, CFile::modeRead | CFile::shareDenyNone, map, &error)) return TRUE;
+    if (LoadMapFile(path, CFile::modeRead | CFile::shareDenyNone, map, &error, fileId)) return TRUE;
     if (error.m_cause == CFileException::fileNotFound) return FALSE;
     throw new CFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
 }
 
 template <class MAP>
-void StoreMapFile(CAtomicFile& file, MAP& map) {
+void StoreMapFile(CAtomicFile& file, MAP& map, const std::array<BYTE, 16>* fileId = nullptr) {
     CArchive ar(&file, CArchive::store);
     ar.m_strFileName = file.GetFilePath();
     map.Serialize(ar);
+    if (fileId && *fileId != std::array<BYTE, 16>{}) {
+        ar.Write(kFileIdMagic, 4);
+        ar.Write(fileId->data(), 16);
+    }
     ar.Close();
 }
 
@@ -115,16 +137,24 @@ private:
 
 // ---------------------------------------------------------------- the journal
 //
-// A record: the magic "OVKJ", the payload's length (u32), a check (u32: the low half of FNV-1a
-// over the length's four bytes and the payload) and the payload: a kind byte, then texts, each
-// as its count of UTF-16 units (u32) and the units. Numbers little-endian, texts UTF-16LE.
+// A record: the magic "OVKR", the payload's length (u32), a check (u32) and the payload: the
+// key file's identity (16 bytes), a kind byte, then texts, each as its count of UTF-16 units
+// (u32) and the units. Numbers little-endian, texts UTF-16LE. The check is the low half of a
+// polynomial hash of the payload (each byte plus one, base kCheckBase, modulo 2^61-1): the
+// hash of any stretch of the journal comes from one pass of prefix hashes, so a scan checks
+// every candidate in constant time, however many false headers a damaged or crafted journal
+// holds.
 
 enum JournalKind : BYTE { kSetEntry = 1, kRemoveEntry = 2, kSetText = 3, kRemoveText = 4 };
-constexpr std::uint32_t kJournalMagic = 0x4A4B564Fu;  // "OVKJ" in the file
+constexpr std::uint32_t kJournalMagic = 0x524B564Fu;  // "OVKR" in the file
 constexpr size_t kJournalHeaderSize = 12;
+constexpr size_t kJournalIdSize = 16;
 constexpr std::uint32_t kMaxJournalPayload = 1u << 24;
+constexpr std::uint64_t kCheckModulus = (1ull << 61) - 1;
+constexpr std::uint64_t kCheckBase = 0x2F6B3A91D5ull;
 
 struct JournalOp {
+    std::array<BYTE, 16> fileId{};
     BYTE kind = 0;
     std::wstring id, first, second, third;
 };
@@ -138,13 +168,48 @@ std::uint32_t GetU32(const BYTE* p) {
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-// The check of a record: over the length's four bytes, then the payload.
-std::uint32_t JournalCheck(const BYTE* length, const BYTE* payload, size_t size) {
-    return static_cast<std::uint32_t>(Fnv1a(payload, payload + size, Fnv1a(length, length + 4)));
+std::uint64_t MulMod(std::uint64_t a, std::uint64_t b) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    std::uint64_t r = static_cast<std::uint64_t>(product & kCheckModulus) + static_cast<std::uint64_t>(product >> 61);
+    if (r >= kCheckModulus) r -= kCheckModulus;
+    return r;
 }
 
-std::string JournalRecord(BYTE kind, std::initializer_list<std::wstring_view> texts) {
-    std::string payload(1, static_cast<char>(kind));
+std::uint64_t PowMod(std::uint64_t base, std::uint64_t exponent) {
+    std::uint64_t result = 1;
+    for (; exponent > 0; exponent >>= 1, base = MulMod(base, base))
+        if (exponent & 1) result = MulMod(result, base);
+    return result;
+}
+
+// Prefix hashes: prefix[i] is the hash of the first i bytes.
+class PrefixHashes {
+public:
+    PrefixHashes(const BYTE* data, size_t size) : m_prefix(size + 1, 0) {
+        for (size_t i = 0; i < size; ++i) {
+            std::uint64_t h = MulMod(m_prefix[i], kCheckBase) + data[i] + 1;
+            if (h >= kCheckModulus) h -= kCheckModulus;
+            m_prefix[i + 1] = h;
+        }
+    }
+    // The hash of the bytes [begin, end).
+    std::uint64_t Range(size_t begin, size_t end) const {
+        const std::uint64_t shifted = MulMod(m_prefix[begin], PowMod(kCheckBase, end - begin));
+        return m_prefix[end] >= shifted ? m_prefix[end] - shifted : m_prefix[end] + kCheckModulus - shifted;
+    }
+
+private:
+    std::vector<std::uint64_t> m_prefix;
+};
+
+std::uint32_t JournalCheck(const BYTE* payload, size_t size) {
+    return static_cast<std::uint32_t>(PrefixHashes(payload, size).Range(0, size) & 0xFFFFFFFFu);
+}
+
+std::string JournalRecord(const std::array<BYTE, 16>& fileId, BYTE kind,
+                          std::initializer_list<std::wstring_view> texts) {
+    std::string payload(reinterpret_cast<const char*>(fileId.data()), fileId.size());
+    payload.push_back(static_cast<char>(kind));
     for (std::wstring_view text : texts) {
         const std::u16string units = orv::WideToUtf16(text);
         PutU32(payload, static_cast<std::uint32_t>(units.size()));
@@ -153,20 +218,18 @@ std::string JournalRecord(BYTE kind, std::initializer_list<std::wstring_view> te
             payload.push_back(static_cast<char>((u >> 8) & 0xFF));
         }
     }
-    std::string length;
-    PutU32(length, static_cast<std::uint32_t>(payload.size()));
     std::string record;
     PutU32(record, kJournalMagic);
-    record += length;
-    PutU32(record, JournalCheck(reinterpret_cast<const BYTE*>(length.data()),
-                                reinterpret_cast<const BYTE*>(payload.data()), payload.size()));
+    PutU32(record, static_cast<std::uint32_t>(payload.size()));
+    PutU32(record, JournalCheck(reinterpret_cast<const BYTE*>(payload.data()), payload.size()));
     return record + payload;
 }
 
 // One payload; false when it is not a whole record of a known kind.
 bool DecodeJournalPayload(const BYTE* p, size_t size, JournalOp& op) {
-    if (size < 1) return false;
-    op.kind = p[0];
+    if (size < kJournalIdSize + 1) return false;
+    std::memcpy(op.fileId.data(), p, kJournalIdSize);
+    op.kind = p[kJournalIdSize];
     int count = 0;
     switch (op.kind) {
     case kSetEntry: count = 4; break;
@@ -176,7 +239,7 @@ bool DecodeJournalPayload(const BYTE* p, size_t size, JournalOp& op) {
     default: return false;
     }
     std::wstring* texts[] = {&op.id, &op.first, &op.second, &op.third};
-    size_t pos = 1;
+    size_t pos = kJournalIdSize + 1;
     for (int i = 0; i < count; ++i) {
         if (size - pos < 4) return false;
         const std::uint32_t units = GetU32(p + pos);
@@ -192,24 +255,35 @@ bool DecodeJournalPayload(const BYTE* p, size_t size, JournalOp& op) {
     return pos == size && !op.id.empty();
 }
 
-// The complete records of a journal, in order. Bytes that are no whole record (the tail of an
-// append cut short by a killed process, damage) are skipped up to the next record that checks.
-std::vector<JournalOp> ParseJournal(const std::vector<BYTE>& bytes) {
+// The complete records of a journal that belong to the key file of the identity, in order.
+// Bytes that are no whole record (the tail of an append cut short by a killed process,
+// damage) are skipped up to the next record that checks. `work` counts the bytes hashed and
+// decoded: one pass over the journal and the payloads of the records that check, whatever the
+// bytes are.
+std::vector<JournalOp> ParseJournal(const std::vector<BYTE>& bytes, const std::array<BYTE, 16>& fileId,
+                                    size_t& work) {
     std::vector<JournalOp> ops;
     const BYTE* data = bytes.data();
     const size_t size = bytes.size();
+    work = 0;
+    if (size < kJournalHeaderSize) return ops;
+    const PrefixHashes hashes(data, size);
+    work += size;
     size_t pos = 0;
     while (size - pos >= kJournalHeaderSize) {
         const std::uint32_t length = GetU32(data + pos + 4);
-        if (GetU32(data + pos) != kJournalMagic || length > kMaxJournalPayload ||
-            length > size - pos - kJournalHeaderSize ||
-            GetU32(data + pos + 8) != JournalCheck(data + pos + 4, data + pos + kJournalHeaderSize, length)) {
+        const size_t payload = pos + kJournalHeaderSize;
+        if (GetU32(data + pos) != kJournalMagic || length > kMaxJournalPayload || length > size - payload ||
+            GetU32(data + pos + 8) != static_cast<std::uint32_t>(hashes.Range(payload, payload + length) & 0xFFFFFFFFu)) {
             ++pos;
             continue;
         }
         JournalOp op;
-        if (DecodeJournalPayload(data + pos + kJournalHeaderSize, length, op)) ops.push_back(std::move(op));
-        pos += kJournalHeaderSize + length;
+        work += length;
+        // A record of another key file of the same name (one deleted and made again) is
+        // passed over whole.
+        if (DecodeJournalPayload(data + payload, length, op) && op.fileId == fileId) ops.push_back(std::move(op));
+        pos = payload + length;
     }
     return ops;
 }
@@ -399,30 +473,30 @@ BOOL CMapEntry2KeyCache::SetEntry(LPCTSTR entryID, const CPrimKeyCache& entry) {
     CPrimKeyCache value = entry;
     SetAt(entryID, value);
     if (!Journaling()) return TRUE;
-    return Append(JournalRecord(kSetEntry, {entryID, entry.m_strKeyNames.str(), entry.m_strKeyValues.str(),
+    return Append(JournalRecord(m_fileId, kSetEntry, {entryID, entry.m_strKeyNames.str(), entry.m_strKeyValues.str(),
                                             entry.m_strSubject.str()}));
 }
 
 BOOL CMapEntry2KeyCache::RemoveEntry(LPCTSTR entryID) {
     if (!RemoveKey(entryID) || !Journaling()) return TRUE;
-    return Append(JournalRecord(kRemoveEntry, {entryID}));
+    return Append(JournalRecord(m_fileId, kRemoveEntry, {entryID}));
 }
 
 BOOL CMapEntry2KeyCache::SetText(LPCTSTR entryID, LPCTSTR text) {
     m_textMap.SetAt(entryID, text);
     if (!Journaling()) return TRUE;
-    return Append(JournalRecord(kSetText, {entryID, text}));
+    return Append(JournalRecord(m_fileId, kSetText, {entryID, text}));
 }
 
 BOOL CMapEntry2KeyCache::RemoveText(LPCTSTR entryID) {
     if (!m_textMap.RemoveKey(entryID) || !Journaling()) return TRUE;
-    return Append(JournalRecord(kRemoveText, {entryID}));
+    return Append(JournalRecord(m_fileId, kRemoveText, {entryID}));
 }
 
 void CMapEntry2KeyCache::CommitFiles(CAtomicFile& mainFile, CAtomicFile& textFile, CMapEntryToPrimKey& entries,
                                      CMapStringToString& texts) {
     StoreMapFile(textFile, texts);
-    StoreMapFile(mainFile, entries);
+    StoreMapFile(mainFile, entries, &m_fileId);
     // The companion is in place before the key file, both before the journal is emptied.
     textFile.Commit();
     TakeTextSnapshot();
@@ -467,7 +541,19 @@ BOOL CMapEntry2KeyCache::OpenKeyFileByName(LPCTSTR fileName, BOOL readOnly, BOOL
     return TRUE;
 }
 
+void CMapEntry2KeyCache::SetKeyFileName(LPCTSTR path) {
+    const CString name = path != nullptr ? path : L"";
+    if (name != m_strKeyFileName) {
+        // Another file: its identity is read or made anew.
+        m_fileId.fill(0);
+        m_fileIdKnown = false;
+    }
+    m_strKeyFileName = name;
+}
+
 void CMapEntry2KeyCache::Detach() {
+    m_fileId.fill(0);
+    m_fileIdKnown = false;
     m_strKeyFileName.Empty();
     RemoveAll();
     m_textMap.RemoveAll();
@@ -491,7 +577,8 @@ BOOL CMapEntry2KeyCache::Read(BOOL readOnly) {
         CFileException openError;
         const UINT mainFlags = readOnly ? (CFile::modeRead | CFile::shareDenyNone)
                                         : (CFile::modeReadWrite | CFile::shareDenyWrite);
-        if (!LoadMapFile(m_strKeyFileName, mainFlags, entries, &openError)) {
+        std::array<BYTE, 16> fileId{};
+        if (!LoadMapFile(m_strKeyFileName, mainFlags, entries, &openError, &fileId)) {
             m_strError = CString(kReadFailed) + FileErrorText(openError);
             return FALSE;
         }
@@ -502,7 +589,9 @@ BOOL CMapEntry2KeyCache::Read(BOOL readOnly) {
                                                CFile::modeRead | CFile::shareDenyNone, texts, &companionError);
         // The changes of runs that ended without writing the files come last.
         const std::vector<BYTE> journal = LoadJournal(GetJournalFileName(m_strKeyFileName));
-        ApplyJournal(ParseJournal(journal), entries, texts);
+        ApplyJournal(ParseJournal(journal, fileId, m_journalScanWork), entries, texts);
+        m_fileId = fileId;
+        m_fileIdKnown = true;
 
         for (CMapEntryToPrimKey::CPair* p = entries.PGetFirstAssoc(); p != nullptr; p = entries.PGetNextAssoc(p)) {
             SetAt(p->key, p->value);
@@ -559,16 +648,31 @@ BOOL CMapEntry2KeyCache::Write() {
         // cache's changes: the later write wins.
         CMapEntryToPrimKey entries(kEntryBlockSize);
         Sized(entries);
-        if (!LoadPresentFile(m_strKeyFileName, entries))
+        // A file made anew gets a new identity; one this cache knew keeps its own, so that the
+        // journal of its changes still applies.
+        std::array<BYTE, 16> fileId{};
+        if (!LoadPresentFile(m_strKeyFileName, entries, &fileId)) {
+            if (m_fileIdKnown) {
+                fileId = m_fileId;
+            } else {
+                GUID made{};
+                if (FAILED(CoCreateGuid(&made))) AfxThrowFileException(CFileException::genericException, -1, m_strKeyFileName);
+                std::memcpy(fileId.data(), &made, sizeof made);
+                if (fileId == std::array<BYTE, 16>{}) fileId[0] = 1;
+            }
             for (const auto& [key, value] : m_entrySnapshot) {
                 CPrimKeyCache entry(value.names.c_str(), value.values.c_str(), value.subject.c_str());
                 entries.SetAt(key.c_str(), entry);
             }
+        }
+        m_fileId = fileId;
+        m_fileIdKnown = true;
         CMapStringToString texts(kTextBlockSize);
         Sized(texts);
         if (!LoadPresentFile(companion, texts))
             for (const auto& [key, value] : m_textSnapshot) texts.SetAt(key.c_str(), value.c_str());
-        ApplyJournal(ParseJournal(LoadJournal(GetJournalFileName(m_strKeyFileName))), entries, texts);
+        ApplyJournal(ParseJournal(LoadJournal(GetJournalFileName(m_strKeyFileName)), fileId, m_journalScanWork), entries,
+                     texts);
         ApplyEntryChanges(entries);
         ApplyTextChanges(texts);
         CommitFiles(mainFile, textFile, entries, texts);

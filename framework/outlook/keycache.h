@@ -15,19 +15,25 @@
 // every text written wide (0xFF, 0xFFFE, length, UTF-16LE); texts read wide or narrow
 // (narrow bytes are converted from the ANSI code page; bytes that do not convert are a
 // format error of the file). An empty map is the two bytes 00 00. No header, no checksum.
+// The key file's identity follows its map: "OVKI" and 16 random bytes, made when a write makes
+// the file anew (a file that is there keeps its identity, or its lack of one: a file written
+// before files had one reads as the all-zero identity); a reader takes it only when exactly
+// these 20 bytes follow the map.
 //
 // The journal, the key file's name with "J" appended, keeps the changes made since the files
 // were last written, so that a process killed before it wrote them loses none: SetEntry,
 // RemoveEntry, SetText and RemoveText change the map and append one record, under the
 // writers' lock (below), while the cache is attached and not read-only (a read-only or
 // detached cache never writes a journal; SetAt / RemoveKey on the maps change them without
-// one). A record: "OVKJ", the payload's length (DWORD), a check (DWORD: the low half of 64-bit
-// FNV-1a over the length's four bytes and then the payload), the payload: a kind byte (1 set
-// entry: id, names, values, subject; 2 remove entry: id; 3 set text: id, text; 4 remove text:
-// id), each text as its count of UTF-16 units (DWORD) and the units; numbers little-endian,
-// texts UTF-16LE. A reader applies every record that checks, in order, and skips bytes that
-// are none (the tail of an append cut short by a kill, damage) up to the next record that
-// checks. An append is one write to the file, not flushed to the disk (no fsync): it survives
+// one). A record: "OVKR", the payload's length (DWORD), a check (DWORD: the low half of a
+// polynomial hash of the payload, see keycache.cpp), the payload: the key file's identity (16
+// bytes), a kind byte (1 set entry: id, names, values, subject; 2 remove entry: id; 3 set
+// text: id, text; 4 remove text: id), each text as its count of UTF-16 units (DWORD) and the
+// units; numbers little-endian, texts UTF-16LE. A reader applies every record that checks and
+// carries the identity of the key file it read, in order (a journal left beside an older
+// file of the same name gives a new file nothing), and skips bytes that are none (the tail of
+// an append cut short by a kill, damage) up to the next record that checks; the scan's work
+// is one pass over the journal whatever its bytes. An append is one write to the file, not flushed to the disk (no fsync): it survives
 // the process being killed, not a crash of the machine. Read applies the journal after the two
 // files; Read (not read-only) and Write fold it: the files are written with the journal's
 // records applied and the journal is removed, all under the writers' lock, so an append of
@@ -74,6 +80,7 @@
 // One thread uses a cache at a time.
 #pragma once
 
+#include <array>
 #include <string>
 #include <unordered_map>
 
@@ -130,13 +137,15 @@ public:
     // The attached key file (empty while detached); other modules attach by setting it and
     // calling Read.
     const CString& GetKeyFileName() const { return m_strKeyFileName; }
-    void SetKeyFileName(LPCTSTR path) { m_strKeyFileName = path; }
+    void SetKeyFileName(LPCTSTR path);
     // The companion of a key file: its name with "T" appended.
     static CString GetCompanionFileName(LPCTSTR keyFileName);
     // The journal of a key file: its name with "J" appended.
     static CString GetJournalFileName(LPCTSTR keyFileName);
     BOOL IsReadOnly() const { return m_bReadOnly; }
     const CString& GetErrorText() const { return m_strError; }
+    // The work of the last read's or write's journal scan: the bytes hashed and decoded.
+    size_t GetJournalScanWork() const { return m_journalScanWork; }
 
     // The text map: entry id -> last-modification pair, kept in the companion file.
     CMapStringToString m_textMap;
@@ -178,4 +187,9 @@ private:
     TextSnapshot m_textSnapshot;
     CString m_strLockPath;  // LockPath() of the key file named m_strLockFor
     CString m_strLockFor;
+    // The identity of the attached key file (zeros for a file without one), known once the
+    // file was read or written.
+    std::array<BYTE, 16> m_fileId{};
+    bool m_fileIdKnown = false;
+    size_t m_journalScanWork = 0;
 };

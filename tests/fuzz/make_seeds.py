@@ -197,19 +197,23 @@ def keyfile():
     put("keyfile", "narrow", seed(u16(2) + b"\x040A1B\x05ID\tNR\x037\t8\x05Caf\xc3\xa9" + entry("X", "ID", "1", "s")))
     put("keyfile", "longcount", seed(u16(0xFFFF) + u32(1) + entry("a" * 200, "ID", "1", "")))
 
-# ---- key file journals: a mode byte (bit 0: read read-only), then the journal's bytes
-def fnv1a(data, h=0xCBF29CE484222325):
-    for b in data:
-        h ^= b
-        h = (h * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
-    return h
+# ---- key file journals: a mode byte (bit 0: read read-only), then the journal's bytes beside
+# a key file without identity (records of the all-zero identity)
+CHECK_MODULUS = (1 << 61) - 1
+CHECK_BASE = 0x2F6B3A91D5
 
 
-def journal_record(kind, *texts):
-    payload = bytes([kind]) + b"".join(u32(len(t.encode("utf-16-le")) // 2) + t.encode("utf-16-le") for t in texts)
-    length = u32(len(payload))
-    check = fnv1a(payload, fnv1a(length)) & 0xFFFFFFFF
-    return b"OVKJ" + length + u32(check) + payload
+def journal_check(payload):
+    h = 0
+    for b in payload:
+        h = (h * CHECK_BASE + b + 1) % CHECK_MODULUS
+    return h & 0xFFFFFFFF
+
+
+def journal_record(kind, *texts, file_id=bytes(16)):
+    payload = file_id + bytes([kind]) + b"".join(u32(len(t.encode("utf-16-le")) // 2) + t.encode("utf-16-le")
+                                                 for t in texts)
+    return b"OVKR" + u32(len(payload)) + u32(journal_check(payload)) + payload
 
 
 def keyjournal():
@@ -221,6 +225,9 @@ def keyjournal():
     put("keyjournal", "readonly", b"\x01" + whole)
     put("keyjournal", "torn", b"\x00" + whole[:-3])
     put("keyjournal", "resync", b"\x00" + records[0] + records[1][:9] + records[2] + records[3])
+    put("keyjournal", "otherfile", b"\x00" + records[0] + journal_record(1, "X", "ID", "9", "x", file_id=bytes(range(1, 17))))
+    false_header = b"OVKR" + u32(4000) + u32(0x12345678) + b"\x01\x00\x00\x00"
+    put("keyjournal", "falseheaders", b"\x01" + records[0] + false_header * 200 + records[1])
 
 
 def fieldlink():
@@ -258,6 +265,18 @@ def settings():
     put("settings", "variants", b"\x01" + b"9\x00" + b"1\x001\x001")
 
 
-for f in (fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, olfilter,
+# ---- the item module's property writes from text: a mode byte (low four bits: the property
+# type; 0x70 set: an RTF body, bit 7 with a \ucN of the low four bits), then the text
+def itemprop():
+    put("itemprop", "currency", b"\x04-1234.56785")
+    put("itemprop", "binary", b"\x0a00FF10ab")
+    put("itemprop", "binarynul", b"\x0aAB\x00CD")
+    put("itemprop", "systime", b"\x092024-03-05 14:30:00")
+    put("itemprop", "rtf", "\x70{\\rtf1\\ansi\\uc2 Gr\u00fc\u00dfe {\\uc0 \u6771}\\par x}".encode("utf-8"))
+    put("itemprop", "rtfuc0", b"\xf0" + "Gr\u00fc\u00dfe aus Z\u00fcrich \U0001F600".encode("utf-8"))
+    put("itemprop", "rtfuc3", b"\xf3" + " caf\u00e9 5\u00e95".encode("utf-8"))
+
+
+for f in (itemprop, fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, olfilter,
           storedpassword, settings):
     f()

@@ -78,6 +78,18 @@ Bytes ReadAll(const fs::path& path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A key file's identity after its map: "OVKI" and 16 bytes.
+constexpr size_t kIdentitySize = 20;
+bool HasIdentity(const Bytes& file) {
+    return file.size() >= kIdentitySize && Bytes(file.end() - kIdentitySize, file.end() - 16) == Bytes{'O', 'V', 'K', 'I'} &&
+           Bytes(file.end() - 16, file.end()) != Bytes(16, 0);
+}
+// A key file's map without the identity the write made with the file.
+Bytes MapOf(const Bytes& file) {
+    EXPECT_TRUE(HasIdentity(file));
+    return HasIdentity(file) ? Bytes(file.begin(), file.end() - kIdentitySize) : file;
+}
+
 void WriteAll(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -152,16 +164,18 @@ TEST_F(KeyCacheTest, WrittenFilesMatchTheLayout) {
     Set(cache, L"abc", L"abc", L"abc");
     cache.m_textMap.SetAt(L"abc", L"2026-01-02 10:00:00,17");
     ASSERT_TRUE(cache.Write()) << CStringA(cache.GetErrorText()).GetString();
-    EXPECT_EQ(ReadAll(file), kExampleMain);
+    EXPECT_EQ(MapOf(ReadAll(file)), kExampleMain);
     EXPECT_EQ(ReadAll(Path("Contacts.ovT")), Cat({{0x01, 0x00}, Wide(L"abc"), Wide(L"2026-01-02 10:00:00,17")}));
     cache.SetKeyFileName(L"");
 
-    // An empty cache is two files of two bytes.
+    // An empty cache is two files of two bytes (the key file with its identity).
     const fs::path empty = Path("Empty.ov");
     CMapEntry2KeyCache none;
     none.SetKeyFileName(Str(empty));
     ASSERT_TRUE(none.Write());
-    EXPECT_EQ(ReadAll(empty), kEmpty);
+    EXPECT_EQ(MapOf(ReadAll(empty)), kEmpty);
+    // Each file made anew has an identity of its own.
+    EXPECT_NE(ReadAll(empty), Cat({kEmpty, Bytes(ReadAll(file).end() - kIdentitySize, ReadAll(file).end())}));
     EXPECT_EQ(ReadAll(Companion(empty)), kEmpty);
     none.SetKeyFileName(L"");
 }
@@ -173,7 +187,7 @@ TEST_F(KeyCacheTest, LengthsAndCountsUseTheirEscapes) {
     const std::wstring t254(254, L'x'), t255(255, L'y');
     Set(cache, t254.c_str(), t255.c_str(), L"v");
     ASSERT_TRUE(cache.Write());
-    const Bytes got = ReadAll(file);
+    const Bytes got = MapOf(ReadAll(file));
     // 254 units: one length byte 0xFE; 255 units: 0xFF and the word 0x00FF.
     EXPECT_EQ(Bytes(got.begin() + 2, got.begin() + 6), (Bytes{0xFF, 0xFE, 0xFF, 0xFE}));
     const size_t second = 2 + 4 + 2 * 254;
@@ -330,14 +344,14 @@ TEST_F(KeyCacheTest, OpenCreatesAMissingFileAndLoadsIt) {
     EXPECT_TRUE(opened);
     EXPECT_EQ(cache.GetKeyFileName(), Str(file));
     EXPECT_EQ(cache.GetCount(), 0);
-    EXPECT_EQ(ReadAll(file), kEmpty);
+    EXPECT_EQ(MapOf(ReadAll(file)), kEmpty);
     EXPECT_EQ(ReadAll(Companion(file)), kEmpty);
 
     Set(cache, L"abc", L"abc", L"abc");
     EXPECT_TRUE(cache.IsChanged());
     ASSERT_TRUE(cache.Close());
     EXPECT_TRUE(cache.GetKeyFileName().IsEmpty());
-    EXPECT_EQ(ReadAll(file), kExampleMain);
+    EXPECT_EQ(MapOf(ReadAll(file)), kExampleMain);
     EXPECT_EQ(ReadAll(Companion(file)), kEmpty);
 }
 
@@ -489,10 +503,12 @@ TEST_F(KeyCacheTest, AJournalRecordMatchesTheLayout) {
     WriteAll(file, kEmpty);
     auto cache = Loaded(file);
     ASSERT_TRUE(cache->SetEntry(L"A", CPrimKeyCache(L"ID", L"1", L"a")));
-    // "OVKJ", payload length 27, check, kind 1, then A / ID / 1 / a as unit counts and UTF-16LE.
+    // "OVKR", payload length 43, check, the file's identity (none: zeros), kind 1, then A / ID
+    // / 1 / a as unit counts and UTF-16LE.
     EXPECT_EQ(ReadAll(Journal(file)),
-              (Bytes{0x4F, 0x56, 0x4B, 0x4A, 0x1B, 0x00, 0x00, 0x00, 0x1A, 0x61, 0x0F, 0x8A, 0x01,
-                     0x01, 0x00, 0x00, 0x00, 0x41, 0x00, 0x02, 0x00, 0x00, 0x00, 0x49, 0x00, 0x44,
+              (Bytes{0x4F, 0x56, 0x4B, 0x52, 0x2B, 0x00, 0x00, 0x00, 0x4D, 0xA4, 0x68, 0x0F, 0x00, 0x00,
+                     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                     0x01, 0x01, 0x00, 0x00, 0x00, 0x41, 0x00, 0x02, 0x00, 0x00, 0x00, 0x49, 0x00, 0x44,
                      0x00, 0x01, 0x00, 0x00, 0x00, 0x31, 0x00, 0x01, 0x00, 0x00, 0x00, 0x61, 0x00}));
     cache->SetKeyFileName(L"");
 }
@@ -597,7 +613,7 @@ TEST_F(KeyCacheTest, ADamagedOrCutJournalGivesEveryRecordThatChecks) {
         {"a damaged record", Cat({records[0], damaged, records[2], records[3]}), {{L"A", a}}, {{L"A", L"x,y"}}},
         {"a cut record followed by later appends", Cat({records[0], cut(records[1], 3), records[2], records[3]}),
          {{L"A", a}}, {{L"A", L"x,y"}}},
-        {"nothing that checks", Bytes{0x4F, 0x56, 0x4B, 0x4A, 0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3, 4, 5},
+        {"nothing that checks", Bytes{0x4F, 0x56, 0x4B, 0x52, 0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3, 4, 5},
          {{L"abc", kAbc}}, {}},
     };
     for (const Case& c : cases) {
@@ -621,6 +637,98 @@ TEST_F(KeyCacheTest, ADamagedOrCutJournalGivesEveryRecordThatChecks) {
         EXPECT_EQ(TextsOf(*back), c.texts);
         back->SetKeyFileName(L"");
     }
+}
+
+// A journal left by a killed run belongs to its key file: a key file made anew under the same
+// name (a new link, a file deleted and made again) takes none of its keys, while the file it
+// was written beside still does.
+TEST_F(KeyCacheTest, AJournalGivesItsKeysOnlyToTheKeyFileItWasWrittenBeside) {
+    const fs::path file = Path("Again.ov");
+    BOOL opened = FALSE;
+    CString error;
+    Bytes journal;
+    {
+        CMapEntry2KeyCache killed;  // made the file, changed it, never wrote it
+        ASSERT_TRUE(killed.OpenKeyFileByName(Str(file), FALSE, opened, error)) << CStringA(error).GetString();
+        ASSERT_TRUE(killed.SetEntry(L"OLD", CPrimKeyCache(L"ID", L"1", L"old")));
+        ASSERT_TRUE(killed.SetText(L"OLD", L"1,2"));
+        journal = ReadAll(Journal(file));
+        killed.SetKeyFileName(L"");
+    }
+    const Bytes keyFile = ReadAll(file);
+    // The same file: its run's keys come back (and a writer's open folds them).
+    EXPECT_EQ(KeysOf(*Loaded(file, TRUE)), (Keys{{L"OLD", Key{L"ID", L"1", L"old"}}}));
+
+    // The file deleted and made again by the next open, with the old journal beside it.
+    fs::remove(file);
+    fs::remove(Companion(file));
+    CMapEntry2KeyCache fresh;
+    ASSERT_TRUE(fresh.OpenKeyFileByName(Str(file), FALSE, opened, error)) << CStringA(error).GetString();
+    EXPECT_EQ(fresh.GetCount(), 0);
+    EXPECT_EQ(fresh.m_textMap.GetCount(), 0);
+    fresh.SetKeyFileName(L"");
+    EXPECT_TRUE(KeysOf(*Loaded(file, TRUE)).empty());
+
+    // A new key file whose journal another run of an older file of the name left.
+    for (BOOL readOnly : {TRUE, FALSE}) {
+        fs::remove(file);
+        fs::remove(Companion(file));
+        CMapEntry2KeyCache made;
+        made.SetKeyFileName(Str(file));
+        ASSERT_TRUE(made.Write());
+        made.SetKeyFileName(L"");
+        WriteAll(Journal(file), journal);
+        auto reader = Loaded(file, readOnly);
+        EXPECT_TRUE(KeysOf(*reader).empty()) << readOnly;
+        EXPECT_TRUE(TextsOf(*reader).empty()) << readOnly;
+        reader->SetKeyFileName(L"");
+    }
+
+    // The old file put back with its journal: the keys are there again.
+    WriteAll(file, keyFile);
+    fs::remove(Companion(file));
+    WriteAll(Journal(file), journal);
+    EXPECT_EQ(KeysOf(*Loaded(file)), (Keys{{L"OLD", Key{L"ID", L"1", L"old"}}}));
+    EXPECT_FALSE(fs::exists(Journal(file)));
+    EXPECT_EQ(TextsOf(*Loaded(file, TRUE)), (Texts{{L"OLD", L"1,2"}}));
+}
+
+// False headers (each claiming the rest of the journal as its record) cost a scan one pass
+// over the journal, not a pass per header; the records around them still count.
+TEST_F(KeyCacheTest, AJournalScanWorksOnceOverTheBytesWhateverHeadersTheyHold) {
+    const fs::path file = Path("Crafted.ov");
+    WriteAll(file, kExampleMain);
+    Bytes first, last;
+    {
+        auto cache = Loaded(file);
+        ASSERT_TRUE(cache->SetEntry(L"A", CPrimKeyCache(L"ID", L"1", L"a")));
+        first = ReadAll(Journal(file));
+        ASSERT_TRUE(cache->SetEntry(L"B", CPrimKeyCache(L"ID", L"2", L"b")));
+        const Bytes both = ReadAll(Journal(file));
+        last.assign(both.begin() + static_cast<std::ptrdiff_t>(first.size()), both.end());
+        cache->SetKeyFileName(L"");
+    }
+    constexpr size_t kHeaders = 5000;
+    constexpr size_t kBlock = 16;
+    const size_t crafted = kHeaders * kBlock;
+    Bytes journal = first;
+    for (size_t i = 0; i < kHeaders; ++i) {
+        // "OVKR", a length reaching the journal's end, a wrong check, a kind and padding.
+        const size_t length = crafted - i * kBlock - 12 + last.size();
+        Bytes header = {0x4F, 0x56, 0x4B, 0x52};
+        for (int b = 0; b < 4; ++b) header.push_back(static_cast<BYTE>((length >> (8 * b)) & 0xFF));
+        header.insert(header.end(), {0x12, 0x34, 0x56, 0x78, 0x01, 0, 0, 0});
+        journal.insert(journal.end(), header.begin(), header.end());
+    }
+    journal.insert(journal.end(), last.begin(), last.end());
+    WriteAll(Journal(file), journal);
+
+    auto reader = Loaded(file, TRUE);
+    EXPECT_EQ(KeysOf(*reader), (Keys{{L"abc", kAbc}, {L"A", Key{L"ID", L"1", L"a"}}, {L"B", Key{L"ID", L"2", L"b"}}}));
+    // Hashing every claimed record would be about kHeaders * crafted / 2 bytes.
+    EXPECT_LE(reader->GetJournalScanWork(), 2 * journal.size());
+    EXPECT_GE(reader->GetJournalScanWork(), journal.size());
+    reader->SetKeyFileName(L"");
 }
 
 TEST_F(KeyCacheTest, AJournalThatCannotBeWrittenFailsTheChangeNotTheMap) {
