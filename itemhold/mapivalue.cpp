@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cwchar>
 #include <limits>
+#include <vector>
 
 #include "base/codepage.h"
 #include "com/oledate.h"
@@ -32,19 +34,55 @@ double ReadFloatingPoint(const CString& text) {
     return text.IsEmpty() ? 0.0 : std::wcstod(text.GetString(), nullptr);
 }
 
-// RTF source with every character beyond ASCII written as \uN? (RTF's default of one
-// fallback character per escape).
+// RTF source with every character beyond ASCII written as \uN and the fallback characters
+// that the \ucN in force asks for ("?" each; a reader skips that many characters after the
+// escape, so any other count would show a "?" or lose the characters after it). \ucN holds
+// to the end of its group; a document without one has one fallback character.
 CString EscapeRtfText(const CString& text) {
+    constexpr int kMaxFallback = 8;
     CString out;
     out.Preallocate(text.GetLength());
-    auto unit = [&out](long value) {
+    std::vector<int> outer;  // the counts of the enclosing groups
+    int fallback = 1;
+    auto unit = [&out, &fallback](long value) {
         if (value > 32767) value -= 65536;
         CString escape;
-        escape.Format(L"\\u%ld?", value);
+        if (fallback > kMaxFallback)
+            escape.Format(L"{\\uc1\\u%ld?}", value);  // a group of its own, not thousands of "?"
+        else
+            // Without a fallback character a blank ends the control word (and is not text).
+            escape.Format(fallback > 0 ? L"\\u%ld" : L"\\u%ld ", value);
         out += escape;
+        for (int i = 0; i < fallback && fallback <= kMaxFallback; ++i) out += L'?';
     };
-    for (int i = 0; i < text.GetLength(); ++i) {
+    const int length = text.GetLength();
+    for (int i = 0; i < length; ++i) {
         const unsigned long c = static_cast<unsigned long>(text[i]);
+        if (c == L'{') {
+            outer.push_back(fallback);
+        } else if (c == L'}') {
+            if (!outer.empty()) {
+                fallback = outer.back();
+                outer.pop_back();
+            }
+        } else if (c == L'\\' && i + 1 < length) {
+            // A control word "uc" with its number sets the count; any other escape is copied.
+            if (text[i + 1] == L'u' && i + 2 < length && text[i + 2] == L'c') {
+                int end = i + 3;
+                const bool negative = end < length && text[end] == L'-';
+                if (negative) ++end;
+                long count = 0;
+                const int digits = end;
+                while (end < length && text[end] >= L'0' && text[end] <= L'9' && end - digits < 6)
+                    count = count * 10 + (text[end++] - L'0');
+                if (end > digits) fallback = negative ? 0 : static_cast<int>(count);
+            }
+            // The backslash and, but for a character beyond ASCII (escaped below), what it
+            // escapes ("\\", "\{", "\}" are no group marks).
+            out += L'\\';
+            if (static_cast<unsigned long>(text[i + 1]) < 0x80) out += text[++i];
+            continue;
+        }
         if (c < 0x80) {
             out += static_cast<wchar_t>(c);
         } else if (c > 0x10FFFF) {
@@ -147,6 +185,8 @@ BOOL CMapiValue::TextToValue(SPropValue* value, const CString& text) {
         return SystemTimeToFileTime(&utc, &value->Value.ft);
     }
     case PT_BINARY: {
+        // Hex digits only: a NUL would end the reading before the bytes counted here.
+        if (std::wcslen(text.GetString()) != static_cast<size_t>(text.GetLength())) return FALSE;
         const ULONG count = static_cast<ULONG>(text.GetLength() / 2);
         LPBYTE bytes = nullptr;
         if (FAILED(MAPIAllocateBuffer(count ? count : 1, reinterpret_cast<LPVOID*>(&bytes)))) return FALSE;

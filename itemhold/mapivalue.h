@@ -12,7 +12,8 @@
 //   conversion); PT_UNICODE pointing at the text itself (the text must outlive the write);
 //   PT_SYSTIME through ParseDate as local time, moved to UTC and made a FILETIME (FALSE when
 //   a step fails); PT_BINARY read as hex, length/2 bytes from MAPIAllocateBuffer that the
-//   caller frees (FALSE, nothing allocated, for text that is no hex); any other type FALSE.
+//   caller frees (FALSE, nothing allocated, for text that is no hex or holds a NUL); any
+//   other type FALSE.
 // - Currency shows as a decimal text with four decimals ("-12.3400").
 // - SetPropText(tag, text): PR_RTF_COMPRESSED goes to SetRtfText; otherwise the value is
 //   converted and written with HrSetOneProp (result kept in GetLastResult). A written sender
@@ -25,9 +26,12 @@
 //   when it is known to be a message, else the object's IMessage interface; without one the
 //   write alone counts (TRUE).
 // - WriteStreamText(stream, text): RTF is 7-bit text, so characters beyond ASCII are written
-//   as RTF escapes \uN? (N the signed 16-bit unit; two escapes for a character beyond the
-//   Basic Multilingual Plane); the bytes after conversion are written whole, a short write is
-//   E_FAIL, then the stream is committed. An empty text writes nothing (S_OK).
+//   as RTF escapes \uN (N the signed 16-bit unit; two escapes for a character beyond the
+//   Basic Multilingual Plane), each followed by as many "?" as the \ucN in force at that
+//   place of the document asks for (one without any; \uc0: none, a blank ends the escape;
+//   above eight the escape goes into a group of its own with \uc1); the bytes after
+//   conversion are written whole, a short write is E_FAIL, then the stream is committed. An
+//   empty text writes nothing (S_OK).
 // - GetContactPhotoFlag(flag): PR_ATTACHMENT_CONTACTPHOTO of the held attachment; TRUE when
 //   read (S_OK), the flag then 0 or 1.
 #pragma once

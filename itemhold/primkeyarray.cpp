@@ -98,11 +98,16 @@ BOOL CPrimKeyArray::OrderByKeyColumns(CStringArray& names, CStringArray& values)
     if (m_keyNames.GetSize() == 1) return TRUE;
     CStringArray orderedNames, orderedValues;
     for (INT_PTR k = 0; k < m_keyNames.GetSize(); ++k) {
+        // Each key column once: a name given twice stands in for another key column.
+        INT_PTR found = -1;
         for (INT_PTR i = 0; i < names.GetSize() && i < values.GetSize(); ++i) {
             if (names[i].CompareNoCase(m_keyNames[k]) != 0) continue;
-            orderedNames.Add(names[i]);
-            orderedValues.Add(values[i]);
+            if (found >= 0) return FALSE;
+            found = i;
         }
+        if (found < 0) return FALSE;
+        orderedNames.Add(names[found]);
+        orderedValues.Add(values[found]);
     }
     if (orderedNames.GetSize() != names.GetSize() || orderedValues.GetSize() != values.GetSize()) return FALSE;
     names.Copy(orderedNames);

@@ -138,6 +138,15 @@ TEST_F(ItemPropertyWrite, TextsThatDoNotConvertWriteNothing) {
         EXPECT_EQ(MAPI_E_NOT_FOUND, HrGetOneProp(message.get(), tag, &v)) << CStringA(c.text).GetString();
         MAPIFreeBuffer(v);
     }
+    // Binary text holding a NUL: the bytes after it were never read, so nothing is written.
+    for (const CString& text : {CString(L"AB\0CD", 5), CString(L"\0BCD", 5), CString(L"ABCD\0", 5)}) {
+        const ULONG tag = PROP_TAG(PT_BINARY, id++);
+        itemhold::CMapiValue writer(message.get(), TRUE);
+        EXPECT_FALSE(writer.SetPropText(tag, text)) << text.GetLength();
+        LPSPropValue v = nullptr;
+        EXPECT_EQ(MAPI_E_NOT_FOUND, HrGetOneProp(message.get(), tag, &v)) << text.GetLength();
+        MAPIFreeBuffer(v);
+    }
     // Without an object nothing is written.
     itemhold::CMapiValue none;
     EXPECT_FALSE(none.SetPropText(PR_SUBJECT_W, L"x"));
@@ -271,6 +280,31 @@ TEST_F(ItemPropertyWrite, RtfBodiesBeyondAsciiRoundTripInBothStoredForms) {
     }
     itemhold::CMapiValue reset(message.get(), TRUE);
     reset.IsRtfStoredUncompressed(TRUE);
+}
+
+// The escapes written for characters beyond ASCII carry as many fallback characters as the
+// \ucN in force (to the end of its group) asks for: none shows as "?" nor eats the text after.
+TEST_F(ItemPropertyWrite, RtfBodiesFollowTheFallbackCountInForce) {
+    struct Case {
+        const wchar_t* rtf;
+        const wchar_t* body;
+    } cases[] = {
+        {L"{\\rtf1\\ansi\\uc0 Grüße 5é5}", L"Grüße 5é5"},
+        {L"{\\rtf1\\ansi\\uc2 Grüße aus Zürich}", L"Grüße aus Zürich"},
+        {L"{\\rtf1\\ansi\\uc3 東京 \U0001F600!}", L"東京 \U0001F600!"},
+        {L"{\\rtf1\\ansi é{\\uc0 é}é{\\uc2 é}é}", L"ééééé"},
+        {L"{\\rtf1\\ansi\\uc-1 é.}", L"é."},
+        {L"{\\rtf1\\ansi\\uc40 éx}", L"éx"},
+        {L"{\\rtf1\\ansi \\\\uc0 é\\{\\uc2 é\\}é}", L"\\uc0 é{é}é"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CStringA(c.rtf).GetString());
+        itemhold::CMapiValue writer(message.get(), TRUE);
+        ASSERT_TRUE(writer.SetRtfText(c.rtf));
+        CString body;
+        ASSERT_TRUE(writer.GetPropText(PR_BODY_W, body));
+        EXPECT_EQ(std::wstring(body.GetString()), std::wstring(c.body));
+    }
 }
 
 TEST_F(ItemPropertyWrite, AnEmptyRtfTextClearsTheBodyAndSyncsFromIt) {

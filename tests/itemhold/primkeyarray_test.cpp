@@ -104,6 +104,8 @@ TEST(PrimKeyArray, KeysThatDoNotFitOrRepeatAreRefusedOrPutAside) {
         {L"", L""},                       // nothing stored
         {L"ID", L"7"},                    // fewer than the key columns
         {L"ID\tCountry", L"7\tN"},        // not the key columns
+        {L"ID\tID", L"8\tN"},             // one key column twice, the other not at all
+        {L"Region\tRegion", L"8\tN"},
         {L"ID\tRegion", L"7\tN"},         // the key of the first item again
     };
     itemhold::CPrimKeyArray refusing(nullptr, nullptr, L"", L"00AB");
