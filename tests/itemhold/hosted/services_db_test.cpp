@@ -4,6 +4,7 @@
 // running Outlook) and the crypto class of the stored passwords. Nothing of that is registered
 // by this program: the stored password is written with the class registered and revoked again
 // before the module loads.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -133,6 +134,27 @@ protected:
         ASSERT_EQ(S_OK, m_store->SaveChanges(KEEP_OPEN_READWRITE));
     }
 
+    // The attachment table task_files linked with a data source of its own (the test's, under
+    // its login) and its password stored encrypted, written as the configuration program writes
+    // it, with the crypto class of its own process, revoked again (the SQLite3 driver, which has
+    // no password, ignores the one stored).
+    void LinkAttachmentsOfTheirOwnSource() {
+        Exec(L"CREATE TABLE task_files (task_id INTEGER NOT NULL, att_nr INTEGER NOT NULL, file_name VARCHAR(200))");
+        orvtest::FolderLinkWriter attachments((m_entryId + L"\\Attachments").c_str());
+        attachments.Link(Dsn(), L"task_files");
+        attachments.Text(L"Login", User());
+        attachments.Number(L"AttachmentSupport", 1);
+        attachments.Number(L"UseParentConnection", 0);
+        attachments.Field(L"Attachment number", L"att_nr", 4, 4, 1, 0);
+        attachments.Field(L"Attachment filename", L"file_name", 12, 200);
+        attachments.KeyColumn(L"task_id", 4, 4, 1, 1);
+        m_config->WriteProfileString(attachments.SubSection(L"ParentMappings"), L"task_id", L"id");
+        const CString password = Password().IsEmpty() ? CString(L"unused") : Password();
+        ASSERT_TRUE(SUCCEEDED(RegisterCryptoClass()));
+        ASSERT_EQ(WriteEncryptedPassword(attachments.Section(), password), S_OK);
+        RevokeCryptoClass();
+    }
+
     // The module registered as its installer does, the object created by its class id.
     void CreateObject() {
         ASSERT_EQ(orvtest::CallModuleEntry(ITEMHOLD_MODULE_PATH, "DllRegisterServer"), S_OK);
@@ -220,28 +242,35 @@ TEST_P(HostedItemhold, AnOwnerThatCannotBeFoundFailsTheConnectInsteadOfWideningT
 
 // An attachment table with a data source of its own connects with the password stored for it.
 TEST_P(HostedItemhold, AnAttachmentTableOfItsOwnDataSourceConnectsWithItsStoredPassword) {
-    Exec(L"CREATE TABLE task_files (task_id INTEGER NOT NULL, att_nr INTEGER NOT NULL, file_name VARCHAR(200))");
-    orvtest::FolderLinkWriter attachments((m_entryId + L"\\Attachments").c_str());
-    attachments.Link(Dsn(), L"task_files");
-    attachments.Text(L"Login", User());
-    attachments.Number(L"AttachmentSupport", 1);
-    attachments.Number(L"UseParentConnection", 0);
-    attachments.Field(L"Attachment number", L"att_nr", 4, 4, 1, 0);
-    attachments.Field(L"Attachment filename", L"file_name", 12, 200);
-    attachments.KeyColumn(L"task_id", 4, 4, 1, 1);
-    m_config->WriteProfileString(attachments.SubSection(L"ParentMappings"), L"task_id", L"id");
-    // Written as the configuration program writes it, with the class of its own process (the
-    // SQLite3 driver, which has no password, ignores the one stored).
-    const CString password = Password().IsEmpty() ? CString(L"unused") : Password();
-    ASSERT_TRUE(SUCCEEDED(RegisterCryptoClass()));
-    ASSERT_EQ(WriteEncryptedPassword(attachments.Section(), password), S_OK);
-    RevokeCryptoClass();
-
+    ASSERT_NO_FATAL_FAILURE(LinkAttachmentsOfTheirOwnSource());
     ASSERT_NO_FATAL_FAILURE(CreateObject());
     ASSERT_EQ(ConnectWithFilter(L""), S_OK) << orvtest::ErrorDescription();
     EXPECT_TRUE(m_sink.Messages(kError).empty()) << Joined(m_sink.Messages(kError));
     EXPECT_TRUE(m_sink.Messages(kWarning).empty()) << Joined(m_sink.Messages(kWarning));
     EXPECT_EQ(m_itemhold->Disconnect(), S_OK);
+}
+
+// A host that loads the module before it starts COM (as the main command's demo does): the
+// crypto class is registered once COM runs, when the first class object is asked for.
+TEST_P(HostedItemhold, AModuleLoadedBeforeItsHostStartedComStillReadsTheStoredPassword) {
+    ASSERT_NO_FATAL_FAILURE(LinkAttachmentsOfTheirOwnSource());
+    CoUninitialize();
+    void* module = dlopen(ITEMHOLD_MODULE_PATH, RTLD_NOW);
+    ASSERT_NE(module, nullptr);
+    struct Unload {
+        void* module;
+        ~Unload() { dlclose(module); }
+    } unload{module};
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    ASSERT_NO_FATAL_FAILURE(CreateObject());
+    ASSERT_EQ(ConnectWithFilter(L""), S_OK) << orvtest::ErrorDescription();
+    EXPECT_TRUE(m_sink.Messages(kError).empty()) << Joined(m_sink.Messages(kError));
+    EXPECT_TRUE(m_sink.Messages(kWarning).empty()) << Joined(m_sink.Messages(kWarning));
+    EXPECT_EQ(m_itemhold->Disconnect(), S_OK);
+    if (m_cookie) AtlUnadvise(m_itemhold, DIID__IItemholdEvents, m_cookie);
+    m_cookie = 0;
+    m_itemhold->Release();
+    m_itemhold = nullptr;
 }
 
 ORV_DB_SUITE(HostedItemhold);
