@@ -14,6 +14,7 @@
 #include "framework/data/sqlobject.h"
 #include "itemhold/dynfieldinfo.h"
 #include "itemhold/dynrecord.h"
+#include "itemhold/itemhelpers.h"
 
 namespace itemhold {
 
@@ -21,6 +22,7 @@ namespace {
 
 constexpr wchar_t kNoAttachmentRecord[] = L"Attachment object not allocated";
 constexpr wchar_t kPasswordUnreadable[] = L"The stored password of the attachment table cannot be read";
+constexpr wchar_t kNoDataSource[] = L"The attachment table names no data source of its own.";
 constexpr wchar_t kColumnMissing[] =
     L"The linked column %s is not in the table %s: it was renamed or dropped. Link the field to a column of the "
     L"table again.";
@@ -221,13 +223,19 @@ BOOL CDynamicPersistentObject::ConnectAttachmentTable(LPCTSTR /*dataSource*/, LP
             return FALSE;
         }
     } else {
+        // Without a data source the driver manager would connect to its default one.
+        const CString dataSource = ProfileText(section, L"DataSource");
+        if (IsBlankText(dataSource)) {
+            error = kNoDataSource;
+            return FALSE;
+        }
         CString stored;
         if (FAILED(ReadEncryptedPassword(section, stored))) {
             const CString reason = ErrorInfoText();
             error = reason.IsEmpty() ? CString(kPasswordUnreadable) : CString(kPasswordUnreadable) + L": " + reason;
             return FALSE;
         }
-        statement.reset(ConnectOwnSource(ProfileText(section, L"DataSource"), ProfileText(section, L"Login"), stored,
+        statement.reset(ConnectOwnSource(dataSource, ProfileText(section, L"Login"), stored,
                                          timeout, error));
         stored.Empty();
         if (!statement) return FALSE;

@@ -37,6 +37,7 @@ constexpr UINT kHtmlBodyFieldId = 1120;
 constexpr DISPID kDispInspectors = 0x11A;   // _Application.Inspectors
 constexpr DISPID kDispCurrentItem = 0x2102; // _Inspector.CurrentItem
 constexpr DISPID kDispDisplay = 0x2104;     // _Inspector.Display
+constexpr wchar_t kNoDataSource[] = L"The folder link names no data source.";
 
 CString Text(const BSTR* text) { return text && *text ? CString(*text) : CString(); }
 
@@ -295,6 +296,13 @@ HRESULT CItemhold::ConnectSteps(IDispatch* pMapiFolder, const CString& entryId, 
     m_connection.Disconnect();
     PrepareFolderMapi(folder);
 
+    // Without a data source the driver manager would connect to its default one: another
+    // database, whose rows the run would read, write or delete.
+    if (IsBlankText(dataSource)) {
+        CString text;
+        text.LoadString(IDS_ITEMHOLD_CANT_CONNECT);
+        return ReportErrorText(text + L" " + kNoDataSource, E_FAIL);
+    }
     if (m_connection.Connect(dataSource, login, password, FALSE, FALSE) != S_OK)
         return ReportErrorId(IDS_ITEMHOLD_CANT_CONNECT, E_FAIL);
     if (!ShowStatusId(IDS_ITEMHOLD_CONNECTED)) return E_ABORT;

@@ -46,7 +46,9 @@
 //   the table is tried with the record's columns (a statement that matches no row). Any
 //   failure leaves the attachment record without a connection and gives FALSE with the
 //   reason: no attachment record ("Attachment object not allocated"), no main connection,
-//   a password that cannot be read, the driver's connect or statement text.
+//   a password that cannot be read, a section without a data source ("The attachment table
+//   names no data source of its own.": the driver manager would connect to its default
+//   one), the driver's connect or statement text.
 // - TryTable(statement, error): the record's table and columns tried on the statement object
 //   (attachtable.cpp) by statements that match no row: the record's columns selected by
 //   name (a failure gives the driver's text), then the table's own columns described, among

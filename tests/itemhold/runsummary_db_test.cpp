@@ -1,6 +1,7 @@
 // A run that failed never ends with its success summary, on every driver: a Store all whose
 // row the table refuses reports the driver's text and no "Successfully saved"; a link without
-// a data source never connects, so no run reports success with nothing stored.
+// a data source never connects (to the driver manager's default data source), so no run
+// reports success with nothing stored.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,18 +50,39 @@ TEST_P(RunSummary, AStoreAllWhoseRowCannotBeWrittenEndsWithoutTheSuccessSummary)
     EXPECT_EQ(Scalar(L"SELECT title FROM runs"), CString(L"accepted task"));
 }
 
-TEST_P(RunSummary, ALinkWithoutADataSourceNeverEndsWithSuccess) {
+// Without a data source the driver manager would connect to its default one (another database,
+// which the run would read and write): the Connect refuses it with its reason. An attachment
+// table of a data source of its own without one is refused as well; the run goes on without
+// attachments.
+TEST_P(RunSummary, ALinkWithoutADataSourceNeverConnects) {
     AddItem(L"new task");
     m_link->Text(L"DataSource", L"");
     const HRESULT connected = ConnectObject(0, L"", m_table.c_str(), m_folder.get());
     HRESULT saved = E_FAIL;
     if (connected == S_OK) saved = m_object->Save(m_folder.get(), VARIANT_FALSE);
     m_object->Disconnect();
-    EXPECT_NE(connected, S_OK);
+    EXPECT_EQ(connected, E_FAIL);
     EXPECT_NE(saved, S_OK);
-    EXPECT_FALSE(Messages(kError).empty());
+    EXPECT_EQ(ErrorDescription(), L"Can't connect to database. The folder link names no data source.");
     EXPECT_TRUE(SuccessTexts().empty()) << Joined(SuccessTexts());
     EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM runs"), CString(L"0"));
+
+    m_link->Text(L"DataSource", Dsn());
+    Exec(L"CREATE TABLE run_files (task_id INTEGER NOT NULL, att_nr INTEGER NOT NULL)");
+    orvtest::FolderLinkWriter attachments((m_entryId + L"\\Attachments").c_str());
+    attachments.Link(L" ", L"run_files");
+    attachments.Number(L"AttachmentSupport", 1);
+    attachments.Number(L"UseParentConnection", 0);
+    attachments.Field(L"Attachment number", L"att_nr", 4, 4, 1, 0);
+    attachments.KeyColumn(L"task_id", 4, 4, 1, 1);
+    AfxGetApp()->WriteProfileString(attachments.SubSection(L"ParentMappings"), L"task_id", L"id");
+    m_sink.calls.clear();
+    ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+    EXPECT_EQ(Messages(kError), std::vector<std::wstring>{L"Can't connect attachments database, error:The attachment "
+                                                          L"table names no data source of its own."});
+    EXPECT_EQ(Messages(kWarning), std::vector<std::wstring>{L"Attachment support ignored"});
+    EXPECT_FALSE(m_object->GetConnection().GetAttachments());
+    m_object->Disconnect();
 }
 
 ORV_DB_SUITE(RunSummary);
