@@ -14,6 +14,7 @@
 #include "framework/data/sqlobject.h"
 #include "itemhold/dynfieldinfo.h"
 #include "itemhold/dynrecord.h"
+#include "itemhold/itemhelpers.h"
 
 namespace itemhold {
 
@@ -21,6 +22,10 @@ namespace {
 
 constexpr wchar_t kNoAttachmentRecord[] = L"Attachment object not allocated";
 constexpr wchar_t kPasswordUnreadable[] = L"The stored password of the attachment table cannot be read";
+constexpr wchar_t kNoDataSource[] = L"The attachment table names no data source of its own.";
+constexpr wchar_t kColumnMissing[] =
+    L"The linked column %s is not in the table %s: it was renamed or dropped. Link the field to a column of the "
+    L"table again.";
 
 CString ProfileText(LPCTSTR section, LPCTSTR name) {
     CWinApp* app = AfxGetApp();
@@ -63,30 +68,66 @@ CSQLObject* ConnectOwnSource(const CString& dataSource, const CString& login, co
     return made.release();
 }
 
-// The table with the record's columns, by a statement that matches no row.
-BOOL TryTable(CDynamicPersistentObject* record, CSQLObject* statement, CString& error) {
-    CString table, columns;
-    record->GetTableName(table);
-    CPtrArray fields;
-    record->GetAllFields(fields);
-    for (INT_PTR i = 0; i < fields.GetSize(); ++i) {
-        CString column;
-        if (!static_cast<CFieldInformation*>(fields[i])->GetSelectColumn(column, nullptr)) continue;
-        if (!columns.IsEmpty()) columns += L", ";
-        columns += column;
-    }
-    if (columns.IsEmpty()) columns = L"*";
-    if (statement->ExecDirect(L"SELECT " + columns + L" FROM " + table + L" WHERE 1=0", FALSE)) {
-        statement->CloseStatement();
-        return TRUE;
-    }
+// The statement's diagnostic text (or the unknown error's) after a failed statement.
+CString StatementError(CSQLObject* statement) {
+    CString error;
     statement->GetDiagnosticText(error, nullptr, TRUE);
     statement->CloseStatement();
     if (error.IsEmpty()) error = LoadLinkText(IDS_LINK_UNKNOWN_ERROR);
-    return FALSE;
+    return error;
 }
 
 }  // namespace
+
+BOOL CDynamicPersistentObject::TryTable(CSQLObject* statement, CString& error) {
+    error.Empty();
+    if (!statement) {
+        error = LoadLinkText(IDS_LINK_NO_SQL_OBJECT);
+        return FALSE;
+    }
+    CString table, columns;
+    GetTableName(table);
+    CPtrArray fields;
+    GetAllFields(fields);
+    CStringArray names;
+    for (INT_PTR i = 0; i < fields.GetSize(); ++i) {
+        auto* field = static_cast<CFieldInformation*>(fields[i]);
+        CString column, name;
+        if (!field->GetSelectColumn(column, nullptr)) continue;
+        if (!columns.IsEmpty()) columns += L", ";
+        columns += column;
+        if (field->GetColumnName(name, 0)) names.Add(name);
+    }
+    if (columns.IsEmpty()) columns = L"*";
+    if (!statement->ExecDirect(L"SELECT " + columns + L" FROM " + table + L" WHERE 1=0", FALSE)) {
+        error = StatementError(statement);
+        return FALSE;
+    }
+    statement->CloseStatement();
+    if (names.IsEmpty()) return TRUE;
+    // SQLite3 reads a double-quoted name that matches no column as a text, so the statement
+    // above passes without the column: the table's own columns decide.
+    if (!statement->ExecDirect(L"SELECT * FROM " + table + L" WHERE 1=0", FALSE)) {
+        error = StatementError(statement);
+        return FALSE;
+    }
+    CStringArray present;
+    const int count = statement->GetResultColumnCount();
+    for (int column = 1; column <= count; ++column) {
+        CDBColumnInfo info;
+        if (statement->DescribeColumn(column, info)) present.Add(info.name);
+    }
+    statement->CloseStatement();
+    for (INT_PTR i = 0; i < names.GetSize(); ++i) {
+        BOOL found = FALSE;
+        for (INT_PTR j = 0; j < present.GetSize() && !found; ++j) found = present[j].CompareNoCase(names[i]) == 0;
+        if (!found) {
+            error.Format(kColumnMissing, names[i].GetString(), GetRawTableName().GetString());
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
 
 CString GetParentMappingsSection(LPCTSTR section) { return CString(section ? section : L"") + L"\\ParentMappings"; }
 
@@ -182,13 +223,19 @@ BOOL CDynamicPersistentObject::ConnectAttachmentTable(LPCTSTR /*dataSource*/, LP
             return FALSE;
         }
     } else {
+        // Without a data source the driver manager would connect to its default one.
+        const CString dataSource = ProfileText(section, L"DataSource");
+        if (IsBlankText(dataSource)) {
+            error = kNoDataSource;
+            return FALSE;
+        }
         CString stored;
         if (FAILED(ReadEncryptedPassword(section, stored))) {
             const CString reason = ErrorInfoText();
             error = reason.IsEmpty() ? CString(kPasswordUnreadable) : CString(kPasswordUnreadable) + L": " + reason;
             return FALSE;
         }
-        statement.reset(ConnectOwnSource(ProfileText(section, L"DataSource"), ProfileText(section, L"Login"), stored,
+        statement.reset(ConnectOwnSource(dataSource, ProfileText(section, L"Login"), stored,
                                          timeout, error));
         stored.Empty();
         if (!statement) return FALSE;
@@ -205,7 +252,7 @@ BOOL CDynamicPersistentObject::ConnectAttachmentTable(LPCTSTR /*dataSource*/, LP
     // through the record's statement.
     if (useParent) child->SetConnectionName(GetConnectionName());
     child->m_sqlObject = statement.release();
-    if (!TryTable(child, child->m_sqlObject, error)) {
+    if (!child->TryTable(child->m_sqlObject, error)) {
         child->ReleaseSQLObject();
         child->SetConnectionName(CString());
         return FALSE;

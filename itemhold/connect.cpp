@@ -37,6 +37,7 @@ constexpr UINT kHtmlBodyFieldId = 1120;
 constexpr DISPID kDispInspectors = 0x11A;   // _Application.Inspectors
 constexpr DISPID kDispCurrentItem = 0x2102; // _Inspector.CurrentItem
 constexpr DISPID kDispDisplay = 0x2104;     // _Inspector.Display
+constexpr wchar_t kNoDataSource[] = L"The folder link names no data source.";
 
 CString Text(const BSTR* text) { return text && *text ? CString(*text) : CString(); }
 
@@ -45,6 +46,22 @@ int ProfileInt(LPCTSTR section, LPCTSTR name) { return static_cast<int>(AfxGetAp
 
 // The local date and time of a moment as the locale writes it.
 CString LocalTimeText(const CTime& moment) { return moment.Format(L"%c"); }
+
+}  // namespace
+
+CString FindUnresolvedOwnerPlaceholder(const CString& text, const CExchangeFolderInfo& owner) {
+    const std::pair<const wchar_t*, const CString*> values[] = {
+        {L"{EXCHANGE_FOLDER_OWNER}", &owner.m_ownerName},
+        {L"{EXCHANGE_FOLDER_OWNER_ENTRYID}", &owner.m_ownerEntryId},
+        {L"{EXCHANGE_FOLDER_OWNER_EMAIL}", &owner.m_email},
+        {L"{EXCHANGE_FOLDER_USER_NAME}", &owner.m_userName},
+    };
+    for (const auto& [placeholder, value] : values)
+        if (value->IsEmpty() && text.Find(placeholder) >= 0) return placeholder;
+    return CString();
+}
+
+namespace {
 
 }  // namespace
 
@@ -160,7 +177,7 @@ HRESULT CItemhold::CreateRecordObject(CDB_FieldLinkArray& links, BOOL attachment
     return S_OK;
 }
 
-void CItemhold::SetFolderNames(MAPIFolder* folder) {
+HRESULT CItemhold::SetFolderNames(MAPIFolder* folder) {
     CString fullPath;
     if (GetOutlookVersionLevel() >= 1) {
         fullPath = FolderText(folder, &MAPIFolder::get_FolderPath);
@@ -181,9 +198,7 @@ void CItemhold::SetFolderNames(MAPIFolder* folder) {
         e->Delete();
         ShowErrorId(IDS_ITEMHOLD_DYNAMIC_PARAM, text);
     }
-    m_connection.SetWhereFilter(m_whereFilter);
     auto* record = dynamic_cast<CDynamicPersistentObject*>(m_connection.GetRecord());
-    if (!record) return;
     using Getter = const CString& (::CDynamicPersistentObject::*)() const;
     using Setter = void (::CDynamicPersistentObject::*)(LPCTSTR);
     const std::pair<Getter, Setter> shared[] = {
@@ -191,6 +206,35 @@ void CItemhold::SetFolderNames(MAPIFolder* folder) {
         {&::CDynamicPersistentObject::GetUpdateCommand, &::CDynamicPersistentObject::SetUpdateCommand},
         {&::CDynamicPersistentObject::GetDeleteCommand, &::CDynamicPersistentObject::SetDeleteCommand},
     };
+    // An owner value that the filter or a statement names but that could not be found would be
+    // replaced by nothing: Owner = '{EXCHANGE_FOLDER_OWNER_EMAIL}' would select other rows.
+    CStringArray texts;
+    texts.Add(m_whereFilter);
+    if (record) {
+        for (const auto& [get, set] : shared) texts.Add((record->*get)());
+        texts.Add(record->GetStartCommand());
+        texts.Add(record->GetEndCommand());
+    }
+    for (INT_PTR i = 0; i < m_fieldLinks.GetSize(); ++i) texts.Add(m_fieldLinks.GetLink(i)->m_newValueStatement);
+    for (INT_PTR i = 0; i < texts.GetSize(); ++i) {
+        const CString placeholder = FindUnresolvedOwnerPlaceholder(texts[i], *m_connection.GetFolderInfo());
+        if (placeholder.IsEmpty()) continue;
+        CString text;
+        text.Format(L"The owner of the linked folder has no value for %s, which the link's WHERE filter or SQL "
+                    L"statements name: the link is not run without it.",
+                    placeholder.GetString());
+        return ReportErrorText(text, E_FAIL);
+    }
+    try {
+        m_connection.SetWhereFilter(m_whereFilter);
+    } catch (const _com_error& e) {
+        // A filter of blanks only has been emptied and reported: the run goes on without one.
+        if (m_whereFilter.IsEmpty() || !IsBlankText(m_whereFilter) || !m_connection.GetWhereFilter().IsEmpty()) throw;
+        CString text;
+        GetComErrorText(text, e, nullptr);
+        if (!ShowError(text)) return E_ABORT;
+    }
+    if (!record) return S_OK;
     for (const auto& [get, set] : shared) {
         CString text = (record->*get)();
         ExpandPlaceholders(text);
@@ -201,6 +245,7 @@ void CItemhold::SetFolderNames(MAPIFolder* folder) {
     ExpandPlaceholders(end);
     record->SetStartCommand(start);
     record->SetEndCommand(end);
+    return S_OK;
 }
 
 BOOL CItemhold::ExecuteStartEndSQL(BOOL start) {
@@ -251,6 +296,13 @@ HRESULT CItemhold::ConnectSteps(IDispatch* pMapiFolder, const CString& entryId, 
     m_connection.Disconnect();
     PrepareFolderMapi(folder);
 
+    // Without a data source the driver manager would connect to its default one: another
+    // database, whose rows the run would read, write or delete.
+    if (IsBlankText(dataSource)) {
+        CString text;
+        text.LoadString(IDS_ITEMHOLD_CANT_CONNECT);
+        return ReportErrorText(text + L" " + kNoDataSource, E_FAIL);
+    }
     if (m_connection.Connect(dataSource, login, password, FALSE, FALSE) != S_OK)
         return ReportErrorId(IDS_ITEMHOLD_CANT_CONNECT, E_FAIL);
     if (!ShowStatusId(IDS_ITEMHOLD_CONNECTED)) return E_ABORT;
@@ -271,24 +323,21 @@ HRESULT CItemhold::ConnectSteps(IDispatch* pMapiFolder, const CString& entryId, 
     }
     m_fieldLinks.RemoveUnlinked();
     if (CreateRecordObject(m_fieldLinks, FALSE) != S_OK) return E_FAIL;
-    // A table the database does not have fails here with the driver's text, not at the first run.
-    {
-        CString quoted;
-        m_connection.GetQuotedTableName(quoted, table);
-        CString probe = L"SELECT * FROM " + quoted + L" WHERE 1=0";
-        CRowsArray rows;
-        m_connection.ExecuteQuery(&probe, rows, 1);
-    }
 
     auto* record = dynamic_cast<CDynamicPersistentObject*>(m_connection.GetRecord());
     if (!record) return S_OK;
+    // A table the database does not have, or a linked column it no longer has, fails here
+    // with its text, not at the first run.
+    CString tableError;
+    if (!record->TryTable(record->GetSQLObject(), tableError)) return ReportErrorText(tableError, E_FAIL);
     record->SetInsertCommand(Profile(section, L"InsertSQLCmd"));
     record->SetUpdateCommand(Profile(section, L"UpdateSQLCmd"));
     record->SetDeleteCommand(Profile(section, L"DeleteSQLCmd"));
     record->SetStartCommand(Profile(section, L"StartSQLCmd"));
     record->SetEndCommand(Profile(section, L"EndSQLCmd"));
     record->SetLiteralAffixes(Profile(section, L"UnicodePrefix"), Profile(section, L"UnicodePostfix"));
-    SetFolderNames(folder);
+    hr = SetFolderNames(folder);
+    if (hr != S_OK) return hr;
 
     if (!m_deleteAfterSave) {
         const CString moveFolderId = Profile(section, L"MoveAfterSaveFolderId");

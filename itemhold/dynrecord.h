@@ -46,7 +46,15 @@
 //   the table is tried with the record's columns (a statement that matches no row). Any
 //   failure leaves the attachment record without a connection and gives FALSE with the
 //   reason: no attachment record ("Attachment object not allocated"), no main connection,
-//   a password that cannot be read, the driver's connect or statement text.
+//   a password that cannot be read, a section without a data source ("The attachment table
+//   names no data source of its own.": the driver manager would connect to its default
+//   one), the driver's connect or statement text.
+// - TryTable(statement, error): the record's table and columns tried on the statement object
+//   (attachtable.cpp) by statements that match no row: the record's columns selected by
+//   name (a failure gives the driver's text), then the table's own columns described, among
+//   which every column of the record must be (case-insensitive): a column renamed or dropped
+//   is an error on every driver ("The linked column %s is not in the table %s: ..."), also
+//   on SQLite3, which reads a double-quoted name that matches no column as a text.
 #pragma once
 
 #include "base/cstring.h"
@@ -96,6 +104,7 @@ public:
     void ReadAttachmentSettings(LPCTSTR section);
     BOOL MapToParentField(CDynamicFieldInformation* field, LPCTSTR parentColumn);
     BOOL ApplyParentMappings(LPCTSTR section, CString& error);
+    BOOL TryTable(CSQLObject* statement, CString& error);
     BOOL ConnectAttachmentTable(LPCTSTR dataSource, LPCTSTR login, LPCTSTR password, LPCTSTR section,
                                 CString& error);
 

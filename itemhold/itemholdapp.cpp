@@ -1,9 +1,13 @@
 #include "itemhold/itemholdapp.h"
 
+#include <atomic>
+
+#include "crypto/velmcrypto.h"
 #include "framework/core/adminoptions.h"
 #include "framework/core/loadconsts.h"
 #include "framework/core/regional.h"
 #include "framework/data/sqlobject.h"
+#include "framework/outlook/olservices.h"
 #include "itemhold/commodule.h"
 #include "itemhold/interfaces.h"
 #include "ui/msgbox.h"
@@ -17,6 +21,9 @@ namespace {
 
 // The module's name, whatever its file is called (the trace file is named after it).
 const wchar_t kModuleName[] = L"Itemhold";
+
+// Whether the module registered the crypto class itself (and takes it back at its end).
+std::atomic<bool> g_ownsCryptoClass{false};
 
 }  // namespace
 
@@ -42,11 +49,24 @@ BOOL CItemholdApp::InitInstance() {
     ItemholdModule().Init(ItemholdObjectMap(), m_hInstance, &LIBID_ITEMHOLDLib);
     SetRegistryKey(L"Velmora");
     ReadDebugFlag();
+    RegisterServices();
     return CWinApp::InitInstance();
+}
+
+void CItemholdApp::RegisterServices() {
+    orv::outlook::RegisterOutlookServices();
+    RegisterComClasses();
+}
+
+void CItemholdApp::RegisterComClasses() {
+    // Before COM is started on this thread the class cannot be registered yet
+    // (CO_E_NOTINITIALIZED); the next call does it. S_FALSE: the host registered it.
+    if (RegisterCryptoClass() == S_OK) g_ownsCryptoClass.store(true);
 }
 
 int CItemholdApp::ExitInstance() {
     ItemholdModule().Term();
+    if (g_ownsCryptoClass.exchange(false)) RevokeCryptoClass();
     return COVApp::ExitInstance();
 }
 

@@ -30,8 +30,17 @@
 //
 // Start and end: InitInstance gives the module's COM module its object map and the type
 // library id, sets the registry key "Velmora" (profile values live under
-// Software\Velmora\Orvantis) and reads the DEBUG flag; ExitInstance releases the COM module's
-// class factories.
+// Software\Velmora\Orvantis), reads the DEBUG flag and registers the services the module's
+// own code calls (RegisterServices); ExitInstance releases the COM module's class factories.
+//
+// RegisterServices, whatever program hosts the module: the Outlook layer's services for the
+// link connection (the linked folder's store and its owner's SMTP address through the running
+// Outlook, framework/outlook/olservices.h), and the platform's crypto class that keeps the
+// stored passwords (crypto/velmcrypto.h). The crypto class needs COM on the calling thread: a
+// module loaded before its host started COM registers it when the first class object is asked
+// for (DllGetClassObject calls RegisterComClasses; a second registration changes nothing).
+// ExitInstance takes the crypto class back when the module registered it (not when the host
+// had registered it before).
 //
 // Message boxes (DoMessageBox): a plain OK box (no button bits) answers 5 (IDIGNORE) without
 // being shown while "BlockMessageBox" of Settings\AdminOptions is 1; any other box is shown
@@ -74,6 +83,9 @@ public:
     int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) override;
     // Reads "DEBUG" of Settings\AdminOptions (default 0) into the application object.
     void ReadDebugFlag();
+    // The services the module's code calls, and the COM classes among them (see above).
+    static void RegisterServices();
+    static void RegisterComClasses();
     int GetDebugFlag() const { return m_debug; }
 
     BOOL UsesStatusBar() override;

@@ -2,6 +2,8 @@
 // itemholdobj.h).
 #include "itemhold/itemholdobj.h"
 
+#include <algorithm>
+#include <climits>
 #include <cwchar>
 
 #include "afx/winapp.h"
@@ -145,8 +147,10 @@ STDMETHODIMP CItemhold::SetSettings(VARIANT* pbstrArraySettings) {
         };
         for (ItemholdOption flag : kFlags) m_options[flag] = wcstol(entry(flag), nullptr, 10) == 1;
         if (kSettingsTimeoutPosition < settings.GetSize()) {
-            // Negative values wrap to large ones, which the connection reads as its default.
-            m_connection.SetTimeout(static_cast<unsigned>(wcstol(entry(kSettingsTimeoutPosition), nullptr, 10)));
+            // Kept as given, however long (beyond INT_MAX: INT_MAX); a negative count goes to the
+            // connection above INT_MAX, which it reads as its default.
+            const long seconds = wcstol(entry(kSettingsTimeoutPosition), nullptr, 10);
+            m_connection.SetTimeout(seconds < 0 ? UINT_MAX : static_cast<unsigned>(std::min<long>(seconds, INT_MAX)));
         }
         return S_OK;
     });

@@ -23,9 +23,9 @@
 // inside a method is reported so and never crosses the COM boundary.
 //
 // Configuration methods (itemholdobj.cpp): SetSettings (16 positions: a flag is on only when
-// the entry's leading digits read exactly 1; position 8 is the connection's query time-out,
-// which keeps values below 300 and reads any other as 30; a shorter array leaves it as it
-// is), SetWhereFilter, SetOutlookUser, SetOutlookFilter, IsLinked (the folder section's
+// the entry's leading digits read exactly 1; position 8 is the connection's query time-out in
+// seconds, kept as given however long (a negative one reads as 30); a shorter array leaves it
+// as it is), SetWhereFilter, SetOutlookUser, SetOutlookFilter, IsLinked (the folder section's
 // "MandatoryKey" is not empty), SetOutlookFields and SetPrimaryKeys (the folder link's field
 // and key descriptions written in groups of 7 and 6; a length that is no multiple of the group
 // writes nothing: 2026), GetDefinitionPrimaryKeys and IsReadOnlyField (over the loaded field
@@ -236,6 +236,10 @@ void ParseConflictResolution(const CString& list, int values[3]);
 // The summary of a run at Disconnect (2082, or 2034 with whole items per second when the run
 // took a second or more and processed items); times in the locale's date and time.
 CString DisconnectSummaryText(const CTime& start, const CTime& end, int items);
+// The first placeholder of the linked folder's owner ("{EXCHANGE_FOLDER_OWNER}", its
+// "_ENTRYID" and "_EMAIL" forms, "{EXCHANGE_FOLDER_USER_NAME}") that the text names while the
+// owner record has no value for it; empty when there is none.
+CString FindUnresolvedOwnerPlaceholder(const CString& text, const CExchangeFolderInfo& owner);
 
 class CItemhold : public CComObjectRootEx<CComSingleThreadModel>,
                   public CComCoClass<CItemhold, &CLSID_Itemhold>,
@@ -368,8 +372,11 @@ public:
     // link; body columns marked. Attachment links make no record here (E_FAIL).
     HRESULT CreateRecordObject(CDB_FieldLinkArray& links, BOOL attachment);
     // The session's folder name and full path, the folder owner, the WHERE filter and the
-    // placeholders of the record's five statements.
-    void SetFolderNames(MAPIFolder* folder);
+    // placeholders of the record's five statements. A filter of blanks only is emptied and
+    // reported (62712) and the run goes on; an owner placeholder (FindUnresolvedOwnerPlaceholder)
+    // that the filter, a statement or a new-value statement names without the owner's value
+    // fails the Connect (E_FAIL, reported) instead of being replaced by nothing.
+    HRESULT SetFolderNames(MAPIFolder* folder);
     // The record's start (TRUE) or end statement: TRUE when there is nothing to run (no record,
     // errors counted in the run, cancelled, a blank statement) or it ran; FALSE when the status
     // was cancelled or the statement failed.

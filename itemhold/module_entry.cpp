@@ -2,10 +2,15 @@
 //
 // Built in this order when the module loads: the COM module object, the application object,
 // then the start of the module (the application's InitInstance, which gives the COM module
-// its object map); at unload the reverse: ExitInstance, the application object, the COM
-// module object.
+// its object map and registers the services the module's code calls); at unload the reverse:
+// ExitInstance, the application object, the COM module object.
+//
+// DllGetClassObject registers the COM classes among those services before it answers: a host
+// that loaded the module before it started COM gets them registered now that COM runs.
 #include "itemhold/commodule.h"
 #include "itemhold/itemholdapp.h"
+
+#define ITEMHOLD_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
@@ -19,4 +24,13 @@ struct ModuleAttachment {
 
 }  // namespace
 
-ORV_COM_MODULE_EXPORTS(g_comModule)
+ITEMHOLD_EXPORT HRESULT DllCanUnloadNow() { return g_comModule.DllCanUnloadNow(); }
+
+ITEMHOLD_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
+    itemhold::CItemholdApp::RegisterComClasses();
+    return g_comModule.GetClassObject(rclsid, riid, ppv);
+}
+
+ITEMHOLD_EXPORT HRESULT DllRegisterServer() { return g_comModule.RegisterServer(TRUE); }
+
+ITEMHOLD_EXPORT HRESULT DllUnregisterServer() { return g_comModule.UnregisterServer(TRUE); }

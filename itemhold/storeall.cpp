@@ -141,7 +141,8 @@ HRESULT CItemhold::StoreAll(MAPIFolder* folder) {
         e->Delete();
     }
     FlushFieldWarnings(&item);
-    if (IsRaisedAtLevel(MessageKind::Info, m_messageLevel)) {
+    // A run that failed ends with its error, never with the success summary.
+    if (SUCCEEDED(result) && IsRaisedAtLevel(MessageKind::Info, m_messageLevel)) {
         CString summary, pattern, text;
         summary.LoadString(IDS_ITEMHOLD_SUMMARY);
         ShowInfo(summary);

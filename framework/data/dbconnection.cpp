@@ -1,6 +1,7 @@
 #include "framework/data/dbconnection.h"
 #include "framework/data/identquote.h"
 
+#include <climits>
 #include <map>
 #include <memory>
 #include <utility>
@@ -222,7 +223,8 @@ HRESULT CDBConnection::GetTimeout(int* out) {
 }
 
 HRESULT CDBConnection::SetTimeout(unsigned seconds) {
-    m_timeout = seconds >= 300 ? 30 : static_cast<int>(seconds);
+    // Long time-outs are kept as given; a negative count (wrapped above INT_MAX) reads as the default.
+    m_timeout = seconds > static_cast<unsigned>(INT_MAX) ? 30 : static_cast<int>(seconds);
     return S_OK;
 }
 

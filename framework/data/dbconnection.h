@@ -16,8 +16,8 @@
 //   connection string as it stands (SQL_DRIVER_COMPLETE) instead. The completed string may hold
 //   the password: it is written back to the caller's text only, never logged. The object is
 //   registered under the connection name; a name already taken is refused ("Can't store
-//   connection"). The time-out member (30 s; 300 and above read as 30) becomes the query
-//   time-out of the SQL object.
+//   connection"). The time-out member (30 s; any count of seconds kept as given, a negative
+//   one read as 30) becomes the query time-out of the SQL object.
 // - Statements that carry names (distinct values, row count) write the table and column as the
 //   record writes its table name (GetQuotedTableName: quoted with the driver's identifier quote
 //   when the quote-identifiers flag is set, a quote inside a name doubled).

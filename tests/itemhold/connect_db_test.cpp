@@ -321,6 +321,65 @@ TEST_P(ItemholdConnect, GetOutlookFieldsListsEveryFieldInGroupsOfSeven) {
     for (BSTR b : {id, source, table}) SysFreeString(b);
 }
 
+// A column the link names but the table no longer has fails the Connect on every driver (SQLite3
+// reads a double-quoted name that matches no column as a text): nothing is loaded.
+TEST_P(ItemholdConnect, ALinkedColumnTheTableNoLongerHasFailsTheConnect) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        const wchar_t* column;
+    };
+    const std::vector<Case> cases = {
+        {"dropped", [this] { m_link->Field(L"Body", L"notes", 12, 200); }, L"notes"},
+        {"renamed", [this] { Exec(L"ALTER TABLE tasks RENAME COLUMN title TO heading"); }, L"title"},
+    };
+    AddRow(1, L"first");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        m_sink.calls.clear();
+        EXPECT_EQ(ConnectObject(), E_FAIL);
+        const std::wstring description = ErrorDescription();
+        EXPECT_NE(description.find(c.column), std::wstring::npos) << orv::WideToUtf8(description);
+        const auto errors = Messages(kError);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors.back(), description);
+        EXPECT_EQ(m_object->GetConnection().GetRecord(), nullptr);
+        EXPECT_NE(m_object->Load(m_folder.get(), VARIANT_FALSE, VARIANT_FALSE), S_OK);
+        EXPECT_EQ(ItemCount(), 0);
+        m_object->Disconnect();
+    }
+}
+
+// A WHERE filter of blanks only is emptied with its error text and the run goes on without it.
+TEST_P(ItemholdConnect, AFilterOfBlanksOnlyIsEmptiedAndReportedAndTheRunGoesOn) {
+    AddRow(1, L"first");
+    AddRow(2, L"second");
+    BSTR where = SysAllocString(L" \t\r\n ");
+    ASSERT_EQ(m_object->SetWhereFilter(&where, nullptr, nullptr), S_OK);
+    SysFreeString(where);
+    ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+    EXPECT_EQ(Messages(kError), std::vector<std::wstring>{L"Syntax error filter expresion! Check filter expresion"});
+    EXPECT_TRUE(m_object->GetConnection().GetWhereFilter().IsEmpty());
+    ASSERT_NE(m_object->GetConnection().GetRecord(), nullptr);
+    EXPECT_EQ(m_object->Load(m_folder.get(), VARIANT_FALSE, VARIANT_FALSE), S_OK);
+    EXPECT_EQ(ItemCount(), 2);
+}
+
+// A query time-out of five minutes and more is kept as given and reaches the link's statements.
+TEST_P(ItemholdConnect, ALongQueryTimeoutReachesTheStatementsAsGiven) {
+    for (const wchar_t* seconds : {L"300", L"3600"}) {
+        SCOPED_TRACE(orv::WideToUtf8(seconds));
+        ASSERT_EQ(orvtest::ApplySettings(*m_object, {}, seconds), S_OK);
+        ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+        auto* record = m_object->GetConnection().GetRecord();
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(record->GetSQLObject(), nullptr);
+        EXPECT_EQ(record->GetSQLObject()->GetQueryTimeout(), static_cast<int>(wcstol(seconds, nullptr, 10)));
+        EXPECT_EQ(m_object->Disconnect(), S_OK);
+    }
+}
+
 ORV_DB_SUITE(ItemholdConnect);
 
 }  // namespace

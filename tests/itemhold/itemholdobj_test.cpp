@@ -3,6 +3,7 @@
 // message boxes.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -308,8 +309,9 @@ TEST_F(ItemholdObjectTest, SettingsPositionEightIsTheQueryTimeout) {
         return std::vector<const wchar_t*>{L"0", L"0", L"0", L"", L"", L"0", L"0", L"0", t};
     };
     const Case cases[] = {
-        {withTimeout(L"299"), 299}, {withTimeout(L"300"), 30},   {withTimeout(L"0"), 0},
-        {withTimeout(L""), 0},      {withTimeout(L"-5"), 30},    {withTimeout(L"45s"), 45},
+        {withTimeout(L"299"), 299}, {withTimeout(L"300"), 300},  {withTimeout(L"3600"), 3600},
+        {withTimeout(L"0"), 0},     {withTimeout(L""), 0},       {withTimeout(L"-5"), 30},
+        {withTimeout(L"99999999999"), INT_MAX},                  {withTimeout(L"45s"), 45},
         {{L"0", L"0"}, 45},  // a shorter array leaves the time-out as it was
     };
     for (const Case& c : cases) {

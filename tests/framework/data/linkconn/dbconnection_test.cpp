@@ -4,6 +4,7 @@
 // owner read from an emulated store. Its cases on a database: dbconnection_db_test.cpp.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -43,10 +44,11 @@ protected:
     std::unique_ptr<COVApp> m_app;
 };
 
-TEST_F(LinkConnection, TimeoutsOfFiveMinutesAndMoreFallBackToThirtySeconds) {
+TEST_F(LinkConnection, LongTimeoutsAreKeptAndNegativeOnesFallBackToThirtySeconds) {
     CDBConnection link(nullptr);
     int out = 0;
-    for (auto [given, expected] : {std::pair{300u, 30}, {299u, 299}, {1000u, 30}, {0u, 0}}) {
+    for (auto [given, expected] : {std::pair{300u, 300}, {299u, 299}, {3600u, 3600}, {0u, 0},
+                                   {static_cast<unsigned>(-5), 30}, {static_cast<unsigned>(INT_MAX), INT_MAX}}) {
         link.SetTimeout(given);
         link.GetTimeout(&out);
         EXPECT_EQ(out, expected) << given;
