@@ -538,9 +538,17 @@ public:
                            const CString& formClass);
 
     // ---- runs: new keys (newkeys.cpp) ----------------------------------------------------------
-    // markerKind 0: statements without "[AUTO INCREMENT]", 1: with it. Always TRUE.
+    // markerKind 0: statements without "[AUTO INCREMENT]", 1: with it. Always TRUE. keyMissing
+    // (when given) becomes 1 when the statement of a key column gave no value (no row, NULL or
+    // an empty text) and 2 when one failed; it is never lowered.
     BOOL GenerateNewKeys(CStringArray& names, CStringArray& values, CStringArray& nonKeyNames,
-                         CStringArray& nonKeyValues, BOOL skipKeyColumns, int markerKind, int* markerFound);
+                         CStringArray& nonKeyValues, BOOL skipKeyColumns, int markerKind, int* markerFound,
+                         int* keyMissing = nullptr);
+    // Whether a key column of the record has no value (after its new values were set, before the
+    // insert, or after it when `inserted`): such a row could not be found again by the item.
+    // Reports the item with the columns as an error; `goOn` is FALSE when that report was
+    // cancelled.
+    BOOL RefuseRowWithoutKey(COutlookItemWrapper& item, BOOL inserted, BOOL& goOn);
 
     // ---- runs: one item into a record (storeitem.cpp) ----------------------------------------
     // Borrows the item (holds a reference of its own while it works), unlike LoadRecordIntoItem.
