@@ -449,8 +449,11 @@ public:
 
     // ---- runs: conflicts and modification times (conflicts.cpp) ------------------------------
     // direction 0 load, 1 store. TRUE: transfer in that direction. Both out-values set to 0 first.
+    // `written` (when given) receives the result of the transfer the other way that the rule
+    // ran instead (S_OK when none ran). While m_deferredStores is set, an item that wins a load
+    // is not stored at once but its entry id added there: the load's query may still be open.
     BOOL ResolveConflict(COutlookItemWrapper& item, const CStringArray& rowNames, const CStringArray& rowValues,
-                         int direction, int* cancelled, int* equalTimes);
+                         int direction, int* cancelled, int* equalTimes, HRESULT* written = nullptr);
     // The position of the column in the row names (the cached one while it still names the
     // column, else the first exact match, cached); -1 when the row has no such column.
     INT_PTR FindModificationColumn(const CStringArray& rowNames, const CString& column);
@@ -472,6 +475,9 @@ private:
     // One row of a Load all: S_OK goes on with the next row, any other result ends the run
     // (already reported; E_ABORT for a cancel).
     HRESULT LoadAllRow(struct CLoadAllRun& run);
+    // The items that won a conflict of the load stored, its rows' query closed: S_OK, or E_ABORT
+    // after a cancel; a failed store is the run's failure (kept in the run).
+    HRESULT StoreConflictWinners(struct CLoadAllRun& run, const CStringArray& entryIds);
     HRESULT LoadRowIntoFoundItem(struct CLoadAllRun& run, const CString& entryId, const CStringArray& names,
                                  const CStringArray& values);
     HRESULT LoadRowIntoNewItem(struct CLoadAllRun& run, const CStringArray& keyNames, const CStringArray& keyValues,
@@ -682,6 +688,8 @@ private:
     BOOL m_useWildcard = TRUE;
     int m_messageLevel = 0;
     int m_modificationTimeIndex = -1;
+    // The items that won a conflict of Load all, stored once its rows' query is closed.
+    CStringArray* m_deferredStores = nullptr;
     int m_useLastModificationTime = 0;
     int m_ignoreEqualTimes = 0;
     int m_conflictResolution = 0;

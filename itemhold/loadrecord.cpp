@@ -82,7 +82,11 @@ HRESULT CItemhold::LoadRecordIntoItem(IDispatch* itemDispatch, CDispatchArray* d
 
     if (!skipConflictCheck) {
         int cancelled = 0, equalTimes = 0;
-        if (!ResolveConflict(item, rowNames, rowValues, 0, &cancelled, &equalTimes)) return cancelled ? kAbort : S_OK;
+        HRESULT stored = S_OK;
+        if (!ResolveConflict(item, rowNames, rowValues, 0, &cancelled, &equalTimes, &stored)) {
+            if (cancelled) return kAbort;
+            return FAILED(stored) ? stored : S_OK;  // a store that won and failed is the load's failure
+        }
     }
 
     int changed = 0;
