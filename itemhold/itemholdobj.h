@@ -478,6 +478,8 @@ private:
     // The items that won a conflict of the load stored, its rows' query closed: S_OK, or E_ABORT
     // after a cancel; a failed store is the run's failure (kept in the run).
     HRESULT StoreConflictWinners(struct CLoadAllRun& run, const CStringArray& entryIds);
+    // The scanned item of the key texts marked as met by a row (an item that could not be read).
+    void KeepScannedItem(CPrimKeyArray& keys, const CString& names, const CString& values);
     HRESULT LoadRowIntoFoundItem(struct CLoadAllRun& run, const CString& entryId, const CStringArray& names,
                                  const CStringArray& values);
     HRESULT LoadRowIntoNewItem(struct CLoadAllRun& run, const CStringArray& keyNames, const CStringArray& keyValues,

@@ -409,10 +409,20 @@ HRESULT CItemhold::StoreConflictWinners(CLoadAllRun& run, const CStringArray& en
 HRESULT CItemhold::LoadRowIntoFoundItem(CLoadAllRun& run, const CString& entryId, const CStringArray& names,
                                         const CStringArray& values) {
     COutlookItemWrapper& item = run.item;
-    IDispatch* opened = GetItemFromID(m_pNameSpace, entryId, run.storeId);
+    IDispatch* opened = nullptr;
+    CString error;
+    try {
+        opened = GetItemFromID(m_pNameSpace, entryId, run.storeId);
+    } catch (const _com_error& e) {
+        error = CaughtErrorText(e);
+    } catch (CException* e) {
+        error = CaughtErrorText(e);
+    }
     if (!opened) {
+        // The row's item is there but cannot be read: it is left alone, and the row is not
+        // loaded into a second one.
         ++run.failed;
-        return S_OK;
+        return ShowError(L"Can't read item " + entryId + L" error:" + error) ? S_OK : E_ABORT;
     }
     item.AttachDispatch(opened);
     if (GetOption(kOptNoOutlookUpdate)) {
@@ -627,6 +637,14 @@ BOOL CItemhold::IsScannedItemKept(IDispatch* item, HRESULT& hr) {
     return FALSE;
 }
 
+void CItemhold::KeepScannedItem(CPrimKeyArray& keys, const CString& names, const CString& values) {
+    CStringArray nameList, valueList;
+    SplitString(names, nameList, L"\t");
+    SplitString(values, valueList, L"\t");
+    // Marked as met by a row: never offered for deletion as unmatched.
+    if (CPrimKeyRecord* record = keys.MakeKey(nameList, valueList)) record->m_mark = 1;
+}
+
 HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDispatchArray& deleteList,
                                    BOOL noDeleteAll) {
     auto* app = dynamic_cast<CItemholdApp*>(AfxGetApp());
@@ -657,6 +675,9 @@ HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDis
     LONG step = 1;
     for (LONG row = rows - 1; row >= 0; --row, ++step) {
         if (step % kScanProgressStep == 0 && !ShowProgressText(step, scanning)) return E_ABORT;
+        // An item whose privacy cannot be read is left alone (never deleted) but still entered
+        // under its key: its row must not take it for a missing item and make a second one.
+        BOOL unreadable = FALSE;
         if (GetOption(kOptNoPrivate)) {
             IDispatch* item = nullptr;
             CString error;
@@ -669,15 +690,16 @@ HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDis
             }
             if (!item) {
                 if (!ShowWarning(L"Can't read item " + Number(row) + L" error:" + error)) return E_ABORT;
-                continue;
-            }
-            HRESULT hr = S_OK;
-            if (!IsScannedItemKept(item, hr)) {
-                if (hr != S_OK) return hr;
-                continue;
+                unreadable = TRUE;
+            } else {
+                HRESULT hr = S_OK;
+                if (!IsScannedItemKept(item, hr)) {
+                    if (hr != S_OK) return hr;
+                    continue;
+                }
             }
         }
-        if (deleteAll) {
+        if (deleteAll && !unreadable) {
             CString entryId;
             if (!items.GetRowEntryIDText(static_cast<ULONG>(row), entryId)) entryId.Empty();
             items.DeleteMessage(static_cast<ULONG>(row));
@@ -692,11 +714,25 @@ HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDis
             if (!items.GetRowEntryIDText(static_cast<ULONG>(row), entryId) || !keyFile->Lookup(entryId, entry)) continue;
             names = entry.m_strKeyNames;
             values = entry.m_strKeyValues;
-        } else if (!items.GetRowKeys(static_cast<ULONG>(row), entryId, names, values, useScanCache ? &keys : nullptr,
-                                     &fromCache)) {
-            continue;
+        } else if (!unreadable) {
+            if (!items.GetRowKeys(static_cast<ULONG>(row), entryId, names, values, useScanCache ? &keys : nullptr,
+                                  &fromCache))
+                continue;
+        } else {
+            // Its key as the row's message holds it; a message that cannot be opened either is
+            // left out (its warning was shown).
+            BOOL read = FALSE;
+            try {
+                read = items.GetRowKeys(static_cast<ULONG>(row), entryId, names, values,
+                                        useScanCache ? &keys : nullptr, &fromCache);
+            } catch (const _com_error&) {
+            } catch (CException* e) {
+                e->Delete();
+            }
+            if (!read) continue;
         }
         keys.AddKey(names, values, entryId, keepUnfit, fromCache);
+        if (unreadable) KeepScannedItem(keys, names, values);
     }
     return EndScan(keys, rows, deleteAll, deleted) ? S_OK : E_ABORT;
 }
