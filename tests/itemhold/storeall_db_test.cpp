@@ -149,6 +149,7 @@ TEST_P(StoreAllKeys, ARefusedInsertTakesBackTheKeyItGaveTheItem) {
 TEST_P(StoreAllKeys, AnAutoIncrementStatementRunsAfterAnInsertOnly) {
     // The serial the database gave a new row, as a marked statement fetches it.
     ASSERT_NO_FATAL_FAILURE(Link(L"", L"SELECT MAX(serial)+1 FROM tasks [AUTO INCREMENT]"));
+    orvtest::FolderLinkWriter::AdminOption(L"DEBUG", 1);  // every statement run is traced
     for (bool all : {true, false}) {
         SCOPED_TRACE(all ? "Store all" : "one item");
         Exec(L"DELETE FROM tasks");
@@ -158,6 +159,7 @@ TEST_P(StoreAllKeys, AnAutoIncrementStatementRunsAfterAnInsertOnly) {
         ASSERT_EQ(S_OK, item.put(L"BillingInformation", L"5"));
         ASSERT_EQ(S_OK, item.call(L"Save"));
         ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+        m_sink.calls.clear();
         LinkItem(item, L"id", L"1");
         ASSERT_EQ(S_OK, item.put(L"Subject", L"a2"));
         ASSERT_EQ(S_OK, item.call(L"Save"));
@@ -167,6 +169,8 @@ TEST_P(StoreAllKeys, AnAutoIncrementStatementRunsAfterAnInsertOnly) {
         EXPECT_EQ(Store(all, Reopen(item)), S_OK) << Joined(Messages(kError));
         EXPECT_EQ(Table(), (std::vector<std::wstring>{L"1|a2|5", L"2|b|9"}));
         EXPECT_TRUE(Messages(kError).empty()) << Joined(Messages(kError));
+        for (const auto& warning : Messages(kWarning))
+            EXPECT_EQ(warning.find(L"New Key for serial"), std::wstring::npos) << orv::WideToUtf8(warning);
         item.call(L"Delete");
         m_object->Disconnect();
     }
