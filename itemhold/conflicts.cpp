@@ -39,9 +39,10 @@ BOOL CItemhold::WarnConflict(UINT id, COutlookItemWrapper& item) {
 }
 
 BOOL CItemhold::ResolveConflict(COutlookItemWrapper& item, const CStringArray& rowNames, const CStringArray& rowValues,
-                                int direction, int* cancelled, int* equalTimes) {
+                                int direction, int* cancelled, int* equalTimes, HRESULT* written) {
     if (equalTimes) *equalTimes = 0;
     if (cancelled) *cancelled = 0;
+    if (written) *written = S_OK;
     if (!m_useLastModificationTime) return TRUE;
     auto cancel = [cancelled] {
         if (cancelled) *cancelled = 1;
@@ -86,8 +87,16 @@ BOOL CItemhold::ResolveConflict(COutlookItemWrapper& item, const CStringArray& r
             cancel();
             return FALSE;
         }
+        // Within Load all the store waits until the rows' query is closed: a database that lets
+        // no connection write while another one reads would refuse it (or wait for it).
+        if (m_deferredStores) {
+            m_deferredStores->Add(item.GetEntryID());
+            return FALSE;
+        }
         // The store holds a reference of its own.
-        if (StoreItem(item.m_lpDispatch, TRUE) == kAbort) cancel();
+        const HRESULT stored = StoreItem(item.m_lpDispatch, TRUE);
+        if (stored == kAbort) cancel();
+        if (written) *written = stored;
         return FALSE;
     }
     case kRuleDatabaseWins: {
@@ -98,7 +107,9 @@ BOOL CItemhold::ResolveConflict(COutlookItemWrapper& item, const CStringArray& r
         }
         // The load takes a reference of its own over.
         if (item.m_lpDispatch) item.m_lpDispatch->AddRef();
-        if (LoadRecordIntoItem(item.m_lpDispatch, nullptr, TRUE, FALSE) == kAbort) cancel();
+        const HRESULT loaded = LoadRecordIntoItem(item.m_lpDispatch, nullptr, TRUE, FALSE);
+        if (loaded == kAbort) cancel();
+        if (written) *written = loaded;
         return FALSE;
     }
     default: return TRUE;

@@ -456,8 +456,11 @@ public:
 
     // ---- runs: conflicts and modification times (conflicts.cpp) ------------------------------
     // direction 0 load, 1 store. TRUE: transfer in that direction. Both out-values set to 0 first.
+    // `written` (when given) receives the result of the transfer the other way that the rule
+    // ran instead (S_OK when none ran). While m_deferredStores is set, an item that wins a load
+    // is not stored at once but its entry id added there: the load's query may still be open.
     BOOL ResolveConflict(COutlookItemWrapper& item, const CStringArray& rowNames, const CStringArray& rowValues,
-                         int direction, int* cancelled, int* equalTimes);
+                         int direction, int* cancelled, int* equalTimes, HRESULT* written = nullptr);
     // The position of the column in the row names (the cached one while it still names the
     // column, else the first exact match, cached); -1 when the row has no such column.
     INT_PTR FindModificationColumn(const CStringArray& rowNames, const CString& column);
@@ -479,6 +482,11 @@ private:
     // One row of a Load all: S_OK goes on with the next row, any other result ends the run
     // (already reported; E_ABORT for a cancel).
     HRESULT LoadAllRow(struct CLoadAllRun& run);
+    // The items that won a conflict of the load stored, its rows' query closed: S_OK, or E_ABORT
+    // after a cancel; a failed store is the run's failure (kept in the run).
+    HRESULT StoreConflictWinners(struct CLoadAllRun& run, const CStringArray& entryIds);
+    // The scanned item of the key texts marked as met by a row (an item that could not be read).
+    void KeepScannedItem(CPrimKeyArray& keys, const CString& names, const CString& values);
     HRESULT LoadRowIntoFoundItem(struct CLoadAllRun& run, const CString& entryId, const CStringArray& names,
                                  const CStringArray& values);
     HRESULT LoadRowIntoNewItem(struct CLoadAllRun& run, const CStringArray& keyNames, const CStringArray& keyValues,
@@ -545,9 +553,17 @@ public:
                            const CString& formClass);
 
     // ---- runs: new keys (newkeys.cpp) ----------------------------------------------------------
-    // markerKind 0: statements without "[AUTO INCREMENT]", 1: with it. Always TRUE.
+    // markerKind 0: statements without "[AUTO INCREMENT]", 1: with it. Always TRUE. keyMissing
+    // (when given) becomes 1 when the statement of a key column gave no value (no row, NULL or
+    // an empty text) and 2 when one failed; it is never lowered.
     BOOL GenerateNewKeys(CStringArray& names, CStringArray& values, CStringArray& nonKeyNames,
-                         CStringArray& nonKeyValues, BOOL skipKeyColumns, int markerKind, int* markerFound);
+                         CStringArray& nonKeyValues, BOOL skipKeyColumns, int markerKind, int* markerFound,
+                         int* keyMissing = nullptr);
+    // Whether a key column of the record has no value (after its new values were set, before the
+    // insert, or after it when `inserted`): such a row could not be found again by the item.
+    // Reports the item with the columns as an error; `goOn` is FALSE when that report was
+    // cancelled.
+    BOOL RefuseRowWithoutKey(COutlookItemWrapper& item, BOOL inserted, BOOL& goOn);
 
     // ---- runs: one item into a record (storeitem.cpp) ----------------------------------------
     // Borrows the item (holds a reference of its own while it works), unlike LoadRecordIntoItem.
@@ -681,6 +697,8 @@ private:
     BOOL m_useWildcard = TRUE;
     int m_messageLevel = 0;
     int m_modificationTimeIndex = -1;
+    // The items that won a conflict of Load all, stored once its rows' query is closed.
+    CStringArray* m_deferredStores = nullptr;
     int m_useLastModificationTime = 0;
     int m_ignoreEqualTimes = 0;
     int m_conflictResolution = 0;

@@ -5,7 +5,9 @@
 // reads the rows of the link's SELECT on a copy of the link's connection (its own ODBC
 // connection when conflict handling is on, so that the rules may read rows on the link's
 // connection while the SELECT is open), updates the item of each row's key or creates one,
-// and at the end offers the items whose key no row had for deletion.
+// and at the end offers the items whose key no row had for deletion. An item that wins a
+// conflict is stored into its row only once the SELECT is closed (a database such as SQLite
+// lets no connection write while another one reads); a store that fails fails the run.
 //
 // Safe to repeat: a new item of a row carries the row's key from its first save on (the key
 // is written onto the unsaved item), so a run stopped anywhere leaves no saved item of a row
@@ -175,6 +177,7 @@ struct CLoadAllRun {
     BOOL creating = FALSE;  // inside CreateFolderItem
     HRESULT result = S_OK;
     BOOL readFailed = FALSE;  // a row that could not be read: nothing is deleted
+    HRESULT writeResult = S_OK;  // the first failed row write (a conflict's store): the run's failure
     int updated = 0, inserted = 0, unchanged = 0, conflicts = 0, notLoaded = 0, privateItems = 0, failed = 0;
     // The current row's key and values, kept from row to row so that their texts' memory
     // serves again; each row's read overwrites them whole.
@@ -269,6 +272,13 @@ HRESULT CItemhold::LoadAll(MAPIFolder* folder) {
     m_processedCount = 0;
 
     BOOL endOfRows = FALSE;
+    // The items that win a conflict are stored once the rows' query is closed.
+    CStringArray deferredStores;
+    struct CDeferScope {
+        CStringArray*& target;
+        ~CDeferScope() { target = nullptr; }
+    } deferScope{m_deferredStores};
+    m_deferredStores = &deferredStores;
     try {
         const HRESULT opened = connection.OpenSelect(forceCursor, rowsetSize);
         if (FAILED(opened)) _com_issue_error(opened);
@@ -307,6 +317,10 @@ HRESULT CItemhold::LoadAll(MAPIFolder* folder) {
         return hr;
     }
     run.item.ReleaseDispatch();
+    m_deferredStores = nullptr;
+    if (::CDynamicPersistentObject* record = connection.GetRecord()) record->CloseQuery();
+    hr = StoreConflictWinners(run, deferredStores);
+    if (hr != S_OK) return hr;
 
     if (endOfRows) {
         const CString line = FormatIdText(IDS_ITEMHOLD_LOAD_SUMMARY, m_processedCount, run.updated, run.inserted,
@@ -320,6 +334,7 @@ HRESULT CItemhold::LoadAll(MAPIFolder* folder) {
     }
 
     hr = run.result;
+    if (hr == S_OK && FAILED(run.writeResult)) hr = run.writeResult;
     // Unmatched items go only when every row was read: an item whose row could not be read
     // is never offered for deletion.
     if (hr == S_OK && endOfRows && !run.readFailed) {
@@ -370,13 +385,44 @@ HRESULT CItemhold::LoadAllRow(CLoadAllRun& run) {
     return LoadRowIntoNewItem(run, keyNames, keyValues, names, values);
 }
 
+HRESULT CItemhold::StoreConflictWinners(CLoadAllRun& run, const CStringArray& entryIds) {
+    for (INT_PTR i = 0; i < entryIds.GetSize(); ++i) {
+        HRESULT stored = S_OK;
+        try {
+            COleDispatcher item(GetItemFromID(m_pNameSpace, entryIds[i], run.storeId));
+            stored = item.m_lpDispatch ? StoreItem(item.m_lpDispatch, TRUE) : E_FAIL;
+        } catch (const _com_error& e) {
+            stored = ReportComError(e);
+        } catch (CException* e) {
+            stored = ReportException(e);
+            e->Delete();
+        }
+        if (stored == E_ABORT || IsCancelled()) return E_ABORT;
+        if (FAILED(stored)) {
+            ++run.failed;
+            if (SUCCEEDED(run.writeResult)) run.writeResult = stored;
+        }
+    }
+    return S_OK;
+}
+
 HRESULT CItemhold::LoadRowIntoFoundItem(CLoadAllRun& run, const CString& entryId, const CStringArray& names,
                                         const CStringArray& values) {
     COutlookItemWrapper& item = run.item;
-    IDispatch* opened = GetItemFromID(m_pNameSpace, entryId, run.storeId);
+    IDispatch* opened = nullptr;
+    CString error;
+    try {
+        opened = GetItemFromID(m_pNameSpace, entryId, run.storeId);
+    } catch (const _com_error& e) {
+        error = CaughtErrorText(e);
+    } catch (CException* e) {
+        error = CaughtErrorText(e);
+    }
     if (!opened) {
+        // The row's item is there but cannot be read: it is left alone, and the row is not
+        // loaded into a second one.
         ++run.failed;
-        return S_OK;
+        return ShowError(L"Can't read item " + entryId + L" error:" + error) ? S_OK : E_ABORT;
     }
     item.AttachDispatch(opened);
     if (GetOption(kOptNoOutlookUpdate)) {
@@ -388,8 +434,14 @@ HRESULT CItemhold::LoadRowIntoFoundItem(CLoadAllRun& run, const CString& entryId
         return ShowItemWarning(IDS_ITEMHOLD_PRIVATE_NOT_LOADED, &item) ? S_OK : E_ABORT;
     }
     int cancelled = 0, equalTimes = 0;
-    if (!ResolveConflict(item, names, values, 0, &cancelled, &equalTimes)) {
+    HRESULT stored = S_OK;
+    if (!ResolveConflict(item, names, values, 0, &cancelled, &equalTimes, &stored)) {
         if (cancelled || IsCancelled()) return E_ABORT;
+        if (FAILED(stored)) {
+            ++run.failed;
+            if (SUCCEEDED(run.writeResult)) run.writeResult = stored;
+            return S_OK;
+        }
         if (equalTimes)
             ++run.unchanged;
         else
@@ -585,6 +637,14 @@ BOOL CItemhold::IsScannedItemKept(IDispatch* item, HRESULT& hr) {
     return FALSE;
 }
 
+void CItemhold::KeepScannedItem(CPrimKeyArray& keys, const CString& names, const CString& values) {
+    CStringArray nameList, valueList;
+    SplitString(names, nameList, L"\t");
+    SplitString(values, valueList, L"\t");
+    // Marked as met by a row: never offered for deletion as unmatched.
+    if (CPrimKeyRecord* record = keys.MakeKey(nameList, valueList)) record->m_mark = 1;
+}
+
 HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDispatchArray& deleteList,
                                    BOOL noDeleteAll) {
     auto* app = dynamic_cast<CItemholdApp*>(AfxGetApp());
@@ -615,6 +675,9 @@ HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDis
     LONG step = 1;
     for (LONG row = rows - 1; row >= 0; --row, ++step) {
         if (step % kScanProgressStep == 0 && !ShowProgressText(step, scanning)) return E_ABORT;
+        // An item whose privacy cannot be read is left alone (never deleted) but still entered
+        // under its key: its row must not take it for a missing item and make a second one.
+        BOOL unreadable = FALSE;
         if (GetOption(kOptNoPrivate)) {
             IDispatch* item = nullptr;
             CString error;
@@ -627,15 +690,16 @@ HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDis
             }
             if (!item) {
                 if (!ShowWarning(L"Can't read item " + Number(row) + L" error:" + error)) return E_ABORT;
-                continue;
-            }
-            HRESULT hr = S_OK;
-            if (!IsScannedItemKept(item, hr)) {
-                if (hr != S_OK) return hr;
-                continue;
+                unreadable = TRUE;
+            } else {
+                HRESULT hr = S_OK;
+                if (!IsScannedItemKept(item, hr)) {
+                    if (hr != S_OK) return hr;
+                    continue;
+                }
             }
         }
-        if (deleteAll) {
+        if (deleteAll && !unreadable) {
             CString entryId;
             if (!items.GetRowEntryIDText(static_cast<ULONG>(row), entryId)) entryId.Empty();
             items.DeleteMessage(static_cast<ULONG>(row));
@@ -650,11 +714,25 @@ HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDis
             if (!items.GetRowEntryIDText(static_cast<ULONG>(row), entryId) || !keyFile->Lookup(entryId, entry)) continue;
             names = entry.m_strKeyNames;
             values = entry.m_strKeyValues;
-        } else if (!items.GetRowKeys(static_cast<ULONG>(row), entryId, names, values, useScanCache ? &keys : nullptr,
-                                     &fromCache)) {
-            continue;
+        } else if (!unreadable) {
+            if (!items.GetRowKeys(static_cast<ULONG>(row), entryId, names, values, useScanCache ? &keys : nullptr,
+                                  &fromCache))
+                continue;
+        } else {
+            // Its key as the row's message holds it; a message that cannot be opened either is
+            // left out (its warning was shown).
+            BOOL read = FALSE;
+            try {
+                read = items.GetRowKeys(static_cast<ULONG>(row), entryId, names, values,
+                                        useScanCache ? &keys : nullptr, &fromCache);
+            } catch (const _com_error&) {
+            } catch (CException* e) {
+                e->Delete();
+            }
+            if (!read) continue;
         }
         keys.AddKey(names, values, entryId, keepUnfit, fromCache);
+        if (unreadable) KeepScannedItem(keys, names, values);
     }
     return EndScan(keys, rows, deleteAll, deleted) ? S_OK : E_ABORT;
 }

@@ -82,7 +82,11 @@ HRESULT CItemhold::LoadRecordIntoItem(IDispatch* itemDispatch, CDispatchArray* d
 
     if (!skipConflictCheck) {
         int cancelled = 0, equalTimes = 0;
-        if (!ResolveConflict(item, rowNames, rowValues, 0, &cancelled, &equalTimes)) return cancelled ? kAbort : S_OK;
+        HRESULT stored = S_OK;
+        if (!ResolveConflict(item, rowNames, rowValues, 0, &cancelled, &equalTimes, &stored)) {
+            if (cancelled) return kAbort;
+            return FAILED(stored) ? stored : S_OK;  // a store that won and failed is the load's failure
+        }
     }
 
     int changed = 0;
@@ -182,10 +186,13 @@ HRESULT CItemhold::WriteRecordToItem(const CStringArray* names, const CStringArr
         RunPoint("item-saved");
     }
 
-    BOOL keyChanged = FALSE;
+    BOOL keyChanged = FALSE, keyFailed = FALSE;
     if (keyNames && keyValues) {
-        if (!WriteItemKeyArrays(*keyNames, *keyValues, &item, keyChanged, meetingCopy))
+        if (!WriteItemKeyArrays(*keyNames, *keyValues, &item, keyChanged, meetingCopy)) {
+            // An item without the key of its row is not linked to it: a failure of the write.
             AfxMessageBox(FormatIdText(IDS_ITEMHOLD_KEY_PROPERTIES), MB_OK);
+            keyFailed = TRUE;
+        }
         const BOOL keyWritten = keyChanged;
         // A key kept in the key file is no change of the item.
         if (m_keyStorage.GetCache()) {
@@ -202,7 +209,7 @@ HRESULT CItemhold::WriteRecordToItem(const CStringArray* names, const CStringArr
         if (entryId.IsEmpty()) entryId = item.GetEntryID();
         if (!m_changeLogBlocked) m_changedEntryIds.Add(entryId);
     }
-    return S_OK;
+    return keyFailed ? E_FAIL : S_OK;
 }
 
 BOOL CItemhold::RefreshOpenItem(COutlookItemWrapper& item, const CString& entryId) {

@@ -1,9 +1,14 @@
 // New key values of an inserted row: the new-value statements of the folder's key and mandatory
 // columns, run before the insert (plain statements) or after it (statements marked
 // "[AUTO INCREMENT]", whose column the database fills itself).
+//
+// A key column whose statement gives no value (no row, NULL, an empty text, or a failure) fails
+// the item's insert: a row the item cannot keep the key of would be inserted again by the next
+// store.
 #include "afx/winapp.h"
 #include "itemhold/itemholdapp.h"
 #include "itemhold/itemholdobj.h"
+#include "itemhold/itemwrapper.h"
 
 namespace itemhold {
 
@@ -19,8 +24,12 @@ BOOL DebugTraceOn() {
 }  // namespace
 
 BOOL CItemhold::GenerateNewKeys(CStringArray& names, CStringArray& values, CStringArray& nonKeyNames,
-                                CStringArray& nonKeyValues, BOOL skipKeyColumns, int markerKind, int* markerFound) {
+                                CStringArray& nonKeyValues, BOOL skipKeyColumns, int markerKind, int* markerFound,
+                                int* keyMissing) {
     const BOOL trace = DebugTraceOn();
+    auto missing = [keyMissing](const CDB_FieldLink* link, int how) {
+        if (keyMissing && link->m_key && *keyMissing < how) *keyMissing = how;
+    };
     for (INT_PTR i = 0; i < m_fieldLinks.GetSize(); ++i) {
         const CDB_FieldLink* link = m_fieldLinks.GetLink(i);
         if (!link || (!link->m_mandatory && !link->m_key) || link->m_newValueStatement.IsEmpty()) continue;
@@ -36,10 +45,15 @@ BOOL CItemhold::GenerateNewKeys(CStringArray& names, CStringArray& values, CStri
             m_connection.ExecuteQuery(&statement, rows, 1);
         } catch (const _com_error& e) {
             ReportComError(e);
+            missing(link, 2);
             continue;
         }
-        if (rows.IsEmpty()) continue;
+        if (rows.IsEmpty()) {
+            missing(link, 1);
+            continue;
+        }
         const CString value = rows[0].IsEmpty() ? CString() : rows[0][0];
+        if (value.IsEmpty()) missing(link, 1);
         names.Add(link->m_columnName);
         values.Add(value);
         if (trace) {
@@ -52,6 +66,26 @@ BOOL CItemhold::GenerateNewKeys(CStringArray& names, CStringArray& values, CStri
             nonKeyValues.Add(value);
         }
     }
+    return TRUE;
+}
+
+BOOL CItemhold::RefuseRowWithoutKey(COutlookItemWrapper& item, BOOL inserted, BOOL& goOn) {
+    goOn = TRUE;
+    CStringArray names, values;
+    m_connection.GetPrimaryKeyValues(names, values);
+    CString missing;
+    for (INT_PTR i = 0; i < names.GetSize(); ++i) {
+        if (i < values.GetSize() && !values[i].IsEmpty()) continue;
+        if (!missing.IsEmpty()) missing += L", ";
+        missing += names[i];
+    }
+    if (missing.IsEmpty()) return FALSE;
+    const CString text = inserted ? L"The inserted row got no value for the key column(s) " + missing +
+                                        L": the item is not linked to it (check the new-value statement)"
+                                  : L"No row inserted: no value for the key column(s) " + missing +
+                                        L" (check the new-value statement)";
+    goOn = ShowError(text) &&
+           ShowItemError(IDS_ITEMHOLD_SAVE_FAILED, &item);
     return TRUE;
 }
 

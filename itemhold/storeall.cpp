@@ -188,14 +188,23 @@ HRESULT CItemhold::StoreAllItem(COutlookItemWrapper& item, CMAPIItems* rows, IDi
     // the item brought no usable key).
     CStringArray newNames, newValues, newNonKeyNames, newNonKeyValues;
     int marker = 0;
-    GenerateNewKeys(newNames, newValues, newNonKeyNames, newNonKeyValues, found, 0, &marker);
+    int keyMissing = 0;
+    GenerateNewKeys(newNames, newValues, newNonKeyNames, newNonKeyValues, found, 0, &marker, &keyMissing);
     if (!hasKeyValues && newNames.IsEmpty()) {
-        if (!marker && !ShowItemWarning(IDS_ITEMHOLD_NO_KEY_VALUES, &item)) return halt(kAbort);
+        if (!keyMissing && !marker && !ShowItemWarning(IDS_ITEMHOLD_NO_KEY_VALUES, &item)) return halt(kAbort);
     } else {
         m_connection.SetValues(newNames, newValues, FALSE);
     }
 
     const BOOL existing = state == PORECORD_EDIT;
+    // A key statement that gave no value: the row would have no key the item could keep. One
+    // that failed (its error reported) ends the run, as a failed insert would.
+    BOOL goOn = TRUE;
+    if (!existing && keyMissing && RefuseRowWithoutKey(item, FALSE, goOn)) {
+        ++counts.failed;
+        if (keyMissing > 1) return halt(goOn ? E_FAIL : kAbort);
+        return goOn ? hr : halt(kAbort);
+    }
     if ((existing && m_options[kOptNoDbUpdate]) || (!existing && m_options[kOptUpdateOnly])) {
         ++counts.unchanged;
         return ShowItemWarning(existing ? IDS_ITEMHOLD_NO_DB_UPDATE : IDS_ITEMHOLD_NO_DB_INSERT, &item)
@@ -243,18 +252,34 @@ HRESULT CItemhold::StoreAllItem(COutlookItemWrapper& item, CMAPIItems* rows, IDi
     CString warning;
     int unchanged = 0, nothingToInsert = 0;
     RunPoint("before-row-write");
-    hr = m_connection.SaveRecord(&warning, &unchanged, &newNonKeyNames, &nothingToInsert, trace);
+    try {
+        hr = m_connection.SaveRecord(&warning, &unchanged, &newNonKeyNames, &nothingToInsert, trace);
+    } catch (...) {
+        // The insert was refused: the key given to the item names no row.
+        if (keyWrittenBefore) RestoreItemKey(item, savedKey);
+        throw;
+    }
     if (keyWrittenBefore && (FAILED(hr) || nothingToInsert || unchanged)) RestoreItemKey(item, savedKey);
     if (nothingToInsert) return ShowItemWarning(IDS_ITEMHOLD_ALL_FIELDS_EMPTY, &item) ? hr : halt(kAbort);
+    const BOOL inserted = SUCCEEDED(hr) && !existing && !unchanged;
     if (!existing && !unchanged) RunPoint("row-inserted");
     if (!warning.IsEmpty() && !ShowWarning(warning)) return halt(kAbort);
-    if (SUCCEEDED(hr) && marker) {
+    // The statements marked "[AUTO INCREMENT]" fetch what the database gave the new row: after an
+    // update they would fetch some other row's value.
+    if (inserted && marker) {
         CStringArray afterNames, afterValues, afterNonKeyNames, afterNonKeyValues;
         int afterMarker = 0;
-        GenerateNewKeys(afterNames, afterValues, afterNonKeyNames, afterNonKeyValues, found, 1, &afterMarker);
+        int afterKeyMissing = 0;
+        GenerateNewKeys(afterNames, afterValues, afterNonKeyNames, afterNonKeyValues, found, 1, &afterMarker,
+                        &afterKeyMissing);
         newNonKeyNames.Append(afterNonKeyNames);
         newNonKeyValues.Append(afterNonKeyValues);
         if (!afterNames.IsEmpty()) m_connection.SetValues(afterNames, afterValues, FALSE);
+        if (afterKeyMissing && RefuseRowWithoutKey(item, TRUE, goOn)) {
+            ++counts.failed;
+            if (afterKeyMissing > 1) return halt(goOn ? E_FAIL : kAbort);
+            return goOn ? hr : halt(kAbort);
+        }
     }
 
     if (unchanged) {

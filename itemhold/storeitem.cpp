@@ -75,12 +75,15 @@ HRESULT CItemhold::StoreItem(IDispatch* item, BOOL skipConflictCheck) {
 
     CStringArray newNames, newValues, nonKeyNames, nonKeyValues;
     int markerFound = 0;
-    GenerateNewKeys(newNames, newValues, nonKeyNames, nonKeyValues, found, 0, &markerFound);
+    int keyMissing = 0;
+    GenerateNewKeys(newNames, newValues, nonKeyNames, nonKeyValues, found, 0, &markerFound, &keyMissing);
     if (!hasKeyValues && newNames.IsEmpty()) {
-        if (!markerFound && !ShowItemWarning(IDS_ITEMHOLD_NO_KEY_VALUES, &wrapper)) return E_ABORT;
+        if (!keyMissing && !markerFound && !ShowItemWarning(IDS_ITEMHOLD_NO_KEY_VALUES, &wrapper)) return E_ABORT;
     } else {
         m_connection.SetValues(newNames, newValues, FALSE);
     }
+    BOOL goOn = TRUE;
+    if (state == kStateNew && keyMissing && RefuseRowWithoutKey(wrapper, FALSE, goOn)) return goOn ? E_FAIL : E_ABORT;
     // Key columns among the generated ones: the key is known before the insert.
     const BOOL keyGenerated = newNames.GetSize() > nonKeyNames.GetSize();
 
@@ -141,10 +144,12 @@ HRESULT CItemhold::StoreItem(IDispatch* item, BOOL skipConflictCheck) {
         }
         if (!saveWarning.IsEmpty() && !ShowWarning(saveWarning)) return E_ABORT;
 
-        if (markerFound) {
+        if (markerFound && inserted) {  // after an update they would fetch another row's values
             CStringArray autoNames, autoValues;
-            GenerateNewKeys(autoNames, autoValues, nonKeyNames, nonKeyValues, found, 1, nullptr);
+            int autoKeyMissing = 0;
+            GenerateNewKeys(autoNames, autoValues, nonKeyNames, nonKeyValues, found, 1, nullptr, &autoKeyMissing);
             if (!autoNames.IsEmpty()) m_connection.SetValues(autoNames, autoValues, FALSE);
+            if (autoKeyMissing && RefuseRowWithoutKey(wrapper, TRUE, goOn)) return goOn ? E_FAIL : E_ABORT;
         }
 
         if (unchanged) {

@@ -62,6 +62,19 @@ int MessageBoxSink::DefaultButton(UINT type) {
     return index < buttons.size() ? buttons[index] : buttons[0];
 }
 
+int MessageBoxSink::UnattendedAnswer(UINT type) {
+    switch (type & MB_TYPEMASK) {
+        case MB_OK: return IDOK;
+        case MB_ABORTRETRYIGNORE: return IDABORT;
+        case MB_YESNO: return IDNO;
+        case MB_OKCANCEL:
+        case MB_YESNOCANCEL:
+        case MB_RETRYCANCEL:
+        case MB_CANCELTRYCONTINUE: return IDCANCEL;
+        default: return 0;
+    }
+}
+
 void MessageBoxSink::ScriptAnswers(std::initializer_list<int> answers) {
     std::lock_guard<std::mutex> lock(State().mutex);
     State().answers.insert(State().answers.end(), answers.begin(), answers.end());
@@ -129,7 +142,7 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
     if (box.answer == 0 && handler) box.answer = handler(box);
     bool echo = false;
     if (box.answer == 0) {
-        box.answer = MessageBoxSink::DefaultButton(uType);
+        box.answer = MessageBoxSink::UnattendedAnswer(uType);
         box.unattended = true;
     }
     {

@@ -4,11 +4,12 @@
 // (owner, text, caption, type, answer) and answers it:
 // 1. with the next scripted answer (MessageBoxSink::ScriptAnswers), else
 // 2. with the handler's answer (MessageBoxSink::SetHandler; a handler answering 0 passes), else
-// 3. unattended: the box is written to standard error as one line and the default button is
-//    taken: button MB_DEFBUTTONn of the button set (the first one when the set has fewer
-//    buttons). The buttons of the sets: MB_OK: OK; MB_OKCANCEL: OK, Cancel;
-//    MB_ABORTRETRYIGNORE: Abort, Retry, Ignore; MB_YESNOCANCEL: Yes, No, Cancel;
-//    MB_YESNO: Yes, No; MB_RETRYCANCEL: Retry, Cancel; MB_CANCELTRYCONTINUE: Cancel,
+// 3. unattended: the box is written to standard error as one line and answered with the button
+//    that changes nothing, whatever the box's default button: nobody is there to agree to a
+//    delete or an overwrite. The buttons of the sets, and the unattended answer in brackets:
+//    MB_OK: [OK] (a box that only informs); MB_OKCANCEL: OK, [Cancel];
+//    MB_ABORTRETRYIGNORE: [Abort], Retry, Ignore; MB_YESNOCANCEL: Yes, No, [Cancel];
+//    MB_YESNO: Yes, [No]; MB_RETRYCANCEL: Retry, [Cancel]; MB_CANCELTRYCONTINUE: [Cancel],
 //    Try Again, Continue.
 // A scripted or handler answer is returned as given (tests decide what they answer).
 // A NULL text shows as empty, a NULL caption as "Error". A button set above
@@ -99,7 +100,7 @@ struct MessageBoxRecord {
     std::wstring caption;
     UINT type = 0;
     int answer = 0;
-    bool unattended = false;  // answered with the default button
+    bool unattended = false;  // nobody answered: the answer that changes nothing was taken
 };
 
 class ORV_PLATFORM_API MessageBoxSink {
@@ -123,6 +124,9 @@ public:
     static std::vector<int> Buttons(UINT type);
     // The answer of the default button of a type (0 for an unknown set).
     static int DefaultButton(UINT type);
+    // The answer an unattended box of a type takes: No, Cancel or Abort, OK for a box with that
+    // button only (0 for an unknown set).
+    static int UnattendedAnswer(UINT type);
 };
 
 }  // namespace orv

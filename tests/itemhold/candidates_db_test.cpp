@@ -213,6 +213,20 @@ TEST_P(Candidates, TheChosenRowsKeyIsWrittenToTheItemWhichThenIsLinked) {
     EXPECT_TRUE(Messages(kError).empty());
 }
 
+TEST_P(Candidates, AKeyThatCannotBeWrittenToTheItemIsAFailure) {
+    ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+    orv::MessageBoxSink::ScriptAnswers({IDOK});  // the box that says the key could not be written
+    oltest::Obj item = NewItem(L"gone");
+    ASSERT_EQ(item.call(L"Delete"), S_OK);  // its message is gone: no key can go onto it
+    BSTR names = SysAllocString(L"id");
+    BSTR values = SysAllocString(L"2");
+    const HRESULT hr = m_object->AssocCandidate(item.get(), &names, &values);
+    SysFreeString(names);
+    SysFreeString(values);
+    EXPECT_TRUE(FAILED(hr));
+    EXPECT_FALSE(Messages(kError).empty());
+}
+
 TEST_P(Candidates, ArgumentsAreChecked) {
     ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
     EXPECT_EQ(m_object->SetSearchColsForFindCandidates(nullptr, VARIANT_TRUE), E_INVALIDARG);

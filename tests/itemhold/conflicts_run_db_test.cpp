@@ -26,7 +26,8 @@ protected:
         RunTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         Exec(L"DROP TABLE runs");
-        Exec(CString(L"CREATE TABLE runs (id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50), modified ") +
+        Exec(CString(L"CREATE TABLE runs (id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50) CHECK (title <> "
+                     L"'refused'), modified ") +
              (backend() == orvtest::Backend::MariaDb ? L"DATETIME" : L"TIMESTAMP") + L")");
     }
 
@@ -52,8 +53,8 @@ protected:
     }
     // The item changed in Outlook since its last transfer: a new subject, and the transfer it
     // remembers made long ago.
-    void ChangeItem() {
-        ASSERT_EQ(S_OK, m_item.put(L"Subject", L"outlook"));
+    void ChangeItem(const wchar_t* subject = L"outlook") {
+        ASSERT_EQ(S_OK, m_item.put(L"Subject", subject));
         ASSERT_EQ(S_OK, m_item.call(L"Save"));
         const _variant_t object = m_item.get(L"MAPIOBJECT").value;
         IMAPIProp* prop = nullptr;
@@ -112,7 +113,7 @@ TEST_P(ConflictRuns, EachRuleDecidesAWholeRunByTheModificationTimes) {
         const wchar_t* subject;   // the item's after the run
         const wchar_t* title;     // the row's after the run
         const wchar_t* counts;    // "updated, inserted, unchanged, conflict(s)" of the summary
-        bool writesDuringLoad = false;  // the item is stored while the load's SELECT is open
+        bool writesDuringLoad = false;  // the item wins a load: it is stored by the load
     };
     constexpr int kDay = 86400;
     const std::vector<Case> cases = {
@@ -152,9 +153,6 @@ TEST_P(ConflictRuns, EachRuleDecidesAWholeRunByTheModificationTimes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // (SQLite lets no connection write while another one reads: the item cannot be stored
-        // while the load's own connection holds its SELECT open)
-        if (c.writesDuringLoad && backend() == orvtest::Backend::Sqlite) continue;
         ASSERT_NO_FATAL_FAILURE(Prepare(c.settings, c.tolerance));
         ASSERT_NO_FATAL_FAILURE(ChangeItem());
         ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
@@ -171,6 +169,27 @@ TEST_P(ConflictRuns, EachRuleDecidesAWholeRunByTheModificationTimes) {
         EXPECT_EQ(Scalar(L"SELECT title FROM runs WHERE id = 1"), CString(c.title));
         EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM runs"), CString(L"1"));
         EXPECT_EQ(m_object->Disconnect(), S_OK);
+    }
+}
+
+// A row write of a load that the database refuses (the item that wins stored into its row) is
+// the run's failure, with the row and the item left as they were.
+TEST_P(ConflictRuns, AWinnersStoreThatFailsFailsTheLoad) {
+    for (const wchar_t* rule : {L"1,1,0", L"1,3,0"}) {
+        SCOPED_TRACE(orv::WideToUtf8(rule));
+        ASSERT_NO_FATAL_FAILURE(Prepare(rule, 1));
+        ASSERT_NO_FATAL_FAILURE(ChangeItem(L"refused"));
+        ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+        SetOptions({});
+        // Outlook wins by its rule: the row is older than the item.
+        ASSERT_NO_FATAL_FAILURE(ChangeRow(ItemTime(), -86400));
+        m_sink.calls.clear();
+        EXPECT_TRUE(FAILED(m_object->Load(m_folder.get(), VARIANT_FALSE, VARIANT_FALSE)));
+        EXPECT_FALSE(Messages(kError).empty());
+        EXPECT_EQ(orvtest::RunTest::Items().at(0).subject, L"refused");
+        EXPECT_EQ(Scalar(L"SELECT title FROM runs WHERE id = 1"), CString(L"database"));
+        EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM runs"), CString(L"1"));
+        m_object->Disconnect();
     }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,8 @@ public:
             *params->rgvarg[0].plVal = m_yesNoAnswer;
         if (id == DISPID_EVENT_SHOWCHECKITDLG && params && params->cArgs == 4) AnswerCheckList(*params);
         calls.push_back(call);
+        const auto failing = failOn.find(id);
+        if (failing != failOn.end()) return failing->second;
         if (m_answers.empty()) return S_OK;
         HRESULT hr = m_answers.front();
         m_answers.pop_front();
@@ -99,6 +102,8 @@ public:
     }
 
     std::vector<SinkCall> calls;
+    // Events whose every call fails with the code (after the answer was written back).
+    std::map<DISPID, HRESULT> failOn;
     LONG m_yesNoAnswer = 6;
     long m_refs = 1;
     // The check-list question (ShowCheckItDlg): its answer (yes or no, and the chosen

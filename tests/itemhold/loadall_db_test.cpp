@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "afx/winapp.h"
 #include "framework/core/adminoptions.h"
@@ -128,6 +129,43 @@ TEST_P(LoadAllRun, DeleteAllBeforeLoadAllEmptiesTheFolderButKeepsPrivateItemsUnd
         EXPECT_TRUE(Has(StatusTexts(), L"2 Outlook Items deleted"));
         EXPECT_TRUE(Has(Messages(kWarning), L"Item not loaded because it is private:Secret"));
         EXPECT_TRUE(m_object->Disconnect() == S_OK);
+    }
+}
+
+// Under NOPRIVATE an item the scan cannot open (so its privacy cannot be read) is left alone
+// and reported: never deleted, and its row does not take it for missing and make a second item.
+TEST_P(LoadAllRun, UnderNoPrivateAnItemTheScanCannotOpenIsLeftAloneAndGetsNoSecondItem) {
+    struct Case {
+        const char* what;
+        std::initializer_list<int> options;
+        const wchar_t* key;  // the item's, row 1 is there
+        std::map<std::wstring, std::wstring> after;
+    } cases[] = {
+        {"its row loads into it", {kNoPrivate}, L"1", {{L"1", L"row one"}}},
+        {"without a row it is not deleted", {kNoPrivate, kDelOutlookItem, kBlockDeleteConfirm}, L"9",
+         {{L"1", L"row one"}, {L"9", L"unread"}}},
+        {"delete all first keeps it", {kNoPrivate, kDeleteAllBeforeLoadAll, kBlockDeleteConfirm}, L"1",
+         {{L"1", L"row one"}}},
+    };
+    int folders = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(UseFolder(orvtest::olrun::olTaskItem, (L"Unread" + std::to_wstring(++folders)).c_str()));
+        Exec(L"DELETE FROM runs");
+        AddRow(1, L"row one");
+        AddItem(L"unread", L"id", c.key);
+        ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+        SetOptions(c.options);
+        m_sink.calls.clear();
+        // The scan's open of the item fails (the first item the load opens).
+        ASSERT_EQ(orvtest::olrun::test::FailNextCall(m_outlook.get(), L"GetItemFromID", E_FAIL), S_OK);
+        m_object->Load(m_folder.get(), VARIANT_FALSE, VARIANT_FALSE);
+        EXPECT_EQ(ItemsByKey(), c.after);
+        const auto warnings = Messages(kWarning);
+        EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
+                                [](const std::wstring& w) { return w.rfind(L"Can't read item ", 0) == 0; }))
+            << Joined(warnings);
+        m_object->Disconnect();
     }
 }
 

@@ -109,4 +109,101 @@ TEST_P(StoreAll, AnEmptyFolderReportsTheSummaryWithAllCountsZero) {
 
 ORV_DB_SUITE(StoreAll);
 
+// The keys of the rows Store all inserts, on every driver: the table tasks (id key, title that
+// refuses "refused", serial) with the item's Subject in title and BillingInformation in serial.
+class StoreAllKeys : public orvtest::RunTest {
+protected:
+    void LinkFolder() override {}
+    // The folder linked with the key's and serial's new-value statements ("" for none).
+    void Link(const wchar_t* keyStatement, const wchar_t* serialStatement) {
+        ASSERT_NO_FATAL_FAILURE(LinkTasks(L"id INTEGER NOT NULL PRIMARY KEY, "
+                                          L"title VARCHAR(50) CHECK (title <> 'refused'), serial INTEGER",
+                                          {{L"id", 4, 4, keyStatement}}));
+        m_link->Field(L"BillingInformation", L"serial", 4, 4, 1, 0);
+        if (*serialStatement) m_link->KeyColumn(L"serial", 4, 4, 1, 0, serialStatement);
+    }
+    HRESULT Store(bool all, const oltest::Obj& item) {
+        return all ? m_object->Save(m_folder.get(), VARIANT_FALSE) : m_object->StoreItem(item.get(), FALSE);
+    }
+    std::vector<std::wstring> Table() { return Rows(L"SELECT id, title, serial FROM tasks ORDER BY id", 3); }
+};
+
+TEST_P(StoreAllKeys, ARefusedInsertTakesBackTheKeyItGaveTheItem) {
+    ASSERT_NO_FATAL_FAILURE(Link(L"SELECT COALESCE(MAX(id),0)+1 FROM tasks", L""));
+    Exec(L"INSERT INTO tasks (id, title) VALUES (1, 'a')");
+    oltest::Obj item = NewItem(L"refused");
+    ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+    EXPECT_TRUE(FAILED(m_object->Save(m_folder.get(), VARIANT_FALSE)));
+    EXPECT_FALSE(Messages(kError).empty());
+    EXPECT_EQ(StoredKey(item), L"");  // key 2 named no row
+
+    // Another row takes that key; the item, stored again, gets a row of its own.
+    Exec(L"INSERT INTO tasks (id, title) VALUES (2, 'other')");
+    ASSERT_EQ(S_OK, item.put(L"Subject", L"fine"));
+    ASSERT_EQ(S_OK, item.call(L"Save"));
+    EXPECT_EQ(m_object->Save(m_folder.get(), VARIANT_FALSE), S_OK) << Joined(Messages(kError));
+    EXPECT_EQ(Table(), (std::vector<std::wstring>{L"1|a|", L"2|other|", L"3|fine|"}));
+    EXPECT_EQ(StoredKey(item), L"id=3");
+}
+
+TEST_P(StoreAllKeys, AnAutoIncrementStatementRunsAfterAnInsertOnly) {
+    // The serial the database gave a new row, as a marked statement fetches it.
+    ASSERT_NO_FATAL_FAILURE(Link(L"", L"SELECT MAX(serial)+1 FROM tasks [AUTO INCREMENT]"));
+    orvtest::FolderLinkWriter::AdminOption(L"DEBUG", 1);  // every statement run is traced
+    for (bool all : {true, false}) {
+        SCOPED_TRACE(all ? "Store all" : "one item");
+        Exec(L"DELETE FROM tasks");
+        Exec(L"INSERT INTO tasks (id, title, serial) VALUES (1, 'a', 5)");
+        Exec(L"INSERT INTO tasks (id, title, serial) VALUES (2, 'b', 9)");
+        oltest::Obj item = NewItem(L"a");
+        ASSERT_EQ(S_OK, item.put(L"BillingInformation", L"5"));
+        ASSERT_EQ(S_OK, item.call(L"Save"));
+        ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+        m_sink.calls.clear();
+        LinkItem(item, L"id", L"1");
+        ASSERT_EQ(S_OK, item.put(L"Subject", L"a2"));
+        ASSERT_EQ(S_OK, item.call(L"Save"));
+        // An update, then a store of the unchanged item: the row keeps its serial.
+        EXPECT_EQ(Store(all, item), S_OK) << Joined(Messages(kError));
+        EXPECT_EQ(Reopen(item).text(L"BillingInformation"), L"5");
+        EXPECT_EQ(Store(all, Reopen(item)), S_OK) << Joined(Messages(kError));
+        EXPECT_EQ(Table(), (std::vector<std::wstring>{L"1|a2|5", L"2|b|9"}));
+        EXPECT_TRUE(Messages(kError).empty()) << Joined(Messages(kError));
+        for (const auto& warning : Messages(kWarning))
+            EXPECT_EQ(warning.find(L"New Key for serial"), std::wstring::npos) << orv::WideToUtf8(warning);
+        item.call(L"Delete");
+        m_object->Disconnect();
+    }
+}
+
+TEST_P(StoreAllKeys, AKeyStatementWithoutAValueInsertsNoRowAndTheNextStoreInsertsTheItemOnce) {
+    // The maximum plus one of an empty table is NULL.
+    ASSERT_NO_FATAL_FAILURE(Link(L"SELECT MAX(id)+1 FROM tasks", L""));
+    for (bool all : {true, false}) {
+        SCOPED_TRACE(all ? "Store all" : "one item");
+        Exec(L"DELETE FROM tasks");
+        oltest::Obj item = NewItem(L"a");
+        ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+        m_sink.calls.clear();
+        Store(all, item);
+        EXPECT_TRUE(Table().empty()) << Joined(Table());
+        EXPECT_EQ(StoredKey(Reopen(item)), L"");
+        const auto errors = Messages(kError);
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+                                [](const std::wstring& e) { return e.rfind(L"Failed to save: ", 0) == 0; }))
+            << Joined(errors);
+
+        // Once the statement gives a value the item is inserted, and only once.
+        Exec(L"INSERT INTO tasks (id, title) VALUES (10, 'x')");
+        EXPECT_EQ(Store(all, Reopen(item)), S_OK) << Joined(Messages(kError));
+        EXPECT_EQ(Store(all, Reopen(item)), S_OK) << Joined(Messages(kError));
+        EXPECT_EQ(Table(), (std::vector<std::wstring>{L"10|x|", L"11|a|"}));
+        EXPECT_EQ(StoredKey(Reopen(item)), L"id=11");
+        item.call(L"Delete");
+        m_object->Disconnect();
+    }
+}
+
+ORV_DB_SUITE(StoreAllKeys);
+
 }  // namespace

@@ -35,31 +35,34 @@ TEST_F(MessageBoxTest, ScriptedAnswersAreTakenInOrderAndBoxesRecorded) {
     EXPECT_EQ(nullptr, shown[1].owner);
 }
 
-TEST_F(MessageBoxTest, UnattendedBoxTakesTheDefaultButtonAndGoesToStderr) {
+TEST_F(MessageBoxTest, UnattendedBoxTakesTheAnswerThatChangesNothingAndGoesToStderr) {
+    // Whatever the default button: a yes that deletes or overwrites is never taken for anyone.
     struct Case { UINT type; int want; } cases[] = {
         {MB_OK | MB_ICONINFORMATION, IDOK},
-        {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
-        {MB_OKCANCEL | MB_DEFBUTTON3, IDOK},  // no third button: the first
-        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE},
-        {MB_YESNOCANCEL, IDYES},
-        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_OKCANCEL, IDCANCEL},
+        {MB_OKCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDABORT},
+        {MB_YESNOCANCEL, IDCANCEL},
+        {MB_YESNOCANCEL | MB_DEFBUTTON2, IDCANCEL},
+        {MB_YESNO | MB_ICONQUESTION, IDNO},
         {MB_YESNO | MB_DEFBUTTON2 | MB_ICONSTOP, IDNO},
-        {MB_RETRYCANCEL, IDRETRY},
-        {MB_CANCELTRYCONTINUE | MB_DEFBUTTON2, IDTRYAGAIN},
-        {MB_YESNO | MB_DEFBUTTON4, IDYES},
+        {MB_RETRYCANCEL, IDCANCEL},
+        {MB_CANCELTRYCONTINUE | MB_DEFBUTTON2, IDCANCEL},
+        {MB_YESNO | MB_DEFBUTTON4, IDNO},
     };
     for (const auto& c : cases) {
         testing::internal::CaptureStderr();
         int got = MessageBoxW(nullptr, L"Text \u00e9", L"Caption", c.type);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(c.want, got) << std::hex << c.type;
+        EXPECT_EQ(c.want, orv::MessageBoxSink::UnattendedAnswer(c.type)) << std::hex << c.type;
         EXPECT_NE(std::string::npos, err.find("Caption")) << err;
         EXPECT_NE(std::string::npos, err.find("Text \xc3\xa9")) << err;
     }
     testing::internal::CaptureStderr();
     MessageBoxW(nullptr, L"Save changes?", nullptr, MB_YESNOCANCEL | MB_DEFBUTTON2);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(std::string::npos, err.find("Error: Save changes? [Yes/No/Cancel] -> No")) << err;
+    EXPECT_NE(std::string::npos, err.find("Error: Save changes? [Yes/No/Cancel] -> Cancel")) << err;
     auto shown = orv::MessageBoxSink::Shown();
     EXPECT_TRUE(shown.back().unattended);
     EXPECT_EQ(L"Error", shown.back().caption);  // no caption given
