@@ -235,6 +235,7 @@ HRESULT CItemhold::StoreAllItem(COutlookItemWrapper& item, CMAPIItems* rows, IDi
     if (keyWrittenBefore && (FAILED(hr) || nothingToInsert || unchanged)) RestoreItemKey(item, savedKey);
     if (nothingToInsert) return ShowItemWarning(IDS_ITEMHOLD_ALL_FIELDS_EMPTY, &item) ? hr : halt(kAbort);
     if (!existing && !unchanged) RunPoint("row-inserted");
+    if (keyWrittenBefore && SUCCEEDED(hr) && !existing && !unchanged) ConfirmInsertedKey(item);
     if (!warning.IsEmpty() && !ShowWarning(warning)) return halt(kAbort);
     if (SUCCEEDED(hr) && marker) {
         CStringArray afterNames, afterValues, afterNonKeyNames, afterNonKeyValues;
