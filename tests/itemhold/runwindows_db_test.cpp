@@ -4,12 +4,17 @@
 //   properties or key file), so that the next Load all updates that item instead of making a
 //   second one for the row;
 // - the delete-all pass of Load all runs only once the link's query is open: a filter the
-//   database refuses fails the run with the driver's text and every item stays.
+//   database refuses fails the run with the driver's text and every item stays;
+// - a run of a link whose runs are held by another (here: another thread holding the link's
+//   lock, as another process would) ends at once with a message and writes nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include "framework/outlook/keycache.h"
+#include "itemhold/runpoints.h"
 #include "run_fixture.h"
 #include "support/test_env.h"
 
@@ -169,6 +174,67 @@ TEST_P(RunWindows, LoadAllDeletesAllItemsOnlyOnceTheQueryIsOpen) {
         }
         EXPECT_EQ(m_object->Disconnect(), S_OK);
     }
+}
+
+TEST_P(RunWindows, ARunOfALinkWhoseRunsAreHeldEndsAtOnceAndWritesNothing) {
+    AddRow(1, L"row one");
+    ASSERT_NO_FATAL_FAILURE(FreshFolder(L"Held", false));
+    AddTask(L"item one", L"7");
+    ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+    SetOptions({});
+
+    // Another holder of the link's lock (a mutex belongs to its thread, as to another process).
+    const std::wstring linkId = m_folder.text(L"EntryID");
+    std::promise<void> taken, done;
+    std::thread holder([&] {
+        itemhold::CLinkRunLock lock;
+        EXPECT_TRUE(lock.TryTake(linkId.c_str()));
+        taken.set_value();
+        done.get_future().wait();
+    });
+    taken.get_future().wait();
+
+    const HRESULT refused = HRESULT_FROM_WIN32(ERROR_LOCK_VIOLATION);
+    VARIANT none;
+    VariantInit(&none);
+    VARIANT keys;
+    VariantInit(&keys);
+    CStringArray keyTexts;
+    keyTexts.Add(L"1");
+    StringArrayToVariant(keyTexts, &keys);
+    BSTR format = SysAllocString(L"id");
+    m_sink.calls.clear();
+    EXPECT_EQ(m_object->Load(Folder(), VARIANT_FALSE, VARIANT_FALSE), refused);
+    EXPECT_EQ(m_object->Save(Folder(), VARIANT_FALSE), refused);
+    EXPECT_EQ(m_object->LoadDBChanges(Folder(), &format, &keys, &none), refused);
+    VARIANT ids;
+    VariantInit(&ids);
+    CStringArray idTexts;
+    for (const orvtest::RunItem& item : Items()) idTexts.Add(item.entryId.c_str());
+    StringArrayToVariant(idTexts, &ids);
+    EXPECT_EQ(m_object->SavePerItem(Folder(), &ids, &none), refused);
+    EXPECT_EQ(m_object->LoadPerItem(Folder(), &ids, VARIANT_FALSE), refused);
+    SysFreeString(format);
+    VariantClear(&keys);
+    VariantClear(&ids);
+    done.set_value();
+    holder.join();
+
+    const auto errors = Messages(kError);
+    EXPECT_EQ(errors.size(), 5u) << Joined(errors);
+    for (const auto& text : errors)
+        EXPECT_EQ(text, L"Another synchronisation of this folder is running. This run has stopped and changed "
+                        L"nothing; run it again when the other one has ended.");
+    EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM runs"), CString(L"1"));
+    const auto items = Items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].subject, L"item one");
+    EXPECT_EQ(items[0].keyNames, L"");
+
+    // Once the other run has ended the link runs again.
+    m_sink.calls.clear();
+    EXPECT_EQ(m_object->Load(Folder(), VARIANT_FALSE, VARIANT_FALSE), S_OK) << Joined(Messages(kError));
+    EXPECT_EQ(m_object->Disconnect(), S_OK);
 }
 
 ORV_DB_SUITE(RunWindows);
