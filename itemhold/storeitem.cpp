@@ -9,6 +9,13 @@
 // while a Load all in between never takes the item for one whose row was deleted. The key
 // written after the insert drops the mark. When the row is then not inserted (the save failed,
 // nothing to insert, no row affected), the item gets its former key back.
+//
+// Still open: a key the database assigns itself ("[AUTO INCREMENT]") is known only after the
+// insert, so a store stopped between the insert and the key write leaves the row without its
+// item's key, and the store again inserts the item a second time. Closing it needs the insert
+// kept uncommitted until the item holds its key (the link's connection commits each statement,
+// and other runs share it), and a key given back by a rollback kept off the item where the
+// server can hand it out again (a table without its own sequence reuses the highest key).
 #include "afx/winapp.h"
 #include "base/exceptions.h"
 #include "com/errorreport.h"

@@ -1,7 +1,9 @@
-// Runs are safe to repeat: a Load all or Store all killed (SIGKILL) at a named run point and run
-// again leaves every row and every item present once, each item's stored key naming its row and
-// no value lost. The run goes on in a child process (orv_killpoint_child) on a file profile and
-// a folder link that this test writes; the child kills itself on the N-th pass of the point.
+// Runs are safe to repeat: a Load all, Store all, LoadDBChanges or SavePerItem killed (SIGKILL)
+// at a named run point and run again leaves every row and every item present once, each item's
+// stored key naming its row and no value lost; a Load all after a killed Store all deletes no
+// item whose row was never written; two runs of one link started together write once. The run
+// goes on in a child process (orv_killpoint_child) on a file profile and a folder link that this
+// test writes; the child kills itself on the N-th pass of the point (or waits there).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
