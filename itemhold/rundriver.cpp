@@ -4,9 +4,11 @@
 // A run checks the folder, warns of the after-save actions (store runs), runs the link's start
 // statement, then loads or stores all items or the explorer's selection (last item first), and
 // writes the key file back however it ended. Each run holds the lock of its link's runs
-// (runpoints.h) from before its first write to its end. A key file that cannot be written is reported as
+// (runpoints.h) from before its first write to its end, and reads the link's key file again
+// once it holds it (another run of the link may have written it meanwhile). A key file that cannot be written is reported as
 // an error and fails a run that otherwise succeeded: the keys it held would be lost.
 #include "afx/winapp.h"
+#include "framework/core/foldersection.h"
 #include "framework/outlook/dispatcher.h"
 #include "framework/outlook/dispwrappers.h"
 #include "framework/outlook/itemobjects.h"
@@ -51,7 +53,17 @@ STDMETHODIMP CItemhold::Save(IDispatch* pDispVal, VARIANT_BOOL bSelectedOnly) {
 HRESULT CItemhold::LockLinkRuns(CLinkRunLock& lock, MAPIFolder* folder) {
     CString linkId = m_fieldLinks.m_folderId;
     if (linkId.IsEmpty() && folder) linkId = FolderText(folder, &MAPIFolder::get_EntryID);
-    if (lock.TryTake(linkId)) return S_OK;
+    if (lock.TryTake(linkId)) {
+        // Another run of the link (another process, another object) may have written the key
+        // file since it was read: the run starts from the file as it is now.
+        if (m_keyStorage.GetCache() && !m_fieldLinks.m_folderId.IsEmpty()) {
+            CString error;
+            if (!m_keyStorage.Open(GetFolderSection(m_fieldLinks.m_folderId), error, FALSE,
+                                   [this](const CString& question) { return AskYesNo(question); }))
+                return ReportErrorText(error, E_FAIL);
+        }
+        return S_OK;
+    }
     return ReportErrorText(L"Another synchronisation of this folder is running. This run has stopped and changed "
                            L"nothing; run it again when the other one has ended.",
                            HRESULT_FROM_WIN32(ERROR_LOCK_VIOLATION));

@@ -33,10 +33,12 @@ protected:
         // The key column is also the item's Mileage field: an item without a stored key is
         // matched to its row by it.
         m_link->Field(L"Mileage", L"id", 4, 4, 1, 1);
+        m_keyFile.clear();
         if (keyFile) {
             const std::wstring file = (orvtest::TestRoot() / (orv::WideToUtf8(name) + "_" + m_profile + ".ov")).wstring();
             m_link->Number(L"PrimKeyStoreType", 1);
             m_link->Text(L"PrimKeyFile", file.c_str());
+            m_keyFile = file;
         }
         m_sink.calls.clear();
     }
@@ -76,6 +78,7 @@ protected:
             if (call.id == DISPID_EVENT_YESNODLG) ++count;
         return count;
     }
+    std::wstring m_keyFile;  // the key file of the case ("" for keys on the items)
     static std::string Joined(const std::vector<std::wstring>& texts) {
         std::wstring all;
         for (const auto& text : texts) all += text + L" | ";
@@ -234,6 +237,34 @@ TEST_P(RunWindows, ARunOfALinkWhoseRunsAreHeldEndsAtOnceAndWritesNothing) {
     // Once the other run has ended the link runs again.
     m_sink.calls.clear();
     EXPECT_EQ(m_object->Load(Folder(), VARIANT_FALSE, VARIANT_FALSE), S_OK) << Joined(Messages(kError));
+    EXPECT_EQ(m_object->Disconnect(), S_OK);
+}
+
+// A run of a link with a key file reads the keys another run wrote into the file since the
+// object connected (a scheduled run beside a run by hand, in another process): it makes no
+// second item for a row whose item the other run linked.
+TEST_P(RunWindows, ARunReadsTheKeysAnotherRunOfTheLinkWroteSinceItsConnect) {
+    AddRow(1, L"one");
+    AddRow(2, L"two");
+    ASSERT_NO_FATAL_FAILURE(FreshFolder(L"Written", true));
+    ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+    SetOptions({});
+    // The other run: the item of row 1, its key written into the file.
+    const std::wstring entryId = AddTask(L"one", L"1").text(L"EntryID");
+    {
+        CMapEntry2KeyCache other;
+        BOOL opened = FALSE;
+        CString error;
+        ASSERT_TRUE(other.OpenKeyFileByName(m_keyFile.c_str(), FALSE, opened, error, TRUE))
+            << orv::WideToUtf8(error.GetString());
+        CPrimKeyCache entry(L"id", L"1", L"one");
+        other.SetAt(entryId.c_str(), entry);
+        ASSERT_TRUE(other.Close()) << orv::WideToUtf8(other.GetErrorText().GetString());
+    }
+
+    EXPECT_EQ(m_object->Load(Folder(), VARIANT_FALSE, VARIANT_FALSE), S_OK) << Joined(Messages(kError));
+    EXPECT_EQ(Items().size(), 2u) << Joined(StatusTexts());
+    EXPECT_EQ(StoredKey(entryId, true), L"id=1");
     EXPECT_EQ(m_object->Disconnect(), S_OK);
 }
 
