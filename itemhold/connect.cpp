@@ -312,7 +312,8 @@ HRESULT CItemhold::ConnectSteps(IDispatch* pMapiFolder, const CString& entryId, 
     if (!m_fieldLinks.LoadLinks(dataSource, table, error, folder, FALSE)) return E_FAIL;
 
     CString keyError;
-    if (!m_keyStorage.Open(section, keyError)) {
+    // A lost key file is started from nothing only on a yes (an unattended run stops here).
+    if (!m_keyStorage.Open(section, keyError, FALSE, [this](const CString& question) { return AskYesNo(question); })) {
         ShowError(keyError);
         return AtlReportError(CLSID_Itemhold, keyError.GetString(), GUID_NULL, E_FAIL);
     }

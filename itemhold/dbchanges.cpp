@@ -23,6 +23,7 @@
 #include "itemhold/itemwrapper.h"
 #include "itemhold/mapiitems.h"
 #include "itemhold/primkeyarray.h"
+#include "itemhold/runpoints.h"
 
 namespace itemhold {
 
@@ -339,6 +340,15 @@ HRESULT CItemhold::LoadChangedKey(const CString& keyText, BOOL deleted, const CS
     CPrimKeyRecord* found = keys.MakeKey(names, values);
     HRESULT hr = S_OK;
     try {
+        if (found && IsKeyNotStored(found->m_entryID)) {
+            // The item's key is not stored yet: without its row the item is left for the next
+            // store; with it the key is the item's for good and the row is loaded.
+            if (ProbeRowByKey(names, values, keyText) != 1) return S_OK;
+            COutlookItemWrapper pending(this);
+            pending.AttachDispatch(GetItemFromID(m_pNameSpace, found->m_entryID, storeId));
+            if (!pending.m_lpDispatch || !ConfirmItemKey(pending, names, values)) return S_OK;
+            m_notStoredItems.RemoveKey(found->m_entryID);
+        }
         if (found && deleted) {
             // Listed only when the row is really gone; a row written again is loaded instead.
             const int row = m_options[kOptDelOutlookItem] ? ProbeRowByKey(names, values, keyText) : 0;
@@ -358,7 +368,18 @@ HRESULT CItemhold::LoadChangedKey(const CString& keyText, BOOL deleted, const CS
         if (FAILED(got) || !items.p) _com_issue_error(FAILED(got) ? got : E_POINTER);
         COutlookItemWrapper item(this);
         CString entryId;
-        CreateFolderItem(entryId, items.p, item, storeId, formClass);
+        // The new item carries the row's key from its first save on (keys on the items).
+        m_newItemKeyNames.Copy(names);
+        m_newItemKeyValues.Copy(values);
+        try {
+            CreateFolderItem(entryId, items.p, item, storeId, formClass);
+        } catch (...) {
+            m_newItemKeyNames.RemoveAll();
+            m_newItemKeyValues.RemoveAll();
+            throw;
+        }
+        m_newItemKeyNames.RemoveAll();
+        m_newItemKeyValues.RemoveAll();
         if (!item.m_lpDispatch) {
             ShowError(L"No Outlook item could be created for the key " + keyText);
             return hr;
@@ -413,6 +434,8 @@ STDMETHODIMP CItemhold::LoadDBChanges(IDispatch* mapiFolder, BSTR* bstrKeyFormat
         const CString formClass = FolderFormClass(folder.p);
         const CString storeText = FolderText(folder.p, &MAPIFolder::get_StoreID);
         const CString folderEntryId = FolderText(folder.p, &MAPIFolder::get_EntryID);
+        CLinkRunLock runLock;
+        if (const HRESULT locked = LockLinkRuns(runLock, folder.p); locked != S_OK) return locked;
         _variant_t storeId(storeText.GetString());
         CPrimKeyArray keys(m_keyStorage.GetCache(), folder.p, storeText, folderEntryId);
         keys.SetKeyNames(m_fieldLinks.m_keyColumns);
@@ -458,6 +481,8 @@ STDMETHODIMP CItemhold::LoadPerItem(IDispatch* mapiFolder, VARIANT* arrToLoadEnt
         Held<MAPIFolder> folder;
         HRESULT hr = mapiFolder->QueryInterface(IID_MAPIFolder, reinterpret_cast<void**>(&folder.p));
         if (FAILED(hr) || !folder.p) _com_issue_error(FAILED(hr) ? hr : E_NOINTERFACE);
+        CLinkRunLock runLock;
+        if (const HRESULT locked = LockLinkRuns(runLock, folder.p); locked != S_OK) return locked;
         const BOOL filtered = HasOutlookFilter();
         CMapStringToString inFilter;
         if (filtered) {

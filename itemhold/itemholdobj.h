@@ -201,6 +201,7 @@ namespace itemhold {
 
 class COutlookItemWrapper;
 class CPrimKeyArray;
+class CLinkRunLock;
 
 // A BSTR property of a typed folder (raised as a COM error, with the folder's error
 // information, when the folder refuses it). In connect.cpp.
@@ -351,8 +352,27 @@ public:
     BOOL StorePrimKeys(LPCTSTR entryId, LPCTSTR first, LPCTSTR second, LPCTSTR ignored, BOOL& changed) override;
     BOOL ReadPrimKeys(LPCTSTR entryId, CString& first, CString& second) override;
 
-    BOOL ReadItemKeys(COutlookItemWrapper* item, CString& names, CString& values);
+    // The item's stored key. A key marked "not stored yet" (runpoints.h) reads as none unless
+    // `notStored` is given; then it reads without its mark and *notStored tells.
+    BOOL ReadItemKeys(COutlookItemWrapper* item, CString& names, CString& values, BOOL* notStored = nullptr);
     BOOL WriteItemKeys(COutlookItemWrapper* item, LPCTSTR names, LPCTSTR values, BOOL& changed);
+    // The item's key is that of its row, which exists: written without the mark "not stored
+    // yet" (into the key file with one); FALSE when it could not be written.
+    BOOL ConfirmItemKey(COutlookItemWrapper& item, const CStringArray& names, const CStringArray& values);
+    // The key on the item's own properties, whatever the link's key storage (with a key file:
+    // a new item's key until the file holds it).
+    BOOL ReadItemOwnKeys(COutlookItemWrapper& item, CString& names, CString& values);
+    // With a key file: the marked key a new item carried on its own properties until the file
+    // held it goes (called once the file holds the item's key).
+    void DropOwnKeyMark(COutlookItemWrapper& item);
+    // A folder scan's key of one item into the key array; an item whose key is not stored yet
+    // is noted (IsKeyNotStored) so that no run takes it for one whose row was deleted.
+    void AddScannedKey(CPrimKeyArray& keys, CString names, LPCTSTR values, LPCTSTR entryId, BOOL keepUnfit,
+                       BOOL fromCache);
+    BOOL IsKeyNotStored(const CString& entryId) const;
+    // Takes the lock of the connected link's runs (runpoints.h) for a run over `folder`; a lock
+    // another run holds is reported and answered with its failure code (the run writes nothing).
+    HRESULT LockLinkRuns(CLinkRunLock& lock, MAPIFolder* folder);
     // The item's keys split into arrays, only the columns of the field links (FilterKeyColumns).
     BOOL ReadItemKeyArrays(CStringArray& names, CStringArray& values, COutlookItemWrapper* item);
     BOOL FilterKeyColumns(CStringArray& names, CStringArray& values, const CString& namesText,
@@ -586,10 +606,14 @@ public:
     // item held is kept in `saved` for RestoreItemKey. FALSE when there was nothing to write.
     struct CSavedItemKey {
         BOOL held = FALSE;
+        BOOL notStored = FALSE;  // the key carried the mark "not stored yet"
         CString names;
         CString values;
     };
     BOOL WriteKeyBeforeInsert(COutlookItemWrapper& item, CSavedItemKey& saved);
+    // The row WriteKeyBeforeInsert wrote the key for is inserted: the key loses its mark "not
+    // stored yet" (a failure is left to the key write that follows).
+    void ConfirmInsertedKey(COutlookItemWrapper& item);
     // Puts back the key WriteKeyBeforeInsert replaced (the row was not inserted after all).
     void RestoreItemKey(COutlookItemWrapper& item, const CSavedItemKey& saved);
     // An existing row that the store left unchanged (the item already had its values) is the
@@ -682,6 +706,8 @@ private:
     // The keys (StoredKeyText) of the rows the running Store all inserted: a stored key naming
     // one of them is stale (its row did not exist when the run began; the key was given anew).
     CMapStringToString m_runInsertedKeys;
+    // The items of the last folder scan whose key is not stored yet (by entry id).
+    CMapStringToString m_notStoredItems;
     // The running Store all's column names and values of the item in hand, read into the same
     // arrays item after item so that their texts' room serves again (one run at a time).
     CStringArray m_storeColumns, m_storeValues;

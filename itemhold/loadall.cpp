@@ -9,6 +9,9 @@
 // conflict is stored into its row only once the SELECT is closed (a database such as SQLite
 // lets no connection write while another one reads); a store that fails fails the run.
 //
+// An item whose key is marked "not stored yet" (a store stopped before its row was confirmed)
+// takes its row when the row exists, and the key loses its mark; without a row it stays.
+//
 // Safe to repeat: a new item of a row carries the row's key from its first save on (the key
 // is written onto the unsaved item), so a run stopped anywhere leaves no saved item of a row
 // without its key, and the next run finds it instead of creating a second one. Unmatched
@@ -343,7 +346,9 @@ HRESULT CItemhold::LoadAll(MAPIFolder* folder) {
             void* value = nullptr;
             keys.GetNextAssoc(pos, key, value);
             const auto* scanned = static_cast<const CPrimKeyRecord*>(value);
-            if (scanned && scanned->m_mark == 0) deleteList.Add(scanned->m_entryID);
+            // An item whose key is not stored yet is no item of a deleted row.
+            if (scanned && scanned->m_mark == 0 && !IsKeyNotStored(scanned->m_entryID))
+                deleteList.Add(scanned->m_entryID);
         }
         int cancelled = 0;
         DeleteOutlookItems(deleteList, &cancelled);
@@ -381,7 +386,14 @@ HRESULT CItemhold::LoadAllRow(CLoadAllRun& run) {
         }
     }
     run.result = S_OK;
-    if (scanned) return LoadRowIntoFoundItem(run, scanned->m_entryID, names, values);
+    if (scanned) {
+        const HRESULT hr = LoadRowIntoFoundItem(run, scanned->m_entryID, names, values);
+        // The row of a key not stored yet exists: the key is the item's for good.
+        if (hr == S_OK && run.item.m_lpDispatch && IsKeyNotStored(scanned->m_entryID) &&
+            !ConfirmItemKey(run.item, keyNames, keyValues))
+            ++run.failed;
+        return hr;
+    }
     return LoadRowIntoNewItem(run, keyNames, keyValues, names, values);
 }
 
@@ -530,12 +542,15 @@ BOOL CItemhold::SendLoadedItem(COutlookItemWrapper& item, BOOL inserted) {
 // ---- new items -------------------------------------------------------------------------------
 
 void CItemhold::GiveNewItemItsKey(COutlookItemWrapper& item) {
-    // With a key file the key needs the item's EntryID, which only its save gives.
-    if (m_keyStorage.GetCache() || m_newItemKeyNames.IsEmpty()) return;
+    if (m_newItemKeyNames.IsEmpty()) return;
     if (m_newItemKeyNames.GetSize() != m_newItemKeyValues.GetSize()) return;
     CString names, values, error;
     JoinStrings(names, m_newItemKeyNames, L"\t");
     JoinStrings(values, m_newItemKeyValues, L"\t");
+    // With a key file the key needs the item's EntryID, which only its save gives: until the
+    // file holds it the item carries it itself, marked "not stored yet", so that a run stopped
+    // between the save and the key file's record finds the item by it.
+    if (m_keyStorage.GetCache()) names = MarkKeyNotStored(names);
     BOOL written = FALSE;
     if (!item.WritePrimKeyProps(names, values, written, m_keyNamesTag, m_keyValuesTag, error) && !error.IsEmpty())
         ShowWarning(error);
@@ -647,6 +662,7 @@ void CItemhold::KeepScannedItem(CPrimKeyArray& keys, const CString& names, const
 
 HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDispatchArray& deleteList,
                                    BOOL noDeleteAll) {
+    m_notStoredItems.RemoveAll();
     auto* app = dynamic_cast<CItemholdApp*>(AfxGetApp());
     if (app && app->GetDebugFlag() && keys.GetKeyCache().GetCount() > 0 &&
         !ShowWarning(L"Trace: using scan cache:" + keys.GetScanCacheFile()))
@@ -711,9 +727,15 @@ HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDis
         BOOL fromCache = FALSE;
         if (keyFile) {
             CPrimKeyCache entry;
-            if (!items.GetRowEntryIDText(static_cast<ULONG>(row), entryId) || !keyFile->Lookup(entryId, entry)) continue;
-            names = entry.m_strKeyNames;
-            values = entry.m_strKeyValues;
+            if (!items.GetRowEntryIDText(static_cast<ULONG>(row), entryId)) continue;
+            if (keyFile->Lookup(entryId, entry)) {
+                names = entry.m_strKeyNames;
+                values = entry.m_strKeyValues;
+            } else if (!items.GetRowKeys(static_cast<ULONG>(row), entryId, names, values, nullptr, &fromCache) ||
+                       !HasKeyNotStoredMark(names)) {
+                // Only a new item's own key that the file does not hold yet counts.
+                continue;
+            }
         } else if (!unreadable) {
             if (!items.GetRowKeys(static_cast<ULONG>(row), entryId, names, values, useScanCache ? &keys : nullptr,
                                   &fromCache))
@@ -731,8 +753,12 @@ HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDis
             }
             if (!read) continue;
         }
-        keys.AddKey(names, values, entryId, keepUnfit, fromCache);
-        if (unreadable) KeepScannedItem(keys, names, values);
+        AddScannedKey(keys, names, values, entryId, keepUnfit, fromCache);
+        if (unreadable) {
+            CString keyNames = names;
+            TakeKeyNotStoredMark(keyNames);
+            KeepScannedItem(keys, keyNames, values);
+        }
     }
     return EndScan(keys, rows, deleteAll, deleted) ? S_OK : E_ABORT;
 }
@@ -789,15 +815,18 @@ HRESULT CItemhold::ScanFilteredFolderItems(MAPIFolder* folder, CPrimKeyArray& ke
         BOOL fromCache = FALSE;
         if (keyFile) {
             CPrimKeyCache entry;
-            if (!keyFile->Lookup(entryId, entry)) continue;
-            names = entry.m_strKeyNames;
-            values = entry.m_strKeyValues;
+            if (keyFile->Lookup(entryId, entry)) {
+                names = entry.m_strKeyNames;
+                values = entry.m_strKeyValues;
+            } else if (!ReadItemOwnKeys(item, names, values) || !HasKeyNotStoredMark(names)) {
+                continue;
+            }
         } else if (useScanCache && keys.LookupKeys(entryId, names, values)) {
             fromCache = TRUE;
         } else if (!ReadItemKeys(&item, names, values)) {
             continue;
         }
-        keys.AddKey(names, values, entryId, keepUnfit, fromCache);
+        AddScannedKey(keys, names, values, entryId, keepUnfit, fromCache);
     }
     return EndScan(keys, rows, deleteAll, deleted) ? S_OK : E_ABORT;
 }

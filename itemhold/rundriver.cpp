@@ -3,9 +3,12 @@
 //
 // A run checks the folder, warns of the after-save actions (store runs), runs the link's start
 // statement, then loads or stores all items or the explorer's selection (last item first), and
-// writes the key file back however it ended. A key file that cannot be written is reported as
+// writes the key file back however it ended. Each run holds the lock of its link's runs
+// (runpoints.h) from before its first write to its end, and reads the link's key file again
+// once it holds it (another run of the link may have written it meanwhile). A key file that cannot be written is reported as
 // an error and fails a run that otherwise succeeded: the keys it held would be lost.
 #include "afx/winapp.h"
+#include "framework/core/foldersection.h"
 #include "framework/outlook/dispatcher.h"
 #include "framework/outlook/dispwrappers.h"
 #include "framework/outlook/itemobjects.h"
@@ -14,6 +17,7 @@
 #include "itemhold/itemholdobj.h"
 #include "itemhold/itemwrapper.h"
 #include "itemhold/primkeyarray.h"
+#include "itemhold/runpoints.h"
 #include "ui/msgbox.h"
 
 namespace itemhold {
@@ -46,6 +50,25 @@ STDMETHODIMP CItemhold::Save(IDispatch* pDispVal, VARIANT_BOOL bSelectedOnly) {
     return RunTransfer(1, pDispVal, bSelectedOnly, VARIANT_FALSE);
 }
 
+HRESULT CItemhold::LockLinkRuns(CLinkRunLock& lock, MAPIFolder* folder) {
+    CString linkId = m_fieldLinks.m_folderId;
+    if (linkId.IsEmpty() && folder) linkId = FolderText(folder, &MAPIFolder::get_EntryID);
+    if (lock.TryTake(linkId)) {
+        // Another run of the link (another process, another object) may have written the key
+        // file since it was read: the run starts from the file as it is now.
+        if (m_keyStorage.GetCache() && !m_fieldLinks.m_folderId.IsEmpty()) {
+            CString error;
+            if (!m_keyStorage.Open(GetFolderSection(m_fieldLinks.m_folderId), error, FALSE,
+                                   [this](const CString& question) { return AskYesNo(question); }))
+                return ReportErrorText(error, E_FAIL);
+        }
+        return S_OK;
+    }
+    return ReportErrorText(L"Another synchronisation of this folder is running. This run has stopped and changed "
+                           L"nothing; run it again when the other one has ended.",
+                           HRESULT_FROM_WIN32(ERROR_LOCK_VIOLATION));
+}
+
 HRESULT CItemhold::RunTransfer(int direction, IDispatch* folderDispatch, VARIANT_BOOL selectedOnly,
                                VARIANT_BOOL ignoreNoLinked) {
     return Guarded([&]() -> HRESULT {
@@ -54,6 +77,8 @@ HRESULT CItemhold::RunTransfer(int direction, IDispatch* folderDispatch, VARIANT
         if (FAILED(folderDispatch->QueryInterface(IID_MAPIFolder, reinterpret_cast<void**>(&folder))) || !folder)
             _com_issue_error(E_POINTER);
         COleDispatcher folderRef(folder);
+        CLinkRunLock runLock;
+        if (const HRESULT locked = LockLinkRuns(runLock, folder); locked != S_OK) return locked;
         LONG itemType = 0;
         HRESULT hr = folder->get_DefaultItemType(&itemType);
         if (FAILED(hr)) _com_issue_error(hr);

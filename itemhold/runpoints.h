@@ -12,9 +12,44 @@
 //                        file itself is written at the end of the run)
 //
 // Thread rule: the hook is set before any run starts and read on the run's thread.
+//
+// A key that goes onto an item before its row is known to exist (written so that a run
+// stopped after the insert finds the row again) carries the mark "not stored yet" in front of
+// its names until the row is confirmed. A reader that is not told about the mark sees no key
+// at all, so that such an item is never taken for one whose row was deleted: Load all keeps
+// it (and confirms the key when the row turns up), a store finds its row by the key when it
+// exists and inserts it otherwise. With a key file a new item of a row carries its key on its
+// own properties, marked so, from its first save until the key file holds it.
 #pragma once
 
+#include "base/cstring.h"
+
 namespace itemhold {
+
+// The lock of one folder link's runs, shared by the processes of the home (a named mutex, so a
+// process that dies holding it leaves it free). A run takes it before it writes anything and
+// holds it to its end; a second run of the same link, in this process or another, does not
+// wait: it ends at once with a message and writes nothing (two runs side by side would both
+// insert the same rows and items). TryTake: TRUE when the lock is now held.
+class CLinkRunLock {
+public:
+    CLinkRunLock() = default;
+    ~CLinkRunLock();
+    CLinkRunLock(const CLinkRunLock&) = delete;
+    CLinkRunLock& operator=(const CLinkRunLock&) = delete;
+    BOOL TryTake(LPCTSTR linkId);
+
+private:
+    void* m_mutex = nullptr;
+    BOOL m_held = FALSE;
+};
+
+// The names of a key with the mark "not stored yet" in front.
+CString MarkKeyNotStored(LPCTSTR names);
+// Whether the names carry the mark.
+BOOL HasKeyNotStoredMark(LPCTSTR names);
+// Takes the mark off the names; TRUE when they carried it.
+BOOL TakeKeyNotStoredMark(CString& names);
 
 using RunPointHook = void (*)(const char* point);
 

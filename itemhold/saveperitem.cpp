@@ -11,6 +11,7 @@
 #include "com/comvariant.h"
 #include "framework/core/errortexts.h"
 #include "itemhold/itemholdobj.h"
+#include "itemhold/runpoints.h"
 #include "itemhold/itemwrapper.h"
 #include "itemhold/mapiitems.h"
 #include "itemhold/primkeyarray.h"
@@ -48,6 +49,8 @@ HRESULT CItemhold::GetDeletedItemKey(const CString& entryId, const VARIANT& stor
     if (CMapEntry2KeyCache* cache = m_keyStorage.GetCache()) {
         CPrimKeyCache entry;
         if (!cache->Lookup(entryId, entry) || entry.m_strKeyNames.IsEmpty() || entry.m_strKeyValues.IsEmpty()) return 1;
+        // A key not stored yet may name a row that is not the item's: no row is deleted by it.
+        if (TakeKeyNotStoredMark(entry.m_strKeyNames)) return 1;
         const HRESULT meeting = CheckReinsertedMeeting(entry.m_strKeyNames, entry.m_strKeyValues, entry.m_strSubject);
         if (meeting != S_OK) return meeting;
         key = entry;
@@ -164,6 +167,11 @@ STDMETHODIMP CItemhold::SavePerItem(IDispatch* mapiFolder, VARIANT* arrToSaveEnt
         MAPIFolder* folder = nullptr;
         HRESULT hr = mapiFolder->QueryInterface(IID_MAPIFolder, reinterpret_cast<void**>(&folder));
         if (FAILED(hr) || !folder) _com_issue_error(FAILED(hr) ? hr : E_NOINTERFACE);
+        CLinkRunLock runLock;
+        if (const HRESULT locked = LockLinkRuns(runLock, folder); locked != S_OK) {
+            folder->Release();
+            return locked;
+        }
         const BOOL filtered = HasOutlookFilter() && !toSave.IsEmpty();
         CMapStringToString inFilter;
         _variant_t storeId;

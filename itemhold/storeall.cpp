@@ -263,6 +263,7 @@ HRESULT CItemhold::StoreAllItem(COutlookItemWrapper& item, CMAPIItems* rows, IDi
     if (nothingToInsert) return ShowItemWarning(IDS_ITEMHOLD_ALL_FIELDS_EMPTY, &item) ? hr : halt(kAbort);
     const BOOL inserted = SUCCEEDED(hr) && !existing && !unchanged;
     if (!existing && !unchanged) RunPoint("row-inserted");
+    if (keyWrittenBefore && SUCCEEDED(hr) && !existing && !unchanged) ConfirmInsertedKey(item);
     if (!warning.IsEmpty() && !ShowWarning(warning)) return halt(kAbort);
     // The statements marked "[AUTO INCREMENT]" fetch what the database gave the new row: after an
     // update they would fetch some other row's value.

@@ -11,6 +11,8 @@
 #include "itemhold/itemholdobj.h"
 #include "itemhold/itemwrapper.h"
 #include "itemhold/mapiitems.h"
+#include "itemhold/primkeyarray.h"
+#include "itemhold/runpoints.h"
 #include "mapi/mapiguid.h"
 #include "outlook/olinterfaces.h"
 
@@ -92,23 +94,72 @@ BOOL CItemhold::ReadPrimKeys(LPCTSTR entryId, CString& first, CString& second) {
 
 // ---- item keys ------------------------------------------------------------------------------
 
-BOOL CItemhold::ReadItemKeys(COutlookItemWrapper* item, CString& names, CString& values) {
+BOOL CItemhold::ReadItemKeys(COutlookItemWrapper* item, CString& names, CString& values, BOOL* notStored) {
+    if (notStored) *notStored = FALSE;
     if (!item) return FALSE;
+    BOOL read = FALSE;
     if (CMapEntry2KeyCache* cache = m_keyStorage.GetCache()) {
         CPrimKeyCache entry;
-        if (!cache->Lookup(item->GetEntryID(), entry)) return FALSE;
-        names = entry.m_strKeyNames;
-        values = entry.m_strKeyValues;
-        return TRUE;
+        if (cache->Lookup(item->GetEntryID(), entry)) {
+            names = entry.m_strKeyNames;
+            values = entry.m_strKeyValues;
+            read = TRUE;
+        } else {
+            // A new item whose key the file does not hold yet carries it itself, marked.
+            if (!notStored || !ReadItemOwnKeys(*item, names, values) || !HasKeyNotStoredMark(names)) {
+                names.Empty();
+                values.Empty();
+                return FALSE;
+            }
+            read = TRUE;
+        }
+    } else {
+        CMapiReadScope scope(item);
+        if (!item->OpenMapiObject()) {
+            CString text;
+            text.LoadString(IDS_ITEMHOLD_NO_MAPI_OBJECT);
+            if (!text.IsEmpty()) ShowWarning(text);
+            return FALSE;
+        }
+        read = ReadPrimKeyProps(item->GetMapiMessage(), names, values, m_keyNamesTag, m_keyValuesTag);
     }
-    CMapiReadScope scope(item);
-    if (!item->OpenMapiObject()) {
-        CString text;
-        text.LoadString(IDS_ITEMHOLD_NO_MAPI_OBJECT);
-        if (!text.IsEmpty()) ShowWarning(text);
+    if (read && TakeKeyNotStoredMark(names)) {
+        if (notStored) {
+            *notStored = TRUE;
+            return TRUE;
+        }
+        // Not stored yet: to a reader that does not know the mark the item has no key.
+        names.Empty();
+        values.Empty();
         return FALSE;
     }
-    return ReadPrimKeyProps(item->GetMapiMessage(), names, values, m_keyNamesTag, m_keyValuesTag);
+    return read;
+}
+
+BOOL CItemhold::ConfirmItemKey(COutlookItemWrapper& item, const CStringArray& names, const CStringArray& values) {
+    BOOL changed = FALSE;
+    if (!WriteItemKeyArrays(names, values, &item, changed, FALSE)) return FALSE;
+    if (changed && !m_keyStorage.GetCache()) item.CommitMapiObject(TRUE);
+    return TRUE;
+}
+
+BOOL CItemhold::ReadItemOwnKeys(COutlookItemWrapper& item, CString& names, CString& values) {
+    CMapiReadScope scope(&item);
+    if (!item.OpenMapiObject()) return FALSE;
+    return ReadPrimKeyProps(item.GetMapiMessage(), names, values, m_keyNamesTag, m_keyValuesTag);
+}
+
+void CItemhold::AddScannedKey(CPrimKeyArray& keys, CString names, LPCTSTR values, LPCTSTR entryId, BOOL keepUnfit,
+                              BOOL fromCache) {
+    // A key not stored yet finds its row as any key does, but its item is no candidate for
+    // deletion when no row has the key.
+    if (TakeKeyNotStoredMark(names)) m_notStoredItems.SetAt(entryId, L"");
+    keys.AddKey(names, values, entryId, keepUnfit, fromCache);
+}
+
+BOOL CItemhold::IsKeyNotStored(const CString& entryId) const {
+    CString unused;
+    return m_notStoredItems.Lookup(entryId, unused);
 }
 
 BOOL CItemhold::WriteItemKeys(COutlookItemWrapper* item, LPCTSTR names, LPCTSTR values, BOOL& changed) {
@@ -150,7 +201,23 @@ BOOL CItemhold::WriteItemKeyArrays(const CStringArray& names, const CStringArray
         if (values[i].IsEmpty() && !ShowItemWarning(IDS_ITEMHOLD_EMPTY_PRIMARY_KEY, item)) return FALSE;
     }
     if (meetingCopy) StoreMeetingKeysInRegistry(item, namesText, valuesText);
-    return WriteItemKeys(item, namesText, valuesText, changed);
+    if (!WriteItemKeys(item, namesText, valuesText, changed)) return FALSE;
+    if (changed && m_keyStorage.GetCache()) DropOwnKeyMark(*item);
+    return TRUE;
+}
+
+void CItemhold::DropOwnKeyMark(COutlookItemWrapper& item) {
+    try {
+        CMapiReadScope scope(&item);
+        if (!item.OpenMapiObject()) return;
+        CString names, values;
+        if (ReadPrimKeyProps(item.GetMapiMessage(), names, values, m_keyNamesTag, m_keyValuesTag) &&
+            HasKeyNotStoredMark(names))
+            DeletePrimKeyProps(item.GetMapiMessage(), m_keyNamesTag, m_keyValuesTag);
+    } catch (const _com_error&) {
+    } catch (CException* e) {
+        e->Delete();
+    }
 }
 
 BOOL CItemhold::CheckItemSkipped(COutlookItemWrapper* item, HRESULT& hr) {

@@ -136,10 +136,33 @@ BOOL CKeyStorage::OpenWith(const std::function<BOOL(CMapEntry2KeyCache&, BOOL&)>
     return result;
 }
 
-BOOL CKeyStorage::Open(LPCTSTR section, CString& error, BOOL skipTypeCheck) {
+BOOL CKeyStorage::Open(LPCTSTR section, CString& error, BOOL skipTypeCheck, const AskStartEmpty& askStartEmpty) {
+    // A key file that is gone while its companion or journal is still there held keys: taken
+    // for an empty one it would make every item and row new again (the table, then the folder,
+    // doubled). Only a yes starts it from nothing.
+    CLinkAdvancedParams params;
+    params.Load(section);
+    if ((skipTypeCheck || params.m_primKeyStoreType == 1) && IsLostKeyFile(params.m_primKeyFile)) {
+        CString question;
+        question.Format(kLostKeyFileQuestion, params.m_primKeyFile.GetString());
+        if (!askStartEmpty || askStartEmpty(question) != IDYES) {
+            Close();
+            error.Format(kLostKeyFileError, params.m_primKeyFile.GetString());
+            m_error = error;
+            return FALSE;
+        }
+    }
     return OpenWith([&](CMapEntry2KeyCache& cache, BOOL& opened) {
         return cache.OpenKeyFile(section, m_readOnly, opened, error, skipTypeCheck);
     });
+}
+
+BOOL CKeyStorage::IsLostKeyFile(const CString& keyFile) {
+    if (keyFile.IsEmpty()) return FALSE;
+    auto there = [](const CString& name) { return GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES; };
+    if (there(keyFile)) return FALSE;
+    return there(CMapEntry2KeyCache::GetCompanionFileName(keyFile)) ||
+           there(CMapEntry2KeyCache::GetJournalFileName(keyFile));
 }
 
 BOOL CKeyStorage::OpenFile(LPCTSTR keyFile, CString& error, BOOL create) {
@@ -416,39 +439,59 @@ void ConvertPrimaryKeyStorage(CKeyStorageHost& host, CFolderLink* link, int targ
 
     int moved = 0;
     BOOL completed = TRUE;
+    // All or nothing: the first item whose key cannot be read or written stops the conversion,
+    // is shown, and the link stays on its old storage with every key.
+    CString failure;
     {
         CaptionProgress progress(sheet);
         [[maybe_unused]] CWaitCursor wait;
-        CMAPIItems items(folder.p, TRUE);
-        const ULONG count = items.GetRowCount();
-        for (ULONG row = 0; row < count; ++row) {
-            if (progress.StepAndAskAbort(IDS_CONVERTING_KEYS, row, count)) {
-                completed = FALSE;
-                break;
+        try {
+            CMAPIItems items(folder.p, TRUE);
+            const ULONG count = items.GetRowCount();
+            for (ULONG row = 0; row < count && failure.IsEmpty(); ++row) {
+                if (progress.StepAndAskAbort(IDS_CONVERTING_KEYS, row, count)) {
+                    completed = FALSE;
+                    break;
+                }
+                CString entryID, names, values, subject;
+                if (fromType == 1) {
+                    if (!items.GetRowEntryIDText(row, entryID)) continue;
+                    const CMapEntryToPrimKey::CPair* entry = source.GetCache()->PLookup(entryID);
+                    if (!entry) continue;
+                    names = entry->value.m_strKeyNames;
+                    values = entry->value.m_strKeyValues;
+                    subject = entry->value.m_strSubject;
+                } else if (!items.GetRowKeys(row, entryID, names, values, &subject) || values.IsEmpty()) {
+                    continue;
+                }
+                BOOL written = FALSE;
+                if (newType == 1) {
+                    BOOL changed = FALSE;
+                    written = target.SetItemKeys(entryID, names, values, changed, subject);
+                    // From key file to key file the last-modification pair goes along.
+                    CString pair;
+                    if (written && fromType == 1 && source.GetCache()->m_textMap.Lookup(entryID, pair))
+                        target.SetItemText(entryID, pair, changed);
+                } else {
+                    written = items.SetRowKeys(row, names, values);
+                }
+                if (written) {
+                    ++moved;
+                } else {
+                    failure = L"The key of the item \"" + (subject.IsEmpty() ? entryID : subject) +
+                              L"\" could not be written.";
+                    const CString detail = items.GetErrorText();
+                    if (!detail.IsEmpty()) failure += L" " + detail;
+                }
             }
-            CString entryID, names, values, subject;
-            if (fromType == 1) {
-                if (!items.GetRowEntryIDText(row, entryID)) continue;
-                const CMapEntryToPrimKey::CPair* entry = source.GetCache()->PLookup(entryID);
-                if (!entry) continue;
-                names = entry->value.m_strKeyNames;
-                values = entry->value.m_strKeyValues;
-                subject = entry->value.m_strSubject;
-            } else if (!items.GetRowKeys(row, entryID, names, values, &subject) || values.IsEmpty()) {
-                continue;
-            }
-            if (newType == 1) {
-                BOOL changed = FALSE;
-                if (!target.SetItemKeys(entryID, names, values, changed, subject)) continue;
-                ++moved;
-                // From key file to key file the last-modification pair goes along.
-                CString pair;
-                if (fromType == 1 && source.GetCache()->m_textMap.Lookup(entryID, pair))
-                    target.SetItemText(entryID, pair, changed);
-            } else if (items.SetRowKeys(row, names, values)) {
-                ++moved;
-            }
+        } catch (CException* e) {
+            GetExceptionText(failure, e, nullptr, TRUE);
+            if (failure.IsEmpty()) failure = L"The keys could not be converted.";
         }
+    }
+    if (!failure.IsEmpty()) {
+        completed = FALSE;
+        ShowErrorText(failure + L" The folder keeps its key storage.");
     }
     // The keys are in the target before the link is switched to it.
     if (!target.Close()) {

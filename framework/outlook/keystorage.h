@@ -9,7 +9,10 @@
 // - Open(section, error, skipTypeCheck): closes what is open, then attaches a new cache by
 //   CMapEntry2KeyCache::OpenKeyFile (keycache.h). TRUE with a cache when the file is loaded;
 //   TRUE without one for a link that keeps its keys on the items (type check not skipped);
-//   FALSE with the error text on every failure. OpenFile(path, error, create) does the same for
+//   FALSE with the error text on every failure. A key file that is missing while its companion
+//   or journal is there (IsLostKeyFile) held keys: it is started from nothing only when
+//   askStartEmpty answers IDYES; without an asker, or on another answer, FALSE with the text
+//   kLostKeyFileError and nothing opened or created. OpenFile(path, error, create) does the same for
 //   a key file named directly, whatever the link's values say (without create a missing file is
 //   a read failure).
 // - SetItemKeys(entry id, names, values, changed, subject): FALSE without a cache; an entry
@@ -106,7 +109,20 @@ public:
     CKeyStorage(const CKeyStorage&) = delete;
     CKeyStorage& operator=(const CKeyStorage&) = delete;
 
-    BOOL Open(LPCTSTR section, CString& error, BOOL skipTypeCheck = FALSE);
+    // The question before a lost key file is started from nothing (IDYES starts it).
+    using AskStartEmpty = std::function<int(const CString& question)>;
+    static constexpr const wchar_t* kLostKeyFileQuestion =
+        L"The key file %s of this folder is missing, but the folder has kept its keys in it before. Start "
+        L"again with an empty key file? Every item and every row would then be taken as new and stored "
+        L"a second time.";
+    static constexpr const wchar_t* kLostKeyFileError =
+        L"The key file %s of this folder is missing, but the folder has kept its keys in it before. Nothing "
+        L"was synchronised: put the file back, or answer Yes to start again with an empty key file.";
+
+    BOOL Open(LPCTSTR section, CString& error, BOOL skipTypeCheck = FALSE,
+              const AskStartEmpty& askStartEmpty = AskStartEmpty());
+    // A key file that is missing while its companion or its journal is there (it held keys).
+    static BOOL IsLostKeyFile(const CString& keyFile);
     BOOL OpenFile(LPCTSTR keyFile, CString& error, BOOL create = TRUE);
     BOOL SetItemKeys(LPCTSTR entryID, LPCTSTR names, LPCTSTR values, BOOL& changed, LPCTSTR subject);
     BOOL RemoveItemKeys(LPCTSTR entryID);

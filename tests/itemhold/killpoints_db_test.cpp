@@ -1,7 +1,9 @@
-// Runs are safe to repeat: a Load all or Store all killed (SIGKILL) at a named run point and run
-// again leaves every row and every item present once, each item's stored key naming its row and
-// no value lost. The run goes on in a child process (orv_killpoint_child) on a file profile and
-// a folder link that this test writes; the child kills itself on the N-th pass of the point.
+// Runs are safe to repeat: a Load all, Store all, LoadDBChanges or SavePerItem killed (SIGKILL)
+// at a named run point and run again leaves every row and every item present once, each item's
+// stored key naming its row and no value lost; a Load all after a killed Store all deletes no
+// item whose row was never written; two runs of one link started together write once. The run
+// goes on in a child process (orv_killpoint_child) on a file profile and a folder link that this
+// test writes; the child kills itself on the N-th pass of the point (or waits there).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,8 +41,33 @@ constexpr int kChildDone = 0;
 constexpr int kChildNotReached = 3;
 constexpr int kChildNotBuilt = 4;
 
-enum class Direction { Load, Store };
-const char* RunName(Direction direction) { return direction == Direction::Load ? "Load all" : "Store all"; }
+// LoadDeleting: a Load all that deletes, unasked, the items whose row is gone; DbChanges:
+// LoadDBChanges of the rows 1, 2 and 3; SavePerItem: SavePerItem of every item.
+enum class Direction { Load, Store, LoadDeleting, DbChanges, SavePerItem };
+const char* RunName(Direction direction) {
+    switch (direction) {
+    case Direction::Load: return "Load all";
+    case Direction::Store: return "Store all";
+    case Direction::LoadDeleting: return "Load all deleting";
+    case Direction::DbChanges: return "LoadDBChanges";
+    case Direction::SavePerItem: return "SavePerItem";
+    }
+    return "";
+}
+const char* ModeName(Direction direction) {
+    switch (direction) {
+    case Direction::Load: return "load";
+    case Direction::Store: return "save";
+    case Direction::LoadDeleting: return "load-deleting";
+    case Direction::DbChanges: return "dbchanges:1,2,3";
+    case Direction::SavePerItem: return "saveperitem";
+    }
+    return "";
+}
+bool Loads(Direction direction) { return direction != Direction::Store && direction != Direction::SavePerItem; }
+
+// The mark a key carries on its item while its row is not confirmed (itemhold/runpoints.h).
+bool NotStoredYet(const std::wstring& names) { return names.rfind(L"\x01?", 0) == 0; }
 
 // The values both sides hold after a run (see KillPoints::Prepare).
 const std::set<std::wstring> kTitles = {L"alpha", L"beta", L"gamma"};
@@ -123,15 +150,20 @@ protected:
     // Runs the child over the link; with a point, killed at its pass. The exit code, or -1 when
     // it was killed.
     int RunChild(Direction direction, const std::string& point = "", int pass = 0) {
+        orvtest::ChildProcess child("orv_killpoint_child", ChildArgs(direction, point, std::to_string(pass)));
+        return WaitChild(child);
+    }
+    std::vector<std::string> ChildArgs(Direction direction, const std::string& point, const std::string& pass) {
         const char* home = std::getenv("ORVANTIS_HOME");
         std::vector<std::string> args = {home ? home : "", m_profile, orv::WideToUtf8(m_entryId), db().dsn,
-                                         db().user, db().password, "tasks",
-                                         direction == Direction::Load ? "load" : "save"};
+                                         db().user, db().password, "tasks", ModeName(direction)};
         if (!point.empty()) {
             args.push_back(point);
-            args.push_back(std::to_string(pass));
+            args.push_back(pass);
         }
-        orvtest::ChildProcess child("orv_killpoint_child", std::move(args));
+        return args;
+    }
+    static int WaitChild(orvtest::ChildProcess& child) {
         EXPECT_TRUE(child.Started());
         const int code = child.Wait(120000);
         EXPECT_FALSE(child.Running()) << "the child did not end in time";
@@ -268,7 +300,7 @@ protected:
     // The starting state of a direction: the linked pair "alpha" (row 1, its item keyed 1, with
     // a stale value on the side the run reads from) and two values only the source side has.
     void Prepare(Direction direction) {
-        if (direction == Direction::Load) {
+        if (Loads(direction)) {
             InsertRow(1, L"alpha");
             InsertRow(2, L"beta");
             InsertRow(3, L"gamma");
@@ -350,6 +382,33 @@ TEST_P(KillPoints, StoreAllKilledAtAPointAndRunAgainLinksEveryItemOnce) {
                                                        {"row-inserted", 2}});
 }
 
+// The runs over named rows and items are as safe to kill as the runs over all: LoadDBChanges
+// (a new item carries its row's key from its first save on) and SavePerItem (a new row's key
+// is on its item, marked as not stored yet, before the insert), keys on the items and in a key
+// file.
+TEST_P(KillPoints, TheRunsOverNamedRowsAndItemsKilledAndRunAgainLinkEveryRowAndItemOnce) {
+    for (bool keyFile : {false, true}) {
+        SCOPED_TRACE(keyFile ? "key file" : "keys on items");
+        ExpectRunAndRepeatLinkOnce(Direction::DbChanges, keyFile);
+        if (IsSkipped() || HasFatalFailure()) return;
+        // (A key on the item is written before the item's first save: no later key write.)
+        std::vector<KillCase> loadCases = {{"item-saved", 1}, {"item-saved", 2}, {"item-saved", 3}};
+        if (keyFile) loadCases.insert(loadCases.end(), {{"item-key-written", 1}, {"item-key-written", 2}});
+        ExpectKilledAndRepeatedLinkOnce(Direction::DbChanges, loadCases, keyFile);
+        if (IsSkipped() || HasFatalFailure()) return;
+        ExpectRunAndRepeatLinkOnce(Direction::SavePerItem, keyFile);
+        if (IsSkipped() || HasFatalFailure()) return;
+        ExpectKilledAndRepeatedLinkOnce(Direction::SavePerItem,
+                                        {{"before-row-write", 1},
+                                         {"before-row-write", 2},
+                                         {"before-row-write", 3},
+                                         {"row-inserted", 1},
+                                         {"row-inserted", 2}},
+                                        keyFile);
+        if (IsSkipped() || HasFatalFailure()) return;
+    }
+}
+
 TEST_P(KillPoints, WithKeysInAKeyFileARunLinksEveryRowAndItemOnceAndARepeatChangesNothing) {
     for (Direction direction : {Direction::Load, Direction::Store}) {
         SCOPED_TRACE(RunName(direction));
@@ -359,18 +418,102 @@ TEST_P(KillPoints, WithKeysInAKeyFileARunLinksEveryRowAndItemOnceAndARepeatChang
 }
 
 // With the keys in a key file each key is kept (in the file's journal) as the run makes it,
-// so the run again finds the keys of the items and rows the killed run linked. Left open: a
-// new item's key needs its EntryID, which only its first save gives, so a run killed between
-// that save and the key ("item-saved" of a new item) leaves the item unlinked.
+// so the run again finds the keys of the items and rows the killed run linked. A new item's
+// key needs its EntryID, which only its first save gives: until the file holds the key the
+// item carries it itself, so a run killed between that save and the key ("item-saved" of a
+// new item) leaves an item the run again finds.
 TEST_P(KillPoints, WithKeysInAKeyFileARunKilledAndRunAgainLinksEveryRowAndItemOnce) {
     ExpectKilledAndRepeatedLinkOnce(Direction::Load,
-                                    {{"item-saved", 1}, {"item-key-written", 1}, {"item-key-written", 2}}, true);
+                                    {{"item-saved", 1},
+                                     {"item-saved", 2},
+                                     {"item-saved", 3},
+                                     {"item-key-written", 1},
+                                     {"item-key-written", 2}},
+                                    true);
     if (IsSkipped() || HasFatalFailure()) return;
     ExpectKilledAndRepeatedLinkOnce(Direction::Store, {{"before-row-write", 1},
                                                        {"before-row-write", 3},
                                                        {"row-inserted", 1},
                                                        {"row-inserted", 2}},
                                     true);
+}
+
+// A Store all killed before the rows of its new items were confirmed, followed by a Load all
+// that deletes (unasked) the items whose row is gone: the items whose row was never written
+// stay, an item whose row was written takes it, and the next Store all links every item once.
+// Each kill is checked to have landed in its step: before the write no marked key names a row,
+// after the insert one marked key does.
+TEST_P(KillPoints, AStoreAllKilledBeforeItsRowsAreConfirmedLosesNoItemToALoadAllThatDeletes) {
+    const std::vector<KillCase> cases = {{"before-row-write", 1}, {"before-row-write", 2}, {"before-row-write", 3},
+                                         {"row-inserted", 1},     {"row-inserted", 2}};
+    for (bool keyFile : {false, true}) {
+        int markedWithoutRow = 0;
+        for (const KillCase& c : cases) {
+            SCOPED_TRACE(std::string(keyFile ? "key file, " : "keys on items, ") + "killed at " + c.point + " pass " +
+                         std::to_string(c.pass));
+            ASSERT_NO_FATAL_FAILURE(Fresh(keyFile));
+            InsertRow(1, L"alpha");
+            AddItem(L"alpha", L"1");
+            AddItem(L"beta");
+            AddItem(L"gamma");
+            const int killed = RunChild(Direction::Store, c.point, c.pass);
+            if (killed == kChildNotBuilt) GTEST_SKIP() << "Store all is not built yet";
+            ASSERT_EQ(killed, -1) << "the run was not killed";
+
+            std::set<std::wstring> rowKeys;
+            for (const Entry& row : Rows()) rowKeys.insert(row.key);
+            int marked = 0, markedWithRow = 0;
+            for (const Entry& item : Items()) {
+                if (!NotStoredYet(item.keyNames)) continue;
+                ++marked;
+                if (rowKeys.count(item.key)) ++markedWithRow;
+            }
+            if (std::string(c.point) == "row-inserted") {
+                EXPECT_EQ(markedWithRow, 1) << "the kill did not land between the insert and the key";
+            } else {
+                EXPECT_EQ(markedWithRow, 0) << "the kill did not land before the row write";
+                markedWithoutRow += marked;
+            }
+
+            ASSERT_EQ(RunChild(Direction::LoadDeleting), kChildDone);
+            std::multiset<std::wstring> titles;
+            for (const Entry& item : Items()) titles.insert(item.title);
+            EXPECT_EQ(titles, std::multiset<std::wstring>(kTitles.begin(), kTitles.end()))
+                << Dump(Rows(), Items());
+            ASSERT_EQ(RunChild(Direction::Store), kChildDone);
+            ExpectLinkedOnce(kTitles);
+            ASSERT_EQ(RunChild(Direction::LoadDeleting), kChildDone);
+            ExpectLinkedOnce(kTitles);
+        }
+        // Some kills fell on a new item whose key was written and whose row was not.
+        EXPECT_GT(markedWithoutRow, 0);
+    }
+}
+
+// Two runs of one link started together (two processes): one of them holds the link and the
+// other ends at once without writing (or runs after it), so every row and every item is there
+// once. The first child waits at its first write so that the two overlap.
+TEST_P(KillPoints, TwoRunsOfOneLinkStartedTogetherLeaveEveryRowAndItemOnce) {
+    for (bool keyFile : {false, true}) {
+        for (Direction direction : {Direction::Load, Direction::Store}) {
+            SCOPED_TRACE(std::string(RunName(direction)) + (keyFile ? ", key file" : ", keys on items"));
+            ASSERT_NO_FATAL_FAILURE(Fresh(keyFile));
+            ASSERT_NO_FATAL_FAILURE(Prepare(direction));
+            const char* point = direction == Direction::Load ? "item-saved" : "before-row-write";
+            orvtest::ChildProcess first("orv_killpoint_child", ChildArgs(direction, point, "pause1500"));
+            orvtest::ChildProcess second("orv_killpoint_child", ChildArgs(direction, "", ""));
+            const int firstCode = WaitChild(first);
+            const int secondCode = WaitChild(second);
+            if (firstCode == kChildNotBuilt) GTEST_SKIP() << RunName(direction) << " is not built yet";
+            // One ran; the other ran too or ended at once with the lock's message.
+            EXPECT_TRUE(firstCode == kChildDone || secondCode == kChildDone) << firstCode << " " << secondCode;
+            EXPECT_TRUE(firstCode == kChildDone || firstCode == 1) << firstCode;
+            EXPECT_TRUE(secondCode == kChildDone || secondCode == 1) << secondCode;
+            ExpectLinkedOnce(kTitles);
+            ASSERT_EQ(RunChild(direction), kChildDone);
+            ExpectLinkedOnce(kTitles);
+        }
+    }
 }
 
 ORV_DB_SUITE(KillPoints);

@@ -4,12 +4,17 @@
 //   properties or key file), so that the next Load all updates that item instead of making a
 //   second one for the row;
 // - the delete-all pass of Load all runs only once the link's query is open: a filter the
-//   database refuses fails the run with the driver's text and every item stays.
+//   database refuses fails the run with the driver's text and every item stays;
+// - a run of a link whose runs are held by another (here: another thread holding the link's
+//   lock, as another process would) ends at once with a message and writes nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include "framework/outlook/keycache.h"
+#include "itemhold/runpoints.h"
 #include "run_fixture.h"
 #include "support/test_env.h"
 
@@ -28,10 +33,12 @@ protected:
         // The key column is also the item's Mileage field: an item without a stored key is
         // matched to its row by it.
         m_link->Field(L"Mileage", L"id", 4, 4, 1, 1);
+        m_keyFile.clear();
         if (keyFile) {
             const std::wstring file = (orvtest::TestRoot() / (orv::WideToUtf8(name) + "_" + m_profile + ".ov")).wstring();
             m_link->Number(L"PrimKeyStoreType", 1);
             m_link->Text(L"PrimKeyFile", file.c_str());
+            m_keyFile = file;
         }
         m_sink.calls.clear();
     }
@@ -71,6 +78,7 @@ protected:
             if (call.id == DISPID_EVENT_YESNODLG) ++count;
         return count;
     }
+    std::wstring m_keyFile;  // the key file of the case ("" for keys on the items)
     static std::string Joined(const std::vector<std::wstring>& texts) {
         std::wstring all;
         for (const auto& text : texts) all += text + L" | ";
@@ -169,6 +177,95 @@ TEST_P(RunWindows, LoadAllDeletesAllItemsOnlyOnceTheQueryIsOpen) {
         }
         EXPECT_EQ(m_object->Disconnect(), S_OK);
     }
+}
+
+TEST_P(RunWindows, ARunOfALinkWhoseRunsAreHeldEndsAtOnceAndWritesNothing) {
+    AddRow(1, L"row one");
+    ASSERT_NO_FATAL_FAILURE(FreshFolder(L"Held", false));
+    AddTask(L"item one", L"7");
+    ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+    SetOptions({});
+
+    // Another holder of the link's lock (a mutex belongs to its thread, as to another process).
+    const std::wstring linkId = m_folder.text(L"EntryID");
+    std::promise<void> taken, done;
+    std::thread holder([&] {
+        itemhold::CLinkRunLock lock;
+        EXPECT_TRUE(lock.TryTake(linkId.c_str()));
+        taken.set_value();
+        done.get_future().wait();
+    });
+    taken.get_future().wait();
+
+    const HRESULT refused = HRESULT_FROM_WIN32(ERROR_LOCK_VIOLATION);
+    VARIANT none;
+    VariantInit(&none);
+    VARIANT keys;
+    VariantInit(&keys);
+    CStringArray keyTexts;
+    keyTexts.Add(L"1");
+    StringArrayToVariant(keyTexts, &keys);
+    BSTR format = SysAllocString(L"id");
+    m_sink.calls.clear();
+    EXPECT_EQ(m_object->Load(Folder(), VARIANT_FALSE, VARIANT_FALSE), refused);
+    EXPECT_EQ(m_object->Save(Folder(), VARIANT_FALSE), refused);
+    EXPECT_EQ(m_object->LoadDBChanges(Folder(), &format, &keys, &none), refused);
+    VARIANT ids;
+    VariantInit(&ids);
+    CStringArray idTexts;
+    for (const orvtest::RunItem& item : Items()) idTexts.Add(item.entryId.c_str());
+    StringArrayToVariant(idTexts, &ids);
+    EXPECT_EQ(m_object->SavePerItem(Folder(), &ids, &none), refused);
+    EXPECT_EQ(m_object->LoadPerItem(Folder(), &ids, VARIANT_FALSE), refused);
+    SysFreeString(format);
+    VariantClear(&keys);
+    VariantClear(&ids);
+    done.set_value();
+    holder.join();
+
+    const auto errors = Messages(kError);
+    EXPECT_EQ(errors.size(), 5u) << Joined(errors);
+    for (const auto& text : errors)
+        EXPECT_EQ(text, L"Another synchronisation of this folder is running. This run has stopped and changed "
+                        L"nothing; run it again when the other one has ended.");
+    EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM runs"), CString(L"1"));
+    const auto items = Items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].subject, L"item one");
+    EXPECT_EQ(items[0].keyNames, L"");
+
+    // Once the other run has ended the link runs again.
+    m_sink.calls.clear();
+    EXPECT_EQ(m_object->Load(Folder(), VARIANT_FALSE, VARIANT_FALSE), S_OK) << Joined(Messages(kError));
+    EXPECT_EQ(m_object->Disconnect(), S_OK);
+}
+
+// A run of a link with a key file reads the keys another run wrote into the file since the
+// object connected (a scheduled run beside a run by hand, in another process): it makes no
+// second item for a row whose item the other run linked.
+TEST_P(RunWindows, ARunReadsTheKeysAnotherRunOfTheLinkWroteSinceItsConnect) {
+    AddRow(1, L"one");
+    AddRow(2, L"two");
+    ASSERT_NO_FATAL_FAILURE(FreshFolder(L"Written", true));
+    ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+    SetOptions({});
+    // The other run: the item of row 1, its key written into the file.
+    const std::wstring entryId = AddTask(L"one", L"1").text(L"EntryID");
+    {
+        CMapEntry2KeyCache other;
+        BOOL opened = FALSE;
+        CString error;
+        ASSERT_TRUE(other.OpenKeyFileByName(m_keyFile.c_str(), FALSE, opened, error, TRUE))
+            << orv::WideToUtf8(error.GetString());
+        CPrimKeyCache entry(L"id", L"1", L"one");
+        other.SetAt(entryId.c_str(), entry);
+        ASSERT_TRUE(other.Close()) << orv::WideToUtf8(other.GetErrorText().GetString());
+    }
+
+    EXPECT_EQ(m_object->Load(Folder(), VARIANT_FALSE, VARIANT_FALSE), S_OK) << Joined(Messages(kError));
+    EXPECT_EQ(Items().size(), 2u) << Joined(StatusTexts());
+    EXPECT_EQ(StoredKey(entryId, true), L"id=1");
+    EXPECT_EQ(m_object->Disconnect(), S_OK);
 }
 
 ORV_DB_SUITE(RunWindows);

@@ -288,6 +288,43 @@ TEST_F(KeyStorageTest, OpenAndCloseRules) {
     }
 }
 
+// A key file that is gone while its companion or journal shows it held keys is not started
+// from nothing unasked: only a yes creates it empty; a no, or no one to ask, opens nothing.
+TEST_F(KeyStorageTest, ALostKeyFileStartsFromNothingOnlyOnYes) {
+    struct Case {
+        const char* left;  // the file left beside the missing key file ("" none)
+        bool asker;
+        int answer;
+        bool opened;
+    };
+    int n = 0;
+    for (const Case& c : {Case{"T", false, 0, false}, Case{"J", false, 0, false}, Case{"T", true, IDNO, false},
+                          Case{"J", true, IDYES, true}, Case{"", false, 0, true}}) {
+        SCOPED_TRACE(std::string("left ") + c.left + (c.asker ? " asked" : " unasked"));
+        const fs::path file = m_dir->path() / ("Lost" + std::to_string(++n) + ".ov");
+        if (*c.left) std::ofstream(file.string() + c.left).put('x');
+        std::vector<std::wstring> questions;
+        CKeyStorage::AskStartEmpty ask;
+        if (c.asker)
+            ask = [&](const CString& question) {
+                questions.push_back(question.GetString());
+                return c.answer;
+            };
+        CKeyStorage storage;
+        CString error;
+        EXPECT_EQ(storage.Open(Link(1, file), error, FALSE, ask), c.opened ? TRUE : FALSE);
+        EXPECT_EQ(storage.GetCache() != nullptr, c.opened);
+        EXPECT_EQ(fs::exists(file), c.opened);
+        EXPECT_EQ(questions.size(), c.asker ? 1u : 0u);
+        if (c.asker) EXPECT_NE(questions[0].find(file.wstring()), std::wstring::npos);
+        if (!c.opened) {
+            CString expected;
+            expected.Format(CKeyStorage::kLostKeyFileError, Str(file).GetString());
+            EXPECT_EQ(error, expected);
+        }
+    }
+}
+
 TEST_F(KeyStorageTest, UniqueKeyFileNames) {
     const CString dir = Str(m_dir->path());
     struct Case {
@@ -474,6 +511,7 @@ public:
         if (message == WM_SETTEXT && lParam) {
             const std::wstring text = reinterpret_cast<LPCWSTR>(lParam);
             captions.push_back(text);
+            if (onCaption) onCaption(text);
             if (!escapeAt.empty() && text == escapeAt) {
                 ::SetFocus(m_hWnd);
                 orv::SetKeyStateForTest(VK_ESCAPE, true);
@@ -483,6 +521,7 @@ public:
     }
     std::vector<std::wstring> captions;
     std::wstring escapeAt;
+    std::function<void(const std::wstring&)> onCaption;
 };
 
 class TestHost : public CKeyStorageHost {
@@ -815,6 +854,34 @@ TEST_F(KeyOperationsTest, EscapeInTheMiddleLeavesTheLinkOnItsOldStorage) {
     EXPECT_EQ(KeysOfFile(keyFile, &leftTexts).size(), static_cast<size_t>(kItems - 30));
     EXPECT_EQ(leftTexts.size(), static_cast<size_t>(kItems - 30));
     EXPECT_EQ(LastBox(), L"Primary keys removed from 30 items.");
+}
+
+// An item whose key cannot be written stops the conversion: the failure is shown, the link
+// keeps its storage and the key file every key. (The item is deleted behind the conversion's
+// back once it has started.)
+TEST_F(KeyOperationsTest, AnItemThatCannotTakeItsKeyLeavesTheLinkOnItsKeyFile) {
+    Keys keys;
+    std::map<std::wstring, std::wstring> texts;
+    const fs::path file = LinkOnKeyFileOfRows("Whole.ov", &keys, &texts);
+    const Bytes before = ReadAll(file);
+    m_sheet.onCaption = [this](const std::wstring& text) {
+        if (text != L"Converting primary keys: 10 of " + std::to_wstring(kItems) + L" items.") return;
+        const std::vector<std::wstring> ids = RowIds();
+        // Deleted, then deleted again from the deleted items: gone from the store.
+        for (int i = 0; i < 2; ++i) ns.obj(L"GetItemFromID", {ids[20].c_str()}).call(L"Delete");
+    };
+    m_host.script = ConvertToItems;
+    ConvertPrimaryKeyStorage(m_host);
+    m_sheet.onCaption = nullptr;
+    EXPECT_EQ(LinkType(), 1);
+    EXPECT_EQ(LinkFile(), Str(file));
+    EXPECT_EQ(ReadAll(file), before);
+    bool shown = false;
+    for (const auto& box : orv::MessageBoxSink::Shown())
+        if ((box.type & MB_ICONMASK) == MB_ICONERROR &&
+            box.text.find(L"The folder keeps its key storage.") != std::wstring::npos)
+            shown = true;
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(KeyOperationsTest, FailuresLeaveTheLinkAsItWas) {
