@@ -116,6 +116,9 @@ protected:
     // Performs one call; `get` for a property get or method, else a put (value in args.Value()).
     virtual HRESULT Call(DISPID id, bool put, Args& args, VARIANT* result) = 0;
 
+    // Takes a failure set up (test::FailNextCall) for the member of `id`: S_OK when none, else
+    // the failure with its texts set; `deferTexts` (when given) tells whether they are deferred.
+    HRESULT TakeSetUpFailure(DISPID id, bool* deferTexts);
     // The members of the typed interfaces: the same calls, with C++ results.
     HRESULT TypedCall(DISPID id, std::vector<VARIANT> args, VARIANT* out);
     HRESULT TypedPut(DISPID id, VARIANT value);
@@ -156,6 +159,9 @@ bool BytesOfHex(const std::wstring& text, std::vector<BYTE>& out);
 // Times: the store keeps UTC FILETIMEs; the object model shows local OLE dates.
 double FileTimeToLocalDate(const FILETIME& ft);
 bool LocalDateToFileTime(double date, FILETIME& ft);
+// The same without the shift: the property accessor shows and takes dates in UTC.
+double FileTimeToUtcDate(const FILETIME& ft);
+bool UtcDateToFileTime(double date, FILETIME& ft);
 inline constexpr double kNoDate = 949998.0;  // 4501-01-01
 
 // The IUnknown and IDispatch members of a class that also implements typed interfaces (each
