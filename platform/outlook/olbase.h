@@ -30,7 +30,8 @@ struct AppState {
     std::wstring version = L"16.0.0.0";
     LONG connectionMode = 0;          // olNoExchange
     bool offline = false;
-    LONG storeType = olNotExchange;
+    LONG storeType = olNotExchange;   // of the profile's default store
+    std::map<std::vector<BYTE>, LONG> storeTypes;  // of single stores, by entry id (under `lock`)
     std::map<std::wstring, HRESULT, std::less<>> failOnce;  // lower-case member name -> failure
     std::atomic<bool> anyFailOnce{false};  // !failOnce.empty(), kept under `lock` (read without it)
     bool deferFailureTexts = false;  // the next failure taken leaves its texts to the deferred fill-in

@@ -353,9 +353,19 @@ HRESULT WriteRecipient(IMessage* m, const RecipData& d, ULONG how, RecipList whi
     return WriteReplyList(m, list);
 }
 
-// Resolution: "Name <address>" or an address with "@" resolves to an SMTP one-off entry.
+// Resolution: a name of the address book's directory (display name, alias, Exchange or SMTP
+// address) resolves to that Exchange user; "Name <address>" or an address with "@" to an
+// SMTP one-off entry.
 bool ResolveText(RecipData& d) {
     std::wstring text = d.address.empty() ? d.name : d.address;
+    orv::mapi::DirectoryUser user;
+    if (orv::mapi::FindDirectoryUser(text, user)) {
+        d.name = user.displayName;
+        d.address = orv::mapi::DirectoryAddressOf(user);
+        d.addrType = L"EX";
+        d.entryId = orv::mapi::DirectoryEntryIdOf(user);
+        return true;
+    }
     size_t lt = text.find(L'<'), gt = text.rfind(L'>');
     std::wstring name = d.name, addr = text;
     if (lt != std::wstring::npos && gt != std::wstring::npos && gt > lt) {
@@ -1266,9 +1276,14 @@ private:
         if (!StartsWith(schema, kPropTagSchema) || !ParseHex32(schema.substr(wcslen(kPropTagSchema)), tag))
             return Fail(E_INVALIDARG, L"The property name \"" + schema + L"\" is not valid.");
         switch (PROP_ID(tag)) {
-            case 0x39FE:
+            case 0x39FE: {
                 if (m_entry.addrType == L"SMTP" && !m_entry.address.empty()) return PutString(r, m_entry.address);
+                orv::mapi::DirectoryUser user;
+                if (m_entry.addrType == L"EX" && orv::mapi::FindDirectoryUser(m_entry.address, user) &&
+                    !user.smtpAddress.empty())
+                    return PutString(r, user.smtpAddress);
                 break;
+            }
             case 0x3003: if (!m_entry.address.empty()) return PutString(r, m_entry.address); break;
             case 0x3001: return PutString(r, m_entry.name);
             case 0x3002: return PutString(r, m_entry.addrType);
