@@ -645,10 +645,7 @@ HRESULT SetExchangeStoreType(IDispatch* app, LONG type) {
     return WithApp(app, [&](AppState& s) { s.storeType = type; });
 }
 HRESULT SetStoreExchangeType(IDispatch* app, const std::vector<BYTE>& storeEntryId, LONG type) {
-    return WithApp(app, [&](AppState& s) {
-        std::lock_guard<std::mutex> g(s.lock);
-        s.storeTypes[storeEntryId] = type;
-    });
+    return WithApp(app, [&](AppState& s) { s.storeTypes[storeEntryId] = type; });
 }
 HRESULT FailNextCall(IDispatch* app, const std::wstring& member, HRESULT hr) {
     std::wstring key = member;

@@ -19,7 +19,7 @@
 //   comparison := '"' schema '"' ( op value | "LIKE" 'pattern' | "ci_startswith" 'text' |
 //                                  "ci_phrasematch" 'text' )
 //   schema     := http://schemas.microsoft.com/mapi/proptag/0xTTTTtttt
-//               | http://schemas.microsoft.com/mapi/id/{GUID}/0xIIIItttt
+//               | http://schemas.microsoft.com/mapi/id/{GUID}/IIIItttt (or 0xIIIItttt)
 //               | http://schemas.microsoft.com/mapi/string/{GUID}/name
 //               | urn:schemas:httpmail:subject | urn:schemas:httpmail:textdescription
 //               | urn:schemas-microsoft-com:office:office#Keywords (the categories)
@@ -175,8 +175,8 @@ private:
             if (slash != std::wstring::npos && orv::TextToGuid(rest.substr(0, slash).c_str(), set)) {
                 std::wstring tail = rest.substr(slash + 1);
                 ULONG idType = 0;
-                if (byId && tail.size() == 10 && tail[0] == L'0' && (tail[1] == L'x' || tail[1] == L'X') &&
-                    hex32(tail.substr(2), idType)) {
+                if (byId && tail.size() == 10 && tail[0] == L'0' && (tail[1] == L'x' || tail[1] == L'X')) tail = tail.substr(2);
+                if (byId && hex32(tail, idType)) {
                     ULONG named = NamedTag(m_p, set, static_cast<LONG>(PROP_ID(idType)), nullptr, unicode(PROP_TYPE(idType)), false);
                     return named ? named : PROP_TAG(unicode(PROP_TYPE(idType)), 0xFFFE);
                 }

@@ -1306,10 +1306,10 @@ private:
         if (slash == std::wstring::npos || !orv::TextToGuid(rest.substr(0, slash).c_str(), set)) return bad();
         std::wstring tail = rest.substr(slash + 1);
         if (byId) {
+            // The id and type in hex, with or without "0x" (".../8083001F", ".../0x8083001F").
             ULONG idType = 0;
-            if (tail.size() != 10 || tail[0] != L'0' || (tail[1] != L'x' && tail[1] != L'X') ||
-                !ParseHex32(tail.substr(2), idType))
-                return bad();
+            if (tail.size() == 10 && tail[0] == L'0' && (tail[1] == L'x' || tail[1] == L'X')) tail = tail.substr(2);
+            if (!ParseHex32(tail, idType)) return bad();
             ULONG type = PROP_TYPE(idType) == PT_STRING8 ? PT_UNICODE : PROP_TYPE(idType);
             tag = NamedTag(p, set, static_cast<LONG>(PROP_ID(idType)), nullptr, type, create);
         } else {
