@@ -41,6 +41,8 @@ enum FieldFlags : unsigned {
     kJoinText = 4,   // a multi-valued text read as one text joined by ", " (and split on write)
     kUtcDate = 8,    // a date given and shown in UTC (the property accessor), not in local time
     kComputed = 16,  // no property of its own: the item works the value out (ItemObj::GetComputed)
+    kUnlisted = 32,  // answered by name and DISPID but left out of an item's ItemProperties walk
+                     // (the old flag fields, hidden members that callers reach by their tags)
 };
 
 struct FieldDef {

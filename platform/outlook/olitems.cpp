@@ -1112,6 +1112,21 @@ const std::vector<const FieldDef*>& FieldsOfType(unsigned bit) {
     return std::has_single_bit(bit) && slot < kTypes ? lists[slot] : none;
 }
 
+// The fields of an item type that its ItemProperties list (without those flagged kUnlisted).
+const std::vector<const FieldDef*>& ListedFieldsOfType(unsigned bit) {
+    static constexpr unsigned kTypes = 9;
+    static const auto lists = [] {
+        std::array<std::vector<const FieldDef*>, kTypes> out;
+        for (unsigned slot = 0; slot < kTypes; ++slot)
+            for (const FieldDef* f : FieldsOfType(1u << slot))
+                if (!(f->flags & kUnlisted)) out[slot].push_back(f);
+        return out;
+    }();
+    static const std::vector<const FieldDef*> none;
+    const auto slot = static_cast<unsigned>(std::countr_zero(bit));
+    return std::has_single_bit(bit) && slot < kTypes ? lists[slot] : none;
+}
+
 class ItemPropertiesObj final : public DispObject {
 public:
     ItemPropertiesObj(AppRef app, ItemObj* item) : DispObject(std::move(app)), m_item(item) { m_item->AddRef(); }
@@ -1128,7 +1143,7 @@ protected:
         if (FAILED(hr)) return hr;
         // The fields come first, then the user properties, which are listed from the message
         // only when the call needs them (the collection is live: they are never kept).
-        const std::vector<const FieldDef*>& fields = FieldsOfType(ItemBit(m_item->Type()));
+        const std::vector<const FieldDef*>& fields = ListedFieldsOfType(ItemBit(m_item->Type()));
         std::vector<UserProp> user;
         auto listUser = [&] { return ListUserProps(m_item->Msg(), user); };
         switch (id) {
@@ -1144,7 +1159,7 @@ protected:
                 if (v->vt == VT_BSTR) {
                     std::wstring name;
                     a.String(0, name);
-                    for (const FieldDef* f : fields)
+                    for (const FieldDef* f : FieldsOfType(ItemBit(m_item->Type())))
                         if (wcscasecmp(f->name, name.c_str()) == 0) return PutObject(r, new ItemFieldObj(m_app, m_item, f));
                     if (FAILED(hr = listUser())) return hr;
                     for (const UserProp& p : user)
