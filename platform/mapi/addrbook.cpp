@@ -267,8 +267,8 @@ public:
 
 private:
     HRESULT OpenDirectoryEntry(const BYTE* bytes, ULONG cb, LPCIID iid, ULONG flags, ULONG* type, LPUNKNOWN* out) {
-        if (bytes[cb - 1] != 0) return MAPI_E_INVALID_ENTRYID;
-        const std::wstring address = Utf8ToWide(std::string(reinterpret_cast<const char*>(bytes + 20), cb - 21));
+        std::wstring address;
+        if (!ParseDirectoryEntryID(bytes, cb, address)) return MAPI_E_INVALID_ENTRYID;
         DirectoryUser user;
         if (!FindDirectoryUser(address, user) || wcscasecmp(DirectoryAddressOf(user).c_str(), address.c_str()) != 0)
             return MAPI_E_NOT_FOUND;
@@ -297,6 +297,14 @@ std::vector<BYTE> DirectoryEntryIdOf(const DirectoryUser& user) {
     buf += WideToUtf8(DirectoryAddressOf(user));
     buf.push_back('\0');
     return std::vector<BYTE>(buf.begin(), buf.end());
+}
+
+bool ParseDirectoryEntryID(const BYTE* bytes, ULONG cb, std::wstring& address) {
+    if (!bytes || cb < 21 || std::memcmp(bytes + 4, kDirectoryUid, 16) != 0 || bytes[cb - 1] != 0) return false;
+    const auto* text = reinterpret_cast<const char*>(bytes + 20);
+    if (std::memchr(text, 0, cb - 21) != nullptr) return false;  // one text, ended by the last byte
+    address = Utf8ToWide(std::string(text, cb - 21));
+    return true;
 }
 
 bool FindDirectoryUser(const std::wstring& text, DirectoryUser& out) {

@@ -145,6 +145,8 @@ ORV_PLATFORM_API std::vector<BYTE> DirectoryEntryIdOf(const DirectoryUser& user)
 // The directory user a text names: its display name, alias, Exchange address or SMTP address
 // (any case); false when none does.
 ORV_PLATFORM_API bool FindDirectoryUser(const std::wstring& text, DirectoryUser& out);
+// The Exchange address a directory entry id names; false when the bytes are not one.
+ORV_PLATFORM_API bool ParseDirectoryEntryID(const BYTE* bytes, ULONG cb, std::wstring& address);
 
 // One-off entry id: 4 flag bytes 0, the one-off provider uid, then the display name,
 // address type and address as NUL-terminated UTF-8 texts.

@@ -243,6 +243,10 @@ TEST_F(DirectoryTest, NamesWithoutAnAtSignResolveToExchangeUsersWithTheirSmtpAdd
         Ptr<IMAPIProp> prop;
         ASSERT_EQ(S_OK, unk.value.punkVal->QueryInterface(IID_IMAPIProp, reinterpret_cast<void**>(prop.put())));
         EXPECT_EQ(L"jane.doe@example.org", MapiText(prop.get(), PR_SMTP_ADDRESS_W));
+        // The entry again by its id.
+        Obj byId = ns.obj(L"GetAddressEntryFromID", {entry.text(L"ID").c_str()});
+        EXPECT_EQ(L"Jane Doe", byId.text(L"Name"));
+        EXPECT_EQ(L"/o=Orvantis/ou=Directory/cn=Recipients/cn=jdoe", byId.text(L"Address"));
     }
     EXPECT_EQ(VARIANT_FALSE, ns.obj(L"CreateRecipient", {L"Nobody Known"}).get(L"Resolve").value.boolVal);
 }
