@@ -2,6 +2,7 @@
 // the address-book dialog answered by a scriptable hook.
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <mutex>
 
 #include "base/textconv.h"
@@ -18,6 +19,19 @@ using orv::com::RefObject;
 // Provider uid of one-off entry ids (the documented MAPI one-off uid).
 constexpr BYTE kOneOffUid[16] = {0x81, 0x2B, 0x1F, 0xA4, 0xBE, 0xA3, 0x10, 0x19,
                                  0x9D, 0x6E, 0x00, 0xDD, 0x01, 0x0F, 0x54, 0x02};
+
+// Provider uid of the directory's entry ids (this address book's own).
+constexpr BYTE kDirectoryUid[16] = {0x4F, 0x52, 0x56, 0x44, 0x49, 0x52, 0x10, 0x1B,
+                                    0xA5, 0x87, 0x08, 0x00, 0x2B, 0x2A, 0x25, 0x17};
+
+std::mutex& DirectoryLock() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+std::vector<DirectoryUser>& Directory() {
+    static auto* d = new std::vector<DirectoryUser>;
+    return *d;
+}
 
 std::mutex& HookLock() {
     static auto* m = new std::mutex;
@@ -106,6 +120,11 @@ public:
         m_props[PROP_ID(PR_EMAIL_ADDRESS_W)] = MakeWString(PR_EMAIL_ADDRESS_W, address);
         m_props[PROP_ID(PR_OBJECT_TYPE)] = MakeLong(PR_OBJECT_TYPE, MAPI_MAILUSER);
     }
+    // A directory user: its Exchange address, its SMTP address and its alias.
+    MailUser(const std::vector<BYTE>& eid, const DirectoryUser& user) : MailUser(eid, user.displayName, L"EX", DirectoryAddressOf(user)) {
+        m_props[PROP_ID(PR_SMTP_ADDRESS_W)] = MakeWString(PR_SMTP_ADDRESS_W, user.smtpAddress);
+        m_props[PROP_ID(PR_ACCOUNT_W)] = MakeWString(PR_ACCOUNT_W, user.alias);
+    }
 };
 
 // One entry of an address list: its properties in one MAPIAllocateBuffer block.
@@ -160,6 +179,7 @@ public:
             return MAPI_E_UNKNOWN_FLAGS;
         if (!eid || cb < 20) return MAPI_E_INVALID_ENTRYID;
         auto* bytes = reinterpret_cast<const BYTE*>(eid);
+        if (std::memcmp(bytes + 4, kDirectoryUid, 16) == 0) return OpenDirectoryEntry(bytes, cb, iid, flags, type, out);
         if (std::memcmp(bytes + 4, kOneOffUid, 16) != 0) return MAPI_E_UNKNOWN_ENTRYID;
         std::wstring name, addrType, address;
         if (!ParseOneOffEntryID(bytes, cb, name, addrType, address)) return MAPI_E_INVALID_ENTRYID;
@@ -244,8 +264,62 @@ public:
     STDMETHODIMP GetSearchPath(ULONG, LPSRowSet*) override { return MAPI_E_NO_SUPPORT; }
     STDMETHODIMP SetSearchPath(ULONG, LPSRowSet) override { return MAPI_E_NO_SUPPORT; }
     STDMETHODIMP PrepareRecips(ULONG, LPSPropTagArray, LPADRLIST) override { return MAPI_E_NO_SUPPORT; }
+
+private:
+    HRESULT OpenDirectoryEntry(const BYTE* bytes, ULONG cb, LPCIID iid, ULONG flags, ULONG* type, LPUNKNOWN* out) {
+        std::wstring address;
+        if (!ParseDirectoryEntryID(bytes, cb, address)) return MAPI_E_INVALID_ENTRYID;
+        DirectoryUser user;
+        if (!FindDirectoryUser(address, user) || wcscasecmp(DirectoryAddressOf(user).c_str(), address.c_str()) != 0)
+            return MAPI_E_NOT_FOUND;
+        if (iid && *iid != IID_IMailUser && *iid != IID_IMAPIProp && *iid != IID_IUnknown)
+            return MAPI_E_INTERFACE_NOT_SUPPORTED;
+        if (flags & MAPI_MODIFY) return MAPI_E_NO_ACCESS;
+        *out = static_cast<IMailUser*>(new MailUser(std::vector<BYTE>(bytes, bytes + cb), user));
+        if (type) *type = MAPI_MAILUSER;
+        return S_OK;
+    }
 };
 }  // namespace
+
+void SetDirectoryUsers(std::vector<DirectoryUser> users) {
+    std::lock_guard<std::mutex> g(DirectoryLock());
+    Directory() = std::move(users);
+}
+
+std::wstring DirectoryAddressOf(const DirectoryUser& user) {
+    return L"/o=Orvantis/ou=Directory/cn=Recipients/cn=" + user.alias;
+}
+
+std::vector<BYTE> DirectoryEntryIdOf(const DirectoryUser& user) {
+    std::string buf(4, '\0');
+    buf.append(reinterpret_cast<const char*>(kDirectoryUid), 16);
+    buf += WideToUtf8(DirectoryAddressOf(user));
+    buf.push_back('\0');
+    return std::vector<BYTE>(buf.begin(), buf.end());
+}
+
+bool ParseDirectoryEntryID(const BYTE* bytes, ULONG cb, std::wstring& address) {
+    if (!bytes || cb < 21 || std::memcmp(bytes + 4, kDirectoryUid, 16) != 0 || bytes[cb - 1] != 0) return false;
+    const auto* text = reinterpret_cast<const char*>(bytes + 20);
+    if (std::memchr(text, 0, cb - 21) != nullptr) return false;  // one text, ended by the last byte
+    address = Utf8ToWide(std::string(text, cb - 21));
+    return true;
+}
+
+bool FindDirectoryUser(const std::wstring& text, DirectoryUser& out) {
+    if (text.empty()) return false;
+    std::lock_guard<std::mutex> g(DirectoryLock());
+    for (const DirectoryUser& u : Directory()) {
+        for (const std::wstring& name : {u.displayName, u.alias, u.smtpAddress, DirectoryAddressOf(u)}) {
+            if (!name.empty() && wcscasecmp(name.c_str(), text.c_str()) == 0) {
+                out = u;
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 void SetAddressDialogHook(AddressDialogHook hook) {
     std::lock_guard<std::mutex> g(HookLock());

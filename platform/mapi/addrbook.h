@@ -128,6 +128,26 @@ using AddressDialogHook = std::function<HRESULT(const AddressDialog& dialog, std
 // Installs (or, with an empty function, removes) the process-wide dialog hook.
 ORV_PLATFORM_API void SetAddressDialogHook(AddressDialogHook hook);
 
+// The directory of the platform's address book (the users of an Exchange organisation):
+// process-wide, empty until set. A directory user has a display name, an alias and an SMTP
+// address; its Exchange address (addrType "EX") is a distinguished name made of the alias
+// ("/o=Orvantis/ou=Directory/cn=Recipients/cn=<alias>") and its entry id is 4 flag bytes 0,
+// the directory's provider uid and that address as a NUL-terminated UTF-8 text. OpenEntry of
+// it gives a mail user that also answers PR_SMTP_ADDRESS and PR_ACCOUNT.
+struct DirectoryUser {
+    std::wstring displayName;
+    std::wstring alias;
+    std::wstring smtpAddress;
+};
+ORV_PLATFORM_API void SetDirectoryUsers(std::vector<DirectoryUser> users);
+ORV_PLATFORM_API std::wstring DirectoryAddressOf(const DirectoryUser& user);
+ORV_PLATFORM_API std::vector<BYTE> DirectoryEntryIdOf(const DirectoryUser& user);
+// The directory user a text names: its display name, alias, Exchange address or SMTP address
+// (any case); false when none does.
+ORV_PLATFORM_API bool FindDirectoryUser(const std::wstring& text, DirectoryUser& out);
+// The Exchange address a directory entry id names; false when the bytes are not one.
+ORV_PLATFORM_API bool ParseDirectoryEntryID(const BYTE* bytes, ULONG cb, std::wstring& address);
+
 // One-off entry id: 4 flag bytes 0, the one-off provider uid, then the display name,
 // address type and address as NUL-terminated UTF-8 texts.
 ORV_PLATFORM_API std::vector<BYTE> MakeOneOffEntryID(const std::wstring& name, const std::wstring& addrType,

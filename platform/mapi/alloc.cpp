@@ -6,6 +6,7 @@
 
 #include "mapi/mapialloc.h"
 #include "mapi/mapicode.h"
+#include "mapi/mapitest.h"
 
 namespace {
 constexpr ULONG kMagicRoot = 0x4D415049;  // "MAPI"
@@ -16,9 +17,20 @@ constexpr ULONG kMagicMore = 0x4D4F5245;  // "MORE"
 // root's free takes the whole chain in one exchange: linking needs no lock.
 struct alignas(16) Header {
     ULONG magic;
+    bool counted;                    // allocated while blocks were counted (test support)
     Header* root;                    // the root of a linked block; null for a root
     std::atomic<Header*> next;       // chain of linked blocks (on the root: the first linked block)
 };
+
+// Test support: the blocks allocated since counting started and not freed yet.
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_live{0};
+
+void Release(Header* h) {
+    if (h->counted) g_live.fetch_sub(1, std::memory_order_relaxed);
+    h->magic = 0;
+    std::free(h);
+}
 static_assert(sizeof(Header) % 16 == 0);
 
 Header* HeaderOf(LPVOID p) { return reinterpret_cast<Header*>(p) - 1; }
@@ -29,7 +41,9 @@ void* NewBlock(ULONG cb, ULONG magic) {
     const std::size_t size = ((sizeof(Header) + cb + 15) / 16) * 16;
     void* raw = alignof(std::max_align_t) >= alignof(Header) ? std::malloc(size) : std::aligned_alloc(16, size);
     if (!raw) return nullptr;
-    Header* h = new (raw) Header{magic, nullptr, nullptr};
+    const bool counted = g_counting.load(std::memory_order_relaxed);
+    if (counted) g_live.fetch_add(1, std::memory_order_relaxed);
+    Header* h = new (raw) Header{magic, counted, nullptr, nullptr};
     return h + 1;
 }
 }  // namespace
@@ -69,11 +83,18 @@ ULONG MAPIFreeBuffer(LPVOID lpBuffer) {
     if (chain) chain = h->next.exchange(nullptr, std::memory_order_acquire);
     while (chain) {
         Header* next = chain->next.load(std::memory_order_relaxed);
-        chain->magic = 0;
-        std::free(chain);
+        Release(chain);
         chain = next;
     }
-    h->magic = 0;
-    std::free(h);
+    Release(h);
     return 0;
 }
+
+namespace orv::mapi::test {
+void StartBufferCount() {
+    g_live.store(0, std::memory_order_relaxed);
+    g_counting.store(true, std::memory_order_relaxed);
+}
+long LiveBufferCount() { return g_live.load(std::memory_order_relaxed); }
+void StopBufferCount() { g_counting.store(false, std::memory_order_relaxed); }
+}  // namespace orv::mapi::test

@@ -17,6 +17,7 @@
 // - MessageSnapshot reads everything of a message (properties, recipients, attachments,
 //   embedded messages) in the store's own encoding, so two processes can compare items
 //   byte for byte (SnapshotBytes).
+// - StartBufferCount / LiveBufferCount count the MAPI memory blocks still held.
 // - SetDefaultProfileName overrides the default profile name of this process (otherwise
 //   the environment variable ORVANTIS_MAPI_PROFILE, else "Default").
 // All functions answer an HRESULT (or an empty result) instead of throwing.
@@ -47,5 +48,11 @@ ORV_PLATFORM_API HRESULT OpenStandardFolder(IMsgStore* store, Folder folder, IMA
 ORV_PLATFORM_API std::vector<BYTE> EntryIdOf(IMAPIProp* object);
 ORV_PLATFORM_API std::vector<BYTE> SnapshotBytes(IMessage* message);
 ORV_PLATFORM_API void SetDefaultProfileName(const std::string& name);
+// Counting of MAPI memory: from StartBufferCount on (which starts at 0), LiveBufferCount tells
+// how many of the blocks allocated since (MAPIAllocateBuffer and MAPIAllocateMore) are not
+// freed yet; StopBufferCount ends the counting of new blocks.
+ORV_PLATFORM_API void StartBufferCount();
+ORV_PLATFORM_API long LiveBufferCount();
+ORV_PLATFORM_API void StopBufferCount();
 
 }  // namespace orv::mapi::test

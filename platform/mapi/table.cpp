@@ -103,11 +103,50 @@ const Prop* Find(const PropMap& props, ULONG tag) {
     return &it->second;
 }
 
+bool TextMatches(std::wstring h, std::wstring w, ULONG fuzzyLevel) {
+    const ULONG mode = fuzzyLevel & 0xFFFF;
+    if (fuzzyLevel & (FL_IGNORECASE | FL_LOOSE)) {
+        h = Lower(std::move(h));
+        w = Lower(std::move(w));
+    }
+    if (mode == FL_SUBSTRING) return h.find(w) != std::wstring::npos;
+    if (mode == FL_PREFIX) return h.compare(0, w.size(), w) == 0;
+    return h == w;
+}
+
+// A content restriction on a multi-valued text property with a single text to look for
+// matches when any of the values does.
+bool MatchMultiValuedContent(const SContentRestriction& r, const PropMap& props, HRESULT& error) {
+    const ULONG wantType = PROP_TYPE(r.lpProp->ulPropTag);
+    if (wantType != PT_UNICODE && wantType != PT_STRING8) {
+        error = MAPI_E_TOO_COMPLEX;
+        return false;
+    }
+    const Prop* p = Find(props, CHANGE_PROP_TYPE(r.ulPropTag, PT_MV_UNICODE));
+    if (!p) return false;
+    std::wstring w = wantType == PT_UNICODE ? std::wstring(r.lpProp->Value.lpszW ? r.lpProp->Value.lpszW : L"")
+                                            : Utf8ToWide(r.lpProp->Value.lpszA ? r.lpProp->Value.lpszA : "");
+    LPVOID root = nullptr;
+    if (MAPIAllocateBuffer(sizeof(SPropValue), &root) != S_OK) {
+        error = MAPI_E_NOT_ENOUGH_MEMORY;
+        return false;
+    }
+    auto* v = static_cast<SPropValue*>(root);
+    bool match = false;
+    if (SUCCEEDED(DecodeProp(*p, PT_MV_UNICODE, root, *v)))
+        for (ULONG i = 0; i < v->Value.MVszW.cValues && !match; ++i)
+            match = TextMatches(v->Value.MVszW.lppszW[i] ? v->Value.MVszW.lppszW[i] : L"", w, r.ulFuzzyLevel);
+    MAPIFreeBuffer(root);
+    return match;
+}
+
 bool MatchContent(const SContentRestriction& r, const PropMap& props, HRESULT& error) {
     if (!r.lpProp) {
         error = MAPI_E_INVALID_PARAMETER;
         return false;
     }
+    if ((PROP_TYPE(r.ulPropTag) & MV_FLAG) && !(PROP_TYPE(r.lpProp->ulPropTag) & MV_FLAG))
+        return MatchMultiValuedContent(r, props, error);
     const Prop* p = Find(props, r.ulPropTag);
     if (!p) return false;
     Prop want;
@@ -116,14 +155,8 @@ bool MatchContent(const SContentRestriction& r, const PropMap& props, HRESULT& e
         return false;
     }
     ULONG mode = r.ulFuzzyLevel & 0xFFFF;
-    bool ignoreCase = (r.ulFuzzyLevel & (FL_IGNORECASE | FL_LOOSE)) != 0;
     Value hv = ValueOf(*p), wv = ValueOf(want);
-    if (hv.kind == Value::kText && wv.kind == Value::kText) {
-        std::wstring h = ignoreCase ? Lower(hv.text) : hv.text, w = ignoreCase ? Lower(wv.text) : wv.text;
-        if (mode == FL_SUBSTRING) return h.find(w) != std::wstring::npos;
-        if (mode == FL_PREFIX) return h.compare(0, w.size(), w) == 0;
-        return h == w;
-    }
+    if (hv.kind == Value::kText && wv.kind == Value::kText) return TextMatches(hv.text, wv.text, r.ulFuzzyLevel);
     if (hv.kind == Value::kBytes && wv.kind == Value::kBytes) {
         const auto& h = hv.bytes;
         const auto& w = wv.bytes;

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "com/comruntime.h"
+#include "mapi/addrbook.h"
 #include "mapi/mapitest.h"
 #include "mapi/mapiguid.h"
 #include "outlook/olinterfaces.h"
@@ -355,12 +356,17 @@ HRESULT NamespaceObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
             if (FAILED(hr = NeedArgs(a, 1, 1))) return hr;
             std::wstring text;
             if (FAILED(hr = a.String(0, text))) return hr;
+            // A one-off entry, or a user of the address book's directory (by its Exchange address).
             Bytes eid;
-            std::wstring name, type, address;
-            if (!BytesOfHex(text, eid) ||
-                !orv::mapi::ParseOneOffEntryID(eid.data(), static_cast<ULONG>(eid.size()), name, type, address))
-                return Fail(MAPI_E_NOT_FOUND, L"The address entry could not be found.");
-            IDispatch* recip = NewRecipient(m_app, name + L" <" + address + L">");
+            std::wstring name, type, address, exchange;
+            const bool hex = BytesOfHex(text, eid);
+            const bool oneOff = hex && orv::mapi::ParseOneOffEntryID(eid.data(), static_cast<ULONG>(eid.size()), name, type, address);
+            orv::mapi::DirectoryUser user;
+            const bool directory = hex && !oneOff &&
+                                   orv::mapi::ParseDirectoryEntryID(eid.data(), static_cast<ULONG>(eid.size()), exchange) &&
+                                   orv::mapi::FindDirectoryUser(exchange, user);
+            if (!oneOff && !directory) return Fail(MAPI_E_NOT_FOUND, L"The address entry could not be found.");
+            IDispatch* recip = NewRecipient(m_app, directory ? exchange : name + L" <" + address + L">");
             if (id == 0x2107) return PutObject(r, recip);
             // The entry of the resolved recipient.
             DISPPARAMS none{nullptr, nullptr, 0, 0};
@@ -643,6 +649,9 @@ HRESULT SetOffline(IDispatch* app, bool offline) {
 }
 HRESULT SetExchangeStoreType(IDispatch* app, LONG type) {
     return WithApp(app, [&](AppState& s) { s.storeType = type; });
+}
+HRESULT SetStoreExchangeType(IDispatch* app, const std::vector<BYTE>& storeEntryId, LONG type) {
+    return WithApp(app, [&](AppState& s) { s.storeTypes[storeEntryId] = type; });
 }
 HRESULT FailNextCall(IDispatch* app, const std::wstring& member, HRESULT hr) {
     std::wstring key = member;

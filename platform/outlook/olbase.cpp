@@ -238,15 +238,7 @@ STDMETHODIMP DispObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPA
     Args args(params, put);
     HRESULT hr = S_OK;
     bool deferTexts = false;
-    // A failure set up by a test for this member.
-    if (m_app->FailuresPending()) {
-        for (const Member& m : Members()) {
-            if (m.id != id) continue;
-            hr = m_app->TakeFailure(m.name, &deferTexts);
-            if (FAILED(hr)) hr = Fail(hr, std::wstring(L"The operation ") + m.name + L" failed.");
-            break;
-        }
-    }
+    hr = TakeSetUpFailure(id, &deferTexts);
     if (SUCCEEDED(hr)) {
         try {
             hr = Call(id, put, args, result);
@@ -270,19 +262,34 @@ STDMETHODIMP DispObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPA
     return hr;
 }
 
+HRESULT DispObject::TakeSetUpFailure(DISPID id, bool* deferTexts) {
+    if (deferTexts) *deferTexts = false;
+    if (!m_app->FailuresPending()) return S_OK;
+    for (const Member& m : Members()) {
+        if (m.id != id) continue;
+        HRESULT hr = m_app->TakeFailure(m.name, deferTexts);
+        return FAILED(hr) ? Fail(hr, std::wstring(L"The operation ") + m.name + L" failed.") : S_OK;
+    }
+    return S_OK;
+}
+
 // ---- typed members -----------------------------------------------------------------------
+// A typed call takes a failure set up for its member as the late-bound call does; its texts
+// stay with the thread (there is no EXCEPINFO to defer them to).
 
 HRESULT DispObject::TypedCall(DISPID id, std::vector<VARIANT> args, VARIANT* out) {
+    if (out) VariantInit(out);
+    if (HRESULT hr = TakeSetUpFailure(id, nullptr); FAILED(hr)) return hr;
     std::vector<VARIANT> reversed(args.rbegin(), args.rend());
     DISPPARAMS dp{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
     Args a(&dp, false);
-    if (out) VariantInit(out);
     HRESULT hr = Call(id, false, a, out);
     if (FAILED(hr) && out) VariantClear(out);
     return hr;
 }
 
 HRESULT DispObject::TypedPut(DISPID id, VARIANT value) {
+    if (HRESULT hr = TakeSetUpFailure(id, nullptr); FAILED(hr)) return hr;
     DISPID put = DISPID_PROPERTYPUT;
     DISPPARAMS dp{&value, &put, 1, 1};
     Args a(&dp, true);
@@ -430,6 +437,18 @@ double FileTimeToLocalDate(const FILETIME& ft) {
     double d = 0;
     if (!SystemTimeToVariantTime(&local, &d)) return 0;
     return d;
+}
+
+double FileTimeToUtcDate(const FILETIME& ft) {
+    SYSTEMTIME utc{};
+    double d = 0;
+    if (!FileTimeToSystemTime(&ft, &utc) || !SystemTimeToVariantTime(&utc, &d)) return 0;
+    return d;
+}
+
+bool UtcDateToFileTime(double date, FILETIME& ft) {
+    SYSTEMTIME utc{};
+    return VariantTimeToSystemTime(date, &utc) && SystemTimeToFileTime(&utc, &ft) != FALSE;
 }
 
 bool LocalDateToFileTime(double date, FILETIME& ft) {

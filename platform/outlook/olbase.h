@@ -30,7 +30,8 @@ struct AppState {
     std::wstring version = L"16.0.0.0";
     LONG connectionMode = 0;          // olNoExchange
     bool offline = false;
-    LONG storeType = olNotExchange;
+    LONG storeType = olNotExchange;   // of the profile's default store
+    std::map<std::vector<BYTE>, LONG> storeTypes;  // of single stores, by entry id (under `lock`)
     std::map<std::wstring, HRESULT, std::less<>> failOnce;  // lower-case member name -> failure
     std::atomic<bool> anyFailOnce{false};  // !failOnce.empty(), kept under `lock` (read without it)
     bool deferFailureTexts = false;  // the next failure taken leaves its texts to the deferred fill-in
@@ -116,6 +117,9 @@ protected:
     // Performs one call; `get` for a property get or method, else a put (value in args.Value()).
     virtual HRESULT Call(DISPID id, bool put, Args& args, VARIANT* result) = 0;
 
+    // Takes a failure set up (test::FailNextCall) for the member of `id`: S_OK when none, else
+    // the failure with its texts set; `deferTexts` (when given) tells whether they are deferred.
+    HRESULT TakeSetUpFailure(DISPID id, bool* deferTexts);
     // The members of the typed interfaces: the same calls, with C++ results.
     HRESULT TypedCall(DISPID id, std::vector<VARIANT> args, VARIANT* out);
     HRESULT TypedPut(DISPID id, VARIANT value);
@@ -156,6 +160,9 @@ bool BytesOfHex(const std::wstring& text, std::vector<BYTE>& out);
 // Times: the store keeps UTC FILETIMEs; the object model shows local OLE dates.
 double FileTimeToLocalDate(const FILETIME& ft);
 bool LocalDateToFileTime(double date, FILETIME& ft);
+// The same without the shift: the property accessor shows and takes dates in UTC.
+double FileTimeToUtcDate(const FILETIME& ft);
+bool UtcDateToFileTime(double date, FILETIME& ft);
 inline constexpr double kNoDate = 949998.0;  // 4501-01-01
 
 // The IUnknown and IDispatch members of a class that also implements typed interfaces (each

@@ -20,6 +20,7 @@ const GUID* const kTaskSet = &PSETID_Task;
 const GUID* const kCommon = &PSETID_Common;
 const GUID* const kLog = &PSETID_Log;
 const GUID* const kPublic = &PS_PUBLIC_STRINGS;
+const GUID* const kNoteSet = &PSETID_Note;
 
 // A MAPI property whose id is the DISPID.
 #define P(id, name, type, vt, items, flags) {id, name, PROP_TAG(type, id), nullptr, 0, nullptr, vt, items, flags},
@@ -30,6 +31,8 @@ const GUID* const kPublic = &PS_PUBLIC_STRINGS;
 // A named property with another numeric id, or a string name.
 #define NL(id, name, set, lid, type, vt, items, flags) {id, name, PROP_TAG(type, 0), set, lid, nullptr, vt, items, flags},
 #define NS(id, name, set, str, type, vt, items, flags) {id, name, PROP_TAG(type, 0), set, 0, str, vt, items, flags},
+// A field the item works out (kComputed): no property of its own.
+#define C(id, name, vt, items, flags) {id, name, 0, nullptr, 0, nullptr, vt, items, (flags) | kComputed},
 
 const FieldDef kFields[] = {
     // ---- every item ----
@@ -51,6 +54,15 @@ const FieldDef kFields[] = {
     N(0x8503, L"ReminderSet", kCommon, PT_BOOLEAN, kB, kMail | kAppt | kTask | kPost | kContact, 0)
     N(0x8501, L"ReminderMinutesBeforeStart", kCommon, PT_LONG, kL, kAppt, 0)
     N(0x8502, L"ReminderTime", kCommon, PT_SYSTIME, kD, kMail | kTask | kPost | kContact, kNoneDate)
+    C(0xF01C, L"UnRead", kB, kAllItems, 0)
+    P(0x0071, L"ConversationIndex", PT_BINARY, kS, kAllItems, kReadOnly)
+    P(0x3013, L"ConversationID", PT_BINARY, kS, kAllItems, kReadOnly)
+    N(0x8552, L"OutlookInternalVersion", kCommon, PT_LONG, kL, kAllItems, kReadOnly)
+    C(0x8554, L"OutlookVersion", kS, kAllItems, kReadOnly)
+    C(0xF0C2, L"IsConflict", kB, kAllItems, kReadOnly)
+    C(0xFA7B, L"AutoResolvedWinner", kB, kAllItems, kReadOnly)
+    C(0xFA4D, L"DownloadState", kL, kAllItems, kReadOnly)
+    NL(0x8571, L"MarkForDownload", kCommon, 0x8511, PT_LONG, kL, kAllItems & ~kNote, 0)
     // ---- mail, post, meeting request ----
     P(0x0E04, L"To", PT_UNICODE, kS, kMail | kMeeting, kReadOnly)
     P(0x0E03, L"CC", PT_UNICODE, kS, kMail | kMeeting, kReadOnly)
@@ -66,6 +78,17 @@ const FieldDef kFields[] = {
     P(0x0050, L"ReplyRecipientNames", PT_UNICODE, kS, kMail | kMeeting, kReadOnly)
     P(0x007D, L"MessageHeaders", PT_UNICODE, kS, kMailLike, kReadOnly)
     PT(0xF404, L"HTMLBody", PROP_TAG(PT_UNICODE, 0x1013), kS, kMailLike | kAppt | kContact | kTask, 0)
+    PT(0xFA49, L"BodyFormat", PROP_TAG(PT_LONG, 0x5909), kL, kMailLike, 0)
+    P(0x1090, L"FlagStatus", PT_LONG, kL, kMailLike, kUnlisted)
+    P(0x1095, L"FlagIcon", PT_LONG, kL, kMailLike, kUnlisted)
+    P(0x0030, L"FlagDueBy", PT_SYSTIME, kD, kMailLike, kNoneDate)
+    N(0x8511, L"RemoteStatus", kCommon, PT_LONG, kL, kMailLike, 0)
+    P(0x000F, L"DeferredDeliveryTime", PT_SYSTIME, kD, kMail | kMeeting, kNoneDate)
+    P(0x0015, L"ExpiryTime", PT_SYSTIME, kD, kMailLike, kNoneDate)
+    C(0xF402, L"Sent", kB, kMailLike | kAppt | kTask, kReadOnly)
+    C(0xF403, L"Submitted", kB, kMailLike | kAppt | kTask, kReadOnly)
+    C(0xFAB2, L"Permission", kL, kMailLike, kReadOnly)
+    C(0xFAB4, L"PermissionService", kL, kMailLike, kReadOnly)
     // ---- appointment ----
     N(0x820D, L"Start", kApptSet, PT_SYSTIME, kD, kAppt, kNoneDate)
     N(0x820E, L"End", kApptSet, PT_SYSTIME, kD, kAppt, kNoneDate)
@@ -81,6 +104,15 @@ const FieldDef kFields[] = {
     P(0x0E04, L"RequiredAttendees", PT_UNICODE, kS, kAppt, 0)
     P(0x0E03, L"OptionalAttendees", PT_UNICODE, kS, kAppt, 0)
     P(0x0E02, L"Resources", PT_UNICODE, kS, kAppt, 0)
+    N(0x8220, L"ReplyTime", kApptSet, PT_SYSTIME, kD, kAppt, kNoneDate)
+    N(0x8241, L"NetMeetingType", kApptSet, PT_LONG, kL, kAppt, 0)
+    N(0x8246, L"ConferenceServerAllowExternal", kApptSet, PT_BOOLEAN, kB, kAppt, 0)
+    N(0x8249, L"ConferenceServerPassword", kApptSet, PT_UNICODE, kS, kAppt, 0)
+    N(0x8209, L"MeetingWorkspaceURL", kApptSet, PT_UNICODE, kS, kAppt | kMeeting, kReadOnly)
+    C(0xFE05, L"StartInStartTimeZone", kD, kAppt, 0)
+    C(0xFE06, L"EndInEndTimeZone", kD, kAppt, 0)
+    C(0xFE07, L"StartUTC", kD, kAppt, 0)
+    C(0xFE08, L"EndUTC", kD, kAppt, 0)
     // ---- task ----
     N(0x8101, L"Status", kTaskSet, PT_LONG, kL, kTask, 0)
     N(0x8102, L"PercentComplete", kTaskSet, PT_LONG, kL, kTask, 0)
@@ -92,6 +124,12 @@ const FieldDef kFields[] = {
     N(0x811C, L"Complete", kTaskSet, PT_BOOLEAN, kB, kTask, 0)
     N(0x811F, L"Owner", kTaskSet, PT_UNICODE, kS, kTask, 0)
     NL(0xF617, L"IsRecurring", kTaskSet, 0x8126, PT_BOOLEAN, kB, kTask, kReadOnly)
+    N(0x8113, L"ResponseState", kTaskSet, PT_LONG, kL, kTask, kReadOnly)
+    N(0x8121, L"Delegator", kTaskSet, PT_UNICODE, kS, kTask, kReadOnly)
+    N(0x8129, L"Ownership", kTaskSet, PT_LONG, kL, kTask, kReadOnly)
+    N(0x812A, L"DelegationState", kTaskSet, PT_LONG, kL, kTask, kReadOnly)
+    // ---- note ----
+    N(0x8B00, L"Color", kNoteSet, PT_LONG, kL, kNote, 0)
     // ---- journal ----
     N(0x8700, L"Type", kLog, PT_UNICODE, kS, kJournal, 0)
     N(0x8706, L"Start", kLog, PT_SYSTIME, kD, kJournal, kNoneDate)
@@ -161,6 +199,19 @@ const FieldDef kFields[] = {
     P(0x3A62, L"OtherAddressState", PT_UNICODE, kS, kContact, 0)
     P(0x3A63, L"OtherAddressStreet", PT_UNICODE, kS, kContact, 0)
     P(0x3A64, L"OtherAddressPostOfficeBox", PT_UNICODE, kS, kContact, 0)
+    P(0x3A22, L"UserCertificate", PT_BINARY, kS, kContact, kReadOnly)
+    // ---- contact: the name forms worked out from the name parts ----
+    C(0x8017, L"LastNameAndFirstName", kS, kContact, kReadOnly)
+    C(0x8018, L"CompanyAndFullName", kS, kContact, kReadOnly)
+    C(0x8019, L"FullNameAndCompany", kS, kContact, kReadOnly)
+    C(0x8030, L"LastFirstNoSpace", kS, kContact, kReadOnly)
+    C(0x8031, L"LastFirstSpaceOnly", kS, kContact, kReadOnly)
+    C(0x8032, L"CompanyLastFirstNoSpace", kS, kContact, kReadOnly)
+    C(0x8033, L"CompanyLastFirstSpaceOnly", kS, kContact, kReadOnly)
+    C(0x8034, L"LastFirstNoSpaceCompany", kS, kContact, kReadOnly)
+    C(0x8035, L"LastFirstSpaceOnlyCompany", kS, kContact, kReadOnly)
+    C(0x8036, L"LastFirstAndSuffix", kS, kContact, kReadOnly)
+    C(0x8038, L"LastFirstNoSpaceAndSuffix", kS, kContact, kReadOnly)
     // ---- contact: named properties (PSETID_Address) ----
     N(0x8005, L"FileAs", kAddr, PT_UNICODE, kS, kContact, 0)
     N(0x800C, L"Children", kAddr, PT_MV_UNICODE, kS, kContact, kJoinText)
@@ -199,6 +250,7 @@ const FieldDef kFields[] = {
 #undef N
 #undef NL
 #undef NS
+#undef C
 
 }  // namespace
 

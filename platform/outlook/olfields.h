@@ -13,7 +13,11 @@
 //   PSETID_Log for journal entries (0x87xx);
 // - a few fields keep their value elsewhere and name it explicitly (Body 0x9100 in PR_BODY_W,
 //   Categories 0x9001 in the string-named "Keywords" of PS_PUBLIC_STRINGS, HTMLBody 0xF404 in
-//   PR_BODY_HTML_W, a task's IsRecurring 0xF617 in PSETID_Task 0x8126).
+//   PR_BODY_HTML_W, a task's IsRecurring 0xF617 in PSETID_Task 0x8126);
+// - fields flagged kComputed keep no value of their own: the item works them out from other
+//   properties (UnRead and Sent from the message flags, a contact's name forms from its name
+//   parts, StartUTC from Start...). The DISPIDs of StartUTC, EndUTC, StartInStartTimeZone and
+//   EndInEndTimeZone are this model's own (0xFE05 to 0xFE08): callers reach them by name.
 #pragma once
 
 #include <span>
@@ -35,6 +39,10 @@ enum FieldFlags : unsigned {
     kReadOnly = 1,
     kNoneDate = 2,   // a missing date reads as 4501-01-01 (949998.0); writing that date removes it
     kJoinText = 4,   // a multi-valued text read as one text joined by ", " (and split on write)
+    kUtcDate = 8,    // a date given and shown in UTC (the property accessor), not in local time
+    kComputed = 16,  // no property of its own: the item works the value out (ItemObj::GetComputed)
+    kUnlisted = 32,  // answered by name and DISPID but left out of an item's ItemProperties walk
+                     // (the old flag fields, hidden members that callers reach by their tags)
 };
 
 struct FieldDef {

@@ -81,12 +81,8 @@ protected:
         switch (id) {
             case 0x3001: hr = PutString(r, StoreName(store)); break;
             case 0x3108: hr = PutString(r, HexOf(m_eid)); break;
-            case 0xFADA: {
-                LONG mask = GetLong(store, PR_STORE_SUPPORT_MASK).value_or(0);
-                hr = PutLong(r, (mask & STORE_PUBLIC_FOLDERS) ? LONG(olExchangePublicFolder) : m_app->storeType);
-                break;
-            }
-            case 0xFADF: hr = PutBool(r, m_app->storeType == olNotExchange); break;
+            case 0xFADA: hr = PutLong(r, ExchangeType(store)); break;
+            case 0xFADF: hr = PutBool(r, ExchangeType(store) == olNotExchange); break;
             case 0xFADE: hr = PutBool(r, m_app->connectionMode >= 200 && m_app->connectionMode < 800); break;
             case 0xFADD: hr = PutString(r, L""); break;
             case 0xF100: hr = PutUnknown(r, store); break;
@@ -101,6 +97,39 @@ protected:
     }
 
 private:
+    // The store's own ExchangeStoreType (see test::SetExchangeStoreType).
+    LONG ExchangeType(IMsgStore* store) {
+        {
+            std::lock_guard<std::mutex> g(m_app->lock);
+            auto it = m_app->storeTypes.find(m_eid);
+            if (it != m_app->storeTypes.end()) return it->second;
+        }
+        if (GetLong(store, PR_STORE_SUPPORT_MASK).value_or(0) & STORE_PUBLIC_FOLDERS) return olExchangePublicFolder;
+        if (IsDefaultStore()) return m_app->storeType;
+        return m_app->storeType == olPrimaryExchangeMailbox ? LONG(olExchangeMailbox) : LONG(olNotExchange);
+    }
+    // Whether the stores table marks this store as the profile's default one.
+    bool IsDefaultStore() {
+        IMAPISession* s = nullptr;
+        if (FAILED(m_app->Session(&s))) return false;
+        IMAPITable* t = nullptr;
+        HRESULT hr = s->GetMsgStoresTable(0, &t);
+        s->Release();
+        if (FAILED(hr)) return false;
+        SizedSPropTagArray(2, cols) = {2, {PR_ENTRYID, PR_DEFAULT_STORE}};
+        LPSRowSet rows = nullptr;
+        hr = HrQueryAllRows(t, LPSPropTagArrayOf(cols), nullptr, nullptr, 0, &rows);
+        t->Release();
+        if (FAILED(hr)) return false;
+        bool found = false;
+        for (ULONG i = 0; i < rows->cRows && !found; ++i) {
+            const SPropValue* v = rows->aRow[i].lpProps;
+            if (v[0].ulPropTag != PR_ENTRYID || v[1].ulPropTag != PR_DEFAULT_STORE || !v[1].Value.b) continue;
+            found = Bytes(v[0].Value.bin.lpb, v[0].Value.bin.lpb + v[0].Value.bin.cb) == m_eid;
+        }
+        FreeProws(rows);
+        return found;
+    }
     Bytes m_eid;
 };
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cwchar>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "mapi/addrbook.h"
@@ -55,8 +56,17 @@ public:
     STDMETHODIMP get_CreationTime(DATE* p) override { return TypedDate(0x3007, p); }
     STDMETHODIMP get_LastModificationTime(DATE* p) override { return TypedDate(0x3008, p); }
     STDMETHODIMP get_Saved(VARIANT_BOOL* p) override { return TypedBool(0xF0A3, p); }
-    STDMETHODIMP Save() override;
-    STDMETHODIMP Delete() override;
+    // The typed Save and Delete take a failure set up for them, as their late-bound calls do.
+    STDMETHODIMP Save() override {
+        if (HRESULT hr = TakeSetUpFailure(0xF048, nullptr); FAILED(hr)) return hr;
+        return SaveItem();
+    }
+    STDMETHODIMP Delete() override {
+        if (HRESULT hr = TakeSetUpFailure(0xF04A, nullptr); FAILED(hr)) return hr;
+        return DeleteItem();
+    }
+    HRESULT SaveItem();
+    HRESULT DeleteItem();
     STDMETHODIMP Display(VARIANT modal) override { return TypedCall(0xF0A6, {modal}, nullptr); }
     STDMETHODIMP Close(LONG mode) override {
         VARIANT v;
@@ -128,6 +138,14 @@ public:
     bool Deleted() const { return m_deleted; }
     HRESULT GetField(const FieldDef& f, VARIANT* r);
     HRESULT PutField(const FieldDef& f, const VARIANT& v);
+    // The fields flagged kComputed (the value converted to the field's type before a put).
+    HRESULT GetComputed(const FieldDef& f, VARIANT* r);
+    HRESULT PutComputed(const FieldDef& f, const VARIANT& v);
+    // A contact's full name, subject and file-as that follow its name parts while they were
+    // not given a text of their own; called around a write of a name part or the full name.
+    struct ContactNames;
+    ContactNames ReadContactNames();
+    void FollowContactNames(const ContactNames& before);
     HRESULT Check() { return m_deleted ? Fail(MAPI_E_OBJECT_DELETED, L"The item has been moved or deleted.") : S_OK; }
 
 protected:
@@ -335,9 +353,19 @@ HRESULT WriteRecipient(IMessage* m, const RecipData& d, ULONG how, RecipList whi
     return WriteReplyList(m, list);
 }
 
-// Resolution: "Name <address>" or an address with "@" resolves to an SMTP one-off entry.
+// Resolution: a name of the address book's directory (display name, alias, Exchange or SMTP
+// address) resolves to that Exchange user; "Name <address>" or an address with "@" to an
+// SMTP one-off entry.
 bool ResolveText(RecipData& d) {
     std::wstring text = d.address.empty() ? d.name : d.address;
+    orv::mapi::DirectoryUser user;
+    if (orv::mapi::FindDirectoryUser(text, user)) {
+        d.name = user.displayName;
+        d.address = orv::mapi::DirectoryAddressOf(user);
+        d.addrType = L"EX";
+        d.entryId = orv::mapi::DirectoryEntryIdOf(user);
+        return true;
+    }
     size_t lt = text.find(L'<'), gt = text.rfind(L'>');
     std::wstring name = d.name, addr = text;
     if (lt != std::wstring::npos && gt != std::wstring::npos && gt > lt) {
@@ -357,7 +385,16 @@ bool ResolveText(RecipData& d) {
 
 class AddressEntryObj final : public DispObject {
 public:
-    AddressEntryObj(AppRef app, RecipData d) : DispObject(std::move(app)), m_d(std::move(d)) {}
+    // The entry of a recipient: a change of its name or address is the recipient's change too
+    // (`owner`, held, takes it through `changed`).
+    using ChangeSink = std::function<HRESULT(const RecipData&)>;
+    AddressEntryObj(AppRef app, RecipData d, IDispatch* owner = nullptr, ChangeSink changed = {})
+        : DispObject(std::move(app)), m_d(std::move(d)), m_owner(owner), m_changed(std::move(changed)) {
+        if (m_owner) m_owner->AddRef();
+    }
+    ~AddressEntryObj() override {
+        if (m_owner) m_owner->Release();
+    }
 
 protected:
     const IID& PrimaryIid() const override { return IID_AddressEntry; }
@@ -370,6 +407,8 @@ protected:
 
 private:
     RecipData m_d;
+    IDispatch* m_owner;
+    ChangeSink m_changed;
 };
 
 IDispatch* NewAccessorOf(AppRef app, IMAPIProp* prop, const RecipData* entry);
@@ -380,8 +419,20 @@ HRESULT AddressEntryObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
         VARIANT v;
         VariantInit(&v);
         if (FAILED(VariantChangeType(&v, a.Value(), 0, VT_BSTR))) return DISP_E_TYPEMISMATCH;
-        (id == 0x3003 ? m_d.address : m_d.name) = v.bstrVal ? v.bstrVal : L"";
+        RecipData changed = m_d;
+        (id == 0x3003 ? changed.address : changed.name) = v.bstrVal ? v.bstrVal : L"";
         VariantClear(&v);
+        // A one-off entry names its address itself: it is made again for the new texts.
+        if (!changed.address.empty()) {
+            if (changed.addrType.empty()) changed.addrType = L"SMTP";
+            changed.entryId = orv::mapi::MakeOneOffEntryID(changed.name, changed.addrType, changed.address);
+        } else {
+            changed.entryId.clear();
+        }
+        if (m_changed) {
+            if (HRESULT hr = m_changed(changed); FAILED(hr)) return hr;
+        }
+        m_d = std::move(changed);
         return S_OK;
     }
     if (HRESULT hr = NeedArgs(a, 0, 0); FAILED(hr)) return hr;
@@ -473,7 +524,8 @@ protected:
             case 0x5B: return PutLong(r, m_index);
             case 0x79:
                 if (m_d.entryId.empty()) return PutObject(r, nullptr);
-                return PutObject(r, new AddressEntryObj(m_app, m_d));
+                return PutObject(r, new AddressEntryObj(m_app, m_d, static_cast<DispObject*>(this),
+                                                        [this](const RecipData& d) { return TakeEntry(d); }));
             case 0x71: {
                 bool ok = !m_d.entryId.empty() || ResolveText(m_d);
                 if (ok && FAILED(hr = Store())) return hr;
@@ -502,6 +554,15 @@ protected:
     }
 
 private:
+    // The name, address and entry of its address entry, changed there.
+    HRESULT TakeEntry(const RecipData& entry) {
+        if (HRESULT hr = Load(); FAILED(hr)) return hr;
+        m_d.name = entry.name;
+        m_d.address = entry.address;
+        m_d.addrType = entry.addrType;
+        m_d.entryId = entry.entryId;
+        return Store();
+    }
     HRESULT Load() {
         if (!m_item) return S_OK;
         if (HRESULT hr = m_item->Check(); FAILED(hr)) return hr;
@@ -1051,6 +1112,21 @@ const std::vector<const FieldDef*>& FieldsOfType(unsigned bit) {
     return std::has_single_bit(bit) && slot < kTypes ? lists[slot] : none;
 }
 
+// The fields of an item type that its ItemProperties list (without those flagged kUnlisted).
+const std::vector<const FieldDef*>& ListedFieldsOfType(unsigned bit) {
+    static constexpr unsigned kTypes = 9;
+    static const auto lists = [] {
+        std::array<std::vector<const FieldDef*>, kTypes> out;
+        for (unsigned slot = 0; slot < kTypes; ++slot)
+            for (const FieldDef* f : FieldsOfType(1u << slot))
+                if (!(f->flags & kUnlisted)) out[slot].push_back(f);
+        return out;
+    }();
+    static const std::vector<const FieldDef*> none;
+    const auto slot = static_cast<unsigned>(std::countr_zero(bit));
+    return std::has_single_bit(bit) && slot < kTypes ? lists[slot] : none;
+}
+
 class ItemPropertiesObj final : public DispObject {
 public:
     ItemPropertiesObj(AppRef app, ItemObj* item) : DispObject(std::move(app)), m_item(item) { m_item->AddRef(); }
@@ -1067,7 +1143,7 @@ protected:
         if (FAILED(hr)) return hr;
         // The fields come first, then the user properties, which are listed from the message
         // only when the call needs them (the collection is live: they are never kept).
-        const std::vector<const FieldDef*>& fields = FieldsOfType(ItemBit(m_item->Type()));
+        const std::vector<const FieldDef*>& fields = ListedFieldsOfType(ItemBit(m_item->Type()));
         std::vector<UserProp> user;
         auto listUser = [&] { return ListUserProps(m_item->Msg(), user); };
         switch (id) {
@@ -1083,7 +1159,7 @@ protected:
                 if (v->vt == VT_BSTR) {
                     std::wstring name;
                     a.String(0, name);
-                    for (const FieldDef* f : fields)
+                    for (const FieldDef* f : FieldsOfType(ItemBit(m_item->Type())))
                         if (wcscasecmp(f->name, name.c_str()) == 0) return PutObject(r, new ItemFieldObj(m_app, m_item, f));
                     if (FAILED(hr = listUser())) return hr;
                     for (const UserProp& p : user)
@@ -1176,8 +1252,9 @@ protected:
                 if (!p) return EntryProperty(id, schema, r);
                 ULONG tag = 0;
                 if (FAILED(hr = TagOf(p, schema, id == 0xFAFC, tag))) return hr;
+                // Dates go both ways in UTC, as the store keeps them.
                 if (id == 0xFAFC) {
-                    if (FAILED(hr = VariantToProp(p, tag, *a.Raw(1), 0))) return hr;
+                    if (FAILED(hr = VariantToProp(p, tag, *a.Raw(1), kUtcDate))) return hr;
                     if (m_item) m_item->Changed();
                     return S_OK;
                 }
@@ -1191,7 +1268,7 @@ protected:
                 LPSPropValue v = nullptr;
                 if (!tag || FAILED(HrGetOneProp(p, PROP_TYPE(tag) == PT_STRING8 ? CHANGE_PROP_TYPE(tag, PT_UNICODE) : tag, &v)))
                     return Fail(MAPI_E_NOT_FOUND, L"The property \"" + schema + L"\" is unknown or cannot be found.");
-                hr = PropToVariant(v, nullptr, PROP_TYPE(v->ulPropTag) == PT_BINARY ? VT_ARRAY : VT_EMPTY, r);
+                hr = PropToVariant(v, nullptr, PROP_TYPE(v->ulPropTag) == PT_BINARY ? VT_ARRAY : VT_EMPTY, r, kUtcDate);
                 MAPIFreeBuffer(v);
                 return hr;
             }
@@ -1214,9 +1291,14 @@ private:
         if (!StartsWith(schema, kPropTagSchema) || !ParseHex32(schema.substr(wcslen(kPropTagSchema)), tag))
             return Fail(E_INVALIDARG, L"The property name \"" + schema + L"\" is not valid.");
         switch (PROP_ID(tag)) {
-            case 0x39FE:
+            case 0x39FE: {
                 if (m_entry.addrType == L"SMTP" && !m_entry.address.empty()) return PutString(r, m_entry.address);
+                orv::mapi::DirectoryUser user;
+                if (m_entry.addrType == L"EX" && orv::mapi::FindDirectoryUser(m_entry.address, user) &&
+                    !user.smtpAddress.empty())
+                    return PutString(r, user.smtpAddress);
                 break;
+            }
             case 0x3003: if (!m_entry.address.empty()) return PutString(r, m_entry.address); break;
             case 0x3001: return PutString(r, m_entry.name);
             case 0x3002: return PutString(r, m_entry.addrType);
@@ -1239,10 +1321,10 @@ private:
         if (slash == std::wstring::npos || !orv::TextToGuid(rest.substr(0, slash).c_str(), set)) return bad();
         std::wstring tail = rest.substr(slash + 1);
         if (byId) {
+            // The id and type in hex, with or without "0x" (".../8083001F", ".../0x8083001F").
             ULONG idType = 0;
-            if (tail.size() != 10 || tail[0] != L'0' || (tail[1] != L'x' && tail[1] != L'X') ||
-                !ParseHex32(tail.substr(2), idType))
-                return bad();
+            if (tail.size() == 10 && tail[0] == L'0' && (tail[1] == L'x' || tail[1] == L'X')) tail = tail.substr(2);
+            if (!ParseHex32(tail, idType)) return bad();
             ULONG type = PROP_TYPE(idType) == PT_STRING8 ? PT_UNICODE : PROP_TYPE(idType);
             tag = NamedTag(p, set, static_cast<LONG>(PROP_ID(idType)), nullptr, type, create);
         } else {
@@ -1319,6 +1401,7 @@ protected:
         if (put) {
             if (!tag) return Fail(MAPI_E_CALL_FAILED, L"The recurrence could not be changed.");
             if (FAILED(hr = VariantToProp(m, tag, *a.Value(), 0))) return hr;
+            if (f->id == 0x1007) DropWeekdaysOfDayPatterns(m);
             m_item->Changed();
             return S_OK;
         }
@@ -1334,6 +1417,16 @@ protected:
     }
 
 private:
+    // A series counted by days, months or years (olRecursDaily, olRecursMonthly, olRecursYearly)
+    // has no weekdays: the mask a weekly pattern had goes with the change of type.
+    void DropWeekdaysOfDayPatterns(IMessage* m) {
+        const LONG type = Field(L"RecurrenceType", 1);
+        if (type != 0 && type != 2 && type != 5) return;
+        ULONG mask = NamedTag(m, kRecurrenceSet, 0, L"DayOfWeekMask", PT_LONG, false);
+        if (!mask) return;
+        SizedSPropTagArray(1, del) = {1, {mask}};
+        m->DeleteProps(LPSPropTagArrayOf(del), nullptr);
+    }
     LONG Field(const wchar_t* name, LONG missing) {
         IMessage* m = m_item->Msg();
         ULONG tag = NamedTag(m, kRecurrenceSet, 0, name, PT_LONG, false);
@@ -1517,7 +1610,7 @@ const ItemMember kItemMembers[] = {
     {L"Parent", 0xF001, kAllItems}, {L"EntryID", 0xF01E, kAllItems}, {L"Saved", 0xF0A3, kAllItems},
     {L"Save", 0xF048, kAllItems}, {L"Delete", 0xF04A, kAllItems}, {L"Move", 0xF034, kAllItems},
     {L"Copy", 0xF032, kAllItems}, {L"Display", 0xF0A6, kAllItems}, {L"Close", 0xF023, kAllItems},
-    {L"GetInspector", 0xF03E, kAllItems}, {L"MAPIOBJECT", 0xF100, kAllItems}, {L"UnRead", 0xF01C, kAllItems},
+    {L"GetInspector", 0xF03E, kAllItems}, {L"MAPIOBJECT", 0xF100, kAllItems},
     {L"UserProperties", 0xF816, kAllItems}, {L"ItemProperties", 0xFA09, kAllItems},
     {L"PropertyAccessor", 0xFAFD, kAllItems}, {L"Attachments", 0xF815, kAllItems},
     {L"Recipients", 0xF814, kMail | kAppt | kTask | kMeeting}, {L"Send", 0xF075, kMail | kAppt | kTask | kMeeting},
@@ -1649,7 +1742,201 @@ std::vector<Member> ItemObj::Members() const {
     return out;
 }
 
+// ---- a contact's names ---------------------------------------------------------------------
+
+namespace {
+
+// The name parts of a contact and the name forms made of them (as the mail client shows them:
+// "Lovelace, Ada B." files as the last name, a comma and the first and middle names).
+struct NameParts {
+    std::wstring title, first, middle, last, suffix, company;
+};
+
+std::wstring JoinNonEmpty(std::initializer_list<const std::wstring*> parts, const wchar_t* sep) {
+    std::wstring out;
+    for (const std::wstring* p : parts) {
+        if (p->empty()) continue;
+        if (!out.empty()) out += sep;
+        out += *p;
+    }
+    return out;
+}
+std::wstring FirstMiddle(const NameParts& n) { return JoinNonEmpty({&n.first, &n.middle}, L" "); }
+std::wstring FullNameOf(const NameParts& n) {
+    return JoinNonEmpty({&n.title, &n.first, &n.middle, &n.last, &n.suffix}, L" ");
+}
+std::wstring LastFirst(const NameParts& n, const wchar_t* sep) {
+    const std::wstring fm = FirstMiddle(n);
+    return JoinNonEmpty({&n.last, &fm}, sep);
+}
+std::wstring WithSuffix(const std::wstring& name, const NameParts& n) { return JoinNonEmpty({&name, &n.suffix}, L" "); }
+// "a (b)", or whichever of the two is not empty.
+std::wstring WithBracket(const std::wstring& a, const std::wstring& b) {
+    if (a.empty() || b.empty()) return a.empty() ? b : a;
+    return a + L" (" + b + L")";
+}
+// The file-as of a contact: "Last, First Middle", else the company, else the full name.
+std::wstring FileAsOf(const NameParts& n, const std::wstring& fullName) {
+    std::wstring lf = LastFirst(n, L", ");
+    if (!lf.empty()) return lf;
+    return n.company.empty() ? fullName : n.company;
+}
+// The name form a computed contact field shows.
+std::wstring NameFormOf(DISPID id, const NameParts& n) {
+    switch (id) {
+        case 0x8017: return LastFirst(n, L", ");                                  // LastNameAndFirstName
+        case 0x8018: return WithBracket(n.company, LastFirst(n, L", "));          // CompanyAndFullName
+        case 0x8019: return WithBracket(LastFirst(n, L", "), n.company);          // FullNameAndCompany
+        case 0x8030: return LastFirst(n, L"");                                    // LastFirstNoSpace
+        case 0x8031: return LastFirst(n, L" ");                                   // LastFirstSpaceOnly
+        case 0x8032: return WithBracket(n.company, LastFirst(n, L""));            // CompanyLastFirstNoSpace
+        case 0x8033: return WithBracket(n.company, LastFirst(n, L" "));           // CompanyLastFirstSpaceOnly
+        case 0x8034: return WithBracket(LastFirst(n, L""), n.company);            // LastFirstNoSpaceCompany
+        case 0x8035: return WithBracket(LastFirst(n, L" "), n.company);           // LastFirstSpaceOnlyCompany
+        case 0x8036: return WithSuffix(LastFirst(n, L", "), n);                   // LastFirstAndSuffix
+        case 0x8038: return WithSuffix(LastFirst(n, L""), n);                     // LastFirstNoSpaceAndSuffix
+        default: return L"";
+    }
+}
+
+// The DISPIDs whose write changes a contact's derived names: the name parts and the full name.
+bool IsContactNamePart(DISPID id) {
+    switch (id) {
+        case 0x3A45: case 0x3A06: case 0x3A44: case 0x3A11: case 0x3A05: case 0x3A16: case 0x3001: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+struct ItemObj::ContactNames {
+    NameParts parts;
+    std::wstring fullName, fileAs, subject;
+};
+
+ItemObj::ContactNames ItemObj::ReadContactNames() {
+    IMessage* m = Msg();
+    auto text = [&](ULONG tag) { return GetText(m, tag).value_or(L""); };
+    ContactNames n;
+    n.parts.title = text(PROP_TAG(PT_UNICODE, 0x3A45));
+    n.parts.first = text(PROP_TAG(PT_UNICODE, 0x3A06));
+    n.parts.middle = text(PROP_TAG(PT_UNICODE, 0x3A44));
+    n.parts.last = text(PROP_TAG(PT_UNICODE, 0x3A11));
+    n.parts.suffix = text(PROP_TAG(PT_UNICODE, 0x3A05));
+    n.parts.company = text(PROP_TAG(PT_UNICODE, 0x3A16));
+    n.fullName = text(PR_DISPLAY_NAME_W);
+    n.subject = text(PR_SUBJECT_W);
+    if (const FieldDef* fileAs = FindField(kContact, 0x8005)) {
+        ULONG tag = FieldTag(m, *fileAs, false);
+        if (tag) n.fileAs = text(tag);
+    }
+    return n;
+}
+
+void ItemObj::FollowContactNames(const ContactNames& before) {
+    IMessage* m = Msg();
+    ContactNames now = ReadContactNames();
+    // The full name follows the parts unless it holds a text of its own (it was written, or
+    // it no longer is what the parts made of it).
+    const std::wstring derivedBefore = FullNameOf(before.parts);
+    if (now.fullName == before.fullName && (before.fullName.empty() || before.fullName == derivedBefore)) {
+        const std::wstring derived = FullNameOf(now.parts);
+        if (derived != now.fullName && SUCCEEDED(SetText(m, PR_DISPLAY_NAME_W, derived))) now.fullName = derived;
+    }
+    // The subject shows the full name; the file-as files it, unless either was given a text.
+    if (now.subject == before.subject && (before.subject.empty() || before.subject == before.fullName) &&
+        now.subject != now.fullName && SUCCEEDED(SetText(m, PR_SUBJECT_W, now.fullName)))
+        now.subject = now.fullName;
+    const std::wstring fileAsBefore = FileAsOf(before.parts, before.fullName);
+    const std::wstring fileAs = FileAsOf(now.parts, now.fullName);
+    if (now.fileAs == before.fileAs && (before.fileAs.empty() || before.fileAs == fileAsBefore) && fileAs != now.fileAs) {
+        if (const FieldDef* f = FindField(kContact, 0x8005)) {
+            ULONG tag = FieldTag(m, *f, true);
+            if (tag) SetText(m, tag, fileAs);
+        }
+    }
+}
+
+// ---- computed fields ------------------------------------------------------------------------
+
+HRESULT ItemObj::GetComputed(const FieldDef& f, VARIANT* r) {
+    IMessage* m = Msg();
+    const LONG flags = GetLong(m, PR_MESSAGE_FLAGS).value_or(0);
+    switch (f.id) {
+        case 0xF01C: return PutBool(r, (flags & MSGFLAG_READ) == 0);    // UnRead
+        case 0xF402: return PutBool(r, (flags & MSGFLAG_UNSENT) == 0);  // Sent
+        case 0xF403: return PutBool(r, (flags & MSGFLAG_SUBMIT) != 0);  // Submitted
+        case 0x8554: {                                                   // OutlookVersion: "16.0"
+            std::wstring version = m_app->version;
+            size_t dot = version.find(L'.');
+            if (dot != std::wstring::npos) dot = version.find(L'.', dot + 1);
+            return PutString(r, version.substr(0, dot));
+        }
+        case 0xF0C2:                                    // IsConflict
+        case 0xFA7B: return PutBool(r, false);          // AutoResolvedWinner: no conflicts are kept
+        case 0xFA4D: return PutLong(r, 1);              // DownloadState: olFullItem
+        case 0xFAB2:                                    // Permission: olUnrestricted
+        case 0xFAB4: return PutLong(r, 0);              // PermissionService: olUnknown
+        case 0xFE05:                                    // StartInStartTimeZone
+        case 0xFE06:                                    // EndInEndTimeZone
+        case 0xFE07:                                    // StartUTC
+        case 0xFE08: {                                  // EndUTC
+            const FieldDef* local = FindField(kAppt, (f.id == 0xFE05 || f.id == 0xFE07) ? 0x820D : 0x820E);
+            VARIANT v;
+            VariantInit(&v);
+            HRESULT hr = local ? GetField(*local, &v) : E_FAIL;
+            if (FAILED(hr)) return hr;
+            double date = v.vt == VT_DATE ? v.date : kNoDate;
+            if (date != kNoDate && (f.id == 0xFE07 || f.id == 0xFE08)) {
+                FILETIME ft{};
+                date = LocalDateToFileTime(date, ft) ? FileTimeToUtcDate(ft) : kNoDate;
+            }
+            return PutDate(r, date);
+        }
+        default:
+            if (m_type == olContactItem && f.id >= 0x8017 && f.id <= 0x8038)
+                return PutString(r, NameFormOf(f.id, ReadContactNames().parts));
+            return EmptyValue(f.vt, f.flags, r);
+    }
+}
+
+HRESULT ItemObj::PutComputed(const FieldDef& f, const VARIANT& value) {
+    VARIANT v;
+    VariantInit(&v);
+    if (FAILED(VariantChangeType(&v, const_cast<VARIANT*>(&value), 0, f.vt))) return DISP_E_TYPEMISMATCH;
+    IMessage* m = Msg();
+    switch (f.id) {
+        case 0xF01C: {  // UnRead
+            LONG flags = GetLong(m, PR_MESSAGE_FLAGS).value_or(0);
+            flags = v.boolVal ? (flags & ~LONG(MSGFLAG_READ)) : (flags | LONG(MSGFLAG_READ));
+            if (HRESULT hr = SetLong(m, PR_MESSAGE_FLAGS, flags); FAILED(hr)) return Fail(hr, L"The item could not be changed.");
+            Changed();
+            return S_OK;
+        }
+        case 0xFE05:
+        case 0xFE06:
+        case 0xFE07:
+        case 0xFE08: {
+            // Start and end in UTC (or in their own time zone, which is the local one) are the
+            // item's start and end.
+            double date = v.date;
+            if ((f.id == 0xFE07 || f.id == 0xFE08) && date != kNoDate) {
+                FILETIME ft{};
+                if (!UtcDateToFileTime(date, ft)) return Fail(E_INVALIDARG, L"The date is out of range.");
+                date = FileTimeToLocalDate(ft);
+            }
+            const FieldDef* local = FindField(kAppt, (f.id == 0xFE05 || f.id == 0xFE07) ? 0x820D : 0x820E);
+            VARIANT d;
+            d.vt = VT_DATE;
+            d.date = date;
+            return local ? PutField(*local, d) : E_FAIL;
+        }
+        default: return Fail(E_ACCESSDENIED, std::wstring(L"The property ") + f.name + L" is read-only.");
+    }
+}
+
 HRESULT ItemObj::GetField(const FieldDef& f, VARIANT* r) {
+    if (f.flags & kComputed) return GetComputed(f, r);
     IMessage* m = Msg();
     if (m_occurrence && (f.id == 0x820D || f.id == 0x820E)) {
         // An occurrence starts at its own date, at the item's time of day, and lasts as long.
@@ -1698,12 +1985,17 @@ HRESULT ItemObj::PutField(const FieldDef& f, const VARIANT& value) {
     VariantClear(&test);
     VariantClear(&src);
     if (FAILED(conv)) return DISP_E_TYPEMISMATCH;
+    if (f.flags & kComputed) return PutComputed(f, value);
     IMessage* m = Msg();
     ULONG tag = FieldTag(m, f, true);
     if (!tag) return Fail(MAPI_E_CALL_FAILED, L"The property could not be created.");
+    const bool namePart = m_type == olContactItem && IsContactNamePart(f.id);
+    ContactNames before;
+    if (namePart) before = ReadContactNames();
     HRESULT hr = VariantToProp(m, tag, value, f.flags);
     if (FAILED(hr)) return hr;
-    // A contact's file-as and full name follow its name parts when they are not set.
+    // A contact's full name, subject and file-as follow its name parts when they are not set.
+    if (namePart) FollowContactNames(before);
     Changed();
     return S_OK;
 }
@@ -1714,7 +2006,7 @@ HRESULT ItemObj::FolderEid(Bytes& out) {
     return S_OK;
 }
 
-STDMETHODIMP ItemObj::Save() {
+HRESULT ItemObj::SaveItem() {
     if (HRESULT hr = Check(); FAILED(hr)) return hr;
     HRESULT hr = m_msg->SaveChanges(KEEP_OPEN_READWRITE);
     if (hr == MAPI_E_OBJECT_CHANGED)
@@ -1727,7 +2019,7 @@ STDMETHODIMP ItemObj::Save() {
     return S_OK;
 }
 
-STDMETHODIMP ItemObj::Delete() {
+HRESULT ItemObj::DeleteItem() {
     if (HRESULT hr = Check(); FAILED(hr)) return hr;
     if (m_eid.empty()) {
         m_deleted = true;  // never saved: nothing in the store
@@ -1768,7 +2060,7 @@ HRESULT ItemObj::Move(Args& a, VARIANT* r) {
     if (dest) dest->Release();
     if (target.empty()) return Fail(E_INVALIDARG, L"The destination is not a folder.");
     if (m_new || m_dirty) {
-        if (FAILED(hr = Save())) return hr;
+        if (FAILED(hr = SaveItem())) return hr;
     }
     Bytes folderEid;
     if (FAILED(hr = FolderEid(folderEid))) return hr;
@@ -1855,7 +2147,7 @@ HRESULT ItemObj::AssociatedAppointment(bool addToCalendar, VARIANT* r) {
         pv.Value.bin.lpb = goid.data();
         if (pv.ulPropTag) am->SetProps(1, &pv, nullptr);
     }
-    if (FAILED(hr = appt->Save())) {
+    if (FAILED(hr = appt->SaveItem())) {
         created->Release();
         return hr;
     }
@@ -1866,17 +2158,6 @@ HRESULT ItemObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
     HRESULT hr = S_OK;
     unsigned bit = ItemBit(m_type);
     if (put) {
-        if (id == 0xF01C) {  // UnRead
-            if (FAILED(hr = Check())) return hr;
-            VARIANT v;
-            VariantInit(&v);
-            if (FAILED(VariantChangeType(&v, a.Value(), 0, VT_BOOL))) return DISP_E_TYPEMISMATCH;
-            LONG flags = GetLong(Msg(), PR_MESSAGE_FLAGS).value_or(0);
-            flags = v.boolVal ? (flags & ~LONG(MSGFLAG_READ)) : (flags | LONG(MSGFLAG_READ));
-            if (FAILED(hr = SetLong(Msg(), PR_MESSAGE_FLAGS, flags))) return Fail(hr, L"The item could not be changed.");
-            Changed();
-            return S_OK;
-        }
         if (id == 0xFBE4) {  // RTFBody: the bytes of the RTF text
             if (FAILED(hr = Check())) return hr;
             VARIANT v;
@@ -1917,7 +2198,7 @@ HRESULT ItemObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
             if (a.Has(0)) {
                 LONG mode = 0;
                 if (FAILED(hr = a.Long(0, mode))) return hr;
-                if (mode == 0 && (m_dirty || m_new)) return Save();  // olSave
+                if (mode == 0 && (m_dirty || m_new)) return SaveItem();  // olSave
             }
             return S_OK;
         case 0xF620:
@@ -1951,8 +2232,8 @@ HRESULT ItemObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
         }
         case 0xF01E: return PutString(r, HexOf(m_eid));
         case 0xF0A3: return PutBool(r, !m_dirty && !m_new);
-        case 0xF048: return Save();
-        case 0xF04A: return Delete();
+        case 0xF048: return SaveItem();
+        case 0xF04A: return DeleteItem();
         case 0xF032: {
             Bytes folder;
             if (FAILED(hr = FolderEid(folder))) return hr;
@@ -1970,7 +2251,6 @@ HRESULT ItemObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
         }
         case 0xF03E: return PutObject(r, NewInspector(m_app, Disp()));
         case 0xF100: return PutUnknown(r, Msg());
-        case 0xF01C: return PutBool(r, (GetLong(Msg(), PR_MESSAGE_FLAGS).value_or(0) & MSGFLAG_READ) == 0);
         case 0xF816: return PutObject(r, new UserPropertiesObj(m_app, this));
         case 0xFA09: return PutObject(r, new ItemPropertiesObj(m_app, this));
         case 0xFAFD: return PutObject(r, new AccessorObj(m_app, this, nullptr, nullptr));
@@ -1985,7 +2265,7 @@ HRESULT ItemObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
             LONG flags = GetLong(m_msg, PR_MESSAGE_FLAGS).value_or(0) & ~LONG(MSGFLAG_UNSENT);
             SetLong(m_msg, PR_MESSAGE_FLAGS, flags | LONG(MSGFLAG_READ));
             Changed();
-            return Save();
+            return SaveItem();
         }
         case 0xF0A4: {
             if (m_occurrence) {

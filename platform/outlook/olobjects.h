@@ -37,8 +37,9 @@ HRESULT SetLong(IMAPIProp* p, ULONG tag, LONG v);
 ULONG NamedTag(IMAPIProp* p, const GUID& set, LONG lid, const wchar_t* name, ULONG type, bool create);
 // The tag of a field of the mapping table on `p`.
 ULONG FieldTag(IMAPIProp* p, const FieldDef& f, bool create);
-// A property as the object model shows it (vt), and a VARIANT written into a property.
-HRESULT PropToVariant(const SPropValue* v, const FieldDef* f, VARTYPE vt, VARIANT* out);
+// A property as the object model shows it (vt), and a VARIANT written into a property; the
+// flags (FieldFlags) of the field and `moreFlags` apply (kUtcDate: dates in UTC).
+HRESULT PropToVariant(const SPropValue* v, const FieldDef* f, VARTYPE vt, VARIANT* out, unsigned moreFlags = 0);
 HRESULT VariantToProp(IMAPIProp* p, ULONG tag, const VARIANT& value, unsigned flags);
 // The default value of a field that is not set.
 HRESULT EmptyValue(VARTYPE vt, unsigned flags, VARIANT* out);

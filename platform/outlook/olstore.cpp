@@ -189,8 +189,8 @@ std::vector<std::wstring> Split(const std::wstring& s) {
 }
 }  // namespace
 
-HRESULT PropToVariant(const SPropValue* v, const FieldDef* f, VARTYPE vt, VARIANT* out) {
-    unsigned flags = f ? f->flags : 0;
+HRESULT PropToVariant(const SPropValue* v, const FieldDef* f, VARTYPE vt, VARIANT* out, unsigned moreFlags) {
+    const unsigned flags = (f ? f->flags : 0) | moreFlags;
     switch (PROP_TYPE(v->ulPropTag)) {
         case PT_UNICODE:
             if (vt == VT_BSTR || vt == VT_EMPTY) return PutString(out, v->Value.lpszW ? v->Value.lpszW : L"");
@@ -233,7 +233,8 @@ HRESULT PropToVariant(const SPropValue* v, const FieldDef* f, VARTYPE vt, VARIAN
                 out->cyVal.int64 = v->Value.cur.int64;
             }
             return S_OK;
-        case PT_SYSTIME: return PutDate(out, FileTimeToLocalDate(v->Value.ft));
+        case PT_SYSTIME:
+            return PutDate(out, (flags & kUtcDate) ? FileTimeToUtcDate(v->Value.ft) : FileTimeToLocalDate(v->Value.ft));
         case PT_BINARY:
             if (vt == VT_BSTR)
                 return PutString(out, HexOf(Bytes(v->Value.bin.lpb, v->Value.bin.lpb + v->Value.bin.cb)));
@@ -250,7 +251,6 @@ HRESULT PropToVariant(const SPropValue* v, const FieldDef* f, VARTYPE vt, VARIAN
             return S_OK;
         default: break;
     }
-    (void)flags;
     return Fail(DISP_E_TYPEMISMATCH, L"The property has a type that cannot be shown.");
 }
 
@@ -336,7 +336,9 @@ HRESULT VariantToProp(IMAPIProp* p, ULONG tag, const VARIANT& value, unsigned fl
                 SizedSPropTagArray(1, del) = {1, {tag}};
                 return p->DeleteProps(LPSPropTagArrayOf(del), nullptr);
             }
-            if (!LocalDateToFileTime(c.date, pv.Value.ft)) return Fail(E_INVALIDARG, L"The date is out of range.");
+            const bool converted = (flags & kUtcDate) ? UtcDateToFileTime(c.date, pv.Value.ft)
+                                                      : LocalDateToFileTime(c.date, pv.Value.ft);
+            if (!converted) return Fail(E_INVALIDARG, L"The date is out of range.");
             break;
         }
         case PT_BINARY:
@@ -358,7 +360,6 @@ HRESULT VariantToProp(IMAPIProp* p, ULONG tag, const VARIANT& value, unsigned fl
             break;
         default: return Fail(E_INVALIDARG, L"The property cannot be set.");
     }
-    (void)flags;
     hr = p->SetProps(1, &pv, nullptr);
     if (FAILED(hr)) return Fail(hr, L"The property could not be set.");
     return S_OK;

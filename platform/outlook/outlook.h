@@ -108,9 +108,13 @@ namespace test {
 ORV_PLATFORM_API HRESULT SetVersion(IDispatch* app, const std::wstring& version);
 ORV_PLATFORM_API HRESULT SetExchangeConnectionMode(IDispatch* app, LONG mode);
 ORV_PLATFORM_API HRESULT SetOffline(IDispatch* app, bool offline);
-// The ExchangeStoreType the stores of this application answer (default olNotExchange;
-// public stores olExchangePublicFolder).
+// The ExchangeStoreType of the profile's default store (default olNotExchange). Every store
+// answers its own type: the one SetStoreExchangeType gave it; else a public store (support
+// mask STORE_PUBLIC_FOLDERS) olExchangePublicFolder; the default store this type; a further
+// mailbox store beside an Exchange mailbox (olPrimaryExchangeMailbox) olExchangeMailbox (a
+// shared or delegated mailbox), beside any other olNotExchange (a data file).
 ORV_PLATFORM_API HRESULT SetExchangeStoreType(IDispatch* app, LONG type);
+ORV_PLATFORM_API HRESULT SetStoreExchangeType(IDispatch* app, const std::vector<BYTE>& storeEntryId, LONG type);
 // The next call of the named member (e.g. L"Save", L"GetItemFromID") on any object of the
 // application fails once with `hr` (a COM error with a description).
 ORV_PLATFORM_API HRESULT FailNextCall(IDispatch* app, const std::wstring& member, HRESULT hr);

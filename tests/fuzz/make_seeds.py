@@ -170,7 +170,12 @@ def olfilter():
     for i, text in enumerate(["[Subject] = 'Ada Byron'", "[Subject] <> 'x' AND [Importance] > 1",
                               "([Subject] = 'Alan Turing') OR NOT ([CompanyName] = '')",
                               "[LastModificationTime] >= '01/02/2020 10:00 AM'",
-                              "@SQL=\"urn:schemas:contacts:cn\" LIKE '%Ada%'"]):
+                              "@SQL=\"urn:schemas:contacts:cn\" LIKE '%Ada%'",
+                              "[Categories] = 'Business' OR [Categories] <> 'Navy'",
+                              "@SQL=\"http://schemas.microsoft.com/mapi/proptag/0x0037001F\" ci_startswith 'Ad'",
+                              "@SQL=(\"urn:schemas-microsoft-com:office:office#Keywords\" = 'x' AND NOT "
+                              "\"http://schemas.microsoft.com/mapi/id/{00062004-0000-0000-C000-000000000046}/8083001F\""
+                              " LIKE 'ada%')"]):
         put("olfilter", "f%d" % i, text)
     # an entry-id text: 45 bytes as hexadecimal digits
     put("olfilter", "entryid", "00000000" + "0123456789ABCDEF" * 5 + "0A")

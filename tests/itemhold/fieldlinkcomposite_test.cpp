@@ -248,7 +248,9 @@ TEST_F(FieldLinkCompositeTest, ReplyRecipientsBothWays) {
     ASSERT_TRUE(link.AccessReplyRecipientEmails(text, &wrapper, 1));
     CString back;
     ASSERT_TRUE(link.AccessReplyRecipientEmails(back, &wrapper, 0));
-    EXPECT_EQ("desk@example.com;help@example.com", Narrow(back));
+    // The part differs from the resolved address, so it is put as the address entry's address,
+    // which is the reply recipient's address from then on.
+    EXPECT_EQ("Desk <desk@example.com>;help@example.com", Narrow(back));
     EXPECT_EQ((std::vector<std::string>{"1:to@example.com"}), Recipients(mail));  // not a reply recipient
 }
 

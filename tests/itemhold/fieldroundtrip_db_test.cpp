@@ -476,10 +476,12 @@ _variant_t Day(WORD year, WORD month, WORD day) { return Date(year, month, day);
 
 // (An empty part is not written, so a new item's pattern keeps the weekday mask of its start:
 // the monthly and yearly cases keep that mask as well.)
+// A daily, monthly or yearly series has no weekdays (the default weekly pattern's Monday goes
+// with the change of type); the monthly series on the n-th weekday keeps its Monday.
 const RecurrenceCase kRecurrences[] = {
     {"every second day, ten times",
      {{L"RecurrenceType", 0L}, {L"Interval", 2L}, {L"NoEndDate", false}, {L"Occurrences", 10L}},
-     L"0,20260105,09:00:00,2,0,10,15,,,09:15:00,,,,2"},
+     L"0,20260105,09:00:00,2,0,10,15,,,09:15:00,,,,"},
     {"weekly on Monday, Wednesday and Friday, without end",
      {{L"DayOfWeekMask", 42L}},
      L"1,20260105,09:00:00,1,1,,15,,,,,,,42"},
@@ -488,14 +490,14 @@ const RecurrenceCase kRecurrences[] = {
      L"1,20260105,09:00:00,2,0,,15,,20260331,09:15:00,,,,20"},
     {"monthly on the 15th, six times",
      {{L"RecurrenceType", 2L}, {L"DayOfMonth", 15L}, {L"NoEndDate", false}, {L"Occurrences", 6L}},
-     L"2,20260105,09:00:00,1,0,6,15,,,09:15:00,15,,,2"},
+     L"2,20260105,09:00:00,1,0,6,15,,,09:15:00,15,,,"},
     {"monthly on the second Monday, until the end of the year",
      {{L"RecurrenceType", 3L}, {L"Instance", 2L}, {L"NoEndDate", false}, {L"PatternEndDate", Day(2026, 12, 31)}},
      L"3,20260105,09:00:00,1,0,,15,2,20261231,09:15:00,,,,2"},
     {"yearly on 5 January, three times",
      {{L"RecurrenceType", 5L}, {L"DayOfMonth", 5L}, {L"MonthOfYear", 1L}, {L"NoEndDate", false},
       {L"Occurrences", 3L}},
-     L"5,20260105,09:00:00,,0,3,15,,,09:15:00,5,1,,2"},
+     L"5,20260105,09:00:00,,0,3,15,,,09:15:00,5,1,,"},
 };
 
 // A saved appointment on Monday 2026-01-05 09:00-09:15 with the pattern of the case.

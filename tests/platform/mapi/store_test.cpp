@@ -940,6 +940,7 @@ TEST(MapiSessionTest, LogonNeedsInitializeAndSharesTheSessionWhenAsked) {
 }
 
 TEST(MapiHelpersTest, AllocationsHexAndStatusNames) {
+    orv::mapi::test::StartBufferCount();
     LPVOID root = nullptr;
     ASSERT_EQ(S_OK, MAPIAllocateBuffer(10, &root));
     EXPECT_EQ(0u, reinterpret_cast<std::uintptr_t>(root) % 16);
@@ -948,8 +949,12 @@ TEST(MapiHelpersTest, AllocationsHexAndStatusNames) {
     ASSERT_EQ(S_OK, MAPIAllocateMore(100, more, &deeper));  // linked to the root, not to `more`
     std::memset(deeper, 1, 100);
     EXPECT_EQ(MAPI_E_INVALID_PARAMETER, MAPIAllocateMore(1, nullptr, &more));
+    EXPECT_EQ(3, orv::mapi::test::LiveBufferCount());
     MAPIFreeBuffer(more);  // a linked block goes with its root
-    MAPIFreeBuffer(root);  // frees all three (the leak checker of the sanitizer build sees the rest)
+    EXPECT_EQ(3, orv::mapi::test::LiveBufferCount());
+    MAPIFreeBuffer(root);  // frees all three
+    EXPECT_EQ(0, orv::mapi::test::LiveBufferCount());
+    orv::mapi::test::StopBufferCount();
     MAPIFreeBuffer(nullptr);
 
     BYTE bytes[] = {0x00, 0x7F, 0xAB, 0xFF};

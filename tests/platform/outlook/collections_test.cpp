@@ -61,6 +61,45 @@ TEST_F(CollectionsTest, RestrictSelectsByTheFilterTexts) {
     EXPECT_TRUE(static_cast<bool>(items.obj(L"FindNext")));
 }
 
+TEST_F(CollectionsTest, RestrictTakesCategoriesAndSchemaNamesWithSubstrings) {
+    Obj contacts = Folder(olFolderContacts);
+    Obj grace = AddContact(contacts, L"Hopper", L"Grace", 1, L"grace@example.org");
+    Obj ada = AddContact(contacts, L"Lovelace", L"Ada", 1, L"ada@example.org");
+    AddContact(contacts, L"Turing", L"Alan", 2, L"alan@example.org");
+    ASSERT_EQ(S_OK, grace.put(L"Categories", L"Navy, Business"));
+    ASSERT_EQ(S_OK, grace.call(L"Save"));
+    ASSERT_EQ(S_OK, ada.put(L"Categories", L"Business"));
+    ASSERT_EQ(S_OK, ada.call(L"Save"));
+    Obj items = contacts.obj(L"Items");
+    const std::wstring keywords = L"\"urn:schemas-microsoft-com:office:office#Keywords\"";
+    const std::wstring lastName = L"\"http://schemas.microsoft.com/mapi/proptag/0x3A11001F\"";
+    const std::wstring email =
+        L"\"http://schemas.microsoft.com/mapi/id/{00062004-0000-0000-C000-000000000046}/8083001F\"";
+    struct Case {
+        std::wstring filter;
+        LONG count;
+    } cases[] = {
+        {L"[Categories] = 'Business'", 2},
+        {L"[Categories] = 'navy'", 1},
+        {L"[Categories] <> 'Business'", 1},
+        {L"[Categories] = 'Busi'", 0},
+        {L"@SQL=" + keywords + L" = 'Navy'", 1},
+        {L"@SQL=" + lastName + L" LIKE '%ove%'", 1},
+        {L"@SQL=" + lastName + L" LIKE 'tur%'", 1},
+        {L"@SQL=" + lastName + L" LIKE 'Turing'", 1},
+        {L"@SQL=" + lastName + L" LIKE 'Tur'", 0},
+        {L"@SQL=" + lastName + L" ci_startswith 'ho'", 1},
+        {L"@SQL=" + lastName + L" ci_phrasematch 'URIN'", 1},
+        {L"@SQL=\"urn:schemas:httpmail:subject\" LIKE '%e%' AND NOT " + lastName + L" = 'Hopper'", 1},
+        {L"@SQL=" + email + L" LIKE '%@example.org'", 3},
+        {L"@SQL=(" + keywords + L" = 'Business' OR " + lastName + L" = 'Turing')", 3},
+    };
+    for (auto& c : cases) {
+        Obj r = items.obj(L"Restrict", {c.filter.c_str()});
+        EXPECT_EQ(c.count, r.get(L"Count").value.lVal) << std::string(c.filter.begin(), c.filter.end());
+    }
+}
+
 // A collection keeps following its folder after its first use: items added, changed and
 // removed elsewhere (another collection, MAPI) show in its count, positions and walk.
 TEST_F(CollectionsTest, AnItemsCollectionFollowsItsFolderAfterItsFirstUse) {

@@ -71,7 +71,12 @@ TEST_F(OutlookTest, FilterTextsThatDoNotParseAreRefusedWithTheirText) {
                                 L"[Birthday] > 'not a date'",
                                 L"[Importance] > 888888888888888888888888888",
                                 L"[Importance] > nan",
-                                L"[Categories] = 'a'",
+                                L"[Categories] > 'a'",
+                                L"[UnRead] = True",
+                                L"@SQL=\"urn:schemas:httpmail:nothing\" = 'a'",
+                                L"@SQL=\"urn:schemas:httpmail:subject\" LIKE 'a",
+                                L"@SQL=\"http://schemas.microsoft.com/mapi/proptag/0x0E080003\" LIKE 'a%'",
+                                L"@SQL=[Subject] = 'a'",
                                 deep + L"[LastName] = 'x'",
                                 std::wstring(L"[LastName] = '") + wchar_t(0) + L"'"};
     for (const std::wstring& text : bad) {

@@ -27,7 +27,9 @@ TEST_F(OutlookTest, EveryFieldAnswersWithItsVariantTypeOnTheItemTypesThatHaveIt)
             Result r = InvokeId(item.get(), f.id, DISPATCH_PROPERTYGET, {});
             std::string name(f.name, f.name + wcslen(f.name));
             if (!(f.items & bit)) {
-                if (!FindField(bit, f.id)) EXPECT_EQ(DISP_E_MEMBERNOTFOUND, r.hr) << name << " on " << t.type;
+                if (!FindField(bit, f.id)) {
+                    EXPECT_EQ(DISP_E_MEMBERNOTFOUND, r.hr) << name << " on " << t.type;
+                }
                 continue;
             }
             ASSERT_EQ(S_OK, r.hr) << name << " on " << t.type;
@@ -56,6 +58,15 @@ TEST_F(OutlookTest, WritableFieldsWrittenHereAreReadBackThroughMapiAndHere) {
         for (const FieldDef& f : Fields()) {
             if (!(f.items & bit) || (f.flags & kReadOnly) || f.id == 0x1A) continue;
             if (FindField(bit, f.id) != &f) continue;  // a DISPID two fields share on this type
+            // Fields without a property of their own, or sharing one with an earlier field of
+            // the type (MarkForDownload is RemoteStatus), are shown by their own tests.
+            if (f.flags & kComputed) continue;
+            bool shared = false;
+            for (const FieldDef& other : Fields())
+                if (&other != &f && (other.items & bit) && other.set == f.set && other.tag == f.tag &&
+                    other.lid == f.lid && other.strName == f.strName && &other < &f)
+                    shared = true;
+            if (shared) continue;
             _variant_t v = SampleOf(f, ++n);
             Result r = InvokeId(item.get(), f.id, DISPATCH_PROPERTYPUT, {v});
             ASSERT_EQ(S_OK, r.hr) << std::string(f.name, f.name + wcslen(f.name));
