@@ -153,9 +153,13 @@ ctest_tree build-asan || status=1
 
 # Every fuzz target (tests/fuzz) for a few seconds, in the clang fuzz tree.
 stage "build: fuzz (wait for the background build)"
-await_tree fuzz
-stage "fuzz"
-bash scripts/run-fuzz.sh || status=1
+if await_tree fuzz; then
+  stage "fuzz"
+  bash scripts/run-fuzz.sh || status=1
+else
+  echo "fuzz: the fuzz tree does not build"
+  status=1
+fi
 
 stage "build: tsan (wait for the background build)"
 await_tree tsan
