@@ -106,11 +106,14 @@ set -m
 bg_pid=$!
 set +m
 # Waits for the background build of one tree and prints its output; fails when it failed.
+# While nothing else runs, the builds go on at normal priority where that is allowed (root).
 await_tree() {
+  [ -f "$work/bg-$1.rc" ] || renice -n 0 -g "$bg_pid" >/dev/null 2>&1 || true
   while [ ! -f "$work/bg-$1.rc" ]; do
     if ! kill -0 "$bg_pid" 2>/dev/null; then echo "build: $1: the background build ended early" >&2; return 1; fi
     sleep 1
   done
+  renice -n 19 -g "$bg_pid" >/dev/null 2>&1 || true
   echo "(the $1 tree was built in the background in $(cat "$work/bg-$1.secs") s)"
   if [ "$(cat "$work/bg-$1.rc")" != 0 ]; then
     cat "$work/bg-$1.log"
