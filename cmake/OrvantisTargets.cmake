@@ -53,3 +53,28 @@ function(orv_module_resources target dir)
   add_custom_target(${target}_resources ALL DEPENDS ${_copies})
   add_dependencies(${target} ${target}_resources)
 endfunction()
+
+# Test programs are compiled in batches (unity build): each batch of ORVANTIS_UNITY_BATCH
+# sources is one translation unit, so the headers every test reads (GoogleTest, the platform's)
+# are compiled once per batch instead of once per file; this is most of the build's time.
+# The files of one batch share one translation unit: their helpers in anonymous namespaces and
+# their static functions and constants need names unique within the program. The programs
+# named in ORV_TEST_UNITY_EXCLUDED keep one translation unit per file (their files repeat such
+# names); a program whose files come to clash goes on that list, or the clashing file leaves the
+# batches (set_source_files_properties(f PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)).
+# -DORVANTIS_UNITY_TESTS=OFF compiles every test program file by file;
+# -DORVANTIS_UNITY_EXCLUDE="a_tests;b_tests" adds programs to the list in one build tree
+# (scripts/build.sh does so for a program whose batch does not compile, and says so).
+option(ORVANTIS_UNITY_TESTS "Compile the test programs in batches (unity build)" ON)
+set(ORVANTIS_UNITY_BATCH 8 CACHE STRING "Test sources per unity batch")
+set(ORVANTIS_UNITY_EXCLUDE "" CACHE STRING "Test programs compiled file by file in this tree")
+set(ORV_TEST_UNITY_EXCLUDED
+  framework_data_pg_tests framework_data_persistent_pg_tests framework_outlook_keys_tests
+  itemhold_tests itemhold_db_tests platform_comrt_tests platform_win_tests
+  ${ORVANTIS_UNITY_EXCLUDE})
+function(orv_test_unity target)
+  if(ORVANTIS_UNITY_TESTS AND NOT target IN_LIST ORV_TEST_UNITY_EXCLUDED)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${ORVANTIS_UNITY_BATCH})
+  endif()
+endfunction()

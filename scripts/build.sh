@@ -26,8 +26,24 @@ fi
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTIS_SANITIZE="$san" "${compilers[@]}" "${launcher[@]}" >/dev/null
 fi
-if [ "$kind" = fuzz ]; then
-  cmake --build "$dir" -j "$jobs" --target fuzz_targets
-else
-  cmake --build "$dir" -j "$jobs"
+targets=()
+[ "$kind" = fuzz ] && targets=(--target fuzz_targets)
+[ -n "${ORVANTIS_BUILD_TARGETS:-}" ] && read -r -a targets <<<"--target $ORVANTIS_BUILD_TARGETS"
+log=$(mktemp "${TMPDIR:-/tmp}/orvbuild.XXXXXX")
+trap 'rm -f "$log"' EXIT
+if cmake --build "$dir" -j "$jobs" "${targets[@]}" 2>&1 | tee "$log"; then
+  exit 0
 fi
+# The test programs are compiled in batches (cmake/OrvantisTargets.cmake): files of one batch
+# whose local helpers share a name do not compile together. Such programs are compiled file
+# by file in this tree from now on, and the build goes on; an error of the code itself fails
+# again below.
+failed=$(sed -n 's|^FAILED: .*/\([A-Za-z0-9_]*\)\.dir/Unity/unity_.*|\1|p' "$log" | sort -u)
+[ -n "$failed" ] || exit 1
+excluded=$(sed -n 's/^ORVANTIS_UNITY_EXCLUDE:STRING=//p' "$dir/CMakeCache.txt")
+for p in $failed; do excluded="${excluded:+$excluded;}$p"; done
+echo "build: the batched sources of $(echo $failed) do not compile together;" \
+  "compiling them file by file (add them to ORV_TEST_UNITY_EXCLUDED in cmake/OrvantisTargets.cmake" \
+  "or give their local helpers names of their own)" >&2
+cmake "$dir" -DORVANTIS_UNITY_EXCLUDE="$excluded" >/dev/null
+cmake --build "$dir" -j "$jobs" "${targets[@]}"

@@ -4,6 +4,8 @@
 # (tests/fuzz/corpus/<name>/; the tree stays as it is). A crash, leak or sanitizer report
 # fails the script and prints the input that reproduces it.
 #   scripts/run-fuzz.sh [seconds per target (default 8)] [target names...]
+# The targets run side by side, FUZZ_JOBS at a time (default: the number of processors), each
+# for the full time; their reports are printed in the order of the names.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-8}
@@ -27,26 +29,49 @@ if [ ${#targets[@]} -eq 0 ]; then
   done
 fi
 
-status=0
-for name in "${targets[@]}"; do
-  corpus="$work/$name/corpus"
+# One target: runs it and writes its report to $work/<name>/report; its exit status is 0 when
+# it found nothing.
+fuzz_one() {
+  local name=$1 corpus="$work/$1/corpus" log="$work/$1/log" report="$work/$1/report"
   mkdir -p "$corpus" "$work/$name/crashes"
   [ -d "tests/fuzz/corpus/$name" ] && cp -r "tests/fuzz/corpus/$name/." "$corpus/"
-  log="$work/$name/log"
-  if (cd "$work/$name" && "$OLDPWD/build-fuzz/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=10 \
+  if (cd "$work/$name" && "$root/build-fuzz/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=10 \
         -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 -artifact_prefix="$work/$name/crashes/" \
         "$corpus" >"$log" 2>&1); then
-    echo "fuzz $name: ok ($(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs)"
-  else
-    status=1
+    echo "fuzz $name: ok ($(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs)" >"$report"
+    return 0
+  fi
+  {
     echo "fuzz $name: FAILED"
     grep -E -A40 "ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error|SUMMARY|deadly signal" "$log" | head -80
+    local crash
     for crash in "$work/$name/crashes/"*; do
       [ -f "$crash" ] || continue
       echo "reproducer ($crash, $(stat -c %s "$crash") bytes), base64:"
       base64 -w 76 "$crash" | head -40
       echo "run it again: build-fuzz/fuzz/${name}_fuzz <file>"
     done
+  } >"$report"
+  return 1
+}
+
+root=$PWD
+parallel=${FUZZ_JOBS:-$(nproc)}
+running=0
+for name in "${targets[@]}"; do
+  if [ "$running" -ge "$parallel" ]; then
+    wait -n || true
+    running=$((running - 1))
   fi
+  mkdir -p "$work/$name"
+  ( fuzz_one "$name" && touch "$work/$name/ok" ) &
+  running=$((running + 1))
+done
+wait || true
+
+status=0
+for name in "${targets[@]}"; do
+  cat "$work/$name/report" 2>/dev/null || echo "fuzz $name: FAILED (no report)"
+  [ -f "$work/$name/ok" ] || status=1
 done
 exit $status

@@ -4,59 +4,169 @@
 # The cross-thread tests (messages, threads, workers) also run under ThreadSanitizer: the
 # programs named in TSAN_PROGRAMS are built in build-tsan/ and run there. The fuzz targets
 # run briefly in build-fuzz/ (scripts/run-fuzz.sh).
+#
+# Order: the database servers start while the plain tree builds; once it is built, the
+# sanitizer, fuzz and ThreadSanitizer trees are built one after the other in the background at
+# low priority (nice) while the tests run in the foreground, and each test run waits for the
+# tree it needs. At the end (also when a stage fails) it prints how long each stage took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orvtests.XXXXXX")
+
+# Stage timing: stage NAME ends the running stage and starts the next; the table of every
+# finished stage (and of the background builds) is printed on exit.
+stage_names=()
+stage_secs=()
+stage_current=""
+stage_began=0
+run_began=$EPOCHREALTIME
+seconds_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }'; }
+stage_end() {
+  [ -n "$stage_current" ] || return 0
+  stage_names+=("$stage_current")
+  stage_secs+=("$(seconds_since "$stage_began")")
+  stage_current=""
+}
+stage() {
+  stage_end
+  stage_current=$1
+  stage_began=$EPOCHREALTIME
+  echo "== $1"
+}
+stage_table() {
+  stage_end
+  local i f
+  echo "== stage times (seconds)"
+  for i in "${!stage_names[@]}"; do
+    printf '%8s  %s\n' "${stage_secs[$i]}" "${stage_names[$i]}"
+  done
+  for f in "$work"/bg-*.secs; do
+    [ -f "$f" ] || continue
+    printf '%8s  %s\n' "$(cat "$f")" "(background) build: $(basename "$f" .secs | sed 's/^bg-//')"
+  done
+  printf '%8s  %s\n' "$(seconds_since "$run_began")" "total"
+}
+
+servers_pid=""
+bg_pid=""
+on_exit() {
+  local rc=$?
+  trap - EXIT
+  if [ -n "$bg_pid" ]; then kill -- "-$bg_pid" 2>/dev/null || true; wait "$bg_pid" 2>/dev/null || true; fi
+  if [ -n "$servers_pid" ]; then wait "$servers_pid" 2>/dev/null || true; fi
+  bash scripts/pg-test-server.sh stop || true
+  bash scripts/mariadb-test-server.sh stop || true
+  stage_table
+  rm -rf "$work"
+  exit $rc
+}
+trap on_exit EXIT
+
+stage "install packages"
 bash scripts/install-deps.sh
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 jobs=$(nproc)
-
-status=0
-for kind in plain asan; do
-  echo "== build: $kind"
-  bash scripts/build.sh "$kind"
-done
-
-echo "== exported symbols of the module libraries"
-bash scripts/check-exports.sh build/bin || status=1
-echo "== operating-system calls outside the platform layer"
-bash scripts/check-os-calls.sh || status=1
-echo "== internal headers"
-bash scripts/check-internal-headers.sh || status=1
-
-# The PostgreSQL server of the database tests (label "pg"), stopped again on exit.
-trap 'bash scripts/pg-test-server.sh stop; bash scripts/mariadb-test-server.sh stop' EXIT
-eval "$(bash scripts/pg-test-server.sh start)"
-# The MariaDB server of the database tests (label "mariadb").
-eval "$(bash scripts/mariadb-test-server.sh start)"
-
-for kind in plain asan; do
-  dir=build; [ "$kind" = asan ] && dir=build-asan
-  echo "== tests: $kind"
-  if ! ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600; then
-    status=1
-  fi
-done
-# Every fuzz target (tests/fuzz) for a few seconds, in the clang fuzz tree.
-echo "== fuzz"
-bash scripts/run-fuzz.sh || status=1
 # Test programs whose threads ThreadSanitizer checks (the data layer's: statement workers,
 # the execution thread on every driver, the trace from several threads; the database ones use
-# the servers above).
+# the servers).
 TSAN_PROGRAMS=${TSAN_PROGRAMS:-platform_win_tests platform_afx_tests platform_sync_tests framework_core_tests platform_mapi_tests framework_data_tests framework_data_pg_tests framework_data_ovsqlobject_tests framework_data_ovsqlobject_db_tests}
-echo "== build: tsan ($TSAN_PROGRAMS)"
-if [ ! -f build-tsan/build.ninja ]; then
-  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTIS_SANITIZE=thread >/dev/null
-fi
-# shellcheck disable=SC2086
-cmake --build build-tsan -j "$jobs" --target $TSAN_PROGRAMS
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-for prog in $TSAN_PROGRAMS; do
-  echo "== tests: tsan $prog"
-  if ! "build-tsan/tests/$prog" --gtest_brief=1; then
-    status=1
+
+# The PostgreSQL server of the database tests (label "pg") and the MariaDB server (label
+# "mariadb"), started while the plain tree builds and stopped again on exit.
+( for server in pg mariadb; do
+    rc=0
+    bash "scripts/$server-test-server.sh" start >"$work/$server.env" 2>"$work/$server.err" || rc=$?
+    echo "$rc" >"$work/$server.rc"
+  done ) &
+servers_pid=$!
+
+status=0
+stage "build: plain"
+bash scripts/build.sh plain
+
+# The other trees, one after the other in the background (a process group of their own, ended
+# with the script); bg-<kind>.rc appears when a tree is done, its output is in bg-<kind>.log.
+set -m
+( for kind in asan fuzz tsan; do
+    began=$EPOCHREALTIME
+    rc=0
+    if [ "$kind" = tsan ]; then
+      ORVANTIS_BUILD_TARGETS="$TSAN_PROGRAMS" nice -n 19 bash scripts/build.sh tsan >"$work/bg-$kind.log" 2>&1 || rc=$?
+    else
+      nice -n 19 bash scripts/build.sh "$kind" >"$work/bg-$kind.log" 2>&1 || rc=$?
+    fi
+    seconds_since "$began" >"$work/bg-$kind.secs"
+    echo "$rc" >"$work/bg-$kind.rc"
+  done ) &
+bg_pid=$!
+set +m
+# Waits for the background build of one tree and prints its output; fails when it failed.
+# While nothing else runs, the builds go on at normal priority where that is allowed (root).
+await_tree() {
+  [ -f "$work/bg-$1.rc" ] || renice -n 0 -g "$bg_pid" >/dev/null 2>&1 || true
+  while [ ! -f "$work/bg-$1.rc" ]; do
+    if ! kill -0 "$bg_pid" 2>/dev/null; then echo "build: $1: the background build ended early" >&2; return 1; fi
+    sleep 1
+  done
+  renice -n 19 -g "$bg_pid" >/dev/null 2>&1 || true
+  echo "(the $1 tree was built in the background in $(cat "$work/bg-$1.secs") s)"
+  if [ "$(cat "$work/bg-$1.rc")" != 0 ]; then
+    cat "$work/bg-$1.log"
+    echo "build: $1 failed" >&2
+    return 1
   fi
+  grep -v '^\[' "$work/bg-$1.log" || true
+}
+
+stage "checks: exports, operating-system calls, internal headers"
+echo "exported symbols of the module libraries"
+bash scripts/check-exports.sh build/bin || status=1
+echo "operating-system calls outside the platform layer"
+bash scripts/check-os-calls.sh || status=1
+echo "internal headers"
+bash scripts/check-internal-headers.sh || status=1
+
+stage "start database servers (wait)"
+wait "$servers_pid"
+servers_pid=""
+for server in pg mariadb; do
+  if [ "$(cat "$work/$server.rc")" != 0 ]; then
+    cat "$work/$server.err" >&2
+    echo "the $server test server did not start" >&2
+    exit 1
+  fi
+  eval "$(cat "$work/$server.env")"
 done
+
+ctest_tree() {
+  ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 600
+}
+stage "tests: plain"
+ctest_tree build || status=1
+
+stage "build: asan (wait for the background build)"
+await_tree asan
+stage "tests: asan"
+ctest_tree build-asan || status=1
+
+# Every fuzz target (tests/fuzz) for a few seconds, in the clang fuzz tree.
+stage "build: fuzz (wait for the background build)"
+if await_tree fuzz; then
+  stage "fuzz"
+  bash scripts/run-fuzz.sh || status=1
+else
+  echo "fuzz: the fuzz tree does not build"
+  status=1
+fi
+
+stage "build: tsan (wait for the background build)"
+await_tree tsan
+bg_pid=""
+stage "tests: tsan"
+bash scripts/run-tsan.sh $TSAN_PROGRAMS || status=1
 exit $status
