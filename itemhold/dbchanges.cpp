@@ -368,18 +368,7 @@ HRESULT CItemhold::LoadChangedKey(const CString& keyText, BOOL deleted, const CS
         if (FAILED(got) || !items.p) _com_issue_error(FAILED(got) ? got : E_POINTER);
         COutlookItemWrapper item(this);
         CString entryId;
-        // The new item carries the row's key from its first save on (keys on the items).
-        m_newItemKeyNames.Copy(names);
-        m_newItemKeyValues.Copy(values);
-        try {
-            CreateFolderItem(entryId, items.p, item, storeId, formClass);
-        } catch (...) {
-            m_newItemKeyNames.RemoveAll();
-            m_newItemKeyValues.RemoveAll();
-            throw;
-        }
-        m_newItemKeyNames.RemoveAll();
-        m_newItemKeyValues.RemoveAll();
+        CreateKeyedFolderItem(entryId, items.p, item, storeId, formClass, names, values);
         if (!item.m_lpDispatch) {
             ShowError(L"No Outlook item could be created for the key " + keyText);
             return hr;

@@ -497,6 +497,9 @@ public:
     BOOL ApplyOutlookFilter(IDispatch** items);
     void CreateFolderItem(CString& entryId, IDispatch* items, COutlookItemWrapper& item, const VARIANT& storeId,
                           LPCTSTR formClass);
+    // CreateFolderItem for a row's item: the item carries the row's key from its first save on.
+    void CreateKeyedFolderItem(CString& entryId, IDispatch* items, COutlookItemWrapper& item, const VARIANT& storeId,
+                               LPCTSTR formClass, const CStringArray& keyNames, const CStringArray& keyValues);
 
 private:
     // One row of a Load all: S_OK goes on with the next row, any other result ends the run

@@ -489,17 +489,7 @@ HRESULT CItemhold::LoadRowIntoNewItem(CLoadAllRun& run, const CStringArray& keyN
     }
     CString entryId;
     run.creating = TRUE;
-    m_newItemKeyNames.Copy(keyNames);
-    m_newItemKeyValues.Copy(keyValues);
-    try {
-        CreateFolderItem(entryId, run.items, item, run.storeId, run.formClass);
-    } catch (...) {
-        m_newItemKeyNames.RemoveAll();
-        m_newItemKeyValues.RemoveAll();
-        throw;
-    }
-    m_newItemKeyNames.RemoveAll();
-    m_newItemKeyValues.RemoveAll();
+    CreateKeyedFolderItem(entryId, run.items, item, run.storeId, run.formClass, keyNames, keyValues);
     run.creating = FALSE;
     ++run.itemsUses;
     if (!item.m_lpDispatch) {
@@ -554,6 +544,22 @@ void CItemhold::GiveNewItemItsKey(COutlookItemWrapper& item) {
     BOOL written = FALSE;
     if (!item.WritePrimKeyProps(names, values, written, m_keyNamesTag, m_keyValuesTag, error) && !error.IsEmpty())
         ShowWarning(error);
+}
+
+void CItemhold::CreateKeyedFolderItem(CString& entryId, IDispatch* items, COutlookItemWrapper& item,
+                                      const VARIANT& storeId, LPCTSTR formClass, const CStringArray& keyNames,
+                                      const CStringArray& keyValues) {
+    m_newItemKeyNames.Copy(keyNames);
+    m_newItemKeyValues.Copy(keyValues);
+    try {
+        CreateFolderItem(entryId, items, item, storeId, formClass);
+    } catch (...) {
+        m_newItemKeyNames.RemoveAll();
+        m_newItemKeyValues.RemoveAll();
+        throw;
+    }
+    m_newItemKeyNames.RemoveAll();
+    m_newItemKeyValues.RemoveAll();
 }
 
 void CItemhold::CreateFolderItem(CString& entryId, IDispatch* items, COutlookItemWrapper& item, const VARIANT& storeId,

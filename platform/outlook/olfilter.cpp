@@ -277,20 +277,7 @@ private:
         std::wstring value;
         bool quoted = false;
         if (m_i < m_s.size() && (m_s[m_i] == L'\'' || m_s[m_i] == L'"')) {
-            wchar_t q = m_s[m_i++];
-            for (;;) {
-                if (m_i >= m_s.size()) return false;
-                if (m_s[m_i] == q) {
-                    if (m_i + 1 < m_s.size() && m_s[m_i + 1] == q) {
-                        value.push_back(q);
-                        m_i += 2;
-                        continue;
-                    }
-                    ++m_i;
-                    break;
-                }
-                value.push_back(m_s[m_i++]);
-            }
+            if (!QuotedText(value)) return false;
             quoted = true;
         } else {
             while (m_i < m_s.size() && (std::iswalnum(m_s[m_i]) || m_s[m_i] == L'.' || m_s[m_i] == L'-' || m_s[m_i] == L'+'))

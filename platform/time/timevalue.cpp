@@ -62,10 +62,16 @@ bool CTime::IsValidFILETIME(const FILETIME& fileTime) noexcept {
     return FileTimeToLocalFileTime(&fileTime, &local) && FileTimeToSystemTime(&local, &st) && st.wYear >= 1900;
 }
 
+namespace {
+// The parts of a local time within their ranges (the day only up to 31: mktime carries it over).
+bool LocalPartsInRange(int year, int month, int day, int hour, int minute, int second) {
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 &&
+           hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+}
+}  // namespace
+
 CTime::CTime(int year, int month, int day, int hour, int minute, int second, int nDST) {
-    if (year < 1970 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 ||
-        minute > 59 || second < 0 || second > 59)
-        AtlThrow(E_FAIL);
+    if (year < 1970 || !LocalPartsInRange(year, month, day, hour, minute, second)) AtlThrow(E_FAIL);
     std::tm tm{};
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;
@@ -83,9 +89,7 @@ CTime::CTime(int year, int month, int day, int hour, int minute, int second, int
 
 bool LocalPartsToSeconds(int year, int month, int day, int hour, int minute, int second,
                          __time64_t& seconds) noexcept {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
-        minute < 0 || minute > 59 || second < 0 || second > 59)
-        return false;
+    if (!LocalPartsInRange(year, month, day, hour, minute, second)) return false;
     std::tm tm{};
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;

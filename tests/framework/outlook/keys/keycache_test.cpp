@@ -175,7 +175,8 @@ TEST_F(KeyCacheTest, WrittenFilesMatchTheLayout) {
     ASSERT_TRUE(none.Write());
     EXPECT_EQ(MapOf(ReadAll(empty)), kEmpty);
     // Each file made anew has an identity of its own.
-    EXPECT_NE(ReadAll(empty), Cat({kEmpty, Bytes(ReadAll(file).end() - kIdentitySize, ReadAll(file).end())}));
+    const Bytes written = ReadAll(file);
+    EXPECT_NE(ReadAll(empty), Cat({kEmpty, Bytes(written.end() - kIdentitySize, written.end())}));
     EXPECT_EQ(ReadAll(Companion(empty)), kEmpty);
     none.SetKeyFileName(L"");
 }
