@@ -335,9 +335,15 @@ public:
     // Writes a profile text (null: removes the value); a failure is reported (2068).
     HRESULT WriteFolderValue(LPCTSTR section, LPCTSTR key, LPCTSTR value);
 
-    // The item's Subject when the wrapper holds an item and the kind is shown at the level
+    // The item's name (ItemName) when the wrapper holds an item and the kind is shown at the level
     // (0 status: level 0; 1 warning: levels 0, 2, 3; 2: every level); else empty.
     CString GetItemDescription(COutlookItemWrapper* item, int kind);
+    // The name of an item in the run's messages: its subject; a contact without one by its full
+    // name, file-as or company; else its entry id ("(item <id>)").
+    CString ItemName(COutlookItemWrapper* item);
+    // The reason of a failure as a message shows it: the caught text, or when it has none the
+    // text of the code (its hexadecimal value when the code has no text).
+    static CString ReasonText(const CString& error, HRESULT hr = E_FAIL);
     // The Subject; in a contacts folder with " (" + Email1Address + " )" when there is one.
     CString GetItemDisplayText(COutlookItemWrapper* item);
 

@@ -325,10 +325,15 @@ HRESULT CItemhold::LoadAll(MAPIFolder* folder) {
     hr = StoreConflictWinners(run, deferredStores);
     if (hr != S_OK) return hr;
 
-    if (endOfRows) {
+    hr = run.result;
+    if (hr == S_OK && FAILED(run.writeResult)) hr = run.writeResult;
+    // A run that failed ends with its error and its counts, never with the success summary.
+    if (endOfRows && hr == S_OK) {
         const CString line = FormatIdText(IDS_ITEMHOLD_LOAD_SUMMARY, m_processedCount, run.updated, run.inserted,
                                           run.unchanged, run.conflicts);
         if (!ShowInfoId(IDS_ITEMHOLD_SUMMARY) || !ShowInfo(line)) return E_ABORT;
+    }
+    if (endOfRows) {
         const std::pair<int, UINT> counted[] = {{run.notLoaded, IDS_ITEMHOLD_COUNT_NOT_LOADED},
                                                 {run.privateItems, IDS_ITEMHOLD_COUNT_PRIVATE},
                                                 {run.failed, IDS_ITEMHOLD_COUNT_FAILED}};
@@ -336,8 +341,6 @@ HRESULT CItemhold::LoadAll(MAPIFolder* folder) {
             if (count > 0 && !ShowWarningId(id, Number(count))) return E_ABORT;
     }
 
-    hr = run.result;
-    if (hr == S_OK && FAILED(run.writeResult)) hr = run.writeResult;
     // Unmatched items go only when every row was read: an item whose row could not be read
     // is never offered for deletion.
     if (hr == S_OK && endOfRows && !run.readFailed) {
@@ -434,7 +437,7 @@ HRESULT CItemhold::LoadRowIntoFoundItem(CLoadAllRun& run, const CString& entryId
         // The row's item is there but cannot be read: it is left alone, and the row is not
         // loaded into a second one.
         ++run.failed;
-        return ShowError(L"Can't read item " + entryId + L" error:" + error) ? S_OK : E_ABORT;
+        return ShowError(L"Can't read item " + entryId + L" error:" + ReasonText(error)) ? S_OK : E_ABORT;
     }
     item.AttachDispatch(opened);
     if (GetOption(kOptNoOutlookUpdate)) {
@@ -711,7 +714,7 @@ HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDis
                 error = CaughtErrorText(e);
             }
             if (!item) {
-                if (!ShowWarning(L"Can't read item " + Number(row) + L" error:" + error)) return E_ABORT;
+                if (!ShowWarning(L"Can't read item " + Number(row) + L" error:" + ReasonText(error))) return E_ABORT;
                 unreadable = TRUE;
             } else {
                 HRESULT hr = S_OK;

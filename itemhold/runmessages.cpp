@@ -166,7 +166,49 @@ CString CItemhold::GetItemDescription(COutlookItemWrapper* item, int kind) {
     case 2: shown = true; break;
     default: break;
     }
-    return shown ? item->GetSubject() : CString();
+    return shown ? ItemName(item) : CString();
+}
+
+CString CItemhold::ItemName(COutlookItemWrapper* item) {
+    CString name = item->GetSubject();
+    if (!name.IsEmpty()) return name;
+    // A contact without a subject goes by its full name, its file-as or its company.
+    if (m_nItemType == 2) {
+        for (DISPID id : {DISPID(0x3001), DISPID(0x8005), DISPID(0x3A16)}) {
+            try {
+                item->InvokeHelper(id, DISPATCH_PROPERTYGET, VT_BSTR, &name, nullptr);
+            } catch (const _com_error&) {
+                name.Empty();
+            } catch (CException* e) {
+                e->Delete();
+                name.Empty();
+            }
+            name.Trim();
+            if (!name.IsEmpty()) return name;
+        }
+    }
+    // Else by its entry id (reading its stored key could open the message and warn).
+    try {
+        name = item->GetEntryID();
+    } catch (const _com_error&) {
+        name.Empty();
+    } catch (CException* e) {
+        e->Delete();
+        name.Empty();
+    }
+    return name.IsEmpty() ? CString(L"(item without a name)") : L"(item " + name + L")";
+}
+
+CString CItemhold::ReasonText(const CString& error, HRESULT hr) {
+    CString text = error;
+    text.Trim();
+    if (!text.IsEmpty()) return error;
+    if (FAILED(hr)) {
+        text = _com_error(hr).ErrorMessage();
+        text.Trim();
+    }
+    if (text.IsEmpty()) text.Format(L"error 0x%08X", static_cast<unsigned>(hr));
+    return text;
 }
 
 CString CItemhold::GetItemDisplayText(COutlookItemWrapper* item) {
@@ -182,8 +224,9 @@ CString CItemhold::GetItemDisplayText(COutlookItemWrapper* item) {
 // ---- error reports --------------------------------------------------------------------------
 
 HRESULT CItemhold::ReportErrorText(LPCTSTR text, HRESULT hr) {
-    ShowError(text);
-    return AtlReportError(CLSID_Itemhold, text, GUID_NULL, hr);
+    const CString reason = ReasonText(text ? text : L"", hr);
+    ShowError(reason);
+    return AtlReportError(CLSID_Itemhold, reason.GetString(), GUID_NULL, hr);
 }
 
 HRESULT CItemhold::ReportErrorId(UINT id, HRESULT hr) {

@@ -186,6 +186,10 @@ TEST_P(ConflictRuns, AWinnersStoreThatFailsFailsTheLoad) {
         m_sink.calls.clear();
         EXPECT_TRUE(FAILED(m_object->Load(m_folder.get(), VARIANT_FALSE, VARIANT_FALSE)));
         EXPECT_FALSE(Messages(kError).empty());
+        // The failed run ends with its error and its count, never with the success summary.
+        for (const auto& info : Messages(kInfo))
+            EXPECT_EQ(info.find(L"Successfully"), std::wstring::npos) << orv::WideToUtf8(info);
+        EXPECT_TRUE(Has(Messages(kWarning), L"-> 1 items were not loaded")) << Joined(Messages(kWarning));
         EXPECT_EQ(orvtest::RunTest::Items().at(0).subject, L"refused");
         EXPECT_EQ(Scalar(L"SELECT title FROM runs WHERE id = 1"), CString(L"database"));
         EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM runs"), CString(L"1"));
