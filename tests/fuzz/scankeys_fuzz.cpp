@@ -46,14 +46,16 @@ void Reverse(CStringArray& items) {
 }
 
 // Enters one item's key and checks what the array then answers for it.
-void EnterKey(itemhold::CPrimKeyArray& keys, const CString& names, const CString& values, const CString& entryID,
-              uint8_t flags) {
+void EnterKey(itemhold::CPrimKeyArray& keys, const CString& storedNames, const CString& storedValues,
+              const CString& storedID, uint8_t flags) {
+    // The texts as the array takes them (up to a NUL a stored text may hold).
+    const CString names(storedNames.GetString()), values(storedValues.GetString()), entryID(storedID.GetString());
     const BOOL allowDuplicates = (flags & 2) != 0;
     const BOOL added = keys.AddKey(names, values, entryID, allowDuplicates, FALSE);
     if (!added && allowDuplicates) std::abort();
     if (!added) return;
-    CString storedNames, storedValues;
-    if (!keys.LookupKeys(entryID, storedNames, storedValues) || storedNames != names || storedValues != values)
+    CString cachedNames, cachedValues;
+    if (!keys.LookupKeys(entryID, cachedNames, cachedValues) || cachedNames != names || cachedValues != values)
         std::abort();
     if (allowDuplicates) return;
     // Entered under its own key text: a row of these names and values finds this item.
