@@ -130,6 +130,10 @@ public:
     BOOL AccessReplyRecipientEmails(CString& text, COutlookItemWrapper* item, int direction);
     BOOL AccessRecurrence(CString& text, COutlookItemWrapper* item, int direction);
     BOOL AccessRecurrencePattern(IDispatch* pattern, CString& text, int direction, BOOL task);
+    // The item's recurrence cleared (and the pattern it held released); the recurrence of a
+    // text read before put back in its place, whatever that write raises.
+    void ClearRecurrence(COutlookItemWrapper* item);
+    void RestoreRecurrence(COutlookItemWrapper* item, const CString& previous);
     BOOL AccessMapiValue(CString& text, COutlookItemWrapper* item, int direction);
     BOOL AccessLastModification(CString& text, COutlookItemWrapper* item, int direction);
 

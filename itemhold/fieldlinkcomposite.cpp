@@ -14,8 +14,9 @@
 //   regenerate, day-of-week mask). With UTC values the times travel in UTC; the days are
 //   calendar days and never move (midnight moved to UTC would name the day before or after). A write takes the empty text (the recurrence cleared) or
 //   exactly 14 parts whose dates and times read; anything else raises the conversion error
-//   before the item is touched. A written item that counted as saved has its Subject put
-//   back so that it counts as changed.
+//   before the item is touched. A text that reads but holds a value the pattern refuses
+//   part-way raises that error, and the item gets the recurrence it had back. A written
+//   item that counted as saved has its Subject put back so that it counts as changed.
 // - The last-modification pair keeps the item's modification time of the last transfer with
 //   the database value of that time: a read gives the database value while the item's time
 //   is still the same (within "MaxTimeDifferenceSeconds"), else the item's time.
@@ -381,6 +382,24 @@ IDispatch* RecurrencePatternOf(COutlookItemWrapper* item) {
 
 }  // namespace
 
+void CDB_FieldLink::ClearRecurrence(COutlookItemWrapper* item) {
+    item->InvokeHelper(kItemClearRecurrencePattern, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+    if (item->m_recurrencePattern.m_lpDispatch) item->m_recurrencePattern.COleDispatcher::ReleaseDispatch();
+}
+
+void CDB_FieldLink::RestoreRecurrence(COutlookItemWrapper* item, const CString& previous) {
+    try {
+        ClearRecurrence(item);
+        CRecurrenceValues values;
+        if (!previous.IsEmpty() &&
+            ReadRecurrenceText(*this, previous, values, [this](const CString& day) { return ParseDBDate(day, 91); }))
+            WriteRecurrenceValues(RecurrencePatternOf(item), values);
+    } catch (CException* e) {
+        e->Delete();
+    } catch (const _com_error&) {
+    }
+}
+
 BOOL CDB_FieldLink::AccessRecurrence(CString& text, COutlookItemWrapper* item, int direction) {
     if (!item) return FALSE;
     const BOOL task = m_itemType == kTaskItemType;
@@ -400,9 +419,28 @@ BOOL CDB_FieldLink::AccessRecurrence(CString& text, COutlookItemWrapper* item, i
     CRecurrenceValues values;
     if (!text.IsEmpty() && !ReadRecurrenceText(*this, text, values, [this](const CString& day) { return ParseDBDate(day, 91); }))
         ThrowConversionError(text);
-    item->InvokeHelper(kItemClearRecurrencePattern, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
-    if (item->m_recurrencePattern.m_lpDispatch) item->m_recurrencePattern.COleDispatcher::ReleaseDispatch();
-    if (!text.IsEmpty()) WriteRecurrenceValues(RecurrencePatternOf(item), values);
+    // A text can read and still hold a value the pattern refuses part-way (a day out of its
+    // range): the recurrence the item had is then put back before the error goes on.
+    CString previous;
+    if (!text.IsEmpty()) {
+        try {
+            AccessRecurrence(previous, item, 0);
+        } catch (CException* e) {
+            e->Delete();
+            previous.Empty();
+        } catch (const _com_error&) {
+            previous.Empty();
+        }
+    }
+    ClearRecurrence(item);
+    if (!text.IsEmpty()) {
+        try {
+            WriteRecurrenceValues(RecurrencePatternOf(item), values);
+        } catch (...) {
+            RestoreRecurrence(item, previous);
+            throw;
+        }
+    }
     if (item->GetSaved()) {
         const CString subject = item->GetSubject();
         item->InvokeHelper(kItemSubject, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr,

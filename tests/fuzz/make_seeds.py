@@ -282,6 +282,59 @@ def itemprop():
     put("itemprop", "rtfuc3", b"\xf3" + " caf\u00e9 5\u00e95".encode("utf-8"))
 
 
-for f in (itemprop, fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, olfilter,
+# ---- the scan cache and the items' key texts: flags (bit 0: no companion, bit 1: duplicates
+# allowed, bit 2: names marked "not stored yet", bit 3: reverse order), the lengths of the
+# scan-cache file and its companion (two bytes each), both files, then the folder entry id,
+# the key names and the key values, each ended by NUL
+def scankeys():
+    def entry(*texts): return b"".join(wide(t) for t in texts)
+    def seed(flags, main, companion, folder, names, values):
+        return (bytes([flags]) + u16(len(main)) + u16(len(companion)) + main + companion +
+                folder.encode() + b"\x00" + names.encode() + b"\x00" + values.encode() + b"\x00")
+    two = u16(2) + entry("0A1B", "ID\tNR", "1\t2", "s") + entry("0A1C", "NR\tID", "3\t4", "t")
+    put("scankeys", "twocolumns", seed(0, two, u16(1) + wide("0A1B") + wide("2026-01-02,7"), "00ab12cd", "id\tNR", "5\t6"))
+    put("scankeys", "reversed", seed(8 | 1, two, b"", "0A", "NR\tID", "3\t4"))
+    one = u16(2) + entry("0A", "ID", "42", "") + entry("0B", "ID", "42", "x")
+    put("scankeys", "duplicates", seed(2 | 1, one, b"", "FFEE", "ID", "42"))
+    put("scankeys", "notstored", seed(4 | 1, u16(1) + entry("0C", "\x01?ID", "7", ""), b"", "12", "ID", "7"))
+    put("scankeys", "placeholder", seed(2 | 1, u16(1) + entry("0D", "HWPRIMNAMES0 $\tX", "\t", ""), b"", "1", "HWPRIMNAMES0 $\tX", "\t"))
+    put("scankeys", "badfolder", seed(1, b"", b"", "..\\..\\x", "ID", "1"))
+
+
+# ---- a folder link read from the registry: flags (the folder in the low three bits, 0x08 a full
+# scan, 0x10 another stored table), then entries of a kind byte (section, LinkedFields,
+# MandatoryKey, MAPINamedFields, 4: the password; 0x08: written as a number), a name and a
+# value, each ended by NUL
+def folderlink():
+    def e(kind, name, value):
+        if isinstance(value, str): value = value.encode("utf-8")
+        return bytes([kind]) + name.encode("utf-8") + b"\x00" + value + b"\x00"
+    put("folderlink", "contact", b"\x00" + e(1, "FullName", "Name\t12\t50\t0\t0") + e(1, "Birthday", "Born\t93\t0\t0\t0\t%d.%m.%Y") +
+        e(0, "MandatoryKey", "Id\tNr") + e(2, "Id", "4\t4\t1\t1\tSELECT MAX(Id)+1") + e(2, "Nr", "12") +
+        e(8, "ANSISQL", "0") + e(8, "SubmitAfterInsert", "1"))
+    put("folderlink", "named", b"\x02" + e(3, "Color", "2147876895") + e(3, "Bad", "12a") +
+        e(0, "[Linked User Defined Fields]", "Code(User Defined Type)1\tOther(User Defined Type)6") +
+        e(1, "Code", "CodeCol\t4\t0\t0\t1"))
+    put("folderlink", "badtexts", b"\x19" + e(1, "Subject", "Title\t12") + e(1, "Body", "\t\t\t\t") +
+        e(0, "MandatoryKey", "\t\tX") + e(2, "X", "a\tb\tc\td"))
+    put("folderlink", "password", b"\x01" + e(4, "Password", bytes(range(40))))
+    put("folderlink", "fullscan", b"\x0b" + e(1, "Importance", "Prio\t-6\t0\t0\t0\tLow,Normal,High"))
+
+
+# ---- field-link writes into a new item: the folder (contacts, tasks, calendar, inbox, notes,
+# journal; 0x80: the recurrence link, bit 0 set: of the tasks), the link, the column type (bit
+# 7: UTC values), bit 0 of a flags byte: compare first, then the text
+def itemwrite():
+    put("itemwrite", "recurrence", b"\x80\x00\x00\x00" + b"1,20260106,10:30:00,2,0,10,45,,20260317,11:15:00,,,,20")
+    put("itemwrite", "recurrenceutc", b"\x80\x00\x90\x01" + b"5,20260105,09:00:00,,1,,15,,,,5,1,,2")
+    put("itemwrite", "taskrecurrence", b"\x81\x00\x00\x00" + b"3,20260105,09:00:00,1,1,,15,2,,,,,,2")
+    put("itemwrite", "badrecurrence", b"\x80\x00\x00\x00" + b"1,next monday,09:00:00,1,1,,15,,,,,,,2")
+    put("itemwrite", "contact", b"\x00\x05\x00\x00" + "Gr\u00fc\u00dfe".encode("utf-8"))
+    put("itemwrite", "number", b"\x00\x11\x05\x01" + b"12")
+    put("itemwrite", "date", b"\x02\x21\x10\x00" + b"2026-01-05 09:00:00")
+    put("itemwrite", "recipients", b"\x03\x07\x00\x00" + b"a@example.com;b@example.com;;")
+
+
+for f in (scankeys, folderlink, itemwrite, itemprop, fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, olfilter,
           storedpassword, settings):
     f()

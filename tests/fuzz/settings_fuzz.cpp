@@ -3,8 +3,11 @@
 // type, lower bound and entries taken from the input). Nothing may crash or leak; a conflict
 // entry the list does not reach is 0; an array of texts is always taken (S_OK), another array
 // refused with E_INVALIDARG; a flag is only on when its entry is there and holds a "1"; the
-// query time-out stays below 300 seconds.
+// query time-out is the one given (a negative one reads as 30).
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -82,9 +85,15 @@ void CheckSettings(const std::vector<std::wstring>& entries, bool variants, LONG
     }
     int timeout = -1;
     g_object->GetConnection().GetTimeout(&timeout);
-    if (timeout < 0 || timeout >= 300) std::abort();
-    if (entries.size() <= static_cast<std::size_t>(itemhold::kSettingsTimeoutPosition) && timeout != timeoutBefore)
-        std::abort();
+    if (timeout < 0) std::abort();
+    if (entries.size() <= static_cast<std::size_t>(itemhold::kSettingsTimeoutPosition)) {
+        if (timeout != timeoutBefore) std::abort();
+    } else {
+        // Kept as given however long (up to INT_MAX); a negative count reads as 30.
+        const long seconds = std::wcstol(entries[itemhold::kSettingsTimeoutPosition].c_str(), nullptr, 10);
+        const long expected = seconds < 0 ? 30 : std::min<long>(seconds, INT_MAX);
+        if (timeout != expected) std::abort();
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app_fixture.h"
 #include "framework/core/core_test_util.h"
 #include "base/exceptions.h"
+#include "com/comerror.h"
 #include "com/oledate.h"
 #include "framework/core/adminoptions.h"
 #include "framework/core/strhelpers.h"
@@ -429,6 +430,48 @@ TEST_F(RecurrenceWriteTest, ATextThatCannotBeWrittenLeavesTheItemAlone) {
         EXPECT_EQ(VARIANT_TRUE, appt.get(L"Saved").value.boolVal) << Narrow(std::wstring(c.text));
         EXPECT_EQ(Narrow(before), Narrow(ReadBack())) << Narrow(std::wstring(c.text));
     }
+}
+
+// A text whose parts all read but that the pattern refuses part-way (a start date of the year
+// 202) raises, and the item keeps the recurrence it had, not a half-written one.
+TEST_F(RecurrenceWriteTest, ATextThePatternRefusesLeavesTheRecurrenceAsItWas) {
+    const CString text = L"1,202;0106,10:30:00,2,0,10,45,,20260317,11:15:00,,,,20";
+    COutlookItemWrapper wrapper(&session);
+    Attach(wrapper, appt);
+    CString value = text;
+    bool raised = false;
+    try {
+        link.AccessRecurrence(value, &wrapper, 1);
+    } catch (CException* e) {
+        raised = true;
+        e->Delete();
+    } catch (const _com_error&) {
+        raised = true;
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(VARIANT_TRUE, appt.get(L"IsRecurring").value.boolVal);
+    EXPECT_EQ(S_OK, appt.call(L"Save"));
+    EXPECT_EQ(Narrow(before), Narrow(ReadBack()));
+}
+
+// The same on an item without a recurrence: it stays without one.
+TEST_F(FieldLinkCompositeTest, ARefusedRecurrenceLeavesANewAppointmentWithoutOne) {
+    Obj item = NewItem(Folder(ol::olFolderCalendar), _variant_t(LONG(ol::olAppointmentItem)));
+    CDB_FieldLink link = Link(12, ol::olAppointmentItem);
+    COutlookItemWrapper wrapper(&session);
+    Attach(wrapper, item);
+    CString value = L"1,202;0106,10:30:00,2,0,10,45,,20260317,11:15:00,,,,20";
+    bool raised = false;
+    try {
+        link.AccessRecurrence(value, &wrapper, 1);
+    } catch (CException* e) {
+        raised = true;
+        e->Delete();
+    } catch (const _com_error&) {
+        raised = true;
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(VARIANT_FALSE, item.get(L"IsRecurring").value.boolVal);
 }
 
 TEST_F(RecurrenceWriteTest, APatternTakesOnlyFourteenParts) {
