@@ -211,10 +211,13 @@ TEST_P(StoreOneItem, AnInsertWithoutAnyValueIsNotRunAndReported) {
     ASSERT_EQ(ConnectObject(), S_OK) << Joined(Messages(kError));
     Obj empty = NewItem(L"");
     EXPECT_EQ(Store(empty), S_OK) << Joined(Messages(kError));
+    // An item without a subject is named by its entry id.
+    const std::wstring name = L"(item " + empty.text(L"EntryID") + L")";
     EXPECT_EQ(Messages(kWarning),
-              (std::vector<std::wstring>{L"Item will be inserted without primary key value(s)!:",
-                                         L"All Outlook item () fields are empty, Item ignored! (Check mappings or "
-                                         L"Outlook item values)"}));
+              (std::vector<std::wstring>{L"Item will be inserted without primary key value(s)!:" + name,
+                                         L"All Outlook item (" + name +
+                                             L") fields are empty, Item ignored! (Check mappings or "
+                                             L"Outlook item values)"}));
     EXPECT_TRUE(TaskRows().empty());
 }
 
