@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "framework/core/foldersection.h"
 #include "framework/core/linkadvanced.h"
@@ -14,7 +15,9 @@ class LinkAdvancedTest : public testing::Test {
 protected:
     void SetUp() override {
         m_app = std::make_unique<COVApp>(L"LinkAdvancedTest");
-        m_section = GetFolderSection(L"00AB12");
+        // A section of each test's own: the profile outlives a test, and tests may run in any order.
+        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_section = GetFolderSection(CString(std::wstring(name.begin(), name.end()).c_str()));
     }
     std::unique_ptr<COVApp> m_app;
     CString m_section;

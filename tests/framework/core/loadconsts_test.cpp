@@ -50,11 +50,37 @@ TEST(LoadTimeConstants, DateBounds) {
     EXPECT_EQ(g_maxDate.GetValueString(), L"20991231");
 }
 
+namespace {
+
+// The objects that later code changes (tests of persistent objects give aliases back to the
+// pool), seen before the first test runs, whatever the order of the tests in the program.
+struct StateBeforeTests {
+    bool outlookVersionEmpty = false;
+    bool datePickerMenuEmpty = false;
+    INT_PTR freeAliases = -1;
+    bool progressImagesMade = true;
+    bool seen = false;
+};
+StateBeforeTests g_stateBeforeTests;
+
+class SeeLoadTimeState : public ::testing::Environment {
+public:
+    void SetUp() override {
+        g_stateBeforeTests = {g_outlookVersionText.IsEmpty() != FALSE, g_datePickerMenuText.IsEmpty() != FALSE,
+                              g_tableAliasPool.GetSize(), g_progressImageList.GetSafeHandle() != nullptr, true};
+    }
+};
+[[maybe_unused]] ::testing::Environment* const g_seeLoadTimeState =
+    ::testing::AddGlobalTestEnvironment(new SeeLoadTimeState);
+
+}  // namespace
+
 TEST(LoadTimeObjects, StateRightAfterLoad) {
-    EXPECT_TRUE(g_outlookVersionText.IsEmpty());
-    EXPECT_TRUE(g_datePickerMenuText.IsEmpty());
-    EXPECT_EQ(g_tableAliasPool.GetSize(), 0);
-    EXPECT_EQ(g_progressImageList.GetSafeHandle(), nullptr);
+    ASSERT_TRUE(g_stateBeforeTests.seen);
+    EXPECT_TRUE(g_stateBeforeTests.outlookVersionEmpty);
+    EXPECT_TRUE(g_stateBeforeTests.datePickerMenuEmpty);
+    EXPECT_EQ(g_stateBeforeTests.freeAliases, 0);
+    EXPECT_FALSE(g_stateBeforeTests.progressImagesMade);
 
     EXPECT_EQ(g_ownPropertyNames.GetCount(), 3);
     EXPECT_EQ(g_ownPropertyNames.GetHashTableSize(), 17u);
