@@ -25,3 +25,53 @@ HRESULT CDBInterface::UpdateRegistry(BOOL bRegister) {
         kDBInterfaceRegistry, std::size(kDBInterfaceRegistry),
         orv::com::ModulePathOf(reinterpret_cast<const void*>(&orv::com::ModuleLockCount)), bRegister);
 }
+
+CDBInterface::CDBInterface() = default;
+CDBInterface::~CDBInterface() = default;
+
+void CDBInterface::FinalRelease() {}
+
+STDMETHODIMP CDBInterface::Connect(IDispatch*) { return E_NOTIMPL; }
+STDMETHODIMP CDBInterface::Disconnect() { return E_NOTIMPL; }
+STDMETHODIMP CDBInterface::SettingsDialog(IDispatch*, VARIANT*) { return E_NOTIMPL; }
+STDMETHODIMP CDBInterface::IsLinked(IDispatch*, VARIANT*) { return E_NOTIMPL; }
+STDMETHODIMP CDBInterface::GetSyncSettings(VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*) { return E_NOTIMPL; }
+STDMETHODIMP CDBInterface::ShowCheckItDlg(VARIANT*, BSTR*, VARIANT_BOOL*, VARIANT*) { return E_NOTIMPL; }
+STDMETHODIMP CDBInterface::Load(IDispatch*, VARIANT_BOOL, VARIANT_BOOL, VARIANT*) { return E_NOTIMPL; }
+STDMETHODIMP CDBInterface::Save(IDispatch*, VARIANT_BOOL) { return E_NOTIMPL; }
+STDMETHODIMP CDBInterface::GetDBFlags(VARIANT_BOOL*, VARIANT_BOOL*, VARIANT_BOOL*, VARIANT_BOOL*, BSTR*) {
+    return E_NOTIMPL;
+}
+STDMETHODIMP CDBInterface::SetOutlookUser(BSTR* bstrOutlookUser, BSTR* bstrUserEmail) {
+    m_user.m_userName = (bstrOutlookUser && *bstrOutlookUser) ? CString(*bstrOutlookUser) : CString();
+    m_user.m_email = (bstrUserEmail && *bstrUserEmail) ? CString(*bstrUserEmail) : CString();
+    return S_OK;
+}
+STDMETHODIMP CDBInterface::GetOrgFolderPath(BSTR*, BSTR*, int*) { return E_NOTIMPL; }
+STDMETHODIMP CDBInterface::SavePerItem(IDispatch*, VARIANT*, VARIANT*) { return E_NOTIMPL; }
+STDMETHODIMP CDBInterface::GetAllLinkedFolders(VARIANT*) { return E_NOTIMPL; }
+STDMETHODIMP CDBInterface::StartMailing(IDispatch*) { return E_NOTIMPL; }
+STDMETHODIMP CDBInterface::BeforeExit() {
+    m_bExiting = TRUE;
+    return S_OK;
+}
+STDMETHODIMP CDBInterface::GetHWNDParent(long long*) { return E_NOTIMPL; }
+STDMETHODIMP CDBInterface::GetChanges(VARIANT*, VARIANT*, VARIANT*) { return E_NOTIMPL; }
+STDMETHODIMP CDBInterface::BlockChangesLog() { return E_NOTIMPL; }
+STDMETHODIMP CDBInterface::GetAutoDetectSQL(IDispatch*, BSTR*, BSTR*) { return E_NOTIMPL; }
+STDMETHODIMP CDBInterface::LogMessage(BSTR*, int) { return E_NOTIMPL; }
+STDMETHODIMP CDBInterface::LoadDBChanges(IDispatch*, BSTR*, VARIANT*, VARIANT*) { return E_NOTIMPL; }
+STDMETHODIMP CDBInterface::SetRunOutside(VARIANT_BOOL bRunningOutside, VARIANT_BOOL bNoAddin) {
+    m_bRunningOutside = bRunningOutside == VARIANT_TRUE;
+    m_bNoAddin = bNoAddin == VARIANT_TRUE;
+    return S_OK;
+}
+STDMETHODIMP CDBInterface::get_KeepProgressOpen(VARIANT_BOOL* pVal) {
+    if (pVal) *pVal = m_bKeepProgressOpen ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+STDMETHODIMP CDBInterface::put_KeepProgressOpen(VARIANT_BOOL newVal) {
+    m_bKeepProgressOpen = newVal == VARIANT_TRUE;
+    return S_OK;
+}
+STDMETHODIMP CDBInterface::CancelAll() { return E_NOTIMPL; }

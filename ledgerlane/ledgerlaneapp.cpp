@@ -4,6 +4,7 @@
 #include "com/comruntime.h"
 #include "framework/core/adminoptions.h"
 #include "framework/core/appobjectfactory.h"
+#include "framework/core/comcreate.h"
 #include "framework/core/errortexts.h"
 #include "framework/core/loadconsts.h"
 #include "framework/outlook/olservices.h"
@@ -138,15 +139,6 @@ void CLedgerlaneApp::WinHelpInternal(DWORD_PTR data, UINT command) {
 
 IItemhold* CreateItemholdObject() {
     IItemhold* itemhold = nullptr;
-    IUnknown* unknown = nullptr;
-    HRESULT hr = ::CoCreateInstance(CLSID_Itemhold, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unknown));
-    if (SUCCEEDED(hr)) {
-        hr = ::OleRun(unknown);
-        if (SUCCEEDED(hr)) hr = unknown->QueryInterface(IID_IItemhold, reinterpret_cast<void**>(&itemhold));
-        unknown->Release();
-    }
-    if (hr == S_OK && itemhold) return itemhold;
-    if (itemhold) itemhold->Release();
-    ShowCreateObjectError(ITEMHOLD_PROGID);
-    return nullptr;
+    CreateProductObject(CLSID_Itemhold, IID_IItemhold, ITEMHOLD_PROGID, reinterpret_cast<void**>(&itemhold));
+    return itemhold;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "time/clock.h"
+
 namespace {
 
 constexpr double kMinDate = -657434.0;  // 100-01-01
@@ -155,7 +157,7 @@ bool Tokenize(const wchar_t* s, std::vector<Token>& out) {
 }
 
 int CurrentYear() {
-    std::time_t now = std::time(nullptr);
+    std::time_t now = orv::ClockNow().tv_sec;
     std::tm tm{};
     localtime_r(&now, &tm);
     return tm.tm_year + 1900;
@@ -455,7 +457,7 @@ COleDateTime& COleDateTime::operator=(const FILETIME& ft) noexcept {
     return *this = st;
 }
 
-COleDateTime COleDateTime::GetCurrentTime() noexcept { return COleDateTime(std::time(nullptr)); }
+COleDateTime COleDateTime::GetCurrentTime() noexcept { return COleDateTime(orv::ClockNow().tv_sec); }
 
 int COleDateTime::SetDateTime(int y, int mo, int d, int h, int mi, int s) noexcept {
     DATE v;

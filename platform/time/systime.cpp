@@ -10,6 +10,7 @@
 
 #include "base/textconv.h"
 #include "base/winerror.h"
+#include "time/clock.h"
 
 namespace {
 
@@ -196,8 +197,7 @@ void GetSystemTime(LPSYSTEMTIME systemTime) {
 void GetLocalTime(LPSYSTEMTIME systemTime) {
     if (!systemTime) return;
     tzset();
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
+    const timespec ts = orv::ClockNow();
     std::time_t t = ts.tv_sec;
     std::tm tm{};
     localtime_r(&t, &tm);
@@ -206,8 +206,7 @@ void GetLocalTime(LPSYSTEMTIME systemTime) {
 
 void GetSystemTimeAsFileTime(LPFILETIME fileTime) {
     if (!fileTime) return;
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
+    const timespec ts = orv::ClockNow();
     ULONGLONG ticks = static_cast<ULONGLONG>(ts.tv_sec) * kTicksPerSecond + static_cast<ULONGLONG>(ts.tv_nsec / 100) +
                       orv::kFileTimeUnixEpoch;
     *fileTime = orv::U64ToFileTime(ticks);
@@ -371,7 +370,7 @@ ULONGLONG GetTickCount64() {
     return static_cast<ULONGLONG>(ts.tv_sec) * 1000ULL + static_cast<ULONGLONG>(ts.tv_nsec / 1000000);
 }
 
-DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
+DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64() + static_cast<ULONGLONG>(orv::ClockTickShiftMs())); }
 
 void Sleep(DWORD milliseconds) {
     if (milliseconds == 0) {

@@ -7,6 +7,7 @@
 
 #include "com/comtypes.h"
 #include "base/exceptions.h"
+#include "time/clock.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ CString CTimeSpan::Format(LPCTSTR format) const {
     return CString(out);
 }
 
-CTime CTime::GetCurrentTime() noexcept { return CTime(static_cast<__time64_t>(::time(nullptr))); }
+CTime CTime::GetCurrentTime() noexcept { return CTime(static_cast<__time64_t>(orv::ClockNow().tv_sec)); }
 
 bool CTime::IsValidFILETIME(const FILETIME& fileTime) noexcept {
     FILETIME local;
