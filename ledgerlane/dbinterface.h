@@ -87,6 +87,13 @@ END_DISP_TABLE()
 #define IDS_DBI_SAVING_SELECTED 61987u     // "Saving selected Outlook items to database..."
 #define IDS_DBI_SAVING_ALL 61988u          // "Saving all Outlook items to database..."
 
+// A text of the module's string table.
+inline CString DBIText(UINT id) {
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
 // Message status of a run.
 inline constexpr int kRunInformation = -1;
 inline constexpr int kRunSuccess = 0;

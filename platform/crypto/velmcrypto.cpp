@@ -15,6 +15,7 @@
 #include "base/textconv.h"
 #include "com/comruntime.h"
 #include "com/guid.h"
+#include "com/processclass.h"
 #include "com/errorinfo.h"
 #include "com/refobject.h"
 #include "com/safearray.h"
@@ -173,17 +174,6 @@ public:
 std::mutex g_registrationLock;
 DWORD g_classCookie = 0;
 
-bool SetDefaultText(const std::wstring& key, const wchar_t* text) {
-    HKEY handle = nullptr;
-    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &handle, nullptr) !=
-        ERROR_SUCCESS)
-        return false;
-    LONG rc = RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                             static_cast<DWORD>((std::wcslen(text) + 1) * sizeof(wchar_t)));
-    RegCloseKey(handle);
-    return rc == ERROR_SUCCESS;
-}
-
 // ---- the user's secret -------------------------------------------------------------------
 
 HRESULT FromErrno(int error) { return HRESULT_FROM_WIN32(orv::ErrnoToWin32(error)); }
@@ -267,21 +257,15 @@ HRESULT ReadSecret(const std::string& path, SecretBytes& secret, bool& missing) 
 HRESULT RegisterCryptoClass() {
     std::lock_guard<std::mutex> g(g_registrationLock);
     if (g_classCookie) return S_FALSE;
-    const std::wstring clsid = orv::GuidToText(CLSID_VelmCrypto);
-    if (!SetDefaultText(std::wstring(kVelmCryptoProgId) + L"\\CLSID", clsid.c_str())) return E_FAIL;
-    SetDefaultText(L"CLSID\\" + clsid + L"\\ProgID", kVelmCryptoProgId);
     auto* factory = new CryptoFactory;
-    HRESULT hr = CoRegisterClassObject(CLSID_VelmCrypto, factory, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
-                                       REGCLS_MULTIPLEUSE, &g_classCookie);
+    HRESULT hr = orv::com::RegisterProcessClass(CLSID_VelmCrypto, kVelmCryptoProgId, factory, &g_classCookie);
     factory->Release();
-    if (FAILED(hr)) g_classCookie = 0;
     return hr;
 }
 
 void RevokeCryptoClass() {
     std::lock_guard<std::mutex> g(g_registrationLock);
-    if (g_classCookie) CoRevokeClassObject(g_classCookie);
-    g_classCookie = 0;
+    orv::com::RevokeProcessClass(&g_classCookie);
 }
 
 namespace orv::crypto {

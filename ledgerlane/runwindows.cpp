@@ -1,0 +1,363 @@
+#include "ledgerlane/runwindows.h"
+
+#include <mutex>
+
+#include "afx/winthread.h"
+#include "afx/wnd.h"
+#include "framework/core/regmessages.h"
+#include "ledgerlane/dbinterface.h"
+#include "time/systime.h"
+#include "win/message.h"
+#include "win/window.h"
+
+namespace runwindows {
+namespace {
+
+constexpr UINT_PTR kFlushTimer = 1200;
+constexpr UINT kFlushMs = 400;
+constexpr DWORD kWaitMs = 2000;
+
+// The process-wide state of one window: its thread and handle (under lockThread), and what
+// the window object shares with the runs, each part under its own lock.
+struct WindowState {
+    std::recursive_mutex lockThread;
+    std::mutex lockStart;
+    CWinThread* thread = nullptr;
+    HWND hwnd = nullptr;
+    HWND* publish = nullptr;
+    int killRequest = 0;
+    bool ending = false;
+
+    std::recursive_mutex lockCancel;
+    BOOL running = TRUE;
+    BOOL cancelRequested = FALSE;
+    BOOL cancelEnabled = TRUE;
+
+    std::mutex lockPending;
+    std::vector<std::pair<std::wstring, int>> pending;
+
+    std::mutex lockText;
+    CString pendingText;
+    int pendingType = -1;
+    CString balloon;
+
+    std::mutex lockLog;
+    std::vector<std::wstring> received;
+    std::vector<std::pair<std::wstring, int>> shown;
+    std::wstring button;
+};
+
+WindowState g_states[2];
+
+WindowState& StateOf(Kind kind) { return g_states[kind == Kind::Progress ? 0 : 1]; }
+
+const UINT g_cancelRunMessage = ::RegisterWindowMessageW(L"WM_CANCEL_RUN");
+
+std::wstring MessageName(UINT message) {
+    if (message == g_cancelRunMessage) return L"WM_CANCEL_RUN";
+    for (const auto& entry : orv::core::RegisteredMessages())
+        if (*entry.id == message) return entry.name;
+    return std::wstring();
+}
+
+std::wstring ButtonTextOf(UINT id) { return id == IDS_DBI_CANCEL ? L"&Cancel" : L"&Close"; }
+
+// The window of one kind, on its thread.
+class CRunWindow : public CWnd {
+public:
+    explicit CRunWindow(Kind kind) : m_kind(kind) {}
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        WindowState& st = StateOf(m_kind);
+        if (message == WM_TIMER && wParam == kFlushTimer) {
+            Flush();
+            return 0;
+        }
+        const std::wstring name = MessageName(message);
+        if (name.empty()) return CWnd::WindowProc(message, wParam, lParam);
+        {
+            std::lock_guard<std::mutex> log(st.lockLog);
+            std::wstring entry = name + L" " + std::to_wstring(static_cast<long long>(wParam));
+            if (message == WM_SET_PROGRESS_POSITION && lParam)
+                entry += std::wstring(L" ") + reinterpret_cast<const wchar_t*>(lParam);
+            st.received.push_back(entry);
+        }
+        if (message == WM_SET_BUTTON_TEXT && wParam != 0) {
+            SetButtonText(static_cast<UINT>(wParam));
+            if (wParam != IDS_DBI_CANCEL) Flush();
+        } else if (message == g_cancelRunMessage) {
+            SetButtonText(IDS_DBI_CLOSE);
+            Flush();
+            ShowLogMessage(L"Interrupted by user", kRunWarning);
+        } else if (message == WM_SHOW_CANCEL || message == WM_HIDE_CANCEL) {
+            std::lock_guard<std::recursive_mutex> cancel(st.lockCancel);
+            st.cancelEnabled = message == WM_SHOW_CANCEL;
+        } else if (message == WM_KILL_THREAD) {
+            Flush();
+            DestroyWindow();
+        }
+        return 0;
+    }
+
+private:
+    void SetButtonText(UINT id) {
+        WindowState& st = StateOf(m_kind);
+        {
+            std::lock_guard<std::recursive_mutex> cancel(st.lockCancel);
+            if (id != IDS_DBI_CANCEL) {
+                st.running = FALSE;
+            } else if (!st.running) {
+                st.running = TRUE;
+                st.cancelRequested = FALSE;
+            }
+        }
+        std::lock_guard<std::mutex> log(st.lockLog);
+        st.button = ButtonTextOf(id);
+    }
+    void ShowLogMessage(const std::wstring& text, int status) {
+        WindowState& st = StateOf(m_kind);
+        std::lock_guard<std::mutex> log(st.lockLog);
+        st.shown.emplace_back(text, status);
+    }
+    // Moves the queued messages into the list.
+    void Flush() {
+        WindowState& st = StateOf(m_kind);
+        std::vector<std::pair<std::wstring, int>> queued;
+        {
+            std::lock_guard<std::mutex> pending(st.lockPending);
+            queued.swap(st.pending);
+        }
+        std::lock_guard<std::mutex> log(st.lockLog);
+        st.shown.insert(st.shown.end(), queued.begin(), queued.end());
+    }
+
+    Kind m_kind;
+};
+
+class CRunWindowThread : public CWinThread {
+    DECLARE_DYNCREATE(CRunWindowThread)
+public:
+    Kind m_kind = Kind::Progress;
+
+    BOOL InitInstance() override {
+        m_window = std::make_unique<CRunWindow>(m_kind);
+        if (!m_window->CreateEx(0, nullptr, m_kind == Kind::Progress ? L"Orvantis Progress..." : L"Orvantis",
+                                WS_POPUP, 0, 0, 1, 1, nullptr, nullptr))
+            return FALSE;
+        m_pMainWnd = m_window.get();
+        if (m_kind == Kind::Progress) m_window->SetTimer(kFlushTimer, kFlushMs);
+        WindowState& st = StateOf(m_kind);
+        std::lock_guard<std::recursive_mutex> lock(st.lockThread);
+        st.hwnd = m_window->GetSafeHwnd();
+        if (st.publish) *st.publish = st.hwnd;
+        if (st.killRequest == 1) ::PostMessageW(st.hwnd, WM_KILL_THREAD, 0, 0);
+        return TRUE;
+    }
+    int ExitInstance() override {
+        WindowState& st = StateOf(m_kind);
+        {
+            std::lock_guard<std::recursive_mutex> lock(st.lockThread);
+            if (st.publish && *st.publish == st.hwnd) *st.publish = nullptr;
+            st.hwnd = nullptr;
+            st.thread = nullptr;
+            st.ending = false;
+        }
+        if (m_window && m_window->GetSafeHwnd()) m_window->DestroyWindow();
+        m_pMainWnd = nullptr;
+        return CWinThread::ExitInstance();
+    }
+
+private:
+    std::unique_ptr<CRunWindow> m_window;
+};
+
+IMPLEMENT_DYNCREATE(CRunWindowThread, CWinThread)
+
+// Waits (bounded) until the condition holds; FALSE when it did not in time.
+template <class Condition>
+BOOL WaitFor(Condition condition) {
+    const DWORD start = ::GetTickCount();
+    while (!condition()) {
+        if (::GetTickCount() - start > kWaitMs) return FALSE;
+        ::Sleep(5);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+UINT CancelRunMessage() { return g_cancelRunMessage; }
+
+BOOL Exists(Kind kind) {
+    WindowState& st = StateOf(kind);
+    std::lock_guard<std::recursive_mutex> lock(st.lockThread);
+    return st.thread != nullptr && !st.ending;
+}
+
+HWND Handle(Kind kind) {
+    WindowState& st = StateOf(kind);
+    std::lock_guard<std::recursive_mutex> lock(st.lockThread);
+    return st.hwnd;
+}
+
+BOOL Start(Kind kind, HWND* publish, const CString& initialText) {
+    WindowState& st = StateOf(kind);
+    std::lock_guard<std::mutex> start(st.lockStart);
+    // A window that was asked to end goes first.
+    WaitFor([&] {
+        std::lock_guard<std::recursive_mutex> lock(st.lockThread);
+        return !st.ending || st.thread == nullptr;
+    });
+    {
+        std::lock_guard<std::recursive_mutex> lock(st.lockThread);
+        if (st.thread && !st.ending) return TRUE;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> cancel(st.lockCancel);
+        st.running = TRUE;
+        st.cancelRequested = FALSE;
+        st.cancelEnabled = TRUE;
+    }
+    {
+        std::lock_guard<std::mutex> log(st.lockLog);
+        st.received.clear();
+        st.shown.clear();
+        st.button.clear();
+    }
+    {
+        std::lock_guard<std::mutex> text(st.lockText);
+        st.pendingText = initialText;
+        st.pendingType = -1;
+    }
+    auto* thread = static_cast<CRunWindowThread*>(
+        AfxBeginThread(RUNTIME_CLASS(CRunWindowThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
+    if (!thread) return FALSE;
+    thread->m_kind = kind;
+    {
+        std::lock_guard<std::recursive_mutex> lock(st.lockThread);
+        st.thread = thread;
+        st.hwnd = nullptr;
+        st.publish = publish;
+        st.killRequest = 0;
+        st.ending = false;
+    }
+    thread->ResumeThread();
+    WaitFor([&] { return Handle(kind) != nullptr || !Exists(kind); });
+    return TRUE;
+}
+
+BOOL Post(Kind kind, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowState& st = StateOf(kind);
+    std::lock_guard<std::recursive_mutex> lock(st.lockThread);
+    if (!st.thread) return FALSE;
+    if (!st.hwnd) {
+        if (message == WM_KILL_THREAD) {
+            st.killRequest = 1;
+            st.ending = true;
+        } else if (kind == Kind::Status && (message == WM_SHOW_CANCEL || message == WM_HIDE_CANCEL)) {
+            std::lock_guard<std::recursive_mutex> cancel(st.lockCancel);
+            st.cancelEnabled = message == WM_SHOW_CANCEL;
+        }
+        return FALSE;
+    }
+    if (message == WM_KILL_THREAD) st.ending = true;
+    return ::PostMessageW(st.hwnd, message, wParam, lParam);
+}
+
+LRESULT Send(Kind kind, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND hwnd = Handle(kind);
+    if (!hwnd) return 0;
+    return ::SendMessageW(hwnd, message, wParam, lParam);
+}
+
+void Kill(Kind kind, BOOL wait) {
+    Post(kind, WM_KILL_THREAD);
+    if (!wait) return;
+    WindowState& st = StateOf(kind);
+    WaitFor([&] {
+        std::lock_guard<std::recursive_mutex> lock(st.lockThread);
+        return st.thread == nullptr;
+    });
+}
+
+BOOL IsProgressCancelled() {
+    WindowState& st = StateOf(Kind::Progress);
+    std::lock_guard<std::recursive_mutex> lock(st.lockThread);
+    if (!st.thread) return FALSE;
+    std::lock_guard<std::recursive_mutex> cancel(st.lockCancel);
+    return st.cancelRequested;
+}
+
+BOOL RequestProgressCancel() {
+    WindowState& st = StateOf(Kind::Progress);
+    std::lock_guard<std::recursive_mutex> lock(st.lockThread);
+    if (!st.thread) return FALSE;
+    {
+        std::lock_guard<std::recursive_mutex> cancel(st.lockCancel);
+        if (!st.running || st.cancelRequested) return FALSE;
+        st.cancelRequested = TRUE;
+    }
+    // The button and the message list belong to the window's thread.
+    Post(Kind::Progress, g_cancelRunMessage);
+    return TRUE;
+}
+
+void QueueProgressMessage(const CString& text, int status) {
+    WindowState& st = StateOf(Kind::Progress);
+    std::lock_guard<std::recursive_mutex> lock(st.lockThread);
+    if (!st.thread) return;
+    std::lock_guard<std::mutex> pending(st.lockPending);
+    st.pending.emplace_back(text.GetString(), status);
+}
+
+BOOL IsStatusCancelled() {
+    WindowState& st = StateOf(Kind::Status);
+    std::lock_guard<std::recursive_mutex> lock(st.lockThread);
+    if (!st.thread) return FALSE;
+    std::lock_guard<std::recursive_mutex> cancel(st.lockCancel);
+    return st.cancelRequested;
+}
+
+void RequestStatusCancel() {
+    WindowState& st = StateOf(Kind::Status);
+    std::lock_guard<std::recursive_mutex> lock(st.lockThread);
+    if (!st.thread) return;
+    std::lock_guard<std::recursive_mutex> cancel(st.lockCancel);
+    st.cancelRequested = TRUE;
+}
+
+void SetStatusText(const CString& text, int status, const CString* balloon) {
+    WindowState& st = StateOf(Kind::Status);
+    std::lock_guard<std::recursive_mutex> lock(st.lockThread);
+    if (!st.thread) return;
+    std::lock_guard<std::mutex> guard(st.lockText);
+    st.pendingText = text;
+    st.pendingType = status;
+    if (balloon) st.balloon = *balloon;
+}
+
+CString GetStatusText() {
+    WindowState& st = StateOf(Kind::Status);
+    std::lock_guard<std::mutex> guard(st.lockText);
+    return st.pendingText;
+}
+
+std::vector<std::wstring> Received(Kind kind) {
+    WindowState& st = StateOf(kind);
+    std::lock_guard<std::mutex> log(st.lockLog);
+    return st.received;
+}
+
+std::vector<std::pair<std::wstring, int>> Shown(Kind kind) {
+    WindowState& st = StateOf(kind);
+    std::lock_guard<std::mutex> log(st.lockLog);
+    return st.shown;
+}
+
+std::wstring ButtonText() {
+    WindowState& st = StateOf(Kind::Progress);
+    std::lock_guard<std::mutex> log(st.lockLog);
+    return st.button;
+}
+
+}  // namespace runwindows

@@ -1,0 +1,67 @@
+// The two windows of the runs: the progress window and the notification-area status window.
+// Each exists at most once per process, on a user-interface thread of its own, and is shared
+// by every DBInterface object of the process. The run side never touches a window object: it
+// posts or sends registered messages to the window handle read under the window's lock, and
+// leaves texts and reads cancel requests under the window object's own locks.
+//
+// - Start(kind, publish, initialText): starts the window's thread when there is none (creation
+//   serialised by the kind's start lock, with a second check after taking it); the thread is
+//   made suspended, the window object's publish variable set, then resumed; Start then waits,
+//   bounded (2 s), until the window exists, so that the first messages are not dropped. A
+//   window whose thread is ending is waited for first. FALSE when the thread cannot be made.
+// - Post/Send(kind, message, wParam, lParam): to the window's handle. While the thread exists
+//   without a window yet, a "WM_KILL_THREAD" is remembered (the thread ends once its window
+//   exists), "WM_SHOW_CANCEL"/"WM_HIDE_CANCEL" set the status window's cancel switch, and any
+//   other message is dropped. FALSE when nothing was posted.
+// - Kill(kind, wait): posts "WM_KILL_THREAD"; with wait, waits (bounded, 2 s) for the thread to
+//   end.
+// - The progress window's state (m_bRunning, m_bCancelRequested): "WM_SET_BUTTON_TEXT" 107
+//   ("&Cancel") starts a run (running, any old cancel request cleared), any other id ends it.
+//   RequestProgressCancel sets the cancel request of a running window that has none yet and
+//   posts "WM_CANCEL_RUN"; the window's thread then sets its button to "&Close" and appends
+//   "Interrupted by user" (type 1) as the last message.
+// - QueueProgressMessage(text, status): appends to the window's pending queue; the window
+//   moves the queue into its message list on its 400 ms timer and at the end of a run.
+// - The status window: SetStatusText leaves the pending text and type for it;
+//   RequestStatusCancel sets its cancel request.
+// - Observation (tests, the main command): Received(kind) lists the registered messages the
+//   window's thread handled ("NAME wParam"), Shown(kind) the messages of its list (text and
+//   status), ButtonText() the progress window's button ("&Close"/"&Cancel").
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/cstring.h"
+#include "base/wintypes.h"
+
+namespace runwindows {
+
+enum class Kind { Progress, Status };
+
+BOOL Start(Kind kind, HWND* publish, const CString& initialText = CString());
+BOOL Exists(Kind kind);
+HWND Handle(Kind kind);
+BOOL Post(Kind kind, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+LRESULT Send(Kind kind, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+void Kill(Kind kind, BOOL wait);
+
+BOOL IsProgressCancelled();
+// TRUE when the cancel request was set here (a running window without one).
+BOOL RequestProgressCancel();
+void QueueProgressMessage(const CString& text, int status);
+
+BOOL IsStatusCancelled();
+void RequestStatusCancel();
+void SetStatusText(const CString& text, int status, const CString* balloon = nullptr);
+CString GetStatusText();
+
+std::vector<std::wstring> Received(Kind kind);
+std::vector<std::pair<std::wstring, int>> Shown(Kind kind);
+std::wstring ButtonText();
+
+// The registered message through which a cancel reaches the progress window's thread.
+UINT CancelRunMessage();
+
+}  // namespace runwindows

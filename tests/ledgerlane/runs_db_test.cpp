@@ -1,0 +1,257 @@
+// Runs driven through DBInterface as the connection module drives them: SetOutlookUser,
+// Connect, a run method, Disconnect, with the real item module registered and created by its
+// class id, over a task folder of the emulated store linked to a table of each driver.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "com/comruntime.h"
+#include "crypto/velmcrypto.h"
+#include "framework/core/foldersection.h"
+#include "framework/core/storedpassword.h"
+#include "framework/data/odbcobject.h"
+#include "itemhold/folderlink_writer.h"
+#include "itemhold/itemhold_sink.h"
+#include "ledgerlane/dbinterface.h"
+#include "ledgerlane/runwindows.h"
+#include "mapi/mapitest.h"
+#include "mapi/mapix.h"
+#include "outlook/outlook.h"
+#include "platform/outlook/outlook_fixture.h"
+#include "support/com_server.h"
+#include "support/db_backend_test.h"
+#include "support/scoped_home.h"
+
+namespace {
+
+namespace ol = orv::outlook;
+using oltest::Obj;
+
+class DBInterfaceRuns : public orvtest::DbBackendTest {
+protected:
+    void SetUp() override {
+        DbBackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        m_home = std::make_unique<orvtest::ScopedHome>("dbiruns");
+        orv::MessageBoxSink::Reset();
+        orv::MessageBoxSink::SetEcho(false);
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        m_com = true;
+        m_app = std::make_unique<CLedgerlaneApp>();
+        ASSERT_TRUE(m_app->InitInstance());
+        MAPIINIT_0 init{MAPI_INIT_VERSION, MAPI_MULTITHREAD_NOTIFICATIONS | MAPI_NO_COINIT};
+        ASSERT_EQ(S_OK, MAPIInitialize(&init));
+        m_mapi = true;
+        m_profile = oltest::UniqueName("dbiruns");
+        ASSERT_EQ(S_OK, orv::mapi::test::CreateMemoryProfile(m_profile));
+        IDispatch* application = nullptr;
+        ASSERT_EQ(S_OK, ol::CreateApplication(m_profile, &application));
+        m_outlook = Obj(application);
+        ASSERT_EQ(S_OK, ol::test::SetVersion(application, L"16.0.0.0"));
+        m_ns = m_outlook.obj(L"GetNamespace", {L"MAPI"});
+        IDispatch* folder = nullptr;
+        ASSERT_EQ(S_OK, ol::test::AddFolder(m_ns.obj(L"GetDefaultFolder", {LONG(ol::olFolderInbox)}).get(),
+                                            L"Linked", ol::olTaskItem, &folder));
+        m_folder = Obj(folder);
+        m_entryId = m_folder.text(L"EntryID");
+
+        Connect(m_db);
+        Exec(L"CREATE TABLE tasks (id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50))");
+        Exec(L"INSERT INTO tasks VALUES (1, 'First row')");
+        Exec(L"INSERT INTO tasks VALUES (2, 'Second row')");
+        orvtest::FolderLinkWriter link(m_entryId.c_str());
+        link.Link(Dsn(), L"tasks");
+        link.Text(L"Login", User());
+        link.Field(L"Subject", L"title", 12, 50);
+        link.KeyColumn(L"id", 4, 4, 1, 1, L"SELECT MAX(id)+1 FROM tasks");
+        ASSERT_TRUE(SUCCEEDED(RegisterCryptoClass()));
+        if (!Password().IsEmpty()) ASSERT_EQ(WriteEncryptedPassword(link.Section(), Password()), S_OK);
+        m_log = std::filesystem::path(m_home->path()) / "logs";
+        std::filesystem::create_directories(m_log);
+        m_app->WriteProfileString(L"Settings", L"LogDirectory", m_log.wstring().c_str());
+        ASSERT_EQ(orvtest::CallModuleEntry(ITEMHOLD_MODULE_PATH, "DllRegisterServer"), S_OK);
+
+        CComObject<CDBInterface>* object = nullptr;
+        ASSERT_EQ(CComObject<CDBInterface>::CreateInstance(&object), S_OK);
+        object->AddRef();
+        m_object = object;
+        m_dbi = object;
+    }
+    void TearDown() override {
+        if (m_object) m_object->Release();
+        m_folder = Obj();
+        m_ns = Obj();
+        m_outlook = Obj();
+        m_db.Disconnect();
+        if (!m_profile.empty()) orv::mapi::test::DropMemoryProfile(m_profile);
+        if (m_mapi) MAPIUninitialize();
+        if (m_app) m_app->ExitInstance();
+        m_app.reset();
+        if (m_com) {
+            RevokeCryptoClass();
+            CoFreeUnusedLibraries();
+            CoUninitialize();
+        }
+        orv::MessageBoxSink::Reset();
+        m_home.reset();
+        DbBackendTest::TearDown();
+    }
+
+    HRESULT ConnectFolder() {
+        BSTR user = SysAllocString(L"Jane Roe");
+        BSTR email = SysAllocString(L"jane@example.com");
+        m_dbi->SetOutlookUser(&user, &email);
+        SysFreeString(user);
+        SysFreeString(email);
+        return m_dbi->Connect(m_folder.get());
+    }
+    // Save all through IDispatch, as a late-bound caller makes it.
+    HRESULT SaveByDispatch() {
+        VARIANT args[2];
+        VariantInit(&args[0]);
+        VariantInit(&args[1]);
+        args[0].vt = VT_BOOL;
+        args[0].boolVal = VARIANT_FALSE;
+        args[1].vt = VT_DISPATCH;
+        args[1].pdispVal = m_folder.get();
+        DISPPARAMS params{args, nullptr, 2, 0};
+        return m_dbi->Invoke(DISPID_DBI_SAVE, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    }
+    std::vector<std::wstring> Subjects() {
+        std::vector<std::wstring> subjects;
+        Obj items = m_folder.obj(L"Items");
+        const LONG count = items.get(L"Count").value.lVal;
+        for (LONG i = 1; i <= count; ++i) subjects.push_back(items.obj(L"Item", {i}).text(L"Subject"));
+        std::sort(subjects.begin(), subjects.end());
+        return subjects;
+    }
+    std::vector<std::wstring> Titles() {
+        std::vector<std::wstring> titles;
+        EXPECT_TRUE(m_db.ExecDirect(L"SELECT title FROM tasks ORDER BY title"));
+        while (m_db.FetchNext()) {
+            CString title;
+            m_db.GetColumnText(1, title, DBFT_VARCHAR);
+            titles.emplace_back(title.GetString());
+        }
+        m_db.CloseStatement();
+        return titles;
+    }
+    void Exec(const CString& sql) {
+        ASSERT_TRUE(m_db.ExecDirect(sql, FALSE)) << orv::WideToUtf8(sql.GetString());
+        m_db.CloseStatement();
+    }
+    std::string LogText() {
+        std::string all;
+        for (const auto& entry : std::filesystem::directory_iterator(m_log)) {
+            std::ifstream in(entry.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            all += text.str();
+        }
+        return all;
+    }
+
+    std::unique_ptr<orvtest::ScopedHome> m_home;
+    bool m_com = false, m_mapi = false;
+    std::unique_ptr<CLedgerlaneApp> m_app;
+    std::string m_profile;
+    Obj m_outlook, m_ns, m_folder;
+    std::wstring m_entryId;
+    std::filesystem::path m_log;
+    CODBCObject m_db;
+    CComObject<CDBInterface>* m_object = nullptr;
+    IDBInterface* m_dbi = nullptr;
+};
+
+// Load all, an item of each side, Store all and a second run: both sides end equal, nothing
+// is duplicated, and the run log holds the run's messages but never the password.
+TEST_P(DBInterfaceRuns, LoadAndStoreThroughTheObjectEndWithBothSidesEqual) {
+    ASSERT_EQ(ConnectFolder(), S_OK) << orv::WideToUtf8(orvtest::ErrorDescription());
+    EXPECT_EQ(m_dbi->Load(m_folder.get(), VARIANT_FALSE, VARIANT_FALSE, nullptr), S_OK)
+        << orv::WideToUtf8(orvtest::ErrorDescription());
+    EXPECT_EQ(m_dbi->Disconnect(), S_OK);
+    EXPECT_EQ(Subjects(), (std::vector<std::wstring>{L"First row", L"Second row"}));
+
+    Obj item = m_folder.obj(L"Items").obj(L"Add", {_variant_t(LONG(ol::olTaskItem))});
+    ASSERT_EQ(S_OK, item.put(L"Subject", L"From Outlook"));
+    ASSERT_EQ(S_OK, item.call(L"Save"));
+    ASSERT_EQ(ConnectFolder(), S_OK);
+    EXPECT_EQ(SaveByDispatch(), S_OK) << orv::WideToUtf8(orvtest::ErrorDescription());
+    EXPECT_EQ(m_dbi->Disconnect(), S_OK);
+
+    // A second run of each: nothing new on either side.
+    VARIANT missing;
+    VariantInit(&missing);
+    missing.vt = VT_ERROR;
+    missing.scode = DISP_E_PARAMNOTFOUND;
+    ASSERT_EQ(ConnectFolder(), S_OK);
+    EXPECT_EQ(m_dbi->Load(m_folder.get(), VARIANT_FALSE, VARIANT_FALSE, &missing), S_OK);
+    EXPECT_EQ(m_dbi->Save(m_folder.get(), VARIANT_FALSE), S_OK);
+    EXPECT_EQ(m_dbi->Disconnect(), S_OK);
+    const std::vector<std::wstring> expected{L"First row", L"From Outlook", L"Second row"};
+    EXPECT_EQ(Subjects(), expected);
+    EXPECT_EQ(Titles(), expected);
+
+    const std::string log = LogText();
+    EXPECT_NE(log.find("INFO:"), std::string::npos);
+    EXPECT_NE(log.find("Loading all items from database..."), std::string::npos) << log;
+    EXPECT_NE(log.find("Disconnecting from database"), std::string::npos) << log;
+    if (!Password().IsEmpty()) EXPECT_EQ(log.find(orv::WideToUtf8(Password().GetString())), std::string::npos);
+    // The progress window's thread received the run's messages.
+    const auto received = runwindows::Received(runwindows::Kind::Progress);
+    EXPECT_FALSE(received.empty()) << runwindows::Exists(runwindows::Kind::Progress);
+}
+
+// A link with a data source but no table is not linked: S_FALSE, nothing logged.
+TEST_P(DBInterfaceRuns, AFolderWithoutTableIsNotLinkedAndLogsNothing) {
+    m_app->WriteProfileString(GetFolderSection(m_entryId.c_str()), L"Table", L"");
+    EXPECT_EQ(ConnectFolder(), S_FALSE);
+    EXPECT_EQ(m_object->GetItemType(), -1);
+    EXPECT_EQ(m_dbi->Load(m_folder.get(), VARIANT_FALSE, VARIANT_FALSE, nullptr), E_FAIL);
+    EXPECT_EQ(orvtest::ErrorDescription(), L"No connection to the database object.");
+    EXPECT_EQ(m_dbi->Load(nullptr, VARIANT_FALSE, VARIANT_FALSE, nullptr), E_INVALIDARG);
+    EXPECT_EQ(orvtest::ErrorDescription(), L"Invalid argument(s) used to Interface call.");
+    EXPECT_EQ(LogText().find("Folder:"), std::string::npos) << LogText();
+    EXPECT_EQ(LogText().find("Connecting"), std::string::npos) << LogText();
+    EXPECT_TRUE(Subjects().empty());
+}
+
+// CancelAll during a run: the next event of the item module is answered E_ABORT, and "User Abort" is logged once as a warning. Without a run it changes
+// nothing.
+TEST_P(DBInterfaceRuns, CancelAllStopsTheRunAtItsNextEvent) {
+    EXPECT_EQ(m_dbi->CancelAll(), S_OK);  // no run: nothing
+    ASSERT_EQ(ConnectFolder(), S_OK);
+    EXPECT_EQ(m_dbi->CancelAll(), S_OK);
+    // The item module's next progress event (as its sink passes it on) is told to stop.
+    EXPECT_TRUE(m_object->ReportPosition(1, nullptr));
+    EXPECT_EQ(m_dbi->CancelAll(), S_OK);
+    EXPECT_EQ(m_dbi->Disconnect(), S_OK);
+    EXPECT_TRUE(Subjects().empty());
+    const std::string log = LogText();
+    std::size_t count = 0;
+    for (std::size_t at = log.find("WARNING:"); at != std::string::npos; at = log.find("WARNING:", at + 1))
+        if (log.compare(at + 26, 11, "User Abort\n") == 0 || log.compare(at + 26, 11, "User Abort") == 0 &&
+                                                               at + 36 == log.size())
+            ++count;
+    EXPECT_EQ(count, 1u) << log;
+    EXPECT_FALSE(runwindows::Received(runwindows::Kind::Progress).empty());
+    // The window's own thread changed its button and noted the interruption.
+    for (int i = 0; i < 100 && runwindows::ButtonText() != L"&Close"; ++i) Sleep(10);
+    bool noted = false;
+    for (int i = 0; i < 100 && !noted; ++i) {
+        for (const auto& [text, status] : runwindows::Shown(runwindows::Kind::Progress))
+            noted = noted || (text == L"Interrupted by user" && status == 1);
+        if (!noted) Sleep(10);
+    }
+    EXPECT_TRUE(noted);
+}
+
+ORV_DB_SUITE(DBInterfaceRuns);
+
+}  // namespace

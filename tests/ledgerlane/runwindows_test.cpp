@@ -1,0 +1,49 @@
+// The progress window's thread: started once, it receives the registered messages sent to it,
+// keeps a cancel request only while a run goes on, and ends on a kill request.
+#include <gtest/gtest.h>
+
+#include "framework/core/regmessages.h"
+#include "ledgerlane/dbinterface.h"
+#include "ledgerlane/runwindows.h"
+#include "time/systime.h"
+
+namespace {
+
+using runwindows::Kind;
+
+TEST(RunWindows, TheProgressThreadReceivesItsMessagesAndTakesACancelOnlyDuringARun) {
+    ASSERT_TRUE(runwindows::Start(Kind::Progress, nullptr));
+    EXPECT_NE(runwindows::Handle(Kind::Progress), nullptr);
+    EXPECT_TRUE(runwindows::Start(Kind::Progress, nullptr));  // the one window is reused
+
+    runwindows::Send(Kind::Progress, WM_SET_BUTTON_TEXT, IDS_DBI_CLOSE);
+    EXPECT_FALSE(runwindows::RequestProgressCancel());  // no run: nothing changes
+    EXPECT_FALSE(runwindows::IsProgressCancelled());
+
+    runwindows::Send(Kind::Progress, WM_SET_BUTTON_TEXT, IDS_DBI_CANCEL);
+    runwindows::QueueProgressMessage(L"Updated: a", 0);
+    EXPECT_TRUE(runwindows::RequestProgressCancel());
+    EXPECT_TRUE(runwindows::IsProgressCancelled());
+    EXPECT_FALSE(runwindows::RequestProgressCancel());  // once
+    for (int i = 0; i < 200 && runwindows::ButtonText() != L"&Close"; ++i) Sleep(5);
+    EXPECT_EQ(runwindows::ButtonText(), L"&Close");
+    const auto shown = runwindows::Shown(Kind::Progress);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].first, L"Updated: a");
+    EXPECT_EQ(shown[1], (std::pair<std::wstring, int>{L"Interrupted by user", 1}));
+    // The next run clears the request.
+    runwindows::Send(Kind::Progress, WM_SET_BUTTON_TEXT, IDS_DBI_CANCEL);
+    EXPECT_FALSE(runwindows::IsProgressCancelled());
+
+    const auto received = runwindows::Received(Kind::Progress);
+    ASSERT_GE(received.size(), 4u);
+    EXPECT_EQ(received[0], L"WM_SET_BUTTON_TEXT 106");
+    EXPECT_EQ(received[2], L"WM_CANCEL_RUN 0");
+
+    runwindows::Kill(Kind::Progress, TRUE);
+    EXPECT_FALSE(runwindows::Exists(Kind::Progress));
+    EXPECT_EQ(runwindows::Handle(Kind::Progress), nullptr);
+    EXPECT_FALSE(runwindows::IsProgressCancelled());
+}
+
+}  // namespace
