@@ -192,6 +192,10 @@ public:
     // The run options as the item module receives them (16 texts; position 4 empty).
     void GetItemholdSettings(CStringArray& settings) const;
 
+    // The run options and schedule settings, the log directory and the event-log switch
+    // (entryId null: the global options only).
+    void ReadRunOptions(LPCTSTR entryId);
+
     // ---- run log and event log (dbilog.cpp) ----------------------------------------------------
     void WriteLogLine(const CString& text, int status);
     void WriteEventLog(const CString& text, int status);
@@ -205,7 +209,6 @@ private:
     HRESULT ReportError(const CString& text, HRESULT hr);
 
     // ---- connection (dbinterface.cpp) -------------------------------------------------------
-    void ReadRunOptions(LPCTSTR entryId);
     void SendSettings();
     void ReleaseItemObject(BOOL freeLibraries);
     BOOL DisconnectRun(BOOL quiet);
