@@ -1,0 +1,139 @@
+// The item module's events as the DBInterface object's sink takes them: arguments by position
+// and by type, missing ones as 0 or NULL, the answers, and what reaches the owner.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app_fixture.h"
+#include "com/comruntime.h"
+#include "framework/core/adminoptions.h"
+#include "ledgerlane/dbinterface.h"
+#include "ledgerlane/itemsink.h"
+
+namespace {
+
+// One argument of an event.
+VARIANT SinkLong(LONG value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = value;
+    return v;
+}
+VARIANT SinkText(BSTR* text) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR | VT_BYREF;
+    v.pbstrVal = text;
+    return v;
+}
+
+class ItemEventSink : public orvtest::LedgerlaneAppTest {
+protected:
+    void SetUp() override {
+        LedgerlaneAppTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        // Neither window: the answers alone.
+        m_app->WriteProfileString(L"Settings", L"Options", L"0,,,0,0");
+        m_app->WriteProfileInt(GetAdminOptionsSection(), L"UseStatusBar", 0);
+        CComObject<CDBInterface>* owner = nullptr;
+        ASSERT_EQ(CComObject<CDBInterface>::CreateInstance(&owner), S_OK);
+        owner->AddRef();
+        m_owner = owner;
+        m_owner->ReadRunOptions(nullptr);
+        ASSERT_EQ(CComObject<CContactEvents>::CreateInstance(&m_sink), S_OK);
+        m_sink->AddRef();
+        m_sink->m_pOwner = m_owner;
+        m_text = SysAllocString(L"Updated: a");
+    }
+    void TearDown() override {
+        SysFreeString(m_text);
+        if (m_sink) m_sink->Release();
+        if (m_owner) m_owner->Release();
+        CoUninitialize();
+        LedgerlaneAppTest::TearDown();
+    }
+    // Invokes the event with its arguments (last parameter first); the result VARIANT's code.
+    HRESULT Fire(DISPID id, std::vector<VARIANT> args, SCODE* stored = nullptr) {
+        DISPPARAMS params{args.empty() ? nullptr : args.data(), nullptr, UINT(args.size()), 0};
+        VARIANT result;
+        VariantInit(&result);
+        const HRESULT hr = m_sink->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
+        EXPECT_EQ(result.vt, VT_ERROR);
+        if (stored) *stored = result.scode;
+        return hr;
+    }
+
+    CComObject<CDBInterface>* m_owner = nullptr;
+    CComObject<CContactEvents>* m_sink = nullptr;
+    BSTR m_text = nullptr;
+};
+
+TEST_F(ItemEventSink, TakesArgumentsByPositionAndTypeAndAnswersEachEvent) {
+    SCODE stored = -1;
+    // SetStatusMessage: the text as a success message.
+    EXPECT_EQ(Fire(DISPID_EVENT_SETSTATUSMESSAGE, {SinkText(&m_text)}, &stored), S_OK);
+    EXPECT_EQ(stored, S_OK);
+    // ... and without a text: S_FALSE, stored as such.
+    EXPECT_EQ(Fire(DISPID_EVENT_SETSTATUSMESSAGE, {SinkLong(3)}, &stored), S_FALSE);
+    EXPECT_EQ(stored, S_FALSE);
+    // SetProgressRange (min, max) and with the maximum only.
+    EXPECT_EQ(Fire(DISPID_EVENT_SETPROGRESSRANGE, {SinkLong(250), SinkLong(5)}), S_OK);
+    EXPECT_EQ(m_owner->GetProgressMax(), 250);
+    EXPECT_EQ(Fire(DISPID_EVENT_SETPROGRESSRANGE, {SinkLong(40)}), S_OK);
+    EXPECT_EQ(m_owner->GetProgressMax(), 40);
+    // IncreaseProgressRange leaves the owner's maximum alone.
+    EXPECT_EQ(Fire(DISPID_EVENT_INCREASEPROGRESSRANGE, {SinkLong(7)}), S_OK);
+    EXPECT_EQ(m_owner->GetProgressMax(), 40);
+    // Positions, with and without their text; a mistyped position reads as 0.
+    EXPECT_EQ(Fire(DISPID_EVENT_SETPROGRESSPOSITION, {SinkLong(3)}), S_OK);
+    EXPECT_EQ(Fire(DISPID_EVENT_SETPROGRESSPOSITION, {SinkText(&m_text)}), S_OK);
+    EXPECT_EQ(Fire(DISPID_EVENT_SETPROGRESSPOSITIONWITHTEXT, {SinkLong(4), SinkText(&m_text)}), S_OK);
+    EXPECT_EQ(Fire(DISPID_EVENT_SETPROGRESSPOSITIONWITHTEXT, {SinkLong(5)}), S_OK);
+    // SetMessage by type, in either order; status 2 marks the run as failed.
+    EXPECT_EQ(Fire(DISPID_EVENT_SETMESSAGE, {SinkLong(1), SinkText(&m_text)}), S_OK);
+    EXPECT_FALSE(m_owner->HasRunError());
+    EXPECT_EQ(Fire(DISPID_EVENT_SETMESSAGE, {SinkText(&m_text), SinkLong(2)}), S_OK);
+    EXPECT_TRUE(m_owner->HasRunError());
+    // An unknown event, and the check list: S_OK, nothing happens.
+    EXPECT_EQ(Fire(9, {SinkLong(1)}, &stored), S_OK);
+    EXPECT_EQ(stored, S_OK);
+    EXPECT_EQ(Fire(DISPID_EVENT_SHOWCHECKITDLG, {}), S_OK);
+    EXPECT_EQ(orv::MessageBoxSink::ShownCount(), 0u);
+}
+
+// YesNoDlg without an answer pointer shows nothing; with one, an unattended box answers no.
+TEST_F(ItemEventSink, AsksTheYesNoQuestionOnlyWithAnAnswerPointer) {
+    VARIANT type;
+    VariantInit(&type);
+    type.vt = VT_UI4;
+    type.ulVal = MB_YESNO | MB_ICONQUESTION;
+    EXPECT_EQ(Fire(DISPID_EVENT_YESNODLG, {type, SinkText(&m_text)}), S_OK);
+    EXPECT_EQ(orv::MessageBoxSink::ShownCount(), 0u);
+    LONG answer = 0;
+    VARIANT result;
+    VariantInit(&result);
+    result.vt = VT_I4 | VT_BYREF;
+    result.plVal = &answer;
+    EXPECT_EQ(Fire(DISPID_EVENT_YESNODLG, {result, type, SinkText(&m_text)}), S_OK);
+    EXPECT_EQ(orv::MessageBoxSink::ShownCount(), 1u);
+    EXPECT_EQ(answer, IDNO);
+}
+
+// After BeforeExit every progress or message event asks the item module to stop; a sink
+// without an owner answers S_FALSE.
+TEST_F(ItemEventSink, AsksTheRunToStopAfterBeforeExitAndAnswersSFalseWithoutOwner) {
+    EXPECT_EQ(m_owner->BeforeExit(), S_OK);
+    EXPECT_EQ(m_owner->CancelAll(), S_FALSE);
+    SCODE stored = 0;
+    EXPECT_EQ(Fire(DISPID_EVENT_SETPROGRESSPOSITION, {SinkLong(1)}, &stored), E_ABORT);
+    EXPECT_EQ(stored, E_ABORT);
+    EXPECT_EQ(Fire(DISPID_EVENT_SETMESSAGE, {SinkLong(0), SinkText(&m_text)}), E_ABORT);
+    m_sink->m_pOwner = nullptr;
+    EXPECT_EQ(Fire(DISPID_EVENT_SETMESSAGE, {SinkLong(0), SinkText(&m_text)}), S_FALSE);
+    EXPECT_EQ(Fire(DISPID_EVENT_SETPROGRESSRANGE, {SinkLong(1), SinkLong(0)}), S_FALSE);
+    EXPECT_EQ(Fire(DISPID_EVENT_YESNODLG, {}), S_OK);
+}
+
+}  // namespace
