@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "dbi_helpers.h"
 #include "base/textconv.h"
 #include "com/comruntime.h"
 #include "eventlog/nteventlog.h"
@@ -23,12 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string RunLogRead(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class RunLog : public orvtest::LedgerlaneAppTest {
 protected:
@@ -97,7 +92,7 @@ TEST_F(RunLog, WritesEachMessageAsPrefixedPiecesInAFileNamedByItsOpening) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].filename().string(), "OV20310506070809.log");
     const std::string stamp = "20310506 07:08:0";  // the second may have moved on
-    const std::string text = RunLogRead(files[0]);
+    const std::string text = dbitest::FileText(files[0]);
     const std::string first = "INFO:" + stamp;
     ASSERT_EQ(text.compare(0, 1 + first.size(), "\n" + first), 0) << text;
     const std::size_t head = 1 + std::string("INFO:20310506 07:08:09 ").size();
@@ -130,7 +125,7 @@ TEST_F(RunLog, KeepsATrailingBackslashSingleAndHidesPasswords) {
     EXPECT_EQ(m_object->GetLogFilePath(), CString((m_dir.wstring() + L"\\OV20310506070809.log").c_str()));
     const auto files = Files();
     ASSERT_EQ(files.size(), 1u);
-    const std::string text = RunLogRead(files[0]);
+    const std::string text = dbitest::FileText(files[0]);
     EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
     EXPECT_NE(text.find("PWD=***;Port=1"), std::string::npos) << text;
 }
@@ -146,7 +141,7 @@ TEST_F(RunLog, AReadOnlyLogFileGivesOneBoxAndStopsFileLogging) {
     Log(L"first", 0);
     Log(L"second", 2);
     EXPECT_EQ(orv::MessageBoxSink::ShownCount(), 1u);
-    EXPECT_EQ(RunLogRead(file), "kept");
+    EXPECT_EQ(dbitest::FileText(file), "kept");
     EXPECT_TRUE(m_object->GetLogFilePath().IsEmpty());
 }
 
@@ -194,7 +189,7 @@ TEST_F(RunLog, SendsWarningsAndErrorsToTheEventLogWithTheVersion) {
     Log(L"done", 0);
     Log(L"careful", 1);
     Log(L"broken", 2);
-    EXPECT_EQ(RunLogRead(entries),
+    EXPECT_EQ(dbitest::FileText(entries),
               "WARNING Orvantis: careful [Orvantis version:602204 Unicode 64 bit]\n"
               "ERROR Orvantis: broken [Orvantis version:602204 Unicode 64 bit]\n");
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "dbi_helpers.h"
 #include "com/comruntime.h"
 #include "crypto/velmcrypto.h"
 #include "framework/core/foldersection.h"
@@ -103,14 +104,7 @@ protected:
         DbBackendTest::TearDown();
     }
 
-    HRESULT ConnectFolder() {
-        BSTR user = SysAllocString(L"Jane Roe");
-        BSTR email = SysAllocString(L"jane@example.com");
-        m_dbi->SetOutlookUser(&user, &email);
-        SysFreeString(user);
-        SysFreeString(email);
-        return m_dbi->Connect(m_folder.get());
-    }
+    HRESULT ConnectFolder() { return dbitest::ConnectAsJane(m_dbi, m_folder.get()); }
     // Save all through IDispatch, as a late-bound caller makes it.
     HRESULT SaveByDispatch() {
         VARIANT args[2];
@@ -146,16 +140,7 @@ protected:
         ASSERT_TRUE(m_db.ExecDirect(sql, FALSE)) << orv::WideToUtf8(sql.GetString());
         m_db.CloseStatement();
     }
-    std::string LogText() {
-        std::string all;
-        for (const auto& entry : std::filesystem::directory_iterator(m_log)) {
-            std::ifstream in(entry.path());
-            std::stringstream text;
-            text << in.rdbuf();
-            all += text.str();
-        }
-        return all;
-    }
+    std::string LogText() { return dbitest::LogDirectoryText(m_log); }
 
     std::unique_ptr<orvtest::ScopedHome> m_home;
     bool m_com = false, m_mapi = false;
