@@ -2,9 +2,11 @@
 // folders of a sample profile in the emulated Outlook store, each linked to a table of one
 // database (a SQLite3 file; with --db=pg or --db=mariadb a fresh database on the test server
 // that scripts/pg-test-server.sh or scripts/mariadb-test-server.sh started). The folder links
-// are written to the registry as the configuration pages write them; the Itemhold object is
-// created by its class id from the registered module and driven through its interface, as the
-// database interface object drives it.
+// are written to the registry as the configuration pages write them; each run goes through the
+// database interface object of Ledgerlane ("Ledgerlane.DBInterface", from the registered
+// module) as the connection module drives it: SetOutlookUser, Connect, the run method,
+// Disconnect; it creates the item module's object by its class id for every connection. With
+// --direct the Itemhold object is created and driven by this program instead.
 //
 // Per folder:
 //   1. Load all: the table's rows into the folder (which holds one item of its own);
@@ -16,7 +18,8 @@
 // The calendar holds weekly series: one comes from the database, one is made in Outlook, and a
 // row's edit turns a single appointment into a series.
 //
-// After each step the run's messages are printed as the user reads them, then the table and
+// After each step the run's messages are printed as the user reads them (through the database
+// interface object: the lines its run log got, in demo-run/logs), then the table and
 // the folder; every linked field (the recurrence included) is compared. Everything lives below
 // the folder given as argument (default "demo-run"). Exits with 1 when a step fails or the two
 // sides differ, with 77 when the server of --db is not running (outside CI).
@@ -37,7 +40,11 @@
 #include "com/safearray.h"
 #include "demo_database.h"
 #include "demo_outlook.h"
+#include "crypto/velmcrypto.h"
+#include "eventlog/nteventlog.h"
+#include "framework/core/storedpassword.h"
 #include "itemhold/interfaces.h"
+#include "ledgerlane/interfaces.h"
 #include "itemhold/folderlink_writer.h"
 #include "itemhold/itemhold_sink.h"
 #include "mapi/mapitest.h"
@@ -238,6 +245,10 @@ void WriteFolderLink(const std::wstring& entryId, const Target& target, const Sa
     orvtest::FolderLinkWriter link(entryId.c_str());
     const std::wstring table = orv::Utf8ToWide(s.table);
     link.Link(orv::Utf8ToWide(target.dsn).c_str(), table.c_str());
+    link.Text(L"Login", orv::Utf8ToWide(target.user).c_str());
+    if (!target.password.empty() &&
+        WriteEncryptedPassword(link.Section(), orv::Utf8ToWide(target.password).c_str()) != S_OK)
+        Fail("storing the link's password");
     link.KeyColumn(L"id", 4, 10, 1, 1, (L"SELECT COALESCE(MAX(id), 0) + 1 FROM " + table).c_str());
     for (const Column& c : s.columns) {
         const auto [type, size] = SqlTypeOf(c.kind);
@@ -464,14 +475,30 @@ Obj AddItem(const Link& link, const NewItem& made) {
     return item;
 }
 
-class Runner {
+// The items named by entry id stored (none deleted), through either object.
+template <class Object>
+HRESULT SavePerItemOf(Object* object, const Link& link, _variant_t entryIds) {
+    _variant_t deleted;
+    return object->SavePerItem(link.folder.get(), &entryIds, &deleted);
+}
+// The rows named by key ("id") loaded (none deleted), through either object.
+template <class Object>
+HRESULT LoadDBChangesOf(Object* object, const Link& link, _variant_t keys) {
+    BSTR keyFormat = SysAllocString(L"id");
+    _variant_t deleted;
+    const HRESULT hr = object->LoadDBChanges(link.folder.get(), &keyFormat, &keys, &deleted);
+    SysFreeString(keyFormat);
+    return hr;
+}
+
+class ItemholdRunner {
 public:
-    Runner(IItemhold* itemhold, const Target& target) : m_itemhold(itemhold), m_target(target) {
+    ItemholdRunner(IItemhold* itemhold, const Target& target) : m_itemhold(itemhold), m_target(target) {
         m_sink.m_yesNoAnswer = 7;  // a question answered "No": the demo deletes nothing
         m_cookie = orvtest::AdviseSink(m_itemhold, m_sink);
         if (!m_cookie) Fail("advising the event sink");
     }
-    ~Runner() {
+    ~ItemholdRunner() {
         if (m_cookie) AtlUnadvise(m_itemhold, DIID__IItemholdEvents, m_cookie);
     }
 
@@ -502,19 +529,8 @@ public:
 
     HRESULT LoadAll(const Link& link) { return m_itemhold->Load(link.folder.get(), VARIANT_FALSE, VARIANT_FALSE); }
     HRESULT StoreAll(const Link& link) { return m_itemhold->Save(link.folder.get(), VARIANT_FALSE); }
-    // The items named by entry id stored (none deleted).
-    HRESULT SavePerItem(const Link& link, _variant_t entryIds) {
-        _variant_t deleted;
-        return m_itemhold->SavePerItem(link.folder.get(), &entryIds, &deleted);
-    }
-    // The rows named by key ("id") loaded (none deleted).
-    HRESULT LoadDBChanges(const Link& link, _variant_t keys) {
-        BSTR keyFormat = SysAllocString(L"id");
-        _variant_t deleted;
-        const HRESULT hr = m_itemhold->LoadDBChanges(link.folder.get(), &keyFormat, &keys, &deleted);
-        SysFreeString(keyFormat);
-        return hr;
-    }
+    HRESULT SavePerItem(const Link& link, _variant_t entryIds) { return SavePerItemOf(m_itemhold, link, entryIds); }
+    HRESULT LoadDBChanges(const Link& link, _variant_t keys) { return LoadDBChangesOf(m_itemhold, link, keys); }
 
     // The summaries ("Successfully ...") the last runs printed.
     std::vector<std::string> TakeSummaries() { return std::move(m_summaries); }
@@ -557,6 +573,77 @@ private:
     std::vector<std::string> m_summaries;
 };
 
+// The same runs through the database interface object, as the connection module makes them:
+// SetOutlookUser, Connect, the run method, Disconnect. The run's messages are the lines the
+// object wrote to its run log meanwhile (the log directory "logs" of the demo's folder), and
+// the registered messages its progress window's thread received are counted.
+class DBInterfaceRunner {
+public:
+    DBInterfaceRunner(IDBInterface* dbi, fs::path logDirectory) : m_dbi(dbi), m_logs(std::move(logDirectory)) {}
+
+    template <typename Work>
+    bool Run(const Link& link, const char* what, Work work) {
+        const std::string before = LogText();
+        BSTR user = SysAllocString(L"Demo User");
+        BSTR email = SysAllocString(L"demo@example.com");
+        m_dbi->SetOutlookUser(&user, &email);
+        SysFreeString(user);
+        SysFreeString(email);
+        bool ok = m_dbi->Connect(link.folder.get()) == S_OK;
+        if (ok) {
+            if (FAILED(work())) ok = false;
+            if (FAILED(m_dbi->Disconnect())) ok = false;
+        }
+        const int errors = PrintLog(LogText().substr(before.size()));
+        if (!ok || errors) Fail(std::string(link.sample->title) + ": " + what);
+        return ok && !errors;
+    }
+
+    HRESULT LoadAll(const Link& link) { return m_dbi->Load(link.folder.get(), VARIANT_FALSE, VARIANT_FALSE, nullptr); }
+    HRESULT StoreAll(const Link& link) { return m_dbi->Save(link.folder.get(), VARIANT_FALSE); }
+    HRESULT SavePerItem(const Link& link, _variant_t entryIds) { return SavePerItemOf(m_dbi, link, entryIds); }
+    HRESULT LoadDBChanges(const Link& link, _variant_t keys) { return LoadDBChangesOf(m_dbi, link, keys); }
+    std::vector<std::string> TakeSummaries() { return std::move(m_summaries); }
+
+private:
+    // The run logs of the directory, in the order of their names.
+    std::string LogText() const {
+        std::vector<fs::path> files;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(m_logs, ec)) files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        std::string all;
+        for (const auto& file : files) {
+            std::FILE* in = std::fopen(file.c_str(), "rb");
+            if (!in) continue;
+            char buffer[4096];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) all.append(buffer, n);
+            std::fclose(in);
+        }
+        return all;
+    }
+    // Prints the log lines of a run; the number of errors among them.
+    int PrintLog(const std::string& lines) {
+        int errors = 0;
+        std::size_t start = 0;
+        while (start < lines.size()) {
+            std::size_t end = lines.find('\n', start);
+            if (end == std::string::npos) end = lines.size();
+            const std::string line = lines.substr(start, end - start);
+            start = end + 1;
+            if (line.empty()) continue;
+            if (line.rfind("ERROR:", 0) == 0) ++errors;
+            std::printf("    | %s\n", line.c_str());
+            if (line.find("Successfully") != std::string::npos) m_summaries.push_back(line);
+        }
+        return errors;
+    }
+
+    IDBInterface* m_dbi;
+    fs::path m_logs;
+    std::vector<std::string> m_summaries;
+};
+
 // A VARIANT holding the texts as a one-dimensional array of BSTR.
 _variant_t TextArray(const std::vector<std::wstring>& texts) {
     SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, ULONG(texts.size()));
@@ -590,6 +677,7 @@ int CountRows(orvdemo::Database& db, const Sample& s, const std::string& where) 
 }
 
 // The user's changes on both sides, then the one run that brings them across.
+template <class Runner>
 void ChangeBothSides(orvdemo::Database& db, Runner& runner, const Link& link) {
     const Sample& s = *link.sample;
     std::vector<std::wstring> entryIds;
@@ -623,6 +711,7 @@ void ChangeBothSides(orvdemo::Database& db, Runner& runner, const Link& link) {
 namespace {
 
 // Prints the steps of one folder; every check that fails is counted.
+template <class Runner>
 void SynchroniseFolder(orvdemo::Database& db, Runner& runner, const Link& link) {
     const Sample& s = *link.sample;
     std::printf("\n==== %s: folder \"%s\" <-> table %s\n", s.title, orv::WideToUtf8(link.folder.Text(L"Name")).c_str(),
@@ -686,7 +775,7 @@ std::optional<Target> OpenTarget(const std::string& kind, std::optional<orvtest:
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: sync_demo [--db=sqlite|pg|mariadb] [directory]\n");
+    std::fprintf(stderr, "usage: sync_demo [--db=sqlite|pg|mariadb] [--direct] [directory]\n");
     return 2;
 }
 
@@ -694,9 +783,11 @@ int Usage() {
 
 int main(int argc, char** argv) {
     std::string kind = "sqlite", directory = "demo-run";
+    bool direct = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--db=", 0) == 0) kind = arg.substr(5);
+        else if (arg == "--direct") direct = true;
         else if (arg.rfind("--", 0) == 0) return Usage();
         else directory = arg;
     }
@@ -725,15 +816,24 @@ int main(int argc, char** argv) {
 
     DemoConfigApp config;
     config.InitInstance();
+    const fs::path logs = dir / "logs";
+    fs::create_directories(logs);
+    config.WriteProfileString(L"Settings", L"LogDirectory", logs.wstring().c_str());
     const std::vector<Sample> samples = MakeSamples();
     {
         orvdemo::Database db(target->dsn, target->user, target->password, Fail);
 
         // The module stays mapped after COM lets it go, so that a report about it can name its code.
         dlopen(ITEMHOLD_MODULE_PATH, RTLD_NOW | RTLD_NODELETE);
+        dlopen(LEDGERLANE_MODULE_PATH, RTLD_NOW | RTLD_NODELETE);
         CoInitialize(nullptr);
+        // What a host of the modules registers at its start: the crypto and event-log classes.
+        RegisterCryptoClass();
+        RegisterEventLogClass();
         if (orvtest::CallModuleEntry(ITEMHOLD_MODULE_PATH, "DllRegisterServer") != S_OK)
             Fail("registering the item module");
+        if (orvtest::CallModuleEntry(LEDGERLANE_MODULE_PATH, "DllRegisterServer") != S_OK)
+            Fail("registering Ledgerlane");
         MAPIINIT_0 init{MAPI_INIT_VERSION, MAPI_NO_COINIT};
         MAPIInitialize(&init);
         orv::mapi::test::CreateFileProfile("Default");
@@ -755,17 +855,37 @@ int main(int argc, char** argv) {
                 links.push_back(link);
             }
 
-            // Created by its class id, as the database interface object creates it.
-            IItemhold* itemhold = nullptr;
-            if (CoCreateInstance(CLSID_Itemhold, nullptr, CLSCTX_INPROC_SERVER, IID_IItemhold,
-                                 reinterpret_cast<void**>(&itemhold)) != S_OK) {
-                Fail("creating the Itemhold object");
-            } else {
-                {
-                    Runner runner(itemhold, *target);
-                    for (const Link& link : links) SynchroniseFolder(db, runner, link);
+            if (direct) {
+                // Created by its class id, as the database interface object creates it.
+                IItemhold* itemhold = nullptr;
+                if (CoCreateInstance(CLSID_Itemhold, nullptr, CLSCTX_INPROC_SERVER, IID_IItemhold,
+                                     reinterpret_cast<void**>(&itemhold)) != S_OK) {
+                    Fail("creating the Itemhold object");
+                } else {
+                    {
+                        ItemholdRunner runner(itemhold, *target);
+                        for (const Link& link : links) SynchroniseFolder(db, runner, link);
+                    }
+                    itemhold->Release();
                 }
-                itemhold->Release();
+            } else {
+                // The database interface object, created by its ProgID as the connection module
+                // creates it; it creates the item module's object for every connection.
+                CLSID clsid{};
+                IDBInterface* dbi = nullptr;
+                if (CLSIDFromProgID(L"Ledgerlane.DBInterface", &clsid) != S_OK ||
+                    CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDBInterface,
+                                     reinterpret_cast<void**>(&dbi)) != S_OK) {
+                    Fail("creating the DBInterface object");
+                } else {
+                    dbi->SetRunOutside(VARIANT_TRUE, VARIANT_FALSE);
+                    {
+                        DBInterfaceRunner runner(dbi, logs);
+                        for (const Link& link : links) SynchroniseFolder(db, runner, link);
+                    }
+                    dbi->Release();
+                    std::printf("\n  run log: %s\n", logs.c_str());
+                }
             }
         }
         MAPIUninitialize();
