@@ -274,8 +274,8 @@ void CDBInterface::SetProgressRange(int minimum, int maximum) {
     if (m_bProgressInUse)
         runwindows::Post(Kind::Progress, WM_SET_PROGRESS_RANGE, static_cast<WPARAM>(minimum),
                          static_cast<LPARAM>(maximum));
-    else
-        SetStatusText(L".", kRunInformation);
+    else if (m_bStatusInUse)
+        runwindows::SetStatusText(L".", kRunInformation);  // "." until the next position or message
 }
 
 void CDBInterface::IncreaseProgressRange(int count) {

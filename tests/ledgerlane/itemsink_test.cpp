@@ -9,6 +9,7 @@
 #include "framework/core/adminoptions.h"
 #include "ledgerlane/dbinterface.h"
 #include "ledgerlane/itemsink.h"
+#include "ledgerlane/runwindows.h"
 
 namespace {
 
@@ -134,6 +135,38 @@ TEST_F(ItemEventSink, AsksTheRunToStopAfterBeforeExitAndAnswersSFalseWithoutOwne
     EXPECT_EQ(Fire(DISPID_EVENT_SETMESSAGE, {SinkLong(0), SinkText(&m_text)}), S_FALSE);
     EXPECT_EQ(Fire(DISPID_EVENT_SETPROGRESSRANGE, {SinkLong(1), SinkLong(0)}), S_FALSE);
     EXPECT_EQ(Fire(DISPID_EVENT_YESNODLG, {}), S_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// Without the progress window the status icon's text follows the run: "." after a range, and
+// with a range of 100 or more the counted text only at every tenth position.
+TEST_F(ItemEventSink, TheStatusTextCountsEveryTenthPositionOfALongRange) {
+    BSTR start = SysAllocString(L"Folder: Tasks");
+    ASSERT_EQ(m_owner->SetRunOutside(VARIANT_TRUE, VARIANT_FALSE), S_OK);
+    m_app->WriteProfileInt(GetAdminOptionsSection(), L"UseStatusBar", 1);
+    EXPECT_EQ(m_owner->LogMessage(&start, 0), S_OK);
+    SysFreeString(start);
+    EXPECT_FALSE(m_owner->IsProgressInUse());
+    EXPECT_EQ(Fire(DISPID_EVENT_SETPROGRESSRANGE, {SinkLong(250), SinkLong(0)}), S_OK);
+    EXPECT_EQ(runwindows::GetStatusText(), CString(L"."));
+    const CString item(L"Updated: a");
+    std::vector<std::wstring> texts;
+    for (int position = 1; position <= 20; ++position) {
+        m_owner->ReportPosition(position, &item);
+        texts.emplace_back(runwindows::GetStatusText().GetString());
+    }
+    EXPECT_EQ(texts[8], L".");                             // position 9: unchanged
+    EXPECT_EQ(texts[9], L"10 of 250 Updated: a");          // position 10
+    EXPECT_EQ(texts[18], L"10 of 250 Updated: a");         // position 19: unchanged
+    EXPECT_EQ(texts[19], L"20 of 250 Updated: a");
+    // A position event without text at the same position leaves the text alone.
+    EXPECT_EQ(Fire(DISPID_EVENT_SETPROGRESSPOSITION, {SinkLong(20)}), S_OK);
+    EXPECT_EQ(runwindows::GetStatusText(), CString(L"20 of 250 Updated: a"));
+    EXPECT_EQ(m_owner->Disconnect(), S_OK);
+    EXPECT_FALSE(runwindows::Exists(runwindows::Kind::Status));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "crypto/velmcrypto.h"
 #include "framework/core/foldersection.h"
 #include "framework/core/storedpassword.h"
+#include "framework/core/utilities.h"
 #include "framework/data/odbcobject.h"
 #include "itemhold/folderlink_writer.h"
 #include "itemhold/itemhold_sink.h"
@@ -191,6 +192,59 @@ TEST_P(DBInterfaceRuns, LoadAndStoreThroughTheObjectEndWithBothSidesEqual) {
     // The progress window's thread received the run's messages.
     const auto received = runwindows::Received(runwindows::Kind::Progress);
     EXPECT_FALSE(received.empty()) << runwindows::Exists(runwindows::Kind::Progress);
+}
+
+// The per-item runs: an edited item stored by entry id through IDispatch (its VARIANT passed
+// by reference), a new row loaded by its key; the deletion list is not passed on while the
+// folder's option 6 is off, so the row of an item named there stays.
+TEST_P(DBInterfaceRuns, StoresItemsByEntryIdAndLoadsRowsByKey) {
+    ASSERT_EQ(ConnectFolder(), S_OK);
+    ASSERT_EQ(m_dbi->Load(m_folder.get(), VARIANT_FALSE, VARIANT_FALSE, nullptr), S_OK);
+    ASSERT_EQ(m_dbi->Disconnect(), S_OK);
+    Obj first = m_folder.obj(L"Items").obj(L"Find", {L"[Subject] = 'First row'"});
+    ASSERT_TRUE(first.get());
+    ASSERT_EQ(S_OK, first.put(L"Subject", L"First row, edited"));
+    ASSERT_EQ(S_OK, first.call(L"Save"));
+    CStringArray ids;
+    ids.Add(first.text(L"EntryID").c_str());
+    VARIANT list;
+    VariantInit(&list);
+    StringArrayToVariant(ids, &list);
+
+    ASSERT_EQ(ConnectFolder(), S_OK);
+    VARIANT args[3];
+    for (VARIANT& a : args) VariantInit(&a);
+    args[0].vt = VT_VARIANT | VT_BYREF;  // the deletions
+    args[0].pvarVal = &list;
+    args[1].vt = VT_VARIANT | VT_BYREF;  // the items to store
+    args[1].pvarVal = &list;
+    args[2].vt = VT_DISPATCH;
+    args[2].pdispVal = m_folder.get();
+    DISPPARAMS params{args, nullptr, 3, 0};
+    EXPECT_EQ(m_dbi->Invoke(DISPID_DBI_SAVEPERITEM, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),
+              S_OK)
+        << orv::WideToUtf8(orvtest::ErrorDescription());
+    EXPECT_EQ(m_dbi->Disconnect(), S_OK);
+    VariantClear(&list);
+    EXPECT_EQ(Titles(), (std::vector<std::wstring>{L"First row, edited", L"Second row"}));
+
+    Exec(L"INSERT INTO tasks VALUES (7, 'From the database')");
+    CStringArray keys;
+    keys.Add(L"7");
+    VARIANT keyList, missing;
+    VariantInit(&keyList);
+    VariantInit(&missing);
+    missing.vt = VT_ERROR;
+    missing.scode = DISP_E_PARAMNOTFOUND;
+    StringArrayToVariant(keys, &keyList);
+    BSTR format = SysAllocString(L"id");
+    ASSERT_EQ(ConnectFolder(), S_OK);
+    EXPECT_EQ(m_dbi->LoadDBChanges(m_folder.get(), &format, &keyList, &missing), S_OK)
+        << orv::WideToUtf8(orvtest::ErrorDescription());
+    EXPECT_EQ(m_dbi->Disconnect(), S_OK);
+    SysFreeString(format);
+    VariantClear(&keyList);
+    EXPECT_EQ(Subjects(), (std::vector<std::wstring>{L"First row, edited", L"From the database", L"Second row"}));
 }
 
 // A link with a data source but no table is not linked: S_FALSE, nothing logged.
