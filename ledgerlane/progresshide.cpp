@@ -1,16 +1,19 @@
 #include "ledgerlane/progresshide.h"
 
+#include <atomic>
+
 #include "win/window.h"
 
 namespace {
-HWND g_progressWindow = nullptr;
+// Set by the progress window's own thread, read by the threads that show boxes.
+std::atomic<HWND> g_progressWindow{nullptr};
 }
 
 void SetProgressWindow(HWND window) { g_progressWindow = window; }
 HWND GetProgressWindow() { return g_progressWindow; }
 
 CHideProgressDialog::CHideProgressDialog() {
-    HWND progress = g_progressWindow;
+    HWND progress = g_progressWindow.load();
     if (!progress || !::IsWindow(progress) || !::IsWindowVisible(progress)) return;
     m_wasActive = ::GetActiveWindow() == progress && !::IsIconic(progress);
     m_hidden = progress;

@@ -6,6 +6,7 @@
 #include "afx/wnd.h"
 #include "framework/core/regmessages.h"
 #include "ledgerlane/dbinterface.h"
+#include "ledgerlane/progresshide.h"
 #include "time/systime.h"
 #include "win/message.h"
 #include "win/window.h"
@@ -150,6 +151,7 @@ public:
         std::lock_guard<std::recursive_mutex> lock(st.lockThread);
         st.hwnd = m_window->GetSafeHwnd();
         if (st.publish) *st.publish = st.hwnd;
+        if (m_kind == Kind::Progress) SetProgressWindow(st.hwnd);  // boxes hide it while they are up
         if (st.killRequest == 1) ::PostMessageW(st.hwnd, WM_KILL_THREAD, 0, 0);
         return TRUE;
     }
@@ -158,6 +160,7 @@ public:
         {
             std::lock_guard<std::recursive_mutex> lock(st.lockThread);
             if (st.publish && *st.publish == st.hwnd) *st.publish = nullptr;
+            if (m_kind == Kind::Progress && GetProgressWindow() == st.hwnd) SetProgressWindow(nullptr);
             st.hwnd = nullptr;
             st.thread = nullptr;
             st.ending = false;

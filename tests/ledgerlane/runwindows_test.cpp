@@ -4,6 +4,7 @@
 
 #include "framework/core/regmessages.h"
 #include "ledgerlane/dbinterface.h"
+#include "ledgerlane/progresshide.h"
 #include "ledgerlane/runwindows.h"
 #include "time/systime.h"
 
@@ -14,6 +15,7 @@ using runwindows::Kind;
 TEST(RunWindows, TheProgressThreadReceivesItsMessagesAndTakesACancelOnlyDuringARun) {
     ASSERT_TRUE(runwindows::Start(Kind::Progress, nullptr));
     EXPECT_NE(runwindows::Handle(Kind::Progress), nullptr);
+    EXPECT_EQ(GetProgressWindow(), runwindows::Handle(Kind::Progress));  // what boxes hide
     EXPECT_TRUE(runwindows::Start(Kind::Progress, nullptr));  // the one window is reused
 
     runwindows::Send(Kind::Progress, WM_SET_BUTTON_TEXT, IDS_DBI_CLOSE);
@@ -43,6 +45,7 @@ TEST(RunWindows, TheProgressThreadReceivesItsMessagesAndTakesACancelOnlyDuringAR
     runwindows::Kill(Kind::Progress, TRUE);
     EXPECT_FALSE(runwindows::Exists(Kind::Progress));
     EXPECT_EQ(runwindows::Handle(Kind::Progress), nullptr);
+    EXPECT_EQ(GetProgressWindow(), nullptr);
     EXPECT_FALSE(runwindows::IsProgressCancelled());
 }
 
