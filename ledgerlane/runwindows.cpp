@@ -7,6 +7,9 @@
 #include "framework/core/regmessages.h"
 #include "ledgerlane/dbinterface.h"
 #include "ledgerlane/progresshide.h"
+#include "process/process.h"
+#include "sync/kernelobj.h"
+#include "sync/syncapi.h"
 #include "time/systime.h"
 #include "win/message.h"
 #include "win/window.h"
@@ -24,6 +27,7 @@ struct WindowState {
     std::recursive_mutex lockThread;
     std::mutex lockStart;
     CWinThread* thread = nullptr;
+    HANDLE threadHandle = nullptr;  // our own duplicate, signalled when the thread has ended
     HWND hwnd = nullptr;
     HWND* publish = nullptr;
     int killRequest = 0;
@@ -243,6 +247,10 @@ BOOL Start(Kind kind, HWND* publish, const CString& initialText) {
         st.publish = publish;
         st.killRequest = 0;
         st.ending = false;
+        if (st.threadHandle) ::CloseHandle(st.threadHandle);
+        st.threadHandle = nullptr;
+        ::DuplicateHandle(::GetCurrentProcess(), thread->m_hThread, ::GetCurrentProcess(), &st.threadHandle, 0, FALSE,
+                          DUPLICATE_SAME_ACCESS);
     }
     thread->ResumeThread();
     WaitFor([&] { return Handle(kind) != nullptr || !Exists(kind); });
@@ -277,10 +285,17 @@ void Kill(Kind kind, BOOL wait) {
     Post(kind, WM_KILL_THREAD);
     if (!wait) return;
     WindowState& st = StateOf(kind);
-    WaitFor([&] {
+    HANDLE handle = nullptr;
+    {
         std::lock_guard<std::recursive_mutex> lock(st.lockThread);
-        return st.thread == nullptr;
-    });
+        handle = st.threadHandle;
+        st.threadHandle = nullptr;
+    }
+    // Until the thread has ended (its object deleted too), so that the module may go after it.
+    if (handle) {
+        ::WaitForSingleObject(handle, kWaitMs);
+        ::CloseHandle(handle);
+    }
 }
 
 BOOL IsProgressCancelled() {

@@ -13,8 +13,9 @@
 //   without a window yet, a "WM_KILL_THREAD" is remembered (the thread ends once its window
 //   exists), "WM_SHOW_CANCEL"/"WM_HIDE_CANCEL" set the status window's cancel switch, and any
 //   other message is dropped. FALSE when nothing was posted.
-// - Kill(kind, wait): posts "WM_KILL_THREAD"; with wait, waits (bounded, 2 s) for the thread to
-//   end.
+// - Kill(kind, wait): posts "WM_KILL_THREAD"; with wait, waits (bounded, 2 s) until the thread
+//   has ended and its object is gone (on a duplicate of its handle taken before it ran), so that
+//   the module may be unloaded after the last object closed its windows.
 // - The progress window's state (m_bRunning, m_bCancelRequested): "WM_SET_BUTTON_TEXT" 107
 //   ("&Cancel") starts a run (running, any old cancel request cleared), any other id ends it.
 //   RequestProgressCancel sets the cancel request of a running window that has none yet and
