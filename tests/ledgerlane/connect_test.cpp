@@ -37,21 +37,10 @@ protected:
         if (HasFatalFailure()) return;
         m_home = std::make_unique<orvtest::ScopedHome>("connect");
         ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-        MAPIINIT_0 init{MAPI_INIT_VERSION, MAPI_MULTITHREAD_NOTIFICATIONS | MAPI_NO_COINIT};
-        ASSERT_EQ(S_OK, MAPIInitialize(&init));
-        m_profile = oltest::UniqueName("connect");
-        ASSERT_EQ(S_OK, orv::mapi::test::CreateMemoryProfile(m_profile));
-        IDispatch* application = nullptr;
-        ASSERT_EQ(S_OK, ol::CreateApplication(m_profile, &application));
-        m_outlook = Obj(application);
-        ASSERT_EQ(S_OK, ol::test::SetVersion(application, L"16.0.0.0"));
-        IDispatch* folder = nullptr;
-        ASSERT_EQ(S_OK, ol::test::AddFolder(m_outlook.obj(L"GetNamespace", {L"MAPI"})
-                                                .obj(L"GetDefaultFolder", {LONG(ol::olFolderInbox)})
-                                                .get(),
-                                            L"Linked", ol::olTaskItem, &folder));
-        m_folder = Obj(folder);
-        m_entryId = m_folder.text(L"EntryID");
+        ASSERT_NO_FATAL_FAILURE(m_outlookFolder.Open("connect"));
+        m_outlook = m_outlookFolder.outlook;
+        m_folder = m_outlookFolder.folder;
+        m_entryId = m_outlookFolder.entryId;
         m_section = GetFolderSection(m_entryId.c_str());
         m_app->WriteProfileString(m_section, L"DataSource", L"Orders");
         m_app->WriteProfileString(m_section, L"Table", L"tasks");
@@ -60,18 +49,15 @@ protected:
         std::filesystem::create_directories(m_log);
         m_app->WriteProfileString(L"Settings", L"LogDirectory", m_log.wstring().c_str());
         RecordingItemhold::Register();
-        CComObject<CDBInterface>* object = nullptr;
-        ASSERT_EQ(CComObject<CDBInterface>::CreateInstance(&object), S_OK);
-        object->AddRef();
-        m_object = object;
+        m_object = dbitest::NewDBInterface();
+        ASSERT_NE(m_object, nullptr);
     }
     void TearDown() override {
         if (m_object) m_object->Release();
         RecordingItemhold::Revoke();
         m_folder = Obj();
         m_outlook = Obj();
-        if (!m_profile.empty()) orv::mapi::test::DropMemoryProfile(m_profile);
-        MAPIUninitialize();
+        m_outlookFolder.Close();
         CoUninitialize();
         m_home.reset();
         LedgerlaneAppTest::TearDown();
@@ -85,7 +71,7 @@ protected:
     }
 
     std::unique_ptr<orvtest::ScopedHome> m_home;
-    std::string m_profile;
+    dbitest::TaskFolder m_outlookFolder;
     Obj m_outlook, m_folder;
     std::wstring m_entryId;
     CString m_section;

@@ -1,6 +1,8 @@
-// Helpers of the DBInterface tests: a Connect as the connection module makes it, and the text
-// of every run log in a directory.
+// Helpers of the DBInterface tests: a new object, a task folder of the emulated store for it
+// to connect to, a Connect as the connection module makes it, and the text of the run logs.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,9 +10,60 @@
 #include <string>
 
 #include "com/bstr.h"
-#include "ledgerlane/interfaces.h"
+#include "ledgerlane/dbinterface.h"
+#include "mapi/mapitest.h"
+#include "mapi/mapix.h"
+#include "outlook/outlook.h"
+#include "platform/outlook/outlook_fixture.h"
 
 namespace dbitest {
+
+// A new object with one reference for the caller (null when it could not be made).
+inline CComObject<CDBInterface>* NewDBInterface() {
+    CComObject<CDBInterface>* object = nullptr;
+    if (FAILED(CComObject<CDBInterface>::CreateInstance(&object)) || !object) return nullptr;
+    object->AddRef();
+    return object;
+}
+
+// The task folder "Linked" below the inbox of a memory profile, with its Outlook application
+// (version 16); MAPI initialised for its life. Open from a test's SetUp (after CoInitialize).
+class TaskFolder {
+public:
+    void Open(const char* name) {
+        MAPIINIT_0 init{MAPI_INIT_VERSION, MAPI_MULTITHREAD_NOTIFICATIONS | MAPI_NO_COINIT};
+        ASSERT_EQ(S_OK, MAPIInitialize(&init));
+        m_mapi = true;
+        m_profile = oltest::UniqueName(name);
+        ASSERT_EQ(S_OK, orv::mapi::test::CreateMemoryProfile(m_profile));
+        IDispatch* application = nullptr;
+        ASSERT_EQ(S_OK, orv::outlook::CreateApplication(m_profile, &application));
+        outlook = oltest::Obj(application);
+        ASSERT_EQ(S_OK, orv::outlook::test::SetVersion(application, L"16.0.0.0"));
+        IDispatch* made = nullptr;
+        ASSERT_EQ(S_OK, orv::outlook::test::AddFolder(outlook.obj(L"GetNamespace", {L"MAPI"})
+                                                          .obj(L"GetDefaultFolder", {LONG(orv::outlook::olFolderInbox)})
+                                                          .get(),
+                                                      L"Linked", orv::outlook::olTaskItem, &made));
+        folder = oltest::Obj(made);
+        entryId = folder.text(L"EntryID");
+    }
+    void Close() {
+        folder = oltest::Obj();
+        outlook = oltest::Obj();
+        if (!m_profile.empty()) orv::mapi::test::DropMemoryProfile(m_profile);
+        m_profile.clear();
+        if (m_mapi) MAPIUninitialize();
+        m_mapi = false;
+    }
+
+    oltest::Obj outlook, folder;
+    std::wstring entryId;
+
+private:
+    std::string m_profile;
+    bool m_mapi = false;
+};
 
 // SetOutlookUser (Jane Roe, jane@example.com), then Connect to the folder.
 inline HRESULT ConnectAsJane(IDBInterface* object, IDispatch* folder) {

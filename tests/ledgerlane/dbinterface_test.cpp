@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "dbi_helpers.h"
 #include "com/bstr.h"
 #include "com/comruntime.h"
 #include "ledgerlane/dbinterface.h"
@@ -34,11 +35,9 @@ protected:
         LedgerlaneAppTest::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-        CComObject<CDBInterface>* object = nullptr;
-        ASSERT_EQ(CComObject<CDBInterface>::CreateInstance(&object), S_OK);
-        object->AddRef();
-        m_object = object;
-        m_db = object;
+        m_object = dbitest::NewDBInterface();
+        ASSERT_NE(m_object, nullptr);
+        m_db = m_object;
     }
     void TearDown() override {
         if (m_object) m_object->Release();

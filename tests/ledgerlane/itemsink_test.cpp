@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "dbi_helpers.h"
 #include "com/comruntime.h"
 #include "framework/core/adminoptions.h"
 #include "ledgerlane/dbinterface.h"
@@ -38,10 +39,8 @@ protected:
         // Neither window: the answers alone.
         m_app->WriteProfileString(L"Settings", L"Options", L"0,,,0,0");
         m_app->WriteProfileInt(GetAdminOptionsSection(), L"UseStatusBar", 0);
-        CComObject<CDBInterface>* owner = nullptr;
-        ASSERT_EQ(CComObject<CDBInterface>::CreateInstance(&owner), S_OK);
-        owner->AddRef();
-        m_owner = owner;
+        m_owner = dbitest::NewDBInterface();
+        ASSERT_NE(m_owner, nullptr);
         m_owner->ReadRunOptions(nullptr);
         ASSERT_EQ(CComObject<CContactEvents>::CreateInstance(&m_sink), S_OK);
         m_sink->AddRef();

@@ -51,10 +51,8 @@ protected:
     }
     void CreateObject() {
         if (m_object) m_object->Release();
-        CComObject<CDBInterface>* object = nullptr;
-        ASSERT_EQ(CComObject<CDBInterface>::CreateInstance(&object), S_OK);
-        object->AddRef();
-        m_object = object;
+        m_object = dbitest::NewDBInterface();
+        ASSERT_NE(m_object, nullptr);
     }
     void SetDirectory(const std::wstring& directory) {
         m_app->WriteProfileString(L"Settings", L"LogDirectory", directory.c_str());

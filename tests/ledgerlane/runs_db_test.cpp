@@ -47,21 +47,9 @@ protected:
         m_com = true;
         m_app = std::make_unique<CLedgerlaneApp>();
         ASSERT_TRUE(m_app->InitInstance());
-        MAPIINIT_0 init{MAPI_INIT_VERSION, MAPI_MULTITHREAD_NOTIFICATIONS | MAPI_NO_COINIT};
-        ASSERT_EQ(S_OK, MAPIInitialize(&init));
-        m_mapi = true;
-        m_profile = oltest::UniqueName("dbiruns");
-        ASSERT_EQ(S_OK, orv::mapi::test::CreateMemoryProfile(m_profile));
-        IDispatch* application = nullptr;
-        ASSERT_EQ(S_OK, ol::CreateApplication(m_profile, &application));
-        m_outlook = Obj(application);
-        ASSERT_EQ(S_OK, ol::test::SetVersion(application, L"16.0.0.0"));
-        m_ns = m_outlook.obj(L"GetNamespace", {L"MAPI"});
-        IDispatch* folder = nullptr;
-        ASSERT_EQ(S_OK, ol::test::AddFolder(m_ns.obj(L"GetDefaultFolder", {LONG(ol::olFolderInbox)}).get(),
-                                            L"Linked", ol::olTaskItem, &folder));
-        m_folder = Obj(folder);
-        m_entryId = m_folder.text(L"EntryID");
+        ASSERT_NO_FATAL_FAILURE(m_outlookFolder.Open("dbiruns"));
+        m_folder = m_outlookFolder.folder;
+        m_entryId = m_outlookFolder.entryId;
 
         Connect(m_db);
         Exec(L"CREATE TABLE tasks (id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50))");
@@ -79,20 +67,15 @@ protected:
         m_app->WriteProfileString(L"Settings", L"LogDirectory", m_log.wstring().c_str());
         ASSERT_EQ(orvtest::CallModuleEntry(ITEMHOLD_MODULE_PATH, "DllRegisterServer"), S_OK);
 
-        CComObject<CDBInterface>* object = nullptr;
-        ASSERT_EQ(CComObject<CDBInterface>::CreateInstance(&object), S_OK);
-        object->AddRef();
-        m_object = object;
-        m_dbi = object;
+        m_object = dbitest::NewDBInterface();
+        ASSERT_NE(m_object, nullptr);
+        m_dbi = m_object;
     }
     void TearDown() override {
         if (m_object) m_object->Release();
         m_folder = Obj();
-        m_ns = Obj();
-        m_outlook = Obj();
+        m_outlookFolder.Close();
         m_db.Disconnect();
-        if (!m_profile.empty()) orv::mapi::test::DropMemoryProfile(m_profile);
-        if (m_mapi) MAPIUninitialize();
         if (m_app) m_app->ExitInstance();
         m_app.reset();
         if (m_com) {
@@ -144,10 +127,10 @@ protected:
     std::string LogText() { return dbitest::LogDirectoryText(m_log); }
 
     std::unique_ptr<orvtest::ScopedHome> m_home;
-    bool m_com = false, m_mapi = false;
+    bool m_com = false;
     std::unique_ptr<CLedgerlaneApp> m_app;
-    std::string m_profile;
-    Obj m_outlook, m_ns, m_folder;
+    dbitest::TaskFolder m_outlookFolder;
+    Obj m_folder;
     std::wstring m_entryId;
     std::filesystem::path m_log;
     CODBCObject m_db;
