@@ -133,3 +133,17 @@ TEST_F(DBInterfaceObject, TakesByReferenceArgumentsAndThePropertyThroughIDispatc
 }
 
 }  // namespace
+
+namespace {
+
+// SetRunOutside keeps both flags; without the add-in the owner of boxes stays as it was.
+TEST_F(DBInterfaceObject, RunningOutsideWithoutTheAddinLeavesTheOwnerWindowAlone) {
+    m_app->SetOwnerWindow(m_main.GetSafeHwnd());
+    EXPECT_EQ(m_db->SetRunOutside(VARIANT_TRUE, VARIANT_TRUE), S_OK);
+    EXPECT_EQ(m_app->GetOwnerWindow(), m_main.GetSafeHwnd());
+    // With the add-in the owner is Outlook's main window, here none.
+    EXPECT_EQ(m_db->SetRunOutside(VARIANT_TRUE, VARIANT_FALSE), S_OK);
+    EXPECT_EQ(m_app->GetOwnerWindow(), nullptr);
+}
+
+}  // namespace
