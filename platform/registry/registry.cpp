@@ -36,6 +36,7 @@
 
 #include "base/textconv.h"
 #include "process/process.h"
+#include "process/userenv.h"
 #include "registry/regdata.h"
 
 namespace {
@@ -1341,6 +1342,7 @@ LSTATUS RegSaveKeyW(HKEY hKey, LPCWSTR lpFile, const SECURITY_ATTRIBUTES*) {
 
 LSTATUS RegRestoreKeyW(HKEY hKey, LPCWSTR lpFile, DWORD) {
     if (!lpFile || !*lpFile) return ERROR_INVALID_PARAMETER;
+    if (orv::GetPrivilegeState(SE_RESTORE_NAME) != orv::PrivilegeState::On) return ERROR_PRIVILEGE_NOT_HELD;
     std::string path = orv::WideToUtf8(lpFile);
     Tree tree;
     {
