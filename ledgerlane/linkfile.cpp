@@ -562,6 +562,12 @@ int CLinkFile::ReadLinkSettings(BOOL attachmentTable, COutlookFieldLinkArray* fi
             errorLines.Add(missingTarget ? line + L" (not taken by this page)" : line);
         }
     }
+    if (m_bytesRead > kMaxFileBytes) {
+        CString text;
+        text.Format(L"The file grew beyond %u bytes while it was read; the rest is not read.",
+                    static_cast<unsigned>(kMaxFileBytes));
+        errorLines.Add(text);
+    }
     if (attachmentTable) {
         startCommand.Empty();
         endCommand.Empty();

@@ -93,6 +93,18 @@ int CompareNames(const CString& a, const CString& b) {
     return a.GetLength() - b.GetLength();
 }
 
+// XML 1.0 carries TAB, LF, CR and the characters from U+0020 on, but no surrogate halves and
+// neither U+FFFE nor U+FFFF, escaped or not: a text holding one of the others could be written
+// but never read back.
+bool XmlCanCarry(const CString& text) {
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const auto c = static_cast<unsigned long>(text[i]);
+        if (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) return false;
+        if ((c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF || c > 0x10FFFF) return false;
+    }
+    return true;
+}
+
 struct ValueEntry {
     CString name, text;
     DWORD type;
@@ -129,6 +141,9 @@ LONG WriteKeyToXml(XmlWriter& writer, const CString& name, HKEY key, int depth) 
             }
         }
     }
+    for (const ValueEntry& entry : list)
+        if (!XmlCanCarry(entry.name) || !XmlCanCarry(entry.text)) return ERROR_INVALID_DATA;  // never half a set-up
+    if (!XmlCanCarry(name)) return ERROR_INVALID_DATA;
     const bool hasContent = subkeys > 0 || !values.empty();
     if (!name.IsEmpty()) {
         XmlElement k(L"k");

@@ -19,7 +19,9 @@
 //
 // - ExportRegistryToXml(writer, fullPath): the key and everything below it, inside the
 //   "registry" element the caller started. 0, or 3 (empty path), 1 (unknown root), the
-//   registry's error, or the writer's error (GetError) when a line could not be written.
+//   registry's error, the writer's error (GetError) when a line could not be written, or
+//   ERROR_INVALID_DATA for a name or text XML cannot carry (a control character other than
+//   TAB, LF and CR): such an export could never be read back, so it is not made.
 // - ImportRegistryFromXml(file, parentPath, newName, reason): the values of an exported
 //   folder link written into the link `newName` below `parentPath` (a path below
 //   HKEY_CURRENT_USER, e.g. "SOFTWARE\Velmora\Orvantis\Folders"). Only the chain

@@ -278,6 +278,14 @@ TEST_F(RegistryXmlTest, ExportThatCannotBeWrittenKeepsTheOldFile) {
         EXPECT_EQ(L"Registry Key 00AA11 (Try to run Outlook as Administrator)  error:\nAccess is denied.\r\n", Shown());
     }
     RegXmlWrite(File("old.xml"), "old content");
+    // A value XML cannot carry: no export that could not be read back.
+    SetText(L"00AB12", L"Control", L"a\x01" L"b");
+    MessageBoxSink::Reset();
+    MessageBoxSink::SetEcho(false);
+    EXPECT_FALSE(ExportRegistryKey(144, L"00AB12", WFile("old.xml")));
+    EXPECT_EQ("old content", RegXmlRead(File("old.xml")));
+    ASSERT_EQ(1u, MessageBoxSink::ShownCount());
+    EXPECT_EQ(L"Registry Key 00AB12 error:\nThe data is invalid.\r\n", Shown());
     // A target that cannot be replaced (a folder with files in it): nothing replaces it, no
     // new file is left beside it.
     fs::create_directories(File("folder.xml") / "inside");
