@@ -112,7 +112,8 @@ LONG XmlPullReader::Open(LPCWSTR path) {
     m_next = 0;
     m_error.clear();
     if (!path || !*path) return ERROR_INVALID_PARAMETER;
-    const int fd = ::open(WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a named pipe or device given as the file is refused below instead of waited on.
+    const int fd = ::open(WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return CFileException::ErrnoToOsError(errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -262,6 +262,10 @@ TEST_F(RegistryXmlTest, ForeignOrBrokenFilesWriteNothingAndSayWhy) {
     EXPECT_TRUE(Values(L"00EE55").empty());
     ASSERT_EQ(1u, MessageBoxSink::ShownCount());
     EXPECT_EQ(0u, Shown().find(L"Registry Key 00EE55 error:\n"));
+    // A named pipe given as the file is refused at once, not waited on.
+    ASSERT_EQ(0, ::mkfifo(File("pipe.xml").c_str(), 0600));
+    EXPECT_FALSE(ImportRegistryKey(144, L"00EE55", WFile("pipe.xml")));
+    EXPECT_TRUE(Values(L"00EE55").empty());
 }
 
 TEST_F(RegistryXmlTest, ExportThatCannotBeWrittenKeepsTheOldFile) {
