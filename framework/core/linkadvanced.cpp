@@ -32,3 +32,13 @@ BOOL CLinkAdvancedParams::Save(LPCTSTR section) const {
     ok &= app->WriteProfileString(section, L"OutlookFilter", m_outlookFilter) ? 1 : 0;
     return ok;
 }
+
+BOOL CToolbarButtonsParams::Load(LPCTSTR section) {
+    CWinApp* app = AfxGetApp();
+    if (!app) return FALSE;
+    m_disableLoadAll = static_cast<int>(app->GetProfileInt(section, L"DisableTBARLoadAll", 0));
+    m_disableLoadItem = static_cast<int>(app->GetProfileInt(section, L"DisableTBARLoadItem", 0));
+    m_disableStoreAll = static_cast<int>(app->GetProfileInt(section, L"DisableTBARStoreAll", 0));
+    m_disableStoreItem = static_cast<int>(app->GetProfileInt(section, L"DisableTBARStoreItem", 0));
+    return TRUE;
+}

@@ -16,6 +16,14 @@
 //   seconds as the number of the text (0 when it is empty or no number), then the texts and
 //   the store type. FALSE when there is no application object or a write failed (the
 //   remaining values are still written).
+//
+// CToolbarButtonsParams: a folder link's four toolbar switches, in order disable load all,
+// load item, store all, store item ("DisableTBARLoadAll", "DisableTBARLoadItem",
+// "DisableTBARStoreAll", "DisableTBARStoreItem"; 1 disables). Load(section) reads them
+// (default 0); FALSE without an application object.
+// CAttachmentExtractionParams: the attachment table's extraction record: enabled
+// ("ExtractionEnabled"), delete extracted files ("DeleteExtractedFiles") and the directory
+// ("ExtractionFullPath").
 #pragma once
 
 #include "base/cstring.h"
@@ -37,4 +45,21 @@ public:
 
     BOOL Load(LPCTSTR section);
     BOOL Save(LPCTSTR section) const;
+};
+
+class CToolbarButtonsParams {
+public:
+    int m_disableLoadAll = 0;
+    int m_disableLoadItem = 0;
+    int m_disableStoreAll = 0;
+    int m_disableStoreItem = 0;
+
+    BOOL Load(LPCTSTR section);
+};
+
+class CAttachmentExtractionParams {
+public:
+    int m_enabled = 0;
+    int m_deleteExtractedFiles = 0;
+    CString m_directory;
 };

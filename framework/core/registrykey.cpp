@@ -3,7 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "com/formatmsg.h"
+#include "framework/core/appservices.h"
+#include "process/process.h"
 #include "registry/regdata.h"
+#include "sync/kernelobj.h"
 
 namespace {
 const wchar_t kAppRoot[] = L"SOFTWARE\\Velmora\\Orvantis\\";
@@ -12,7 +16,12 @@ const wchar_t kFolders[] = L"Folders\\";
 
 CRegistry::CRegistry(HKEY root, LPCTSTR basePath) : m_root(root), m_basePath(basePath ? basePath : L"") {}
 
-CRegistry::~CRegistry() { CloseKey(); }
+CRegistry::~CRegistry() { Close(); }
+
+void CRegistry::SetRootKey(HKEY root) {
+    if (m_open && root != m_root) Close();
+    m_root = root;
+}
 
 void CRegistry::SetAppBasePath() { m_basePath += kAppRoot; }
 
@@ -24,7 +33,8 @@ void CRegistry::SetFoldersBasePath() {
 CString CRegistry::KeyPath(LPCTSTR name) const { return m_basePath + (name ? name : L""); }
 
 BOOL CRegistry::OpenKey(LPCTSTR name, REGSAM access) {
-    CloseKey();
+    if (!name) return FALSE;
+    Close();
     m_lastResult = ::RegOpenKeyExW(m_root, KeyPath(name), 0, access, &m_key);
     m_open = m_lastResult == ERROR_SUCCESS;
     if (!m_open) m_key = nullptr;
@@ -32,15 +42,16 @@ BOOL CRegistry::OpenKey(LPCTSTR name, REGSAM access) {
 }
 
 BOOL CRegistry::CreateKey(LPCTSTR name) {
-    CloseKey();
+    if (!name) return FALSE;
+    Close();
     m_lastResult = ::RegCreateKeyExW(m_root, KeyPath(name), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_key, nullptr);
     m_open = m_lastResult == ERROR_SUCCESS;
     if (!m_open) m_key = nullptr;
     return m_open;
 }
 
-void CRegistry::CloseKey() {
-    if (m_open) ::RegCloseKey(m_key);
+void CRegistry::Close() {
+    if (m_open) m_lastResult = ::RegCloseKey(m_key);
     m_key = nullptr;
     m_open = FALSE;
 }
@@ -126,4 +137,64 @@ BOOL CRegistry::DeleteValue(LPCTSTR name) {
     m_lastResult = ::RegDeleteValueW(m_key, name);
     if (m_lastResult == ERROR_FILE_NOT_FOUND) m_lastResult = ERROR_SUCCESS;
     return m_lastResult == ERROR_SUCCESS;
+}
+
+CPrivilegeEnabler::CPrivilegeEnabler(LPCTSTR privilege) {
+    HANDLE token = nullptr;
+    LUID luid{};
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return;
+    if (!::LookupPrivilegeValueW(nullptr, privilege, &luid)) {
+        ::CloseHandle(token);
+        return;
+    }
+    DWORD needed = 0;
+    ::GetTokenInformation(token, TokenPrivileges, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed ? needed : sizeof(TOKEN_PRIVILEGES));
+    if (::GetTokenInformation(token, TokenPrivileges, buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) {
+        const auto* held = reinterpret_cast<const TOKEN_PRIVILEGES*>(buffer.data());
+        for (DWORD i = 0; i < held->PrivilegeCount; ++i) {
+            const LUID_AND_ATTRIBUTES& entry = held->Privileges[i];
+            if (entry.Luid.LowPart == luid.LowPart && entry.Luid.HighPart == luid.HighPart &&
+                (entry.Attributes & SE_PRIVILEGE_ENABLED)) {
+                ::CloseHandle(token);  // found on: nothing to restore
+                m_enabled = TRUE;
+                return;
+            }
+        }
+    }
+    TOKEN_PRIVILEGES wanted{};
+    wanted.PrivilegeCount = 1;
+    wanted.Privileges[0].Luid = luid;
+    wanted.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    m_previousStateSize = 0;
+    // A privilege the process does not hold is not switched on, though the call succeeds.
+    if (::AdjustTokenPrivileges(token, FALSE, &wanted, sizeof m_previousState, &m_previousState,
+                                &m_previousStateSize) &&
+        ::GetLastError() != ERROR_NOT_ALL_ASSIGNED) {
+        m_token = token;
+        m_enabled = TRUE;
+        return;
+    }
+    ::CloseHandle(token);
+}
+
+CPrivilegeEnabler::~CPrivilegeEnabler() {
+    if (!m_enabled || !m_token) return;
+    ::AdjustTokenPrivileges(m_token, FALSE, &m_previousState, 0, nullptr, nullptr);
+    ::CloseHandle(m_token);
+}
+
+BOOL ShowWin32Error(DWORD code, LPCTSTR text) {
+    if (code == kNoWin32Code) code = ::GetLastError();
+    CString system;
+    if (code != 0) {
+        wchar_t buffer[1024] = {};
+        if (::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                             MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buffer, 1024, nullptr))
+            system = buffer;
+    }
+    CString message = text && *text ? CString(text) + L"\n" + system : system;
+    if (message.IsEmpty()) return FALSE;
+    orv::core::ShowAppError(message);
+    return TRUE;
 }

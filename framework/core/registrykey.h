@@ -8,7 +8,10 @@
 //   and "Folders\" (the folder links, one key per folder entry id).
 // - OpenKey(name, access) opens an existing key (KEY_ALL_ACCESS unless given; readers ask for
 //   KEY_READ); CreateKey(name) opens or creates it for writing. Both close the key held
-//   before, keep the registry's answer (GetLastResult) and answer TRUE on success.
+//   before, keep the registry's answer (GetLastResult) and answer TRUE on success. A NULL
+//   name answers FALSE and changes nothing (the key held stays open, the answer kept).
+// - SetRootKey(root): a key held below another root is closed first. Close() closes the key
+//   held (the registry's answer kept).
 // - QueryValue(name, type, data) reads a value of at most the value buffer size (1023 bytes
 //   unless set): a larger one answers FALSE with ERROR_MORE_DATA and leaves data empty.
 //   QueryString reads REG_SZ / REG_EXPAND_SZ text (FALSE with ERROR_INVALID_DATA for another
@@ -21,10 +24,22 @@
 // - SetBinary writes a REG_BINARY value; DeleteValue removes one (TRUE when it is gone,
 //   also when there was none).
 // Not thread-safe: one object, one thread.
+//
+// CPrivilegeEnabler(name): switches a privilege of the process on for as long as it lives
+// (the hive restore needs "SeRestorePrivilege" and "SeBackupPrivilege"). A privilege found on
+// is left alone and nothing is restored; one this object switched on is switched off again
+// when it ends. IsEnabled(): the privilege is on (found or switched on); FALSE when the token
+// cannot be opened, the name is unknown or the privilege is not held.
+//
+// ShowWin32Error(code, text): the error box of a Win32 failure: the text, a line break and the
+// system's text for the code (the thread's last error when `code` is kNoWin32Code); without
+// a text, the system's text alone. Nothing is shown when the message is empty (code 0 and no
+// text): FALSE; TRUE when a box was shown.
 #pragma once
 
 #include "base/collections.h"
 #include "base/cstring.h"
+#include "process/userenv.h"
 #include "registry/winreg.h"
 
 class CRegistry {
@@ -39,9 +54,11 @@ public:
     void SetAppBasePath();
     void SetFoldersBasePath();
 
+    void SetRootKey(HKEY root);
+    HKEY GetRootKey() const { return m_root; }
     BOOL OpenKey(LPCTSTR name, REGSAM access = KEY_ALL_ACCESS);
     BOOL CreateKey(LPCTSTR name);
-    void CloseKey();
+    void Close();
     BOOL IsOpen() const { return m_open; }
     HKEY GetKey() const { return m_key; }
     LONG GetLastResult() const { return m_lastResult; }
@@ -65,3 +82,21 @@ private:
     LONG m_lastResult = ERROR_SUCCESS;
     DWORD m_valueBufferSize = 1023;
 };
+
+class CPrivilegeEnabler {
+public:
+    explicit CPrivilegeEnabler(LPCTSTR privilege);
+    ~CPrivilegeEnabler();
+    CPrivilegeEnabler(const CPrivilegeEnabler&) = delete;
+    CPrivilegeEnabler& operator=(const CPrivilegeEnabler&) = delete;
+    BOOL IsEnabled() const { return m_enabled; }
+
+private:
+    HANDLE m_token = nullptr;  // held only when this object switched the privilege on
+    BOOL m_enabled = FALSE;
+    TOKEN_PRIVILEGES m_previousState{};
+    DWORD m_previousStateSize = 0;
+};
+
+inline constexpr DWORD kNoWin32Code = 0xFFFFFFFFu;
+BOOL ShowWin32Error(DWORD code, LPCTSTR text);

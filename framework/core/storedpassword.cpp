@@ -9,6 +9,7 @@
 #include "com/errorinfo.h"
 #include "com/safearray.h"
 #include "crypto/velmcrypto.h"
+#include "framework/core/errortexts.h"
 #include "framework/core/registrykey.h"
 
 namespace {
@@ -20,13 +21,11 @@ HRESULT Fail(HRESULT hr, const wchar_t* description) {
     return orv::SetErrorText(hr, kCryptoProgId, description, IID_IVelmCrypto);
 }
 
-// The component, made by its ProgID in every context.
+// The component, made by its class id in every context.
 HRESULT CreateCrypto(IVelmCrypto** crypto) {
     *crypto = nullptr;
-    CLSID clsid{};
-    HRESULT hr = ::CLSIDFromProgID(kCryptoProgId, &clsid);
-    if (SUCCEEDED(hr))
-        hr = ::CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IVelmCrypto, reinterpret_cast<void**>(crypto));
+    HRESULT hr =
+        ::CoCreateInstance(CLSID_VelmCrypto, nullptr, CLSCTX_ALL, IID_IVelmCrypto, reinterpret_cast<void**>(crypto));
     if (FAILED(hr) || !*crypto) {
         *crypto = nullptr;
         return Fail(FAILED(hr) ? hr : E_NOINTERFACE, L"The crypto component VelmCrypto.Crypto cannot be made.");
@@ -87,8 +86,11 @@ _bstr_t GetCryptoPassphrase() {
     return _bstr_t(passphrase, false);
 }
 
-HRESULT WriteEncryptedPassword(LPCTSTR section, LPCTSTR password) {
+HRESULT WriteEncryptedPassword(const orv::TextOrId& sectionArg, LPCTSTR password) {
     SetErrorInfo(0, nullptr);
+    const CString section = sectionArg.Resolve();
+    // No section would name the profile root (or the sub key) itself.
+    if (section.IsEmpty()) return Fail(E_INVALIDARG, L"No settings section is given for the password.");
     CRegistry key;
     key.SetAppBasePath();
     if (!key.CreateKey(section)) return Fail(HRESULT_FROM_WIN32(key.GetLastResult()), L"The settings key cannot be opened.");
@@ -108,7 +110,11 @@ HRESULT WriteEncryptedPassword(LPCTSTR section, LPCTSTR password) {
     if (FAILED(hr)) return Fail(hr, L"Not enough memory.");
     IVelmCrypto* crypto = nullptr;
     hr = CreateCrypto(&crypto);
-    if (SUCCEEDED(hr)) {
+    if (FAILED(hr)) {
+        ShowCreateObjectError(kCryptoProgId);
+        SetErrorInfo(0, nullptr);
+        hr = Fail(hr, L"The crypto component VelmCrypto.Crypto cannot be made.");
+    } else {
         BSTR passphrase = nullptr;
         hr = orv::crypto::GetUserPassphrase(&passphrase);
         if (SUCCEEDED(hr)) hr = crypto->Encrypt(passphrase, &in, &out);
@@ -171,8 +177,13 @@ HRESULT ReadEncryptedPassword(CRegistry& key, CString& password, BOOL* component
     return S_OK;
 }
 
-HRESULT ReadEncryptedPassword(LPCTSTR section, CString& password) {
+HRESULT ReadEncryptedPassword(const orv::TextOrId& sectionArg, CString& password) {
     password.Empty();
+    const CString section = sectionArg.Resolve();
+    if (section.IsEmpty()) {
+        SetErrorInfo(0, nullptr);
+        return S_FALSE;
+    }
     CRegistry key;
     key.SetAppBasePath();
     if (!key.OpenKey(section, KEY_READ)) {

@@ -5,12 +5,17 @@
 // - ByteArrayToVariant(bytes, out): out becomes a VARIANT holding a one-dimensional SAFEARRAY
 //   of VT_UI1 with the bytes (VT_EMPTY for no bytes); S_OK, E_POINTER, E_OUTOFMEMORY.
 // - The password text is UTF-8 in the encrypted bytes.
+// - The section is a text or a string-table id (orv::TextOrId). An empty or NULL section names
+//   no settings key: a write refuses it (E_INVALIDARG, nothing written), a read answers
+//   S_FALSE with the empty text without opening any key.
 // - WriteEncryptedPassword(section, password): in the key of the section below the profile
 //   root, HKEY_CURRENT_USER "SOFTWARE\Velmora\Orvantis\<section>" (made when missing): an
 //   empty password deletes the value; any other is
 //   encrypted and written. An encrypted value longer than kMaxStoredPasswordBytes is not
 //   written (E_INVALIDARG), so that every reader can read what was written. On failure the
-//   old value is left as it was.
+//   old value is left as it was; a crypto component that cannot be made is also shown
+//   ("Please close Outlook and reinstall Orvantis. Error create COM object:VelmCrypto.Crypto",
+//   ShowCreateObjectError).
 // - ReadEncryptedPassword(key, password, componentMissing): the value of an open key.
 //   S_FALSE with an empty password when there is nothing to read: no value, a value of
 //   another type than REG_BINARY, a value longer than kMaxStoredPasswordBytes, or no bytes.
@@ -28,6 +33,7 @@
 
 #include "base/collections.h"
 #include "base/cstring.h"
+#include "base/textorid.h"
 #include "com/comstr.h"
 #include "com/variant.h"
 
@@ -38,6 +44,6 @@ inline constexpr wchar_t kCryptoProgId[] = L"VelmCrypto.Crypto";
 
 HRESULT ByteArrayToVariant(const CByteArray& bytes, VARIANT* out);
 _bstr_t GetCryptoPassphrase();
-HRESULT WriteEncryptedPassword(LPCTSTR section, LPCTSTR password);
+HRESULT WriteEncryptedPassword(const orv::TextOrId& section, LPCTSTR password);
 HRESULT ReadEncryptedPassword(CRegistry& key, CString& password, BOOL* componentMissing = nullptr);
-HRESULT ReadEncryptedPassword(LPCTSTR section, CString& password);
+HRESULT ReadEncryptedPassword(const orv::TextOrId& section, CString& password);

@@ -6,7 +6,8 @@
 // mandatory and primary-key flags, the new-record statement, the conversion (without the UTC
 // marker) with its UTC flag, the Outlook field mapped to it (set by the Outlook side, not
 // owned), the warning of the last date check and a second text kept for the link dialog. A
-// new link has empty texts, zero numbers and no Outlook field.
+// new link has empty texts, zero numbers and no Outlook field. An attachment table's key
+// column may take its value from a column of the parent table (m_parentColumn).
 // - SetConversion(text or string id): every "[UTC_DB_VALUES]" is removed and the UTC flag set
 //   when the text had one (cleared otherwise); the rest is the conversion.
 //   GetConversion(withMarker): the conversion, followed by the marker when asked for and the
@@ -92,6 +93,7 @@ public:
     CString m_columnName;
     CString m_conversion;
     int m_utc = 0;
+    CString m_parentColumn;
 
 private:
     UINT CheckList(LPCTSTR conversion, bool yesNo) const;

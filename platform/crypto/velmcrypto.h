@@ -2,7 +2,9 @@
 // (a COM class of the platform, registered by RegisterCryptoClass), and the per-user secret
 // that they hand it as the passphrase.
 //
-// The component (IVelmCrypto):
+// The component (IVelmCrypto): class id {25B6F3C4-7BD0-4BC7-869E-B8FA40FF5B34}, interface
+// {4EBEACD7-AB66-4796-969B-21840E39BB67}; stored values do not depend on either. Encrypt and
+// Decrypt are its only methods after IUnknown's.
 // - Encrypt(passphrase, data, result): data is a VARIANT holding a one-dimensional SAFEARRAY
 //   of VT_UI1 (VT_EMPTY: no bytes); result becomes a new VT_ARRAY|VT_UI1 of the encrypted
 //   value: one format byte (1), a random 24-byte nonce, then the bytes under
@@ -50,14 +52,14 @@
 #define NTE_BAD_DATA ((HRESULT)0x80090005L)
 #endif
 
-ORV_DEFINE_GUID(CLSID_VelmCrypto, "6E0B7C52-3F1A-4D8E-9B25-71C4A0D3E6F1");
+ORV_DEFINE_GUID(CLSID_VelmCrypto, "25B6F3C4-7BD0-4BC7-869E-B8FA40FF5B34");
 inline constexpr const wchar_t* kVelmCryptoProgId = L"VelmCrypto.Crypto";
 
 struct IVelmCrypto : IUnknown {
     STDMETHOD(Encrypt)(BSTR passphrase, VARIANT* data, VARIANT* result) PURE;
     STDMETHOD(Decrypt)(BSTR passphrase, VARIANT* data, VARIANT* result) PURE;
 };
-ORV_DECLARE_IID(IVelmCrypto, "B3D41F7A-8C26-4E59-A0F3-2D6E9C51B487");
+ORV_DECLARE_IID(IVelmCrypto, "4EBEACD7-AB66-4796-969B-21840E39BB67");
 
 ORV_PLATFORM_API HRESULT RegisterCryptoClass();
 ORV_PLATFORM_API void RevokeCryptoClass();

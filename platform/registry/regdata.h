@@ -50,4 +50,20 @@ ORV_PLATFORM_API LONG RegReadValues(HKEY key, std::vector<RegValue>& values);
 // cannot mix two versions, and the profile readers pay for one look-up.
 ORV_PLATFORM_API LONG RegReadValue(HKEY key, LPCWSTR subKey, LPCWSTR name, DWORD& type, std::vector<BYTE>& data);
 
+// One value to write below a key: the sub key path (empty: the key itself), the value's name
+// (empty: the unnamed value), its type and bytes.
+struct RegValueWrite {
+    std::wstring subKey;
+    std::wstring name;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+};
+
+// Writes every value of `writes` below `key` (a handle with KEY_SET_VALUE and
+// KEY_CREATE_SUB_KEY, or a predefined key), creating missing keys on the way, in list order and
+// in one transaction: when it answers ERROR_SUCCESS all were written, otherwise none (a
+// process killed in between leaves none). Every entry is checked first as RegCreateKeyExW and
+// RegSetValueExW check it (names, REG_DWORD of 4 bytes, REG_QWORD of 8).
+ORV_PLATFORM_API LONG RegWriteValues(HKEY key, const std::vector<RegValueWrite>& writes);
+
 }  // namespace orv

@@ -36,6 +36,7 @@
 
 #include "base/textconv.h"
 #include "process/process.h"
+#include "process/userenv.h"
 #include "registry/regdata.h"
 
 namespace {
@@ -972,6 +973,47 @@ LONG RegReadValues(HKEY key, std::vector<RegValue>& values) {
     return err;
 }
 
+LONG RegWriteValues(HKEY key, const std::vector<RegValueWrite>& writes) {
+    std::vector<std::vector<std::wstring>> paths(writes.size());
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const RegValueWrite& w = writes[i];
+        if ((w.type == REG_DWORD && w.data.size() != 4) || (w.type == REG_QWORD && w.data.size() != 8) ||
+            w.data.size() > 0xFFFFFFFFu)
+            return ERROR_INVALID_PARAMETER;
+        LONG err = CheckValueName(w.name.c_str());
+        if (err == ERROR_SUCCESS) err = SplitPath(w.subKey.c_str(), paths[i]);
+        if (err != ERROR_SUCCESS) return err;
+    }
+    std::lock_guard<std::mutex> lock(Mutex());
+    Target t;
+    LONG err = Resolve(key, t);
+    if (err != ERROR_SUCCESS) return err;
+    if ((t.access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != (KEY_SET_VALUE | KEY_CREATE_SUB_KEY))
+        return ERROR_ACCESS_DENIED;
+    Txn txn(t.db, true);
+    if (txn.status() != ERROR_SUCCESS) return txn.status();
+    if (!t.predefined) {
+        err = KeyAlive(t.db, t.id);
+        if (err != ERROR_SUCCESS) return err;
+    }
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        std::int64_t id = t.id;
+        for (const std::wstring& part : paths[i]) {
+            std::int64_t child = FindChild(t.db, id, part, err);
+            if (child < 0) return err;
+            if (child == 0) {
+                err = CreateChild(t.db, id, part, std::wstring(), child);
+                if (err != ERROR_SUCCESS) return err;
+            }
+            id = child;
+        }
+        const RegValueWrite& w = writes[i];
+        err = WriteValue(t.db, id, w.name, w.type, w.data.data(), w.data.size());
+        if (err != ERROR_SUCCESS) return err;
+    }
+    return txn.Commit();
+}
+
 LONG RegReadValue(HKEY key, LPCWSTR subKey, LPCWSTR name, DWORD& type, std::vector<BYTE>& data) {
     Value v;
     LONG err = ReadValueOf(key, subKey, name, v);
@@ -1341,6 +1383,7 @@ LSTATUS RegSaveKeyW(HKEY hKey, LPCWSTR lpFile, const SECURITY_ATTRIBUTES*) {
 
 LSTATUS RegRestoreKeyW(HKEY hKey, LPCWSTR lpFile, DWORD) {
     if (!lpFile || !*lpFile) return ERROR_INVALID_PARAMETER;
+    if (orv::GetPrivilegeState(SE_RESTORE_NAME) != orv::PrivilegeState::On) return ERROR_PRIVILEGE_NOT_HELD;
     std::string path = orv::WideToUtf8(lpFile);
     Tree tree;
     {

@@ -199,7 +199,9 @@ ORV_PLATFORM_API LSTATUS SHCopyKeyW(HKEY hkeySrc, LPCWSTR pszSrcSubKey, HKEY hke
 // Saved hives: a key and everything below it written to a file of this store's own format
 // (a SQLite database), and read back. RegRestoreKeyW replaces the contents of the key
 // (REG_FORCE_RESTORE or not); a file that is no saved hive gives ERROR_REGISTRY_CORRUPT.
-// RegSaveKeyW refuses to overwrite an existing file (ERROR_ALREADY_EXISTS).
+// RegSaveKeyW refuses to overwrite an existing file (ERROR_ALREADY_EXISTS). RegRestoreKeyW
+// needs the process's "SeRestorePrivilege" on (process/userenv.h), else
+// ERROR_PRIVILEGE_NOT_HELD and nothing changes.
 ORV_PLATFORM_API LSTATUS RegSaveKeyW(HKEY hKey, LPCWSTR lpFile, const SECURITY_ATTRIBUTES* lpSecurityAttributes);
 ORV_PLATFORM_API LSTATUS RegRestoreKeyW(HKEY hKey, LPCWSTR lpFile, DWORD dwFlags);
 

@@ -335,6 +335,44 @@ def itemwrite():
     put("itemwrite", "recipients", b"\x03\x07\x00\x00" + b"a@example.com;b@example.com;;")
 
 
-for f in (scankeys, folderlink, itemwrite, itemprop, fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, olfilter,
+# ---- linkfile: a mode byte (bit 0 an attachment table's page; bits 1-3 the advanced values, the
+# toolbar flags and the extraction settings passed), then the file's bytes
+def linkfile():
+    head = "# Orvantis settings file\r\n# Comments are allowed on a single line only!\r\n\r\n"
+    put("linkfile", "link", b"\x0e" + (head + "[Fields]\r\nFullName=name,\r\nBirthday=id,DD.MM.YYYY[UTC_DB_VALUES]\r\n\r\n"
+        "[PrimaryKeys]\r\nid=SELECT 1\r\n[MandatoryKeys]\r\nname=''\r\n[WhereFilter]\r\nWHERE=a = 1\r\n"
+        "[OptionsWhereFilter]\r\nWHEREOPTIONS=1,0\r\n[FolderOptions]\r\nOPTIONS=0,0,0\\1,0\r\n"
+        "[InsertSQLCmd]\r\nInsertSQLCmd=INSERT\r\nINTO t [Fields]\r\nWHERE b = 2\r\n"
+        "[DBDetectEnable]\r\nDBDetectEnable=1\r\n[DBDetectExecSeconds]\r\nDBDetectExecSeconds=0\r\n"
+        "[PrimKeyStoreType]\r\nPrimKeyStoreType=1\r\n[PrimKeyFile]\r\nPrimKeyFile=k.ov\r\n"
+        "[DisableToolbarButtons]\r\nDisableToolbarButtons=1,0,1,0\r\n").encode("utf-8"))
+    put("linkfile", "attachments", b"\x09" + (head + "[Attachments_Fields]\r\nFullName=name,\r\n"
+        "[Attachments_PrimaryKeys]\r\nid=[ParentColumn]task\r\n[Fields]\r\nx=y\r\n"
+        "[Attachments_AttachmentExtractionPath]\r\nAttachments_AttachmentExtractionPath=/tmp\r\n"
+        "[Attachments_StartSQLCmd]\r\nAttachments_StartSQLCmd=x\r\n").encode("utf-8"))
+    put("linkfile", "lineends", b"\x02\xef\xbb\xbf[InsertSQLCmd]\nInsertSQLCmd=a\rb\n\xff\xfe=c\r\n(User Defined Type)=1,\r\n")
+    put("linkfile", "userfield", b"\x02[Fields]\r\nCode(User Defined Type)6=name,1;0\r\nFullName=name\r\n")
+
+
+# ---- regxml: a registry export of a folder link, imported into another link
+def regxml():
+    def chain(inner, entry="00AA11"):
+        return ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n <registry>\r\n  <k name=\"HKEY_CURRENT_USER\">"
+                "<k name=\"SOFTWARE\"><k name=\"Velmora\"><k name=\"Orvantis\"><k name=\"Folders\">"
+                "<k name=\"" + entry + "\">" + inner + "</k></k></k></k></k></k>\r\n </registry>\r\n")
+    put("regxml", "link", chain("<v name=\"(Default)\" value=\"\" type=\"REG_SZ\"/>"
+        "<v name=\"Bin\" value=\"0a 1b ff\" type=\"REG_BINARY\"/><v name=\"Dword\" value=\"0x0000002a (42)\" type=\"REG_DWORD\"/>"
+        "<v name=\"Q\" value=\"0x0102030405060708\" type=\"REG_QWORD\"/>"
+        "<v name=\"Multi\" value=\"a&#13;&#10;b&#13;&#10;\" type=\"REG_MULTI_SZ\"/><v name=\"None\" value=\"n\"/>"
+        "<v name=\"T\" value=\"&#09;&quot;&amp;&lt;\u00e4\" type=\"REG_EXPAND_SZ\"/>"
+        "<k name=\"Attachments\"><v name=\"Table\" value=\"att\" type=\"REG_SZ\"/></k><k name=\"Empty\"/>"))
+    put("regxml", "foreign", "<?xml version=\"1.0\"?><registry><k name=\"HKEY_LOCAL_MACHINE\"><k name=\"SOFTWARE\">"
+        "<v name=\"Run\" value=\"x\"/></k></k></registry>")
+    put("regxml", "twolinks", chain("<v name=\"A\" value=\"1\"/>") + chain("<v name=\"A\" value=\"1\"/>", "00BB22"))
+    put("regxml", "badnumber", chain("<v name=\"N\" value=\"0xzz\" type=\"REG_DWORD\"/>"))
+    put("regxml", "dtd", "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaa\">]><registry>&a;</registry>")
+
+
+for f in (linkfile, regxml, scankeys, folderlink, itemwrite, itemprop, fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, olfilter,
           storedpassword, settings):
     f()

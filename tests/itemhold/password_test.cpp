@@ -206,10 +206,50 @@ TEST_F(ItemholdPassword, MissingComponentIsShownAndGivesTheEmptyPassword) {
     EXPECT_EQ(MessageBoxSink::Shown()[0].text,
               L"Please close Outlook and reinstall Orvantis. Error create COM object:VelmCrypto.Crypto");
     EXPECT_EQ(MessageBoxSink::Shown()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    // A write without the component keeps the old value and says so.
+    const std::vector<BYTE> stored = GetRaw();
+    MessageBoxSink::ScriptAnswers({IDOK});
     EXPECT_FALSE(SUCCEEDED(WriteEncryptedPassword(GetFolderSection(kFolder), L"new")));
+    EXPECT_EQ(GetRaw(), stored);
+    ASSERT_EQ(MessageBoxSink::ShownCount(), 2u);
+    EXPECT_EQ(MessageBoxSink::Shown()[1].text, MessageBoxSink::Shown()[0].text);
     ASSERT_TRUE(SUCCEEDED(RegisterCryptoClass()));
     EXPECT_EQ(Raised(&text), S_OK);
     EXPECT_EQ(text, L"kept");
+}
+
+TEST_F(ItemholdPassword, NoSectionWritesNothingAndReadsNothing) {
+    ASSERT_EQ(WriteEncryptedPassword(L"Folders", L"root"), S_OK);  // a value where an empty section would go
+    const std::vector<BYTE> folders = [] {
+        std::vector<BYTE> bytes(4096);
+        DWORD size = static_cast<DWORD>(bytes.size());
+        EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"SOFTWARE\\Velmora\\Orvantis\\Folders", L"Password", RRF_RT_ANY,
+                               nullptr, bytes.data(), &size),
+                  ERROR_SUCCESS);
+        bytes.resize(size);
+        return bytes;
+    }();
+    const orv::TextOrId sections[] = {nullptr, L"", CString(), 0};
+    for (const orv::TextOrId& section : sections) {
+        EXPECT_EQ(WriteEncryptedPassword(section, L"secret"), E_INVALIDARG);
+        EXPECT_EQ(WriteEncryptedPassword(section, L""), E_INVALIDARG);
+        CString text = L"x";
+        EXPECT_EQ(ReadEncryptedPassword(section, text), S_FALSE);
+        EXPECT_TRUE(text.IsEmpty());
+    }
+    // The profile root holds no "Password"; the key of "Folders" keeps its own.
+    DWORD size = 0;
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"SOFTWARE\\Velmora\\Orvantis", L"Password", RRF_RT_ANY, nullptr,
+                           nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
+    std::vector<BYTE> after(4096);
+    size = static_cast<DWORD>(after.size());
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"SOFTWARE\\Velmora\\Orvantis\\Folders", L"Password", RRF_RT_ANY,
+                           nullptr, after.data(), &size),
+              ERROR_SUCCESS);
+    after.resize(size);
+    EXPECT_EQ(after, folders);
+    EXPECT_EQ(MessageBoxSink::ShownCount(), 0u);
 }
 
 TEST_F(ItemholdPassword, SectionValueNames) {

@@ -19,6 +19,7 @@
 #include "reg_fixture.h"
 #include "registry/profile.h"
 #include "registry/regkey.h"
+#include "registry/regdata.h"
 #include "registry/winreg.h"
 #include "support/child_process.h"
 
@@ -134,6 +135,59 @@ TEST_F(RegistryProcessTest, WritesSurviveAWriterKilledRightAfter) {
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, L"Durable", 0, KEY_ALL_ACCESS, &key));
     EXPECT_EQ(ERROR_SUCCESS, SetDword(key, L"after", 1));
     RegCloseKey(key);
+}
+
+TEST_F(RegistryProcessTest, ValuesWrittenTogetherSurviveAKillAllOrNone) {
+    constexpr std::uint32_t kValues = 60;
+    int report[2];
+    ASSERT_EQ(0, ::pipe(report));
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(report[0]);
+        for (std::uint32_t round = 1;; ++round) {
+            std::vector<orv::RegValueWrite> writes;
+            for (std::uint32_t n = 0; n < kValues; ++n) {
+                orv::RegValueWrite w;
+                w.subKey = n % 2 ? L"Together\\Sub" : L"Together";
+                w.name = L"v" + std::to_wstring(n);
+                w.type = REG_DWORD;
+                w.data.assign(reinterpret_cast<const BYTE*>(&round), reinterpret_cast<const BYTE*>(&round) + 4);
+                writes.push_back(std::move(w));
+            }
+            if (orv::RegWriteValues(HKEY_CURRENT_USER, writes) != ERROR_SUCCESS) ::_exit(1);
+            if (::write(report[1], &round, sizeof(round)) != sizeof(round)) ::_exit(1);
+        }
+    }
+    ::close(report[1]);
+    std::uint32_t last = 0, round = 0;
+    while (last < 5 && ::read(report[0], &round, sizeof(round)) == sizeof(round)) last = round;
+    ::kill(pid, SIGKILL);
+    while (::read(report[0], &round, sizeof(round)) == sizeof(round)) last = round;
+    ::close(report[0]);
+    EXPECT_EQ(128 + SIGKILL, WaitExit(pid));
+    // One round whole: the last one acknowledged or the one after it, never a mix.
+    std::set<DWORD> rounds;
+    for (std::uint32_t n = 0; n < kValues; ++n) {
+        DWORD v = 0, cb = sizeof(v);
+        ASSERT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, n % 2 ? L"Together\\Sub" : L"Together",
+                                              (L"v" + std::to_wstring(n)).c_str(), RRF_RT_REG_DWORD, nullptr, &v, &cb))
+            << n;
+        rounds.insert(v);
+    }
+    ASSERT_EQ(1u, rounds.size());
+    EXPECT_TRUE(*rounds.begin() == last || *rounds.begin() == last + 1) << *rounds.begin() << " " << last;
+    // A list with one value the registry refuses writes none of them.
+    std::vector<orv::RegValueWrite> writes(2);
+    writes[0].subKey = L"Refused";
+    writes[0].name = L"a";
+    writes[0].type = REG_SZ;
+    writes[0].data.assign(sizeof(wchar_t), 0);
+    writes[1] = writes[0];
+    writes[1].type = REG_DWORD;  // of three bytes
+    writes[1].data.assign(3, 0);
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, orv::RegWriteValues(HKEY_CURRENT_USER, writes));
+    EXPECT_EQ(0u, ValueCount(HKEY_CURRENT_USER, L"Refused"));
 }
 
 TEST_F(RegistryProcessTest, KeyDeletedByAnotherProcessGivesKeyDeleted) {
