@@ -185,6 +185,7 @@ HRESULT CItemhold::CollectFilteredEntryIDs(CMapStringToString& entryIds, MAPIFol
         COleDispatcher all(FolderItems(folder, TRUE));
         COleDispatcher matches(RestrictItems(all, m_outlookFilter));
         const LONG count = CollectionCount(matches);
+        entryIds.ExpectCount(count);
         for (LONG i = 1; i <= count; ++i) {
             orv::late::_ContactItem item(CollectionItem(matches, i));
             entryIds.SetAt(item.GetEntryID(), L"");
