@@ -78,6 +78,7 @@ HRESULT CItemhold::RunTransfer(int direction, IDispatch* folderDispatch, VARIANT
             _com_issue_error(E_POINTER);
         COleDispatcher folderRef(folder);
         CLinkRunLock runLock;
+        ::CDBConnection::CKeptQueriesScope keptQueries(m_connection);
         if (const HRESULT locked = LockLinkRuns(runLock, folder); locked != S_OK) return locked;
         LONG itemType = 0;
         HRESULT hr = folder->get_DefaultItemType(&itemType);
