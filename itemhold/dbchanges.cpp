@@ -424,6 +424,7 @@ STDMETHODIMP CItemhold::LoadDBChanges(IDispatch* mapiFolder, BSTR* bstrKeyFormat
         const CString storeText = FolderText(folder.p, &MAPIFolder::get_StoreID);
         const CString folderEntryId = FolderText(folder.p, &MAPIFolder::get_EntryID);
         CLinkRunLock runLock;
+        ::CDBConnection::CKeptQueriesScope keptQueries(m_connection);
         if (const HRESULT locked = LockLinkRuns(runLock, folder.p); locked != S_OK) return locked;
         _variant_t storeId(storeText.GetString());
         CPrimKeyArray keys(m_keyStorage.GetCache(), folder.p, storeText, folderEntryId);
@@ -471,6 +472,7 @@ STDMETHODIMP CItemhold::LoadPerItem(IDispatch* mapiFolder, VARIANT* arrToLoadEnt
         HRESULT hr = mapiFolder->QueryInterface(IID_MAPIFolder, reinterpret_cast<void**>(&folder.p));
         if (FAILED(hr) || !folder.p) _com_issue_error(FAILED(hr) ? hr : E_NOINTERFACE);
         CLinkRunLock runLock;
+        ::CDBConnection::CKeptQueriesScope keptQueries(m_connection);
         if (const HRESULT locked = LockLinkRuns(runLock, folder.p); locked != S_OK) return locked;
         const BOOL filtered = HasOutlookFilter();
         CMapStringToString inFilter;

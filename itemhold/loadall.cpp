@@ -689,6 +689,7 @@ HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDis
     }
     const LONG rows = static_cast<LONG>(items.GetRowCount());
     keys.ExpectItems(rows);
+    m_notStoredItems.ExpectCount(rows);
     BOOL deleteAll = FALSE;
     if (!BeginScan(noDeleteAll, rows, deleteAll)) return E_ABORT;
     const CString scanning = FormatIdText(IDS_ITEMHOLD_SCANNING);
@@ -790,6 +791,7 @@ HRESULT CItemhold::ScanFilteredFolderItems(MAPIFolder* folder, CPrimKeyArray& ke
     COleDispatcher collection(items);  // releases the collection
     const LONG rows = CollectionCount(collection);
     keys.ExpectItems(rows);
+    m_notStoredItems.ExpectCount(rows);
     BOOL deleteAll = FALSE;
     if (!BeginScan(noDeleteAll, rows, deleteAll)) return E_ABORT;
     const CString scanning = FormatIdText(IDS_ITEMHOLD_SCANNING);

@@ -42,7 +42,7 @@ BOOL CItemhold::GenerateNewKeys(CStringArray& names, CStringArray& values, CStri
         ExpandPlaceholders(statement);
         CRowsArray rows;
         try {
-            m_connection.ExecuteQuery(&statement, rows, 1);
+            m_connection.ExecuteKeptQuery(statement, rows, 1);
         } catch (const _com_error& e) {
             ReportComError(e);
             missing(link, 2);

@@ -36,16 +36,7 @@ CPrimKeyArray::CPrimKeyArray(const CMapEntry2KeyCache* keyFile, IDispatch* folde
 
 void CPrimKeyArray::ExpectItems(LONG items) {
     if (GetCount() > 0 || items <= 0) return;
-    // A prime near a quarter more than the items.
-    auto prime = [](UINT n) {
-        for (UINT d = 3; d * d <= n; d += 2)
-            if (n % d == 0) return false;
-        return true;
-    };
-    UINT size = static_cast<UINT>(items) + static_cast<UINT>(items) / 4 + 17;
-    size |= 1;
-    while (!prime(size)) size += 2;
-    if (size > GetHashTableSize()) InitHashTable(size, FALSE);
+    ExpectCount(items);
 }
 
 CPrimKeyArray::~CPrimKeyArray() {

@@ -78,6 +78,7 @@ HRESULT CItemhold::RunTransfer(int direction, IDispatch* folderDispatch, VARIANT
             _com_issue_error(E_POINTER);
         COleDispatcher folderRef(folder);
         CLinkRunLock runLock;
+        ::CDBConnection::CKeptQueriesScope keptQueries(m_connection);
         if (const HRESULT locked = LockLinkRuns(runLock, folder); locked != S_OK) return locked;
         LONG itemType = 0;
         HRESULT hr = folder->get_DefaultItemType(&itemType);
@@ -185,6 +186,7 @@ HRESULT CItemhold::CollectFilteredEntryIDs(CMapStringToString& entryIds, MAPIFol
         COleDispatcher all(FolderItems(folder, TRUE));
         COleDispatcher matches(RestrictItems(all, m_outlookFilter));
         const LONG count = CollectionCount(matches);
+        entryIds.ExpectCount(count);
         for (LONG i = 1; i <= count; ++i) {
             orv::late::_ContactItem item(CollectionItem(matches, i));
             entryIds.SetAt(item.GetEntryID(), L"");

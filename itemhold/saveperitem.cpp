@@ -168,6 +168,7 @@ STDMETHODIMP CItemhold::SavePerItem(IDispatch* mapiFolder, VARIANT* arrToSaveEnt
         HRESULT hr = mapiFolder->QueryInterface(IID_MAPIFolder, reinterpret_cast<void**>(&folder));
         if (FAILED(hr) || !folder) _com_issue_error(FAILED(hr) ? hr : E_NOINTERFACE);
         CLinkRunLock runLock;
+        ::CDBConnection::CKeptQueriesScope keptQueries(m_connection);
         if (const HRESULT locked = LockLinkRuns(runLock, folder); locked != S_OK) {
             folder->Release();
             return locked;

@@ -122,6 +122,9 @@ HRESULT CItemhold::StoreAll(MAPIFolder* folder) {
             count = CollectionCount(collection);
         }
         if (!StartProgress(count)) return kAbort;
+        // One entry per inserted row and per recurring master: buckets for the whole folder.
+        m_runInsertedKeys.ExpectCount(count);
+        recurrence.ExpectCount(count);
         // From the last item to the first: an item deleted or moved after its save does not
         // shift the numbers of those still to come.
         for (LONG i = count; i >= 1; --i) {

@@ -1,6 +1,7 @@
 #include "framework/data/dbconnection.h"
 #include "framework/data/identquote.h"
 
+#include <algorithm>
 #include <climits>
 #include <map>
 #include <memory>
@@ -182,6 +183,7 @@ HRESULT CDBConnection::Report(const CString& text, HRESULT hr) {
 }
 
 void CDBConnection::ReleaseSQLObject() {
+    EndKeptQueries();
     CSuperApp* app = GetSuperApp();
     if (!app) return;
     if (CSQLObject* sql = app->FindConnection(ConnectionName())) {
@@ -199,6 +201,7 @@ void CDBConnection::SetRecord(CDynamicPersistentObject* record) {
 // ---- lifetime and settings --------------------------------------------------------------------
 
 HRESULT CDBConnection::Disconnect() {
+    EndKeptQueries();
     delete m_record;
     m_record = nullptr;
     if (!m_shared) ReleaseSQLObject();
@@ -552,20 +555,40 @@ HRESULT CDBConnection::QueryRows(CString* statement, int rowsetSize, int maxRows
     return FAILED(hr) ? Check(E_FAIL) : hr;
 }
 
+namespace {
+
+// A query object of the link's statements: run on the calling thread, synchronously.
+std::unique_ptr<CSQLObject> ForQueries(CSQLObject* made) {
+    std::unique_ptr<CSQLObject> query(made);
+    if (!query) return query;
+    query->SetAsyncExecution(FALSE);
+    if (auto* app = dynamic_cast<COVSQLObject*>(query.get())) app->SetExecInThread(FALSE);
+    return query;
+}
+
+}  // namespace
+
 HRESULT CDBConnection::RunQuery(CString* statement, int rowsetSize, int maxRows, CRowsArray& rows,
                                 CStringArray* columnNames) {
     rows.RemoveAll();
-    std::unique_ptr<CSQLObject> query(MakeStatement());
+    std::unique_ptr<CSQLObject> query = ForQueries(MakeStatement());
     if (!query) {
         if (m_handler) m_handler->ReportError(LoadLinkText(IDS_LINK_NO_SQL_OBJECT), E_FAIL);
         return E_FAIL;
     }
-    query->SetAsyncExecution(FALSE);
-    if (auto* app = dynamic_cast<COVSQLObject*>(query.get())) app->SetExecInThread(FALSE);
     if (rowsetSize > 0) query->SetRowsetSize(rowsetSize);
     if (maxRows > 0) query->SetMaxRows(maxRows);
-    if (!statement || !query->ExecDirect(*statement, TRUE)) {
-        if (m_handler) m_handler->ReportError(GetLastErrorText(query.get()), E_FAIL);
+    const HRESULT hr = ReadQueryRows(
+        query.get(), [&] { return statement && query->ExecDirect(*statement, TRUE); }, maxRows, rows, columnNames);
+    if (SUCCEEDED(hr)) CloseStatement(query.get());
+    return hr;
+}
+
+HRESULT CDBConnection::ReadQueryRows(CSQLObject* query, const std::function<BOOL()>& execute, int maxRows,
+                                     CRowsArray& rows, CStringArray* columnNames) {
+    rows.RemoveAll();
+    if (!execute()) {
+        if (m_handler) m_handler->ReportError(GetLastErrorText(query), E_FAIL);
         return E_FAIL;
     }
     if (columnNames) {
@@ -579,16 +602,40 @@ HRESULT CDBConnection::RunQuery(CString* statement, int rowsetSize, int maxRows,
     }
     while (query->FetchNext() && (maxRows <= 0 || rows.GetSize() < maxRows)) {
         CColumnValues row;
-        ReadRow(query.get(), row);
+        ReadRow(query, row);
         rows.Add(row);
     }
-    CloseStatement(query.get());
     return S_OK;
 }
 
 HRESULT CDBConnection::ExecuteQuery(CString* statement, CRowsArray& rows, int maxRows) {
     return Check(QueryRows(statement, 0, maxRows, rows, nullptr));
 }
+
+HRESULT CDBConnection::ExecuteKeptQuery(const CString& statement, CRowsArray& rows, int maxRows) {
+    auto kept = std::find_if(m_keptQueries.begin(), m_keptQueries.end(),
+                             [&statement](const auto& entry) { return entry.first == statement; });
+    if (kept == m_keptQueries.end() && m_keptQueries.size() < kKeptQueryTexts) {
+        std::unique_ptr<CSQLObject> query = ForQueries(MakeStatement());
+        if (query && query->CanKeepStatements()) {
+            m_keptQueries.emplace_back(statement, std::move(query));
+            kept = m_keptQueries.end() - 1;
+        }
+    }
+    if (kept == m_keptQueries.end()) {
+        CString text = statement;
+        return ExecuteQuery(&text, rows, maxRows);
+    }
+    CSQLObject* query = kept->second.get();
+    // The kept statement's close keeps it prepared for the next call (a driver's own free
+    // would drop it).
+    const HRESULT hr = ReadQueryRows(
+        query, [&] { return query->ExecuteKeptQuery(statement, [] { return TRUE; }); }, maxRows, rows, nullptr);
+    if (SUCCEEDED(hr)) query->CloseStatement();
+    return Check(FAILED(hr) ? Check(E_FAIL) : hr);
+}
+
+void CDBConnection::EndKeptQueries() { m_keptQueries.clear(); }
 
 HRESULT CDBConnection::GetRecordCount(int* count) {
     if (!m_record) return NoRecord();

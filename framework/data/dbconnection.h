@@ -30,7 +30,11 @@
 // - SetFolderOwner reads the folder's store properties through the folder-store seam below.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "base/collections.h"
 #include "base/cstring.h"
@@ -179,6 +183,26 @@ public:
     virtual CExchangeFolderInfo* GetFolderInfo();
 
     // ---- not virtual ---------------------------------------------------------------------
+    // A query that one run issues again and again with the same text (the new-value statement
+    // of each inserted row): prepared once on a statement object kept for its text and run
+    // again at every call, its rows and failures as ExecuteQuery gives them. Up to
+    // kKeptQueryTexts texts are kept; a further text runs as ExecuteQuery runs it. The objects
+    // live until EndKeptQueries (at the end of each run: the next run prepares again) or a
+    // disconnect.
+    HRESULT ExecuteKeptQuery(const CString& statement, CRowsArray& rows, int maxRows);
+    void EndKeptQueries();
+    static constexpr std::size_t kKeptQueryTexts = 8;
+    // Ends the kept queries when a run leaves its scope, however it leaves it.
+    class CKeptQueriesScope {
+    public:
+        explicit CKeptQueriesScope(CDBConnection& connection) : m_connection(connection) {}
+        ~CKeptQueriesScope() { m_connection.EndKeptQueries(); }
+        CKeptQueriesScope(const CKeptQueriesScope&) = delete;
+        CKeptQueriesScope& operator=(const CKeptQueriesScope&) = delete;
+
+    private:
+        CDBConnection& m_connection;
+    };
     // The text of the SQL object's (or, without one, the record's SQL object's) last status.
     CString GetLastErrorText(CSQLObject* sqlObject = nullptr) const;
     BOOL GetIdentifierQuoteChar(CString& out);
@@ -206,6 +230,10 @@ protected:
     HRESULT ReportId(UINT id, HRESULT hr) { return Report(LoadLinkText(id), hr); }
     HRESULT NoRecord() { return ReportId(IDS_LINK_NO_RECORD, E_INVALIDARG); }
     HRESULT RunQuery(CString* statement, int rowsetSize, int maxRows, CRowsArray& rows, CStringArray* columnNames);
+    // The rows of a query that `execute` runs on `query` (FALSE: its failure reported, E_FAIL),
+    // up to maxRows (0: all), with the result's column names when asked for.
+    HRESULT ReadQueryRows(CSQLObject* query, const std::function<BOOL()>& execute, int maxRows, CRowsArray& rows,
+                          CStringArray* columnNames);
     void ReleaseSQLObject();
     HRESULT ReadFieldValues(CStringArray& names, CStringArray& values, BOOL keysOnly, UINT errorId);
     void ReplaceWhereParams();
@@ -234,4 +262,5 @@ protected:
     int m_shared = 0;
     CExchangeFolderInfo m_folderOwner;
     COutlookUserInfo m_outlookUser;
+    std::vector<std::pair<CString, std::unique_ptr<CSQLObject>>> m_keptQueries;
 };

@@ -236,15 +236,31 @@ BOOL CDynamicPersistentObject::BuildInsertStatement(CString& sql) {
 
 // ---- save ----------------------------------------------------------------------------------------
 
+BOOL CDynamicPersistentObject::BuildBoundInsertStatement(CString& sql, BOOL& bound) {
+    bound = FALSE;
+    if (!m_insertCommand.IsEmpty()) return BuildInsertStatement(sql);
+    return CSuperPersistentObject::BuildBoundInsertStatement(sql, bound);
+}
+
+BOOL CDynamicPersistentObject::BuildBoundUpdateStatement(CString& sql, CMapWordToString* key, BOOL& bound) {
+    bound = FALSE;
+    if (!m_updateCommand.IsEmpty()) return BuildUpdateStatement(sql, key);
+    return CSuperPersistentObject::BuildBoundUpdateStatement(sql, key, bound);
+}
+
 BOOL CDynamicPersistentObject::SaveRecord(CMapWordToString* key, long long* rowsAffected) {
     CString sql;
     BOOL answer = FALSE;
-    const int prepared = PrepareSave(key, rowsAffected, sql, answer);
+    // The values as bound parameters of a kept statement where they all have a bound form, but
+    // not while the statements are traced: the trace shows each with its values.
+    BOOL bound = FALSE;
+    const int prepared = PrepareSave(key, rowsAffected, sql, answer, m_traceLines ? nullptr : &bound);
     if (prepared <= 0) return prepared == 0 ? answer : FALSE;
     if (m_sqlObject) {
         SetFastCursorBlock(m_sqlObject, TRUE);
         auto* odbc = dynamic_cast<CODBCObject*>(m_sqlObject);
-        if (odbc && odbc->IsMySQLFamily())
+        // (The kept statements stay: the free would drop them.)
+        if (odbc && odbc->IsMySQLFamily() && !bound)
             odbc->FreeStatement();
         else
             m_sqlObject->CloseStatement();
@@ -254,7 +270,10 @@ BOOL CDynamicPersistentObject::SaveRecord(CMapWordToString* key, long long* rows
     if (!query) return FALSE;
     query->SetRowsetSize(1);
     BOOL ok;
-    if (!HasStatementParameters()) {
+    long long rows = -1;
+    if (bound) {
+        ok = query->ExecuteKept(sql, [this] { return BindStatementValues(); }, rows);
+    } else if (!HasStatementParameters()) {
         ok = query->ExecDirect(sql, FALSE, FALSE, DBCURSOR_BEST);
     } else {
         ok = query->Prepare(sql, FALSE, DBCURSOR_BEST) && BindStatementParameters() &&
@@ -264,8 +283,10 @@ BOOL CDynamicPersistentObject::SaveRecord(CMapWordToString* key, long long* rows
         SetFastCursorBlock(query, FALSE);
         return FALSE;
     }
-    long long rows = query->GetRowCount();
-    query->CloseStatement();
+    if (!bound) {
+        rows = query->GetRowCount();
+        query->CloseStatement();
+    }
     SetFastCursorBlock(query, FALSE);
     if (rows == -1) {
         if (!m_ignoreRowsAffected) {

@@ -20,7 +20,10 @@
 //   unset value is written back as 0).
 // Its own SaveRecord runs the statement on the record's SQL object (the fast-cursor block
 // set meanwhile), adds "Trace: " + statement to the trace-lines array when one is set,
-// reports -2 for an unchanged existing row and keeps the record state as it was.
+// reports -2 for an unchanged existing row and keeps the record state as it was. Without a
+// trace-lines array and without a user command, an INSERT or UPDATE whose values all have a
+// bound form runs as a kept prepared statement with bound values (see CSuperPersistentObject),
+// so that a run of many rows prepares it once.
 // ReadValuesFromQuery goes on past unreadable columns and collects "can't read data for
 // column:" + name in the read errors; values ending in a blank lose trailing white space.
 // Alias: the base's alias, with "OV" appended when it has fewer than 3 characters (T0OV).
@@ -66,6 +69,9 @@ public:
     // With the WHERE filter as BuildSelectStatement appends it; a filter holding "?" keeps
     // the literal statement (its marks are no parameters of ours).
     BOOL BuildBoundSelectStatement(CString& sql, CMapWordToString* key, BOOL& bound) override;
+    // The bound INSERT and UPDATE, but the user's own command where one is set.
+    BOOL BuildBoundInsertStatement(CString& sql, BOOL& bound) override;
+    BOOL BuildBoundUpdateStatement(CString& sql, CMapWordToString* key, BOOL& bound) override;
     CSQLObject* OpenKeptQuery(LPCTSTR sql) override;
     BOOL BuildUpdateStatement(CString& sql, CMapWordToString* key) override;
     BOOL BuildInsertStatement(CString& sql) override;

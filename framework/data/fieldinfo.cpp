@@ -634,7 +634,8 @@ BOOL CFieldInformation::GetBoundValue(BOOL useValue, int& kind, CString& text, B
     case DBFT_VARCHAR:
     case DBFT_BLOBVARCHAR: {
         kind = DBFT_VARCHAR;
-        if (NeedsParameter()) return FALSE;
+        // A text written bare (a derived field's own literal form) keeps its literal.
+        if (NeedsParameter() || !IsQuotedType()) return FALSE;
         if (m_owner) {
             CString prefix, suffix;
             m_owner->GetLiteralAffixes(prefix, suffix);

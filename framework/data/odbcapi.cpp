@@ -1,5 +1,6 @@
 #include "framework/data/odbcapi.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "base/textconv.h"
@@ -48,13 +49,22 @@ orvodbc::SQLRETURN WithStatementText(std::wstring_view sql, bool narrow, NarrowC
 
 }  // namespace
 
+namespace {
+std::atomic<long> g_preparedTexts{0};
+std::atomic<long> g_directTexts{0};
+}  // namespace
+
+OdbcTextCounts GetOdbcTextCounts() { return OdbcTextCounts{g_preparedTexts.load(), g_directTexts.load()}; }
+
 orvodbc::SQLRETURN OdbcPrepareText(orvodbc::SQLHSTMT statement, std::wstring_view sql, bool narrow) {
+    ++g_preparedTexts;
     return WithStatementText(
         sql, narrow, [&](orvodbc::SQLCHAR* text) { return orvodbc::SQLPrepare(statement, text, SQL_NTS); },
         [&](orvodbc::SQLWCHAR* text) { return orvodbc::SQLPrepareW(statement, text, SQL_NTS); });
 }
 
 orvodbc::SQLRETURN OdbcExecDirectText(orvodbc::SQLHSTMT statement, std::wstring_view sql, bool narrow) {
+    ++g_directTexts;
     return WithStatementText(
         sql, narrow, [&](orvodbc::SQLCHAR* text) { return orvodbc::SQLExecDirect(statement, text, SQL_NTS); },
         [&](orvodbc::SQLWCHAR* text) { return orvodbc::SQLExecDirectW(statement, text, SQL_NTS); });

@@ -66,6 +66,13 @@ std::wstring OdbcTextOf(const CBlob& blob);
 // through the narrow one for a driver that reads its statement text narrow (see above).
 orvodbc::SQLRETURN OdbcPrepareText(orvodbc::SQLHSTMT statement, std::wstring_view sql, bool narrow);
 orvodbc::SQLRETURN OdbcExecDirectText(orvodbc::SQLHSTMT statement, std::wstring_view sql, bool narrow);
+// The statement texts this process handed to the driver so far: prepared (OdbcPrepareText) and
+// executed directly (OdbcExecDirectText). Tests read them to see how often a run prepares.
+struct OdbcTextCounts {
+    long prepared = 0;
+    long direct = 0;
+};
+OdbcTextCounts GetOdbcTextCounts();
 
 // Wide text of a UTF-16 buffer returned by ODBC: `units` code units, or up to the first null
 // when units is negative; never reads more than `capacity` units.

@@ -1,5 +1,6 @@
 #include "framework/data/ovsqlobject.h"
 
+#include <atomic>
 #include <cwchar>
 
 #include "afx/winapp.h"
@@ -78,9 +79,25 @@ COVSQLObject::COVSQLObject(BOOL execInThread) : m_execInThread(execInThread) {
     ReadSettings();
 }
 
+COVSQLObject::COVSQLObject(const COVSQLObject& settings, SettingsCopy)
+    : m_sqlServerMode(settings.m_sqlServerMode),
+      m_forceForwardOnly(settings.m_forceForwardOnly),
+      m_execInThread(settings.m_execInThread),
+      m_defaultVarcharLength(settings.m_defaultVarcharLength),
+      m_breakChecker(settings.m_breakChecker) {
+    m_showExecutingText = FALSE;
+}
+
+namespace {
+std::atomic<long> g_settingsReads{0};
+}  // namespace
+
+long COVSQLObject::GetSettingsReadCount() { return g_settingsReads.load(); }
+
 COVSQLObject::~COVSQLObject() = default;
 
 void COVSQLObject::ReadSettings() {
+    ++g_settingsReads;
     int trace = GetAdminInt(L"SQLTrace", 2);
     if (trace >= 2)
         WriteAdminInt(L"SQLTrace", 0);
@@ -93,12 +110,10 @@ void COVSQLObject::ReadSettings() {
 }
 
 CSQLObject* COVSQLObject::Clone() {
-    auto* clone = new COVSQLObject(FALSE);
+    // The administrator settings were read when the connection's object was made: a clone on
+    // the same connection takes them over instead of reading the profile again.
+    auto* clone = new COVSQLObject(*this, SettingsCopy{});
     clone->CopySettings(*this);
-    clone->m_breakChecker = m_breakChecker;
-    clone->m_sqlServerMode = m_sqlServerMode;
-    clone->m_execInThread = m_execInThread;
-    clone->m_defaultVarcharLength = m_defaultVarcharLength;
     return clone;
 }
 

@@ -18,6 +18,9 @@
 // SQL Server mode: 0 until the first successful connect decides it; 1 SQL Server below 7
 // (or no version text), 2 SQL Server 7, 3 SQL Server 8 and later, 4 another DBMS (or fast
 // forward-only blocked). Clones keep it.
+// Clones read no settings: they take over those of the object they are cloned from (read
+// once, when the connection's object was made), so that the statements of a run cost no
+// profile reads; a setting changed meanwhile takes effect with the next connection's object.
 // Last call text: the statement of the last prepare or direct execution, or the text of the
 // last connect, "Connect DSN:..., Login:..., Password:***,Database: ... TimeOut:n", where the
 // password is one "*" per character: the password itself never appears in it.
@@ -100,6 +103,9 @@ public:
     orvodbc::SQLRETURN OdbcExecDirect(LPCWSTR sql) override;
     BOOL SetCursorType(int kind) override;
 
+    // The times any object of the process read the administrator settings (for tests).
+    static long GetSettingsReadCount();
+
     // Added operations
     // The default text length for FileMaker, else -1.
     virtual int GetDefaultVarcharLength();
@@ -131,6 +137,9 @@ public:
     CAbortObject* GetBreakChecker() const { return m_breakChecker; }
 
 protected:
+    struct SettingsCopy {};
+    // A clone's start: the settings of `settings`, no profile read.
+    COVSQLObject(const COVSQLObject& settings, SettingsCopy);
     // Not while the trace is on: every described column writes its trace line.
     BOOL CanReuseColumnBindings() override;
     // Reads (and writes back) the administrator settings; called by the constructor.

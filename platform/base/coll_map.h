@@ -15,6 +15,10 @@
 //   within one bucket the most recently inserted entry comes first.
 // - operator[] inserts the key with a value-initialised value (0, NULL, empty text) when it
 //   is absent. SetAt inserts or replaces; replacing keeps the entry's place.
+// - ExpectCount(n): on an empty map, a table of HashTableSizeFor(n) buckets (a prime about a
+//   quarter above n) when that is more than it has, allocated at the first insertion; no
+//   effect on a map that holds entries. The table never grows by itself: a map that is filled
+//   with many entries is sized first, or each look-up walks a chain that grows with it.
 // - RemoveAll destroys every entry and frees the hash table and all entry blocks; removing
 //   the last entry with RemoveKey does the same. The table size is kept for the next
 //   insertion.
@@ -34,6 +38,21 @@
 #include <vector>
 
 #include "base/coll_helpers.h"
+
+// A prime number of buckets for about `expected` entries: a quarter more than the entries, and
+// at least the default 17.
+inline UINT HashTableSizeFor(INT_PTR expected) {
+    const INT_PTR limit = 0x7FFFFFF0;
+    INT_PTR wanted = expected <= 0 ? 0 : (expected > limit / 2 ? limit / 2 : expected);
+    UINT size = static_cast<UINT>(wanted + wanted / 4 + 17) | 1u;
+    auto prime = [](UINT n) {
+        for (UINT d = 3; d * d <= n; d += 2)
+            if (n % d == 0) return false;
+        return true;
+    };
+    while (!prime(size)) size += 2;
+    return size;
+}
 
 template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
 class CMap : public CObject {
@@ -76,6 +95,12 @@ public:
         FreeTable();
         m_nHashTableSize = nHashSize;
         if (bAllocNow) AllocTable();
+    }
+
+    void ExpectCount(INT_PTR expected) {
+        if (m_nCount != 0) return;
+        const UINT size = HashTableSizeFor(expected);
+        if (size > m_nHashTableSize) InitHashTable(size, FALSE);
     }
 
     BOOL Lookup(ARG_KEY key, VALUE& rValue) const {

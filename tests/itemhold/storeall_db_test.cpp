@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "framework/core/utilities.h"
+#include "framework/data/odbcapi.h"
+#include "framework/data/ovsqlobject.h"
 #include "run_fixture.h"
 
 namespace {
@@ -174,6 +176,50 @@ TEST_P(StoreAllKeys, AnAutoIncrementStatementRunsAfterAnInsertOnly) {
         item.call(L"Delete");
         m_object->Disconnect();
     }
+}
+
+// A run prepares each of its statements once (the new-value query and the INSERT of a run that
+// inserts, the lookup by key of a run that finds every row unchanged), however many items it
+// stores; no statement of an item goes as a direct execution, and the run reads no
+// administrator settings: the connection's SQL object read them at the Connect.
+TEST_P(StoreAllKeys, ARunPreparesItsStatementsOnceWhateverTheItemCount) {
+    ASSERT_NO_FATAL_FAILURE(Link(L"SELECT COALESCE(MAX(id),0)+1 FROM tasks", L""));
+    struct Counts {
+        long prepared, direct, settings;
+    };
+    auto now = [] {
+        const orv::OdbcTextCounts texts = orv::GetOdbcTextCounts();
+        return Counts{texts.prepared, texts.direct, COVSQLObject::GetSettingsReadCount()};
+    };
+    auto run = [&]() {
+        const Counts before = now();
+        EXPECT_EQ(m_object->Save(m_folder.get(), VARIANT_FALSE), S_OK) << Joined(Messages(kError));
+        const Counts after = now();
+        return Counts{after.prepared - before.prepared, after.direct - before.direct, after.settings - before.settings};
+    };
+    std::vector<Counts> inserting, again;
+    std::vector<oltest::Obj> items;
+    for (int count : {2, 7}) {
+        SCOPED_TRACE(count);
+        for (auto& item : items) item.call(L"Delete");
+        items.clear();
+        Exec(L"DELETE FROM tasks");
+        for (int i = 0; i < count; ++i) items.push_back(NewItem((L"item " + std::to_wstring(i)).c_str()));
+        ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+        inserting.push_back(run());
+        EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM tasks"), CString(std::to_wstring(count).c_str()));
+        again.push_back(run());
+        m_object->Disconnect();
+    }
+    for (const auto* counts : {&inserting, &again}) {
+        EXPECT_EQ((*counts)[0].prepared, (*counts)[1].prepared);
+        EXPECT_EQ((*counts)[0].direct, (*counts)[1].direct);
+        EXPECT_EQ((*counts)[0].settings, 0);
+        EXPECT_EQ((*counts)[1].settings, 0);
+    }
+    EXPECT_EQ(inserting[0].prepared, 2);  // the new-value query and the INSERT
+    EXPECT_EQ(again[0].prepared, 1);      // the lookup by key
+    EXPECT_EQ(again[0].direct, 0);
 }
 
 TEST_P(StoreAllKeys, AKeyStatementWithoutAValueInsertsNoRowAndTheNextStoreInsertsTheItemOnce) {

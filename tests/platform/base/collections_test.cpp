@@ -291,6 +291,30 @@ TEST(CMapTest, SubscriptInsertsEmptyValueAndRemoveAllFrees) {
     EXPECT_TRUE(ThrowsInvalidArg([&] { w.InitHashTable(31); }));  // not while it holds entries
 }
 
+// A map filled with many entries is sized first: a prime table a quarter above the count,
+// allocated at the first insertion; never smaller than it is, never while it holds entries.
+TEST(CMapTest, ExpectCountSizesAnEmptyMapForItsEntries) {
+    EXPECT_EQ(HashTableSizeFor(0), 17u);
+    EXPECT_EQ(HashTableSizeFor(-5), 17u);
+    for (INT_PTR n : {1, 100, 10000, 100000}) {
+        const UINT size = HashTableSizeFor(n);
+        EXPECT_GE(size, static_cast<UINT>(n + n / 4)) << n;
+        for (UINT d = 2; d * d <= size; ++d) EXPECT_NE(size % d, 0u) << n;
+    }
+    CMapStringToString keys;
+    keys.ExpectCount(10000);
+    EXPECT_EQ(keys.GetHashTableSize(), HashTableSizeFor(10000));
+    EXPECT_FALSE(keys.IsHashTableAllocated());
+    keys.ExpectCount(10);  // never smaller
+    EXPECT_EQ(keys.GetHashTableSize(), HashTableSizeFor(10000));
+    keys[L"a"] = L"1";
+    keys.ExpectCount(50000);  // not while it holds entries
+    EXPECT_EQ(keys.GetHashTableSize(), HashTableSizeFor(10000));
+    keys.RemoveAll();
+    keys.ExpectCount(50000);
+    EXPECT_EQ(keys.GetHashTableSize(), HashTableSizeFor(50000));
+}
+
 TEST(CMapTest, OtherTableSizeAndFreeListReuse) {
     CMap<int, int, int, int> m(4);
     m.InitHashTable(3, FALSE);

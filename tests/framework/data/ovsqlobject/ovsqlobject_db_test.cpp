@@ -111,9 +111,15 @@ TEST_P(OVSQLObject, CloneKeepsItsOwnSettingsOnTheSameConnection) {
     object.SetBreakChecker(&abort);
     EXPECT_TRUE(object.IsBreakRequested());
     EXPECT_TRUE(object.IsBreakPossible());  // the checker may answer TRUE at any time
-    SetAdmin(L"DefaultDBVarcharLength", 90);  // the clone reads the settings again, then copies
+    // Settings changed after the connection's object read them: its clones keep the object's,
+    // and reading none of their own.
+    SetAdmin(L"DefaultDBVarcharLength", 90);
+    SetAdmin(L"ForceForwardOnly", 1);
+    const long reads = COVSQLObject::GetSettingsReadCount();
 
     std::unique_ptr<CSQLObject> clone(object.Clone());
+    for (int i = 0; i < 5; ++i) std::unique_ptr<CSQLObject>(clone->Clone());
+    EXPECT_EQ(COVSQLObject::GetSettingsReadCount(), reads);
     auto* ov = dynamic_cast<COVSQLObject*>(clone.get());
     ASSERT_NE(ov, nullptr);
     EXPECT_EQ(ov->GetConnection(), object.GetConnection());
@@ -122,6 +128,7 @@ TEST_P(OVSQLObject, CloneKeepsItsOwnSettingsOnTheSameConnection) {
     EXPECT_EQ(ov->GetSqlServerMode(), 4);
     EXPECT_TRUE(ov->GetExecInThread());
     EXPECT_EQ(ov->GetDefaultTextLength(), 40);
+    EXPECT_FALSE(ov->GetForceForwardOnly());
     abort.answer = FALSE;
     EXPECT_FALSE(ov->IsBreakRequested());
 }
