@@ -141,8 +141,12 @@ HRESULT CItemhold::StoreAll(MAPIFolder* folder) {
         e->Delete();
     }
     FlushFieldWarnings(&item);
-    // A run that failed ends with its error, never with the success summary.
-    if (SUCCEEDED(result) && IsRaisedAtLevel(MessageKind::Info, m_messageLevel)) {
+    // A run that failed ends with its error, and one in which items were not saved with their
+    // count, never with the success summary. Items that failed without ending the run make it
+    // answer S_FALSE: done, but not everything stored (a caller runs nothing after a run that
+    // answered other than S_OK).
+    if (counts.failed != 0 && result == S_OK) result = S_FALSE;
+    if (result == S_OK && IsRaisedAtLevel(MessageKind::Info, m_messageLevel)) {
         CString summary, pattern, text;
         summary.LoadString(IDS_ITEMHOLD_SUMMARY);
         ShowInfo(summary);
