@@ -671,8 +671,10 @@ BOOL CItemhold::IsScannedItemKept(IDispatch* item, HRESULT& hr) {
 }
 
 void CItemhold::KeepScannedItem(CPrimKeyArray& keys, const CString& names, const CString& values) {
+    CString keyNames = names;
+    TakeKeyNotStoredMark(keyNames);
     CStringArray nameList, valueList;
-    SplitString(names, nameList, L"\t");
+    SplitString(keyNames, nameList, L"\t");
     SplitString(values, valueList, L"\t");
     // Marked as met by a row: never offered for deletion as unmatched.
     if (CPrimKeyRecord* record = keys.MakeKey(nameList, valueList)) record->m_mark = 1;
@@ -722,15 +724,25 @@ HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDis
             } catch (CException* e) {
                 error = CaughtErrorText(e);
             }
+            HRESULT hr = S_OK;
+            BOOL kept = TRUE;
+            if (item) {
+                try {
+                    kept = IsScannedItemKept(item, hr);
+                } catch (const _com_error& e) {
+                    error = CaughtErrorText(e);
+                    item = nullptr;
+                } catch (CException* e) {
+                    error = CaughtErrorText(e);
+                    item = nullptr;
+                }
+            }
             if (!item) {
                 if (!ShowWarning(L"Can't read item " + Number(row) + L" error:" + ReasonText(error))) return E_ABORT;
                 unreadable = TRUE;
-            } else {
-                HRESULT hr = S_OK;
-                if (!IsScannedItemKept(item, hr)) {
-                    if (hr != S_OK) return hr;
-                    continue;
-                }
+            } else if (!kept) {
+                if (hr != S_OK) return hr;
+                continue;
             }
         }
         if (deleteAll && !unreadable) {
@@ -772,11 +784,7 @@ HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDis
             if (!read) continue;
         }
         AddScannedKey(keys, names, values, entryId, keepUnfit, fromCache);
-        if (unreadable) {
-            CString keyNames = names;
-            TakeKeyNotStoredMark(keyNames);
-            KeepScannedItem(keys, keyNames, values);
-        }
+        if (unreadable) KeepScannedItem(keys, names, values);
     }
     return EndScan(keys, rows, deleteAll, deleted) ? S_OK : E_ABORT;
 }
@@ -812,11 +820,30 @@ HRESULT CItemhold::ScanFilteredFolderItems(MAPIFolder* folder, CPrimKeyArray& ke
         if (step % kScanProgressStep == 0 && !ShowProgressText(step, scanning)) return E_ABORT;
         COutlookItemWrapper item(this);
         item.AttachDispatch(CollectionItem(collection, position));
-        if (GetOption(kOptNoPrivate) && item.GetSensitivity() == kSensitivityPrivate) {
-            if (!ShowItemWarning(IDS_ITEMHOLD_PRIVATE_NOT_LOADED, &item)) return E_ABORT;
-            continue;
+        // An item whose privacy cannot be read is left alone (never deleted) but still entered
+        // under its key: its row must not take it for a missing item and make a second one.
+        // (An item the collection does not give ends the scan with its error: without its key
+        // its row would make a second item.)
+        BOOL unreadable = FALSE;
+        if (GetOption(kOptNoPrivate)) {
+            LONG sensitivity = 0;
+            CString error;
+            try {
+                sensitivity = item.GetSensitivity();
+            } catch (const _com_error& e) {
+                error = CaughtErrorText(e);
+            } catch (CException* e) {
+                error = CaughtErrorText(e);
+            }
+            if (!error.IsEmpty()) {
+                if (!ShowWarning(L"Can't read item " + Number(position) + L" error:" + error)) return E_ABORT;
+                unreadable = TRUE;
+            } else if (sensitivity == kSensitivityPrivate) {
+                if (!ShowItemWarning(IDS_ITEMHOLD_PRIVATE_NOT_LOADED, &item)) return E_ABORT;
+                continue;
+            }
         }
-        if (deleteAll) {
+        if (deleteAll && !unreadable) {
             try {
                 ForgetDeletedItem(item.GetEntryID());
             } catch (const _com_error&) {
@@ -845,6 +872,7 @@ HRESULT CItemhold::ScanFilteredFolderItems(MAPIFolder* folder, CPrimKeyArray& ke
             continue;
         }
         AddScannedKey(keys, names, values, entryId, keepUnfit, fromCache);
+        if (unreadable) KeepScannedItem(keys, names, values);
     }
     return EndScan(keys, rows, deleteAll, deleted) ? S_OK : E_ABORT;
 }
