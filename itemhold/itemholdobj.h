@@ -63,6 +63,7 @@
 #include "com/comdisp.h"
 #include "com/comerror.h"
 #include "com/comtoolkit.h"
+#include "framework/data/dbtransaction.h"
 #include "framework/outlook/keystorage.h"
 #include "framework/outlook/mapiinit.h"
 #include "itemhold/dbconnection.h"
@@ -603,6 +604,9 @@ public:
     // when given (held FALSE when none could be read).
     HRESULT LocateRecord(COutlookItemWrapper& item, BOOL& found, int& state, BOOL& hasKeyValues,
                          BOOL& storeMeetingCopy, CSavedItemKey* heldKey = nullptr);
+    // Whether the current row (found by key) holds the item's linked values, the modification
+    // time aside; the record's new values are the item's afterwards.
+    BOOL RowHoldsItemValues(COutlookItemWrapper& item);
     BOOL FindMeetingKeyCopy(CString& names, CString& values, COutlookItemWrapper& item, BOOL& storeMeetingCopy);
     // FALSE only when the user cancelled; skip set when the item is to be ignored; the wrapper
     // may be moved to the recurrence master.
@@ -625,6 +629,38 @@ public:
     void ConfirmInsertedKey(COutlookItemWrapper& item);
     // Puts back the key WriteKeyBeforeInsert replaced (the row was not inserted after all).
     void RestoreItemKey(COutlookItemWrapper& item, const CSavedItemKey& saved);
+    // The insert of a new row whose values "[AUTO INCREMENT]" statements read after it (a key
+    // the database assigns), kept in a transaction of the record's connection until its item
+    // holds the key, so that a run stopped before that leaves no row behind (newkeys.cpp).
+    // - Begin: before the insert; FALSE when no transaction was begun (the connection is in
+    //   one already, or refuses it): the insert then commits at once.
+    // - Commit: once the statements gave the key: the key goes onto the item (or into the key
+    //   file's journal) marked "not stored yet" unless it is there already (keyWrittenBefore,
+    //   `saved` as WriteKeyBeforeInsert left it), then the insert is committed; the caller's
+    //   key write (ConfirmInsertedKey) drops the mark. A failure is reported and returned, and
+    //   the insert abandoned.
+    // - Abandon (and the destructor of an insert left uncommitted): the insert is rolled back
+    //   and a key written for it taken back, so that no item keeps a key the database may give
+    //   to another row.
+    class CAutoKeyInsert {
+    public:
+        CAutoKeyInsert(CItemhold& owner, COutlookItemWrapper& item, CSavedItemKey& saved, BOOL keyWrittenBefore)
+            : m_owner(owner), m_item(item), m_saved(saved), m_keyWritten(keyWrittenBefore) {}
+        ~CAutoKeyInsert() { Abandon(); }
+        CAutoKeyInsert(const CAutoKeyInsert&) = delete;
+        CAutoKeyInsert& operator=(const CAutoKeyInsert&) = delete;
+        BOOL Begin();
+        BOOL IsOpen() const { return m_transaction.m_open; }
+        HRESULT Commit();
+        void Abandon();
+
+    private:
+        CItemhold& m_owner;
+        COutlookItemWrapper& m_item;
+        CSavedItemKey& m_saved;
+        BOOL m_keyWritten;
+        CDBTransaction m_transaction{nullptr};
+    };
     // An existing row that the store left unchanged (the item already had its values) is the
     // item's row all the same: the row's key goes onto the item (key file or item properties)
     // unless the item holds it already, so that the next Load all finds the item instead of

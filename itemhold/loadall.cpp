@@ -178,13 +178,18 @@ struct CLoadAllRun {
     BOOL sendAfterInsert = FALSE;
     BOOL sendAfterUpdate = FALSE;
     BOOL creating = FALSE;  // inside CreateFolderItem
+    // The run's failure: the first row that failed (read, opened, written or stored), whatever
+    // rows follow it; the rows after it are still loaded.
     HRESULT result = S_OK;
     BOOL readFailed = FALSE;  // a row that could not be read: nothing is deleted
-    HRESULT writeResult = S_OK;  // the first failed row write (a conflict's store): the run's failure
     int updated = 0, inserted = 0, unchanged = 0, conflicts = 0, notLoaded = 0, privateItems = 0, failed = 0;
     // The current row's key and values, kept from row to row so that their texts' memory
     // serves again; each row's read overwrites them whole.
     CStringArray keyNames, keyValues, names, values;
+
+    void RowFailed(HRESULT hr) {
+        if (SUCCEEDED(result)) result = FAILED(hr) ? hr : E_FAIL;
+    }
 };
 
 // ---- Load all --------------------------------------------------------------------------------
@@ -297,7 +302,7 @@ HRESULT CItemhold::LoadAll(MAPIFolder* folder) {
             const HRESULT fetched = connection.FetchNext(lastCall);
             if (fetched != S_OK) {
                 endOfRows = fetched == S_FALSE;
-                if (!endOfRows) run.result = fetched;
+                if (!endOfRows) run.RowFailed(fetched);
                 break;
             }
             // The columns of the row that could not be read.
@@ -326,7 +331,6 @@ HRESULT CItemhold::LoadAll(MAPIFolder* folder) {
     if (hr != S_OK) return hr;
 
     hr = run.result;
-    if (hr == S_OK && FAILED(run.writeResult)) hr = run.writeResult;
     // A run that failed ends with its error and its counts, never with the success summary.
     if (endOfRows && hr == S_OK) {
         const CString line = FormatIdText(IDS_ITEMHOLD_LOAD_SUMMARY, m_processedCount, run.updated, run.inserted,
@@ -377,7 +381,7 @@ HRESULT CItemhold::LoadAllRow(CLoadAllRun& run) {
             GetComErrorText(error, e, &hr);
         }
         if (hr != S_OK) {
-            run.result = hr;
+            run.RowFailed(hr);
             run.readFailed = TRUE;
             ++run.failed;
             if (!error.IsEmpty() && !ShowError(error)) return E_ABORT;
@@ -388,13 +392,14 @@ HRESULT CItemhold::LoadAllRow(CLoadAllRun& run) {
             if (scanned) scanned->m_mark = 1;
         }
     }
-    run.result = S_OK;
     if (scanned) {
         const HRESULT hr = LoadRowIntoFoundItem(run, scanned->m_entryID, names, values);
         // The row of a key not stored yet exists: the key is the item's for good.
         if (hr == S_OK && run.item.m_lpDispatch && IsKeyNotStored(scanned->m_entryID) &&
-            !ConfirmItemKey(run.item, keyNames, keyValues))
+            !ConfirmItemKey(run.item, keyNames, keyValues)) {
             ++run.failed;
+            run.RowFailed(E_FAIL);
+        }
         return hr;
     }
     return LoadRowIntoNewItem(run, keyNames, keyValues, names, values);
@@ -415,7 +420,7 @@ HRESULT CItemhold::StoreConflictWinners(CLoadAllRun& run, const CStringArray& en
         if (stored == E_ABORT || IsCancelled()) return E_ABORT;
         if (FAILED(stored)) {
             ++run.failed;
-            if (SUCCEEDED(run.writeResult)) run.writeResult = stored;
+            run.RowFailed(stored);
         }
     }
     return S_OK;
@@ -437,6 +442,7 @@ HRESULT CItemhold::LoadRowIntoFoundItem(CLoadAllRun& run, const CString& entryId
         // The row's item is there but cannot be read: it is left alone, and the row is not
         // loaded into a second one.
         ++run.failed;
+        run.RowFailed(E_FAIL);
         return ShowError(L"Can't read item " + entryId + L" error:" + ReasonText(error)) ? S_OK : E_ABORT;
     }
     item.AttachDispatch(opened);
@@ -454,7 +460,7 @@ HRESULT CItemhold::LoadRowIntoFoundItem(CLoadAllRun& run, const CString& entryId
         if (cancelled || IsCancelled()) return E_ABORT;
         if (FAILED(stored)) {
             ++run.failed;
-            if (SUCCEEDED(run.writeResult)) run.writeResult = stored;
+            run.RowFailed(stored);
             return S_OK;
         }
         if (equalTimes)
@@ -468,6 +474,7 @@ HRESULT CItemhold::LoadRowIntoFoundItem(CLoadAllRun& run, const CString& entryId
     if (IsCancelled()) return E_ABORT;
     if (written != S_OK) {
         ++run.notLoaded;
+        run.RowFailed(written);
         return S_OK;
     }
     if (changed)
@@ -497,13 +504,15 @@ HRESULT CItemhold::LoadRowIntoNewItem(CLoadAllRun& run, const CStringArray& keyN
     ++run.itemsUses;
     if (!item.m_lpDispatch) {
         ++run.failed;
+        run.RowFailed(E_FAIL);
         return S_OK;
     }
     int changed = 0;
-    run.result = WriteRecordToItem(&names, &values, item, &changed, 1, &keyNames, &keyValues, FALSE);
+    const HRESULT written = WriteRecordToItem(&names, &values, item, &changed, 1, &keyNames, &keyValues, FALSE);
     if (IsCancelled()) return E_ABORT;
-    if (run.result != S_OK) {
+    if (written != S_OK) {
         ++run.notLoaded;
+        run.RowFailed(written);
         return S_OK;
     }
     entryId = item.GetEntryID();
@@ -662,8 +671,10 @@ BOOL CItemhold::IsScannedItemKept(IDispatch* item, HRESULT& hr) {
 }
 
 void CItemhold::KeepScannedItem(CPrimKeyArray& keys, const CString& names, const CString& values) {
+    CString keyNames = names;
+    TakeKeyNotStoredMark(keyNames);
     CStringArray nameList, valueList;
-    SplitString(names, nameList, L"\t");
+    SplitString(keyNames, nameList, L"\t");
     SplitString(values, valueList, L"\t");
     // Marked as met by a row: never offered for deletion as unmatched.
     if (CPrimKeyRecord* record = keys.MakeKey(nameList, valueList)) record->m_mark = 1;
@@ -714,15 +725,25 @@ HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDis
             } catch (CException* e) {
                 error = CaughtErrorText(e);
             }
+            HRESULT hr = S_OK;
+            BOOL kept = TRUE;
+            if (item) {
+                try {
+                    kept = IsScannedItemKept(item, hr);
+                } catch (const _com_error& e) {
+                    error = CaughtErrorText(e);
+                    item = nullptr;
+                } catch (CException* e) {
+                    error = CaughtErrorText(e);
+                    item = nullptr;
+                }
+            }
             if (!item) {
                 if (!ShowWarning(L"Can't read item " + Number(row) + L" error:" + ReasonText(error))) return E_ABORT;
                 unreadable = TRUE;
-            } else {
-                HRESULT hr = S_OK;
-                if (!IsScannedItemKept(item, hr)) {
-                    if (hr != S_OK) return hr;
-                    continue;
-                }
+            } else if (!kept) {
+                if (hr != S_OK) return hr;
+                continue;
             }
         }
         if (deleteAll && !unreadable) {
@@ -764,11 +785,7 @@ HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDis
             if (!read) continue;
         }
         AddScannedKey(keys, names, values, entryId, keepUnfit, fromCache);
-        if (unreadable) {
-            CString keyNames = names;
-            TakeKeyNotStoredMark(keyNames);
-            KeepScannedItem(keys, keyNames, values);
-        }
+        if (unreadable) KeepScannedItem(keys, names, values);
     }
     return EndScan(keys, rows, deleteAll, deleted) ? S_OK : E_ABORT;
 }
@@ -805,11 +822,30 @@ HRESULT CItemhold::ScanFilteredFolderItems(MAPIFolder* folder, CPrimKeyArray& ke
         if (step % kScanProgressStep == 0 && !ShowProgressText(step, scanning)) return E_ABORT;
         COutlookItemWrapper item(this);
         item.AttachDispatch(CollectionItem(collection, position));
-        if (GetOption(kOptNoPrivate) && item.GetSensitivity() == kSensitivityPrivate) {
-            if (!ShowItemWarning(IDS_ITEMHOLD_PRIVATE_NOT_LOADED, &item)) return E_ABORT;
-            continue;
+        // An item whose privacy cannot be read is left alone (never deleted) but still entered
+        // under its key: its row must not take it for a missing item and make a second one.
+        // (An item the collection does not give ends the scan with its error: without its key
+        // its row would make a second item.)
+        BOOL unreadable = FALSE;
+        if (GetOption(kOptNoPrivate)) {
+            LONG sensitivity = 0;
+            CString error;
+            try {
+                sensitivity = item.GetSensitivity();
+            } catch (const _com_error& e) {
+                error = CaughtErrorText(e);
+            } catch (CException* e) {
+                error = CaughtErrorText(e);
+            }
+            if (!error.IsEmpty()) {
+                if (!ShowWarning(L"Can't read item " + Number(position) + L" error:" + error)) return E_ABORT;
+                unreadable = TRUE;
+            } else if (sensitivity == kSensitivityPrivate) {
+                if (!ShowItemWarning(IDS_ITEMHOLD_PRIVATE_NOT_LOADED, &item)) return E_ABORT;
+                continue;
+            }
         }
-        if (deleteAll) {
+        if (deleteAll && !unreadable) {
             try {
                 ForgetDeletedItem(item.GetEntryID());
             } catch (const _com_error&) {
@@ -838,6 +874,7 @@ HRESULT CItemhold::ScanFilteredFolderItems(MAPIFolder* folder, CPrimKeyArray& ke
             continue;
         }
         AddScannedKey(keys, names, values, entryId, keepUnfit, fromCache);
+        if (unreadable) KeepScannedItem(keys, names, values);
     }
     return EndScan(keys, rows, deleteAll, deleted) ? S_OK : E_ABORT;
 }

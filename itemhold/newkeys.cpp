@@ -5,10 +5,17 @@
 // A key column whose statement gives no value (no row, NULL, an empty text, or a failure) fails
 // the item's insert: a row the item cannot keep the key of would be inserted again by the next
 // store.
+//
+// A row whose key the database assigns is kept uncommitted until its item holds the key
+// (marked "not stored yet", runpoints.h): a run stopped before that leaves no row, one stopped
+// after the commit leaves a marked key that finds its row, and a rolled-back insert leaves no
+// key on the item that the database could give to another row.
 #include "afx/winapp.h"
+#include "framework/data/dynpersistent.h"
 #include "itemhold/itemholdapp.h"
 #include "itemhold/itemholdobj.h"
 #include "itemhold/itemwrapper.h"
+#include "itemhold/runpoints.h"
 
 namespace itemhold {
 
@@ -87,6 +94,49 @@ BOOL CItemhold::RefuseRowWithoutKey(COutlookItemWrapper& item, BOOL inserted, BO
     goOn = ShowError(text) &&
            ShowItemError(IDS_ITEMHOLD_SAVE_FAILED, &item);
     return TRUE;
+}
+
+BOOL CItemhold::CAutoKeyInsert::Begin() {
+    ::CDynamicPersistentObject* record = m_owner.m_connection.GetRecord();
+    m_transaction.m_sqlObject = record ? record->GetSQLObject() : nullptr;
+    return m_transaction.m_sqlObject && !m_transaction.m_sqlObject->IsInTransaction() && m_transaction.Begin();
+}
+
+HRESULT CItemhold::CAutoKeyInsert::Commit() {
+    HRESULT hr = S_OK;
+    try {
+        if (!m_keyWritten) {
+            m_keyWritten = m_owner.WriteKeyBeforeInsert(m_item, m_saved);
+            if (!m_keyWritten) hr = m_owner.ReportErrorText(FormatIdText(IDS_ITEMHOLD_KEY_PROPERTIES), E_FAIL);
+        }
+    } catch (const _com_error& e) {
+        hr = m_owner.ReportComError(e);
+        m_keyWritten = TRUE;  // perhaps written before the failure: the held key goes back
+    } catch (CException* e) {
+        hr = m_owner.ReportException(e);
+        e->Delete();
+        m_keyWritten = TRUE;
+    }
+    if (SUCCEEDED(hr)) {
+        RunPoint("auto-key-held");
+        if (m_transaction.Commit()) {
+            RunPoint("auto-key-committed");
+            return S_OK;
+        }
+        // The SQL object rolled the refused commit back.
+        hr = m_owner.ReportErrorText(m_owner.m_connection.GetLastErrorText(m_transaction.m_sqlObject), E_FAIL);
+        m_owner.RestoreItemKey(m_item, m_saved);
+        return hr;
+    }
+    Abandon();
+    return hr;
+}
+
+void CItemhold::CAutoKeyInsert::Abandon() {
+    if (!m_transaction.m_open) return;
+    m_transaction.m_open = FALSE;
+    m_transaction.m_sqlObject->RollbackTransaction(m_transaction.m_name);
+    if (m_keyWritten) m_owner.RestoreItemKey(m_item, m_saved);
 }
 
 }  // namespace itemhold

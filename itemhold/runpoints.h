@@ -10,6 +10,9 @@
 //   "item-saved"         an item was saved with the row's values; its key is not written yet
 //   "item-key-written"   an item's key was written (with a key file: into its journal; the
 //                        file itself is written at the end of the run)
+//   "auto-key-held"      a row whose key the database assigned is inserted, not committed yet;
+//                        its item holds the key, marked "not stored yet"
+//   "auto-key-committed" that insert is committed; the key on the item still carries the mark
 //
 // Thread rule: the hook is set before any run starts and read on the run's thread.
 //
@@ -19,7 +22,13 @@
 // at all, so that such an item is never taken for one whose row was deleted: Load all keeps
 // it (and confirms the key when the row turns up), a store finds its row by the key when it
 // exists and inserts it otherwise. With a key file a new item of a row carries its key on its
-// own properties, marked so, from its first save until the key file holds it.
+// own properties, marked so, from its first save until the key file holds it. A marked key
+// names the item's row only when that row holds the item's values: the key of an insert that
+// was rolled back may be given to another row meanwhile.
+//
+// A key the database assigns is known only after the insert: the insert and the statements
+// that read the key run in one transaction, committed once the item holds the key (marked), so
+// that a run stopped in between leaves no row the next run would insert a second time.
 #pragma once
 
 #include "base/cstring.h"

@@ -144,8 +144,12 @@ HRESULT CItemhold::StoreAll(MAPIFolder* folder) {
         e->Delete();
     }
     FlushFieldWarnings(&item);
-    // A run that failed ends with its error, never with the success summary.
-    if (SUCCEEDED(result) && IsRaisedAtLevel(MessageKind::Info, m_messageLevel)) {
+    // A run that failed ends with its error, and one in which items were not saved with their
+    // count, never with the success summary. Items that failed without ending the run make it
+    // answer S_FALSE: done, but not everything stored (a caller runs nothing after a run that
+    // answered other than S_OK).
+    if (counts.failed != 0 && result == S_OK) result = S_FALSE;
+    if (result == S_OK && IsRaisedAtLevel(MessageKind::Info, m_messageLevel)) {
         CString summary, pattern, text;
         summary.LoadString(IDS_ITEMHOLD_SUMMARY);
         ShowInfo(summary);
@@ -252,6 +256,10 @@ HRESULT CItemhold::StoreAllItem(COutlookItemWrapper& item, CMAPIItems* rows, IDi
     CSavedItemKey savedKey;
     const BOOL keyWrittenBefore =
         !existing && newNames.GetSize() > newNonKeyNames.GetSize() && WriteKeyBeforeInsert(item, savedKey);
+    // A key the database assigns is known only after the insert: the insert waits uncommitted
+    // until the item holds it.
+    CAutoKeyInsert autoKey(*this, item, savedKey, keyWrittenBefore);
+    if (!existing && marker) autoKey.Begin();
     CString warning;
     int unchanged = 0, nothingToInsert = 0;
     RunPoint("before-row-write");
@@ -266,7 +274,7 @@ HRESULT CItemhold::StoreAllItem(COutlookItemWrapper& item, CMAPIItems* rows, IDi
     if (nothingToInsert) return ShowItemWarning(IDS_ITEMHOLD_ALL_FIELDS_EMPTY, &item) ? hr : halt(kAbort);
     const BOOL inserted = SUCCEEDED(hr) && !existing && !unchanged;
     if (!existing && !unchanged) RunPoint("row-inserted");
-    if (keyWrittenBefore && SUCCEEDED(hr) && !existing && !unchanged) ConfirmInsertedKey(item);
+    if (keyWrittenBefore && inserted && !autoKey.IsOpen()) ConfirmInsertedKey(item);
     if (!warning.IsEmpty() && !ShowWarning(warning)) return halt(kAbort);
     // The statements marked "[AUTO INCREMENT]" fetch what the database gave the new row: after an
     // update they would fetch some other row's value.
@@ -279,10 +287,21 @@ HRESULT CItemhold::StoreAllItem(COutlookItemWrapper& item, CMAPIItems* rows, IDi
         newNonKeyNames.Append(afterNonKeyNames);
         newNonKeyValues.Append(afterNonKeyValues);
         if (!afterNames.IsEmpty()) m_connection.SetValues(afterNames, afterValues, FALSE);
-        if (afterKeyMissing && RefuseRowWithoutKey(item, TRUE, goOn)) {
-            ++counts.failed;
-            if (afterKeyMissing > 1) return halt(goOn ? E_FAIL : kAbort);
-            return goOn ? hr : halt(kAbort);
+        if (afterKeyMissing) {
+            const BOOL rolledBack = autoKey.IsOpen();
+            autoKey.Abandon();  // no row stays without the key its item could keep
+            if (RefuseRowWithoutKey(item, !rolledBack, goOn)) {
+                ++counts.failed;
+                if (afterKeyMissing > 1) return halt(goOn ? E_FAIL : kAbort);
+                return goOn ? hr : halt(kAbort);
+            }
+        }
+        if (autoKey.IsOpen()) {
+            if (FAILED(autoKey.Commit())) {
+                ++counts.failed;
+                return ShowItemError(IDS_ITEMHOLD_SAVE_FAILED, &item) ? hr : halt(kAbort);
+            }
+            ConfirmInsertedKey(item);
         }
     }
 

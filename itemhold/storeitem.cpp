@@ -10,17 +10,17 @@
 // written after the insert drops the mark. When the row is then not inserted (the save failed,
 // nothing to insert, no row affected), the item gets its former key back.
 //
-// Still open: a key the database assigns itself ("[AUTO INCREMENT]") is known only after the
-// insert, so a store stopped between the insert and the key write leaves the row without its
-// item's key, and the store again inserts the item a second time. Closing it needs the insert
-// kept uncommitted until the item holds its key (the link's connection commits each statement,
-// and other runs share it), and a key given back by a rollback kept off the item where the
-// server can hand it out again (a table without its own sequence reuses the highest key).
+// A key the database assigns itself ("[AUTO INCREMENT]") is known only after the insert: the
+// insert stays uncommitted until the item holds the key (CAutoKeyInsert, newkeys.cpp), and a
+// rolled-back insert takes the key back off the item. A marked key whose row does not hold
+// the item's values is not the item's (LocateRecord): the database may have given it again.
 #include "afx/winapp.h"
 #include "base/exceptions.h"
 #include "com/errorreport.h"
 #include "framework/core/errortexts.h"
 #include "framework/core/strhelpers.h"
+#include "framework/data/dynpersistent.h"
+#include "framework/data/fieldinfo.h"
 #include "framework/outlook/olversion.h"
 #include "itemhold/itemholdapp.h"
 #include "itemhold/itemholdobj.h"
@@ -133,6 +133,10 @@ HRESULT CItemhold::StoreItem(IDispatch* item, BOOL skipConflictCheck) {
 
         m_connection.SetValues(columns, values, TRUE);
         if (state == kStateNew && keyGenerated) keyWrittenBefore = WriteKeyBeforeInsert(wrapper, savedKey);
+        // A key the database assigns is known only after the insert: the insert waits
+        // uncommitted until the item holds it.
+        CAutoKeyInsert autoKey(*this, wrapper, savedKey, keyWrittenBefore);
+        if (state == kStateNew && markerFound) autoKey.Begin();
         CString saveWarning;
         int unchanged = 0, allEmpty = 0;
         RunPoint("before-row-write");
@@ -140,7 +144,7 @@ HRESULT CItemhold::StoreItem(IDispatch* item, BOOL skipConflictCheck) {
                                 DebugTraceOn() ? &m_fieldLinks.m_warnings : nullptr);
         const BOOL inserted = state == kStateNew && !allEmpty && !unchanged;
         if (inserted) RunPoint("row-inserted");
-        if (keyWrittenBefore && inserted) ConfirmInsertedKey(wrapper);
+        if (keyWrittenBefore && inserted && !autoKey.IsOpen()) ConfirmInsertedKey(wrapper);
         if (keyWrittenBefore && !inserted) {
             keyWrittenBefore = FALSE;
             RestoreItemKey(wrapper, savedKey);
@@ -159,7 +163,18 @@ HRESULT CItemhold::StoreItem(IDispatch* item, BOOL skipConflictCheck) {
             int autoKeyMissing = 0;
             GenerateNewKeys(autoNames, autoValues, nonKeyNames, nonKeyValues, found, 1, nullptr, &autoKeyMissing);
             if (!autoNames.IsEmpty()) m_connection.SetValues(autoNames, autoValues, FALSE);
-            if (autoKeyMissing && RefuseRowWithoutKey(wrapper, TRUE, goOn)) return goOn ? E_FAIL : E_ABORT;
+            if (autoKeyMissing) {
+                const BOOL rolledBack = autoKey.IsOpen();
+                autoKey.Abandon();  // no row stays without the key its item could keep
+                keyWrittenBefore = FALSE;
+                if (RefuseRowWithoutKey(wrapper, !rolledBack, goOn)) return goOn ? E_FAIL : E_ABORT;
+            }
+            if (autoKey.IsOpen()) {
+                const HRESULT committed = autoKey.Commit();
+                keyWrittenBefore = FALSE;  // taken back by a failed commit, else for good
+                if (FAILED(committed)) return ShowItemError(IDS_ITEMHOLD_SAVE_FAILED, &wrapper) ? committed : E_ABORT;
+                ConfirmInsertedKey(wrapper);
+            }
         }
 
         if (unchanged) {
@@ -322,7 +337,23 @@ HRESULT CItemhold::LocateRecord(COutlookItemWrapper& item, BOOL& found, int& sta
         found = FALSE;
 
     state = kStateNew;
-    const HRESULT hr = m_connection.FindRecord(&state, !found, m_ignoreWhereForUpdates);
+    HRESULT hr = m_connection.FindRecord(&state, !found, m_ignoreWhereForUpdates);
+    if (SUCCEEDED(hr) && state == kStateEdit && notStored && !fromFields && !RowHoldsItemValues(item)) {
+        // A key not stored yet names the item's row only when the row holds the item's values:
+        // an insert rolled back after its key reached the item may have left the key to the
+        // database to give to another row, which the store must not overwrite. The item is
+        // stored as a new one.
+        m_connection.ClearValues();
+        names.RemoveAll();
+        values.RemoveAll();
+        m_fieldLinks.GetItemValues(names, values, &item, TRUE);
+        fromFields = TRUE;
+        found = names.GetSize() > 0;
+        if (found) m_connection.SetValues(names, values, FALSE);
+        state = kStateNew;
+        hr = m_connection.FindRecord(&state, !found, m_ignoreWhereForUpdates);
+        if (state == kStateNew) found = FALSE;
+    }
     if (state == kStateNew && names.GetSize() > 0) {
         found = FALSE;
         if (!fromFields) {
@@ -348,6 +379,37 @@ HRESULT CItemhold::LocateRecord(COutlookItemWrapper& item, BOOL& found, int& sta
     }
     hasKeyValues = values.GetSize() > 0;
     return hr;
+}
+
+BOOL CItemhold::RowHoldsItemValues(COutlookItemWrapper& item) {
+    ::CDynamicPersistentObject* record = m_connection.GetRecord();
+    if (!record) return FALSE;
+    // What the comparison reads of the item is read again by the store: its warnings go then.
+    const INT_PTR warned = m_fieldLinks.m_warnings.GetSize();
+    BOOL same = TRUE;
+    try {
+        CStringArray columns, values;
+        if (FAILED(m_fieldLinks.GetItemValues(columns, values, &item, FALSE))) same = FALSE;
+        // The modification time a new row is stored with is the store's own, not the item's.
+        const CDB_FieldLink* modified = m_fieldLinks.FindByOutlookField(L"LastModificationTime");
+        for (INT_PTR i = 0; same && i < columns.GetSize() && i < values.GetSize(); ++i) {
+            if (modified && columns[i].CompareNoCase(modified->m_columnName) == 0) continue;
+            CFieldInformation* field = record->FindFieldByName(columns[i]);
+            if (!field) continue;
+            CStringArray name, value;
+            name.Add(columns[i]);
+            value.Add(values[i]);
+            m_connection.SetValues(name, value, TRUE);
+            same = field->IsValueUnchanged();
+        }
+    } catch (const _com_error&) {
+        same = FALSE;
+    } catch (CException* e) {
+        e->Delete();
+        same = FALSE;
+    }
+    m_fieldLinks.m_warnings.SetSize(warned);
+    return same;
 }
 
 BOOL CItemhold::FindMeetingKeyCopy(CString& names, CString& values, COutlookItemWrapper& item,

@@ -111,7 +111,23 @@ protected:
     }
     // A new linked task folder and an empty table (each case of a table starts so); with
     // keyFile the link keeps its keys in a key file of its own.
+    // With m_assignedKeys the table is made anew with a key column the database fills itself,
+    // which an "[AUTO INCREMENT]" statement reads back after the insert.
     void Fresh(bool keyFile = false) {
+        if (m_assignedKeys) {
+            orvtest::RunSql(&m_db, L"DROP TABLE tasks");
+            switch (backend()) {
+            case orvtest::Backend::Sqlite:  // the highest key plus one: a rolled-back key is given again
+                orvtest::RunSql(&m_db, L"CREATE TABLE tasks (id INTEGER PRIMARY KEY, title VARCHAR(50))");
+                break;
+            case orvtest::Backend::Pg:
+                orvtest::RunSql(&m_db, L"CREATE TABLE tasks (id SERIAL PRIMARY KEY, title VARCHAR(50))");
+                break;
+            case orvtest::Backend::MariaDb:
+                orvtest::RunSql(&m_db, L"CREATE TABLE tasks (id INTEGER AUTO_INCREMENT PRIMARY KEY, title VARCHAR(50))");
+                break;
+            }
+        }
         orvtest::RunSql(&m_db, L"DELETE FROM tasks");
         IDispatch* folder = nullptr;
         ASSERT_EQ(S_OK, ol::test::AddFolder(m_ns.obj(L"GetDefaultFolder", {LONG(ol::olFolderInbox)}).get(),
@@ -122,7 +138,7 @@ protected:
         FolderLinkWriter link(m_entryId.c_str());
         link.Link(Dsn(), L"tasks");
         link.Field(L"Subject", L"title", 12, 50);
-        link.KeyColumn(L"id", 4, 4, 1, 1, L"SELECT COALESCE(MAX(id),0)+1 FROM tasks");
+        link.KeyColumn(L"id", 4, 4, 1, 1, m_assignedKeys ? AssignedKeyStatement() : L"SELECT COALESCE(MAX(id),0)+1 FROM tasks");
         m_keyFile.clear();
         if (keyFile) {
             m_keyFile = (orvtest::TestRoot() / ("keys_" + m_profile + "_" + std::to_string(m_folders) + ".ov")).wstring();
@@ -170,9 +186,22 @@ protected:
         return code;
     }
 
+    const wchar_t* AssignedKeyStatement() const {
+        switch (backend()) {
+        case orvtest::Backend::Sqlite: return L"SELECT last_insert_rowid() [AUTO INCREMENT]";
+        case orvtest::Backend::Pg: return L"SELECT lastval() [AUTO INCREMENT]";
+        case orvtest::Backend::MariaDb: return L"SELECT LAST_INSERT_ID() [AUTO INCREMENT]";
+        }
+        return L"";
+    }
+    // A row of that id; with keys the database assigns, the row it makes next (of that id in
+    // a new table).
     void InsertRow(int id, const wchar_t* title) {
         CString sql;
-        sql.Format(L"INSERT INTO tasks (id, title) VALUES (%d, '%s')", id, title);
+        if (m_assignedKeys)
+            sql.Format(L"INSERT INTO tasks (title) VALUES ('%s')", title);
+        else
+            sql.Format(L"INSERT INTO tasks (id, title) VALUES (%d, '%s')", id, title);
         orvtest::RunSql(&m_db, sql);
     }
     // A saved task of the folder; with a key, its stored key names the row of that id.
@@ -264,8 +293,18 @@ protected:
 
     // Every row once, every item once, each item's key naming the row whose title is its
     // subject; `titles` are all the values the two sides must hold, each once.
-    void ExpectLinkedOnce(const std::set<std::wstring>& titles) {
-        const std::vector<Entry> rows = Rows();
+    // Rows of `otherRows` are there besides, each once, and no item's.
+    void ExpectLinkedOnce(const std::set<std::wstring>& titles, const std::set<std::wstring>& otherRows = {}) {
+        std::vector<Entry> rows;
+        std::multiset<std::wstring> others;
+        for (const Entry& row : Rows()) {
+            if (otherRows.count(row.title)) {
+                others.insert(row.title);
+                continue;
+            }
+            rows.push_back(row);
+        }
+        EXPECT_EQ(others, std::multiset<std::wstring>(otherRows.begin(), otherRows.end()));
         const std::vector<Entry> items = Items();
         std::map<std::wstring, std::wstring> rowTitleByKey;
         std::multiset<std::wstring> rowTitles, itemTitles;
@@ -323,6 +362,7 @@ protected:
     Obj m_outlook, m_ns, m_folder;
     std::wstring m_entryId;
     std::wstring m_keyFile;  // empty: keys on the items
+    bool m_assignedKeys = false;  // keys the database assigns (see Fresh)
     int m_folders = 0;
     CODBCObject m_db;
 };
@@ -369,17 +409,76 @@ TEST_P(KillPoints, LoadAllKilledAtAPointAndRunAgainLinksEveryRowOnce) {
 }
 
 // The linked row is updated, the two new items make new rows. The new rows' keys come from a
-// plain new-value statement, so the key can reach the item before its row is written. (A key
-// the database assigns itself, "[AUTO INCREMENT]", is known only after the insert: a run
-// killed between the insert and the key's write leaves the row unlinked, and the run again
-// inserts the item a second time; closing that needs a way to find the row of an item that
-// has no key, which a table need not offer.)
+// plain new-value statement, so the key can reach the item before its row is written.
 TEST_P(KillPoints, StoreAllKilledAtAPointAndRunAgainLinksEveryItemOnce) {
     ExpectKilledAndRepeatedLinkOnce(Direction::Store, {{"before-row-write", 1},
                                                        {"before-row-write", 2},
                                                        {"before-row-write", 3},
                                                        {"row-inserted", 1},
                                                        {"row-inserted", 2}});
+}
+
+// Keys the database assigns ("[AUTO INCREMENT]", read back after the insert): the insert stays
+// uncommitted until its item (or the key file's journal) holds the key, marked "not stored
+// yet", so a run killed before that leaves no row, and one killed after the commit leaves a
+// marked key that finds its row. Store all and SavePerItem, keys on items and in a key file;
+// each kill is checked to have landed in its step. A key whose insert was rolled back may be
+// given by the database to another row before the run again: that row is not the item's and
+// stays as it is.
+TEST_P(KillPoints, WithKeysTheDatabaseAssignsAStoreKilledAndRunAgainLinksEveryItemOnce) {
+    m_assignedKeys = true;
+    const std::vector<KillCase> cases = {{"before-row-write", 2},   {"row-inserted", 1},   {"row-inserted", 2},
+                                         {"auto-key-held", 1},      {"auto-key-held", 2},  {"auto-key-committed", 1},
+                                         {"auto-key-committed", 2}};
+    for (bool keyFile : {false, true}) {
+        for (Direction direction : {Direction::Store, Direction::SavePerItem}) {
+            for (const KillCase& c : cases) {
+                const std::string point = c.point;
+                SCOPED_TRACE(std::string(RunName(direction)) + (keyFile ? ", key file" : ", keys on items") +
+                             ", killed at " + point + " pass " + std::to_string(c.pass));
+                ASSERT_NO_FATAL_FAILURE(Fresh(keyFile));
+                ASSERT_NO_FATAL_FAILURE(Prepare(direction));
+                ASSERT_EQ(RunChild(direction, point, c.pass), -1) << "the run was not killed";
+
+                // Where the kill landed: the rows of the inserts before it (and of its own once
+                // committed), and the one item whose key waits for its row.
+                const std::vector<Entry> rows = Rows();
+                std::map<std::wstring, std::wstring> rowTitleByKey;
+                for (const Entry& row : rows) rowTitleByKey[row.key] = row.title;
+                std::vector<Entry> marked;
+                for (const Entry& item : Items())
+                    if (NotStoredYet(item.keyNames)) marked.push_back(item);
+                const size_t insertsBefore = static_cast<size_t>(c.pass) - 1;
+                if (point == "before-row-write") {
+                    EXPECT_TRUE(marked.empty()) << Dump(rows, Items());
+                } else if (point == "row-inserted") {
+                    EXPECT_EQ(rows.size(), 1 + insertsBefore) << "the uncommitted insert stayed: " << Dump(rows, Items());
+                    EXPECT_TRUE(marked.empty()) << Dump(rows, Items());
+                } else {
+                    const bool committed = point == "auto-key-committed";
+                    EXPECT_EQ(rows.size(), 1 + insertsBefore + (committed ? 1 : 0)) << Dump(rows, Items());
+                    ASSERT_EQ(marked.size(), 1u) << Dump(rows, Items());
+                    const auto row = rowTitleByKey.find(marked[0].key);
+                    if (committed) {
+                        ASSERT_NE(row, rowTitleByKey.end()) << Dump(rows, Items());
+                        EXPECT_EQ(row->second, marked[0].title);
+                    } else {
+                        EXPECT_EQ(row, rowTitleByKey.end()) << Dump(rows, Items());
+                    }
+                }
+                std::set<std::wstring> otherRows;
+                if (point == "auto-key-held") {
+                    // The key of the rolled-back insert given to a row of someone else.
+                    CString sql;
+                    sql.Format(L"INSERT INTO tasks (id, title) VALUES (%s, 'foreign')", marked[0].key.c_str());
+                    orvtest::RunSql(&m_db, sql);
+                    otherRows.insert(L"foreign");
+                }
+                ASSERT_EQ(RunChild(direction), kChildDone);
+                ExpectLinkedOnce(kTitles, otherRows);
+            }
+        }
+    }
 }
 
 // The runs over named rows and items are as safe to kill as the runs over all: LoadDBChanges

@@ -132,9 +132,19 @@ TEST_P(LoadAllRun, DeleteAllBeforeLoadAllEmptiesTheFolderButKeepsPrivateItemsUnd
     }
 }
 
-// Under NOPRIVATE an item the scan cannot open (so its privacy cannot be read) is left alone
-// and reported: never deleted, and its row does not take it for missing and make a second item.
-TEST_P(LoadAllRun, UnderNoPrivateAnItemTheScanCannotOpenIsLeftAloneAndGetsNoSecondItem) {
+// Under NOPRIVATE an item the scan cannot open, or whose privacy it cannot read, is left alone
+// and reported: never deleted, and its row does not take it for missing and make a second item;
+// through the folder's contents and through an Outlook filter.
+TEST_P(LoadAllRun, UnderNoPrivateAnItemTheScanCannotOpenOrReadIsLeftAloneAndGetsNoSecondItem) {
+    struct Failure {
+        const char* what;
+        const wchar_t* member;  // the call that fails once (the first of the run)
+        bool filtered;
+    } failures[] = {
+        {"cannot be opened", L"GetItemFromID", false},
+        {"its privacy cannot be read", L"Sensitivity", false},
+        {"its privacy cannot be read, filtered", L"Sensitivity", true},
+    };
     struct Case {
         const char* what;
         std::initializer_list<int> options;
@@ -148,24 +158,28 @@ TEST_P(LoadAllRun, UnderNoPrivateAnItemTheScanCannotOpenIsLeftAloneAndGetsNoSeco
          {{L"1", L"row one"}}},
     };
     int folders = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_NO_FATAL_FAILURE(UseFolder(orvtest::olrun::olTaskItem, (L"Unread" + std::to_wstring(++folders)).c_str()));
-        Exec(L"DELETE FROM runs");
-        AddRow(1, L"row one");
-        AddItem(L"unread", L"id", c.key);
-        ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
-        SetOptions(c.options);
-        m_sink.calls.clear();
-        // The scan's open of the item fails (the first item the load opens).
-        ASSERT_EQ(orvtest::olrun::test::FailNextCall(m_outlook.get(), L"GetItemFromID", E_FAIL), S_OK);
-        m_object->Load(m_folder.get(), VARIANT_FALSE, VARIANT_FALSE);
-        EXPECT_EQ(ItemsByKey(), c.after);
-        const auto warnings = Messages(kWarning);
-        EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
-                                [](const std::wstring& w) { return w.rfind(L"Can't read item ", 0) == 0; }))
-            << Joined(warnings);
-        m_object->Disconnect();
+    for (const Failure& failure : failures) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(failure.what) + ": " + c.what);
+            ASSERT_NO_FATAL_FAILURE(UseFolder(orvtest::olrun::olTaskItem, (L"Unread" + std::to_wstring(++folders)).c_str()));
+            Exec(L"DELETE FROM runs");
+            AddRow(1, L"row one");
+            AddItem(L"unread", L"id", c.key);
+            ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+            if (failure.filtered) SetOutlookFilter(L"[Subject] <> 'none'");
+            SetOptions(c.options);
+            m_sink.calls.clear();
+            // The scan's open of the item, or its read of the item's privacy, fails (the first of
+            // the run).
+            ASSERT_EQ(orvtest::olrun::test::FailNextCall(m_outlook.get(), failure.member, E_FAIL), S_OK);
+            m_object->Load(m_folder.get(), VARIANT_FALSE, VARIANT_FALSE);
+            EXPECT_EQ(ItemsByKey(), c.after);
+            const auto warnings = Messages(kWarning);
+            EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
+                                    [](const std::wstring& w) { return w.rfind(L"Can't read item ", 0) == 0; }))
+                << Joined(warnings);
+            m_object->Disconnect();
+        }
     }
 }
 

@@ -114,6 +114,38 @@ TEST_P(LoadAllEndToEnd, AMailFoldersRowsBecomePostsOfClassNote) {
     EXPECT_EQ(ItemsByKey(), (Keyed{{L"1", L"first"}}));
 }
 
+// A row whose item cannot be opened fails the run wherever it comes among the rows: the run
+// ends with a failure and no success summary, and the other rows are loaded all the same.
+TEST_P(LoadAllEndToEnd, ARowThatFailedFailsTheRunWhereverItComesAndTheOtherRowsStillLoad) {
+    struct Case {
+        const char* what;
+        const wchar_t* linkedKey;  // the key of the one item there before the run (its open fails)
+        Keyed after;
+    } cases[] = {
+        {"the first row fails", L"1", {{L"1", L"stale"}, {L"2", L"second"}}},
+        {"the last row fails", L"2", {{L"1", L"first"}, {L"2", L"stale"}}},
+    };
+    int folders = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(UseFolder(orvtest::olrun::olTaskItem, (L"Rows" + std::to_wstring(++folders)).c_str()));
+        Exec(L"DELETE FROM runs");
+        AddRow(1, L"first");
+        AddRow(2, L"second");
+        AddItem(L"stale", L"id", c.linkedKey);
+        ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+        SetOptions({});
+        m_sink.calls.clear();
+        // The one open of an existing item the run makes fails.
+        ASSERT_EQ(orvtest::olrun::test::FailNextCall(m_outlook.get(), L"GetItemFromID", E_FAIL), S_OK);
+        EXPECT_TRUE(FAILED(m_object->LoadAll(Folder())));
+        EXPECT_EQ(Summary(), L"");
+        EXPECT_FALSE(Messages(kError).empty());
+        EXPECT_EQ(ItemsByKey(), c.after);
+        m_object->Disconnect();
+    }
+}
+
 // A sink that cancels the run when a status text comes.
 class CancellingSink : public orvtest::RecordingSink {
 public:

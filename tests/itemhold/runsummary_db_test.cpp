@@ -50,6 +50,23 @@ TEST_P(RunSummary, AStoreAllWhoseRowCannotBeWrittenEndsWithoutTheSuccessSummary)
     EXPECT_EQ(Scalar(L"SELECT title FROM runs"), CString(L"accepted task"));
 }
 
+// Items that failed without ending the run (a key statement that gives no value for the
+// second new item) leave the run without its success summary: it answers S_FALSE, names the
+// count of the items not saved, and the other item's row is there.
+TEST_P(RunSummary, AStoreAllWithItemsThatFailedEndsWithTheirCountAndWithoutTheSuccessSummary) {
+    m_link->KeyColumn(L"id", 4, 4, 1, 1, L"SELECT CASE WHEN COUNT(*) = 0 THEN 1 END FROM runs");
+    NewItem(L"first task");
+    NewItem(L"second task");
+    ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+    m_sink.calls.clear();
+    EXPECT_EQ(m_object->Save(m_folder.get(), VARIANT_FALSE), S_FALSE) << Joined(Messages(kError));
+    EXPECT_TRUE(SuccessTexts().empty()) << Joined(SuccessTexts());
+    EXPECT_TRUE(Has(Messages(kWarning), L"-> 1 items ware not saved because")) << Joined(Messages(kWarning));
+    EXPECT_FALSE(Messages(kError).empty());
+    EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM runs"), CString(L"1"));
+    m_object->Disconnect();
+}
+
 // Without a data source the driver manager would connect to its default one (another database,
 // which the run would read and write): the Connect refuses it with its reason. An attachment
 // table of a data source of its own without one is refused as well; the run goes on without

@@ -128,6 +128,22 @@ protected:
         return all ? m_object->Save(m_folder.get(), VARIANT_FALSE) : m_object->StoreItem(item.get(), FALSE);
     }
     std::vector<std::wstring> Table() { return Rows(L"SELECT id, title, serial FROM tasks ORDER BY id", 3); }
+    // A new item stored (the object connected) while a key statement gives no value: no row
+    // stays, the item has no key, and an error beginning so names the failure. The item.
+    oltest::Obj StoreWithoutKey(bool all, const wchar_t* errorStart) {
+        Exec(L"DELETE FROM tasks");
+        oltest::Obj item = NewItem(L"a");
+        EXPECT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+        m_sink.calls.clear();
+        EXPECT_NE(Store(all, item), S_OK);
+        EXPECT_TRUE(Table().empty()) << Joined(Table());
+        EXPECT_EQ(StoredKey(Reopen(item)), L"");
+        const auto errors = Messages(kError);
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+                                [errorStart](const std::wstring& e) { return e.rfind(errorStart, 0) == 0; }))
+            << Joined(errors);
+        return item;
+    }
 };
 
 TEST_P(StoreAllKeys, ARefusedInsertTakesBackTheKeyItGaveTheItem) {
@@ -227,17 +243,7 @@ TEST_P(StoreAllKeys, AKeyStatementWithoutAValueInsertsNoRowAndTheNextStoreInsert
     ASSERT_NO_FATAL_FAILURE(Link(L"SELECT MAX(id)+1 FROM tasks", L""));
     for (bool all : {true, false}) {
         SCOPED_TRACE(all ? "Store all" : "one item");
-        Exec(L"DELETE FROM tasks");
-        oltest::Obj item = NewItem(L"a");
-        ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
-        m_sink.calls.clear();
-        Store(all, item);
-        EXPECT_TRUE(Table().empty()) << Joined(Table());
-        EXPECT_EQ(StoredKey(Reopen(item)), L"");
-        const auto errors = Messages(kError);
-        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
-                                [](const std::wstring& e) { return e.rfind(L"Failed to save: ", 0) == 0; }))
-            << Joined(errors);
+        oltest::Obj item = StoreWithoutKey(all, L"Failed to save: ");
 
         // Once the statement gives a value the item is inserted, and only once.
         Exec(L"INSERT INTO tasks (id, title) VALUES (10, 'x')");
@@ -245,6 +251,20 @@ TEST_P(StoreAllKeys, AKeyStatementWithoutAValueInsertsNoRowAndTheNextStoreInsert
         EXPECT_EQ(Store(all, Reopen(item)), S_OK) << Joined(Messages(kError));
         EXPECT_EQ(Table(), (std::vector<std::wstring>{L"10|x|", L"11|a|"}));
         EXPECT_EQ(StoredKey(Reopen(item)), L"id=11");
+        item.call(L"Delete");
+        m_object->Disconnect();
+    }
+}
+
+// A key the database assigns that its statement does not give after the insert: the insert is
+// rolled back, so no row stays that the next store would insert a second time, and the item
+// keeps no key (it had none before).
+TEST_P(StoreAllKeys, AnAssignedKeyWithoutAValueAfterTheInsertLeavesNoRowAndTheItemNoKey) {
+    ASSERT_NO_FATAL_FAILURE(Link(L"SELECT COALESCE(MAX(id),0)+1 FROM tasks", L""));
+    m_link->KeyColumn(L"serial", 4, 4, 1, 1, L"SELECT MAX(serial) FROM tasks WHERE serial < 0 [AUTO INCREMENT]");
+    for (bool all : {true, false}) {
+        SCOPED_TRACE(all ? "Store all" : "one item");
+        oltest::Obj item = StoreWithoutKey(all, L"No row inserted: ");
         item.call(L"Delete");
         m_object->Disconnect();
     }
