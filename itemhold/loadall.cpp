@@ -508,7 +508,7 @@ HRESULT CItemhold::LoadRowIntoNewItem(CLoadAllRun& run, const CStringArray& keyN
     }
     entryId = item.GetEntryID();
     if (!m_changeLogBlocked && !entryId.IsEmpty() &&
-        (m_addedEntryIds.IsEmpty() || m_addedEntryIds[m_addedEntryIds.GetSize() - 1] != entryId))
+        (m_addedEntryIds.IsEmpty() || m_addedEntryIds.GetLast() != entryId))
         m_addedEntryIds.Add(entryId);
     if (GetOption(kOptNoPrivate) && item.GetSensitivity() == kSensitivityPrivate) {
         ++run.privateItems;
