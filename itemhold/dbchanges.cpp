@@ -9,6 +9,7 @@
 #include <cwchar>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "afx/winapp.h"
 #include "com/comvariant.h"
@@ -60,9 +61,14 @@ STDMETHODIMP CItemhold::GetChanges(VARIANT* arrChangedEntryID, VARIANT* arrDelet
         if (m_keyStorage.GetChangeCount() > 0) m_keyStorage.Save();
         if (!arrChangedEntryID || !arrDeletedEntryID || !arrAddEntryID)
             return ReportErrorId(IDS_ITEMHOLD_INVALID_ARGUMENTS, E_INVALIDARG);
-        ToStringVariant(m_changedEntryIds, arrChangedEntryID);
-        ToStringVariant(m_deletedEntryIds, arrDeletedEntryID);
-        ToStringVariant(m_addedEntryIds, arrAddEntryID);
+        const std::pair<const CEntryIdList*, VARIANT*> lists[] = {{&m_changedEntryIds, arrChangedEntryID},
+                                                                  {&m_deletedEntryIds, arrDeletedEntryID},
+                                                                  {&m_addedEntryIds, arrAddEntryID}};
+        for (const auto& [list, out] : lists) {
+            CStringArray texts;
+            list->GetAll(texts);
+            ToStringVariant(texts, out);
+        }
         return S_OK;
     });
 }

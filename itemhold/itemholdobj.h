@@ -67,6 +67,7 @@
 #include "framework/outlook/keystorage.h"
 #include "framework/outlook/mapiinit.h"
 #include "itemhold/dbconnection.h"
+#include "itemhold/entryidlist.h"
 #include "itemhold/fieldlinkarray.h"
 #include "itemhold/interfaces.h"
 #include "itemhold/itemholdevents.h"
@@ -775,9 +776,11 @@ private:
     int m_conflictResolution = 0;
     ULONG m_keyNamesTag = 0;
     ULONG m_keyValuesTag = 0;
-    CStringArray m_changedEntryIds;
-    CStringArray m_addedEntryIds;
-    CStringArray m_deletedEntryIds;
+    // What the runs changed, added and deleted in Outlook (GetChanges), kept compactly: a run
+    // over a large folder adds an entry id per item to one or two of them.
+    CEntryIdList m_changedEntryIds;
+    CEntryIdList m_addedEntryIds;
+    CEntryIdList m_deletedEntryIds;
 };
 
 }  // namespace itemhold

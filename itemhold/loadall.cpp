@@ -4,7 +4,9 @@
 // A Load all first scans the folder into a map from stored key to item (CPrimKeyArray), then
 // reads the rows of the link's SELECT on a copy of the link's connection (its own ODBC
 // connection when conflict handling is on, so that the rules may read rows on the link's
-// connection while the SELECT is open), updates the item of each row's key or creates one,
+// connection while the SELECT is open, and where the driver reads a query's rows in blocks only
+// on a connection set up for it, so that the run holds one block of rows, not the whole table),
+// updates the item of each row's key or creates one,
 // and at the end offers the items whose key no row had for deletion. An item that wins a
 // conflict is stored into its row only once the SELECT is closed (a database such as SQLite
 // lets no connection write while another one reads); a store that fails fails the run.
@@ -52,6 +54,7 @@ constexpr int kItemsUses = 100;       // new items one Items collection serves (
 constexpr LONG kScanProgressStep = 40;
 constexpr int kUnknownRowCount = 100000;
 constexpr int kDefaultRowsetSize = 20;
+constexpr int kRowBlock = 500;  // rows read from the server at a time, where the driver reads in blocks
 
 CString Number(long value) {
     CString text;
@@ -116,10 +119,18 @@ public:
     CRunConnection(const CRunConnection&) = delete;
     CRunConnection& operator=(const CRunConnection&) = delete;
 
+    // The connection-string attributes under which the link's driver reads the rows' query in
+    // blocks (empty: it reads them as it is, on any connection).
+    CString RowBlockOptions() const {
+        COVSQLObject* shared = m_source.GetSQLObject();
+        return shared ? RowBlockConnectOptions(shared->GetDriverName(), kRowBlock) : CString();
+    }
+
     // A separate ODBC connection for the record (data source, login and password of the link,
-    // no prompt, the link's login time-out). FALSE with the driver's text when it cannot be
-    // opened; the record then stays on the link's connection.
-    BOOL OpenSecondConnection(CString& error) {
+    // no prompt, the link's login time-out, and `options` added to its connection string).
+    // FALSE with the driver's text when it cannot be opened; the record then stays on the
+    // link's connection.
+    BOOL OpenSecondConnection(const CString& options, CString& error) {
         error.Empty();
         CSuperApp* app = GetSuperApp();
         CObjectFactory* factory = app ? app->GetObjectFactory() : nullptr;
@@ -130,6 +141,7 @@ public:
             error = LoadLinkText(IDS_LINK_NO_SQL_OBJECT);
             return FALSE;
         }
+        odbc->SetConnectOptions(options);
         if (!odbc->ConnectDataSource(m_dataSource, m_login, shared->GetPassword(), nullptr, m_timeout, FALSE, &error,
                                      FALSE))
             return FALSE;
@@ -221,12 +233,15 @@ HRESULT CItemhold::LoadAll(MAPIFolder* folder) {
         if (hr != S_OK) return hr;
     }
 
-    // The run's connection; with conflict handling a second one for the SELECT.
+    // The run's connection; with conflict handling, or a driver that reads the rows in blocks
+    // only on a connection of their own, a second one for the SELECT.
     CRunConnection connection(this, m_connection, m_fieldLinks.m_table);
     BOOL forceCursor = FALSE;
-    if (m_useLastModificationTime) {
+    const CString rowBlocks = connection.RowBlockOptions();
+    if (m_useLastModificationTime || !rowBlocks.IsEmpty()) {
         CString error;
-        if (!connection.OpenSecondConnection(error)) {
+        // Without conflict handling the link's connection serves as well, only less lean.
+        if (!connection.OpenSecondConnection(rowBlocks, error) && m_useLastModificationTime) {
             if (!ShowWarning(L"Can't create second connection:" + error)) return E_ABORT;
             forceCursor = TRUE;
         }
@@ -517,7 +532,7 @@ HRESULT CItemhold::LoadRowIntoNewItem(CLoadAllRun& run, const CStringArray& keyN
     }
     entryId = item.GetEntryID();
     if (!m_changeLogBlocked && !entryId.IsEmpty() &&
-        (m_addedEntryIds.IsEmpty() || m_addedEntryIds[m_addedEntryIds.GetSize() - 1] != entryId))
+        (m_addedEntryIds.IsEmpty() || m_addedEntryIds.GetLast() != entryId))
         m_addedEntryIds.Add(entryId);
     if (GetOption(kOptNoPrivate) && item.GetSensitivity() == kSensitivityPrivate) {
         ++run.privateItems;

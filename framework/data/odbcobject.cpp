@@ -387,6 +387,15 @@ BOOL CODBCObject::BuildFileDsnConnectString(CString& out, LPCWSTR dsn, LPCWSTR l
     return TRUE;
 }
 
+CString RowBlockConnectOptions(const CString& driverName, int rows) {
+    CString name = driverName;
+    name.MakeLower();
+    if (rows < 1 || name.Find(L"psqlodbc") < 0) return CString();
+    CString options;
+    options.Format(L"UseDeclareFetch=1;Fetch=%d", rows);
+    return options;
+}
+
 BOOL CODBCObject::PrepareDriverOptions(LPCWSTR dsn, CString* connectString) {
     CString driver;
     ReadOdbcIniValue(dsn, L"Driver", driver);
@@ -478,6 +487,7 @@ BOOL CODBCObject::ConnectCommon(ConnectKind kind, LPCWSTR dsn, LPCWSTR login, LP
     } else {
         BuildFileDsnConnectString(text, dsn, login, password, FALSE);
         PrepareDriverOptions(dsn, &text);
+        if (!m_connectOptions.IsEmpty()) text += L";" + m_connectOptions;
         if (kind == ConnectKind::DataSource && readOnly)
             CheckSqlReturn(OdbcSetConnectAttr(SQL_ATTR_ACCESS_MODE, SQL_MODE_READ_ONLY));
     }

@@ -20,6 +20,9 @@
 // - Values in built connection strings are brace-quoted ({...}, '}' doubled) when they hold
 //   ';', '=', '{' or '}', or begin or end with a blank; GetConnectStringValue reads such
 //   values back.
+// - SetConnectOptions: connection-string attributes that ConnectDataSource and
+//   ConnectWithCompletion append to the text they build (e.g. RowBlockConnectOptions for a
+//   connection that serves one forward-only query).
 // MySQL-family servers (the DBMS name holds "mysql" or "mariadb") get
 // "SET sql_mode='NO_BACKSLASH_ESCAPES'" after connecting; UsesBackslashEscapes says when that
 // failed.
@@ -198,6 +201,9 @@ public:
     virtual BOOL ConnectDataSource(LPCWSTR dsn, LPCWSTR login, LPCWSTR password, LPCWSTR database, int timeout,
                                    BOOL showErrors, CString* errorText, BOOL readOnly);
     virtual BOOL ConnectWithString(LPCWSTR connectString, int timeout, BOOL showErrors, CString* errorText);
+    // Attributes ("KEY=value;..."; empty: none) that the next ConnectDataSource or
+    // ConnectWithCompletion appends to the connection string it builds.
+    void SetConnectOptions(const CString& options) { m_connectOptions = options; }
     virtual BOOL ConnectWithCompletion(LPCWSTR dsn, LPCWSTR login, LPCWSTR password, LPCWSTR database, int timeout,
                                        BOOL showErrors, CString* errorText);
     virtual BOOL CheckSqlReturn(orvodbc::SQLRETURN rc, int reserved = 0);
@@ -375,6 +381,7 @@ protected:
     enum : int { kAsyncUnknown = 0, kAsyncTaken = 1, kAsyncRefused = 2 };
     int m_driverAsync = kAsyncUnknown;
     CString m_dbmsName;
+    CString m_connectOptions;  // SetConnectOptions
     CString m_dataSource;
     CString m_connectString;
 };
@@ -391,6 +398,15 @@ BOOL GetConnectStringValue(LPCWSTR connectString, LPCWSTR key, CString& out);
 // `value` as a connection-string attribute value: brace-quoted when it holds ';', '=', '{'
 // or '}' or begins or ends with a blank, unchanged otherwise.
 CString QuoteConnectStringValue(LPCWSTR value);
+// The connection-string attributes that make the driver named `driverName` (SQL_DRIVER_NAME
+// of a connection through it) read the rows of a forward-only query from the server in blocks
+// of `rows` rather than the whole result when the query executes: psqlODBC's declared cursor
+// ("UseDeclareFetch=1;Fetch=<rows>"; it then reads every query of that connection through a
+// cursor, so only a connection of its own for the one query gets them). Empty for the other
+// drivers: SQLite3 steps through its rows anyway, and MariaDB's driver streams a result (where
+// its version can) only by blocking every other statement of the connection until the result
+// is read to its end.
+CString RowBlockConnectOptions(const CString& driverName, int rows);
 // ODBC.INI value of a data source (user and system data sources).
 BOOL ReadOdbcIniValue(LPCWSTR section, LPCWSTR key, CString& out);
 // The default directory of file data sources (ODBC.INI "ODBC File DSN", "DefaultDSNDir").
