@@ -55,8 +55,11 @@ inline CString SqliteConnectString(const fs::path& file) {
     return Wide("DRIVER={SQLite3};Database=" + file.string() + ";StepAPI=1");
 }
 
-// The test PostgreSQL server's connection string, or nothing when no server is known.
-inline std::optional<CString> PgConnectString() {
+// Where the test PostgreSQL server runs and its login, or nothing when no server is known.
+struct PgServer {
+    std::string host, port, user, password, db;
+};
+inline std::optional<PgServer> FindPgServer() {
     std::map<std::string, std::string> values;
     for (const char* key : {"ORVANTIS_PG_HOST", "ORVANTIS_PG_PORT", "ORVANTIS_PG_USER", "ORVANTIS_PG_PASSWORD",
                             "ORVANTIS_PG_DB"})
@@ -72,9 +75,16 @@ inline std::optional<CString> PgConnectString() {
     }
     if (values["ORVANTIS_PG_HOST"].empty() || values["ORVANTIS_PG_PORT"].empty() || values["ORVANTIS_PG_DB"].empty())
         return std::nullopt;
-    return Wide("DRIVER={PostgreSQL Unicode};Servername=" + values["ORVANTIS_PG_HOST"] +
-                ";Port=" + values["ORVANTIS_PG_PORT"] + ";Database=" + values["ORVANTIS_PG_DB"] +
-                ";UID=" + values["ORVANTIS_PG_USER"] + ";PWD=" + values["ORVANTIS_PG_PASSWORD"]);
+    return PgServer{values["ORVANTIS_PG_HOST"], values["ORVANTIS_PG_PORT"], values["ORVANTIS_PG_USER"],
+                    values["ORVANTIS_PG_PASSWORD"], values["ORVANTIS_PG_DB"]};
+}
+
+// The test PostgreSQL server's connection string, or nothing when no server is known.
+inline std::optional<CString> PgConnectString() {
+    const std::optional<PgServer> pg = FindPgServer();
+    if (!pg) return std::nullopt;
+    return Wide("DRIVER={PostgreSQL Unicode};Servername=" + pg->host + ";Port=" + pg->port + ";Database=" + pg->db +
+                ";UID=" + pg->user + ";PWD=" + pg->password);
 }
 
 // Seconds spent in each of two paths that run in turns, so that a slow spell of the
