@@ -1183,6 +1183,10 @@ int main(int argc, char** argv) {
                 const std::string name = kPassNames[p];
                 const double before = small.time[p].first.Median() / small.n;
                 g_checks.Limit(name + ": time per item", large.time[p].first.Scaled(1.0 / large.n).Over(before), 1.5);
+                // (the baseline's growth beside it: where it grows as much, the store or the machine grew)
+                const double baselineBefore = small.time[p].second.Median() / small.n;
+                g_checks.Limit(name + ": the baseline's", large.time[p].second.Scaled(1.0 / large.n).Over(baselineBefore),
+                               0);
                 if (large.counted && small.counted) {
                     const PassCounts& a = large.system[p];
                     const PassCounts& b = small.system[p];
