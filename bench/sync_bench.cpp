@@ -840,10 +840,11 @@ std::unique_ptr<ContactShape> LearnFrom(Store& s, IMAPIFolder* loaded) {
 }
 
 // The memory of one pass of one side, in MiB: the most the process held above what it held
-// when the pass began, and what it still held after the pass (-1: not measured).
+// when the pass began, and what it still held after the pass.
 struct PassMemory {
-    double peak = -1, held = -1;
-    bool Measured() const { return peak >= 0; }
+    double peak = 0, held = 0;
+    bool measured = false;
+    bool Measured() const { return measured; }
 };
 
 struct SizeResult {
@@ -955,11 +956,11 @@ long StatusKiB(const char* field) {
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 PassMemory MeasureMemory(const std::function<void()>& run) {
-    ResetPeak();
     const long start = StatusKiB("VmRSS");
+    ResetPeak();
     run();
     const long peak = StatusKiB("VmHWM"), after = StatusKiB("VmRSS");
-    return PassMemory{(peak - start) / 1024.0, (after - start) / 1024.0};
+    return PassMemory{(peak - start) / 1024.0, (after - start) / 1024.0, start >= 0 && peak >= 0};
 }
 
 // The child's part. Both sides first load a few rows through the item module (which learns
@@ -1007,7 +1008,7 @@ void MeasureInChild(bool load, bool system, int n, SizeResult& r) {
         Fail("starting the memory measure " + what);
         return;
     }
-    double v[4] = {-1, -1, -1, -1};
+    double v[4] = {};
     bool read = false;
     char line[1024];
     while (std::fgets(line, sizeof(line), out)) {
@@ -1022,8 +1023,8 @@ void MeasureInChild(bool load, bool system, int n, SizeResult& r) {
         return;
     }
     const int side = system ? 0 : 1;
-    r.memory[side][load ? kLoad : kStore] = PassMemory{v[0], v[1]};
-    r.memory[side][load ? kLoadAgain : kStoreAgain] = PassMemory{v[2], v[3]};
+    r.memory[side][load ? kLoad : kStore] = PassMemory{v[0], v[1], true};
+    r.memory[side][load ? kLoadAgain : kStoreAgain] = PassMemory{v[2], v[3], true};
 }
 
 // A baseline whose memory grows less than this (MiB) counts as growing this much: the
