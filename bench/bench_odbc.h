@@ -1,13 +1,12 @@
-// What the benchmarks share: a private driver list (the machine's ODBC files are neither
-// read nor written), the connection strings of a fresh SQLite3 file database and of the
-// test PostgreSQL server (scripts/pg-test-server.sh: the ORVANTIS_PG_* variables, else its
-// env file), and a timer for paths that run interleaved.
+// What the benchmarks of the database paths share: a private driver list (the machine's ODBC
+// files are neither read nor written), the connection strings of a fresh SQLite3 file
+// database and of the test PostgreSQL server (scripts/pg-test-server.sh: the ORVANTIS_PG_*
+// variables, else its env file). Rounds, timers and limits: rounds.h.
 #pragma once
 
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -55,8 +54,11 @@ inline CString SqliteConnectString(const fs::path& file) {
     return Wide("DRIVER={SQLite3};Database=" + file.string() + ";StepAPI=1");
 }
 
-// The test PostgreSQL server's connection string, or nothing when no server is known.
-inline std::optional<CString> PgConnectString() {
+// Where the test PostgreSQL server runs and its login, or nothing when no server is known.
+struct PgServer {
+    std::string host, port, user, password, db;
+};
+inline std::optional<PgServer> FindPgServer() {
     std::map<std::string, std::string> values;
     for (const char* key : {"ORVANTIS_PG_HOST", "ORVANTIS_PG_PORT", "ORVANTIS_PG_USER", "ORVANTIS_PG_PASSWORD",
                             "ORVANTIS_PG_DB"})
@@ -72,50 +74,16 @@ inline std::optional<CString> PgConnectString() {
     }
     if (values["ORVANTIS_PG_HOST"].empty() || values["ORVANTIS_PG_PORT"].empty() || values["ORVANTIS_PG_DB"].empty())
         return std::nullopt;
-    return Wide("DRIVER={PostgreSQL Unicode};Servername=" + values["ORVANTIS_PG_HOST"] +
-                ";Port=" + values["ORVANTIS_PG_PORT"] + ";Database=" + values["ORVANTIS_PG_DB"] +
-                ";UID=" + values["ORVANTIS_PG_USER"] + ";PWD=" + values["ORVANTIS_PG_PASSWORD"]);
+    return PgServer{values["ORVANTIS_PG_HOST"], values["ORVANTIS_PG_PORT"], values["ORVANTIS_PG_USER"],
+                    values["ORVANTIS_PG_PASSWORD"], values["ORVANTIS_PG_DB"]};
 }
 
-// Seconds spent in each of two paths that run in turns, so that a slow spell of the
-// machine falls on both.
-struct PairTimer {
-    double first = 0;
-    double second = 0;
-    template <typename F>
-    static double Time(F&& f) {
-        auto start = std::chrono::steady_clock::now();
-        f();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    // rounds x (batch of `first` then batch of `second`, the order swapped every round)
-    template <typename A, typename B>
-    void Run(int rounds, A&& a, B&& b) {
-        for (int round = 0; round < rounds; ++round) {
-            if (round % 2 == 0) {
-                first += Time(a);
-                second += Time(b);
-            } else {
-                second += Time(b);
-                first += Time(a);
-            }
-        }
-    }
-    double Ratio() const { return second > 0 ? first / second : 0; }
-};
-
-// One line of a ratio check; true when within the limit (a limit of 0 only reports). The
-// ratio is that of the summed times unless the caller gives its own (a median of rounds, say).
-inline bool Report(const char* what, const PairTimer& t, int operations, double limit, double ratioOf = -1) {
-    const double ratio = ratioOf >= 0 ? ratioOf : t.Ratio();
-    const bool ok = limit <= 0 || ratio <= limit;
-    std::printf("  %-58s %8.1f us vs %8.1f us: ratio %5.2f", what, t.first * 1e6 / operations,
-                t.second * 1e6 / operations, ratio);
-    if (limit > 0)
-        std::printf(" (limit %.2f) %s\n", limit, ok ? "ok" : "TOO SLOW");
-    else
-        std::printf(" (no limit)\n");
-    return ok;
+// The test PostgreSQL server's connection string, or nothing when no server is known.
+inline std::optional<CString> PgConnectString() {
+    const std::optional<PgServer> pg = FindPgServer();
+    if (!pg) return std::nullopt;
+    return Wide("DRIVER={PostgreSQL Unicode};Servername=" + pg->host + ";Port=" + pg->port + ";Database=" + pg->db +
+                ";UID=" + pg->user + ";PWD=" + pg->password);
 }
 
 }  // namespace orvbench

@@ -1,20 +1,24 @@
 // Reading rows through the framework's block fetch against a plain SQLFetch/SQLGetData loop,
 // on one SQLite3 file database (StepAPI=1) made for the run.
 //
-//   build/bench/fetch_bench [--rows=N] [--sync] [Google Benchmark options]
-// (--sync: asynchronous execution off in the interleaved check, the statement on the calling thread)
+//   build/bench/fetch_bench [--rows=N] [--rounds=R] [--sync]
+// (default 100,000 rows, 9 rounds; --sync: asynchronous execution off, the framework's
+// statements on the calling thread)
 //
-// Both paths read every column of every row as text. After the benchmarks the program prints
-// the ratio of the framework's time to the plain loop's (at most 1.5 passes) and the peak
-// memory of the framework's block fetch for a tenth of the rows and for all of them: what the
-// framework itself holds (its C++ allocations) must not grow with the row count. The whole
-// heap is shown too: the SQLite3 driver keeps the result of a scrollable (static) cursor in
-// memory, so that figure grows with the rows on this driver; the framework's forward-only
-// path (one row per SQLFetch) is measured beside it. Last, the framework's block fetch runs
-// in turns with a plain block fetch over the same static cursor (SQLExtendedFetch of 50 rows
-// into bound arrays) at 10,000 and 300,000 rows: at most 1.2 times its time passes.
+// Every path reads every column of every row as text. The paths compared run in turns within
+// each round (the order swapped every round), so that the machine's noise falls on both;
+// each ratio is shown as the min, median and max of its rounds and judged by the median:
+//   - the framework's default read (block fetch of 50 rows over a static cursor) against a
+//     plain SQLFetch/SQLGetData loop: at most 1.5. The cursor kinds differ: the SQLite3
+//     driver keeps the whole result of a static cursor in memory, a cost of the path the
+//     framework takes, so it counts; the framework's forward-only path (one row per
+//     SQLFetch) is shown beside it;
+//   - the framework's block fetch against a plain block fetch over the same static cursor
+//     (SQLExtendedFetch of 50 rows into bound arrays) at 10,000 and 300,000 rows: at most 1.2;
+//   - the memory of one read of a tenth of the rows and of all of them: what the framework
+//     itself holds (its C++ allocations) must not grow with the row count. The whole heap is
+//     shown too: on this driver it grows with the rows of a static cursor.
 // Exits with 1 when a check fails.
-#include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -33,6 +37,7 @@
 #include "base/textconv.h"
 #include "alloc_count.h"
 #include "bench_odbc.h"
+#include "rounds.h"
 #include "framework/data/odbcobject.h"
 
 namespace fs = std::filesystem;
@@ -87,99 +92,17 @@ struct PeakHeap {
     double CppPeak() const { return static_cast<double>(orvbench::CppPeak() - cppBase); }
 };
 
-// The framework's path: ExecDirect with column binding, FetchNext, GetColumnText. range(1) is
-// the cursor kind: static (block fetch, 50 rows per driver call) or forward-only.
-void BM_Framework(benchmark::State& state) {
-    const long rows = state.range(0);
-    const int cursor = static_cast<int>(state.range(1));
-    if (!MakeDatabase(rows)) {
-        state.SkipWithError("database");
-        return;
-    }
-    CODBCObject o;
-    if (!Connect(o, rows)) {
-        state.SkipWithError("connect");
-        return;
-    }
-    size_t peak = 0;
-    double cppPeak = 0;
-    for (auto _ : state) {
-        o.SetRowsetSize(50);
-        PeakHeap heap;
-        size_t characters = 0;
-        long read = 0;
-        if (!o.ExecDirect(L"select id, name, amount, born, note from items", TRUE, cursor != 0, cursor)) {
-            state.SkipWithError("select");
-            return;
-        }
-        CString value;
-        while (o.FetchNext()) {
-            for (int column = 1; column <= 5; ++column) {
-                o.GetColumnText(column, value, DBFT_VARCHAR);
-                characters += static_cast<size_t>(value.GetLength());
-            }
-            heap.Sample(++read);
-        }
-        cppPeak = std::max(cppPeak, heap.CppPeak());
-        if (o.IsScrollable() != (cursor != 0)) state.SkipWithError("cursor kind");
-        o.CloseStatement();
-        if (read != rows) state.SkipWithError("rows");
-        peak = std::max(peak, heap.peak);
-        benchmark::DoNotOptimize(characters);
-    }
-    state.counters["peak_heap"] = static_cast<double>(peak);
-    state.counters["peak_framework"] = cppPeak;
-    state.SetItemsProcessed(state.iterations() * rows);
-}
 
-void BM_PlainFetchGetData(benchmark::State& state) {
-    const long rows = state.range(0);
-    if (!MakeDatabase(rows)) {
-        state.SkipWithError("database");
-        return;
-    }
-    CODBCObject o;  // only for the connection handle
-    if (!Connect(o, rows)) {
-        state.SkipWithError("connect");
-        return;
-    }
-    size_t peak = 0;
-    for (auto _ : state) {
-        PeakHeap heap;
-        orvodbc::SQLHSTMT stmt = nullptr;
-        orvodbc::SQLAllocHandle(SQL_HANDLE_STMT, o.GetConnection(), &stmt);
-        orv::OdbcText sql(L"select id, name, amount, born, note from items");
-        if (!SQL_SUCCEEDED(orvodbc::SQLExecDirectW(stmt, sql.get(), SQL_NTS))) {
-            state.SkipWithError("select");
-            return;
-        }
-        size_t characters = 0;
-        long read = 0;
-        orvodbc::SQLWCHAR buffer[256];
-        while (SQL_SUCCEEDED(orvodbc::SQLFetch(stmt))) {
-            for (orvodbc::SQLUSMALLINT column = 1; column <= 5; ++column) {
-                orvodbc::SQLLEN length = 0;
-                orvodbc::SQLGetData(stmt, column, SQL_C_WCHAR, buffer, sizeof(buffer), &length);
-                CString value(orv::FromOdbcText(buffer, length > 0 ? length / 2 : 0, 255).c_str());
-                characters += static_cast<size_t>(value.GetLength());
-            }
-            heap.Sample(++read);
-        }
-        orvodbc::SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        if (read != rows) state.SkipWithError("rows");
-        peak = std::max(peak, heap.peak);
-        benchmark::DoNotOptimize(characters);
-    }
-    state.counters["peak_heap"] = static_cast<double>(peak);
-    state.SetItemsProcessed(state.iterations() * rows);
-}
+volatile size_t g_sink = 0;  // what the reads read, so that no read is optimised away
 
-// One read of every row through the framework's block fetch (static cursor, 50 rows per
-// driver call, every value read as text). Returns the rows read.
-long FrameworkBlockRead(CODBCObject& o) {
+// One read through the framework: ExecDirect with column binding, FetchNext, GetColumnText,
+// over the given cursor kind (static: block fetch of 50 rows per driver call; forward-only:
+// one row per SQLFetch). Returns the rows read (-1 when the statement failed).
+long FrameworkRead(CODBCObject& o, int cursor, PeakHeap* heap = nullptr) {
     o.SetRowsetSize(50);
-    if (!o.ExecDirect(L"select id, name, amount, born, note from items", TRUE, TRUE, DBCURSOR_STATIC)) return -1;
-    if (!o.IsScrollable()) return -1;
+    if (!o.ExecDirect(L"select id, name, amount, born, note from items", TRUE, cursor != DBCURSOR_FORWARD_ONLY, cursor))
+        return -1;
+    if (o.IsScrollable() != (cursor != DBCURSOR_FORWARD_ONLY)) return -1;
     CString value;
     size_t characters = 0;
     long read = 0;
@@ -188,15 +111,42 @@ long FrameworkBlockRead(CODBCObject& o) {
             o.GetColumnText(column, value, DBFT_VARCHAR);
             characters += static_cast<size_t>(value.GetLength());
         }
+        if (heap) heap->Sample(read + 1);
         ++read;
     }
     o.CloseStatement();
-    benchmark::DoNotOptimize(characters);
+    g_sink = g_sink + characters;
     return read;
 }
 
-// The same read in plain ODBC: a static cursor, 50 rows per SQLExtendedFetch into bound
-// column arrays of wide text, each value made a CString.
+// The same read in plain ODBC: forward-only, SQLFetch and SQLGetData of each value into a CString.
+long PlainRead(orvodbc::SQLHDBC connection, PeakHeap* heap = nullptr) {
+    orvodbc::SQLHSTMT stmt = nullptr;
+    if (!SQL_SUCCEEDED(orvodbc::SQLAllocHandle(SQL_HANDLE_STMT, connection, &stmt))) return -1;
+    orv::OdbcText sql(L"select id, name, amount, born, note from items");
+    long read = -1;
+    if (SQL_SUCCEEDED(orvodbc::SQLExecDirectW(stmt, sql.get(), SQL_NTS))) {
+        size_t characters = 0;
+        read = 0;
+        orvodbc::SQLWCHAR buffer[256];
+        while (SQL_SUCCEEDED(orvodbc::SQLFetch(stmt))) {
+            for (orvodbc::SQLUSMALLINT column = 1; column <= 5; ++column) {
+                orvodbc::SQLLEN length = 0;
+                orvodbc::SQLGetData(stmt, column, SQL_C_WCHAR, buffer, sizeof(buffer), &length);
+                CString value(orv::FromOdbcText(buffer, length > 0 ? length / 2 : 0, 255).c_str());
+                characters += static_cast<size_t>(value.GetLength());
+            }
+            if (heap) heap->Sample(read + 1);
+            ++read;
+        }
+        g_sink = g_sink + characters;
+    }
+    orvodbc::SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return read;
+}
+
+// The same read as the framework's block fetch in plain ODBC: a static cursor, 50 rows per
+// SQLExtendedFetch into bound column arrays of wide text, each value made a CString.
 long PlainBlockRead(orvodbc::SQLHDBC connection) {
     constexpr int kRowset = 50;
     constexpr int kChars = 128;
@@ -229,142 +179,102 @@ long PlainBlockRead(orvodbc::SQLHDBC connection) {
                 ++read;
             }
         }
-        benchmark::DoNotOptimize(characters);
+        g_sink = g_sink + characters;
     }
     orvodbc::SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     return read;
 }
 
-// The framework's block fetch against the plain block fetch over the same cursor kind, in
-// turns; true when within the limit.
-bool CheckBlockFetchAgainstPlain(long rows, int rounds) {
-    if (!MakeDatabase(rows)) return false;
+// A connection to the database of `rows` rows, read once by each path before anything is
+// timed: the first read of a new database loads its pages into the connection's cache,
+// which every path shares.
+struct Reader {
     CODBCObject o;
-    if (!Connect(o, rows)) return false;
-    if (g_sync) o.SetAsyncExecution(FALSE);
-    // One read of each first, untimed: the first read of a new database loads its pages
-    // into the connection's cache, which both paths share.
-    bool ok = FrameworkBlockRead(o) == rows && PlainBlockRead(o.GetConnection()) == rows;
-    orvbench::PairTimer timer;
-    timer.Run(
-        rounds, [&] { ok = FrameworkBlockRead(o) == rows && ok; },
-        [&] { ok = PlainBlockRead(o.GetConnection()) == rows && ok; });
-    char what[96];
-    std::snprintf(what, sizeof(what), "block fetch, %ld rows, static cursor: framework vs plain", rows);
-    bool within = orvbench::Report(what, timer, rounds, 1.2);
-    if (!ok) std::printf("  a read FAILED or missed rows\n");
-    return within && ok;
-}
-
-// Keeps what the checks need from the runs while the console shows them as usual.
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    struct Result {
-        double seconds;
-        double peakHeap;
-        double peakFramework;
-    };
-    std::map<std::string, Result> results;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-            auto counter = [&](const char* name) {
-                auto it = run.counters.find(name);
-                return it == run.counters.end() ? 0.0 : double(it->second);
-            };
-            results[run.benchmark_name()] = {run.real_accumulated_time / static_cast<double>(run.iterations),
-                                             counter("peak_heap"), counter("peak_framework")};
-        }
-        ConsoleReporter::ReportRuns(runs);
+    bool ok = false;
+    explicit Reader(long rows) {
+        ok = MakeDatabase(rows) && Connect(o, rows);
+        if (ok && g_sync) o.SetAsyncExecution(FALSE);
+        ok = ok && FrameworkRead(o, DBCURSOR_STATIC) == rows && PlainRead(o.GetConnection()) == rows;
     }
 };
+
+// The framework's paths against the plain loop, in turns, and their memory.
+void CheckFrameworkAgainstPlain(orvbench::Checks& checks, long rows, int rounds) {
+    Reader r(rows);
+    if (!r.ok) {
+        checks.Fail("reading the database of " + std::to_string(rows) + " rows");
+        return;
+    }
+    bool ok = true;
+    auto framework = [&](int cursor) { ok = FrameworkRead(r.o, cursor) == rows && ok; };
+    auto plain = [&] { ok = PlainRead(r.o.GetConnection()) == rows && ok; };
+    orvbench::PairRounds block, forward;
+    block.Run(rounds, [&] { framework(DBCURSOR_STATIC); }, plain);
+    forward.Run(rounds, [&] { framework(DBCURSOR_FORWARD_ONLY); }, plain);
+    std::printf("%ld rows x 5 columns, SQLite3 (StepAPI=1), %d rounds, time per read:\n", rows, rounds);
+    checks.Pair("framework block fetch (static cursor) vs plain SQLFetch loop", block, 1, 1.5);
+    checks.Pair("framework forward-only vs plain SQLFetch loop", forward, 1, 0);
+    if (!ok) checks.Fail("a read missed rows");
+}
+
+// What one read holds at its peak (KiB): the framework's own allocations and the whole heap.
+struct ReadMemory {
+    double framework = 0, heap = 0;
+};
+ReadMemory MemoryOf(long rows, int cursor) {
+    Reader r(rows);
+    PeakHeap heap;
+    const long read = cursor < 0 ? PlainRead(r.o.GetConnection(), &heap) : FrameworkRead(r.o, cursor, &heap);
+    if (read != rows) return ReadMemory{-1, -1};
+    return ReadMemory{heap.CppPeak() / 1024, static_cast<double>(heap.peak) / 1024};
+}
+
+void CheckMemory(orvbench::Checks& checks, long small, long large) {
+    constexpr int kPlain = -1;
+    std::printf("memory of one read at %ld and at %ld rows (KiB at the peak):\n", small, large);
+    const ReadMemory blockSmall = MemoryOf(small, DBCURSOR_STATIC), block = MemoryOf(large, DBCURSOR_STATIC);
+    const ReadMemory forwardSmall = MemoryOf(small, DBCURSOR_FORWARD_ONLY), forward = MemoryOf(large, DBCURSOR_FORWARD_ONLY);
+    const ReadMemory plainSmall = MemoryOf(small, kPlain), plain = MemoryOf(large, kPlain);
+    // rowset buffers and column bindings are the same for any row count; allow allocator noise
+    char detail[160];
+    std::snprintf(detail, sizeof(detail), "block fetch %.0f -> %.0f KiB, forward-only %.0f -> %.0f KiB",
+                  blockSmall.framework, block.framework, forwardSmall.framework, forward.framework);
+    checks.Require("framework memory does not grow with the rows", blockSmall.framework >= 0 && block.framework >= 0 &&
+                   block.framework <= blockSmall.framework * 1.5 + 64 &&
+                   forward.framework <= forwardSmall.framework * 1.5 + 64, detail);
+    std::printf("  whole heap (driver included): block fetch %.0f -> %.0f KiB (the driver holds a static cursor's "
+                "result), forward-only %.0f -> %.0f KiB, plain loop %.0f -> %.0f KiB\n",
+                blockSmall.heap, block.heap, forwardSmall.heap, forward.heap, plainSmall.heap, plain.heap);
+}
+
+// The framework's block fetch against the plain block fetch over the same cursor kind, in turns.
+void CheckBlockFetchAgainstPlain(orvbench::Checks& checks, long rows, int rounds) {
+    Reader r(rows);
+    bool ok = r.ok && PlainBlockRead(r.o.GetConnection()) == rows;
+    orvbench::PairRounds timer;
+    timer.Run(
+        rounds, [&] { ok = FrameworkRead(r.o, DBCURSOR_STATIC) == rows && ok; },
+        [&] { ok = PlainBlockRead(r.o.GetConnection()) == rows && ok; });
+    checks.Pair("block fetch, " + std::to_string(rows) + " rows, static cursor: framework vs plain", timer, 1, 1.2);
+    if (!ok) checks.Fail("a read failed or missed rows");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--rows=", 7) == 0)
-            g_rows = std::max(10L, std::atol(argv[i] + 7));
-        else if (std::strcmp(argv[i], "--sync") == 0)
-            g_sync = true;
-        else
-            args.push_back(argv[i]);
+    int rounds = 9;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--rows=", 7) == 0) g_rows = std::max(10L, std::atol(argv[i] + 7));
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0) rounds = std::max(1, std::atoi(argv[i] + 9));
+        if (std::strcmp(argv[i], "--sync") == 0) g_sync = true;
     }
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
     g_dir = orvbench::UsePrivateOdbcIni();
-    const long small = std::max(10L, g_rows / 10);
-    for (long rows : {small, g_rows}) {
-        benchmark::RegisterBenchmark("BM_FrameworkBlockFetch", BM_Framework)
-            ->Args({rows, DBCURSOR_STATIC})
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(1.0);
-        benchmark::RegisterBenchmark("BM_FrameworkForwardOnly", BM_Framework)
-            ->Args({rows, DBCURSOR_FORWARD_ONLY})
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(1.0);
-        benchmark::RegisterBenchmark("BM_PlainFetchGetData", BM_PlainFetchGetData)
-            ->Arg(rows)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(1.0);
-    }
-    CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    auto find = [&](const char* name, long rows) -> const CollectingReporter::Result* {
-        for (const auto& [key, result] : reporter.results) {
-            std::string prefix = std::string(name) + "/" + std::to_string(rows) + "/";
-            if (key.compare(0, prefix.size(), prefix) == 0 || key == std::string(name) + "/" + std::to_string(rows))
-                return &result;
-        }
-        return nullptr;
-    };
-    int failures = 0;
-    const auto* block = find("BM_FrameworkBlockFetch", g_rows);
-    const auto* blockSmall = find("BM_FrameworkBlockFetch", small);
-    const auto* forward = find("BM_FrameworkForwardOnly", g_rows);
-    const auto* forwardSmall = find("BM_FrameworkForwardOnly", small);
-    const auto* plain = find("BM_PlainFetchGetData", g_rows);
-    const auto* plainSmall = find("BM_PlainFetchGetData", small);
-    auto kib = [](const CollectingReporter::Result* r, double CollectingReporter::Result::*field) {
-        return r ? r->*field / 1024 : -1.0;
-    };
-    std::printf("\n%ld rows x 5 columns, SQLite3 (StepAPI=1):\n", g_rows);
-    if (block && plain && plain->seconds > 0) {
-        double ratio = block->seconds / plain->seconds;
-        std::printf("  time: block fetch %.1f ms, plain SQLFetch/SQLGetData %.1f ms: ratio %.2f (limit 1.50) %s\n",
-                    block->seconds * 1000, plain->seconds * 1000, ratio, ratio <= 1.5 ? "ok" : "TOO SLOW");
-        if (ratio > 1.5) ++failures;
-        if (forward)
-            std::printf("        forward-only framework path %.1f ms: ratio %.2f\n", forward->seconds * 1000,
-                        forward->seconds / plain->seconds);
-    } else {
-        std::printf("  the time ratio could not be computed (a benchmark was filtered out or failed)\n");
-    }
-    if (block && blockSmall) {
-        // rowset buffers and column bindings are the same for any row count; allow allocator noise
-        bool flat = block->peakFramework <= blockSmall->peakFramework * 1.5 + 64 * 1024;
-        std::printf("  framework memory of the block fetch: %ld rows %.0f KiB, %ld rows %.0f KiB: %s\n", small,
-                    kib(blockSmall, &CollectingReporter::Result::peakFramework), g_rows,
-                    kib(block, &CollectingReporter::Result::peakFramework),
-                    flat ? "ok, does not grow with the row count" : "GROWS with the row count");
-        if (!flat) ++failures;
-        std::printf("  whole heap (driver included): block fetch %.0f -> %.0f KiB (the driver holds a static "
-                    "cursor's result), forward-only %.0f -> %.0f KiB, plain loop %.0f -> %.0f KiB\n",
-                    kib(blockSmall, &CollectingReporter::Result::peakHeap), kib(block, &CollectingReporter::Result::peakHeap),
-                    kib(forwardSmall, &CollectingReporter::Result::peakHeap),
-                    kib(forward, &CollectingReporter::Result::peakHeap),
-                    kib(plainSmall, &CollectingReporter::Result::peakHeap),
-                    kib(plain, &CollectingReporter::Result::peakHeap));
-    }
-    // The framework's block fetch against a plain block fetch over the same cursor kind
-    // (per read; the two run in turns).
-    std::printf("\nblock fetch against plain ODBC over the same (static) cursor:\n");
-    for (long rows : {10000L, 300000L})
-        if (!CheckBlockFetchAgainstPlain(rows, rows > 100000 ? 4 : 16)) ++failures;
+    orvbench::Checks checks;
+    CheckFrameworkAgainstPlain(checks, g_rows, rounds);
+    CheckMemory(checks, std::max(10L, g_rows / 10), g_rows);
+    std::printf("\nblock fetch against plain ODBC over the same (static) cursor, time per read:\n");
+    for (long rows : {10000L, 300000L}) CheckBlockFetchAgainstPlain(checks, rows, rows > 100000 ? 4 : 16);
     std::error_code ec;
     fs::remove_all(g_dir, ec);
-    return failures ? 1 : 0;
+    return checks.Finish();
 }

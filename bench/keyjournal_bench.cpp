@@ -1,11 +1,14 @@
 // The cost of keeping a key change in the key file's journal as a run makes it, at a small
 // and a large run: each size appends its number of new entries to a fresh key file's journal
-// (as a run of that many items does) and times the last 1,000 appends. The cost per append at
-// the large size may be at most 1.5 times the cost at the small one (--small=N --large=N);
-// the write that folds the journal at the end of the run is shown per entry. Exits with 1
-// when the limit is missed.
+// (as a run of that many items does) and times the last 1,000 appends. Each round runs both
+// sizes (the order swapped every round); the cost per append at the large size may be at
+// most 1.5 times the cost at the small one (the median of the rounds' ratios; min, median
+// and max are shown) (--small=N --large=N --rounds=R, 5 rounds unless given); the write that
+// folds the journal at the end of the run is shown per entry. Exits with 1 when the limit is
+// missed.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +18,7 @@
 
 #include "base/textconv.h"
 #include "framework/outlook/keycache.h"
+#include "rounds.h"
 
 namespace {
 
@@ -28,8 +32,8 @@ struct Result {
     double foldMicros;    // per entry, the write that folds the journal
 };
 
-Result Run(const fs::path& dir, int entries) {
-    const fs::path file = dir / ("Keys" + std::to_string(entries) + ".ov");
+Result Run(const fs::path& dir, int entries, int round) {
+    const fs::path file = dir / ("Keys" + std::to_string(entries) + "." + std::to_string(round) + ".ov");
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write("\0\0", 2);
@@ -59,10 +63,11 @@ Result Run(const fs::path& dir, int entries) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int small = 2000, large = 30000;
+    int small = 2000, large = 30000, rounds = 5;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--small=", 8) == 0) small = std::atoi(argv[i] + 8);
         if (std::strncmp(argv[i], "--large=", 8) == 0) large = std::atoi(argv[i] + 8);
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0) rounds = std::max(1, std::atoi(argv[i] + 9));
     }
     if (small < kTimed || large < small) {
         std::fprintf(stderr, "sizes: --small at least %d, --large at least --small\n", kTimed);
@@ -72,12 +77,29 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern.data())) return 2;
     const fs::path dir = pattern;
     setenv("ORVANTIS_HOME", dir.c_str(), 0);
-    const Result a = Run(dir, small);
-    const Result b = Run(dir, large);
+    orvbench::Rounds appendSmall, appendLarge, foldSmall, foldLarge, ratio;
+    for (int round = 0; round < rounds; ++round) {
+        Result a, b;
+        if (round % 2 == 0) {
+            a = Run(dir, small, round);
+            b = Run(dir, large, round);
+        } else {
+            b = Run(dir, large, round);
+            a = Run(dir, small, round);
+        }
+        appendSmall.Add(a.appendMicros);
+        appendLarge.Add(b.appendMicros);
+        foldSmall.Add(a.foldMicros);
+        foldLarge.Add(b.foldMicros);
+        ratio.Add(b.appendMicros / a.appendMicros);
+    }
     fs::remove_all(dir);
-    const double ratio = b.appendMicros / a.appendMicros;
-    std::printf("append per change: %d entries %.1f us, %d entries %.1f us, ratio %.2f (limit 1.5)\n", small,
-                a.appendMicros, large, b.appendMicros, ratio);
-    std::printf("fold at the end of the run, per entry: %.2f us / %.2f us\n", a.foldMicros, b.foldMicros);
-    return ratio <= 1.5 ? 0 : 1;
+    std::printf("  append per change (us, rounds): %d entries %s, %d entries %s\n", small, appendSmall.Text().c_str(),
+                large, appendLarge.Text().c_str());
+    std::printf("  fold at the end of the run, per entry (us, rounds): %d entries %s, %d entries %s\n", small,
+                foldSmall.Text().c_str(), large, foldLarge.Text().c_str());
+    orvbench::Checks checks;
+    checks.Limit("append per change, " + std::to_string(large) + " vs " + std::to_string(small) + " entries", ratio,
+                 1.5);
+    return checks.Finish();
 }

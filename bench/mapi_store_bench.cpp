@@ -6,13 +6,17 @@
 // - create: saving new items (CreateMessage, SetProps, SaveChanges) against one raw INSERT of
 //   the same values per transaction; limit 1.5.
 // - read: a folder read through a contents table (SetColumns, QueryRows in batches) against
-//   a raw SELECT of the same columns copying the values out; limit 2.0, at both sizes.
+//   a raw SELECT of the same columns copying the values out; limit 2.0, at both sizes. The
+//   raw table keeps a 2 KB body in each row, as the store keeps the item's data, and reads
+//   the columns shown from an index that covers them, as the store reads its message heads
+//   from an index of their own (checked from the query plan).
 // - walk: walking a contents table row by row and changing every tenth item (open, SetProps,
 //   SaveChanges); the time per changed item in the large folder against the small one;
 //   limit 1.5 (the cost of a change must not grow with the folder).
 // The two paths of each ratio run in alternating rounds, so that noise of the machine falls
-// on both (create: 80 rounds of 50 items each). Prints the ratios and exits with 1 when one
-// misses its limit.
+// on both (create: 80 rounds of 50 items each; read: 40 and 6 reads; walk: 3 rounds); each
+// ratio is shown as the min, median and max of its rounds and judged by the median. Exits
+// with 1 when a limit is missed.
 #include <sqlite3.h>
 #include <stdlib.h>
 
@@ -21,7 +25,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,7 @@
 #include "mapi/mapitags.h"
 #include "mapi/mapitest.h"
 #include "mapi/mapiutil.h"
+#include "rounds.h"
 
 namespace fs = std::filesystem;
 
@@ -50,11 +54,7 @@ void CheckSql(int rc, sqlite3* db, const char* what) {
     }
 }
 
-double Seconds(const std::function<void()>& fn) {
-    auto start = Clock::now();
-    fn();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+volatile size_t g_sink = 0;  // what the reads read, so that no read is optimised away
 
 // The values of item `i`: a subject, flags, a time and a body too large for a table row.
 std::wstring SubjectOf(long i) { return L"Quarterly report item " + std::to_wstring(i); }
@@ -171,7 +171,8 @@ struct Raw {
         Exec("PRAGMA synchronous=NORMAL");
         Exec("CREATE TABLE items(id INTEGER PRIMARY KEY, folder INTEGER NOT NULL, subject TEXT, flags INTEGER, "
              "class TEXT, mtime INTEGER, body TEXT)");
-        Exec("CREATE INDEX items_folder ON items(folder)");
+        // (the columns a folder's table shows, in the order of the ids, without the body)
+        Exec("CREATE INDEX items_heads ON items(folder, id, subject, flags, class, mtime)");
         CheckSql(sqlite3_prepare_v2(db, "INSERT INTO items(folder, subject, flags, class, mtime, body) "
                                         "VALUES(?,?,?,?,?,?)", -1, &insert, nullptr), db, "prepare");
         CheckSql(sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &begin, nullptr), db, "prepare");
@@ -210,6 +211,20 @@ struct Raw {
         for (long i = 0; i < n; ++i) Insert(folder, i);
         Exec("COMMIT");
     }
+    static constexpr const char* kRead = "SELECT id, subject, flags, mtime FROM items WHERE folder = ? ORDER BY id";
+    // True when the read takes its columns from an index alone.
+    bool ReadIsCovered() {
+        sqlite3_stmt* st = nullptr;
+        CheckSql(sqlite3_prepare_v2(db, (std::string("EXPLAIN QUERY PLAN ") + kRead).c_str(), -1, &st, nullptr), db,
+                 "prepare");
+        bool covered = false;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const char* detail = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+            covered = covered || (detail && std::strstr(detail, "COVERING INDEX"));
+        }
+        sqlite3_finalize(st);
+        return covered;
+    }
     // A SELECT of the columns the table shows, copying the values out in batches of 100.
     size_t ReadAll(long folder) {
         struct Row {
@@ -219,9 +234,7 @@ struct Raw {
             sqlite3_int64 mtime;
         };
         sqlite3_stmt* st = nullptr;
-        CheckSql(sqlite3_prepare_v2(db, "SELECT id, subject, flags, mtime FROM items WHERE folder = ? ORDER BY id", -1,
-                                    &st, nullptr),
-                 db, "prepare");
+        CheckSql(sqlite3_prepare_v2(db, kRead, -1, &st, nullptr), db, "prepare");
         sqlite3_bind_int64(st, 1, folder);
         std::vector<Row> batch;
         size_t sum = 0;
@@ -248,11 +261,6 @@ long Arg(int argc, char** argv, const char* name, long fallback) {
     return fallback;
 }
 
-int g_failures = 0;
-void Report(const char* what, double ratio, double limit) {
-    std::printf("  %-58s ratio %.2f (limit %.2f) %s\n", what, ratio, limit, ratio <= limit ? "ok" : "MISSED");
-    if (ratio > limit) ++g_failures;
-}
 
 }  // namespace
 
@@ -271,6 +279,7 @@ int main(int argc, char** argv) {
     fs::path dir = name.data();
     ::setenv("ORVANTIS_HOME", dir.c_str(), 1);
 
+    orvbench::Checks checks;
     MAPIINIT_0 init{MAPI_INIT_VERSION, MAPI_MULTITHREAD_NOTIFICATIONS | MAPI_NO_COINIT};
     Check(MAPIInitialize(&init), "MAPIInitialize");
     Check(orv::mapi::test::CreateFileProfile("bench"), "CreateFileProfile");
@@ -281,25 +290,20 @@ int main(int argc, char** argv) {
         Raw raw((dir / "raw.sqlite").string());
         std::printf("message store against raw SQLite (%ld and %ld items)\n", small, large);
 
-        // create: alternating rounds of 250 items.
+        // create: alternating rounds of 50 items.
         IMAPIFolder* created = s.NewFolder(L"Created");
-        double tStore = 0, tRaw = 0;
         long next = 0;
-        for (int round = 0; round < (runs("create") ? 80 : 0); ++round) {
-            double a = Seconds([&] {
+        orvbench::PairRounds create;
+        create.Run(
+            runs("create") ? 80 : 0,
+            [&] {
                 for (long i = 0; i < 50; ++i) Store::AddItem(created, next + i);
-            });
-            double b = Seconds([&] {
+            },
+            [&] {
                 for (long i = 0; i < 50; ++i) raw.Create(1, next + i);
+                next += 50;
             });
-            tStore += a;
-            tRaw += b;
-            next += 50;
-        }
-        if (runs("create")) {
-            std::printf("  create: store %.1f us, raw %.1f us per item\n", tStore / next * 1e6, tRaw / next * 1e6);
-            Report("create an item (one transaction each), store / raw", tStore / tRaw, 1.5);
-        }
+        if (runs("create")) checks.Pair("create an item (one transaction each), store vs raw", create, 50, 1.5);
         created->Release();
 
         // The folders read and walked, and the same rows in the raw file.
@@ -311,40 +315,32 @@ int main(int argc, char** argv) {
         }
 
         // read: alternating whole reads of each folder.
+        if (runs("read")) checks.Require("the raw read takes its columns from a covering index", raw.ReadIsCovered());
         for (int f = 0; f < (runs("read") ? 2 : 0); ++f) {
-            double a = 0, b = 0;
-            size_t check = 0;
-            int reps = f == 0 ? 40 : 6;
-            for (int r = 0; r < reps; ++r) {
-                double x = Seconds([&] { check += Store::ReadAll(folders[f]); });
-                double y = Seconds([&] { check += raw.ReadAll(10 + f); });
-                a += x;
-                b += y;
-            }
-            std::printf("  read %ld rows: table %.2f ms, raw SELECT %.2f ms (%zu)\n", sizes[f], a / reps * 1e3,
-                        b / reps * 1e3, check % 10);
-            std::string what = "read a folder of " + std::to_string(sizes[f]) + " items, table / raw SELECT";
-            Report(what.c_str(), a / b, 2.0);
+            orvbench::PairRounds read;
+            read.Run(
+                f == 0 ? 40 : 6, [&] { g_sink = g_sink + Store::ReadAll(folders[f]); },
+                [&] { g_sink = g_sink + raw.ReadAll(10 + f); });
+            checks.Pair("read a folder of " + std::to_string(sizes[f]) + " items, table vs raw SELECT", read, 1, 2.0);
         }
 
         // walk: rounds of one walk of the large folder and as many of the small one as give
-        // the same number of changes.
-        double tSmall = 0, tLarge = 0;
-        long cSmall = 0, cLarge = 0;
+        // the same number of changes; per round, the time per change in the large folder over
+        // that in the small one.
+        orvbench::Rounds walk;
         int round = 0;
         for (int r = 0; r < (runs("walk") ? 3 : 0); ++r) {
-            tLarge += Seconds([&] { cLarge += s.Walk(folders[1], round++); });
-            long target = cLarge;
-            tSmall += Seconds([&] {
-                while (cSmall < target) cSmall += s.Walk(folders[0], round++);
+            long cLarge = 0, cSmall = 0;
+            const double tLarge = orvbench::SecondsOf([&] { cLarge += s.Walk(folders[1], round++); });
+            const double tSmall = orvbench::SecondsOf([&] {
+                while (cSmall < cLarge) cSmall += s.Walk(folders[0], round++);
             });
+            walk.Add((tLarge / static_cast<double>(cLarge)) / (tSmall / static_cast<double>(cSmall)));
         }
-        double perSmall = tSmall / static_cast<double>(cSmall), perLarge = tLarge / static_cast<double>(cLarge);
-        if (runs("walk")) std::printf("  walk: %.1f us per changed item at %ld items, %.1f us at %ld items\n", perSmall * 1e6, small,
-                    perLarge * 1e6, large);
-        std::string what = "walk and change every tenth item, " + std::to_string(large) + " / " +
-                           std::to_string(small) + " items";
-        if (runs("walk")) Report(what.c_str(), perLarge / perSmall, 1.5);
+        if (runs("walk"))
+            checks.Limit("walk and change every tenth item, time per change " + std::to_string(large) + " vs " +
+                             std::to_string(small) + " items",
+                         walk, 1.5);
 
         for (IMAPIFolder* f : folders) f->Release();
         s.store->Release();
@@ -354,6 +350,5 @@ int main(int argc, char** argv) {
     MAPIUninitialize();
     std::error_code ec;
     fs::remove_all(dir, ec);
-    std::printf(g_failures ? "FAILED: %d limit(s) missed\n" : "all limits met\n", g_failures);
-    return g_failures ? 1 : 0;
+    return checks.Finish();
 }

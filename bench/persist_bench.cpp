@@ -11,11 +11,14 @@
 // work in the open transaction, where the disk does not hide it)
 //
 // Each pair of paths runs in turns (R rounds of N operations each), so that machine noise
-// falls on both. Checked in autocommit (one open transaction is measured and shown):
+// falls on both; each ratio is shown as the min, median and max of its rounds and judged by
+// the median. Checked in autocommit, where each statement is its own transaction:
 //   - a persistent object's INSERT (SaveRecord of a new row) and UPDATE (SaveRecord of a
 //     changed row) at most 1.3 times a prepared INSERT / UPDATE;
 //   - LoadRecord by key + a change + SaveRecord at most 2 times a prepared SELECT by key
 //     (fetch and read every column) plus a prepared UPDATE.
+// Checked within one open transaction, where no commit hides the framework's own work: the
+// same three at most 1.5 times their plain statements.
 // Shown as well: a new dynamic persistent object per row (made, filled, saved, destroyed).
 // The framework's own memory (its C++ allocations) must stay flat: after 10 times the
 // operations it may not hold more than after the first ones. Exits with 1 when a check fails.
@@ -31,6 +34,7 @@
 
 #include "alloc_count.h"
 #include "bench_odbc.h"
+#include "rounds.h"
 #include "framework/core/ovapp.h"
 #include "framework/core/records.h"
 #include "framework/data/dynpersistent.h"
@@ -151,13 +155,6 @@ struct Prepared {
     }
 };
 
-struct Checks {
-    int failures = 0;
-    void Add(bool ok) {
-        if (!ok) ++failures;
-    }
-};
-
 class Database {
 public:
     Database(const char* name, const CString& connectString) : m_name(name) {
@@ -199,13 +196,17 @@ private:
 };
 
 void Database::Measure(Checks& checks, bool transaction) {
+    // Within one transaction an operation takes microseconds: ten times the operations per
+    // round and twice the rounds, so that a round is not shorter than the machine's hiccups.
+    const int ops = transaction ? 10 * g_ops : g_ops;
+    const int rounds = transaction ? 2 * g_rounds : g_rounds;
     std::printf("%s, %s (%d rounds of %d operations per path):\n", m_name, transaction ? "one transaction" : "autocommit",
-                g_rounds, g_ops);
+                rounds, ops);
     if (transaction) m_sql->BeginTransaction(nullptr);
-    // The limits hold for autocommit, the way a persistent object saves. Within one open
-    // transaction the driver's own work per row is so small (SQLite3: a few microseconds for
-    // a prepared statement) that compiling each statement text dominates: shown only.
-    auto limit = [transaction](double value) { return transaction ? 0.0 : value; };
+    // In autocommit the commit of each statement is part of both sides' time; within one
+    // open transaction the driver's own work per row is a few microseconds, so the limit
+    // there is the one for the framework's own work.
+    auto limit = [transaction](double autocommit) { return transaction ? 1.5 : autocommit; };
 
     // INSERT: a persistent object saving new rows against a prepared INSERT.
     CSuperPersistentObject row;
@@ -216,11 +217,11 @@ void Database::Measure(Checks& checks, bool transaction) {
     insert.BindDouble(3);
     insert.BindLong(4, &insert.customer);
     bool ok = insert.ok;
-    PairTimer inserts;
+    PairRounds inserts;
     inserts.Run(
-        g_rounds,
+        rounds,
         [&] {
-            for (int i = 0; i < g_ops; ++i) {
+            for (int i = 0; i < ops; ++i) {
                 const long id = m_nextId++;
                 row.SetRecordState(PORECORD_NEW);
                 row.SetFieldCurrentText(kId, Text(id));
@@ -231,7 +232,7 @@ void Database::Measure(Checks& checks, bool transaction) {
             }
         },
         [&] {
-            for (int i = 0; i < g_ops; ++i) {
+            for (int i = 0; i < ops; ++i) {
                 insert.id = m_nextId++;
                 insert.SetName(L"Order " + Text(insert.id));
                 insert.amount = static_cast<double>(insert.id % 1000);
@@ -239,49 +240,49 @@ void Database::Measure(Checks& checks, bool transaction) {
                 insert.Execute();
             }
         });
-    checks.Add(Report("persistent INSERT vs prepared INSERT", inserts, g_rounds * g_ops, limit(1.3)) && ok && insert.ok);
+    checks.Pair("persistent INSERT vs prepared INSERT", inserts, ops, limit(1.3));
 
     // UPDATE: a persistent object saving a changed row against a prepared UPDATE.
     CSuperPersistentObject edited;
     DefineOrder(edited);
     CMapWordToString key;
     key.SetAt(kId, L"1");
-    ok = edited.LoadRecord(&key);
+    ok = edited.LoadRecord(&key) && ok;
     edited.SetRecordState(PORECORD_EDIT_DELETE);
     Prepared update(Connection(), L"UPDATE Orders SET Name = ? WHERE Id = ?");
     update.BindName(1);
     update.BindLong(2, &update.id);
     update.id = 2;
     long long changes = 0;
-    PairTimer updates;
+    PairRounds updates;
     updates.Run(
-        g_rounds,
+        rounds,
         [&] {
-            for (int i = 0; i < g_ops; ++i) {
+            for (int i = 0; i < ops; ++i) {
                 edited.SetFieldCurrentText(kName, L"Changed " + Text(++changes));
                 long long rows = 0;
                 ok = ((edited.SaveRecord(&key, &rows) && rows == 1) || Failed(edited, "update")) && ok;
             }
         },
         [&] {
-            for (int i = 0; i < g_ops; ++i) {
+            for (int i = 0; i < ops; ++i) {
                 update.SetName(L"Changed " + Text(++changes));
                 update.Execute();
             }
         });
-    checks.Add(Report("persistent UPDATE vs prepared UPDATE", updates, g_rounds * g_ops, limit(1.3)) && ok && update.ok);
+    checks.Pair("persistent UPDATE vs prepared UPDATE", updates, ops, limit(1.3));
 
     // LoadRecord by key + change + SaveRecord against a prepared SELECT by key (every column
     // read) plus the prepared UPDATE.
     Prepared select(Connection(), L"SELECT Id, Name, Amount, CustomerId FROM Orders WHERE Id = ?");
     select.BindLong(1, &select.id);
     const long rows = m_nextId - 1;
-    PairTimer loads;
+    PairRounds loads;
     long next = 0;
     loads.Run(
-        g_rounds,
+        rounds,
         [&] {
-            for (int i = 0; i < g_ops; ++i) {
+            for (int i = 0; i < ops; ++i) {
                 CMapWordToString lookup;
                 lookup.SetAt(kId, Text(1 + (next++ * 7919) % rows));
                 CSuperPersistentObject& r = edited;
@@ -292,7 +293,7 @@ void Database::Measure(Checks& checks, bool transaction) {
             }
         },
         [&] {
-            for (int i = 0; i < g_ops; ++i) {
+            for (int i = 0; i < ops; ++i) {
                 select.id = 1 + (next++ * 7919) % rows;
                 if (select.Execute() && SQL_SUCCEEDED(odbc::SQLFetch(select.stmt))) {
                     odbc::SQLWCHAR buffer[64];
@@ -308,15 +309,14 @@ void Database::Measure(Checks& checks, bool transaction) {
                 update.Execute();
             }
         });
-    checks.Add(Report("LoadRecord + change + SaveRecord vs SELECT by key + UPDATE", loads, g_rounds * g_ops, limit(2.0)) &&
-               ok && select.ok && update.ok);
+    checks.Pair("LoadRecord + change + SaveRecord vs SELECT by key + UPDATE", loads, ops, limit(2.0));
 
     // A new dynamic persistent object per row.
-    PairTimer dynamics;
+    PairRounds dynamics;
     dynamics.Run(
-        g_rounds,
+        rounds,
         [&] {
-            for (int i = 0; i < g_ops; ++i) {
+            for (int i = 0; i < ops; ++i) {
                 CDynamicPersistentObject fresh;
                 DefineDynamic(fresh);
                 const long id = m_nextId++;
@@ -329,15 +329,14 @@ void Database::Measure(Checks& checks, bool transaction) {
             }
         },
         [&] {
-            for (int i = 0; i < g_ops; ++i) {
+            for (int i = 0; i < ops; ++i) {
                 insert.id = m_nextId++;
                 insert.SetName(L"Order " + Text(insert.id));
                 insert.Execute();
             }
         });
-    Report("new dynamic persistent object per row vs prepared INSERT", dynamics, g_rounds * g_ops, 0);
-    checks.Add(ok);
-    if (!ok) std::printf("  a persistent-object operation FAILED\n");
+    checks.Pair("new dynamic persistent object per row vs prepared INSERT", dynamics, ops, 0);
+    if (!ok || !insert.ok || !update.ok || !select.ok) checks.Fail("a persistent-object or plain operation");
 
     // The framework's own memory: what it holds after one more batch of saves and lookups
     // and after ten more.
@@ -351,16 +350,16 @@ void Database::Measure(Checks& checks, bool transaction) {
             edited.SaveRecord(&lookup, nullptr);
         }
     };
-    batch(g_ops);
+    batch(ops);
     const long long before = CppBytes();
-    batch(g_ops);
+    batch(ops);
     const long long afterOne = CppBytes();
-    batch(10 * g_ops);
+    batch(10 * ops);
     const long long afterTen = CppBytes();
-    const bool flat = afterTen - afterOne <= 16 * 1024;
-    std::printf("  framework memory: %+lld bytes after %d more operations, %+lld after %d more: %s\n",
-                afterOne - before, g_ops, afterTen - before, 11 * g_ops, flat ? "ok, flat" : "GROWS");
-    checks.Add(flat);
+    checks.Require("framework memory stays flat", afterTen - afterOne <= 16 * 1024,
+                   std::to_string(afterOne - before) + " bytes more after " + std::to_string(ops) +
+                       " more operations, " + std::to_string(afterTen - before) + " after " +
+                       std::to_string(11 * ops));
 
     if (transaction) m_sql->CommitTransaction(nullptr);
 }
@@ -398,6 +397,5 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
-    std::printf("%s\n", checks.failures ? "FAILED" : "all checks passed");
-    return checks.failures ? 1 : 0;
+    return checks.Finish();
 }

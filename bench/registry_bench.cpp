@@ -11,8 +11,9 @@
 //   profile     AppProfile::GetProfileInt of the setting
 //   regkey      CRegKey Open + QueryDWORDValue + Close of the section key
 //   winini      ::GetProfileIntW of an [intl] entry that is stored
-// Prints each path's time per call and its ratio to the select (the median of the rounds'
-// ratios); exits with 1 when a profile read (profile, winini) is above 3 times the select.
+// Prints each path's time per call and its ratio to the select (min, median and max of the
+// rounds' ratios); exits with 1 when a profile read (profile, winini) is above 3 times the
+// select (the median of the rounds).
 // The regkey path is shown beside them: it is two calls, each its own read transaction (two
 // lock calls on the hive's shared memory, as the select pays once) and the open looks at the
 // hive file again, so it sits near 3 where system calls are dear.
@@ -31,6 +32,7 @@
 #include "registry/profile.h"
 #include "registry/regkey.h"
 #include "registry/winini.h"
+#include "rounds.h"
 
 namespace {
 
@@ -50,11 +52,6 @@ double NanosPerCall(long calls, F&& f) {
     for (long i = 0; i < calls; ++i) f();
     std::chrono::duration<double, std::nano> d = std::chrono::steady_clock::now() - start;
     return d.count() / static_cast<double>(calls);
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 struct Path {
@@ -167,14 +164,14 @@ int main(int argc, char** argv) {
     sqlite3_close(db);
     std::filesystem::remove_all(home);
 
-    bool ok = true;
-    std::printf("%-8s %10.2f us/call\n", "select", Median(base) / 1000.0);
+    orvbench::Checks checks;
+    const orvbench::Rounds selects(base);
+    std::printf("  %-58s %.2f us per call (rounds %s)\n", "select", selects.Median() / 1000.0,
+                selects.Scaled(1e-3).Text().c_str());
     for (const auto& p : paths) {
-        double ratio = Median(p.ratios);
-        bool pass = !p.checked || ratio <= kLimit;
-        ok = ok && pass;
-        std::printf("%-8s %10.2f us/call  ratio %6.2f%s\n", p.name, Median(p.nanos) / 1000.0, ratio,
-                    p.checked ? (pass ? "  (limit 3: ok)" : "  (limit 3: MISSED)") : "");
+        char what[96];
+        std::snprintf(what, sizeof(what), "%s vs select, %.2f us per call", p.name, orvbench::Rounds(p.nanos).Median() / 1000.0);
+        checks.Limit(what, orvbench::Rounds(p.ratios), p.checked ? kLimit : 0);
     }
-    return ok ? 0 : 1;
+    return checks.Finish();
 }

@@ -1,8 +1,13 @@
 // The synchronisation runs against the same work done by hand, on a SQLite3 file database
-// (StepAPI=1) and the emulated store of a file profile made for the run:
+// (StepAPI=1), or the test PostgreSQL server, and the emulated store of a file profile made
+// for the run:
 //
-//   build/bench/sync_bench [--n=N[,N...]] [--rounds=R] [--quick] [--only=load]
-// (default --n=1000,10000 --rounds=9; --quick: --n=200,2000 --rounds=3)
+//   build/bench/sync_bench [--n=N[,N...]] [--rounds=R] [--quick] [--only=load] [--memory-fs]
+//                          [--db=pg] [--memory=off]
+// (default --n=1000,10000 --rounds=9; --quick: --n=200,2000 --rounds=3; --memory-fs: every
+// file of the run (database, message store, registry, key files) on /dev/shm, a memory file
+// system, so that no disk commit hides the work of either side; --db=pg: the server of
+// scripts/pg-test-server.sh; --memory=off: no memory measure)
 //
 // A contacts folder linked to a table of 20 text columns plus the integer key "id" (one field
 // link per column, the key's new value from "SELECT COALESCE(MAX(id), 0) + 1 ..."), driven
@@ -19,19 +24,24 @@
 // for its key properties before the rows are read, as the run's scan does.
 //
 // Each timed round times every run once and its baseline once, one right after the other;
-// the ratio of a run is the median of its rounds' ratios, so that a slow spell of the machine
-// that falls on one side of one round does not decide it (the times per item shown are the
-// means over the rounds). Nine rounds by default: the median of five still moved by a tenth
-// from one run of the benchmark to the next.
+// a run is judged by the median of its rounds' ratios (min, median and max are shown), so
+// that a slow spell of the machine that falls on one side of one round does not decide it.
+// Nine rounds by default: the median of five still moved by a tenth from one run of the
+// benchmark to the next.
 //
 // Statements are counted from the SQLite3 driver's trace file (every statement the engine
-// runs, prepared ones at each execution) in one counting round per size; store writes from
-// the items' modification times. Checks (exit 1 when one fails):
+// runs, prepared ones at each execution) in one untimed round per size; store writes from
+// the items' modification times. Memory is measured per side in a process of its own (this
+// program run again with --child=...): the most the process held above what it held when
+// the run began. Checks (exit 1 when one fails):
 //   - each run at most 1.5 times its baseline (the median ratio of the rounds);
-//   - statements per item equal at every size, time per item at the largest size at most
-//     1.5 times that at the smallest;
+//   - from each size to the next: statements per item equal, time per item at most 1.5
+//     times that of the smaller size, and the run's growth of memory at most 1.5 times the
+//     baseline's;
 //   - a run with nothing changed issues no INSERT, UPDATE or DELETE and saves no item.
+#include <linux/magic.h>
 #include <stdlib.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,10 +51,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench_odbc.h"
+#include "rounds.h"
 #include "com/comvariant.h"
 #include "folderlink_writer.h"
 #include "framework/core/adminoptions.h"
@@ -71,13 +83,14 @@ std::vector<int> g_sizes = {1000, 10000};
 int g_rounds = 9;
 enum Only { kAll, kOnlyLoad };
 Only g_only = kAll;  // --only=load: the two load passes alone
+bool g_memoryFs = false;  // --memory-fs: every file of the run on /dev/shm
+bool g_pg = false;        // --db=pg: the test PostgreSQL server instead of a SQLite3 file
+bool g_memory = true;     // --memory=off: no memory measure
+std::string g_login, g_password;  // the database login of the runs and the baseline
 fs::path g_dir;
-int g_failures = 0;
+Checks g_checks;
 
-void Fail(const std::string& what) {
-    std::printf("  FAILED: %s\n", what.c_str());
-    ++g_failures;
-}
+void Fail(const std::string& what) { g_checks.Fail(what); }
 
 // The 20 linked fields of a contact (as the folder link names them) and their columns.
 struct LinkedField {
@@ -111,7 +124,7 @@ public:
         odbc::SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
         odbc::SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<odbc::SQLPOINTER>(SQL_OV_ODBC3), 0);
         odbc::SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
-        std::string text = "DSN=" + dsn;
+        std::string text = "DSN=" + dsn + ";UID=" + g_login + ";PWD=" + g_password;
         odbc::SQLCHAR out[512];
         odbc::SQLSMALLINT length = 0;
         const bool ok = SQL_SUCCEEDED(odbc::SQLDriverConnect(m_dbc, nullptr, (odbc::SQLCHAR*)text.c_str(), SQL_NTS,
@@ -129,12 +142,13 @@ public:
         m_env = nullptr;
     }
     odbc::SQLHDBC Handle() const { return m_dbc; }
-    bool Exec(const std::string& sql) {
+    // (`required`: a failure fails the benchmark)
+    bool Exec(const std::string& sql, bool required = true) {
         odbc::SQLHSTMT st = nullptr;
         odbc::SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &st);
         const bool ok = SQL_SUCCEEDED(odbc::SQLExecDirect(st, (odbc::SQLCHAR*)sql.c_str(), SQL_NTS));
         odbc::SQLFreeHandle(SQL_HANDLE_STMT, st);
-        if (!ok) Fail(sql);
+        if (!ok && required) Fail(sql);
         return ok;
     }
     void AutoCommit(bool on) {
@@ -220,7 +234,9 @@ std::wstring Marks(int count) {
     return marks;
 }
 
+// (a server database may keep the table of a benchmark that was stopped)
 void CreateTable(Plain& db, const std::wstring& table) {
+    db.Exec(Narrow(L"DROP TABLE IF EXISTS " + table), false);
     std::wstring sql = L"CREATE TABLE " + table + L" (id INTEGER NOT NULL PRIMARY KEY";
     for (const LinkedField& f : kFields) sql += std::wstring(L", ") + f.column + L" VARCHAR(80)";
     db.Exec(Narrow(sql + L")"));
@@ -551,7 +567,8 @@ bool RunObject(IDispatch* folder, const std::wstring& entryId, const std::wstrin
     DWORD cookie = 0;
     AtlAdvise(object->GetUnknown(), static_cast<IDispatch*>(&sink), DIID__IItemholdEvents, &cookie);
     BSTR id = SysAllocString(entryId.c_str()), source = SysAllocString(dsn.c_str());
-    BSTR tableName = SysAllocString(table.c_str()), login = SysAllocString(L""), password = SysAllocString(L"");
+    BSTR tableName = SysAllocString(table.c_str()), login = SysAllocString(orv::Utf8ToWide(g_login).c_str()),
+         password = SysAllocString(orv::Utf8ToWide(g_password).c_str());
     HRESULT hr = object->Connect(folder, &id, &source, &tableName, &login, &password, 0);
     for (BSTR b : {id, source, tableName, login, password}) SysFreeString(b);
     if (SUCCEEDED(hr)) {
@@ -810,26 +827,40 @@ struct PassCounts {
     }
 };
 
+// What a load writes, learnt from a contact of `loaded` (a folder the item module loaded).
+std::unique_ptr<ContactShape> LearnFrom(Store& s, IMAPIFolder* loaded) {
+    auto shape = std::make_unique<ContactShape>();
+    std::wstring scratchId;
+    IDispatch* scratchFolder = s.NewFolder(scratchId);
+    IMAPIFolder* scratch = s.OpenFolder(scratchId);
+    LearnShape(s, loaded, scratch, *shape);
+    scratch->Release();
+    scratchFolder->Release();
+    return shape;
+}
+
+// The memory of one pass of one side, in MiB: the most the process held above what it held
+// when the pass began, and what it still held after the pass.
+struct PassMemory {
+    double peak = 0, held = 0;
+    bool measured = false;
+    bool Measured() const { return measured; }
+};
+
 struct SizeResult {
     int n = 0;
     PassCounts system[kPasses], baseline[kPasses];
-    long savedAgain[2][2] = {};   // [system, baseline][load again, store again]
-    double systemSeconds[kPasses] = {}, baselineSeconds[kPasses] = {};
-    std::vector<double> roundRatios[kPasses];  // each timed round's run time over its baseline's
-    int rounds = 0;
+    bool counted = false;          // statements counted (from the SQLite3 driver's trace file)
+    long savedAgain[2][2] = {};    // [system, baseline][load again, store again]
+    PairRounds time[kPasses];      // each timed round's seconds of the run and of its baseline
+    PassMemory memory[2][kPasses];  // [system, baseline]
 };
 
-// The median of the rounds' ratios (the mean of the middle two of an even count).
-double MedianRatio(std::vector<double> ratios) {
-    if (ratios.empty()) return 0;
-    std::sort(ratios.begin(), ratios.end());
-    const std::size_t mid = ratios.size() / 2;
-    return ratios.size() % 2 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2;
-}
-
-// One round of the four passes on both sides; with `trace` the statements are counted.
+// One round of the four passes on both sides. With `trace` the statements are counted; an
+// untimed round (the counting round, or the round that learns what a load writes) adds no
+// times.
 void Round(Store& s, std::unique_ptr<ContactShape>& shape, const std::wstring& dsn, int n, int round, SizeResult& r,
-           const fs::path* trace) {
+           const fs::path* trace, bool timed) {
     Plain db;
     db.Connect(Narrow(dsn));
     Side sys, base;
@@ -839,11 +870,12 @@ void Round(Store& s, std::unique_ptr<ContactShape>& shape, const std::wstring& d
         double seconds[2] = {};  // [system, baseline]
         auto one = [&](bool isSystem) {
             const std::streamoff from = trace ? FileSize(*trace) : 0;
-            seconds[isSystem ? 0 : 1] = PairTimer::Time(isSystem ? system : baseline);
+            seconds[isSystem ? 0 : 1] = SecondsOf(isSystem ? system : baseline);
             if (trace) {
                 PassCounts& c = isSystem ? r.system[pass] : r.baseline[pass];
                 c.counts = ReadTrace(*trace, from);
                 c.Split(n);
+                r.counted = true;
             }
         };
         if (round % 2 == 0) {
@@ -853,10 +885,7 @@ void Round(Store& s, std::unique_ptr<ContactShape>& shape, const std::wstring& d
             one(false);
             one(true);
         }
-        if (trace) return;
-        r.systemSeconds[pass] += seconds[0];
-        r.baselineSeconds[pass] += seconds[1];
-        if (seconds[1] > 0) r.roundRatios[pass].push_back(seconds[0] / seconds[1]);
+        if (timed) r.time[pass].Add(seconds[0], seconds[1]);
     };
     Baseline b{s, shape.get(), dsn};
     auto runObject = [&](IDispatch* folder, const std::wstring& id, const std::wstring& table, bool load) {
@@ -868,13 +897,7 @@ void Round(Store& s, std::unique_ptr<ContactShape>& shape, const std::wstring& d
             });
     if (!shape) {
         // The first round learns what a load writes; its baseline load runs now.
-        shape = std::make_unique<ContactShape>();
-        std::wstring scratchId;
-        IDispatch* scratchFolder = s.NewFolder(scratchId);
-        IMAPIFolder* scratch = s.OpenFolder(scratchId);
-        LearnShape(s, sys.loadMapi, scratch, *shape);
-        scratch->Release();
-        scratchFolder->Release();
+        shape = LearnFrom(s, sys.loadMapi);
         b.shape = shape.get();
         const std::streamoff from = trace ? FileSize(*trace) : 0;
         b.LoadAll(base.loadTable, base.loadMapi);
@@ -914,10 +937,110 @@ void Round(Store& s, std::unique_ptr<ContactShape>& shape, const std::wstring& d
     DropSide(s, db, base);
 }
 
+// ---- memory: each side's runs in a process of their own ---------------------------------
+//
+// The sides of a round share one process, where what one side freed is still resident when
+// the other runs; so each side's first run and its run again are measured in a fresh run of
+// this program (--child=load|store:system|baseline:N), which prints what it measured.
+
+// A figure of /proc/self/status in KiB (VmRSS: resident now; VmHWM: the most since the
+// last ResetPeak).
+long StatusKiB(const char* field) {
+    std::ifstream in("/proc/self/status");
+    const std::string prefix = std::string(field) + ":";
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(prefix, 0) == 0) return std::atol(line.c_str() + prefix.size());
+    return -1;
+}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+PassMemory MeasureMemory(const std::function<void()>& run) {
+    const long start = StatusKiB("VmRSS");
+    ResetPeak();
+    run();
+    const long peak = StatusKiB("VmHWM"), after = StatusKiB("VmRSS");
+    return PassMemory{(peak - start) / 1024.0, (after - start) / 1024.0, start >= 0 && peak >= 0};
+}
+
+// The child's part. Both sides first load a few rows through the item module (which learns
+// what a load writes and warms the process alike for both), then the side's first run and
+// its run again are measured.
+int MemoryChild(Store& s, const std::wstring& dsn, bool load, bool system, int n) {
+    Plain db;
+    if (!db.Connect(Narrow(dsn))) return 1;
+    Side warm;
+    PrepareLoad(s, db, warm, dsn, 10);
+    RunObject(warm.loadFolder, warm.loadId, dsn, warm.loadTable, true);
+    std::unique_ptr<ContactShape> shape = LearnFrom(s, warm.loadMapi);
+    DropSide(s, db, warm);
+    Side side;
+    PrepareLoad(s, db, side, dsn, load ? n : 0);
+    if (!load) PrepareStore(s, side, *shape, dsn, n);
+    Baseline b{s, shape.get(), dsn};
+    std::function<void()> first, again;
+    if (load && system) first = again = [&] { RunObject(side.loadFolder, side.loadId, dsn, side.loadTable, true); };
+    if (!load && system) first = again = [&] { RunObject(side.storeFolder, side.storeId, dsn, side.storeTable, false); };
+    if (load && !system) {
+        first = [&] { b.LoadAll(side.loadTable, side.loadMapi); };
+        again = [&] { b.LoadAllAgain(side.loadTable, side.loadMapi); };
+    }
+    if (!load && !system) {
+        first = [&] { b.StoreAll(side.storeTable, side.storeMapi); };
+        again = [&] { b.StoreAllAgain(side.storeTable, side.storeMapi); };
+    }
+    const PassMemory a = MeasureMemory(first), c = MeasureMemory(again);
+    std::printf("child-memory: %.3f %.3f %.3f %.3f\n", a.peak, a.held, c.peak, c.held);
+    DropSide(s, db, side);
+    return g_checks.Failures() ? 1 : 0;
+}
+
+// Runs this program again for one side's runs of one kind at `n` and keeps their memory.
+void MeasureInChild(bool load, bool system, int n, SizeResult& r) {
+    std::error_code ec;
+    const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
+    const std::string what = std::string(load ? "load" : "store") + ":" + (system ? "system" : "baseline") + ":" +
+                             std::to_string(n);
+    // (the child makes its directory below this run's, which TMPDIR names: on the same file system)
+    std::string command = "'" + self + "' --child=" + what + (g_pg ? " --db=pg" : "");
+    FILE* out = ::popen(command.c_str(), "r");
+    if (!out) {
+        Fail("starting the memory measure " + what);
+        return;
+    }
+    double v[4] = {};
+    bool read = false;
+    char line[1024];
+    while (std::fgets(line, sizeof(line), out)) {
+        if (std::sscanf(line, "child-memory: %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3]) == 4)
+            read = true;
+        else
+            std::printf("    (%s) %s", what.c_str(), line);
+    }
+    const int status = ::pclose(out);
+    if (status != 0 || !read) {
+        Fail("the memory measure " + what + " (exit status " + std::to_string(status) + ")");
+        return;
+    }
+    const int side = system ? 0 : 1;
+    r.memory[side][load ? kLoad : kStore] = PassMemory{v[0], v[1], true};
+    r.memory[side][load ? kLoadAgain : kStoreAgain] = PassMemory{v[2], v[3], true};
+}
+
+// A baseline whose memory grows less than this (MiB) counts as growing this much: the
+// allocator's own noise, so that a flat baseline does not ask the run for less than nothing.
+constexpr double kMemoryFloor = 2.0;
+
+bool OnMemoryFileSystem(const fs::path& dir) {
+    struct statfs info {};
+    return ::statfs(dir.c_str(), &info) == 0 && (info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::string child;  // --child=load|store:system|baseline:N
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--n=", 4) == 0) {
             g_sizes.clear();
@@ -933,15 +1056,38 @@ int main(int argc, char** argv) {
             g_sizes = {200, 2000};
             g_rounds = 3;
         }
+        if (std::strcmp(argv[i], "--memory-fs") == 0) g_memoryFs = true;
+        if (std::strcmp(argv[i], "--memory=off") == 0) g_memory = false;
+        if (std::strcmp(argv[i], "--db=pg") == 0) g_pg = true;
+        if (std::strncmp(argv[i], "--child=", 8) == 0) child = argv[i] + 8;
     }
     std::sort(g_sizes.begin(), g_sizes.end());
+    if (g_memoryFs && child.empty()) ::setenv("TMPDIR", "/dev/shm", 1);
     g_dir = UsePrivateOdbcIni();
     ::setenv("ORVANTIS_HOME", (g_dir / "home").c_str(), 1);
     ::setenv("TMPDIR", g_dir.c_str(), 1);
     const fs::path database = g_dir / "sync.db", trace = g_dir / "sql.trace";
-    std::ofstream(g_dir / "odbc.ini") << "[SyncBench]\nDriver=SQLite3\nDatabase=" << database.string()
-                                      << "\nStepAPI=1\n\n[SyncBenchCounted]\nDriver=SQLite3\nDatabase="
-                                      << database.string() << "\nStepAPI=1\nTracefile=" << trace.string() << "\n";
+    std::string databaseName = "SQLite3 file database";
+    if (g_pg) {
+        const std::optional<PgServer> pg = FindPgServer();
+        if (!pg) {
+            std::fprintf(stderr, "sync_bench: no PostgreSQL test server (scripts/pg-test-server.sh start)\n");
+            return 2;
+        }
+        g_login = pg->user;
+        g_password = pg->password;
+        std::ofstream(g_dir / "odbc.ini") << "[SyncBench]\nDriver=PostgreSQL Unicode\nServername=" << pg->host
+                                          << "\nPort=" << pg->port << "\nDatabase=" << pg->db << "\n";
+        databaseName = "PostgreSQL (" + pg->host + ":" + pg->port + ")";
+    } else {
+        std::ofstream(g_dir / "odbc.ini") << "[SyncBench]\nDriver=SQLite3\nDatabase=" << database.string()
+                                          << "\nStepAPI=1\n\n[SyncBenchCounted]\nDriver=SQLite3\nDatabase="
+                                          << database.string() << "\nStepAPI=1\nTracefile=" << trace.string() << "\n";
+    }
+    if (g_memoryFs && !OnMemoryFileSystem(g_dir)) {
+        std::fprintf(stderr, "sync_bench: %s is not on a memory file system\n", g_dir.c_str());
+        return 2;
+    }
 
     orv::MessageBoxSink::Reset();
     orv::MessageBoxSink::SetEcho(false);
@@ -964,69 +1110,110 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::printf("Synchronisation runs against the same statements and store writes by hand: contacts of %d "
-                "linked fields, SQLite3 file database, %d timed round(s) per size\n", kFieldCount, g_rounds);
-    std::unique_ptr<ContactShape> shape;
-    std::vector<SizeResult> results;
-    for (int n : g_sizes) {
-        SizeResult r;
-        r.n = n;
-        Round(s, shape, L"SyncBenchCounted", n, 0, r, &trace);
-        for (int round = 0; round < g_rounds; ++round) Round(s, shape, L"SyncBench", n, round, r, nullptr);
-        r.rounds = g_rounds;
-        std::printf("\nN = %d (%d rounds):\n", n, g_rounds);
+    int exitCode = 0;
+    if (!child.empty()) {
+        char kind[16] = {}, side[16] = {};
+        int n = 0;
+        if (std::sscanf(child.c_str(), "%15[a-z]:%15[a-z]:%d", kind, side, &n) != 3) return 2;
+        exitCode = MemoryChild(s, L"SyncBench", std::strcmp(kind, "load") == 0, std::strcmp(side, "system") == 0, n);
+    } else {
+        std::printf("Synchronisation runs against the same statements and store writes by hand: contacts of %d "
+                    "linked fields, %s, %d timed round(s) per size\n",
+                    kFieldCount, databaseName.c_str(), g_rounds);
+        std::printf("files (database, message store, registry, key files): %s, %s\n", g_dir.c_str(),
+                    OnMemoryFileSystem(g_dir) ? "on a memory file system" : "on disk");
+        if (g_pg) std::printf("(statements are counted on SQLite3 only, from its driver's trace file)\n");
         const int passes = g_only == kOnlyLoad ? kStore : kPasses;
-        for (int p = 0; p < passes; ++p) {
-            PairTimer t;
-            t.first = r.systemSeconds[p];
-            t.second = r.baselineSeconds[p];
-            if (!Report(kPassNames[p], t, n * g_rounds, 1.5, MedianRatio(r.roundRatios[p]))) ++g_failures;
-            const PassCounts& sc = r.system[p];
-            const PassCounts& bc = r.baseline[p];
-            std::printf("    statements per item %ld (+%ld per run: %ld select, %ld insert, %ld update, %ld delete, "
-                        "%ld other); baseline %ld (+%ld)\n",
-                        sc.perItem, sc.perRun, sc.counts.select, sc.counts.insert, sc.counts.update,
-                        sc.counts.remove, sc.counts.other, bc.perItem, bc.perRun);
-            if (sc.perItem != bc.perItem) std::printf("    (the baseline's statements per item differ)\n");
+        std::unique_ptr<ContactShape> shape;
+        std::vector<SizeResult> results;
+        for (int n : g_sizes) {
+            SizeResult r;
+            r.n = n;
+            // An untimed round first: it counts the statements (SQLite3) and learns what a load writes.
+            if (g_pg)
+                Round(s, shape, L"SyncBench", n, 0, r, nullptr, false);
+            else
+                Round(s, shape, L"SyncBenchCounted", n, 0, r, &trace, false);
+            for (int round = 0; round < g_rounds; ++round) Round(s, shape, L"SyncBench", n, round, r, nullptr, true);
+            std::printf("\nN = %d (%d rounds; time per item of the run and of its baseline, medians of the rounds):\n",
+                        n, g_rounds);
+            for (int p = 0; p < passes; ++p) {
+                g_checks.Pair(kPassNames[p], r.time[p], n, 1.5);
+                const PassCounts& sc = r.system[p];
+                const PassCounts& bc = r.baseline[p];
+                if (!r.counted) continue;
+                std::printf("    statements per item %ld (+%ld per run: %ld select, %ld insert, %ld update, %ld delete, "
+                            "%ld other); baseline %ld (+%ld)\n",
+                            sc.perItem, sc.perRun, sc.counts.select, sc.counts.insert, sc.counts.update,
+                            sc.counts.remove, sc.counts.other, bc.perItem, bc.perRun);
+                if (sc.perItem != bc.perItem) std::printf("    (the baseline's statements per item differ)\n");
+            }
+            for (int p : {kLoadAgain, kStoreAgain}) {
+                if (p >= passes) continue;
+                const int which = p == kLoadAgain ? 0 : 1;
+                const long writes = r.system[p].counts.Writes();
+                const long saved = r.savedAgain[0][which];
+                const std::string detail = (r.counted ? std::to_string(writes) + " row writes, " : std::string()) +
+                                           std::to_string(saved) + " items saved";
+                g_checks.Require(kPassNames[p], writes == 0 && saved == 0, detail);
+            }
+            if (g_memory) {
+                for (bool load : {true, false})
+                    for (bool system : {true, false})
+                        if (load || g_only != kOnlyLoad) MeasureInChild(load, system, n, r);
+                std::printf("  memory, each side in a process of its own: the most held above the run's start "
+                            "(still held after the run), MiB:\n");
+                for (int p = 0; p < passes; ++p) {
+                    const PassMemory& sm = r.memory[0][p];
+                    const PassMemory& bm = r.memory[1][p];
+                    if (sm.Measured() && bm.Measured())
+                        std::printf("    %-40s system %8.1f (%8.1f)   baseline %8.1f (%8.1f)\n", kPassNames[p], sm.peak,
+                                    sm.held, bm.peak, bm.held);
+                }
+            }
+            results.push_back(r);
         }
-        for (int p : {kLoadAgain, kStoreAgain}) {
-            if (p >= passes) continue;
-            const int which = p == kLoadAgain ? 0 : 1;
-            const long writes = r.system[p].counts.Writes();
-            const long saved = r.savedAgain[0][which];
-            const bool ok = writes == 0 && saved == 0;
-            std::printf("  %-58s %ld row writes, %ld items saved: %s\n", kPassNames[p], writes, saved,
-                        ok ? "ok" : "WRITES");
-            if (!ok) ++g_failures;
+        // Growth from each size to the next: time per item, statements per item, memory.
+        for (std::size_t i = 1; i < results.size(); ++i) {
+            const SizeResult& small = results[i - 1];
+            const SizeResult& large = results[i];
+            std::printf("\nN = %d against N = %d (time per item of the run, its rounds over the smaller size's median; "
+                        "statements per item; growth of memory against the baseline's):\n",
+                        large.n, small.n);
+            for (int p = 0; p < passes; ++p) {
+                const std::string name = kPassNames[p];
+                const double before = small.time[p].first.Median() / small.n;
+                g_checks.Limit(name + ": time per item", large.time[p].first.Scaled(1.0 / large.n).Over(before), 1.5);
+                // (the baseline's growth beside it: where it grows as much, the store or the machine grew)
+                const double baselineBefore = small.time[p].second.Median() / small.n;
+                g_checks.Limit(name + ": the baseline's", large.time[p].second.Scaled(1.0 / large.n).Over(baselineBefore),
+                               0);
+                if (large.counted && small.counted) {
+                    const PassCounts& a = large.system[p];
+                    const PassCounts& b = small.system[p];
+                    g_checks.Require(name + ": statements", a.perItem == b.perItem && a.perRun == b.perRun,
+                                     std::to_string(a.perItem) + " vs " + std::to_string(b.perItem) + " per item (+" +
+                                         std::to_string(a.perRun) + " vs +" + std::to_string(b.perRun) + " per run)");
+                }
+                const PassMemory *sa = &small.memory[0][p], *sb = &large.memory[0][p];
+                const PassMemory *ba = &small.memory[1][p], *bb = &large.memory[1][p];
+                if (!sa->Measured() || !sb->Measured() || !ba->Measured() || !bb->Measured()) continue;
+                const double systemGrowth = sb->peak - sa->peak, baselineGrowth = bb->peak - ba->peak;
+                char detail[96];
+                std::snprintf(detail, sizeof(detail), "system %+.1f MiB, baseline %+.1f MiB", systemGrowth,
+                              baselineGrowth);
+                g_checks.Value(name + ": memory growth", systemGrowth / std::max(baselineGrowth, kMemoryFloor), 1.5,
+                               detail);
+            }
         }
-        results.push_back(r);
-    }
-    if (results.size() >= 2) {
-        const SizeResult& small = results.front();
-        const SizeResult& large = results.back();
-        std::printf("\nN = %d against N = %d (time per item, statements per item):\n", large.n, small.n);
-        for (int p = 0; p < (g_only == kOnlyLoad ? kStore : kPasses); ++p) {
-            const double a = large.systemSeconds[p] / (large.n * large.rounds);
-            const double b = small.systemSeconds[p] / (small.n * small.rounds);
-            const bool timeOk = a <= 1.5 * b;
-            const bool countOk = large.system[p].perItem == small.system[p].perItem &&
-                                 large.system[p].perRun == small.system[p].perRun;
-            std::printf("  %-40s %8.1f us vs %8.1f us: ratio %5.2f (limit 1.50) %s; statements %ld vs %ld per item "
-                        "(+%ld vs +%ld) %s\n",
-                        kPassNames[p], a * 1e6, b * 1e6, b > 0 ? a / b : 0, timeOk ? "ok" : "GROWS",
-                        large.system[p].perItem, small.system[p].perItem, large.system[p].perRun,
-                        small.system[p].perRun, countOk ? "ok" : "GROW");
-            if (!timeOk || !countOk) ++g_failures;
-        }
+        shape.reset();
     }
 
-    shape.reset();
     s.Close();
     MAPIUninitialize();
     app->ExitInstance();
     app.reset();
     std::error_code ec;
     fs::remove_all(g_dir, ec);
-    std::printf("%s\n", g_failures ? "FAILED" : "all checks passed");
-    return g_failures ? 1 : 0;
+    return child.empty() ? g_checks.Finish() : exitCode;
 }
