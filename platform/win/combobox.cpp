@@ -26,19 +26,6 @@ ComboState* State(HWND hWnd, bool create) {
     return state;
 }
 
-int CompareNoCase(const std::wstring& a, const std::wstring& b) {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        wint_t x = std::towlower(static_cast<wint_t>(a[i])), y = std::towlower(static_cast<wint_t>(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
-    return text.size() >= prefix.size() && CompareNoCase(text.substr(0, prefix.size()), prefix) == 0;
-}
-
 // Selects `index` (CB_ERR: nothing) and makes the window text follow.
 LRESULT Select(HWND hWnd, ComboState& state, int index) {
     state.selection = index;
