@@ -257,7 +257,7 @@ LRESULT EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         OnChar(hWnd, static_cast<WCHAR>(wParam));
         return 0;
     case WM_KEYDOWN:
-        OnKeyDown(hWnd, static_cast<UINT>(wParam));
+        if (!ComboEditKey(hWnd, static_cast<UINT>(wParam))) OnKeyDown(hWnd, static_cast<UINT>(wParam));
         return 0;
     case WM_SETFOCUS:
         NotifyParent(hWnd, EN_SETFOCUS);
@@ -266,7 +266,8 @@ LRESULT EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         NotifyParent(hWnd, EN_KILLFOCUS);
         return 0;
     case WM_GETDLGCODE:
-        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (Multiline(hWnd) ? DLGC_WANTALLKEYS : 0);
+        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS |
+               (Multiline(hWnd) || ComboEditDropped(hWnd) ? DLGC_WANTALLKEYS : 0);
     case WM_COPY:
         Copy(hWnd);
         return 0;

@@ -30,6 +30,7 @@ struct ListState {
     int itemHeight = kListItemHeight;
     std::vector<int> tabStops;
     bool pressed = false;  // a button-down selected; its button-up notifies
+    HWND combo = nullptr;  // the combo box whose drop-down list this is
 };
 
 ListState& StateOf(HWND hWnd) { return *ControlState<ListState>(hWnd, true); }
@@ -179,6 +180,10 @@ void OnChar(HWND hWnd, ListState& st, WCHAR ch) {
 }
 
 }  // namespace
+
+void SetListBoxCombo(HWND list, HWND combo) {
+    if (ListState* st = ControlState<ListState>(list, true)) st->combo = combo;
+}
 
 bool ListBoxEntryFlags(HWND hWnd, int index, int* check, bool* enabled) {
     ListState* st = ControlState<ListState>(hWnd, false);
@@ -387,8 +392,8 @@ LRESULT ListBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return Count(StateOf(hWnd)) + static_cast<LRESULT>(wParam);
     case WM_LBUTTONDOWN: {
         if (!IsWindowEnabled(hWnd)) return 0;
-        if (GetFocus() != hWnd) SetFocus(hWnd);
         ListState& st = StateOf(hWnd);
+        if (GetFocus() != hWnd && !st.combo) SetFocus(hWnd);
         int index = IndexAt(st, lParam);
         if (index == LB_ERR) return 0;
         UserSelect(hWnd, st, index, true);
@@ -399,7 +404,8 @@ LRESULT ListBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         ListState& st = StateOf(hWnd);
         if (!st.pressed) return 0;
         st.pressed = false;
-        Notify(hWnd, LBN_SELCHANGE);
+        if (st.combo) ComboListPicked(st.combo);
+        else Notify(hWnd, LBN_SELCHANGE);
         return 0;
     }
     case WM_LBUTTONDBLCLK:

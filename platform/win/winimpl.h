@@ -113,6 +113,13 @@ void SetOwnText(HWND hWnd, const std::wstring& text);
 // an index out of range. Null pointers leave that part alone.
 bool ListBoxEntryFlags(HWND hWnd, int index, int* check, bool* enabled);
 bool SetListBoxEntryFlags(HWND hWnd, int index, const int* check, const bool* enabled);
+// The combo box whose drop-down list a list box is (null: none); its clicks go to the combo.
+void SetListBoxCombo(HWND list, HWND combo);
+// The combo box side of its parts: a key pressed on a combo's edit (true when the combo
+// took it), whether the combo of an edit has its list open, an entry clicked in the list.
+bool ComboEditKey(HWND edit, UINT vk);
+bool ComboEditDropped(HWND edit);
+void ComboListPicked(HWND combo);
 // Case-insensitive comparison and prefix test of list entries (list and combo boxes).
 int CompareNoCase(const std::wstring& a, const std::wstring& b);
 bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix);
