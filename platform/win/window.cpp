@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "base/winerror.h"
+#include "win/button.h"
 #include "win/commctrl.h"
 #include "win/winimpl.h"
 
@@ -55,6 +56,7 @@ struct Window {
     // Control and dialog state of the built-in classes.
     int rangeLow = 0, rangeHigh = 100, position = 0;  // progress bars
     WORD defId = IDOK;
+    HWND lastFocus = nullptr;  // dialogs: the control that had the focus last
     bool dlgEnded = false;
     INT_PTR dlgResult = 0;
 };
@@ -691,12 +693,41 @@ LRESULT DefDlgProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return w ? MAKELONG(w->defId, DC_HASDEFID) : 0;
     }
     case DM_SETDEFID: {
-        std::lock_guard<std::mutex> lk(g_lock);
-        if (Window* w = Find(hWnd)) w->defId = static_cast<WORD>(wParam);
+        WORD old = 0;
+        {
+            std::lock_guard<std::mutex> lk(g_lock);
+            Window* w = Find(hWnd);
+            if (!w) return FALSE;
+            old = w->defId;
+            w->defId = static_cast<WORD>(wParam);
+        }
+        // The buttons show which one is the default.
+        auto restyle = [hWnd](WORD id, DWORD from, DWORD to) {
+            HWND button = GetDlgItem(hWnd, id);
+            if (button && (SendMessageW(button, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON) &&
+                (GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK) == static_cast<LONG_PTR>(from))
+                SendMessageW(button, BM_SETSTYLE, to, TRUE);
+        };
+        if (old != static_cast<WORD>(wParam)) restyle(old, BS_DEFPUSHBUTTON, BS_PUSHBUTTON);
+        restyle(static_cast<WORD>(wParam), BS_PUSHBUTTON, BS_DEFPUSHBUTTON);
         return TRUE;
     }
     case WM_NEXTDLGCTL: {
         HWND target = lParam ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(hWnd, GetFocus(), wParam != 0);
+        if (target) {
+            SetFocus(target);
+            if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(target, EM_SETSEL, 0, -1);
+        }
+        return 0;
+    }
+    case WM_SETFOCUS: {
+        // The focus goes back to the control that had it, else to the first tab stop.
+        HWND target = nullptr;
+        {
+            std::lock_guard<std::mutex> lk(g_lock);
+            if (Window* w = Find(hWnd)) target = w->lastFocus;
+        }
+        if (!target || !IsChild(hWnd, target) || !IsWindowEnabled(target)) target = GetNextDlgTabItem(hWnd, nullptr, FALSE);
         if (target) SetFocus(target);
         return 0;
     }
@@ -1137,6 +1168,19 @@ HWND SetFocus(HWND hWnd) {
     }
     if (old == hWnd) return old;
     t_focus = hWnd;
+    if (hWnd) {
+        // The nearest dialog around the window remembers it.
+        std::lock_guard<std::mutex> lk(g_lock);
+        for (Window* w = Find(hWnd); w && (w->style & WS_CHILD) && w->container && w->container != HWND_MESSAGE;) {
+            Window* up = Find(w->container);
+            if (!up) break;
+            if (SameNoCase(up->cls->name, L"#32770")) {
+                up->lastFocus = hWnd;
+                break;
+            }
+            w = up;
+        }
+    }
     if (old && IsWindow(old)) SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
     if (hWnd && t_focus == hWnd) SendMessageW(hWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
     return old;
@@ -1263,21 +1307,31 @@ BOOL CheckRadioButton(HWND hDlg, int firstId, int lastId, int checkId) {
 }
 
 HWND GetNextDlgTabItem(HWND hDlg, HWND ctl, BOOL previous) {
-    std::vector<HWND> candidates;
+    std::vector<HWND> children;
+    std::vector<bool> stops;
     {
         std::lock_guard<std::mutex> lk(g_lock);
         Window* d = FindOrFail(hDlg);
         if (!d) return nullptr;
+        // The dialog's own child that holds ctl.
+        for (Window* c = Find(ctl); c && c->container && c->container != HWND_MESSAGE && c->container != hDlg;) {
+            c = Find(c->container);
+            ctl = c ? c->h : nullptr;
+        }
         for (HWND c : d->children) {
             Window* cw = Find(c);
-            if (cw && (cw->style & WS_TABSTOP) && (cw->style & WS_VISIBLE) && !(cw->style & WS_DISABLED))
-                candidates.push_back(c);
+            children.push_back(c);
+            stops.push_back(cw && (cw->style & WS_TABSTOP) && (cw->style & WS_VISIBLE) && !(cw->style & WS_DISABLED));
         }
     }
-    if (candidates.empty()) return nullptr;
-    auto pos = std::find(candidates.begin(), candidates.end(), ctl);
-    if (pos == candidates.end()) return previous ? candidates.back() : candidates.front();
-    auto index = static_cast<std::size_t>(pos - candidates.begin());
-    std::size_t n = candidates.size();
-    return candidates[previous ? (index + n - 1) % n : (index + 1) % n];
+    const std::size_t n = children.size();
+    if (n == 0) return nullptr;
+    auto pos = std::find(children.begin(), children.end(), ctl);
+    // Without a known control the walk starts before the first (after the last).
+    std::size_t start = pos == children.end() ? (previous ? 0 : n - 1) : static_cast<std::size_t>(pos - children.begin());
+    for (std::size_t step = 1; step <= n; ++step) {
+        std::size_t i = previous ? (start + n - step) % n : (start + step) % n;
+        if (stops[i]) return children[i];
+    }
+    return nullptr;
 }

@@ -124,6 +124,13 @@ void ComboListPicked(HWND combo);
 int CompareNoCase(const std::wstring& a, const std::wstring& b);
 bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix);
 
+// Keyboard input taken from the queue (hook.cpp): runs the thread's keyboard hooks (HC_ACTION
+// when `removed`, else HC_NOREMOVE) and, when it was taken and not eaten, moves the key
+// state. True when a hook ate the key (the message is dropped).
+bool IsKeyMessage(UINT msg);
+bool KeyboardInput(const MSG& msg, bool removed);
+void DropThreadHooks(DWORD threadId);
+
 // Calls the window procedure of hWnd (0 when it is not a window).
 LRESULT CallWindow(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
