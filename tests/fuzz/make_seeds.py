@@ -136,6 +136,15 @@ def restext():
         if os.path.exists(os.path.join(HERE, "..", "platform", "afx", "resources", "dialogs.txt")) else "dialog 1\nend\n")
 
 
+# ---- clipboard file: "OCB1", then per format its number, its size and its bytes
+def clipboard():
+    text = "clip\u00e9\0".encode("utf-32-le")
+    put("clipboard", "text", b"OCB1" + u32(13) + u32(len(text)) + text)
+    put("clipboard", "two", b"OCB1" + u32(1) + u32(3) + b"ab\0" + u32(13) + u32(4) + b"\0\0\0\0")
+    put("clipboard", "empty", b"OCB1")
+    put("clipboard", "truncated", b"OCB1" + u32(13) + u32(100) + b"xy")
+
+
 # ---- registry values: type selector byte, then the data
 def registry():
     put("registry", "sz", b"\x00" + "text\0".encode("utf-32-le"))
@@ -335,6 +344,6 @@ def itemwrite():
     put("itemwrite", "recipients", b"\x03\x07\x00\x00" + b"a@example.com;b@example.com;;")
 
 
-for f in (scankeys, folderlink, itemwrite, itemprop, fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, olfilter,
+for f in (clipboard, scankeys, folderlink, itemwrite, itemprop, fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, olfilter,
           storedpassword, settings):
     f()
