@@ -228,6 +228,9 @@ void RegisterSystemClassesLocked() {
     add(L"ComboBox", orv::winimpl::ComboBoxProc, slot);
     add(L"ListBox", orv::winimpl::ListBoxProc, slot);
     add(L"ComboLBox", orv::winimpl::ListBoxProc, slot);
+    add(UPDOWN_CLASSW, orv::winimpl::UpDownProc, slot);
+    add(TRACKBAR_CLASSW, orv::winimpl::TrackbarProc, slot);
+    add(L"ScrollBar", orv::winimpl::ScrollBarProc, slot);
     add(L"#32770", DefDlgProcW, 4 * static_cast<int>(sizeof(LONG_PTR)));
 }
 

@@ -6,12 +6,10 @@
 // - Classes: RegisterClass(Ex)W registers a class per module instance (names compare
 //   case-insensitively); a second registration with the same name and instance fails with
 //   ERROR_CLASS_ALREADY_EXISTS. CreateWindowExW finds the class of the given instance
-//   first, then any class of that name, then the built-in classes "Edit", "Button",
-//   "Static", "#32770" (dialog), "ComboBox" (win/combobox.h) and the progress bar
-//   (win/commctrl.h). The built-in
-//   controls keep their text and (buttons) their check state (BM_GETCHECK/BM_SETCHECK, BM_CLICK; auto check boxes and auto radio
-//   buttons toggle on a click and notify the parent with WM_COMMAND/BN_CLICKED; an edit
-//   control notifies EN_CHANGE when its text is set).
+//   first, then any class of that name, then the built-in classes "Edit" (win/edit.h),
+//   "Button" and "Static" (win/button.h), "ListBox" and "ComboLBox" (win/listbox.h),
+//   "ComboBox" (win/combobox.h), "ScrollBar" (win/scrollbar.h), "#32770" (dialog), and the
+//   progress bar, up-down control and trackbar (win/commctrl.h).
 // - CreateWindowExW sends WM_NCCREATE and WM_CREATE (CREATESTRUCTW in lParam); FALSE/-1
 //   destroys the window and returns NULL. hWndParent HWND_MESSAGE makes a message-only
 //   window (FindWindowExW(HWND_MESSAGE, ...) finds it, FindWindowW does not). With WS_CHILD

@@ -84,6 +84,9 @@ LRESULT EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);      // edi
 LRESULT ButtonProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);    // button.cpp
 LRESULT StaticProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);    // button.cpp
 LRESULT ListBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);   // listbox.cpp
+LRESULT UpDownProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);    // updown.cpp
+LRESULT TrackbarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);  // updown.cpp
+LRESULT ScrollBarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam); // scrollbar.cpp
 
 // The state object of a built-in control, kept behind the window's first extra slot (the
 // class has at least sizeof(LONG_PTR) extra bytes); made on first use when `create`.
@@ -113,6 +116,9 @@ void SetOwnText(HWND hWnd, const std::wstring& text);
 // an index out of range. Null pointers leave that part alone.
 bool ListBoxEntryFlags(HWND hWnd, int index, int* check, bool* enabled);
 bool SetListBoxEntryFlags(HWND hWnd, int index, const int* check, const bool* enabled);
+// Sends the parent of a scroll bar or trackbar WM_VSCROLL / WM_HSCROLL with `code` and then
+// the end code (SB_ENDSCROLL, the same number as TB_ENDTRACK), lParam the control.
+void NotifyScroll(HWND control, bool vertical, WORD code);
 // The combo box whose drop-down list a list box is (null: none); its clicks go to the combo.
 void SetListBoxCombo(HWND list, HWND combo);
 // The combo box side of its parts: a key pressed on a combo's edit (true when the combo

@@ -10,5 +10,6 @@
 #include "win/keystate.h"
 #include "win/listbox.h"
 #include "win/message.h"
+#include "win/scrollbar.h"
 #include "win/timer.h"
 #include "win/window.h"
