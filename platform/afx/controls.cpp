@@ -3,7 +3,6 @@
 #include <string>
 #include <type_traits>
 
-#include "win/winimpl.h"
 
 ORV_IMPLEMENT_PLATFORM_DYNCREATE(CStatic, CWnd)
 ORV_IMPLEMENT_PLATFORM_DYNCREATE(CButton, CWnd)
@@ -207,23 +206,29 @@ BOOL CCheckListBox::SetCheckStyle(UINT nStyle) {
 void CCheckListBox::SetCheck(int nIndex, int nCheck) {
     int max = (m_nStyle == BS_3STATE || m_nStyle == BS_AUTO3STATE) ? 2 : 1;
     if (nCheck < 0 || nCheck > max) return;
-    orv::winimpl::SetListBoxEntryFlags(m_hWnd, nIndex, &nCheck, nullptr);
+    orv::SetListBoxEntryFlags(m_hWnd, nIndex, &nCheck, nullptr);
 }
 
 int CCheckListBox::GetCheck(int nIndex) const {
     int check = 0;
-    orv::winimpl::ListBoxEntryFlags(m_hWnd, nIndex, &check, nullptr);
+    orv::ListBoxEntryFlags(m_hWnd, nIndex, &check, nullptr);
     return check;
 }
 
 void CCheckListBox::Enable(int nIndex, BOOL bEnabled) {
     bool enabled = bEnabled != FALSE;
-    orv::winimpl::SetListBoxEntryFlags(m_hWnd, nIndex, nullptr, &enabled);
+    orv::SetListBoxEntryFlags(m_hWnd, nIndex, nullptr, &enabled);
 }
 
 BOOL CCheckListBox::IsEnabled(int nIndex) const {
     bool enabled = false;
-    return orv::winimpl::ListBoxEntryFlags(m_hWnd, nIndex, nullptr, &enabled) && enabled;
+    return orv::ListBoxEntryFlags(m_hWnd, nIndex, nullptr, &enabled) && enabled;
+}
+
+void CCheckListBox::NotifyCheckChange() {
+    HWND parent = ::GetParent(m_hWnd);
+    if (parent && (GetStyle() & WS_CHILD))
+        ::SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), CLBN_CHKCHANGE), reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 void CCheckListBox::Toggle(int nIndex) {
@@ -241,7 +246,7 @@ LRESULT CCheckListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         LRESULT r = CListBox::WindowProc(message, wParam, lParam);
         if (inCheck && ::IsWindow(hWnd) && IsEnabled(index)) {
             Toggle(index);
-            orv::winimpl::NotifyParent(hWnd, CLBN_CHKCHANGE);
+            NotifyCheckChange();
         }
         return r;
     }
@@ -253,7 +258,7 @@ LRESULT CCheckListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 changed = true;
             }
         }
-        if (changed) orv::winimpl::NotifyParent(hWnd, CLBN_CHKCHANGE);
+        if (changed) NotifyCheckChange();
         return 0;
     }
     return CListBox::WindowProc(message, wParam, lParam);

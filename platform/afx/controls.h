@@ -174,6 +174,7 @@ public:
 private:
     // A person stepping the check of an entry: the check moves on and the parent is told.
     void Toggle(int nIndex);
+    void NotifyCheckChange();
     UINT m_nStyle = BS_AUTOCHECKBOX;
 };
 

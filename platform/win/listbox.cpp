@@ -11,9 +11,7 @@
 
 namespace orv::winimpl {
 
-namespace {
-
-struct Entry {
+struct ListEntry {
     std::wstring text;
     ULONG_PTR data = 0;
     bool selected = false;
@@ -22,7 +20,7 @@ struct Entry {
 };
 
 struct ListState {
-    std::vector<Entry> entries;
+    std::vector<ListEntry> entries;
     int caret = LB_ERR;   // the focus entry (and the selection of a single-selection list)
     int anchor = LB_ERR;  // where a Shift range starts
     int top = 0;
@@ -32,6 +30,8 @@ struct ListState {
     bool pressed = false;  // a button-down selected; its button-up notifies
     HWND combo = nullptr;  // the combo box whose drop-down list this is
 };
+
+namespace {
 
 ListState& StateOf(HWND hWnd) { return *ControlState<ListState>(hWnd, true); }
 DWORD StyleOf(HWND hWnd) { return static_cast<DWORD>(GetWindowLongPtrW(hWnd, GWL_STYLE)); }
@@ -55,7 +55,7 @@ void SelectOnly(ListState& st, int index) {
 
 LRESULT Insert(HWND hWnd, ListState& st, int at, LPARAM lParam) {
     DWORD style = StyleOf(hWnd);
-    Entry e;
+    ListEntry e;
     if (HasStrings(style)) {
         auto* text = reinterpret_cast<LPCWSTR>(lParam);
         if (!text) return LB_ERR;
@@ -76,7 +76,7 @@ LRESULT Insert(HWND hWnd, ListState& st, int at, LPARAM lParam) {
     return at;
 }
 
-bool Matches(const Entry& e, DWORD style, LPARAM key, bool exact) {
+bool Matches(const ListEntry& e, DWORD style, LPARAM key, bool exact) {
     if (!HasStrings(style)) return e.data == static_cast<ULONG_PTR>(key);
     std::wstring wanted(reinterpret_cast<LPCWSTR>(key));
     return exact ? CompareNoCase(e.text, wanted) == 0 : StartsWithNoCase(e.text, wanted);
@@ -183,22 +183,6 @@ void OnChar(HWND hWnd, ListState& st, WCHAR ch) {
 
 void SetListBoxCombo(HWND list, HWND combo) {
     if (ListState* st = ControlState<ListState>(list, true)) st->combo = combo;
-}
-
-bool ListBoxEntryFlags(HWND hWnd, int index, int* check, bool* enabled) {
-    ListState* st = ControlState<ListState>(hWnd, false);
-    if (!st || index < 0 || index >= Count(*st)) return false;
-    if (check) *check = st->entries[static_cast<std::size_t>(index)].check;
-    if (enabled) *enabled = st->entries[static_cast<std::size_t>(index)].enabled;
-    return true;
-}
-
-bool SetListBoxEntryFlags(HWND hWnd, int index, const int* check, const bool* enabled) {
-    ListState* st = ControlState<ListState>(hWnd, false);
-    if (!st || index < 0 || index >= Count(*st)) return false;
-    if (check) st->entries[static_cast<std::size_t>(index)].check = *check;
-    if (enabled) st->entries[static_cast<std::size_t>(index)].enabled = *enabled;
-    return true;
 }
 
 LRESULT ListBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -315,7 +299,7 @@ LRESULT ListBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LB_GETSELCOUNT: {
         ListState& st = StateOf(hWnd);
         if (!Multi(StyleOf(hWnd))) return LB_ERR;
-        return std::count_if(st.entries.begin(), st.entries.end(), [](const Entry& e) { return e.selected; });
+        return std::count_if(st.entries.begin(), st.entries.end(), [](const ListEntry& e) { return e.selected; });
     }
     case LB_GETSELITEMS: {
         ListState& st = StateOf(hWnd);
@@ -431,3 +415,33 @@ LRESULT ListBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace orv::winimpl
+
+namespace orv {
+
+namespace {
+winimpl::ListState* ListOf(HWND hWnd) {
+    wchar_t cls[16] = {};
+    GetClassNameW(hWnd, cls, 16);
+    if (winimpl::CompareNoCase(cls, L"ListBox") != 0 && winimpl::CompareNoCase(cls, L"ComboLBox") != 0) return nullptr;
+    return winimpl::ControlState<winimpl::ListState>(hWnd, false);
+}
+int Count(const winimpl::ListState& st) { return static_cast<int>(st.entries.size()); }
+}  // namespace
+
+bool ListBoxEntryFlags(HWND hWnd, int index, int* check, bool* enabled) {
+    winimpl::ListState* st = ListOf(hWnd);
+    if (!st || index < 0 || index >= Count(*st)) return false;
+    if (check) *check = st->entries[static_cast<std::size_t>(index)].check;
+    if (enabled) *enabled = st->entries[static_cast<std::size_t>(index)].enabled;
+    return true;
+}
+
+bool SetListBoxEntryFlags(HWND hWnd, int index, const int* check, const bool* enabled) {
+    winimpl::ListState* st = ListOf(hWnd);
+    if (!st || index < 0 || index >= Count(*st)) return false;
+    if (check) st->entries[static_cast<std::size_t>(index)].check = *check;
+    if (enabled) st->entries[static_cast<std::size_t>(index)].enabled = *enabled;
+    return true;
+}
+
+}  // namespace orv

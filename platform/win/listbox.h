@@ -117,4 +117,9 @@ typedef MEASUREITEMSTRUCT* LPMEASUREITEMSTRUCT;
 namespace orv {
 // The height of a list entry in pixels.
 constexpr int kListItemHeight = 16;
+// Check and enabled state of list box entries (the framework's check list box keeps them
+// there); false for an index out of range or a window that is not a list box. Null
+// pointers leave that part alone.
+ORV_PLATFORM_API bool ListBoxEntryFlags(HWND hWnd, int index, int* check, bool* enabled);
+ORV_PLATFORM_API bool SetListBoxEntryFlags(HWND hWnd, int index, const int* check, const bool* enabled);
 }  // namespace orv

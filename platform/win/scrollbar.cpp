@@ -15,7 +15,7 @@ struct ScrollState {
     UINT page = 0;
 };
 
-void Normalize(ScrollState& st) {
+void NormalizeScroll(ScrollState& st) {
     long long size = static_cast<long long>(st.max) - st.min + 1;
     if (size < 0) size = 0;
     if (static_cast<long long>(st.page) > size) st.page = static_cast<UINT>(size);
@@ -85,7 +85,7 @@ int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL) {
     }
     if (lpsi->fMask & SIF_PAGE) st->page = lpsi->nPage;
     if (lpsi->fMask & SIF_POS) st->pos = lpsi->nPos;
-    orv::winimpl::Normalize(*st);
+    orv::winimpl::NormalizeScroll(*st);
     return st->pos;
 }
 

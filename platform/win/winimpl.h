@@ -112,10 +112,6 @@ void NotifyParent(HWND hWnd, WORD code);
 // The window's own text (the text DefWindowProcW keeps), and setting it without messages.
 std::wstring OwnText(HWND hWnd);
 void SetOwnText(HWND hWnd, const std::wstring& text);
-// Check and enabled state of list box entries (the framework's check list box); false for
-// an index out of range. Null pointers leave that part alone.
-bool ListBoxEntryFlags(HWND hWnd, int index, int* check, bool* enabled);
-bool SetListBoxEntryFlags(HWND hWnd, int index, const int* check, const bool* enabled);
 // Sends the parent of a scroll bar or trackbar WM_VSCROLL / WM_HSCROLL with `code` and then
 // the end code (SB_ENDSCROLL, the same number as TB_ENDTRACK), lParam the control.
 void NotifyScroll(HWND control, bool vertical, WORD code);
