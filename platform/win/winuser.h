@@ -11,5 +11,6 @@
 #include "win/listbox.h"
 #include "win/message.h"
 #include "win/scrollbar.h"
+#include "win/textmetrics.h"
 #include "win/timer.h"
 #include "win/window.h"
