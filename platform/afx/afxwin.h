@@ -1,5 +1,6 @@
 // The application framework in one include: command targets and message maps, windows,
-// threads, the application object, dialogs, frame windows, status bars and menus.
+// threads, the application object, dialogs, frame windows, status bars, menus and the
+// standard controls.
 #pragma once
 
 #include "afx/cmdtarget.h"
@@ -10,3 +11,4 @@
 #include "afx/frame.h"
 #include "afx/menu.h"
 #include "afx/imagelist.h"
+#include "afx/controls.h"

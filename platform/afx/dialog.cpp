@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <limits>
+#include <string>
 
 #include "afx/winapp.h"
 #include "afx/winthread.h"
@@ -14,6 +15,12 @@ IMPLEMENT_DYNAMIC(CUserException, CSimpleException)
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
 void AfxThrowUserException() { throw new CUserException(); }
+
+namespace {
+thread_local std::function<void(HWND)> t_modalHandler;
+}  // namespace
+
+void orv::afx::SetModalDialogHandler(std::function<void(HWND)> handler) { t_modalHandler = std::move(handler); }
 
 // ---------------------------------------------------------------------------------------
 // Data exchange.
@@ -209,6 +216,46 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
     if (!rControl.SubclassWindow(h)) AfxThrowNotSupportedException();
 }
 
+void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index) {
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (pDX->m_bSaveAndValidate) index = static_cast<int>(::SendMessageW(h, LB_GETCURSEL, 0, 0));
+    else ::SendMessageW(h, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (pDX->m_bSaveAndValidate) index = static_cast<int>(::SendMessageW(h, CB_GETCURSEL, 0, 0));
+    else ::SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value) {
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (pDX->m_bSaveAndValidate) {
+        int index = static_cast<int>(::SendMessageW(h, LB_GETCURSEL, 0, 0));
+        value.Empty();
+        LRESULT n = index >= 0 ? ::SendMessageW(h, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0) : LB_ERR;
+        if (n >= 0) {
+            std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
+            ::SendMessageW(h, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+            text.resize(static_cast<std::size_t>(n));
+            value = text.c_str();
+        }
+    } else {
+        ::SendMessageW(h, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.GetString()));
+    }
+}
+
+void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (pDX->m_bSaveAndValidate) {
+        value = ControlText(h);
+    } else if (::SendMessageW(h, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.GetString())) ==
+                   CB_ERR &&
+               (::GetWindowLongPtrW(h, GWL_STYLE) & 3) != CBS_DROPDOWNLIST) {
+        ::SetWindowTextW(h, value);
+    }
+}
+
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {
     if (pDX->m_bSaveAndValidate) {
         if (value.GetLength() > nChars) {
@@ -318,6 +365,10 @@ INT_PTR CDialog::DoModal() {
         return -1;
     }
     if (m_bContinueModal) ShowWindow(SW_SHOWNORMAL);
+    if (m_bContinueModal && t_modalHandler) {
+        auto handler = t_modalHandler;  // a copy: the handler may replace itself
+        handler(m_hWnd);
+    }
     MSG msg;
     while (m_bContinueModal && m_hWnd) {
         BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
@@ -376,20 +427,8 @@ void CDialog::SetDefID(UINT nID) { ::SendMessageW(m_hWnd, DM_SETDEFID, nID, 0); 
 DWORD CDialog::GetDefID() const { return static_cast<DWORD>(::SendMessageW(m_hWnd, DM_GETDEFID, 0, 0)); }
 
 BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg->message != WM_KEYDOWN) return FALSE;
-    if (pMsg->wParam == VK_ESCAPE) {
-        HWND cancel = ::GetDlgItem(m_hWnd, IDCANCEL);
-        if (cancel && !::IsWindowEnabled(cancel)) return TRUE;
-        SendMessage(WM_COMMAND, MAKELONG(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
-        return TRUE;
-    }
-    if (pMsg->wParam == VK_RETURN) {
-        DWORD def = GetDefID();
-        UINT id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
-        HWND button = ::GetDlgItem(m_hWnd, static_cast<int>(id));
-        if (button && !::IsWindowEnabled(button)) return TRUE;
-        SendMessage(WM_COMMAND, MAKELONG(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-        return TRUE;
-    }
-    return FALSE;
+    // Keyboard input of the dialog goes through its navigation (Tab, arrows, Enter, Escape,
+    // mnemonics).
+    if (pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST) return FALSE;
+    return ::IsDialogMessageW(m_hWnd, pMsg);
 }

@@ -14,18 +14,25 @@
 // - Create(id, parent) creates a modeless dialog (shown when its template style has
 //   WS_VISIBLE); it lives until DestroyWindow.
 // - IDOK runs OnOK (UpdateData(TRUE), then EndDialog(IDOK) when that succeeded), IDCANCEL
-//   and WM_CLOSE run OnCancel (EndDialog(IDCANCEL)). In the loop, Enter sends the default
-//   button's command and Escape IDCANCEL.
+//   and WM_CLOSE run OnCancel (EndDialog(IDCANCEL)). In the loop, keyboard input of the
+//   dialog goes through IsDialogMessageW (win/window.h): Tab order, arrows within a group,
+//   Enter for the default button, Escape for IDCANCEL, mnemonics.
+// - A modal dialog's handler (SetModalDialogHandler) runs on the dialog's thread once its
+//   loop starts (the dialog shown, its controls filled); tests drive the dialog from it as a
+//   person would.
 // - UpdateData(FALSE) moves member values into the controls, UpdateData(TRUE) back, both
 //   through DoDataExchange. A value that does not parse shows a box through the module's
 //   application ("Please enter an integer." / "Please enter a positive integer." /
 //   "Please enter a number."), puts the focus on the control and makes UpdateData answer
 //   FALSE (the member keeps its value).
 // - DDX_Text for CString, int, UINT (also DWORD), long, double; DDX_Check (0, 1 or 2);
+//   DDX_LBIndex/DDX_CBIndex/DDX_LBString/DDX_CBString (below);
 //   DDX_Radio (index of the checked button of the group that starts at the id and ends
 //   before the next WS_GROUP control; -1 for none); DDX_Control subclasses the control;
 //   DDV_MaxChars and DDV_MinMaxInt validate.
 #pragma once
+
+#include <functional>
 
 #include "afx/dlgtemplate.h"
 #include "afx/wnd.h"
@@ -100,6 +107,12 @@ private:
     orv::afx::DialogTemplate m_indirectCopy;
 };
 
+namespace orv::afx {
+// The calling thread's handler of modal dialogs: called with each modal dialog of the thread
+// when its loop starts. An empty handler removes it.
+ORV_PLATFORM_API void SetModalDialogHandler(std::function<void(HWND hDlg)> handler);
+}  // namespace orv::afx
+
 ORV_PLATFORM_API void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
 ORV_PLATFORM_API void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
 ORV_PLATFORM_API void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value);
@@ -108,5 +121,12 @@ ORV_PLATFORM_API void DDX_Text(CDataExchange* pDX, int nIDC, double& value);
 ORV_PLATFORM_API void DDX_Check(CDataExchange* pDX, int nIDC, int& value);
 ORV_PLATFORM_API void DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
 ORV_PLATFORM_API void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
+// List and combo boxes: the selected index (-1: none) or the selected entry's text (saving a
+// combo box takes its window text; loading selects the first entry beginning with the text,
+// or, for a combo box with an edit and no such entry, puts the text into the edit).
+ORV_PLATFORM_API void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index);
+ORV_PLATFORM_API void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index);
+ORV_PLATFORM_API void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value);
+ORV_PLATFORM_API void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value);
 ORV_PLATFORM_API void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars);
 ORV_PLATFORM_API void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal);

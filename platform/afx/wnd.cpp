@@ -232,6 +232,12 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         result = handled ? 1 : 0;
     } else if (message == WM_NOTIFY) {
         handled = OnNotify(wParam, lParam, &result);
+    } else if ((message == WM_DRAWITEM || message == WM_MEASUREITEM || message == WM_DELETEITEM ||
+                message == WM_COMPAREITEM) &&
+               wParam) {
+        // The owner-drawn control's own object answers first.
+        HWND child = ::GetDlgItem(m_hWnd, static_cast<int>(wParam));
+        handled = (child && ReflectLastMsg(child, &result)) || DispatchMapMessage(message, wParam, lParam, &result);
     } else {
         handled = DispatchMapMessage(message, wParam, lParam, &result);
     }

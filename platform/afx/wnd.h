@@ -15,7 +15,9 @@
 // - Reflection: OnCommand/OnNotify first offer a child control's notification to the
 //   control's own CWnd (OnChildNotify -> ReflectChildNotify, which looks for
 //   ON_CONTROL_REFLECT / ON_NOTIFY_REFLECT entries); when the control handles it, the
-//   parent's map is not asked.
+//   parent's map is not asked. WM_DRAWITEM, WM_MEASUREITEM, WM_DELETEITEM and
+//   WM_COMPAREITEM of a control (wParam its id) are offered to the control's object the same
+//   way.
 // - WM_NCDESTROY (OnNcDestroy) restores a subclassed procedure, detaches the object and
 //   calls PostNcDestroy (where a heap-allocated window may delete itself). When the
 //   destroyed window is the main window of a user-interface thread (not of an application

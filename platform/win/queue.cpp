@@ -10,6 +10,7 @@
 #include "sync/thread.h"
 #include "win/winimpl.h"
 #include "win/window.h"
+#include "win/keystate.h"
 
 namespace orv::winimpl {
 namespace {
@@ -31,6 +32,7 @@ void Complete(const std::shared_ptr<SentMessage>& s, LRESULT result) {
 
 void ShutdownQueue(const std::shared_ptr<ThreadQueue>& q) {
     DropThreadWindows(q->threadId);
+    DropThreadHooks(q->threadId);
     {
         std::lock_guard<std::mutex> lk(g_queuesLock);
         auto it = Queues().find(q->threadId);
@@ -378,7 +380,15 @@ BOOL PeekMessageW(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT rem
     if (!msg || !MakeFilter(f, hWnd, filterMin, filterMax)) return FALSE;
     auto q = CurrentQueue();
     std::unique_lock<std::mutex> lk(q->m);
-    if (!Retrieve(*q, lk, msg, f, (removeMsg & PM_REMOVE) != 0)) return FALSE;
+    const bool remove = (removeMsg & PM_REMOVE) != 0;
+    for (;;) {
+        if (!Retrieve(*q, lk, msg, f, remove)) return FALSE;
+        if (!IsKeyMessage(msg->message)) break;
+        lk.unlock();
+        bool eaten = KeyboardInput(*msg, remove);
+        lk.lock();
+        if (!eaten) break;
+    }
     t_lastMessageTime = msg->time;
     return TRUE;
 }
@@ -388,7 +398,15 @@ BOOL GetMessageW(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax) {
     if (!msg || !MakeFilter(f, hWnd, filterMin, filterMax)) return -1;
     auto q = CurrentQueue();
     std::unique_lock<std::mutex> lk(q->m);
-    while (!Retrieve(*q, lk, msg, f, true)) {
+    for (;;) {
+        if (Retrieve(*q, lk, msg, f, true)) {
+            if (!IsKeyMessage(msg->message)) break;
+            lk.unlock();
+            bool eaten = KeyboardInput(*msg, true);
+            lk.lock();
+            if (!eaten) break;
+            continue;
+        }
         auto due = NextTimerDue(*q, f);
         if (due == Clock::time_point::max()) {
             q->cv.wait(lk);
@@ -400,7 +418,31 @@ BOOL GetMessageW(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax) {
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
-BOOL TranslateMessage(const MSG*) { return FALSE; }
+BOOL TranslateMessage(const MSG* msg) {
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+    const auto vk = static_cast<UINT>(msg->wParam);
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+    WCHAR ch = 0;
+    switch (vk) {
+    case VK_BACK: ch = 8; break;
+    case VK_TAB: ch = 9; break;
+    case VK_RETURN: ch = 13; break;
+    case VK_ESCAPE: ch = 27; break;
+    case VK_SPACE: ch = L' '; break;
+    default:
+        if (vk >= 'A' && vk <= 'Z') ch = static_cast<WCHAR>(ctrl ? vk - 'A' + 1 : (shift ? vk : vk + 32));
+        else if (vk >= '0' && vk <= '9' && !shift && !ctrl) ch = static_cast<WCHAR>(vk);
+        break;
+    }
+    if (!ch) return FALSE;
+    // The character comes next, before anything else waiting.
+    auto q = CurrentQueue();
+    std::lock_guard<std::mutex> lk(q->m);
+    q->posted.push_front(MSG{msg->hwnd, msg->message == WM_KEYDOWN ? static_cast<UINT>(WM_CHAR) : static_cast<UINT>(WM_SYSCHAR),
+                             ch, msg->lParam, TickCount(), {0, 0}});
+    WakeLocked(*q, QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
+    return TRUE;
+}
 
 LRESULT DispatchMessageW(const MSG* msg) {
     if (!msg) return 0;

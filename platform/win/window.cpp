@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "base/winerror.h"
+#include "win/button.h"
 #include "win/commctrl.h"
 #include "win/winimpl.h"
 
@@ -53,12 +54,9 @@ struct Window {
     RECT rect{0, 0, 0, 0};
     bool destroying = false;
     // Control and dialog state of the built-in classes.
-    UINT check = 0;
     int rangeLow = 0, rangeHigh = 100, position = 0;  // progress bars
-    int limit = 0;
-    bool modified = false;
-    DWORD selStart = 0, selEnd = 0;
     WORD defId = IDOK;
+    HWND lastFocus = nullptr;  // dialogs: the control that had the focus last
     bool dlgEnded = false;
     INT_PTR dlgResult = 0;
 };
@@ -163,145 +161,7 @@ LONG_PTR ReadExtra(const Window& w, int index) {
 
 void WriteExtra(Window& w, int index, LONG_PTR v) { std::memcpy(w.extra.data() + index, &v, sizeof(v)); }
 
-void NotifyParent(HWND hWnd, WORD code) {
-    HWND parent = nullptr;
-    LONG_PTR id = 0;
-    {
-        std::lock_guard<std::mutex> lk(g_lock);
-        Window* w = Find(hWnd);
-        if (!w || !(w->style & WS_CHILD) || !w->container || w->container == HWND_MESSAGE) return;
-        parent = w->container;
-        id = w->id;
-    }
-    SendMessageW(parent, WM_COMMAND, MAKELONG(static_cast<WORD>(id), code), reinterpret_cast<LPARAM>(hWnd));
-}
-
 // Built-in control classes.
-
-LRESULT ButtonProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case BM_GETCHECK:
-    case BM_GETSTATE: {
-        std::lock_guard<std::mutex> lk(g_lock);
-        Window* w = Find(hWnd);
-        return w ? static_cast<LRESULT>(w->check) : 0;
-    }
-    case BM_SETCHECK: {
-        std::lock_guard<std::mutex> lk(g_lock);
-        if (Window* w = Find(hWnd)) w->check = static_cast<UINT>(wParam) & 3u;
-        return 0;
-    }
-    case BM_CLICK: {
-        DWORD type = 0;
-        std::vector<HWND> group;
-        {
-            std::lock_guard<std::mutex> lk(g_lock);
-            Window* w = Find(hWnd);
-            if (!w) return 0;
-            type = w->style & BS_TYPEMASK;
-            if (type == BS_AUTOCHECKBOX) {
-                w->check = w->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
-            } else if (type == BS_AUTO3STATE) {
-                w->check = (w->check + 1) % 3;
-            } else if (type == BS_AUTORADIOBUTTON) {
-                // The group: siblings from the previous WS_GROUP up to the next one.
-                if (auto* list = SiblingList(*w)) {
-                    auto pos = std::find(list->begin(), list->end(), hWnd) - list->begin();
-                    std::ptrdiff_t first = pos;
-                    while (first > 0) {
-                        Window* s = Find((*list)[static_cast<std::size_t>(first)]);
-                        if (s && (s->style & WS_GROUP)) break;
-                        --first;
-                    }
-                    for (auto i = static_cast<std::size_t>(first); i < list->size(); ++i) {
-                        Window* s = Find((*list)[i]);
-                        if (!s) continue;
-                        if (i != static_cast<std::size_t>(first) && (s->style & WS_GROUP)) break;
-                        if ((s->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON) s->check = BST_UNCHECKED;
-                    }
-                }
-                w->check = BST_CHECKED;
-            }
-        }
-        NotifyParent(hWnd, BN_CLICKED);
-        return 0;
-    }
-    default:
-        return DefWindowProcW(hWnd, msg, wParam, lParam);
-    }
-}
-
-LRESULT EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_SETTEXT: {
-        LRESULT r = DefWindowProcW(hWnd, msg, wParam, lParam);
-        bool multiline;
-        {
-            std::lock_guard<std::mutex> lk(g_lock);
-            Window* w = Find(hWnd);
-            if (!w) return r;
-            w->modified = false;
-            w->selStart = w->selEnd = 0;
-            multiline = (w->style & ES_MULTILINE) != 0;
-        }
-        if (!multiline) NotifyParent(hWnd, EN_CHANGE);
-        return r;
-    }
-    case EM_SETSEL:
-    case EM_GETSEL:
-    case EM_GETMODIFY:
-    case EM_SETMODIFY:
-    case EM_LIMITTEXT:
-    case EM_GETLIMITTEXT:
-    case EM_SETREADONLY: {
-        std::lock_guard<std::mutex> lk(g_lock);
-        Window* w = Find(hWnd);
-        if (!w) return 0;
-        switch (msg) {
-        case EM_SETSEL: {
-            auto len = static_cast<LONG_PTR>(w->text.size());
-            auto clamp = [&](LONG_PTR v) { return static_cast<DWORD>(v < 0 || v > len ? len : v); };
-            w->selStart = clamp(static_cast<LONG_PTR>(wParam));
-            w->selEnd = clamp(lParam);
-            if (static_cast<int>(wParam) == -1) w->selStart = w->selEnd = static_cast<DWORD>(len);
-            return 0;
-        }
-        case EM_GETSEL:
-            return MAKELONG(w->selStart, w->selEnd);
-        case EM_GETMODIFY:
-            return w->modified;
-        case EM_SETMODIFY:
-            w->modified = wParam != 0;
-            return 0;
-        case EM_LIMITTEXT:
-            w->limit = static_cast<int>(wParam);
-            return 0;
-        case EM_GETLIMITTEXT:
-            return w->limit ? w->limit : 30000;
-        case EM_SETREADONLY:
-            if (wParam) {
-                w->style |= ES_READONLY;
-            } else {
-                w->style &= ~static_cast<DWORD>(ES_READONLY);
-            }
-            return TRUE;
-        }
-        return 0;
-    }
-    case WM_CUT:
-    case WM_COPY:
-    case WM_PASTE:
-    case WM_CLEAR:
-    case WM_UNDO:
-        return 0;
-    default:
-        return DefWindowProcW(hWnd, msg, wParam, lParam);
-    }
-}
-
-LRESULT StaticProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(hWnd, msg, wParam, lParam);
-}
 
 LRESULT ProgressProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
@@ -360,11 +220,17 @@ void RegisterSystemClassesLocked() {
         c->style = CS_GLOBALCLASS;
         Classes().push_back(c);
     };
-    add(L"Button", ButtonProc, 0);
-    add(L"Edit", EditProc, 0);
-    add(L"Static", StaticProc, 0);
+    const int slot = static_cast<int>(sizeof(LONG_PTR));
+    add(L"Button", orv::winimpl::ButtonProc, slot);
+    add(L"Edit", orv::winimpl::EditProc, slot);
+    add(L"Static", orv::winimpl::StaticProc, slot);
     add(PROGRESS_CLASSW, ProgressProc, 0);
-    add(L"ComboBox", orv::winimpl::ComboBoxProc, static_cast<int>(sizeof(LONG_PTR)));
+    add(L"ComboBox", orv::winimpl::ComboBoxProc, slot);
+    add(L"ListBox", orv::winimpl::ListBoxProc, slot);
+    add(L"ComboLBox", orv::winimpl::ListBoxProc, slot);
+    add(UPDOWN_CLASSW, orv::winimpl::UpDownProc, slot);
+    add(TRACKBAR_CLASSW, orv::winimpl::TrackbarProc, slot);
+    add(L"ScrollBar", orv::winimpl::ScrollBarProc, slot);
     add(L"#32770", DefDlgProcW, 4 * static_cast<int>(sizeof(LONG_PTR)));
 }
 
@@ -468,6 +334,43 @@ void FreeTree(HWND h) {
 // Services for the queue code.
 
 namespace orv::winimpl {
+
+void NotifyParent(HWND hWnd, WORD code) {
+    HWND parent = nullptr;
+    LONG_PTR id = 0;
+    {
+        std::lock_guard<std::mutex> lk(g_lock);
+        Window* w = Find(hWnd);
+        if (!w || !(w->style & WS_CHILD) || !w->container || w->container == HWND_MESSAGE) return;
+        parent = w->container;
+        id = w->id;
+    }
+    SendMessageW(parent, WM_COMMAND, MAKELONG(static_cast<WORD>(id), code), reinterpret_cast<LPARAM>(hWnd));
+}
+
+std::wstring OwnText(HWND hWnd) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    Window* w = Find(hWnd);
+    return w ? w->text : std::wstring();
+}
+
+void SetOwnText(HWND hWnd, const std::wstring& text) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    if (Window* w = Find(hWnd)) w->text = text;
+}
+
+int CompareNoCase(const std::wstring& a, const std::wstring& b) {
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        wint_t x = std::towlower(static_cast<wint_t>(a[i])), y = std::towlower(static_cast<wint_t>(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
+    return text.size() >= prefix.size() && CompareNoCase(text.substr(0, prefix.size()), prefix) == 0;
+}
 
 DWORD WindowThreadId(HWND hWnd) {
     std::lock_guard<std::mutex> lk(g_lock);
@@ -793,12 +696,41 @@ LRESULT DefDlgProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return w ? MAKELONG(w->defId, DC_HASDEFID) : 0;
     }
     case DM_SETDEFID: {
-        std::lock_guard<std::mutex> lk(g_lock);
-        if (Window* w = Find(hWnd)) w->defId = static_cast<WORD>(wParam);
+        WORD old = 0;
+        {
+            std::lock_guard<std::mutex> lk(g_lock);
+            Window* w = Find(hWnd);
+            if (!w) return FALSE;
+            old = w->defId;
+            w->defId = static_cast<WORD>(wParam);
+        }
+        // The buttons show which one is the default.
+        auto restyle = [hWnd](WORD id, DWORD from, DWORD to) {
+            HWND button = GetDlgItem(hWnd, id);
+            if (button && (SendMessageW(button, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON) &&
+                (GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK) == static_cast<LONG_PTR>(from))
+                SendMessageW(button, BM_SETSTYLE, to, TRUE);
+        };
+        if (old != static_cast<WORD>(wParam)) restyle(old, BS_DEFPUSHBUTTON, BS_PUSHBUTTON);
+        restyle(static_cast<WORD>(wParam), BS_PUSHBUTTON, BS_DEFPUSHBUTTON);
         return TRUE;
     }
     case WM_NEXTDLGCTL: {
         HWND target = lParam ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(hWnd, GetFocus(), wParam != 0);
+        if (target) {
+            SetFocus(target);
+            if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(target, EM_SETSEL, 0, -1);
+        }
+        return 0;
+    }
+    case WM_SETFOCUS: {
+        // The focus goes back to the control that had it, else to the first tab stop.
+        HWND target = nullptr;
+        {
+            std::lock_guard<std::mutex> lk(g_lock);
+            if (Window* w = Find(hWnd)) target = w->lastFocus;
+        }
+        if (!target || !IsChild(hWnd, target) || !IsWindowEnabled(target)) target = GetNextDlgTabItem(hWnd, nullptr, FALSE);
         if (target) SetFocus(target);
         return 0;
     }
@@ -1239,6 +1171,19 @@ HWND SetFocus(HWND hWnd) {
     }
     if (old == hWnd) return old;
     t_focus = hWnd;
+    if (hWnd) {
+        // The nearest dialog around the window remembers it.
+        std::lock_guard<std::mutex> lk(g_lock);
+        for (Window* w = Find(hWnd); w && (w->style & WS_CHILD) && w->container && w->container != HWND_MESSAGE;) {
+            Window* up = Find(w->container);
+            if (!up) break;
+            if (SameNoCase(up->cls->name, L"#32770")) {
+                up->lastFocus = hWnd;
+                break;
+            }
+            w = up;
+        }
+    }
     if (old && IsWindow(old)) SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
     if (hWnd && t_focus == hWnd) SendMessageW(hWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
     return old;
@@ -1365,21 +1310,31 @@ BOOL CheckRadioButton(HWND hDlg, int firstId, int lastId, int checkId) {
 }
 
 HWND GetNextDlgTabItem(HWND hDlg, HWND ctl, BOOL previous) {
-    std::vector<HWND> candidates;
+    std::vector<HWND> children;
+    std::vector<bool> stops;
     {
         std::lock_guard<std::mutex> lk(g_lock);
         Window* d = FindOrFail(hDlg);
         if (!d) return nullptr;
+        // The dialog's own child that holds ctl.
+        for (Window* c = Find(ctl); c && c->container && c->container != HWND_MESSAGE && c->container != hDlg;) {
+            c = Find(c->container);
+            ctl = c ? c->h : nullptr;
+        }
         for (HWND c : d->children) {
             Window* cw = Find(c);
-            if (cw && (cw->style & WS_TABSTOP) && (cw->style & WS_VISIBLE) && !(cw->style & WS_DISABLED))
-                candidates.push_back(c);
+            children.push_back(c);
+            stops.push_back(cw && (cw->style & WS_TABSTOP) && (cw->style & WS_VISIBLE) && !(cw->style & WS_DISABLED));
         }
     }
-    if (candidates.empty()) return nullptr;
-    auto pos = std::find(candidates.begin(), candidates.end(), ctl);
-    if (pos == candidates.end()) return previous ? candidates.back() : candidates.front();
-    auto index = static_cast<std::size_t>(pos - candidates.begin());
-    std::size_t n = candidates.size();
-    return candidates[previous ? (index + n - 1) % n : (index + 1) % n];
+    const std::size_t n = children.size();
+    if (n == 0) return nullptr;
+    auto pos = std::find(children.begin(), children.end(), ctl);
+    // Without a known control the walk starts before the first (after the last).
+    std::size_t start = pos == children.end() ? (previous ? 0 : n - 1) : static_cast<std::size_t>(pos - children.begin());
+    for (std::size_t step = 1; step <= n; ++step) {
+        std::size_t i = previous ? (start + n - step) % n : (start + step) % n;
+        if (stops[i]) return children[i];
+    }
+    return nullptr;
 }

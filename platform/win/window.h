@@ -6,12 +6,10 @@
 // - Classes: RegisterClass(Ex)W registers a class per module instance (names compare
 //   case-insensitively); a second registration with the same name and instance fails with
 //   ERROR_CLASS_ALREADY_EXISTS. CreateWindowExW finds the class of the given instance
-//   first, then any class of that name, then the built-in classes "Edit", "Button",
-//   "Static", "#32770" (dialog), "ComboBox" (win/combobox.h) and the progress bar
-//   (win/commctrl.h). The built-in
-//   controls keep their text and (buttons) their check state (BM_GETCHECK/BM_SETCHECK, BM_CLICK; auto check boxes and auto radio
-//   buttons toggle on a click and notify the parent with WM_COMMAND/BN_CLICKED; an edit
-//   control notifies EN_CHANGE when its text is set).
+//   first, then any class of that name, then the built-in classes "Edit" (win/edit.h),
+//   "Button" and "Static" (win/button.h), "ListBox" and "ComboLBox" (win/listbox.h),
+//   "ComboBox" (win/combobox.h), "ScrollBar" (win/scrollbar.h), "#32770" (dialog), and the
+//   progress bar, up-down control and trackbar (win/commctrl.h).
 // - CreateWindowExW sends WM_NCCREATE and WM_CREATE (CREATESTRUCTW in lParam); FALSE/-1
 //   destroys the window and returns NULL. hWndParent HWND_MESSAGE makes a message-only
 //   window (FindWindowExW(HWND_MESSAGE, ...) finds it, FindWindowW does not). With WS_CHILD
@@ -351,6 +349,23 @@ ORV_PLATFORM_API BOOL CheckDlgButton(HWND hDlg, int id, UINT check);
 ORV_PLATFORM_API UINT IsDlgButtonChecked(HWND hDlg, int id);
 ORV_PLATFORM_API BOOL CheckRadioButton(HWND hDlg, int firstId, int lastId, int checkId);
 ORV_PLATFORM_API HWND GetNextDlgTabItem(HWND hDlg, HWND ctl, BOOL previous);
+// The next (previous) visible, enabled control of ctl's group (the siblings from the one
+// with WS_GROUP at or before it up to the next WS_GROUP), wrapping round; ctl itself when it
+// is alone.
+ORV_PLATFORM_API HWND GetNextDlgGroupItem(HWND hDlg, HWND ctl, BOOL previous);
+// Dialog navigation for a message of the dialog or one of its controls (FALSE for other
+// windows' messages, which the caller dispatches). Key messages ask the focus control
+// WM_GETDLGCODE first and leave to it what it asks for: Tab / Shift+Tab move the focus along
+// the tab stops (WM_NEXTDLGCTL: an edit gets its text selected); the arrows move it within
+// the group (an auto radio button reached so is clicked); Enter clicks the focused push
+// button, else the default button (DM_GETDEFID); Escape clicks IDCANCEL; a disabled target
+// button takes nothing. A character the focus control does not want (or with Alt) is a
+// mnemonic: the control whose text has "&" before that character (ignoring case) is
+// clicked when it is a button (a push button through WM_COMMAND, a check or radio button
+// with BM_CLICK after taking the focus), or the next tab stop after it gets the focus when
+// it is a label. Everything else is translated and dispatched. TRUE: the message was handled.
+ORV_PLATFORM_API BOOL IsDialogMessageW(HWND hDlg, LPMSG msg);
+inline BOOL IsDialogMessage(HWND hDlg, LPMSG msg) { return IsDialogMessageW(hDlg, msg); }
 
 // The generic names as functions and types (not macros, so that classes may have members
 // of these names, as CWnd does).

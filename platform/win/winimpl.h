@@ -11,10 +11,12 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "win/message.h"
 #include "win/timer.h"
+#include "win/window.h"
 
 namespace orv::winimpl {
 
@@ -76,8 +78,60 @@ std::vector<HWND> WindowAndDescendants(HWND hWnd);
 std::vector<HWND> TopLevelWindows();
 void DropThreadWindows(DWORD threadId);  // at thread exit: the thread's windows vanish
 
-// Window procedure of the built-in "ComboBox" class (combobox.cpp).
-LRESULT ComboBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Window procedures of the built-in control classes.
+LRESULT ComboBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);  // combobox.cpp
+LRESULT EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);      // edit.cpp
+LRESULT ButtonProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);    // button.cpp
+LRESULT StaticProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);    // button.cpp
+LRESULT ListBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);   // listbox.cpp
+LRESULT UpDownProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);    // updown.cpp
+LRESULT TrackbarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);  // updown.cpp
+LRESULT ScrollBarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam); // scrollbar.cpp
+
+// The state object of a built-in control, kept behind the window's first extra slot (the
+// class has at least sizeof(LONG_PTR) extra bytes); made on first use when `create`.
+// FreeControlState deletes it (the control's WM_NCDESTROY).
+template <typename T>
+T* ControlState(HWND hWnd, bool create) {
+    auto* state = reinterpret_cast<T*>(GetWindowLongPtrW(hWnd, 0));
+    if (!state && create && IsWindow(hWnd)) {
+        state = new T;
+        SetWindowLongPtrW(hWnd, 0, reinterpret_cast<LONG_PTR>(state));
+    }
+    return state;
+}
+template <typename T>
+void FreeControlState(HWND hWnd) {
+    delete reinterpret_cast<T*>(GetWindowLongPtrW(hWnd, 0));
+    SetWindowLongPtrW(hWnd, 0, 0);
+}
+
+// Sends WM_COMMAND (the control's id, `code`) to the parent of a child control; nothing for
+// a window without a parent.
+void NotifyParent(HWND hWnd, WORD code);
+// The window's own text (the text DefWindowProcW keeps), and setting it without messages.
+std::wstring OwnText(HWND hWnd);
+void SetOwnText(HWND hWnd, const std::wstring& text);
+// Sends the parent of a scroll bar or trackbar WM_VSCROLL / WM_HSCROLL with `code` and then
+// the end code (SB_ENDSCROLL, the same number as TB_ENDTRACK), lParam the control.
+void NotifyScroll(HWND control, bool vertical, WORD code);
+// The combo box whose drop-down list a list box is (null: none); its clicks go to the combo.
+void SetListBoxCombo(HWND list, HWND combo);
+// The combo box side of its parts: a key pressed on a combo's edit (true when the combo
+// took it), whether the combo of an edit has its list open, an entry clicked in the list.
+bool ComboEditKey(HWND edit, UINT vk);
+bool ComboEditDropped(HWND edit);
+void ComboListPicked(HWND combo);
+// Case-insensitive comparison and prefix test of list entries (list and combo boxes).
+int CompareNoCase(const std::wstring& a, const std::wstring& b);
+bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix);
+
+// Keyboard input taken from the queue (hook.cpp): runs the thread's keyboard hooks (HC_ACTION
+// when `removed`, else HC_NOREMOVE) and, when it was taken and not eaten, moves the key
+// state. True when a hook ate the key (the message is dropped).
+bool IsKeyMessage(UINT msg);
+bool KeyboardInput(const MSG& msg, bool removed);
+void DropThreadHooks(DWORD threadId);
 
 // Calls the window procedure of hWnd (0 when it is not a window).
 LRESULT CallWindow(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);

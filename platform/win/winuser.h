@@ -1,7 +1,16 @@
-// The window layer in one include: messages and queues, windows, timers, key state.
+// The window layer in one include: messages and queues, windows, timers, key state, the
+// built-in controls and the clipboard.
 #pragma once
 
+#include "win/button.h"
+#include "win/clipboard.h"
+#include "win/combobox.h"
+#include "win/edit.h"
+#include "win/hook.h"
 #include "win/keystate.h"
+#include "win/listbox.h"
 #include "win/message.h"
+#include "win/scrollbar.h"
+#include "win/textmetrics.h"
 #include "win/timer.h"
 #include "win/window.h"

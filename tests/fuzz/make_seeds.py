@@ -136,6 +136,15 @@ def restext():
         if os.path.exists(os.path.join(HERE, "..", "platform", "afx", "resources", "dialogs.txt")) else "dialog 1\nend\n")
 
 
+# ---- clipboard file: "OCB1", then per format its number, its size and its bytes
+def clipboard():
+    text = "clip\u00e9\0".encode("utf-32-le")
+    put("clipboard", "text", b"OCB1" + u32(13) + u32(len(text)) + text)
+    put("clipboard", "two", b"OCB1" + u32(1) + u32(3) + b"ab\0" + u32(13) + u32(4) + b"\0\0\0\0")
+    put("clipboard", "empty", b"OCB1")
+    put("clipboard", "truncated", b"OCB1" + u32(13) + u32(100) + b"xy")
+
+
 # ---- registry values: type selector byte, then the data
 def registry():
     put("registry", "sz", b"\x00" + "text\0".encode("utf-32-le"))
@@ -373,6 +382,6 @@ def regxml():
     put("regxml", "dtd", "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaa\">]><registry>&a;</registry>")
 
 
-for f in (linkfile, regxml, scankeys, folderlink, itemwrite, itemprop, fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, olfilter,
+for f in (clipboard, linkfile, regxml, scankeys, folderlink, itemwrite, itemprop, fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, olfilter,
           storedpassword, settings):
     f()

@@ -1,0 +1,131 @@
+#include "support/window_driver.h"
+
+#include <vector>
+
+namespace orvtest {
+
+namespace {
+
+std::wstring WithoutMarks(const std::wstring& text) {
+    std::wstring out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'&' && i + 1 < text.size()) ++i;
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+std::wstring TextOf(HWND h) {
+    int n = GetWindowTextLengthW(h);
+    std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
+    GetWindowTextW(h, text.data(), n + 1);
+    text.resize(static_cast<std::size_t>(n));
+    return text;
+}
+
+HWND Search(HWND root, const std::function<bool(HWND)>& match) {
+    for (HWND c = GetWindow(root, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (match(c)) return c;
+        if (HWND inner = Search(c, match)) return inner;
+    }
+    return nullptr;
+}
+
+void Post(UINT msg, WPARAM wParam, LPARAM lParam, HWND to = nullptr) {
+    HWND target = to ? to : GetFocus();
+    if (target) PostMessageW(target, msg, wParam, lParam);
+}
+
+void ClickAt(HWND h, LPARAM at) {
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, at, h);
+    Post(WM_LBUTTONUP, 0, at, h);
+    WindowDriver::Pump();
+}
+
+int EntryIndex(HWND h, bool combo, const std::wstring& text) {
+    return static_cast<int>(SendMessageW(h, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(text.c_str())));
+}
+
+}  // namespace
+
+HWND WindowDriver::Find(HWND root, int id) {
+    return Search(root, [id](HWND h) { return GetDlgCtrlID(h) == id; });
+}
+
+HWND WindowDriver::FindByText(HWND root, const std::wstring& text) {
+    return Search(root, [&](HWND h) { return WithoutMarks(TextOf(h)) == text; });
+}
+
+void WindowDriver::Type(const std::wstring& text, HWND target) {
+    if (target && GetFocus() != target) SetFocus(target);
+    for (wchar_t c : text) Post(WM_CHAR, static_cast<WPARAM>(c), 1);
+    Pump();
+}
+
+void WindowDriver::Press(UINT vk, bool shift) {
+    if (shift) orv::SetKeyStateForTest(VK_SHIFT, true);
+    Post(WM_KEYDOWN, vk, 1);
+    Post(WM_KEYUP, vk, 1);
+    Pump();
+    if (shift) orv::SetKeyStateForTest(VK_SHIFT, false);
+}
+
+void WindowDriver::Click(HWND control) {
+    RECT r{};
+    GetClientRect(control, &r);
+    ClickAt(control, MAKELPARAM(r.right / 2, 1));
+}
+
+void WindowDriver::Check(HWND box, UINT check) {
+    for (int i = 0; i < 3 && static_cast<UINT>(SendMessageW(box, BM_GETCHECK, 0, 0)) != check; ++i) Click(box);
+}
+
+bool WindowDriver::Pick(HWND control, const std::wstring& text) {
+    wchar_t cls[16] = {};
+    GetClassNameW(control, cls, 16);
+    const bool combo = std::wstring(cls) == L"ComboBox";
+    int index = EntryIndex(control, combo, text);
+    if (index < 0) return false;
+    HWND list = control;
+    if (combo) {
+        if (!SendMessageW(control, CB_GETDROPPEDSTATE, 0, 0)) Click(control);
+        list = nullptr;
+        for (HWND h = FindWindowExW(nullptr, nullptr, L"ComboLBox", nullptr); h;
+             h = FindWindowExW(nullptr, h, L"ComboLBox", nullptr))
+            if (IsWindowVisible(h)) list = h;
+        if (!list) list = GetDlgItem(control, ORV_COMBO_LIST_ID);  // a simple combo
+        if (!list) return false;
+    }
+    int top = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+    if (index < top) {
+        SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+        top = index;
+    }
+    int height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    ClickAt(list, MAKELPARAM(2, (index - top) * height + 1));
+    return true;
+}
+
+void WindowDriver::Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        // The dialogs around the window see it first, as the loop's pre-translation does.
+        bool handled = false;
+        for (HWND h = msg.hwnd; h && !handled; h = GetParent(h)) {
+            CWnd* wnd = CWnd::FromHandlePermanent(h);
+            if (wnd && wnd->PreTranslateMessage(&msg)) handled = true;
+            if (!(GetWindowLongPtrW(h, GWL_STYLE) & WS_CHILD)) break;
+        }
+        if (!handled) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+}
+
+}  // namespace orvtest
