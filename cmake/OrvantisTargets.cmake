@@ -58,9 +58,9 @@ endfunction()
 # sources is one translation unit, so the headers every test reads (GoogleTest, the platform's)
 # are compiled once per batch instead of once per file; this is most of the build's time.
 # The files of one batch share one translation unit: their helpers in anonymous namespaces and
-# their static functions and constants need names unique within the program. The programs
-# named in ORV_TEST_UNITY_EXCLUDED keep one translation unit per file (their files repeat such
-# names); a program whose files come to clash goes on that list, or the clashing file leaves the
+# their static functions and constants need names unique within the program (helpers that
+# several files need live in a header of the folder instead). The programs named in
+# ORV_TEST_UNITY_EXCLUDED keep one translation unit per file; a clashing file can also leave the
 # batches (set_source_files_properties(f PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)).
 # -DORVANTIS_UNITY_TESTS=OFF compiles every test program file by file;
 # -DORVANTIS_UNITY_EXCLUDE="a_tests;b_tests" adds programs to the list in one build tree
@@ -68,10 +68,7 @@ endfunction()
 option(ORVANTIS_UNITY_TESTS "Compile the test programs in batches (unity build)" ON)
 set(ORVANTIS_UNITY_BATCH 8 CACHE STRING "Test sources per unity batch")
 set(ORVANTIS_UNITY_EXCLUDE "" CACHE STRING "Test programs compiled file by file in this tree")
-set(ORV_TEST_UNITY_EXCLUDED
-  framework_data_pg_tests framework_data_persistent_pg_tests framework_outlook_keys_tests
-  itemhold_tests itemhold_db_tests platform_comrt_tests platform_win_tests
-  ${ORVANTIS_UNITY_EXCLUDE})
+set(ORV_TEST_UNITY_EXCLUDED ${ORVANTIS_UNITY_EXCLUDE})
 function(orv_test_unity target)
   if(ORVANTIS_UNITY_TESTS AND NOT target IN_LIST ORV_TEST_UNITY_EXCLUDED)
     set_target_properties(${target} PROPERTIES

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds the plain and the sanitizer trees, and runs every
-# test in both, then checks that each module library exports only its COM entry points.
+# test in both (in the plain tree each test alone, in the sanitizer tree each test program
+# whole), then checks that each module library exports only its COM entry points.
 # The cross-thread tests (messages, threads, workers) also run under ThreadSanitizer: the
 # programs named in TSAN_PROGRAMS are built in build-tsan/ and run there. The fuzz targets
 # run briefly in build-fuzz/ (scripts/run-fuzz.sh).
@@ -144,15 +145,25 @@ for server in pg mariadb; do
 done
 
 ctest_tree() {
-  ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 600
+  ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 600 "${@:2}"
 }
+# The plain tree: every test in a process of its own (ctest), so each test shows it passes alone.
 stage "tests: plain"
 ctest_tree build || status=1
 
+# The sanitizer tree: each test program whole, large ones split into shards that run side by
+# side (scripts/run-whole.sh), so that the tests also show they pass after one another, and the
+# sanitizers' start and the leak check are paid once per shard instead of once per test; the
+# tests that are no test program's (the demo runs) through ctest, meanwhile (the test programs'
+# tests are named Suite.Test, the others have no dot in their names).
 stage "build: asan (wait for the background build)"
 await_tree asan
 stage "tests: asan"
-ctest_tree build-asan || status=1
+ctest_tree build-asan -E '[.]' >"$work/asan-ctest.log" 2>&1 &
+asan_ctest=$!
+bash scripts/run-whole.sh build-asan || status=1
+wait "$asan_ctest" || status=1
+cat "$work/asan-ctest.log"
 
 # Every fuzz target (tests/fuzz) for a few seconds, in the clang fuzz tree.
 stage "build: fuzz (wait for the background build)"

@@ -49,10 +49,11 @@ struct EnvironmentState {
     CHndUsersBase* users = nullptr;
 };
 
-// Made on first use, so that objects built by static initialisers find it ready.
+// Ready before any static initialiser runs (constant-initialised, nothing to destroy), and
+// gone with the module: a module that is unloaded leaves no block behind.
 EnvironmentState& Env() {
-    static EnvironmentState* state = new EnvironmentState;  // lives to the end of the process
-    return *state;
+    static constinit EnvironmentState state;
+    return state;
 }
 
 constexpr int kConnectOutChars = 1024;

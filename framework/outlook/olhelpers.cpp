@@ -3,6 +3,7 @@
 
 #include "base/exceptions.h"
 #include "com/bstr.h"
+#include "com/comstr.h"
 #include "com/comerror.h"
 #include "com/errorinfo.h"
 #include "framework/core/errortexts.h"
@@ -18,11 +19,8 @@ constexpr DISPID kAddress = 0x3003;                 // AddressEntry.Address
 constexpr DISPID kSession = 0xF00B;                 // AddressEntry.Session
 constexpr DISPID kPropertyAccessor = 0xFAFD;        // AddressEntry.PropertyAccessor
 
-// PR_SMTP_ADDRESS (8-bit form) in the property accessor's proptag namespace, made once.
-BSTR SmtpSchemaName() {
-    static const BSTR name = SysAllocString(L"http://schemas.microsoft.com/mapi/proptag/0x39FE001E");
-    return name;
-}
+// PR_SMTP_ADDRESS (8-bit form) in the property accessor's proptag namespace.
+const wchar_t kSmtpSchemaName[] = L"http://schemas.microsoft.com/mapi/proptag/0x39FE001E";
 
 template <class I>
 I* QueryTyped(IDispatch* object) {
@@ -44,7 +42,9 @@ CString SmtpFromAccessor(IDispatch* addressEntry) {
         if (!accessor) return text;
         VARIANT value;
         VariantInit(&value);
-        if (SUCCEEDED(accessor->GetProperty(SmtpSchemaName(), &value)) &&
+        // (a text of the call's own: a module's static one would be lost when the module unloads)
+        const CComBSTR schemaName(kSmtpSchemaName);
+        if (SUCCEEDED(accessor->GetProperty(schemaName, &value)) &&
             SUCCEEDED(VariantChangeType(&value, &value, 0, VT_BSTR)) && value.bstrVal)
             text = value.bstrVal;
         VariantClear(&value);

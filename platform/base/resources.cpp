@@ -5,6 +5,7 @@
 #include <sys/auxv.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -102,6 +103,22 @@ std::unordered_map<std::string, Table>* g_tables = new std::unordered_map<std::s
 // The string table of each module asked so far (finding a module's file is a walk of the
 // loader's list); forgotten when a module is unloaded, as its address may be taken again.
 std::unordered_map<HINSTANCE, const Table*>* g_moduleTables = new std::unordered_map<HINSTANCE, const Table*>();
+// How many modules the loader had unloaded when g_moduleTables was last right.
+unsigned long long g_unloadsSeen = 0;
+
+// How many modules the loader has unloaded so far, whoever unloaded them (FreeLibrary, COM, or
+// a plain dlclose of the host): the count of the first module the loader reports is enough.
+unsigned long long LoaderUnloads() {
+    unsigned long long unloads = 0;
+    dl_iterate_phdr(
+        [](struct dl_phdr_info* info, size_t size, void* data) {
+            if (size >= offsetof(struct dl_phdr_info, dlpi_subs) + sizeof(info->dlpi_subs))
+                *static_cast<unsigned long long*>(data) = info->dlpi_subs;
+            return 1;
+        },
+        &unloads);
+    return unloads;
+}
 
 const Table& TableFor(const std::filesystem::path& file) {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -212,8 +229,14 @@ void ForgetModuleResources() {
 
 const std::wstring* FindModuleString(HINSTANCE module, UINT id) {
     const Table* known = nullptr;
+    // (read before the lock: the loader's own lock is taken, which an unloading module holds)
+    const unsigned long long unloads = LoaderUnloads();
     {
         std::lock_guard<std::mutex> lock(g_mutex);
+        if (unloads != g_unloadsSeen) {
+            g_moduleTables->clear();
+            g_unloadsSeen = unloads;
+        }
         if (auto it = g_moduleTables->find(module); it != g_moduleTables->end()) known = it->second;
     }
     if (!known) {

@@ -82,7 +82,8 @@ ORV_PLATFORM_API bool ParseStringTable(std::string_view text, std::map<UINT, std
 // valid for the life of the process.
 ORV_PLATFORM_API const std::wstring* FindModuleString(HINSTANCE module, UINT id);
 // Forgets which string table each module handle has: called whenever a module may have been
-// unloaded (its handle may then name another module).
+// unloaded (its handle may then name another module). FindModuleString also forgets them by
+// itself once the loader has unloaded any module, however it was unloaded.
 ORV_PLATFORM_API void ForgetModuleResources();
 
 }  // namespace orv

@@ -17,6 +17,7 @@
 #include "base/textconv.h"
 #include "com/comruntime.h"
 #include "crypto/velmcrypto.h"
+#include "framework/core/appfactory_app.h"
 #include "framework/core/appobjectfactory.h"
 #include "framework/core/ovapp.h"
 #include "framework/core/storedpassword.h"
@@ -50,17 +51,10 @@ using Bytes = std::vector<BYTE>;
 
 Bytes B(const char* text) { return Bytes(text, text + std::strlen(text)); }
 
-class ModuleApp : public COVApp {
-public:
-    using COVApp::COVApp;
-    CObjectFactory* GetObjectFactory() override { return &m_factory; }
-
-private:
-    CAppObjectFactory m_factory;
-};
+using ModuleApp = orvtest::AppFactoryApp;
 
 // The attachment record's columns.
-enum Col { kOrderId, kNum, kFileName, kLongName, kPath, kMethod, kData };
+enum AttachCol { kOrderId, kNum, kFileName, kLongName, kPath, kMethod, kData };
 
 const wchar_t kSection[] = L"Folders\\00AA11\\Attachments";
 
@@ -201,7 +195,7 @@ protected:
         return dynamic_cast<itemhold::CDynamicPersistentObject*>(m_link->GetRecord());
     }
     itemhold::CDynamicPersistentObject* Child() { return Main()->GetAttachmentRecord(); }
-    itemhold::CDynamicFieldInformation* Field(Col col) { return m_fields[col]; }
+    itemhold::CDynamicFieldInformation* Field(AttachCol col) { return m_fields[col]; }
     // The stored data of a row, read back through the attachment record.
     Bytes Data(int num) {
         CMapWordToString key;
@@ -226,7 +220,7 @@ protected:
         auto* child = dynamic_cast<itemhold::CDynamicPersistentObject*>(m_link->GetTableRecord(table, FALSE, TRUE));
         ASSERT_NE(child, nullptr);
         ASSERT_EQ(child, record->GetAttachmentRecord());
-        struct Column { Col col; const wchar_t* name; int sqlType; UINT size; BOOL key; ULONG tag; };
+        struct Column { AttachCol col; const wchar_t* name; int sqlType; UINT size; BOOL key; ULONG tag; };
         const Column columns[] = {
             {kOrderId, L"OrderId", 4, 10, FALSE, 0},
             {kNum, L"Num", 4, 10, TRUE, PR_ATTACH_NUM},
@@ -360,7 +354,7 @@ protected:
     std::unique_ptr<ModuleApp> m_app;
     RecordingHandler m_handler;
     std::unique_ptr<itemhold::CDBConnection> m_link;
-    std::map<Col, itemhold::CDynamicFieldInformation*> m_fields;
+    std::map<AttachCol, itemhold::CDynamicFieldInformation*> m_fields;
     std::string m_profile;
     IMAPISession* m_session = nullptr;
     IMsgStore* m_store = nullptr;

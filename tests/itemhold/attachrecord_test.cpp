@@ -16,6 +16,7 @@
 
 #include "afx/winapp.h"
 #include "base/textconv.h"
+#include "framework/core/appfactory_app.h"
 #include "framework/core/appobjectfactory.h"
 #include "framework/core/ovapp.h"
 #include "framework/data/dynpersistent.h"
@@ -46,14 +47,7 @@ using attachtest::SetLong;
 std::string Binary(IAttach* attach) { return attachtest::BinaryText(attach); }
 void SetProp(IAttach* attach, ULONG tag, const wchar_t* text) { attachtest::SetText(attach, tag, text); }
 
-class RecordApp : public COVApp {
-public:
-    using COVApp::COVApp;
-    CObjectFactory* GetObjectFactory() override { return &m_factory; }
-
-private:
-    CAppObjectFactory m_factory;
-};
+using RecordApp = orvtest::AppFactoryApp;
 
 enum : WORD { kNum = 1, kFileName, kLongName, kPath, kMethod, kData, kDisplay, kRendering, kPreset };
 

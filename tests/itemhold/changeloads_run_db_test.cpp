@@ -28,7 +28,7 @@ using itemhold::kOptDelDbRecord;
 using itemhold::kOptDelOutlookItem;
 
 // Where a link keeps its items' keys.
-enum class Keys { OnItems, InKeyFile };
+enum class KeyPlace { OnItems, InKeyFile };
 
 class ChangeLoads : public orvtest::RunTest {
 protected:
@@ -41,8 +41,8 @@ protected:
     }
 
     // The link keeps its keys as asked (before ConnectObject).
-    void UseKeys(Keys keys) {
-        if (keys == Keys::OnItems) return;
+    void UseKeys(KeyPlace keys) {
+        if (keys == KeyPlace::OnItems) return;
         m_keyDir = std::filesystem::temp_directory_path() / ("orv_changeloads_" + m_profile);
         std::filesystem::create_directories(m_keyDir);
         m_link->Number(L"PrimKeyStoreType", 1);
@@ -169,16 +169,16 @@ protected:
     }
 
     // LoadDBChanges over rows inserted, updated and deleted, the link keeping its keys as asked.
-    void LoadChangedRows(Keys keys);
+    void LoadChangedRows(KeyPlace keys);
     // SavePerItem over changed, unchanged and new items.
-    void StoreChangedItems(Keys keys);
+    void StoreChangedItems(KeyPlace keys);
 
     std::filesystem::path m_keyDir;
 };
 
 // ---- LoadDBChanges ------------------------------------------------------------------------------
 
-void ChangeLoads::LoadChangedRows(Keys keys) {
+void ChangeLoads::LoadChangedRows(KeyPlace keys) {
     UseKeys(keys);
     AddRow(1, L"first");
     AddRow(2, L"second");
@@ -228,8 +228,8 @@ void ChangeLoads::LoadChangedRows(Keys keys) {
     EXPECT_EQ(CountedItems(), 6);
 }
 
-TEST_P(ChangeLoads, ChangedRowsLoadIntoTheirItemsWithKeysOnTheItems) { LoadChangedRows(Keys::OnItems); }
-TEST_P(ChangeLoads, ChangedRowsLoadIntoTheirItemsWithKeysInAKeyFile) { LoadChangedRows(Keys::InKeyFile); }
+TEST_P(ChangeLoads, ChangedRowsLoadIntoTheirItemsWithKeysOnTheItems) { LoadChangedRows(KeyPlace::OnItems); }
+TEST_P(ChangeLoads, ChangedRowsLoadIntoTheirItemsWithKeysInAKeyFile) { LoadChangedRows(KeyPlace::InKeyFile); }
 
 // Without DELOUTLOOK_ITEM a deleted row's item stays; a row that cannot be looked up leaves its
 // item alone with an error naming the key.
@@ -381,7 +381,7 @@ TEST_P(ChangeLoads, LoadPerItemLoadsOnlyTheGivenItemsAndDeletesThoseWhoseRowIsGo
 
 // ---- SavePerItem: the store loop ----------------------------------------------------------------
 
-void ChangeLoads::StoreChangedItems(Keys keys) {
+void ChangeLoads::StoreChangedItems(KeyPlace keys) {
     UseKeys(keys);
     AfxGetApp()->WriteProfileString(m_link->SubSection(L"MandatoryKey"), L"id",
                                     L"4\t4\t1\t1\tSELECT COALESCE(MAX(id),0)+1 FROM runs");
@@ -412,8 +412,8 @@ void ChangeLoads::StoreChangedItems(Keys keys) {
     EXPECT_EQ(CountedItems(), 3);
 }
 
-TEST_P(ChangeLoads, SavePerItemStoresChangedAndNewItemsWithKeysOnTheItems) { StoreChangedItems(Keys::OnItems); }
-TEST_P(ChangeLoads, SavePerItemStoresChangedAndNewItemsWithKeysInAKeyFile) { StoreChangedItems(Keys::InKeyFile); }
+TEST_P(ChangeLoads, SavePerItemStoresChangedAndNewItemsWithKeysOnTheItems) { StoreChangedItems(KeyPlace::OnItems); }
+TEST_P(ChangeLoads, SavePerItemStoresChangedAndNewItemsWithKeysInAKeyFile) { StoreChangedItems(KeyPlace::InKeyFile); }
 
 // ---- SavePerItem: the rows of deleted items -----------------------------------------------------
 
@@ -461,7 +461,7 @@ TEST_P(ChangeLoads, DeletedItemsDeleteTheirRowsByTheKeyOfTheItemOrOfTheHandOff) 
 }
 
 TEST_P(ChangeLoads, DeletedItemsOfAKeyFileLinkDeleteTheirRowsAndLeaveTheFile) {
-    UseKeys(Keys::InKeyFile);
+    UseKeys(KeyPlace::InKeyFile);
     for (int id = 1; id <= 3; ++id) AddRow(id, (L"row " + std::to_wstring(id)).c_str());
     ASSERT_EQ(Connect({kOptDelDbRecord, kOptBlockDbDeleteConfirm}), S_OK) << orv::WideToUtf8(ErrorDescription());
     const std::wstring one = AddKeyedItem(L"row 1", L"1");

@@ -24,8 +24,8 @@ using itemhold::CDB_FieldLink;
 using oltest::Obj;
 using orvtest::FolderLinkWriter;
 
-constexpr LONG kInfo = -1;
-constexpr LONG kError = 2;
+using orvtest::kInfo;
+using orvtest::kError;
 
 // The folder "Linked" linked to the table tasks, whose end statement leaves the folder's name in run_log.
 class ItemholdConnect : public orvtest::RunTest {
@@ -206,7 +206,6 @@ TEST_P(ItemholdConnect, TheMoveTargetIsOpenedUnlessItemsAreDeletedAfterSave) {
 // keyed by the attachment number and the parent column; whatever keeps it from being made is
 // reported and the run goes on without attachments, with no attachment record left behind.
 TEST_P(ItemholdConnect, TheAttachmentRecordIsMadeOrTheRunGoesOnWithoutAttachments) {
-    constexpr LONG kWarning = 1;
     struct Case {
         const wchar_t* name;
         bool createTable;

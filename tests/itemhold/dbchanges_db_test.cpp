@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr LONG kError = 2;
+using orvtest::kError;
 
 // The default task folder linked to the table tasks of the two key columns id and code, whose
 // start statement leaves a line in run_log.

@@ -20,9 +20,9 @@ using oltest::Obj;
 using orvtest::TextsOf;
 namespace ol = orv::outlook;
 
-constexpr LONG kWarning = 1;
-constexpr LONG kError = 2;
-constexpr LONG kInfo = -1;
+using orvtest::kWarning;
+using orvtest::kError;
+using orvtest::kInfo;
 
 class DeleteOutlookItemsTest : public orvtest::OutlookAppTest {
 protected:

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/core/appfactory_app.h"
 #include "framework/core/appobjectfactory.h"
 #include "framework/core/ovapp.h"
 #include "framework/data/dynpersistent.h"
@@ -21,15 +22,7 @@ namespace {
 using linktest::Narrow;
 using linktest::RecordingHandler;
 
-// The module's application: its SQL objects are application SQL objects.
-class ModuleApp : public COVApp {
-public:
-    using COVApp::COVApp;
-    CObjectFactory* GetObjectFactory() override { return &m_factory; }
-
-private:
-    CAppObjectFactory m_factory;
-};
+using ModuleApp = orvtest::AppFactoryApp;
 
 class ItemLink : public orvtest::DbBackendTest {
 protected:

@@ -27,7 +27,7 @@ const Zone kUsEastern{"EST5EDT,M3.2.0,M11.1.0", -5, -4, "EST"};
 const RegionalSettings kDayMonthYear{L"dd.MM.yyyy", L".", L"1", "DMY"};
 const RegionalSettings kMonthDayYear12h{L"M/d/yyyy", L":", L"0", "MDY12h"};
 
-struct Setting {
+struct DateTimeSetting {
     Zone zone;
     RegionalSettings regional;
 };
@@ -41,7 +41,7 @@ struct Setting {
                                          << " status " << t.GetStatus();
 }
 
-class ItemDateTime : public ::testing::TestWithParam<Setting> {
+class ItemDateTime : public ::testing::TestWithParam<DateTimeSetting> {
 protected:
     void SetUp() override { orvtest::ApplyRegionalSettings(GetParam().regional); }
     void TearDown() override { orvtest::ClearRegionalSettings(); }
@@ -176,10 +176,10 @@ TEST_P(ItemDateTime, UtcToLocalByTheZonesRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ZonesAndRegions, ItemDateTime,
-                         ::testing::Values(Setting{kCentralEurope, kDayMonthYear},
-                                           Setting{kCentralEurope, kMonthDayYear12h},
-                                           Setting{kUsEastern, kDayMonthYear}, Setting{kUsEastern, kMonthDayYear12h}),
-                         [](const ::testing::TestParamInfo<Setting>& info) {
+                         ::testing::Values(DateTimeSetting{kCentralEurope, kDayMonthYear},
+                                           DateTimeSetting{kCentralEurope, kMonthDayYear12h},
+                                           DateTimeSetting{kUsEastern, kDayMonthYear}, DateTimeSetting{kUsEastern, kMonthDayYear12h}),
+                         [](const ::testing::TestParamInfo<DateTimeSetting>& info) {
                              return std::string(info.param.zone.name) + "_" + info.param.regional.name;
                          });
 

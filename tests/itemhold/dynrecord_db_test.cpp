@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/core/appfactory_app.h"
 #include "framework/core/appobjectfactory.h"
 #include "framework/core/ovapp.h"
 #include "framework/data/fieldinfo.h"
@@ -27,14 +28,7 @@ using itemhold::CMySQLBitDynamicFieldInformation;
 using linktest::Narrow;
 using linktest::RecordingHandler;
 
-class RecordApp : public COVApp {
-public:
-    using COVApp::COVApp;
-    CObjectFactory* GetObjectFactory() override { return &m_factory; }
-
-private:
-    CAppObjectFactory m_factory;
-};
+using RecordApp = orvtest::AppFactoryApp;
 
 class ItemRecord : public orvtest::DbBackendTest {
 protected:

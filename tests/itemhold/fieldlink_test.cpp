@@ -15,6 +15,7 @@
 #include "itemhold/itemhelpers.h"
 #include "itemhold/itemwrapper.h"
 #include "itemhold/sessiondata.h"
+#include "support/text.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ using itemhold::CDB_FieldLink;
 using itemhold::kNoDate;
 using orvtest::ItemholdAppTest;
 
-std::string Narrow(const CString& text) { return CStringA(text).GetString(); }
+using orvtest::Narrow;
 
 CDB_FieldLink MakeLink(int sqlType, int size, LPCTSTR conversion) {
     CDB_FieldLink link;
@@ -183,7 +184,7 @@ TEST_F(FieldLinkTest, SameDateTimeWithTolerance) {
     EXPECT_EQ(static_cast<int>(m_app->GetProfileInt(GetAdminOptionsSection(), L"MaxTimeDifferenceSeconds", -9)), 1);
 }
 
-SAFEARRAY* TextArray(std::initializer_list<LPCWSTR> items) {
+SAFEARRAY* TextSafeArray(std::initializer_list<LPCWSTR> items) {
     SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(items.size()));
     LONG i = 0;
     for (LPCWSTR item : items) {
@@ -225,11 +226,11 @@ TEST_F(FieldLinkTest, VariantsByType) {
     VARIANT a;
     VariantInit(&a);
     a.vt = VT_ARRAY | VT_BSTR;
-    a.parray = TextArray({L"", L"a", L"b"});
+    a.parray = TextSafeArray({L"", L"a", L"b"});
     EXPECT_EQ(Narrow(text.VariantToDBValue(a, nullptr)), "a,b");
     VariantClear(&a);
     a.vt = VT_ARRAY | VT_BSTR;
-    a.parray = TextArray({L"a", L"", L"b"});
+    a.parray = TextSafeArray({L"a", L"", L"b"});
     EXPECT_EQ(Narrow(text.VariantToDBValue(a, nullptr)), "a,,b");
     CDB_FieldLink keywords = MakeLink(12, 0, L"; ");
     EXPECT_EQ(Narrow(keywords.VariantToDBValue(a, nullptr)), "a; ; b");
@@ -324,13 +325,13 @@ TEST_F(FieldLinkTest, TryGetItemValueTurnsFailuresIntoText) {
 }
 
 // Dates under two regional settings and two time zones.
-struct Setting {
+struct LinkDateSetting {
     const char* tz;
     int winterHours;
     orvtest::RegionalSettings regional;
 };
 
-class FieldLinkDates : public ItemholdAppTest, public ::testing::WithParamInterface<Setting> {
+class FieldLinkDates : public ItemholdAppTest, public ::testing::WithParamInterface<LinkDateSetting> {
 protected:
     void SetUp() override {
         ItemholdAppTest::SetUp();
@@ -411,9 +412,9 @@ TEST_P(FieldLinkDates, UtcValuesMoveByTheZoneOffset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Regional, FieldLinkDates,
-                         ::testing::Values(Setting{"CET-1CEST,M3.5.0,M10.5.0/3", 1,
+                         ::testing::Values(LinkDateSetting{"CET-1CEST,M3.5.0,M10.5.0/3", 1,
                                                    {L"dd.MM.yyyy", L".", L"1", "DMY"}},
-                                           Setting{"EST5EDT,M3.2.0,M11.1.0", -5,
+                                           LinkDateSetting{"EST5EDT,M3.2.0,M11.1.0", -5,
                                                    {L"M/d/yyyy", L":", L"0", "MDY12h"}}),
                          [](const auto& info) { return std::string(info.param.regional.name); });
 

@@ -22,6 +22,7 @@
 #include "item_fixture.h"
 #include "mapi/addrbook.h"
 #include "platform/outlook/outlook_fixture.h"
+#include "support/text.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ using oltest::Obj;
 using oltest::Ptr;
 namespace ol = orv::outlook;
 
-std::string Narrow(const CString& text) { return CStringA(text).GetString(); }
-std::string Narrow(const std::wstring& text) { return CStringA(text.c_str()).GetString(); }
+using orvtest::Narrow;
 
 // An item holder that notes the recipient count of its item whenever the task is assigned.
 class CAssignWatch : public COutlookItemWrapper {

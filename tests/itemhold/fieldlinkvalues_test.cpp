@@ -20,6 +20,7 @@
 #include "itemhold/itemwrapper.h"
 #include "itemhold/standardfields.h"
 #include "item_fixture.h"
+#include "support/text.h"
 
 namespace {
 
@@ -28,8 +29,7 @@ using oltest::Obj;
 using oltest::Ptr;
 namespace ol = orv::outlook;
 
-std::string Narrow(const CString& text) { return CStringA(text).GetString(); }
-std::string Narrow(const std::wstring& text) { return CStringA(text.c_str()).GetString(); }
+using orvtest::Narrow;
 
 // The parts of a link that decide how its value travels.
 struct LinkSetup {

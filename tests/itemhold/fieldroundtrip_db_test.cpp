@@ -92,12 +92,12 @@ CString UtcText(int year, int month, int day, int hour, int minute) {
 }
 
 // The column kinds of the row.
-enum class Col { Text, LongText, Integer, Real, Date, DateTime, Bit };
+enum class FieldCol { Text, LongText, Integer, Real, Date, DateTime, Bit };
 
 struct Column {
     std::wstring field;  // the link's Outlook field name
     std::wstring name;   // the column
-    Col kind;
+    FieldCol kind;
     bool utc = false;
     const wchar_t* conversion = nullptr;  // besides the UTC marker
 };
@@ -151,40 +151,40 @@ protected:
         return names;
     }
     // The SQL type, size and column type of a kind on this driver.
-    int SqlType(Col kind) const {
+    int SqlType(FieldCol kind) const {
         switch (kind) {
-            case Col::Text:
-            case Col::LongText: return 12;
-            case Col::Integer: return 4;
-            case Col::Real: return 8;
-            case Col::Date: return 91;
-            case Col::DateTime: return 93;
-            case Col::Bit: return -7;
+            case FieldCol::Text:
+            case FieldCol::LongText: return 12;
+            case FieldCol::Integer: return 4;
+            case FieldCol::Real: return 8;
+            case FieldCol::Date: return 91;
+            case FieldCol::DateTime: return 93;
+            case FieldCol::Bit: return -7;
         }
         return 0;
     }
-    int Size(Col kind) const {
+    int Size(FieldCol kind) const {
         switch (kind) {
-            case Col::Text: return 20;
-            case Col::LongText: return 120;
-            case Col::Integer: return 10;
-            case Col::Real: return 15;
-            case Col::Date: return 10;
-            case Col::DateTime: return 19;
-            case Col::Bit: return 1;
+            case FieldCol::Text: return 20;
+            case FieldCol::LongText: return 120;
+            case FieldCol::Integer: return 10;
+            case FieldCol::Real: return 15;
+            case FieldCol::Date: return 10;
+            case FieldCol::DateTime: return 19;
+            case FieldCol::Bit: return 1;
         }
         return 0;
     }
-    std::wstring ColumnType(Col kind) const {
+    std::wstring ColumnType(FieldCol kind) const {
         const bool maria = backend() == orvtest::Backend::MariaDb;
         switch (kind) {
-            case Col::Text: return L"VARCHAR(20)";  // the whole row stays within one InnoDB page
-            case Col::LongText: return L"VARCHAR(120)";
-            case Col::Integer: return L"INTEGER";
-            case Col::Real: return L"DOUBLE PRECISION";
-            case Col::Date: return L"DATE";
-            case Col::DateTime: return maria ? L"DATETIME" : L"TIMESTAMP";
-            case Col::Bit: return backend() == orvtest::Backend::Sqlite ? L"BIT" : L"BIT(1)";
+            case FieldCol::Text: return L"VARCHAR(20)";  // the whole row stays within one InnoDB page
+            case FieldCol::LongText: return L"VARCHAR(120)";
+            case FieldCol::Integer: return L"INTEGER";
+            case FieldCol::Real: return L"DOUBLE PRECISION";
+            case FieldCol::Date: return L"DATE";
+            case FieldCol::DateTime: return maria ? L"DATETIME" : L"TIMESTAMP";
+            case FieldCol::Bit: return backend() == orvtest::Backend::Sqlite ? L"BIT" : L"BIT(1)";
         }
         return L"";
     }
@@ -302,21 +302,21 @@ TEST_P(FieldRoundTrip, AContactsStandardFieldsComeBackFromTheRow) {
         const std::wstring column = L"c" + std::to_wstring(f.fieldId);
         switch (f.kind) {
             case EStandardValue::Text:
-                columns.push_back({names[f.fieldId], column, Col::Text});
+                columns.push_back({names[f.fieldId], column, FieldCol::Text});
                 puts[f.property] =
                     _variant_t(((f.fieldId == 57400 ? L"IPM.Contact.v" : L"v") + std::to_wstring(f.fieldId)).c_str());
                 break;
             case EStandardValue::Date:
                 // Days: the birthday in a date column, the anniversary in a date-time column.
-                columns.push_back({names[f.fieldId], column, f.fieldId == kBirthday ? Col::Date : Col::DateTime});
+                columns.push_back({names[f.fieldId], column, f.fieldId == kBirthday ? FieldCol::Date : FieldCol::DateTime});
                 puts[f.property] = f.fieldId == kBirthday ? Date(1980, 4, 12) : Date(2001, 6, 30);
                 break;
             case EStandardValue::Number:
-                columns.push_back({names[f.fieldId], column, Col::Integer});
+                columns.push_back({names[f.fieldId], column, FieldCol::Integer});
                 puts[f.property] = _variant_t(2L);
                 break;
             case EStandardValue::YesNo:
-                columns.push_back({names[f.fieldId], column, Col::Bit});
+                columns.push_back({names[f.fieldId], column, FieldCol::Bit});
                 puts[f.property] = _variant_t(true);
                 break;
             default: break;
@@ -352,19 +352,19 @@ TEST_P(FieldRoundTrip, UserPropertiesOfEachTypeComeBackFromTheRow) {
         const wchar_t* name;
         LONG type;  // OlUserPropertyType
         _variant_t value;
-        Col kind;
+        FieldCol kind;
         bool utc;
     } cases[] = {
-        {L"Note", 1, _variant_t(L"a note"), Col::Text, false},
-        {L"Weight", 3, _variant_t(72.5), Col::Real, false},
-        {L"Met", 5, Date(2019, 3, 4, 9, 15), Col::DateTime, false},
-        {L"Called", 5, Date(2020, 7, 8, 23, 45), Col::DateTime, true},
-        {L"Active", 6, _variant_t(true), Col::Bit, false},
-        {L"Visits", 20, _variant_t(17L), Col::Integer, false},
-        {L"Share", 12, _variant_t(55.5), Col::Real, false},
-        {L"Price", 14, Currency(1234.56), Col::Real, false},
-        {L"Tags", 11, Keywords({L"red", L"green"}), Col::Text, false},
-        {L"Length", 7, _variant_t(90L), Col::Integer, false},
+        {L"Note", 1, _variant_t(L"a note"), FieldCol::Text, false},
+        {L"Weight", 3, _variant_t(72.5), FieldCol::Real, false},
+        {L"Met", 5, Date(2019, 3, 4, 9, 15), FieldCol::DateTime, false},
+        {L"Called", 5, Date(2020, 7, 8, 23, 45), FieldCol::DateTime, true},
+        {L"Active", 6, _variant_t(true), FieldCol::Bit, false},
+        {L"Visits", 20, _variant_t(17L), FieldCol::Integer, false},
+        {L"Share", 12, _variant_t(55.5), FieldCol::Real, false},
+        {L"Price", 14, Currency(1234.56), FieldCol::Real, false},
+        {L"Tags", 11, Keywords({L"red", L"green"}), FieldCol::Text, false},
+        {L"Length", 7, _variant_t(90L), FieldCol::Integer, false},
     };
     Obj first = m_outlook->NewItem(folder, _variant_t(static_cast<LONG>(ol::olContactItem)));
     ASSERT_EQ(S_OK, first.put(L"Subject", L"first"));
@@ -387,7 +387,7 @@ TEST_P(FieldRoundTrip, UserPropertiesOfEachTypeComeBackFromTheRow) {
     const auto row = ThroughRow(links, read);
     // (a number comes back in the database's own form: 72.500000 is 72.5)
     for (const Column& c : columns)
-        if (c.kind != Col::Real) EXPECT_EQ(read.at(c.name), row.at(c.name)) << Narrow(c.field.c_str());
+        if (c.kind != FieldCol::Real) EXPECT_EQ(read.at(c.name), row.at(c.name)) << Narrow(c.field.c_str());
     EXPECT_DOUBLE_EQ(72.5, std::stod(row.at(L"u_Weight")));
     EXPECT_DOUBLE_EQ(55.5, std::stod(row.at(L"u_Share")));
     EXPECT_DOUBLE_EQ(1234.56, std::stod(row.at(L"u_Price")));
@@ -429,7 +429,7 @@ TEST_P(FieldRoundTrip, AMailsRecipientsByTypeComeBackFromTheRow) {
 
     const std::map<UINT, std::wstring> names = NamesById(folder);
     ASSERT_TRUE(names.count(57402) && names.count(57403));
-    const std::vector<Column> columns = {{names.at(57402), L"r57402", Col::Text}, {names.at(57403), L"r57403", Col::Text}};
+    const std::vector<Column> columns = {{names.at(57402), L"r57402", FieldCol::Text}, {names.at(57403), L"r57403", FieldCol::Text}};
     CDB_FieldLinkArray links(&m_outlook->m_session);
     LinkColumns(folder, columns, links);
     if (HasFatalFailure()) return;
@@ -518,9 +518,9 @@ TEST_P(FieldRoundTrip, AnAppointmentsRecurrenceComesBackFromTheRow) {
     ASSERT_TRUE(names.count(57404));
     CDB_FieldLinkArray links(&m_outlook->m_session);
     LinkColumns(folder,
-                {{names.at(57404), L"recurrence", Col::LongText},
-                 {L"Start", L"starts", Col::DateTime},
-                 {L"End", L"ends", Col::DateTime}},
+                {{names.at(57404), L"recurrence", FieldCol::LongText},
+                 {L"Start", L"starts", FieldCol::DateTime},
+                 {L"End", L"ends", FieldCol::DateTime}},
                 links);
     if (HasFatalFailure()) return;
     int id = 0;
@@ -559,9 +559,9 @@ TEST_P(FieldRoundTrip, ARecurrenceWithUtcValuesKeepsItsDaysInEveryZone) {
         if (id > 1) Run(L"DROP TABLE rt_items");
         // (the recurrence takes the UTC values of the start)
         LinkColumns(folder,
-                    {{names.at(57404), L"recurrence", Col::LongText},
-                     {L"Start", L"starts", Col::DateTime, true},
-                     {L"End", L"ends", Col::DateTime, true}},
+                    {{names.at(57404), L"recurrence", FieldCol::LongText},
+                     {L"Start", L"starts", FieldCol::DateTime, true},
+                     {L"End", L"ends", FieldCol::DateTime, true}},
                     links);
         if (HasFatalFailure()) return;
         Obj first = RecurringAppointment(*m_outlook, folder, weekly);
@@ -581,7 +581,7 @@ TEST_P(FieldRoundTrip, ARecurrenceThatCannotBeWrittenLeavesTheItemAlone) {
     const std::map<UINT, std::wstring> names = NamesById(folder);
     ASSERT_TRUE(names.count(57404));
     CDB_FieldLinkArray links(&m_outlook->m_session);
-    LinkColumns(folder, {{names.at(57404), L"recurrence", Col::LongText}, {L"Location", L"place", Col::Text}}, links);
+    LinkColumns(folder, {{names.at(57404), L"recurrence", FieldCol::LongText}, {L"Location", L"place", FieldCol::Text}}, links);
     if (HasFatalFailure()) return;
     Obj item = RecurringAppointment(*m_outlook, folder, kRecurrences[2]);
     const auto before = PatternOf(item);
@@ -623,7 +623,7 @@ TEST_P(FieldRoundTrip, AnAppointmentsRecipientsByRoleComeBackFromTheRow) {
     std::vector<Column> columns;
     for (const auto& role : roles) {
         ASSERT_TRUE(names.count(role.fieldId)) << role.fieldId;
-        columns.push_back({names.at(role.fieldId), L"r" + std::to_wstring(role.fieldId), Col::LongText});
+        columns.push_back({names.at(role.fieldId), L"r" + std::to_wstring(role.fieldId), FieldCol::LongText});
         for (const wchar_t* address : role.addresses)
             ASSERT_EQ(S_OK, first.obj(L"Recipients").obj(L"Add", {address}).put(L"Type", role.type));
     }
@@ -694,7 +694,7 @@ TEST_P(FieldRoundTrip, AMailsSenderComesBackFromTheRow) {
     SetSenderAddress(first, L"boss@example.org");
     if (HasFatalFailure()) return;
     CDB_FieldLinkArray links(&m_outlook->m_session);
-    LinkColumns(folder, {{L"Subject", L"subject", Col::Text}}, links);
+    LinkColumns(folder, {{L"Subject", L"subject", FieldCol::Text}}, links);
     if (HasFatalFailure()) return;
     // (the catalogue offers no From on a mail folder: the link is made as a stored one)
     Run(L"ALTER TABLE rt_items ADD sender VARCHAR(120)");
@@ -727,7 +727,7 @@ TEST_P(FieldRoundTrip, AnOrganizerChangedInTheRowReachesTheItem) {
     ASSERT_EQ(S_OK, meeting.call(L"Save"));
 
     CDB_FieldLinkArray links(&m_outlook->m_session);
-    LinkColumns(folder, {{names.at(116), L"organizer", Col::LongText}}, links);
+    LinkColumns(folder, {{names.at(116), L"organizer", FieldCol::LongText}}, links);
     if (HasFatalFailure()) return;
     EXPECT_EQ(L"sender@example.org", Read(links, withoutOrganizer).at(L"organizer"));
     EXPECT_EQ(L"chair@example.org", Read(links, meeting).at(L"organizer"));
@@ -750,7 +750,7 @@ TEST_P(FieldRoundTrip, CatalogueFieldsByNameAndTagComeBackFromTheRow) {
         UINT id;               // a catalogue id, or 0 for a field named by its property
         const wchar_t* field;  // the property name
         const wchar_t* column;
-        Col kind;
+        FieldCol kind;
         const wchar_t* value;
     };
     const struct {
@@ -758,24 +758,24 @@ TEST_P(FieldRoundTrip, CatalogueFieldsByNameAndTagComeBackFromTheRow) {
         std::vector<Field> fields;
     } cases[] = {
         {ol::olMailItem,
-         {{0, L"Subject", L"subject", Col::Text, L"quarterly figures"},             // by name
-          {0, L"Companies", L"companies", Col::Text, L"Acme"},                      // by name
-          {0, L"ReminderSet", L"reminder", Col::Bit, L"1"},                         // by name, yes/no
-          {0, L"ReminderTime", L"remind_at", Col::DateTime, L"20260203 10:30:00"},  // by name, date-time
-          {0, L"SenderName", L"sender_name", Col::Text, L"The Boss"},               // read by name, written by tag
-          {0, L"SentOn", L"sent_on", Col::DateTime, L"20260202 08:15:00"},          // read by name, written by tag
-          {0, L"ReceivedTime", L"received", Col::DateTime, L"20260202 08:16:00"},   // read by name, written by tag
-          {0, L"FlagStatus", L"flag", Col::Integer, L"2"},                          // by tag
-          {57415, nullptr, L"headers", Col::LongText, L"X-Origin: orders"}}},       // by tag
+         {{0, L"Subject", L"subject", FieldCol::Text, L"quarterly figures"},             // by name
+          {0, L"Companies", L"companies", FieldCol::Text, L"Acme"},                      // by name
+          {0, L"ReminderSet", L"reminder", FieldCol::Bit, L"1"},                         // by name, yes/no
+          {0, L"ReminderTime", L"remind_at", FieldCol::DateTime, L"20260203 10:30:00"},  // by name, date-time
+          {0, L"SenderName", L"sender_name", FieldCol::Text, L"The Boss"},               // read by name, written by tag
+          {0, L"SentOn", L"sent_on", FieldCol::DateTime, L"20260202 08:15:00"},          // read by name, written by tag
+          {0, L"ReceivedTime", L"received", FieldCol::DateTime, L"20260202 08:16:00"},   // read by name, written by tag
+          {0, L"FlagStatus", L"flag", FieldCol::Integer, L"2"},                          // by tag
+          {57415, nullptr, L"headers", FieldCol::LongText, L"X-Origin: orders"}}},       // by tag
         {ol::olAppointmentItem,
-         {{0, L"Location", L"place", Col::Text, L"Room 7"},
-          {0, L"Start", L"starts", Col::DateTime, L"20260105 09:00:00"},
-          {0, L"End", L"ends", Col::DateTime, L"20260105 10:30:00"},
-          {0, L"BusyStatus", L"busy", Col::Integer, L"2"},
-          {0, L"AllDayEvent", L"all_day", Col::Bit, L"0"}}},
+         {{0, L"Location", L"place", FieldCol::Text, L"Room 7"},
+          {0, L"Start", L"starts", FieldCol::DateTime, L"20260105 09:00:00"},
+          {0, L"End", L"ends", FieldCol::DateTime, L"20260105 10:30:00"},
+          {0, L"BusyStatus", L"busy", FieldCol::Integer, L"2"},
+          {0, L"AllDayEvent", L"all_day", FieldCol::Bit, L"0"}}},
         {ol::olContactItem,
-         {{102, nullptr, L"place", Col::Text, L"Building B"},  // by tag
-          {0, L"Companies", L"companies", Col::Text, L"Acme"}}},
+         {{102, nullptr, L"place", FieldCol::Text, L"Building B"},  // by tag
+          {0, L"Companies", L"companies", FieldCol::Text, L"Acme"}}},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -818,15 +818,15 @@ TEST_P(FieldRoundTrip, ReadOnlyFieldsAreNeverWrittenIntoTheItem) {
     const std::map<UINT, std::wstring> names = NamesById(folder);
     ASSERT_TRUE(names.count(33066) && names.count(33067) && names.count(33073) && names.count(61796));
     const std::vector<Column> columns = {
-        {L"Subject", L"subject", Col::Text},
-        {L"ConversationTopic", L"topic", Col::Text},          // read-only by name
-        {L"CreationTime", L"created", Col::DateTime},         // read-only by its tag
-        {L"Size", L"size", Col::Integer},                     // read-only by name
-        {L"Exchange Creator Name", L"creator", Col::Text},    // read-only by its tag
-        {names.at(33066), L"folder_name", Col::Text},         // session value
-        {names.at(33073), L"entry_id", Col::LongText},        // the item's own id
-        {names.at(33067), L"has_files", Col::Bit},            // read-only by its id
-        {names.at(61796), L"files", Col::Integer},            // read-only by name
+        {L"Subject", L"subject", FieldCol::Text},
+        {L"ConversationTopic", L"topic", FieldCol::Text},          // read-only by name
+        {L"CreationTime", L"created", FieldCol::DateTime},         // read-only by its tag
+        {L"Size", L"size", FieldCol::Integer},                     // read-only by name
+        {L"Exchange Creator Name", L"creator", FieldCol::Text},    // read-only by its tag
+        {names.at(33066), L"folder_name", FieldCol::Text},         // session value
+        {names.at(33073), L"entry_id", FieldCol::LongText},        // the item's own id
+        {names.at(33067), L"has_files", FieldCol::Bit},            // read-only by its id
+        {names.at(61796), L"files", FieldCol::Integer},            // read-only by name
     };
     CDB_FieldLinkArray links(&m_outlook->m_session);
     LinkColumns(folder, columns, links);

@@ -18,6 +18,11 @@
 
 namespace orvtest {
 
+// The statuses of the SetMessage events.
+constexpr LONG kInfo = -1;
+constexpr LONG kWarning = 1;
+constexpr LONG kError = 2;
+
 struct SinkArg {
     VARTYPE vt = VT_EMPTY;  // as passed (with VT_BYREF)
     LONG number = 0;        // VT_I4 / VT_UI4 value behind any reference
@@ -85,7 +90,7 @@ public:
     // The answers of the next calls, in order (S_OK once they are used up).
     void Answer(std::initializer_list<HRESULT> answers) { m_answers.assign(answers); }
 
-    // The texts of the SetMessage events of a status (1 warning, 2 error, -1 information), in order.
+    // The texts of the SetMessage events of a status (kWarning, kError, kInfo), in order.
     std::vector<std::wstring> Messages(LONG status) const {
         std::vector<std::wstring> texts;
         for (const auto& call : calls)

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "framework/core/adminoptions.h"
 #include "itemhold/itemholdobj.h"
 #include "itemhold_sink.h"
+#include "support/scoped_home.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -36,9 +38,11 @@ VARIANT TextArray(const std::vector<const wchar_t*>& texts) {
     return v;
 }
 
+// Each test has a home of its own: the folder links and settings it writes are gone with it.
 class ItemholdObjectTest : public orvtest::ItemholdAppTest {
 protected:
     void SetUp() override {
+        m_home = std::make_unique<orvtest::ScopedHome>("itemholdobj");
         ItemholdAppTest::SetUp();
         ASSERT_EQ(CComObject<CItemhold>::CreateInstance(&m_object), S_OK);
         m_object->AddRef();
@@ -49,7 +53,9 @@ protected:
         AtlUnadvise(m_object->GetUnknown(), DIID__IItemholdEvents, m_cookie);
         m_object->Release();
         ItemholdAppTest::TearDown();
+        m_home.reset();
     }
+    std::unique_ptr<orvtest::ScopedHome> m_home;
     HRESULT Invoke(DISPID id, std::vector<VARIANT> args) {
         DISPPARAMS params{args.empty() ? nullptr : args.data(), nullptr, UINT(args.size()), 0};
         return static_cast<IItemhold*>(m_object)->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,

@@ -27,6 +27,9 @@ std::string ModulePath() { return (orvtest::BinDir() / ITEMHOLD_MODULE_FILE).str
 
 HRESULT CallEntry(const char* name) { return orvtest::CallModuleEntry(ModulePath(), name); }
 
+// The item module as a library: it loads and answers its COM entry points.
+TEST(ItemholdModule, LoadsAndMayBeUnloaded) { EXPECT_EQ(CallEntry("DllCanUnloadNow"), S_OK); }
+
 // Writes a text value below HKEY_CURRENT_USER, creating the key.
 void WriteUserText(const std::wstring& key, const wchar_t* name, const wchar_t* text) {
     HKEY h = nullptr;

@@ -19,10 +19,10 @@ using itemhold::CPrimKeyArray;
 using itemhold::CPrimKeyRecord;
 using orvtest::RunItem;
 
-constexpr int kNoPrivate = itemhold::kOptNoPrivate;
-constexpr int kDelOutlookItem = itemhold::kOptDelOutlookItem;
-constexpr int kBlockDeleteConfirm = itemhold::kOptBlockDeleteConfirm;
-constexpr int kDeleteAllBeforeLoadAll = itemhold::kOptDeleteAllBeforeLoadAll;
+using itemhold::kOptNoPrivate;
+using itemhold::kOptDelOutlookItem;
+using itemhold::kOptBlockDeleteConfirm;
+using itemhold::kOptDeleteAllBeforeLoadAll;
 constexpr LONG kPrivate = 2;
 
 class LoadAllRun : public orvtest::RunTest {
@@ -68,7 +68,7 @@ TEST_P(LoadAllRun, TheScanKeysEachItemByItsStoredKeyAndEntersUnfitKeysOnlyUnderD
     for (bool delOutlookItem : {false, true}) {
         SCOPED_TRACE(delOutlookItem ? "DELOUTLOOK_ITEM on" : "off");
         if (delOutlookItem)
-            SetOptions({kDelOutlookItem});
+            SetOptions({kOptDelOutlookItem});
         else
             SetOptions({});
         auto keys = Scan(FALSE);
@@ -116,7 +116,7 @@ TEST_P(LoadAllRun, DeleteAllBeforeLoadAllEmptiesTheFolderButKeepsPrivateItemsUnd
         m_sink.calls.clear();
         ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
         if (filtered) SetOutlookFilter(L"[Subject] <> 'none'");
-        SetOptions({kDeleteAllBeforeLoadAll, kBlockDeleteConfirm, kNoPrivate});
+        SetOptions({kOptDeleteAllBeforeLoadAll, kOptBlockDeleteConfirm, kOptNoPrivate});
 
         // The database-change loads never delete all.
         EXPECT_EQ(Scan(TRUE)->GetCount(), 1);
@@ -151,10 +151,10 @@ TEST_P(LoadAllRun, UnderNoPrivateAnItemTheScanCannotOpenOrReadIsLeftAloneAndGets
         const wchar_t* key;  // the item's, row 1 is there
         std::map<std::wstring, std::wstring> after;
     } cases[] = {
-        {"its row loads into it", {kNoPrivate}, L"1", {{L"1", L"row one"}}},
-        {"without a row it is not deleted", {kNoPrivate, kDelOutlookItem, kBlockDeleteConfirm}, L"9",
+        {"its row loads into it", {kOptNoPrivate}, L"1", {{L"1", L"row one"}}},
+        {"without a row it is not deleted", {kOptNoPrivate, kOptDelOutlookItem, kOptBlockDeleteConfirm}, L"9",
          {{L"1", L"row one"}, {L"9", L"unread"}}},
-        {"delete all first keeps it", {kNoPrivate, kDeleteAllBeforeLoadAll, kBlockDeleteConfirm}, L"1",
+        {"delete all first keeps it", {kOptNoPrivate, kOptDeleteAllBeforeLoadAll, kOptBlockDeleteConfirm}, L"1",
          {{L"1", L"row one"}}},
     };
     int folders = 0;
@@ -187,7 +187,7 @@ TEST_P(LoadAllRun, DeleteAllAskedAndRefusedDeletesNothing) {
     AddItem(L"A", L"id", L"1");
     AddItem(L"B", L"id", L"2");
     ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
-    SetOptions({kDeleteAllBeforeLoadAll});
+    SetOptions({kOptDeleteAllBeforeLoadAll});
     m_sink.m_yesNoAnswer = 7;  // No
     auto keys = Scan(FALSE);
     EXPECT_EQ(keys->GetCount(), 2);

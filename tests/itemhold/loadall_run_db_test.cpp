@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int kDelOutlookItem = itemhold::kOptDelOutlookItem;
-constexpr int kBlockDeleteConfirm = itemhold::kOptBlockDeleteConfirm;
+using itemhold::kOptDelOutlookItem;
+using itemhold::kOptBlockDeleteConfirm;
 
 using Keyed = std::map<std::wstring, std::wstring>;
 
@@ -64,7 +64,7 @@ TEST_P(LoadAllEndToEnd, ARemovedRowDeletesItsItemOnlyUnderDelOutlookItemAndUnkey
     EXPECT_EQ(ItemsByKey().size(), 3u);
     EXPECT_EQ(ItemsByKey()[L"2"], L"second");
 
-    SetOptions({kDelOutlookItem, kBlockDeleteConfirm});
+    SetOptions({kOptDelOutlookItem, kOptBlockDeleteConfirm});
     ASSERT_EQ(LoadAll(), S_OK) << orv::WideToUtf8(ErrorDescription());
     // Row 2's item goes; the item without a key stays; of the two items with key 1 one is
     // the row's and the other never matches, so it goes.
@@ -79,7 +79,7 @@ TEST_P(LoadAllEndToEnd, ASelectThatFailsShowsNoSummaryAndDeletesNothing) {
     ASSERT_EQ(m_object->SetWhereFilter(&filter, &ignore, &ignore), S_OK);
     SysFreeString(filter);
     ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
-    SetOptions({kDelOutlookItem, kBlockDeleteConfirm});
+    SetOptions({kOptDelOutlookItem, kOptBlockDeleteConfirm});
     m_sink.calls.clear();
     EXPECT_NE(m_object->LoadAll(Folder()), S_OK);
     EXPECT_FALSE(Messages(kError).empty());
@@ -168,7 +168,7 @@ TEST_P(LoadAllEndToEnd, ACancelAmongTheRowsShowsNoSummaryDeletesNothingAndTheNex
     AddRow(2, L"second");
     AddRow(3, L"third");
     ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
-    SetOptions({kDelOutlookItem, kBlockDeleteConfirm});
+    SetOptions({kOptDelOutlookItem, kOptBlockDeleteConfirm});
     CancellingSink cancelling(L"Inserted: second");
     const DWORD cookie = orvtest::AdviseSink(m_object->GetUnknown(), cancelling);
     ASSERT_NE(cookie, 0u);
@@ -182,7 +182,7 @@ TEST_P(LoadAllEndToEnd, ACancelAmongTheRowsShowsNoSummaryDeletesNothingAndTheNex
 
     // The next run (after a new Connect) completes what the first left.
     ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
-    SetOptions({kDelOutlookItem, kBlockDeleteConfirm});
+    SetOptions({kOptDelOutlookItem, kOptBlockDeleteConfirm});
     ASSERT_EQ(LoadAll(), S_OK) << orv::WideToUtf8(ErrorDescription());
     EXPECT_EQ(ItemsByKey(), (Keyed{{L"1", L"first"}, {L"2", L"second"}, {L"3", L"third"}}));
 }

@@ -12,6 +12,7 @@
 #include "framework/outlook/mapiinit_fixture.h"
 #include "framework/outlook/olversion.h"
 #include "itemhold/mapiitems.h"
+#include "support/scoped_home.h"
 #include "support/test_env.h"
 
 namespace itemholdtest {
@@ -155,9 +156,19 @@ TEST(PrimKeyArray, AddedKeysAreCachedUnlessTheyCameFromTheCache) {
 }
 
 // Over the emulated store: the scan of a folder through the item module's CMAPIItems.
+// Each test has a home of its own: the settings it writes (ScanCache) and its files are gone
+// with it.
 class PrimKeyScanTest : public olkmapitest::MapiFolderTest {
 protected:
     PrimKeyScanTest() : MapiFolderTest(L"ItemholdKeysTest") {}
+    void SetUp() override {
+        m_home = std::make_unique<orvtest::ScopedHome>("primkeyscan");
+        MapiFolderTest::SetUp();
+    }
+    void TearDown() override {
+        MapiFolderTest::TearDown();
+        m_home.reset();
+    }
     // A new contacts folder with one saved contact per key; the keys are stored on the items
     // (names, values) unless names is null. Entry ids in `ids`.
     Obj KeyedFolder(const std::vector<std::pair<const wchar_t*, const wchar_t*>>& keys, std::vector<std::wstring>& ids) {
@@ -207,6 +218,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    std::unique_ptr<orvtest::ScopedHome> m_home;
 };
 
 TEST_F(PrimKeyScanTest, ItemsFoundByTheKeysTheyCarry) {

@@ -32,12 +32,12 @@ using oltest::Obj;
 using orvtest::Date;
 
 // The column kinds of the copied table.
-enum class Col { Text, LongText, Integer, Date, DateTime, Bit };
+enum class RunCol { Text, LongText, Integer, Date, DateTime, Bit };
 
 struct Field {
     const wchar_t* field;     // the link's Outlook field
     const wchar_t* column;
-    Col kind;
+    RunCol kind;
     const wchar_t* property;  // the object-model property compared as well (nullptr: the link alone)
 };
 
@@ -90,37 +90,37 @@ std::wstring VariantText(const _variant_t& value) {
 class RoundTripRun : public orvtest::RunTest {
 protected:
     using orvtest::RunTest::AddItem;
-    std::wstring ColumnType(Col kind) const {
+    std::wstring ColumnType(RunCol kind) const {
         const bool maria = backend() == orvtest::Backend::MariaDb;
         switch (kind) {
-            case Col::Text: return L"VARCHAR(100)";
-            case Col::LongText: return LongTextType();
-            case Col::Integer: return L"INTEGER";
-            case Col::Date: return L"DATE";
-            case Col::DateTime: return maria ? L"DATETIME" : L"TIMESTAMP";
-            case Col::Bit: return backend() == orvtest::Backend::Sqlite ? L"BIT" : L"BIT(1)";
+            case RunCol::Text: return L"VARCHAR(100)";
+            case RunCol::LongText: return LongTextType();
+            case RunCol::Integer: return L"INTEGER";
+            case RunCol::Date: return L"DATE";
+            case RunCol::DateTime: return maria ? L"DATETIME" : L"TIMESTAMP";
+            case RunCol::Bit: return backend() == orvtest::Backend::Sqlite ? L"BIT" : L"BIT(1)";
         }
         return L"";
     }
-    static int SqlType(Col kind) {
+    static int SqlType(RunCol kind) {
         switch (kind) {
-            case Col::Text: return 12;
-            case Col::LongText: return -1;
-            case Col::Integer: return 4;
-            case Col::Date: return 91;
-            case Col::DateTime: return 93;
-            case Col::Bit: return -7;
+            case RunCol::Text: return 12;
+            case RunCol::LongText: return -1;
+            case RunCol::Integer: return 4;
+            case RunCol::Date: return 91;
+            case RunCol::DateTime: return 93;
+            case RunCol::Bit: return -7;
         }
         return 0;
     }
-    static int Size(Col kind) {
+    static int Size(RunCol kind) {
         switch (kind) {
-            case Col::Text: return 100;
-            case Col::LongText: return 0;
-            case Col::Integer: return 10;
-            case Col::Date: return 10;
-            case Col::DateTime: return 19;
-            case Col::Bit: return 1;
+            case RunCol::Text: return 100;
+            case RunCol::LongText: return 0;
+            case RunCol::Integer: return 10;
+            case RunCol::Date: return 10;
+            case RunCol::DateTime: return 19;
+            case RunCol::Bit: return 1;
         }
         return 0;
     }
@@ -332,21 +332,21 @@ TEST_P(RoundTripRun, ContactsOfEveryFieldKind) {
     FolderCase c{"contacts",
                  ol::olContactItem,
                  {
-                     {L"First Name", L"first_name", Col::Text, L"FirstName"},
-                     {L"Last Name", L"last_name", Col::Text, L"LastName"},
-                     {L"Company (Name)", L"company", Col::Text, L"CompanyName"},
-                     {L"Email", L"email", Col::Text, L"Email1Address"},
-                     {L"Business Phone", L"phone", Col::Text, L"BusinessTelephoneNumber"},
-                     {L"Home Address City", L"city", Col::Text, L"HomeAddressCity"},
-                     {L"Birthday", L"birthday", Col::Date, L"Birthday"},
-                     {L"Anniversary", L"anniversary", Col::DateTime, L"Anniversary"},
-                     {L"Gender", L"gender", Col::Integer, L"Gender"},
-                     {L"Importance", L"importance", Col::Integer, L"Importance"},
-                     {L"Selected Mailing Address", L"mailing", Col::Integer, L"SelectedMailingAddress"},
-                     {L"Journal", L"journal", Col::Bit, L"Journal"},
-                     {L"Categories", L"categories", Col::Text, L"Categories"},
-                     {L"Children", L"children", Col::Text, L"Children"},
-                     {L"Body", L"notes", Col::LongText, L"Body"},
+                     {L"First Name", L"first_name", RunCol::Text, L"FirstName"},
+                     {L"Last Name", L"last_name", RunCol::Text, L"LastName"},
+                     {L"Company (Name)", L"company", RunCol::Text, L"CompanyName"},
+                     {L"Email", L"email", RunCol::Text, L"Email1Address"},
+                     {L"Business Phone", L"phone", RunCol::Text, L"BusinessTelephoneNumber"},
+                     {L"Home Address City", L"city", RunCol::Text, L"HomeAddressCity"},
+                     {L"Birthday", L"birthday", RunCol::Date, L"Birthday"},
+                     {L"Anniversary", L"anniversary", RunCol::DateTime, L"Anniversary"},
+                     {L"Gender", L"gender", RunCol::Integer, L"Gender"},
+                     {L"Importance", L"importance", RunCol::Integer, L"Importance"},
+                     {L"Selected Mailing Address", L"mailing", RunCol::Integer, L"SelectedMailingAddress"},
+                     {L"Journal", L"journal", RunCol::Bit, L"Journal"},
+                     {L"Categories", L"categories", RunCol::Text, L"Categories"},
+                     {L"Children", L"children", RunCol::Text, L"Children"},
+                     {L"Body", L"notes", RunCol::LongText, L"Body"},
                  },
                  {
                      {{{L"FirstName", L"Ada"},
@@ -374,21 +374,21 @@ TEST_P(RoundTripRun, AppointmentsWithARecurringMeetingAndItsAttendees) {
     FolderCase c{"appointments",
                  ol::olAppointmentItem,
                  {
-                     {L"Subject", L"title", Col::Text, L"Subject"},
-                     {L"Location", L"place", Col::Text, L"Location"},
-                     {L"Start", L"starts", Col::DateTime, L"Start"},
-                     {L"End", L"ends", Col::DateTime, L"End"},
-                     {L"AllDayEvent", L"all_day", Col::Bit, L"AllDayEvent"},
-                     {L"BusyStatus", L"busy", Col::Integer, L"BusyStatus"},
-                     {L"ReminderSet", L"reminder", Col::Bit, L"ReminderSet"},
-                     {L"ReminderMinutesBeforeStart", L"remind_minutes", Col::Integer, L"ReminderMinutesBeforeStart"},
-                     {L"Categories", L"categories", Col::Text, L"Categories"},
-                     {L"Body", L"notes", Col::LongText, L"Body"},
-                     {L"RecurrencePattern", L"recurrence", Col::LongText, nullptr},
-                     {L"Organizer", L"organizer", Col::LongText, nullptr},
-                     {L"RequiredAttendees", L"required", Col::LongText, nullptr},
-                     {L"OptionalAttendees", L"optional", Col::LongText, nullptr},
-                     {L"Resources", L"resources", Col::LongText, nullptr},
+                     {L"Subject", L"title", RunCol::Text, L"Subject"},
+                     {L"Location", L"place", RunCol::Text, L"Location"},
+                     {L"Start", L"starts", RunCol::DateTime, L"Start"},
+                     {L"End", L"ends", RunCol::DateTime, L"End"},
+                     {L"AllDayEvent", L"all_day", RunCol::Bit, L"AllDayEvent"},
+                     {L"BusyStatus", L"busy", RunCol::Integer, L"BusyStatus"},
+                     {L"ReminderSet", L"reminder", RunCol::Bit, L"ReminderSet"},
+                     {L"ReminderMinutesBeforeStart", L"remind_minutes", RunCol::Integer, L"ReminderMinutesBeforeStart"},
+                     {L"Categories", L"categories", RunCol::Text, L"Categories"},
+                     {L"Body", L"notes", RunCol::LongText, L"Body"},
+                     {L"RecurrencePattern", L"recurrence", RunCol::LongText, nullptr},
+                     {L"Organizer", L"organizer", RunCol::LongText, nullptr},
+                     {L"RequiredAttendees", L"required", RunCol::LongText, nullptr},
+                     {L"OptionalAttendees", L"optional", RunCol::LongText, nullptr},
+                     {L"Resources", L"resources", RunCol::LongText, nullptr},
                  },
                  {
                      {{{L"Subject", L"standup"},
@@ -422,17 +422,17 @@ TEST_P(RoundTripRun, TasksWithDatesNumbersAndFlags) {
     FolderCase c{"tasks",
                  ol::olTaskItem,
                  {
-                     {L"Subject", L"title", Col::Text, L"Subject"},
-                     {L"Status", L"status", Col::Integer, L"Status"},
-                     {L"PercentComplete", L"percent", Col::Integer, L"PercentComplete"},
-                     {L"StartDate", L"start_date", Col::Date, L"StartDate"},
-                     {L"DueDate", L"due_date", Col::Date, L"DueDate"},
-                     {L"TotalWork", L"total_work", Col::Integer, L"TotalWork"},
-                     {L"Complete", L"complete", Col::Bit, L"Complete"},
-                     {L"Owner", L"owner", Col::Text, L"Owner"},
-                     {L"Importance", L"importance", Col::Integer, L"Importance"},
-                     {L"Categories", L"categories", Col::Text, L"Categories"},
-                     {L"Body", L"notes", Col::LongText, L"Body"},
+                     {L"Subject", L"title", RunCol::Text, L"Subject"},
+                     {L"Status", L"status", RunCol::Integer, L"Status"},
+                     {L"PercentComplete", L"percent", RunCol::Integer, L"PercentComplete"},
+                     {L"StartDate", L"start_date", RunCol::Date, L"StartDate"},
+                     {L"DueDate", L"due_date", RunCol::Date, L"DueDate"},
+                     {L"TotalWork", L"total_work", RunCol::Integer, L"TotalWork"},
+                     {L"Complete", L"complete", RunCol::Bit, L"Complete"},
+                     {L"Owner", L"owner", RunCol::Text, L"Owner"},
+                     {L"Importance", L"importance", RunCol::Integer, L"Importance"},
+                     {L"Categories", L"categories", RunCol::Text, L"Categories"},
+                     {L"Body", L"notes", RunCol::LongText, L"Body"},
                  },
                  {
                      {{{L"Subject", L"write report"},
@@ -454,13 +454,13 @@ TEST_P(RoundTripRun, MailWithRecipientsTravelsAsThePostsOfAMailFolder) {
     FolderCase c{"mail",
                  ol::olMailItem,
                  {
-                     {L"Subject", L"title", Col::Text, L"Subject"},
-                     {L"To", L"to_list", Col::LongText, nullptr},
-                     {L"CC", L"cc_list", Col::LongText, nullptr},
-                     {L"BCC", L"bcc_list", Col::LongText, nullptr},
-                     {L"Importance", L"importance", Col::Integer, L"Importance"},
-                     {L"Categories", L"categories", Col::Text, L"Categories"},
-                     {L"Body", L"notes", Col::LongText, L"Body"},
+                     {L"Subject", L"title", RunCol::Text, L"Subject"},
+                     {L"To", L"to_list", RunCol::LongText, nullptr},
+                     {L"CC", L"cc_list", RunCol::LongText, nullptr},
+                     {L"BCC", L"bcc_list", RunCol::LongText, nullptr},
+                     {L"Importance", L"importance", RunCol::Integer, L"Importance"},
+                     {L"Categories", L"categories", RunCol::Text, L"Categories"},
+                     {L"Body", L"notes", RunCol::LongText, L"Body"},
                  },
                  {
                      {{{L"Subject", L"quarterly figures"},
@@ -476,7 +476,7 @@ TEST_P(RoundTripRun, MailWithRecipientsTravelsAsThePostsOfAMailFolder) {
 TEST_P(RoundTripRun, AttachmentsTravelInTheirOwnTable) {
     FolderCase c{"attachments",
                  ol::olTaskItem,
-                 {{L"Subject", L"title", Col::Text, L"Subject"}},
+                 {{L"Subject", L"title", RunCol::Text, L"Subject"}},
                  {
                      {{{L"Subject", L"with files"}}, {}, {}, {{L"a.txt", "first file"}, {L"b.bin", "second\x01\x02"}}},
                      {{{L"Subject", L"one file"}}, {}, {}, {{L"c.txt", "third"}}},

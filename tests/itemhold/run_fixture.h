@@ -69,9 +69,10 @@ struct RunKeyColumn {
 
 class RunTest : public DbBackendTest {
 protected:
-    static constexpr LONG kInfo = -1;
-    static constexpr LONG kWarning = 1;
-    static constexpr LONG kError = 2;
+    // (the message statuses of the sink, for the tests of other namespaces)
+    static constexpr LONG kInfo = orvtest::kInfo;
+    static constexpr LONG kWarning = orvtest::kWarning;
+    static constexpr LONG kError = orvtest::kError;
 
     void SetUp() override {
         DbBackendTest::SetUp();

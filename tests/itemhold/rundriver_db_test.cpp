@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 namespace ol = orv::outlook;
 using oltest::Obj;
 
-constexpr LONG kWarning = 1;
-constexpr LONG kError = 2;
+using orvtest::kWarning;
+using orvtest::kError;
 const std::wstring kStartStatus = L"Executing Start SQL statement";
 
 // The folder "Linked" linked to the table tasks, whose end statement leaves the folder's name in run_log.

@@ -33,20 +33,20 @@ using Keyed = std::map<std::wstring, std::wstring>;
 using Texts = std::vector<std::wstring>;
 
 constexpr int kNoOptions = -1;
-constexpr int kDelOutlookItem = itemhold::kOptDelOutlookItem;
-constexpr int kBlockDeleteConfirm = itemhold::kOptBlockDeleteConfirm;
-constexpr int kDeleteAllBeforeLoadAll = itemhold::kOptDeleteAllBeforeLoadAll;
-constexpr int kDeleteAllBeforeStoreAll = itemhold::kOptDeleteAllBeforeStoreAll;
-constexpr int kBlockDbDeleteConfirm = itemhold::kOptBlockDbDeleteConfirm;
+using itemhold::kOptDelOutlookItem;
+using itemhold::kOptBlockDeleteConfirm;
+using itemhold::kOptDeleteAllBeforeLoadAll;
+using itemhold::kOptDeleteAllBeforeStoreAll;
+using itemhold::kOptBlockDbDeleteConfirm;
 constexpr LONG kYes = 6;
 constexpr LONG kNo = 7;
 
 // Where the key values of inserted rows come from.
-enum class Keys {
+enum class KeySource {
     Statement,  // a new-value statement run before the insert
     Assigned,   // the database assigns them; "[AUTO INCREMENT]" reads them back after the insert
 };
-const char* KeysName(Keys keys) { return keys == Keys::Statement ? "statement keys" : "assigned keys"; }
+const char* KeySourceName(KeySource keys) { return keys == KeySource::Statement ? "statement keys" : "assigned keys"; }
 
 // The fixture's sink, answering the check-list question as the test scripts it: every event
 // is recorded by (and answered through) the recording sink it wraps.
@@ -185,10 +185,10 @@ protected:
     }
     // The table made anew for the keys of new rows: a statement giving the next id, or a table
     // whose database assigns it.
-    void UseKeys(Keys keys) {
+    void UseKeys(KeySource keys) {
         m_keys = keys;
         Exec(L"DROP TABLE runs");
-        if (keys == Keys::Statement) {
+        if (keys == KeySource::Statement) {
             Exec(L"CREATE TABLE runs (id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50))");
             KeyStatement(L"SELECT COALESCE(MAX(id), 0) + 1 FROM runs");
             return;
@@ -217,8 +217,8 @@ protected:
     // new table.
     void ForEachKeys(const wchar_t* folderName, const std::function<void()>& body) {
         int folder = 0;
-        for (Keys keys : {Keys::Statement, Keys::Assigned}) {
-            SCOPED_TRACE(KeysName(keys));
+        for (KeySource keys : {KeySource::Statement, KeySource::Assigned}) {
+            SCOPED_TRACE(KeySourceName(keys));
             ASSERT_NO_FATAL_FAILURE(NewFolder(ol::olTaskItem, (folderName + std::to_wstring(++folder)).c_str()));
             UseKeys(keys);
             body();
@@ -226,7 +226,7 @@ protected:
     }
     // A row made beside the runs, as the keys in use make it; its id.
     std::wstring Row(const wchar_t* title) {
-        if (m_keys == Keys::Statement) {
+        if (m_keys == KeySource::Statement) {
             const int id = std::stoi(Scalar(L"SELECT COALESCE(MAX(id), 0) + 1 FROM runs").GetString());
             AddRow(id, title);
         } else {
@@ -289,7 +289,7 @@ protected:
     }
 
     CheckListSink m_checkList{m_sink};
-    Keys m_keys = Keys::Statement;
+    KeySource m_keys = KeySource::Statement;
 };
 
 // ---- Load all ---------------------------------------------------------------------------------
@@ -342,9 +342,9 @@ TEST_P(RunPaths, LoadAllIntoAFilledFolderKeepsOrDeletesTheUnmatchedItemsAsConfir
         if (!c.deleteUnmatched)
             Connected();
         else if (!c.blockConfirmation)
-            Connected(kDelOutlookItem);
+            Connected(kOptDelOutlookItem);
         else
-            Connected(kDelOutlookItem, kBlockDeleteConfirm);
+            Connected(kOptDelOutlookItem, kOptBlockDeleteConfirm);
 
         ASSERT_EQ(LoadRun(), S_OK) << orv::WideToUtf8(ErrorDescription());
         ExpectNoErrors();
@@ -394,9 +394,9 @@ TEST_P(RunPaths, LoadAllEmptiesTheFolderFirstWhenConfirmed) {
         const std::vector<RunItem> before = Items();
         m_sink.m_yesNoAnswer = c.answer;
         if (c.blockConfirmation)
-            Connected(kDeleteAllBeforeLoadAll, kBlockDeleteConfirm);
+            Connected(kOptDeleteAllBeforeLoadAll, kOptBlockDeleteConfirm);
         else
-            Connected(kDeleteAllBeforeLoadAll);
+            Connected(kOptDeleteAllBeforeLoadAll);
 
         ASSERT_EQ(LoadRun(), S_OK) << orv::WideToUtf8(ErrorDescription());
         ExpectNoErrors();
@@ -491,16 +491,16 @@ TEST_P(RunPaths, StoreAllEmptiesTheTableFirstWhenConfirmed) {
         SCOPED_TRACE(c.name);
         const std::wstring name = L"Replaced" + std::to_wstring(++folder);
         ASSERT_NO_FATAL_FAILURE(NewFolder(ol::olTaskItem, name.c_str()));
-        UseKeys(Keys::Statement);
+        UseKeys(KeySource::Statement);
         const std::wstring same = Row(L"same");
         Row(L"only in the table");
         AddItem(L"same", L"id", same.c_str());
         AddItem(L"new");
         m_sink.m_yesNoAnswer = c.answer;
         if (c.blockConfirmation)
-            Connected(kDeleteAllBeforeStoreAll, kBlockDbDeleteConfirm);
+            Connected(kOptDeleteAllBeforeStoreAll, kOptBlockDbDeleteConfirm);
         else
-            Connected(kDeleteAllBeforeStoreAll);
+            Connected(kOptDeleteAllBeforeStoreAll);
 
         ASSERT_EQ(SaveRun(), S_OK) << orv::WideToUtf8(ErrorDescription());
         ExpectNoErrors();
@@ -528,7 +528,7 @@ TEST_P(RunPaths, WithKeysInAKeyFileAStoreAllAndALoadAllLinkEveryItemOnce) {
     const std::wstring keyFile = orv::Utf8ToWide((dir.path() / "keys.ov").string());
     m_link->Number(L"PrimKeyStoreType", 1);
     m_link->Text(L"PrimKeyFile", keyFile.c_str());
-    UseKeys(Keys::Statement);
+    UseKeys(KeySource::Statement);
     const std::wstring a = AddItem(L"a");
     const std::wstring b = AddItem(L"b");
     Connected();
@@ -619,7 +619,7 @@ TEST_P(RunPaths, ASelectedItemWhoseRowIsGoneIsDeletedOnlyWhenUnmatchedItemsGo) {
         const std::wstring b = AddItem(L"b", L"id", L"5");
         ASSERT_NO_FATAL_FAILURE(Select({a, b}));
         if (deleteUnmatched)
-            Connected(kDelOutlookItem, kBlockDeleteConfirm);
+            Connected(kOptDelOutlookItem, kOptBlockDeleteConfirm);
         else
             Connected();
         ASSERT_EQ(LoadRun(VARIANT_TRUE), S_OK) << orv::WideToUtf8(ErrorDescription());
@@ -645,7 +645,7 @@ TEST_P(RunPaths, ASelectedItemOutsideTheOutlookFilterIsPassedOverInBothDirection
     for (bool load : {true, false}) {
         SCOPED_TRACE(load ? "load" : "store");
         ASSERT_NO_FATAL_FAILURE(NewFolder(ol::olTaskItem, load ? L"FilteredLoad" : L"FilteredStore"));
-        UseKeys(Keys::Statement);
+        UseKeys(KeySource::Statement);
         std::wstring first, outside, second;
         if (load) {
             AddRow(1, L"one loaded");
@@ -680,7 +680,7 @@ TEST_P(RunPaths, ASelectedItemOutsideTheOutlookFilterIsPassedOverInBothDirection
 
 // Only VARIANT_TRUE selects: 1 runs over every item of the folder, the unselected ones too.
 TEST_P(RunPaths, ASelectionFlagOfOneRunsOverAllItems) {
-    UseKeys(Keys::Statement);
+    UseKeys(KeySource::Statement);
     const std::wstring a = AddItem(L"a");
     AddItem(L"b");
     ASSERT_NO_FATAL_FAILURE(Select({a}));
@@ -709,7 +709,7 @@ TEST_P(RunPaths, StoreAllDeletesOrMovesEveryStoredItemAfterItsSave) {
     for (bool move : {false, true}) {
         SCOPED_TRACE(move ? "move" : "delete");
         ASSERT_NO_FATAL_FAILURE(NewFolder(ol::olTaskItem, move ? L"Moving" : L"Deleting"));
-        UseKeys(Keys::Statement);
+        UseKeys(KeySource::Statement);
         Obj target;
         if (move) {
             IDispatch* folder = nullptr;
@@ -760,12 +760,12 @@ TEST_P(RunPaths, StoreAllDeletesOrMovesEveryStoredItemAfterItsSave) {
 TEST_P(RunPaths, StoreAllStoresTheItemsAttachmentsIntoTheAttachmentTableOrItsFiles) {
     struct Case {
         const char* name;
-        Keys keys;
+        KeySource keys;
         bool extract;
     } cases[] = {
-        {"data in the table", Keys::Statement, false},
-        {"data in the table, assigned keys", Keys::Assigned, false},
-        {"files", Keys::Statement, true},
+        {"data in the table", KeySource::Statement, false},
+        {"data in the table, assigned keys", KeySource::Assigned, false},
+        {"files", KeySource::Statement, true},
     };
     orvtest::TempDir dir("runpaths_files");
     const fs::path source = dir.path() / "a.txt";

@@ -22,8 +22,8 @@ namespace {
 
 using Keyed = std::map<std::wstring, std::wstring>;
 
-constexpr int kBlockDeleteConfirm = itemhold::kOptBlockDeleteConfirm;
-constexpr int kDeleteAllBeforeLoadAll = itemhold::kOptDeleteAllBeforeLoadAll;
+using itemhold::kOptBlockDeleteConfirm;
+using itemhold::kOptDeleteAllBeforeLoadAll;
 
 class RunWindows : public orvtest::RunTest {
 protected:
@@ -149,9 +149,9 @@ TEST_P(RunWindows, LoadAllDeletesAllItemsOnlyOnceTheQueryIsOpen) {
         ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
         if (c.outlookFilter) SetOutlookFilter(L"[Subject] <> 'none'");
         if (c.asked)
-            SetOptions({kDeleteAllBeforeLoadAll});
+            SetOptions({kOptDeleteAllBeforeLoadAll});
         else
-            SetOptions({kDeleteAllBeforeLoadAll, kBlockDeleteConfirm});
+            SetOptions({kOptDeleteAllBeforeLoadAll, kOptBlockDeleteConfirm});
         m_sink.calls.clear();
 
         const HRESULT hr = m_object->LoadAll(Folder());

@@ -11,9 +11,9 @@ using itemhold::kOptBlockDbDeleteConfirm;
 using itemhold::kOptDelDbRecord;
 using oltest::Obj;
 
-constexpr LONG kWarning = 1;
-constexpr LONG kError = 2;
-constexpr LONG kInfo = -1;
+using orvtest::kWarning;
+using orvtest::kError;
+using orvtest::kInfo;
 
 // The default task folder linked to the table tasks of the two key columns id and code (whose
 // start statement leaves a line in run_log), and three rows.

@@ -27,12 +27,12 @@ using orvtest::BoundRows;
 using orvtest::CatalogRows;
 using orvtest::ExecSql;
 
-CString W(const std::string& s) { return orvtest::Wide(s); }
+using orvtest::Wide;
 
 bool Connect(CODBCObject& o, const char* dsn, const orvtest::PgInfo& pg) {
     orvtest::AddPgDsn(dsn, pg);
     CString error;
-    bool ok = o.ConnectDataSource(W(dsn), W(pg.user), W(pg.password), nullptr, 10, FALSE, &error, FALSE);
+    bool ok = o.ConnectDataSource(Wide(dsn), Wide(pg.user), Wide(pg.password), nullptr, 10, FALSE, &error, FALSE);
     EXPECT_TRUE(ok) << error.GetString();
     return ok;
 }
@@ -100,7 +100,7 @@ TEST(PostgresLost, AWrongPasswordIsTracedWithoutThePassword) {
     SetTraceMode(TRACE_FILE);
     const CString wrong = L"Wr0ng-Pa55word";
     CODBCObject o;
-    EXPECT_FALSE(o.ConnectDataSource(L"pgwrongtrace", W(pg.user), wrong, nullptr, 10, FALSE, nullptr, FALSE));
+    EXPECT_FALSE(o.ConnectDataSource(L"pgwrongtrace", Wide(pg.user), wrong, nullptr, 10, FALSE, nullptr, FALSE));
     EXPECT_EQ(o.GetStatus(), DBSTATUS_ERROR);
     CString message;
     EXPECT_EQ(o.GetStatusMessage(message, nullptr, FALSE), DBSTATUS_ERROR);
@@ -130,7 +130,7 @@ TEST(PostgresLost, AWrongPasswordIsShownWithTheServerText) {
     orv::MessageBoxSink::Reset();
     orv::MessageBoxSink::ScriptAnswers({IDOK});
     CODBCObject o;
-    EXPECT_FALSE(o.ConnectDataSource(L"pgwrongshown", W(pg.user), L"not-the-password", nullptr, 10, TRUE, nullptr,
+    EXPECT_FALSE(o.ConnectDataSource(L"pgwrongshown", Wide(pg.user), L"not-the-password", nullptr, 10, TRUE, nullptr,
                                      FALSE));
     EXPECT_EQ(o.GetStatus(), DBSTATUS_ERROR);
     auto shown = orv::MessageBoxSink::Shown();
@@ -174,7 +174,7 @@ TEST(PostgresCatalog, TablesColumnsAndKeysOfARealDatabase) {
     CString table;
     int privilege = 0;
     while (o.CheckSqlReturn(orvodbc::SQLFetch(o.GetStatement())) &&
-           o.FetchTablePrivilege(table, &privilege, W(pg.user)))
+           o.FetchTablePrivilege(table, &privilege, Wide(pg.user)))
         select = select || (table == parent.c_str() && privilege == 8);
     EXPECT_TRUE(select);  // the owner holds every right, SELECT among them
     o.CloseStatement();

@@ -14,7 +14,7 @@
 
 namespace {
 
-CString W(const std::string& s) { return orvtest::Wide(s); }
+using orvtest::Wide;
 
 std::string ServerString(const orvtest::PgInfo& pg) {
     return "DRIVER={PostgreSQL Unicode};Servername=" + pg.host + ";Port=" + pg.port + ";Database=" + pg.db;
@@ -25,23 +25,23 @@ TEST(PostgresOdbc, ConnectByDsnStringAndCompletion) {
     orvtest::AddPgDsn("pgmain", pg);
     CString error;
     CODBCObject a;
-    ASSERT_TRUE(a.ConnectDataSource(L"pgmain", W(pg.user), W(pg.password), nullptr, 10, FALSE, &error, FALSE))
+    ASSERT_TRUE(a.ConnectDataSource(L"pgmain", Wide(pg.user), Wide(pg.password), nullptr, 10, FALSE, &error, FALSE))
         << error.GetString();
     EXPECT_STREQ(a.GetDBMSName(), L"PostgreSQL");
     CString user;
     EXPECT_TRUE(a.GetDatabaseUserName(user));
-    EXPECT_STREQ(user, W(pg.user));
+    EXPECT_STREQ(user, Wide(pg.user));
 
     CODBCObject b;
-    ASSERT_TRUE(b.ConnectWithCompletion(L"pgmain", W(pg.user), W(pg.password), nullptr, 10, FALSE, &error))
+    ASSERT_TRUE(b.ConnectWithCompletion(L"pgmain", Wide(pg.user), Wide(pg.password), nullptr, 10, FALSE, &error))
         << error.GetString();
-    EXPECT_STREQ(b.GetLogin(), W(pg.user));
+    EXPECT_STREQ(b.GetLogin(), Wide(pg.user));
 
     CODBCObject c;
     std::string cs = ServerString(pg) + ";UID=" + pg.user + ";PWD={" + pg.password + "}";
-    ASSERT_TRUE(c.ConnectWithString(W(cs), 10, FALSE, &error)) << error.GetString();
-    EXPECT_STREQ(c.GetLogin(), W(pg.user));
-    EXPECT_STREQ(c.GetPassword(), W(pg.password));
+    ASSERT_TRUE(c.ConnectWithString(Wide(cs), 10, FALSE, &error)) << error.GetString();
+    EXPECT_STREQ(c.GetLogin(), Wide(pg.user));
+    EXPECT_STREQ(c.GetPassword(), Wide(pg.password));
 }
 
 TEST(PostgresOdbc, WrongPasswordAndMissingDataSource) {
@@ -49,13 +49,13 @@ TEST(PostgresOdbc, WrongPasswordAndMissingDataSource) {
     orvtest::AddPgDsn("pgwrong", pg);
     CODBCObject o;
     CString error;
-    EXPECT_FALSE(o.ConnectDataSource(L"pgwrong", W(pg.user), L"wrong", nullptr, 10, FALSE, &error, FALSE));
+    EXPECT_FALSE(o.ConnectDataSource(L"pgwrong", Wide(pg.user), L"wrong", nullptr, 10, FALSE, &error, FALSE));
     EXPECT_EQ(o.GetStatus(), DBSTATUS_ERROR);
     EXPECT_EQ(error.Find(L"08001 "), 0) << error.GetString();
     EXPECT_GE(error.Find(L"password authentication failed"), 0) << error.GetString();
     EXPECT_EQ(o.GetConnection(), nullptr);
     error.Empty();
-    EXPECT_FALSE(o.ConnectDataSource(L"pg_no_such_dsn", W(pg.user), W(pg.password), nullptr, 10, FALSE, &error, FALSE));
+    EXPECT_FALSE(o.ConnectDataSource(L"pg_no_such_dsn", Wide(pg.user), Wide(pg.password), nullptr, 10, FALSE, &error, FALSE));
     EXPECT_EQ(error.Find(L"IM002 "), 0) << error.GetString();
 }
 
@@ -64,7 +64,7 @@ TEST(PostgresOdbc, PasswordWithSeparatorsIsQuoted) {
     ORV_REQUIRE_PG(pg);
     orvtest::AddPgDsn("pgquote", pg);
     CODBCObject admin;
-    ASSERT_TRUE(admin.ConnectDataSource(L"pgquote", W(pg.user), W(pg.password), nullptr, 10, FALSE, nullptr, FALSE));
+    ASSERT_TRUE(admin.ConnectDataSource(L"pgquote", Wide(pg.user), Wide(pg.password), nullptr, 10, FALSE, nullptr, FALSE));
     const std::string role = "orvquote" + std::to_string(::getpid());
     const std::string password = "p;w=d}{x";
     std::string sql = "DROP ROLE IF EXISTS " + role + "; CREATE ROLE " + role + " LOGIN PASSWORD '" + password + "'";
@@ -74,9 +74,9 @@ TEST(PostgresOdbc, PasswordWithSeparatorsIsQuoted) {
 
     CODBCObject o;
     CString error;
-    EXPECT_TRUE(o.ConnectDataSource(L"pgquote", W(role), W(password), nullptr, 10, FALSE, &error, FALSE))
+    EXPECT_TRUE(o.ConnectDataSource(L"pgquote", Wide(role), Wide(password), nullptr, 10, FALSE, &error, FALSE))
         << error.GetString();
-    EXPECT_STREQ(o.GetPassword(), W(password));
+    EXPECT_STREQ(o.GetPassword(), Wide(password));
     o.Disconnect();
     std::string drop = "DROP ROLE " + role;
     orv::OdbcText dropText(std::wstring(drop.begin(), drop.end()));
@@ -100,7 +100,7 @@ TEST(PostgresOdbc, RefusedCommitRollsBackAndRestoresAutocommit) {
     ORV_REQUIRE_PG(pg);
     orvtest::AddPgDsn("pgtx", pg);
     CODBCObject o;
-    ASSERT_TRUE(o.ConnectDataSource(L"pgtx", W(pg.user), W(pg.password), nullptr, 10, FALSE, nullptr, FALSE));
+    ASSERT_TRUE(o.ConnectDataSource(L"pgtx", Wide(pg.user), Wide(pg.password), nullptr, 10, FALSE, nullptr, FALSE));
     const std::string table = "orvtx" + std::to_string(::getpid());
     ASSERT_TRUE(Exec(o, "CREATE TEMP TABLE " + table + " (id int UNIQUE DEFERRABLE INITIALLY DEFERRED)"));
     {

@@ -34,8 +34,8 @@ namespace {
 namespace ol = orv::outlook;
 using oltest::Obj;
 
-constexpr LONG kWarning = 1;
-constexpr LONG kError = 2;
+using orvtest::kWarning;
+using orvtest::kError;
 
 // The configuration side's profile, which the module shares (registry key and name).
 class ConfigApp : public CWinApp {

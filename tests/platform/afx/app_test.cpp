@@ -5,6 +5,7 @@
 
 #include "afx/afxwin.h"
 #include "registry/winreg.h"
+#include "support/scoped_home.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -80,7 +81,13 @@ TEST(WinApp, MessageBoxesGoThroughTheApplicationToTheSink) {
     orv::MessageBoxSink::Reset();
 }
 
+// (in a home of its own, and the application's registry key is given back at the end: the
+// application object is the whole program's)
 TEST(WinApp, ProfileFunctionsUseTheRegistryKey) {
+    const orvtest::ScopedHome home("winapp");
+    struct KeyBack {
+        ~KeyBack() { theApp.SetRegistryKey(static_cast<LPCTSTR>(nullptr)); }
+    } keyBack;
     theApp.SetRegistryKey(L"Orvantis Test Company");
     EXPECT_STREQ(theApp.m_pszRegistryKey, L"Orvantis Test Company");
     EXPECT_STREQ(theApp.m_pszProfileName, L"Framework Tests");

@@ -84,7 +84,7 @@ public:
     int m_id = 0;
 };
 
-ICounterEvents* MakeSink(int id) {
+ICounterEvents* MakeCounterSink(int id) {
     CComObject<CSink>* s = nullptr;
     EXPECT_EQ(CComObject<CSink>::CreateInstance(&s), S_OK);
     s->m_id = id;
@@ -243,7 +243,7 @@ TEST_F(ToolkitTest, ConnectionPointFiresSinksInAdviseOrder) {
     back->Release();
 
     // Sinks 3, 1, 2 advised in that order are called in that order.
-    ICounterEvents* sinks[4] = {nullptr, MakeSink(1), MakeSink(2), MakeSink(3)};
+    ICounterEvents* sinks[4] = {nullptr, MakeCounterSink(1), MakeCounterSink(2), MakeCounterSink(3)};
     DWORD cookies[4] = {};
     ASSERT_EQ(cp->Advise(sinks[3], &cookies[3]), S_OK);
     ASSERT_EQ(cp->Advise(sinks[1], &cookies[1]), S_OK);

@@ -155,7 +155,15 @@ TEST(StringTable, EachModuleHasItsOwnTable) {
     EXPECT_EQ(Loaded(200), L"<none>");
 }
 
+// The second module is loaded, read and unloaded first (by the host's own dlclose, without the
+// platform's help): the malformed module, which the loader often puts at the address left free,
+// still reads its own table, not the one read at that address before.
 TEST(StringTable, MalformedTableIsReportedOnceAndGivesNoStrings) {
+    {
+        TestModule second("orvtest_strings_second");
+        ASSERT_TRUE(second.Loaded()) << dlerror();
+        EXPECT_EQ(second.Load(1), L"One from the second module");
+    }
     testing::internal::CaptureStderr();
     TestModule bad("orvtest_strings_bad");
     ASSERT_TRUE(bad.Loaded()) << dlerror();

@@ -9,6 +9,7 @@
 #include "win/winuser.h"
 
 using wintest::Handler;
+using wintest::TextOf;
 
 namespace {
 
@@ -25,12 +26,6 @@ std::vector<std::wstring> Entries(HWND combo) {
     std::vector<std::wstring> out;
     for (int i = 0; i < SendMessageW(combo, CB_GETCOUNT, 0, 0); ++i) out.push_back(Entry(combo, i));
     return out;
-}
-
-std::wstring TextOf(HWND h) {
-    wchar_t buffer[256] = {};
-    GetWindowTextW(h, buffer, 256);
-    return buffer;
 }
 
 LRESULT Add(HWND combo, const wchar_t* text) { return SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)); }

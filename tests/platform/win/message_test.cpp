@@ -14,19 +14,13 @@
 
 using namespace std::chrono_literals;
 using wintest::Handler;
+using wintest::Drain;
 using wintest::UiThread;
 
 namespace {
 
 constexpr UINT kPing = WM_APP + 1;
 constexpr UINT kAsk = WM_APP + 2;
-
-// Drains whatever is queued for the calling thread (so tests start clean).
-void Drain() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-    }
-}
 
 }  // namespace
 

@@ -13,14 +13,9 @@
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using wintest::Handler;
+using wintest::Drain;
 
 namespace {
-
-void Drain() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-    }
-}
 
 // Runs the calling thread's loop for the given time, dispatching everything.
 void Pump(std::chrono::milliseconds forTime) {

@@ -17,6 +17,18 @@ LRESULT HandlerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
+void Drain() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+
+std::wstring TextOf(HWND h) {
+    wchar_t buffer[256] = {};
+    GetWindowTextW(h, buffer, 256);
+    return buffer;
+}
+
 HWND CreateHandlerWindow(Handler* handler, HWND parent, DWORD style, int id, const wchar_t* title) {
     static const ATOM atom = [] {
         WNDCLASSEXW wc{};

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <future>
+#include <string>
 #include <thread>
 
 #include "win/winuser.h"
@@ -16,6 +17,12 @@ using Handler = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
 // window's user data, and creates a window of it.
 HWND CreateHandlerWindow(Handler* handler, HWND parent = HWND_MESSAGE, DWORD style = 0, int id = 0,
                          const wchar_t* title = L"");
+
+// Drops whatever is queued for the calling thread (so tests start clean).
+void Drain();
+
+// A window's text (its first 255 characters).
+std::wstring TextOf(HWND h);
 
 class UiThread {
 public:

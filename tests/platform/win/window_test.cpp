@@ -8,6 +8,7 @@
 #include "uithread.h"
 
 using wintest::Handler;
+using wintest::TextOf;
 
 namespace {
 
@@ -24,12 +25,6 @@ Handler Recorder(std::vector<Event>& log) {
             log.push_back({hw, msg});
         return DefWindowProcW(hw, msg, wp, lp);
     };
-}
-
-std::wstring TextOf(HWND h) {
-    wchar_t buffer[256];
-    GetWindowTextW(h, buffer, 256);
-    return buffer;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/appfactory_app.h"
 #include "framework/core/appobjectfactory.h"
 #include "framework/core/ovapp.h"
 #include "framework/data/dbconnection.h"
@@ -785,15 +786,7 @@ TEST_P(LinkCatalogue, CatalogueDistinctValuesAndCount) {
 
 ORV_SERVER_SUITE(LinkCatalogue);
 
-// The database-interface module's application: its SQL objects are application SQL objects.
-class ModuleApp : public COVApp {
-public:
-    using COVApp::COVApp;
-    CObjectFactory* GetObjectFactory() override { return &m_factory; }
-
-private:
-    CAppObjectFactory m_factory;
-};
+using ModuleApp = orvtest::AppFactoryApp;
 
 class MariaDbLink : public LinkTest<orvtest::DbDriverTest<orvtest::Backend::MariaDb>, ModuleApp> {
 protected:

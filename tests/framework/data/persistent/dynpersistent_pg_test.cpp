@@ -19,7 +19,7 @@ namespace {
 
 using namespace persisttest;
 
-CString W(const std::string& s) { return orvtest::Wide(s); }
+using orvtest::Wide;
 
 class DynamicPg : public ::testing::Test {
 protected:
@@ -29,12 +29,12 @@ protected:
         m_app = std::make_unique<COVApp>(L"DynamicPgTest");
         auto* connection = new CODBCObject();
         CString error;
-        ASSERT_TRUE(connection->ConnectDataSource(L"pgdynamic", W(pg.user), W(pg.password), nullptr, 10, FALSE,
+        ASSERT_TRUE(connection->ConnectDataSource(L"pgdynamic", Wide(pg.user), Wide(pg.password), nullptr, 10, FALSE,
                                                   &error, FALSE))
             << Narrow(error);
         ASSERT_TRUE(m_app->RegisterConnection(L"D_CONNECT", connection));
         m_sql = connection;
-        m_table = W("dyn_people_" + std::to_string(getpid()) + "_" + std::to_string(++counter_));
+        m_table = Wide("dyn_people_" + std::to_string(getpid()) + "_" + std::to_string(++counter_));
         Run(L"CREATE TABLE " + m_table + L" (Id INTEGER, Name VARCHAR(60))");
         Run(L"INSERT INTO " + m_table + L" VALUES (1, 'Ann')");
     }

@@ -18,6 +18,7 @@
 #include "framework/data/odbcobject.h"
 #include "persistent_rows.h"
 #include "framework/data/sqlite_connection.h"
+#include "support/scoped_home.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -26,9 +27,11 @@ using namespace persisttest;
 
 enum : WORD { pId = 1, pName = 2, pCountry = 3, pNotes = 4, pScore = 5 };
 
+// Each test has a home of its own: the profile settings it writes are gone with it.
 class DynamicRows : public ::testing::Test {
 protected:
     void SetUp() override {
+        m_home = std::make_unique<orvtest::ScopedHome>("dynrows");
         m_app = std::make_unique<COVApp>(L"DynamicTest");
         ASSERT_TRUE(orvtest::RegisterSqliteConnection(*m_app, "dyn" + std::to_string(++counter_)));
         orv::MessageBoxSink::Reset();
@@ -65,6 +68,7 @@ protected:
             row.GetField(c.id)->SetName(c.name);
         }
     }
+    std::unique_ptr<orvtest::ScopedHome> m_home;  // (ends after the application)
     std::unique_ptr<COVApp> m_app;
     CSQLObject* m_sql = nullptr;
     static inline int counter_ = 0;

@@ -19,7 +19,7 @@ namespace {
 
 using namespace persisttest;
 
-CString W(const std::string& s) { return orvtest::Wide(s); }
+using orvtest::Wide;
 
 class PersistentPg : public ::testing::Test {
 protected:
@@ -29,12 +29,12 @@ protected:
         m_app = std::make_unique<COVApp>(L"PersistentPgTest");
         auto* connection = new CODBCObject();
         CString error;
-        ASSERT_TRUE(connection->ConnectDataSource(L"pgpersistent", W(pg.user), W(pg.password), nullptr, 10, FALSE,
+        ASSERT_TRUE(connection->ConnectDataSource(L"pgpersistent", Wide(pg.user), Wide(pg.password), nullptr, 10, FALSE,
                                                   &error, FALSE))
             << Narrow(error);
         ASSERT_TRUE(m_app->RegisterConnection(L"D_CONNECT", connection));
         m_sql = connection;
-        m_table = W("po_orders_" + std::to_string(getpid()) + "_" + std::to_string(++counter_));
+        m_table = Wide("po_orders_" + std::to_string(getpid()) + "_" + std::to_string(++counter_));
         Run(L"CREATE TABLE " + m_table + L" (Id INTEGER, Name VARCHAR(40), Amount DOUBLE PRECISION, CustomerId INTEGER)");
     }
     void TearDown() override {

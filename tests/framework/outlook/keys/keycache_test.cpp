@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/file.h"
+#include "framework/core/core_test_util.h"
 #include "framework/core/foldersection.h"
 #include "framework/core/ovapp.h"
 #include "support/child_process.h"
@@ -23,11 +24,17 @@
 #include "sync/kernelobj.h"
 #include "sync/syncapi.h"
 
-inline void PrintTo(const CString& s, std::ostream* os) { *os << '"' << CStringA(s).GetString() << '"'; }
+#include "keys_test_util.h"
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
+using keytest::Bytes;
+using keytest::Key;
+using keytest::Keys;
+using keytest::KeysOf;
+using keytest::ReadAll;
+using keytest::Texts;
+using keytest::TextsOf;
 namespace fs = std::filesystem;
 
 const wchar_t kCheck[] = L"(Check file setting: Assign Table->Options->Advanced)";
@@ -73,11 +80,6 @@ const Bytes kExampleMain = {0x01, 0x00, 0xFF, 0xFE, 0xFF, 0x03, 0x61, 0x00, 0x62
                             0xFF, 0x03, 0x61, 0x00, 0x62, 0x00, 0x63, 0x00, 0xFF, 0xFE, 0xFF, 0x00};
 const Bytes kEmpty = {0x00, 0x00};
 
-Bytes ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A key file's identity after its map: "OVKI" and 16 bytes.
 constexpr size_t kIdentitySize = 20;
 bool HasIdentity(const Bytes& file) {
@@ -93,27 +95,6 @@ Bytes MapOf(const Bytes& file) {
 void WriteAll(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-struct Key {
-    std::wstring names, values, subject;
-    bool operator==(const Key&) const = default;
-};
-using Keys = std::map<std::wstring, Key>;
-using Texts = std::map<std::wstring, std::wstring>;
-
-Keys KeysOf(const CMapEntry2KeyCache& cache) {
-    Keys keys;
-    for (auto* p = cache.PGetFirstAssoc(); p != nullptr; p = cache.PGetNextAssoc(p))
-        keys[p->key.str()] = Key{p->value.m_strKeyNames.str(), p->value.m_strKeyValues.str(), p->value.m_strSubject.str()};
-    return keys;
-}
-
-Texts TextsOf(const CMapEntry2KeyCache& cache) {
-    Texts texts;
-    for (auto* p = cache.m_textMap.PGetFirstAssoc(); p != nullptr; p = cache.m_textMap.PGetNextAssoc(p))
-        texts[p->key.str()] = p->value.str();
-    return texts;
 }
 
 void Set(CMapEntry2KeyCache& cache, const wchar_t* id, const wchar_t* names, const wchar_t* values,

@@ -26,35 +26,25 @@
 #include "win/message.h"
 #include "win/window.h"
 
+#include "keys_test_util.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using oltest::Obj;
-using Bytes = std::vector<char>;
-
-Bytes ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using keytest::Bytes;
+using keytest::Key;
+using keytest::Keys;
+using keytest::ReadAll;
 
 CString Str(const fs::path& p) { return CString(p.wstring().c_str()); }
-
-struct Key {
-    std::wstring names, values, subject;
-    bool operator==(const Key&) const = default;
-};
-using Keys = std::map<std::wstring, Key>;
 
 Keys KeysOfFile(const fs::path& file, std::map<std::wstring, std::wstring>* texts = nullptr) {
     CMapEntry2KeyCache cache;
     cache.SetKeyFileName(Str(file));
     EXPECT_TRUE(cache.Read(TRUE)) << CStringA(cache.GetErrorText()).GetString();
-    Keys keys;
-    for (auto* p = cache.PGetFirstAssoc(); p != nullptr; p = cache.PGetNextAssoc(p))
-        keys[p->key.str()] = Key{p->value.m_strKeyNames.str(), p->value.m_strKeyValues.str(), p->value.m_strSubject.str()};
-    if (texts)
-        for (auto* p = cache.m_textMap.PGetFirstAssoc(); p != nullptr; p = cache.m_textMap.PGetNextAssoc(p))
-            (*texts)[p->key.str()] = p->value.str();
+    Keys keys = keytest::KeysOf(cache);
+    if (texts) *texts = keytest::TextsOf(cache);
     cache.SetKeyFileName(L"");
     return keys;
 }
