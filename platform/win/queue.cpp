@@ -439,7 +439,7 @@ BOOL TranslateMessage(const MSG* msg) {
     auto q = CurrentQueue();
     std::lock_guard<std::mutex> lk(q->m);
     q->posted.push_front(MSG{msg->hwnd, msg->message == WM_KEYDOWN ? static_cast<UINT>(WM_CHAR) : static_cast<UINT>(WM_SYSCHAR),
-                             ch, msg->lParam, TickCount(), {0, 0}});
+                             static_cast<WPARAM>(ch), msg->lParam, TickCount(), {0, 0}});
     WakeLocked(*q, QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
     return TRUE;
 }

@@ -889,6 +889,9 @@ int main(int argc, char** argv) {
             }
         }
         MAPIUninitialize();
+        // The classes registered above are taken back, as a host does when it stops.
+        RevokeEventLogClass();
+        RevokeCryptoClass();
         CoUninitialize();
     }
     if (server) orvtest::DropTestDatabase(*server);

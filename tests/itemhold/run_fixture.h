@@ -297,7 +297,7 @@ protected:
                          LONG sensitivity = 0) {
         oltest::Obj item = m_folder.obj(L"Items").obj(L"Add");
         EXPECT_EQ(S_OK, item.put(L"Subject", subject));
-        if (sensitivity) EXPECT_EQ(S_OK, item.put(L"Sensitivity", sensitivity));
+        if (sensitivity) { EXPECT_EQ(S_OK, item.put(L"Sensitivity", sensitivity)); }
         EXPECT_EQ(S_OK, item.call(L"Save"));
         if (keyNames) {
             TestSession session;

@@ -19,9 +19,9 @@ protected:
     void SetUp() override { m_app = std::make_unique<COVApp>(L"LinkStoreTest"); }
     void Link(LPCTSTR id, LPCTSTR dataSource, LPCTSTR table, LPCTSTR direction = nullptr) {
         const CString section = GetFolderSection(id);
-        if (dataSource) ASSERT_TRUE(m_app->WriteProfileString(section, L"DataSource", dataSource));
-        if (table) ASSERT_TRUE(m_app->WriteProfileString(section, L"Table", table));
-        if (direction) ASSERT_TRUE(m_app->WriteProfileString(section, L"SyncDirection", direction));
+        if (dataSource) { ASSERT_TRUE(m_app->WriteProfileString(section, L"DataSource", dataSource)); }
+        if (table) { ASSERT_TRUE(m_app->WriteProfileString(section, L"Table", table)); }
+        if (direction) { ASSERT_TRUE(m_app->WriteProfileString(section, L"SyncDirection", direction)); }
         ASSERT_TRUE(m_app->WriteProfileString(section, L"Other", L"x"));
     }
     static CString Joined(const CStringArray& items) {

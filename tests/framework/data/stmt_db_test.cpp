@@ -117,7 +117,7 @@ TEST_P(ServerStmt, MoreResultsAndMaximumRows) {
     EXPECT_TRUE(o.GetColumnText(1, v, DBFT_INT));
     EXPECT_STREQ(v, L"2");
     // (MariaDB ends a procedure's results with the call's own, which has no columns)
-    if (!Pg()) EXPECT_TRUE(o.MoreResults());
+    if (!Pg()) { EXPECT_TRUE(o.MoreResults()); }
     EXPECT_FALSE(o.MoreResults());
     EXPECT_EQ(o.GetStatus(), DBSTATUS_NO_DATA);
 
