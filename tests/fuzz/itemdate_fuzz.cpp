@@ -1,7 +1,7 @@
 // The item module's date-time values: database texts read by value kind, under the seconds
 // markers, a column's own date mask or none. A text read as a value gives a valid value; under
-// a seconds marker a text that is not all digits leaves the value as it was, and a count whose
-// date cannot be held leaves it invalid.
+// a seconds marker a text that is not a count (digits, a minus sign allowed first) leaves the
+// value as it was, and a count whose date cannot be held leaves it invalid.
 #include <cstdlib>
 
 #include "fuzz_support.h"
@@ -29,8 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (read && value.m_value.GetStatus() != COleDateTime::valid) std::abort();
     if (!read && format.Find(L"%TIME") >= 0) {
         const std::wstring given(text.c_str());  // the text as the reader sees it, to its first NUL
-        bool digits = !given.empty();
-        for (wchar_t c : given) digits = digits && c >= L'0' && c <= L'9';
+        // A count of seconds: digits, with a minus sign before a date ahead of 1970.
+        const size_t first = !given.empty() && given[0] == L'-' ? 1 : 0;
+        bool digits = given.size() > first;
+        for (size_t i = first; i < given.size(); ++i) digits = digits && given[i] >= L'0' && given[i] <= L'9';
         if (!digits && value.m_value != start) std::abort();
         if (digits && value.m_value != start && value.m_value.GetStatus() == COleDateTime::valid) std::abort();
     }
