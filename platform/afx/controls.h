@@ -25,18 +25,6 @@
 
 #define CLBN_CHKCHANGE 40
 
-struct DRAWITEMSTRUCT {
-    UINT CtlType;
-    UINT CtlID;
-    UINT itemID;
-    UINT itemAction;
-    UINT itemState;
-    HWND hwndItem;
-    void* hDC;
-    RECT rcItem;
-    ULONG_PTR itemData;
-};
-typedef DRAWITEMSTRUCT* LPDRAWITEMSTRUCT;
 
 struct DELETEITEMSTRUCT {
     UINT CtlType;

@@ -120,3 +120,6 @@ typedef NMUPDOWN* LPNMUPDOWN;
 #define TB_TOP 6
 #define TB_BOTTOM 7
 #define TB_ENDTRACK 8
+
+// List view and header control (win/listview.h, win/header.h).
+#include "win/listview.h"

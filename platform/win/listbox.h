@@ -114,6 +114,20 @@ struct MEASUREITEMSTRUCT {
 };
 typedef MEASUREITEMSTRUCT* LPMEASUREITEMSTRUCT;
 
+// A drawn entry of an owner-drawn control (WM_DRAWITEM).
+struct DRAWITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemAction;
+    UINT itemState;
+    HWND hwndItem;
+    void* hDC;
+    RECT rcItem;
+    ULONG_PTR itemData;
+};
+typedef DRAWITEMSTRUCT* LPDRAWITEMSTRUCT;
+
 namespace orv {
 // The height of a list entry in pixels.
 constexpr int kListItemHeight = 16;

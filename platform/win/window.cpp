@@ -231,6 +231,9 @@ void RegisterSystemClassesLocked() {
     add(UPDOWN_CLASSW, orv::winimpl::UpDownProc, slot);
     add(TRACKBAR_CLASSW, orv::winimpl::TrackbarProc, slot);
     add(L"ScrollBar", orv::winimpl::ScrollBarProc, slot);
+    // List view and header.
+    add(WC_LISTVIEWW, orv::winimpl::ListViewProc, slot);
+    add(WC_HEADERW, orv::winimpl::HeaderProc, slot);
     add(L"#32770", DefDlgProcW, 4 * static_cast<int>(sizeof(LONG_PTR)));
 }
 

@@ -87,6 +87,9 @@ LRESULT ListBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);   // lis
 LRESULT UpDownProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);    // updown.cpp
 LRESULT TrackbarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);  // updown.cpp
 LRESULT ScrollBarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam); // scrollbar.cpp
+// List view and header.
+LRESULT ListViewProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);  // listview.cpp
+LRESULT HeaderProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);    // header.cpp
 
 // The state object of a built-in control, kept behind the window's first extra slot (the
 // class has at least sizeof(LONG_PTR) extra bytes); made on first use when `create`.
