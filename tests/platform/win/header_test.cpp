@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "message_answers.h"
 #include "uithread.h"
 #include "win/commctrl.h"
 #include "win/winuser.h"
@@ -144,13 +145,7 @@ TEST(HeaderControl, BadInputGetsTheErrorAnswer) {
     item.mask = HDI_TEXT;  // no width
     RECT r{};
     int order[2] = {0, 1};
-    struct Bad {
-        const char* what;
-        UINT msg;
-        WPARAM wParam;
-        LPARAM lParam;
-        LRESULT expected;
-    } bad[] = {
+    wintest::ExpectAnswers(header, {
         {"insert without a width", HDM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item), -1},
         {"insert nothing", HDM_INSERTITEMW, 0, 0, -1},
         {"get a missing item", HDM_GETITEMW, 1, reinterpret_cast<LPARAM>(&item), FALSE},
@@ -160,8 +155,7 @@ TEST(HeaderControl, BadInputGetsTheErrorAnswer) {
         {"rectangle of a missing item", HDM_GETITEMRECT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&r), FALSE},
         {"order of the wrong size", HDM_SETORDERARRAY, 2, reinterpret_cast<LPARAM>(order), FALSE},
         {"hit test without a point", HDM_HITTEST, 0, 0, -1},
-    };
-    for (const auto& c : bad) EXPECT_EQ(SendMessageW(header, c.msg, c.wParam, c.lParam), c.expected) << c.what;
+    });
     SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 5));
     SendMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(10, 5));
     EXPECT_TRUE(parent.log.empty());

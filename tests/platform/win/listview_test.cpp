@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "message_answers.h"
 #include "uithread.h"
 #include "win/commctrl.h"
 #include "win/keystate.h"
@@ -223,13 +224,7 @@ TEST_F(ListViewTest, ColumnsKeepTextWidthFormatAndOrderBadColumnsAreRefused) {
     EXPECT_FALSE(SendMessageW(list, LVM_SETCOLUMNORDERARRAY, 3, reinterpret_cast<LPARAM>(notPermutation)));
     EXPECT_FALSE(SendMessageW(list, LVM_GETCOLUMNORDERARRAY, 2, reinterpret_cast<LPARAM>(back)));
 
-    struct Bad {
-        const char* what;
-        UINT msg;
-        WPARAM wParam;
-        LPARAM lParam;
-        LRESULT expected;
-    } bad[] = {
+    wintest::ExpectAnswers(list, {
         {"width of a missing column", LVM_SETCOLUMNWIDTH, 7, 40, FALSE},
         {"negative column", LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(-1), 40, FALSE},
         {"negative width that is no automatic size", LVM_SETCOLUMNWIDTH, 0, static_cast<LPARAM>(static_cast<WORD>(-5)), FALSE},
@@ -238,8 +233,7 @@ TEST_F(ListViewTest, ColumnsKeepTextWidthFormatAndOrderBadColumnsAreRefused) {
         {"delete a missing column", LVM_DELETECOLUMN, 3, 0, FALSE},
         {"insert without a description", LVM_INSERTCOLUMNW, 0, 0, -1},
         {"width of a missing column is 0", LVM_GETCOLUMNWIDTH, 9, 0, 0},
-    };
-    for (const auto& c : bad) EXPECT_EQ(SendMessageW(list, c.msg, c.wParam, c.lParam), c.expected) << c.what;
+    });
     EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 100);
 
     EXPECT_TRUE(SendMessageW(list, LVM_DELETECOLUMN, 1, 0));
