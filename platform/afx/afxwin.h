@@ -12,3 +12,5 @@
 #include "afx/menu.h"
 #include "afx/imagelist.h"
 #include "afx/controls.h"
+// The list view and header control.
+#include "afx/listctrl.h"

@@ -1,5 +1,7 @@
 #include "afx/controls.h"
 
+#include "afx/ownerdraw.h"
+
 #include <string>
 #include <type_traits>
 
@@ -171,13 +173,8 @@ int CListBox::CompareItem(LPCOMPAREITEMSTRUCT) { return 0; }
 void CListBox::DeleteItem(LPDELETEITEMSTRUCT) {}
 
 BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    if (orv::afx::AnswerOwnerDraw(*this, message, lParam, pResult)) return TRUE;
     switch (message) {
-    case WM_DRAWITEM:
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        break;
-    case WM_MEASUREITEM:
-        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-        break;
     case WM_COMPAREITEM:
         if (pResult) *pResult = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
         return TRUE;
