@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/winerror.h"
 #include "win/button.h"
 #include "win/edit.h"
 #include "win/keystate.h"
@@ -48,6 +49,7 @@ struct LvState {
     DWORD exStyle = 0;
     HWND edit = nullptr;
     int editItem = -1;
+    HWND tips = nullptr;
 };
 
 LvState* StateOf(HWND hWnd) { return ControlState<LvState>(hWnd, false); }
@@ -936,6 +938,15 @@ LRESULT ListViewProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!now) return -1;
         now->header = header;
         LayoutHeader(hWnd, *now);
+        // The list's tool tips, where the window layer has the tool-tip control.
+        const DWORD error = GetLastError();
+        WNDCLASSEXW tipClass{};
+        tipClass.cbSize = sizeof(tipClass);
+        if (GetClassInfoExW(nullptr, L"tooltips_class32", &tipClass)) {
+            HWND tips = CreateWindowExW(0, L"tooltips_class32", nullptr, WS_POPUP, 0, 0, 0, 0, hWnd, nullptr, nullptr, nullptr);
+            if ((now = StateOf(hWnd))) now->tips = tips;
+        }
+        SetLastError(error);
         HWND parent = GetParent(hWnd);
         if ((style & LVS_OWNERDRAWFIXED) && parent) {
             MEASUREITEMSTRUCT mis{ODT_LISTVIEW, static_cast<UINT>(GetDlgCtrlID(hWnd)), 0,
@@ -1118,7 +1129,9 @@ LRESULT ListViewProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LVM_GETHEADER:
         return reinterpret_cast<LRESULT>(st.header);
     case LVM_GETTOOLTIPS:
-        return 0;
+        return reinterpret_cast<LRESULT>(IsWindow(st.tips) ? st.tips : nullptr);
+    case LVM_SETTOOLTIPS:
+        return reinterpret_cast<LRESULT>(std::exchange(st.tips, reinterpret_cast<HWND>(wParam)));
     case LVM_REDRAWITEMS:
     case LVM_UPDATE:
         return TRUE;

@@ -60,8 +60,9 @@
 // - Looks: LVM_SET/GETIMAGELIST (LVSIL_NORMAL, LVSIL_SMALL, LVSIL_STATE; answers the old
 //   one), LVM_SET/GETTEXTCOLOR, LVM_SET/GETTEXTBKCOLOR, LVM_SET/GETBKCOLOR (black text on
 //   white at first), LVM_SET/GETEXTENDEDLISTVIEWSTYLE (wParam the mask, 0 all bits; answers
-//   the old style), LVM_GETHEADER, LVM_GETTOOLTIPS (none: null), LVM_REDRAWITEMS,
-//   LVM_UPDATE (TRUE).
+//   the old style), LVM_GETHEADER, LVM_GET/SETTOOLTIPS (a "tooltips_class32" popup owned by
+//   the list, made at creation when the window layer has that class; else null),
+//   LVM_REDRAWITEMS, LVM_UPDATE (TRUE).
 // - Label editing (LVS_EDITLABELS or not): LVM_EDITLABELW asks LVN_BEGINLABELEDITW (non-zero
 //   refuses: null) and answers an "Edit" child over the label holding the text
 //   (LVM_GETEDITCONTROL). Enter or the edit losing the focus ends it, LVM_CANCELEDITLABEL or
@@ -83,7 +84,7 @@
 //   answer is the header's (a vetoed HDN_BEGINTRACK keeps the width); HDN_ITEMCLICK then
 //   sends LVN_COLUMNCLICK (iSubItem the column) and HDN_DIVIDERDBLCLICK sizes the column
 //   with LVSCW_AUTOSIZE.
-// - Drawing: orv::DrawListViewRows below; WM_PAINT draws with the HDC in wParam.
+// - Drawing: orv::DrawListViewRows below (the painter's one way in).
 #pragma once
 
 #include <functional>
@@ -237,6 +238,7 @@ typedef NMCUSTOMDRAW* LPNMCUSTOMDRAW;
 #define LVM_GETCOLUMNORDERARRAY (LVM_FIRST + 59)
 #define LVM_GETSELECTIONMARK (LVM_FIRST + 66)
 #define LVM_SETSELECTIONMARK (LVM_FIRST + 67)
+#define LVM_SETTOOLTIPS (LVM_FIRST + 74)
 #define LVM_GETITEMW (LVM_FIRST + 75)
 #define LVM_SETITEMW (LVM_FIRST + 76)
 #define LVM_INSERTITEMW (LVM_FIRST + 77)
