@@ -696,6 +696,43 @@ TEST_F(ListViewTest, LabelEditingAsksBeginAndTakesTheTextTheParentAccepts) {
     EXPECT_EQ(CellOf(list, 0, 0), L"row0");
 }
 
+TEST_F(ListViewTest, SortedListsInsertByTextAndMessagesKeepColoursStylesAndImageLists) {
+    for (DWORD style : {static_cast<DWORD>(LVS_SORTASCENDING), static_cast<DWORD>(LVS_SORTDESCENDING)}) {
+        ListViewParent p;
+        HWND list = p.Make(style);
+        AddColumn(list, 0, L"Name", 100);
+        for (const wchar_t* s : {L"kiwi", L"Apple", L"fig"}) AddRow(list, s);
+        EXPECT_EQ(FirstCells(list), style == LVS_SORTASCENDING ? std::vector<std::wstring>({L"Apple", L"fig", L"kiwi"})
+                                                               : std::vector<std::wstring>({L"kiwi", L"fig", L"Apple"}));
+    }
+    HWND list = MakeFilled(0);
+    wintest::ExpectAnswers(list, {
+        {"text colour at first", LVM_GETTEXTCOLOR, 0, 0, RGB(0, 0, 0)},
+        {"set the text colour", LVM_SETTEXTCOLOR, 0, RGB(255, 0, 0), TRUE},
+        {"text colour", LVM_GETTEXTCOLOR, 0, 0, RGB(255, 0, 0)},
+        {"text background at first", LVM_GETTEXTBKCOLOR, 0, 0, RGB(255, 255, 255)},
+        {"set the background", LVM_SETBKCOLOR, 0, RGB(1, 2, 3), TRUE},
+        {"background", LVM_GETBKCOLOR, 0, 0, RGB(1, 2, 3)},
+        {"extended style, answers the old", LVM_SETEXTENDEDLISTVIEWSTYLE, 0, 0x4410, 0},
+        {"only the masked bits change", LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT, 0x4410},
+        {"extended style", LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0, 0x4410 | LVS_EX_FULLROWSELECT},
+        {"a state image list, answers the old", LVM_SETIMAGELIST, LVSIL_STATE, 0x1234, 0},
+        {"state image list", LVM_GETIMAGELIST, LVSIL_STATE, 0, 0x1234},
+        {"no such image list", LVM_SETIMAGELIST, 7, 0x1234, 0},
+        {"no selected item", LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED, -1},
+        {"next item", LVM_GETNEXTITEM, 0, LVNI_ALL, 1},
+        {"item above", LVM_GETNEXTITEM, 2, LVNI_ABOVE, 1},
+        {"nothing after the last", LVM_GETNEXTITEM, 2, LVNI_BELOW, -1},
+    });
+    // With a state image list the label moves right by its icon.
+    RECT label{LVIR_LABEL, 0, 0, 0};
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&label)));
+    EXPECT_EQ(label.left, orv::kListViewIconWidth);
+    // A state image travels in the state bits.
+    SetRowState(list, 1, INDEXTOSTATEIMAGEMASK(2), LVIS_STATEIMAGEMASK);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 1, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(2));
+}
+
 TEST_F(ListViewTest, DestroyingTheListDuringANotificationIsNoCrash) {
     HWND list = MakeFilled(0);
     parent.answer = [list](NMHDR* hdr) -> LRESULT {
