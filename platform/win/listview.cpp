@@ -168,6 +168,8 @@ LVITEMW AskDispInfo(HWND hWnd, int row, int column, UINT mask, LPWSTR buffer, in
         di.item.state = StateAt(*st, row);
     }
     SendNotify(hWnd, di.hdr, LVN_GETDISPINFOW);
+    // A parent that filled the whole buffer may have left it unterminated.
+    if (buffer && size > 0) buffer[size - 1] = L'\0';
     return di.item;
 }
 

@@ -627,6 +627,16 @@ TEST_F(ListViewTest, AnOwnerDataListAsksGetDispInfoOnlyForTheRowsItShows) {
     EXPECT_EQ(parent.Take(), std::vector<std::string>({"changed -1 0>2"}));
     EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 100000);
 
+    // A parent that fills the whole buffer without ending it gets its text cut, never overrun.
+    parent.dispInfo = [](NMLVDISPINFOW* di) {
+        if (di->item.mask & LVIF_TEXT) std::fill_n(di->item.pszText, di->item.cchTextMax, L'x');
+    };
+    std::vector<std::size_t> lengths;
+    orv::DrawListViewRows(list, nullptr, [&](const orv::ListViewCell& c) { lengths.push_back(c.text.size()); });
+    ASSERT_FALSE(lengths.empty());
+    EXPECT_EQ(*std::max_element(lengths.begin(), lengths.end()), 259u);
+    EXPECT_EQ(CellOf(list, 3, 0), std::wstring(63, L'x'));
+
     // Finding is asked of the parent.
     parent.answer = [](NMHDR* hdr) -> LRESULT { return hdr->code == LVN_ODFINDITEMW ? 42 : 0; };
     LVFINDINFOW info{LVFI_STRING, L"line 42", 0, {0, 0}, 0};
