@@ -641,14 +641,15 @@ LRESULT OnHeaderNotify(HWND hWnd, WPARAM wParam, LPARAM lParam) {
     HWND parent = GetParent(hWnd);
     LRESULT answer = parent ? SendMessageW(parent, WM_NOTIFY, wParam, lParam) : 0;
     if (!IsWindow(hWnd)) return answer;
-    const int item = reinterpret_cast<NMHEADERW*>(lParam)->iItem;
+    // Both header forms hold the item at the same place.
+    auto item = [lParam] { return reinterpret_cast<NMHEADERW*>(lParam)->iItem; };
     if (hdr->code == HDN_ITEMCLICKW || hdr->code == HDN_ITEMCLICKA) {
         NMLISTVIEW nm{};
         nm.iItem = -1;
-        nm.iSubItem = item;
+        nm.iSubItem = item();
         SendNotify(hWnd, nm.hdr, LVN_COLUMNCLICK);
     } else if (hdr->code == HDN_DIVIDERDBLCLICKW || hdr->code == HDN_DIVIDERDBLCLICKA) {
-        SetColumnWidth(hWnd, item, LVSCW_AUTOSIZE);
+        SetColumnWidth(hWnd, item(), LVSCW_AUTOSIZE);
     }
     return answer;
 }

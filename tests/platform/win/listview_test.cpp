@@ -751,6 +751,13 @@ TEST_F(ListViewTest, DestroyingTheListDuringANotificationIsNoCrash) {
     };
     SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, RowPoint(1));
     EXPECT_FALSE(IsWindow(list));
+    // A list destroyed with its label editor open.
+    parent.answer = nullptr;
+    HWND other = MakeFilled(0);
+    auto edit = reinterpret_cast<HWND>(SendMessageW(other, LVM_EDITLABELW, 0, 0));
+    ASSERT_TRUE(IsWindow(edit));
+    DestroyWindow(other);
+    EXPECT_FALSE(IsWindow(edit));
 }
 
 }  // namespace
