@@ -286,7 +286,7 @@ LRESULT HeaderProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         HDITEMW item{};
         item.mask = HDI_WIDTH;
         item.cxy = std::max(0, st.trackStartWidth + x - st.trackStartX);
-        if (Notify(hWnd, HDN_TRACKW, st.tracking, &item)) EndTrack(hWnd, x, true);
+        if (Notify(hWnd, HDN_TRACKW, st.tracking, &item)) EndTrack(hWnd, x, false);  // refused: the width stays
         return 0;
     }
     case WM_LBUTTONUP: {

@@ -24,8 +24,8 @@
 // - The user, with the left button: a button-down on a divider sends HDN_BEGINTRACK (a
 //   non-zero answer vetoes: nothing else follows and the width stays); then each mouse move
 //   sends HDN_TRACK with the width the divider would give (a non-zero answer ends the
-//   tracking as a button-up would); the button-up sends HDN_ENDTRACK and then sets the width
-//   as HDM_SETITEMW does (HDN_ITEMCHANGING, HDN_ITEMCHANGED). A button-down and button-up
+//   tracking with HDN_ENDTRACK, the width unchanged); the button-up sends HDN_ENDTRACK and
+//   then sets the width as HDM_SETITEMW does (HDN_ITEMCHANGING, HDN_ITEMCHANGED). A button-down and button-up
 //   on the same item (style HDS_BUTTONS) send HDN_ITEMCLICK (iButton 0). A double click on
 //   a divider sends HDN_DIVIDERDBLCLICK. Widths never go below 0.
 #pragma once

@@ -112,15 +112,15 @@ TEST(HeaderControl, AChangeTheParentRefusesLeavesTheItem) {
     EXPECT_TRUE(SendMessageW(header, HDM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
     EXPECT_EQ(HeaderWidth(header, 0), 80);
     EXPECT_EQ(parent.log, std::vector<std::string>({"20 id370 w80", "20 id370 w80", "21 id370 w80"}));
-    // HDN_TRACK answered TRUE ends the drag there.
+    // HDN_TRACK answered TRUE ends the drag and keeps the width.
     parent.log.clear();
     parent.refuse = HDN_TRACKW;
     SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(80, 5));
     SendMessageW(header, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 5));
     SendMessageW(header, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(150, 5));
-    EXPECT_EQ(parent.log, std::vector<std::string>({"26 id370 w80", "28 id370 w100", "27 id370 w100",
-                                                     "20 id370 w100", "21 id370 w100"}));
-    EXPECT_EQ(HeaderWidth(header, 0), 100);
+    SendMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(150, 5));
+    EXPECT_EQ(parent.log, std::vector<std::string>({"26 id370 w80", "28 id370 w100", "27 id370 w100"}));
+    EXPECT_EQ(HeaderWidth(header, 0), 80);
 }
 
 TEST(HeaderControl, AParentThatAsksForNarrowNotificationsGetsThem) {
