@@ -2,84 +2,11 @@
 // (BeforeFolderSwitch with Cancel, FolderSwitch, SelectionChange, Activate, Deactivate, Close),
 // NewExplorer of the collection and the application's Quit reach advised sinks in order, and a
 // failing sink does not keep an event from the others. Accounts and the current user.
-#include <stdexcept>
-
-#include "com/connpoint.h"
-#include "platform/outlook/outlook_fixture.h"
+#include "platform/outlook/event_sink.h"
 
 namespace explorertest {
 using namespace oltest;
 using namespace orv::outlook;
-
-// A sink of one event interface that writes "<tag>:<event>" into a shared log.
-class EventSink final : public IDispatch {
-public:
-    enum class Mode { Answer, Fail, Throw, Cancel };
-    EventSink(const IID& iid, std::wstring tag, std::vector<std::wstring>* log, Mode mode = Mode::Answer)
-        : m_iid(iid), m_tag(std::move(tag)), m_log(log), m_mode(mode) {}
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (riid != IID_IUnknown && riid != IID_IDispatch && riid != m_iid) return E_NOINTERFACE;
-        *ppv = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        ULONG n = --m_refs;
-        if (!n) delete this;
-        return n;
-    }
-    STDMETHODIMP GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* dp, VARIANT*, EXCEPINFO*, UINT*) override {
-        m_log->push_back(m_tag + L":" + Name(id));
-        if (m_mode == Mode::Fail) return E_FAIL;
-        if (m_mode == Mode::Throw) throw std::runtime_error("sink failure");
-        if (m_mode == Mode::Cancel && m_iid == DIID_ExplorerEvents && id == kEventBeforeFolderSwitch)
-            for (UINT i = 0; i < dp->cArgs; ++i)
-                if (dp->rgvarg[i].vt == (VT_BOOL | VT_BYREF)) *dp->rgvarg[i].pboolVal = VARIANT_TRUE;
-        return S_OK;
-    }
-
-private:
-    std::wstring Name(DISPID id) const {
-        if (m_iid == DIID_ApplicationEvents) return id == kEventQuit ? L"Quit" : id == kEventStartup ? L"Startup" : L"?";
-        if (m_iid == DIID_ExplorersEvents) return id == kEventNewExplorer ? L"NewExplorer" : L"?";
-        switch (id) {
-            case kEventActivate: return L"Activate";
-            case kEventFolderSwitch: return L"FolderSwitch";
-            case kEventBeforeFolderSwitch: return L"BeforeFolderSwitch";
-            case kEventDeactivate: return L"Deactivate";
-            case kEventSelectionChange: return L"SelectionChange";
-            case kEventClose: return L"Close";
-            default: return L"?";
-        }
-    }
-    const IID& m_iid;
-    std::wstring m_tag;
-    std::vector<std::wstring>* m_log;
-    Mode m_mode;
-    ULONG m_refs = 1;
-};
-
-// Advises a new sink on an object's connection point; answers the cookie.
-DWORD AdviseSink(IDispatch* source, const IID& iid, const std::wstring& tag, std::vector<std::wstring>* log,
-                 EventSink::Mode mode = EventSink::Mode::Answer) {
-    IConnectionPointContainer* cpc = nullptr;
-    EXPECT_EQ(S_OK, source->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&cpc)));
-    if (!cpc) return 0;
-    IConnectionPoint* cp = nullptr;
-    EXPECT_EQ(S_OK, cpc->FindConnectionPoint(iid, &cp));
-    cpc->Release();
-    if (!cp) return 0;
-    auto* sink = new EventSink(iid, tag, log, mode);
-    DWORD cookie = 0;
-    EXPECT_EQ(S_OK, cp->Advise(sink, &cookie));
-    sink->Release();
-    cp->Release();
-    return cookie;
-}
 
 std::wstring WindowClass(HWND w) {
     wchar_t buffer[64] = {};

@@ -1,2 +1,0 @@
-// The interface header of the add-in host stands on its own.
-#include "host/officeaddin.h"
