@@ -118,6 +118,12 @@ struct AddinHost::Impl : std::enable_shared_from_this<AddinHost::Impl> {
     bool quitting = false;
 
     void Report(std::wstring text) { reports.push_back(std::move(text)); }
+    // Whether an add-in is still connected (a callback may disconnect it or quit the host).
+    bool Alive(const Addin* p) const {
+        for (auto& a : addins)
+            if (a.get() == p) return true;
+        return false;
+    }
     Addin* Find(const std::wstring& progId) const {
         for (auto& a : addins)
             if (wcscasecmp(a->progId.c_str(), progId.c_str()) == 0) return a.get();
@@ -440,29 +446,37 @@ HRESULT AddinHost::Impl::Load(const std::wstring& progId, ext_ConnectMode mode) 
 }
 
 HRESULT AddinHost::Impl::Callback(Addin& a, const std::wstring& name, std::vector<VARIANT> args, VARIANT* result) {
+    // The add-in may be let go while it runs (it disconnects itself or quits the host): the
+    // call holds a reference of its own and reports with copies.
+    const std::wstring progId = a.progId;
     if (!a.disp) {
-        Report(L"The add-in " + a.progId + L" has no dispatch interface for the callback " + name + L".");
+        Report(L"The add-in " + progId + L" has no dispatch interface for the callback " + name + L".");
         return E_NOINTERFACE;
     }
     DISPID id = DISPID_UNKNOWN;
     LPOLESTR n = const_cast<LPOLESTR>(name.c_str());
     if (FAILED(a.disp->GetIDsOfNames(IID_NULL, &n, 1, 0, &id)) || id == DISPID_UNKNOWN) {
-        Report(L"The add-in " + a.progId + L" has no callback " + name + L".");
+        Report(L"The add-in " + progId + L" has no callback " + name + L".");
         return DISP_E_UNKNOWNNAME;
     }
     std::reverse(args.begin(), args.end());
     DISPPARAMS dp{args.empty() ? nullptr : args.data(), nullptr, static_cast<UINT>(args.size()), 0};
     EXCEPINFO ei{};
     HRESULT hr = E_UNEXPECTED;
+    IDispatch* disp = a.disp;
+    disp->AddRef();
+    std::shared_ptr<Impl> keep = shared_from_this();
     try {
-        hr = a.disp->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &dp, result, &ei, nullptr);
+        hr = disp->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &dp, result, &ei, nullptr);
     } catch (...) {
-        Report(L"The callback " + name + L" of the add-in " + a.progId + L" threw an exception.");
+        disp->Release();
+        Report(L"The callback " + name + L" of the add-in " + progId + L" threw an exception.");
         return E_UNEXPECTED;
     }
+    disp->Release();
     if (hr == DISP_E_EXCEPTION && ei.scode) hr = ei.scode;
     ClearExcepInfo(&ei);
-    if (FAILED(hr)) Report(L"The callback " + name + L" of the add-in " + a.progId + L" failed (" + Hex(hr) + L").");
+    if (FAILED(hr)) Report(L"The callback " + name + L" of the add-in " + progId + L" failed (" + Hex(hr) + L").");
     return hr;
 }
 
@@ -528,14 +542,14 @@ void AddinHost::Impl::Show(Addin& a) {
             {L"getVisible", &s.visible}, {L"getEnabled", &s.enabled}, {L"getPressed", &s.pressed}};
         for (auto& [attr, field] : asks) {
             std::wstring name = c.Attr(attr);
-            if (name.empty()) continue;
+            if (name.empty() || !Alive(&a)) continue;
             VARIANT r;
             VariantInit(&r);
             if (SUCCEEDED(Callback(a, name, {arg}, &r))) *field = Truth(r, *field);
             VariantClear(&r);
         }
         std::wstring image = c.Attr(L"image");
-        if (!image.empty() && !ribbon->doc.loadImage.empty()) {
+        if (!image.empty() && !ribbon->doc.loadImage.empty() && Alive(&a)) {
             VARIANT id, r;
             id.vt = VT_BSTR;
             id.bstrVal = SysAllocString(image.c_str());
@@ -565,6 +579,7 @@ HRESULT AddinHost::Impl::Act(const std::wstring& progId, const std::wstring& con
     const RibbonControl c = ribbon->doc.controls[static_cast<std::size_t>(index)];
     if ((c.kind == L"checkBox") != (checked != nullptr)) return E_INVALIDARG;
     Show(*a);
+    if (!Alive(a)) return E_ACCESSDENIED;
     for (int i = index; i >= 0; i = ribbon->doc.controls[static_cast<std::size_t>(i)].parent) {
         const RibbonControlState& s = ribbon->states[static_cast<std::size_t>(i)];
         if (!s.visible || (i == index && !s.enabled)) return E_ACCESSDENIED;

@@ -33,9 +33,11 @@ struct AddinScript {
     bool pressed = false;                   // getPressed answer
     IRibbonUI* ui = nullptr;                // kept from onLoad (held)
     COMAddIn* record = nullptr;             // kept from OnConnection (held)
+    IDispatch* app = nullptr;               // kept from OnConnection (held)
     ~AddinScript() {
         if (ui) ui->Release();
         if (record) record->Release();
+        if (app) app->Release();
     }
 };
 
@@ -72,6 +74,9 @@ public:
     STDMETHODIMP OnConnection(IDispatch* app, ext_ConnectMode mode, IDispatch* inst, SAFEARRAY**) override {
         Log(L"OnConnection " + std::to_wstring(mode) + (app ? L" app" : L" none"));
         if (FAILED(m_script->onConnection)) return m_script->onConnection;
+        if (app) app->AddRef();
+        if (m_script->app) m_script->app->Release();
+        m_script->app = app;
         COMAddIn* record = nullptr;
         if (inst && SUCCEEDED(inst->QueryInterface(IID_COMAddIn, reinterpret_cast<void**>(&record)))) {
             if (m_script->publishObject) record->put_Object(static_cast<_IDTExtensibility2*>(this));
@@ -104,7 +109,7 @@ public:
     STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT, LCID, DISPID* ids) override {
         static const wchar_t* const known[] = {L"Loaded", L"Image", L"Enabled", L"Visible", L"Pressed",
-                                               L"Clicked", L"Checked", L"Fails", L"Throws"};
+                                               L"Clicked", L"Checked", L"Fails", L"Throws", L"Quits"};
         for (DISPID i = 0; i < DISPID(std::size(known)); ++i)
             if (wcscmp(names[0], known[i]) == 0) {
                 ids[0] = i + 1;
@@ -149,6 +154,16 @@ public:
                 return S_OK;
             case 8: Log(L"fails"); return E_FAIL;
             case 9: Log(L"throws"); throw std::runtime_error("callback failure");
+            case 10: {
+                // Quits Outlook from inside the click, and answers a failure afterwards.
+                Log(L"quits");
+                DISPID quit = DISPID_UNKNOWN;
+                LPOLESTR name = const_cast<LPOLESTR>(L"Quit");
+                m_script->app->GetIDsOfNames(IID_NULL, &name, 1, 0, &quit);
+                DISPPARAMS none{nullptr, nullptr, 0, 0};
+                m_script->app->Invoke(quit, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr);
+                return E_FAIL;
+            }
             default: return DISP_E_MEMBERNOTFOUND;
         }
     }

@@ -172,4 +172,21 @@ TEST_F(HostTest, AFailingOrThrowingCallbackIsReportedAndTheOthersStillRun) {
     EXPECT_NE(log.end(), std::find(log.begin(), log.end(), L"Test.Faulty: onAction b"));
 }
 
+TEST_F(HostTest, AnAddinThatQuitsOutlookFromItsCallbackIsShutDownAndReportedSafely) {
+    AddinScript& addin = Register(L"Test.Quits", 3);
+    addin.ribbon =
+        L"<customUI xmlns=\"http://schemas.microsoft.com/office/2009/07/customui\"><ribbon><tabs><tab id=\"t\">"
+        L"<group id=\"g\"><button id=\"q\" onAction=\"Quits\"/></group></tab></tabs></ribbon></customUI>";
+    ASSERT_EQ(S_OK, Host().Start());
+    log.clear();
+    EXPECT_EQ(E_FAIL, Host().Click(L"Test.Quits", L"q"));
+    EXPECT_EQ((std::vector<std::wstring>{L"Test.Quits: quits", L"Test.Quits: OnBeginShutdown",
+                                         L"Test.Quits: OnDisconnection 0"}),
+              log);
+    EXPECT_TRUE(Host().Connected().empty());
+    std::vector<std::wstring> reports = Host().TakeReports();
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ(L"The callback Quits of the add-in Test.Quits failed (0x80004005).", reports[0]);
+}
+
 }  // namespace hosttest
