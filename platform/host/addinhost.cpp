@@ -439,7 +439,7 @@ HRESULT AddinHost::Impl::Load(const std::wstring& progId, ext_ConnectMode mode) 
         VARIANT v;
         VariantInit(&v);
         if (SUCCEEDED(InvokeOn(app, L"ActiveExplorer", DISPATCH_PROPERTYGET, &v)) && v.vt == VT_DISPATCH) active = v.pdispVal;
-        if (active) Show(added);
+        if (active && Alive(&added)) Show(added);
         VariantClear(&v);
     }
     return S_OK;
@@ -649,14 +649,19 @@ HRESULT AddinHost::Start() {
     ReadRegistrations(HKEY_CURRENT_USER, regs);
     for (auto& [progId, r] : regs)
         if (r.loadBehavior == 3) h.Load(progId, ext_cm_Startup);
-    for (auto& a : h.addins) h.LoadRibbon(*a);
+    // Callbacks may disconnect add-ins or quit: each step looks its add-ins up again.
+    for (auto& id : Connected())
+        if (Addin* a = h.Find(id)) h.LoadRibbon(*a);
+    if (h.quitting) return S_OK;
     // The first explorer (opened unless one is open already), and the ribbon in it.
     VARIANT v;
     VariantInit(&v);
     InvokeOn(h.app, L"ActiveExplorer", DISPATCH_PROPERTYGET, &v);
     if (v.vt != VT_DISPATCH || !v.pdispVal) orv::outlook::test::OpenExplorer(h.app, nullptr, nullptr);
     VariantClear(&v);
-    for (auto& a : h.addins) h.Show(*a);
+    for (auto& id : Connected())
+        if (Addin* a = h.Find(id)) h.Show(*a);
+    if (h.quitting) return S_OK;
     std::vector<_IDTExtensibility2*> started;
     for (auto& a : h.addins) {
         a->ext->AddRef();
