@@ -21,9 +21,17 @@ struct ParseState {
     std::size_t depth = 0;
     std::size_t elements = 0;
     std::wstring error;
+    std::size_t errorLine = 0, errorColumn = 0;
 };
 
+// Where the parser is (lines and columns from 1).
+void Place(XML_Parser parser, std::size_t& line, std::size_t& column) {
+    line = static_cast<std::size_t>(XML_GetCurrentLineNumber(parser));
+    column = static_cast<std::size_t>(XML_GetCurrentColumnNumber(parser)) + 1;
+}
+
 void Refuse(ParseState& s, const wchar_t* why) {
+    if (s.error.empty()) Place(s.parser, s.errorLine, s.errorColumn);
     if (s.error.empty())
         s.error = std::wstring(why) + L" (line " +
                   std::to_wstring(static_cast<unsigned long>(XML_GetCurrentLineNumber(s.parser))) + L")";
@@ -42,7 +50,7 @@ void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attribut
     XmlEvent event;
     event.kind = XmlEvent::Kind::StartElement;
     event.name = Wide(name);
-    event.line = static_cast<std::size_t>(XML_GetCurrentLineNumber(s.parser));
+    Place(s.parser, event.line, event.column);
     for (std::size_t i = 0; attributes && attributes[i]; i += 2) {
         if (event.attributes.size() >= s.limits->maxAttributes)
             return Refuse(s, L"An element has too many attributes");
@@ -59,7 +67,7 @@ void XMLCALL OnEnd(void* data, const XML_Char* name) {
     XmlEvent event;
     event.kind = XmlEvent::Kind::EndElement;
     event.name = Wide(name);
-    event.line = static_cast<std::size_t>(XML_GetCurrentLineNumber(s.parser));
+    Place(s.parser, event.line, event.column);
     s.events->push_back(std::move(event));
 }
 
@@ -78,6 +86,7 @@ LONG XmlPullReader::OpenBytes(const char* data, std::size_t size) {
     m_events.clear();
     m_next = 0;
     m_error.clear();
+    m_errorLine = m_errorColumn = 0;
     if (size > m_limits.maxFileBytes) {
         m_error = L"The file is too large";
         return ERROR_FILE_TOO_LARGE;
@@ -94,6 +103,7 @@ LONG XmlPullReader::OpenBytes(const char* data, std::size_t size) {
     XML_SetParamEntityParsing(s.parser, XML_PARAM_ENTITY_PARSING_NEVER);
     const XML_Status status = XML_Parse(s.parser, data ? data : "", static_cast<int>(size), XML_TRUE);
     if (status != XML_STATUS_OK && s.error.empty()) {
+        Place(s.parser, s.errorLine, s.errorColumn);
         bool invalid = false;
         s.error = Utf8ToWide(std::string(XML_ErrorString(XML_GetErrorCode(s.parser))), &invalid) + L" (line " +
                   std::to_wstring(static_cast<unsigned long>(XML_GetCurrentLineNumber(s.parser))) + L")";
@@ -101,6 +111,8 @@ LONG XmlPullReader::OpenBytes(const char* data, std::size_t size) {
     XML_ParserFree(s.parser);
     if (status != XML_STATUS_OK || !s.error.empty()) {
         m_error = s.error;
+        m_errorLine = s.errorLine;
+        m_errorColumn = s.errorColumn;
         m_events.clear();
         return ERROR_BAD_FORMAT;
     }

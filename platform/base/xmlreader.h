@@ -8,7 +8,8 @@
 //   is not well-formed, a document type declaration (DTD) of any kind, entity declarations
 //   (so no entity expands), elements nested deeper than limits.maxDepth, an attribute value
 //   longer than limits.maxAttributeChars, an element with more than limits.maxAttributes
-//   attributes, or more than limits.maxElements elements. A file that cannot be read gives
+//   attributes, or more than limits.maxElements elements; ErrorLine and ErrorColumn give the
+//   place. A file that cannot be read gives
 //   its system error (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED...).
 // - The document is checked whole when it is opened: when Open answers ERROR_SUCCESS every
 //   event is there, so a caller that checks what it reads before it changes anything never
@@ -46,6 +47,7 @@ struct XmlEvent {
     std::wstring name;
     std::vector<std::pair<std::wstring, std::wstring>> attributes;  // start only
     std::size_t line = 0;
+    std::size_t column = 0;  // of the tag's "<", from 1
 };
 
 class ORV_PLATFORM_API XmlPullReader {
@@ -55,12 +57,17 @@ public:
     LONG OpenBytes(const char* data, std::size_t size);
     BOOL Next(XmlEvent& event);
     const std::wstring& Error() const { return m_error; }
+    // Where a refused document went wrong (from 1; 0 when the refusal has no place, such as a
+    // file too large).
+    std::size_t ErrorLine() const { return m_errorLine; }
+    std::size_t ErrorColumn() const { return m_errorColumn; }
 
 private:
     XmlLimits m_limits;
     std::vector<XmlEvent> m_events;
     std::size_t m_next = 0;
     std::wstring m_error;
+    std::size_t m_errorLine = 0, m_errorColumn = 0;
 };
 
 }  // namespace orv

@@ -13,12 +13,6 @@
 namespace orv::outlook {
 namespace {
 
-HRESULT AppOf(const AppRef& app, VARIANT* r) {
-    if (!app->app) return Fail(E_FAIL, L"The application has ended.");
-    app->app->AddRef();
-    return PutObject(r, app->app);
-}
-
 // A list of objects (selection, inspectors) with Count and Item.
 class ListObj final : public DispObject {
 public:
@@ -65,10 +59,6 @@ private:
     const IID& m_iid;
     LONG m_cls;
 };
-
-IDispatch* NewList(const AppRef& app, std::vector<IDispatch*> items, const IID& iid, LONG cls) {
-    return new ListObj(app, std::move(items), iid, cls);
-}
 
 // An inspector of an item: its current item, Display and Close.
 class InspectorObj final : public DispObject, public _Inspector {
@@ -175,54 +165,10 @@ protected:
     }
 };
 
-class ExplorerObj final : public DispObject {
-public:
-    explicit ExplorerObj(AppRef app) : DispObject(std::move(app)) {}
-
-protected:
-    const IID& PrimaryIid() const override { return IID__Explorer; }
-    std::vector<Member> Members() const override {
-        return {{L"Selection", 0x2202}, {L"CurrentFolder", 0x2101}, {L"Application", 0xF000}, {L"Class", 0xF00A},
-                {L"Session", 0xF00B}, {L"Parent", 0xF001}};
-    }
-    HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override {
-        if (put) return DISP_E_MEMBERNOTFOUND;
-        if (HRESULT hr = NeedArgs(a, 0, 0); FAILED(hr)) return hr;
-        switch (id) {
-            case 0x2202: {
-                std::vector<IDispatch*> items;
-                {
-                    std::lock_guard<std::mutex> g(m_app->lock);
-                    items = m_app->selection;
-                }
-                return PutObject(r, NewList(m_app, items, IID__Selection, 74));  // olSelection
-            }
-            case 0x2101: {
-                IMAPISession* s = nullptr;
-                HRESULT hr = m_app->Session(&s);
-                if (FAILED(hr)) return hr;
-                IMsgStore* store = nullptr;
-                hr = orv::mapi::test::OpenDefaultStore(s, &store);
-                s->Release();
-                if (FAILED(hr)) return Fail(hr, L"The default store could not be opened.");
-                Bytes eid;
-                hr = DefaultFolderEid(m_app, store, olFolderInbox, eid);
-                store->Release();
-                return FAILED(hr) ? hr : PutObject(r, NewFolder(m_app, eid));
-            }
-            case 0xF000:
-            case 0xF001: return AppOf(m_app, r);
-            case 0xF00A: return PutLong(r, 34);  // olExplorer
-            case 0xF00B: return PutObject(r, NewNamespace(m_app));
-            default: return DISP_E_MEMBERNOTFOUND;
-        }
-    }
-};
-
-// The profile's one account: named after the default store.
+// An account of the profile.
 class AccountObj final : public DispObject {
 public:
-    AccountObj(AppRef app, std::wstring name) : DispObject(std::move(app)), m_name(std::move(name)) {}
+    AccountObj(AppRef app, test::AccountInfo info) : DispObject(std::move(app)), m_info(std::move(info)) {}
 
 protected:
     const IID& PrimaryIid() const override { return IID__Account; }
@@ -233,11 +179,10 @@ protected:
     HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override {
         if (put) return DISP_E_MEMBERNOTFOUND;
         if (HRESULT hr = NeedArgs(a, 0, 0); FAILED(hr)) return hr;
-        std::wstring profile(m_app->profile.begin(), m_app->profile.end());
         switch (id) {
-            case 0x3001: return PutString(r, m_name);
-            case 0xFAD3: return PutString(r, profile.empty() ? m_name : profile);
-            case 0xFAD4: return PutString(r, (profile.empty() ? std::wstring(L"user") : profile) + L"@localhost");
+            case 0x3001: return PutString(r, m_info.displayName);
+            case 0xFAD3: return PutString(r, m_info.userName);
+            case 0xFAD4: return PutString(r, m_info.smtpAddress);
             case 0xFAD2: return PutLong(r, 5);  // olOtherAccount
             case 0xF00A: return PutLong(r, 105);
             case 0xF00B: return PutObject(r, NewNamespace(m_app));
@@ -246,7 +191,7 @@ protected:
     }
 
 private:
-    std::wstring m_name;
+    test::AccountInfo m_info;
 };
 
 HRESULT DefaultStore(const AppRef& app, IMsgStore** store) {
@@ -393,10 +338,17 @@ HRESULT NamespaceObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
         case 0xF00A: return PutLong(r, 1);  // olNamespace
         case 0xF00B: AddRef(); return PutObject(r, this);
         case 0x2101: {
-            IMsgStore* store = nullptr;
-            if (FAILED(hr = DefaultStore(m_app, &store))) return hr;
-            std::wstring name = GetText(store, PR_DISPLAY_NAME_W).value_or(L"");
-            store->Release();
+            std::wstring name;
+            {
+                std::lock_guard<std::mutex> g(m_app->lock);
+                name = m_app->currentUser;
+            }
+            if (name.empty()) {
+                IMsgStore* store = nullptr;
+                if (FAILED(hr = DefaultStore(m_app, &store))) return hr;
+                name = GetText(store, PR_DISPLAY_NAME_W).value_or(L"");
+                store->Release();
+            }
             return PutObject(r, NewRecipient(m_app, name));
         }
         case 0x2103: return PutObject(r, NewFolders(m_app, {}));
@@ -413,13 +365,27 @@ HRESULT NamespaceObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
         case 0xFA4C: return PutBool(r, m_app->offline);
         case 0xFBC1: return PutLong(r, m_app->connectionMode);
         case 0xFAD0: {
-            IMsgStore* store = nullptr;
-            if (FAILED(hr = DefaultStore(m_app, &store))) return hr;
-            std::wstring name = GetText(store, PR_DISPLAY_NAME_W).value_or(L"");
-            store->Release();
-            IDispatch* account = new AccountObj(m_app, name);
-            IDispatch* list = NewList(m_app, {account}, IID_Accounts, 106);
-            account->Release();
+            std::vector<test::AccountInfo> infos;
+            bool set = false;
+            {
+                std::lock_guard<std::mutex> g(m_app->lock);
+                infos = m_app->accounts;
+                set = m_app->accountsSet;
+            }
+            if (!set) {
+                // One account named after the default store.
+                IMsgStore* store = nullptr;
+                if (FAILED(hr = DefaultStore(m_app, &store))) return hr;
+                std::wstring name = GetText(store, PR_DISPLAY_NAME_W).value_or(L"");
+                store->Release();
+                std::wstring profile(m_app->profile.begin(), m_app->profile.end());
+                infos.push_back({profile.empty() ? name : profile, name,
+                                 (profile.empty() ? std::wstring(L"user") : profile) + L"@localhost"});
+            }
+            std::vector<IDispatch*> accounts;
+            for (auto& info : infos) accounts.push_back(new AccountObj(m_app, info));
+            IDispatch* list = NewList(m_app, accounts, IID_Accounts, 106);
+            for (IDispatch* d : accounts) d->Release();
             return PutObject(r, list);
         }
         case 0xFAD5: return PutString(r, std::wstring(m_app->profile.begin(), m_app->profile.end()));
@@ -434,31 +400,44 @@ HRESULT NamespaceObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
     }
 }
 
-class ApplicationObj final : public DispObject {
+class ApplicationObj final : public DispObject, public IConnectionPointContainer {
 public:
-    explicit ApplicationObj(AppRef app) : DispObject(std::move(app)) { m_app->app = this; }
+    explicit ApplicationObj(AppRef app)
+        : DispObject(std::move(app)), m_events(static_cast<DispObject*>(this), this, DIID_ApplicationEvents) {
+        m_app->app = static_cast<DispObject*>(this);
+        m_app->explorersObj = NewExplorers(m_app);
+    }
     ~ApplicationObj() override {
-        // The selection and the inspectors hold items that hold the shared state: let them go
-        // with the application.
+        m_events.Clear();
+        // The explorers, the selection and the inspectors hold items that hold the shared
+        // state: let them go with the application.
+        DropExplorers(m_app);
         std::vector<IDispatch*> held;
         {
             std::lock_guard<std::mutex> g(m_app->lock);
             m_app->app = nullptr;
-            held = std::move(m_app->selection);
-            held.insert(held.end(), m_app->inspectors.begin(), m_app->inspectors.end());
-            m_app->selection.clear();
-            m_app->inspectors.clear();
+            held.swap(m_app->inspectors);
+            m_app->quitHandler = nullptr;
         }
         for (IDispatch* d : held) d->Release();
     }
 
+    ORV_OL_DISPATCH_MEMBERS
+    STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints**) override { return E_NOTIMPL; }
+    STDMETHODIMP FindConnectionPoint(REFIID riid, IConnectionPoint** cp) override { return m_events.Find(riid, cp); }
+    void Fire(DISPID id, const wchar_t* name) { m_events.Fire(m_app, id, name); }
+
 protected:
     const IID& PrimaryIid() const override { return IID__Application; }
+    void* FindInterface(REFIID riid) override {
+        return riid == IID_IConnectionPointContainer ? static_cast<IConnectionPointContainer*>(this) : nullptr;
+    }
     std::vector<Member> Members() const override {
         return {{L"Application", 0xF000}, {L"Class", 0xF00A}, {L"Session", 0xF00B}, {L"Parent", 0xF001},
                 {L"Name", 0x3001}, {L"Version", 0x116}, {L"ActiveExplorer", 0x111}, {L"ActiveInspector", 0x112},
                 {L"CreateItem", 0x10A}, {L"GetNamespace", 0x110}, {L"Quit", 0x113}, {L"Explorers", 0x119},
-                {L"Inspectors", 0x11A}, {L"ProductCode", 0x11C}, {L"DefaultProfileName", 0xFAD6}};
+                {L"Inspectors", 0x11A}, {L"ProductCode", 0x11C}, {L"DefaultProfileName", 0xFAD6},
+                {L"ActiveWindow", 0x11F}};
     }
     HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override {
         if (put) return DISP_E_MEMBERNOTFOUND;
@@ -492,7 +471,7 @@ protected:
         }
         if (FAILED(hr = NeedArgs(a, 0, 0))) return hr;
         switch (id) {
-            case 0xF000: AddRef(); return PutObject(r, this);
+            case 0xF000: AddRef(); return PutObject(r, static_cast<DispObject*>(this));
             case 0xF001: return PutObject(r, nullptr);
             case 0xF00A: return PutLong(r, 0);  // olApplication
             case 0xF00B: return PutObject(r, NewNamespace(m_app));
@@ -501,7 +480,8 @@ protected:
                 std::lock_guard<std::mutex> g(m_app->lock);
                 return PutString(r, m_app->version);
             }
-            case 0x111: return PutObject(r, new ExplorerObj(m_app));
+            case 0x111:
+            case 0x11F: return PutObject(r, ActiveExplorerOf(m_app));
             case 0x112: {
                 std::lock_guard<std::mutex> g(m_app->lock);
                 if (m_app->inspectors.empty()) return PutObject(r, nullptr);
@@ -509,25 +489,40 @@ protected:
             }
             case 0x11A: return PutObject(r, new InspectorsObj(m_app));
             case 0x119: {
-                IDispatch* e = new ExplorerObj(m_app);
-                IDispatch* list = NewList(m_app, {e}, IID__Explorer, 60);
-                e->Release();
-                return PutObject(r, list);
+                EnsureFirstExplorer(m_app);
+                std::lock_guard<std::mutex> g(m_app->lock);
+                if (!m_app->explorersObj) return PutObject(r, nullptr);
+                m_app->explorersObj->AddRef();
+                return PutObject(r, m_app->explorersObj);
             }
             case 0x11C: return PutString(r, L"");
             case 0xFAD6: return PutString(r, std::wstring(m_app->profile.begin(), m_app->profile.end()));
             case 0x113: {
-                std::lock_guard<std::mutex> g(m_app->lock);
-                for (IDispatch* d : m_app->inspectors) d->Release();
-                m_app->inspectors.clear();
+                std::function<void()> handler;
+                {
+                    std::lock_guard<std::mutex> g(m_app->lock);
+                    handler = m_app->quitHandler;
+                }
+                if (handler) handler();
+                else test::RaiseQuit(static_cast<DispObject*>(this), false);
+                std::vector<IDispatch*> held;
+                {
+                    std::lock_guard<std::mutex> g(m_app->lock);
+                    held.swap(m_app->inspectors);
+                }
+                for (IDispatch* d : held) d->Release();
                 return S_OK;
             }
             default: return DISP_E_MEMBERNOTFOUND;
         }
     }
+
+private:
+    EventPoint m_events;
 };
 
-ApplicationObj* AppObjOf(IDispatch* app) { return dynamic_cast<ApplicationObj*>(app); }
+
+ApplicationObj* AppObjOf(IDispatch* app) { return app ? dynamic_cast<ApplicationObj*>(app) : nullptr; }
 
 // ---- class registration ---------------------------------------------------------------------
 
@@ -573,6 +568,16 @@ DWORD g_classCookie = 0;
 
 IDispatch* NewNamespace(const AppRef& app) { return new NamespaceObj(app); }
 
+HRESULT AppOf(const AppRef& app, VARIANT* r) {
+    if (!app->app) return Fail(E_FAIL, L"The application has ended.");
+    app->app->AddRef();
+    return PutObject(r, app->app);
+}
+
+IDispatch* NewList(const AppRef& app, std::vector<IDispatch*> items, const IID& iid, LONG cls) {
+    return new ListObj(app, std::move(items), iid, cls);
+}
+
 IDispatch* NewInspector(const AppRef& app, IDispatch* item) { return static_cast<DispObject*>(new InspectorObj(app, item)); }
 
 void ShowInInspector(const AppRef& app, IDispatch* item) {
@@ -587,7 +592,7 @@ HRESULT CreateApplication(const std::string& profile, IDispatch** app) {
     if (!app) return E_POINTER;
     auto state = std::make_shared<AppState>();
     state->profile = profile;
-    *app = new ApplicationObj(state);
+    *app = static_cast<DispObject*>(new ApplicationObj(state));
     return S_OK;
 }
 
@@ -667,12 +672,32 @@ HRESULT DeferNextFailureTexts(IDispatch* app) {
 HRESULT SetPickFolderHook(IDispatch* app, PickFolderHook hook) {
     return WithApp(app, [&](AppState& s) { s.pickFolder = std::move(hook); });
 }
-HRESULT SetSelection(IDispatch* app, const std::vector<IDispatch*>& items) {
+HRESULT SetAccounts(IDispatch* app, const std::vector<AccountInfo>& accounts) {
     return WithApp(app, [&](AppState& s) {
-        for (IDispatch* d : s.selection) d->Release();
-        s.selection = items;
-        for (IDispatch* d : s.selection) d->AddRef();
+        s.accounts = accounts;
+        s.accountsSet = true;
     });
+}
+HRESULT SetCurrentUser(IDispatch* app, const std::wstring& name) {
+    return WithApp(app, [&](AppState& s) { s.currentUser = name; });
+}
+HRESULT SetQuitHandler(IDispatch* app, std::function<void()> handler) {
+    return WithApp(app, [&](AppState& s) { s.quitHandler = std::move(handler); });
+}
+HRESULT RaiseStartup(IDispatch* app) {
+    ApplicationObj* a = AppObjOf(app);
+    if (!a) return E_INVALIDARG;
+    a->Fire(kEventStartup, L"Startup");
+    return S_OK;
+}
+HRESULT RaiseQuit(IDispatch* app, bool fast) {
+    ApplicationObj* a = AppObjOf(app);
+    if (!a) return E_INVALIDARG;
+    app->AddRef();
+    if (!fast) CloseExplorers(a->App());
+    a->Fire(kEventQuit, L"Quit");
+    app->Release();
+    return S_OK;
 }
 HRESULT OpenInspector(IDispatch* app, IDispatch* item) {
     if (!item) return E_POINTER;

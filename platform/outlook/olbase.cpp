@@ -11,7 +11,6 @@
 namespace orv::outlook {
 
 AppState::~AppState() {
-    for (IDispatch* d : selection) d->Release();
     for (IDispatch* d : inspectors) d->Release();
     if (session) {
         session->Logoff(0, 0, 0);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "com/automation.h"
+#include "com/connpoint.h"
 #include "com/errorinfo.h"
 #include "com/safearray.h"
 #include "mapi/mapix.h"
@@ -36,10 +37,21 @@ struct AppState {
     std::atomic<bool> anyFailOnce{false};  // !failOnce.empty(), kept under `lock` (read without it)
     bool deferFailureTexts = false;  // the next failure taken leaves its texts to the deferred fill-in
     test::PickFolderHook pickFolder;
-    std::vector<IDispatch*> selection;   // references held
     std::vector<IDispatch*> inspectors;  // items with an open inspector (references held)
     std::set<std::vector<BYTE>> knownStores;  // entry ids of stores that opened
     IDispatch* app = nullptr;            // the application object (not held)
+    // Explorers (olexplorer.cpp): the open ones in opening order (references held), the active
+    // one (among them, or null), whether one was ever opened, the Explorers collection (held by
+    // the application object).
+    std::vector<IDispatch*> explorers;
+    IDispatch* activeExplorer = nullptr;
+    bool explorerOpened = false;
+    IDispatch* explorersObj = nullptr;
+    std::vector<std::wstring> sinkFaults;  // reports of sinks that failed an event
+    std::function<void()> quitHandler;     // runs Application.Quit when set (the add-in host)
+    std::vector<test::AccountInfo> accounts;  // set by the test interface (else one, of the default store)
+    bool accountsSet = false;
+    std::wstring currentUser;                 // set by the test interface (else the default store's name)
 
     ~AppState();
     // The session (logs on); null with the failure's text set when it cannot.
@@ -134,6 +146,45 @@ protected:
 
 private:
     std::atomic<ULONG> m_refs{1};
+};
+
+// One connection point of an object of the model (a member of its container object, whose
+// reference count it shares). Sinks are asked for the point's interface id when advised and
+// are called in advise order; Fire calls each through IDispatch::Invoke and reports a sink that
+// fails or throws in the application's sink faults, going on with the others.
+class EventPoint final : public IConnectionPoint {
+public:
+    EventPoint(IUnknown* owner, IConnectionPointContainer* container, const IID& iid)
+        : m_owner(owner), m_container(container), m_iid(iid) {}
+    ~EventPoint();
+    EventPoint(const EventPoint&) = delete;
+    EventPoint& operator=(const EventPoint&) = delete;
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+    STDMETHODIMP_(ULONG) AddRef() override { return m_owner->AddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return m_owner->Release(); }
+    STDMETHODIMP GetConnectionInterface(IID* iid) override;
+    STDMETHODIMP GetConnectionPointContainer(IConnectionPointContainer** cpc) override;
+    STDMETHODIMP Advise(IUnknown* sink, DWORD* cookie) override;
+    STDMETHODIMP Unadvise(DWORD cookie) override;
+    STDMETHODIMP EnumConnections(IEnumConnections** e) override;
+
+    const IID& Iid() const { return m_iid; }
+    // FindConnectionPoint of a container with this one point.
+    HRESULT Find(REFIID riid, IConnectionPoint** cp);
+    // Calls every sink with the event `id` and the arguments in call order (borrowed; a
+    // VT_BYREF argument is written by the sinks). `name` names the event in fault reports.
+    void Fire(const AppRef& app, DISPID id, const wchar_t* name, std::vector<VARIANT> args = {});
+    // Drops every sink (the container goes away).
+    void Clear();
+
+private:
+    IUnknown* m_owner;
+    IConnectionPointContainer* m_container;
+    const IID& m_iid;
+    std::mutex m_lock;
+    std::vector<std::pair<DWORD, IDispatch*>> m_sinks;
+    DWORD m_next = 1;
 };
 
 // Results.

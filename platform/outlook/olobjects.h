@@ -52,6 +52,8 @@ const wchar_t* ContainerClassOf(LONG itemType);
 HRESULT DefaultFolderEid(const AppRef& app, IMsgStore* store, LONG folderType, Bytes& out);
 
 // ---- object construction -----------------------------------------------------------------
+// The application object as a result (Application, Parent); a failure once it has ended.
+HRESULT AppOf(const AppRef& app, VARIANT* r);
 IDispatch* NewNamespace(const AppRef& app);
 IDispatch* NewFolder(const AppRef& app, const Bytes& eid);
 IDispatch* NewFolders(const AppRef& app, const Bytes& parentEid);  // empty: the stores' top folders
@@ -80,6 +82,23 @@ bool RecipientText(IDispatch* recipient, std::wstring& name, std::wstring& addre
 Bytes FolderEidOf(IDispatch* folder);
 // The entry id of an item object of this model (empty for another object or an unsaved item).
 Bytes ItemEidOf(IDispatch* item);
+
+// A list of objects (selection, inspectors) with Count and Item (references of its own).
+IDispatch* NewList(const AppRef& app, std::vector<IDispatch*> items, const IID& iid, LONG cls);
+
+// ---- explorers (olexplorer.cpp) -------------------------------------------------------------
+// The Explorers collection of an application (made once, held by the application object).
+IDispatch* NewExplorers(const AppRef& app);
+// A new explorer on a folder (null: the Inbox), added to the collection (NewExplorer fired).
+HRESULT AddExplorer(const AppRef& app, IDispatch* folder, IDispatch** out);
+// Opens and activates the first explorer unless one was ever opened.
+void EnsureFirstExplorer(const AppRef& app);
+// The active explorer (AddRef'ed), null when none is open.
+IDispatch* ActiveExplorerOf(const AppRef& app);
+// Closes every explorer, the last opened first (Close fired on each).
+void CloseExplorers(const AppRef& app);
+// Lets the explorers and the collection go without events (the application ends).
+void DropExplorers(const AppRef& app);
 
 // ---- filters (olfilter.cpp) ---------------------------------------------------------------
 // A restriction built from a filter text, owning its parts.

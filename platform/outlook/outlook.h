@@ -27,6 +27,7 @@
 
 #include "com/automation.h"
 #include "mapi/mapidefs.h"
+#include "win/window.h"
 
 // Class id of the application object (the documented value) and its ProgID.
 ORV_DEFINE_GUID(CLSID_OutlookApplication, "0006F03A-0000-0000-C000-000000000046");
@@ -65,6 +66,12 @@ ORV_DEFINE_GUID(IID__Store, "000630C7-0000-0000-C000-000000000046");
 ORV_DEFINE_GUID(IID_Accounts, "000630C4-0000-0000-C000-000000000046");
 ORV_DEFINE_GUID(IID__Account, "000630C5-0000-0000-C000-000000000046");
 ORV_DEFINE_GUID(IID__Selection, "00063087-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(IID__Explorers, "0006300A-0000-0000-C000-000000000046");
+// The event interfaces (dispinterfaces) of the application, the Explorers collection and an
+// explorer, found through IConnectionPointContainer on those objects.
+ORV_DEFINE_GUID(DIID_ApplicationEvents, "0006304E-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(DIID_ExplorersEvents, "00063078-0000-0000-C000-000000000046");
+ORV_DEFINE_GUID(DIID_ExplorerEvents, "0006304F-0000-0000-C000-000000000046");
 
 namespace orv::outlook {
 
@@ -103,7 +110,58 @@ ORV_PLATFORM_API void RevokeApplicationClass();
 // registration number for RevokeActiveObject.
 ORV_PLATFORM_API HRESULT RegisterRunningApplication(IDispatch* app, DWORD* registration);
 
+// DISPIDs of the events. ApplicationEvents: Startup, Quit. ExplorersEvents: NewExplorer
+// (Explorer). ExplorerEvents: Activate, FolderSwitch, BeforeFolderSwitch (NewFolder, Cancel as
+// VT_BOOL|VT_BYREF), ViewSwitch, BeforeViewSwitch, Deactivate, SelectionChange, Close.
+enum EventId : DISPID {
+    kEventStartup = 0xF006, kEventQuit = 0xF007,
+    kEventNewExplorer = 0xF001,
+    kEventActivate = 0xF001, kEventFolderSwitch = 0xF002, kEventBeforeFolderSwitch = 0xF003,
+    kEventViewSwitch = 0xF004, kEventBeforeViewSwitch = 0xF005, kEventDeactivate = 0xF006,
+    kEventSelectionChange = 0xF007, kEventClose = 0xF008
+};
+// The window class of an explorer's (headless) top-level window.
+inline constexpr const wchar_t* kExplorerWindowClass = L"rctrl_renwnd32";
+
 namespace test {
+// Explorers. Each explorer has its own current folder (empty: the Inbox of the default store)
+// and selection, a top-level window of class kExplorerWindowClass titled after its folder, and
+// the ExplorerEvents connection point. The first explorer is opened when first asked for
+// (ActiveExplorer, Explorers, SetSelection) unless one was opened before; once every explorer
+// is closed, ActiveExplorer answers nothing.
+// OpenExplorer: a new explorer on `folder` (null: the Inbox); NewExplorer reaches the sinks of
+// the Explorers collection, then it is activated. Activating fires Deactivate on the explorer
+// that was active, then Activate; ActiveExplorer and ActiveWindow follow. Closing fires Close,
+// takes the explorer out of the collection and destroys its window; when it was active, the
+// explorer opened last becomes active (Activate). SwitchFolder fires BeforeFolderSwitch (a sink
+// that sets Cancel keeps the folder: S_FALSE), then FolderSwitch and SelectionChange (the
+// selection is emptied). SelectItems sets the selection and fires SelectionChange.
+ORV_PLATFORM_API HRESULT OpenExplorer(IDispatch* app, IDispatch* folder, IDispatch** explorer);
+ORV_PLATFORM_API HRESULT ActivateExplorer(IDispatch* explorer);
+ORV_PLATFORM_API HRESULT CloseExplorer(IDispatch* explorer);
+ORV_PLATFORM_API HRESULT SwitchFolder(IDispatch* explorer, IDispatch* folder);
+ORV_PLATFORM_API HRESULT SelectItems(IDispatch* explorer, const std::vector<IDispatch*>& items);
+ORV_PLATFORM_API HWND ExplorerWindow(IDispatch* explorer);
+// The application's events: Startup; Quit (unless `fast`, every explorer is closed first, the
+// last opened first). Application.Quit runs the quit handler when one is set (the add-in host
+// sets its quit sequence), else RaiseQuit(app, false).
+ORV_PLATFORM_API HRESULT RaiseStartup(IDispatch* app);
+ORV_PLATFORM_API HRESULT RaiseQuit(IDispatch* app, bool fast);
+ORV_PLATFORM_API HRESULT SetQuitHandler(IDispatch* app, std::function<void()> handler);
+// Reports of sinks that failed or threw while an event was fired (taken out).
+ORV_PLATFORM_API std::vector<std::wstring> TakeSinkFaults(IDispatch* app);
+
+// Accounts of the profile (NameSpace.Accounts) and the current user's name
+// (NameSpace.CurrentUser). Without them: one account named after the default store, and the
+// default store's name.
+struct AccountInfo {
+    std::wstring userName;
+    std::wstring displayName;
+    std::wstring smtpAddress;
+};
+ORV_PLATFORM_API HRESULT SetAccounts(IDispatch* app, const std::vector<AccountInfo>& accounts);
+ORV_PLATFORM_API HRESULT SetCurrentUser(IDispatch* app, const std::wstring& name);
+
 // Settings of one application object (the object made by CreateApplication).
 ORV_PLATFORM_API HRESULT SetVersion(IDispatch* app, const std::wstring& version);
 ORV_PLATFORM_API HRESULT SetExchangeConnectionMode(IDispatch* app, LONG mode);
@@ -125,7 +183,7 @@ ORV_PLATFORM_API HRESULT DeferNextFailureTexts(IDispatch* app);
 // PickFolder answers the folder this hook gives (null: the user cancelled).
 using PickFolderHook = std::function<IDispatch*()>;
 ORV_PLATFORM_API HRESULT SetPickFolderHook(IDispatch* app, PickFolderHook hook);
-// The current selection of the active explorer (items of the object model).
+// The current selection of the active explorer (items of the object model); SelectionChange.
 ORV_PLATFORM_API HRESULT SetSelection(IDispatch* app, const std::vector<IDispatch*>& items);
 // Opens an inspector on an item (Application.Inspectors).
 ORV_PLATFORM_API HRESULT OpenInspector(IDispatch* app, IDispatch* item);

@@ -385,3 +385,18 @@ def regxml():
 for f in (clipboard, linkfile, regxml, scankeys, folderlink, itemwrite, itemprop, fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, olfilter,
           storedpassword, settings):
     f()
+
+
+# ---- ribbondoc: a ribbon document as an add-in gives it (GetCustomUI)
+def ribbondoc():
+    ns = "http://schemas.microsoft.com/office/2009/07/customui"
+    put("ribbondoc", "tab", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<customUI xmlns=\"" + ns
+        + "\" onLoad=\"L\" loadImage=\"I\"><ribbon><tabs><tab id=\"t\" label=\"T\"><group id=\"g\" autoScale=\"true\">"
+        "<splitButton id=\"s\" size=\"large\"><button id=\"b\" image=\"ID1\" onAction=\"A\"/><menu id=\"m\">"
+        "<checkBox id=\"c\" getPressed=\"P\" onAction=\"C\"/></menu></splitButton>"
+        "<button id=\"e\" getEnabled=\"E\" size=\"large\"/></group></tab></tabs></ribbon></customUI>")
+    put("ribbondoc", "repeated", "<customUI xmlns=\"" + ns + "\"><ribbon><tabs><tab id=\"a\"><group id=\"a\"/></tab></tabs></ribbon></customUI>")
+    put("ribbondoc", "dtd", "<?xml version=\"1.0\"?><!DOCTYPE customUI [<!ENTITY e \"x\">]><customUI xmlns=\"" + ns + "\">&e;</customUI>")
+
+
+ribbondoc()
