@@ -10,6 +10,7 @@
 #include "hookwell/dispcalls.h"
 #include "hookwell/hookwellapp.h"
 #include "hookwell/modulestate.h"
+#include "hookwell/reports.h"
 #include "hookwell/tetherlink.h"
 #include "win/message.h"
 #include "win/timer.h"
@@ -27,10 +28,6 @@ BEGIN_MESSAGE_MAP(CEventManager, CDialog)
 END_MESSAGE_MAP()
 
 namespace {
-// Raises a failing HRESULT of a database interface call as a COM error.
-void CheckDBI(HRESULT hr) {
-    if (FAILED(hr)) _com_issue_error(hr);
-}
 CString LoadText(UINT id) {
     CString text;
     text.LoadString(id);
@@ -138,7 +135,7 @@ IDBInterface* CEventManager::GetDBInterface(IDBInterface** out) {
             // A creation that works again ends the state a failed one left.
             if (app) app->SetDisabled(FALSE);
             if (m_owner && m_owner->IsOutsideFlag())
-                CheckDBI(m_dbInterface->SetRunOutside(VARIANT_TRUE,
+                RaiseIfFailed(m_dbInterface->SetRunOutside(VARIANT_TRUE,
                                                       m_owner->IsNoAddInFlag() ? VARIANT_TRUE : VARIANT_FALSE));
         } else {
             // The creation error was shown once (CreateProductObject); from now on the module
@@ -160,7 +157,7 @@ void CEventManager::ReleaseDBInterface() {
     m_dbInterface = nullptr;
     const HRESULT hr = dbi->BeforeExit();
     dbi->Release();
-    CheckDBI(hr);
+    RaiseIfFailed(hr);
 }
 
 // ---- the run log --------------------------------------------------------------------------------
@@ -180,7 +177,7 @@ void CEventManager::LogMessage(LPCWSTR text, BOOL close, BOOL keepOpen) {
     }
     if (SUCCEEDED(hr) && close) hr = dbi->Disconnect();
     dbi->Release();
-    CheckDBI(hr);
+    RaiseIfFailed(hr);
 }
 
 void CEventManager::LogMessageResource(UINT id) { LogMessage(LoadText(id), FALSE, FALSE); }
@@ -224,7 +221,7 @@ void CEventManager::FlushQueuedLogMessages() {
     }
     dbi->Release();
     m_queuedLog.RemoveAt(0, FAILED(hr) ? written - 1 : written);
-    CheckDBI(hr);
+    RaiseIfFailed(hr);
 }
 
 // ---- messages of change tracking ----------------------------------------------------------------

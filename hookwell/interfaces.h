@@ -7,6 +7,7 @@
 #include "com/automation.h"
 #include "com/comdisp.h"
 #include "com/comtypes.h"
+#include "com/picture.h"
 #include "com/unknwn.h"
 #include "ledgerlane/interfaces.h"
 
@@ -14,7 +15,6 @@ ORV_DEFINE_GUID(LIBID_HOOKWELLLib, "F51E3A2D-6332-49B3-80BB-D42511C99B6C");
 ORV_DEFINE_GUID(CLSID_Tetherlink, "EB8DB968-CDDD-422A-A720-1C7F366071E8");
 ORV_DEFINE_GUID(DIID__ITetherlinkEvents, "6F31536E-60F8-43CC-83B2-CB3E72AA7B55");
 
-struct IPictureDisp;
 
 struct ITetherlink : IDispatch {
     STDMETHOD(OnBarClick)(int nButton) PURE;

@@ -1,6 +1,7 @@
 #include "hookwell/reports.h"
 
 #include "afx/winapp.h"
+#include "com/errorinfo.h"
 #include "com/safearray.h"
 #include "framework/core/errortexts.h"
 #include "ui/msgbox.h"
@@ -51,6 +52,16 @@ CString FormatInt(int value) {
     CString text;
     text.Format(L"%d", value);
     return text;
+}
+
+_com_error ComErrorOf(HRESULT hr) {
+    IErrorInfo* info = nullptr;
+    GetErrorInfo(0, &info);
+    return _com_error(hr, info);
+}
+
+void RaiseIfFailed(HRESULT hr) {
+    if (FAILED(hr)) throw ComErrorOf(hr);
 }
 
 }  // namespace hookwell

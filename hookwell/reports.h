@@ -12,6 +12,8 @@
 //   one-dimensional array of BSTR adds nothing (FALSE); otherwise every element becomes a key
 //   with an empty value (a null BSTR the empty key); the map is not emptied first.
 // - FormatInt(n): n as decimal text.
+// - ComErrorOf(hr): a COM error of the HRESULT with the thread's error information (the
+//   description the failing call left); RaiseIfFailed(hr) throws it for a failing HRESULT.
 #pragma once
 
 #include "base/collections.h"
@@ -29,5 +31,7 @@ CString& ReportException(CString& out, CException* exception, HRESULT* code = nu
                          const orv::TextOrId& format = {});
 BOOL SafeArrayToKeySet(const VARIANT* value, CMapStringToString& keys);
 CString FormatInt(int value);
+_com_error ComErrorOf(HRESULT hr);
+void RaiseIfFailed(HRESULT hr);
 
 }  // namespace hookwell

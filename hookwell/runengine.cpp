@@ -36,13 +36,9 @@ LPCWSTR OperationLabel(int operation) {
     }
 }
 
-void Check(HRESULT hr) {
-    if (FAILED(hr)) _com_issue_error(hr);
-}
-
 // The call's HRESULT, a failure raised.
 HRESULT Call(HRESULT hr) {
-    Check(hr);
+    RaiseIfFailed(hr);
     return hr;
 }
 
@@ -191,7 +187,7 @@ HRESULT CEventManager::SyncFolder(int operation, BOOL selectedOnly, MAPIFolder* 
         const HRESULT hr = dbi->Disconnect();
         if (FAILED(hr)) {
             CString text;
-            ReportComError(text, _com_error(hr), &result, StepPattern(label));
+            ReportComError(text, ComErrorOf(hr), &result, StepPattern(label));
         }
     }
     return result;

@@ -1,5 +1,6 @@
 #include "hookwell/tetherlink.h"
 
+#include "afx/winapp.h"
 #include "com/comruntime.h"
 #include "framework/core/errortexts.h"
 #include "framework/outlook/olversion.h"
@@ -109,10 +110,12 @@ STDMETHODIMP CTetherlink::OnConnectOutside(IDispatch* pApp, int, BSTR outlookUse
         m_user.m_userName = outlookUser;
         m_user.m_email = smtpMail;
     }
-    return OnConnection(pApp, 0, nullptr, nullptr);
+    // Through the add-in interface, as Outlook calls it.
+    return static_cast<_IDTExtensibility2*>(this)->OnConnection(pApp, ext_cm_AfterStartup, nullptr, nullptr);
 }
 
-STDMETHODIMP CTetherlink::OnConnection(IDispatch* application, int connectMode, IDispatch* addInInst, SAFEARRAY**) {
+STDMETHODIMP CTetherlink::OnConnection(IDispatch* application, ext_ConnectMode connectMode, IDispatch* addInInst,
+                                       SAFEARRAY**) {
     if (!m_mapi.IsInitialized()) m_mapi.Initialize();
     FreeAll();
     ReleaseInto(m_application);
@@ -127,13 +130,22 @@ STDMETHODIMP CTetherlink::OnConnection(IDispatch* application, int connectMode, 
         }
         if (addInInst) {
             ReleaseInto(m_comAddIn);
-            addInInst->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&m_comAddIn));
+            addInInst->QueryInterface(IID_COMAddIn, reinterpret_cast<void**>(&m_comAddIn));
+        }
+        if (m_comAddIn) {
+            CWinApp* app = AfxGetApp();
+            int publish = app ? app->GetProfileInt(L"Settings", L"PublishCOMAddin", -1) : 0;
+            if (publish == -1 && app) {
+                app->WriteProfileInt(L"Settings", L"PublishCOMAddin", 0);
+                publish = 0;
+            }
+            if (publish == 1) m_comAddIn->put_Object(static_cast<ITetherlink*>(this));
         }
     } catch (_com_error&) {
     } catch (CException* e) {
         e->Delete();
     }
-    if (connectMode == 1) return S_OK;
+    if (connectMode == ext_cm_Startup) return S_OK;
     return OnStartupComplete(nullptr);
 }
 
@@ -271,10 +283,10 @@ void CTetherlink::InvalidateSyncButtons() {
 STDMETHODIMP CTetherlink::OnDisconnectOutside() {
     m_outside = FALSE;
     if (CHookwellApp* app = GetHookwellApp()) app->SetOutside(FALSE);
-    return OnDisconnection(0, nullptr);
+    return static_cast<_IDTExtensibility2*>(this)->OnDisconnection(ext_dm_HostShutdown, nullptr);
 }
 
-STDMETHODIMP CTetherlink::OnDisconnection(int, SAFEARRAY**) {
+STDMETHODIMP CTetherlink::OnDisconnection(ext_DisconnectMode, SAFEARRAY**) {
     if (m_outside) m_closing = TRUE;
     Shutdown();
     return S_OK;
@@ -313,7 +325,7 @@ IDispatch* CTetherlink::GetSession(IDispatch** nameSpace) {
     if (!m_application) return nullptr;
     HRESULT hr = GetDispObject(m_application, L"Session", nameSpace);
     if (FAILED(hr)) {
-        ShowStepError(_com_error(hr), L"%s (->GetSession)");
+        ShowStepError(ComErrorOf(hr), L"%s (->GetSession)");
         *nameSpace = nullptr;
     }
     return *nameSpace;
@@ -385,6 +397,11 @@ STDMETHODIMP CTetherlink::SyncFolder(IDispatch* pFolder, int nDirection) {
     }
     return manager->SyncFolder(kDirections[nDirection].operation, kDirections[nDirection].selectedOnly, folder,
                                nullptr, nullptr, FALSE, nullptr);
+}
+
+STDMETHODIMP CTetherlink::GetCustomUI(BSTR, BSTR* RibbonXml) {
+    if (RibbonXml) *RibbonXml = nullptr;
+    return S_OK;
 }
 
 // The ribbon's callbacks are answered by the ribbon's own code; until then they change nothing.

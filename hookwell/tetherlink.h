@@ -8,7 +8,9 @@
 // - OnConnectNoAddIn(app): sets the no-add-in flag and connects as above; starts at once.
 // - OnConnection(app, mode, addIn): initialises MAPI, frees what was held, keeps the app's
 //   _Application (none: S_FALSE, nothing starts; a failed query other than "no such
-//   interface" answers its error and leaves the object usable), reads the version level while
+//   interface" answers its error and leaves the object usable), keeps the add-in record
+//   (COMAddIn; with "PublishCOMAddin" 1 in Settings its Object becomes this object; -1 is
+//   written back as 0), reads the version level while
 //   unknown; mode 1 waits for OnStartupComplete, any other mode runs it.
 // - OnStartupComplete: with the no-add-in flag the start runs at once; otherwise a thread
 //   timer of 50 ms (outside) or 200 ms (inside Outlook) starts it; one start is pending per
@@ -39,6 +41,7 @@
 #include "framework/outlook/mapiinit.h"
 #include "hookwell/auxlink.h"
 #include "hookwell/interfaces.h"
+#include "host/officeaddin.h"
 
 namespace hookwell {
 
@@ -52,7 +55,11 @@ class CTetherlink : public CComObjectRootEx<CComSingleThreadModel>,
                     public CComCoClass<CTetherlink, &CLSID_Tetherlink>,
                     public ISupportErrorInfoImpl<&IID_ITetherlink>,
                     public IConnectionPointContainerImpl<CTetherlink>,
-                    public IDispatchImpl<ITetherlink, &IID_ITetherlink, &LIBID_HOOKWELLLib, 1, 0> {
+                    public IDispatchImpl<ITetherlink, &IID_ITetherlink, &LIBID_HOOKWELLLib, 1, 0>,
+                    public IDispatchImpl<_IDTExtensibility2, &IID__IDTExtensibility2>,
+                    public IDispatchImpl<IAddinDesigner, &IID_IAddinDesigner>,
+                    public IDispatchImpl<IAddinInstance, &IID_IAddinInstance>,
+                    public IDispatchImpl<IRibbonExtensibility, &IID_IRibbonExtensibility> {
 public:
     CTetherlink();
     virtual ~CTetherlink();
@@ -62,7 +69,11 @@ public:
         COM_INTERFACE_ENTRY(ITetherlink)
         COM_INTERFACE_ENTRY(ISupportErrorInfo)
         COM_INTERFACE_ENTRY(IConnectionPointContainer)
-        COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY2(IDispatch, ITetherlink)
+        COM_INTERFACE_ENTRY(_IDTExtensibility2)
+        COM_INTERFACE_ENTRY(IAddinDesigner)
+        COM_INTERFACE_ENTRY(IAddinInstance)
+        COM_INTERFACE_ENTRY(IRibbonExtensibility)
     END_COM_MAP()
 
     BEGIN_CONNECTION_POINT_MAP(CTetherlink)
@@ -85,12 +96,17 @@ public:
     STDMETHOD(OnConnectNoAddIn)(IDispatch* pApp) override;
     STDMETHOD(CancelAllOperations)(VARIANT_BOOL* isCanceled) override;
 
-    // ---- the add-in side (Outlook's add-in interface) -----------------------------------------
-    STDMETHOD(OnConnection)(IDispatch* application, int connectMode, IDispatch* addInInst, SAFEARRAY** custom);
-    STDMETHOD(OnDisconnection)(int removeMode, SAFEARRAY** custom);
-    STDMETHOD(OnAddInsUpdate)(SAFEARRAY** custom);
-    STDMETHOD(OnStartupComplete)(SAFEARRAY** custom);
-    STDMETHOD(OnBeginShutdown)(SAFEARRAY** custom);
+    // ---- _IDTExtensibility2 --------------------------------------------------------------------
+    STDMETHOD(OnConnection)(IDispatch* Application, ext_ConnectMode ConnectMode, IDispatch* AddInInst,
+                            SAFEARRAY** custom) override;
+    STDMETHOD(OnDisconnection)(ext_DisconnectMode RemoveMode, SAFEARRAY** custom) override;
+    STDMETHOD(OnAddInsUpdate)(SAFEARRAY** custom) override;
+    STDMETHOD(OnStartupComplete)(SAFEARRAY** custom) override;
+    STDMETHOD(OnBeginShutdown)(SAFEARRAY** custom) override;
+
+    // ---- IRibbonExtensibility: the ribbon document comes with the ribbon's own code; until
+    // then no document is given.
+    STDMETHOD(GetCustomUI)(BSTR RibbonID, BSTR* RibbonXml) override;
 
     // ---- what the module's other parts call ----------------------------------------------------
     IDispatch* GetSession(IDispatch** nameSpace);
@@ -126,7 +142,7 @@ private:
     BOOL m_outside = FALSE;
     BOOL m_noAddIn = FALSE;
     BOOL m_closing = FALSE;
-    IDispatch* m_comAddIn = nullptr;
+    COMAddIn* m_comAddIn = nullptr;
     IDispatch* m_application = nullptr;
     IDispatch* m_ribbonUI = nullptr;
     IDispatch* m_folders = nullptr;
