@@ -19,6 +19,16 @@
 namespace hookwelltest {
 namespace {
 
+// The module makes the event when it loads, in the process's home; the test program makes it
+// before its first test, once the program's home is set (tests that run in homes of their own
+// then find it as the module's threads would).
+class ExecEventAtProgramStart : public ::testing::Environment {
+public:
+    void SetUp() override { hookwell::ExecDBChangesEvent(); }
+};
+[[maybe_unused]] const ::testing::Environment* const kExecEventAtProgramStart =
+    ::testing::AddGlobalTestEnvironment(new ExecEventAtProgramStart);
+
 using ModuleBoxTest = HookwellAppTest;
 
 TEST_F(ModuleBoxTest, OkOnlyWarningIsBlockedButQuestionsAndRefusalsAreShown) {
