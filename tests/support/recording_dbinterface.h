@@ -8,6 +8,7 @@
 //   orvtest::RecordingDBInterface::Revoke();
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ public:
         long long ownerWindow = 0;               // GetHWNDParent
         VARIANT_BOOL linked = VARIANT_TRUE;      // IsLinked
         DWORD cookie = 0;
+        // Called with each call's text before it is answered (e.g. to hold a run).
+        std::function<void(const std::wstring&)> before;
     };
     static State& Shared() {
         static State state;
@@ -131,6 +134,7 @@ private:
     // names it when no method name is given).
     static HRESULT Record(const std::wstring& call, const std::wstring& method = {}) {
         Shared().calls.push_back(call);
+        if (Shared().before) Shared().before(call);
         auto it = Shared().results.find(method.empty() ? call : method);
         if (it == Shared().results.end()) return S_OK;
         if (FAILED(it->second.hr))
