@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "com/bstr.h"
+#include "framework/data/odbcobject.h"
 #include "ledgerlane/dbinterface.h"
 #include "mapi/mapitest.h"
 #include "mapi/mapix.h"
@@ -64,6 +66,29 @@ private:
     std::string m_profile;
     bool m_mapi = false;
 };
+
+// The subjects of a folder's items, sorted.
+inline std::vector<std::wstring> FolderSubjects(const oltest::Obj& folder) {
+    std::vector<std::wstring> subjects;
+    oltest::Obj items = folder.obj(L"Items");
+    const LONG count = items.get(L"Count").value.lVal;
+    for (LONG i = 1; i <= count; ++i) subjects.push_back(items.obj(L"Item", {i}).text(L"Subject"));
+    std::sort(subjects.begin(), subjects.end());
+    return subjects;
+}
+
+// The titles of the table "tasks", sorted.
+inline std::vector<std::wstring> TaskTitles(CODBCObject& db) {
+    std::vector<std::wstring> titles;
+    EXPECT_TRUE(db.ExecDirect(L"SELECT title FROM tasks ORDER BY title"));
+    while (db.FetchNext()) {
+        CString title;
+        db.GetColumnText(1, title, DBFT_VARCHAR);
+        titles.emplace_back(title.GetString());
+    }
+    db.CloseStatement();
+    return titles;
+}
 
 // SetOutlookUser (Jane Roe, jane@example.com), then Connect to the folder.
 inline HRESULT ConnectAsJane(IDBInterface* object, IDispatch* folder) {

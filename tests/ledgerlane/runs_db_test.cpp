@@ -101,25 +101,8 @@ protected:
         DISPPARAMS params{args, nullptr, 2, 0};
         return m_dbi->Invoke(DISPID_DBI_SAVE, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
     }
-    std::vector<std::wstring> Subjects() {
-        std::vector<std::wstring> subjects;
-        Obj items = m_folder.obj(L"Items");
-        const LONG count = items.get(L"Count").value.lVal;
-        for (LONG i = 1; i <= count; ++i) subjects.push_back(items.obj(L"Item", {i}).text(L"Subject"));
-        std::sort(subjects.begin(), subjects.end());
-        return subjects;
-    }
-    std::vector<std::wstring> Titles() {
-        std::vector<std::wstring> titles;
-        EXPECT_TRUE(m_db.ExecDirect(L"SELECT title FROM tasks ORDER BY title"));
-        while (m_db.FetchNext()) {
-            CString title;
-            m_db.GetColumnText(1, title, DBFT_VARCHAR);
-            titles.emplace_back(title.GetString());
-        }
-        m_db.CloseStatement();
-        return titles;
-    }
+    std::vector<std::wstring> Subjects() { return dbitest::FolderSubjects(m_folder); }
+    std::vector<std::wstring> Titles() { return dbitest::TaskTitles(m_db); }
     void Exec(const CString& sql) {
         ASSERT_TRUE(m_db.ExecDirect(sql, FALSE)) << orv::WideToUtf8(sql.GetString());
         m_db.CloseStatement();
