@@ -6,7 +6,8 @@
 //   "Table" both set) in the registry's order; a link section with both empty is removed, one
 //   with only one of them is neither listed nor removed. E_FAIL (out untouched) when the
 //   folder links' key cannot be opened.
-// - The stored password of a link: ReadFolderLinkPassword (framework/core/storedpassword.h).
+// - The stored password of a link: ReadFolderLinkPassword (framework/core/storedpassword.h);
+//   a link's key moved to a relinked folder: MoveFolderLinkKey (framework/core/linkkeycopy.h).
 #pragma once
 
 #include "base/collections.h"

@@ -7,6 +7,7 @@
 #include "hookwell/app_fixture.h"
 #include "hookwell/modulestate.h"
 #include "hookwell/registration.h"
+#include "framework/core/linkkeycopy.h"
 #include "hookwell/settings.h"
 #include "registry/winreg.h"
 #include "support/child_process.h"
@@ -190,6 +191,29 @@ TEST_F(LinkedFolderIdsTest, ListsBothSetRemovesBothEmptyKeepsHalfLinks) {
         EXPECT_EQ(c.kept, kept) << c.id;
     }
     EXPECT_EQ(0, hookwell::GetAppRegistryRoot().CompareNoCase(L"SOFTWARE\\Velmora\\Orvantis"));
+}
+
+TEST_F(LinkedFolderIdsTest, MovedLinkKeepsTheTargetsOwnValuesAndAFailedMoveKeepsTheOldKey) {
+    ASSERT_TRUE(m_app->WriteProfileString(L"Folders\\0A01", L"DataSource", L"dsn"));
+    ASSERT_TRUE(m_app->WriteProfileString(L"Folders\\0A01", L"Table", L"tab"));
+    ASSERT_TRUE(m_app->WriteProfileString(L"Folders\\0B02", L"Table", L"old table"));
+    ASSERT_TRUE(m_app->WriteProfileString(L"Folders\\0B02", L"OwnValue", L"kept"));
+    ASSERT_TRUE(MoveFolderLinkKey(111, L"0A01", L"0B02"));
+    EXPECT_EQ(L"dsn", std::wstring(m_app->GetProfileString(L"Folders\\0B02", L"DataSource").GetString()));
+    EXPECT_EQ(L"tab", std::wstring(m_app->GetProfileString(L"Folders\\0B02", L"Table").GetString()));
+    EXPECT_EQ(L"kept", std::wstring(m_app->GetProfileString(L"Folders\\0B02", L"OwnValue").GetString()));
+    HKEY key = nullptr;
+    EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, LinkKeyPath(L"0A01"), 0, KEY_READ, &key));
+
+    // Onto itself: kept. From a link that is not there: reported, nothing changes.
+    ASSERT_TRUE(MoveFolderLinkKey(111, L"0B02", L"0B02"));
+    EXPECT_EQ(L"dsn", std::wstring(m_app->GetProfileString(L"Folders\\0B02", L"DataSource").GetString()));
+    orv::MessageBoxSink::ScriptAnswers({IDOK});
+    EXPECT_FALSE(MoveFolderLinkKey(111, L"0C03", L"0B02"));
+    auto shown = orv::MessageBoxSink::Shown();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(0u, shown[0].text.find(L"Registry Key 0C03 error:\n")) << shown[0].text;
+    EXPECT_EQ(L"dsn", std::wstring(m_app->GetProfileString(L"Folders\\0B02", L"DataSource").GetString()));
 }
 
 }  // namespace
