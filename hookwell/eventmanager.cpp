@@ -10,6 +10,7 @@
 #include "hookwell/dispcalls.h"
 #include "hookwell/hookwellapp.h"
 #include "hookwell/modulestate.h"
+#include "hookwell/settings.h"
 #include "hookwell/reports.h"
 #include "hookwell/tetherlink.h"
 #include "win/message.h"
@@ -263,6 +264,31 @@ LRESULT CEventManager::OnDBChangesError(WPARAM wParam, LPARAM lParam) {
 }
 
 // ---- Outlook lookups ----------------------------------------------------------------------------
+
+void CEventManager::GetAllLinkedFolders(CStringArray& list, BOOL) {
+    list.RemoveAll();
+    IDBInterface* dbi = nullptr;
+    if (!GetDBInterface(&dbi)) return;
+    dbi->Release();
+    ReadLinkedFolderIds(list);
+}
+
+IDispatch* CEventManager::GetNamespaceFolders(IDispatch* nameSpace) {
+    if (!m_owner) return nullptr;
+    IDispatch* own = nullptr;
+    if (!nameSpace) {
+        nameSpace = m_owner->GetSession(&own);
+        if (!nameSpace) {
+            if (auto* app = dynamic_cast<CSuperApp*>(AfxGetApp())) app->ShowErrorById(21007);
+            QueueLogMessageResource(21007);
+            return nullptr;
+        }
+    }
+    IDispatch* folders = nullptr;
+    GetDispObject(nameSpace, L"Folders", &folders);
+    if (own) own->Release();
+    return folders;
+}
 
 IDispatch* CEventManager::GetActiveExplorer() {
     if (!m_owner) return nullptr;

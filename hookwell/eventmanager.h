@@ -87,8 +87,15 @@ public:
     CSinkEventDataArray& ChangeQueue() { return m_changes; }
     CDBChangeRecordArray& DBChangeQueue() { return m_dbChanges; }
 
+    // The EntryIDs of the linked folders (the registry's order); empty without a database
+    // interface object. (The schedule's filter of disabled and unopenable folders joins here.)
+    void GetAllLinkedFolders(CStringArray& list, BOOL filter);
+
     // Outlook lookups (null on failure).
     MAPIFolder* GetCurrentFolder();
+    // The namespace's top-level folders (the connection object's namespace when none is
+    // given); without one 21007 is shown and queued for the run log.
+    IDispatch* GetNamespaceFolders(IDispatch* nameSpace);
     IDispatch* GetActiveExplorer();
     BOOL IsFolderLinked(MAPIFolder* folder, CString* entryId = nullptr, CString* storeId = nullptr);
     void GetOutlookUser(CString& userName, CString& email);

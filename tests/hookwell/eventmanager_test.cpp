@@ -124,6 +124,41 @@ TEST_F(EventManagerTest, ObjectIsToldItRunsOutsideAndReleasedWithBeforeExit) {
     m_link->OnDisconnectOutside();
 }
 
+TEST_F(EventManagerTest, LinkedFoldersNeedTheObjectAndANamespaceIsAskedFor) {
+    ASSERT_TRUE(m_app->WriteProfileString(L"Folders\\0D01", L"DataSource", L"dsn"));
+    ASSERT_TRUE(m_app->WriteProfileString(L"Folders\\0D01", L"Table", L"tab"));
+    CStringArray list;
+    list.Add(L"stale");
+    m_manager->GetAllLinkedFolders(list, FALSE);
+    ASSERT_EQ(1, list.GetSize());
+    EXPECT_EQ(L"0D01", std::wstring(list[0].GetString()));
+
+    // Without an Outlook namespace: the text is shown and waits for the run log.
+    m_app->WriteProfileInt(GetAdminOptionsSection(), L"BlockMessageBox", 0);
+    EXPECT_EQ(nullptr, m_manager->GetNamespaceFolders(nullptr));
+    auto shown = orv::MessageBoxSink::Shown();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(L"Could not get a handle to the namespace.", shown[0].text);
+    EXPECT_EQ(1, m_manager->QueuedLogCount());
+
+    orvtest::RecordingDBInterface::Revoke();
+    hookwell::CEventManager other(m_link);
+    other.GetAllLinkedFolders(list, FALSE);
+    EXPECT_EQ(0, list.GetSize());
+}
+
+TEST_F(EventManagerTest, SecondClickBeforeTheFirstIsHandledIsDropped) {
+    ASSERT_EQ(S_OK, m_link->OnBarClick(33014));
+    ASSERT_EQ(S_OK, m_link->OnBarClick(33014));
+    MSG msg;
+    int posted = 0;
+    while (::PeekMessageW(&msg, m_manager->GetSafeHwnd(), WM_COMBAR_BUTTON, WM_COMBAR_BUTTON, PM_REMOVE)) {
+        EXPECT_EQ(33014, msg.lParam);
+        ++posted;
+    }
+    EXPECT_EQ(1, posted);
+}
+
 // ---- batches out of the queues ------------------------------------------------------------------
 
 hookwell::CSinkEventData SinkChange(LPCWSTR item, LPCWSTR folder, int type, ULONGLONG time) {
