@@ -11,13 +11,11 @@
 
 #include "com/comruntime.h"
 #include "crypto/velmcrypto.h"
-#include "framework/core/storedpassword.h"
 #include "framework/data/odbcobject.h"
 #include "hookwell/eventmanager.h"
 #include "hookwell/hookwellapp.h"
 #include "hookwell/modulestate.h"
 #include "hookwell/tetherlink.h"
-#include "itemhold/folderlink_writer.h"
 #include "ledgerlane/dbi_helpers.h"
 #include "support/com_server.h"
 #include "support/db_backend_test.h"
@@ -45,16 +43,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(m_outlook.Open("hookwellruns"));
 
         Connect(m_db);
-        Exec(L"CREATE TABLE tasks (id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50))");
-        Exec(L"INSERT INTO tasks VALUES (1, 'First row')");
-        Exec(L"INSERT INTO tasks VALUES (2, 'Second row')");
-        orvtest::FolderLinkWriter link(m_outlook.entryId.c_str());
-        link.Link(Dsn(), L"tasks");
-        link.Text(L"Login", User());
-        link.Field(L"Subject", L"title", 12, 50);
-        link.KeyColumn(L"id", 4, 4, 1, 1, L"SELECT MAX(id)+1 FROM tasks");
-        ASSERT_TRUE(SUCCEEDED(RegisterCryptoClass()));
-        if (!Password().IsEmpty()) ASSERT_EQ(WriteEncryptedPassword(link.Section(), Password()), S_OK);
+        ASSERT_NO_FATAL_FAILURE(dbitest::LinkTasksTable(m_db, m_outlook.entryId, Dsn(), User(), Password()));
         const auto logs = m_home->path() / "logs";
         std::filesystem::create_directories(logs);
         m_app->WriteProfileString(L"Settings", L"LogDirectory", logs.wstring().c_str());
@@ -81,10 +70,6 @@ protected:
         orv::MessageBoxSink::Reset();
         m_home.reset();
         DbBackendTest::TearDown();
-    }
-    void Exec(const CString& sql) {
-        ASSERT_TRUE(m_db.ExecDirect(sql, FALSE)) << orv::WideToUtf8(sql.GetString());
-        m_db.CloseStatement();
     }
     std::vector<std::wstring> Subjects() { return dbitest::FolderSubjects(m_outlook.folder); }
     std::vector<std::wstring> Titles() { return dbitest::TaskTitles(m_db); }

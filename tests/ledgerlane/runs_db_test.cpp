@@ -52,16 +52,7 @@ protected:
         m_entryId = m_outlookFolder.entryId;
 
         Connect(m_db);
-        Exec(L"CREATE TABLE tasks (id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50))");
-        Exec(L"INSERT INTO tasks VALUES (1, 'First row')");
-        Exec(L"INSERT INTO tasks VALUES (2, 'Second row')");
-        orvtest::FolderLinkWriter link(m_entryId.c_str());
-        link.Link(Dsn(), L"tasks");
-        link.Text(L"Login", User());
-        link.Field(L"Subject", L"title", 12, 50);
-        link.KeyColumn(L"id", 4, 4, 1, 1, L"SELECT MAX(id)+1 FROM tasks");
-        ASSERT_TRUE(SUCCEEDED(RegisterCryptoClass()));
-        if (!Password().IsEmpty()) ASSERT_EQ(WriteEncryptedPassword(link.Section(), Password()), S_OK);
+        ASSERT_NO_FATAL_FAILURE(dbitest::LinkTasksTable(m_db, m_entryId, Dsn(), User(), Password()));
         m_log = std::filesystem::path(m_home->path()) / "logs";
         std::filesystem::create_directories(m_log);
         m_app->WriteProfileString(L"Settings", L"LogDirectory", m_log.wstring().c_str());
