@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
     link->AddRef();
     hookwell::CEventManager* manager = link->GetEventManager();
     if (!manager->EnsureWindow()) return 9;
+    // (The engine takes the folder reference over.)
     const HRESULT hr = manager->SyncFolder(hookwell::kSyncLoad, FALSE, typed, nullptr, nullptr, FALSE, nullptr);
     std::printf("run: 0x%08x\n", static_cast<unsigned>(hr));
     link->Shutdown();
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     nameSpace->Release();
     outlook->Release();
     orvtest::RecordingDBInterface::Revoke();
+    orv::mapi::test::DropMemoryProfile("relaychild");
     app.ExitInstance();
     MAPIUninitialize();
     CoUninitialize();
