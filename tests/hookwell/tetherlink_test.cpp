@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "com/comvariant.h"
+#include "com/refobject.h"
 #include "framework/outlook/olversion.h"
 #include "hookwell/manager_fixture.h"
 #include "hookwell/modulestate.h"
@@ -129,6 +130,37 @@ TEST_F(TetherlinkTest, ApplicationThatIsNotOutlooksGivesSFalse) {
     EXPECT_EQ(nullptr, hookwell::CTetherlink::PendingStart());
     EXPECT_FALSE(m_link->HasApplication());
     EXPECT_EQ(S_FALSE, m_link->OnConnectNoAddIn(nullptr));
+}
+
+// An application object whose query for Outlook's interface fails with an error of its own.
+class TetherlinkFailingApplication : public orv::com::RefObject<IDispatch> {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (riid == IID__Application) {
+            *ppv = nullptr;
+            return E_OUTOFMEMORY;
+        }
+        return orv::com::RefObject<IDispatch>::QueryInterface(riid, ppv);
+    }
+    STDMETHODIMP GetTypeInfoCount(UINT* n) override {
+        *n = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+};
+
+TEST_F(TetherlinkTest, FailedQueryForOutlookAnswersItsErrorAndLeavesTheObjectUsable) {
+    auto* failing = new TetherlinkFailingApplication;
+    EXPECT_EQ(E_OUTOFMEMORY, m_link->OnConnection(failing, ext_cm_AfterStartup, nullptr, nullptr));
+    failing->Release();
+    EXPECT_FALSE(m_link->HasApplication());
+    EXPECT_EQ(nullptr, hookwell::CTetherlink::PendingStart());
+    ASSERT_EQ(S_OK, m_link->OnConnectNoAddIn(App()));
+    EXPECT_TRUE(Started());
 }
 
 TEST_F(TetherlinkTest, VersionLevelFollowsTheFirstTwoCharacters) {
