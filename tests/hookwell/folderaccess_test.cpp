@@ -1,7 +1,7 @@
 // Folder access and recipient resolution of the connection module.
 #include <gtest/gtest.h>
 
-#include "com/refobject.h"
+#include "hookwell/dispatch_stub.h"
 #include "framework/outlook/itemobjects.h"
 #include "hookwell/app_fixture.h"
 #include "hookwell/folderaccess.h"
@@ -11,19 +11,10 @@ namespace hookwelltest {
 namespace {
 
 // A folder of the real namespace whose store id names no store.
-class FolderOfAMissingStore : public orv::com::RefObject<MAPIFolder, IDispatch> {
+class FolderOfAMissingStore : public DispatchStub<MAPIFolder, IDispatch> {
 public:
     explicit FolderOfAMissingStore(IDispatch* nameSpace) : m_namespace(nameSpace) { m_namespace->AddRef(); }
     ~FolderOfAMissingStore() { m_namespace->Release(); }
-    STDMETHODIMP GetTypeInfoCount(UINT* n) override {
-        *n = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return DISP_E_MEMBERNOTFOUND;
-    }
     STDMETHODIMP get_Application(IDispatch** app) override { return Null(app); }
     STDMETHODIMP get_Session(IDispatch** ns) override {
         *ns = m_namespace;

@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "com/comvariant.h"
-#include "com/refobject.h"
+#include "hookwell/dispatch_stub.h"
 #include "framework/outlook/olversion.h"
 #include "hookwell/manager_fixture.h"
 #include "hookwell/modulestate.h"
@@ -133,23 +133,14 @@ TEST_F(TetherlinkTest, ApplicationThatIsNotOutlooksGivesSFalse) {
 }
 
 // An application object whose query for Outlook's interface fails with an error of its own.
-class TetherlinkFailingApplication : public orv::com::RefObject<IDispatch> {
+class TetherlinkFailingApplication : public DispatchStub<IDispatch> {
 public:
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
         if (riid == IID__Application) {
             *ppv = nullptr;
             return E_OUTOFMEMORY;
         }
-        return orv::com::RefObject<IDispatch>::QueryInterface(riid, ppv);
-    }
-    STDMETHODIMP GetTypeInfoCount(UINT* n) override {
-        *n = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return DISP_E_MEMBERNOTFOUND;
+        return DispatchStub<IDispatch>::QueryInterface(riid, ppv);
     }
 };
 
