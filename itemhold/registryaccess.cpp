@@ -29,24 +29,6 @@ HRESULT GetSectionValueNames(LPCTSTR section, CStringArray& names, CStringArray*
     return key.GetValueNames(names, texts) ? S_OK : E_FAIL;
 }
 
-CString ReadFolderPassword(LPCTSTR folderEntryID) {
-    CString password;
-    if (!folderEntryID || !*folderEntryID) return password;
-    CRegistry key;
-    key.SetFoldersBasePath();
-    if (!key.OpenKey(folderEntryID, KEY_READ)) return password;
-    BOOL componentMissing = FALSE;
-    const HRESULT hr = ReadEncryptedPassword(key, password, &componentMissing);
-    if (componentMissing) {
-        ShowCreateObjectError(kCryptoProgId);
-        return CString();
-    }
-    if (FAILED(hr)) {
-        IErrorInfo* info = nullptr;
-        GetErrorInfo(0, &info);
-        _com_raise_error(hr, info);
-    }
-    return password;
-}
+CString ReadFolderPassword(LPCTSTR folderEntryID) { return ReadFolderLinkPassword(folderEntryID); }
 
 }  // namespace itemhold

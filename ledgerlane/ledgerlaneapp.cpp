@@ -7,6 +7,7 @@
 #include "framework/core/comcreate.h"
 #include "framework/core/errortexts.h"
 #include "framework/core/loadconsts.h"
+#include "framework/core/ownedbox.h"
 #include "framework/outlook/olservices.h"
 #include "framework/views/escape.h"
 #include "ledgerlane/commodule.h"
@@ -81,31 +82,11 @@ int CLedgerlaneApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt)
 
 int CLedgerlaneApp::ShowOwnedMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
     CHideProgressDialog hideProgress;
-    HWND owner = m_ownerWindow;
-    if (!m_configSheetOpen && owner && ::IsWindow(owner) && ::IsWindowVisible(owner)) {
-        // (The headless window framework has no modeless windows to disable around the box.)
-        // The help-prompt context of the owner when it belongs to this process, else ours.
-        DWORD* context = nullptr;
-        DWORD ownerProcess = 0;
-        ::GetWindowThreadProcessId(owner, &ownerProcess);
-        if (ownerProcess == ::GetCurrentProcessId())
-            context = reinterpret_cast<DWORD*>(::SendMessageW(owner, WM_HELPPROMPTADDR, 0, 0));
-        if (!context) context = &m_dwPromptContext;
-        DWORD savedContext = *context;
-        if (nIDPrompt != 0) *context = HID_BASE_PROMPT + nIDPrompt;
-        if ((nType & MB_ICONMASK) == 0) {
-            switch (nType & MB_TYPEMASK) {
-            case MB_OK:
-            case MB_OKCANCEL: nType |= MB_ICONEXCLAMATION; break;
-            case MB_YESNOCANCEL:
-            case MB_YESNO: nType |= MB_ICONQUESTION; break;
-            default: break;
-            }
-        }
-        int result = ::MessageBoxW(owner, lpszPrompt, m_pszAppName, nType);
-        *context = savedContext;
+    // (The headless window framework has no modeless windows to disable around the box.)
+    int result = 0;
+    if (!m_configSheetOpen &&
+        ShowBoxOwnedBy(m_ownerWindow, lpszPrompt, m_pszAppName, nType, nIDPrompt, m_dwPromptContext, result))
         return result;
-    }
     if (m_stopWindow) return 0;
     return CWinApp::DoMessageBox(lpszPrompt, nType, nIDPrompt);
 }

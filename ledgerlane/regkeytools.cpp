@@ -4,6 +4,7 @@
 #include "com/comerror.h"
 #include "framework/core/errortexts.h"
 #include "framework/core/foldersection.h"
+#include "framework/core/linkkeycopy.h"
 #include "framework/core/registrykey.h"
 #include "framework/core/superapp.h"
 #include "ledgerlane/regxml.h"
@@ -13,16 +14,9 @@
 
 namespace {
 
-const wchar_t kAdminHint[] = L" (Try to run Outlook as Administrator) ";
 // The settings root, spelt as the exported files name it.
 const wchar_t kSettingsRoot[] = L"SOFTWARE\\Velmora\\Orvantis";
 
-void ReportKeyError(UINT messageId, LPCTSTR entryID, LONG error, bool hint) {
-    CString text = entryID ? entryID : L"";
-    if (hint) text += kAdminHint;
-    FormatErrorText(text, orv::TextOrId(messageId));
-    ShowWin32Error(static_cast<DWORD>(error), text);
-}
 
 bool PrivilegeHint(LONG error) { return error == ERROR_PRIVILEGE_NOT_HELD || error == ERROR_ACCESS_DENIED; }
 
@@ -49,14 +43,12 @@ BOOL Guarded(LPCTSTR format, Body&& body) {
     return FALSE;
 }
 
-CString LinkKeyPath(LPCTSTR entryID) { return CString(kSettingsRoot) + L"\\" + GetFolderSection(entryID); }
-
 }  // namespace
 
 BOOL ExportRegistryKey(UINT messageId, LPCTSTR entryID, LPCTSTR fileName) {
     return Guarded(L"%s (Export)", [&]() -> BOOL {
         if (!entryID || !*entryID) {
-            ReportKeyError(messageId, entryID, ERROR_INVALID_PARAMETER, false);
+            ReportLinkKeyError(messageId, entryID, ERROR_INVALID_PARAMETER, false);
             return FALSE;
         }
         XmlWriter writer;
@@ -68,7 +60,7 @@ BOOL ExportRegistryKey(UINT messageId, LPCTSTR entryID, LPCTSTR fileName) {
         if (err == ERROR_SUCCESS && !writer.Commit()) err = static_cast<LONG>(writer.GetError());
         if (err == ERROR_SUCCESS) return TRUE;
         writer.Abort();  // the old file stays
-        ReportKeyError(messageId, entryID, err, PrivilegeHint(err));
+        ReportLinkKeyError(messageId, entryID, err, PrivilegeHint(err));
         return FALSE;
     });
 }
@@ -77,7 +69,7 @@ BOOL ImportRegistryKey(UINT messageId, LPCTSTR entryID, const orv::TextOrId& fil
     return Guarded(L"%s (Import)", [&]() -> BOOL {
         const CString fileName = fileNameArg.Resolve();
         if (!entryID || !*entryID || fileName.IsEmpty()) {
-            ReportKeyError(messageId, entryID, ERROR_INVALID_PARAMETER, false);
+            ReportLinkKeyError(messageId, entryID, ERROR_INVALID_PARAMETER, false);
             return FALSE;
         }
         if (fileName.GetLength() >= 4 && fileName.Right(4).CompareNoCase(L".reg") == 0) {
@@ -91,7 +83,7 @@ BOOL ImportRegistryKey(UINT messageId, LPCTSTR entryID, const orv::TextOrId& fil
                 ::RegCloseKey(key);
             }
             if (err == ERROR_SUCCESS) return TRUE;
-            ReportKeyError(messageId, entryID, err, err == ERROR_PRIVILEGE_NOT_HELD);
+            ReportLinkKeyError(messageId, entryID, err, err == ERROR_PRIVILEGE_NOT_HELD);
             return FALSE;
         }
         CString reason;
@@ -99,39 +91,8 @@ BOOL ImportRegistryKey(UINT messageId, LPCTSTR entryID, const orv::TextOrId& fil
             ImportRegistryFromXml(fileName, CString(kSettingsRoot) + L"\\Folders", entryID, reason);
         if (err == ERROR_SUCCESS) return TRUE;
         if (!reason.IsEmpty()) ShowAppErrorText(reason, L"%s (Import)");
-        else ReportKeyError(messageId, entryID, err, PrivilegeHint(err));
+        else ReportLinkKeyError(messageId, entryID, err, PrivilegeHint(err));
         return FALSE;
     });
 }
 
-BOOL CopyRegistryKey(UINT messageId, LPCTSTR sourceEntryID, LPCTSTR destinationEntryID) {
-    if (!sourceEntryID || !*sourceEntryID) {
-        ReportKeyError(messageId, sourceEntryID, ERROR_INVALID_PARAMETER, false);
-        return FALSE;
-    }
-    if (!destinationEntryID || !*destinationEntryID) {
-        ReportKeyError(messageId, destinationEntryID, ERROR_INVALID_PARAMETER, false);
-        return FALSE;
-    }
-    HKEY source = nullptr;
-    LONG err = ::RegOpenKeyExW(HKEY_CURRENT_USER, LinkKeyPath(sourceEntryID), 0, KEY_READ | KEY_WRITE, &source);
-    if (err != ERROR_SUCCESS) {
-        ReportKeyError(messageId, sourceEntryID, err, false);
-        return FALSE;
-    }
-    if (CString(sourceEntryID).CompareNoCase(destinationEntryID) == 0) {
-        ::RegCloseKey(source);
-        return TRUE;
-    }
-    HKEY destination = nullptr;
-    err = ::RegCreateKeyExW(HKEY_CURRENT_USER, LinkKeyPath(destinationEntryID), 0, nullptr, 0, KEY_READ | KEY_WRITE,
-                            nullptr, &destination, nullptr);
-    if (err == ERROR_SUCCESS) {
-        err = ::SHCopyKeyW(source, nullptr, destination, 0);
-        ::RegCloseKey(destination);
-    }
-    ::RegCloseKey(source);
-    if (err == ERROR_SUCCESS) return TRUE;
-    ReportKeyError(messageId, destinationEntryID, err, false);
-    return FALSE;
-}

@@ -20,15 +20,12 @@
 //   (RegRestoreKeyW); hint on ERROR_PRIVILEGE_NOT_HELD only. Any other file is an XML export
 //   written into this entry id's link (ImportRegistryFromXml: all values or none; hint on
 //   ERROR_PRIVILEGE_NOT_HELD and ERROR_ACCESS_DENIED). The file may be a string-table id.
-// - CopyRegistryKey(messageId, source, destination): every value and subkey of the source's
-//   link into the destination's (made when missing); values of the same name are
-//   overwritten, the destination's other values stay. No hint. The same entry id twice
-//   changes nothing.
+// - CopyRegistryKey (framework/core/linkkeycopy.h): a link's key copied into another's. No hint.
 #pragma once
 
 #include "base/cstring.h"
 #include "base/textorid.h"
+#include "framework/core/linkkeycopy.h"
 
 BOOL ExportRegistryKey(UINT messageId, LPCTSTR entryID, LPCTSTR fileName);
 BOOL ImportRegistryKey(UINT messageId, LPCTSTR entryID, const orv::TextOrId& fileName);
-BOOL CopyRegistryKey(UINT messageId, LPCTSTR sourceEntryID, LPCTSTR destinationEntryID);

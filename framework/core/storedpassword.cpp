@@ -192,3 +192,24 @@ HRESULT ReadEncryptedPassword(const orv::TextOrId& sectionArg, CString& password
     }
     return ReadEncryptedPassword(key, password);
 }
+
+CString ReadFolderLinkPassword(LPCTSTR folderEntryID) {
+    CString password;
+    if (!folderEntryID || !*folderEntryID) return password;
+    CRegistry key;
+    key.SetFoldersBasePath();
+    if (!key.OpenKey(folderEntryID, KEY_READ)) return password;
+    BOOL componentMissing = FALSE;
+    const HRESULT hr = ReadEncryptedPassword(key, password, &componentMissing);
+    if (componentMissing) {
+        ShowCreateObjectError(kCryptoProgId);
+        return CString();
+    }
+    if (FAILED(hr)) {
+        IErrorInfo* info = nullptr;
+        GetErrorInfo(0, &info);
+        _com_raise_error(hr, info);
+    }
+    return password;
+}
+

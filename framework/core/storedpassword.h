@@ -27,6 +27,13 @@
 //   description in the thread's error information (GetErrorInfo).
 // - ReadEncryptedPassword(section, password): the same for the key of a section (opened for
 //   reading only); no key is S_FALSE.
+// - ReadFolderLinkPassword(folder entry id): the database password of a folder link, the
+//   value "Password" of HKEY_CURRENT_USER\SOFTWARE\Velmora\Orvantis\Folders\<entry id>,
+//   read with KEY_READ. The empty text for an empty entry id, a missing key or value, a value
+//   that is not REG_BINARY or is longer than 1023 bytes. A crypto component that cannot be
+//   made is shown (ShowCreateObjectError) and gives the empty text. A value that is there
+//   but cannot be opened is raised as a COM error (_com_error with the cause's description):
+//   the caller reports it and never goes on with an empty password.
 // - GetCryptoPassphrase(): the user's secret as the component's passphrase; a refused
 //   secret is raised as a COM error (_com_error with the description).
 #pragma once
@@ -47,3 +54,4 @@ _bstr_t GetCryptoPassphrase();
 HRESULT WriteEncryptedPassword(const orv::TextOrId& section, LPCTSTR password);
 HRESULT ReadEncryptedPassword(CRegistry& key, CString& password, BOOL* componentMissing = nullptr);
 HRESULT ReadEncryptedPassword(const orv::TextOrId& section, CString& password);
+CString ReadFolderLinkPassword(LPCTSTR folderEntryID);

@@ -14,3 +14,9 @@ int CStringArrayEx::GetAtInt(INT_PTR index) const {
     if (index < 0 || index >= GetSize()) return 0;
     return LeadingNumber(GetAt(index));
 }
+
+int CStringArrayEx::AddInt(int value) {
+    CString text;
+    text.Format(L"%d", value);
+    return static_cast<int>(Add(text));
+}

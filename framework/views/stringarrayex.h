@@ -7,6 +7,8 @@
 //   items back when no item holds the separator).
 // - GetAtInt(i) reads item i as the C library reads a number (leading blanks, a sign, the
 //   leading digits; saturating); 0 for a text without digits and for a position past the end.
+// - AddInt(n) appends n as decimal text (a minus sign for negative values) and answers the
+//   new item's index.
 #pragma once
 
 #include "base/collections.h"
@@ -17,4 +19,5 @@ public:
     void Split(LPCTSTR text, LPCTSTR separator);
     CString Join(LPCTSTR separator) const;
     int GetAtInt(INT_PTR index) const;
+    int AddInt(int value);
 };

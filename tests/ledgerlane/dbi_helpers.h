@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "com/bstr.h"
+#include "base/textconv.h"
+#include "crypto/velmcrypto.h"
+#include "framework/core/storedpassword.h"
+#include "framework/data/odbcobject.h"
+#include "itemhold/folderlink_writer.h"
 #include "ledgerlane/dbinterface.h"
 #include "mapi/mapitest.h"
 #include "mapi/mapix.h"
@@ -64,6 +70,50 @@ private:
     std::string m_profile;
     bool m_mapi = false;
 };
+
+// The subjects of a folder's items, sorted.
+inline std::vector<std::wstring> FolderSubjects(const oltest::Obj& folder) {
+    std::vector<std::wstring> subjects;
+    oltest::Obj items = folder.obj(L"Items");
+    const LONG count = items.get(L"Count").value.lVal;
+    for (LONG i = 1; i <= count; ++i) subjects.push_back(items.obj(L"Item", {i}).text(L"Subject"));
+    std::sort(subjects.begin(), subjects.end());
+    return subjects;
+}
+
+// The titles of the table "tasks", sorted.
+inline std::vector<std::wstring> TaskTitles(CODBCObject& db) {
+    std::vector<std::wstring> titles;
+    EXPECT_TRUE(db.ExecDirect(L"SELECT title FROM tasks ORDER BY title"));
+    while (db.FetchNext()) {
+        CString title;
+        db.GetColumnText(1, title, DBFT_VARCHAR);
+        titles.emplace_back(title.GetString());
+    }
+    db.CloseStatement();
+    return titles;
+}
+
+// The table "tasks" (id key, title) with two rows on a connected database, linked to the
+// folder (title -> Subject, id as the key); the login's password stored encrypted (the crypto
+// class registered).
+inline void LinkTasksTable(CODBCObject& db, const std::wstring& entryId, const CString& dsn, const CString& user,
+                           const CString& password) {
+    for (const wchar_t* sql : {L"CREATE TABLE tasks (id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50))",
+                               L"INSERT INTO tasks VALUES (1, 'First row')", L"INSERT INTO tasks VALUES (2, 'Second row')"}) {
+        ASSERT_TRUE(db.ExecDirect(sql, FALSE)) << orv::WideToUtf8(sql);
+        db.CloseStatement();
+    }
+    orvtest::FolderLinkWriter link(entryId.c_str());
+    link.Link(dsn, L"tasks");
+    link.Text(L"Login", user);
+    link.Field(L"Subject", L"title", 12, 50);
+    link.KeyColumn(L"id", 4, 4, 1, 1, L"SELECT MAX(id)+1 FROM tasks");
+    ASSERT_TRUE(SUCCEEDED(RegisterCryptoClass()));
+    if (!password.IsEmpty()) {
+        ASSERT_EQ(WriteEncryptedPassword(link.Section(), password), S_OK);
+    }
+}
 
 // SetOutlookUser (Jane Roe, jane@example.com), then Connect to the folder.
 inline HRESULT ConnectAsJane(IDBInterface* object, IDispatch* folder) {

@@ -52,16 +52,7 @@ protected:
         m_entryId = m_outlookFolder.entryId;
 
         Connect(m_db);
-        Exec(L"CREATE TABLE tasks (id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(50))");
-        Exec(L"INSERT INTO tasks VALUES (1, 'First row')");
-        Exec(L"INSERT INTO tasks VALUES (2, 'Second row')");
-        orvtest::FolderLinkWriter link(m_entryId.c_str());
-        link.Link(Dsn(), L"tasks");
-        link.Text(L"Login", User());
-        link.Field(L"Subject", L"title", 12, 50);
-        link.KeyColumn(L"id", 4, 4, 1, 1, L"SELECT MAX(id)+1 FROM tasks");
-        ASSERT_TRUE(SUCCEEDED(RegisterCryptoClass()));
-        if (!Password().IsEmpty()) ASSERT_EQ(WriteEncryptedPassword(link.Section(), Password()), S_OK);
+        ASSERT_NO_FATAL_FAILURE(dbitest::LinkTasksTable(m_db, m_entryId, Dsn(), User(), Password()));
         m_log = std::filesystem::path(m_home->path()) / "logs";
         std::filesystem::create_directories(m_log);
         m_app->WriteProfileString(L"Settings", L"LogDirectory", m_log.wstring().c_str());
@@ -101,25 +92,8 @@ protected:
         DISPPARAMS params{args, nullptr, 2, 0};
         return m_dbi->Invoke(DISPID_DBI_SAVE, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
     }
-    std::vector<std::wstring> Subjects() {
-        std::vector<std::wstring> subjects;
-        Obj items = m_folder.obj(L"Items");
-        const LONG count = items.get(L"Count").value.lVal;
-        for (LONG i = 1; i <= count; ++i) subjects.push_back(items.obj(L"Item", {i}).text(L"Subject"));
-        std::sort(subjects.begin(), subjects.end());
-        return subjects;
-    }
-    std::vector<std::wstring> Titles() {
-        std::vector<std::wstring> titles;
-        EXPECT_TRUE(m_db.ExecDirect(L"SELECT title FROM tasks ORDER BY title"));
-        while (m_db.FetchNext()) {
-            CString title;
-            m_db.GetColumnText(1, title, DBFT_VARCHAR);
-            titles.emplace_back(title.GetString());
-        }
-        m_db.CloseStatement();
-        return titles;
-    }
+    std::vector<std::wstring> Subjects() { return dbitest::FolderSubjects(m_folder); }
+    std::vector<std::wstring> Titles() { return dbitest::TaskTitles(m_db); }
     void Exec(const CString& sql) {
         ASSERT_TRUE(m_db.ExecDirect(sql, FALSE)) << orv::WideToUtf8(sql.GetString());
         m_db.CloseStatement();

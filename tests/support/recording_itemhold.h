@@ -18,6 +18,7 @@
 #include "com/comtoolkit.h"
 #include "com/errorinfo.h"
 #include "com/refobject.h"
+#include "support/recording_factory.h"
 #include "framework/core/utilities.h"
 #include "itemhold/interfaces.h"
 #include "itemhold/itemholdevents.h"
@@ -59,9 +60,7 @@ public:
     // The class object in this process (keys are not needed: the class id is asked for).
     static void Register() {
         Shared() = State();
-        auto* factory = new Factory;
-        CoRegisterClassObject(CLSID_Itemhold, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &Shared().cookie);
-        factory->Release();
+        Shared().cookie = RegisterRecordingClass<RecordingItemhold>(CLSID_Itemhold);
     }
     static void Revoke() {
         if (Shared().cookie) CoRevokeClassObject(Shared().cookie);
@@ -132,21 +131,6 @@ public:
     }
 
 private:
-    class Factory final : public orv::com::RefObject<IClassFactory> {
-    public:
-        STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
-            if (outer) return CLASS_E_NOAGGREGATION;
-            CComObject<RecordingItemhold>* object = nullptr;
-            HRESULT hr = CComObject<RecordingItemhold>::CreateInstance(&object);
-            if (FAILED(hr)) return hr;
-            object->AddRef();
-            hr = object->QueryInterface(riid, ppv);
-            object->Release();
-            return hr;
-        }
-        STDMETHODIMP LockServer(BOOL) override { return S_OK; }
-    };
-
     static HRESULT Record(const std::wstring& call) {
         Shared().calls.push_back(call);
         return S_OK;

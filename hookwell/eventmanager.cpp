@@ -1,0 +1,347 @@
+#include "hookwell/eventmanager.h"
+
+#include "afx/winapp.h"
+#include "com/comerror.h"
+#include "com/comruntime.h"
+#include "framework/core/adminoptions.h"
+#include "framework/core/comcreate.h"
+#include "framework/core/errortexts.h"
+#include "framework/core/superapp.h"
+#include "hookwell/dispcalls.h"
+#include "hookwell/hookwellapp.h"
+#include "hookwell/modulestate.h"
+#include "hookwell/settings.h"
+#include "hookwell/reports.h"
+#include "hookwell/tetherlink.h"
+#include "win/message.h"
+#include "win/timer.h"
+#include "win/window.h"
+
+namespace hookwell {
+
+BEGIN_MESSAGE_MAP(CEventManager, CDialog)
+    ON_WM_TIMER()
+    ON_REGISTERED_MESSAGE(WM_SINKEVENTDATA, OnSinkEventData)
+    ON_REGISTERED_MESSAGE(WM_DBCHANGESDATA, OnDBChangesData)
+    ON_REGISTERED_MESSAGE(WM_DBCHANGESERROR, OnDBChangesError)
+    ON_WM_DESTROY()
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+namespace {
+CString LoadText(UINT id) {
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+}  // namespace
+
+CEventManager::CEventManager(CTetherlink* owner) : CDialog(kEventManagerTemplate, nullptr), m_owner(owner) {
+    if (CHookwellApp* app = GetHookwellApp()) app->SetEventManager(this);
+}
+
+CEventManager::~CEventManager() {
+    if (CHookwellApp* app = GetHookwellApp()) {
+        if (app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
+        if (app->GetEventManager() == this) app->SetEventManager(nullptr);
+    }
+    // (Change tracking stops its detection threads and the schedule its timer here.)
+    try {
+        ReleaseDBInterface();
+    } catch (_com_error&) {
+        // A failing BeforeExit leaves nothing to do at the end.
+        if (m_dbInterface) m_dbInterface->Release();
+        m_dbInterface = nullptr;
+    }
+    if (GetSafeHwnd()) DestroyWindow();
+}
+
+// ---- the window ---------------------------------------------------------------------------------
+
+BOOL CEventManager::EnsureWindow() {
+    if (!GetSafeHwnd() || !::IsWindow(GetSafeHwnd())) {
+        if (!Create(kEventManagerTemplate, nullptr)) return FALSE;
+        ::SetWindowPos(GetSafeHwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_HIDEWINDOW);
+        ::SetTimer(GetSafeHwnd(), kQueueTimer, kQueueTimerMs, nullptr);
+        SetOfflineCheckTimer(1000);
+        // (Change tracking closes its sinks and stops its threads here, and hands its
+        // handlers this window and the Outlook namespace.)
+    }
+    HideAndDisable();
+    return TRUE;
+}
+
+void CEventManager::HideAndDisable() {
+    HWND window = GetSafeHwnd();
+    if (::IsWindowEnabled(window)) ::EnableWindow(window, FALSE);
+    if (::IsWindowVisible(window)) ::ShowWindow(window, SW_HIDE);
+}
+
+BOOL CEventManager::OnInitDialog() {
+    CDialog::OnInitDialog();
+    return TRUE;
+}
+
+void CEventManager::OnPaint() {
+    // Nothing is drawn: the window is never shown.
+    HideAndDisable();
+}
+
+void CEventManager::OnDestroy() {
+    // (Change tracking flushes and closes its sinks, stops its threads and saves the queued
+    // changes of offline folders here.)
+    try {
+        ReleaseDBInterface();
+    } catch (_com_error&) {
+        if (m_dbInterface) m_dbInterface->Release();
+        m_dbInterface = nullptr;
+    }
+    m_offlineTimerId = 0;
+    CDialog::OnDestroy();
+}
+
+BOOL CEventManager::IsReady() {
+    return GetSafeHwnd() && ::IsWindow(GetSafeHwnd()) && m_owner && !m_owner->IsClosingFlag();
+}
+
+void CEventManager::SetOfflineCheckTimer(UINT periodMs) {
+    if (m_offlineTimerId) ::KillTimer(GetSafeHwnd(), m_offlineTimerId);
+    m_offlinePeriod = periodMs;
+    m_offlineTimerId = ::SetTimer(GetSafeHwnd(), kOfflineCheckTimer, periodMs, nullptr);
+}
+
+void CEventManager::OnTimer(UINT_PTR id) {
+    if (id == kQueueTimer) {
+        CHookwellApp* app = GetHookwellApp();
+        if (app && app->IsDisabled()) return;
+        // (The change queues and the scheduled steps are worked through here.)
+        try {
+            FlushQueuedLogMessages();
+        } catch (_com_error&) {
+            // The texts stay queued for the next tick.
+        }
+    }
+}
+
+// ---- the database interface object -------------------------------------------------------------
+
+IDBInterface* CEventManager::GetDBInterface(IDBInterface** out) {
+    if (!m_dbInterface) {
+        IDBInterface* created = nullptr;
+        const HRESULT hr = CreateProductObject(CLSID_DBInterface, IID_IDBInterface, LEDGERLANE_DBINTERFACE_VI_PROGID,
+                                               reinterpret_cast<void**>(&created));
+        CHookwellApp* app = GetHookwellApp();
+        if (hr == S_OK && created) {
+            m_dbInterface = created;
+            // A creation that works again ends the state a failed one left.
+            if (app) app->SetDisabled(FALSE);
+            if (m_owner && m_owner->IsOutsideFlag())
+                RaiseIfFailed(m_dbInterface->SetRunOutside(VARIANT_TRUE,
+                                                      m_owner->IsNoAddInFlag() ? VARIANT_TRUE : VARIANT_FALSE));
+        } else {
+            // The creation error was shown once (CreateProductObject); from now on the module
+            // shows no boxes but the refusals of user commands, and the queues are kept.
+            if (app) app->SetDisabled(TRUE);
+        }
+    }
+    if (out) {
+        *out = m_dbInterface;
+        if (m_dbInterface) m_dbInterface->AddRef();
+        return *out;
+    }
+    return m_dbInterface;
+}
+
+void CEventManager::ReleaseDBInterface() {
+    if (!m_dbInterface) return;
+    IDBInterface* dbi = m_dbInterface;
+    m_dbInterface = nullptr;
+    const HRESULT hr = dbi->BeforeExit();
+    dbi->Release();
+    RaiseIfFailed(hr);
+}
+
+// ---- the run log --------------------------------------------------------------------------------
+
+void CEventManager::LogMessage(LPCWSTR text, BOOL close, BOOL keepOpen) {
+    IDBInterface* dbi = nullptr;
+    if (!GetDBInterface(&dbi)) return;
+    HRESULT hr = S_OK;
+    if (close)
+        hr = dbi->put_KeepProgressOpen(VARIANT_FALSE);
+    else if (keepOpen)
+        hr = dbi->put_KeepProgressOpen(VARIANT_TRUE);
+    if (SUCCEEDED(hr)) {
+        BSTR message = SysAllocString(text ? text : L"");
+        hr = dbi->LogMessage(&message, -1);
+        SysFreeString(message);
+    }
+    if (SUCCEEDED(hr) && close) hr = dbi->Disconnect();
+    dbi->Release();
+    RaiseIfFailed(hr);
+}
+
+void CEventManager::LogMessageResource(UINT id) { LogMessage(LoadText(id), FALSE, FALSE); }
+
+void CEventManager::QueueLogMessage(LPCWSTR text) {
+    CSingleLock lock(&m_logLock, TRUE);
+    m_queuedLog.Add(text ? text : L"");
+}
+
+void CEventManager::QueueLogMessageResource(UINT id) { QueueLogMessage(LoadText(id)); }
+
+INT_PTR CEventManager::QueuedLogCount() {
+    CSingleLock lock(&m_logLock, TRUE);
+    return m_queuedLog.GetSize();
+}
+
+void CEventManager::FlushQueuedLogMessages() {
+    if (m_busy) return;
+    struct BusyMark {
+        int& mark;
+        explicit BusyMark(int& m) : mark(m) { mark = 1; }
+        ~BusyMark() { mark = 0; }
+    } busy(m_busy);
+    CSingleLock lock(&m_logLock, TRUE);
+    const INT_PTR count = m_queuedLog.GetSize();
+    if (count == 0) return;
+    if (!m_dbInterface) {
+        // The texts wait for an object; a creation that failed is not tried from the timer
+        // again while the module is disabled.
+        CHookwellApp* app = GetHookwellApp();
+        if (app && app->IsDisabled()) return;
+    }
+    IDBInterface* dbi = nullptr;
+    if (!GetDBInterface(&dbi)) return;
+    HRESULT hr = S_OK;
+    INT_PTR written = 0;
+    for (; written < count && SUCCEEDED(hr); ++written) {
+        BSTR message = SysAllocString(m_queuedLog[written]);
+        hr = dbi->LogMessage(&message, kLogStatusQueued);
+        SysFreeString(message);
+    }
+    dbi->Release();
+    m_queuedLog.RemoveAt(0, FAILED(hr) ? written - 1 : written);
+    RaiseIfFailed(hr);
+}
+
+// ---- messages of change tracking ----------------------------------------------------------------
+
+LRESULT CEventManager::OnSinkEventData(WPARAM, LPARAM lParam) {
+    if (auto* sinkEvents = reinterpret_cast<CSinkEventDataArray*>(lParam)) {
+        CSingleLock lock(&m_changes.m_lock, TRUE);
+        CSingleLock sinkLock(&sinkEvents->m_lock, TRUE);
+        for (INT_PTR i = 0; i < sinkEvents->GetSize(); ++i) m_changes.Add((*sinkEvents)[i]);
+    }
+    CWinApp* app = AfxGetApp();
+    const int delay = app ? app->GetProfileInt(GetAdminOptionsSection(), L"OutlookChangeDelay", 0) : 0;
+    if (delay > 0) return 3;
+    return m_outlookOffline ? 2 : 4;
+}
+
+LRESULT CEventManager::OnDBChangesData(WPARAM, LPARAM lParam) {
+    if (auto* records = reinterpret_cast<CDBChangeRecordArray*>(lParam)) {
+        CSingleLock lock(&m_dbChanges.m_lock, TRUE);
+        CSingleLock sourceLock(&records->m_lock, TRUE);
+        for (INT_PTR i = 0; i < records->GetSize(); ++i) m_dbChanges.Add((*records)[i]);
+    }
+    return 15;
+}
+
+LRESULT CEventManager::OnDBChangesError(WPARAM wParam, LPARAM lParam) {
+    auto text = reinterpret_cast<LPCWSTR>(lParam);
+    if (wParam == 1) {
+        try {
+            LogMessage(text, FALSE, FALSE);
+        } catch (_com_error&) {
+            // A handler of a sent message lets no error out; the line is lost as without an
+            // object.
+        }
+    } else {
+        QueueLogMessage(text);
+    }
+    return 15;
+}
+
+// ---- Outlook lookups ----------------------------------------------------------------------------
+
+void CEventManager::GetAllLinkedFolders(CStringArray& list, BOOL) {
+    list.RemoveAll();
+    IDBInterface* dbi = nullptr;
+    if (!GetDBInterface(&dbi)) return;
+    dbi->Release();
+    ReadLinkedFolderIds(list);
+}
+
+IDispatch* CEventManager::GetNamespaceFolders(IDispatch* nameSpace) {
+    if (!m_owner) return nullptr;
+    IDispatch* own = nullptr;
+    if (!nameSpace) {
+        nameSpace = m_owner->GetSession(&own);
+        if (!nameSpace) {
+            if (auto* app = dynamic_cast<CSuperApp*>(AfxGetApp())) app->ShowErrorById(21007);
+            QueueLogMessageResource(21007);
+            return nullptr;
+        }
+    }
+    IDispatch* folders = nullptr;
+    GetDispObject(nameSpace, L"Folders", &folders);
+    if (own) own->Release();
+    return folders;
+}
+
+IDispatch* CEventManager::GetActiveExplorer() {
+    if (!m_owner) return nullptr;
+    IDispatch* explorer = nullptr;
+    return m_owner->GetActiveExplorer(&explorer);
+}
+
+MAPIFolder* CEventManager::GetCurrentFolder() {
+    IDispatch* explorer = GetActiveExplorer();
+    if (!explorer) return nullptr;
+    IDispatch* current = nullptr;
+    GetDispObject(explorer, L"CurrentFolder", &current);
+    explorer->Release();
+    MAPIFolder* folder = nullptr;
+    if (current) {
+        current->QueryInterface(IID_MAPIFolder, reinterpret_cast<void**>(&folder));
+        current->Release();
+    }
+    if (!folder) {
+        if (auto* app = dynamic_cast<CSuperApp*>(AfxGetApp())) app->ShowErrorById(21002);
+        QueueLogMessageResource(21002);
+    }
+    return folder;
+}
+
+BOOL CEventManager::IsFolderLinked(MAPIFolder* folder, CString* entryId, CString* storeId) {
+    if (!folder) return FALSE;
+    if (entryId) GetDispText(folder, L"EntryID", *entryId);
+    if (storeId) GetDispText(folder, L"StoreID", *storeId);
+    IDBInterface* dbi = nullptr;
+    if (!GetDBInterface(&dbi)) return FALSE;
+    VARIANT linked;
+    VariantInit(&linked);
+    const HRESULT hr = dbi->IsLinked(folder, &linked);
+    dbi->Release();
+    const BOOL result = SUCCEEDED(hr) && linked.vt == VT_BOOL && linked.boolVal == VARIANT_TRUE;
+    VariantClear(&linked);
+    return result;
+}
+
+void CEventManager::GetOutlookUser(CString& userName, CString& email) {
+    userName.Empty();
+    email.Empty();
+    if (!m_owner) return;
+    // (The lookup of the user from Outlook's own session joins here; the connection object's
+    // user is preferred to it.)
+    userName = m_owner->GetOutlookUser().m_userName;
+    email = m_owner->GetOutlookUser().m_email;
+}
+
+void CEventManager::Run(CDlgTaskInfo*) {
+    // (Change tracking watches every linked folder here and writes its progress into the
+    // window.)
+}
+
+}  // namespace hookwell

@@ -1,0 +1,136 @@
+// CEventManager: the hidden window through which everything that starts a run reaches the run
+// engine. It lives on the thread of the connection object, which makes it on first need and
+// deletes it when it shuts down; it owns the module's one database interface object
+// ("Ledgerlane.DBInterface"), the queues that change tracking fills from its threads, the run
+// log operations and the window's timers.
+//
+// - EnsureWindow: the window (template 245, modeless, no parent, hidden, disabled) made once,
+//   with timer 100 (300 ms: queued log texts; the change queues and the schedule hook in
+//   there) and the offline-check timer 300 (1000 ms); a later call only hides and disables it.
+// - GetDBInterface: made on first use by its class id (every context, run, asked for
+//   IDBInterface; only exactly S_OK counts), told when the connection object runs outside
+//   Outlook (SetRunOutside). A failure shows "Please close Outlook and reinstall Orvantis.
+//   Error create COM object:Ledgerlane.DBInterface" once and disables the module's boxes;
+//   the queues are kept, the boxes of user commands still show, and a later successful
+//   creation ends the disabled state. ReleaseDBInterface: BeforeExit, release.
+// - Registered messages (answers): WM_SINKEVENTDATA copies the sink's changes into the change
+//   queue and answers 3 with an "OutlookChangeDelay" above 0, else 2 while Outlook is offline,
+//   else 4; WM_DBCHANGESDATA copies the records into the database change queue (15);
+//   WM_DBCHANGESERROR writes the text to the run log now (wParam 1) or queues it (15).
+// - LogMessage (now; dropped without a database interface object), QueueLogMessage (any
+//   thread) and FlushQueuedLogMessages (timer 100: written with status 2 once a database
+//   interface object exists). COM failures of the log calls are raised as _com_error.
+// - IsReady: the window exists and the connection object is there and not closing.
+// - SyncFolder: the run engine (runengine.cpp).
+// - The folder sinks and detection threads of change tracking and the schedule hook in at
+//   the marked places (FindFolderSink, WatchFolder); until they exist a folder has no sink.
+#pragma once
+
+#include "afx/dialog.h"
+#include "base/collections.h"
+#include "base/cstring.h"
+#include "hookwell/changequeues.h"
+#include "hookwell/taskinfo.h"
+#include "ledgerlane/interfaces.h"
+#include "outlook/olinterfaces.h"
+#include "sync/afxmt.h"
+
+namespace hookwell {
+
+class CTetherlink;
+
+inline constexpr UINT kEventManagerTemplate = 245;
+inline constexpr UINT_PTR kQueueTimer = 100;
+inline constexpr UINT_PTR kOfflineCheckTimer = 300;
+inline constexpr UINT kQueueTimerMs = 300;
+inline constexpr int kLogStatusQueued = 2;
+
+// Operations of the run engine.
+enum SyncOperation : int {
+    kSyncLoad = 0,
+    kSyncStore = 1,
+    kSyncLoadAndStore = 2,
+    kSyncStoreAndLoad = 3,
+    kSyncNothing = 4,
+    kSyncLoadDBChanges = 5,
+};
+
+class CEventManager : public CDialog, public CModalCall {
+public:
+    explicit CEventManager(CTetherlink* owner);
+    ~CEventManager() override;
+
+    BOOL EnsureWindow();
+    BOOL IsReady();
+    CTetherlink* GetOwner() const { return m_owner; }
+
+    IDBInterface* GetDBInterface(IDBInterface** out);
+    void ReleaseDBInterface();
+    BOOL HasDBInterface() const { return m_dbInterface != nullptr; }
+
+    void LogMessage(LPCWSTR text, BOOL close, BOOL keepOpen);
+    void LogMessageResource(UINT id);
+    void QueueLogMessage(LPCWSTR text);
+    void QueueLogMessageResource(UINT id);
+    void FlushQueuedLogMessages();
+    INT_PTR QueuedLogCount();
+
+    void SetOfflineCheckTimer(UINT periodMs);
+    UINT GetOfflineCheckPeriod() const { return m_offlinePeriod; }
+    BOOL GetOutlookOffline() const { return m_outlookOffline; }
+    void SetOutlookOffline(BOOL offline) { m_outlookOffline = offline; }
+
+    // The busy mark of guarded operations.
+    int GetBusy() const { return m_busy; }
+    void SetBusy(int busy) { m_busy = busy; }
+
+    CSinkEventDataArray& ChangeQueue() { return m_changes; }
+    CDBChangeRecordArray& DBChangeQueue() { return m_dbChanges; }
+
+    // The EntryIDs of the linked folders (the registry's order); empty without a database
+    // interface object. (The schedule's filter of disabled and unopenable folders joins here.)
+    void GetAllLinkedFolders(CStringArray& list, BOOL filter);
+
+    // Outlook lookups (null on failure).
+    MAPIFolder* GetCurrentFolder();
+    // The namespace's top-level folders (the connection object's namespace when none is
+    // given); without one 21007 is shown and queued for the run log.
+    IDispatch* GetNamespaceFolders(IDispatch* nameSpace);
+    IDispatch* GetActiveExplorer();
+    BOOL IsFolderLinked(MAPIFolder* folder, CString* entryId = nullptr, CString* storeId = nullptr);
+    void GetOutlookUser(CString& userName, CString& email);
+
+    // The run engine: one run of one folder (null: Outlook's current folder, which must be
+    // linked); the folder reference is taken over and released.
+    HRESULT SyncFolder(int operation, BOOL selectedOnly, MAPIFolder* folder, const CStringArray* firstList,
+                       const CStringArray* secondList, BOOL ignoreNotLinked, LPCWSTR keyFormat);
+
+    // CModalCall: watching the linked folders (change tracking hooks in here).
+    void Run(CDlgTaskInfo* window) override;
+
+    BOOL OnInitDialog() override;
+    LRESULT OnSinkEventData(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDBChangesData(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDBChangesError(WPARAM wParam, LPARAM lParam);
+    void OnTimer(UINT_PTR id);
+    void OnDestroy();
+    void OnPaint();
+
+private:
+    void HideAndDisable();
+
+    CTetherlink* m_owner;
+    IDBInterface* m_dbInterface = nullptr;
+    UINT m_offlinePeriod = 1000;
+    UINT_PTR m_offlineTimerId = 0;
+    CCriticalSection m_logLock;
+    CStringArray m_queuedLog;
+    int m_busy = 0;
+    CSinkEventDataArray m_changes;
+    CDBChangeRecordArray m_dbChanges;
+    BOOL m_outlookOffline = FALSE;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+}  // namespace hookwell

@@ -1,0 +1,425 @@
+#include "hookwell/tetherlink.h"
+
+#include "afx/winapp.h"
+#include "com/comruntime.h"
+#include "framework/core/errortexts.h"
+#include "framework/outlook/olversion.h"
+#include "hookwell/dispcalls.h"
+#include "hookwell/eventmanager.h"
+#include "hookwell/hookwellapp.h"
+#include "hookwell/modulestate.h"
+#include "hookwell/reports.h"
+#include "outlook/outlook.h"
+#include "sync/syncapi.h"
+#include "win/message.h"
+#include "win/timer.h"
+
+namespace hookwell {
+
+namespace {
+
+// Registry script 102.
+const orv::com::RegistryEntry kTetherlinkRegistry[] = {
+    {0, HOOKWELL_TETHERLINK_PROGID, L"Tetherlink Class"},
+    {1, L"CLSID", L"{EB8DB968-CDDD-422A-A720-1C7F366071E8}"},
+    {0, HOOKWELL_TETHERLINK_VI_PROGID, L"Tetherlink Class"},
+    {1, L"CLSID", L"{EB8DB968-CDDD-422A-A720-1C7F366071E8}"},
+    {1, L"CurVer", HOOKWELL_TETHERLINK_PROGID},
+    {0, L"CLSID", nullptr, orv::com::RegNoRemove},
+    {1, L"{EB8DB968-CDDD-422A-A720-1C7F366071E8}", L"Tetherlink Class", orv::com::RegForceRemove},
+    {2, L"ProgID", HOOKWELL_TETHERLINK_PROGID},
+    {2, L"VersionIndependentProgID", HOOKWELL_TETHERLINK_VI_PROGID},
+    {2, L"Programmable", nullptr, orv::com::RegForceRemove},
+    {2, L"InprocServer32", L"%MODULE%"},
+    {3, L"ThreadingModel", L"Apartment", orv::com::RegValue},
+    {2, L"TypeLib", L"{F51E3A2D-6332-49B3-80BB-D42511C99B6C}"},
+};
+
+// The one start of this process that waits for its timer.
+CTetherlink* g_pendingStart = nullptr;
+UINT_PTR g_pendingTimer = 0;
+
+void CALLBACK StartTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    if (id != g_pendingTimer) return;
+    g_pendingTimer = 0;
+    CTetherlink* pending = g_pendingStart;
+    g_pendingStart = nullptr;
+    if (pending) pending->ConnectEvents();
+}
+
+void ClearPendingStart() {
+    if (g_pendingTimer) ::KillTimer(nullptr, g_pendingTimer);
+    g_pendingTimer = 0;
+    g_pendingStart = nullptr;
+}
+
+template <class T>
+void ReleaseInto(T*& pointer) {
+    if (pointer) pointer->Release();
+    pointer = nullptr;
+}
+
+// A caught error of a step shown with its pattern (a COM error E_ABORT shows nothing).
+void ShowStepError(const _com_error& error, LPCWSTR pattern) {
+    CString text;
+    ReportComError(text, error, nullptr, pattern);
+}
+void ShowStepError(CException* exception, LPCWSTR pattern) {
+    CString text;
+    ReportException(text, exception, nullptr, pattern);
+}
+
+}  // namespace
+
+HRESULT CTetherlink::UpdateRegistry(BOOL bRegister) {
+    return orv::com::UpdateRegistryFromData(
+        kTetherlinkRegistry, std::size(kTetherlinkRegistry),
+        orv::com::ModulePathOf(reinterpret_cast<const void*>(&orv::com::ModuleLockCount)), bRegister);
+}
+
+CTetherlink* CTetherlink::PendingStart() { return g_pendingStart; }
+
+CTetherlink::CTetherlink() = default;
+
+CTetherlink::~CTetherlink() {
+    m_outside = FALSE;
+    Shutdown();
+    ReleaseHeld();
+}
+
+void CTetherlink::ReleaseHeld() {
+    ReleaseInto(m_folders);
+    ReleaseInto(m_ribbonUI);
+    ReleaseInto(m_application);
+    ReleaseInto(m_comAddIn);
+    m_aux.Release();
+}
+
+// ---- connecting ---------------------------------------------------------------------------------
+
+STDMETHODIMP CTetherlink::OnConnectNoAddIn(IDispatch* pApp) {
+    m_noAddIn = TRUE;
+    return OnConnectOutside(pApp, 0, nullptr, nullptr);
+}
+
+STDMETHODIMP CTetherlink::OnConnectOutside(IDispatch* pApp, int, BSTR outlookUser, BSTR smtpMail) {
+    m_outside = TRUE;
+    if (CHookwellApp* app = GetHookwellApp()) app->SetOutside(TRUE);
+    if (outlookUser && *outlookUser && smtpMail && *smtpMail) {
+        m_user.m_userName = outlookUser;
+        m_user.m_email = smtpMail;
+    }
+    // Through the add-in interface, as Outlook calls it.
+    return static_cast<_IDTExtensibility2*>(this)->OnConnection(pApp, ext_cm_AfterStartup, nullptr, nullptr);
+}
+
+STDMETHODIMP CTetherlink::OnConnection(IDispatch* application, ext_ConnectMode connectMode, IDispatch* addInInst,
+                                       SAFEARRAY**) {
+    if (!m_mapi.IsInitialized()) m_mapi.Initialize();
+    FreeAll();
+    ReleaseInto(m_application);
+    HRESULT hr = application ? application->QueryInterface(IID__Application, reinterpret_cast<void**>(&m_application))
+                             : E_NOINTERFACE;
+    if (FAILED(hr)) m_application = nullptr;
+    if (!m_application) return hr == E_NOINTERFACE || hr == E_POINTER ? S_FALSE : hr;
+    try {
+        if (GetOutlookVersionLevel() == -1) {
+            CString version;
+            if (SUCCEEDED(GetDispText(m_application, L"Version", version))) SetOutlookVersion(version);
+        }
+        if (addInInst) {
+            ReleaseInto(m_comAddIn);
+            addInInst->QueryInterface(IID_COMAddIn, reinterpret_cast<void**>(&m_comAddIn));
+        }
+        if (m_comAddIn) {
+            CWinApp* app = AfxGetApp();
+            int publish = app ? app->GetProfileInt(L"Settings", L"PublishCOMAddin", -1) : 0;
+            if (publish == -1 && app) {
+                app->WriteProfileInt(L"Settings", L"PublishCOMAddin", 0);
+                publish = 0;
+            }
+            if (publish == 1) m_comAddIn->put_Object(static_cast<ITetherlink*>(this));
+        }
+    } catch (_com_error&) {
+    } catch (CException* e) {
+        e->Delete();
+    }
+    if (connectMode == ext_cm_Startup) return S_OK;
+    return OnStartupComplete(nullptr);
+}
+
+STDMETHODIMP CTetherlink::OnStartupComplete(SAFEARRAY**) {
+    if (m_noAddIn) {
+        ConnectEvents();
+        return S_OK;
+    }
+    ClearPendingStart();
+    g_pendingStart = this;
+    g_pendingTimer =
+        ::SetTimer(nullptr, 0, m_outside ? kStartDelayOutsideMs : kStartDelayInsideMs, &StartTimerProc);
+    return S_OK;
+}
+
+STDMETHODIMP CTetherlink::OnAddInsUpdate(SAFEARRAY**) { return S_OK; }
+
+BOOL CTetherlink::ConnectEvents() {
+    if (m_closing || !m_application) return FALSE;
+    m_aux.Connect(m_application, m_outside ? 3 : 0);
+    BOOL started = FALSE;
+    try {
+        if (m_application) {
+            DisconnectAll();
+            AdviseExplorers(TRUE);
+            ConnectExplorerEvents(FALSE, nullptr);
+            started = TRUE;
+        }
+    } catch (_com_error& e) {
+        ShowStepError(e, L"%s (ConnectEvents)");
+    } catch (CException* e) {
+        ShowStepError(e, L"%s (ConnectEvents)");
+    }
+    if (!started) {
+        FreeAll();
+        return FALSE;
+    }
+    HANDLE exec = ExecDBChangesEvent();
+    ResetEvent(exec);
+    try {
+        // The watch task of change tracking runs here, in the task window, while the
+        // detection threads wait.
+        if (CEventManager* manager = GetEventManager(); manager && manager->EnsureWindow())
+            RunTaskWindow(*manager, m_outside, m_noAddIn);
+        InvalidateSyncButtons();
+    } catch (...) {
+        SetEvent(exec);
+        throw;
+    }
+    SetEvent(exec);
+    return TRUE;
+}
+
+BOOL CTetherlink::ConnectExplorerEvents(BOOL onlyWhenUnconnected, IDispatch* explorer) {
+    if (onlyWhenUnconnected && m_folders) return TRUE;
+    LPCWSTR step = L"DisconnectExplorerEvents";
+    BOOL result = FALSE;
+    try {
+        DisconnectExplorerEvents(TRUE);
+        step = L"GetSpace";
+        IDispatch* nameSpace = nullptr;
+        GetSession(&nameSpace);
+        if (m_application && nameSpace) {
+            // (The explorer's own sink, with its command bars, is attached here once the
+            // explorer events exist.)
+            step = L"HiddenCreate";
+            CEventManager* manager = GetEventManager();
+            if (manager && manager->EnsureWindow()) {
+                step = L"GetFolders";
+                ReleaseInto(m_folders);
+                GetDispObject(nameSpace, L"Folders", &m_folders);
+                step = L"ResetSyncSettings";
+                // (The schedule is applied here.)
+                result = TRUE;
+            }
+        }
+        ReleaseInto(nameSpace);
+    } catch (_com_error& e) {
+        CString pattern = CString(L"%s (ConnectExplorerEvents):") + step;
+        ShowStepError(e, pattern);
+        result = FALSE;
+    } catch (CException* e) {
+        CString pattern = CString(L"%s (ConnectExplorerEvents):") + step;
+        ShowStepError(e, pattern);
+        result = FALSE;
+    }
+    if (explorer) explorer->Release();
+    return result;
+}
+
+BOOL CTetherlink::DisconnectExplorerEvents(BOOL) {
+    // (The explorer sinks are told to close here, last to first.)
+    if (m_eventManager) {
+        if (m_eventManager->GetSafeHwnd()) m_eventManager->DestroyWindow();
+    }
+    ReleaseInto(m_folders);
+    return TRUE;
+}
+
+BOOL CTetherlink::AdviseExplorers(BOOL connect) {
+    if (!m_application) return FALSE;
+    if (m_noAddIn) return TRUE;
+    // (The explorers collection's events are advised here; the cookie stays 0 until then.)
+    if (!connect) m_explorersCookie = 0;
+    return TRUE;
+}
+
+void CTetherlink::DisconnectAll() {
+    if (!m_application) return;
+    AdviseExplorers(FALSE);
+    DisconnectExplorerEvents(TRUE);
+}
+
+void CTetherlink::FreeAll() {
+    if (m_outside) return;
+    try {
+        DisconnectAll();
+        ReleaseInto(m_ribbonUI);
+        ReleaseInto(m_comAddIn);
+        m_aux.Release();
+        ReleaseInto(m_application);
+    } catch (_com_error& e) {
+        ShowStepError(e, L"%s (FreeAll)");
+    } catch (CException* e) {
+        ShowStepError(e, L"%s (FreeAll)");
+    }
+}
+
+void CTetherlink::InvalidateSyncButtons() {
+    // (The ribbon's four synchronisation buttons are invalidated here once a ribbon UI is held.)
+}
+
+// ---- stopping -----------------------------------------------------------------------------------
+
+STDMETHODIMP CTetherlink::OnDisconnectOutside() {
+    m_outside = FALSE;
+    if (CHookwellApp* app = GetHookwellApp()) app->SetOutside(FALSE);
+    return static_cast<_IDTExtensibility2*>(this)->OnDisconnection(ext_dm_HostShutdown, nullptr);
+}
+
+STDMETHODIMP CTetherlink::OnDisconnection(ext_DisconnectMode, SAFEARRAY**) {
+    if (m_outside) m_closing = TRUE;
+    Shutdown();
+    return S_OK;
+}
+
+STDMETHODIMP CTetherlink::OnBeginShutdown(SAFEARRAY**) {
+    if (m_outside) m_closing = TRUE;
+    FreeAll();
+    return S_OK;
+}
+
+void CTetherlink::Shutdown() {
+    if (m_outside) return;
+    if (g_pendingStart == this) ClearPendingStart();
+    if (m_eventManager) {
+        // (The schedule is stopped here.)
+        CEventManager* manager = m_eventManager;
+        m_eventManager = nullptr;
+        if (manager->GetSafeHwnd()) manager->DestroyWindow();
+        delete manager;
+    }
+    // (The process-wide key cache of change tracking is freed here.)
+    FreeAll();
+    m_mapi.Uninitialize();
+}
+
+// ---- what others ask ----------------------------------------------------------------------------
+
+CEventManager* CTetherlink::GetEventManager() {
+    if (!m_eventManager) m_eventManager = new CEventManager(this);
+    return m_eventManager;
+}
+
+IDispatch* CTetherlink::GetSession(IDispatch** nameSpace) {
+    *nameSpace = nullptr;
+    if (!m_application) return nullptr;
+    HRESULT hr = GetDispObject(m_application, L"Session", nameSpace);
+    if (FAILED(hr)) {
+        ShowStepError(ComErrorOf(hr), L"%s (->GetSession)");
+        *nameSpace = nullptr;
+    }
+    return *nameSpace;
+}
+
+IDispatch* CTetherlink::GetApplication(IDispatch** application) {
+    *application = m_application;
+    if (m_application) m_application->AddRef();
+    return *application;
+}
+
+IDispatch* CTetherlink::GetActiveExplorer(IDispatch** explorer) {
+    *explorer = nullptr;
+    if (m_application) GetDispObject(m_application, L"ActiveExplorer", explorer);
+    return *explorer;
+}
+
+STDMETHODIMP CTetherlink::IsBusy(VARIANT_BOOL* isBusy) {
+    if (!isBusy) return S_OK;
+    *isBusy = m_eventManager && m_eventManager->GetBusy() == 1 ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+STDMETHODIMP CTetherlink::IsClosing(VARIANT_BOOL* isClosing) {
+    if (!isClosing) return S_OK;
+    *isClosing = m_closing ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+STDMETHODIMP CTetherlink::CancelAllOperations(VARIANT_BOOL* isCanceled) {
+    if (!isCanceled) return S_OK;
+    HRESULT hr = S_OK;
+    if (m_eventManager && m_eventManager->GetBusy() && m_eventManager->HasDBInterface()) {
+        IDBInterface* dbi = nullptr;
+        m_eventManager->GetDBInterface(&dbi);
+        if (dbi) {
+            hr = dbi->CancelAll();
+            dbi->Release();
+        }
+    }
+    *isCanceled = VARIANT_TRUE;
+    return FAILED(hr) ? hr : S_OK;
+}
+
+// ---- commands -----------------------------------------------------------------------------------
+
+STDMETHODIMP CTetherlink::OnBarClick(int nButton) {
+    CEventManager* manager = GetEventManager();
+    if (!manager || !manager->EnsureWindow()) return S_OK;
+    MSG pending;
+    if (::PeekMessageW(&pending, nullptr, WM_COMBAR_BUTTON, WM_COMBAR_BUTTON, PM_NOREMOVE)) return S_OK;
+    ::PostMessageW(manager->GetSafeHwnd(), WM_COMBAR_BUTTON, 0, static_cast<LPARAM>(nButton));
+    return S_OK;
+}
+
+STDMETHODIMP CTetherlink::SyncFolder(IDispatch* pFolder, int nDirection) {
+    CEventManager* manager = GetEventManager();
+    if (!manager || !manager->EnsureWindow()) return S_OK;
+    static constexpr struct {
+        int operation;
+        BOOL selectedOnly;
+    } kDirections[] = {{kSyncLoad, FALSE},         {kSyncLoad, TRUE},          {kSyncStore, FALSE},
+                       {kSyncStore, TRUE},         {kSyncLoadAndStore, FALSE}, {kSyncStoreAndLoad, FALSE}};
+    if (nDirection < 0 || nDirection >= static_cast<int>(std::size(kDirections))) return E_INVALIDARG;
+    MAPIFolder* folder = nullptr;
+    if (pFolder) {
+        HRESULT hr = pFolder->QueryInterface(IID_MAPIFolder, reinterpret_cast<void**>(&folder));
+        if (FAILED(hr) && hr != E_NOINTERFACE) return hr;
+    }
+    return manager->SyncFolder(kDirections[nDirection].operation, kDirections[nDirection].selectedOnly, folder,
+                               nullptr, nullptr, FALSE, nullptr);
+}
+
+STDMETHODIMP CTetherlink::GetCustomUI(BSTR, BSTR* RibbonXml) {
+    if (RibbonXml) *RibbonXml = nullptr;
+    return S_OK;
+}
+
+// The ribbon's callbacks are answered by the ribbon's own code; until then they change nothing.
+STDMETHODIMP CTetherlink::RibbonClicked(IDispatch*) { return S_OK; }
+STDMETHODIMP CTetherlink::RibbonCheckBoxClicked(IDispatch*, VARIANT_BOOL) { return S_OK; }
+STDMETHODIMP CTetherlink::LoadRImage(BSTR, IPictureDisp** ppImage) {
+    if (ppImage) *ppImage = nullptr;
+    return S_OK;
+}
+STDMETHODIMP CTetherlink::UpdateRibbonCheckBox(IDispatch*, VARIANT_BOOL*) { return S_OK; }
+STDMETHODIMP CTetherlink::RibbonInit(IDispatch*) { return S_OK; }
+STDMETHODIMP CTetherlink::IsMarketingVisible(IDispatch*, VARIANT_BOOL* isVisible) {
+    if (isVisible) *isVisible = VARIANT_FALSE;
+    return S_OK;
+}
+STDMETHODIMP CTetherlink::IsRibbonButtonEnabled(IDispatch*, VARIANT_BOOL* isEnabled) {
+    if (isEnabled) *isEnabled = VARIANT_FALSE;
+    return S_OK;
+}
+
+}  // namespace hookwell

@@ -1,0 +1,258 @@
+// The connection object: its three ways of connecting and their starts, its stop, the
+// outside flag's hold on shutdown, the version levels, the auxiliary component and cancel;
+// and the registered class created by ProgID and called by vtable and IDispatch.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "com/comvariant.h"
+#include "hookwell/dispatch_stub.h"
+#include "framework/outlook/olversion.h"
+#include "hookwell/manager_fixture.h"
+#include "hookwell/modulestate.h"
+#include "support/com_server.h"
+#include "support/recording_factory.h"
+#include "sync/syncapi.h"
+#include "win/message.h"
+
+namespace hookwelltest {
+namespace {
+
+void PumpTetherlinkFor(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    MSG msg;
+    while (std::chrono::steady_clock::now() < end) {
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+        Sleep(2);
+    }
+}
+
+class TetherlinkTest : public EventManagerTest {
+protected:
+    void SetUp() override {
+        EventManagerTest::SetUp();
+        if (HasFatalFailure()) return;
+        m_outlook.Open("tetherlink");
+        // A connection object of its own for each test, not yet connected.
+        m_link->Shutdown();
+        m_link->Release();
+        ASSERT_EQ(S_OK, CComObject<hookwell::CTetherlink>::CreateInstance(&m_link));
+        m_link->AddRef();
+    }
+    void TearDown() override {
+        if (m_link) m_link->OnDisconnectOutside();
+        EventManagerTest::TearDown();
+        m_outlook.Close();
+    }
+    IDispatch* App() { return m_outlook.outlook.get(); }
+    bool Started() {
+        hookwell::CEventManager* manager = m_link->GetEventManager();
+        return manager->GetSafeHwnd() != nullptr && m_link->HasFolders();
+    }
+
+    OutlookWithFolder m_outlook;
+};
+
+TEST_F(TetherlinkTest, OutsideStartsAfterItsTimerAndKeepsTheUserOnlyWithBothTexts) {
+    ResetEvent(hookwell::ExecDBChangesEvent());
+    _bstr_t user(L"Jane Roe"), mail(L"jane@example.com");
+    ASSERT_EQ(S_OK, m_link->OnConnectOutside(App(), 7, user, mail));
+    EXPECT_EQ(m_link, hookwell::CTetherlink::PendingStart());
+    EXPECT_FALSE(m_link->HasFolders());
+    PumpTetherlinkFor(300);
+    EXPECT_EQ(nullptr, hookwell::CTetherlink::PendingStart());
+    EXPECT_TRUE(Started());
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hookwell::ExecDBChangesEvent(), 0));
+    EXPECT_EQ(L"Jane Roe", std::wstring(m_link->GetOutlookUser().m_userName.GetString()));
+    EXPECT_TRUE(m_app->IsOutside());
+    ASSERT_EQ(S_OK, m_link->OnDisconnectOutside());
+    EXPECT_FALSE(m_link->HasApplication());
+    EXPECT_FALSE(m_app->IsOutside());
+
+    CComObject<hookwell::CTetherlink>* second = nullptr;
+    ASSERT_EQ(S_OK, CComObject<hookwell::CTetherlink>::CreateInstance(&second));
+    second->AddRef();
+    second->OnConnectOutside(App(), 0, user, nullptr);
+    EXPECT_TRUE(second->GetOutlookUser().m_userName.IsEmpty());
+    second->OnDisconnectOutside();
+    second->Release();
+}
+
+TEST_F(TetherlinkTest, NoAddInStartsAtOnceAndInsideAfterItsLongerTimer) {
+    ASSERT_EQ(S_OK, m_link->OnConnectNoAddIn(App()));
+    EXPECT_TRUE(Started());
+    EXPECT_EQ(nullptr, hookwell::CTetherlink::PendingStart());
+    m_link->OnDisconnectOutside();
+
+    CComObject<hookwell::CTetherlink>* inside = nullptr;
+    ASSERT_EQ(S_OK, CComObject<hookwell::CTetherlink>::CreateInstance(&inside));
+    inside->AddRef();
+    ASSERT_EQ(S_OK, inside->OnConnection(App(), ext_cm_AfterStartup, nullptr, nullptr));
+    EXPECT_EQ(inside, hookwell::CTetherlink::PendingStart());
+    PumpTetherlinkFor(100);
+    EXPECT_FALSE(inside->HasFolders());
+    PumpTetherlinkFor(300);
+    EXPECT_TRUE(inside->HasFolders());
+    inside->OnDisconnection(ext_dm_HostShutdown, nullptr);
+    EXPECT_FALSE(inside->HasApplication());
+    inside->Release();
+}
+
+TEST_F(TetherlinkTest, StartupModeWaitsAndDisconnectingBeforeTheTimerStartsNothing) {
+    ASSERT_EQ(S_OK, m_link->OnConnection(App(), ext_cm_Startup, nullptr, nullptr));
+    EXPECT_EQ(nullptr, hookwell::CTetherlink::PendingStart());
+    ASSERT_EQ(S_OK, m_link->OnStartupComplete(nullptr));
+    EXPECT_EQ(m_link, hookwell::CTetherlink::PendingStart());
+    m_link->OnDisconnection(ext_dm_UserClosed, nullptr);
+    EXPECT_EQ(nullptr, hookwell::CTetherlink::PendingStart());
+    PumpTetherlinkFor(300);
+    EXPECT_FALSE(m_link->HasFolders());
+    EXPECT_FALSE(m_link->HasApplication());
+}
+
+TEST_F(TetherlinkTest, DisconnectionWhileOutsideOnlySetsClosing) {
+    ASSERT_EQ(S_OK, m_link->OnConnectNoAddIn(App()));
+    ASSERT_EQ(S_OK, m_link->OnDisconnection(ext_dm_HostShutdown, nullptr));
+    VARIANT_BOOL closing = VARIANT_FALSE;
+    ASSERT_EQ(S_OK, m_link->IsClosing(&closing));
+    EXPECT_EQ(VARIANT_TRUE, closing);
+    EXPECT_TRUE(m_link->HasApplication());
+    EXPECT_TRUE(m_link->HasFolders());
+    // A closing object starts nothing more.
+    EXPECT_FALSE(m_link->ConnectEvents());
+    ASSERT_EQ(S_OK, m_link->OnDisconnectOutside());
+    EXPECT_FALSE(m_link->HasApplication());
+}
+
+TEST_F(TetherlinkTest, ApplicationThatIsNotOutlooksGivesSFalse) {
+    IDispatch* notOutlook = m_outlook.folder.get();
+    EXPECT_EQ(S_FALSE, m_link->OnConnectOutside(notOutlook, 0, nullptr, nullptr));
+    EXPECT_EQ(nullptr, hookwell::CTetherlink::PendingStart());
+    EXPECT_FALSE(m_link->HasApplication());
+    EXPECT_EQ(S_FALSE, m_link->OnConnectNoAddIn(nullptr));
+}
+
+// An application object whose query for Outlook's interface fails with an error of its own.
+class TetherlinkFailingApplication : public DispatchStub<IDispatch> {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (riid == IID__Application) {
+            *ppv = nullptr;
+            return E_OUTOFMEMORY;
+        }
+        return DispatchStub<IDispatch>::QueryInterface(riid, ppv);
+    }
+};
+
+TEST_F(TetherlinkTest, FailedQueryForOutlookAnswersItsErrorAndLeavesTheObjectUsable) {
+    auto* failing = new TetherlinkFailingApplication;
+    EXPECT_EQ(E_OUTOFMEMORY, m_link->OnConnection(failing, ext_cm_AfterStartup, nullptr, nullptr));
+    failing->Release();
+    EXPECT_FALSE(m_link->HasApplication());
+    EXPECT_EQ(nullptr, hookwell::CTetherlink::PendingStart());
+    ASSERT_EQ(S_OK, m_link->OnConnectNoAddIn(App()));
+    EXPECT_TRUE(Started());
+}
+
+TEST_F(TetherlinkTest, VersionLevelFollowsTheFirstTwoCharacters) {
+    const struct {
+        const wchar_t* version;
+        int level;
+    } cases[] = {{L"16.0.0", 6}, {L"9.0", 0}, {L"15.0", 5}, {L"8.0", -1}, {L"12", -1}};
+    for (const auto& c : cases) {
+        orv::outlook::detail::ResetOutlookVersion();
+        ASSERT_EQ(S_OK, orv::outlook::test::SetVersion(App(), c.version));
+        m_link->OnConnection(App(), ext_cm_Startup, nullptr, nullptr);
+        EXPECT_EQ(c.level, GetOutlookVersionLevel()) << c.version;
+        m_link->OnDisconnection(ext_dm_HostShutdown, nullptr);
+    }
+    orv::outlook::detail::ResetOutlookVersion();
+}
+
+// ---- the auxiliary component ---------------------------------------------------------------------
+
+class RecordingAuxComponent : public CComObjectRootEx<CComSingleThreadModel>, public IAuxComponent {
+public:
+    BEGIN_COM_MAP(RecordingAuxComponent)
+        COM_INTERFACE_ENTRY(IAuxComponent)
+    END_COM_MAP()
+    static std::vector<std::wstring>& AuxCalls() {
+        static std::vector<std::wstring> calls;
+        return calls;
+    }
+    STDMETHOD(SetApplication)(VARIANT application) override {
+        AuxCalls().push_back(application.vt == VT_DISPATCH && application.pdispVal ? L"SetApplication" : L"bad");
+        return S_OK;
+    }
+    STDMETHOD(Switch)(int mode, VARIANT_BOOL on) override {
+        AuxCalls().push_back(L"Switch " + std::to_wstring(mode) + (on ? L" on" : L" off"));
+        return S_OK;
+    }
+};
+
+TEST_F(TetherlinkTest, AuxiliaryComponentIsHandedOutlookAndSwitchedOnAndOff) {
+    RecordingAuxComponent::AuxCalls().clear();
+    const DWORD cookie = orvtest::RegisterRecordingClass<RecordingAuxComponent>(CLSID_AuxComponent);
+    ASSERT_EQ(S_OK, m_link->OnConnectNoAddIn(App()));
+    EXPECT_EQ(3, m_link->AuxLink().GetMode());
+    m_link->OnDisconnectOutside();
+    CoRevokeClassObject(cookie);
+    EXPECT_EQ((std::vector<std::wstring>{L"SetApplication", L"Switch 3 on", L"Switch 3 off"}),
+              RecordingAuxComponent::AuxCalls());
+}
+
+TEST_F(TetherlinkTest, CancelReachesTheBusyRunsObjectAndAFailureLeavesTheObjectUsable) {
+    ASSERT_EQ(S_OK, m_link->OnConnectNoAddIn(App()));
+    hookwell::CEventManager* manager = m_link->GetEventManager();
+    IDBInterface* dbi = nullptr;
+    ASSERT_NE(nullptr, manager->GetDBInterface(&dbi));
+    dbi->Release();
+    VARIANT_BOOL value = VARIANT_FALSE;
+    ASSERT_EQ(S_OK, m_link->IsBusy(&value));
+    EXPECT_EQ(VARIANT_FALSE, value);
+    manager->SetBusy(1);
+    ASSERT_EQ(S_OK, m_link->IsBusy(&value));
+    EXPECT_EQ(VARIANT_TRUE, value);
+    Calls().clear();
+    value = VARIANT_FALSE;
+    EXPECT_EQ(S_OK, m_link->CancelAllOperations(&value));
+    EXPECT_EQ(VARIANT_TRUE, value);
+    orvtest::RecordingDBInterface::Shared().results[L"CancelAll"] = {E_FAIL, L"cannot cancel"};
+    EXPECT_EQ(E_FAIL, m_link->CancelAllOperations(&value));
+    EXPECT_EQ(VARIANT_TRUE, value);
+    EXPECT_EQ((std::vector<std::wstring>{L"CancelAll", L"CancelAll"}), Calls());
+    manager->SetBusy(0);
+    EXPECT_EQ(S_OK, m_link->CancelAllOperations(nullptr));
+}
+
+// ---- the registered class -------------------------------------------------------------------------
+
+TEST_F(TetherlinkTest, RegisteredClassIsMadeByProgIdAndAnswersThroughIDispatch) {
+    ASSERT_EQ(S_OK, orvtest::CallModuleEntry(HOOKWELL_MODULE_PATH, "DllRegisterServer"));
+    CLSID clsid{};
+    ASSERT_EQ(S_OK, CLSIDFromProgID(L"Hookwell.Tetherlink", &clsid));
+    EXPECT_EQ(CLSID_Tetherlink, clsid);
+    ITetherlink* link = nullptr;
+    ASSERT_EQ(S_OK, CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_ITetherlink,
+                                     reinterpret_cast<void**>(&link)));
+    VARIANT_BOOL closing = VARIANT_TRUE;
+    EXPECT_EQ(S_OK, link->IsClosing(&closing));
+    EXPECT_EQ(VARIANT_FALSE, closing);
+    DISPID id = DISPID_UNKNOWN;
+    LPOLESTR name = const_cast<LPOLESTR>(L"IsClosing");
+    ASSERT_EQ(S_OK, link->GetIDsOfNames(IID_NULL, &name, 1, 0, &id));
+    EXPECT_EQ(DISPID_TL_ISCLOSING, id);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    VARIANT result;
+    VariantInit(&result);
+    ASSERT_EQ(S_OK, link->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr));
+    EXPECT_EQ(VT_BOOL, result.vt);
+    _IDTExtensibility2* addin = nullptr;
+    ASSERT_EQ(S_OK, link->QueryInterface(IID__IDTExtensibility2, reinterpret_cast<void**>(&addin)));
+    addin->Release();
+    link->Release();
+    CoFreeUnusedLibraries();
+}
+
+}  // namespace
+}  // namespace hookwelltest

@@ -1,0 +1,156 @@
+// A stand-in for the database interface object, registered by a test under CLSID_DBInterface
+// in its process: it records the calls it gets in order (with the arguments that matter), and
+// each method can be told to answer an HRESULT (a failure with a description).
+//
+//   orvtest::RecordingDBInterface::Register();   // CoCreateInstance(CLSID_DBInterface) finds it
+//   orvtest::RecordingDBInterface::Shared().results[L"Load"] = {E_FAIL, L"load failed"};
+//   ... orvtest::RecordingDBInterface::Calls() ...
+//   orvtest::RecordingDBInterface::Revoke();
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "com/comdisp.h"
+#include "com/comruntime.h"
+#include "com/comtoolkit.h"
+#include "com/errorinfo.h"
+#include "com/refobject.h"
+#include "support/recording_factory.h"
+#include "framework/core/utilities.h"
+#include "ledgerlane/interfaces.h"
+
+namespace orvtest {
+
+class RecordingDBInterface : public CComObjectRootEx<CComSingleThreadModel>,
+                             public IDispatchImpl<IDBInterface, &IID_IDBInterface> {
+public:
+    BEGIN_COM_MAP(RecordingDBInterface)
+        COM_INTERFACE_ENTRY(IDBInterface)
+        COM_INTERFACE_ENTRY(IDispatch)
+    END_COM_MAP()
+
+    struct Answer {
+        HRESULT hr = S_OK;
+        std::wstring text;
+    };
+    struct State {
+        std::vector<std::wstring> calls;
+        std::map<std::wstring, Answer> results;  // by method name
+        int live = 0;
+        int created = 0;
+        long long ownerWindow = 0;               // GetHWNDParent
+        VARIANT_BOOL linked = VARIANT_TRUE;      // IsLinked
+        DWORD cookie = 0;
+        // Called with each call's text before it is answered (e.g. to hold a run).
+        std::function<void(const std::wstring&)> before;
+    };
+    static State& Shared() {
+        static State state;
+        return state;
+    }
+    static std::vector<std::wstring>& Calls() { return Shared().calls; }
+
+    RecordingDBInterface() {
+        ++Shared().live;
+        ++Shared().created;
+    }
+    ~RecordingDBInterface() { --Shared().live; }
+
+    static void Register() {
+        Revoke();
+        Shared() = State();
+        Shared().cookie = RegisterRecordingClass<RecordingDBInterface>(CLSID_DBInterface);
+    }
+    static void Revoke() {
+        if (Shared().cookie) CoRevokeClassObject(Shared().cookie);
+        Shared().cookie = 0;
+    }
+
+    STDMETHOD(Connect)(IDispatch*) override { return Record(L"Connect"); }
+    STDMETHOD(Disconnect)() override { return Record(L"Disconnect"); }
+    STDMETHOD(SettingsDialog)(IDispatch*, VARIANT*) override { return Record(L"SettingsDialog"); }
+    STDMETHOD(IsLinked)(IDispatch*, VARIANT* linked) override {
+        if (linked) {
+            VariantInit(linked);
+            linked->vt = VT_BOOL;
+            linked->boolVal = Shared().linked;
+        }
+        return Record(L"IsLinked");
+    }
+    STDMETHOD(GetSyncSettings)(VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*) override { return E_NOTIMPL; }
+    STDMETHOD(ShowCheckItDlg)(VARIANT*, BSTR*, VARIANT_BOOL*, VARIANT*) override { return E_NOTIMPL; }
+    STDMETHOD(Load)(IDispatch*, VARIANT_BOOL selected, VARIANT_BOOL ignore, VARIANT* ids) override {
+        return Record(std::wstring(L"Load") + (selected ? L" selected" : L" all") + (ignore ? L" ignore" : L"") +
+                          L" " + Kind(ids),
+                      L"Load");
+    }
+    STDMETHOD(Save)(IDispatch*, VARIANT_BOOL selected) override {
+        return Record(std::wstring(L"Save") + (selected ? L" selected" : L" all"), L"Save");
+    }
+    STDMETHOD(GetDBFlags)(VARIANT_BOOL*, VARIANT_BOOL*, VARIANT_BOOL*, VARIANT_BOOL*, BSTR*) override {
+        return E_NOTIMPL;
+    }
+    STDMETHOD(SetOutlookUser)(BSTR* user, BSTR* mail) override {
+        return Record(L"SetOutlookUser " + Text(user) + L" " + Text(mail), L"SetOutlookUser");
+    }
+    STDMETHOD(GetOrgFolderPath)(BSTR*, BSTR*, int*) override { return E_NOTIMPL; }
+    STDMETHOD(SavePerItem)(IDispatch*, VARIANT* save, VARIANT* del) override {
+        return Record(L"SavePerItem " + Kind(save) + L" " + Kind(del), L"SavePerItem");
+    }
+    STDMETHOD(GetAllLinkedFolders)(VARIANT*) override { return E_NOTIMPL; }
+    STDMETHOD(StartMailing)(IDispatch*) override { return E_NOTIMPL; }
+    STDMETHOD(BeforeExit)() override { return Record(L"BeforeExit"); }
+    STDMETHOD(GetHWNDParent)(long long* window) override {
+        if (window) *window = Shared().ownerWindow;
+        return S_OK;
+    }
+    STDMETHOD(GetChanges)(VARIANT*, VARIANT*, VARIANT*) override { return Record(L"GetChanges"); }
+    STDMETHOD(BlockChangesLog)() override { return Record(L"BlockChangesLog"); }
+    STDMETHOD(GetAutoDetectSQL)(IDispatch*, BSTR*, BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(LogMessage)(BSTR* text, int status) override {
+        return Record(L"LogMessage " + Text(text) + L" " + std::to_wstring(status), L"LogMessage");
+    }
+    STDMETHOD(LoadDBChanges)(IDispatch*, BSTR* format, VARIANT* load, VARIANT* del) override {
+        return Record(L"LoadDBChanges " + Text(format) + L" " + Kind(load) + L" " + Kind(del), L"LoadDBChanges");
+    }
+    STDMETHOD(SetRunOutside)(VARIANT_BOOL outside, VARIANT_BOOL noAddin) override {
+        return Record(std::wstring(L"SetRunOutside ") + (outside ? L"1" : L"0") + (noAddin ? L"1" : L"0"),
+                      L"SetRunOutside");
+    }
+    STDMETHOD(get_KeepProgressOpen)(VARIANT_BOOL* value) override {
+        if (value) *value = VARIANT_FALSE;
+        return S_OK;
+    }
+    STDMETHOD(put_KeepProgressOpen)(VARIANT_BOOL value) override {
+        return Record(std::wstring(L"KeepProgressOpen ") + (value ? L"1" : L"0"), L"KeepProgressOpen");
+    }
+    STDMETHOD(CancelAll)() override { return Record(L"CancelAll"); }
+
+private:
+    // Records the call and answers what the test set for the method (the call's own text
+    // names it when no method name is given).
+    static HRESULT Record(const std::wstring& call, const std::wstring& method = {}) {
+        Shared().calls.push_back(call);
+        if (Shared().before) Shared().before(call);
+        auto it = Shared().results.find(method.empty() ? call : method);
+        if (it == Shared().results.end()) return S_OK;
+        if (FAILED(it->second.hr))
+            return orv::SetErrorText(it->second.hr, L"Ledgerlane.DBInterface", it->second.text.c_str(),
+                                     IID_IDBInterface);
+        return it->second.hr;
+    }
+    static std::wstring Text(BSTR* text) { return text && *text ? std::wstring(*text) : std::wstring(L"-"); }
+    // How a list came: none, empty, or an array of n texts.
+    static std::wstring Kind(VARIANT* v) {
+        if (!v) return L"none";
+        if (v->vt == VT_EMPTY) return L"empty";
+        CStringArray texts;
+        if (VariantToStringArray(v, texts)) return L"array" + std::to_wstring(texts.GetSize());
+        return L"vt" + std::to_wstring(v->vt);
+    }
+};
+
+}  // namespace orvtest
