@@ -21,6 +21,7 @@
 #include "framework/core/strhelpers.h"
 #include "framework/data/dynpersistent.h"
 #include "framework/data/fieldinfo.h"
+#include "framework/data/odbcapi.h"
 #include "framework/outlook/olversion.h"
 #include "itemhold/itemholdapp.h"
 #include "itemhold/itemholdobj.h"
@@ -338,7 +339,7 @@ HRESULT CItemhold::LocateRecord(COutlookItemWrapper& item, BOOL& found, int& sta
 
     state = kStateNew;
     HRESULT hr = m_connection.FindRecord(&state, !found, m_ignoreWhereForUpdates);
-    if (SUCCEEDED(hr) && state == kStateEdit && notStored && !fromFields && !RowHoldsItemValues(item)) {
+    if (SUCCEEDED(hr) && state == kStateEdit && notStored && !fromFields && !RowHoldsItemValues(m_connection, item)) {
         // A key not stored yet names the item's row only when the row holds the item's values:
         // an insert rolled back after its key reached the item may have left the key to the
         // database to give to another row, which the store must not overwrite. The item is
@@ -381,8 +382,8 @@ HRESULT CItemhold::LocateRecord(COutlookItemWrapper& item, BOOL& found, int& sta
     return hr;
 }
 
-BOOL CItemhold::RowHoldsItemValues(COutlookItemWrapper& item) {
-    ::CDynamicPersistentObject* record = m_connection.GetRecord();
+BOOL CItemhold::RowHoldsItemValues(itemhold::CDBConnection& connection, COutlookItemWrapper& item) {
+    ::CDynamicPersistentObject* record = connection.GetRecord();
     if (!record) return FALSE;
     // What the comparison reads of the item is read again by the store: its warnings go then.
     const INT_PTR warned = m_fieldLinks.m_warnings.GetSize();
@@ -396,11 +397,18 @@ BOOL CItemhold::RowHoldsItemValues(COutlookItemWrapper& item) {
             if (modified && columns[i].CompareNoCase(modified->m_columnName) == 0) continue;
             CFieldInformation* field = record->FindFieldByName(columns[i]);
             if (!field) continue;
-            CStringArray name, value;
-            name.Add(columns[i]);
-            value.Add(values[i]);
-            m_connection.SetValues(name, value, TRUE);
+            if (field->UsesBlob()) {
+                // The long-value buffer holds the row's value as read: a text compares as it
+                // is, a binary value never counts as the item's.
+                same = field->GetType() == DBFT_BLOBVARCHAR &&
+                       CString(orv::OdbcTextOf(field->GetBlob()).c_str()) == values[i];
+                continue;
+            }
+            CString kept;
+            field->GetNewValue(kept);
+            field->SetNewValue(values[i]);
             same = field->IsValueUnchanged();
+            field->SetNewValue(kept);
         }
     } catch (const _com_error&) {
         same = FALSE;
