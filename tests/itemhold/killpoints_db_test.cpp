@@ -15,7 +15,7 @@
 
 #include "app_fixture.h"
 #include "base/textconv.h"
-#include "folderlink_writer.h"
+#include "support/folderlink_writer.h"
 #include "framework/data/odbcobject.h"
 #include "framework/outlook/keycache.h"
 #include "framework/outlook/mapiinit.h"
