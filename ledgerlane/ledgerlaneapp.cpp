@@ -81,7 +81,7 @@ int CLedgerlaneApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt)
 
 int CLedgerlaneApp::ShowOwnedMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
     CHideProgressDialog hideProgress;
-    HWND owner = m_ownerWindow;
+    HWND owner = m_ownerWindow.load();
     if (!m_configSheetOpen && owner && ::IsWindow(owner) && ::IsWindowVisible(owner)) {
         // (The headless window framework has no modeless windows to disable around the box.)
         // The help-prompt context of the owner when it belongs to this process, else ours.

@@ -2,6 +2,8 @@
 // keeps a cancel request only while a run goes on, and ends on a kill request.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "framework/core/regmessages.h"
 #include "ledgerlane/dbinterface.h"
 #include "ledgerlane/progresshide.h"
@@ -13,9 +15,11 @@ namespace {
 using runwindows::Kind;
 
 TEST(RunWindows, TheProgressThreadReceivesItsMessagesAndTakesACancelOnlyDuringARun) {
-    ASSERT_TRUE(runwindows::Start(Kind::Progress, nullptr));
+    std::atomic<HWND> published{nullptr};
+    ASSERT_TRUE(runwindows::Start(Kind::Progress, &published));
     EXPECT_NE(runwindows::Handle(Kind::Progress), nullptr);
     EXPECT_EQ(GetProgressWindow(), runwindows::Handle(Kind::Progress));  // what boxes hide
+    EXPECT_EQ(published.load(), runwindows::Handle(Kind::Progress));    // written by its thread
     EXPECT_TRUE(runwindows::Start(Kind::Progress, nullptr));  // the one window is reused
 
     runwindows::Send(Kind::Progress, WM_SET_BUTTON_TEXT, IDS_DBI_CLOSE);
@@ -46,6 +50,7 @@ TEST(RunWindows, TheProgressThreadReceivesItsMessagesAndTakesACancelOnlyDuringAR
     EXPECT_FALSE(runwindows::Exists(Kind::Progress));
     EXPECT_EQ(runwindows::Handle(Kind::Progress), nullptr);
     EXPECT_EQ(GetProgressWindow(), nullptr);
+    EXPECT_EQ(published.load(), nullptr);
     EXPECT_FALSE(runwindows::IsProgressCancelled());
 }
 
