@@ -619,8 +619,8 @@ public:
     HRESULT LocateRecord(COutlookItemWrapper& item, BOOL& found, int& state, BOOL& hasKeyValues,
                          BOOL& storeMeetingCopy, CSavedItemKey* heldKey = nullptr);
     // Whether the current row of the connection's record (found by key, or read by a query)
-    // holds the item's linked values, the modification time aside. The record is left as it
-    // was (a long text is compared with its buffer as it is).
+    // holds the item's linked values, the modification time aside (a binary column never
+    // counts as holding them). The record is left as it was.
     BOOL RowHoldsItemValues(itemhold::CDBConnection& connection, COutlookItemWrapper& item);
     BOOL FindMeetingKeyCopy(CString& names, CString& values, COutlookItemWrapper& item, BOOL& storeMeetingCopy);
     // FALSE only when the user cancelled; skip set when the item is to be ignored; the wrapper

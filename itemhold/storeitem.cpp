@@ -21,7 +21,6 @@
 #include "framework/core/strhelpers.h"
 #include "framework/data/dynpersistent.h"
 #include "framework/data/fieldinfo.h"
-#include "framework/data/odbcapi.h"
 #include "framework/outlook/olversion.h"
 #include "itemhold/itemholdapp.h"
 #include "itemhold/itemholdobj.h"
@@ -398,10 +397,9 @@ BOOL CItemhold::RowHoldsItemValues(itemhold::CDBConnection& connection, COutlook
             CFieldInformation* field = record->FindFieldByName(columns[i]);
             if (!field) continue;
             if (field->UsesBlob()) {
-                // The long-value buffer holds the row's value as read: a text compares as it
-                // is, a binary value never counts as the item's.
-                same = field->GetType() == DBFT_BLOBVARCHAR &&
-                       CString(orv::OdbcTextOf(field->GetBlob()).c_str()) == values[i];
+                // A binary value (kept in the long-value buffer, which holds the row's value as
+                // read and stays so) never counts as the item's.
+                same = FALSE;
                 continue;
             }
             CString kept;
