@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
+#include <thread>
 
 #include "framework/core/regmessages.h"
 #include "ledgerlane/dbinterface.h"
@@ -52,6 +54,39 @@ TEST(RunWindows, TheProgressThreadReceivesItsMessagesAndTakesACancelOnlyDuringAR
     EXPECT_EQ(GetProgressWindow(), nullptr);
     EXPECT_EQ(published.load(), nullptr);
     EXPECT_FALSE(runwindows::IsProgressCancelled());
+}
+
+// A run on a thread of its own queues messages and asks for the cancel while another thread
+// cancels: the run sees the cancel, the window shows every message the run queued before it
+// and "Interrupted by user" once.
+TEST(RunWindows, ACancelFromAnotherThreadReachesTheRunAndTheWindow) {
+    ASSERT_TRUE(runwindows::Start(Kind::Progress, nullptr));
+    runwindows::Send(Kind::Progress, WM_SET_BUTTON_TEXT, IDS_DBI_CANCEL);
+    std::atomic<int> queued{0};
+    std::thread run([&] {
+        for (int i = 0; i < 100000 && !runwindows::IsProgressCancelled(); ++i) {
+            runwindows::QueueProgressMessage(CString(L"Updated: ") + CString(std::to_wstring(i).c_str()), 0);
+            runwindows::Post(Kind::Progress, WM_SET_PROGRESS_POSITION, static_cast<WPARAM>(i));
+            queued.store(i + 1);
+        }
+    });
+    while (queued.load() < 50) Sleep(1);
+    EXPECT_TRUE(runwindows::RequestProgressCancel());
+    run.join();
+    EXPECT_TRUE(runwindows::IsProgressCancelled());
+    // The window takes the cancel after the positions posted before it.
+    for (int i = 0; i < 400 && runwindows::ButtonText() != L"&Close"; ++i) Sleep(5);
+    runwindows::Send(Kind::Progress, WM_SET_BUTTON_TEXT, IDS_DBI_CLOSE);  // the run's end
+    const auto shown = runwindows::Shown(Kind::Progress);
+    int interrupted = 0, updates = 0;
+    for (const auto& [text, status] : shown) {
+        if (text == L"Interrupted by user") ++interrupted;
+        if (text.rfind(L"Updated: ", 0) == 0) EXPECT_EQ(text, L"Updated: " + std::to_wstring(updates++));
+    }
+    EXPECT_EQ(interrupted, 1);
+    EXPECT_EQ(updates, queued.load());
+    runwindows::Kill(Kind::Progress, TRUE);
+    EXPECT_FALSE(runwindows::Exists(Kind::Progress));
 }
 
 }  // namespace
