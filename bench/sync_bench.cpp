@@ -58,7 +58,7 @@
 #include "bench_odbc.h"
 #include "rounds.h"
 #include "com/comvariant.h"
-#include "folderlink_writer.h"
+#include "support/folderlink_writer.h"
 #include "framework/core/adminoptions.h"
 #include "framework/data/dbconnection.h"
 #include "framework/data/odbcapi.h"

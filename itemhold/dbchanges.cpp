@@ -348,12 +348,22 @@ HRESULT CItemhold::LoadChangedKey(const CString& keyText, BOOL deleted, const CS
     try {
         if (found && IsKeyNotStored(found->m_entryID)) {
             // The item's key is not stored yet: without its row the item is left for the next
-            // store; with it the key is the item's for good and the row is loaded.
+            // store; with a row that holds the item's values the key is the item's for good and
+            // the row is loaded; a row of other values took the key meanwhile and loads as a
+            // new item, the item keeping its own values without the key.
             if (ProbeRowByKey(names, values, keyText) != 1) return S_OK;
             COutlookItemWrapper pending(this);
             pending.AttachDispatch(GetItemFromID(m_pNameSpace, found->m_entryID, storeId));
-            if (!pending.m_lpDispatch || !ConfirmItemKey(pending, names, values)) return S_OK;
-            m_notStoredItems.RemoveKey(found->m_entryID);
+            if (!pending.m_lpDispatch) return S_OK;
+            const HRESULT own = CheckRowOfMarkedKey(m_connection, pending, found->m_entryID, keyText);
+            if (own == E_ABORT) return kAbort;
+            if (FAILED(own)) return S_OK;
+            if (own == S_FALSE) {
+                found = nullptr;
+            } else {
+                if (!ConfirmItemKey(pending, names, values)) return S_OK;
+                m_notStoredItems.RemoveKey(found->m_entryID);
+            }
         }
         if (found && deleted) {
             // Listed only when the row is really gone; a row written again is loaded instead.

@@ -378,6 +378,19 @@ public:
     void AddScannedKey(CPrimKeyArray& keys, CString names, LPCTSTR values, LPCTSTR entryId, BOOL keepUnfit,
                        BOOL fromCache);
     BOOL IsKeyNotStored(const CString& entryId) const;
+    // An item whose key is marked "not stored yet" (IsKeyNotStored, `entryId`) and the row of
+    // that key, the current row of the connection's record. S_OK: the row holds the item's
+    // values, it is the item's row. S_FALSE: it does not (the key went to another row: an
+    // insert rolled back left it to the database to give again, or another writer took it
+    // before the item's insert): the key is taken off the item, which keeps its values for the
+    // next store to insert as a new row, and the row is to be loaded as the new item it is.
+    // E_FAIL when the key could not be taken off (reported; the row is left alone), E_ABORT
+    // after a cancel.
+    HRESULT CheckRowOfMarkedKey(itemhold::CDBConnection& connection, COutlookItemWrapper& item, const CString& entryId,
+                                const CString& keyText);
+    // Takes the item's stored key off (key file, or the item's own properties); FALSE when it
+    // could not.
+    BOOL DropItemKey(COutlookItemWrapper& item);
     // Takes the lock of the connected link's runs (runpoints.h) for a run over `folder`; a lock
     // another run holds is reported and answered with its failure code (the run writes nothing).
     HRESULT LockLinkRuns(CLinkRunLock& lock, MAPIFolder* folder);
@@ -605,9 +618,10 @@ public:
     // when given (held FALSE when none could be read).
     HRESULT LocateRecord(COutlookItemWrapper& item, BOOL& found, int& state, BOOL& hasKeyValues,
                          BOOL& storeMeetingCopy, CSavedItemKey* heldKey = nullptr);
-    // Whether the current row (found by key) holds the item's linked values, the modification
-    // time aside; the record's new values are the item's afterwards.
-    BOOL RowHoldsItemValues(COutlookItemWrapper& item);
+    // Whether the current row of the connection's record (found by key, or read by a query)
+    // holds the item's linked values, the modification time aside (a binary column never
+    // counts as holding them). The record is left as it was.
+    BOOL RowHoldsItemValues(itemhold::CDBConnection& connection, COutlookItemWrapper& item);
     BOOL FindMeetingKeyCopy(CString& names, CString& values, COutlookItemWrapper& item, BOOL& storeMeetingCopy);
     // FALSE only when the user cancelled; skip set when the item is to be ignored; the wrapper
     // may be moved to the recurrence master.

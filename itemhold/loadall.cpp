@@ -12,7 +12,10 @@
 // lets no connection write while another one reads); a store that fails fails the run.
 //
 // An item whose key is marked "not stored yet" (a store stopped before its row was confirmed)
-// takes its row when the row exists, and the key loses its mark; without a row it stays.
+// takes its row when the row exists and holds the item's values, and the key loses its mark;
+// without a row it stays. A row of that key with other values is not the item's (the key went
+// to another row before the item's insert): it loads as a new item, and the key is taken off
+// the item, which keeps its values for the next store to insert.
 //
 // Safe to repeat: a new item of a row carries the row's key from its first save on (the key
 // is written onto the unsaved item), so a run stopped anywhere leaves no saved item of a row
@@ -461,6 +464,24 @@ HRESULT CItemhold::LoadRowIntoFoundItem(CLoadAllRun& run, const CString& entryId
         return ShowError(L"Can't read item " + entryId + L" error:" + ReasonText(error)) ? S_OK : E_ABORT;
     }
     item.AttachDispatch(opened);
+    if (IsKeyNotStored(entryId)) {
+        // A key not stored yet names the item's row only when the row holds the item's values;
+        // a row of other values took the key meanwhile: it is not loaded over the item's own
+        // values, it makes the new item it is.
+        CString keyText;
+        JoinStrings(keyText, run.keyValues, L"\t");
+        const HRESULT own = CheckRowOfMarkedKey(run.connection, item, entryId, keyText);
+        if (own == S_FALSE) {
+            item.ReleaseDispatch();
+            return LoadRowIntoNewItem(run, run.keyNames, run.keyValues, names, values);
+        }
+        if (own == E_ABORT) return E_ABORT;
+        if (own != S_OK) {
+            ++run.failed;
+            run.RowFailed(own);
+            return S_OK;
+        }
+    }
     if (GetOption(kOptNoOutlookUpdate)) {
         ++run.notLoaded;
         return ShowItemWarning(IDS_ITEMHOLD_NOT_LOADED_NO_UPDATE, &item) ? S_OK : E_ABORT;

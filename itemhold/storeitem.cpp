@@ -338,7 +338,7 @@ HRESULT CItemhold::LocateRecord(COutlookItemWrapper& item, BOOL& found, int& sta
 
     state = kStateNew;
     HRESULT hr = m_connection.FindRecord(&state, !found, m_ignoreWhereForUpdates);
-    if (SUCCEEDED(hr) && state == kStateEdit && notStored && !fromFields && !RowHoldsItemValues(item)) {
+    if (SUCCEEDED(hr) && state == kStateEdit && notStored && !fromFields && !RowHoldsItemValues(m_connection, item)) {
         // A key not stored yet names the item's row only when the row holds the item's values:
         // an insert rolled back after its key reached the item may have left the key to the
         // database to give to another row, which the store must not overwrite. The item is
@@ -381,8 +381,8 @@ HRESULT CItemhold::LocateRecord(COutlookItemWrapper& item, BOOL& found, int& sta
     return hr;
 }
 
-BOOL CItemhold::RowHoldsItemValues(COutlookItemWrapper& item) {
-    ::CDynamicPersistentObject* record = m_connection.GetRecord();
+BOOL CItemhold::RowHoldsItemValues(itemhold::CDBConnection& connection, COutlookItemWrapper& item) {
+    ::CDynamicPersistentObject* record = connection.GetRecord();
     if (!record) return FALSE;
     // What the comparison reads of the item is read again by the store: its warnings go then.
     const INT_PTR warned = m_fieldLinks.m_warnings.GetSize();
@@ -396,11 +396,17 @@ BOOL CItemhold::RowHoldsItemValues(COutlookItemWrapper& item) {
             if (modified && columns[i].CompareNoCase(modified->m_columnName) == 0) continue;
             CFieldInformation* field = record->FindFieldByName(columns[i]);
             if (!field) continue;
-            CStringArray name, value;
-            name.Add(columns[i]);
-            value.Add(values[i]);
-            m_connection.SetValues(name, value, TRUE);
+            if (field->UsesBlob()) {
+                // A binary value (kept in the long-value buffer, which holds the row's value as
+                // read and stays so) never counts as the item's.
+                same = FALSE;
+                continue;
+            }
+            CString kept;
+            field->GetNewValue(kept);
+            field->SetNewValue(values[i]);
             same = field->IsValueUnchanged();
+            field->SetNewValue(kept);
         }
     } catch (const _com_error&) {
         same = FALSE;

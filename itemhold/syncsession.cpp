@@ -162,6 +162,39 @@ BOOL CItemhold::IsKeyNotStored(const CString& entryId) const {
     return m_notStoredItems.Lookup(entryId, unused);
 }
 
+HRESULT CItemhold::CheckRowOfMarkedKey(itemhold::CDBConnection& connection, COutlookItemWrapper& item,
+                                       const CString& entryId, const CString& keyText) {
+    if (RowHoldsItemValues(connection, item)) return S_OK;
+    const CString name = GetItemDescription(&item, 2);
+    if (!DropItemKey(item)) {
+        return ShowError(L"The key " + keyText + L" of an item not stored yet names a row of other values, and it " +
+                         L"could not be taken off the item; the row is not loaded:" + name)
+                   ? E_FAIL
+                   : E_ABORT;
+    }
+    m_notStoredItems.RemoveKey(entryId);
+    return ShowWarning(L"The key " + keyText + L" of an item not stored yet names a row of other values: the row " +
+                       L"is loaded as a new item, the item is stored as a new row by the next store:" + name)
+               ? S_FALSE
+               : E_ABORT;
+}
+
+BOOL CItemhold::DropItemKey(COutlookItemWrapper& item) {
+    try {
+        if (m_keyStorage.GetCache()) {
+            m_keyStorage.RemoveItemKeys(item.GetEntryID());
+            DropOwnKeyMark(item);
+            return TRUE;
+        }
+        CMapiReadScope scope(&item);
+        return item.OpenMapiObject() && DeletePrimKeyProps(item.GetMapiMessage(), m_keyNamesTag, m_keyValuesTag);
+    } catch (const _com_error&) {
+    } catch (CException* e) {
+        e->Delete();
+    }
+    return FALSE;
+}
+
 BOOL CItemhold::WriteItemKeys(COutlookItemWrapper* item, LPCTSTR names, LPCTSTR values, BOOL& changed) {
     changed = FALSE;
     if (!item) return FALSE;

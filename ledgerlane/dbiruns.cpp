@@ -170,7 +170,11 @@ void CDBInterface::StartProgress(BOOL closeButton, const CString& text) {
             if (runwindows::Exists(Kind::Progress)) {
                 runwindows::Send(Kind::Progress, WM_SET_BUTTON_TEXT, 0);
             } else {
-                if (!runwindows::Start(Kind::Progress, nullptr)) CloseProgressWindow();
+                // Inside Outlook the progress window owns the module's boxes: it publishes its
+                // handle as the application's owner window.
+                CLedgerlaneApp* app = GetLedgerlaneApp();
+                std::atomic<HWND>* publish = !m_bRunningOutside && app ? app->OwnerWindowSlot() : nullptr;
+                if (!runwindows::Start(Kind::Progress, publish)) CloseProgressWindow();
             }
         }
         if (m_bProgressInUse) {

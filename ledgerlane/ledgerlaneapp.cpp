@@ -85,7 +85,7 @@ int CLedgerlaneApp::ShowOwnedMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nID
     // (The headless window framework has no modeless windows to disable around the box.)
     int result = 0;
     if (!m_configSheetOpen &&
-        ShowBoxOwnedBy(m_ownerWindow, lpszPrompt, m_pszAppName, nType, nIDPrompt, m_dwPromptContext, result))
+        ShowBoxOwnedBy(m_ownerWindow.load(), lpszPrompt, m_pszAppName, nType, nIDPrompt, m_dwPromptContext, result))
         return result;
     if (m_stopWindow) return 0;
     return CWinApp::DoMessageBox(lpszPrompt, nType, nIDPrompt);

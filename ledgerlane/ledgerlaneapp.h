@@ -20,6 +20,8 @@
 //   answers above 0x20000 reduced by it; none: 1), shown with the help file.
 #pragma once
 
+#include <atomic>
+
 #include "framework/core/ovapp.h"
 #include "ledgerlane/interfaces.h"
 
@@ -49,14 +51,17 @@ public:
     // Set by the run control while the configuration sheet is shown.
     void SetConfigSheetOpen(BOOL open) { m_configSheetOpen = open; }
     BOOL IsConfigSheetOpen() const { return m_configSheetOpen; }
-    // The Outlook window that owns message boxes when the module runs outside Outlook.
-    void SetOwnerWindow(HWND owner) { m_ownerWindow = owner; }
-    HWND GetOwnerWindow() const { return m_ownerWindow; }
+    // The window that owns message boxes: Outlook's window when the module runs outside
+    // Outlook, else the progress window, whose thread publishes its handle here (OwnerWindowSlot)
+    // while the boxes are shown from other threads; hence atomic.
+    void SetOwnerWindow(HWND owner) { m_ownerWindow.store(owner); }
+    HWND GetOwnerWindow() const { return m_ownerWindow.load(); }
+    std::atomic<HWND>* OwnerWindowSlot() { return &m_ownerWindow; }
     DWORD_PTR GetLastHelpContext() const { return m_lastHelpContext; }
 
 protected:
     BOOL m_configSheetOpen = FALSE;
-    HWND m_ownerWindow = nullptr;
+    std::atomic<HWND> m_ownerWindow{nullptr};
 
 private:
     CString m_helpFilePath;

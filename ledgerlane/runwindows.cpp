@@ -29,7 +29,7 @@ struct WindowState {
     CWinThread* thread = nullptr;
     HANDLE threadHandle = nullptr;  // our own duplicate, signalled when the thread has ended
     HWND hwnd = nullptr;
-    HWND* publish = nullptr;
+    std::atomic<HWND>* publish = nullptr;
     int killRequest = 0;
     bool ending = false;
 
@@ -154,7 +154,7 @@ public:
         WindowState& st = StateOf(m_kind);
         std::lock_guard<std::recursive_mutex> lock(st.lockThread);
         st.hwnd = m_window->GetSafeHwnd();
-        if (st.publish) *st.publish = st.hwnd;
+        if (st.publish) st.publish->store(st.hwnd);
         if (m_kind == Kind::Progress) SetProgressWindow(st.hwnd);  // boxes hide it while they are up
         if (st.killRequest == 1) ::PostMessageW(st.hwnd, WM_KILL_THREAD, 0, 0);
         return TRUE;
@@ -163,7 +163,10 @@ public:
         WindowState& st = StateOf(m_kind);
         {
             std::lock_guard<std::recursive_mutex> lock(st.lockThread);
-            if (st.publish && *st.publish == st.hwnd) *st.publish = nullptr;
+            if (st.publish) {
+                HWND published = st.hwnd;
+                st.publish->compare_exchange_strong(published, nullptr);
+            }
             if (m_kind == Kind::Progress && GetProgressWindow() == st.hwnd) SetProgressWindow(nullptr);
             st.hwnd = nullptr;
             st.thread = nullptr;
@@ -207,7 +210,7 @@ HWND Handle(Kind kind) {
     return st.hwnd;
 }
 
-BOOL Start(Kind kind, HWND* publish, const CString& initialText) {
+BOOL Start(Kind kind, std::atomic<HWND>* publish, const CString& initialText) {
     WindowState& st = StateOf(kind);
     std::lock_guard<std::mutex> start(st.lockStart);
     // A window that was asked to end goes first.

@@ -6,7 +6,9 @@
 //
 // - Start(kind, publish, initialText): starts the window's thread when there is none (creation
 //   serialised by the kind's start lock, with a second check after taking it); the thread is
-//   made suspended, the window object's publish variable set, then resumed; Start then waits,
+//   made suspended, the window object's publish variable set, then resumed (the window's thread
+//   writes its handle into that variable once the window exists, and clears it again when the
+//   window ends if it still holds the handle); Start then waits,
 //   bounded (2 s), until the window exists, so that the first messages are not dropped. A
 //   window whose thread is ending is waited for first. FALSE when the thread cannot be made.
 // - Post/Send(kind, message, wParam, lParam): to the window's handle. While the thread exists
@@ -30,6 +32,7 @@
 //   status), ButtonText() the progress window's button ("&Close"/"&Cancel").
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,7 +44,7 @@ namespace runwindows {
 
 enum class Kind { Progress, Status };
 
-BOOL Start(Kind kind, HWND* publish, const CString& initialText = CString());
+BOOL Start(Kind kind, std::atomic<HWND>* publish, const CString& initialText = CString());
 BOOL Exists(Kind kind);
 HWND Handle(Kind kind);
 BOOL Post(Kind kind, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);

@@ -8,9 +8,9 @@
 
 #include "base/textconv.h"
 #include "dbchanges_fixture.h"
-#include "itemhold_sink.h"
+#include "support/itemhold_sink.h"
 #include "itemhold/itemholdobj.h"
-#include "outlook_app_fixture.h"
+#include "support/outlook_app_fixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "itemhold/fieldlinkarray.h"
 #include "itemhold/itemwrapper.h"
 #include "mapi/mapicode.h"
-#include "outlook_app_fixture.h"
+#include "support/outlook_app_fixture.h"
 #include "app_fixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <ctime>
 
 #include "com/oledate.h"
-#include "folderlink_writer.h"
+#include "support/folderlink_writer.h"
 #include "framework/core/core_test_util.h"
 #include "framework/core/utilities.h"
 #include "framework/data/fieldinfo.h"
@@ -29,7 +29,7 @@
 #include "itemhold/standardfields.h"
 #include "mapi/mapitags.h"
 #include "outlook/olinterfaces.h"
-#include "outlook_app_fixture.h"
+#include "support/outlook_app_fixture.h"
 #include "sql_probe.h"
 #include "support/db_backend_test.h"
 

@@ -11,7 +11,7 @@
 #include "framework/outlook/olversion.h"
 #include "itemhold/itemwrapper.h"
 #include "itemhold/sessiondata.h"
-#include "outlook_app_fixture.h"
+#include "support/outlook_app_fixture.h"
 #include "platform/outlook/outlook_fixture.h"
 
 namespace itemtest {

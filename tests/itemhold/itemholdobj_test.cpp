@@ -13,7 +13,7 @@
 #include "com/safearray.h"
 #include "framework/core/adminoptions.h"
 #include "itemhold/itemholdobj.h"
-#include "itemhold_sink.h"
+#include "support/itemhold_sink.h"
 #include "support/scoped_home.h"
 #include "ui/msgbox.h"
 

@@ -11,7 +11,7 @@
 #include "com/comruntime.h"
 #include "com/errorinfo.h"
 #include "itemhold/interfaces.h"
-#include "itemhold_sink.h"
+#include "support/itemhold_sink.h"
 #include "registry/winreg.h"
 #include "support/com_server.h"
 #include "support/test_env.h"

@@ -7,7 +7,7 @@
 #include "com/comcp.h"
 #include "itemhold/itemholdobj.h"
 #include "itemhold/itemwrapper.h"
-#include "itemhold_sink.h"
+#include "support/itemhold_sink.h"
 #include "mapi/mapiguid.h"
 #include "platform/outlook/outlook_fixture.h"
 #include "support/test_env.h"

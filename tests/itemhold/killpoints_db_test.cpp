@@ -15,7 +15,7 @@
 
 #include "app_fixture.h"
 #include "base/textconv.h"
-#include "folderlink_writer.h"
+#include "support/folderlink_writer.h"
 #include "framework/data/odbcobject.h"
 #include "framework/outlook/keycache.h"
 #include "framework/outlook/mapiinit.h"
@@ -171,8 +171,10 @@ protected:
     }
     std::vector<std::string> ChildArgs(Direction direction, const std::string& point, const std::string& pass) {
         const char* home = std::getenv("ORVANTIS_HOME");
+        const std::string mode =
+            direction == Direction::DbChanges && !m_changedKeys.empty() ? "dbchanges:" + m_changedKeys : ModeName(direction);
         std::vector<std::string> args = {home ? home : "", m_profile, orv::WideToUtf8(m_entryId), db().dsn,
-                                         db().user, db().password, "tasks", ModeName(direction)};
+                                         db().user, db().password, "tasks", mode};
         if (!point.empty()) {
             args.push_back(point);
             args.push_back(pass);
@@ -363,6 +365,7 @@ protected:
     std::wstring m_entryId;
     std::wstring m_keyFile;  // empty: keys on the items
     bool m_assignedKeys = false;  // keys the database assigns (see Fresh)
+    std::string m_changedKeys;    // the rows LoadDBChanges loads ("1,2"); empty: 1, 2 and 3
     int m_folders = 0;
     CODBCObject m_db;
 };
@@ -476,6 +479,71 @@ TEST_P(KillPoints, WithKeysTheDatabaseAssignsAStoreKilledAndRunAgainLinksEveryIt
                 }
                 ASSERT_EQ(RunChild(direction), kChildDone);
                 ExpectLinkedOnce(kTitles, otherRows);
+            }
+        }
+    }
+}
+
+// A Store all killed while a new item's key waited for its row ("not stored yet"), and that key
+// then given to a row of someone else before a load: the load does not take that row for the
+// item's. The row loads as a new item, the item keeps its own values and loses the key, and
+// the next Store all stores it as a new row; a load and a store again change nothing. Keys the
+// database assigns (the insert rolled back) and plain keys (the kill before the insert), keys
+// on items and in a key file, Load all and LoadDBChanges.
+TEST_P(KillPoints, AKeyGivenToAnotherRowBeforeItsItemWasStoredLoadsThatRowAsANewItemAndTheItemKeepsItsValues) {
+    struct KeyCase {
+        bool assignedKeys;
+        KillCase kill;
+    };
+    const KeyCase cases[] = {{true, {"auto-key-held", 1}}, {false, {"before-row-write", 2}}};
+    for (const KeyCase& c : cases) {
+        m_assignedKeys = c.assignedKeys;
+        for (bool keyFile : {false, true}) {
+            for (Direction load : {Direction::Load, Direction::DbChanges}) {
+                SCOPED_TRACE(std::string(RunName(load)) + (keyFile ? ", key file" : ", keys on items") +
+                             ", store killed at " + c.kill.point + " pass " + std::to_string(c.kill.pass));
+                ASSERT_NO_FATAL_FAILURE(Fresh(keyFile));
+                InsertRow(1, L"alpha");
+                AddItem(L"alpha", L"1");
+                AddItem(L"beta");
+                AddItem(L"gamma");
+                ASSERT_EQ(RunChild(Direction::Store, c.kill.point, c.kill.pass), -1) << "the run was not killed";
+
+                // The kill landed with one item whose marked key names no row.
+                std::set<std::wstring> rowKeys;
+                for (const Entry& row : Rows()) rowKeys.insert(row.key);
+                std::vector<Entry> marked;
+                for (const Entry& item : Items())
+                    if (NotStoredYet(item.keyNames)) marked.push_back(item);
+                ASSERT_EQ(marked.size(), 1u) << Dump(Rows(), Items());
+                ASSERT_EQ(rowKeys.count(marked[0].key), 0u) << Dump(Rows(), Items());
+                // LoadDBChanges loads the rows there are: those of the store and the new one.
+                m_changedKeys.clear();
+                for (const std::wstring& key : rowKeys) m_changedKeys += orv::WideToUtf8(key) + ",";
+                m_changedKeys += orv::WideToUtf8(marked[0].key);
+                CString sql;
+                sql.Format(L"INSERT INTO tasks (id, title) VALUES (%s, 'foreign')", marked[0].key.c_str());
+                orvtest::RunSql(&m_db, sql);
+
+                ASSERT_EQ(RunChild(load), kChildDone);
+                bool foreignLoaded = false;
+                for (const Entry& item : Items()) {
+                    if (item.title == marked[0].title) {
+                        EXPECT_TRUE(item.keyNames.empty()) << "the item kept the row's key: " << Dump(Rows(), Items());
+                    }
+                    if (item.title == L"foreign") {
+                        foreignLoaded = true;
+                        EXPECT_EQ(item.key, marked[0].key);
+                        EXPECT_EQ(item.keyNames, L"id");
+                    }
+                }
+                EXPECT_TRUE(foreignLoaded) << Dump(Rows(), Items());
+                const std::set<std::wstring> all = {L"alpha", L"beta", L"gamma", L"foreign"};
+                ASSERT_EQ(RunChild(Direction::Store), kChildDone);
+                ExpectLinkedOnce(all);
+                ASSERT_EQ(RunChild(load), kChildDone);
+                ASSERT_EQ(RunChild(Direction::Store), kChildDone);
+                ExpectLinkedOnce(all);
             }
         }
     }

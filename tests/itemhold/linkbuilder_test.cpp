@@ -9,12 +9,12 @@
 
 #include "framework/core/adminoptions.h"
 #include "framework/outlook/olfieldlink.h"
-#include "folderlink_writer.h"
+#include "support/folderlink_writer.h"
 #include "itemhold/fieldlinkarray.h"
 #include "itemhold/itemwrapper.h"
 #include "mapi/mapicode.h"
 #include "outlook/olinterfaces.h"
-#include "outlook_app_fixture.h"
+#include "support/outlook_app_fixture.h"
 #include "registry/profile.h"
 
 namespace {

@@ -9,10 +9,10 @@
 
 #include "framework/outlook/mapivalue.h"
 #include "itemhold/itemholdobj.h"
-#include "itemhold_sink.h"
+#include "support/itemhold_sink.h"
 #include "mapi/mapiutil.h"
 #include "outlook/olinterfaces.h"
-#include "outlook_app_fixture.h"
+#include "support/outlook_app_fixture.h"
 #include "ui/msgbox.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "base/textconv.h"
 #include "com/comruntime.h"
 #include "framework/core/foldersection.h"
-#include "itemhold/itemhold_sink.h"
+#include "support/itemhold_sink.h"
 #include "ledgerlane/dbinterface.h"
 #include "mapi/mapitest.h"
 #include "mapi/mapix.h"

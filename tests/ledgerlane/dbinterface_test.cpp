@@ -8,6 +8,7 @@
 #include "com/bstr.h"
 #include "com/comruntime.h"
 #include "ledgerlane/dbinterface.h"
+#include "ledgerlane/runwindows.h"
 
 namespace {
 
@@ -144,6 +145,39 @@ TEST_F(DBInterfaceObject, RunningOutsideWithoutTheAddinLeavesTheOwnerWindowAlone
     // With the add-in the owner is Outlook's main window, here none.
     EXPECT_EQ(m_db->SetRunOutside(VARIANT_TRUE, VARIANT_FALSE), S_OK);
     EXPECT_EQ(m_app->GetOwnerWindow(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Inside Outlook the progress window owns the module's boxes: its thread publishes the window's
+// handle as the application's owner window, and takes it back when the window closes. Run from
+// outside, the owner stays the window the run set.
+TEST_F(DBInterfaceObject, TheProgressWindowOwnsTheBoxesUnlessTheRunIsOutsideOutlook) {
+    for (bool outside : {false, true}) {
+        SCOPED_TRACE(outside ? "outside" : "inside");
+        if (!m_object) {
+            m_object = dbitest::NewDBInterface();
+            ASSERT_NE(m_object, nullptr);
+            m_db = m_object;
+        }
+        const HWND before = outside ? m_main.GetSafeHwnd() : nullptr;
+        m_app->SetOwnerWindow(before);
+        if (outside) ASSERT_EQ(m_db->SetRunOutside(VARIANT_TRUE, VARIANT_TRUE), S_OK);
+        BSTR text = SysAllocString(L"Started");
+        ASSERT_EQ(m_db->LogMessage(&text, 0), S_OK);
+        SysFreeString(text);
+        const HWND progress = runwindows::Handle(runwindows::Kind::Progress);
+        ASSERT_NE(progress, nullptr);
+        EXPECT_EQ(m_app->GetOwnerWindow(), outside ? before : progress);
+        // The object's end closes the shared window.
+        m_object->Release();
+        m_object = nullptr;
+        m_db = nullptr;
+        EXPECT_FALSE(runwindows::Exists(runwindows::Kind::Progress));
+        EXPECT_EQ(m_app->GetOwnerWindow(), before);
+    }
 }
 
 }  // namespace

@@ -341,6 +341,7 @@ TEST(SuperAppBreak, KeyDownInTheQueueAsksTheQuestion) {
     window.DestroyWindow();
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
+    orv::ResetKeyStateForTest();  // the Esc taken from the queue left its key down
     app.ExitInstance();
 }
 

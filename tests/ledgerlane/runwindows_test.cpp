@@ -2,6 +2,10 @@
 // keeps a cancel request only while a run goes on, and ends on a kill request.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+
 #include "framework/core/regmessages.h"
 #include "ledgerlane/dbinterface.h"
 #include "ledgerlane/progresshide.h"
@@ -13,9 +17,11 @@ namespace {
 using runwindows::Kind;
 
 TEST(RunWindows, TheProgressThreadReceivesItsMessagesAndTakesACancelOnlyDuringARun) {
-    ASSERT_TRUE(runwindows::Start(Kind::Progress, nullptr));
+    std::atomic<HWND> published{nullptr};
+    ASSERT_TRUE(runwindows::Start(Kind::Progress, &published));
     EXPECT_NE(runwindows::Handle(Kind::Progress), nullptr);
     EXPECT_EQ(GetProgressWindow(), runwindows::Handle(Kind::Progress));  // what boxes hide
+    EXPECT_EQ(published.load(), runwindows::Handle(Kind::Progress));    // written by its thread
     EXPECT_TRUE(runwindows::Start(Kind::Progress, nullptr));  // the one window is reused
 
     runwindows::Send(Kind::Progress, WM_SET_BUTTON_TEXT, IDS_DBI_CLOSE);
@@ -46,7 +52,41 @@ TEST(RunWindows, TheProgressThreadReceivesItsMessagesAndTakesACancelOnlyDuringAR
     EXPECT_FALSE(runwindows::Exists(Kind::Progress));
     EXPECT_EQ(runwindows::Handle(Kind::Progress), nullptr);
     EXPECT_EQ(GetProgressWindow(), nullptr);
+    EXPECT_EQ(published.load(), nullptr);
     EXPECT_FALSE(runwindows::IsProgressCancelled());
+}
+
+// A run on a thread of its own queues messages and asks for the cancel while another thread
+// cancels: the run sees the cancel, the window shows every message the run queued before it
+// and "Interrupted by user" once.
+TEST(RunWindows, ACancelFromAnotherThreadReachesTheRunAndTheWindow) {
+    ASSERT_TRUE(runwindows::Start(Kind::Progress, nullptr));
+    runwindows::Send(Kind::Progress, WM_SET_BUTTON_TEXT, IDS_DBI_CANCEL);
+    std::atomic<int> queued{0};
+    std::thread run([&] {
+        for (int i = 0; i < 100000 && !runwindows::IsProgressCancelled(); ++i) {
+            runwindows::QueueProgressMessage(CString(L"Updated: ") + CString(std::to_wstring(i).c_str()), 0);
+            runwindows::Post(Kind::Progress, WM_SET_PROGRESS_POSITION, static_cast<WPARAM>(i));
+            queued.store(i + 1);
+        }
+    });
+    while (queued.load() < 50) Sleep(1);
+    EXPECT_TRUE(runwindows::RequestProgressCancel());
+    run.join();
+    EXPECT_TRUE(runwindows::IsProgressCancelled());
+    // The window takes the cancel after the positions posted before it.
+    for (int i = 0; i < 400 && runwindows::ButtonText() != L"&Close"; ++i) Sleep(5);
+    runwindows::Send(Kind::Progress, WM_SET_BUTTON_TEXT, IDS_DBI_CLOSE);  // the run's end
+    const auto shown = runwindows::Shown(Kind::Progress);
+    int interrupted = 0, updates = 0;
+    for (const auto& [text, status] : shown) {
+        if (text == L"Interrupted by user") ++interrupted;
+        if (text.rfind(L"Updated: ", 0) == 0) EXPECT_EQ(text, L"Updated: " + std::to_wstring(updates++));
+    }
+    EXPECT_EQ(interrupted, 1);
+    EXPECT_EQ(updates, queued.load());
+    runwindows::Kill(Kind::Progress, TRUE);
+    EXPECT_FALSE(runwindows::Exists(Kind::Progress));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A module's application object for one test, started as the module starts it, with a main
-// window (the target of a stop) and the message-box sink cleared; the posted messages left at
-// the end are dropped.
+// window (the target of a stop), the message-box sink cleared and no key down (a key message
+// an earlier test left leaves its key down); the posted messages left at the end are dropped.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 #include "afx/wnd.h"
 #include "ui/msgbox.h"
+#include "win/keystate.h"
 #include "win/message.h"
 #include "win/window.h"
 
@@ -18,6 +19,7 @@ template <class App>
 class ModuleAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        orv::ResetKeyStateForTest();
         orv::MessageBoxSink::Reset();
         orv::MessageBoxSink::SetEcho(false);
         m_app = std::make_unique<App>();

@@ -34,7 +34,7 @@
 #include "itemhold/itemholdapp.h"
 #include "itemhold/itemholdobj.h"
 #include "itemhold/runpoints.h"
-#include "itemhold_sink.h"
+#include "support/itemhold_sink.h"
 #include "mapi/mapitest.h"
 #include "mapi/mapix.h"
 #include "outlook/outlook.h"
