@@ -1177,7 +1177,7 @@ public:
         count = static_cast<std::size_t>(m_store->profile->CountChildren(m_folder, kMessage, m_assoc));
         return true;
     }
-    bool LoadFirst(const PropIdSet& want, std::size_t n, std::vector<TableRow>& out) override {
+    bool LoadPage(const PropIdSet& want, std::int64_t afterId, std::size_t n, std::vector<TableRow>& out) override {
         out.clear();
         m_store->profile->ForEachMessageHead(
             m_folder, m_assoc,
@@ -1185,7 +1185,7 @@ public:
                 out.emplace_back();
                 RowOf(h, want, out.back());
             },
-            n);
+            n, afterId);
         return true;
     }
     bool LoadOne(std::int64_t id, const PropIdSet& want, TableRow& out) override {

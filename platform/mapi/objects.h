@@ -56,9 +56,11 @@ struct RowSource {
     // The row of object `id` as it is now; false when the object is no row of the table.
     virtual bool LoadOne(std::int64_t id, const PropIdSet& want, TableRow& out) = 0;
     // Sources that can answer without reading every row (throw StoreError): the number of
-    // rows, and the first `n` rows in the order of their ids. False: the table reads all rows.
+    // rows, and a page of rows: the first `n` rows of ids above `afterId` (0: from the first
+    // row) in the order of their ids. False: the table reads all rows.
     virtual bool CountRows(std::size_t& /*count*/) { return false; }
-    virtual bool LoadFirst(const PropIdSet& /*want*/, std::size_t /*n*/, std::vector<TableRow>& /*out*/) {
+    virtual bool LoadPage(const PropIdSet& /*want*/, std::int64_t /*afterId*/, std::size_t /*n*/,
+                          std::vector<TableRow>& /*out*/) {
         return false;
     }
 };

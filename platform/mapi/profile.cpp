@@ -635,12 +635,13 @@ void ReadHeadRow(Stmt& s, HeadRow& h) {
 }  // namespace
 
 void Profile::ForEachMessageHead(std::int64_t folder, bool assoc, const std::function<void(const HeadRow&)>& fn,
-                                 std::optional<std::size_t> limit) {
+                                 std::optional<std::size_t> limit, std::int64_t afterId) {
     std::lock_guard<std::recursive_mutex> g(m_dbLock);
-    Stmt s(KEPT("SELECT id, version, head FROM objects WHERE parent = ? AND kind = 3 AND assoc = ? ORDER BY id "
-                "LIMIT ?"));
+    Stmt s(KEPT("SELECT id, version, head FROM objects WHERE parent = ? AND kind = 3 AND assoc = ? AND id > ? "
+                "ORDER BY id LIMIT ?"));
     // SQLite reads a negative limit as none.
-    s.Bind(1, folder).Bind(2, assoc ? 1 : 0).Bind(3, limit ? static_cast<std::int64_t>(*limit) : std::int64_t{-1});
+    s.Bind(1, folder).Bind(2, assoc ? 1 : 0).Bind(3, afterId);
+    s.Bind(4, limit ? static_cast<std::int64_t>(*limit) : std::int64_t{-1});
     HeadRow h;
     h.row.parent = folder;
     h.row.kind = kMessage;
