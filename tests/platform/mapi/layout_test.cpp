@@ -273,13 +273,7 @@ TEST_F(OldLayoutTest, AFileWithTheCountingIndexOpensCountsAndSavesWithoutIt) {
     ULONG count = 0;
     ASSERT_EQ(S_OK, table->GetRowCount(0, &count));
     EXPECT_EQ(4u, count);
-    SizedSPropTagArray(1, cols) = {1, {PR_SUBJECT_W}};
-    LPSRowSet rows = nullptr;
-    ASSERT_EQ(S_OK, HrQueryAllRows(table.get(), LPSPropTagArrayOf(cols), nullptr, nullptr, 0, &rows));
-    ASSERT_EQ(4u, rows->cRows);
-    EXPECT_STREQ(L"one", rows->aRow[0].lpProps[0].Value.lpszW);
-    EXPECT_STREQ(L"four", rows->aRow[3].lpProps[0].Value.lpszW);
-    FreeProws(rows);
+    EXPECT_EQ((std::vector<std::wstring>{L"one/-1", L"two/-1", L"three/-1", L"four/-1"}), Rows(table.get()));
     table.reset();
     again.reset();
     CloseSession();
