@@ -591,7 +591,8 @@ bool DecodeMessageHead(const BYTE* bytes, size_t size, const PropIdSet& want, Me
         }
         if (n > size - pos) return false;
         if (wanted) {
-            Prop& p = out.props[PROP_ID(tag)];
+            // Written in the order of the ids: each one goes at the end.
+            Prop& p = out.props.emplace_hint(out.props.end(), PROP_ID(tag), Prop{})->second;
             p.tag = tag;
             if (!GetCompact(tag, bytes + pos, n, p.data)) return false;
         }
