@@ -1175,6 +1175,7 @@ public:
     }
     bool LoadPage(const PropIdSet& want, std::int64_t afterId, std::size_t n, std::vector<TableRow>& out) override {
         out.clear();
+        out.reserve(std::min<std::size_t>(n, 1024));
         m_store->profile->ForEachMessageHead(
             m_folder, m_assoc,
             [&](const HeadRow& h) {

@@ -48,7 +48,8 @@ IMAPITable* NewTable(std::shared_ptr<Profile> profile, std::int64_t storeId, Row
 // Rows that a table reads once and then follows one at a time (contents tables): the table
 // reads only the properties it needs (columns, restriction, sort order), and after a change
 // only the rows of the objects that the journal entries its filter picks name; the table's
-// sinks hear of those rows.
+// sinks hear of those rows. Until something needs all rows at once, the table counts them
+// and reads them forward page by page (each page as the store is then).
 struct RowSource {
     virtual ~RowSource() = default;
     // All rows in the order of their ids (throws StoreError).
