@@ -114,7 +114,8 @@ struct MessageHead {
     PropMap props;              // the wanted properties the head holds
     bool incomplete = false;    // a wanted property is only in the whole tree
 };
-// Reads the wanted properties of a head; false when it is damaged.
+// Reads the wanted properties of a head; false when it is damaged. The properties `out`
+// held before are replaced (their room is used again for values of the same ids).
 bool DecodeMessageHead(const BYTE* bytes, size_t size, const PropIdSet& want, MessageHead& out);
 
 enum ObjKind : int { kStore = 1, kFolder = 2, kMessage = 3 };

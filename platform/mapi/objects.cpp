@@ -1174,15 +1174,17 @@ public:
         return true;
     }
     bool LoadPage(const PropIdSet& want, std::int64_t afterId, std::size_t n, std::vector<TableRow>& out) override {
-        out.clear();
+        // The rows `out` holds from the page before are filled again (their room used again).
+        std::size_t used = 0;
         out.reserve(std::min<std::size_t>(n, 1024));
         m_store->profile->ForEachMessageHead(
             m_folder, m_assoc,
             [&](const HeadRow& h) {
-                out.emplace_back();
-                RowOf(h, want, out.back());
+                if (used == out.size()) out.emplace_back();
+                RowOf(h, want, out[used++]);
             },
             n, afterId);
+        out.resize(used);
         return true;
     }
     bool LoadOne(std::int64_t id, const PropIdSet& want, TableRow& out) override {
@@ -1200,10 +1202,10 @@ private:
         r.id = h.row.id;
         r.version = h.row.version;
         r.instanceKey = InstanceKeyOf(h.row.id);
-        r.props.clear();
         MessageHead head;
+        head.props.swap(r.props);  // the row's entries, for the head to use again
         if (h.head && DecodeMessageHead(h.head, h.headSize, want, head) && !head.incomplete) {
-            r.props = std::move(head.props);
+            r.props.swap(head.props);
             AddMessageComputed(*m_store, h.row, head.hasAttach, head.size, r.props, &want);
             return;
         }

@@ -345,6 +345,8 @@ struct TableState {
     // While the rows are read in pages (see Unread): the id of the last row the cursor passed
     // (0: none); the cursor is on the first row of a higher id, then and once all rows are read.
     std::int64_t unreadAfter = 0;
+    // The rows of the last page read (kept for the next page to fill again, when it is small).
+    std::vector<TableRow> pageRows;
     std::map<ULONG_PTR, IMAPIAdviseSink*> sinks;
     ULONG_PTR nextConn = 0;
     std::uint64_t subscription = 0;
@@ -866,7 +868,8 @@ public:
         auto& st = *m_state;
         // Forward through an unread table: the next page of rows, read alone.
         if (count > 0 && st.sort.empty() && st.Unread()) {
-            std::vector<TableRow> page;
+            constexpr size_t kKeptPageRows = 1024;
+            std::vector<TableRow>& page = st.pageRows;
             bool read = false;
             try {
                 read = st.source->LoadPage(st.Want(), st.unreadAfter, static_cast<size_t>(count), page);
@@ -874,12 +877,13 @@ public:
                 return e.hr;
             }
             if (read) {
-                if (HRESULT hr = st.MakeRows(page, 0, page.size(), out); FAILED(hr)) return hr;
-                if (!(flags & TBL_NOADVANCE) && !page.empty()) {
+                HRESULT hr = st.MakeRows(page, 0, page.size(), out);
+                if (SUCCEEDED(hr) && !(flags & TBL_NOADVANCE) && !page.empty()) {
                     st.pos += page.size();
                     st.unreadAfter = page.back().id;
                 }
-                return S_OK;
+                if (page.size() > kKeptPageRows) std::vector<TableRow>().swap(page);
+                return hr;
             }
         }
         if (HRESULT hr = st.Refresh(); FAILED(hr)) return hr;

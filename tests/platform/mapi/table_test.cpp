@@ -1,5 +1,6 @@
 // Tables: column sets, restrictions, sort orders, cursor moves, hierarchy tables, and
 // table and object notifications within one process.
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -502,6 +503,41 @@ TEST_F(TableTest, ATableReadInPagesAnswersLikeOneThatReadAllItsRows) {
             EXPECT_FALSE(expected.empty());
             EXPECT_EQ(expected, q.ask(paged.get()));
         }
+    }
+}
+
+// Rows read page by page show each its own values: a row without a property after one with
+// it shows it missing, whatever the size of the pages.
+TEST_F(TableTest, PagesOfRowsShowEachRowsOwnValues) {
+    SizedSPropTagArray(3, cols) = {3, {PR_SUBJECT_W, PR_LOCATION_A, PR_IMPORTANCE}};
+    auto text = [](const SPropValue& v) {
+        switch (PROP_TYPE(v.ulPropTag)) {
+            case PT_UNICODE: return std::wstring(v.Value.lpszW);
+            case PT_STRING8: return std::wstring(v.Value.lpszA, v.Value.lpszA + std::strlen(v.Value.lpszA));
+            case PT_LONG: return std::to_wstring(v.Value.l);
+            default: return std::wstring(L"-");
+        }
+    };
+    auto read = [&](IMAPITable* t, LONG page) {
+        EXPECT_EQ(S_OK, t->SetColumns(LPSPropTagArrayOf(cols), 0));
+        Names out;
+        for (;;) {
+            LPSRowSet rows = nullptr;
+            EXPECT_EQ(S_OK, t->QueryRows(page, 0, &rows));
+            const ULONG n = rows ? rows->cRows : 0;
+            for (ULONG i = 0; i < n; ++i)
+                out.push_back(text(rows->aRow[i].lpProps[0]) + L"/" + text(rows->aRow[i].lpProps[1]) + L"/" +
+                              text(rows->aRow[i].lpProps[2]));
+            FreeProws(rows);
+            if (n == 0) return out;
+        }
+    };
+    const Names expected{L"Alpha/work/1", L"bravo/home/2", L"Charlie/-/0", L"delta/Work/2", L"Echo alpha/work-home/1"};
+    for (LONG page : {1, 2, 3, 100}) {
+        SCOPED_TRACE(page);
+        Ptr<IMAPITable> t;
+        ASSERT_EQ(S_OK, folder->GetContentsTable(MAPI_UNICODE, t.put()));
+        EXPECT_EQ(expected, read(t.get(), page));
     }
 }
 
