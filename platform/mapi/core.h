@@ -114,7 +114,8 @@ struct MessageHead {
     PropMap props;              // the wanted properties the head holds
     bool incomplete = false;    // a wanted property is only in the whole tree
 };
-// Reads the wanted properties of a head; false when it is damaged.
+// Reads the wanted properties of a head; false when it is damaged. The properties `out`
+// held before are replaced (their room is used again for values of the same ids).
 bool DecodeMessageHead(const BYTE* bytes, size_t size, const PropIdSet& want, MessageHead& out);
 
 enum ObjKind : int { kStore = 1, kFolder = 2, kMessage = 3 };
@@ -222,9 +223,10 @@ public:
     bool Exists(std::int64_t id);
     // The messages of a folder (normal or associated) by id, as tables read them (without
     // their trees: `data` stays empty, `store` 0); the callback sees memory of the database
-    // that lives until it returns. With `limit` only the first `limit` of them.
+    // that lives until it returns. With `limit` only the first `limit` of them; with `afterId`
+    // only those of higher ids (a page of the folder after the last row of the page before).
     void ForEachMessageHead(std::int64_t folder, bool assoc, const std::function<void(const HeadRow&)>& fn,
-                            std::optional<std::size_t> limit = std::nullopt);
+                            std::optional<std::size_t> limit = std::nullopt, std::int64_t afterId = 0);
     // One message as tables read it; false when there is no such object.
     bool LoadMessageHead(std::int64_t id, const std::function<void(const HeadRow&)>& fn);
     // Journal entries of the store after `seq`, in order; false when the journal no longer

@@ -167,16 +167,24 @@ HRESULT BuildPropArray(const PropMap& props, const std::vector<ULONG>& tags, ULO
 HRESULT BuildPropArray(const PropMap& props, const ULONG* tags, size_t tagCount, ULONG flags, ULONG* count,
                        LPSPropValue* out) {
     (void)flags;
+    // The values' parts (texts as wide characters, bytes) mostly fit in their stored size and
+    // a little more: they go into the same block as the values (what does not fit gets blocks
+    // of its own).
+    const size_t n = std::max<size_t>(tagCount, 1);
+    const size_t head = (n * sizeof(SPropValue) + 15) / 16 * 16;
+    size_t room = 0;
+    for (size_t i = 0; i < tagCount; ++i)
+        if (auto it = props.find(PROP_ID(tags[i])); it != props.end()) room += it->second.data.size() + 16;
     LPVOID mem = nullptr;
-    size_t n = std::max<size_t>(tagCount, 1);
-    if (MAPIAllocateBuffer(static_cast<ULONG>(n * sizeof(SPropValue)), &mem) != S_OK) return MAPI_E_NOT_ENOUGH_MEMORY;
+    if (MAPIAllocateBuffer(static_cast<ULONG>(head + room), &mem) != S_OK) return MAPI_E_NOT_ENOUGH_MEMORY;
     auto* arr = static_cast<LPSPropValue>(mem);
+    DecodeSpace space{static_cast<BYTE*>(mem) + head, room};
     bool missing = false;
     for (size_t i = 0; i < tagCount; ++i) {
         ULONG tag = tags[i];
         auto it = props.find(PROP_ID(tag));
         HRESULT hr = MAPI_E_NOT_FOUND;
-        if (it != props.end()) hr = DecodeProp(it->second, PROP_TYPE(tag), arr, arr[i]);
+        if (it != props.end()) hr = DecodeProp(it->second, PROP_TYPE(tag), arr, arr[i], &space);
         if (FAILED(hr)) {
             std::memset(&arr[i], 0, sizeof(SPropValue));
             arr[i].ulPropTag = PROP_TAG(PT_ERROR, PROP_ID(tag));
@@ -190,38 +198,26 @@ HRESULT BuildPropArray(const PropMap& props, const ULONG* tags, size_t tagCount,
 }
 
 HRESULT OneStoredProp(const PropMap& props, ULONG tag, ULONG* count, LPSPropValue* out) {
-    auto it = props.find(PROP_ID(tag));
-    // A single value's parts (a text as wide characters, bytes) fit in its size and a little
-    // more: they go into the same block.
-    const size_t head = (sizeof(SPropValue) + 15) / 16 * 16;
-    const size_t room = it != props.end() && !(PROP_TYPE(it->second.tag) & MV_FLAG) ? it->second.data.size() + 16 : 0;
-    LPVOID mem = nullptr;
-    if (MAPIAllocateBuffer(static_cast<ULONG>(head + room), &mem) != S_OK) return MAPI_E_NOT_ENOUGH_MEMORY;
-    auto* value = static_cast<LPSPropValue>(mem);
-    HRESULT hr = MAPI_E_NOT_FOUND;
-    if (it != props.end()) {
-        DecodeSpace space{static_cast<BYTE*>(mem) + head, room};
-        hr = DecodeProp(it->second, PROP_TYPE(tag), mem, *value, &space);
-    }
-    *count = 1;
-    *out = value;
-    if (SUCCEEDED(hr)) return S_OK;
-    std::memset(value, 0, sizeof(SPropValue));
-    value->ulPropTag = PROP_TAG(PT_ERROR, PROP_ID(tag));
-    value->Value.err = hr == MAPI_E_NOT_ENOUGH_MEMORY ? hr : MAPI_E_NOT_FOUND;
-    return MAPI_W_ERRORS_RETURNED;
+    return BuildPropArray(props, &tag, 1, 0, count, out);
 }
 
 void AddMessageComputed(const StoreCtx& store, const ObjectRow& row, bool hasAttach, size_t size, PropMap& props,
                         const PropIdSet* want) {
     auto wanted = [&](ULONG tag) { return !want || want->Has(PROP_ID(tag)); };
+    // The entry id is made once; its last use takes it.
+    const bool longTerm = store.info.longTermIds && wanted(PR_LONGTERM_ENTRYID_FROM_TABLE);
+    int eidUses = (wanted(PR_ENTRYID) ? 1 : 0) + (longTerm ? 1 : 0) + (wanted(PR_RECORD_KEY) ? 1 : 0);
     std::vector<BYTE> eid;
-    if (wanted(PR_ENTRYID) || wanted(PR_LONGTERM_ENTRYID_FROM_TABLE) || wanted(PR_RECORD_KEY))
-        eid = store.EntryId(kMessage, row.id);
-    if (wanted(PR_ENTRYID)) props[PROP_ID(PR_ENTRYID)] = MakeBinary(PR_ENTRYID, eid);
-    if (store.info.longTermIds && wanted(PR_LONGTERM_ENTRYID_FROM_TABLE))
-        props[PROP_ID(PR_LONGTERM_ENTRYID_FROM_TABLE)] = MakeBinary(PR_LONGTERM_ENTRYID_FROM_TABLE, eid);
-    if (wanted(PR_RECORD_KEY)) props[PROP_ID(PR_RECORD_KEY)] = MakeBinary(PR_RECORD_KEY, eid);
+    if (eidUses) eid = store.EntryId(kMessage, row.id);
+    auto putEid = [&](ULONG tag) {
+        Prop& p = props[PROP_ID(tag)];
+        p.tag = tag;
+        if (--eidUses == 0) p.data = std::move(eid);
+        else p.data = eid;
+    };
+    if (wanted(PR_ENTRYID)) putEid(PR_ENTRYID);
+    if (longTerm) putEid(PR_LONGTERM_ENTRYID_FROM_TABLE);
+    if (wanted(PR_RECORD_KEY)) putEid(PR_RECORD_KEY);
     if (wanted(PR_STORE_ENTRYID))
         props[PROP_ID(PR_STORE_ENTRYID)] = MakeBinary(PR_STORE_ENTRYID, store.EntryId(kStore, store.info.id));
     const BYTE* g = reinterpret_cast<const BYTE*>(&store.info.guid);
@@ -235,7 +231,7 @@ void AddMessageComputed(const StoreCtx& store, const ObjectRow& row, bool hasAtt
     if (wanted(PR_ACCESS))
         props[PROP_ID(PR_ACCESS)] = MakeLong(PR_ACCESS, MAPI_ACCESS_MODIFY | MAPI_ACCESS_READ | MAPI_ACCESS_DELETE);
     if (wanted(PR_ACCESS_LEVEL)) props[PROP_ID(PR_ACCESS_LEVEL)] = MakeLong(PR_ACCESS_LEVEL, MAPI_MODIFY);
-    if (wanted(PR_INSTANCE_KEY)) props[PROP_ID(PR_INSTANCE_KEY)] = MakeBinary(PR_INSTANCE_KEY, InstanceKeyOf(row.id));
+    if (wanted(PR_INSTANCE_KEY)) props[PROP_ID(PR_INSTANCE_KEY)] = Prop{PR_INSTANCE_KEY, InstanceKeyOf(row.id)};
 }
 
 std::vector<BYTE> InstanceKeyOf(std::int64_t id) {
@@ -1177,15 +1173,18 @@ public:
         count = static_cast<std::size_t>(m_store->profile->CountChildren(m_folder, kMessage, m_assoc));
         return true;
     }
-    bool LoadFirst(const PropIdSet& want, std::size_t n, std::vector<TableRow>& out) override {
-        out.clear();
+    bool LoadPage(const PropIdSet& want, std::int64_t afterId, std::size_t n, std::vector<TableRow>& out) override {
+        // The rows `out` holds from the page before are filled again (their room used again).
+        std::size_t used = 0;
+        out.reserve(std::min<std::size_t>(n, 1024));
         m_store->profile->ForEachMessageHead(
             m_folder, m_assoc,
             [&](const HeadRow& h) {
-                out.emplace_back();
-                RowOf(h, want, out.back());
+                if (used == out.size()) out.emplace_back();
+                RowOf(h, want, out[used++]);
             },
-            n);
+            n, afterId);
+        out.resize(used);
         return true;
     }
     bool LoadOne(std::int64_t id, const PropIdSet& want, TableRow& out) override {
@@ -1203,10 +1202,10 @@ private:
         r.id = h.row.id;
         r.version = h.row.version;
         r.instanceKey = InstanceKeyOf(h.row.id);
-        r.props.clear();
         MessageHead head;
+        head.props.swap(r.props);  // the row's entries, for the head to use again
         if (h.head && DecodeMessageHead(h.head, h.headSize, want, head) && !head.incomplete) {
-            r.props = std::move(head.props);
+            r.props.swap(head.props);
             AddMessageComputed(*m_store, h.row, head.hasAttach, head.size, r.props, &want);
             return;
         }

@@ -48,7 +48,8 @@ IMAPITable* NewTable(std::shared_ptr<Profile> profile, std::int64_t storeId, Row
 // Rows that a table reads once and then follows one at a time (contents tables): the table
 // reads only the properties it needs (columns, restriction, sort order), and after a change
 // only the rows of the objects that the journal entries its filter picks name; the table's
-// sinks hear of those rows.
+// sinks hear of those rows. Until something needs all rows at once, the table counts them
+// and reads them forward page by page (each page as the store is then).
 struct RowSource {
     virtual ~RowSource() = default;
     // All rows in the order of their ids (throws StoreError).
@@ -56,9 +57,11 @@ struct RowSource {
     // The row of object `id` as it is now; false when the object is no row of the table.
     virtual bool LoadOne(std::int64_t id, const PropIdSet& want, TableRow& out) = 0;
     // Sources that can answer without reading every row (throw StoreError): the number of
-    // rows, and the first `n` rows in the order of their ids. False: the table reads all rows.
+    // rows, and a page of rows: the first `n` rows of ids above `afterId` (0: from the first
+    // row) in the order of their ids. False: the table reads all rows.
     virtual bool CountRows(std::size_t& /*count*/) { return false; }
-    virtual bool LoadFirst(const PropIdSet& /*want*/, std::size_t /*n*/, std::vector<TableRow>& /*out*/) {
+    virtual bool LoadPage(const PropIdSet& /*want*/, std::int64_t /*afterId*/, std::size_t /*n*/,
+                          std::vector<TableRow>& /*out*/) {
         return false;
     }
 };

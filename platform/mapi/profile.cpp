@@ -218,11 +218,12 @@ std::shared_ptr<Profile> Profile::Open(const std::string& name, const std::strin
         }
         if (headAt < 0 || headAt > dataAt || p->Counted("objects")) p->ConvertObjects();
         // The children of an object by kind; the heads of a folder's messages are read from
-        // this index alone, in the order of their ids.
+        // this index alone, in the order of their ids, and the children are counted from it.
+        // Files of earlier layouts kept a second index to count from: every save wrote a page
+        // more for it, so it goes.
         p->Exec("DROP INDEX IF EXISTS objects_parent");
         p->Exec("CREATE INDEX IF NOT EXISTS objects_heads ON objects(parent, kind, assoc, id, version, head)");
-        // The children counted without reading their heads.
-        p->Exec("CREATE INDEX IF NOT EXISTS objects_children ON objects(parent, kind, assoc)");
+        p->Exec("DROP INDEX IF EXISTS objects_children");
         p->Exec("CREATE TABLE IF NOT EXISTS named(store INTEGER NOT NULL, id INTEGER NOT NULL, guid BLOB NOT NULL, "
                 "kind INTEGER NOT NULL, num INTEGER NOT NULL, name TEXT NOT NULL, PRIMARY KEY(store, id), "
                 "UNIQUE(store, guid, kind, num, name))");
@@ -518,12 +519,12 @@ std::vector<ObjectRow> Profile::Children(std::int64_t parent, int kind) {
 std::int64_t Profile::CountChildren(std::int64_t parent, int kind, std::optional<bool> assoc) {
     std::lock_guard<std::recursive_mutex> g(m_dbLock);
     if (assoc) {
-        Stmt s(KEPT("SELECT count(*) FROM objects INDEXED BY objects_children WHERE parent = ? AND kind = ? AND assoc = ?"));
+        Stmt s(KEPT("SELECT count(*) FROM objects INDEXED BY objects_heads WHERE parent = ? AND kind = ? AND assoc = ?"));
         s.Bind(1, parent).Bind(2, kind).Bind(3, *assoc ? 1 : 0);
         s.Step();
         return s.Int(0);
     }
-    Stmt s(KEPT("SELECT count(*) FROM objects INDEXED BY objects_children WHERE parent = ? AND kind = ?"));
+    Stmt s(KEPT("SELECT count(*) FROM objects INDEXED BY objects_heads WHERE parent = ? AND kind = ?"));
     s.Bind(1, parent).Bind(2, kind);
     s.Step();
     return s.Int(0);
@@ -635,12 +636,13 @@ void ReadHeadRow(Stmt& s, HeadRow& h) {
 }  // namespace
 
 void Profile::ForEachMessageHead(std::int64_t folder, bool assoc, const std::function<void(const HeadRow&)>& fn,
-                                 std::optional<std::size_t> limit) {
+                                 std::optional<std::size_t> limit, std::int64_t afterId) {
     std::lock_guard<std::recursive_mutex> g(m_dbLock);
-    Stmt s(KEPT("SELECT id, version, head FROM objects WHERE parent = ? AND kind = 3 AND assoc = ? ORDER BY id "
-                "LIMIT ?"));
+    Stmt s(KEPT("SELECT id, version, head FROM objects WHERE parent = ? AND kind = 3 AND assoc = ? AND id > ? "
+                "ORDER BY id LIMIT ?"));
     // SQLite reads a negative limit as none.
-    s.Bind(1, folder).Bind(2, assoc ? 1 : 0).Bind(3, limit ? static_cast<std::int64_t>(*limit) : std::int64_t{-1});
+    s.Bind(1, folder).Bind(2, assoc ? 1 : 0).Bind(3, afterId);
+    s.Bind(4, limit ? static_cast<std::int64_t>(*limit) : std::int64_t{-1});
     HeadRow h;
     h.row.parent = folder;
     h.row.kind = kMessage;

@@ -572,6 +572,10 @@ std::vector<BYTE> EncodeMessageHead(const MessageData& m, size_t encodedSize) {
 }
 
 bool DecodeMessageHead(const BYTE* bytes, size_t size, const PropIdSet& want, MessageHead& out) {
+    // The entries of the properties held before, taken again for the same ids (a table reads
+    // the same columns of row after row).
+    PropMap earlier;
+    earlier.swap(out.props);
     out = MessageHead{};
     if (!bytes || size < 16 || Get32(bytes) != kHeadMark) return false;
     ULONG flags = Get32(bytes + 4);
@@ -591,7 +595,11 @@ bool DecodeMessageHead(const BYTE* bytes, size_t size, const PropIdSet& want, Me
         }
         if (n > size - pos) return false;
         if (wanted) {
-            Prop& p = out.props[PROP_ID(tag)];
+            // Written in the order of the ids: each one goes at the end.
+            auto node = earlier.extract(PROP_ID(tag));
+            auto at = node ? out.props.insert(out.props.end(), std::move(node))
+                           : out.props.emplace_hint(out.props.end(), PROP_ID(tag), Prop{});
+            Prop& p = at->second;
             p.tag = tag;
             if (!GetCompact(tag, bytes + pos, n, p.data)) return false;
         }

@@ -342,9 +342,11 @@ struct TableState {
     bool loaded = false;
     PropIdSet loadedWant;  // what the rows hold
     size_t pos = 0;
-    // After first rows read alone (see Unread): the instance key of the row the cursor is on
-    // (empty: the end, or the beginning), for the reading of all rows to put the cursor back on it.
-    std::vector<BYTE> unreadCursor;
+    // While the rows are read in pages (see Unread): the id of the last row the cursor passed
+    // (0: none); the cursor is on the first row of a higher id, then and once all rows are read.
+    std::int64_t unreadAfter = 0;
+    // The rows of the last page read (kept for the next page to fill again, when it is small).
+    std::vector<TableRow> pageRows;
     std::map<ULONG_PTR, IMAPIAdviseSink*> sinks;
     ULONG_PTR nextConn = 0;
     std::uint64_t subscription = 0;
@@ -401,7 +403,7 @@ struct TableState {
 
     std::vector<BYTE> CursorKey() const {
         if (pos < rows.size()) return rows[pos]->instanceKey;
-        return loaded ? std::vector<BYTE>{} : unreadCursor;
+        return {};
     }
     // The cursor put back on its row after the rows were read again (it stays at its place
     // when the row is gone).
@@ -449,6 +451,7 @@ struct TableState {
             std::stable_sort(out.begin(), out.end(),
                              [&](const RowPtr& a, const RowPtr& b) { return CompareSort(*a, *b) < 0; });
         std::vector<BYTE> current = CursorKey();
+        const bool paged = !loaded && source;
         bool diff = loaded && !sinks.empty();
         std::map<std::vector<BYTE>, std::int64_t> before;
         if (diff)
@@ -467,16 +470,25 @@ struct TableState {
         if (source)
             for (auto& r : rows) byId.emplace(r->id, r);
         loaded = true;
-        unreadCursor.clear();
         loadedWant = want;
         loadedSeq = seq;
-        KeepCursorOn(current);
+        if (paged) {
+            // The rows come in the order of their ids here: the cursor goes on the first row
+            // after the pages read (the end when there is none).
+            pos = 0;
+            while (pos < rows.size() && rows[pos]->id <= unreadAfter) ++pos;
+        } else {
+            KeepCursorOn(current);
+        }
+        unreadAfter = 0;
         return S_OK;
     }
 
-    // A table of all of a source's rows whose rows were never read: it counts them, and from
-    // its beginning (without a sort order) returns its first few rows, without reading every
-    // row; whatever else needs the rows reads them all then.
+    // A table of all of a source's rows whose rows were never read whole: it counts them, and
+    // (without a sort order) returns its rows page by page in the order of their ids, each page
+    // read from the store as it is then, so that its cost and memory do not grow with the
+    // rows there are; whatever else needs the rows (seeking elsewhere than the beginning,
+    // positions, finding, a sort order, a restriction, sinks) reads them all then.
     bool Unread() const { return !loaded && source && !restriction; }
 
     // The index of a row of a source (its place in the order of rows).
@@ -572,8 +584,12 @@ struct TableState {
         return S_OK;
     }
 
-    // The rows [begin, end) of `from` as a row set of the current columns.
-    HRESULT MakeRows(const std::vector<RowPtr>& from, size_t begin, size_t end, LPSRowSet* out) {
+    // The rows [begin, end) of `from` (rows or pointers to rows) as a row set of the current
+    // columns.
+    static const TableRow& RowOf(const RowPtr& r) { return *r; }
+    static const TableRow& RowOf(const TableRow& r) { return r; }
+    template <class Row>
+    HRESULT MakeRows(const std::vector<Row>& from, size_t begin, size_t end, LPSRowSet* out) {
         size_t n = end > begin ? end - begin : 0;
         LPVOID mem = nullptr;
         if (MAPIAllocateBuffer(static_cast<ULONG>(CbNewSRowSet(std::max<size_t>(n, 1))), &mem) != S_OK)
@@ -581,7 +597,7 @@ struct TableState {
         auto* set = static_cast<LPSRowSet>(mem);
         set->cRows = 0;
         for (size_t i = begin; i < end; ++i) {
-            HRESULT hr = MakeRow(*from[i], set->aRow[set->cRows]);
+            HRESULT hr = MakeRow(RowOf(from[i]), set->aRow[set->cRows]);
             if (FAILED(hr)) {
                 for (ULONG k = 0; k < set->cRows; ++k) MAPIFreeBuffer(set->aRow[k].lpProps);
                 MAPIFreeBuffer(set);
@@ -732,7 +748,7 @@ public:
             // The beginning needs no rows.
             if (sought) *sought = 0;
             st.pos = 0;
-            st.unreadCursor.clear();
+            st.unreadAfter = 0;
             return S_OK;
         }
         if (origin == BOOKMARK_BEGINNING) {
@@ -850,33 +866,24 @@ public:
         if (count == 0) return MAPI_E_INVALID_PARAMETER;
         std::lock_guard<std::mutex> g(m_state->lock);
         auto& st = *m_state;
-        // A few rows from the beginning of an unread table are read alone; more, and the table
-        // reads and keeps all its rows, to follow their changes from then on.
-        constexpr LONG kFirstRowsAlone = 8;
-        if (count > 0 && count <= kFirstRowsAlone && st.pos == 0 && st.sort.empty() && st.Unread()) {
-            std::vector<TableRow> first;
+        // Forward through an unread table: the next page of rows, read alone.
+        if (count > 0 && st.sort.empty() && st.Unread()) {
+            constexpr size_t kKeptPageRows = 1024;
+            std::vector<TableRow>& page = st.pageRows;
             bool read = false;
             try {
-                // One row more: the one the cursor moves on to.
-                read = st.source->LoadFirst(st.Want(), static_cast<size_t>(count) + 1, first);
+                read = st.source->LoadPage(st.Want(), st.unreadAfter, static_cast<size_t>(count), page);
             } catch (const StoreError& e) {
                 return e.hr;
             }
             if (read) {
-                std::vector<BYTE> next;
-                if (first.size() > static_cast<size_t>(count)) {
-                    next = first.back().instanceKey;
-                    first.pop_back();
+                HRESULT hr = st.MakeRows(page, 0, page.size(), out);
+                if (SUCCEEDED(hr) && !(flags & TBL_NOADVANCE) && !page.empty()) {
+                    st.pos += page.size();
+                    st.unreadAfter = page.back().id;
                 }
-                std::vector<RowPtr> rows;
-                rows.reserve(first.size());
-                for (auto& r : first) rows.push_back(std::make_shared<const TableRow>(std::move(r)));
-                if (HRESULT hr = st.MakeRows(rows, 0, rows.size(), out); FAILED(hr)) return hr;
-                if (!(flags & TBL_NOADVANCE)) {
-                    st.pos = rows.size();
-                    st.unreadCursor = std::move(next);
-                }
-                return S_OK;
+                if (page.size() > kKeptPageRows) std::vector<TableRow>().swap(page);
+                return hr;
             }
         }
         if (HRESULT hr = st.Refresh(); FAILED(hr)) return hr;

@@ -69,6 +69,12 @@ def propvalue():
     inner = message([prop(0x0037001F, uni)])
     put("propvalue", "message", message(p, recips=[[prop(0x3001001F, uni)]], attachs=[([prop(0x37050003, u32(5))], inner)]))
     put("propvalue", "oneprop", u32(0x1003) + u32(3) + u32(1) + u32(2) + u32(3))
+    # A head: no attachments, the size of its tree, a subject (compact: byte 1, then one
+    # byte a letter), flags, and a body only named (too large for the head).
+    subject = b"\x01Hi"
+    head = [u32(0x0037001F) + u32(len(subject)) + subject, u32(0x0E070003) + u32(4) + u32(9),
+            u32(0x1000001F) + u32(0xFFFFFFFF)]
+    put("propvalue", "head", u32(0x4F484431) + u32(0) + u32(4096) + u32(len(head)) + b"".join(head))
 
 
 # ---- storage images

@@ -1,6 +1,7 @@
-// The MAPI store's stored values: a message tree and a property list as the store keeps
-// them, and each stored property decoded into an SPropValue (as stored and, for texts, as
-// the other text type). What decodes is encoded again and must give the same bytes.
+// The MAPI store's stored values: a message tree, a message head (what contents tables read)
+// and a property list as the store keeps them, and each stored property decoded into an
+// SPropValue (as stored and, for texts, as the other text type). What decodes is encoded
+// again and must give the same bytes; the head of a tree that decodes must read back.
 #include <cstdlib>
 #include <vector>
 
@@ -43,7 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DecodeMessageTree(message);
         MessageData again;
         if (!DecodeMessage(EncodeMessage(message), again)) std::abort();
+        const std::vector<BYTE> head = EncodeMessageHead(message, bytes.size());
+        MessageHead back;
+        if (!DecodeMessageHead(head.data(), head.size(), PropIdSet{}, back)) std::abort();
     }
+    // The input as a head: all its properties, and two of them (a table's columns).
+    MessageHead head;
+    if (DecodeMessageHead(data, size, PropIdSet{}, head)) DecodeAll(head.props);
+    DecodeMessageHead(data, size, PropIdSet{false, {0x0037, 0x0E07}}, head);
     PropMap props;
     if (DecodePropMap(bytes, props)) {
         DecodeAll(props);

@@ -237,4 +237,48 @@ TEST_F(OldLayoutTest, AFileOfTheEarlierLayoutOpensReadsAndTakesNewItems) {
     (void)folderId;
 }
 
+// Files whose saves also wrote a second index of each folder's members (to count from) open
+// without it, count and list the same items and take new ones.
+TEST_F(OldLayoutTest, AFileWithTheCountingIndexOpensCountsAndSavesWithoutIt) {
+    Ptr<IMAPIFolder> inbox;
+    OpenFolder(Folder::Inbox, inbox);
+    for (const wchar_t* s : {L"one", L"two", L"three"}) AddMessage(inbox.get(), s);
+    inbox.reset();
+    CloseSession();
+    sqlite3* db = nullptr;
+    const std::string path = orv::mapi::test::ProfileFilePath(m_profile);
+    auto indexes = [&] {
+        EXPECT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &db));
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                                    "tbl_name = 'objects' ORDER BY name", -1, &st, nullptr));
+        std::vector<std::string> names;
+        while (sqlite3_step(st) == SQLITE_ROW) names.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return names;
+    };
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &db));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "CREATE INDEX objects_children ON objects(parent, kind, assoc)", nullptr,
+                                      nullptr, nullptr));
+    sqlite3_close(db);
+    EXPECT_EQ((std::vector<std::string>{"objects_children", "objects_heads"}), indexes());
+
+    OpenSession();
+    Ptr<IMAPIFolder> again;
+    OpenFolder(Folder::Inbox, again);
+    AddMessage(again.get(), L"four");
+    Ptr<IMAPITable> table;
+    ASSERT_EQ(S_OK, again->GetContentsTable(MAPI_UNICODE, table.put()));
+    ULONG count = 0;
+    ASSERT_EQ(S_OK, table->GetRowCount(0, &count));
+    EXPECT_EQ(4u, count);
+    EXPECT_EQ((std::vector<std::wstring>{L"one/-1", L"two/-1", L"three/-1", L"four/-1"}), Rows(table.get()));
+    table.reset();
+    again.reset();
+    CloseSession();
+    EXPECT_EQ(std::vector<std::string>{"objects_heads"}, indexes());
+    OpenSession();
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // Tables: column sets, restrictions, sort orders, cursor moves, hierarchy tables, and
 // table and object notifications within one process.
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -357,6 +358,187 @@ TEST_F(TableTest, AnUnreadTableCountsAndGivesItsFirstRowsLikeOneThatReadThemAll)
     SSortOrderSet sort{1, 0, 0, {{PR_SUBJECT_W, TABLE_SORT_DESCEND}}};
     ASSERT_EQ(S_OK, sorted->SortTable(&sort, 0));
     EXPECT_EQ((Names{L"Golf", L"Foxtrot"}), firstTwo(sorted.get()));
+}
+
+// A table read forward page by page reads each page from the store as it is then; whatever
+// else it is asked after some pages (a change in between, positions, seeks, a sort order, a
+// restriction) it answers as a table that read all its rows at first.
+TEST_F(TableTest, ATableReadInPagesAnswersLikeOneThatReadAllItsRows) {
+    // Each case in a folder of its own, of these items (in the order of their ids).
+    Ptr<IMAPIFolder> items;
+    std::vector<std::vector<BYTE>> itemIds;
+    int folders = 0;
+    auto fill = [&] {
+        std::wstring name = L"Pages " + std::to_wstring(++folders);
+        items.reset();
+        ASSERT_EQ(S_OK, folder->CreateFolder(FOLDER_GENERIC, reinterpret_cast<LPTSTR>(name.data()), nullptr, nullptr,
+                                             MAPI_UNICODE, items.put()));
+        itemIds.clear();
+        for (const wchar_t* s : {L"Alpha", L"bravo", L"Charlie", L"delta", L"Echo alpha", L"Foxtrot", L"Golf",
+                                 L"hotel", L"India", L"Juliet", L"kilo"})
+            itemIds.push_back(AddMessage(items.get(), s));
+    };
+    SizedSPropTagArray(1, cols) = {1, {PR_SUBJECT_W}};
+    auto page = [&](IMAPITable* t, LONG count, ULONG flags = 0) {
+        LPSRowSet rows = nullptr;
+        EXPECT_EQ(S_OK, t->QueryRows(count, flags, &rows));
+        Names out;
+        for (ULONG i = 0; rows && i < rows->cRows; ++i) out.push_back(rows->aRow[i].lpProps[0].Value.lpszW);
+        FreeProws(rows);
+        return out;
+    };
+    auto pagesToTheEnd = [&](IMAPITable* t) {
+        Names all;
+        for (Names p; !(p = page(t, 3)).empty();) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    auto remove = [&](size_t index) {
+        SBinary bin{static_cast<ULONG>(itemIds[index].size()), itemIds[index].data()};
+        ENTRYLIST list{1, &bin};
+        ASSERT_EQ(S_OK, items->DeleteMessages(&list, 0, nullptr, 0));
+    };
+    auto rename = [&](size_t index, const wchar_t* subject) {
+        Ptr<IMessage> m;
+        ULONG type = 0;
+        ASSERT_EQ(S_OK, items->OpenEntry(static_cast<ULONG>(itemIds[index].size()),
+                                         reinterpret_cast<LPENTRYID>(itemIds[index].data()), nullptr, MAPI_MODIFY,
+                                         &type, m.unk()));
+        SPropValue v{};
+        v.ulPropTag = PR_SUBJECT_W;
+        v.Value.lpszW = const_cast<LPWSTR>(subject);
+        ASSERT_EQ(S_OK, HrSetOneProp(m.get(), &v));
+        ASSERT_EQ(S_OK, m->SaveChanges(0));
+    };
+    // What the table is asked after its first two pages (six rows: the cursor is on Golf).
+    struct Question {
+        const char* name;
+        std::function<Names(IMAPITable*)> ask;
+    } questions[] = {
+        {"the rest in pages", pagesToTheEnd},
+        {"the rest at once", [&](IMAPITable* t) { return page(t, 100); }},
+        {"a page not advancing, then the rest",
+         [&](IMAPITable* t) {
+             Names first = page(t, 2, TBL_NOADVANCE);
+             Names rest = pagesToTheEnd(t);
+             first.insert(first.end(), rest.begin(), rest.end());
+             return first;
+         }},
+        {"its position",
+         [&](IMAPITable* t) {
+             ULONG row = 0, num = 0, den = 0;
+             EXPECT_EQ(S_OK, t->QueryPosition(&row, &num, &den));
+             return Names{std::to_wstring(row), std::to_wstring(den)};
+         }},
+        {"back two rows from the cursor",
+         [&](IMAPITable* t) {
+             LONG sought = 0;
+             EXPECT_EQ(S_OK, t->SeekRow(BOOKMARK_CURRENT, -2, &sought));
+             Names out{std::to_wstring(sought)};
+             Names next = page(t, 3);
+             out.insert(out.end(), next.begin(), next.end());
+             return out;
+         }},
+        {"the rows before the cursor", [&](IMAPITable* t) { return page(t, -4); }},
+        {"the last row",
+         [&](IMAPITable* t) {
+             EXPECT_EQ(S_OK, t->SeekRow(BOOKMARK_END, -1, nullptr));
+             return page(t, 5);
+         }},
+        {"its row count",
+         [&](IMAPITable* t) {
+             ULONG count = 0;
+             EXPECT_EQ(S_OK, t->GetRowCount(0, &count));
+             return Names{std::to_wstring(count)};
+         }},
+        {"sorted by subject, descending",
+         [&](IMAPITable* t) {
+             SSortOrderSet sort{1, 0, 0, {{PR_SUBJECT_W, TABLE_SORT_DESCEND}}};
+             EXPECT_EQ(S_OK, t->SortTable(&sort, 0));
+             return pagesToTheEnd(t);
+         }},
+        {"restricted to subjects from India",
+         [&](IMAPITable* t) {
+             SPropValue v{};
+             v.ulPropTag = PR_SUBJECT_W;
+             v.Value.lpszW = const_cast<LPWSTR>(L"India");
+             SRestriction r{};
+             r.rt = RES_PROPERTY;
+             r.res.resProperty = {RELOP_GE, PR_SUBJECT_W, &v};
+             EXPECT_EQ(S_OK, t->Restrict(&r, 0));
+             return pagesToTheEnd(t);
+         }},
+    };
+    // Changes made between the first pages and the question.
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+    } changes[] = {
+        {"nothing", [] {}},
+        {"a row of a page read deleted", [&] { remove(1); }},
+        {"the cursor's row deleted", [&] { remove(6); }},
+        {"the last row of the pages read deleted", [&] { remove(5); }},
+        {"a row ahead deleted", [&] { remove(8); }},
+        {"a row added", [&] { AddMessage(items.get(), L"Lima"); }},
+        {"a row ahead renamed", [&] { rename(9, L"Alpha too"); }},
+        {"a row read renamed", [&] { rename(0, L"Zulu"); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        for (const Question& q : questions) {
+            SCOPED_TRACE(q.name);
+            fill();
+            Ptr<IMAPITable> paged, whole;
+            ASSERT_EQ(S_OK, items->GetContentsTable(MAPI_UNICODE, paged.put()));
+            ASSERT_EQ(S_OK, items->GetContentsTable(MAPI_UNICODE, whole.put()));
+            ASSERT_EQ(S_OK, paged->SetColumns(LPSPropTagArrayOf(cols), 0));
+            ASSERT_EQ(S_OK, whole->SetColumns(LPSPropTagArrayOf(cols), 0));
+            ULONG row = 0, num = 0, den = 0;
+            ASSERT_EQ(S_OK, whole->QueryPosition(&row, &num, &den));  // reads all rows
+            Names first = page(paged.get(), 3);
+            Names second = page(paged.get(), 3);
+            EXPECT_EQ(first, page(whole.get(), 3));
+            EXPECT_EQ(second, page(whole.get(), 3));
+            c.make();
+            const Names expected = q.ask(whole.get());
+            EXPECT_FALSE(expected.empty());
+            EXPECT_EQ(expected, q.ask(paged.get()));
+        }
+    }
+}
+
+// Rows read page by page show each its own values: a row without a property after one with
+// it shows it missing, whatever the size of the pages.
+TEST_F(TableTest, PagesOfRowsShowEachRowsOwnValues) {
+    SizedSPropTagArray(3, cols) = {3, {PR_SUBJECT_W, PR_LOCATION_A, PR_IMPORTANCE}};
+    auto text = [](const SPropValue& v) {
+        switch (PROP_TYPE(v.ulPropTag)) {
+            case PT_UNICODE: return std::wstring(v.Value.lpszW);
+            case PT_STRING8: return std::wstring(v.Value.lpszA, v.Value.lpszA + std::strlen(v.Value.lpszA));
+            case PT_LONG: return std::to_wstring(v.Value.l);
+            default: return std::wstring(L"-");
+        }
+    };
+    auto read = [&](IMAPITable* t, LONG page) {
+        EXPECT_EQ(S_OK, t->SetColumns(LPSPropTagArrayOf(cols), 0));
+        Names out;
+        for (;;) {
+            LPSRowSet rows = nullptr;
+            EXPECT_EQ(S_OK, t->QueryRows(page, 0, &rows));
+            const ULONG n = rows ? rows->cRows : 0;
+            for (ULONG i = 0; i < n; ++i)
+                out.push_back(text(rows->aRow[i].lpProps[0]) + L"/" + text(rows->aRow[i].lpProps[1]) + L"/" +
+                              text(rows->aRow[i].lpProps[2]));
+            FreeProws(rows);
+            if (n == 0) return out;
+        }
+    };
+    const Names expected{L"Alpha/work/1", L"bravo/home/2", L"Charlie/-/0", L"delta/Work/2", L"Echo alpha/work-home/1"};
+    for (LONG page : {1, 2, 3, 100}) {
+        SCOPED_TRACE(page);
+        Ptr<IMAPITable> t;
+        ASSERT_EQ(S_OK, folder->GetContentsTable(MAPI_UNICODE, t.put()));
+        EXPECT_EQ(expected, read(t.get(), page));
+    }
 }
 
 TEST_F(TableTest, ASinkAdvisedAgainHearsOnlyOfLaterChanges) {
