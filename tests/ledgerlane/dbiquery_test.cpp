@@ -532,3 +532,88 @@ TEST_F(DBInterfaceQueries, BeforeExitStopsEveryLaterItemEvent) {
 }
 
 }  // namespace dbiquerytest
+
+namespace dbiquerytest {
+
+// A profile with a second store, "Archive", holding the folder "Old tasks".
+class FolderLookupInStores : public DBInterfaceQueries {
+protected:
+    void SetUp() override {
+        DBInterfaceQueries::SetUp();
+        if (HasFatalFailure()) return;
+        std::vector<BYTE> archive;
+        ASSERT_EQ(S_OK, orv::mapi::test::AddStore(m_outlookFolder.profile(), L"Archive", STORE_UNICODE_OK, false,
+                                                  &archive));
+        m_namespace = m_outlookFolder.outlook.obj(L"GetNamespace", {L"MAPI"});
+        Obj tops = m_namespace.obj(L"Folders");
+        ASSERT_EQ(tops.get(L"Count").value.lVal, 2);
+        for (LONG i = 1; i <= 2; ++i) {
+            Obj top = tops.obj(L"Item", {i});
+            if (top.text(L"StoreID") != m_outlookFolder.folder.text(L"StoreID")) m_archiveTop = top;
+        }
+        ASSERT_TRUE(m_archiveTop);
+        IDispatch* made = nullptr;
+        ASSERT_EQ(S_OK, orv::outlook::test::AddFolder(m_archiveTop.get(), L"Old tasks", orv::outlook::olTaskItem, &made));
+        m_archived = Obj(made);
+    }
+    void TearDown() override {
+        m_archived = Obj();
+        m_archiveTop = Obj();
+        m_namespace = Obj();
+        DBInterfaceQueries::TearDown();
+    }
+    // The entry id of what FindFolderByEntryID found ("<null>" for nothing).
+    std::wstring Found(const std::wstring& entryId, const std::wstring& storeId, CMapStringToString& stores) {
+        IDispatch* folder = FindFolderByEntryID(entryId.c_str(), m_namespace.get(), storeId.c_str(), stores);
+        if (!folder) return L"<null>";
+        return Obj(folder).text(L"EntryID");
+    }
+
+    Obj m_namespace, m_archiveTop, m_archived;
+};
+
+// The store map names every store by its top-level folder.
+TEST_F(FolderLookupInStores, FillStoreNamesMapsEveryStoreToItsTopFolder) {
+    CMapStringToString stores;
+    FillStoreNames(m_namespace.get(), stores);
+    ASSERT_EQ(stores.GetCount(), 2);
+    CString name;
+    ASSERT_TRUE(stores.Lookup(m_archiveTop.text(L"StoreID").c_str(), name));
+    EXPECT_EQ(std::wstring(name.GetString()), m_archiveTop.text(L"Name"));
+    EXPECT_TRUE(stores.Lookup(m_outlookFolder.folder.text(L"StoreID").c_str(), name));
+    CMapStringToString none;
+    FillStoreNames(nullptr, none);
+    EXPECT_EQ(none.GetCount(), 0);
+}
+
+// A folder is found in its own store, through the link's recorded store, or by trying every
+// store; a store that is not open, an unknown entry id or no namespace give null, silently.
+TEST_F(FolderLookupInStores, FindFolderByEntryIDLooksInTheRightStore) {
+    const std::wstring archivedId = m_archived.text(L"EntryID");
+    const std::wstring archiveStore = m_archived.text(L"StoreID");
+    const std::wstring ownId = m_outlookFolder.entryId;
+    const std::wstring ownStore = m_outlookFolder.folder.text(L"StoreID");
+    WriteLink(ownId, {{L"FolderStorageID", ownStore.c_str()}});
+    CMapStringToString stores;
+    struct Case {
+        const char* name;
+        std::wstring entryId, storeId, expected;
+    };
+    const Case cases[] = {
+        {"in its store", archivedId, archiveStore, archivedId},
+        {"the link's recorded store", ownId, L"", ownId},
+        {"no store known: every store tried", archivedId, L"", archivedId},
+        {"a store no longer open", archivedId, L"00000000DEADBEEF", L"<null>"},
+        {"an unknown entry id", L"00000000FEEDFACE", L"", L"<null>"},
+        {"no entry id", L"", archiveStore, L"<null>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Found(c.entryId, c.storeId, stores), c.expected);
+        EXPECT_EQ(stores.GetCount(), 2);  // filled once, at the first call
+    }
+    EXPECT_EQ(FindFolderByEntryID(archivedId.c_str(), nullptr, archiveStore.c_str(), stores), nullptr);
+    EXPECT_EQ(orv::MessageBoxSink::ShownCount(), 0u);
+}
+
+}  // namespace dbiquerytest
