@@ -214,7 +214,8 @@ public:
     void SetProgressRange(int minimum, int maximum);
     void IncreaseProgressRange(int count);
     // The item module's YesNoDlg: nothing without an answer pointer; otherwise the question,
-    // shown as a box (an unattended box answers no, which changes nothing).
+    // shown as a box (an unattended box answers no, which changes nothing); the status window,
+    // when in use, is shown again afterwards.
     void ShowYesNo(const CString& text, ULONG type, LONG* result);
 
     BOOL IsProgressInUse() const { return m_bProgressInUse; }

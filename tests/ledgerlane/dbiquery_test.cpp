@@ -13,6 +13,7 @@
 #include "app_fixture.h"
 #include "dbi_helpers.h"
 #include "com/comruntime.h"
+#include "framework/core/adminoptions.h"
 #include "framework/core/foldersection.h"
 #include "framework/core/utilities.h"
 #include "ledgerlane/dbinterface.h"
@@ -614,6 +615,42 @@ TEST_F(FolderLookupInStores, FindFolderByEntryIDLooksInTheRightStore) {
     }
     EXPECT_EQ(FindFolderByEntryID(archivedId.c_str(), nullptr, archiveStore.c_str(), stores), nullptr);
     EXPECT_EQ(orv::MessageBoxSink::ShownCount(), 0u);
+}
+
+}  // namespace dbiquerytest
+
+namespace dbiquerytest {
+
+// The number of WM_SHOW_EX the status window has taken.
+size_t StatusShowCount() {
+    size_t count = 0;
+    for (const auto& entry : runwindows::Received(runwindows::Kind::Status))
+        if (entry.rfind(L"WM_SHOW_EX", 0) == 0) ++count;
+    return count;
+}
+
+// The item module's question: answered by the box (unattended: no), and the status window shown
+// again after it.
+TEST_F(DBInterfaceQueries, AQuestionShowsTheStatusWindowAgainAfterTheBox) {
+    m_app->WriteProfileString(L"Settings", L"Options", L"0,,,0,0");
+    m_app->WriteProfileInt(GetAdminOptionsSection(), L"UseStatusBar", 1);
+    ASSERT_EQ(m_db->SetRunOutside(VARIANT_TRUE, VARIANT_FALSE), S_OK);
+    m_object->ReadRunOptions(nullptr);
+    BSTR start = SysAllocString(L"Folder: Tasks");
+    EXPECT_EQ(m_db->LogMessage(&start, 0), S_OK);
+    SysFreeString(start);
+    ASSERT_TRUE(runwindows::Exists(runwindows::Kind::Status));
+    size_t before = 0;
+    for (int i = 0; i < 200 && (before = StatusShowCount()) == 0; ++i) Sleep(5);
+    ASSERT_GT(before, 0u);
+    LONG answer = 0;
+    m_object->ShowYesNo(L"Delete the record?", MB_YESNO, &answer);
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_EQ(orv::MessageBoxSink::ShownCount(), 1u);
+    size_t after = before;
+    for (int i = 0; i < 200 && (after = StatusShowCount()) == before; ++i) Sleep(5);
+    EXPECT_EQ(after, before + 1);
+    EXPECT_EQ(m_db->Disconnect(), S_OK);
 }
 
 }  // namespace dbiquerytest
