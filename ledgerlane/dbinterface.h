@@ -26,7 +26,7 @@
 // "Options" (MergeRunOptions), 16 positions, a flag set exactly when its text reads 1; the
 // schedule settings from "Synchronize" (ReadScheduleSettings).
 //
-// The query members (dbiquery.cpp), by vtable and by IDispatch; a missing pointer or a
+// The query members (dbiquery.cpp), by vtable and by IDispatch; a missing required pointer or a
 // wrongly typed VARIANT is answered with text 2030 (E_FAIL in GetSyncSettings and
 // GetAllLinkedFolders, else E_INVALIDARG) and nothing is written:
 // - IsLinked: VT_BOOL, true exactly for a folder of item type 0..6 whose link is complete
@@ -40,7 +40,7 @@
 // - GetOrgFolderPath: "FolderPath" and "FolderType" (default 2) of an existing link section;
 //   an empty entry id or a missing section is answered with 2030.
 // - GetDBFlags: reads the run options again (the folder's, or the global ones for no entry
-//   id) and gives options 6, 12, 13 and 14 to the pointers given.
+//   id) and gives options 6, 12, 13 and 14 to the pointers given (each one optional).
 // - GetAutoDetectSQL: "DBDetectionSQL" and "DBDetectionUpdateSQL" of the folder's link.
 // - StartMailing: "This feature has been deprecated" with E_FAIL.
 // - BeforeExit: the object is exiting for good: the progress window closes, CancelAll answers
