@@ -309,26 +309,12 @@ STDMETHODIMP CDBInterface::Disconnect() {
 }
 
 STDMETHODIMP CDBInterface::SettingsDialog(IDispatch*, VARIANT*) { return E_NOTIMPL; }
-STDMETHODIMP CDBInterface::IsLinked(IDispatch*, VARIANT*) { return E_NOTIMPL; }
-STDMETHODIMP CDBInterface::GetSyncSettings(VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*) { return E_NOTIMPL; }
 STDMETHODIMP CDBInterface::ShowCheckItDlg(VARIANT*, BSTR*, VARIANT_BOOL*, VARIANT*) { return E_NOTIMPL; }
-STDMETHODIMP CDBInterface::GetDBFlags(VARIANT_BOOL*, VARIANT_BOOL*, VARIANT_BOOL*, VARIANT_BOOL*, BSTR*) {
-    return E_NOTIMPL;
-}
 STDMETHODIMP CDBInterface::SetOutlookUser(BSTR* bstrOutlookUser, BSTR* bstrUserEmail) {
     m_user.m_userName = (bstrOutlookUser && *bstrOutlookUser) ? CString(*bstrOutlookUser) : CString();
     m_user.m_email = (bstrUserEmail && *bstrUserEmail) ? CString(*bstrUserEmail) : CString();
     return S_OK;
 }
-STDMETHODIMP CDBInterface::GetOrgFolderPath(BSTR*, BSTR*, int*) { return E_NOTIMPL; }
-STDMETHODIMP CDBInterface::GetAllLinkedFolders(VARIANT*) { return E_NOTIMPL; }
-STDMETHODIMP CDBInterface::StartMailing(IDispatch*) { return E_NOTIMPL; }
-STDMETHODIMP CDBInterface::BeforeExit() {
-    m_bExiting = TRUE;
-    return S_OK;
-}
-STDMETHODIMP CDBInterface::GetHWNDParent(long long*) { return E_NOTIMPL; }
-STDMETHODIMP CDBInterface::GetAutoDetectSQL(IDispatch*, BSTR*, BSTR*) { return E_NOTIMPL; }
 STDMETHODIMP CDBInterface::SetRunOutside(VARIANT_BOOL bRunningOutside, VARIANT_BOOL bNoAddin) {
     m_bRunningOutside = bRunningOutside == VARIANT_TRUE;
     m_bNoAddin = bNoAddin == VARIANT_TRUE;

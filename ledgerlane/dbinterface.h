@@ -26,10 +26,28 @@
 // "Options" (MergeRunOptions), 16 positions, a flag set exactly when its text reads 1; the
 // schedule settings from "Synchronize" (ReadScheduleSettings).
 //
-// The configuration and query members (SettingsDialog, IsLinked, GetSyncSettings,
-// ShowCheckItDlg, GetDBFlags, GetOrgFolderPath, GetAllLinkedFolders, StartMailing,
-// GetHWNDParent, GetAutoDetectSQL) answer E_NOTIMPL so far; BeforeExit only marks the object
-// as exiting.
+// The query members (dbiquery.cpp), by vtable and by IDispatch; a missing required pointer or a
+// wrongly typed VARIANT is answered with text 2030 (E_FAIL in GetSyncSettings and
+// GetAllLinkedFolders, else E_INVALIDARG) and nothing is written:
+// - IsLinked: VT_BOOL, true exactly for a folder of item type 0..6 whose link is complete
+//   (HasCompleteFolderLink); an argument that is no Outlook folder gives E_POINTER.
+// - GetSyncSettings (the three scalars must come as VT_BOOL, VT_I4, VT_I4): the schedule
+//   settings, then the links of GetLinkedFolders that take part in scheduled runs (not
+//   "Disabled" 1, "SyncDirection" neither empty nor 4 or above) by ascending "SyncOrder"
+//   (missing: the number of links minus 1; equal orders keep the listing order), as two
+//   BSTR arrays of directions and entry ids (VT_EMPTY for none).
+// - GetAllLinkedFolders: the entry ids of every link (VT_EMPTY for none).
+// - GetOrgFolderPath: "FolderPath" and "FolderType" (default 2) of an existing link section;
+//   an empty entry id or a missing section is answered with 2030.
+// - GetDBFlags: reads the run options again (the folder's, or the global ones for no entry
+//   id) and gives options 6, 12, 13 and 14 to the pointers given (each one optional).
+// - GetAutoDetectSQL: "DBDetectionSQL" and "DBDetectionUpdateSQL" of the folder's link.
+// - StartMailing: "This feature has been deprecated" with E_FAIL.
+// - BeforeExit: the object is exiting for good: the progress window closes, CancelAll answers
+//   S_FALSE and every later event of the item module is answered with a stop (E_ABORT).
+// - GetHWNDParent: the progress window's handle while the object uses it (the caller's value
+//   stays otherwise).
+// SettingsDialog and ShowCheckItDlg answer E_NOTIMPL so far.
 #pragma once
 
 #include "base/collections.h"
@@ -112,6 +130,20 @@ CStringArray& MergeRunOptions(CStringArray& merged, const CString& globalOptions
 // else 60).
 void ReadScheduleSettings(const CString& text, BOOL& autoSync, int& mode, int& minutes);
 
+// A folder's link is complete: its section exists, "DataSource", "Table" and "MandatoryKey"
+// are set and "Disabled" is not 1. FALSE for no entry id.
+BOOL HasCompleteFolderLink(LPCTSTR entryId);
+// The stores of a profile for FindFolderByEntryID: StoreID -> the name of the store's
+// top-level folder, for every top-level folder of the namespace (a folder that fails is
+// skipped; a failing collection ends the filling).
+void FillStoreNames(IDispatch* nameSpace, CMapStringToString& stores);
+// A linked folder by its entry id (the caller releases it), or null. The store map is filled
+// when empty. Without a StoreID the link's "FolderStorageID" is taken; without that every
+// store of the map is tried in the map's order. A StoreID the map does not hold (a store no
+// longer open) gives null, as does a folder without a name. Failures give null and show
+// nothing.
+IDispatch* FindFolderByEntryID(LPCTSTR entryId, IDispatch* nameSpace, CString storeId, CMapStringToString& stores);
+
 class CEventLogComponent;
 
 class CDBInterface : public CComObjectRootEx<CComSingleThreadModel>,
@@ -182,10 +214,12 @@ public:
     void SetProgressRange(int minimum, int maximum);
     void IncreaseProgressRange(int count);
     // The item module's YesNoDlg: nothing without an answer pointer; otherwise the question,
-    // shown as a box (an unattended box answers no, which changes nothing).
+    // shown as a box (an unattended box answers no, which changes nothing); the status window,
+    // when in use, is shown again afterwards.
     void ShowYesNo(const CString& text, ULONG type, LONG* result);
 
     BOOL IsProgressInUse() const { return m_bProgressInUse; }
+    BOOL IsExiting() const { return m_bExiting; }
     BOOL HasRunError() const { return m_bRunError; }
     int GetItemType() const { return m_nItemType; }
     int GetProgressMax() const { return m_nProgressMax; }

@@ -291,6 +291,8 @@ void CDBInterface::ShowYesNo(const CString& text, ULONG type, LONG* result) {
     CHideProgressDialog hide;
     CWinApp* app = AfxGetApp();
     *result = app ? app->DoMessageBox(text, type ? type : (MB_YESNO | MB_ICONQUESTION), 0) : IDNO;
+    // The box may have covered the status icon's window: show it again.
+    if (m_bStatusInUse) runwindows::Post(Kind::Status, WM_SHOW_EX);
 }
 
 STDMETHODIMP CDBInterface::get_KeepProgressOpen(VARIANT_BOOL* pVal) {

@@ -25,6 +25,11 @@ BSTR* TextOf(const VARIANT* v) { return v ? v->pbstrVal : nullptr; }
 STDMETHODIMP CContactEvents::Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result,
                                     EXCEPINFO*, UINT*) {
     HRESULT answer = S_OK;
+    // An owner that is exiting asks for a stop at every event, and shows nothing more.
+    if (m_pOwner && m_pOwner->IsExiting()) {
+        answer = E_ABORT;
+        dispid = DISPID_UNKNOWN;
+    }
     switch (dispid) {
     case DISPID_EVENT_SETSTATUSMESSAGE:
         answer = OnMessage(TextOf(FirstOfType(params, VT_BYREF | VT_BSTR)), 0);

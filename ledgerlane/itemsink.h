@@ -20,6 +20,7 @@
 // The answer is returned and, when a result VARIANT is given, stored there as VT_ERROR with the
 // answer as its code. Handlers answer S_FALSE without an owner (and OnMessage without a text),
 // E_ABORT when the owner asks the run to stop, else S_OK.
+// Once the owner is exiting (BeforeExit) every event is answered E_ABORT and reaches nothing.
 #pragma once
 
 #include "com/comtoolkit.h"

@@ -72,7 +72,7 @@ CString CFolderLink::GetDisplayName() const {
     return L"(Shared)" + m_sharedUser + path;
 }
 
-BOOL CFolderLink::OpenFolder(IDispatch** folder, IDispatch* nameSpace) const {
+BOOL CFolderLink::OpenFolder(IDispatch** folder, IDispatch* nameSpace, BOOL quiet) const {
     if (!folder) return FALSE;
     *folder = nullptr;
     if (!nameSpace) return FALSE;
@@ -101,7 +101,7 @@ BOOL CFolderLink::OpenFolder(IDispatch** folder, IDispatch* nameSpace) const {
     } catch (CException* e) {
         GetExceptionText(errorText, e, nullptr, TRUE);
     }
-    ShowOpenFolderError(GetDisplayName(), errorText);
+    if (!quiet) ShowOpenFolderError(GetDisplayName(), errorText);
     return FALSE;
 }
 

@@ -27,6 +27,7 @@
 //   application's error box with text 22059 "Can't open folder %s.Outlook Error:%s" (the
 //   display name and the error's text) and gives FALSE with no folder; so does a missing
 //   namespace, without a box. On TRUE the folder holds the reference the call gave.
+//   With quiet set a failure shows no box.
 //
 // CFolderArray owns its entries and deletes them from the last to the first when destroyed.
 //
@@ -63,7 +64,7 @@ public:
     CString GetScanPath() const;
     BOOL IsDisabled() const;
     CString GetDisplayName() const;
-    BOOL OpenFolder(IDispatch** folder, IDispatch* nameSpace) const;
+    BOOL OpenFolder(IDispatch** folder, IDispatch* nameSpace, BOOL quiet = FALSE) const;
 
     HTREEITEM m_treeItem = nullptr;
     LONG m_itemType = 0;

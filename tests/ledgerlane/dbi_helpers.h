@@ -63,6 +63,8 @@ public:
         m_mapi = false;
     }
 
+    const std::string& profile() const { return m_profile; }
+
     oltest::Obj outlook, folder;
     std::wstring entryId;
 
