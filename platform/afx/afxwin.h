@@ -12,3 +12,5 @@
 #include "afx/menu.h"
 #include "afx/imagelist.h"
 #include "afx/controls.h"
+// Tree view and tab control wrappers.
+#include "afx/treectrl.h"

@@ -120,3 +120,7 @@ typedef NMUPDOWN* LPNMUPDOWN;
 #define TB_TOP 6
 #define TB_BOTTOM 7
 #define TB_ENDTRACK 8
+
+// Tree view (win/treeview.h) and tab control (win/tabctrl.h).
+#include "win/tabctrl.h"
+#include "win/treeview.h"

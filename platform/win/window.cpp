@@ -231,6 +231,9 @@ void RegisterSystemClassesLocked() {
     add(UPDOWN_CLASSW, orv::winimpl::UpDownProc, slot);
     add(TRACKBAR_CLASSW, orv::winimpl::TrackbarProc, slot);
     add(L"ScrollBar", orv::winimpl::ScrollBarProc, slot);
+    // Tree view and tab control.
+    add(WC_TREEVIEWW, orv::winimpl::TreeViewProc, slot);
+    add(WC_TABCONTROLW, orv::winimpl::TabControlProc, slot);
     add(L"#32770", DefDlgProcW, 4 * static_cast<int>(sizeof(LONG_PTR)));
 }
 
