@@ -14,3 +14,5 @@
 #include "afx/controls.h"
 // Tree view and tab control wrappers.
 #include "afx/treectrl.h"
+// Property sheets.
+#include "afx/propsheet.h"
