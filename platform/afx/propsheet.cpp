@@ -19,6 +19,8 @@ constexpr int kMargin = 7;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 6;
+// The framework's help command, which a page gets for the sheet's Help button.
+constexpr WPARAM kHelpCommand = 0xE146;
 
 struct SheetButton {
     int id;
@@ -32,7 +34,7 @@ struct SheetButton {
 // CPropertyPage.
 
 CPropertyPage::~CPropertyPage() {
-    if (m_pSheet) m_pSheet->RemovePage(this);
+    if (m_pSheet) m_pSheet->RemoveAt(m_pSheet->GetPageIndex(this), true);
 }
 
 CString CPropertyPage::PageTitle() const {
@@ -91,7 +93,7 @@ BOOL CPropertyPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     case PSN_WIZBACK: r = OnWizardBack(); break;
     case PSN_WIZNEXT: r = OnWizardNext(); break;
     case PSN_WIZFINISH: r = OnWizardFinish() ? FALSE : TRUE; break;
-    case PSN_HELP: ::SendMessageW(m_hWnd, WM_COMMAND, ID_HELP, 0); break;
+    case PSN_HELP: ::SendMessageW(m_hWnd, WM_COMMAND, kHelpCommand, 0); break;
     default: return CDialog::OnNotify(wParam, lParam, pResult);
     }
     if (pResult) *pResult = r;
@@ -129,17 +131,17 @@ void CPropertySheet::AddPage(CPropertyPage* pPage) {
 
 void CPropertySheet::RemovePage(CPropertyPage* pPage) { RemovePage(GetPageIndex(pPage)); }
 
-void CPropertySheet::RemovePage(int nPage) {
+void CPropertySheet::RemovePage(int nPage) { RemoveAt(nPage, false); }
+
+void CPropertySheet::RemoveAt(int nPage, bool pageGoes) {
     if (nPage < 0 || nPage >= GetPageCount()) return;
-    if (m_hWnd && GetPageCount() == 1) return;  // a shown sheet keeps its last page
+    if (m_hWnd && GetPageCount() == 1 && !pageGoes) return;  // a shown sheet keeps its last page
     CPropertyPage* page = m_pages[static_cast<std::size_t>(nPage)];
     if (m_hWnd && nPage == m_nActive) {
         // The neighbour takes over; the removed page is not asked.
         int next = nPage + 1 < GetPageCount() ? nPage + 1 : nPage - 1;
         m_nActive = -1;
-        if (!Activate(next)) {
-            m_nActive = next;
-        }
+        Activate(next);  // when the neighbour refuses, the sheet is left without an active page
     }
     m_pages.erase(m_pages.begin() + nPage);
     if (m_nActive > nPage) --m_nActive;

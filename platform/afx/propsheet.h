@@ -41,7 +41,7 @@
 //   window, PSM_SETTITLE the caption (PSH_PROPTITLE: "Properties for <title>").
 // - Removing pages: RemovePage of the active page activates the next page (else the one
 //   before) first, without asking the removed page; the last page of a shown sheet stays
-//   (a shown sheet always has an active page). Indexes out of range and pages that are not
+//   (a shown sheet always has an active page) unless its object is destroyed. Indexes out of range and pages that are not
 //   the sheet's are ignored (GetPage answers null, SetActivePage FALSE, GetPageIndex -1).
 // - A modal sheet's loop is the dialogs' (afx/dialog.h): keyboard input goes through the
 //   sheet's dialog navigation, WM_QUIT ends it with -1, and the thread's modal handler
@@ -60,9 +60,6 @@
 #define DS_CONTEXTHELP 0x2000L
 #endif
 
-#ifndef ID_HELP
-#define ID_HELP 0xE146
-#endif
 #define AFX_IDC_TAB_CONTROL 0x3020
 #define ID_APPLY_NOW 0x3021
 #define ID_WIZBACK 0x3023
@@ -277,6 +274,10 @@ protected:
     BOOL m_bStacked = TRUE;
 
 private:
+    friend class CPropertyPage;
+    // Removes a page; `pageGoes`: the page object is being destroyed, so even the last page
+    // of a shown sheet leaves it.
+    void RemoveAt(int nPage, bool pageGoes);
     bool Build(HWND hWndParent, DWORD style, DWORD exStyle);
     CPropertyPage* MakePage(int nPage);
     bool Activate(int nPage);

@@ -306,6 +306,18 @@ TEST(PropertySheet, RemovedActivePageAndOutOfRangeRequestsNeverBreakTheSheet) {
     EXPECT_EQ(s.sheet.GetPageCount(), 1);
     EXPECT_EQ(SendMessageW(SheetTab(hSheet), TCM_GETITEMCOUNT, 0, 0), 1);
     s.sheet.DestroyWindow();
+
+    // The last page of a shown sheet leaves it when its object goes.
+    CPropertySheet lone(L"Lone");
+    auto* only = new CLoggingPage(s.log, "only", 9105);
+    lone.AddPage(only);
+    ASSERT_TRUE(lone.Create(nullptr));
+    delete only;
+    EXPECT_EQ(lone.GetPageCount(), 0);
+    EXPECT_EQ(lone.GetActivePage(), nullptr);
+    EXPECT_EQ(SendMessageW(lone.m_hWnd, PSM_GETCURRENTPAGEHWND, 0, 0), 0);
+    lone.PressButton(PSBTN_OK);
+    EXPECT_EQ(lone.m_hWnd, nullptr);
 }
 
 }  // namespace
