@@ -579,6 +579,13 @@ LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (message == WM_INITDIALOG) return OnInitDialog();
+    if (message == WM_SETICON || message == WM_GETICON) {
+        // The sheet keeps its icons (ICON_SMALL 0, ICON_BIG 1) and answers the old one.
+        HICON& slot = m_icons[wParam ? 1 : 0];
+        HICON old = slot;
+        if (message == WM_SETICON) slot = reinterpret_cast<HICON>(lParam);
+        return reinterpret_cast<LRESULT>(old);
+    }
     if (message == WM_NCDESTROY) DropWindowState();
     return CWnd::WindowProc(message, wParam, lParam);
 }

@@ -11,7 +11,8 @@
 //   m_psh.pfnCallback(NULL, PSCB_PRECREATE, DLGTEMPLATE*) with the sheet's style, which the
 //   callback may change; after the tab control, the buttons and the start page
 //   (m_psh.nStartPage) exist, PSCB_INITIALIZED (with the window), then WM_INITDIALOG
-//   (OnInitDialog). PSH_USEHICON gives the window m_psh.hIcon. Buttons: OK (IDOK, default),
+//   (OnInitDialog). PSH_USEHICON gives the window m_psh.hIcon (both sizes; the
+//   sheet answers WM_GETICON). Buttons: OK (IDOK, default),
 //   Cancel (IDCANCEL), Apply (ID_APPLY_NOW; none with PSH_NOAPPLYNOW; disabled until a page
 //   is modified), Help (IDHELP; with PSH_HASHELP). In wizard mode (PSH_WIZARD, PSH_WIZARD97 or
 //   SetWizardMode): Back (ID_WIZBACK), Next (ID_WIZNEXT), Finish (ID_WIZFINISH, shown in
@@ -294,5 +295,6 @@ private:
     bool m_bModal = false;
     bool m_bContinueModal = false;
     INT_PTR m_nModalResult = -1;
+    HICON m_icons[2] = {nullptr, nullptr};  // small, big (WM_SETICON / WM_GETICON)
     mutable CTabCtrl m_tabProxy;  // stands for the tab control when no object of its own holds it
 };

@@ -233,12 +233,14 @@ TEST(PropertySheet, CreationCallbackChangesTheStyleAndSeesTheFinishedWindow) {
     SheetOfThree s;
     g_sheetCallbackCalls = 0;
     g_sheetInitialized = nullptr;
-    s.sheet.m_psh.dwFlags |= PSH_USECALLBACK;
+    s.sheet.m_psh.dwFlags |= PSH_USECALLBACK | PSH_USEHICON;
     s.sheet.m_psh.pfnCallback = SheetCallbackAddsFrame;
+    s.sheet.m_psh.hIcon = reinterpret_cast<HICON>(0x207);
     s.sheet.SetActivePage(1);  // before the window: the start page
     WindowDriver::ModalAnswer answer([&](HWND hSheet) {
         EXPECT_TRUE(GetWindowLongPtrW(hSheet, GWL_STYLE) & WS_THICKFRAME);
         EXPECT_EQ(g_sheetInitialized, hSheet);
+        EXPECT_EQ(SendMessageW(hSheet, WM_GETICON, 1, 0), 0x207);
         EXPECT_EQ(s.sheet.GetActivePage(), &s.two);
         CTabCtrl* tab = s.sheet.GetTabControl();
         ASSERT_NE(tab, nullptr);
