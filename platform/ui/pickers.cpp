@@ -9,18 +9,13 @@
 #include <system_error>
 
 #include "base/textconv.h"
+#include "ui/answersink.h"
 #include "ui/msgbox.h"
 #include "win/window.h"
 
 namespace {
 
-struct PickerState {
-    std::mutex mutex;
-    std::deque<orv::PickerSink::Answer> answers;
-    orv::PickerSink::Handler handler;
-    std::vector<orv::PickerRecord> shown;
-    bool echo = true;
-};
+using PickerState = orv::ui::AnswerSink<orv::PickerSink::Answer, orv::PickerRecord, orv::PickerSink::Handler>;
 
 PickerState& State() {
     static PickerState* state = new PickerState;  // lives until exit, used from any thread
@@ -168,65 +163,28 @@ LRESULT CALLBACK BrowserProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 
 namespace orv {
 
-void PickerSink::ScriptAnswers(std::initializer_list<Answer> answers) {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    for (const Answer& a : answers) State().answers.push_back(a);
-}
-
-std::size_t PickerSink::PendingAnswers() {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    return State().answers.size();
-}
-
-void PickerSink::SetHandler(Handler handler) {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().handler = std::move(handler);
-}
-
-std::vector<PickerRecord> PickerSink::Shown() {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    return State().shown;
-}
-
-void PickerSink::Reset() {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().answers.clear();
-    State().handler = nullptr;
-    State().shown.clear();
-    State().echo = true;
-}
-
-void PickerSink::SetEcho(bool echo) {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().echo = echo;
-}
+void PickerSink::ScriptAnswers(std::initializer_list<Answer> answers) { State().Script(answers); }
+std::size_t PickerSink::PendingAnswers() { return State().Pending(); }
+void PickerSink::SetHandler(Handler handler) { State().SetHandler(std::move(handler)); }
+std::vector<PickerRecord> PickerSink::Shown() { return State().Shown(); }
+void PickerSink::Reset() { State().Reset(); }
+void PickerSink::SetEcho(bool echo) { State().SetEcho(echo); }
 
 PickerSink::Answer PickerSink::Ask(PickerRecord& request) {
+    Answer answer;
     Handler handler;
-    bool echo = false;
-    {
-        std::lock_guard<std::mutex> lock(State().mutex);
-        if (!State().answers.empty()) {
-            Answer a = State().answers.front();
-            State().answers.pop_front();
-            return a;
-        }
-        handler = State().handler;
-        echo = State().echo;
-    }
+    if (State().Take(answer, handler)) return answer;
     if (handler) {
         if (Answer a = handler(request)) return a;
     }
     request.unattended = true;
-    if (echo)
-        std::fprintf(stderr, "[picker] %s \"%s\": nobody answered, cancelled\n", KindName(request.kind),
-                     WideToUtf8(request.title).c_str());
     return std::nullopt;
 }
 
 void PickerSink::Record(const PickerRecord& record) {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().shown.push_back(record);
+    if (State().Add(record) && record.unattended)
+        std::fprintf(stderr, "[picker] %s \"%s\": nobody answered, cancelled\n", KindName(record.kind),
+                     WideToUtf8(record.title).c_str());
 }
 
 BOOL RunFilePicker(OPENFILENAMEW* ofn, bool save, HWND window) {
