@@ -272,6 +272,25 @@ TEST(PropertySheet, ModelessSheetLivesInAnMdiChildAndEndsWithItsButtons) {
     delete child;
 }
 
+TEST(PropertySheet, CtrlTabMovesToTheNextPageAndShiftGoesBack) {
+    SheetOfThree s;
+    ASSERT_TRUE(s.sheet.Create(nullptr));
+    struct CtrlHeld {
+        CtrlHeld() { orv::SetKeyStateForTest(VK_CONTROL, true); }
+        ~CtrlHeld() { orv::SetKeyStateForTest(VK_CONTROL, false); }
+    };
+    {
+        CtrlHeld ctrl;
+        WindowDriver::Press(VK_TAB);
+        EXPECT_EQ(s.sheet.GetActiveIndex(), 1);
+        WindowDriver::Press(VK_TAB, true);
+        WindowDriver::Press(VK_TAB, true);
+    }
+    EXPECT_EQ(s.sheet.GetActiveIndex(), 2);  // round from the first to the last
+    EXPECT_TRUE(FocusInside(s.three));
+    s.sheet.DestroyWindow();
+}
+
 TEST(PropertySheet, RemovedActivePageAndOutOfRangeRequestsNeverBreakTheSheet) {
     SheetOfThree s;
     CPropertySheet empty(L"Empty");
