@@ -331,7 +331,7 @@ LRESULT TabControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_KEYDOWN: {
         TabState& st = StateOf(hWnd);
-        NMTCKEYDOWN kd{};
+        alignas(NMHDR) NMTCKEYDOWN kd{};  // packed: its header must still sit aligned
         kd.wVKey = static_cast<WORD>(wParam);
         SendNotify(hWnd, TCN_KEYDOWN, &kd.hdr);
         if (!IsWindow(hWnd)) return 0;

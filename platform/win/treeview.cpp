@@ -472,7 +472,7 @@ bool ItemRect(HWND hWnd, TreeState& st, BOOL textOnly, RECT* rect) {
 void UserExpand(HWND hWnd, TreeState& st, TreeItem* item, UINT code) { Expand(hWnd, st, item, code, true); }
 
 void OnKey(HWND hWnd, TreeState& st, UINT vk) {
-    NMTVKEYDOWN kd{};
+    alignas(NMHDR) NMTVKEYDOWN kd{};  // packed: its header must still sit aligned
     kd.wVKey = static_cast<WORD>(vk);
     SendNotify(hWnd, TVN_KEYDOWN, &kd.hdr);
     if (!IsWindow(hWnd)) return;
