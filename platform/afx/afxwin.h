@@ -14,3 +14,7 @@
 #include "afx/controls.h"
 // The list view and header control.
 #include "afx/listctrl.h"
+// Tree view and tab control wrappers.
+#include "afx/treectrl.h"
+// Property sheets.
+#include "afx/propsheet.h"

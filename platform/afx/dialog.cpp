@@ -338,44 +338,34 @@ BOOL CDialog::CreateIndirect(const orv::afx::DialogTemplate& dialogTemplate, CWn
     return CreateFromTemplate(dialogTemplate, orv::afx::SafeHwnd(pParentWnd));
 }
 
-INT_PTR CDialog::DoModal() {
-    const orv::afx::DialogTemplate* t = FindTemplate();
-    if (!t) {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return -1;
-    }
-    HWND owner = orv::afx::SafeHwnd(m_pParentWnd);
+namespace {
+
+// The owner a modal window gets: the parent, else the thread's main window, else the module's
+// application's main window; null when that belongs to another thread.
+HWND ModalOwner(CWnd* pParentWnd, HINSTANCE module) {
+    HWND owner = orv::afx::SafeHwnd(pParentWnd);
     if (!owner) {
         if (CWinThread* thread = orv::afx::CurrentThreadObject()) owner = orv::afx::SafeHwnd(thread->GetMainWnd());
     }
     if (!owner) {
-        if (CWinApp* app = orv::afx::ApplicationOfModule(m_hResource)) owner = orv::afx::SafeHwnd(app->GetMainWnd());
+        if (CWinApp* app = orv::afx::ApplicationOfModule(module)) owner = orv::afx::SafeHwnd(app->GetMainWnd());
     }
     if (owner && GetWindowThreadProcessId(owner, nullptr) != orv::WinCurrentThreadId()) owner = nullptr;
-    bool ownerDisabled = false;
-    if (owner && ::IsWindowEnabled(owner)) {
-        ::EnableWindow(owner, FALSE);
-        ownerDisabled = true;
-    }
-    m_nModalResult = -1;
-    m_bContinueModal = true;
-    if (!CreateFromTemplate(*t, owner)) {
-        if (ownerDisabled) ::EnableWindow(owner, TRUE);
-        m_bContinueModal = false;
-        return -1;
-    }
-    if (m_bContinueModal) ShowWindow(SW_SHOWNORMAL);
-    if (m_bContinueModal && t_modalHandler) {
+    return owner;
+}
+
+// The loop of a shown modal window; false when WM_QUIT ended it (posted again).
+bool ModalLoop(CWnd* wnd, const bool& running) {
+    if (running && t_modalHandler) {
         auto handler = t_modalHandler;  // a copy: the handler may replace itself
-        handler(m_hWnd);
+        handler(wnd->m_hWnd);
     }
     MSG msg;
-    while (m_bContinueModal && m_hWnd) {
+    while (running && wnd->m_hWnd) {
         BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0) {
             ::PostQuitMessage(static_cast<int>(msg.wParam));
-            m_nModalResult = -1;
-            break;
+            return false;
         }
         if (got < 0) break;
         if (!msg.hwnd) {
@@ -383,18 +373,48 @@ INT_PTR CDialog::DoModal() {
             continue;
         }
         bool handled = false;
-        if (m_hWnd && (msg.hwnd == m_hWnd || ::IsChild(m_hWnd, msg.hwnd))) handled = PreTranslateMessage(&msg);
+        if (wnd->m_hWnd && (msg.hwnd == wnd->m_hWnd || ::IsChild(wnd->m_hWnd, msg.hwnd)))
+            handled = wnd->PreTranslateMessage(&msg);
         if (!handled) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
     }
-    m_bContinueModal = false;
-    if (ownerDisabled) ::EnableWindow(owner, TRUE);
-    if (m_hWnd) {
-        ShowWindow(SW_HIDE);
-        DestroyWindow();
+    return true;
+}
+
+}  // namespace
+
+void orv::afx::RunModal(CWnd* wnd, CWnd* pParentWnd, HINSTANCE module, const std::function<bool(HWND)>& create,
+                        bool& running, INT_PTR& result) {
+    HWND owner = ModalOwner(pParentWnd, module);
+    bool ownerDisabled = false;
+    if (owner && ::IsWindowEnabled(owner)) {
+        ::EnableWindow(owner, FALSE);
+        ownerDisabled = true;
     }
+    result = -1;
+    running = true;
+    if (create(owner)) {
+        if (running) wnd->ShowWindow(SW_SHOWNORMAL);
+        if (!ModalLoop(wnd, running)) result = -1;
+    }
+    running = false;
+    if (ownerDisabled) ::EnableWindow(owner, TRUE);
+    if (wnd->m_hWnd) {
+        wnd->ShowWindow(SW_HIDE);
+        wnd->DestroyWindow();
+    }
+}
+
+INT_PTR CDialog::DoModal() {
+    const orv::afx::DialogTemplate* t = FindTemplate();
+    if (!t) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return -1;
+    }
+    orv::afx::RunModal(this, m_pParentWnd, m_hResource, [&](HWND owner) { return CreateFromTemplate(*t, owner) != FALSE; },
+                       m_bContinueModal, m_nModalResult);
     return m_nModalResult;
 }
 

@@ -111,6 +111,16 @@ namespace orv::afx {
 // The calling thread's handler of modal dialogs: called with each modal dialog of the thread
 // when its loop starts. An empty handler removes it.
 ORV_PLATFORM_API void SetModalDialogHandler(std::function<void(HWND hDlg)> handler);
+
+// Runs a modal window (dialogs, property sheets): finds its owner (the parent, else the
+// thread's main window, else the module's application's main window; none when that belongs
+// to another thread) and disables it, makes the window with `create(owner)`, shows it and
+// calls the thread's modal handler, then runs the loop while `running` stays true (keyboard
+// input of the window through its PreTranslateMessage); at the end the owner is enabled and
+// the window hidden and destroyed. `result` is -1 when the window could not be made or
+// WM_QUIT ended the loop (WM_QUIT is posted again); otherwise what the window set.
+ORV_PLATFORM_API void RunModal(CWnd* wnd, CWnd* pParentWnd, HINSTANCE module, const std::function<bool(HWND)>& create,
+                               bool& running, INT_PTR& result);
 }  // namespace orv::afx
 
 ORV_PLATFORM_API void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);

@@ -7,16 +7,11 @@
 
 #include "base/textconv.h"
 #include "base/winerror.h"
+#include "ui/answersink.h"
 
 namespace {
 
-struct SinkState {
-    std::mutex mutex;
-    std::deque<int> answers;
-    orv::MessageBoxSink::Handler handler;
-    std::vector<orv::MessageBoxRecord> shown;
-    bool echo = true;
-};
+using SinkState = orv::ui::AnswerSink<int, orv::MessageBoxRecord, orv::MessageBoxSink::Handler>;
 
 SinkState& State() {
     static SinkState* state = new SinkState;  // lives until exit, used from any thread
@@ -75,43 +70,13 @@ int MessageBoxSink::UnattendedAnswer(UINT type) {
     }
 }
 
-void MessageBoxSink::ScriptAnswers(std::initializer_list<int> answers) {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().answers.insert(State().answers.end(), answers.begin(), answers.end());
-}
-
-std::size_t MessageBoxSink::PendingAnswers() {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    return State().answers.size();
-}
-
-void MessageBoxSink::SetHandler(Handler handler) {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().handler = std::move(handler);
-}
-
-std::vector<MessageBoxRecord> MessageBoxSink::Shown() {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    return State().shown;
-}
-
-std::size_t MessageBoxSink::ShownCount() {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    return State().shown.size();
-}
-
-void MessageBoxSink::Reset() {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().answers.clear();
-    State().handler = nullptr;
-    State().shown.clear();
-    State().echo = true;
-}
-
-void MessageBoxSink::SetEcho(bool echo) {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().echo = echo;
-}
+void MessageBoxSink::ScriptAnswers(std::initializer_list<int> answers) { State().Script(answers); }
+std::size_t MessageBoxSink::PendingAnswers() { return State().Pending(); }
+void MessageBoxSink::SetHandler(Handler handler) { State().SetHandler(std::move(handler)); }
+std::vector<MessageBoxRecord> MessageBoxSink::Shown() { return State().Shown(); }
+std::size_t MessageBoxSink::ShownCount() { return State().ShownCount(); }
+void MessageBoxSink::Reset() { State().Reset(); }
+void MessageBoxSink::SetEcho(bool echo) { State().SetEcho(echo); }
 
 }  // namespace orv
 
@@ -128,28 +93,14 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
     box.caption = lpCaption ? lpCaption : L"Error";
     box.type = uType;
 
-    SinkState& s = State();
     MessageBoxSink::Handler handler;
-    {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        if (!s.answers.empty()) {
-            box.answer = s.answers.front();
-            s.answers.pop_front();
-        } else {
-            handler = s.handler;
-        }
-    }
+    State().Take(box.answer, handler);
     if (box.answer == 0 && handler) box.answer = handler(box);
-    bool echo = false;
     if (box.answer == 0) {
         box.answer = MessageBoxSink::UnattendedAnswer(uType);
         box.unattended = true;
     }
-    {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        s.shown.push_back(box);
-        echo = box.unattended && s.echo;
-    }
+    bool echo = State().Add(box) && box.unattended;
     if (echo) {
         std::string buttonList;
         for (int b : buttons) {

@@ -123,3 +123,6 @@ typedef NMUPDOWN* LPNMUPDOWN;
 
 // List view and header control (win/listview.h, win/header.h).
 #include "win/listview.h"
+// Tree view (win/treeview.h) and tab control (win/tabctrl.h).
+#include "win/tabctrl.h"
+#include "win/treeview.h"

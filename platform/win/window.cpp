@@ -234,6 +234,9 @@ void RegisterSystemClassesLocked() {
     // List view and header.
     add(WC_LISTVIEWW, orv::winimpl::ListViewProc, slot);
     add(WC_HEADERW, orv::winimpl::HeaderProc, slot);
+    // Tree view and tab control.
+    add(WC_TREEVIEWW, orv::winimpl::TreeViewProc, slot);
+    add(WC_TABCONTROLW, orv::winimpl::TabControlProc, slot);
     add(L"#32770", DefDlgProcW, 4 * static_cast<int>(sizeof(LONG_PTR)));
 }
 

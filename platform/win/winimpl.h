@@ -90,6 +90,12 @@ LRESULT ScrollBarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam); // scr
 // List view and header.
 LRESULT ListViewProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);  // listview.cpp
 LRESULT HeaderProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);    // header.cpp
+// Tree view and tab control.
+LRESULT TreeViewProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);    // treeview.cpp
+LRESULT TabControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);  // tabctrl.cpp
+// Sends the parent of a control WM_NOTIFY with `code`, the header's sender fields filled in;
+// answers the parent's answer (0 without a parent). treeview.cpp.
+LRESULT SendNotify(HWND control, UINT code, NMHDR* hdr);
 
 // The state object of a built-in control, kept behind the window's first extra slot (the
 // class has at least sizeof(LONG_PTR) extra bytes); made on first use when `create`.

@@ -107,6 +107,13 @@ bool WindowDriver::Pick(HWND control, const std::wstring& text) {
     return true;
 }
 
+bool WindowDriver::PickTab(HWND tab, int index) {
+    RECT r{};
+    if (!SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r))) return false;
+    ClickAt(tab, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    return true;
+}
+
 void WindowDriver::Pump() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {

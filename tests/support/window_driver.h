@@ -28,6 +28,9 @@ public:
     // Picks the entry of that text in a list box (a click on its row) or a combo box (opens
     // the list and clicks the entry); false when there is no such entry.
     static bool Pick(HWND listOrCombo, const std::wstring& text);
+    // Clicks the tab of that index of a tab control (a property sheet's tabs); false when
+    // there is no such tab.
+    static bool PickTab(HWND tab, int index);
     // Runs every waiting message of the calling thread as the thread's loop would.
     static void Pump();
     // Calls `handler` with each modal dialog of this thread when its loop starts, while the
