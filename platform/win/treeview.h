@@ -67,6 +67,8 @@
 #include "base/wintypes.h"
 #include "win/message.h"
 #include "win/window.h"
+// The notification codes, colours and image-mask macros shared by the common controls.
+#include "win/listview.h"
 
 #define WC_TREEVIEWW L"SysTreeView32"
 #define WC_TREEVIEW WC_TREEVIEWW
@@ -76,26 +78,6 @@ typedef _TREEITEM* HTREEITEM;
 struct HIMAGELIST__;
 typedef HIMAGELIST__* HIMAGELIST;
 
-#ifndef NM_FIRST
-#define NM_FIRST (0U - 0U)
-#define NM_OUTOFMEMORY (NM_FIRST - 1)
-#define NM_CLICK (NM_FIRST - 2)
-#define NM_DBLCLK (NM_FIRST - 3)
-#define NM_RETURN (NM_FIRST - 4)
-#define NM_RCLICK (NM_FIRST - 5)
-#define NM_RDBLCLK (NM_FIRST - 6)
-#define NM_SETFOCUS (NM_FIRST - 7)
-#define NM_KILLFOCUS (NM_FIRST - 8)
-#define NM_CUSTOMDRAW (NM_FIRST - 12)
-#endif
-#ifndef LPSTR_TEXTCALLBACKW
-#define LPSTR_TEXTCALLBACKW (reinterpret_cast<LPWSTR>(static_cast<LONG_PTR>(-1)))
-#endif
-typedef DWORD COLORREF;
-#ifndef CLR_DEFAULT
-#define CLR_NONE 0xFFFFFFFFu
-#define CLR_DEFAULT 0xFF000000u
-#endif
 
 #define TVS_HASBUTTONS 0x0001
 #define TVS_HASLINES 0x0002
@@ -132,10 +114,6 @@ typedef DWORD COLORREF;
 #define TVIS_OVERLAYMASK 0x0F00
 #define TVIS_STATEIMAGEMASK 0xF000
 #define TVIS_USERMASK 0xF000
-#ifndef INDEXTOOVERLAYMASK
-#define INDEXTOOVERLAYMASK(i) (static_cast<UINT>(i) << 8)
-#define INDEXTOSTATEIMAGEMASK(i) (static_cast<UINT>(i) << 12)
-#endif
 
 #define TVI_ROOT (reinterpret_cast<HTREEITEM>(static_cast<ULONG_PTR>(-0x10000)))
 #define TVI_FIRST (reinterpret_cast<HTREEITEM>(static_cast<ULONG_PTR>(-0x0FFFF)))

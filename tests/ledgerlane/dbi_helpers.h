@@ -15,7 +15,7 @@
 #include "crypto/velmcrypto.h"
 #include "framework/core/storedpassword.h"
 #include "framework/data/odbcobject.h"
-#include "itemhold/folderlink_writer.h"
+#include "support/folderlink_writer.h"
 #include "ledgerlane/dbinterface.h"
 #include "mapi/mapitest.h"
 #include "mapi/mapix.h"
