@@ -146,15 +146,6 @@ bool ItemRect(HWND hWnd, const LvState& st, int i, int code, RECT& out) {
     }
 }
 
-// Sends a WM_NOTIFY of the list to its parent.
-LRESULT SendNotify(HWND hWnd, NMHDR& hdr, UINT code) {
-    hdr.hwndFrom = hWnd;
-    hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hWnd));
-    hdr.code = code;
-    HWND parent = GetParent(hWnd);
-    return parent ? SendMessageW(parent, WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr)) : 0;
-}
-
 // Asks an owner-data parent for a cell; the text lands in `buffer`.
 LVITEMW AskDispInfo(HWND hWnd, int row, int column, UINT mask, LPWSTR buffer, int size) {
     NMLVDISPINFOW di{};
@@ -167,7 +158,7 @@ LVITEMW AskDispInfo(HWND hWnd, int row, int column, UINT mask, LPWSTR buffer, in
     if (LvState* st = StateOf(hWnd); st && ValidItem(*st, static_cast<WPARAM>(row))) {
         di.item.state = StateAt(*st, row);
     }
-    SendNotify(hWnd, di.hdr, LVN_GETDISPINFOW);
+    SendNotify(hWnd, LVN_GETDISPINFOW, &di.hdr);
     // A parent that filled the whole buffer may have left it unterminated.
     if (buffer && size > 0) buffer[size - 1] = L'\0';
     return di.item;
@@ -209,7 +200,7 @@ bool ChangeItem(HWND hWnd, int i, const Change& ch) {
     nm.uOldState = (changed & LVIF_STATE) ? oldState : 0;
     nm.uNewState = (changed & LVIF_STATE) ? newState : 0;
     nm.lParam = ParamAt(*st, i);
-    if (SendNotify(hWnd, nm.hdr, LVN_ITEMCHANGING)) return false;
+    if (SendNotify(hWnd, LVN_ITEMCHANGING, &nm.hdr)) return false;
     st = StateOf(hWnd);
     if (!st || !ValidItem(*st, static_cast<WPARAM>(i))) return false;
     if (changed & LVIF_STATE) PutState(*st, i, (StateAt(*st, i) & ~ch.stateMask) | (ch.state & ch.stateMask));
@@ -223,7 +214,7 @@ bool ChangeItem(HWND hWnd, int i, const Change& ch) {
         if (changed & LVIF_PARAM) item.param = ch.param;
     }
     nm.lParam = ParamAt(*st, i);
-    SendNotify(hWnd, nm.hdr, LVN_ITEMCHANGED);
+    SendNotify(hWnd, LVN_ITEMCHANGED, &nm.hdr);
     return true;
 }
 
@@ -387,7 +378,7 @@ int FindItem(HWND hWnd, LvState& st, int start, const LVFINDINFOW* info) {
         NMLVFINDITEMW nm{};
         nm.iStart = start + 1;
         nm.lvfi = *info;
-        LRESULT r = SendNotify(hWnd, nm.hdr, LVN_ODFINDITEMW);
+        LRESULT r = SendNotify(hWnd, LVN_ODFINDITEMW, &nm.hdr);
         LvState* now = StateOf(hWnd);
         return now && r >= 0 && r < Count(*now) ? static_cast<int>(r) : -1;
     }
@@ -414,7 +405,7 @@ void DeleteNotify(HWND hWnd, int i, LPARAM param) {
     NMLISTVIEW nm{};
     nm.iItem = i;
     nm.lParam = param;
-    SendNotify(hWnd, nm.hdr, LVN_DELETEITEM);
+    SendNotify(hWnd, LVN_DELETEITEM, &nm.hdr);
 }
 
 // Label editing: the edit child's messages come here first.
@@ -439,7 +430,7 @@ void EndLabelEdit(HWND hWnd, bool cancel) {
     st = StateOf(hWnd);
     if (!st || !ValidItem(*st, static_cast<WPARAM>(item))) return;
     di.item.lParam = ParamAt(*st, item);
-    LRESULT accept = SendNotify(hWnd, di.hdr, LVN_ENDLABELEDITW);
+    LRESULT accept = SendNotify(hWnd, LVN_ENDLABELEDITW, &di.hdr);
     st = StateOf(hWnd);
     if (accept && !cancel && st && !st->ownerData) {
         Change ch;
@@ -493,7 +484,7 @@ HWND BeginLabelEdit(HWND hWnd, int item) {
     di.item.cchTextMax = static_cast<int>(text.size()) + 1;
     di.item.state = StateAt(*st, item);
     di.item.lParam = ParamAt(*st, item);
-    if (SendNotify(hWnd, di.hdr, LVN_BEGINLABELEDITW)) return nullptr;
+    if (SendNotify(hWnd, LVN_BEGINLABELEDITW, &di.hdr)) return nullptr;
     st = StateOf(hWnd);
     if (!st || !ValidItem(*st, static_cast<WPARAM>(item))) return nullptr;
     RECT r{};
@@ -587,7 +578,7 @@ void Click(HWND hWnd, LPARAM lParam, UINT code, bool toggles) {
     nm.iSubItem = item >= 0 ? column : 0;
     nm.ptAction = pt;
     nm.uKeyFlags = (ctrl ? 0x0002u : 0u) | (shift ? 0x0004u : 0u);
-    LRESULT answer = SendNotify(hWnd, nm.hdr, code);
+    LRESULT answer = SendNotify(hWnd, code, &nm.hdr);
     if (code == NM_RCLICK && !answer && IsWindow(hWnd)) {
         POINT screen = ScreenPoint(hWnd, pt);
         SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(screen.x, screen.y));
@@ -597,7 +588,7 @@ void Click(HWND hWnd, LPARAM lParam, UINT code, bool toggles) {
 void OnKey(HWND hWnd, UINT vk) {
     NMLVKEYDOWN kd{};
     kd.wVKey = static_cast<WORD>(vk);
-    SendNotify(hWnd, kd.hdr, LVN_KEYDOWN);
+    SendNotify(hWnd, LVN_KEYDOWN, &kd.hdr);
     LvState* st = StateOf(hWnd);
     if (!st || Count(*st) == 0) return;
     int last = Count(*st) - 1;
@@ -647,7 +638,7 @@ LRESULT OnHeaderNotify(HWND hWnd, WPARAM wParam, LPARAM lParam) {
         NMLISTVIEW nm{};
         nm.iItem = -1;
         nm.iSubItem = item();
-        SendNotify(hWnd, nm.hdr, LVN_COLUMNCLICK);
+        SendNotify(hWnd, LVN_COLUMNCLICK, &nm.hdr);
     } else if (hdr->code == HDN_DIVIDERDBLCLICKW || hdr->code == HDN_DIVIDERDBLCLICKA) {
         SetColumnWidth(hWnd, item(), LVSCW_AUTOSIZE);
     }
@@ -685,7 +676,7 @@ LRESULT InsertItem(HWND hWnd, LvState& st, const LVITEMW* in) {
     NMLISTVIEW nm{};
     nm.iItem = at;
     nm.lParam = st.items[static_cast<std::size_t>(at)].param;
-    SendNotify(hWnd, nm.hdr, LVN_INSERTITEM);
+    SendNotify(hWnd, LVN_INSERTITEM, &nm.hdr);
     return at;
 }
 
@@ -757,7 +748,7 @@ LRESULT DeleteAll(HWND hWnd, LvState& st) {
     if (!now) return FALSE;
     NMLISTVIEW nm{};
     nm.iItem = -1;
-    bool quiet = now->ownerData || Count(*now) == 0 || SendNotify(hWnd, nm.hdr, LVN_DELETEALLITEMS) != 0;
+    bool quiet = now->ownerData || Count(*now) == 0 || SendNotify(hWnd, LVN_DELETEALLITEMS, &nm.hdr) != 0;
     if (!quiet) {
         for (int i = 0;; ++i) {
             now = StateOf(hWnd);
@@ -1024,7 +1015,7 @@ LRESULT ListViewProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 nm.uNewState = in->state & setMask;
                 nm.uOldState = 0;
                 for (UINT& s : st.odStates) s = (s & ~setMask) | (in->state & setMask);
-                SendNotify(hWnd, nm.hdr, LVN_ITEMCHANGED);
+                SendNotify(hWnd, LVN_ITEMCHANGED, &nm.hdr);
                 return TRUE;
             }
             for (int i = 0;; ++i) {
@@ -1177,12 +1168,12 @@ LRESULT ListViewProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SETFOCUS: {
         NMHDR hdr{};
-        SendNotify(hWnd, hdr, NM_SETFOCUS);
+        SendNotify(hWnd, NM_SETFOCUS, &hdr);
         return 0;
     }
     case WM_KILLFOCUS: {
         NMHDR hdr{};
-        SendNotify(hWnd, hdr, NM_KILLFOCUS);
+        SendNotify(hWnd, NM_KILLFOCUS, &hdr);
         return 0;
     }
     case WM_GETDLGCODE:
@@ -1227,7 +1218,7 @@ int DrawRows(HWND hWnd, HDC hdc, const ListViewCellPainter& painter) {
         cd.clrText = text;
         cd.clrTextBk = back;
         cd.iSubItem = sub;
-        LRESULT r = SendNotify(hWnd, cd.nmcd.hdr, NM_CUSTOMDRAW);
+        LRESULT r = SendNotify(hWnd, NM_CUSTOMDRAW, &cd.nmcd.hdr);
         text = cd.clrText;
         back = cd.clrTextBk;
         return r;

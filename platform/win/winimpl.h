@@ -94,7 +94,7 @@ LRESULT HeaderProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);    // hea
 LRESULT TreeViewProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);    // treeview.cpp
 LRESULT TabControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);  // tabctrl.cpp
 // Sends the parent of a control WM_NOTIFY with `code`, the header's sender fields filled in;
-// answers the parent's answer (0 without a parent). treeview.cpp.
+// answers the parent's answer (0 without a parent). treeview.cpp; the list view and the tab control use it too.
 LRESULT SendNotify(HWND control, UINT code, NMHDR* hdr);
 
 // The state object of a built-in control, kept behind the window's first extra slot (the
