@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <string>
 
+#include "win/button.h"
 #include "win/clipboard.h"
 #include "win/keystate.h"
+#include "win/menu.h"
 #include "win/winimpl.h"
 
 namespace orv::winimpl {
@@ -229,6 +231,34 @@ void OnKeyDown(HWND hWnd, UINT vk) {
     }
 }
 
+// The edit's own context menu: its items are the messages the edit sends itself when one is
+// chosen (Select All is EM_SETSEL over the whole text); any other item a hook appended while
+// the menu was open is sent the same way, as a message of its id.
+void ShowContextMenu(HWND hWnd, LPARAM at) {
+    if (GetFocus() != hWnd) SetFocus(hWnd);
+    if (!IsWindow(hWnd)) return;
+    EditState& st = StateOf(hWnd);
+    const bool readOnly = ReadOnly(hWnd);
+    const bool selected = st.anchor != st.caret;
+    const bool password = st.passwordChar != 0;
+    const DWORD length = static_cast<DWORD>(OwnText(hWnd).size());
+    const bool allSelected = SelFirst(st) == 0 && SelLast(st) >= length;
+    auto state = [](bool enabled) { return MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED); };
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, state(st.hasUndo && !readOnly), WM_UNDO, L"&Undo");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, state(selected && !readOnly && !password), WM_CUT, L"Cu&t");
+    AppendMenuW(menu, state(selected && !password), WM_COPY, L"&Copy");
+    AppendMenuW(menu, state(!readOnly && IsClipboardFormatAvailable(CF_UNICODETEXT)), WM_PASTE, L"&Paste");
+    AppendMenuW(menu, state(selected && !readOnly), WM_CLEAR, L"&Delete");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, state(length > 0 && !allSelected), EM_SETSEL, L"Select &All");
+    UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
+                                                   GET_X_LPARAM(at), GET_Y_LPARAM(at), 0, hWnd, nullptr));
+    DestroyMenu(menu);
+    if (chosen && IsWindow(hWnd)) SendMessageW(hWnd, chosen, 0, chosen == EM_SETSEL ? -1 : 0);
+}
+
 }  // namespace
 
 LRESULT EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -264,6 +294,9 @@ LRESULT EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_KILLFOCUS:
         NotifyParent(hWnd, EN_KILLFOCUS);
+        return 0;
+    case WM_CONTEXTMENU:
+        ShowContextMenu(hWnd, lParam);
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS |

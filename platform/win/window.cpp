@@ -664,6 +664,19 @@ LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         DestroyWindow(hWnd);
         return 0;
+    case WM_RBUTTONUP: {
+        // A right click asks for a context menu (at the point in screen coordinates).
+        RECT r{};
+        GetWindowRect(hWnd, &r);
+        SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd),
+                     MAKELPARAM(r.left + GET_X_LPARAM(lParam), r.top + GET_Y_LPARAM(lParam)));
+        return 0;
+    }
+    case WM_CONTEXTMENU:
+        // A child that does not show one leaves it to its parent.
+        if ((GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD) && GetParent(hWnd))
+            return SendMessageW(GetParent(hWnd), WM_CONTEXTMENU, wParam, lParam);
+        return 0;
     default:
         return 0;
     }
