@@ -117,6 +117,12 @@ void WindowDriver::RightClick(HWND control) {
     Pump();
 }
 
+bool WindowDriver::Scroll(HWND window, int bar, WORD code, int thumb) {
+    bool taken = orv::ScrollBarAction(window, bar, code, thumb);
+    Pump();
+    return taken;
+}
+
 WindowDriver::MenuAnswer::MenuAnswer(std::vector<std::wstring> path) : m_path(std::move(path)) {
     orv::SetPopupMenuHandler([this](HMENU menu, HWND owner) { Look(menu, owner); });
 }

@@ -31,6 +31,11 @@ public:
     static bool Pick(HWND listOrCombo, const std::wstring& text);
     // Right-clicks a control in its middle (a context menu opens through WM_CONTEXTMENU).
     static void RightClick(HWND control);
+    // Acts on a scroll bar as a person's click or drag does (orv::ScrollBarAction): the
+    // window's own SB_HORZ / SB_VERT bar, or a scroll bar control with SB_CTL; `thumb` is
+    // where the thumb is dragged to for SB_THUMBTRACK / SB_THUMBPOSITION. False when the
+    // bar took nothing (hidden or disabled).
+    static bool Scroll(HWND window, int bar, WORD code, int thumb = 0);
     // Runs every waiting message of the calling thread as the thread's loop would.
     static void Pump();
     // Calls `handler` with each modal dialog of this thread when its loop starts, while the
