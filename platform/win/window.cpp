@@ -14,6 +14,7 @@
 #include "base/winerror.h"
 #include "win/button.h"
 #include "win/commctrl.h"
+#include "win/monthcal.h"
 #include "win/winimpl.h"
 
 using namespace orv::winimpl;
@@ -232,6 +233,8 @@ void RegisterSystemClassesLocked() {
     add(TRACKBAR_CLASSW, orv::winimpl::TrackbarProc, slot);
     add(L"ScrollBar", orv::winimpl::ScrollBarProc, slot);
     add(L"#32770", DefDlgProcW, 4 * static_cast<int>(sizeof(LONG_PTR)));
+    // Month calendar, rich edit and tool tips.
+    add(MONTHCAL_CLASSW, orv::winimpl::MonthCalProc, slot);
 }
 
 ATOM RegisterClassCommon(const WNDCLASSEXW& wc) {

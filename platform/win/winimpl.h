@@ -87,6 +87,8 @@ LRESULT ListBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);   // lis
 LRESULT UpDownProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);    // updown.cpp
 LRESULT TrackbarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);  // updown.cpp
 LRESULT ScrollBarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam); // scrollbar.cpp
+// Month calendar, rich edit and tool tips.
+LRESULT MonthCalProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);   // monthcal.cpp
 
 // The state object of a built-in control, kept behind the window's first extra slot (the
 // class has at least sizeof(LONG_PTR) extra bytes); made on first use when `create`.

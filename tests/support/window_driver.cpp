@@ -123,6 +123,20 @@ bool WindowDriver::Scroll(HWND window, int bar, WORD code, int thumb) {
     return taken;
 }
 
+void WindowDriver::ClickDay(HWND calendar, int day) {
+    SYSTEMTIME first{};
+    SendMessageW(calendar, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&first));
+    first.wDay = 1;
+    FILETIME ft{};
+    SystemTimeToFileTime(&first, &ft);
+    FileTimeToSystemTime(&ft, &first);  // gives the weekday
+    const int cell = (first.wDayOfWeek + 6) % 7 + day - 1;  // weeks start on Monday
+    const int left = (GetWindowLongPtrW(calendar, GWL_STYLE) & MCS_WEEKNUMBERS) ? orv::kMonthCalColumnWidth : 0;
+    const int x = left + (cell % 7) * orv::kMonthCalColumnWidth + orv::kMonthCalColumnWidth / 2;
+    const int y = (2 + cell / 7) * orv::kMonthCalRowHeight + orv::kMonthCalRowHeight / 2;
+    ClickAt(calendar, MAKELPARAM(x, y));
+}
+
 WindowDriver::MenuAnswer::MenuAnswer(std::vector<std::wstring> path) : m_path(std::move(path)) {
     orv::SetPopupMenuHandler([this](HMENU menu, HWND owner) { Look(menu, owner); });
 }

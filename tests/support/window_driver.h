@@ -36,6 +36,9 @@ public:
     // where the thumb is dragged to for SB_THUMBTRACK / SB_THUMBPOSITION. False when the
     // bar took nothing (hidden or disabled).
     static bool Scroll(HWND window, int bar, WORD code, int thumb = 0);
+    // Clicks day `day` of the month a month calendar shows (its cell in the calendar's
+    // layout, win/monthcal.h).
+    static void ClickDay(HWND calendar, int day);
     // Runs every waiting message of the calling thread as the thread's loop would.
     static void Pump();
     // Calls `handler` with each modal dialog of this thread when its loop starts, while the
