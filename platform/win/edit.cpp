@@ -42,8 +42,8 @@ DWORD SelFirst(const EditState& st) { return std::min(st.anchor, st.caret); }
 DWORD SelLast(const EditState& st) { return std::max(st.anchor, st.caret); }
 
 void NotifyChange(HWND hWnd) {
-    NotifyParent(hWnd, EN_UPDATE);
-    NotifyParent(hWnd, EN_CHANGE);
+    if (RichEditWants(hWnd, EN_UPDATE)) NotifyParent(hWnd, EN_UPDATE);
+    if (RichEditWants(hWnd, EN_CHANGE)) NotifyParent(hWnd, EN_CHANGE);
 }
 
 // Replaces [from, to) by `insert` as a change of kind `step`; `byUser` applies the limit
@@ -280,7 +280,7 @@ LRESULT EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         st.hasUndo = false;
         st.typing = false;
         st.anchor = st.caret = 0;
-        if (!Multiline(hWnd)) NotifyParent(hWnd, EN_CHANGE);
+        if (!Multiline(hWnd) && RichEditWants(hWnd, EN_CHANGE)) NotifyParent(hWnd, EN_CHANGE);
         return r;
     }
     case WM_CHAR:

@@ -15,6 +15,7 @@
 #include "win/button.h"
 #include "win/commctrl.h"
 #include "win/monthcal.h"
+#include "win/richedit.h"
 #include "win/winimpl.h"
 
 using namespace orv::winimpl;
@@ -235,6 +236,8 @@ void RegisterSystemClassesLocked() {
     add(L"#32770", DefDlgProcW, 4 * static_cast<int>(sizeof(LONG_PTR)));
     // Month calendar, rich edit and tool tips.
     add(MONTHCAL_CLASSW, orv::winimpl::MonthCalProc, slot);
+    add(MSFTEDIT_CLASS, orv::winimpl::RichEditProc, 2 * slot);
+    add(RICHEDIT_CLASSW, orv::winimpl::RichEditProc, 2 * slot);
 }
 
 ATOM RegisterClassCommon(const WNDCLASSEXW& wc) {

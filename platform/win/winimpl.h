@@ -89,6 +89,10 @@ LRESULT TrackbarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);  // upd
 LRESULT ScrollBarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam); // scrollbar.cpp
 // Month calendar, rich edit and tool tips.
 LRESULT MonthCalProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);   // monthcal.cpp
+LRESULT RichEditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);   // richedit.cpp
+// Whether the edit hWnd tells its parent a change notification (a rich edit only those of its
+// event mask; a plain edit all).
+bool RichEditWants(HWND hWnd, WORD code);
 
 // The state object of a built-in control, kept behind the window's first extra slot (the
 // class has at least sizeof(LONG_PTR) extra bytes); made on first use when `create`.

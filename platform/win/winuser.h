@@ -17,3 +17,4 @@
 // Month calendar, rich edit, tool tips and popup menus.
 #include "win/menu.h"
 #include "win/monthcal.h"
+#include "win/richedit.h"
