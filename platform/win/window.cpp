@@ -16,6 +16,7 @@
 #include "win/commctrl.h"
 #include "win/monthcal.h"
 #include "win/richedit.h"
+#include "win/tooltip.h"
 #include "win/winimpl.h"
 
 using namespace orv::winimpl;
@@ -238,6 +239,7 @@ void RegisterSystemClassesLocked() {
     add(MONTHCAL_CLASSW, orv::winimpl::MonthCalProc, slot);
     add(MSFTEDIT_CLASS, orv::winimpl::RichEditProc, 2 * slot);
     add(RICHEDIT_CLASSW, orv::winimpl::RichEditProc, 2 * slot);
+    add(TOOLTIPS_CLASSW, orv::winimpl::ToolTipProc, slot);
 }
 
 ATOM RegisterClassCommon(const WNDCLASSEXW& wc) {

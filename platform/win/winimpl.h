@@ -90,6 +90,7 @@ LRESULT ScrollBarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam); // scr
 // Month calendar, rich edit and tool tips.
 LRESULT MonthCalProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);   // monthcal.cpp
 LRESULT RichEditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);   // richedit.cpp
+LRESULT ToolTipProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);    // tooltip.cpp
 // Whether the edit hWnd tells its parent a change notification (a rich edit only those of its
 // event mask; a plain edit all).
 bool RichEditWants(HWND hWnd, WORD code);

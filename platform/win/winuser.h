@@ -18,3 +18,4 @@
 #include "win/menu.h"
 #include "win/monthcal.h"
 #include "win/richedit.h"
+#include "win/tooltip.h"
