@@ -12,3 +12,5 @@
 #include "afx/menu.h"
 #include "afx/imagelist.h"
 #include "afx/controls.h"
+// The common controls' wrappers (spin, slider, scroll bar, month calendar, rich edit, tool tip).
+#include "afx/commonctrls.h"

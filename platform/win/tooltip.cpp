@@ -139,7 +139,7 @@ int DelayOf(const ToolTipState& st, WPARAM which) {
 }
 
 void SetDelay(ToolTipState& st, WPARAM which, LPARAM lParam) {
-    const bool reset = static_cast<int>(lParam) == -1;
+    const bool reset = static_cast<SHORT>(LOWORD(lParam)) < 0;
     const int ms = static_cast<int>(LOWORD(lParam));
     switch (which) {
     case TTDT_RESHOW: st.reshow = reset ? kDefaultReshow : ms; break;

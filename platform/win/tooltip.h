@@ -25,7 +25,7 @@
 // - TTM_ACTIVATE (wParam TRUE / FALSE). Active at creation.
 // - TTM_SETDELAYTIME (wParam TTDT_INITIAL / TTDT_AUTOPOP / TTDT_RESHOW, or TTDT_AUTOMATIC for
 //   all three from one value: initial t, autopop 10 t, reshow t / 5; lParam the milliseconds
-//   in the low word, -1 for the defaults 500 / 5000 / 100). TTM_GETDELAYTIME answers one.
+//   in the low word (0..32767), -1 for the defaults 500 / 5000 / 100). TTM_GETDELAYTIME answers one.
 // - TTM_SETMAXTIPWIDTH (lParam the width, -1: none) answers the old one (-1 at creation);
 //   TTM_GETMAXTIPWIDTH answers it.
 // - Texts given as MAKEINTRESOURCE ids are not loaded: such a tool shows no text.
