@@ -163,7 +163,7 @@ BOOL CRichEditCtrl::SetReadOnly(BOOL bReadOnly) {
     return static_cast<BOOL>(SendMessage(EM_SETREADONLY, static_cast<WPARAM>(bReadOnly)));
 }
 void CRichEditCtrl::SetSel(long nStartChar, long nEndChar) {
-    CHARRANGE range{nStartChar, nEndChar};
+    CHARRANGE range{static_cast<LONG>(nStartChar), static_cast<LONG>(nEndChar)};
     SendMessage(EM_EXSETSEL, 0, Ptr(&range));
 }
 void CRichEditCtrl::GetSel(long& nStartChar, long& nEndChar) const {

@@ -3,6 +3,7 @@
 #include "win/richedit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -117,12 +118,18 @@ bool DecodeRaw(const std::string& bytes, WPARAM format, std::wstring& text) {
     return true;
 }
 
-// Line breaks (CR, LF or CR LF) as CR LF; NUL characters dropped.
+// Line breaks (CR, LF or CR LF) as CR LF; NUL characters dropped; what is no character (a
+// lone surrogate) as U+FFFD.
 std::wstring Normalized(const std::wstring& text) {
     std::wstring out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'\0') continue;
+        const auto code = static_cast<std::uint32_t>(text[i]);
+        if (code == 0) continue;
+        if ((code >= 0xD800 && code < 0xE000) || code > 0x10FFFF) {
+            out.push_back(static_cast<wchar_t>(0xFFFD));
+            continue;
+        }
         if (text[i] == L'\r' || text[i] == L'\n') {
             if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
             out += L"\r\n";

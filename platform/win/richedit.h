@@ -21,7 +21,7 @@
 //   callback answers non-zero (dwError is that answer), gives more bytes than offered or a
 //   negative count, or the stream exceeds kRichEditMaxStream bytes (dwError
 //   ERROR_INVALID_DATA for the last cases and for bad RTF). Otherwise the text (line breaks
-//   CR, LF or CR LF as CR LF, NUL characters dropped, cut to the
+//   CR, LF or CR LF as CR LF, NUL characters dropped, lone surrogates as U+FFFD, cut to the
 //   limit) replaces the content as WM_SETTEXT does (modified flag and undo cleared), or with
 //   SFF_SELECTION the selection as EM_REPLACESEL does; the answer is the number of characters
 //   read, dwError 0.

@@ -109,7 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
         StreamInCase{"TextShowsRtfLiterally", SF_TEXT, "{\\rtf1 x}", true, L"{\\rtf1 x}"},
         StreamInCase{"TextIsUtf8", SF_TEXT, "\xC3\xA9 \xF0\x9D\x84\x9E", true, L"\u00E9 \U0001D11E"},
         StreamInCase{"UnicodeTextIsUtf16", SF_TEXT | SF_UNICODE, Utf16Bytes(u"a\U0001D11E"), true, L"a\U0001D11E"},
-        StreamInCase{"EmptyText", SF_TEXT, "", true, L""}),
+        StreamInCase{"EmptyText", SF_TEXT, "", true, L""},
+        StreamInCase{"LoneSurrogateBecomesReplacement", SF_TEXT | SF_UNICODE, Utf16Bytes(u"a\xD800" u"b"), true,
+                     L"a\uFFFDb"},
+        StreamInCase{"LineBreaksAsCrLfWithoutNuls", SF_TEXT, std::string("a\rb\nc\0d\r\n", 10), true,
+                     L"a\r\nb\r\ncd\r\n"}),
     [](const testing::TestParamInfo<StreamInCase>& info) { return std::string(info.param.name); });
 
 TEST(RichEdit, TextBeyondTheBasicPlaneSurvivesEveryRoundTrip) {
