@@ -18,3 +18,5 @@
 #include "afx/treectrl.h"
 // Property sheets.
 #include "afx/propsheet.h"
+// The common controls' wrappers (spin, slider, scroll bar, month calendar, rich edit, tool tip).
+#include "afx/commonctrls.h"

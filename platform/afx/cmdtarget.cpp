@@ -1,5 +1,8 @@
 #include "afx/cmdtarget.h"
 
+#include "afx/menu.h"
+#include "afx/wnd.h"
+
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 
 const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
@@ -59,7 +62,68 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     return FALSE;
 }
 
-BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget) {
+void CCmdUI::Enable(BOOL bOn) {
+    m_bEnabled = bOn;
+    m_bEnableChanged = TRUE;
+    if (m_pMenu) {
+        m_pMenu->EnableMenuItem(m_nIndex, MF_BYPOSITION | (bOn ? MF_ENABLED : MF_GRAYED));
+    } else if (m_pOther) {
+        m_pOther->EnableWindow(bOn);
+    }
+}
+
+void CCmdUI::SetCheck(int nCheck) {
+    m_nCheck = nCheck;
+    if (m_pMenu) {
+        m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED));
+    } else if (m_pOther) {
+        m_pOther->SendMessage(BM_SETCHECK, static_cast<WPARAM>(nCheck));
+    }
+}
+
+void CCmdUI::SetText(LPCTSTR lpszText) {
+    m_strText = lpszText;
+    m_bTextChanged = TRUE;
+    if (m_pMenu) {
+        UINT state = m_pMenu->GetMenuState(m_nIndex, MF_BYPOSITION);
+        if (state == static_cast<UINT>(-1) || (state & (MF_SEPARATOR | MF_POPUP))) return;
+        m_pMenu->ModifyMenu(m_nIndex, MF_BYPOSITION | MF_STRING | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)),
+                            m_nID, lpszText);
+    } else if (m_pOther) {
+        m_pOther->SetWindowText(lpszText);
+    }
+}
+
+BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
     if (!pTarget) return FALSE;
-    return pTarget->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI, this, nullptr);
+    m_bEnableChanged = FALSE;
+    m_bContinueRouting = FALSE;
+    BOOL handled = pTarget->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI, this, nullptr);
+    if (handled && m_bContinueRouting) handled = FALSE;
+    if (!handled && bDisableIfNoHndler && !m_bEnableChanged) {
+        AFX_CMDHANDLERINFO info{};
+        Enable(pTarget->OnCmdMsg(m_nID, CN_COMMAND, this, &info));
+    }
+    return handled;
+}
+
+void orv::afx::UpdateMenuCommandUI(CMenu* pMenu, CCmdTarget* pTarget, BOOL bDisableIfNoHandler) {
+    if (!pMenu || !pTarget || !::IsMenu(pMenu->m_hMenu)) return;
+    CCmdUI state;
+    state.m_pMenu = pMenu;
+    int count = pMenu->GetMenuItemCount();
+    for (int i = 0; i >= 0 && i < count; ++i) {
+        UINT flags = pMenu->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION);
+        if (flags == static_cast<UINT>(-1) || (flags & (MF_SEPARATOR | MF_POPUP))) continue;
+        state.m_nID = pMenu->GetMenuItemID(i);
+        if (state.m_nID == 0) continue;
+        state.m_nIndex = static_cast<UINT>(i);
+        state.m_nIndexMax = static_cast<UINT>(count);
+        state.DoUpdate(pTarget, bDisableIfNoHandler);
+        if (!::IsMenu(pMenu->m_hMenu)) return;
+        // A handler that inserted or removed items moves the walk by as many.
+        int now = pMenu->GetMenuItemCount();
+        i += now - count;
+        count = now;
+    }
 }

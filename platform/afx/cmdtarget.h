@@ -218,6 +218,13 @@ protected:                                             \
     ORV_ON_WM(WM_KILLFOCUS, self_->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(call_.wParam))); return TRUE;)
 #define ON_WM_SHOWWINDOW() \
     ORV_ON_WM(WM_SHOWWINDOW, self_->OnShowWindow(static_cast<BOOL>(call_.wParam), static_cast<UINT>(call_.lParam)); return TRUE;)
+#define ON_WM_INITMENUPOPUP()                                                               \
+    ORV_ON_WM(WM_INITMENUPOPUP, self_->OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(call_.wParam)), \
+                                                      LOWORD(call_.lParam), static_cast<BOOL>(HIWORD(call_.lParam))); \
+              return TRUE;)
+#define ON_WM_MENUSELECT()                                                                  \
+    ORV_ON_WM(WM_MENUSELECT, self_->OnMenuSelect(LOWORD(call_.wParam), HIWORD(call_.wParam),   \
+                                                 reinterpret_cast<HMENU>(call_.lParam)); return TRUE;)
 #define ON_WM_ENABLE() ORV_ON_WM(WM_ENABLE, self_->OnEnable(static_cast<BOOL>(call_.wParam)); return TRUE;)
 #define ON_WM_WININICHANGE() \
     ORV_ON_WM(WM_WININICHANGE, self_->OnWinIniChange(reinterpret_cast<LPCTSTR>(call_.lParam)); return TRUE;)
@@ -251,31 +258,50 @@ protected:
 };
 
 // The state of a command's user-interface element (menu item, button) asked for by an
-// ON_UPDATE_COMMAND_UI handler. Headless: the calls are recorded.
+// ON_UPDATE_COMMAND_UI handler. The calls are recorded (m_bEnabled, m_nCheck, m_strText) and
+// applied to the element: to item m_nIndex (by position) of m_pMenu when set, else to the
+// window m_pOther when set (enabled state, check of a button, window text).
+// - Enable(FALSE) grays the menu item (MF_GRAYED); SetCheck(1) checks it, SetCheck(0)
+//   unchecks it; SetText replaces its text and keeps its state.
+// - DoUpdate(target, disableIfNoHandler) asks the target's ON_UPDATE_COMMAND_UI handler; when
+//   there is none, disableIfNoHandler disables the element unless the target has a command
+//   handler (ON_COMMAND) for the id. TRUE when an update handler answered.
+// - A handler that inserts or removes items of m_pMenu sets m_nIndexMax to the new count.
+class CMenu;
+class CWnd;
+
 class ORV_PLATFORM_API CCmdUI {
 public:
     UINT m_nID = 0;
     UINT m_nIndex = 0;
+    CMenu* m_pMenu = nullptr;
+    CMenu* m_pSubMenu = nullptr;
+    CMenu* m_pParentMenu = nullptr;
+    CWnd* m_pOther = nullptr;
+    UINT m_nIndexMax = 0;
     BOOL m_bEnableChanged = FALSE;
+    BOOL m_bContinueRouting = FALSE;
     BOOL m_bEnabled = TRUE;
     int m_nCheck = 0;
     CString m_strText;
     BOOL m_bTextChanged = FALSE;
 
     virtual ~CCmdUI() = default;
-    virtual void Enable(BOOL bOn = TRUE) {
-        m_bEnabled = bOn;
-        m_bEnableChanged = TRUE;
-    }
-    virtual void SetCheck(int nCheck = 1) { m_nCheck = nCheck; }
-    virtual void SetRadio(BOOL bOn = TRUE) { m_nCheck = bOn ? 1 : 0; }
-    virtual void SetText(LPCTSTR lpszText) {
-        m_strText = lpszText;
-        m_bTextChanged = TRUE;
-    }
-    // Asks the target for the state; TRUE when a handler answered.
-    BOOL DoUpdate(CCmdTarget* pTarget);
+    virtual void Enable(BOOL bOn = TRUE);
+    virtual void SetCheck(int nCheck = 1);
+    virtual void SetRadio(BOOL bOn = TRUE) { SetCheck(bOn ? 1 : 0); }
+    virtual void SetText(LPCTSTR lpszText);
+    void ContinueRouting() { m_bContinueRouting = TRUE; }
+    BOOL DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler = FALSE);
 };
+
+namespace orv::afx {
+// Updates the command items of a menu through the target's command-update handlers (item by
+// item, separators and pop-up items left alone; see CCmdUI). The framework does this for a
+// popup that a window owns when it gets WM_INITMENUPOPUP: a frame window disables the items it
+// has no handler for (CFrameWnd::m_bAutoMenuEnable), other windows leave them as they are.
+ORV_PLATFORM_API void UpdateMenuCommandUI(CMenu* pMenu, CCmdTarget* pTarget, BOOL bDisableIfNoHandler);
+}  // namespace orv::afx
 
 // Wait cursor object: nothing is shown on this platform.
 class CWaitCursor {

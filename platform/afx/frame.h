@@ -63,6 +63,8 @@ public:
     void SetMessageText(UINT nID);
 
     HINSTANCE m_hResource = nullptr;
+    // Popup items without a command handler are disabled when the popup opens.
+    BOOL m_bAutoMenuEnable = TRUE;
 
 protected:
     LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);

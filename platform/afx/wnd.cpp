@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "afx/frame.h"
+#include "afx/menu.h"
 #include "afx/winapp.h"
 #include "afx/winthread.h"
 
@@ -89,7 +91,10 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
     return slot.get();
 }
 
-void CWnd::DeleteTempMap() { t_temp.Clear(); }
+void CWnd::DeleteTempMap() {
+    t_temp.Clear();
+    CMenu::DeleteTempMap();
+}
 
 BOOL CWnd::Attach(HWND hWndNew) {
     if (!hWndNew || m_hWnd) return FALSE;
@@ -238,12 +243,26 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         // The owner-drawn control's own object answers first.
         HWND child = ::GetDlgItem(m_hWnd, static_cast<int>(wParam));
         handled = (child && ReflectLastMsg(child, &result)) || DispatchMapMessage(message, wParam, lParam, &result);
+    } else if (message == WM_INITMENUPOPUP) {
+        handled = DispatchMapMessage(message, wParam, lParam, &result);
+        if (!handled) {
+            OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)), LOWORD(lParam), HIWORD(lParam));
+            handled = TRUE;
+        }
     } else {
         handled = DispatchMapMessage(message, wParam, lParam, &result);
     }
     if (pResult) *pResult = result;
     return handled;
 }
+
+void CWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu) {
+    if (bSysMenu) return;
+    auto* frame = IsKindOf(RUNTIME_CLASS(CFrameWnd)) ? static_cast<CFrameWnd*>(this) : nullptr;
+    orv::afx::UpdateMenuCommandUI(pPopupMenu, this, frame ? frame->m_bAutoMenuEnable : FALSE);
+}
+
+void CWnd::OnMenuSelect(UINT, UINT, HMENU) { Default(); }
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     UINT nID = LOWORD(wParam);

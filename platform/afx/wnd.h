@@ -18,6 +18,10 @@
 //   parent's map is not asked. WM_DRAWITEM, WM_MEASUREITEM, WM_DELETEITEM and
 //   WM_COMPAREITEM of a control (wParam its id) are offered to the control's object the same
 //   way.
+// - WM_INITMENUPOPUP that the map does not handle goes to CWnd::OnInitMenuPopup, which
+//   updates the popup's command items through this window's command-update handlers
+//   (orv::afx::UpdateMenuCommandUI; a frame with m_bAutoMenuEnable disables the items it
+//   has no handler for).
 // - WM_NCDESTROY (OnNcDestroy) restores a subclassed procedure, detaches the object and
 //   calls PostNcDestroy (where a heap-allocated window may delete itself). When the
 //   destroyed window is the main window of a user-interface thread (not of an application
@@ -29,6 +33,7 @@
 #include "base/cstring.h"
 
 class CDataExchange;
+class CMenu;
 class CWinThread;
 
 class ORV_PLATFORM_API CWnd : public CCmdTarget {
@@ -176,6 +181,8 @@ protected:
     void OnEnable(BOOL bEnable);
     void OnWinIniChange(LPCTSTR lpszSection);
     void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);
+    void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+    void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
 
     DECLARE_MESSAGE_MAP()
 

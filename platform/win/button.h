@@ -56,6 +56,7 @@
 #define STN_CLICKED 0
 
 #define MK_LBUTTON 0x0001
+#define MK_RBUTTON 0x0002
 #define MK_SHIFT 0x0004
 #define MK_CONTROL 0x0008
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <string>
 
+#include "win/button.h"
 #include "win/clipboard.h"
 #include "win/keystate.h"
+#include "win/menu.h"
 #include "win/winimpl.h"
 
 namespace orv::winimpl {
@@ -40,8 +42,8 @@ DWORD SelFirst(const EditState& st) { return std::min(st.anchor, st.caret); }
 DWORD SelLast(const EditState& st) { return std::max(st.anchor, st.caret); }
 
 void NotifyChange(HWND hWnd) {
-    NotifyParent(hWnd, EN_UPDATE);
-    NotifyParent(hWnd, EN_CHANGE);
+    if (RichEditWants(hWnd, EN_UPDATE)) NotifyParent(hWnd, EN_UPDATE);
+    if (RichEditWants(hWnd, EN_CHANGE)) NotifyParent(hWnd, EN_CHANGE);
 }
 
 // Replaces [from, to) by `insert` as a change of kind `step`; `byUser` applies the limit
@@ -229,6 +231,34 @@ void OnKeyDown(HWND hWnd, UINT vk) {
     }
 }
 
+// The edit's own context menu: its items are the messages the edit sends itself when one is
+// chosen (Select All is EM_SETSEL over the whole text); any other item a hook appended while
+// the menu was open is sent the same way, as a message of its id.
+void ShowContextMenu(HWND hWnd, LPARAM at) {
+    if (GetFocus() != hWnd) SetFocus(hWnd);
+    if (!IsWindow(hWnd)) return;
+    EditState& st = StateOf(hWnd);
+    const bool readOnly = ReadOnly(hWnd);
+    const bool selected = st.anchor != st.caret;
+    const bool password = st.passwordChar != 0;
+    const DWORD length = static_cast<DWORD>(OwnText(hWnd).size());
+    const bool allSelected = SelFirst(st) == 0 && SelLast(st) >= length;
+    auto state = [](bool enabled) { return MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED); };
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, state(st.hasUndo && !readOnly), WM_UNDO, L"&Undo");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, state(selected && !readOnly && !password), WM_CUT, L"Cu&t");
+    AppendMenuW(menu, state(selected && !password), WM_COPY, L"&Copy");
+    AppendMenuW(menu, state(!readOnly && IsClipboardFormatAvailable(CF_UNICODETEXT)), WM_PASTE, L"&Paste");
+    AppendMenuW(menu, state(selected && !readOnly), WM_CLEAR, L"&Delete");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, state(length > 0 && !allSelected), EM_SETSEL, L"Select &All");
+    UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
+                                                   GET_X_LPARAM(at), GET_Y_LPARAM(at), 0, hWnd, nullptr));
+    DestroyMenu(menu);
+    if (chosen && IsWindow(hWnd)) SendMessageW(hWnd, chosen, 0, chosen == EM_SETSEL ? -1 : 0);
+}
+
 }  // namespace
 
 LRESULT EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -250,7 +280,7 @@ LRESULT EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         st.hasUndo = false;
         st.typing = false;
         st.anchor = st.caret = 0;
-        if (!Multiline(hWnd)) NotifyParent(hWnd, EN_CHANGE);
+        if (!Multiline(hWnd) && RichEditWants(hWnd, EN_CHANGE)) NotifyParent(hWnd, EN_CHANGE);
         return r;
     }
     case WM_CHAR:
@@ -264,6 +294,9 @@ LRESULT EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_KILLFOCUS:
         NotifyParent(hWnd, EN_KILLFOCUS);
+        return 0;
+    case WM_CONTEXTMENU:
+        ShowContextMenu(hWnd, lParam);
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS |

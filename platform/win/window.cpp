@@ -14,6 +14,9 @@
 #include "base/winerror.h"
 #include "win/button.h"
 #include "win/commctrl.h"
+#include "win/monthcal.h"
+#include "win/richedit.h"
+#include "win/tooltip.h"
 #include "win/winimpl.h"
 
 using namespace orv::winimpl;
@@ -238,6 +241,11 @@ void RegisterSystemClassesLocked() {
     add(WC_TREEVIEWW, orv::winimpl::TreeViewProc, slot);
     add(WC_TABCONTROLW, orv::winimpl::TabControlProc, slot);
     add(L"#32770", DefDlgProcW, 4 * static_cast<int>(sizeof(LONG_PTR)));
+    // Month calendar, rich edit and tool tips.
+    add(MONTHCAL_CLASSW, orv::winimpl::MonthCalProc, slot);
+    add(MSFTEDIT_CLASS, orv::winimpl::RichEditProc, 2 * slot);
+    add(RICHEDIT_CLASSW, orv::winimpl::RichEditProc, 2 * slot);
+    add(TOOLTIPS_CLASSW, orv::winimpl::ToolTipProc, slot);
 }
 
 ATOM RegisterClassCommon(const WNDCLASSEXW& wc) {
@@ -669,6 +677,19 @@ LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CLOSE:
         DestroyWindow(hWnd);
+        return 0;
+    case WM_RBUTTONUP: {
+        // A right click asks for a context menu (at the point in screen coordinates).
+        RECT r{};
+        GetWindowRect(hWnd, &r);
+        SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd),
+                     MAKELPARAM(r.left + GET_X_LPARAM(lParam), r.top + GET_Y_LPARAM(lParam)));
+        return 0;
+    }
+    case WM_CONTEXTMENU:
+        // A child that does not show one leaves it to its parent.
+        if ((GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD) && GetParent(hWnd))
+            return SendMessageW(GetParent(hWnd), WM_CONTEXTMENU, wParam, lParam);
         return 0;
     default:
         return 0;

@@ -9,7 +9,8 @@
 //   first, then any class of that name, then the built-in classes "Edit" (win/edit.h),
 //   "Button" and "Static" (win/button.h), "ListBox" and "ComboLBox" (win/listbox.h),
 //   "ComboBox" (win/combobox.h), "ScrollBar" (win/scrollbar.h), "#32770" (dialog), and the
-//   progress bar, up-down control and trackbar (win/commctrl.h).
+//   progress bar, up-down control and trackbar (win/commctrl.h), the month calendar
+//   (win/monthcal.h), the rich edit (win/richedit.h), tool tips (win/tooltip.h).
 // - CreateWindowExW sends WM_NCCREATE and WM_CREATE (CREATESTRUCTW in lParam); FALSE/-1
 //   destroys the window and returns NULL. hWndParent HWND_MESSAGE makes a message-only
 //   window (FindWindowExW(HWND_MESSAGE, ...) finds it, FindWindowW does not). With WS_CHILD

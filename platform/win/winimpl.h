@@ -96,6 +96,13 @@ LRESULT TabControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);  // t
 // Sends the parent of a control WM_NOTIFY with `code`, the header's sender fields filled in;
 // answers the parent's answer (0 without a parent). treeview.cpp; the list view and the tab control use it too.
 LRESULT SendNotify(HWND control, UINT code, NMHDR* hdr);
+// Month calendar, rich edit and tool tips.
+LRESULT MonthCalProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);   // monthcal.cpp
+LRESULT RichEditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);   // richedit.cpp
+LRESULT ToolTipProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);    // tooltip.cpp
+// Whether the edit hWnd tells its parent a change notification (a rich edit only those of its
+// event mask; a plain edit all).
+bool RichEditWants(HWND hWnd, WORD code);
 
 // The state object of a built-in control, kept behind the window's first extra slot (the
 // class has at least sizeof(LONG_PTR) extra bytes); made on first use when `create`.

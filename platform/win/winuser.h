@@ -14,3 +14,8 @@
 #include "win/textmetrics.h"
 #include "win/timer.h"
 #include "win/window.h"
+// Month calendar, rich edit, tool tips and popup menus.
+#include "win/menu.h"
+#include "win/monthcal.h"
+#include "win/richedit.h"
+#include "win/tooltip.h"

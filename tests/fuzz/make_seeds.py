@@ -151,6 +151,16 @@ def clipboard():
     put("clipboard", "truncated", b"OCB1" + u32(13) + u32(100) + b"xy")
 
 
+# ---- rich edit stream: a format byte (0 RTF, 1 UTF-8 text, 2 UTF-16 text; +4 the selection), the bytes
+def richedit():
+    doc = rb"{\rtf1\ansi\ansicpg1252{\fonttbl{\f0 Arial;}}\pard Hello \b world\b0\par\'e9\u-10187?\u-8930?{\*\blip\bin3 }{}}x}"
+    put("richedit", "rtf", b"\x00" + doc)
+    put("richedit", "cutoff", b"\x00" + doc[:40])
+    put("richedit", "selection", b"\x04{\\rtf1 \\{a\\}}\r\n\0")
+    put("richedit", "utf8", b"\x01" + "clef \U0001D11E\r\nline".encode("utf-8") + b"\xff")
+    put("richedit", "utf16", b"\x02" + "a\U0001D11E".encode("utf-16-le") + b"\x00\xd8")
+
+
 # ---- registry values: type selector byte, then the data
 def registry():
     put("registry", "sz", b"\x00" + "text\0".encode("utf-32-le"))
@@ -388,7 +398,7 @@ def regxml():
     put("regxml", "dtd", "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaa\">]><registry>&a;</registry>")
 
 
-for f in (clipboard, linkfile, regxml, scankeys, folderlink, itemwrite, itemprop, fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, olfilter,
+for f in (richedit, clipboard, linkfile, regxml, scankeys, folderlink, itemwrite, itemprop, fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, olfilter,
           storedpassword, settings):
     f()
 

@@ -1,5 +1,6 @@
 #include "support/window_driver.h"
 
+#include <cstdlib>
 #include <vector>
 
 namespace orvtest {
@@ -112,6 +113,83 @@ bool WindowDriver::PickTab(HWND tab, int index) {
     if (!SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r))) return false;
     ClickAt(tab, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     return true;
+}
+
+void WindowDriver::RightClick(HWND control) {
+    RECT r{};
+    GetClientRect(control, &r);
+    const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+    Post(WM_RBUTTONDOWN, MK_RBUTTON, at, control);
+    Post(WM_RBUTTONUP, 0, at, control);
+    Pump();
+}
+
+bool WindowDriver::Scroll(HWND window, int bar, WORD code, int thumb) {
+    bool taken = orv::ScrollBarAction(window, bar, code, thumb);
+    Pump();
+    return taken;
+}
+
+void WindowDriver::ClickDay(HWND calendar, int day) {
+    SYSTEMTIME first{};
+    SendMessageW(calendar, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&first));
+    first.wDay = 1;
+    FILETIME ft{};
+    SystemTimeToFileTime(&first, &ft);
+    FileTimeToSystemTime(&ft, &first);  // gives the weekday
+    const int cell = (first.wDayOfWeek + 6) % 7 + day - 1;  // weeks start on Monday
+    const int left = (GetWindowLongPtrW(calendar, GWL_STYLE) & MCS_WEEKNUMBERS) ? orv::kMonthCalColumnWidth : 0;
+    const int x = left + (cell % 7) * orv::kMonthCalColumnWidth + orv::kMonthCalColumnWidth / 2;
+    const int y = (2 + cell / 7) * orv::kMonthCalRowHeight + orv::kMonthCalRowHeight / 2;
+    ClickAt(calendar, MAKELPARAM(x, y));
+}
+
+WindowDriver::MenuAnswer::MenuAnswer(std::vector<std::wstring> path) : m_path(std::move(path)) {
+    orv::SetPopupMenuHandler([this](HMENU menu, HWND owner) { Look(menu, owner); });
+}
+
+WindowDriver::MenuAnswer::~MenuAnswer() { orv::SetPopupMenuHandler(nullptr); }
+
+const WindowDriver::MenuAnswer::Entry* WindowDriver::MenuAnswer::Find(const std::wstring& text) const {
+    for (auto list = m_seen.rbegin(); list != m_seen.rend(); ++list)
+        for (const Entry& e : *list)
+            if (WithoutMarks(e.text) == text) return &e;
+    return nullptr;
+}
+
+void WindowDriver::MenuAnswer::Look(HMENU menu, HWND owner) {
+    const int count = GetMenuItemCount(menu);
+    std::vector<Entry> shown;
+    int highlighted = -1, target = -1;
+    std::vector<int> selectable;  // positions the arrow keys stop at
+    for (int i = 0; i < count; ++i) {
+        Entry e;
+        e.state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        e.id = GetMenuItemID(menu, i);
+        int n = GetMenuStringW(menu, static_cast<UINT>(i), nullptr, 0, MF_BYPOSITION);
+        e.text.assign(static_cast<std::size_t>(n) + 1, L'\0');
+        GetMenuStringW(menu, static_cast<UINT>(i), e.text.data(), n + 1, MF_BYPOSITION);
+        e.text.resize(static_cast<std::size_t>(n));
+        if (!(e.state & MF_SEPARATOR)) {
+            if (e.state & MF_HILITE) highlighted = static_cast<int>(selectable.size());
+            if (m_next < m_path.size() && target < 0 && WithoutMarks(e.text) == m_path[m_next])
+                target = static_cast<int>(selectable.size());
+            selectable.push_back(i);
+        }
+        shown.push_back(std::move(e));
+    }
+    m_seen.push_back(std::move(shown));
+    auto key = [owner](UINT vk) { PostMessageW(owner, WM_KEYDOWN, vk, 1); };
+    if (m_next < m_path.size() && target < 0) m_missed = true;
+    if (m_next >= m_path.size() || target < 0) {
+        m_next = m_path.size();
+        key(VK_ESCAPE);
+        return;
+    }
+    ++m_next;
+    int steps = highlighted < 0 ? target + 1 : target - highlighted;
+    for (int i = 0; i < std::abs(steps); ++i) key(steps > 0 ? VK_DOWN : VK_UP);
+    key(VK_RETURN);
 }
 
 void WindowDriver::Pump() {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "afx/afxwin.h"
 
@@ -31,6 +32,16 @@ public:
     // Clicks the tab of that index of a tab control (a property sheet's tabs); false when
     // there is no such tab.
     static bool PickTab(HWND tab, int index);
+    // Right-clicks a control in its middle (a context menu opens through WM_CONTEXTMENU).
+    static void RightClick(HWND control);
+    // Acts on a scroll bar as a person's click or drag does (orv::ScrollBarAction): the
+    // window's own SB_HORZ / SB_VERT bar, or a scroll bar control with SB_CTL; `thumb` is
+    // where the thumb is dragged to for SB_THUMBTRACK / SB_THUMBPOSITION. False when the
+    // bar took nothing (hidden or disabled).
+    static bool Scroll(HWND window, int bar, WORD code, int thumb = 0);
+    // Clicks day `day` of the month a month calendar shows (its cell in the calendar's
+    // layout, win/monthcal.h).
+    static void ClickDay(HWND calendar, int day);
     // Runs every waiting message of the calling thread as the thread's loop would.
     static void Pump();
     // Calls `handler` with each modal dialog of this thread when its loop starts, while the
@@ -41,6 +52,36 @@ public:
         ~ModalAnswer() { orv::afx::SetModalDialogHandler(nullptr); }
         ModalAnswer(const ModalAnswer&) = delete;
         ModalAnswer& operator=(const ModalAnswer&) = delete;
+    };
+    // Answers the popup menus this thread opens while the object lives, as a person would
+    // with the keys: in the open menu it goes down (or up) to the entry whose text (without
+    // the '&' marks) is the next of `path` and presses Enter (a command is chosen, a pop-up
+    // opens and the next text is picked in it). An empty path, the end of the path with the
+    // menu still open, or a text the menu lacks press Escape until the menu is closed.
+    class MenuAnswer {
+    public:
+        struct Entry {
+            std::wstring text;  // as shown, with its '&' marks
+            UINT state = 0;     // GetMenuState by position
+            UINT id = 0;        // GetMenuItemID: (UINT)-1 for a pop-up
+        };
+        explicit MenuAnswer(std::vector<std::wstring> path);
+        ~MenuAnswer();
+        MenuAnswer(const MenuAnswer&) = delete;
+        MenuAnswer& operator=(const MenuAnswer&) = delete;
+        // The entries of each menu as the answer saw it, one list per look, in order.
+        const std::vector<std::vector<Entry>>& Seen() const { return m_seen; }
+        // The last list seen whose menu had an entry of that text (without '&'), or null.
+        const Entry* Find(const std::wstring& text) const;
+        // True when a text of the path was not in its menu.
+        bool Missed() const { return m_missed; }
+
+    private:
+        void Look(HMENU menu, HWND owner);
+        std::vector<std::wstring> m_path;
+        std::size_t m_next = 0;
+        bool m_missed = false;
+        std::vector<std::vector<Entry>> m_seen;
     };
 };
 

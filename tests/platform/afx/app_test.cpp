@@ -48,8 +48,9 @@ TEST(WinApp, EachModuleAnswersItsOwnApplication) {
 }
 
 TEST(WinApp, MainWindowIsForgottenWhenDestroyed) {
+    const int initsBefore = theApp.inits;
     EXPECT_TRUE(theApp.InitInstance());
-    EXPECT_EQ(theApp.inits, 1);
+    EXPECT_EQ(theApp.inits, initsBefore + 1);
     CWnd main;
     ASSERT_TRUE(main.CreateEx(0, nullptr, L"main", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
     theApp.m_pMainWnd = &main;
