@@ -252,6 +252,10 @@ public:
     std::uint64_t Subscribe(std::shared_ptr<Subscription> sub);
     void Unsubscribe(std::uint64_t id);
     std::int64_t LastSeq();
+    // Returns once the subscribers have been handed every journal entry written so far (the
+    // hub is woken for them); at once on a hub thread, where waiting would wait for itself,
+    // and when nobody subscribes. A subscriber that takes long makes it wait as long.
+    void AwaitDelivery();
     // Local change counter: grows with every change this process has seen.
     std::uint64_t ChangeCounter() const { return m_counter; }
 
@@ -334,6 +338,9 @@ private:
         std::uint64_t nextSub = 1;
         std::map<std::uint64_t, std::shared_ptr<Subscription>> subs;
         std::int64_t seq = -1;
+        // Entries up to this one have been handed to every subscriber (AwaitDelivery).
+        std::int64_t delivered = -1;
+        std::condition_variable deliveredWake;
     };
     static void HubLoop(std::shared_ptr<Hub> hub, std::weak_ptr<Profile> weak);
     std::shared_ptr<Hub> m_hub = std::make_shared<Hub>();
@@ -353,6 +360,8 @@ HRESULT OpenProfile(const std::string& name, bool create, std::shared_ptr<Profil
 // Memory profiles (tests): created and dropped explicitly.
 std::shared_ptr<Profile> CreateMemoryProfile(const std::string& name);
 void DropMemoryProfile(const std::string& name);
+// AwaitDelivery on every profile open in this process.
+void AwaitDeliveryOfAllProfiles();
 // Ensures the profile has a default store; returns it.
 StoreInfo EnsureDefaultStore(Profile& p);
 

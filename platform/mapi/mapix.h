@@ -79,3 +79,12 @@ ORV_PLATFORM_API void MAPIUninitialize();
 ORV_PLATFORM_API bool MessageStillCurrent(IMessage* message);
 ORV_PLATFORM_API HRESULT MAPILogonEx(ULONG_PTR ulUIParam, LPTSTR lpszProfileName, LPTSTR lpszPassword, ULONG ulFlags,
                                      LPMAPISESSION* lppSession);
+
+// Notification delivery: the store hands every notification to its sinks on a thread of its
+// own. HrDispatchNotifications returns once every notification of the changes saved so far
+// (by this process, and those of other processes its stores have seen) has been handed to
+// the sinks advised in this process; a sink that takes long makes it wait as long. Called
+// on the notification thread itself (from a sink) it returns at once, as waiting there would
+// wait for itself. Flags other than 0: MAPI_E_UNKNOWN_FLAGS; without MAPIInitialize:
+// MAPI_E_NOT_INITIALIZED. MAPI32 exports it by name.
+ORV_PLATFORM_API HRESULT HrDispatchNotifications(ULONG ulFlags);

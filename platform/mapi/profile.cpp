@@ -297,6 +297,7 @@ Profile::~Profile() {
         m_hub->stop = true;
     }
     m_hub->wake.notify_all();
+    m_hub->deliveredWake.notify_all();
     if (m_hub->thread.joinable()) {
         if (m_hub->thread.get_id() == std::this_thread::get_id()) m_hub->thread.detach();
         else m_hub->thread.join();
@@ -857,7 +858,28 @@ void Profile::WakeHub() {
     m_hub->wake.notify_all();
 }
 
+namespace {
+// Set on the threads of the hubs: a subscriber that waits for delivery there would wait for itself.
+thread_local bool t_onHubThread = false;
+}  // namespace
+
+void Profile::AwaitDelivery() {
+    if (t_onHubThread) return;
+    const std::int64_t target = LastSeq();
+    std::shared_ptr<Hub> hub = m_hub;
+    auto reached = [&] { return hub->stop || hub->subs.empty() || hub->delivered >= target; };
+    {
+        std::lock_guard<std::mutex> g(hub->lock);
+        if (reached()) return;
+        hub->kick = true;
+    }
+    hub->wake.notify_all();
+    std::unique_lock<std::mutex> g(hub->lock);
+    hub->deliveredWake.wait(g, reached);
+}
+
 void Profile::HubLoop(std::shared_ptr<Hub> hub, std::weak_ptr<Profile> weak) {
+    t_onHubThread = true;
     for (;;) {
         std::int64_t from;
         {
@@ -880,6 +902,7 @@ void Profile::HubLoop(std::shared_ptr<Hub> hub, std::weak_ptr<Profile> weak) {
         } catch (const StoreError&) {
             continue;  // a busy or failing database: try again on the next round
         }
+        std::int64_t handed = from;  // the entries up to `from` went out in earlier rounds
         if (!changes.empty()) {
             std::vector<std::shared_ptr<Subscription>> subs;
             {
@@ -891,7 +914,13 @@ void Profile::HubLoop(std::shared_ptr<Hub> hub, std::weak_ptr<Profile> weak) {
             for (const Change& c : changes)
                 for (auto& s : subs)
                     if (c.seq > s->fromSeq && (s->store == 0 || s->store == c.store)) s->callback(c);
+            handed = changes.back().seq;
         }
+        {
+            std::lock_guard<std::mutex> g(hub->lock);
+            if (handed > hub->delivered) hub->delivered = handed;
+        }
+        hub->deliveredWake.notify_all();
         self.reset();  // may destroy the profile (then the hub is told to stop)
     }
 }
@@ -970,6 +999,23 @@ void DropMemoryProfile(const std::string& name) {
     if (it != MemoryProfiles().end()) {
         keep = it->second;
         MemoryProfiles().erase(it);
+    }
+}
+
+void AwaitDeliveryOfAllProfiles() {
+    std::vector<std::shared_ptr<Profile>> profiles;
+    {
+        std::lock_guard<std::mutex> g(RegistryLock());
+        for (auto& [name, p] : MemoryProfiles()) profiles.push_back(p);
+        for (auto& [name, weak] : OpenProfiles())
+            if (auto p = weak.lock()) profiles.push_back(std::move(p));
+    }
+    for (auto& p : profiles) {
+        try {
+            p->AwaitDelivery();
+        } catch (const StoreError&) {
+            // the journal cannot be read now: its hub delivers what it reads when it can
+        }
     }
 }
 

@@ -234,3 +234,13 @@ HRESULT MAPILogonEx(ULONG_PTR, LPTSTR lpszProfileName, LPTSTR, ULONG ulFlags, LP
     *lppSession = session;
     return S_OK;
 }
+
+HRESULT HrDispatchNotifications(ULONG ulFlags) {
+    if (ulFlags != 0) return MAPI_E_UNKNOWN_FLAGS;
+    {
+        std::lock_guard<std::mutex> g(InitLock());
+        if (g_initCount == 0) return MAPI_E_NOT_INITIALIZED;
+    }
+    orv::mapi::core::AwaitDeliveryOfAllProfiles();
+    return S_OK;
+}

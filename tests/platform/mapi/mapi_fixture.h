@@ -160,6 +160,7 @@ public:
         return n;
     }
     STDMETHODIMP_(ULONG) OnNotify(ULONG count, LPNOTIFICATION notes) override {
+        if (m_beforeRecording) m_beforeRecording();
         std::lock_guard<std::mutex> g(m_lock);
         for (ULONG i = 0; i < count; ++i) {
             Note n;
@@ -193,9 +194,13 @@ public:
         std::lock_guard<std::mutex> g(m_lock);
         return m_notes;
     }
+    // Runs on the notification thread before each notification is recorded (a slow or
+    // blocking handler); set before the sink is advised.
+    void BeforeRecording(std::function<void()> fn) { m_beforeRecording = std::move(fn); }
 
 private:
     std::atomic<ULONG> m_refs{1};
+    std::function<void()> m_beforeRecording;
     std::mutex m_lock;
     std::condition_variable m_cv;
     std::vector<Note> m_notes;
