@@ -48,16 +48,8 @@ BOOL CDynamicFieldInformation::FormatSqlLiteral(CString& literal) {
     CString value = literal;
     value.Remove(L'\'');
     CString text;
-    bool formatted = false;
-    try {
-        CDateTime moment;
-        moment.SetValueString(value);
-        formatted = moment.FormatWithMask(text, CString(L"YYYY-MM-DD HH:NN:SS"), FALSE) != FALSE;
-    } catch (...) {
-        formatted = false;  // a time part out of range reads as no date-time
-    }
     CString form = L"{ts '%VALUE'}";
-    if (!formatted) {
+    if (!GetDateTimeText(value, text)) {
         const int point = value.Find(L'.');
         if (point < 0) return FALSE;
         if (value.GetLength() - point - 1 > 3) form = L"'%VALUE'";
@@ -66,6 +58,19 @@ BOOL CDynamicFieldInformation::FormatSqlLiteral(CString& literal) {
     form.Replace(L"%VALUE", text);
     literal = form;
     return TRUE;
+}
+
+BOOL CDynamicFieldInformation::GetDateTimeText(const CString& value, CString& text) const {
+    if (m_type != DBFT_DATETIME && m_type != DBFT_SMALLDATETIME) return CODBCFieldInformation::GetDateTimeText(value, text);
+    // (A value holding a quote has a literal of its own.)
+    if (value.Find(L'\'') >= 0) return FALSE;
+    try {
+        CDateTime moment;
+        moment.SetValueString(value);
+        return moment.FormatWithMask(text, CString(L"YYYY-MM-DD HH:NN:SS"), FALSE);
+    } catch (...) {
+        return FALSE;  // a time part out of range reads as no date-time
+    }
 }
 
 CFieldInformation* CDynamicFieldInformation::Clone() const {

@@ -49,6 +49,9 @@ public:
     BOOL GetColumnName(CString& name, UINT stringId) const override;
     CString GetDisplayName() const { return GetName(); }
     BOOL FormatSqlLiteral(CString& literal) override;
+    // A date-time as the "{ts '...'}" of its literal holds it (FALSE for the values the literal
+    // writes otherwise: those with a fraction of a second).
+    BOOL GetDateTimeText(const CString& value, CString& text) const override;
     CFieldInformation* Clone() const override;
     BOOL NeedsParameter() const override;
     BOOL UseParameter() const { return NeedsParameter(); }

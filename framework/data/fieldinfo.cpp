@@ -621,21 +621,30 @@ BOOL CFieldInformation::GetBoundValue(BOOL useValue, int& kind, CString& text, B
     case DBFT_FLOAT: {
         kind = DBFT_INT;
         if (isNull) return TRUE;
-        // A whole number as plain digits reads the same as a literal and as a bound integer
-        // wherever it goes; any other number keeps its literal.
-        const int start = value[0] == L'-' ? 1 : 0;
-        const int digits = value.GetLength() - start;
-        if (digits < 1 || digits > 9) return FALSE;
-        for (int i = start; i < value.GetLength(); ++i)
-            if (value[i] < L'0' || value[i] > L'9') return FALSE;
+        // Only what the literal would write: a well-formed number, without the blanks around it.
+        if (!IsSqlNumberText(value)) return FALSE;
+        text.Trim(L" \t");
+        // A whole number of up to 18 digits is an integer of 64 bits; any other number travels
+        // as its decimal text, which the database reads as it reads the literal.
+        const int start = text[0] == L'-' || text[0] == L'+' ? 1 : 0;
+        const int digits = text.GetLength() - start;
+        bool whole = digits >= 1 && digits <= 18;
+        for (int i = start; whole && i < text.GetLength(); ++i) whole = text[i] >= L'0' && text[i] <= L'9';
+        if (!whole) kind = DBFT_DOUBLE;
         return TRUE;
     }
     case DBFT_CHAR:
     case DBFT_VARCHAR:
     case DBFT_BLOBVARCHAR: {
         kind = DBFT_VARCHAR;
+        if (NeedsParameter()) {
+            // Long text: by its length (the value or the long-value buffer's text).
+            kind = DBFT_BLOBVARCHAR;
+            isNull = FALSE;
+            return TRUE;
+        }
         // A text written bare (a derived field's own literal form) keeps its literal.
-        if (NeedsParameter() || !IsQuotedType()) return FALSE;
+        if (!IsQuotedType()) return FALSE;
         if (m_owner) {
             CString prefix, suffix;
             m_owner->GetLiteralAffixes(prefix, suffix);
@@ -645,13 +654,31 @@ BOOL CFieldInformation::GetBoundValue(BOOL useValue, int& kind, CString& text, B
         return TRUE;
     }
     case DBFT_BLOBBINARY:
-        // Only the empty value (NULL); any bytes travel as a long parameter.
+        if (NeedsParameter()) {
+            kind = DBFT_BLOBBINARY;  // the long-value buffer's bytes
+            isNull = FALSE;
+            return TRUE;
+        }
+        // Without bytes only the empty value (NULL) has a bound form.
         kind = DBFT_VARCHAR;
         return isNull && GetLongValueBytes() == 0;
+    case DBFT_DATE:
+    case DBFT_TIME:
+    case DBFT_SMALLTIME:
+    case DBFT_DATETIME:
+    case DBFT_SMALLDATETIME:
+        kind = m_type == DBFT_DATE                                 ? DBFT_DATE
+               : m_type == DBFT_TIME || m_type == DBFT_SMALLTIME ? DBFT_TIME
+                                                                   : DBFT_DATETIME;
+        if (isNull) return TRUE;
+        // The text of the literal's escape: the same checks, the same date.
+        return GetDateTimeText(value, text);
     default:
         return FALSE;
     }
 }
+
+BOOL CFieldInformation::GetDateTimeText(const CString&, CString&) const { return FALSE; }
 
 // ---- new key ------------------------------------------------------------------------
 
@@ -719,45 +746,49 @@ BOOL CODBCFieldInformation::FormatSqlLiteral(CString& literal) {
     if (literal.IsEmpty() || literal[0] != L'\'') return TRUE;
     CString inner(literal);
     inner.Trim(L'\'');
+    LPCWSTR escape = m_type == DBFT_DATE                                 ? L"{d '"
+                     : m_type == DBFT_TIME || m_type == DBFT_SMALLTIME ? L"{t '"
+                     : m_type == DBFT_DATETIME || m_type == DBFT_SMALLDATETIME ? L"{ts '"
+                                                                               : nullptr;
+    if (!escape) return TRUE;
+    CString text;
+    if (!GetDateTimeText(inner, text)) return FALSE;
+    literal = escape + text + L"'}";
+    return TRUE;
+}
+
+BOOL CODBCFieldInformation::GetDateTimeText(const CString& value, CString& text) const {
     switch (m_type) {
     case DBFT_DATE: {
         // A text that is no date value would be formatted as some other date.
         CDate checked;
-        if (!ReadDate(inner, checked)) return FALSE;
-        const CString date = FormatDateValue(inner, CString(L"YYYY-MM-DD"));
-        if (date.IsEmpty()) return FALSE;
-        literal = L"{d '%VALUE'}";
-        literal.Replace(L"%VALUE", date);
-        return TRUE;
+        if (!ReadDate(value, checked)) return FALSE;
+        text = FormatDateValue(value, CString(L"YYYY-MM-DD"));
+        return !text.IsEmpty();
     }
     case DBFT_TIME:
     case DBFT_SMALLTIME:
-        if (inner.GetLength() < 5) return FALSE;
-        if (inner.GetLength() == 5) inner += L":00";
-        literal = L"{t '%VALUE'}";
-        literal.Replace(L"%VALUE", inner);
+        if (value.GetLength() < 5) return FALSE;
+        text = value;
+        if (text.GetLength() == 5) text += L":00";
         return TRUE;
     case DBFT_DATETIME:
     case DBFT_SMALLDATETIME: {
         // A time part out of range ("23:60", "24:00") is no value of the column: refused, not
         // thrown by the time class nor read as midnight.
-        const int blank = inner.Find(L' ');
+        const int blank = value.Find(L' ');
         if (blank >= 0) {
             int hour = -1, minute = -1, second = -1;
-            SplitTimeText(inner.Mid(blank + 1), hour, minute, second);
+            SplitTimeText(value.Mid(blank + 1), hour, minute, second);
             if (hour > 23 || minute > 59 || second > 59) return FALSE;
         }
-        CDateTime value;
-        value.SetDate(CDate(1980, 1, 1));
-        value.SetValueString(inner);
-        CString text;
-        if (!value.FormatWithMask(text, CString(L"YYYY-MM-DD HH:NN:SS"), FALSE)) return FALSE;
-        literal = L"{ts '%VALUE'}";
-        literal.Replace(L"%VALUE", text);
-        return TRUE;
+        CDateTime when;
+        when.SetDate(CDate(1980, 1, 1));
+        when.SetValueString(value);
+        return when.FormatWithMask(text, CString(L"YYYY-MM-DD HH:NN:SS"), FALSE);
     }
     default:
-        return TRUE;
+        return FALSE;
     }
 }
 

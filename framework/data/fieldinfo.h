@@ -190,13 +190,20 @@ public:
     long long GetLongValueBytes() const;
 
     // The value (stored or new) as a bound parameter of a save, where the parameter stores
-    // what the literal would: TRUE with kind DBFT_INT (text a whole number of at most nine
-    // digits, "-" allowed, for number types 1-4) or DBFT_VARCHAR (the text of types 5-7 when
-    // no long parameter carries it and the owner puts no literal prefix or suffix around
-    // it; and a binary field's empty value); isNull for the empty value, except the empty
-    // text a required character field writes. FALSE for every other value: it goes into the
-    // statement as its literal (or as a long parameter).
+    // what the literal would. TRUE with `kind`:
+    // - DBFT_INT: a whole number of up to 18 digits (sign allowed), text without blanks;
+    //   DBFT_DOUBLE: any other well-formed number, as its decimal text (number types 1-4);
+    // - DBFT_VARCHAR: the text of types 5-7 when it is not long and the owner puts no literal
+    //   prefix or suffix around it; and a binary field's empty value;
+    // - DBFT_BLOBVARCHAR / DBFT_BLOBBINARY: a long value (NeedsParameter), sent whole by its
+    //   length from the new value or the long-value buffer (text empty);
+    // - DBFT_DATE / DBFT_TIME / DBFT_DATETIME: types 9 / 10-11 / 12-13, text the value as the
+    //   date escape of the literal holds it ("YYYY-MM-DD", "HH:MM:SS", "YYYY-MM-DD HH:MM:SS";
+    //   GetDateTimeText: FALSE where the field writes no such escape or the value is no date).
+    // isNull for the empty value, except the empty text a required character field writes.
+    // FALSE for every other value: it goes into the statement as its literal.
     BOOL GetBoundValue(BOOL useValue, int& kind, CString& text, BOOL& isNull) const;
+    virtual BOOL GetDateTimeText(const CString& value, CString& text) const;
 
     // The name and literal of the field for a user SQL command: the name member as stored,
     // and "?" (long parameter), "NULL" (empty new value), the quoted escaped new value, or
@@ -290,6 +297,7 @@ public:
 
     BOOL FormatSqlLiteral(CString& literal) override;
     BOOL GetOuterJoinOperator(CString& op) override;
+    BOOL GetDateTimeText(const CString& value, CString& text) const override;
 };
 
 // True when the text is a decimal number as SQL reads it: blanks, an optional sign, digits

@@ -456,7 +456,8 @@ BOOL CODBCObject::IsMySQLFamily() {
     return name.Find(L"mysql") >= 0 || name.Find(L"mariadb") >= 0;
 }
 BOOL CODBCObject::UsesBackslashEscapes() { return IsMySQLFamily() && !m_noBackslashEscapes; }
-BOOL CODBCObject::TakesNarrowStatementText() const { return Lower(m_dbmsName).Find(L"sqlite") >= 0; }
+BOOL CODBCObject::TakesNarrowStatementText() const { return IsSQLite(); }
+BOOL CODBCObject::IsSQLite() const { return Lower(m_dbmsName).Find(L"sqlite") >= 0; }
 BOOL CODBCObject::IsFileMaker() { return Lower(m_dbmsName).Find(L"filemaker") >= 0; }
 
 void CODBCObject::ReportConnectFailure(BOOL showErrors, CString* errorText) {

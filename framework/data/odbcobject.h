@@ -119,6 +119,11 @@ public:
     BOOL GetScrollSupport(int kind, int* best) override;
     BOOL BindParameter(int index, int valueType, int sqlType, void* value, long long length, int direction,
                        BOOL useDefault) override;
+    // A date and time goes as its structure, except to the SQLite3 driver, which would store
+    // it with milliseconds (".000") that the literal does not write: it gets the literal's
+    // text ("YYYY-MM-DD HH:MM:SS").
+    BOOL BindInputValue(int index, short cType, short sqlType, unsigned long long columnSize, const void* value,
+                        long long bytes) override;
     BOOL FreeParameters() override;
     BOOL Prepare(LPCWSTR sql, BOOL useCursor, int cursorKind) override;
     BOOL Execute(BOOL bindColumns, PutLongDataCallback callback = nullptr, void* context = nullptr) override;
@@ -225,6 +230,7 @@ public:
     // TRUE for a driver without wide functions whose statement text is UTF-8 (the SQLite3
     // driver): statements go to it through the narrow functions (see odbcapi.h).
     BOOL TakesNarrowStatementText() const;
+    BOOL IsSQLite() const;
     virtual BOOL ReadDBMSName();
     virtual BOOL PrepareDriverOptions(LPCWSTR dsn, CString* connectString);
     virtual BOOL SetDriverOptions();
@@ -332,6 +338,12 @@ protected:
         void* data = nullptr;
     };
     int ReadLongDataInPieces(LongRead& read);
+    // Binds parameter `record->number` as described and makes the record its own (replacing the
+    // earlier one once the driver has the new one); FALSE, the record deleted, when the driver
+    // refuses.
+    BOOL InstallParameter(CDBParameter* record, orvodbc::SQLSMALLINT direction, orvodbc::SQLSMALLINT cType,
+                          orvodbc::SQLSMALLINT sqlType, orvodbc::SQLULEN columnSize, orvodbc::SQLPOINTER value,
+                          orvodbc::SQLLEN bufferLength);
     // Frees the handles of the kept statements (an open kept query's too).
     void DropKeptStatements();
     // ExecuteKept (query false) and ExecuteKeptQuery (query true).

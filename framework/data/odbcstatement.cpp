@@ -3,6 +3,8 @@
 #include <utility>
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "framework/data/dbprogress.h"
 #include "framework/data/dbseams.h"
@@ -522,12 +524,6 @@ BOOL CODBCObject::BindParameter(int number, int valueType, int sqlType, void* va
     record->sqlType = sqlType;
     record->value = value;
     record->length = length;
-    if (m_parameters.GetSize() < number) m_parameters.SetSize(number);
-    // A parameter bound again replaces its record once the driver has taken the new one;
-    // until then the driver still points at the old record's indicator.
-    auto* previous = static_cast<CDBParameter*>(m_parameters[number - 1]);
-    m_parameters[number - 1] = record;
-
     short cType = SqlCTypeOfFieldType(valueType);
     if (cType == 0) cType = SQL_C_WCHAR;
     short paramType = SqlParamTypeOfFieldType(sqlType);
@@ -542,9 +538,49 @@ BOOL CODBCObject::BindParameter(int number, int valueType, int sqlType, void* va
         record->indicator = SQL_LEN_DATA_AT_EXEC(length);
         driverValue = reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(number));
     }
-    SQLRETURN rc = OdbcBindParameter(static_cast<SQLUSMALLINT>(number), odbcDirection, cType, paramType,
-                                     static_cast<SQLULEN>(length), driverValue, static_cast<SQLLEN>(length),
-                                     reinterpret_cast<SQLLEN*>(&record->indicator));
+    return InstallParameter(record, odbcDirection, cType, paramType, static_cast<SQLULEN>(length), driverValue,
+                            static_cast<SQLLEN>(length));
+}
+
+BOOL CODBCObject::BindInputValue(int number, short cType, short sqlType, unsigned long long columnSize,
+                                 const void* value, long long bytes) {
+    if (number < 1 || bytes < 0) return FALSE;
+    auto* record = new CDBParameter;
+    record->number = number;
+    record->direction = DBPARAM_INPUT;
+    record->value = const_cast<void*>(value);  // an input: the driver only reads it
+    record->length = bytes;
+    record->indicator = value ? bytes : SQL_NULL_DATA;
+    if (value && cType == SQL_C_TIMESTAMP && bytes == static_cast<long long>(sizeof(orvodbc::SQL_TIMESTAMP_STRUCT)) &&
+        IsSQLite()) {
+        orvodbc::SQL_TIMESTAMP_STRUCT when{};
+        std::memcpy(&when, value, sizeof when);
+        char text[32];
+        const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", static_cast<int>(when.year),
+                                    static_cast<int>(when.month), static_cast<int>(when.day),
+                                    static_cast<int>(when.hour), static_cast<int>(when.minute),
+                                    static_cast<int>(when.second));
+        record->text.assign(text, text + std::max(n, 0));
+        record->value = record->text.data();
+        record->length = record->indicator = static_cast<long long>(record->text.size() * sizeof(char16_t));
+        return InstallParameter(record, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, record->text.size(), record->value,
+                                static_cast<SQLLEN>(record->length));
+    }
+    // A column size of 0 is refused by some drivers for character and binary types: at least 1.
+    return InstallParameter(record, SQL_PARAM_INPUT, cType, sqlType, static_cast<SQLULEN>(std::max(columnSize, 1ULL)),
+                            record->value, static_cast<SQLLEN>(bytes));
+}
+
+BOOL CODBCObject::InstallParameter(CDBParameter* record, SQLSMALLINT direction, SQLSMALLINT cType, SQLSMALLINT sqlType,
+                                   SQLULEN columnSize, SQLPOINTER value, SQLLEN bufferLength) {
+    const int number = record->number;
+    if (m_parameters.GetSize() < number) m_parameters.SetSize(number);
+    // A parameter bound again replaces its record once the driver has taken the new one;
+    // until then the driver still points at the old record's indicator.
+    auto* previous = static_cast<CDBParameter*>(m_parameters[number - 1]);
+    m_parameters[number - 1] = record;
+    SQLRETURN rc = OdbcBindParameter(static_cast<SQLUSMALLINT>(number), direction, cType, sqlType, columnSize, value,
+                                     bufferLength, reinterpret_cast<SQLLEN*>(&record->indicator));
     if (!CheckSqlReturn(rc)) {
         delete record;
         m_parameters[number - 1] = previous;

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "base/collections.h"
 #include "base/cstring.h"
@@ -119,6 +120,8 @@ struct CDBParameter {
     void* value = nullptr;
     long long length = 0;
     long long indicator = 0;
+    // The value as text, where the object sends it so (see CODBCObject::BindInputValue).
+    std::u16string text;
 };
 
 class CSQLObject : public CObject {
@@ -203,6 +206,13 @@ public:
     virtual BOOL BindParameterText(int index, void* value, long long length, int direction, BOOL useDefault);
     virtual BOOL BindParameter(int index, int valueType, int sqlType, void* value, long long length, int direction,
                                BOOL useDefault);
+    // An input value bound whole, in the form given: cType and sqlType are the ODBC C and SQL
+    // types it travels as (a date as its structure, a decimal number as its text, a long value
+    // by its length rather than at execution time), columnSize what the driver is told of the
+    // column, value and bytes its buffer (null value: NULL). The buffer is the caller's until
+    // the statement has run. FALSE where the object binds no values so.
+    virtual BOOL BindInputValue(int index, short cType, short sqlType, unsigned long long columnSize,
+                                const void* value, long long bytes);
     virtual BOOL Prepare(LPCWSTR sql, BOOL useCursor, int cursorKind);
     virtual BOOL Execute(BOOL bindColumns, PutLongDataCallback callback = nullptr, void* context = nullptr);
     virtual BOOL ExecDirect(LPCWSTR sql, BOOL bindColumns = TRUE, BOOL useCursor = FALSE, int cursorKind = 0,

@@ -37,6 +37,7 @@ BOOL CSQLObject::BindParameterText(int index, void* value, long long length, int
     return BindParameter(index, DBFT_VARCHAR, DBFT_VARCHAR, value, length, direction, useDefault);
 }
 BOOL CSQLObject::BindParameter(int, int, int, void*, long long, int, BOOL) { return FALSE; }
+BOOL CSQLObject::BindInputValue(int, short, short, unsigned long long, const void*, long long) { return FALSE; }
 
 BOOL CSQLObject::Prepare(LPCWSTR, BOOL, int) { return FALSE; }
 BOOL CSQLObject::Execute(BOOL, PutLongDataCallback, void*) { return FALSE; }

@@ -1,7 +1,9 @@
 #include "framework/data/superpersistent.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <functional>
 #include <string>
 
@@ -836,16 +838,116 @@ BOOL CSuperPersistentObject::BuildUpdateStatement(CString& sql, CMapWordToString
 
 // ---- saves with bound values -------------------------------------------------------------------
 
+namespace {
+
+// (Bound: CSuperPersistentObject::BoundValue.)
+template <class Bound, class T>
+void SetFixed(Bound& bound, const T& value) {
+    static_assert(sizeof(T) <= sizeof(bound.fixed));
+    std::memcpy(bound.fixed, &value, sizeof(T));
+    bound.fixedBytes = static_cast<long long>(sizeof(T));
+}
+
+template <class Bound>
+void SetText(Bound& bound, const CString& text) {
+    const orv::OdbcText units(text.GetString());
+    bound.text.assign(units.units(), units.bytes() / sizeof(char16_t));
+}
+
+// The parts of a date escape's text ("YYYY-MM-DD", "HH:MM:SS" or both with a blank between)
+// into the ODBC structure of the kind; FALSE for any other text.
+template <class Bound>
+bool SetDateTime(Bound& bound, const CString& text) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = -1;
+    const wchar_t* p = text.GetString();
+    if (bound.kind == DBFT_DATE) {
+        if (std::swscanf(p, L"%4d-%2d-%2d%n", &year, &month, &day, &used) != 3) return false;
+    } else if (bound.kind == DBFT_TIME) {
+        if (std::swscanf(p, L"%2d:%2d:%2d%n", &hour, &minute, &second, &used) != 3) return false;
+    } else if (std::swscanf(p, L"%4d-%2d-%2d %2d:%2d:%2d%n", &year, &month, &day, &hour, &minute, &second, &used) !=
+               6) {
+        return false;
+    }
+    if (used != text.GetLength()) return false;
+    if (bound.kind == DBFT_DATE) {
+        SetFixed(bound, orvodbc::SQL_DATE_STRUCT{static_cast<orvodbc::SQLSMALLINT>(year),
+                                                 static_cast<orvodbc::SQLUSMALLINT>(month),
+                                                 static_cast<orvodbc::SQLUSMALLINT>(day)});
+        bound.columnSize = 10;
+    } else if (bound.kind == DBFT_TIME) {
+        SetFixed(bound, orvodbc::SQL_TIME_STRUCT{static_cast<orvodbc::SQLUSMALLINT>(hour),
+                                                 static_cast<orvodbc::SQLUSMALLINT>(minute),
+                                                 static_cast<orvodbc::SQLUSMALLINT>(second)});
+        bound.columnSize = 8;
+    } else {
+        orvodbc::SQL_TIMESTAMP_STRUCT when{};
+        when.year = static_cast<orvodbc::SQLSMALLINT>(year);
+        when.month = static_cast<orvodbc::SQLUSMALLINT>(month);
+        when.day = static_cast<orvodbc::SQLUSMALLINT>(day);
+        when.hour = static_cast<orvodbc::SQLUSMALLINT>(hour);
+        when.minute = static_cast<orvodbc::SQLUSMALLINT>(minute);
+        when.second = static_cast<orvodbc::SQLUSMALLINT>(second);
+        SetFixed(bound, when);
+        bound.columnSize = 19;
+    }
+    return true;
+}
+
+}  // namespace
+
 BOOL CSuperPersistentObject::AddBoundValue(CFieldInformation* field, BOOL useValue) {
+    static_assert(sizeof(orvodbc::SQL_TIMESTAMP_STRUCT) <= sizeof(BoundValue::fixed) &&
+                      alignof(orvodbc::SQL_TIMESTAMP_STRUCT) <= alignof(BoundValue),
+                  "a date structure fits the fixed bytes");
     BoundValue bound;
     CString text;
     BOOL isNull = FALSE;
     if (!field->GetBoundValue(useValue, bound.kind, text, isNull)) return FALSE;
     bound.isNull = isNull;
-    if (!isNull && bound.kind == DBFT_INT) bound.number = static_cast<LONG>(wcstol(text, nullptr, 10));
-    if (!isNull && bound.kind == DBFT_VARCHAR) {
-        const orv::OdbcText units(text.GetString());
-        bound.text.assign(units.units(), units.bytes() / sizeof(char16_t));
+    // The types of the literal path's parameters; numbers, texts and decimals as below.
+    bound.cType = SqlCTypeOfFieldType(bound.kind);
+    bound.sqlType = SqlParamTypeOfFieldType(bound.kind);
+    switch (bound.kind) {
+    case DBFT_INT: {
+        if (isNull) break;
+        const long long number = wcstoll(text, nullptr, 10);
+        if (number >= INT32_MIN && number <= INT32_MAX) {
+            SetFixed(bound, static_cast<orvodbc::SQLINTEGER>(number));
+        } else {
+            bound.cType = SQL_C_SBIGINT;
+            bound.sqlType = SQL_BIGINT;
+            bound.columnSize = 19;
+            SetFixed(bound, static_cast<orvodbc::SQLBIGINT>(number));
+        }
+        break;
+    }
+    case DBFT_DOUBLE:
+        // Exact: the decimal text, read by the database as the literal.
+        bound.cType = SQL_C_WCHAR;
+        bound.sqlType = SQL_DECIMAL;
+        SetText(bound, text);
+        bound.columnSize = bound.text.size();
+        break;
+    case DBFT_VARCHAR:
+        if (isNull) break;
+        SetText(bound, text);
+        bound.columnSize = bound.text.size() * sizeof(char16_t);
+        break;
+    case DBFT_BLOBVARCHAR:
+    case DBFT_BLOBBINARY:
+        if (field->UsesBlob()) {
+            bound.held = field->GetBlob().GetData();
+            bound.heldBytes = field->GetLongValueBytes();
+            if (!bound.held) return FALSE;
+        } else {
+            SetText(bound, field->GetNewValueText());
+        }
+        bound.columnSize = static_cast<unsigned long long>(bound.held ? bound.heldBytes
+                                                                      : static_cast<long long>(bound.text.size() * 2));
+        break;
+    default:
+        if (!isNull && !SetDateTime(bound, text)) return FALSE;
+        break;
     }
     m_boundValues.push_back(std::move(bound));
     return TRUE;
@@ -934,18 +1036,21 @@ BOOL CSuperPersistentObject::BindStatementValues() {
     CSQLObject* query = GetSQLObject();
     if (!query) return FALSE;
     for (size_t i = 0; i < m_boundValues.size(); ++i) {
-        BoundValue& value = m_boundValues[i];
-        void* data = nullptr;
+        const BoundValue& value = m_boundValues[i];
+        const void* data = nullptr;
         long long bytes = 0;
-        if (!value.isNull) {
-            if (value.kind == DBFT_INT) {
-                data = &value.number;
-            } else {
-                data = value.text.data();  // the empty text too: a buffer, not NULL
-                bytes = static_cast<long long>(value.text.size() * sizeof(char16_t));
-            }
+        if (value.isNull) {
+        } else if (value.held) {
+            data = value.held;
+            bytes = value.heldBytes;
+        } else if (value.fixedBytes > 0) {
+            data = value.fixed;
+            bytes = value.fixedBytes;
+        } else {
+            data = value.text.data();  // the empty text too: a buffer, not NULL
+            bytes = static_cast<long long>(value.text.size() * sizeof(char16_t));
         }
-        if (!query->BindParameter(static_cast<int>(i) + 1, value.kind, value.kind, data, bytes, DBPARAM_INPUT, FALSE))
+        if (!query->BindInputValue(static_cast<int>(i) + 1, value.cType, value.sqlType, value.columnSize, data, bytes))
             return FALSE;
     }
     return TRUE;

@@ -38,9 +38,12 @@
 // UPDATE never drops a value silently).
 // SaveRecord, where the SQL object keeps statements prepared, builds its INSERT and UPDATE
 // (BuildBoundInsertStatement, BuildBoundUpdateStatement) with "?" for each value that has a
-// bound form (CFieldInformation::GetBoundValue: whole numbers and texts) and binds them
-// (BindStatementValues); the column list and key condition are those of the literal
-// statements. When any value has no bound form the literal statement is built instead.
+// bound form (CFieldInformation::GetBoundValue: numbers, texts, dates and times, long
+// values) and binds them (BindStatementValues: whole numbers as integers of 32 or 64 bits,
+// other numbers as their decimal text, dates as the ODBC date structures, long values whole
+// by their length, NULL by its indicator); the column list and key condition are those of
+// the literal statements. When any value has no bound form the literal statement is built
+// instead.
 // LoadRecord does the same with its SELECT by key (BuildBoundSelectStatement): the key
 // values go as parameters, an empty one stays "column IS NULL".
 // Long data travelling at execution time ("?") is collected into the long-data parameter
@@ -345,12 +348,21 @@ protected:
     CString m_separator{L"\t"};
     CPtrArray m_longParameters;
     // The values of the last save built with bound values, in the order of its "?" markers
-    // (the buffers the parameters point at until the statement has run).
+    // (the buffers the parameters point at until the statement has run): the kind
+    // (CFieldInformation::GetBoundValue), the ODBC C and SQL types and column size it is bound
+    // with, and its bytes: a number or date structure in `fixed`, a text or decimal number as
+    // UTF-16 in `text`, or a long value the field's long-value buffer holds (`held`).
     struct BoundValue {
         int kind = DBFT_INT;
         BOOL isNull = FALSE;
-        LONG number = 0;
+        short cType = 0;
+        short sqlType = 0;
+        unsigned long long columnSize = 0;
+        alignas(8) unsigned char fixed[16] = {};
+        long long fixedBytes = 0;
         std::u16string text;
+        const void* held = nullptr;
+        long long heldBytes = 0;
     };
     std::vector<BoundValue> m_boundValues;
     CPtrArray m_displayKeyFields;

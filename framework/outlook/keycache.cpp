@@ -1,9 +1,12 @@
 #include "framework/outlook/keycache.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "afx/winapp.h"
@@ -29,13 +32,31 @@ const wchar_t kWriteFailed[] = L"Can't Write File(KeyCache::Write):";
 const wchar_t kJournalFailed[] = L"Can't Write File(KeyCache::Journal):";
 constexpr UINT kEntryBlockSize = 1024;
 constexpr UINT kTextBlockSize = 10;
-// Buckets of the maps: key files of large folders hold tens of thousands of entries.
+// Buckets of the maps to start with: key files of large folders hold tens of thousands of
+// entries, and a hundred thousand and more; the maps grow beyond it with their entries.
 constexpr UINT kHashTableSize = 4099;
 
 template <class MAP>
 MAP& Sized(MAP& map) {
     map.InitHashTable(kHashTableSize, FALSE);
     return map;
+}
+
+// Once a map's entries outnumber its buckets they move to a table of about two and a half
+// buckets per entry (the platform map keeps the size it was given), so the chains stay short
+// and each growth is paid for by as many insertions as it moved.
+// `expected`: the entries it is about to hold, when more than it holds now.
+template <class MAP>
+void GrowWithEntries(MAP& map, INT_PTR expected = 0) {
+    const INT_PTR count = std::max(map.GetCount(), expected);
+    if (count <= static_cast<INT_PTR>(map.GetHashTableSize())) return;
+    using Value = std::remove_cv_t<std::remove_reference_t<decltype(map.PGetFirstAssoc()->value)>>;
+    std::vector<std::pair<CString, Value>> entries;
+    entries.reserve(static_cast<size_t>(count));
+    for (auto* p = map.PGetFirstAssoc(); p != nullptr; p = map.PGetNextAssoc(p)) entries.emplace_back(p->key, p->value);
+    map.RemoveAll();
+    map.InitHashTable(HashTableSizeFor(count * 2), FALSE);
+    for (auto& [key, value] : entries) map.SetAt(key, value);
 }
 
 CString ExceptionText(CException* e) {
@@ -469,6 +490,11 @@ BOOL CMapEntry2KeyCache::Append(const std::string& record) {
     return TRUE;
 }
 
+void CMapEntry2KeyCache::SetAt(LPCTSTR entryID, CPrimKeyCache& entry) {
+    CMapEntryToPrimKey::SetAt(entryID, entry);
+    GrowWithEntries<CMapEntryToPrimKey>(*this);
+}
+
 BOOL CMapEntry2KeyCache::SetEntry(LPCTSTR entryID, const CPrimKeyCache& entry) {
     CPrimKeyCache value = entry;
     SetAt(entryID, value);
@@ -484,6 +510,7 @@ BOOL CMapEntry2KeyCache::RemoveEntry(LPCTSTR entryID) {
 
 BOOL CMapEntry2KeyCache::SetText(LPCTSTR entryID, LPCTSTR text) {
     m_textMap.SetAt(entryID, text);
+    GrowWithEntries(m_textMap);
     if (!Journaling()) return TRUE;
     return Append(JournalRecord(m_fileId, kSetText, {entryID, text}));
 }
@@ -590,6 +617,8 @@ BOOL CMapEntry2KeyCache::Read(BOOL readOnly) {
         // The changes of runs that ended without writing the files come last.
         const std::vector<BYTE> journal = LoadJournal(GetJournalFileName(m_strKeyFileName));
         ApplyJournal(ParseJournal(journal, fileId, m_journalScanWork), entries, texts);
+        GrowWithEntries(entries);
+        GrowWithEntries(texts);
         m_fileId = fileId;
         m_fileIdKnown = true;
 
@@ -601,6 +630,7 @@ BOOL CMapEntry2KeyCache::Read(BOOL readOnly) {
             m_textMap.SetAt(p->key, p->value);
             m_textSnapshot[p->key.str()] = p->value.str();
         }
+        GrowWithEntries(m_textMap);
         // A writer folds the journal into the files. A companion that is there but cannot be
         // read is not replaced: the journal stays until a write can.
         if (!readOnly && !journal.empty() &&
@@ -673,6 +703,9 @@ BOOL CMapEntry2KeyCache::Write() {
             for (const auto& [key, value] : m_textSnapshot) texts.SetAt(key.c_str(), value.c_str());
         ApplyJournal(ParseJournal(LoadJournal(GetJournalFileName(m_strKeyFileName)), fileId, m_journalScanWork), entries,
                      texts);
+        // Room for this cache's entries, which go in next.
+        GrowWithEntries(entries, entries.GetCount() + GetCount());
+        GrowWithEntries(texts, texts.GetCount() + m_textMap.GetCount());
         ApplyEntryChanges(entries);
         ApplyTextChanges(texts);
         CommitFiles(mainFile, textFile, entries, texts);

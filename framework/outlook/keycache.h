@@ -118,6 +118,10 @@ public:
     CMapEntry2KeyCache(const CMapEntry2KeyCache&) = delete;
     CMapEntry2KeyCache& operator=(const CMapEntry2KeyCache&) = delete;
 
+    // An entry set in the map (the map's own SetAt, hidden): the maps grow with their entries,
+    // so that a look-up's chain stays about one entry long however many the key file holds.
+    void SetAt(LPCTSTR entryID, CPrimKeyCache& entry);
+
     BOOL OpenKeyFile(LPCTSTR section, BOOL readOnly, BOOL& opened, CString& error, BOOL skipTypeCheck = FALSE);
     // OpenKeyFile's steps after the profile: the key file named directly; without create a
     // missing file is a read failure.

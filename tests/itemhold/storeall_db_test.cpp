@@ -117,9 +117,10 @@ class StoreAllKeys : public orvtest::RunTest {
 protected:
     void LinkFolder() override {}
     // The folder linked with the key's and serial's new-value statements ("" for none).
-    void Link(const wchar_t* keyStatement, const wchar_t* serialStatement) {
+    // `columns`: more columns of the table.
+    void Link(const wchar_t* keyStatement, const wchar_t* serialStatement, const CString& columns = L"") {
         ASSERT_NO_FATAL_FAILURE(LinkTasks(L"id INTEGER NOT NULL PRIMARY KEY, "
-                                          L"title VARCHAR(50) CHECK (title <> 'refused'), serial INTEGER",
+                                          L"title VARCHAR(50) CHECK (title <> 'refused'), serial INTEGER" + columns,
                                           {{L"id", 4, 4, keyStatement}}));
         m_link->Field(L"BillingInformation", L"serial", 4, 4, 1, 0);
         if (*serialStatement) m_link->KeyColumn(L"serial", 4, 4, 1, 0, serialStatement);
@@ -198,8 +199,26 @@ TEST_P(StoreAllKeys, AnAutoIncrementStatementRunsAfterAnInsertOnly) {
 // inserts, the lookup by key of a run that finds every row unchanged), however many items it
 // stores; no statement of an item goes as a direct execution, and the run reads no
 // administrator settings: the connection's SQL object read them at the Connect.
+// Dates, decimal numbers and long texts in the mapping change none of it.
 TEST_P(StoreAllKeys, ARunPreparesItsStatementsOnceWhateverTheItemCount) {
-    ASSERT_NO_FATAL_FAILURE(Link(L"SELECT COALESCE(MAX(id),0)+1 FROM tasks", L""));
+    ASSERT_NO_FATAL_FAILURE(Link(L"SELECT COALESCE(MAX(id),0)+1 FROM tasks", L"",
+                                 CString(L", due ") + TimestampType() + L", done NUMERIC(12,4), notes " +
+                                     LongTextType()));
+    m_link->Field(L"DueDate", L"due", 93, 19);
+    m_link->Field(L"PercentComplete", L"done", 2, 12);
+    m_link->Field(L"Body", L"notes", -1, 0);
+    // Every item has a value in each (none is left out of the INSERT), the text a long one.
+    std::wstring body;
+    while (body.size() < 3000) body += L"\u00E9t\u00E9 \u65E5 'x'. ";
+    body += L"end";
+    auto newItem = [&](int i) {
+        oltest::Obj item = NewItem((L"item " + std::to_wstring(i)).c_str());
+        EXPECT_EQ(S_OK, item.put(L"DueDate", _variant_t(46000.0 + i, VT_DATE)));
+        EXPECT_EQ(S_OK, item.put(L"PercentComplete", _variant_t(LONG(10 + i))));
+        EXPECT_EQ(S_OK, item.put(L"Body", _variant_t(body.c_str())));
+        EXPECT_EQ(S_OK, item.call(L"Save"));
+        return item;
+    };
     struct Counts {
         long prepared, direct, settings;
     };
@@ -220,7 +239,7 @@ TEST_P(StoreAllKeys, ARunPreparesItsStatementsOnceWhateverTheItemCount) {
         for (auto& item : items) item.call(L"Delete");
         items.clear();
         Exec(L"DELETE FROM tasks");
-        for (int i = 0; i < count; ++i) items.push_back(NewItem((L"item " + std::to_wstring(i)).c_str()));
+        for (int i = 0; i < count; ++i) items.push_back(newItem(i));
         ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
         inserting.push_back(run());
         EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM tasks"), CString(std::to_wstring(count).c_str()));
@@ -236,6 +255,11 @@ TEST_P(StoreAllKeys, ARunPreparesItsStatementsOnceWhateverTheItemCount) {
     EXPECT_EQ(inserting[0].prepared, 2);  // the new-value query and the INSERT
     EXPECT_EQ(again[0].prepared, 1);      // the lookup by key
     EXPECT_EQ(again[0].direct, 0);
+    // The values stored are the items' own.
+    EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM tasks WHERE done = 16 AND due IS NOT NULL"), CString(L"1"));
+    CString quoted(body.c_str());
+    quoted.Replace(L"'", L"''");
+    EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM tasks WHERE notes = '" + quoted + L"'"), CString(L"7"));
 }
 
 TEST_P(StoreAllKeys, AKeyStatementWithoutAValueInsertsNoRowAndTheNextStoreInsertsTheItemOnce) {

@@ -3,11 +3,15 @@
 // list; repeated lookups by key keep their column bindings.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/core/ovapp.h"
+#include "framework/data/blob.h"
+#include "framework/data/odbcapi.h"
 #include "framework/data/dynpersistent.h"
 #include "framework/data/fieldinfo.h"
 #include "framework/data/odbcobject.h"
@@ -30,6 +34,32 @@ std::string Loaded(CSuperPersistentObject& row, const wchar_t* id) {
     return Narrow(name) + "|" + Narrow(amount) + "|" + Narrow(customer);
 }
 
+// Counts the statements it prepares and runs directly; keeps statements prepared or not, as
+// asked (not: the persistent objects send their values as literals).
+class StatementCountingObject : public CODBCObject {
+public:
+    StatementCountingObject(bool keeps, int* prepared, int* direct) : m_keeps(keeps), m_prepared(prepared), m_direct(direct) {}
+    CSQLObject* Clone() override {
+        auto* clone = new StatementCountingObject(m_keeps, m_prepared, m_direct);
+        clone->CopySettings(*this);
+        return clone;
+    }
+    BOOL CanKeepStatements() override { return m_keeps; }
+    orvodbc::SQLRETURN OdbcPrepare(LPCWSTR sql) override {
+        ++*m_prepared;
+        return CODBCObject::OdbcPrepare(sql);
+    }
+    orvodbc::SQLRETURN OdbcExecDirect(LPCWSTR sql) override {
+        ++*m_direct;
+        return CODBCObject::OdbcExecDirect(sql);
+    }
+
+private:
+    bool m_keeps;
+    int* m_prepared;
+    int* m_direct;
+};
+
 class Persistent : public orvtest::DbBackendTest {
 protected:
     void SetUp() override {
@@ -47,6 +77,16 @@ protected:
         DbBackendTest::TearDown();
     }
     void Run(const CString& sql) { ASSERT_TRUE(m_sql->ExecDirect(sql, FALSE)) << Narrow(sql); }
+    // Two more connections: D_KEEPING keeps statements prepared, D_LITERAL sends values as
+    // literals; each counts the statements it prepares and runs directly.
+    void ConnectCounting(int* prepared, int* direct, int* literalPrepared, int* literalDirect) {
+        auto* keeping = new StatementCountingObject(true, prepared, direct);
+        auto* literal = new StatementCountingObject(false, literalPrepared, literalDirect);
+        Connect(*keeping);
+        Connect(*literal);
+        ASSERT_TRUE(m_app->RegisterConnection(L"D_KEEPING", keeping));
+        ASSERT_TRUE(m_app->RegisterConnection(L"D_LITERAL", literal));
+    }
     void Define(CSuperPersistentObject& row) {
         DefineOrder(row);
         row.SetRawTableName(L"orders");
@@ -268,32 +308,6 @@ TEST_P(Persistent, AKeptQueryBindsItsColumnsAgainAfterItsStatementRanOtherwise) 
     EXPECT_EQ(query(1, true), "one/1");
 }
 
-// Counts the statements it prepares and runs directly; keeps statements prepared or not, as
-// asked (not: the persistent objects send their values as literals).
-class StatementCountingObject : public CODBCObject {
-public:
-    StatementCountingObject(bool keeps, int* prepared, int* direct) : m_keeps(keeps), m_prepared(prepared), m_direct(direct) {}
-    CSQLObject* Clone() override {
-        auto* clone = new StatementCountingObject(m_keeps, m_prepared, m_direct);
-        clone->CopySettings(*this);
-        return clone;
-    }
-    BOOL CanKeepStatements() override { return m_keeps; }
-    orvodbc::SQLRETURN OdbcPrepare(LPCWSTR sql) override {
-        ++*m_prepared;
-        return CODBCObject::OdbcPrepare(sql);
-    }
-    orvodbc::SQLRETURN OdbcExecDirect(LPCWSTR sql) override {
-        ++*m_direct;
-        return CODBCObject::OdbcExecDirect(sql);
-    }
-
-private:
-    bool m_keeps;
-    int* m_prepared;
-    int* m_direct;
-};
-
 // LoadRecord sends key values that have a bound form as parameters of a statement it keeps
 // prepared; it finds the same rows, fails the same way and reads an empty key as NULL just
 // as the statement with the values written as literals does.
@@ -309,12 +323,7 @@ TEST_P(Persistent, LookupsByKeyFindWithBoundValuesWhatLiteralsFind) {
     Run(L"INSERT INTO lookups (Code, Num, Label) VALUES ('big', 1234567890, 'big')");
 
     int prepared = 0, direct = 0, literalPrepared = 0, literalDirect = 0;
-    auto* keeping = new StatementCountingObject(true, &prepared, &direct);
-    auto* literal = new StatementCountingObject(false, &literalPrepared, &literalDirect);
-    Connect(*keeping);
-    Connect(*literal);
-    ASSERT_TRUE(m_app->RegisterConnection(L"D_KEEPING", keeping));
-    ASSERT_TRUE(m_app->RegisterConnection(L"D_LITERAL", literal));
+    ASSERT_NO_FATAL_FAILURE(ConnectCounting(&prepared, &direct, &literalPrepared, &literalDirect));
     auto define = [](CSuperPersistentObject& row, const wchar_t* connection) {
         row.SetDefinitionId(kOrders);
         row.SetRawTableName(L"lookups");
@@ -351,7 +360,7 @@ TEST_P(Persistent, LookupsByKeyFindWithBoundValuesWhatLiteralsFind) {
         {kCode, L"nobody", "no row"},         // a missing row
         {kNum, L"999", "no row"},
         {kCode, L"", "null code"},            // an empty key asks for NULL, not for the empty text
-        {kNum, L"1234567890", "big"},         // ten digits: no bound form, the literal statement
+        {kNum, L"1234567890", "big"},         // ten digits: an integer of 64 bits
         {kNum, L"12a", "failed"},             // no number: refused before any statement
         {kTag, L"ab", nullptr},               // a padded character column, as the server compares it
         {kTag, L"ab      ", nullptr},
@@ -363,11 +372,10 @@ TEST_P(Persistent, LookupsByKeyFindWithBoundValuesWhatLiteralsFind) {
         if (c.expected) EXPECT_EQ(boundResult, c.expected) << "key " << Narrow(CString(c.value.c_str()));
     }
     // The literal object ran every lookup directly; the keeping one prepared one statement
-    // per statement text ("Code=?", "Code IS NULL", "Num=?", "Tag=?") and ran directly only
-    // the lookup whose value has no bound form.
+    // per statement text ("Code=?", "Code IS NULL", "Num=?", "Tag=?") and ran none directly.
     EXPECT_EQ(literalPrepared, 0);
     EXPECT_EQ(prepared, 4);
-    EXPECT_EQ(direct, 1);
+    EXPECT_EQ(direct, 0);
 
     // A bound lookup leaves the object ready for any other statement: a save, a count.
     ASSERT_EQ(load(bound, kNum, L"42"), "plain");
@@ -397,6 +405,164 @@ TEST_P(Persistent, LookupsByKeyFindWithBoundValuesWhatLiteralsFind) {
         const int before = direct;
         EXPECT_EQ(load(dynamic, kCode, f.code), f.expected) << Narrow(CString(f.filter));
         EXPECT_EQ(direct - before, f.directRuns) << Narrow(CString(f.filter));
+    }
+}
+
+// Saves whose values all have a bound form run as kept statements with typed parameters:
+// decimals of many digits, integers of 64 bits and wider, dates with and without a time
+// (before 1970, far ahead), times, NULLs, long texts beyond ASCII of 0 to 100,000 characters
+// (in the value and in the long-value buffer) and binary values with zero bytes. Every row
+// they insert or update reads back exactly as the row the statement with literals wrote.
+TEST_P(Persistent, SavesWithBoundValuesStoreWhatLiteralsStore) {
+    enum : WORD { kKey = 21, kNum = 22, kWhole = 23, kWide = 24, kDay = 25, kStamp = 26, kClock = 27, kNote = 28,
+                  kBody = 29, kData = 30 };
+    Run(CString(L"CREATE TABLE saved (K INTEGER, Num NUMERIC(38,12), Whole BIGINT, Wide NUMERIC(30,0), Day DATE, ") +
+        L"Stamp " + TimestampType() + L", Clock TIME, Note " + LongTextType() + L", Body " + LongTextType() +
+        L", Data " + LongBinaryType() + L")");
+    int prepared = 0, direct = 0, literalPrepared = 0, literalDirect = 0;
+    ASSERT_NO_FATAL_FAILURE(ConnectCounting(&prepared, &direct, &literalPrepared, &literalDirect));
+    const struct {
+        WORD id;
+        UINT type;
+        UINT size;
+        const wchar_t* name;
+    } fields[] = {{kKey, DBFT_INT, 4, L"K"},          {kNum, DBFT_DOUBLE, 8, L"Num"},
+                  {kWhole, DBFT_INT, 8, L"Whole"},    {kWide, DBFT_DOUBLE, 8, L"Wide"},
+                  {kDay, DBFT_DATE, 8, L"Day"},       {kStamp, DBFT_DATETIME, 17, L"Stamp"},
+                  {kClock, DBFT_TIME, 8, L"Clock"},   {kNote, DBFT_BLOBVARCHAR, 8000, L"Note"},
+                  {kBody, DBFT_BLOBVARCHAR, 200000, L"Body"}, {kData, DBFT_BLOBBINARY, 0, L"Data"}};
+    auto define = [&](CSuperPersistentObject& row, const wchar_t* connection) {
+        row.SetDefinitionId(kOrders);
+        row.SetRawTableName(L"saved");
+        row.SetPermission(DBRIGHT_ALL, TRUE);
+        for (const auto& f : fields) {
+            ASSERT_TRUE(row.AddField(f.id, f.type, f.size, FALSE, f.id == kKey, 0, 0, FALSE, FALSE));
+            row.GetField(f.id)->SetName(f.name);
+        }
+        ASSERT_TRUE(row.SetConnectionName(connection));
+    };
+    // Text beyond ASCII (two-byte, three-byte and four-byte UTF-8, quotes) of the given length.
+    auto text = [](std::size_t length) {
+        const std::wstring pattern = L"\u00E9a'\u20AC\u65E5\U0001F600 \\";
+        std::wstring out;
+        while (out.size() < length) out += pattern;
+        out.resize(length);
+        return out;
+    };
+    struct Values {
+        std::wstring num, whole, wide, day, stamp, clock, note, body;
+        std::vector<unsigned char> data;
+    };
+    const std::vector<Values> cases = {
+        {L"12345678901234567890.123456789012", L"9223372036854775807", L"-123456789012345678901234567890",
+         L"19691231", L"19000101 00:00:00", L"00:00:00", L"", L"", {}},
+        {L"-0.000000000001", L"-9223372036854775808", L"1000000000000000000", L"99991231", L"99991231 23:59:59",
+         L"23:59:59", text(1), text(1), {0}},
+        {L"0", L"0", L"0", L"20260216", L"20260216", L"12:30", text(4000), text(4000), {0, 1, 0, 255}},
+        {L" 1.5e3 ", L"-1234567890", L"+42", L"19700101", L"19700101 00:00:01", L"07:08:09", text(600),
+         text(100000), std::vector<unsigned char>(70000, 0)},
+        {L"", L"", L"", L"", L"", L"", L"", L"", {}},
+    };
+    auto set = [&](CSuperPersistentObject& row, const Values& v) {
+        row.SetFieldCurrentText(kNum, v.num.c_str());
+        row.SetFieldCurrentText(kWhole, v.whole.c_str());
+        row.SetFieldCurrentText(kWide, v.wide.c_str());
+        row.SetFieldCurrentText(kDay, v.day.c_str());
+        row.SetFieldCurrentText(kStamp, v.stamp.c_str());
+        row.SetFieldCurrentText(kClock, v.clock.c_str());
+        row.SetFieldCurrentText(kNote, v.note.c_str());
+        CFieldInformation* body = row.GetField(kBody);
+        ASSERT_TRUE(orv::StoreOdbcText(body->GetBlob(), v.body));
+        if (v.body.empty()) body->GetBlob().Free();
+        body->SetModified(TRUE);
+        CFieldInformation* data = row.GetField(kData);
+        data->GetBlob().Free();
+        if (!v.data.empty()) {
+            void* bytes = data->GetBlob().Alloc(v.data.size());
+            ASSERT_NE(bytes, nullptr);
+            std::memcpy(bytes, v.data.data(), v.data.size());
+            data->GetBlob().Unlock();
+        }
+        data->SetModified(TRUE);
+    };
+    // Row `id` as the server gives it back: each short column as text, the long ones through
+    // a persistent object (the texts, and the binary value's bytes as numbers).
+    CSuperPersistentObject reader;
+    define(reader, L"D_LITERAL");
+    auto readBack = [&](int id) {
+        std::vector<std::wstring> out;
+        const CString sql = L"SELECT Num, Whole, Wide, Day, Stamp, Clock FROM saved WHERE K = " +
+                            CString(std::to_wstring(id).c_str());
+        EXPECT_TRUE(m_sql->ExecDirect(sql));
+        EXPECT_TRUE(m_sql->FetchNext());
+        for (int column = 1; column <= 6; ++column) {
+            CString value;
+            EXPECT_TRUE(m_sql->GetColumnText(column, value, DBFT_VARCHAR));
+            out.emplace_back(value.GetString());
+        }
+        while (m_sql->FetchNext()) {
+        }
+        m_sql->CloseStatement();
+        CMapWordToString key;
+        key.SetAt(kKey, std::to_wstring(id).c_str());
+        EXPECT_TRUE(reader.LoadRecord(&key));
+        for (WORD field : {kNum, kWhole, kWide, kDay, kStamp, kClock, kNote}) {
+            CString value;
+            reader.GetFieldCurrentText(field, value);
+            out.emplace_back(value.GetString());
+        }
+        out.push_back(orv::OdbcTextOf(reader.GetField(kBody)->GetBlob()));
+        const CBlob& blob = reader.GetField(kData)->GetBlob();
+        const auto* bytes = static_cast<const unsigned char*>(blob.GetData());
+        std::wstring data;
+        for (std::size_t i = 0; bytes && i < blob.GetSize(); ++i) data += std::to_wstring(bytes[i]) + L",";
+        out.push_back(data);
+        return out;
+    };
+    auto save = [&](const wchar_t* connection, int id, const Values& v, bool insert) {
+        CSuperPersistentObject row;
+        define(row, connection);
+        CMapWordToString key;
+        key.SetAt(kKey, std::to_wstring(id).c_str());
+        if (insert) {
+            row.SetRecordState(PORECORD_NEW);
+            row.SetFieldCurrentText(kKey, std::to_wstring(id).c_str());
+        } else {
+            EXPECT_TRUE(row.LoadRecord(&key));
+            row.SetRecordState(PORECORD_EDIT);
+        }
+        set(row, v);
+        long long rows = 0;
+        EXPECT_TRUE(row.SaveRecord(insert ? nullptr : &key, &rows)) << id << (insert ? " insert" : " update");
+        EXPECT_EQ(rows, 1) << id;
+    };
+    // Column by column, a difference shown by its length and start.
+    auto same = [](const std::vector<std::wstring>& bound, const std::vector<std::wstring>& literal,
+                   const char* what) {
+        static const char* const kColumns[] = {"Num", "Whole", "Wide", "Day", "Stamp", "Clock", "loaded Num",
+                                               "loaded Whole", "loaded Wide", "loaded Day", "loaded Stamp",
+                                               "loaded Clock", "loaded Note", "loaded Body", "loaded Data"};
+        ASSERT_EQ(bound.size(), literal.size());
+        for (std::size_t c = 0; c < bound.size(); ++c)
+            EXPECT_TRUE(bound[c] == literal[c])
+                << what << " " << kColumns[c] << ": " << bound[c].size() << " characters "
+                << Narrow(CString(bound[c].substr(0, 40).c_str())) << " against " << literal[c].size() << " "
+                << Narrow(CString(literal[c].substr(0, 40).c_str()));
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int id = static_cast<int>(i) * 2 + 1;
+        save(L"D_LITERAL", id, cases[i], true);
+        const int savesBefore = direct;
+        save(L"D_KEEPING", id + 1, cases[i], true);
+        same(readBack(id + 1), readBack(id), "insert");
+        // The same rows updated to the next case's values (the last case's NULLs to the first).
+        const Values& next = cases[(i + 1) % cases.size()];
+        save(L"D_LITERAL", id, next, false);
+        save(L"D_KEEPING", id + 1, next, false);
+        same(readBack(id + 1), readBack(id), "update");
+        // The keeping object's saves and lookups ran as prepared statements only.
+        EXPECT_EQ(direct, savesBefore);
     }
 }
 

@@ -162,6 +162,50 @@ TEST_F(KeyCacheTest, WrittenFilesMatchTheLayout) {
     none.SetKeyFileName(L"");
 }
 
+// The maps grow with their entries: tens of thousands of keys, added one by one and read back
+// from the files, keep chains of about one entry, and every look-up finds its own entry while
+// the tables grow under it (some keys removed on the way).
+TEST_F(KeyCacheTest, LookupsStayRightWhileTheMapsGrowWithTheirEntries) {
+    const fs::path file = Path("Large.ov");
+    constexpr int kKeys = 30000;
+    auto id = [](int i) { return CString(std::to_wstring(i * 7919).c_str()); };
+    auto check = [&](CMapEntry2KeyCache& cache, int count) {
+        EXPECT_EQ(cache.GetCount(), count - (count + 2) / 3);
+        EXPECT_GE(static_cast<INT_PTR>(cache.GetHashTableSize()), cache.GetCount());
+        EXPECT_GE(static_cast<INT_PTR>(cache.m_textMap.GetHashTableSize()), cache.m_textMap.GetCount());
+        for (int i = 0; i < count; ++i) {
+            CPrimKeyCache entry;
+            CString text;
+            const bool kept = i % 3 != 0;
+            ASSERT_EQ(cache.Lookup(id(i), entry) != FALSE, kept) << i;
+            ASSERT_EQ(cache.m_textMap.Lookup(id(i), text) != FALSE, kept) << i;
+            if (!kept) continue;
+            ASSERT_EQ(entry.m_strKeyValues, CString(std::to_wstring(i).c_str())) << i;
+            ASSERT_EQ(text, id(i) + L",t") << i;
+        }
+        INT_PTR walked = 0;
+        for (const auto* p = cache.PGetFirstAssoc(); p != nullptr; p = cache.PGetNextAssoc(p)) ++walked;
+        EXPECT_EQ(walked, cache.GetCount());
+    };
+    CMapEntry2KeyCache cache;
+    for (int i = 0; i < kKeys; ++i) {
+        Set(cache, id(i), L"ID", std::to_wstring(i).c_str());
+        cache.SetText(id(i), id(i) + L",t");
+        if (i % 3 == 0) {
+            cache.RemoveEntry(id(i));
+            cache.RemoveText(id(i));
+        }
+        if (i == kKeys / 2) ASSERT_NO_FATAL_FAILURE(check(cache, i + 1));
+    }
+    ASSERT_NO_FATAL_FAILURE(check(cache, kKeys));
+    cache.SetKeyFileName(Str(file));
+    ASSERT_TRUE(cache.Write()) << CStringA(cache.GetErrorText()).GetString();
+    cache.SetKeyFileName(L"");
+    auto loaded = Loaded(file);
+    ASSERT_NO_FATAL_FAILURE(check(*loaded, kKeys));
+    loaded->SetKeyFileName(L"");
+}
+
 TEST_F(KeyCacheTest, LengthsAndCountsUseTheirEscapes) {
     const fs::path file = Path("Long.ov");
     CMapEntry2KeyCache cache;
