@@ -13,6 +13,8 @@
 //   "auto-key-held"      a row whose key the database assigned is inserted, not committed yet;
 //                        its item holds the key, marked "not stored yet"
 //   "auto-key-committed" that insert is committed; the key on the item still carries the mark
+//   "stale-key-dropped"  a load found that an item's marked key names a row of other values and
+//                        took the key off the item; that row is not loaded yet
 //
 // Thread rule: the hook is set before any run starts and read on the run's thread.
 //

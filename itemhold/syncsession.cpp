@@ -173,6 +173,7 @@ HRESULT CItemhold::CheckRowOfMarkedKey(itemhold::CDBConnection& connection, COut
                    : E_ABORT;
     }
     m_notStoredItems.RemoveKey(entryId);
+    RunPoint("stale-key-dropped");
     return ShowWarning(L"The key " + keyText + L" of an item not stored yet names a row of other values: the row " +
                        L"is loaded as a new item, the item is stored as a new row by the next store:" + name)
                ? S_FALSE

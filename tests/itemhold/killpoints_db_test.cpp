@@ -487,9 +487,10 @@ TEST_P(KillPoints, WithKeysTheDatabaseAssignsAStoreKilledAndRunAgainLinksEveryIt
 // A Store all killed while a new item's key waited for its row ("not stored yet"), and that key
 // then given to a row of someone else before a load: the load does not take that row for the
 // item's. The row loads as a new item, the item keeps its own values and loses the key, and
-// the next Store all stores it as a new row; a load and a store again change nothing. Keys the
-// database assigns (the insert rolled back) and plain keys (the kill before the insert), keys
-// on items and in a key file, Load all and LoadDBChanges.
+// the next Store all stores it as a new row; a load and a store again change nothing. A load
+// killed right after it took the key off leaves nothing that the load again does not finish.
+// Keys the database assigns (the insert rolled back) and plain keys (the kill before the
+// insert), keys on items and in a key file, Load all and LoadDBChanges.
 TEST_P(KillPoints, AKeyGivenToAnotherRowBeforeItsItemWasStoredLoadsThatRowAsANewItemAndTheItemKeepsItsValues) {
     struct KeyCase {
         bool assignedKeys;
@@ -524,6 +525,18 @@ TEST_P(KillPoints, AKeyGivenToAnotherRowBeforeItsItemWasStoredLoadsThatRowAsANew
                 CString sql;
                 sql.Format(L"INSERT INTO tasks (id, title) VALUES (%s, 'foreign')", marked[0].key.c_str());
                 orvtest::RunSql(&m_db, sql);
+
+                // A load killed right after it took the key off the item: the row is not loaded
+                // yet and the item keeps its values; the load again finishes the work.
+                ASSERT_EQ(RunChild(load, "stale-key-dropped", 1), -1) << "the load was not killed";
+                for (const Entry& item : Items()) {
+                    EXPECT_NE(item.title, L"foreign") << "the row was loaded before the kill: " << Dump(Rows(), Items());
+                    if (item.title == marked[0].title && !keyFile) {
+                        EXPECT_TRUE(item.keyNames.empty()) << "the kill landed before the key was taken off: "
+                                                           << Dump(Rows(), Items());
+                    }
+                }
+                EXPECT_EQ(Items().size(), 3u) << Dump(Rows(), Items());
 
                 ASSERT_EQ(RunChild(load), kChildDone);
                 bool foreignLoaded = false;
