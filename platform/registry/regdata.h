@@ -66,4 +66,10 @@ struct RegValueWrite {
 // RegSetValueExW check it (names, REG_DWORD of 4 bytes, REG_QWORD of 8).
 ORV_PLATFORM_API LONG RegWriteValues(HKEY key, const std::vector<RegValueWrite>& writes);
 
+// A key whose deletion is denied to this process, as a key's security can deny it: deleting
+// the key, or a key above it with its whole tree, gives ERROR_ACCESS_DENIED and deletes
+// nothing; its values can still be written. `key` is an open handle; `deny` false lifts it.
+// Kept per process, not in the hives; tests use it to reach the paths taken when a delete fails.
+ORV_PLATFORM_API LONG RegDenyKeyDeletion(HKEY key, bool deny);
+
 }  // namespace orv

@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -810,6 +811,33 @@ LONG ParentOf(Db db, std::int64_t id, std::int64_t& parent) {
     return ERROR_SUCCESS;
 }
 
+// Keys whose deletion is denied (RegDenyKeyDeletion): hive file and key id. Read and changed
+// under the registry lock.
+std::set<std::pair<std::string, std::int64_t>>& DeniedDeletions() {
+    static std::set<std::pair<std::string, std::int64_t>> denied;
+    return denied;
+}
+
+// Whether deleting the tree of `id` (without `id` itself when keepSelf) would delete a key
+// whose deletion is denied.
+LONG CheckDeletionAllowed(Db db, std::int64_t id, bool keepSelf) {
+    const auto& denied = DeniedDeletions();
+    if (denied.empty()) return ERROR_SUCCESS;
+    const char* file = sqlite3_db_filename(db, "main");
+    const std::string hive = file ? file : "";
+    for (const auto& [deniedHive, deniedId] : denied) {
+        if (deniedHive != hive) continue;
+        if (keepSelf && deniedId == id) continue;
+        for (std::int64_t walk = deniedId; walk != 0;) {
+            if (walk == id) return ERROR_ACCESS_DENIED;
+            std::int64_t parent = 0;
+            if (walk == kRootId || ParentOf(db, walk, parent) != ERROR_SUCCESS) break;
+            walk = parent;
+        }
+    }
+    return ERROR_SUCCESS;
+}
+
 LONG CheckValueName(LPCWSTR name) {
     return name && !ValidName(name, kMaxValueNameChars) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
 }
@@ -925,6 +953,16 @@ bool WholeChars(const BYTE* data, std::size_t size, std::wstring& text) {
 }  // namespace
 
 namespace orv {
+
+LONG RegDenyKeyDeletion(HKEY key, bool deny) {
+    return InKey(key, nullptr, 0, false, [&](Db db, std::int64_t id) {
+        const char* file = sqlite3_db_filename(db, "main");
+        const std::pair<std::string, std::int64_t> entry(file ? file : "", id);
+        if (deny) DeniedDeletions().insert(entry);
+        else DeniedDeletions().erase(entry);
+        return LONG(ERROR_SUCCESS);
+    });
+}
 
 LONG RegDataText(DWORD type, const BYTE* data, std::size_t size, std::wstring& text) {
     text.clear();
@@ -1166,6 +1204,8 @@ LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
         LONG err = ERROR_SUCCESS;
         if (HasChildren(db, id, err)) return LONG(ERROR_ACCESS_DENIED);
         if (err != ERROR_SUCCESS) return err;
+        err = CheckDeletionAllowed(db, id, false);
+        if (err != ERROR_SUCCESS) return err;
         std::int64_t parent = 0;
         err = ParentOf(db, id, parent);
         if (err == ERROR_SUCCESS) err = DeleteSubtree(db, id, false);
@@ -1179,8 +1219,10 @@ LSTATUS RegDeleteKeyExW(HKEY hKey, LPCWSTR lpSubKey, REGSAM, DWORD) { return Reg
 LSTATUS RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) {
     return InKey(hKey, lpSubKey, 0, true, [&](Db db, std::int64_t id) {
         bool keepSelf = !lpSubKey || id == kRootId;
+        LONG err = CheckDeletionAllowed(db, id, keepSelf);
+        if (err != ERROR_SUCCESS) return err;
         std::int64_t parent = 0;
-        LONG err = keepSelf ? LONG(ERROR_SUCCESS) : ParentOf(db, id, parent);
+        err = keepSelf ? LONG(ERROR_SUCCESS) : ParentOf(db, id, parent);
         if (err == ERROR_SUCCESS) err = DeleteSubtree(db, id, keepSelf);
         if (err == ERROR_SUCCESS) err = Touch(db, keepSelf ? id : parent);
         return err;

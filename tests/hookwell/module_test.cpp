@@ -9,6 +9,7 @@
 #include "hookwell/registration.h"
 #include "framework/core/linkkeycopy.h"
 #include "hookwell/settings.h"
+#include "registry/regdata.h"
 #include "registry/winreg.h"
 #include "support/child_process.h"
 #include "support/com_server.h"
@@ -132,6 +133,27 @@ TEST_F(ModuleRegistrationTest, WritesTheScriptAndRemovesTheAddinKeys) {
     EXPECT_FALSE(AddinKeyExists(HKEY_LOCAL_MACHINE));
     EXPECT_FALSE(AddinKeyExists(HKEY_CURRENT_USER));
     EXPECT_EQ(0u, orv::MessageBoxSink::ShownCount());
+}
+
+// An add-in key that cannot be deleted is switched off with "LoadBehavior" 2 instead, and the
+// registration goes on; the key that could be deleted is gone.
+TEST_F(ModuleRegistrationTest, AnAddinKeyThatCannotBeDeletedIsSwitchedOff) {
+    HKEY stuck = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, AddinKey().c_str(), 0, KEY_ALL_ACCESS, &stuck));
+    ASSERT_EQ(ERROR_SUCCESS, orv::RegDenyKeyDeletion(stuck, true));
+    EXPECT_EQ(S_OK, orvtest::CallModuleEntry(HOOKWELL_MODULE_PATH, "DllRegisterServer"));
+    EXPECT_TRUE(orvtest::ClassesKeyExists(L"Hookwell.Tetherlink"));
+    EXPECT_FALSE(AddinKeyExists(HKEY_LOCAL_MACHINE));
+    DWORD behavior = 0, size = sizeof(behavior);
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExW(stuck, L"LoadBehavior", nullptr, nullptr,
+                                              reinterpret_cast<BYTE*>(&behavior), &size));
+    EXPECT_EQ(2u, behavior);
+    // Removed again it is switched off again; once it can be deleted it goes.
+    EXPECT_TRUE(hookwell::RemoveAddinRegistration(FALSE));
+    ASSERT_EQ(ERROR_SUCCESS, orv::RegDenyKeyDeletion(stuck, false));
+    EXPECT_TRUE(hookwell::RemoveAddinRegistration(FALSE));
+    EXPECT_FALSE(AddinKeyExists(HKEY_CURRENT_USER));
+    RegCloseKey(stuck);
 }
 
 TEST_F(ModuleRegistrationTest, RunningOutlookAskedAndAbortRegistersNothing) {

@@ -161,6 +161,29 @@ TEST_F(RegistryTest, ReadValuesGivesEveryValueAtOnceInTheEnumerationOrder) {
     RegCloseKey(root);
 }
 
+// A key whose deletion is denied survives a delete of itself and of any tree above it, whole
+// (nothing of the tree goes), while its values can still be written; lifted, it deletes.
+TEST_F(RegistryTest, AKeyWhoseDeletionIsDeniedKeepsItsWholeTree) {
+    HKEY top = Create(HKEY_CURRENT_USER, L"Guarded");
+    HKEY sibling = Create(top, L"Sibling");
+    HKEY kept = Create(top, L"Mid\\Kept");
+    ASSERT_EQ(ERROR_SUCCESS, orv::RegDenyKeyDeletion(kept, true));
+    EXPECT_EQ(ERROR_ACCESS_DENIED, RegDeleteKeyW(top, L"Mid\\Kept"));
+    EXPECT_EQ(ERROR_ACCESS_DENIED, RegDeleteTreeW(top, L"Mid"));
+    EXPECT_EQ(ERROR_ACCESS_DENIED, RegDeleteTreeW(HKEY_CURRENT_USER, L"Guarded"));
+    EXPECT_EQ(ERROR_ACCESS_DENIED, RegDeleteTreeW(top, nullptr));
+    EXPECT_EQ(std::vector<std::wstring>({L"Mid", L"Sibling"}), SubKeys(top));
+    EXPECT_EQ(ERROR_SUCCESS, SetDword(kept, L"LoadBehavior", 2));
+    // Deleting the key's own contents, or another branch, is not stopped.
+    EXPECT_EQ(ERROR_SUCCESS, RegDeleteTreeW(kept, nullptr));
+    EXPECT_EQ(ERROR_SUCCESS, RegDeleteTreeW(top, L"Sibling"));
+    ASSERT_EQ(ERROR_SUCCESS, orv::RegDenyKeyDeletion(kept, false));
+    EXPECT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_CURRENT_USER, L"Guarded"));
+    RegCloseKey(kept);
+    RegCloseKey(sibling);
+    RegCloseKey(top);
+}
+
 TEST_F(RegistryTest, QueryValueFollowsWin32BufferRules) {
     HKEY key = Create(HKEY_CURRENT_USER, L"Query");
     ASSERT_EQ(ERROR_SUCCESS, SetString(key, L"Text", L"hello"));
