@@ -5,22 +5,12 @@
 #include "framework/core/adminoptions.h"
 #include "framework/core/storedpassword.h"
 #include "framework/core/superapp.h"
+#include "ledgerlane/latebound.h"
 
 IMPLEMENT_DYNAMIC(CSuperPropPage, CPropertyPage)
 IMPLEMENT_DYNAMIC(CPropPageSheet, CPropertySheet)
 IMPLEMENT_DYNAMIC(CDlgAdminPassword, CDialog)
 IMPLEMENT_DYNAMIC(CYesNoCheckDlg, CCheckItDlg)
-
-HRESULT GetDispatchProperty(IDispatch* object, LPCWSTR name, VARIANT* value) {
-    VariantInit(value);
-    if (!object) return E_POINTER;
-    DISPID dispid = DISPID_UNKNOWN;
-    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-    HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, 0, &dispid);
-    if (FAILED(hr)) return hr;
-    DISPPARAMS none{nullptr, nullptr, 0, 0};
-    return object->Invoke(dispid, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, value, nullptr, nullptr);
-}
 
 CSuperPropPage::CSuperPropPage(UINT templateId) : CPropertyPage(templateId) {}
 

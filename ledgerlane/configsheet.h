@@ -29,9 +29,6 @@
 #include "framework/controls/checkitdlg.h"
 #include "framework/data/linkinfo.h"
 
-// A property of an Outlook object by name (late bound); `value` starts empty.
-HRESULT GetDispatchProperty(IDispatch* object, LPCWSTR name, VARIANT* value);
-
 class CSuperPropPage : public CPropertyPage {
     DECLARE_DYNAMIC(CSuperPropPage)
 public:

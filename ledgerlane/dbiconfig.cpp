@@ -12,6 +12,7 @@
 #include "framework/core/utilities.h"
 #include "framework/outlook/olversion.h"
 #include "ledgerlane/configsheet.h"
+#include "ledgerlane/latebound.h"
 #include "ledgerlane/dbinterface.h"
 #include "ledgerlane/ledgerlaneapp.h"
 #include "ledgerlane/progresshide.h"
