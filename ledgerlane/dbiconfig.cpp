@@ -6,6 +6,7 @@
 #include "com/comerror.h"
 #include "com/comruntime.h"
 #include "framework/core/adminoptions.h"
+#include "framework/core/errortexts.h"
 #include "framework/core/regmessages.h"
 #include "framework/core/storedpassword.h"
 #include "framework/core/superapp.h"
@@ -49,18 +50,6 @@ void LearnOutlookVersion(IDispatch* folders) {
     VariantClear(&application);
 }
 
-// The description of the thread's error information (empty without).
-CString LastErrorText() {
-    IErrorInfo* info = nullptr;
-    if (GetErrorInfo(0, &info) != S_OK || !info) return CString();
-    BSTR text = nullptr;
-    info->GetDescription(&text);
-    info->Release();
-    const CString description(text ? text : L"");
-    SysFreeString(text);
-    return description;
-}
-
 }  // namespace
 
 CWnd* CDBInterface::GetDialogParent() const {
@@ -83,8 +72,8 @@ STDMETHODIMP CDBInterface::SettingsDialog(IDispatch* pdispVal, VARIANT* piResult
     hr = ReadEncryptedPassword(GetAdminOptionsSection(), stored);
     if (FAILED(hr)) {
         // A password that is there but cannot be read keeps the configuration closed.
-        const CString reason = LastErrorText();
-        if (CSuperApp* app = GetSuperApp()) app->ShowError(reason.IsEmpty() ? CString(L"Invalid Password") : reason);
+        CString reason;
+        ReportComError(reason, ComErrorOf(hr));
         folders->Release();
         return S_OK;
     }

@@ -93,10 +93,8 @@ void CCandidateInfo::AddCandidate(const CString& keyNames, const CString& keyVal
 CInitialSync::~CInitialSync() { Disconnect(); }
 
 void CInitialSync::ShowFailure(HRESULT hr) {
-    IErrorInfo* info = nullptr;
-    if (GetErrorInfo(0, &info) != S_OK) info = nullptr;
     CString text;
-    ReportComError(text, _com_error(hr, info));
+    ReportComError(text, ComErrorOf(hr));
 }
 
 BOOL CInitialSync::StopRequested(const int* abort) {
@@ -381,11 +379,8 @@ int CInitialSync::WithdrawCandidateKey(CGridBox& grid, const CString& keyValues)
 
 BOOL CInitialSync::AssociateChecked(CGridBox& grid, CWnd* status, int* abort) {
     if (!m_pFolder || !m_pItemhold) return FALSE;
-    CString storeId, folderId;
-    GetDispatchText(m_pFolder, L"StoreID", storeId);
+    CString folderId;
     GetDispatchText(m_pFolder, L"EntryID", folderId);
-    IDispatch* session = nullptr;
-    GetDispatchObject(m_pFolder, L"Session", &session);
     int associated = 0;
     CString statusText;
     for (int row = grid.GetCount() - 1; row >= 0; --row) {
@@ -396,31 +391,24 @@ BOOL CInitialSync::AssociateChecked(CGridBox& grid, CWnd* status, int* abort) {
         if (!grid.GetCheck(row) || !info || info->m_nSelected < 0 || !info->Lookup(selected, keyNames) ||
             !info->KeyValues().Lookup(selected, keyValues))
             continue;
-        VARIANT entryArg, storeArg, itemValue;
-        entryArg.vt = VT_BSTR;
-        entryArg.bstrVal = SysAllocString(info->m_strEntryID);
-        storeArg.vt = VT_BSTR;
-        storeArg.bstrVal = SysAllocString(storeId);
-        HRESULT hr = CallDispatch(session, L"GetItemFromID", DISPATCH_METHOD, {entryArg, storeArg}, &itemValue);
-        VariantClear(&entryArg);
-        VariantClear(&storeArg);
-        if (SUCCEEDED(hr) && (itemValue.vt != VT_DISPATCH || !itemValue.pdispVal || !InFolder(itemValue.pdispVal, folderId))) {
-            VariantClear(&itemValue);
+        IDispatch* item = nullptr;
+        const HRESULT hr = GetFolderItem(m_pFolder, info->m_strEntryID, &item);
+        if (hr == S_FALSE || (hr == S_OK && !InFolder(item, folderId))) {
+            if (item) item->Release();
             continue;  // no such item in the folder any more (deleted, moved): the row stays
         }
-        if (SUCCEEDED(hr)) {
+        if (hr == S_OK) {
             OwnedBstr names(keyNames), values(keyValues);
-            if (m_pItemhold->AssocCandidate(itemValue.pdispVal, &names, &values) == S_OK) {
+            if (m_pItemhold->AssocCandidate(item, &names, &values) == S_OK) {
                 grid.DeleteItem(row);
                 grid.UpdateWindow();
                 ++associated;
             }
+            item->Release();
         }
-        VariantClear(&itemValue);
         statusText.Format(Text(kIdsAssociated), associated);
         SetStatus(status, statusText);
     }
-    if (session) session->Release();
     statusText.Format(Text(kIdsAssociated), associated);
     SetStatus(status, statusText);
     return TRUE;

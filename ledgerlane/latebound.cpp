@@ -41,3 +41,34 @@ HRESULT GetDispatchText(IDispatch* object, LPCWSTR name, CString& text) {
     VariantClear(&result);
     return hr;
 }
+
+HRESULT GetFolderItem(IDispatch* folder, const CString& entryId, IDispatch** item) {
+    *item = nullptr;
+    CString storeId;
+    GetDispatchText(folder, L"StoreID", storeId);
+    IDispatch* session = nullptr;
+    HRESULT hr = GetDispatchObject(folder, L"Session", &session);
+    if (hr != S_OK) return FAILED(hr) ? hr : E_POINTER;
+    VARIANT entryArg, storeArg, found;
+    entryArg.vt = VT_BSTR;
+    entryArg.bstrVal = SysAllocString(entryId);
+    storeArg.vt = VT_BSTR;
+    storeArg.bstrVal = SysAllocString(storeId);
+    hr = CallDispatch(session, L"GetItemFromID", DISPATCH_METHOD, {entryArg, storeArg}, &found);
+    VariantClear(&entryArg);
+    VariantClear(&storeArg);
+    session->Release();
+    if (FAILED(hr)) return hr;
+    if (found.vt == VT_DISPATCH && found.pdispVal) {
+        *item = found.pdispVal;
+        return S_OK;
+    }
+    VariantClear(&found);
+    return S_FALSE;
+}
+
+_com_error ComErrorOf(HRESULT hr) {
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK) info = nullptr;
+    return _com_error(hr, info);
+}
