@@ -14,6 +14,7 @@
 #include "ledgerlane/initialsyncdlg.h"
 #include "support/window_driver.h"
 #include "ui/msgbox.h"
+#include "win/keystate.h"
 
 namespace initialsyncdlgtest {
 
@@ -95,6 +96,32 @@ TEST_P(InitialSyncDialogs, ASecondStartSearchStopsTheSearchAfterTheCurrentItem) 
     });
     EXPECT_EQ(L"Initial Sync: Linked", m_caption);
     EXPECT_EQ(std::vector<std::wstring>{L"First row"}, items);
+}
+
+// Esc held during a search asks the break question; Yes stops it after the current item, No lets
+// it go on.
+TEST_P(InitialSyncDialogs, EscapeWithAYesStopsTheSearch) {
+    for (const wchar_t* subject : {L"First row", L"Second row", L"Third"}) NewItem(subject);
+    for (int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer);
+        int rows = -1;
+        std::vector<std::wstring> questions;
+        Run([&](CDlgInitialSync& dialog) {
+            orv::MessageBoxSink::ScriptAnswers({IDYES, answer, answer, answer});
+            orv::SetKeyStateForTest(VK_ESCAPE, true);
+            dialog.GetDlgItem(CDlgInitialSync::IDC_START_SEARCH)->SetFocus();
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgInitialSync::IDC_START_SEARCH, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(dialog.GetDlgItem(CDlgInitialSync::IDC_START_SEARCH)->GetSafeHwnd()));
+            orv::SetKeyStateForTest(VK_ESCAPE, false);
+            rows = dialog.Grid().GetCount();
+            for (const auto& box : orv::MessageBoxSink::Shown()) questions.push_back(box.text);
+        });
+        orv::MessageBoxSink::Reset();
+        orv::MessageBoxSink::SetEcho(false);
+        EXPECT_EQ(answer == IDYES ? 0 : 3, rows);
+        ASSERT_GE(questions.size(), 2u);
+        EXPECT_EQ(L"Do you really want to abort?", questions[1]);
+    }
 }
 
 TEST_P(InitialSyncDialogs, CheckingARowWithSeveralCandidatesOpensTheDetailsAndOneCandidateIsCheckedAtATime) {
