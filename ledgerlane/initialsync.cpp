@@ -28,10 +28,10 @@ CString Text(UINT id) {
     return text;
 }
 
-// An owned BSTR for an [in, out] argument.
+// An owned BSTR argument: a text given in, or null for one the callee gives out.
 class OwnedBstr {
 public:
-    explicit OwnedBstr(LPCTSTR text = L"") : m_text(SysAllocString(text ? text : L"")) {}
+    explicit OwnedBstr(LPCTSTR text) : m_text(text ? SysAllocString(text) : nullptr) {}
     ~OwnedBstr() { SysFreeString(m_text); }
     OwnedBstr(const OwnedBstr&) = delete;
     OwnedBstr& operator=(const OwnedBstr&) = delete;
