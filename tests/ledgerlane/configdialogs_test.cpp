@@ -71,6 +71,7 @@ protected:
         m_folders = oltest::Obj();
         m_outlook.Close();
         WriteEncryptedPassword(GetAdminOptionsSection(), L"");
+        RevokeCryptoClass();
         CoUninitialize();
         m_home.reset();
         LedgerlaneAppTest::TearDown();
