@@ -308,8 +308,6 @@ STDMETHODIMP CDBInterface::Disconnect() {
     return S_OK;
 }
 
-STDMETHODIMP CDBInterface::SettingsDialog(IDispatch*, VARIANT*) { return E_NOTIMPL; }
-STDMETHODIMP CDBInterface::ShowCheckItDlg(VARIANT*, BSTR*, VARIANT_BOOL*, VARIANT*) { return E_NOTIMPL; }
 STDMETHODIMP CDBInterface::SetOutlookUser(BSTR* bstrOutlookUser, BSTR* bstrUserEmail) {
     m_user.m_userName = (bstrOutlookUser && *bstrOutlookUser) ? CString(*bstrOutlookUser) : CString();
     m_user.m_email = (bstrUserEmail && *bstrUserEmail) ? CString(*bstrUserEmail) : CString();

@@ -47,7 +47,18 @@
 //   S_FALSE and every later event of the item module is answered with a stop (E_ABORT).
 // - GetHWNDParent: the progress window's handle while the object uses it (the caller's value
 //   stays otherwise).
-// SettingsDialog and ShowCheckItDlg answer E_NOTIMPL so far.
+// - SettingsDialog (dbiconfig.cpp): the folder collection (_Folders) or 2030 with
+//   E_INVALIDARG. The progress window is hidden while the dialogs are up. A stored
+//   configuration password is asked first (CDlgAdminPassword); not confirmed, nothing more
+//   happens (S_OK, the result untouched); a stored password that cannot be read is shown as an
+//   error and keeps the sheet closed. Then the configuration sheet (CPropPageSheet) runs
+//   modally with the application's configuration-open mark set (boxes ignore
+//   "BlockMessageBox" meanwhile). Closed with OK, or with a changed schedule on its
+//   synchronize page, the result becomes VT_I4: 1 for a changed schedule, else 0.
+// - ShowCheckItDlg (dbiconfig.cpp): all four pointers and a BSTR array of names, else 2030 with
+//   E_INVALIDARG. The check list question (CYesNoCheckDlg) with the title; "&Yes" gives
+//   VARIANT_TRUE and the indexes of the checked names in list order as decimal texts (VT_EMPTY
+//   for none); "&No" gives VARIANT_FALSE and VT_EMPTY.
 #pragma once
 
 #include "base/collections.h"
@@ -61,6 +72,8 @@
 #include "framework/outlook/mapiinit.h"
 #include "ledgerlane/interfaces.h"
 #include "process/fileapi.h"
+
+class CWnd;
 
 BEGIN_DISP_TABLE(IDBInterface)
     DISP_METHOD_ARGS(DISPID_DBI_CONNECT, L"Connect", &IDBInterface::Connect)
@@ -217,6 +230,9 @@ public:
     // shown as a box (an unattended box answers no, which changes nothing); the status window,
     // when in use, is shown again afterwards.
     void ShowYesNo(const CString& text, ULONG type, LONG* result);
+    // The parent of the configuration dialogs: Outlook's main window when the object runs
+    // outside Outlook with the add-in, else none (dbiconfig.cpp).
+    CWnd* GetDialogParent() const;
 
     BOOL IsProgressInUse() const { return m_bProgressInUse; }
     BOOL IsExiting() const { return m_bExiting; }

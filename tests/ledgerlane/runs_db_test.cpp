@@ -12,6 +12,7 @@
 
 #include "app_fixture.h"
 #include "dbi_helpers.h"
+#include "linked_tasks_fixture.h"
 #include "com/comruntime.h"
 #include "crypto/velmcrypto.h"
 #include "framework/core/foldersection.h"
@@ -35,48 +36,23 @@ namespace {
 namespace ol = orv::outlook;
 using oltest::Obj;
 
-class DBInterfaceRuns : public orvtest::DbBackendTest {
+class DBInterfaceRuns : public dbitest::LinkedTasksTest {
 protected:
+    DBInterfaceRuns() : LinkedTasksTest("dbiruns") {}
     void SetUp() override {
-        DbBackendTest::SetUp();
+        LinkedTasksTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        m_home = std::make_unique<orvtest::ScopedHome>("dbiruns");
-        orv::MessageBoxSink::Reset();
-        orv::MessageBoxSink::SetEcho(false);
-        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-        m_com = true;
-        m_app = std::make_unique<CLedgerlaneApp>();
-        ASSERT_TRUE(m_app->InitInstance());
-        ASSERT_NO_FATAL_FAILURE(m_outlookFolder.Open("dbiruns"));
-        m_folder = m_outlookFolder.folder;
-        m_entryId = m_outlookFolder.entryId;
-
-        Connect(m_db);
-        ASSERT_NO_FATAL_FAILURE(dbitest::LinkTasksTable(m_db, m_entryId, Dsn(), User(), Password()));
         m_log = std::filesystem::path(m_home->path()) / "logs";
         std::filesystem::create_directories(m_log);
         m_app->WriteProfileString(L"Settings", L"LogDirectory", m_log.wstring().c_str());
-        ASSERT_EQ(orvtest::CallModuleEntry(ITEMHOLD_MODULE_PATH, "DllRegisterServer"), S_OK);
-
         m_object = dbitest::NewDBInterface();
         ASSERT_NE(m_object, nullptr);
         m_dbi = m_object;
     }
     void TearDown() override {
         if (m_object) m_object->Release();
-        m_folder = Obj();
-        m_outlookFolder.Close();
-        m_db.Disconnect();
-        if (m_app) m_app->ExitInstance();
-        m_app.reset();
-        if (m_com) {
-            RevokeCryptoClass();
-            CoFreeUnusedLibraries();
-            CoUninitialize();
-        }
-        orv::MessageBoxSink::Reset();
-        m_home.reset();
-        DbBackendTest::TearDown();
+        m_object = nullptr;
+        LinkedTasksTest::TearDown();
     }
 
     HRESULT ConnectFolder() { return dbitest::ConnectAsJane(m_dbi, m_folder.get()); }
@@ -94,20 +70,9 @@ protected:
     }
     std::vector<std::wstring> Subjects() { return dbitest::FolderSubjects(m_folder); }
     std::vector<std::wstring> Titles() { return dbitest::TaskTitles(m_db); }
-    void Exec(const CString& sql) {
-        ASSERT_TRUE(m_db.ExecDirect(sql, FALSE)) << orv::WideToUtf8(sql.GetString());
-        m_db.CloseStatement();
-    }
     std::string LogText() { return dbitest::LogDirectoryText(m_log); }
 
-    std::unique_ptr<orvtest::ScopedHome> m_home;
-    bool m_com = false;
-    std::unique_ptr<CLedgerlaneApp> m_app;
-    dbitest::TaskFolder m_outlookFolder;
-    Obj m_folder;
-    std::wstring m_entryId;
     std::filesystem::path m_log;
-    CODBCObject m_db;
     CComObject<CDBInterface>* m_object = nullptr;
     IDBInterface* m_dbi = nullptr;
 };

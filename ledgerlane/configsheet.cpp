@@ -1,0 +1,75 @@
+#include "ledgerlane/configsheet.h"
+
+#include "com/comerror.h"
+#include "com/comruntime.h"
+#include "framework/core/adminoptions.h"
+#include "framework/core/storedpassword.h"
+#include "framework/core/superapp.h"
+#include "ledgerlane/latebound.h"
+
+IMPLEMENT_DYNAMIC(CSuperPropPage, CPropertyPage)
+IMPLEMENT_DYNAMIC(CPropPageSheet, CPropertySheet)
+IMPLEMENT_DYNAMIC(CDlgAdminPassword, CDialog)
+IMPLEMENT_DYNAMIC(CYesNoCheckDlg, CCheckItDlg)
+
+CSuperPropPage::CSuperPropPage(UINT templateId) : CPropertyPage(templateId) {}
+
+CSuperPropPage::~CSuperPropPage() {
+    if (m_session) m_session->Release();
+    if (m_folders) m_folders->Release();
+}
+
+void CSuperPropPage::SetFolder(IDispatch* folders) {
+    if (!folders) _com_issue_error(E_POINTER);
+    if (folders != m_folders) {
+        folders->AddRef();
+        if (m_folders) m_folders->Release();
+        m_folders = folders;
+    }
+    VARIANT result;
+    VariantInit(&result);
+    HRESULT hr = GetDispatchProperty(m_folders, L"Session", &result);
+    if (SUCCEEDED(hr) && (result.vt != VT_DISPATCH || !result.pdispVal)) hr = DISP_E_TYPEMISMATCH;
+    if (FAILED(hr)) {
+        VariantClear(&result);
+        _com_issue_error(hr);
+    }
+    if (m_session) m_session->Release();
+    m_session = result.pdispVal;  // the reference of the result
+}
+
+CPropPageSheet::CPropPageSheet(CWnd* parent) : CPropertySheet(IDS_CAPTION, parent, 0) {
+    AddPage(&m_optionsPage);
+    AddPage(&m_databasePage);
+    AddPage(&m_synchronizePage);
+    AddPage(&m_aboutPage);
+}
+
+CPropPageSheet* CPropPageSheet::FindSheet(CWnd* page) {
+    if (!page || !page->GetSafeHwnd()) return nullptr;
+    CWnd* parent = CWnd::FromHandle(::GetParent(page->GetSafeHwnd()));
+    return parent ? DYNAMIC_DOWNCAST(CPropPageSheet, parent) : nullptr;
+}
+
+CDlgAdminPassword::CDlgAdminPassword(CWnd* parent) : CDialog(IDD, parent) { m_nIDHelp = HELP_ID; }
+
+void CDlgAdminPassword::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_PASSWORD, m_password);
+}
+
+void CDlgAdminPassword::OnOK() {
+    if (!UpdateData(TRUE)) return;
+    CString stored;
+    // A password that cannot be read opens nothing.
+    if (SUCCEEDED(ReadEncryptedPassword(GetAdminOptionsSection(), stored)) && stored == m_password) {
+        EndDialog(IDOK);
+        return;
+    }
+    if (CSuperApp* app = GetSuperApp()) app->ShowErrorById(IDS_INVALID_PASSWORD);
+}
+
+CYesNoCheckDlg::CYesNoCheckDlg(const CStringArray* items, LPCTSTR caption, CWnd* parent)
+    : CCheckItDlg(IDD, items, caption, parent) {
+    m_nIDHelp = HELP_ID;
+}

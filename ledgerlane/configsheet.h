@@ -1,0 +1,112 @@
+// The configuration property sheet of the module (CPropPageSheet) with its four pages, and the
+// two small dialogs that the database interface object shows around it: the configuration
+// password question (CDlgAdminPassword) and the yes/no check list (CYesNoCheckDlg).
+//
+// CPropPageSheet: caption string 2045 "Orvantis Configuration", start page 0, the parent
+// given. Its pages, in tab order: options (template 107), database (102), synchronize (109),
+// about (31030). The pages are empty in this build: they hold what the sheet hands them (the
+// Folders collection and its session, CSuperPropPage::SetFolder, for the database, synchronize
+// and about pages) and the synchronize page reports whether its schedule or its list of
+// scheduled folders changed (HasScheduleChanged; SetScheduleChanged is what its controls
+// call). The sheet keeps a copy of the Outlook user and of the two run-outside flags; a page
+// finds them through FindSheet (null outside such a sheet: both flags 0, the user empty).
+//
+// CSuperPropPage::SetFolder(folders): a new collection is referenced (the old released); the
+// collection's Session replaces the session held. A null collection raises E_POINTER, a
+// failing Session call raises its HRESULT (_com_error).
+//
+// CDlgAdminPassword (template 224 "Orvantis Setup password", help 555): edit 263 takes the
+// password. OK closes the dialog only when the text equals the configuration password stored
+// in Settings\AdminOptions; otherwise it shows 57355 "Invalid Password" and stays open with the
+// text. A stored password that cannot be read accepts no entry.
+//
+// CYesNoCheckDlg (template 223, help 444): the check-it dialog (framework/controls/checkitdlg.h)
+// whose "&Yes" is IDOK and "&No" IDCANCEL.
+#pragma once
+
+#include "afx/propsheet.h"
+#include "com/automation.h"
+#include "framework/controls/checkitdlg.h"
+#include "framework/data/linkinfo.h"
+
+class CSuperPropPage : public CPropertyPage {
+    DECLARE_DYNAMIC(CSuperPropPage)
+public:
+    explicit CSuperPropPage(UINT templateId);
+    ~CSuperPropPage() override;
+
+    void SetFolder(IDispatch* folders);
+    IDispatch* GetFolders() const { return m_folders; }
+    IDispatch* GetSession() const { return m_session; }
+
+protected:
+    IDispatch* m_session = nullptr;
+    IDispatch* m_folders = nullptr;
+};
+
+class CPropPageOptions : public CSuperPropPage {
+public:
+    enum : UINT { IDD = 107 };
+    CPropPageOptions() : CSuperPropPage(IDD) {}
+};
+
+class CPropPageDatabase : public CSuperPropPage {
+public:
+    enum : UINT { IDD = 102 };
+    CPropPageDatabase() : CSuperPropPage(IDD) {}
+};
+
+class CPropPageSynchronize : public CSuperPropPage {
+public:
+    enum : UINT { IDD = 109 };
+    CPropPageSynchronize() : CSuperPropPage(IDD) {}
+    BOOL HasScheduleChanged() const { return m_scheduleChanged; }
+    void SetScheduleChanged(BOOL changed) { m_scheduleChanged = changed; }
+
+private:
+    BOOL m_scheduleChanged = FALSE;
+};
+
+class CAboutPropPage : public CSuperPropPage {
+public:
+    enum : UINT { IDD = 31030 };
+    CAboutPropPage() : CSuperPropPage(IDD) {}
+};
+
+class CPropPageSheet : public CPropertySheet {
+    DECLARE_DYNAMIC(CPropPageSheet)
+public:
+    enum : UINT { IDS_CAPTION = 2045 };
+    explicit CPropPageSheet(CWnd* parent);
+    ~CPropPageSheet() override = default;
+
+    // The sheet around a page's window; null when the page is not in one.
+    static CPropPageSheet* FindSheet(CWnd* page);
+
+    CPropPageOptions m_optionsPage;
+    CPropPageSynchronize m_synchronizePage;
+    CPropPageDatabase m_databasePage;
+    CAboutPropPage m_aboutPage;
+    BOOL m_bRunningOutside = FALSE;
+    BOOL m_bNoAddin = FALSE;
+    COutlookUserInfo m_user;
+};
+
+class CDlgAdminPassword : public CDialog {
+    DECLARE_DYNAMIC(CDlgAdminPassword)
+public:
+    enum : UINT { IDD = 224, IDC_PASSWORD = 263, IDS_INVALID_PASSWORD = 57355, HELP_ID = 555 };
+    explicit CDlgAdminPassword(CWnd* parent);
+
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
+
+    CString m_password;
+};
+
+class CYesNoCheckDlg : public CCheckItDlg {
+    DECLARE_DYNAMIC(CYesNoCheckDlg)
+public:
+    enum : UINT { IDD = 223, HELP_ID = 444 };
+    CYesNoCheckDlg(const CStringArray* items, LPCTSTR caption, CWnd* parent);
+};

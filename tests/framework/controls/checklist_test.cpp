@@ -1,0 +1,220 @@
+// The check list box control (entries with data, texts joined from columns, the single-check
+// mode) and the check-it dialog over it: what comes back after Yes and No, the check-all box,
+// the search that selects without touching checks, the caption and message.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "afx/afxwin.h"
+#include "afx/dialog.h"
+#include "framework/controls/checkitdlg.h"
+#include "framework/controls/checklistboxctrl.h"
+#include "framework/core/ovapp.h"
+#include "support/window_driver.h"
+#include "ui/msgbox.h"
+
+namespace checklisttest {
+
+using orvtest::WindowDriver;
+
+constexpr UINT kCheckItTemplate = 9223;
+
+// A dialog that counts the check-change notifications of its list.
+class CCountingDialog : public CDialog {
+public:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (HIWORD(wParam) == CLBN_CHKCHANGE) ++checkChanges;
+        return CDialog::OnCommand(wParam, lParam);
+    }
+    int checkChanges = 0;
+};
+
+class CheckListTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_app = std::make_unique<COVApp>(L"CheckListTest");
+        orv::MessageBoxSink::Reset();
+        orv::MessageBoxSink::SetEcho(false);
+        orv::afx::DialogTemplate dialog;
+        dialog.id = 1;
+        dialog.caption = L"List";
+        dialog.style = WS_POPUP | WS_CAPTION;
+        dialog.controls.push_back({L"ListBox", 1241, L"",
+                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS,
+                                   0});
+        ASSERT_TRUE(m_dialog.CreateIndirect(dialog, nullptr));
+        ASSERT_TRUE(m_list.SubclassControl(1241, &m_dialog));
+        m_list.MoveWindow(0, 0, 200, 200);
+    }
+    void TearDown() override {
+        m_list.UnsubclassWindow();
+        m_dialog.DestroyWindow();
+        orv::MessageBoxSink::Reset();
+    }
+    std::vector<int> Checks() {
+        std::vector<int> checks;
+        for (int i = 0; i < m_list.GetCount(); ++i) checks.push_back(m_list.GetCheck(i));
+        return checks;
+    }
+    std::unique_ptr<COVApp> m_app;
+    CCountingDialog m_dialog;
+    CCheckListBoxCtrl m_list;
+};
+
+TEST_F(CheckListTest, EntriesKeepTheirDataAndColumnsAreJoinedWithADash) {
+    CStringArray columns;
+    columns.Add(L"A");
+    columns.Add(L"B");
+    columns.Add(L"C");
+    EXPECT_EQ(0, m_list.AddItemColumns(columns, 7));
+    EXPECT_EQ(1, m_list.AddItem(L"second", 8));
+    EXPECT_EQ(0, m_list.InsertItem(0, L"first", 9));
+    CString text;
+    DWORD_PTR data = 0;
+    ASSERT_TRUE(m_list.GetItem(1, text, data));
+    EXPECT_EQ(CString(L"A-B-C"), text);
+    EXPECT_EQ(7u, data);
+    EXPECT_FALSE(m_list.GetItem(3, text, data));
+    EXPECT_FALSE(m_list.GetItemText(-1, text));
+
+    // A new text keeps the entry's place, data and check.
+    m_list.SetCheck(2, 1);
+    ASSERT_TRUE(m_list.SetItemText(2, L"renamed"));
+    ASSERT_TRUE(m_list.GetItem(2, text, data));
+    EXPECT_EQ(CString(L"renamed"), text);
+    EXPECT_EQ(8u, data);
+    EXPECT_EQ(1, m_list.GetCheck(2));
+
+    EXPECT_EQ(2, m_list.FindItemText(L"REN"));  // the beginning, ignoring case
+    EXPECT_EQ(-1, m_list.FindItemText(L"named"));
+    EXPECT_EQ(2, m_list.DeleteItem(0));
+    EXPECT_EQ(LB_ERR, m_list.DeleteItem(5));
+}
+
+TEST_F(CheckListTest, SingleCheckModeKeepsTheOneCheckOnTheSelectedEntry) {
+    for (const wchar_t* text : {L"red", L"green", L"blue"}) m_list.AddItem(text);
+    m_list.SetSingleCheck(TRUE);
+    m_list.SetCurSel(1);
+    EXPECT_EQ((std::vector<int>{0, 1, 0}), Checks());
+    EXPECT_EQ(1, m_dialog.checkChanges);
+    m_list.SetCurSel(1);  // no change, no notification
+    EXPECT_EQ(1, m_dialog.checkChanges);
+
+    ASSERT_TRUE(WindowDriver::Pick(m_list.GetSafeHwnd(), L"blue"));  // a person's click
+    EXPECT_EQ(2, m_list.GetCurSel());
+    EXPECT_EQ((std::vector<int>{0, 0, 1}), Checks());
+
+    // Without the mode a click on a check box steps only that check.
+    m_list.SetSingleCheck(FALSE);
+    ASSERT_TRUE(WindowDriver::Pick(m_list.GetSafeHwnd(), L"red"));
+    EXPECT_EQ((std::vector<int>{1, 0, 1}), Checks());
+}
+
+// The check-it dialog run modally on the test's template; the script acts in it as a person.
+struct CheckItRun {
+    INT_PTR result = 0;
+    std::vector<UINT> checked;
+    CString caption, message;
+};
+
+CheckItRun RunCheckIt(const std::vector<std::wstring>& items, const wchar_t* caption, const wchar_t* message,
+                      std::function<void(HWND)> script) {
+    CStringArray texts;
+    for (const auto& item : items) texts.Add(item.c_str());
+    CCheckItDlg dialog(kCheckItTemplate, &texts, caption, nullptr);
+    dialog.SetMessage(message);
+    CheckItRun run;
+    WindowDriver::ModalAnswer answer([&](HWND hDlg) {
+        wchar_t text[128] = {};
+        ::GetWindowTextW(hDlg, text, 128);
+        run.caption = text;
+        ::GetDlgItemTextW(hDlg, CCheckItDlg::IDC_MESSAGE, text, 128);
+        run.message = text;
+        script(hDlg);
+    });
+    run.result = dialog.DoModal();
+    for (INT_PTR i = 0; i < dialog.GetResult().GetSize(); ++i) run.checked.push_back(dialog.GetResult()[i]);
+    return run;
+}
+
+void PressButton(HWND hDlg, int id) { WindowDriver::Click(WindowDriver::Find(hDlg, id)); }
+
+TEST_F(CheckListTest, CheckItDialogHandsBackTheCheckedIndexesInListOrder) {
+    const std::vector<std::wstring> items{L"Ann", L"Bert", L"Carl", L"Dora"};
+    struct Case {
+        const char* name;
+        std::function<void(HWND)> script;
+        INT_PTR wantResult;
+        std::vector<UINT> wantChecked;
+    } cases[] = {
+        {"yes untouched", [](HWND h) { PressButton(h, IDOK); }, IDOK, {0, 1, 2, 3}},
+        {"two unchecked",
+         [](HWND h) {
+             HWND list = WindowDriver::Find(h, CCheckItDlg::IDC_CHECK_LIST);
+             WindowDriver::Pick(list, L"Bert");
+             WindowDriver::Pick(list, L"Dora");
+             PressButton(h, IDOK);
+         },
+         IDOK,
+         {0, 2}},
+        {"all unchecked",
+         [](HWND h) {
+             WindowDriver::Check(WindowDriver::Find(h, CCheckItDlg::IDC_CHECK_ALL), BST_UNCHECKED);
+             PressButton(h, IDOK);
+         },
+         IDOK,
+         {}},
+        {"unchecked and checked again",
+         [](HWND h) {
+             HWND all = WindowDriver::Find(h, CCheckItDlg::IDC_CHECK_ALL);
+             WindowDriver::Check(all, BST_UNCHECKED);
+             WindowDriver::Check(all, BST_CHECKED);
+             PressButton(h, IDOK);
+         },
+         IDOK,
+         {0, 1, 2, 3}},
+        {"no", [](HWND h) { PressButton(h, IDCANCEL); }, IDCANCEL, {}},
+    };
+    for (const auto& c : cases) {
+        const CheckItRun run = RunCheckIt(items, L"", L"", c.script);
+        EXPECT_EQ(c.wantResult, run.result) << c.name;
+        EXPECT_EQ(c.wantChecked, run.checked) << c.name;
+    }
+}
+
+TEST_F(CheckListTest, CheckItSearchSelectsMatchesWithoutTouchingChecks) {
+    const std::vector<std::wstring> items{L"Ann", L"bert", L"Carl", L"Robert", L"Dora"};
+    std::vector<int> selectedAfterSearch, selectedAfterClear;
+    int topAfterSearch = -1;
+    const CheckItRun run = RunCheckIt(items, L"", L"", [&](HWND h) {
+        HWND list = WindowDriver::Find(h, CCheckItDlg::IDC_CHECK_LIST);
+        HWND search = WindowDriver::Find(h, CCheckItDlg::IDC_SEARCH);
+        WindowDriver::Type(L"BERT", search);
+        for (int i = 0; i < 5; ++i)
+            if (SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) selectedAfterSearch.push_back(i);
+        topAfterSearch = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+        SetWindowTextW(search, L"");
+        for (int i = 0; i < 5; ++i)
+            if (SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) selectedAfterClear.push_back(i);
+        PressButton(h, IDOK);
+    });
+    EXPECT_EQ((std::vector<int>{1, 3}), selectedAfterSearch);
+    EXPECT_EQ(1, topAfterSearch);
+    EXPECT_TRUE(selectedAfterClear.empty());
+    EXPECT_EQ((std::vector<UINT>{0, 1, 2, 3, 4}), run.checked);
+}
+
+TEST_F(CheckListTest, CheckItCaptionAndMessageReplaceTheTemplatesOnlyWhenGiven) {
+    auto close = [](HWND h) { PressButton(h, IDCANCEL); };
+    const CheckItRun kept = RunCheckIt({L"x"}, L"", L"", close);
+    EXPECT_EQ(CString(L"Template caption"), kept.caption);
+    EXPECT_EQ(CString(L"Template message"), kept.message);
+    const CheckItRun given = RunCheckIt({L"x"}, L"Delete rows", L"Uncheck what stays.", close);
+    EXPECT_EQ(CString(L"Delete rows"), given.caption);
+    EXPECT_EQ(CString(L"Uncheck what stays."), given.message);
+}
+
+}  // namespace checklisttest
