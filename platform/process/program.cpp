@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -30,6 +32,19 @@ std::map<DWORD, int>& Ended() {
 
 bool orv::StartProgram(const std::string& path, const std::vector<std::string>& args, DWORD& processId) {
     processId = 0;
+    if (!path.empty() && path.find('/') == std::string::npos) {  // a bare name: the first in PATH
+        const char* dirs = ::getenv("PATH");
+        std::string list = dirs ? dirs : "/usr/bin:/bin";
+        for (size_t at = 0; at <= list.size();) {
+            const size_t end = std::min(list.find(':', at), list.size());
+            const std::string candidate = list.substr(at, end - at) + "/" + path;
+            if (end > at && candidate[0] == '/' && ::access(candidate.c_str(), X_OK) == 0)
+                return StartProgram(candidate, args, processId) && (processId != 0);
+            at = end + 1;
+        }
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
     struct stat st {};
     if (path.empty() || path[0] != '/' || ::stat(path.c_str(), &st) != 0) {
         SetLastError(ERROR_FILE_NOT_FOUND);

@@ -1,7 +1,7 @@
 // Starting programs: the one place where this system starts a process.
 //
-// - StartProgram runs the program at an absolute path with the given arguments (argv[0] is
-//   the path), the caller's environment and no descriptor of the caller other than the
+// - StartProgram runs the program at an absolute path, or a bare name found in PATH, with the
+//   given arguments (argv[0] is the path or name), the caller's environment and no descriptor of the caller other than the
 //   standard ones (everything else the platform opens is close-on-exec). On failure it
 //   returns false with the last error set (ERROR_FILE_NOT_FOUND when the program is missing,
 //   ERROR_ACCESS_DENIED when it cannot be run). The process is watched: when it ends its exit
