@@ -563,6 +563,11 @@ STDMETHODIMP Proxy::Invoke(DISPID id, REFIID, LCID lcid, WORD flags, DISPPARAMS*
     if (params->cArgs > wire::kMaxArgs || (params->cArgs && !params->rgvarg) ||
         (params->cNamedArgs && !params->rgdispidNamedArgs) || params->cNamedArgs > params->cArgs)
         return E_INVALIDARG;
+    for (UINT i = 0; i < params->cArgs; ++i)
+        if (!wire::Crosses(params->rgvarg[i])) {
+            if (argErr) *argErr = i;
+            return DISP_E_BADVARTYPE;
+        }
     HRESULT hr = Check();
     if (FAILED(hr)) return hr;
     Marshal marshal(m_c);
@@ -679,6 +684,14 @@ void ServeInvoke(const ConnectionPtr& c, uint64_t call, wire::Reader& r, Marshal
         held[i].vt = VT_EMPTY;
     }
     answer.argErr = argErr;
+    bool crosses = wire::Crosses(answer.result);
+    for (auto& [index, value] : answer.byref) crosses = crosses && wire::Crosses(value);
+    if (!crosses) {  // what the callee gave back cannot travel: nothing of it is sent
+        VariantClear(&answer.result);
+        for (auto& [index, value] : answer.byref) VariantClear(&value);
+        answer.byref.clear();
+        hr = DISP_E_BADVARTYPE;
+    }
     if (hr == DISP_E_EXCEPTION) answer.excep = FromExcepInfo(ei);
     else ClearExcepInfo(&ei);
     answer.errorInfo = TakeThreadError();

@@ -327,6 +327,28 @@ bool ErrorText::Read(Reader& r) {
            r.Text(description) && r.Text(helpFile);
 }
 
+bool Crosses(const VARIANT& v, int depth) {
+    if (depth > kMaxDepth) return false;
+    const VARTYPE vt = v.vt & ~VT_BYREF;
+    const bool byref = (v.vt & VT_BYREF) != 0;
+    if (byref && !v.byref) return true;  // travels as an empty value
+    if (vt == VT_VARIANT) return byref && Crosses(*v.pvarVal, depth);
+    if (vt & VT_ARRAY) {
+        const VARTYPE elem = vt & VT_TYPEMASK;
+        if (vt != (VT_ARRAY | elem) || !IsArrayElement(elem)) return false;
+        const SAFEARRAY* a = byref ? *v.pparray : v.parray;
+        if (!a || elem != VT_VARIANT) return true;
+        size_t count = 1;
+        for (USHORT d = 0; d < a->cDims; ++d) count *= a->rgsabound[d].cElements;
+        const auto* e = static_cast<const VARIANT*>(a->pvData);
+        for (size_t i = 0; i < count; ++i)
+            if (!Crosses(e[i], depth + 1)) return false;
+        return true;
+    }
+    return vt == VT_EMPTY || vt == VT_NULL || vt == VT_BSTR || vt == VT_DISPATCH || vt == VT_UNKNOWN ||
+           vt == VT_DECIMAL || IsScalar(vt);
+}
+
 void WriteHeader(Writer& w, Kind kind, uint64_t call, Kind answers) {
     w.U8(static_cast<uint8_t>(kind));
     w.U64(call);

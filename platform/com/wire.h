@@ -163,6 +163,11 @@ bool ReadNames(Reader& r, uint64_t& object, uint32_t& lcid, std::vector<std::wst
 void WriteIds(Writer& w, const DISPID* ids, UINT count);
 bool ReadIds(Reader& r, std::vector<DISPID>& ids);
 
+// Whether the value can travel: its types (inside arrays of variants too) are those above, and
+// it nests no deeper than the reader takes. A value that cannot is refused by the sender
+// (DISP_E_BADVARTYPE) rather than sent in a form the peer would refuse.
+bool Crosses(const VARIANT& v, int depth = 0);
+
 // Reads a whole message body of any kind, freeing what it built: true when well formed and
 // nothing is left over. The references it carries go to refs when given (which must answer
 // them with NULL). The fuzz target's entry.

@@ -167,6 +167,23 @@ TEST_F(LocalServerTest, RacingClientsShareOneServerThatEndsAfterTheLastRelease) 
     thing->Release();
 }
 
+TEST_F(LocalServerTest, StoppingServerIsNeverUsed) {
+    IDispatch* thing = Create();
+    ASSERT_NE(thing, nullptr);
+    const DWORD first = static_cast<DWORD>(CallInt(thing, kPid));
+    thing->Release();  // the server stops: its class objects are suspended before it ends
+    // A client that read the publication just before the server stopped finds it still there.
+    const std::filesystem::path published =
+        orv::OrvantisHome() + "/com/class-" + orv::WideToUtf8(orv::GuidToText(CLSID_TestRemote));
+    ASSERT_TRUE(PumpUntil([&] { return !std::filesystem::exists(published); })) << "unpublished when stopping";
+    std::ofstream(published) << first << "\n";
+    thing = Create();
+    ASSERT_NE(thing, nullptr);
+    EXPECT_NE(static_cast<DWORD>(CallInt(thing, kPid)), first);
+    EXPECT_TRUE(Ended(first));
+    thing->Release();
+}
+
 // Variants compared by value; objects by identity.
 void ExpectSameVariant(const VARIANT& a, const VARIANT& b, const std::string& what) {
     ASSERT_EQ(a.vt, b.vt) << what;
@@ -310,6 +327,29 @@ TEST_F(LocalServerTest, EveryVariantTypeCrossesAndComesBack) {
         VariantClear(&back);
         VariantClear(&value);
     }
+    // What cannot travel is refused before it is sent; the connection goes on.
+    VARIANT record;
+    VariantInit(&record);
+    record.vt = 36;  // VT_RECORD
+    VARIANT deep;
+    VariantInit(&deep);
+    VARIANT* at = &deep;
+    for (int i = 0; i < 12; ++i) {
+        at->vt = VT_ARRAY | VT_VARIANT;
+        at->parray = SafeArrayCreateVector(VT_VARIANT, 0, 1);
+        at = static_cast<VARIANT*>(at->parray->pvData);
+    }
+    for (VARIANT* refused : {&record, &deep}) {
+        VARIANT back;
+        VariantInit(&back);
+        UINT argErr = 99;
+        DISPPARAMS dp{refused, nullptr, 1, 0};
+        EXPECT_EQ(thing->Invoke(kEcho, IID_NULL, 0, DISPATCH_METHOD, &dp, &back, nullptr, &argErr),
+                  DISP_E_BADVARTYPE);
+        EXPECT_EQ(argErr, 0u);
+    }
+    VariantClear(&deep);
+
     VARIANT back;
     VariantInit(&back);
     ASSERT_EQ(Call(thing, kSelf, {}, &back), S_OK);

@@ -213,6 +213,9 @@ int Serve() {
         DispatchMessageW(&msg);
     }
     CoRevokeClassObject(cookie);
+    // A stopping server lingers a moment before it ends, as servers do: a client that found it
+    // just before must not use it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     return 0;
 }
 
