@@ -45,9 +45,10 @@
 // is the object itself). A proxy carries IDispatch (GetIDsOfNames, Invoke: every VARIANT type
 // of safearray.h, by-reference arguments written back, named arguments, the result,
 // EXCEPINFO and the callee's IErrorInfo, which becomes the caller's), QueryInterface,
-// AddRef and Release; GetTypeInfo is not carried (E_NOTIMPL). An interface other than
-// IUnknown and IDispatch that the remote object has is answered by the proxy's IDispatch
-// face: only IDispatch methods may be called through it (dispinterfaces: event sinks).
+// AddRef and Release; GetTypeInfo is not carried (E_NOTIMPL). Another interface is answered
+// by the proxy's IDispatch face when the remote object gives its IDispatch for it (a
+// dispinterface, such as an event sink's, or a dual interface): only IDispatch methods are
+// called through it. Other interfaces answer E_NOINTERFACE.
 // A proxy is used on the thread that received it (else RPC_E_WRONG_THREAD); the object is
 // called on the thread that handed it out, through that thread's messages: a thread that
 // serves objects runs a message loop, and a thread waiting for its call's answer serves the

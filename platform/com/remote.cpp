@@ -739,11 +739,17 @@ void RunJob(Job& job) {
             GUID iid{};
             r.U64(object);
             r.Guid(iid);
+            // Only an interface that is the object's IDispatch (a dispinterface, or a dual
+            // interface called late-bound) can be answered by the proxy's IDispatch face.
             HRESULT hr = RPC_E_DISCONNECTED;
             if (IUnknown* target = Exported(object)) {
                 IUnknown* asked = nullptr;
+                IUnknown* dispatch = nullptr;
                 hr = target->QueryInterface(iid, reinterpret_cast<void**>(&asked));
+                target->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+                if (SUCCEEDED(hr) && asked != dispatch) hr = E_NOINTERFACE;
                 if (asked) asked->Release();
+                if (dispatch) dispatch->Release();
                 target->Release();
             }
             Reply(*c, h.call, h.kind, hr, nullptr, [](wire::Writer& w) { w.Ref(nullptr); });

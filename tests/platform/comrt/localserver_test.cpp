@@ -17,6 +17,7 @@
 
 #include "base/textconv.h"
 #include "com/comruntime.h"
+#include "com/connpoint.h"
 #include "com/errorinfo.h"
 #include "com/safearray.h"
 #include "localserver/localserver.h"
@@ -449,7 +450,9 @@ TEST_F(LocalServerTest, SinksAreCalledBackInsideTheCallFourDeepAndErrorsReachThe
     EXPECT_EQ(thing->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), DISP_E_UNKNOWNNAME);
     EXPECT_EQ(id, DISPID_UNKNOWN);
     IUnknown* other = nullptr;
-    EXPECT_EQ(thing->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&other)), E_NOINTERFACE);
+    EXPECT_EQ(thing->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&other)), E_NOINTERFACE)
+        << "the server has it, but not as its IDispatch: no proxy face for it";
+    EXPECT_EQ(thing->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&other)), E_NOINTERFACE);
     thing->Release();
 }
 

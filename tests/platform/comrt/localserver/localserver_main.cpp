@@ -26,10 +26,19 @@ using namespace localserver;
 
 VARIANT* Arg(DISPPARAMS* dp, UINT fromFirst) { return &dp->rgvarg[dp->cArgs - 1 - fromFirst]; }
 
-class Thing : public orv::com::RefObject<IDispatch> {
+// Also an ISupportErrorInfo, which is not its IDispatch: no proxy answers it.
+class Thing : public orv::com::RefObject<IDispatch>, public ISupportErrorInfo {
 public:
     explicit Thing(bool child) : m_child(child) {
         if (!m_child) CoAddRefServerProcess();
+    }
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return RefObject::QueryInterface(riid, ppv); }
+    STDMETHODIMP_(ULONG) AddRef() override { return RefObject::AddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return RefObject::Release(); }
+    STDMETHODIMP InterfaceSupportsErrorInfo(REFIID) override { return S_OK; }
+    void* FindInterface(REFIID riid) override {
+        if (riid == IID_ISupportErrorInfo) return static_cast<ISupportErrorInfo*>(this);
+        return RefObject::FindInterface(riid);
     }
     STDMETHODIMP GetTypeInfoCount(UINT* c) override {
         *c = 0;
@@ -114,7 +123,7 @@ public:
                 m_kid = new Thing(true);
                 return Object(result, m_kid);
             case kDisconnectChild:
-                return m_kid ? CoDisconnectObject(m_kid, 0) : E_FAIL;
+                return m_kid ? CoDisconnectObject(static_cast<IDispatch*>(m_kid), 0) : E_FAIL;
             default:
                 return DISP_E_MEMBERNOTFOUND;
         }
