@@ -37,9 +37,8 @@ namespace wire = orv::com::wire;
 
 namespace {
 
-// A dead client's references are dropped after this pause, longer than any watch of a client
-// that another program keeps (10 seconds), so that watch, not this, ends a server.
-constexpr auto kDeadClientGrace = std::chrono::seconds(15);
+// A dead client's references are dropped after this pause (SetDeadPeerGrace).
+std::atomic<DWORD> g_deadPeerGraceMs{15000};
 // How long an activation waits for a started program to publish its class object.
 constexpr auto kActivationWait = std::chrono::seconds(120);
 constexpr UINT kRunCall = WM_APP + 0x3C1;  // to the apartment window: run one incoming call
@@ -832,7 +831,7 @@ void EndConnection(const ConnectionPtr& c) {
 // After the grace period the references a dead peer held are dropped, each on the thread
 // that serves its object.
 void DropReferencesOf(const ConnectionPtr& c) {
-    std::this_thread::sleep_for(kDeadClientGrace);
+    std::this_thread::sleep_for(std::chrono::milliseconds(g_deadPeerGraceMs.load()));
     std::vector<std::pair<HWND, Job*>> jobs;
     {
         State& s = S();
@@ -1083,6 +1082,8 @@ void UnpublishClass(REFCLSID clsid) {
     const std::string file = ClassFile(dir, clsid);
     if (ReadPublished(file) == SelfPid()) ::unlink(file.c_str());
 }
+
+void SetDeadPeerGrace(DWORD milliseconds) { g_deadPeerGraceMs = milliseconds; }
 
 HRESULT DisconnectObject(IUnknown* object) {
     if (!object) return E_INVALIDARG;

@@ -23,6 +23,11 @@ void UnpublishClass(REFCLSID clsid);
 // Cuts every remote reference to the object: their calls answer RPC_E_DISCONNECTED.
 HRESULT DisconnectObject(IUnknown* object);
 
+// How long the references of a peer that has gone are kept before they are dropped: 15
+// seconds, longer than the 10-second watch a client keeps on its server's user, so that watch
+// ends a server first. A test server shortens it.
+void SetDeadPeerGrace(DWORD milliseconds);
+
 }  // namespace orv::com::remote
 
 namespace orv::com::detail {

@@ -168,6 +168,20 @@ TEST_F(LocalServerTest, RacingClientsShareOneServerThatEndsAfterTheLastRelease) 
     thing->Release();
 }
 
+TEST_F(LocalServerTest, KilledClientsObjectsAreReleasedSoTheServerEnds) {
+    orvtest::TempDir dir("killed");
+    const std::string out = (dir.path() / "pid").string();
+    orvtest::ChildProcess client("orvtest_localserver", {"client", out, (dir.path() / "never").string()});
+    ASSERT_TRUE(client.Started());
+    while (!std::filesystem::exists(out) && client.Running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    DWORD server = 0;
+    std::ifstream(out) >> server;
+    ASSERT_NE(server, 0u);
+    client.Kill();  // holding the object
+    EXPECT_TRUE(Ended(server)) << "the dead client's reference is dropped after the grace period";
+}
+
 TEST_F(LocalServerTest, StoppingServerIsNeverUsed) {
     IDispatch* thing = Create();
     ASSERT_NE(thing, nullptr);

@@ -16,9 +16,11 @@
 #include "com/comruntime.h"
 #include "com/errorinfo.h"
 #include "com/refobject.h"
+#include "com/remote.h"
 #include "com/safearray.h"
 #include "localserver.h"
 #include "win/message.h"
+#include "win/timer.h"
 
 namespace {
 
@@ -212,10 +214,13 @@ public:
 };
 
 int Serve() {
+    orv::com::remote::SetDeadPeerGrace(300);  // a killed client's objects go soon
     static Factory factory;
     DWORD cookie = 0;
     if (CoRegisterClassObject(CLSID_TestRemote, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie) != S_OK)
         return 2;
+    // A test server never outlives a minute, even when a failed test leaves it holding objects.
+    SetTimer(nullptr, 0, 60000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(9); });
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
