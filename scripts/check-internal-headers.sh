@@ -10,6 +10,8 @@ internal=(
   "win/winimpl.h            platform/win"
   "afx/ownerdraw.h          platform/afx"
   "com/classstore.h         platform/com"
+  "com/remote.h             platform/com"
+  "com/wire.h               platform/com"
   "mapi/core.h              platform/mapi"
   "mapi/objects.h           platform/mapi"
   "mapi/propobject.h        platform/mapi"

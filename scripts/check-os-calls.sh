@@ -25,3 +25,13 @@ if [ -n "$found" ]; then
   exit 1
 fi
 echo "no direct operating-system calls in: ${folders[*]}"
+
+# Processes start in one place of the platform: platform/process/program.cpp (StartProgram).
+spawns=$(grep -rnE --include='*.cpp' --include='*.h' '(^|[^.>[:alnum:]_:])(::)?(fork|vfork|posix_spawnp?|execv|execvp|execve|execl|execlp|execle)[[:space:]]*\(' platform 2>/dev/null |
+  grep -vE '^platform/process/program\.cpp:' | grep -vE '^[^:]+:[0-9]+:[[:space:]]*(//|\*)' || true)
+if [ -n "$spawns" ]; then
+  echo "Processes started outside platform/process/program.cpp (use orv::StartProgram):" >&2
+  echo "$spawns" >&2
+  exit 1
+fi
+echo "processes start only in platform/process/program.cpp"

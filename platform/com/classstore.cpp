@@ -48,11 +48,14 @@ bool IsProgIdText(LPCOLESTR text) {
 
 }  // namespace
 
-ServerKind FindServer(REFCLSID clsid, std::wstring& inprocPath) {
+ServerKind FindServer(REFCLSID clsid, std::wstring& path) {
     const std::wstring key = L"CLSID\\" + orv::GuidToText(clsid);
-    if (ReadText(key + L"\\InprocServer32", nullptr, inprocPath) && !inprocPath.empty()) return ServerKind::Inproc;
-    if (KeyExists(key + L"\\LocalServer32")) return ServerKind::LocalOnly;
-    return ServerKind::None;
+    if (ReadText(key + L"\\InprocServer32", nullptr, path) && !path.empty()) return ServerKind::Inproc;
+    path.clear();
+    if (!KeyExists(key + L"\\LocalServer32")) return ServerKind::None;
+    ReadText(key + L"\\LocalServer32", nullptr, path);
+    if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"') path = path.substr(1, path.size() - 2);
+    return ServerKind::LocalOnly;
 }
 
 }  // namespace orv::com::detail

@@ -11,7 +11,8 @@ namespace orv::com::detail {
 enum class ServerKind { None, Inproc, LocalOnly };
 
 // What the class store says about a class: its in-process server's path (Inproc), only a
-// local server (LocalOnly) or nothing usable (None).
-ServerKind FindServer(REFCLSID clsid, std::wstring& inprocPath);
+// local server (LocalOnly: the path is then the program of LocalServer32, without the quotes
+// that may surround it) or nothing usable (None).
+ServerKind FindServer(REFCLSID clsid, std::wstring& path);
 
 }  // namespace orv::com::detail

@@ -11,6 +11,7 @@
 #include "base/resources.h"
 #include "base/textconv.h"
 #include "com/classstore.h"
+#include "com/remote.h"
 
 namespace {
 
@@ -137,8 +138,10 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID rii
     if (!(dwClsContext & (CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER | CLSCTX_INPROC_HANDLER))) return E_INVALIDARG;
     std::wstring path;
     const orv::com::detail::ServerKind kind = orv::com::detail::FindServer(rclsid, path);
+    if (kind == orv::com::detail::ServerKind::LocalOnly && (dwClsContext & CLSCTX_LOCAL_SERVER))
+        return orv::com::remote::LocalServerClassObject(rclsid, path, riid, ppv);
     if (kind != orv::com::detail::ServerKind::Inproc || !(dwClsContext & CLSCTX_INPROC_SERVER))
-        return REGDB_E_CLASSNOTREG;  // local servers are served only through CoRegisterClassObject
+        return REGDB_E_CLASSNOTREG;
     std::lock_guard<std::recursive_mutex> lock(ServersLock());
     LoadedServer server;
     HRESULT hr = LoadServer(orv::WideToUtf8(path), server);
@@ -189,29 +192,44 @@ HRESULT CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContex
     *lpdwRegister = 0;
     if (!ActivationAllowed()) return CO_E_NOTINITIALIZED;
     pUnk->AddRef();
-    std::lock_guard<std::mutex> lock(g_classLock);
-    const DWORD cookie = g_nextClassCookie++;
-    g_classes[cookie] = RegisteredClass{rclsid, pUnk, dwClsContext, flags, (flags & REGCLS_SUSPENDED) != 0, false};
-    *lpdwRegister = cookie;
+    {
+        std::lock_guard<std::mutex> lock(g_classLock);
+        const DWORD cookie = g_nextClassCookie++;
+        g_classes[cookie] =
+            RegisteredClass{rclsid, pUnk, dwClsContext, flags, (flags & REGCLS_SUSPENDED) != 0, false};
+        *lpdwRegister = cookie;
+    }
+    if ((dwClsContext & CLSCTX_LOCAL_SERVER) && !(flags & REGCLS_SUSPENDED))
+        orv::com::remote::PublishClass(rclsid);
     return S_OK;
 }
 
 HRESULT CoRevokeClassObject(DWORD dwRegister) {
     IUnknown* object = nullptr;
+    CLSID revoked = CLSID_NULL;
     {
         std::lock_guard<std::mutex> lock(g_classLock);
         auto it = g_classes.find(dwRegister);
         if (it == g_classes.end()) return CO_E_OBJNOTREG;
         object = it->second.object;
+        if (it->second.context & CLSCTX_LOCAL_SERVER) revoked = it->second.clsid;
         g_classes.erase(it);
     }
+    if (revoked != CLSID_NULL) orv::com::remote::UnpublishClass(revoked);
     object->Release();
     return S_OK;
 }
 
 HRESULT CoResumeClassObjects() {
-    std::lock_guard<std::mutex> lock(g_classLock);
-    for (auto& [cookie, c] : g_classes) c.suspended = false;
+    std::vector<CLSID> served;
+    {
+        std::lock_guard<std::mutex> lock(g_classLock);
+        for (auto& [cookie, c] : g_classes) {
+            if (c.suspended && (c.context & CLSCTX_LOCAL_SERVER)) served.push_back(c.clsid);
+            c.suspended = false;
+        }
+    }
+    for (const CLSID& clsid : served) orv::com::remote::PublishClass(clsid);
     return S_OK;
 }
 
@@ -222,12 +240,34 @@ ULONG CoReleaseServerProcess() {
     while (cur > 0 && !g_serverProcessRefs.compare_exchange_weak(cur, cur - 1)) {
     }
     if (cur == 0) return 0;
-    if (cur == 1) {  // the last reference suspends every class object, as on Windows
-        std::lock_guard<std::mutex> lock(g_classLock);
-        for (auto& [cookie, c] : g_classes) c.suspended = true;
+    if (cur == 1) {  // the last reference suspends every class object: the server is stopping
+        std::vector<CLSID> served;
+        {
+            std::lock_guard<std::mutex> lock(g_classLock);
+            for (auto& [cookie, c] : g_classes) {
+                if (!c.suspended && (c.context & CLSCTX_LOCAL_SERVER)) served.push_back(c.clsid);
+                c.suspended = true;
+            }
+        }
+        for (const CLSID& clsid : served) orv::com::remote::UnpublishClass(clsid);
     }
     return cur - 1;
 }
+
+HRESULT orv::com::detail::CreateServedInstance(REFCLSID clsid, IUnknown** out) {
+    *out = nullptr;
+    IUnknown* registered = FindRegisteredClass(clsid, CLSCTX_LOCAL_SERVER);
+    if (!registered) return CO_E_SERVER_STOPPING;
+    IClassFactory* factory = nullptr;
+    HRESULT hr = registered->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    registered->Release();
+    if (FAILED(hr) || !factory) return E_NOINTERFACE;
+    hr = factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(out));
+    factory->Release();
+    return hr;
+}
+
+HRESULT CoDisconnectObject(LPUNKNOWN pUnk, DWORD) { return orv::com::remote::DisconnectObject(pUnk); }
 
 // ---- running objects ----------------------------------------------------------------------
 

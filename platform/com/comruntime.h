@@ -8,7 +8,8 @@
 // CO_E_NOTINITIALIZED on a thread that is not initialised, unless some thread of the process
 // holds the multithreaded model (its apartment then serves every thread, as on Windows). When
 // the last initialisation of the process ends, libraries that can be unloaded are unloaded.
-// Objects are called directly from whatever thread calls them: there are no proxies.
+// Objects of this process are called directly from whatever thread calls them; objects of
+// another process are reached through proxies (below).
 //
 // Activation. CoGetClassObject/CoCreateInstance first look in the class objects that this
 // process registered with CoRegisterClassObject (for a matching context), then in the
@@ -17,10 +18,46 @@
 //                                 library (written by the module's DllRegisterServer).
 // With CLSCTX_INPROC_SERVER in the context, the library is loaded with dlopen (once per
 // process; it stays loaded until CoFreeUnusedLibraries finds that its DllCanUnloadNow answers
-// S_OK) and its DllGetClassObject gives the class object. A class that has only
-// LocalServer32 (a program serving the class) cannot be activated by this runtime:
-// REGDB_E_CLASSNOTREG, the same as an unknown class. A library that cannot be loaded gives
-// CO_E_DLLNOTFOUND, one without DllGetClassObject CO_E_ERRORINDLL.
+// S_OK) and its DllGetClassObject gives the class object. A library that cannot be loaded
+// gives CO_E_DLLNOTFOUND, one without DllGetClassObject CO_E_ERRORINDLL.
+//
+// Local servers. A class that has only
+//   CLSID\{clsid}\LocalServer32  default value = absolute path of the program serving it
+// is activated with CLSCTX_LOCAL_SERVER in the context: the class object given is this
+// process's own, and each CreateInstance on it finds the running server of the class in the
+// Orvantis home, or starts the program with the single argument "-Embedding" and waits until
+// it has published its class object. A program publishes a class while it has it registered
+// with CoRegisterClassObject(CLSCTX_LOCAL_SERVER) and not suspended (REGCLS_SUSPENDED until
+// CoResumeClassObjects). A running server is reused; clients that race share one server (one
+// activation of a class at a time per home); a server that is stopping is never used: the
+// activation starts a new one. A program that ends before publishing, or does not publish
+// within 120 seconds, gives CO_E_SERVER_EXEC_FAILURE. The server's lifetime is its count of
+// CoAddRefServerProcess/CoReleaseServerProcess: when CoReleaseServerProcess takes it to zero
+// the class objects are suspended and unpublished (creation requests then answer
+// CO_E_SERVER_STOPPING) and the program ends when it chooses to (after its message loop).
+//
+// Calls between processes. Each process that serves objects listens on a Unix socket in
+// "<home>/com" (mode 0700, owned by the user); a connection whose peer is another user is
+// closed at once. An interface pointer that crosses (an activation's result, VT_DISPATCH and
+// VT_UNKNOWN values, in arguments, results and by-reference values, SAFEARRAY elements too)
+// becomes a remote reference: the receiving process gets one proxy per remote object (so
+// QueryInterface(IID_IUnknown) identity holds; a reference that comes back to its own process
+// is the object itself). A proxy carries IDispatch (GetIDsOfNames, Invoke: every VARIANT type
+// of safearray.h, by-reference arguments written back, named arguments, the result,
+// EXCEPINFO and the callee's IErrorInfo, which becomes the caller's), QueryInterface,
+// AddRef and Release; GetTypeInfo is not carried (E_NOTIMPL). Another interface is answered
+// by the proxy's IDispatch face when the remote object gives its IDispatch for it (a
+// dispinterface, such as an event sink's, or a dual interface): only IDispatch methods are
+// called through it. Other interfaces answer E_NOINTERFACE.
+// A proxy is used on the thread that received it (else RPC_E_WRONG_THREAD); the object is
+// called on the thread that handed it out, through that thread's messages: a thread that
+// serves objects runs a message loop, and a thread waiting for its call's answer serves the
+// calls that come to it meanwhile and dispatches its sent and posted messages and timers
+// (there are no time-outs). A peer that has ended gives RPC_S_SERVER_UNAVAILABLE at once,
+// also to a call already waiting. After CoDisconnectObject, calls through the proxies of
+// that object give RPC_E_DISCONNECTED. The references a peer held are dropped 15 seconds
+// after it has gone. A malformed message closes its connection; the process goes on. Not
+// carried: references passed on to a third process (they arrive as NULL).
 //
 // ProgIDs. CLSIDFromProgID reads HKCR\<ProgID>\CLSID (default value); a ProgID without CLSID
 // key but with CurVer follows CurVer to the current version's ProgID. Unknown ProgID or bad
@@ -108,6 +145,7 @@ ORV_PLATFORM_API HRESULT CoRevokeClassObject(DWORD dwRegister);
 ORV_PLATFORM_API HRESULT CoResumeClassObjects();
 ORV_PLATFORM_API ULONG CoAddRefServerProcess();
 ORV_PLATFORM_API ULONG CoReleaseServerProcess();
+ORV_PLATFORM_API HRESULT CoDisconnectObject(LPUNKNOWN pUnk, DWORD dwReserved);
 
 ORV_PLATFORM_API HRESULT OleRun(LPUNKNOWN pUnknown);
 ORV_PLATFORM_API HRESULT RegisterActiveObject(IUnknown* punk, REFCLSID rclsid, DWORD dwFlags, DWORD* pdwRegister);

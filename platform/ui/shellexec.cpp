@@ -1,14 +1,9 @@
 #include "ui/shellexec.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <mutex>
-#include <thread>
 
 #include "base/textconv.h"
-
-extern char** environ;
+#include "process/program.h"
 
 namespace {
 
@@ -26,17 +21,9 @@ SinkState& State() {
 INT_PTR OpenWithDesktop(const orv::ShellExecuteRequest& request) {
     const bool openVerb = request.verb.empty() || request.verb == L"open";
     if (!openVerb || request.file.empty() || !request.parameters.empty()) return SE_ERR_NOASSOC;
-    std::string program = "xdg-open";
-    std::string target = orv::WideToUtf8(request.file);
-    char* argv[] = {program.data(), target.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return SE_ERR_NOASSOC;
-    // The opener hands over to the desktop and ends; it is reaped in the background so that
-    // the caller does not wait for it.
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
+    // The opener hands over to the desktop and ends; the caller does not wait for it.
+    DWORD pid = 0;
+    if (!orv::StartProgram("xdg-open", {orv::WideToUtf8(request.file)}, pid)) return SE_ERR_NOASSOC;
     return 42;
 }
 

@@ -416,3 +416,34 @@ def ribbondoc():
 
 
 ribbondoc()
+
+
+# ---- comwire: message bodies between processes (kind, call number, then the kind's fields)
+def comwire():
+    def text(s):
+        return u32(len(s)) + b"".join(u32(ord(c)) for c in s)
+
+    def ref(owner, obj):
+        return u32(owner) + u64(obj)
+
+    def var_i4(v): return u16(3) + struct.pack("<i", v)
+    def var_bstr(s): return u16(8) + text(s)
+    texts = u16(0x2008) + u16(1) + u32(2) + u32(0) + text("a") + text("bc")
+    variants = u16(0x200C) + u16(1) + u32(2) + u32(1) + var_i4(5) + u16(9) + ref(0, 0)
+    args = [var_i4(7), var_bstr("x\u00e9"), texts, variants, u16(14) + bytes([2, 0x80]) + u32(1) + u64(5),
+            u16(13) + ref(42, 3)]
+    invoke = bytes([1]) + u64(1) + u64(9) + u32(3) + u32(0) + u16(1) + b"\x01" + u32(len(args) + 1)
+    invoke += b"".join(u16(0) + a for a in args) + u16(0x4003) + var_i4(1) + u32(0)
+    put("comwire", "invoke", invoke)
+    error = b"\x01" + bytes(16) + u32(0x80004005) + u16(0) + u32(0) + text("Src") + text("Bad") + text("")
+    put("comwire", "invoke_reply", bytes([6]) + u64(1) + b"\x01" + u32(0x80020009) + var_bstr("r") + u32(1)
+        + u32(0) + var_i4(2) + u32(0) + error + b"\x00")
+    put("comwire", "names", bytes([2]) + u64(2) + u64(9) + u32(0) + u32(2) + text("Echo") + text("Pid"))
+    put("comwire", "names_reply", bytes([6]) + u64(2) + b"\x02" + u32(0) + u32(2) + u32(1) + u32(0xFFFFFFFF))
+    put("comwire", "query", bytes([3]) + u64(3) + u64(9) + bytes(range(16)))
+    put("comwire", "release", bytes([4]) + u64(0) + u64(9) + u32(2))
+    put("comwire", "create", bytes([5]) + u64(4) + bytes(range(16)))
+    put("comwire", "create_reply", bytes([6]) + u64(4) + b"\x05" + u32(0) + ref(42, 1))
+
+
+comwire()

@@ -34,6 +34,18 @@ inline bool ReadClassesText(const std::wstring& key, const wchar_t* value, std::
     return true;
 }
 
+// Writes a REG_SZ value under HKEY_CLASSES_ROOT, creating the key; false on failure.
+inline bool WriteClassesText(const std::wstring& key, const wchar_t* value, const std::wstring& text) {
+    HKEY h = nullptr;
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    const LONG err = RegSetValueExW(h, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                    DWORD((text.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(h);
+    return err == ERROR_SUCCESS;
+}
+
 inline bool ClassesKeyExists(const std::wstring& key) {
     HKEY h = nullptr;
     if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;

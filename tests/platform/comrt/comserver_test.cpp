@@ -26,13 +26,7 @@ using orvtest::ClassesKeyExists;
 using orvtest::ReadClassesText;
 
 void WriteClassesText(const std::wstring& key, const wchar_t* value, const std::wstring& text) {
-    HKEY h = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(h, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                             DWORD((text.size() + 1) * sizeof(wchar_t))),
-              ERROR_SUCCESS);
-    RegCloseKey(h);
+    ASSERT_TRUE(orvtest::WriteClassesText(key, value, text));
 }
 
 ORV_DEFINE_GUID(kLocalOnly, "9B1C5E2A-3D4F-4A6B-8C7D-1E2F3A4B5C20");
@@ -428,7 +422,12 @@ TEST_F(ComServerTest, UnusableRegistrationsGiveClearErrors) {
                                          orvtest::BinDir() / "liborvplatform.so")
                                          .string()));
     void* p = nullptr;
-    EXPECT_EQ(CoCreateInstance(kLocalOnly, nullptr, CLSCTX_ALL, IID_IUnknown, &p), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoCreateInstance(kLocalOnly, nullptr, CLSCTX_ALL, IID_IUnknown, &p), CO_E_SERVER_EXEC_FAILURE)
+        << "the program ends without registering its class";
+    EXPECT_EQ(CoCreateInstance(kLocalOnly, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &p), REGDB_E_CLASSNOTREG)
+        << "not served in this process";
+    WriteClassesText(L"CLSID\\" + orv::GuidToText(kLocalOnly) + L"\\LocalServer32", nullptr, L"/nonexistent/server");
+    EXPECT_EQ(CoCreateInstance(kLocalOnly, nullptr, CLSCTX_ALL, IID_IUnknown, &p), CO_E_SERVER_EXEC_FAILURE);
     EXPECT_EQ(CoCreateInstance(kMissingLibrary, nullptr, CLSCTX_ALL, IID_IUnknown, &p), CO_E_DLLNOTFOUND);
     EXPECT_EQ(CoCreateInstance(kNotAServer, nullptr, CLSCTX_ALL, IID_IUnknown, &p), CO_E_ERRORINDLL);
     EXPECT_EQ(p, nullptr);

@@ -1,0 +1,1109 @@
+#include "com/remote.h"
+
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "base/textconv.h"
+#include "com/classfactory.h"
+#include "com/errorinfo.h"
+#include "com/refobject.h"
+#include "com/wire.h"
+#include "process/process.h"
+#include "process/program.h"
+#include "sync/kernelobj.h"
+#include "sync/syncapi.h"
+#include "sync/thread.h"
+#include "win/message.h"
+#include "win/window.h"
+
+namespace orv::com::remote {
+
+namespace wire = orv::com::wire;
+
+namespace {
+
+// A dead client's references are dropped after this pause (SetDeadPeerGrace).
+std::atomic<DWORD> g_deadPeerGraceMs{15000};
+// How long an activation waits for a started program to publish its class object.
+constexpr auto kActivationWait = std::chrono::seconds(120);
+constexpr UINT kRunCall = WM_APP + 0x3C1;  // to the apartment window: run one incoming call
+const wchar_t kApartmentClass[] = L"OrvComApartment";
+
+// ---- the home's directory of sockets and publications -------------------------------------
+
+// "<home>/com", mode 0700, owned by this user and not a link; empty when it cannot be used.
+std::string ComDir() {
+    const std::string home = orv::OrvantisHome();
+    if (home.empty()) return {};
+    const std::string dir = home + "/com";
+    ::mkdir(dir.c_str(), 0700);
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 077) != 0)
+        return {};
+    return dir;
+}
+
+std::string SocketPath(const std::string& dir, DWORD pid) { return dir + "/" + std::to_string(pid) + ".sock"; }
+std::string ClassFile(const std::string& dir, REFCLSID clsid) {
+    return dir + "/class-" + orv::WideToUtf8(orv::GuidToText(clsid));
+}
+
+bool SocketAddress(const std::string& path, sockaddr_un& addr) {
+    addr = sockaddr_un{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(addr.sun_path)) return false;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+// The peer must be this user; its process id is given back.
+bool PeerIsThisUser(int fd, DWORD& pid) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid()) return false;
+    pid = static_cast<DWORD>(cred.pid);
+    return true;
+}
+
+// ---- connections --------------------------------------------------------------------------
+
+struct Pending {
+    HANDLE event = nullptr;
+    std::vector<uint8_t> body;
+    bool dead = false;
+};
+
+class Proxy;
+
+struct Connection {
+    int fd = -1;
+    DWORD peer = 0;
+    uint64_t id = 0;
+    std::mutex writeLock;
+    std::mutex lock;  // pending, proxies, proxy reference counts
+    std::map<uint64_t, Pending*> pending;
+    std::map<uint64_t, Proxy*> proxies;
+    std::atomic<bool> dead{false};
+
+    bool Send(const wire::Writer& w) {
+        const std::vector<uint8_t> frame = w.Frame();
+        std::lock_guard<std::mutex> guard(writeLock);
+        size_t off = 0;
+        while (off < frame.size()) {
+            const ssize_t n = ::send(fd, frame.data() + off, frame.size() - off, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            off += static_cast<size_t>(n);
+        }
+        return true;
+    }
+};
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+struct Export {
+    IUnknown* identity = nullptr;  // one reference held while any process holds one
+    HWND owner = nullptr;          // the apartment window of the thread that serves it
+    std::map<uint64_t, uint32_t> refs;  // per connection
+};
+
+struct State {
+    std::mutex lock;
+    std::map<DWORD, ConnectionPtr> connections;  // by peer process
+    std::map<uint64_t, Export> exports;
+    std::map<IUnknown*, uint64_t> byIdentity;
+    std::map<std::wstring, HWND> published;  // class -> the window of its registering thread
+    uint64_t nextObject = 1;
+    uint64_t nextConnection = 1;
+    std::atomic<uint64_t> nextCall{1};
+    std::once_flag listening;
+};
+State& S() {
+    static auto* s = new State;  // kept to the end: reader threads may outlive main
+    return *s;
+}
+
+DWORD SelfPid() { return static_cast<DWORD>(::getpid()); }
+
+// ---- apartment windows: where incoming calls run ------------------------------------------
+
+struct Job {
+    ConnectionPtr connection;
+    std::vector<uint8_t> body;
+    // A job without body drops a dead connection's references to one object.
+    uint64_t object = 0;
+    uint32_t count = 0;
+};
+void RunJob(Job& job);
+
+LRESULT ApartmentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == kRunCall) {
+        std::unique_ptr<Job> job(reinterpret_cast<Job*>(lParam));
+        RunJob(*job);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+thread_local HWND t_apartment = nullptr;
+
+HWND ApartmentWindow() {
+    if (t_apartment && IsWindow(t_apartment)) return t_apartment;
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = ApartmentProc;
+        wc.lpszClassName = kApartmentClass;
+        RegisterClassW(&wc);
+    });
+    t_apartment = CreateWindowExW(0, kApartmentClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    return t_apartment;
+}
+
+// ---- waiting for an answer ----------------------------------------------------------------
+
+// Waits for the event while serving what comes to this thread: incoming calls (posted to its
+// apartment window), sent and posted messages and timers. A WM_QUIT taken meanwhile is put
+// back when the wait ends.
+void WaitServing(HANDLE event) {
+    EnsureMessageQueue();
+    bool quit = false;
+    int quitCode = 0;
+    for (;;) {
+        const DWORD r = MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT);
+        if (r == WAIT_OBJECT_0) break;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                quit = true;
+                quitCode = static_cast<int>(msg.wParam);
+                continue;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (WaitForSingleObject(event, 0) == WAIT_OBJECT_0) break;
+    }
+    if (quit) PostQuitMessage(quitCode);
+}
+
+// Sends a call and waits for its answer (the body of the reply).
+HRESULT Roundtrip(Connection& c, const wire::Writer& w, uint64_t call, std::vector<uint8_t>& reply) {
+    Pending p;
+    p.event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    {
+        std::lock_guard<std::mutex> lock(c.lock);
+        if (c.dead) {
+            CloseHandle(p.event);
+            return RPC_S_SERVER_UNAVAILABLE;
+        }
+        c.pending[call] = &p;
+    }
+    if (c.Send(w)) WaitServing(p.event);
+    else p.dead = true;
+    {
+        std::lock_guard<std::mutex> lock(c.lock);
+        c.pending.erase(call);
+    }
+    CloseHandle(p.event);
+    if (p.dead) return RPC_S_SERVER_UNAVAILABLE;
+    reply = std::move(p.body);
+    return S_OK;
+}
+
+// ---- proxies ------------------------------------------------------------------------------
+
+ORV_DEFINE_GUID(kLateBoundFace, "5D0C1E67-93B4-4F2A-A7C1-0E8F4B6D2A91");
+
+// One proxy per remote object and connection: IUnknown identity holds. It answers IUnknown and
+// IDispatch itself; another interface the remote object has is answered with this IDispatch
+// face (late-bound: only the IDispatch methods are called through it).
+class Proxy final : public IDispatch {
+public:
+    Proxy(ConnectionPtr c, uint64_t object) : m_c(std::move(c)), m_object(object), m_thread(GetCurrentThreadId()) {}
+
+    // Under the connection's lock.
+    void AddRemoteRef() {
+        ++m_refs;
+        ++m_remoteRefs;
+    }
+    // A reference sent back to the owner carries one reference of its own: the owner counts it
+    // when the message arrives, and this proxy's release gives it back.
+    void LendRemoteRef() {
+        std::lock_guard<std::mutex> lock(m_c->lock);
+        ++m_remoteRefs;
+    }
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (riid == IID_IUnknown || riid == IID_IDispatch) {
+            AddRef();
+            *ppv = static_cast<IDispatch*>(this);
+            return S_OK;
+        }
+        HRESULT hr = Check();
+        if (FAILED(hr)) return hr;
+        wire::Writer w;
+        const uint64_t call = S().nextCall++;
+        wire::WriteHeader(w, wire::Kind::QueryInterface, call);
+        w.U64(m_object);
+        w.Guid(riid);
+        std::vector<uint8_t> reply;
+        hr = Roundtrip(*m_c, w, call, reply);
+        if (FAILED(hr)) return hr;
+        wire::Reader r(reply.data(), reply.size());
+        wire::Header h;
+        uint32_t answer = 0;
+        if (!wire::ReadHeader(r, h) || !r.U32(answer)) return RPC_E_INVALID_DATA;
+        if (FAILED(static_cast<HRESULT>(answer))) return static_cast<HRESULT>(answer);
+        AddRef();
+        *ppv = static_cast<IDispatch*>(this);
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override {
+        std::lock_guard<std::mutex> lock(m_c->lock);
+        return ++m_refs;
+    }
+    STDMETHODIMP_(ULONG) Release() override {
+        uint32_t remote = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_c->lock);
+            if (--m_refs > 0) return m_refs;
+            m_c->proxies.erase(m_object);
+            remote = m_remoteRefs;
+        }
+        if (!m_c->dead) {  // no answer is awaited: a release never waits
+            wire::Writer w;
+            wire::WriteHeader(w, wire::Kind::Release, 0);
+            w.U64(m_object);
+            w.U32(remote);
+            m_c->Send(w);
+        }
+        delete this;
+        return 0;
+    }
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        if (!count) return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+        if (info) *info = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
+    STDMETHODIMP Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                        EXCEPINFO* excep, UINT* argErr) override;
+
+    const ConnectionPtr& connection() const { return m_c; }
+    uint64_t object() const { return m_object; }
+
+private:
+    ~Proxy() = default;
+    HRESULT Check() const {
+        if (GetCurrentThreadId() != m_thread) return RPC_E_WRONG_THREAD;
+        if (m_c->dead) return RPC_S_SERVER_UNAVAILABLE;
+        return S_OK;
+    }
+
+    ConnectionPtr m_c;
+    uint64_t m_object;
+    DWORD m_thread;
+    ULONG m_refs = 1;
+    uint32_t m_remoteRefs = 1;
+};
+
+// Counts, as a message arrives and in the order of the connection, the references to this
+// process's objects that it carries back (each lent by the peer's proxy, which gives it back
+// with its release): so a release that follows cannot drop the object before the message is
+// read.
+class ArrivalCount final : public wire::RefMarshal {
+public:
+    explicit ArrivalCount(uint64_t connection) : m_connection(connection) {}
+    wire::RemoteRef Out(IUnknown*) override { return {}; }
+    bool In(const wire::RemoteRef& ref, bool, IUnknown** out) override {
+        *out = nullptr;
+        if (ref.owner != SelfPid()) return true;
+        State& s = S();
+        std::lock_guard<std::mutex> lock(s.lock);
+        auto it = s.exports.find(ref.object);
+        if (it != s.exports.end()) ++it->second.refs[m_connection];
+        return true;
+    }
+
+private:
+    uint64_t m_connection;
+};
+
+// Remote references of one connection, made and taken on the calling thread.
+class Marshal final : public wire::RefMarshal {
+public:
+    explicit Marshal(ConnectionPtr c) : m_c(std::move(c)) {}
+
+    wire::RemoteRef Out(IUnknown* object) override {
+        if (auto* proxy = dynamic_cast<Proxy*>(object)) {
+            // Back to its owner it is the owner's own object; a reference is not passed on to a
+            // third process.
+            if (proxy->connection() == m_c) {
+                proxy->LendRemoteRef();
+                return {m_c->peer, proxy->object()};
+            }
+            return {};
+        }
+        IUnknown* identity = nullptr;
+        if (FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))) || !identity)
+            return {};
+        if (auto* proxy = dynamic_cast<Proxy*>(identity)) {
+            identity->Release();
+            return Out(proxy);
+        }
+        const HWND owner = ApartmentWindow();
+        State& s = S();
+        std::lock_guard<std::mutex> lock(s.lock);
+        uint64_t id = 0;
+        auto it = s.byIdentity.find(identity);
+        if (it == s.byIdentity.end()) {
+            id = s.nextObject++;
+            s.byIdentity[identity] = id;
+            s.exports[id].identity = identity;  // keeps the reference taken above
+            s.exports[id].owner = owner;
+        } else {
+            id = it->second;
+            identity->Release();
+        }
+        ++s.exports[id].refs[m_c->id];
+        return {SelfPid(), id};
+    }
+
+    bool In(const wire::RemoteRef& ref, bool dispatch, IUnknown** out) override {
+        *out = nullptr;
+        if (ref.owner == SelfPid()) {
+            IUnknown* identity = nullptr;
+            {
+                State& s = S();
+                std::lock_guard<std::mutex> lock(s.lock);
+                auto it = s.exports.find(ref.object);
+                if (it == s.exports.end()) return false;
+                identity = it->second.identity;
+                identity->AddRef();
+            }
+            identity->QueryInterface(dispatch ? IID_IDispatch : IID_IUnknown, reinterpret_cast<void**>(out));
+            identity->Release();
+            return true;
+        }
+        if (ref.owner != m_c->peer) return false;
+        std::lock_guard<std::mutex> lock(m_c->lock);
+        auto it = m_c->proxies.find(ref.object);
+        if (it != m_c->proxies.end()) {
+            it->second->AddRemoteRef();
+            *out = it->second;
+            return true;
+        }
+        auto* proxy = new Proxy(m_c, ref.object);
+        m_c->proxies[ref.object] = proxy;
+        *out = proxy;
+        return true;
+    }
+
+private:
+    ConnectionPtr m_c;
+};
+
+// ---- rich error information as it travels -------------------------------------------------
+
+wire::ErrorText FromExcepInfo(EXCEPINFO& ei) {
+    if (ei.pfnDeferredFillIn) ei.pfnDeferredFillIn(&ei);
+    wire::ErrorText t;
+    t.present = true;
+    t.code = static_cast<uint32_t>(ei.scode);
+    t.wCode = ei.wCode;
+    t.helpContext = ei.dwHelpContext;
+    t.source = orv::BstrView(ei.bstrSource);
+    t.description = orv::BstrView(ei.bstrDescription);
+    t.helpFile = orv::BstrView(ei.bstrHelpFile);
+    ClearExcepInfo(&ei);
+    return t;
+}
+
+void ToExcepInfo(const wire::ErrorText& t, EXCEPINFO* ei) {
+    *ei = EXCEPINFO{};
+    ei->scode = static_cast<SCODE>(t.code);
+    ei->wCode = t.wCode;
+    ei->dwHelpContext = t.helpContext;
+    ei->bstrSource = orv::BstrFromView(t.source);
+    ei->bstrDescription = orv::BstrFromView(t.description);
+    ei->bstrHelpFile = orv::BstrFromView(t.helpFile);
+}
+
+wire::ErrorText TakeThreadError() {
+    wire::ErrorText t;
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK || !info) return t;
+    t.present = true;
+    BSTR source = nullptr, description = nullptr, helpFile = nullptr;
+    DWORD context = 0;
+    info->GetGUID(&t.guid);
+    info->GetSource(&source);
+    info->GetDescription(&description);
+    info->GetHelpFile(&helpFile);
+    info->GetHelpContext(&context);
+    t.source = orv::BstrView(source);
+    t.description = orv::BstrView(description);
+    t.helpFile = orv::BstrView(helpFile);
+    t.helpContext = context;
+    SysFreeString(source);
+    SysFreeString(description);
+    SysFreeString(helpFile);
+    info->Release();
+    return t;
+}
+
+void SetThreadError(const wire::ErrorText& t) {
+    if (!t.present) {
+        SetErrorInfo(0, nullptr);
+        return;
+    }
+    ICreateErrorInfo* create = nullptr;
+    if (FAILED(CreateErrorInfo(&create))) return;
+    create->SetGUID(t.guid);
+    create->SetSource(const_cast<LPOLESTR>(t.source.c_str()));
+    create->SetDescription(const_cast<LPOLESTR>(t.description.c_str()));
+    create->SetHelpFile(const_cast<LPOLESTR>(t.helpFile.c_str()));
+    create->SetHelpContext(t.helpContext);
+    IErrorInfo* info = nullptr;
+    if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
+        SetErrorInfo(0, info);
+        info->Release();
+    }
+    create->Release();
+}
+
+// Where a by-reference argument of the given type points into a variant that holds its value.
+void* ReferencedValue(VARIANT& holder, VARTYPE base) {
+    if (base == VT_DECIMAL) return &holder.decVal;
+    return &holder.llVal;
+}
+
+// Gives the caller's by-reference argument its new value (freeing the value it replaces, as
+// a callee in the same process does).
+void WriteBack(VARIANT& arg, VARIANT& value) {
+    const VARTYPE base = arg.vt & ~VT_BYREF;
+    if (!arg.byref) return;
+    if (base == VT_VARIANT) {
+        VariantClear(arg.pvarVal);
+        *arg.pvarVal = value;
+        value.vt = VT_EMPTY;
+        return;
+    }
+    if (value.vt != base && FAILED(VariantChangeType(&value, &value, 0, base))) return;
+    if (base & VT_ARRAY) {
+        if (*arg.pparray) SafeArrayDestroy(*arg.pparray);
+        *arg.pparray = value.parray;
+    } else if (base == VT_BSTR) {
+        SysFreeString(*arg.pbstrVal);
+        *arg.pbstrVal = value.bstrVal;
+    } else if (base == VT_DISPATCH || base == VT_UNKNOWN) {
+        if (*arg.ppunkVal) (*arg.ppunkVal)->Release();
+        *arg.ppunkVal = value.punkVal;
+    } else if (base == VT_DECIMAL) {
+        *arg.pdecVal = value.decVal;
+    } else {
+        std::memcpy(arg.byref, &value.llVal, VarTypeElementSize(base));
+    }
+    value.vt = VT_EMPTY;
+}
+
+HRESULT ReadReplyHeader(wire::Reader& r) {
+    wire::Header h;
+    uint32_t hr = 0;
+    if (!wire::ReadHeader(r, h) || h.kind != wire::Kind::Reply || !r.U32(hr)) return RPC_E_INVALID_DATA;
+    return static_cast<HRESULT>(hr);
+}
+
+STDMETHODIMP Proxy::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) {
+    if (!names || !ids || count == 0) return E_INVALIDARG;
+    HRESULT hr = Check();
+    if (FAILED(hr)) return hr;
+    wire::Writer w;
+    const uint64_t call = S().nextCall++;
+    wire::WriteHeader(w, wire::Kind::GetIDsOfNames, call);
+    wire::WriteNames(w, m_object, lcid, names, count);
+    std::vector<uint8_t> reply;
+    hr = Roundtrip(*m_c, w, call, reply);
+    if (FAILED(hr)) return hr;
+    wire::Reader r(reply.data(), reply.size());
+    hr = ReadReplyHeader(r);
+    std::vector<DISPID> answered;
+    if (hr == RPC_E_INVALID_DATA || !wire::ReadIds(r, answered)) return RPC_E_INVALID_DATA;
+    for (UINT i = 0; i < count; ++i) ids[i] = i < answered.size() ? answered[i] : DISPID_UNKNOWN;
+    return hr;
+}
+
+STDMETHODIMP Proxy::Invoke(DISPID id, REFIID, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                           EXCEPINFO* excep, UINT* argErr) {
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    if (!params) params = &none;
+    if (params->cArgs > wire::kMaxArgs || (params->cArgs && !params->rgvarg) ||
+        (params->cNamedArgs && !params->rgdispidNamedArgs) || params->cNamedArgs > params->cArgs)
+        return E_INVALIDARG;
+    for (UINT i = 0; i < params->cArgs; ++i)
+        if (!wire::Crosses(params->rgvarg[i])) {
+            if (argErr) *argErr = i;
+            return DISP_E_BADVARTYPE;
+        }
+    HRESULT hr = Check();
+    if (FAILED(hr)) return hr;
+    Marshal marshal(m_c);
+    wire::Writer w(&marshal);
+    const uint64_t call = S().nextCall++;
+    wire::WriteHeader(w, wire::Kind::Invoke, call);
+    wire::WriteInvoke(w, m_object, id, lcid, flags, *params, result != nullptr);
+    std::vector<uint8_t> reply;
+    hr = Roundtrip(*m_c, w, call, reply);
+    if (FAILED(hr)) return hr;
+    wire::Reader r(reply.data(), reply.size(), &marshal);
+    hr = ReadReplyHeader(r);
+    wire::InvokeAnswer answer;
+    if (hr == RPC_E_INVALID_DATA || !answer.Read(r)) return RPC_E_INVALID_DATA;
+    if (result) {
+        VariantClear(result);
+        *result = answer.result;
+        answer.result.vt = VT_EMPTY;
+    }
+    for (auto& [index, value] : answer.byref)
+        if (index < params->cArgs && (params->rgvarg[index].vt & VT_BYREF)) WriteBack(params->rgvarg[index], value);
+    if (argErr && (hr == DISP_E_TYPEMISMATCH || hr == DISP_E_PARAMNOTFOUND)) *argErr = answer.argErr;
+    if (excep && answer.excep.present) ToExcepInfo(answer.excep, excep);
+    SetThreadError(answer.errorInfo);
+    return hr;
+}
+
+// ---- serving incoming calls ---------------------------------------------------------------
+
+void Reply(Connection& c, uint64_t call, wire::Kind answers, HRESULT hr, wire::RefMarshal* refs,
+           const std::function<void(wire::Writer&)>& payload) {
+    wire::Writer w(refs);
+    wire::WriteHeader(w, wire::Kind::Reply, call, answers);
+    w.U32(static_cast<uint32_t>(hr));
+    payload(w);
+    c.Send(w);
+}
+
+// The object behind an export, with a reference for the caller; null when it is gone.
+IUnknown* Exported(uint64_t object) {
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.lock);
+    auto it = s.exports.find(object);
+    if (it == s.exports.end()) return nullptr;
+    it->second.identity->AddRef();
+    return it->second.identity;
+}
+
+void ReleaseRefs(uint64_t object, uint64_t connection, uint32_t count) {
+    IUnknown* last = nullptr;
+    {
+        State& s = S();
+        std::lock_guard<std::mutex> lock(s.lock);
+        auto it = s.exports.find(object);
+        if (it == s.exports.end()) return;
+        auto held = it->second.refs.find(connection);
+        if (held == it->second.refs.end()) return;
+        held->second -= std::min(held->second, count);
+        if (held->second == 0) it->second.refs.erase(held);
+        if (!it->second.refs.empty()) return;
+        last = it->second.identity;
+        s.byIdentity.erase(last);
+        s.exports.erase(it);
+    }
+    last->Release();
+}
+
+void ServeInvoke(const ConnectionPtr& c, uint64_t call, wire::Reader& r, Marshal& marshal) {
+    wire::InvokeCall in;
+    wire::InvokeAnswer answer;
+    auto replyWith = [&](HRESULT hr) {
+        Reply(*c, call, wire::Kind::Invoke, hr, &marshal, [&](wire::Writer& w) { answer.Write(w); });
+    };
+    if (!in.Read(r)) return replyWith(RPC_E_INVALID_DATA);
+    IUnknown* target = Exported(in.object);
+    if (!target) return replyWith(RPC_E_DISCONNECTED);
+    IDispatch* d = nullptr;
+    HRESULT hr = target->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d));
+    target->Release();
+    if (FAILED(hr) || !d) return replyWith(E_NOINTERFACE);
+
+    const size_t n = in.args.size();
+    std::vector<VARIANT>& held = in.args;  // the values; by-reference arguments point into them
+    std::vector<VARIANT> argv(n);
+    for (size_t i = 0; i < n; ++i) {
+        const VARTYPE byref = in.byrefTypes[i];
+        if (!byref) {
+            argv[i] = held[i];
+            continue;
+        }
+        const VARTYPE base = byref & ~VT_BYREF;
+        if (base != VT_VARIANT && held[i].vt != base && FAILED(VariantChangeType(&held[i], &held[i], 0, base))) {
+            d->Release();
+            answer.argErr = static_cast<uint32_t>(i);
+            return replyWith(DISP_E_TYPEMISMATCH);
+        }
+        VariantInit(&argv[i]);
+        argv[i].vt = byref;
+        argv[i].byref = base == VT_VARIANT ? static_cast<void*>(&held[i]) : ReferencedValue(held[i], base);
+    }
+    std::vector<DISPID> named(in.named.begin(), in.named.end());
+    DISPPARAMS dp{argv.data(), named.data(), static_cast<UINT>(n), static_cast<UINT>(named.size())};
+    SetErrorInfo(0, nullptr);
+    EXCEPINFO ei{};
+    UINT argErr = 0;
+    VariantInit(&answer.result);
+    hr = d->Invoke(in.dispid, IID_NULL, in.lcid, in.flags, &dp, in.wantResult ? &answer.result : nullptr, &ei,
+                   &argErr);
+    d->Release();
+    for (size_t i = 0; i < n; ++i) {
+        if (!in.byrefTypes[i]) continue;
+        if ((in.byrefTypes[i] & ~VT_BYREF) == VT_DECIMAL) held[i].vt = VT_DECIMAL;  // the value overlays vt
+        answer.byref.emplace_back(static_cast<uint32_t>(i), held[i]);
+        held[i].vt = VT_EMPTY;
+    }
+    answer.argErr = argErr;
+    bool crosses = wire::Crosses(answer.result);
+    for (auto& [index, value] : answer.byref) crosses = crosses && wire::Crosses(value);
+    if (!crosses) {  // what the callee gave back cannot travel: nothing of it is sent
+        VariantClear(&answer.result);
+        for (auto& [index, value] : answer.byref) VariantClear(&value);
+        answer.byref.clear();
+        hr = DISP_E_BADVARTYPE;
+    }
+    if (hr == DISP_E_EXCEPTION) answer.excep = FromExcepInfo(ei);
+    else ClearExcepInfo(&ei);
+    answer.errorInfo = TakeThreadError();
+    replyWith(hr);
+}
+
+void RunJob(Job& job) {
+    const ConnectionPtr& c = job.connection;
+    if (job.body.empty()) {
+        ReleaseRefs(job.object, c->id, job.count);
+        return;
+    }
+    Marshal marshal(c);
+    wire::Reader r(job.body.data(), job.body.size(), &marshal);
+    wire::Header h;
+    if (!wire::ReadHeader(r, h)) return;
+    switch (h.kind) {
+        case wire::Kind::Invoke:
+            ServeInvoke(c, h.call, r, marshal);
+            return;
+        case wire::Kind::GetIDsOfNames: {
+            uint64_t object = 0;
+            uint32_t lcid = 0;
+            std::vector<std::wstring> names;
+            wire::ReadNames(r, object, lcid, names);
+            std::vector<DISPID> ids(names.size(), DISPID_UNKNOWN);
+            HRESULT hr = RPC_E_DISCONNECTED;
+            if (IUnknown* target = Exported(object)) {
+                IDispatch* d = nullptr;
+                hr = target->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d));
+                target->Release();
+                if (SUCCEEDED(hr) && d) {
+                    std::vector<LPOLESTR> ptrs;
+                    for (auto& n : names) ptrs.push_back(n.data());
+                    hr = d->GetIDsOfNames(IID_NULL, ptrs.data(), static_cast<UINT>(ptrs.size()), lcid, ids.data());
+                    d->Release();
+                }
+            }
+            Reply(*c, h.call, h.kind, hr, nullptr,
+                  [&](wire::Writer& w) { wire::WriteIds(w, ids.data(), static_cast<UINT>(ids.size())); });
+            return;
+        }
+        case wire::Kind::QueryInterface: {
+            uint64_t object = 0;
+            GUID iid{};
+            r.U64(object);
+            r.Guid(iid);
+            // Only an interface that is the object's IDispatch (a dispinterface, or a dual
+            // interface called late-bound) can be answered by the proxy's IDispatch face.
+            HRESULT hr = RPC_E_DISCONNECTED;
+            if (IUnknown* target = Exported(object)) {
+                IUnknown* asked = nullptr;
+                IUnknown* dispatch = nullptr;
+                hr = target->QueryInterface(iid, reinterpret_cast<void**>(&asked));
+                target->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+                if (SUCCEEDED(hr) && asked != dispatch) hr = E_NOINTERFACE;
+                if (asked) asked->Release();
+                if (dispatch) dispatch->Release();
+                target->Release();
+            }
+            Reply(*c, h.call, h.kind, hr, nullptr, [](wire::Writer& w) { w.Ref(nullptr); });
+            return;
+        }
+        case wire::Kind::Release: {
+            uint64_t object = 0;
+            uint32_t count = 0;
+            r.U64(object);
+            r.U32(count);
+            ReleaseRefs(object, c->id, count);
+            return;
+        }
+        case wire::Kind::Create: {
+            GUID clsid{};
+            r.Guid(clsid);
+            IUnknown* created = nullptr;
+            HRESULT hr = orv::com::detail::CreateServedInstance(clsid, &created);
+            Reply(*c, h.call, h.kind, hr, &marshal, [&](wire::Writer& w) { w.Ref(created); });
+            if (created) created->Release();
+            return;
+        }
+        case wire::Kind::Reply:
+            return;
+    }
+}
+
+// ---- reading a connection -----------------------------------------------------------------
+
+bool ReadExact(int fd, void* p, size_t n) {
+    auto* b = static_cast<uint8_t*>(p);
+    while (n > 0) {
+        const ssize_t got = ::recv(fd, b, n, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        b += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+// The window that serves a call: the object's thread, or for a creation the thread that
+// registered the class. Null when there is none (the object is gone).
+HWND CallOwner(const wire::Header& h, const std::vector<uint8_t>& body) {
+    wire::Reader r(body.data(), body.size());
+    wire::Header skip;
+    wire::ReadHeader(r, skip);
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.lock);
+    if (h.kind == wire::Kind::Create) {
+        GUID clsid{};
+        r.Guid(clsid);
+        auto it = s.published.find(orv::GuidToText(clsid));
+        return it == s.published.end() ? nullptr : it->second;
+    }
+    uint64_t object = 0;
+    r.U64(object);
+    auto it = s.exports.find(object);
+    return it == s.exports.end() ? nullptr : it->second.owner;
+}
+
+void EndConnection(const ConnectionPtr& c) {
+    c->dead = true;
+    ::shutdown(c->fd, SHUT_RDWR);
+    {
+        std::lock_guard<std::mutex> lock(c->lock);
+        for (auto& [call, p] : c->pending) {
+            p->dead = true;
+            SetEvent(p->event);
+        }
+    }
+    {
+        State& s = S();
+        std::lock_guard<std::mutex> lock(s.lock);
+        auto it = s.connections.find(c->peer);
+        if (it != s.connections.end() && it->second == c) s.connections.erase(it);
+    }
+}
+
+// After the grace period the references a dead peer held are dropped, each on the thread
+// that serves its object.
+void DropReferencesOf(const ConnectionPtr& c) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(g_deadPeerGraceMs.load()));
+    std::vector<std::pair<HWND, Job*>> jobs;
+    {
+        State& s = S();
+        std::lock_guard<std::mutex> lock(s.lock);
+        for (auto& [id, e] : s.exports) {
+            auto held = e.refs.find(c->id);
+            if (held == e.refs.end()) continue;
+            jobs.emplace_back(e.owner, new Job{c, {}, id, held->second});
+        }
+    }
+    for (auto& [owner, job] : jobs)
+        if (!PostMessageW(owner, kRunCall, 0, reinterpret_cast<LPARAM>(job))) delete job;
+}
+
+void ReadLoop(ConnectionPtr c) {
+    for (;;) {
+        uint32_t size = 0;
+        if (!ReadExact(c->fd, &size, 4) || size == 0 || size > wire::kMaxFrame) break;
+        std::vector<uint8_t> body(size);
+        if (!ReadExact(c->fd, body.data(), size)) break;
+        // A malformed message is refused and its connection closed; the process goes on.
+        ArrivalCount arrivals(c->id);
+        if (!wire::CheckBody(body.data(), body.size(), &arrivals)) break;
+        wire::Reader r(body.data(), body.size());
+        wire::Header h;
+        wire::ReadHeader(r, h);
+        if (h.kind == wire::Kind::Reply) {
+            std::lock_guard<std::mutex> lock(c->lock);
+            auto it = c->pending.find(h.call);
+            if (it != c->pending.end()) {
+                it->second->body = std::move(body);
+                SetEvent(it->second->event);
+            }
+            continue;
+        }
+        const HWND owner = CallOwner(h, body);
+        auto* job = new Job{c, std::move(body)};
+        if (owner && PostMessageW(owner, kRunCall, 0, reinterpret_cast<LPARAM>(job))) continue;
+        delete job;
+        if (h.kind == wire::Kind::Release) continue;
+        const HRESULT hr = h.kind == wire::Kind::Create ? CO_E_SERVER_STOPPING : RPC_E_DISCONNECTED;
+        Reply(*c, h.call, h.kind, hr, nullptr, [&](wire::Writer& w) {
+            if (h.kind == wire::Kind::Invoke) wire::InvokeAnswer().Write(w);
+            else if (h.kind == wire::Kind::GetIDsOfNames) wire::WriteIds(w, nullptr, 0);
+            else w.Ref(nullptr);
+        });
+    }
+    EndConnection(c);
+    DropReferencesOf(c);
+    ::close(c->fd);
+}
+
+ConnectionPtr AddConnection(int fd, DWORD peer) {
+    auto c = std::make_shared<Connection>();
+    c->fd = fd;
+    c->peer = peer;
+    {
+        State& s = S();
+        std::lock_guard<std::mutex> lock(s.lock);
+        c->id = s.nextConnection++;
+        s.connections[peer] = c;
+    }
+    std::thread(ReadLoop, c).detach();
+    return c;
+}
+
+void StartListening() {
+    std::call_once(S().listening, [] {
+        const std::string dir = ComDir();
+        sockaddr_un addr;
+        if (dir.empty() || !SocketAddress(SocketPath(dir, SelfPid()), addr)) return;
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return;
+        ::unlink(addr.sun_path);  // left by an ended process that had this id
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 64) != 0) {
+            ::close(fd);
+            return;
+        }
+        std::thread([fd] {
+            for (;;) {
+                const int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client < 0) {
+                    if (errno == EINTR || errno == ECONNABORTED) continue;
+                    return;
+                }
+                DWORD peer = 0;
+                if (!PeerIsThisUser(client, peer)) {
+                    ::close(client);
+                    continue;
+                }
+                AddConnection(client, peer);
+            }
+        }).detach();
+    });
+}
+
+ConnectionPtr Connect(DWORD pid) {
+    {
+        State& s = S();
+        std::lock_guard<std::mutex> lock(s.lock);
+        auto it = s.connections.find(pid);
+        if (it != s.connections.end() && !it->second->dead) return it->second;
+    }
+    const std::string dir = ComDir();
+    sockaddr_un addr;
+    if (dir.empty() || !SocketAddress(SocketPath(dir, pid), addr)) return nullptr;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return nullptr;
+    DWORD peer = 0;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || !PeerIsThisUser(fd, peer) ||
+        peer != pid) {
+        ::close(fd);
+        return nullptr;
+    }
+    return AddConnection(fd, peer);
+}
+
+// ---- publication of served classes --------------------------------------------------------
+
+DWORD ReadPublished(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return 0;
+    char buf[32] = {};
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0) return 0;
+    return static_cast<DWORD>(std::strtoul(buf, nullptr, 10));
+}
+
+HRESULT CreateOn(const ConnectionPtr& c, REFCLSID clsid, REFIID riid, void** ppv) {
+    Marshal marshal(c);
+    wire::Writer w;
+    const uint64_t call = S().nextCall++;
+    wire::WriteHeader(w, wire::Kind::Create, call);
+    w.Guid(clsid);
+    std::vector<uint8_t> reply;
+    HRESULT hr = Roundtrip(*c, w, call, reply);
+    if (FAILED(hr)) return hr;
+    wire::Reader r(reply.data(), reply.size(), &marshal);
+    hr = ReadReplyHeader(r);
+    IUnknown* unk = nullptr;
+    if (hr == RPC_E_INVALID_DATA || !r.Ref(false, &unk)) return RPC_E_INVALID_DATA;
+    if (FAILED(hr)) {
+        if (unk) unk->Release();
+        return hr;
+    }
+    if (!unk) return E_UNEXPECTED;
+    hr = unk->QueryInterface(riid, ppv);
+    unk->Release();
+    return hr;
+}
+
+// Holds the home's lock of one class while an activation looks for or starts its server, so
+// that racing clients share one server.
+class ClassLock {
+public:
+    explicit ClassLock(const std::string& file) {
+        m_fd = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_fd >= 0) ::flock(m_fd, LOCK_EX);
+    }
+    ~ClassLock() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+
+private:
+    int m_fd = -1;
+};
+
+HRESULT Activate(REFCLSID clsid, const std::wstring& program, REFIID riid, void** ppv) {
+    const std::string dir = ComDir();
+    if (dir.empty()) return CO_E_SERVER_EXEC_FAILURE;
+    const std::string file = ClassFile(dir, clsid);
+    ClassLock lock(file);
+    DWORD started = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (const DWORD pid = ReadPublished(file)) {
+            if (ConnectionPtr c = Connect(pid)) {
+                const HRESULT hr = CreateOn(c, clsid, riid, ppv);
+                // A server that is stopping, or died meanwhile, is never used: start another.
+                if (hr != CO_E_SERVER_STOPPING && hr != RPC_S_SERVER_UNAVAILABLE) return hr;
+            }
+            if (pid == started) return CO_E_SERVER_EXEC_FAILURE;
+        }
+        if (!orv::StartProgram(orv::WideToUtf8(program), {"-Embedding"}, started)) return CO_E_SERVER_EXEC_FAILURE;
+        const auto until = std::chrono::steady_clock::now() + kActivationWait;
+        while (ReadPublished(file) != started) {
+            if (orv::ProgramEnded(started) || std::chrono::steady_clock::now() > until)
+                return CO_E_SERVER_EXEC_FAILURE;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    return CO_E_SERVER_EXEC_FAILURE;
+}
+
+class LocalClassFactory final : public orv::com::RefObject<IClassFactory> {
+public:
+    LocalClassFactory(REFCLSID clsid, std::wstring program) : m_clsid(clsid), m_program(std::move(program)) {}
+    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (outer) return CLASS_E_NOAGGREGATION;
+        return Activate(m_clsid, m_program, riid, ppv);
+    }
+    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+
+private:
+    CLSID m_clsid;
+    std::wstring m_program;
+};
+
+}  // namespace
+
+HRESULT LocalServerClassObject(REFCLSID clsid, const std::wstring& program, REFIID riid, void** ppv) {
+    auto* factory = new LocalClassFactory(clsid, program);
+    const HRESULT hr = factory->QueryInterface(riid, ppv);
+    factory->Release();
+    return hr;
+}
+
+void PublishClass(REFCLSID clsid) {
+    StartListening();
+    const std::string dir = ComDir();
+    if (dir.empty()) return;
+    const HWND owner = ApartmentWindow();
+    {
+        State& s = S();
+        std::lock_guard<std::mutex> lock(s.lock);
+        s.published[orv::GuidToText(clsid)] = owner;
+    }
+    const std::string file = ClassFile(dir, clsid);
+    const std::string temp = file + "." + std::to_string(SelfPid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;
+    const std::string text = std::to_string(SelfPid()) + "\n";
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    if (!written || ::rename(temp.c_str(), file.c_str()) != 0) ::unlink(temp.c_str());
+}
+
+void UnpublishClass(REFCLSID clsid) {
+    {
+        State& s = S();
+        std::lock_guard<std::mutex> lock(s.lock);
+        if (!s.published.erase(orv::GuidToText(clsid))) return;
+    }
+    const std::string dir = ComDir();
+    if (dir.empty()) return;
+    const std::string file = ClassFile(dir, clsid);
+    if (ReadPublished(file) == SelfPid()) ::unlink(file.c_str());
+}
+
+void SetDeadPeerGrace(DWORD milliseconds) { g_deadPeerGraceMs = milliseconds; }
+
+HRESULT DisconnectObject(IUnknown* object) {
+    if (!object) return E_INVALIDARG;
+    IUnknown* identity = nullptr;
+    if (FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))) || !identity)
+        return E_INVALIDARG;
+    IUnknown* held = nullptr;
+    {
+        State& s = S();
+        std::lock_guard<std::mutex> lock(s.lock);
+        auto it = s.byIdentity.find(identity);
+        if (it != s.byIdentity.end()) {
+            held = identity;
+            s.exports.erase(it->second);
+            s.byIdentity.erase(it);
+        }
+    }
+    identity->Release();
+    if (held) held->Release();
+    return S_OK;
+}
+
+}  // namespace orv::com::remote

@@ -1,0 +1,263 @@
+// The test local server program. With "-Embedding" it registers its class object for other
+// processes and serves until its last object is released. With "client <out> <go>" it is a
+// client: it creates the object, writes the server's process id to <out>, and releases the
+// object and ends once the file <go> exists.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "com/automation.h"
+#include "com/classfactory.h"
+#include "com/comruntime.h"
+#include "com/errorinfo.h"
+#include "com/refobject.h"
+#include "com/remote.h"
+#include "com/safearray.h"
+#include "localserver.h"
+#include "win/message.h"
+#include "win/timer.h"
+
+namespace {
+
+using namespace localserver;
+
+VARIANT* Arg(DISPPARAMS* dp, UINT fromFirst) { return &dp->rgvarg[dp->cArgs - 1 - fromFirst]; }
+
+// Also an ISupportErrorInfo, which is not its IDispatch: no proxy answers it.
+class Thing : public orv::com::RefObject<IDispatch>, public ISupportErrorInfo {
+public:
+    explicit Thing(bool child) : m_child(child) {
+        if (!m_child) CoAddRefServerProcess();
+    }
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return RefObject::QueryInterface(riid, ppv); }
+    STDMETHODIMP_(ULONG) AddRef() override { return RefObject::AddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return RefObject::Release(); }
+    STDMETHODIMP InterfaceSupportsErrorInfo(REFIID) override { return S_OK; }
+    void* FindInterface(REFIID riid) override {
+        if (riid == IID_ISupportErrorInfo) return static_cast<ISupportErrorInfo*>(this);
+        return RefObject::FindInterface(riid);
+    }
+    STDMETHODIMP GetTypeInfoCount(UINT* c) override {
+        *c = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        static const std::pair<const wchar_t*, DISPID> table[] = {
+            {L"Echo", kEcho}, {L"Bump", kBump}, {L"CallBack", kCallBack}, {L"Fail", kFail}, {L"Self", kSelf},
+            {L"Pid", kPid}, {L"Wait", kWait}};
+        HRESULT hr = S_OK;
+        for (UINT i = 0; i < count; ++i) {
+            ids[i] = DISPID_UNKNOWN;
+            for (auto& [name, id] : table)
+                if (wcscasecmp(name, names[i]) == 0) ids[i] = id;
+            if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
+        }
+        return hr;
+    }
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* ei,
+                        UINT* argErr) override {
+        switch (id) {
+            case kEcho:
+                if (dp->cArgs != 1) return DISP_E_BADPARAMCOUNT;
+                return result ? VariantCopy(result, Arg(dp, 0)) : S_OK;
+            case kBump:
+                for (UINT i = 0; i < dp->cArgs; ++i) {
+                    HRESULT hr = Bump(dp->rgvarg[i]);
+                    if (FAILED(hr)) {
+                        if (argErr) *argErr = i;
+                        return hr;
+                    }
+                }
+                return S_OK;
+            case kCallBack: {
+                if (dp->cArgs != 2 || Arg(dp, 0)->vt != VT_DISPATCH || Arg(dp, 1)->vt != VT_I4)
+                    return DISP_E_TYPEMISMATCH;
+                const LONG n = Arg(dp, 1)->lVal;
+                LONG depth = 0;
+                if (n > 0) {
+                    VARIANT args[2];
+                    args[1].vt = VT_DISPATCH;
+                    args[1].pdispVal = this;
+                    args[0].vt = VT_I4;
+                    args[0].lVal = n - 1;
+                    DISPPARAMS ping{args, nullptr, 2, 0};
+                    VARIANT r;
+                    VariantInit(&r);
+                    HRESULT hr = Arg(dp, 0)->pdispVal->Invoke(kPing, IID_NULL, 0, DISPATCH_METHOD, &ping, &r,
+                                                              nullptr, nullptr);
+                    if (FAILED(hr)) return hr;
+                    depth = r.lVal + 1;
+                }
+                if (result) {
+                    result->vt = VT_I4;
+                    result->lVal = depth;
+                }
+                return S_OK;
+            }
+            case kFail:
+                orv::SetErrorText(E_FAIL, kSource, kFailText);
+                if (ei) {
+                    *ei = EXCEPINFO{};
+                    ei->scode = E_FAIL;
+                    ei->bstrSource = SysAllocString(kSource);
+                    ei->bstrDescription = SysAllocString(kFailText);
+                }
+                return DISP_E_EXCEPTION;
+            case kFailQuietly:
+                return orv::SetErrorText(E_ACCESSDENIED, kSource, kFailText);
+            case kSelf:
+                return Object(result, this);
+            case kPid:
+                result->vt = VT_I4;
+                result->lVal = static_cast<LONG>(getpid());
+                return S_OK;
+            case kWait:
+                std::this_thread::sleep_for(std::chrono::milliseconds(Arg(dp, 0)->lVal));
+                return VariantCopy(result, Arg(dp, 0));
+            case kMakeChild:
+                if (m_kid) m_kid->Release();
+                m_kid = new Thing(true);
+                return Object(result, m_kid);
+            case kDisconnectChild:
+                return m_kid ? CoDisconnectObject(static_cast<IDispatch*>(m_kid), 0) : E_FAIL;
+            default:
+                return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+
+private:
+    ~Thing() override {
+        if (m_kid) m_kid->Release();
+        if (!m_child && CoReleaseServerProcess() == 0) PostQuitMessage(0);
+    }
+    static HRESULT Object(VARIANT* result, IDispatch* object) {
+        object->AddRef();
+        result->vt = VT_DISPATCH;
+        result->pdispVal = object;
+        return S_OK;
+    }
+    HRESULT Bump(VARIANT& v) {
+        switch (v.vt) {
+            case VT_I4 | VT_BYREF: *v.plVal += 1; return S_OK;
+            case VT_R8 | VT_BYREF: *v.pdblVal *= 2; return S_OK;
+            case VT_BOOL | VT_BYREF: *v.pboolVal = *v.pboolVal ? VARIANT_FALSE : VARIANT_TRUE; return S_OK;
+            case VT_DECIMAL | VT_BYREF: v.pdecVal->Lo64 += 1; return S_OK;
+            case VT_BSTR | VT_BYREF: {
+                std::wstring text(orv::BstrView(*v.pbstrVal));
+                SysFreeString(*v.pbstrVal);
+                *v.pbstrVal = SysAllocString((text + L"+").c_str());
+                return S_OK;
+            }
+            case VT_VARIANT | VT_BYREF: {  // becomes a list of two texts
+                VariantClear(v.pvarVal);
+                SAFEARRAY* a = SafeArrayCreateVector(VT_BSTR, 0, 2);
+                LONG i = 0;
+                BSTR x = SysAllocString(L"x"), y = SysAllocString(L"y");
+                SafeArrayPutElement(a, &i, x);
+                i = 1;
+                SafeArrayPutElement(a, &i, y);
+                SysFreeString(x);
+                SysFreeString(y);
+                v.pvarVal->vt = VT_ARRAY | VT_BSTR;
+                v.pvarVal->parray = a;
+                return S_OK;
+            }
+            case VT_ARRAY | VT_BSTR | VT_BYREF: {  // one more element, "new"
+                LONG lb = 0, ub = -1;
+                SafeArrayGetLBound(*v.pparray, 1, &lb);
+                SafeArrayGetUBound(*v.pparray, 1, &ub);
+                SAFEARRAYBOUND b{static_cast<ULONG>(ub - lb + 2), lb};
+                SafeArrayRedim(*v.pparray, &b);
+                BSTR n = SysAllocString(L"new");
+                LONG i = ub + 1;
+                SafeArrayPutElement(*v.pparray, &i, n);
+                SysFreeString(n);
+                return S_OK;
+            }
+            case VT_DISPATCH | VT_BYREF:
+                if (*v.ppdispVal) (*v.ppdispVal)->Release();
+                AddRef();
+                *v.ppdispVal = this;
+                return S_OK;
+            default:
+                return DISP_E_TYPEMISMATCH;
+        }
+    }
+    bool m_child;
+    Thing* m_kid = nullptr;
+};
+
+class Factory : public IClassFactory {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        *ppv = nullptr;
+        if (riid != IID_IUnknown && riid != IID_IClassFactory) return E_NOINTERFACE;
+        *ppv = static_cast<IClassFactory*>(this);
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
+        if (outer) return CLASS_E_NOAGGREGATION;
+        auto* thing = new Thing(false);
+        HRESULT hr = thing->QueryInterface(riid, ppv);
+        thing->Release();
+        return hr;
+    }
+    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+};
+
+int Serve() {
+    orv::com::remote::SetDeadPeerGrace(300);  // a killed client's objects go soon
+    static Factory factory;
+    DWORD cookie = 0;
+    if (CoRegisterClassObject(CLSID_TestRemote, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie) != S_OK)
+        return 2;
+    // A test server never outlives a minute, even when a failed test leaves it holding objects.
+    SetTimer(nullptr, 0, 60000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(9); });
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    CoRevokeClassObject(cookie);
+    // A stopping server lingers a moment before it ends, as servers do: a client that found it
+    // just before must not use it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return 0;
+}
+
+int Client(const char* out, const char* go) {
+    IDispatch* thing = nullptr;
+    if (CoCreateInstance(CLSID_TestRemote, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                         reinterpret_cast<void**>(&thing)) != S_OK)
+        return 3;
+    VARIANT pid;
+    VariantInit(&pid);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    if (thing->Invoke(kPid, IID_NULL, 0, DISPATCH_METHOD, &none, &pid, nullptr, nullptr) != S_OK) return 4;
+    {
+        std::ofstream(std::string(out) + ".tmp") << pid.lVal;
+        std::filesystem::rename(std::string(out) + ".tmp", out);
+    }
+    while (!std::filesystem::exists(go)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    thing->Release();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CoInitialize(nullptr);
+    int code = 1;
+    if (argc == 2 && std::strcmp(argv[1], "-Embedding") == 0) code = Serve();
+    else if (argc == 4 && std::strcmp(argv[1], "client") == 0) code = Client(argv[2], argv[3]);
+    CoUninitialize();
+    return code;
+}
