@@ -24,6 +24,24 @@ bool IsHexText(LPCTSTR text) {
 
 }  // namespace
 
+void CPrimKeyRecord::SetEntryID(LPCTSTR entryID) {
+    m_ascii.clear();
+    m_wide.Empty();
+    const std::wstring_view text = entryID ? entryID : L"";
+    for (wchar_t c : text) {
+        if (c <= 0 || c >= 0x80) {
+            m_wide = entryID;
+            return;
+        }
+    }
+    m_ascii.assign(text.begin(), text.end());
+}
+
+CString CPrimKeyRecord::EntryID() const {
+    if (!m_wide.IsEmpty()) return m_wide;
+    return CString(std::wstring(m_ascii.begin(), m_ascii.end()).c_str());
+}
+
 CPrimKeyArray::CPrimKeyArray(const CMapEntry2KeyCache* keyFile, IDispatch* folder, LPCTSTR storeID,
                              LPCTSTR folderEntryID)
     : CMapStringToPtr(1000), m_folder(folder), m_folderEntryID(folderEntryID) {
@@ -146,7 +164,7 @@ BOOL CPrimKeyArray::AddKey(LPCTSTR names, LPCTSTR values, LPCTSTR entryID, BOOL 
         key = MakeUniqueKeyText();
     }
     auto* record = new CPrimKeyRecord;
-    record->m_entryID = entryID;
+    record->SetEntryID(entryID);
     SetAt(key, record);
     if (!noCacheEntry) {
         CPrimKeyCache entry(names, values, L"");
