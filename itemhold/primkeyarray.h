@@ -52,8 +52,8 @@ struct CPrimKeyRecord {
     void SetEntryID(LPCTSTR entryID);
 
 private:
-    std::string m_ascii;
-    CString m_wide;  // only for an entry id that is not ASCII text
+    bool m_wide = false;  // an entry id that is not ASCII text: `m_text` holds its wchar_t units
+    std::string m_text;
 };
 
 class CPrimKeyArray : public CMapStringToPtr, public CAddFromCache {
