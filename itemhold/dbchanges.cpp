@@ -346,36 +346,36 @@ HRESULT CItemhold::LoadChangedKey(const CString& keyText, BOOL deleted, const CS
     CPrimKeyRecord* found = keys.MakeKey(names, values);
     HRESULT hr = S_OK;
     try {
-        if (found && IsKeyNotStored(found->m_entryID)) {
+        if (found && IsKeyNotStored(found->EntryID())) {
             // The item's key is not stored yet: without its row the item is left for the next
             // store; with a row that holds the item's values the key is the item's for good and
             // the row is loaded; a row of other values took the key meanwhile and loads as a
             // new item, the item keeping its own values without the key.
             if (ProbeRowByKey(names, values, keyText) != 1) return S_OK;
             COutlookItemWrapper pending(this);
-            pending.AttachDispatch(GetItemFromID(m_pNameSpace, found->m_entryID, storeId));
+            pending.AttachDispatch(GetItemFromID(m_pNameSpace, found->EntryID(), storeId));
             if (!pending.m_lpDispatch) return S_OK;
-            const HRESULT own = CheckRowOfMarkedKey(m_connection, pending, found->m_entryID, keyText);
+            const HRESULT own = CheckRowOfMarkedKey(m_connection, pending, found->EntryID(), keyText);
             if (own == E_ABORT) return kAbort;
             if (FAILED(own)) return S_OK;
             if (own == S_FALSE) {
                 found = nullptr;
             } else {
                 if (!ConfirmItemKey(pending, names, values)) return S_OK;
-                m_notStoredItems.RemoveKey(found->m_entryID);
+                m_notStoredItems.RemoveKey(found->EntryID());
             }
         }
         if (found && deleted) {
             // Listed only when the row is really gone; a row written again is loaded instead.
             const int row = m_options[kOptDelOutlookItem] ? ProbeRowByKey(names, values, keyText) : 0;
             if (row == 0) {
-                deleteList.Add(found->m_entryID);
+                deleteList.Add(found->EntryID());
                 return S_OK;
             }
             if (row < 0) return S_OK;
         }
         if (found) {
-            IDispatch* item = GetItemFromID(m_pNameSpace, found->m_entryID, storeId);
+            IDispatch* item = GetItemFromID(m_pNameSpace, found->EntryID(), storeId);
             return LoadRecordIntoItem(item, &deleteList, FALSE, FALSE);
         }
         if (deleted) return ShowWarningId(IDS_ITEMHOLD_DELETED_KEY_NO_ITEM, keyText) ? S_OK : kAbort;

@@ -373,10 +373,10 @@ public:
     // With a key file: the marked key a new item carried on its own properties until the file
     // held it goes (called once the file holds the item's key).
     void DropOwnKeyMark(COutlookItemWrapper& item);
-    // A folder scan's key of one item into the key array; an item whose key is not stored yet
-    // is noted (IsKeyNotStored) so that no run takes it for one whose row was deleted.
-    void AddScannedKey(CPrimKeyArray& keys, CString names, LPCTSTR values, LPCTSTR entryId, BOOL keepUnfit,
-                       BOOL fromCache);
+    // A folder scan's key of one item into the key array (never into its in-memory key cache);
+    // an item whose key is not stored yet is noted (IsKeyNotStored) so that no run takes it for
+    // one whose row was deleted.
+    void AddScannedKey(CPrimKeyArray& keys, CString names, LPCTSTR values, LPCTSTR entryId, BOOL keepUnfit);
     BOOL IsKeyNotStored(const CString& entryId) const;
     // An item whose key is marked "not stored yet" (IsKeyNotStored, `entryId`) and the row of
     // that key, the current row of the connection's record. S_OK: the row holds the item's

@@ -372,8 +372,8 @@ HRESULT CItemhold::LoadAll(MAPIFolder* folder) {
             keys.GetNextAssoc(pos, key, value);
             const auto* scanned = static_cast<const CPrimKeyRecord*>(value);
             // An item whose key is not stored yet is no item of a deleted row.
-            if (scanned && scanned->m_mark == 0 && !IsKeyNotStored(scanned->m_entryID))
-                deleteList.Add(scanned->m_entryID);
+            if (scanned && scanned->m_mark == 0 && !IsKeyNotStored(scanned->EntryID()))
+                deleteList.Add(scanned->EntryID());
         }
         int cancelled = 0;
         DeleteOutlookItems(deleteList, &cancelled);
@@ -411,9 +411,10 @@ HRESULT CItemhold::LoadAllRow(CLoadAllRun& run) {
         }
     }
     if (scanned) {
-        const HRESULT hr = LoadRowIntoFoundItem(run, scanned->m_entryID, names, values);
+        const CString entryId = scanned->EntryID();
+        const HRESULT hr = LoadRowIntoFoundItem(run, entryId, names, values);
         // The row of a key not stored yet exists: the key is the item's for good.
-        if (hr == S_OK && run.item.m_lpDispatch && IsKeyNotStored(scanned->m_entryID) &&
+        if (hr == S_OK && run.item.m_lpDispatch && IsKeyNotStored(entryId) &&
             !ConfirmItemKey(run.item, keyNames, keyValues)) {
             ++run.failed;
             run.RowFailed(E_FAIL);
@@ -791,21 +792,19 @@ HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDis
             continue;
         }
         CString entryId, names, values;
-        BOOL fromCache = FALSE;
         if (keyFile) {
             CPrimKeyCache entry;
             if (!items.GetRowEntryIDText(static_cast<ULONG>(row), entryId)) continue;
             if (keyFile->Lookup(entryId, entry)) {
                 names = entry.m_strKeyNames;
                 values = entry.m_strKeyValues;
-            } else if (!items.GetRowKeys(static_cast<ULONG>(row), entryId, names, values, nullptr, &fromCache) ||
+            } else if (!items.GetRowKeys(static_cast<ULONG>(row), entryId, names, values, nullptr) ||
                        !HasKeyNotStoredMark(names)) {
                 // Only a new item's own key that the file does not hold yet counts.
                 continue;
             }
         } else if (!unreadable) {
-            if (!items.GetRowKeys(static_cast<ULONG>(row), entryId, names, values, useScanCache ? &keys : nullptr,
-                                  &fromCache))
+            if (!items.GetRowKeys(static_cast<ULONG>(row), entryId, names, values, useScanCache ? &keys : nullptr))
                 continue;
         } else {
             // Its key as the row's message holds it; a message that cannot be opened either is
@@ -813,14 +812,14 @@ HRESULT CItemhold::ScanFolderItems(MAPIFolder* folder, CPrimKeyArray& keys, CDis
             BOOL read = FALSE;
             try {
                 read = items.GetRowKeys(static_cast<ULONG>(row), entryId, names, values,
-                                        useScanCache ? &keys : nullptr, &fromCache);
+                                        useScanCache ? &keys : nullptr);
             } catch (const _com_error&) {
             } catch (CException* e) {
                 e->Delete();
             }
             if (!read) continue;
         }
-        AddScannedKey(keys, names, values, entryId, keepUnfit, fromCache);
+        AddScannedKey(keys, names, values, entryId, keepUnfit);
         if (unreadable) KeepScannedItem(keys, names, values);
     }
     return EndScan(keys, rows, deleteAll, deleted) ? S_OK : E_ABORT;
@@ -895,7 +894,6 @@ HRESULT CItemhold::ScanFilteredFolderItems(MAPIFolder* folder, CPrimKeyArray& ke
         }
         const CString entryId = item.GetEntryID();
         CString names, values;
-        BOOL fromCache = FALSE;
         if (keyFile) {
             CPrimKeyCache entry;
             if (keyFile->Lookup(entryId, entry)) {
@@ -904,12 +902,10 @@ HRESULT CItemhold::ScanFilteredFolderItems(MAPIFolder* folder, CPrimKeyArray& ke
             } else if (!ReadItemOwnKeys(item, names, values) || !HasKeyNotStoredMark(names)) {
                 continue;
             }
-        } else if (useScanCache && keys.LookupKeys(entryId, names, values)) {
-            fromCache = TRUE;
-        } else if (!ReadItemKeys(&item, names, values)) {
+        } else if (!(useScanCache && keys.LookupKeys(entryId, names, values)) && !ReadItemKeys(&item, names, values)) {
             continue;
         }
-        AddScannedKey(keys, names, values, entryId, keepUnfit, fromCache);
+        AddScannedKey(keys, names, values, entryId, keepUnfit);
         if (unreadable) KeepScannedItem(keys, names, values);
     }
     return EndScan(keys, rows, deleteAll, deleted) ? S_OK : E_ABORT;

@@ -44,7 +44,7 @@ public:
     CMAPIItems() = default;
 
     BOOL GetRowKeys(ULONG row, CString& entryID, CString& names, CString& values, CAddFromCache* scanCache,
-                    BOOL* fromCache);
+                    BOOL* fromCache = nullptr);
     IDispatch* Item(ULONG row, BOOL raise = TRUE, CString* error = nullptr);
     void DeleteMessage(ULONG row);
     BOOL GetFolderProp(CString& text);

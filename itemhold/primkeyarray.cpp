@@ -1,6 +1,7 @@
 // The items of a folder by their primary key (see primkeyarray.h).
 #include "itemhold/primkeyarray.h"
 
+#include <cstring>
 #include <cwctype>
 
 #include "afx/winapp.h"
@@ -23,6 +24,23 @@ bool IsHexText(LPCTSTR text) {
 }
 
 }  // namespace
+
+void CPrimKeyRecord::SetEntryID(LPCTSTR entryID) {
+    const std::wstring_view text = entryID ? entryID : L"";
+    m_wide = false;
+    for (wchar_t c : text) m_wide = m_wide || c <= 0 || c >= 0x80;
+    if (m_wide)
+        m_text.assign(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    else
+        m_text.assign(text.begin(), text.end());
+}
+
+CString CPrimKeyRecord::EntryID() const {
+    if (!m_wide) return CString(std::wstring(m_text.begin(), m_text.end()).c_str());
+    std::wstring units(m_text.size() / sizeof(wchar_t), L'\0');
+    std::memcpy(units.data(), m_text.data(), units.size() * sizeof(wchar_t));
+    return CString(units.c_str());
+}
 
 CPrimKeyArray::CPrimKeyArray(const CMapEntry2KeyCache* keyFile, IDispatch* folder, LPCTSTR storeID,
                              LPCTSTR folderEntryID)
@@ -146,7 +164,7 @@ BOOL CPrimKeyArray::AddKey(LPCTSTR names, LPCTSTR values, LPCTSTR entryID, BOOL 
         key = MakeUniqueKeyText();
     }
     auto* record = new CPrimKeyRecord;
-    record->m_entryID = entryID;
+    record->SetEntryID(entryID);
     SetAt(key, record);
     if (!noCacheEntry) {
         CPrimKeyCache entry(names, values, L"");

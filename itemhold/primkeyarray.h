@@ -32,6 +32,8 @@
 // a BSTR VARIANT.
 #pragma once
 
+#include <string>
+
 #include "base/collections.h"
 #include "base/cstring.h"
 #include "com/automation.h"
@@ -40,9 +42,18 @@
 
 namespace itemhold {
 
+// A folder holds one record per item for the whole of a run: the entry id is kept in one
+// byte per character when it is ASCII text (hex always is), else as it was given.
 struct CPrimKeyRecord {
-    LONG m_mark = 0;     // the session's own use
-    CString m_entryID;   // the item's hex entry id
+    LONG m_mark = 0;  // the session's own use
+
+    // The item's hex entry id.
+    CString EntryID() const;
+    void SetEntryID(LPCTSTR entryID);
+
+private:
+    bool m_wide = false;  // an entry id that is not ASCII text: `m_text` holds its wchar_t units
+    std::string m_text;
 };
 
 class CPrimKeyArray : public CMapStringToPtr, public CAddFromCache {

@@ -149,12 +149,13 @@ BOOL CItemhold::ReadItemOwnKeys(COutlookItemWrapper& item, CString& names, CStri
     return ReadPrimKeyProps(item.GetMapiMessage(), names, values, m_keyNamesTag, m_keyValuesTag);
 }
 
-void CItemhold::AddScannedKey(CPrimKeyArray& keys, CString names, LPCTSTR values, LPCTSTR entryId, BOOL keepUnfit,
-                              BOOL fromCache) {
+void CItemhold::AddScannedKey(CPrimKeyArray& keys, CString names, LPCTSTR values, LPCTSTR entryId, BOOL keepUnfit) {
     // A key not stored yet finds its row as any key does, but its item is no candidate for
     // deletion when no row has the key.
     if (TakeKeyNotStoredMark(names)) m_notStoredItems.SetAt(entryId, L"");
-    keys.AddKey(names, values, entryId, keepUnfit, fromCache);
+    // No copy into the array's in-memory key cache: a scan meets each item once, so nothing
+    // of the run would ever ask for it, and it would hold every item's texts twice.
+    keys.AddKey(names, values, entryId, keepUnfit, TRUE);
 }
 
 BOOL CItemhold::IsKeyNotStored(const CString& entryId) const {

@@ -80,13 +80,13 @@ TEST_P(LoadAllRun, TheScanKeysEachItemByItsStoredKeyAndEntersUnfitKeysOnlyUnderD
         EXPECT_EQ(first->m_mark, 0);
         CPrimKeyRecord* second = Find(*keys, L"2");
         ASSERT_NE(second, nullptr);
-        EXPECT_EQ(std::wstring(second->m_entryID.GetString()), b);
+        EXPECT_EQ(std::wstring(second->EntryID().GetString()), b);
         EXPECT_EQ(Find(*keys, L"3"), nullptr);
         for (POSITION pos = keys->GetStartPosition(); pos;) {
             CString key;
             void* record = nullptr;
             keys->GetNextAssoc(pos, key, record);
-            EXPECT_NE(std::wstring(static_cast<CPrimKeyRecord*>(record)->m_entryID.GetString()), c);
+            EXPECT_NE(std::wstring(static_cast<CPrimKeyRecord*>(record)->EntryID().GetString()), c);
         }
     }
     EXPECT_EQ(Items().size(), 5u);
@@ -102,7 +102,7 @@ TEST_P(LoadAllRun, TheFilteredScanKeysOnlyTheItemsOfTheOutlookFilter) {
     auto keys = Scan(FALSE);
     EXPECT_EQ(keys->GetCount(), 1);
     ASSERT_NE(Find(*keys, L"1"), nullptr);
-    EXPECT_EQ(std::wstring(Find(*keys, L"1")->m_entryID.GetString()), a);
+    EXPECT_EQ(std::wstring(Find(*keys, L"1")->EntryID().GetString()), a);
     EXPECT_TRUE(Has(Messages(kInfo), L"Using Outlook Filter:[Subject] = 'A'"));
 }
 

@@ -29,7 +29,7 @@ CStringArray Split(const wchar_t* text) {
 // The entry id of the record found for a row, "-" when none.
 std::wstring Found(itemhold::CPrimKeyArray& keys, const wchar_t* names, const wchar_t* values) {
     itemhold::CPrimKeyRecord* record = keys.MakeKey(Split(names), Split(values));
-    return record ? std::wstring(record->m_entryID.GetString()) : L"-";
+    return record ? std::wstring(record->EntryID().GetString()) : L"-";
 }
 
 TEST(PrimKeyArray, RowsFindItemsByKeyText) {
@@ -129,7 +129,7 @@ TEST(PrimKeyArray, KeysThatDoNotFitOrRepeatAreRefusedOrPutAside) {
         ASSERT_TRUE(keeping.AddKey(c.names, c.values, entry, TRUE, FALSE));
         void* record = nullptr;
         ASSERT_TRUE(keeping.Lookup(placeholder, record)) << CStringA(placeholder).GetString();
-        EXPECT_STREQ(entry, static_cast<itemhold::CPrimKeyRecord*>(record)->m_entryID);
+        EXPECT_STREQ(entry, static_cast<itemhold::CPrimKeyRecord*>(record)->EntryID());
         ++n;
     }
     EXPECT_EQ(L"E0", Found(keeping, L"ID\tRegion", L"7\tN"));
@@ -153,6 +153,16 @@ TEST(PrimKeyArray, AddedKeysAreCachedUnlessTheyCameFromTheCache) {
     ASSERT_TRUE(keys.AddKey(L"ID\tRegion", L"9\tW", L"E1", FALSE, FALSE));
     ASSERT_TRUE(keys.LookupKeys(L"E1", names, values));
     EXPECT_STREQ(L"9\tW", values);
+}
+
+// The record keeps an entry id in one byte per character only when that loses nothing.
+TEST(PrimKeyArray, RecordsGiveBackTheEntryIdAsItWasAdded) {
+    itemhold::CPrimKeyArray keys(nullptr, nullptr, L"", L"00AB");
+    keys.SetKeyNames(L"ID");
+    const wchar_t* ids[] = {L"00FF10AB", L"", L"E\u00e9\u4e2d", L"A\U0001F600"};
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(keys.AddKey(L"ID", std::to_wstring(i).c_str(), ids[i], FALSE, TRUE));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Found(keys, L"ID", std::to_wstring(i).c_str()), ids[i]) << i;
 }
 
 // Over the emulated store: the scan of a folder through the item module's CMAPIItems.
