@@ -196,6 +196,12 @@ BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {
     item.stateMask = nMask;
     return SetItemState(nItem, &item);
 }
+BOOL CListCtrl::GetCheck(int nItem) const {
+    return static_cast<BOOL>(GetItemState(nItem, LVIS_STATEIMAGEMASK) >> 12) - 1;
+}
+BOOL CListCtrl::SetCheck(int nItem, BOOL fCheck) {
+    return SetItemState(nItem, INDEXTOSTATEIMAGEMASK(fCheck ? 2 : 1), LVIS_STATEIMAGEMASK);
+}
 BOOL CListCtrl::SetItemState(int nItem, LVITEM* pItem) {
     return Ask<BOOL>(this, LVM_SETITEMSTATE, static_cast<WPARAM>(nItem), pItem);
 }

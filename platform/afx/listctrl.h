@@ -79,6 +79,9 @@ public:
     UINT GetItemState(int nItem, UINT nMask) const;
     BOOL SetItemState(int nItem, UINT nState, UINT nMask);
     BOOL SetItemState(int nItem, LVITEM* pItem);
+    // Check boxes (LVS_EX_CHECKBOXES): 1 checked, 0 unchecked, -1 no box.
+    BOOL GetCheck(int nItem) const;
+    BOOL SetCheck(int nItem, BOOL fCheck = TRUE);
 
     // Selection and search.
     int GetNextItem(int nItem, int nFlags) const;

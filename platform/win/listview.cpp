@@ -118,8 +118,18 @@ void LayoutHeader(HWND hWnd, const LvState& st) {
     MoveWindow(st.header, -st.scrollX, 0, width, HeaderHeight(hWnd), FALSE);
 }
 
+// Check boxes (LVS_EX_CHECKBOXES) are the state images 1 (unchecked) and 2 (checked).
+constexpr UINT kUncheckedBox = INDEXTOSTATEIMAGEMASK(1);
+constexpr UINT kCheckedBox = INDEXTOSTATEIMAGEMASK(2);
+bool HasCheckBoxes(const LvState& st) { return (st.exStyle & LVS_EX_CHECKBOXES) != 0; }
+bool HasStateIcon(const LvState& st) { return st.images[LVSIL_STATE] || HasCheckBoxes(st); }
+// An item's state with the unchecked box when the list has boxes and the item no state image.
+UINT WithCheckBox(const LvState& st, UINT state) {
+    return HasCheckBoxes(st) && !(state & LVIS_STATEIMAGEMASK) ? state | kUncheckedBox : state;
+}
+
 int IconRoom(const LvState& st) {
-    return (st.images[LVSIL_SMALL] ? kListViewIconWidth : 0) + (st.images[LVSIL_STATE] ? kListViewIconWidth : 0);
+    return (st.images[LVSIL_SMALL] ? kListViewIconWidth : 0) + (HasStateIcon(st) ? kListViewIconWidth : 0);
 }
 
 RECT RowRect(HWND hWnd, const LvState& st, int i) {
@@ -132,7 +142,7 @@ bool ItemRect(HWND hWnd, const LvState& st, int i, int code, RECT& out) {
     RECT row = RowRect(hWnd, st, i);
     int l = 0, r = 0;
     if (!ColumnEdges(st, 0, l, r)) l = r = static_cast<int>(row.left);
-    int stateW = st.images[LVSIL_STATE] ? kListViewIconWidth : 0;
+    int stateW = HasStateIcon(st) ? kListViewIconWidth : 0;
     int iconW = st.images[LVSIL_SMALL] ? kListViewIconWidth : 0;
     int iconLeft = std::min(l + stateW, r), labelLeft = std::min(l + stateW + iconW, r);
     switch (code) {
@@ -224,6 +234,16 @@ bool ChangeState(HWND hWnd, int i, UINT state, UINT mask) {
     ch.state = state;
     ch.stateMask = mask;
     return ChangeItem(hWnd, i, ch);
+}
+
+// Turns the item's check box over (asked and told as any change of its state); the box of an
+// item without one counts as unchecked.
+bool ToggleCheckBox(HWND hWnd, int i, UINT* turnedTo = nullptr) {
+    LvState* st = StateOf(hWnd);
+    if (!st || !ValidItem(*st, static_cast<WPARAM>(i))) return false;
+    const UINT to = (StateAt(*st, i) & LVIS_STATEIMAGEMASK) == kCheckedBox ? kUncheckedBox : kCheckedBox;
+    if (turnedTo) *turnedTo = to;
+    return ChangeState(hWnd, i, to, LVIS_STATEIMAGEMASK);
 }
 
 // Sets state bits of one item, taking selection (single-selection lists) and focus from the
@@ -559,7 +579,10 @@ void Click(HWND hWnd, LPARAM lParam, UINT code, bool toggles) {
     // Without full-row selection only the cells of column 0 take a click on the row.
     if (item >= 0 && column != 0 && !(st->exStyle & LVS_EX_FULLROWSELECT)) item = -1;
     bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
-    if (code == NM_RCLICK) {
+    const bool onCheckBox = code != NM_RCLICK && item >= 0 && column == 0 && HasCheckBoxes(*st) && (flags & LVHT_ONITEMSTATEICON);
+    if (onCheckBox) {
+        ToggleCheckBox(hWnd, item);  // the selection stays as it is
+    } else if (code == NM_RCLICK) {
         if (item >= 0 && !(StateAt(*st, item) & LVIS_SELECTED)) SelectOnly(hWnd, item);
         else if (item >= 0) SetItemState(hWnd, item, LVIS_FOCUSED, LVIS_FOCUSED);
     } else if (item >= 0 && toggles && Multi(hWnd) && ctrl) {
@@ -604,7 +627,17 @@ void OnKey(HWND hWnd, UINT vk) {
     case VK_PRIOR: to = focus != st->top ? st->top : std::max(0, st->top - page + 1); break;
     case VK_NEXT: to = focus != bottom ? bottom : std::min(last, bottom + page - 1); break;
     case VK_SPACE:
-        if (focus >= 0) {
+        if (focus >= 0 && HasCheckBoxes(*st)) {
+            // The focused item's box turns over; the other selected items' boxes follow it.
+            UINT to = 0;
+            if (!ToggleCheckBox(hWnd, focus, &to)) return;
+            for (int j = 0;; ++j) {
+                LvState* now = StateOf(hWnd);
+                if (!now || j >= Count(*now)) break;
+                if (j != focus && (StateAt(*now, j) & LVIS_SELECTED) && (StateAt(*now, j) & LVIS_STATEIMAGEMASK) != to)
+                    ChangeState(hWnd, j, to, LVIS_STATEIMAGEMASK);
+            }
+        } else if (focus >= 0) {
             if (Multi(hWnd) && GetKeyState(VK_CONTROL) < 0)
                 ChangeState(hWnd, focus, (StateAt(*st, focus) & LVIS_SELECTED) ? 0 : LVIS_SELECTED, LVIS_SELECTED);
             else SetItemState(hWnd, focus, LVIS_SELECTED, LVIS_SELECTED);
@@ -659,6 +692,7 @@ LRESULT InsertItem(HWND hWnd, LvState& st, const LVITEMW* in) {
     if (in->mask & LVIF_IMAGE) item.image = in->iImage;
     if (in->mask & LVIF_PARAM) item.param = in->lParam;
     if (in->mask & LVIF_STATE) item.state = in->state & in->stateMask & kUserStateBits;
+    item.state = WithCheckBox(st, item.state);
     int at = std::min(in->iItem, Count(st));
     DWORD style = StyleOf(hWnd);
     if (style & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) {
@@ -1040,7 +1074,7 @@ LRESULT ListViewProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (st.ownerData) {
             int count = static_cast<int>(wParam);
             if (count < 0) return FALSE;
-            st.odStates.resize(static_cast<std::size_t>(count), 0);
+            st.odStates.resize(static_cast<std::size_t>(count), WithCheckBox(st, 0));
             if (st.mark >= count) st.mark = -1;
             ClampTop(hWnd, st);
         }
@@ -1116,6 +1150,9 @@ LRESULT ListViewProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
         DWORD old = st.exStyle;
         st.exStyle = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
+        // Boxes turned on: every item without a state image gets the unchecked box.
+        if (!(old & LVS_EX_CHECKBOXES))
+            for (int i = 0; i < Count(st); ++i) PutState(st, i, WithCheckBox(st, StateAt(st, i)));
         return old;
     }
     case LVM_GETEXTENDEDLISTVIEWSTYLE:

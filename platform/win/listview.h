@@ -84,6 +84,15 @@
 //   answer is the header's (a vetoed HDN_BEGINTRACK keeps the width); HDN_ITEMCLICK then
 //   sends LVN_COLUMNCLICK (iSubItem the column) and HDN_DIVIDERDBLCLICK sizes the column
 //   with LVSCW_AUTOSIZE.
+// - Check boxes (LVS_EX_CHECKBOXES): the state images 1 (unchecked) and 2 (checked); turning
+//   the style on gives every item without a state image the unchecked box (silently), and so
+//   are new items and owner-data rows made while it is on; the state icon then takes room
+//   before the icon as a state image list does. A left click or double click on an item's
+//   state icon turns its box over (LVN_ITEMCHANGING / LVN_ITEMCHANGED with LVIF_STATE and the
+//   state image bits; a refusal keeps it) and leaves the selection as it is; NM_CLICK follows.
+//   Space turns the focused item's box over, and gives the other selected items the same box.
+//   ListView_GetCheckState answers 1 checked, 0 unchecked (-1 as UINT for no box);
+//   ListView_SetCheckState sets the box through LVM_SETITEMSTATE.
 // - Drawing: orv::DrawListViewRows below (the painter's one way in).
 #pragma once
 
@@ -461,6 +470,17 @@ typedef NMLVCUSTOMDRAW* LPNMLVCUSTOMDRAW;
 #endif
 
 typedef int (*PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);
+
+// Check boxes (LVS_EX_CHECKBOXES).
+inline UINT ListView_GetCheckState(HWND list, int item) {
+    return (static_cast<UINT>(SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(item), LVIS_STATEIMAGEMASK)) >> 12) - 1;
+}
+inline void ListView_SetCheckState(HWND list, int item, BOOL check) {
+    LVITEMW state{};
+    state.stateMask = LVIS_STATEIMAGEMASK;
+    state.state = INDEXTOSTATEIMAGEMASK(check ? 2 : 1);
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&state));
+}
 
 namespace orv {
 // Width of the icon of column 0 (and of the state icon) while the list has such an image list.

@@ -160,3 +160,20 @@ TEST(ListCtrl, AnOwnerDataListAnswersItsDisplayRequestsThroughReflection) {
 }
 
 }  // namespace
+
+TEST(ListCtrl, CheckBoxesAreReadAndSetThroughGetCheckAndSetCheck) {
+    CListParent parent;
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT, RECT{0, 0, 300, 200}, &parent, 36));
+    list.InsertColumn(0, L"Name", LVCFMT_LEFT, 100);
+    list.InsertItem(0, L"one");
+    EXPECT_EQ(list.GetCheck(0), -1) << "no box";
+    list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_CHECKBOXES);
+    list.InsertItem(1, L"two");
+    EXPECT_EQ(list.GetCheck(0), FALSE);
+    EXPECT_TRUE(list.SetCheck(1));
+    EXPECT_EQ(list.GetCheck(1), TRUE);
+    EXPECT_TRUE(list.SetCheck(1, FALSE));
+    EXPECT_EQ(list.GetCheck(1), FALSE);
+    EXPECT_FALSE(list.SetCheck(5)) << "no such item";
+}
