@@ -33,6 +33,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,5 +68,9 @@ std::wstring ButtonText();
 
 // The registered message through which a cancel reaches the progress window's thread.
 UINT CancelRunMessage();
+
+// Waits until the condition holds, bounded (2 s) as the window starts and ends are; FALSE when it
+// did not hold in time.
+BOOL WaitBounded(const std::function<bool()>& condition);
 
 }  // namespace runwindows
