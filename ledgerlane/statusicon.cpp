@@ -61,6 +61,7 @@ public:
     CString m_strPendingText;
     int m_nPendingType = -1;
     CString m_strPendingBalloon;
+    CString m_strLastText;  // the text the runs left last (the pending one is taken by the timer)
 
     BOOL CreateStatusIcon() {
         HICON icon = LoadSmallIcon(kStatusIconId);  // a missing icon: the window goes on without it
@@ -311,6 +312,7 @@ void SetText(const CString& text, int status, const CString* balloon) {
     COutlookStatusBarText& wnd = g_pStatusThread->m_wnd;
     std::lock_guard<std::mutex> guard(wnd.m_lockText);
     wnd.m_strPendingText = text;
+    wnd.m_strLastText = text;
     wnd.m_nPendingType = status;
     if (balloon) wnd.m_strPendingBalloon = *balloon;
 }
@@ -319,7 +321,7 @@ CString GetText() {
     std::lock_guard<std::recursive_mutex> lock(g_lockStatusThread);
     if (!g_pStatusThread) return CString();
     std::lock_guard<std::mutex> guard(g_pStatusThread->m_wnd.m_lockText);
-    return g_pStatusThread->m_wnd.m_strPendingText;
+    return g_pStatusThread->m_wnd.m_strLastText;
 }
 
 std::vector<std::wstring> Received() {

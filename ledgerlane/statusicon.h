@@ -51,6 +51,7 @@ void Kill(BOOL wait);
 BOOL IsCancelled();
 void RequestCancel();
 void SetText(const CString& text, int status, const CString* balloon);
+// The text the runs left last (also once the window has shown it).
 CString GetText();
 // The registered messages the window handled ("NAME wParam"), oldest first.
 std::vector<std::wstring> Received();
