@@ -760,8 +760,6 @@ TEST_F(ListViewTest, DestroyingTheListDuringANotificationIsNoCrash) {
     EXPECT_FALSE(IsWindow(edit));
 }
 
-}  // namespace
-
 // ---- check boxes (LVS_EX_CHECKBOXES) ----------------------------------------------------------
 
 namespace listview_checkbox_test {
@@ -829,3 +827,5 @@ TEST_F(ListViewTest, OwnerDataRowsMadeWithCheckBoxesStartUnchecked) {
     SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, RowPoint(2, 4));
     EXPECT_EQ(Checks(list), std::vector<UINT>({0, 0, 1}));
 }
+
+}  // namespace
