@@ -57,8 +57,10 @@ TEST(RunImages, MessageImageStripIsFiveImagesOnMagenta) {
 }
 
 TEST(RunImages, MissingIconGivesNullAndNamesItsFile) {
+    static UINT missing = 30815;  // each run its own (a missing file is said once per process)
+    const UINT id = missing++;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(30815), IMAGE_ICON, 16, 16, LR_SHARED), nullptr);
+    EXPECT_EQ(LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, LR_SHARED), nullptr);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find(".res/ICON_30815.*: not found"), std::string::npos) << err;
+    EXPECT_NE(err.find(".res/ICON_" + std::to_string(id) + ".*: not found"), std::string::npos) << err;
 }
