@@ -7,6 +7,7 @@
 #include "framework/core/regmessages.h"
 #include "ledgerlane/dbinterface.h"
 #include "ledgerlane/progresshide.h"
+#include "ledgerlane/statusicon.h"
 #include "process/process.h"
 #include "sync/kernelobj.h"
 #include "sync/syncapi.h"
@@ -198,19 +199,24 @@ BOOL WaitFor(Condition condition) {
 
 UINT CancelRunMessage() { return g_cancelRunMessage; }
 
+BOOL WaitBounded(const std::function<bool()>& condition) { return WaitFor(condition); }
+
 BOOL Exists(Kind kind) {
+    if (kind == Kind::Status) return statusicon::Exists();
     WindowState& st = StateOf(kind);
     std::lock_guard<std::recursive_mutex> lock(st.lockThread);
     return st.thread != nullptr && !st.ending;
 }
 
 HWND Handle(Kind kind) {
+    if (kind == Kind::Status) return statusicon::Handle();
     WindowState& st = StateOf(kind);
     std::lock_guard<std::recursive_mutex> lock(st.lockThread);
     return st.hwnd;
 }
 
 BOOL Start(Kind kind, std::atomic<HWND>* publish, const CString& initialText) {
+    if (kind == Kind::Status) return statusicon::Start(initialText);
     WindowState& st = StateOf(kind);
     std::lock_guard<std::mutex> start(st.lockStart);
     // A window that was asked to end goes first.
@@ -261,6 +267,7 @@ BOOL Start(Kind kind, std::atomic<HWND>* publish, const CString& initialText) {
 }
 
 BOOL Post(Kind kind, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (kind == Kind::Status) return statusicon::Post(message, wParam, lParam);
     WindowState& st = StateOf(kind);
     std::lock_guard<std::recursive_mutex> lock(st.lockThread);
     if (!st.thread) return FALSE;
@@ -279,12 +286,14 @@ BOOL Post(Kind kind, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT Send(Kind kind, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (kind == Kind::Status) return statusicon::Send(message, wParam, lParam);
     HWND hwnd = Handle(kind);
     if (!hwnd) return 0;
     return ::SendMessageW(hwnd, message, wParam, lParam);
 }
 
 void Kill(Kind kind, BOOL wait) {
+    if (kind == Kind::Status) return statusicon::Kill(wait);
     Post(kind, WM_KILL_THREAD);
     if (!wait) return;
     WindowState& st = StateOf(kind);
@@ -331,39 +340,16 @@ void QueueProgressMessage(const CString& text, int status) {
     st.pending.emplace_back(text.GetString(), status);
 }
 
-BOOL IsStatusCancelled() {
-    WindowState& st = StateOf(Kind::Status);
-    std::lock_guard<std::recursive_mutex> lock(st.lockThread);
-    if (!st.thread) return FALSE;
-    std::lock_guard<std::recursive_mutex> cancel(st.lockCancel);
-    return st.cancelRequested;
-}
+BOOL IsStatusCancelled() { return statusicon::IsCancelled(); }
 
-void RequestStatusCancel() {
-    WindowState& st = StateOf(Kind::Status);
-    std::lock_guard<std::recursive_mutex> lock(st.lockThread);
-    if (!st.thread) return;
-    std::lock_guard<std::recursive_mutex> cancel(st.lockCancel);
-    st.cancelRequested = TRUE;
-}
+void RequestStatusCancel() { statusicon::RequestCancel(); }
 
-void SetStatusText(const CString& text, int status, const CString* balloon) {
-    WindowState& st = StateOf(Kind::Status);
-    std::lock_guard<std::recursive_mutex> lock(st.lockThread);
-    if (!st.thread) return;
-    std::lock_guard<std::mutex> guard(st.lockText);
-    st.pendingText = text;
-    st.pendingType = status;
-    if (balloon) st.balloon = *balloon;
-}
+void SetStatusText(const CString& text, int status, const CString* balloon) { statusicon::SetText(text, status, balloon); }
 
-CString GetStatusText() {
-    WindowState& st = StateOf(Kind::Status);
-    std::lock_guard<std::mutex> guard(st.lockText);
-    return st.pendingText;
-}
+CString GetStatusText() { return statusicon::GetText(); }
 
 std::vector<std::wstring> Received(Kind kind) {
+    if (kind == Kind::Status) return statusicon::Received();
     WindowState& st = StateOf(kind);
     std::lock_guard<std::mutex> log(st.lockLog);
     return st.received;

@@ -25,14 +25,15 @@
 //   "Interrupted by user" (type 1) as the last message.
 // - QueueProgressMessage(text, status): appends to the window's pending queue; the window
 //   moves the queue into its message list on its 400 ms timer and at the end of a run.
-// - The status window: SetStatusText leaves the pending text and type for it;
-//   RequestStatusCancel sets its cancel request.
+// - The status window (statusicon.h): SetStatusText leaves the pending text and type for it
+//   (GetStatusText: the text left last); RequestStatusCancel sets its cancel request.
 // - Observation (tests, the main command): Received(kind) lists the registered messages the
 //   window's thread handled ("NAME wParam"), Shown(kind) the messages of its list (text and
 //   status), ButtonText() the progress window's button ("&Close"/"&Cancel").
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,5 +68,9 @@ std::wstring ButtonText();
 
 // The registered message through which a cancel reaches the progress window's thread.
 UINT CancelRunMessage();
+
+// Waits until the condition holds, bounded (2 s) as the window starts and ends are; FALSE when it
+// did not hold in time.
+BOOL WaitBounded(const std::function<bool()>& condition);
 
 }  // namespace runwindows

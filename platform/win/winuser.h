@@ -19,3 +19,6 @@
 #include "win/monthcal.h"
 #include "win/richedit.h"
 #include "win/tooltip.h"
+// Icons and bitmaps of module resources; the notification area.
+#include "win/image.h"
+#include "win/notifyicon.h"

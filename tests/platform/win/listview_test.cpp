@@ -760,6 +760,74 @@ TEST_F(ListViewTest, DestroyingTheListDuringANotificationIsNoCrash) {
     EXPECT_FALSE(IsWindow(edit));
 }
 
+// ---- check boxes (LVS_EX_CHECKBOXES) ----------------------------------------------------------
+
+namespace listview_checkbox_test {
+constexpr UINT kUnchecked = INDEXTOSTATEIMAGEMASK(1), kChecked = INDEXTOSTATEIMAGEMASK(2);
+std::string Turned(int row, UINT from, UINT to) {
+    return std::to_string(row) + " " + std::to_string(from) + ">" + std::to_string(to);
+}
+std::vector<UINT> Checks(HWND list) {
+    std::vector<UINT> out;
+    for (int i = 0; i < SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); ++i) out.push_back(ListView_GetCheckState(list, i));
+    return out;
+}
+}  // namespace listview_checkbox_test
+
+TEST_F(ListViewTest, CheckBoxesTurnOverByClickOnTheStateIconAndBySpaceAsStateImageChanges) {
+    using namespace listview_checkbox_test;
+    HWND list = MakeFilled(0, 3);
+    EXPECT_EQ(ListView_GetCheckState(list, 0), static_cast<UINT>(-1)) << "no box yet";
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    AddRow(list, L"added");
+    EXPECT_EQ(Checks(list), std::vector<UINT>({0, 0, 0, 0}));
+    parent.Take();
+
+    // A click on the state icon (left of the label) turns the box over and keeps the selection.
+    SetRowState(list, 2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    parent.Take();
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, RowPoint(1, 4));
+    EXPECT_EQ(parent.Take(), std::vector<std::string>({"setfocus", "changing " + Turned(1, kUnchecked, kChecked),
+                                                       "changed " + Turned(1, kUnchecked, kChecked), "click 1/0"}));
+    EXPECT_EQ(StateOfRow(list, 2), static_cast<UINT>(LVIS_SELECTED | LVIS_FOCUSED));
+    EXPECT_EQ(StateOfRow(list, 1), 0u);
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, RowPoint(1, 40));  // on the label: selects, no box
+    EXPECT_EQ(Checks(list), std::vector<UINT>({0, 1, 0, 0}));
+
+    // Space: the focused item's box turns over, the other selected items take the same box.
+    SetRowState(list, 3, LVIS_SELECTED, LVIS_SELECTED);
+    parent.Take();
+    SendMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
+    const UINT row1 = LVIS_SELECTED | LVIS_FOCUSED;
+    EXPECT_EQ(parent.Take(), std::vector<std::string>({"keydown 32", "changing " + Turned(1, kChecked | row1, kUnchecked | row1),
+                                                       "changed " + Turned(1, kChecked | row1, kUnchecked | row1)}))
+        << "row 3 has the unchecked box already";
+    EXPECT_EQ(Checks(list), std::vector<UINT>({0, 0, 0, 0}));
+    SendMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(Checks(list), std::vector<UINT>({0, 1, 0, 1}));
+
+    // A refused change keeps the box; ListView_SetCheckState is told as any state change.
+    parent.answer = [](NMHDR* hdr) -> LRESULT { return hdr->code == LVN_ITEMCHANGING ? TRUE : 0; };
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, RowPoint(0, 4));
+    EXPECT_EQ(ListView_GetCheckState(list, 0), 0u);
+    parent.answer = nullptr;
+    parent.Take();
+    ListView_SetCheckState(list, 0, TRUE);
+    EXPECT_EQ(parent.Take(), std::vector<std::string>({"changing " + Turned(0, kUnchecked, kChecked), "changed " + Turned(0, kUnchecked, kChecked)}));
+    EXPECT_EQ(Checks(list), std::vector<UINT>({1, 1, 0, 1}));
+}
+
+TEST_F(ListViewTest, OwnerDataRowsMadeWithCheckBoxesStartUnchecked) {
+    using namespace listview_checkbox_test;
+    HWND list = parent.Make(LVS_OWNERDATA);
+    AddColumn(list, 0, L"Name", 100);
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    SendMessageW(list, LVM_SETITEMCOUNT, 3, 0);
+    EXPECT_EQ(Checks(list), std::vector<UINT>({0, 0, 0}));
+    SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, RowPoint(2, 4));
+    EXPECT_EQ(Checks(list), std::vector<UINT>({0, 0, 1}));
+}
+
 }  // namespace
 
 // ---- check boxes (LVS_EX_CHECKBOXES) ----------------------------------------------------------
