@@ -3,13 +3,12 @@
 #include <vector>
 
 #include "afx/winapp.h"
+#include "framework/core/regmessages.h"
 #include "framework/views/stringarrayex.h"
 
 IMPLEMENT_DYNAMIC(CGridBox, CListCtrlEx)
 
 namespace {
-
-const UINT g_gridSelChangeMessage = ::RegisterWindowMessageW(L"WM_GRIDSELCHANGE");
 
 CString GridIndexedName(LPCTSTR prefix, int index) {
     CString name;
@@ -18,8 +17,6 @@ CString GridIndexedName(LPCTSTR prefix, int index) {
 }
 
 }  // namespace
-
-UINT CGridBox::SelChangeMessage() { return g_gridSelChangeMessage; }
 
 CGridBox::~CGridBox() {
     for (CObject* object : m_ownedObjects) delete object;
@@ -221,7 +218,7 @@ void CGridBox::NotifyParent(WORD code) {
 }
 
 LRESULT CGridBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == g_gridSelChangeMessage) {
+    if (message == WM_GRIDSELCHANGE) {
         m_bSelChangePosted = FALSE;
         NotifyParent(kGridSelChange);
         return 0;
@@ -243,7 +240,7 @@ BOOL CGridBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
             const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
             const UINT moved = (change->uOldState ^ change->uNewState) & (LVIS_SELECTED | LVIS_FOCUSED);
             if ((change->uChanged & LVIF_STATE) && moved && m_bNotifyParent && !m_bSelChangePosted) {
-                m_bSelChangePosted = PostMessage(g_gridSelChangeMessage);
+                m_bSelChangePosted = PostMessage(WM_GRIDSELCHANGE);
             }
             break;
         }

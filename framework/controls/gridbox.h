@@ -86,9 +86,6 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
-    // The registered message that carries a coalesced current-row change.
-    static UINT SelChangeMessage();
-
 protected:
     int InsertRow(int row, const CStringArray& cells, DWORD_PTR data);
     void NotifyParent(WORD code);
