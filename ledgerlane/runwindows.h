@@ -33,6 +33,8 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,5 +69,29 @@ std::wstring ButtonText();
 
 // The registered message through which a cancel reaches the progress window's thread.
 UINT CancelRunMessage();
+
+// Waits (bounded, 2 s) until the window's thread has ended; FALSE when it has not.
+BOOL WaitForEnd(Kind kind);
+// Tests: called by Start between registering the suspended thread and resuming it (null: none).
+void SetBeforeResumeHook(std::function<void()> hook);
+
+// The progress window's side of what it shares with the runs (called on its own thread).
+namespace progress {
+using Pending = std::vector<std::pair<std::wstring, int>>;
+// Takes the whole pending queue.
+Pending TakePending();
+// Holds the pending queue's lock (recursive on the window's thread): runs that queue wait.
+std::unique_lock<std::recursive_mutex> HoldPending();
+BOOL IsRunning();
+BOOL IsCancelRequested();
+// Button text 107 ("&Cancel") starts a run (an old cancel request is cleared); any other ends it.
+void SetRunning(UINT buttonTextId);
+// Sets the cancel request.
+void RequestCancel();
+// Observation: FALSE for a message that is not one of the runs' registered messages.
+BOOL NoteReceived(UINT message, WPARAM wParam, LPARAM lParam);
+void NoteShown(const std::wstring& text, int status);
+void NoteButton(UINT buttonTextId);
+}  // namespace progress
 
 }  // namespace runwindows
