@@ -56,6 +56,7 @@
 #include <vector>
 
 #include "bench_odbc.h"
+#include "contact_fields.h"
 #include "rounds.h"
 #include "com/comvariant.h"
 #include "support/folderlink_writer.h"
@@ -93,27 +94,14 @@ Checks g_checks;
 void Fail(const std::string& what) { g_checks.Fail(what); }
 
 // The 20 linked fields of a contact (as the folder link names them) and their columns.
-struct LinkedField {
-    const wchar_t* field;
-    const wchar_t* column;
-};
-constexpr LinkedField kFields[] = {
-    {L"First Name", L"first_name"}, {L"Last Name", L"last_name"}, {L"Company (Name)", L"company"},
-    {L"Job Title", L"job_title"}, {L"Department", L"department"}, {L"Office Location", L"office"},
-    {L"Business Phone", L"phone_work"}, {L"Home Phone", L"phone_home"}, {L"Mobile Phone", L"phone_mobile"},
-    {L"Business Fax", L"fax"}, {L"Home Address Street", L"home_street"}, {L"Home Address City", L"home_city"},
-    {L"Home Address Postal Code", L"home_zip"}, {L"Home Address Country", L"home_country"}, {L"NickName", L"nick"},
-    {L"Title", L"title"}, {L"Email", L"email"}, {L"Business Address Street", L"work_street"},
-    {L"Business Address City", L"work_city"}, {L"Web Page", L"web"},
-};
-constexpr int kFieldCount = sizeof(kFields) / sizeof(kFields[0]);
+using LinkedField = ContactField;
+constexpr const auto& kFields = kContactFields;
+constexpr int kFieldCount = kContactFieldCount;
 
 std::string Narrow(const std::wstring& text) { return orv::WideToUtf8(text); }
 
 // The value of column `c` in row `id`.
-std::wstring CellText(int c, long id) {
-    return std::wstring(kFields[c].column) + L" value of contact " + std::to_wstring(id);
-}
+std::wstring CellText(int c, long id) { return ContactCellText(c, id); }
 
 // ---- plain ODBC ---------------------------------------------------------------------------
 
