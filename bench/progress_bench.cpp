@@ -25,6 +25,7 @@
 
 #include "bench_odbc.h"
 #include "contact_fields.h"
+#include "item_events.h"
 #include "rounds.h"
 #include "com/comcp.h"
 #include "com/comruntime.h"
@@ -78,27 +79,6 @@ bool FillContacts(const fs::path& file, int rows) {
     sqlite3_close(db);
     return ok;
 }
-
-// A sink of the item module's events that answers each with S_OK.
-class EmptySink : public IDispatch {
-public:
-    STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IDispatch && iid != DIID__IItemholdEvents) return E_NOINTERFACE;
-        *ppv = static_cast<IDispatch*>(this);
-        return S_OK;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return 1; }
-    STDMETHOD_(ULONG, Release)() override { return 1; }
-    STDMETHOD(GetTypeInfoCount)(UINT* count) override {
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return S_OK; }
-};
 
 _variant_t Property(IDispatch* object, const wchar_t* name) {
     _variant_t result;
@@ -164,7 +144,7 @@ double LoadThroughItemModule(CComObject<CDBInterface>* object, IDispatch* folder
     }
     IItemhold* item = object->GetItemObject();
     object->SetItemEventsAdvised(FALSE);
-    EmptySink sink;
+    BenchItemSink sink;  // answers every event at once
     DWORD cookie = 0;
     AtlAdvise(item, static_cast<IDispatch*>(&sink), DIID__IItemholdEvents, &cookie);
     HRESULT hr = S_OK;

@@ -57,6 +57,7 @@
 
 #include "bench_odbc.h"
 #include "contact_fields.h"
+#include "item_events.h"
 #include "rounds.h"
 #include "com/comvariant.h"
 #include "support/folderlink_writer.h"
@@ -512,24 +513,9 @@ struct RowValues {
 // ---- the run's object --------------------------------------------------------------------
 
 // The event sink of a run: counts what came, answers a question with no.
-class Sink : public IDispatch {
+class Sink : public BenchItemSink {
 public:
-    STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IDispatch && iid != DIID__IItemholdEvents) return E_NOINTERFACE;
-        *ppv = static_cast<IDispatch*>(this);
-        return S_OK;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return 1; }
-    STDMETHOD_(ULONG, Release)() override { return 1; }
-    STDMETHOD(GetTypeInfoCount)(UINT* count) override {
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
+    HRESULT OnEvent(DISPID id, DISPPARAMS* params) override {
         ++events;
         if (id == DISPID_EVENT_YESNODLG && params && params->cArgs == 3 && params->rgvarg[0].vt == (VT_I4 | VT_BYREF)) {
             ++questions;
