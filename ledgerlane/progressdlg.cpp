@@ -10,6 +10,7 @@
 #include "ledgerlane/ledgerlaneapp.h"
 #include "ledgerlane/runwindows.h"
 #include "ui/msgbox.h"
+#include "win/image.h"
 #include "win/message.h"
 #include "win/window.h"
 
@@ -40,14 +41,22 @@ constexpr int kButtonHeight = 22;
 const wchar_t kSettings[] = L"Settings";
 const wchar_t kListSection[] = L"Settings\\Progress";
 
-// The image list both lists show, made once per process: 16 x 16, 32-bit colour with a mask;
-// image 0 empty, 1 success, 2 warning, 3 error, 4 information. The pictures come from bitmap
-// kProgressBitmap once the module's binary resources are read; until then the list is made
-// without them and the rows keep their image numbers.
+// The image list both lists show, made once per process: 16 x 16, 32-bit colour with a mask
+// (magenta transparent), one image per 16 pixels of the strip of bitmap kProgressBitmap: 0
+// empty, 1 success, 2 warning, 3 error, 4 information. Without the bitmap (a missing or
+// malformed file, already reported by the loader) the list stays empty and the rows keep
+// their image numbers.
 CImageList& ProgressImages() {
     static CImageList images;
     static std::once_flag made;
-    std::call_once(made, [] { images.Create(16, 16, 0x0020 /* ILC_COLOR32 */ | 0x0001 /* ILC_MASK */, 5, 0); });
+    std::call_once(made, [] {
+        images.Create(16, 16, 0x0020 /* 32-bit colour */ | 0x0001 /* masked */, 5, 0);
+        // Kept for the life of the process, as the list that shows it.
+        HBITMAP strip = ::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kProgressBitmap));
+        orv::LoadedImage picture;
+        if (!strip || !orv::GetLoadedImage(strip, picture)) return;
+        for (int left = 0; left + 16 <= picture.width; left += 16) images.Add(strip);
+    });
     return images;
 }
 

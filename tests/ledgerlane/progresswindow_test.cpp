@@ -93,6 +93,12 @@ TEST_F(ProgressWindow, ABatchLargerThanTheLimitEmptiesLogAllAndShowsTheNewest) {
     EXPECT_EQ(Cell(CProgressDialog::kIdLogAll, 99, 0), L"Updated: 149");
     EXPECT_EQ(Image(CProgressDialog::kIdLogAll, 99), 1);  // success
     EXPECT_EQ(CurrentRow(CProgressDialog::kIdLogAll), 99);  // auto scroll
+    // Both lists show the five images of the message strip.
+    for (UINT list : {CProgressDialog::kIdLogAll, CProgressDialog::kIdErrors}) {
+        auto* images = reinterpret_cast<CImageList*>(::SendMessageW(Control(list), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+        ASSERT_NE(images, nullptr);
+        EXPECT_EQ(images->GetImageCount(), 5);
+    }
 }
 
 TEST_F(ProgressWindow, ARowLimitBelowAHundredIsWrittenBackAs4000) {
