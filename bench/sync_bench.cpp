@@ -56,6 +56,8 @@
 #include <vector>
 
 #include "bench_odbc.h"
+#include "contact_fields.h"
+#include "item_events.h"
 #include "rounds.h"
 #include "com/comvariant.h"
 #include "support/folderlink_writer.h"
@@ -93,27 +95,14 @@ Checks g_checks;
 void Fail(const std::string& what) { g_checks.Fail(what); }
 
 // The 20 linked fields of a contact (as the folder link names them) and their columns.
-struct LinkedField {
-    const wchar_t* field;
-    const wchar_t* column;
-};
-constexpr LinkedField kFields[] = {
-    {L"First Name", L"first_name"}, {L"Last Name", L"last_name"}, {L"Company (Name)", L"company"},
-    {L"Job Title", L"job_title"}, {L"Department", L"department"}, {L"Office Location", L"office"},
-    {L"Business Phone", L"phone_work"}, {L"Home Phone", L"phone_home"}, {L"Mobile Phone", L"phone_mobile"},
-    {L"Business Fax", L"fax"}, {L"Home Address Street", L"home_street"}, {L"Home Address City", L"home_city"},
-    {L"Home Address Postal Code", L"home_zip"}, {L"Home Address Country", L"home_country"}, {L"NickName", L"nick"},
-    {L"Title", L"title"}, {L"Email", L"email"}, {L"Business Address Street", L"work_street"},
-    {L"Business Address City", L"work_city"}, {L"Web Page", L"web"},
-};
-constexpr int kFieldCount = sizeof(kFields) / sizeof(kFields[0]);
+using LinkedField = ContactField;
+constexpr const auto& kFields = kContactFields;
+constexpr int kFieldCount = kContactFieldCount;
 
 std::string Narrow(const std::wstring& text) { return orv::WideToUtf8(text); }
 
 // The value of column `c` in row `id`.
-std::wstring CellText(int c, long id) {
-    return std::wstring(kFields[c].column) + L" value of contact " + std::to_wstring(id);
-}
+std::wstring CellText(int c, long id) { return ContactCellText(c, id); }
 
 // ---- plain ODBC ---------------------------------------------------------------------------
 
@@ -524,24 +513,9 @@ struct RowValues {
 // ---- the run's object --------------------------------------------------------------------
 
 // The event sink of a run: counts what came, answers a question with no.
-class Sink : public IDispatch {
+class Sink : public BenchItemSink {
 public:
-    STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IDispatch && iid != DIID__IItemholdEvents) return E_NOINTERFACE;
-        *ppv = static_cast<IDispatch*>(this);
-        return S_OK;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return 1; }
-    STDMETHOD_(ULONG, Release)() override { return 1; }
-    STDMETHOD(GetTypeInfoCount)(UINT* count) override {
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
+    HRESULT OnEvent(DISPID id, DISPPARAMS* params) override {
         ++events;
         if (id == DISPID_EVENT_YESNODLG && params && params->cArgs == 3 && params->rgvarg[0].vt == (VT_I4 | VT_BYREF)) {
             ++questions;

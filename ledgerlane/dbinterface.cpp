@@ -172,6 +172,16 @@ void CDBInterface::ReleaseItemObject(BOOL freeLibraries) {
     if (freeLibraries) CoFreeUnusedLibrariesEx(0, 0);
 }
 
+void CDBInterface::SetItemEventsAdvised(BOOL advised) {
+    if (!m_pItemhold) return;
+    if (!advised && m_dwCookie) {
+        UnadviseItemEvents(m_pItemhold, &m_dwCookie);
+        m_dwCookie = 0;
+    } else if (advised && m_dwCookie == 0 && FAILED(AdviseItemEvents(m_pItemhold, &m_dwCookie, this))) {
+        m_dwCookie = 0;
+    }
+}
+
 int CDBInterface::MessageLevel() {
     if (m_bUseProgress || !m_strLogDirectory.IsEmpty()) return 0;
     return IsStatusBarEnabled() ? 3 : 1;

@@ -252,6 +252,11 @@ public:
     BOOL OpenEventLog();
     // The open log file's path (empty while none is open).
     const CString& GetLogFilePath() const { return m_logPath; }
+    // The connected item module's object (null while none is connected), and this object's sink
+    // on it taken off or put back: a benchmark drives the same connected object with a sink of
+    // its own to weigh what the reporting of a run costs.
+    IItemhold* GetItemObject() const { return m_pItemhold; }
+    void SetItemEventsAdvised(BOOL advised);
 
 private:
     // Reports a string-table text or a text with an HRESULT as this class's error information.

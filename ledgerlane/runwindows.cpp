@@ -6,6 +6,7 @@
 #include "afx/wnd.h"
 #include "framework/core/regmessages.h"
 #include "ledgerlane/dbinterface.h"
+#include "ledgerlane/progressdlg.h"
 #include "ledgerlane/progresshide.h"
 #include "ledgerlane/statusicon.h"
 #include "process/process.h"
@@ -18,8 +19,6 @@
 namespace runwindows {
 namespace {
 
-constexpr UINT_PTR kFlushTimer = 1200;
-constexpr UINT kFlushMs = 400;
 constexpr DWORD kWaitMs = 2000;
 
 // The process-wide state of one window: its thread and handle (under lockThread), and what
@@ -39,7 +38,7 @@ struct WindowState {
     BOOL cancelRequested = FALSE;
     BOOL cancelEnabled = TRUE;
 
-    std::mutex lockPending;
+    std::recursive_mutex lockPending;
     std::vector<std::pair<std::wstring, int>> pending;
 
     std::mutex lockText;
@@ -66,77 +65,40 @@ std::wstring MessageName(UINT message) {
     return std::wstring();
 }
 
+// Notes a registered message of the runs that the window's thread handles; FALSE for others.
+BOOL NoteReceivedOf(Kind kind, UINT message, WPARAM wParam, LPARAM lParam) {
+    const std::wstring name = MessageName(message);
+    if (name.empty()) return FALSE;
+    WindowState& st = StateOf(kind);
+    std::lock_guard<std::mutex> log(st.lockLog);
+    std::wstring entry = name + L" " + std::to_wstring(static_cast<long long>(wParam));
+    if (message == WM_SET_PROGRESS_POSITION && lParam) entry += std::wstring(L" ") + reinterpret_cast<const wchar_t*>(lParam);
+    st.received.push_back(entry);
+    return TRUE;
+}
+
+std::function<void()> g_beforeResumeHook;
+
 std::wstring ButtonTextOf(UINT id) { return id == IDS_DBI_CANCEL ? L"&Cancel" : L"&Close"; }
 
-// The window of one kind, on its thread.
+// The status window, on its thread (the progress window is CProgressDialog).
 class CRunWindow : public CWnd {
 public:
     explicit CRunWindow(Kind kind) : m_kind(kind) {}
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         WindowState& st = StateOf(m_kind);
-        if (message == WM_TIMER && wParam == kFlushTimer) {
-            Flush();
-            return 0;
-        }
-        const std::wstring name = MessageName(message);
-        if (name.empty()) return CWnd::WindowProc(message, wParam, lParam);
-        {
-            std::lock_guard<std::mutex> log(st.lockLog);
-            std::wstring entry = name + L" " + std::to_wstring(static_cast<long long>(wParam));
-            if (message == WM_SET_PROGRESS_POSITION && lParam)
-                entry += std::wstring(L" ") + reinterpret_cast<const wchar_t*>(lParam);
-            st.received.push_back(entry);
-        }
-        if (message == WM_SET_BUTTON_TEXT && wParam != 0) {
-            SetButtonText(static_cast<UINT>(wParam));
-            if (wParam != IDS_DBI_CANCEL) Flush();
-        } else if (message == g_cancelRunMessage) {
-            SetButtonText(IDS_DBI_CLOSE);
-            Flush();
-            ShowLogMessage(L"Interrupted by user", kRunWarning);
-        } else if (message == WM_SHOW_CANCEL || message == WM_HIDE_CANCEL) {
+        if (!NoteReceivedOf(m_kind, message, wParam, lParam)) return CWnd::WindowProc(message, wParam, lParam);
+        if (message == WM_SHOW_CANCEL || message == WM_HIDE_CANCEL) {
             std::lock_guard<std::recursive_mutex> cancel(st.lockCancel);
             st.cancelEnabled = message == WM_SHOW_CANCEL;
         } else if (message == WM_KILL_THREAD) {
-            Flush();
             DestroyWindow();
         }
         return 0;
     }
 
 private:
-    void SetButtonText(UINT id) {
-        WindowState& st = StateOf(m_kind);
-        {
-            std::lock_guard<std::recursive_mutex> cancel(st.lockCancel);
-            if (id != IDS_DBI_CANCEL) {
-                st.running = FALSE;
-            } else if (!st.running) {
-                st.running = TRUE;
-                st.cancelRequested = FALSE;
-            }
-        }
-        std::lock_guard<std::mutex> log(st.lockLog);
-        st.button = ButtonTextOf(id);
-    }
-    void ShowLogMessage(const std::wstring& text, int status) {
-        WindowState& st = StateOf(m_kind);
-        std::lock_guard<std::mutex> log(st.lockLog);
-        st.shown.emplace_back(text, status);
-    }
-    // Moves the queued messages into the list.
-    void Flush() {
-        WindowState& st = StateOf(m_kind);
-        std::vector<std::pair<std::wstring, int>> queued;
-        {
-            std::lock_guard<std::mutex> pending(st.lockPending);
-            queued.swap(st.pending);
-        }
-        std::lock_guard<std::mutex> log(st.lockLog);
-        st.shown.insert(st.shown.end(), queued.begin(), queued.end());
-    }
-
     Kind m_kind;
 };
 
@@ -146,19 +108,33 @@ public:
     Kind m_kind = Kind::Progress;
 
     BOOL InitInstance() override {
-        m_window = std::make_unique<CRunWindow>(m_kind);
-        if (!m_window->CreateEx(0, nullptr, m_kind == Kind::Progress ? L"Orvantis Progress..." : L"Orvantis",
-                                WS_POPUP, 0, 0, 1, 1, nullptr, nullptr))
-            return FALSE;
-        m_pMainWnd = m_window.get();
-        if (m_kind == Kind::Progress) m_window->SetTimer(kFlushTimer, kFlushMs);
         WindowState& st = StateOf(m_kind);
+        if (m_kind == Kind::Progress) {
+            m_window = std::make_unique<CProgressDialog>();
+            if (!static_cast<CProgressDialog*>(m_window.get())->Open(nullptr)) return FALSE;
+        } else {
+            m_window = std::make_unique<CRunWindow>(m_kind);
+            if (!m_window->CreateEx(0, nullptr, L"Orvantis", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr)) return FALSE;
+        }
+        m_pMainWnd = m_window.get();
         std::lock_guard<std::recursive_mutex> lock(st.lockThread);
         st.hwnd = m_window->GetSafeHwnd();
         if (st.publish) st.publish->store(st.hwnd);
         if (m_kind == Kind::Progress) SetProgressWindow(st.hwnd);  // boxes hide it while they are up
-        if (st.killRequest == 1) ::PostMessageW(st.hwnd, WM_KILL_THREAD, 0, 0);
         return TRUE;
+    }
+    // A kill that came before the window existed ends the thread at its first idle time.
+    BOOL OnIdle(LONG lCount) override {
+        WindowState& st = StateOf(m_kind);
+        {
+            std::lock_guard<std::recursive_mutex> lock(st.lockThread);
+            if (st.killRequest == 1 && st.hwnd) {
+                st.killRequest = -1;
+                ::PostQuitMessage(0);
+                return FALSE;
+            }
+        }
+        return CWinThread::OnIdle(lCount);
     }
     int ExitInstance() override {
         WindowState& st = StateOf(m_kind);
@@ -179,7 +155,7 @@ public:
     }
 
 private:
-    std::unique_ptr<CRunWindow> m_window;
+    std::unique_ptr<CWnd> m_window;
 };
 
 IMPLEMENT_DYNCREATE(CRunWindowThread, CWinThread)
@@ -261,6 +237,7 @@ BOOL Start(Kind kind, std::atomic<HWND>* publish, const CString& initialText) {
         ::DuplicateHandle(::GetCurrentProcess(), thread->m_hThread, ::GetCurrentProcess(), &st.threadHandle, 0, FALSE,
                           DUPLICATE_SAME_ACCESS);
     }
+    if (g_beforeResumeHook) g_beforeResumeHook();
     thread->ResumeThread();
     WaitFor([&] { return Handle(kind) != nullptr || !Exists(kind); });
     return TRUE;
@@ -295,7 +272,10 @@ LRESULT Send(Kind kind, UINT message, WPARAM wParam, LPARAM lParam) {
 void Kill(Kind kind, BOOL wait) {
     if (kind == Kind::Status) return statusicon::Kill(wait);
     Post(kind, WM_KILL_THREAD);
-    if (!wait) return;
+    if (wait) WaitForEnd(kind);
+}
+
+BOOL WaitForEnd(Kind kind) {
     WindowState& st = StateOf(kind);
     HANDLE handle = nullptr;
     {
@@ -304,11 +284,13 @@ void Kill(Kind kind, BOOL wait) {
         st.threadHandle = nullptr;
     }
     // Until the thread has ended (its object deleted too), so that the module may go after it.
-    if (handle) {
-        ::WaitForSingleObject(handle, kWaitMs);
-        ::CloseHandle(handle);
-    }
+    if (!handle) return TRUE;
+    const BOOL ended = ::WaitForSingleObject(handle, kWaitMs) == WAIT_OBJECT_0;
+    ::CloseHandle(handle);
+    return ended;
 }
+
+void SetBeforeResumeHook(std::function<void()> hook) { g_beforeResumeHook = std::move(hook); }
 
 BOOL IsProgressCancelled() {
     WindowState& st = StateOf(Kind::Progress);
@@ -336,7 +318,7 @@ void QueueProgressMessage(const CString& text, int status) {
     WindowState& st = StateOf(Kind::Progress);
     std::lock_guard<std::recursive_mutex> lock(st.lockThread);
     if (!st.thread) return;
-    std::lock_guard<std::mutex> pending(st.lockPending);
+    std::lock_guard<std::recursive_mutex> pending(st.lockPending);
     st.pending.emplace_back(text.GetString(), status);
 }
 
@@ -366,5 +348,66 @@ std::wstring ButtonText() {
     std::lock_guard<std::mutex> log(st.lockLog);
     return st.button;
 }
+
+namespace progress {
+
+Pending TakePending() {
+    WindowState& st = StateOf(Kind::Progress);
+    Pending taken;
+    std::lock_guard<std::recursive_mutex> pending(st.lockPending);
+    taken.swap(st.pending);
+    return taken;
+}
+
+std::unique_lock<std::recursive_mutex> HoldPending() {
+    return std::unique_lock<std::recursive_mutex>(StateOf(Kind::Progress).lockPending);
+}
+
+BOOL IsRunning() {
+    WindowState& st = StateOf(Kind::Progress);
+    std::lock_guard<std::recursive_mutex> cancel(st.lockCancel);
+    return st.running;
+}
+
+BOOL IsCancelRequested() {
+    WindowState& st = StateOf(Kind::Progress);
+    std::lock_guard<std::recursive_mutex> cancel(st.lockCancel);
+    return st.cancelRequested;
+}
+
+void SetRunning(UINT buttonTextId) {
+    WindowState& st = StateOf(Kind::Progress);
+    std::lock_guard<std::recursive_mutex> cancel(st.lockCancel);
+    if (buttonTextId != IDS_DBI_CANCEL) {
+        st.running = FALSE;
+    } else if (!st.running) {
+        st.running = TRUE;
+        st.cancelRequested = FALSE;
+    }
+}
+
+void RequestCancel() {
+    WindowState& st = StateOf(Kind::Progress);
+    std::lock_guard<std::recursive_mutex> cancel(st.lockCancel);
+    st.cancelRequested = TRUE;
+}
+
+BOOL NoteReceived(UINT message, WPARAM wParam, LPARAM lParam) {
+    return NoteReceivedOf(Kind::Progress, message, wParam, lParam);
+}
+
+void NoteShown(const std::wstring& text, int status) {
+    WindowState& st = StateOf(Kind::Progress);
+    std::lock_guard<std::mutex> log(st.lockLog);
+    st.shown.emplace_back(text, status);
+}
+
+void NoteButton(UINT buttonTextId) {
+    WindowState& st = StateOf(Kind::Progress);
+    std::lock_guard<std::mutex> log(st.lockLog);
+    st.button = ButtonTextOf(buttonTextId);
+}
+
+}  // namespace progress
 
 }  // namespace runwindows

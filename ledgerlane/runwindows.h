@@ -34,6 +34,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,5 +73,28 @@ UINT CancelRunMessage();
 // Waits until the condition holds, bounded (2 s) as the window starts and ends are; FALSE when it
 // did not hold in time.
 BOOL WaitBounded(const std::function<bool()>& condition);
+// Waits (bounded, 2 s) until the window's thread has ended; FALSE when it has not.
+BOOL WaitForEnd(Kind kind);
+// Tests: called by Start between registering the suspended thread and resuming it (null: none).
+void SetBeforeResumeHook(std::function<void()> hook);
+
+// The progress window's side of what it shares with the runs (called on its own thread).
+namespace progress {
+using Pending = std::vector<std::pair<std::wstring, int>>;
+// Takes the whole pending queue.
+Pending TakePending();
+// Holds the pending queue's lock (recursive on the window's thread): runs that queue wait.
+std::unique_lock<std::recursive_mutex> HoldPending();
+BOOL IsRunning();
+BOOL IsCancelRequested();
+// Button text 107 ("&Cancel") starts a run (an old cancel request is cleared); any other ends it.
+void SetRunning(UINT buttonTextId);
+// Sets the cancel request.
+void RequestCancel();
+// Observation: FALSE for a message that is not one of the runs' registered messages.
+BOOL NoteReceived(UINT message, WPARAM wParam, LPARAM lParam);
+void NoteShown(const std::wstring& text, int status);
+void NoteButton(UINT buttonTextId);
+}  // namespace progress
 
 }  // namespace runwindows

@@ -23,6 +23,11 @@
 #include "platform/outlook/outlook_fixture.h"
 #include "support/recording_itemhold.h"
 #include "support/scoped_home.h"
+#include "ledgerlane/progressdlg.h"
+#include "ledgerlane/runwindows.h"
+#include "ui/msgbox.h"
+#include "win/button.h"
+#include "win/listview.h"
 
 namespace {
 
@@ -193,6 +198,66 @@ TEST_F(ConnectToItemModule, ACancelDuringTheRunStopsItAtTheNextEvent) {
     for (std::size_t at = log.find("User Abort"); at != std::string::npos; at = log.find("User Abort", at + 1)) ++count;
     EXPECT_EQ(count, 1u) << log;
     EXPECT_NE(log.find("WARNING:"), std::string::npos);
+}
+
+// The text of a control of the progress window (read on the window's thread).
+std::wstring ConnectProgressText(UINT id, int row = -1) {
+    HWND control = ::GetDlgItem(runwindows::Handle(runwindows::Kind::Progress), static_cast<int>(id));
+    wchar_t buffer[200] = {};
+    if (row < 0) {
+        ::GetWindowTextW(control, buffer, 200);
+    } else {
+        LVITEMW item{};
+        item.pszText = buffer;
+        item.cchTextMax = 200;
+        ::SendMessageW(control, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    }
+    return buffer;
+}
+
+// Cancel in the progress window answered Yes during a run: the item module's next event is
+// answered E_ABORT.
+TEST_F(ConnectToItemModule, CancelAnsweredYesInTheProgressWindowStopsTheRunAtTheNextEvent) {
+    orv::MessageBoxSink::Reset();
+    ASSERT_EQ(ConnectFolder(), S_OK);
+    HRESULT answers[2] = {S_OK, S_OK};
+    RecordingItemhold::Shared().onRun = [&](RecordingItemhold& itemhold) {
+        answers[0] = itemhold.Fire_SetProgressPosition(1);
+        orv::MessageBoxSink::ScriptAnswers({IDYES});
+        HWND button = ::GetDlgItem(runwindows::Handle(runwindows::Kind::Progress), CProgressDialog::kIdCancel);
+        ::SendMessageW(button, BM_CLICK, 0, 0);
+        EXPECT_EQ(ConnectProgressText(CProgressDialog::kIdCancel), L"&Close");
+        answers[1] = itemhold.Fire_SetProgressPosition(2);
+        return answers[1] == E_ABORT ? E_ABORT : S_OK;
+    };
+    EXPECT_EQ(m_object->Load(m_folder.get(), VARIANT_FALSE, VARIANT_FALSE, nullptr), E_ABORT);
+    EXPECT_EQ(answers[0], S_OK);
+    EXPECT_EQ(answers[1], E_ABORT);
+    EXPECT_EQ(orv::MessageBoxSink::ShownCount(), 1u);
+    EXPECT_EQ(m_object->Disconnect(), S_OK);
+    orv::MessageBoxSink::Reset();
+}
+
+// CancelAll during a run: the progress window's own thread changes its button to "&Close" and
+// appends "Interrupted by user" as a warning.
+TEST_F(ConnectToItemModule, CancelAllChangesTheProgressButtonAndNotesTheInterruptionOnItsThread) {
+    ASSERT_EQ(ConnectFolder(), S_OK);
+    RecordingItemhold::Shared().onRun = [&](RecordingItemhold& itemhold) {
+        itemhold.Fire_SetProgressPosition(1);
+        EXPECT_EQ(ConnectProgressText(CProgressDialog::kIdCancel), L"&Cancel");
+        EXPECT_EQ(m_object->CancelAll(), S_OK);
+        // Posted to the window: wait (bounded) until its thread took it.
+        for (int i = 0; i < 400 && ConnectProgressText(CProgressDialog::kIdCancel) != L"&Close"; ++i) Sleep(5);
+        EXPECT_EQ(ConnectProgressText(CProgressDialog::kIdCancel), L"&Close");
+        HWND log = ::GetDlgItem(runwindows::Handle(runwindows::Kind::Progress), CProgressDialog::kIdLogAll);
+        const int rows = static_cast<int>(::SendMessageW(log, LVM_GETITEMCOUNT, 0, 0));
+        EXPECT_GT(rows, 0);
+        EXPECT_EQ(ConnectProgressText(CProgressDialog::kIdLogAll, rows - 1), L"Interrupted by user");
+        EXPECT_EQ(ConnectProgressText(CProgressDialog::kIdErrors, 0), L"Interrupted by user");
+        return itemhold.Fire_SetProgressPosition(2);
+    };
+    EXPECT_EQ(m_object->Load(m_folder.get(), VARIANT_FALSE, VARIANT_FALSE, nullptr), E_ABORT);
+    EXPECT_EQ(m_object->Disconnect(), S_OK);
 }
 
 }  // namespace
