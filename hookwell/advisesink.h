@@ -101,6 +101,7 @@ public:
     BOOL HasStoreAdvise();
     int GetEntryIdMode();
     INT_PTR GetSnapshotRowCount();
+    BOOL IsAddedByRun(LPCTSTR entryId);
 
 private:
     struct Row {

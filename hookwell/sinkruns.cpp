@@ -59,6 +59,12 @@ void CAdviseSink::AgeRunSets() {
     }
 }
 
+BOOL CAdviseSink::IsAddedByRun(LPCTSTR entryId) {
+    CSingleLock lock(&m_lock, TRUE);
+    CString mark;
+    return m_addedByRun.Lookup(entryId, mark);
+}
+
 void CAdviseSink::Pause(int operation) {
     CSingleLock lock(&m_lock, TRUE);
     m_paused = TRUE;
