@@ -18,6 +18,7 @@
 #include "framework/outlook/ownitemprops.h"
 #include "hookwell/advisesink.h"
 #include "hookwell/app_fixture.h"
+#include "hookwell/dispcalls.h"
 #include "hookwell/eventmanager.h"
 #include "hookwell/modulestate.h"
 #include "hookwell/sinkkeycache.h"
