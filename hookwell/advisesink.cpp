@@ -193,6 +193,11 @@ BOOL CAdviseSink::IsPaused() {
     return m_paused;
 }
 
+BOOL CAdviseSink::WatchesChanges() {
+    CSingleLock lock(&m_lock, TRUE);
+    return m_autoSave || m_deleteDBRecord;
+}
+
 HWND CAdviseSink::GetWindow() {
     CSingleLock lock(&m_lock, TRUE);
     return m_window;

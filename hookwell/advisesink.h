@@ -94,6 +94,8 @@ public:
     void SetStopping() { m_stopping = TRUE; }
     void SetDeleteOnLastRelease() { m_deleteOnLastRelease = TRUE; }
     BOOL IsPaused();
+    // Auto save or delete database record: the runs of its folder pause it.
+    BOOL WatchesChanges();
     HWND GetWindow();
     const CString& GetFolderId() const { return m_folderId; }
     const CString& GetStoreId() const { return m_storeId; }
