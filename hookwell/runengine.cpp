@@ -184,8 +184,10 @@ HRESULT CEventManager::SyncFolder(int operation, BOOL selectedOnly, MAPIFolder* 
         if (result == S_OK) {
             label = L"SyncFolder::FindSink";
             CAdviseSink* sink = m_sinkHandler.FindSink(entryId, storeId);
+            // A paused sink is told the run's own changes afterwards; without one the item
+            // module keeps no list of them.
             if (sink && sink->WatchesChanges()) sinkHold = std::make_unique<SinkRunHold>(sink, operation);
-            Call(dbi->BlockChangesLog());
+            else Call(dbi->BlockChangesLog());
             label = OperationLabel(operation);
             const VARIANT_BOOL selected = selectedOnly ? VARIANT_TRUE : VARIANT_FALSE;
             switch (operation) {
