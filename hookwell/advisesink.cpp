@@ -91,6 +91,13 @@ CAdviseSink::CAdviseSink(HWND window, BOOL autoSave, BOOL deleteDBRecord, BOOL o
 }
 
 CAdviseSink::~CAdviseSink() {
+    // The store may drop its last reference on its own thread: nothing here reaches the
+    // application (Stop did that on the module's thread).
+    Unadvise();
+}
+
+void CAdviseSink::Stop() {
+    m_stopping = TRUE;
     ApplyPendingKeyRemovals();
     Unadvise();
     CSingleLock lock(&m_lock, TRUE);

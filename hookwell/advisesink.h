@@ -92,6 +92,9 @@ public:
     // The handler's view.
     void SetWindowAndFlags(HWND window, BOOL deleteDBRecord, BOOL autoSave, BOOL offlineRecording);
     void SetStopping() { m_stopping = TRUE; }
+    // On the module's thread before the owner's release: stops the notifications, applies the
+    // pending key removals, unadvises and saves the EntryID mode.
+    void Stop();
     void SetDeleteOnLastRelease() { m_deleteOnLastRelease = TRUE; }
     BOOL IsPaused();
     // Auto save or delete database record: the runs of its folder pause it.

@@ -92,8 +92,7 @@ CAdviseSink* CMAPIEventHandler::AdviseFolder(LPCTSTR folderId, LPCTSTR storeId, 
 }
 
 void CMAPIEventHandler::StopSink(CAdviseSink* sink) {
-    sink->SetStopping();
-    sink->Unadvise();
+    sink->Stop();
     // The store may still hold it: then its last release deletes it.
     sink->SetDeleteOnLastRelease();
     sink->Release();

@@ -178,8 +178,7 @@ protected:
         return sink;
     }
     static void Unwatch(hookwell::CAdviseSink* sink) {
-        sink->SetStopping();
-        sink->Unadvise();
+        sink->Stop();
         sink->SetDeleteOnLastRelease();
         sink->Release();
     }
