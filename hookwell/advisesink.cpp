@@ -97,7 +97,7 @@ CAdviseSink::~CAdviseSink() {
 }
 
 void CAdviseSink::Stop() {
-    m_stopping = TRUE;
+    m_stopping = true;
     ApplyPendingKeyRemovals();
     Unadvise();
     CSingleLock lock(&m_lock, TRUE);

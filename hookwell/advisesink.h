@@ -37,6 +37,7 @@
 // lock of its array (taken after the sink's). Nothing is sent while the sink's lock is held.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -91,11 +92,11 @@ public:
 
     // The handler's view.
     void SetWindowAndFlags(HWND window, BOOL deleteDBRecord, BOOL autoSave, BOOL offlineRecording);
-    void SetStopping() { m_stopping = TRUE; }
+    void SetStopping() { m_stopping = true; }
     // On the module's thread before the owner's release: stops the notifications, applies the
     // pending key removals, unadvises and saves the EntryID mode.
     void Stop();
-    void SetDeleteOnLastRelease() { m_deleteOnLastRelease = TRUE; }
+    void SetDeleteOnLastRelease() { m_deleteOnLastRelease = true; }
     BOOL IsPaused();
     // Auto save or delete database record: the runs of its folder pause it.
     BOOL WatchesChanges();
@@ -164,8 +165,8 @@ private:
     BOOL m_reReadRequested = FALSE;
     BOOL m_keyFileStorage = FALSE;
     CStringArray m_pendingKeyRemovals;
-    volatile BOOL m_stopping = FALSE;
-    BOOL m_deleteOnLastRelease = FALSE;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_deleteOnLastRelease{false};
     CString m_folderId;
     CString m_storeId;
     BOOL m_ignoreCopiedKeys = TRUE;
