@@ -1,6 +1,130 @@
 #include "hookwell/changequeues.h"
 
+#include "base/archive.h"
+#include "base/exceptions.h"
+#include "base/file.h"
+#include "framework/core/errortexts.h"
+#include "time/clock.h"
+
 namespace hookwell {
+
+ULONGLONG SinkEventNow() {
+    const timespec now = orv::ClockNow();
+    return static_cast<ULONGLONG>(now.tv_sec) * 1000u + static_cast<ULONGLONG>(now.tv_nsec / 1000000);
+}
+
+void CSinkEventData::GetData(CString& item, CString& folder, CString& store, int& kind,
+                             CPrimKeyCache& keyEntry) const {
+    item = entryId;
+    folder = folderEntryId;
+    store = folderStoreId;
+    kind = eventType;
+    keyEntry = key;
+}
+
+void CSinkEventData::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar << entryId << folderEntryId << folderStoreId << eventType;
+    } else {
+        ar >> entryId >> folderEntryId >> folderStoreId >> eventType;
+        // Records of the file are changes; any other number is damage.
+        if (eventType != 0 && eventType != kSinkEventAdded && eventType != kSinkEventDeleted &&
+            eventType != kSinkEventModified)
+            AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
+    }
+    key.Serialize(ar);
+}
+
+INT_PTR CSinkEventDataArray::AddEvent(LPCTSTR item, LPCTSTR folder, LPCTSTR store, int kind,
+                                      const CPrimKeyCache& keyEntry) {
+    CSingleLock lock(&m_lock, TRUE);
+    CSinkEventData e;
+    e.entryId = item;
+    e.folderEntryId = folder;
+    e.folderStoreId = store;
+    e.eventType = kind;
+    e.key = keyEntry;
+    e.time = SinkEventNow();
+    return Add(e);
+}
+
+void CSinkEventDataArray::MergeAtFront(CSinkEventDataArray& other) {
+    CSingleLock lock(&m_lock, TRUE);
+    CSingleLock otherLock(&other.m_lock, TRUE);
+    for (INT_PTR i = other.GetSize() - 1; i >= 0; --i) {
+        const CSinkEventData& candidate = other[i];
+        bool held = false;
+        for (INT_PTR j = 0; j < GetSize() && !held; ++j) held = (*this)[j].SameEvent(candidate);
+        if (!held) InsertAt(0, candidate);
+    }
+}
+
+void CSinkEventDataArray::Serialize(CArchive& ar) {
+    CSingleLock lock(&m_lock, TRUE);
+    if (ar.IsStoring()) {
+        ar.WriteCount(static_cast<DWORD_PTR>(GetSize()));
+        for (INT_PTR i = 0; i < GetSize(); ++i) (*this)[i].Serialize(ar);
+        return;
+    }
+    RemoveAll();
+    // The count sizes nothing: a count beyond the data ends at the data's end.
+    const DWORD_PTR count = ar.ReadCount();
+    for (DWORD_PTR i = 0; i < count; ++i) {
+        CSinkEventData e;
+        e.Serialize(ar);
+        Add(e);
+    }
+}
+
+BOOL CSinkEventDataArray::Load(LPCTSTR path, CString& error) {
+    CSingleLock lock(&m_lock, TRUE);
+    CFile file;
+    CFileException openError;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary, &openError)) {
+        error = openError.GetErrorMessageText();
+        return FALSE;
+    }
+    CSinkEventDataArray read;
+    try {
+        CArchive ar(&file, CArchive::load);
+        ar.m_strFileName = file.GetFilePath();
+        read.Serialize(ar);
+        BYTE extra = 0;
+        if (ar.Read(&extra, 1) != 0) AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
+        ar.Close();
+        file.Close();
+    } catch (CException* e) {
+        GetExceptionText(error, e, nullptr, TRUE);
+        file.Abort();
+        return FALSE;
+    }
+    const ULONGLONG loaded = SinkEventNow();
+    for (INT_PTR i = 0; i < read.GetSize(); ++i) read[i].time = loaded;
+    Copy(read);
+    return TRUE;
+}
+
+BOOL CSinkEventDataArray::Save(LPCTSTR path, CString& error) {
+    CSingleLock lock(&m_lock, TRUE);
+    CAtomicFile file;
+    CFileException openError;
+    if (!file.Open(path, CFile::modeWrite | CFile::typeBinary, &openError)) {
+        error = openError.GetErrorMessageText();
+        return FALSE;
+    }
+    try {
+        CArchive ar(&file, CArchive::store);
+        ar.m_strFileName = file.GetFilePath();
+        Serialize(ar);
+        ar.Close();
+        file.Commit();
+    } catch (CException* e) {
+        GetExceptionText(error, e, nullptr, TRUE);
+        file.Abort();
+        return FALSE;
+    }
+    return TRUE;
+}
 
 bool CSinkEventData::SameEvent(const CSinkEventData& other) const {
     return entryId == other.entryId && eventType == other.eventType &&

@@ -2,9 +2,25 @@
 // the moves that take the next batch out of them.
 //
 // - CSinkEventData: one queued Outlook change: the item's EntryID, the folder's EntryID and
-//   StoreID, the event type (3 added, 4 deleted, 5 modified), the item's key entry and a time
-//   stamp (milliseconds of the module clock, platform/time/clock.h). Copied whole.
-// - CSinkEventDataArray: an array of them with its own lock.
+//   StoreID, the event type (3 added, 4 deleted, 5 modified; 0 in a new record), the item's
+//   key entry and a time stamp (milliseconds since 1970 of the machine's clock,
+//   platform/time/clock.h: SinkEventNow). Copied whole. Serialize writes or reads the first
+//   five fields (the stamp is not kept).
+// - CSinkEventDataArray: an array of them with its own lock (recursive for its holder); every
+//   operation below holds it, and code that walks the elements itself takes it first.
+//   AddEvent appends a record stamped now. MergeAtFront(other) puts in front, in the other's
+//   order, the other's changes that this array does not hold yet (SameEvent).
+//   The change file is exactly the array's serialised form: the count (WORD; 0xFFFF and a
+//   DWORD; 0xFFFF, 0xFFFFFFFF and a 64-bit count), then per record the three EntryID texts,
+//   the type (4 bytes) and the key entry's three texts, in the archive's text form
+//   (base/archive.h); nothing before or after. An empty array is the two bytes 00 00.
+//   Save writes it under a temporary name and renames it over the file, so a process killed
+//   while saving leaves the old file whole. Load reads a whole file or nothing: the records
+//   are taken as they are read (the count sizes nothing), stamped with the time of loading,
+//   and replace the contents only when the file read to its end without fault; a missing,
+//   short or damaged file (a count or text length beyond the data, bytes after the last
+//   record, a type that is no change, narrow text that does not convert) gives FALSE with the
+//   file's or the archive's error text and leaves the array as it was.
 //   RemoveEventsOfDeletedItems(firstDelete): under the lock, drops every queued change of an
 //   item that a queued delete covers, the changes queued before that delete (the delete
 //   stays); copies the first delete out and answers TRUE when there is one.
@@ -42,12 +58,22 @@ struct CSinkEventData {
     bool SameFolder(const CString& entry, const CString& store) const {
         return folderEntryId == entry && folderStoreId == store;
     }
+    void GetData(CString& item, CString& folder, CString& store, int& kind, CPrimKeyCache& keyEntry) const;
+    void Serialize(CArchive& ar);
 };
+
+// The time stamp of a change made now.
+ULONGLONG SinkEventNow();
 
 class CSinkEventDataArray : public CArray<CSinkEventData, const CSinkEventData&> {
 public:
     CCriticalSection m_lock;
     BOOL RemoveEventsOfDeletedItems(CSinkEventData& firstDelete);
+    INT_PTR AddEvent(LPCTSTR item, LPCTSTR folder, LPCTSTR store, int kind, const CPrimKeyCache& keyEntry);
+    void MergeAtFront(CSinkEventDataArray& other);
+    BOOL Load(LPCTSTR path, CString& error);
+    BOOL Save(LPCTSTR path, CString& error);
+    void Serialize(CArchive& ar);
 };
 
 void MoveDueSinkEvents(CSinkEventDataArray& source, CSinkEventDataArray& target, const ULONGLONG* limit);

@@ -64,8 +64,12 @@ BOOL CEventManager::EnsureWindow() {
         ::SetWindowPos(GetSafeHwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_HIDEWINDOW);
         ::SetTimer(GetSafeHwnd(), kQueueTimer, kQueueTimerMs, nullptr);
         SetOfflineCheckTimer(1000);
-        // (Change tracking closes its sinks and stops its threads here, and hands its
-        // handlers this window and the Outlook namespace.)
+        // (Change tracking stops its threads here.)
+        m_sinkHandler.Close();
+        IDispatch* nameSpace = nullptr;
+        if (m_owner) m_owner->GetSession(&nameSpace);
+        m_sinkHandler.SetWindowAndNameSpace(GetSafeHwnd(), nameSpace);
+        if (nameSpace) nameSpace->Release();
     }
     HideAndDisable();
     return TRUE;
@@ -88,8 +92,9 @@ void CEventManager::OnPaint() {
 }
 
 void CEventManager::OnDestroy() {
-    // (Change tracking flushes and closes its sinks, stops its threads and saves the queued
-    // changes of offline folders here.)
+    // (Change tracking stops its threads and saves the queued changes of offline folders here.)
+    m_sinkHandler.FlushPendingEvents();
+    m_sinkHandler.Close();
     try {
         ReleaseDBInterface();
     } catch (_com_error&) {

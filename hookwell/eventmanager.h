@@ -21,7 +21,8 @@
 //   thread) and FlushQueuedLogMessages (timer 100: written with status 2 once a database
 //   interface object exists). COM failures of the log calls are raised as _com_error.
 // - IsReady: the window exists and the connection object is there and not closing.
-// - SyncFolder: the run engine (runengine.cpp).
+// - SyncFolder: the run engine (runengine.cpp); the folder's sink is paused for the run and
+//   told the run's own changes after it.
 // - The folder sinks and detection threads of change tracking and the schedule hook in at
 //   the marked places (FindFolderSink, WatchFolder); until they exist a folder has no sink.
 #pragma once
@@ -30,6 +31,7 @@
 #include "base/collections.h"
 #include "base/cstring.h"
 #include "hookwell/changequeues.h"
+#include "hookwell/eventhandler.h"
 #include "hookwell/taskinfo.h"
 #include "ledgerlane/interfaces.h"
 #include "outlook/olinterfaces.h"
@@ -85,6 +87,9 @@ public:
     void SetBusy(int busy) { m_busy = busy; }
 
     CSinkEventDataArray& ChangeQueue() { return m_changes; }
+    // The folder sinks (given this window and the Outlook namespace when the window is made;
+    // flushed and closed when it goes).
+    CMAPIEventHandler& SinkHandler() { return m_sinkHandler; }
     CDBChangeRecordArray& DBChangeQueue() { return m_dbChanges; }
 
     // The EntryIDs of the linked folders (the registry's order); empty without a database
@@ -127,6 +132,7 @@ private:
     CStringArray m_queuedLog;
     int m_busy = 0;
     CSinkEventDataArray m_changes;
+    CMAPIEventHandler m_sinkHandler;
     CDBChangeRecordArray m_dbChanges;
     BOOL m_outlookOffline = FALSE;
 

@@ -10,6 +10,14 @@
 // E_ABORT. After the operation the object is disconnected (also when Connect refused with
 // S_FALSE). A failing GetChanges or Disconnect after the run is reported with its label and
 // returned, never thrown out of the engine. "ExecDBChanges" ends signalled on every way out.
+// The folder's sink (one watching for changes) is paused from the connection on; after the
+// run it is given the run's own changes (GetChanges: changed, deleted, added EntryIDs), the
+// store's notifications still on their way are handed to it and it is resumed; on the ways
+// out that skip that, it is resumed without them.
+#include <atomic>
+#include <memory>
+#include <thread>
+
 #include "afx/winapp.h"
 #include "com/comerror.h"
 #include "framework/core/superapp.h"
@@ -19,7 +27,9 @@
 #include "hookwell/modulestate.h"
 #include "hookwell/reports.h"
 #include "hookwell/tetherlink.h"
+#include "mapi/mapix.h"
 #include "sync/syncapi.h"
+#include "win/message.h"
 
 namespace hookwell {
 
@@ -67,6 +77,52 @@ struct Bstr {
     ~Bstr() { SysFreeString(value); }
 };
 
+// Hands the sinks every store notification of the changes saved so far. The store's thread may
+// be sending to this thread's windows meanwhile: the wait is done on a helper thread while
+// this one handles what is sent to it.
+void DispatchStoreNotifications() {
+    std::atomic<bool> done{false};
+    std::thread waiter([&done] {
+        ::HrDispatchNotifications(0);
+        done = true;
+    });
+    MSG msg;
+    while (!done) {
+        ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        ::Sleep(1);
+    }
+    waiter.join();
+}
+
+// The folder's sink held for a run: paused when it watches for changes, and on every way out
+// told the run's own changes (when the run got them) and resumed.
+class SinkRunHold {
+public:
+    SinkRunHold(CAdviseSink* sink, int operation) : m_sink(sink) {
+        if (m_sink) m_sink->Pause(operation);
+    }
+    ~SinkRunHold() { Finish(nullptr, nullptr, nullptr); }
+    SinkRunHold(const SinkRunHold&) = delete;
+    SinkRunHold& operator=(const SinkRunHold&) = delete;
+    bool Holding() const { return m_sink != nullptr; }
+    void Finish(const CStringArray* changed, const CStringArray* deleted, const CStringArray* added) {
+        if (!m_sink) return;
+        CAdviseSink* sink = m_sink;
+        m_sink = nullptr;
+        sink->TrimOwnChanges();
+        sink->AddRunChanges(changed, deleted, added);
+        // The run's own notifications still on their way reach the paused sink's queue, where
+        // Resume drops them.
+        sink->BeginDeferral();
+        DispatchStoreNotifications();
+        sink->Resume();
+        sink->EndDeferral();
+    }
+
+private:
+    CAdviseSink* m_sink;
+};
+
 // The message of a failed step: the error's text, a blank and the step in brackets.
 CString StepPattern(LPCWSTR label) {
     CString pattern;
@@ -97,6 +153,8 @@ HRESULT CEventManager::SyncFolder(int operation, BOOL selectedOnly, MAPIFolder* 
             if (dbi) dbi->Release();
         }
     } dbiRef{dbi};
+    // Declared after the object's reference: the sink is resumed before it is released.
+    std::unique_ptr<SinkRunHold> sinkHold;
     try {
         if (!held.folder) {
             label = L"SyncFolder::GetCurrentFolder";
@@ -125,9 +183,11 @@ HRESULT CEventManager::SyncFolder(int operation, BOOL selectedOnly, MAPIFolder* 
         result = Call(dbi->Connect(held.folder));
         if (result == S_OK) {
             label = L"SyncFolder::FindSink";
-            // (Change tracking pauses the folder's sink here; a folder without one only
-            // blocks the changes log.)
-            Call(dbi->BlockChangesLog());
+            CAdviseSink* sink = m_sinkHandler.FindSink(entryId, storeId);
+            // A paused sink is told the run's own changes afterwards; without one the item
+            // module keeps no list of them.
+            if (sink && sink->WatchesChanges()) sinkHold = std::make_unique<SinkRunHold>(sink, operation);
+            else Call(dbi->BlockChangesLog());
             label = OperationLabel(operation);
             const VARIANT_BOOL selected = selectedOnly ? VARIANT_TRUE : VARIANT_FALSE;
             switch (operation) {
@@ -181,8 +241,27 @@ HRESULT CEventManager::SyncFolder(int operation, BOOL selectedOnly, MAPIFolder* 
     }
     if (!IsReady()) return E_ABORT;
     if (dbi) {
-        // (Change tracking takes the run's own changes out of the paused sink's queue here,
-        // through GetChanges.)
+        if (sinkHold && sinkHold->Holding()) {
+            // The run's own changes leave the paused sink's queue.
+            VARIANT changed, deleted, added;
+            VariantInit(&changed);
+            VariantInit(&deleted);
+            VariantInit(&added);
+            const HRESULT hr = dbi->GetChanges(&changed, &deleted, &added);
+            CStringArray changedIds, deletedIds, addedIds;
+            if (FAILED(hr)) {
+                CString text;
+                ReportComError(text, ComErrorOf(hr), &result, StepPattern(L"SyncFolder::GetChanges"));
+            } else {
+                VariantToStringArray(&changed, changedIds);
+                VariantToStringArray(&deleted, deletedIds);
+                VariantToStringArray(&added, addedIds);
+            }
+            VariantClear(&changed);
+            VariantClear(&deleted);
+            VariantClear(&added);
+            sinkHold->Finish(&changedIds, &deletedIds, &addedIds);
+        }
         label = L"SyncFolder::Disconnect";
         const HRESULT hr = dbi->Disconnect();
         if (FAILED(hr)) {

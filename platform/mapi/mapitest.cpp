@@ -1,11 +1,20 @@
 // Test support for the emulated store.
 #include "mapi/mapitest.h"
 
+#include <atomic>
+
 #include "mapi/mapitags.h"
 #include "mapi/mapiutil.h"
 #include "mapi/objects.h"
 
 namespace orv::mapi::test {
+
+namespace {
+std::atomic<int> g_tableBurst{static_cast<int>(TableBurst::Rows)};
+}  // namespace
+
+void SetTableBurstReport(TableBurst report) { g_tableBurst.store(static_cast<int>(report)); }
+TableBurst GetTableBurstReport() { return static_cast<TableBurst>(g_tableBurst.load()); }
 using namespace core;
 
 HRESULT CreateFileProfile(const std::string& name) {

@@ -55,4 +55,11 @@ ORV_PLATFORM_API void StartBufferCount();
 ORV_PLATFORM_API long LiveBufferCount();
 ORV_PLATFORM_API void StopBufferCount();
 
+// How contents tables of this process tell their advise sinks of a burst of changes: row by
+// row (TABLE_ROW_ADDED / _DELETED / _MODIFIED, the default), or as one TABLE_CHANGED or one
+// TABLE_RELOAD notification without rows, as a provider does when it cannot name the rows.
+enum class TableBurst { Rows, Changed, Reload };
+ORV_PLATFORM_API void SetTableBurstReport(TableBurst report);
+ORV_PLATFORM_API TableBurst GetTableBurstReport();
+
 }  // namespace orv::mapi::test

@@ -10,6 +10,7 @@
 #include "com/refobject.h"
 #include "mapi/mapialloc.h"
 #include "mapi/mapitags.h"
+#include "mapi/mapitest.h"
 #include "mapi/objects.h"
 
 namespace orv::mapi::core {
@@ -930,6 +931,18 @@ public:
                 v.Value.bin.cb = static_cast<ULONG>(key.size());
                 v.Value.bin.lpb = static_cast<LPBYTE>(mem);
             };
+            const test::TableBurst burst = test::GetTableBurstReport();
+            if (burst != test::TableBurst::Rows) {
+                // The whole burst as one notification that names no row.
+                NOTIFICATION n;
+                std::memset(&n, 0, sizeof(n));
+                n.ulEventType = fnevTableModified;
+                n.info.tab.ulTableEvent = burst == test::TableBurst::Changed ? TABLE_CHANGED : TABLE_RELOAD;
+                n.info.tab.propIndex.ulPropTag = PR_NULL;
+                n.info.tab.propPrior.ulPropTag = PR_NULL;
+                notes.push_back(n);
+                state->pending.clear();
+            }
             for (const auto& p : state->pending) {
                 NOTIFICATION n;
                 std::memset(&n, 0, sizeof(n));

@@ -459,3 +459,16 @@ def resimage():
 
 
 resimage()
+# ---- changefile: the connection module's change file (count, then per change three EntryID
+# texts, the type and the key entry's three texts)
+def changefile():
+    def change(item, kind, names="", values="", subject=""):
+        return wide(item) + wide("0001") + wide("0002") + struct.pack("<i", kind) + wide(names) + wide(values) + wide(subject)
+    put("changefile", "empty", u16(0))
+    put("changefile", "two", u16(2) + change("0A1B", 3, "ID", "7", "Caf\u00e9") + change("0A1C", 4))
+    put("changefile", "narrow", u16(1) + b"\x040A1B\x02F1\x02S1" + struct.pack("<i", 5) + b"\x02ID\x017\x05Caf\xc3\xa9")
+    put("changefile", "longcount", u16(0xFFFF) + u32(1) + change("a" * 254, 5))
+    put("changefile", "lyingcount", u16(0xFFFF) + u32(0xFFFFFFFF) + u64(1 << 40) + change("A", 3))
+
+
+changefile()

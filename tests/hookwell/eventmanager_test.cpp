@@ -2,6 +2,7 @@
 // another thread), its database interface object and the run log's queued texts.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "hookwell/manager_fixture.h"
@@ -61,7 +62,8 @@ TEST_F(EventManagerTest, ChangesAndRecordsSentFromAnotherThreadAreCopiedIntoTheQ
     records.Add(record);
     records.Add(record);
 
-    LRESULT sinkAnswer = 0, dataAnswer = 0, errorAnswer = 0;
+    LRESULT sinkAnswer = 0, dataAnswer = 0;
+    std::atomic<LRESULT> errorAnswer{0};  // polled while the sender runs
     HWND window = m_manager->GetSafeHwnd();
     std::thread sender([&] {
         sinkAnswer = ::SendMessageW(window, WM_SINKEVENTDATA, 0, reinterpret_cast<LPARAM>(&sinkEvents));

@@ -6,6 +6,7 @@
 
 #include "hookwell/manager_fixture.h"
 #include "hookwell/modulestate.h"
+#include "mapi/mapitest.h"
 #include "sync/syncapi.h"
 #include "ui/msgbox.h"
 
@@ -121,6 +122,47 @@ TEST_F(RunEngineTest, ConnectionObjectMapsDirectionsAndRefusesOthers) {
     EXPECT_EQ((std::vector<std::wstring>{L"SetOutlookUser - -", L"Connect", L"BlockChangesLog", L"Save all",
                                          L"Load all none", L"Disconnect"}),
               Calls());
+}
+
+TEST_F(RunEngineTest, AWatchedFolderIsPausedForTheRunAndResumedOnEveryWayOut) {
+    IMAPISession* session = nullptr;
+    ASSERT_EQ(S_OK, orv::mapi::test::Logon(m_outlook.profile(), &session));
+    m_manager->SinkHandler().SetSession(session);
+    session->Release();
+    const CString entryId(m_outlook.entryId.c_str());
+    const CString storeId(m_outlook.folder.text(L"StoreID").c_str());
+    hookwell::CAdviseSink* sink = m_manager->SinkHandler().AdviseFolder(entryId, storeId, TRUE, TRUE, FALSE);
+    ASSERT_TRUE(sink);
+    const std::wstring user = L"SetOutlookUser - -";
+    const RunCase cases[] = {
+        {"load all", 0, FALSE, {}, {}, FALSE, {}, S_OK,
+         {user, L"Connect", L"Load all none", L"GetChanges", L"Disconnect"}, L""},
+        {"failing GetChanges", 1, FALSE, {}, {}, FALSE, {{L"GetChanges", {E_FAIL, L"no changes"}}}, E_FAIL,
+         {user, L"Connect", L"Save all", L"GetChanges", L"Disconnect"},
+         L"no changes [trace info:SyncFolder::GetChanges]"},
+        {"cancelled store", 1, FALSE, {}, {}, FALSE, {{L"Save", {E_ABORT, L"cancelled"}}}, E_ABORT,
+         {user, L"Connect", L"Save all", L"GetChanges", L"Disconnect"}, L""},
+    };
+    for (const RunCase& c : cases) {
+        orvtest::RecordingDBInterface::Shared().results = c.answers;
+        Calls().clear();
+        orv::MessageBoxSink::Reset();
+        orv::MessageBoxSink::SetEcho(false);
+        EXPECT_EQ(c.result, m_manager->SyncFolder(c.operation, FALSE, Folder(), nullptr, nullptr, FALSE, nullptr))
+            << c.name;
+        EXPECT_EQ(c.calls, Calls()) << c.name;
+        EXPECT_FALSE(sink->IsPaused()) << c.name;
+        auto shown = orv::MessageBoxSink::Shown();
+        ASSERT_EQ(c.box.empty() ? 0u : 1u, shown.size()) << c.name;
+        if (!c.box.empty()) {
+            EXPECT_EQ(c.box, shown[0].text) << c.name;
+        }
+    }
+    // While closing the run is given up at once; the sink is not left paused.
+    m_link->SetClosingFlag(TRUE);
+    EXPECT_EQ(E_ABORT, m_manager->SyncFolder(0, FALSE, Folder(), nullptr, nullptr, FALSE, nullptr));
+    m_link->SetClosingFlag(FALSE);
+    EXPECT_FALSE(sink->IsPaused());
 }
 
 }  // namespace

@@ -1,0 +1,187 @@
+// CAdviseSink: watches one linked folder's contents table and turns the changes of its items
+// into changes (CSinkEventData, changequeues.h) for the event manager's window, sent with
+// WM_SINKEVENTDATA (lParam: the batch's array; answers 2 offline, 3 waiting for a delay, 4
+// taken; anything else: not taken).
+//
+// - Snapshot: the table's rows (instance key, EntryID column, PR_LAST_MODIFICATION_TIME) read
+//   when advised and after a re-read; a deleted row is named through it (a table notification
+//   names a deleted row by its instance key only). The EntryID column is
+//   PR_LONGTERM_ENTRYID_FROM_TABLE in EntryID mode 2, else PR_ENTRYID; mode 1 detects it at
+//   the next read and stores it ("UseLongTermEntryId" and "Folder" of "Folders\<folder id>").
+// - Kinds: 3 added, 4 deleted (only with "delete database record" and when the key cache
+//   knows the item's keys, or while a run other than a load goes on), 5 modified (with auto
+//   save; a modification that left the modification time and the last-seen stamp as they
+//   were gives nothing unless the read state is linked: "Unread" of the link's
+//   "LinkedFields"). An empty folder with auto save also hears of new messages through the
+//   store until its first table notification.
+// - TABLE_CHANGED compares the old and the new snapshot both ways: a row that left gives its
+//   delete, a row that came gives its add (a replaced row both), a row whose modification
+//   time changed its modification. TABLE_RELOAD and TABLE_ERROR read the snapshot again.
+// - Delivery: a batch found while the sink is paused waits in the sink's queue; otherwise the
+//   queue goes in front of the batch and the whole is sent; a batch the window did not take
+//   waits in the queue for the handler's flush.
+// - Runs (the run engine): Pause(operation) before, then TrimOwnChanges, the run's own
+//   changes put into the three run sets (AddedByRun, ModifiedByRun with an empty stamp,
+//   DeletedByRun), Resume. Resume drops the queued changes the run made itself and gives a
+//   queued delete without keys the keys the cache learnt meanwhile. For 20 seconds after
+//   Resume a modification of an item the run modified, at the stamp the sink saw first, is
+//   the run's own (IsOwnModification). The added and deleted sets age: when one holds more
+//   than 100 entries and 600 seconds passed since the last aging, entries marked "D" go and
+//   the others are marked.
+// - Keys: UpdateKeyCache reads the snapshot and, when asked, the keys of the items the key
+//   cache does not know (the item properties "HWPRIMNAMES" / "HWPRIMVALUES", or the folder's
+//   key file with "PrimKeyStoreType" 1). ClearCopiedKeys removes the keys a new item carries
+//   when "IgnorePrimaryKeyOnInsert" is on and key file storage is not.
+// Threads: notifications come on the store's thread, the rest on the module's main thread.
+// One lock per sink guards its snapshots, instance keys, run sets and flags; the queue has the
+// lock of its array (taken after the sink's). Nothing is sent while the sink's lock is held.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "base/collections.h"
+#include "base/cstring.h"
+#include "hookwell/changequeues.h"
+#include "mapi/mapidefs.h"
+#include "sync/afxmt.h"
+
+namespace hookwell {
+
+inline constexpr int kEntryIdDetect = 1;
+inline constexpr int kEntryIdLongTerm = 2;
+inline constexpr int kEntryIdPlain = 3;
+inline constexpr LONGLONG kOwnChangeWindowSeconds = 20;
+inline constexpr LONGLONG kRunSetAgingSeconds = 600;
+inline constexpr INT_PTR kRunSetAgingSize = 100;
+
+// The text of a modification time: the decimal low part, then the decimal high part.
+CString ModificationStampText(const FILETIME& time);
+
+class CAdviseSink : public IMAPIAdviseSink {
+public:
+    CAdviseSink(HWND window, BOOL autoSave, BOOL deleteDBRecord, BOOL offlineRecording, LPCTSTR folderId,
+                LPCTSTR storeId);
+    virtual ~CAdviseSink();
+    CAdviseSink(const CAdviseSink&) = delete;
+    CAdviseSink& operator=(const CAdviseSink&) = delete;
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+    STDMETHODIMP_(ULONG) AddRef() override;
+    STDMETHODIMP_(ULONG) Release() override;
+    STDMETHODIMP_(ULONG) OnNotify(ULONG count, LPNOTIFICATION notifications) override;
+
+    BOOL Advise(IMsgStore* store, IMAPITable* table, IMAPIFolder* folder, ULONG folderEntryIdSize,
+                const BYTE* folderEntryId);
+    BOOL Unadvise();
+
+    // Runs (see above).
+    void Pause(int operation);
+    void TrimOwnChanges();
+    void AddRunChanges(const CStringArray* modified, const CStringArray* deleted, const CStringArray* added);
+    void Resume();
+    BOOL IsWithinOwnChangeWindow();
+    BOOL IsOwnModification(LPCTSTR entryId, const FILETIME& modified);
+    BOOL UpdateKeyCache(BOOL force);
+    void ApplyPendingKeyRemovals();
+    // The run engine's own dispatch of pending notifications: while marked, a re-read is only
+    // requested; EndDeferral does the requested one.
+    void BeginDeferral();
+    void EndDeferral();
+
+    // The handler's view.
+    void SetWindowAndFlags(HWND window, BOOL deleteDBRecord, BOOL autoSave, BOOL offlineRecording);
+    void SetStopping() { m_stopping = true; }
+    // On the module's thread before the owner's release: stops the notifications, applies the
+    // pending key removals, unadvises and saves the EntryID mode.
+    void Stop();
+    void SetDeleteOnLastRelease() { m_deleteOnLastRelease = true; }
+    BOOL IsPaused();
+    // Auto save or delete database record: the runs of its folder pause it.
+    BOOL WatchesChanges();
+    HWND GetWindow();
+    const CString& GetFolderId() const { return m_folderId; }
+    const CString& GetStoreId() const { return m_storeId; }
+    CSinkEventDataArray& Queue() { return m_queue; }
+    BOOL HasStoreAdvise();
+    int GetEntryIdMode();
+    INT_PTR GetSnapshotRowCount();
+    BOOL IsAddedByRun(LPCTSTR entryId);
+
+private:
+    struct Row {
+        std::vector<BYTE> instanceKey;
+        std::vector<BYTE> entryId;
+        bool hasEntryId = false;
+        FILETIME modified{};
+        bool hasModified = false;
+    };
+    using Rows = std::vector<Row>;
+    struct KnownKey {
+        std::vector<BYTE> instanceKey;
+        CString entryId;
+    };
+    struct Batch;
+
+    // Under m_lock.
+    BOOL QueryRows();
+    void SaveEntryIdMode();
+    BOOL FindEntryIdByInstanceKey(const SPropValue& key, CString& entryId, FILETIME* oldTime,
+                                  const FILETIME* newTime);
+    void KeepLargerSnapshotAsBase();
+    void OnObjectCreated(const OBJECT_NOTIFICATION& note, Batch& batch);
+    void OnRowAdded(const TABLE_NOTIFICATION& note, Batch& batch);
+    void OnRowDeleted(const TABLE_NOTIFICATION& note, Batch& batch);
+    void OnRowModified(const TABLE_NOTIFICATION& note, Batch& batch);
+    void OnTableChanged(Batch& batch);
+    void ConfirmRowOrReRead(const TABLE_NOTIFICATION& note, const CString& entryId, Batch& batch);
+    void RememberInstanceKey(const TABLE_NOTIFICATION& note, const CString& entryId);
+    void AddEvent(Batch& batch, const CString& entryId, int kind, const CPrimKeyCache& key);
+    BOOL ReadItemKeys(const CString& entryId, CPrimKeyCache& key);
+    BOOL ReadMessageKeys(IMessage* item, CPrimKeyCache& key);
+    BOOL ClearCopiedKeys(const CString& entryId);
+    void AgeRunSets();
+    // Not under m_lock.
+    void Deliver(Batch& batch);
+    void ReRead();
+
+    LONG m_refs = 1;
+    CCriticalSection m_lock;
+    int m_runOperation = 0;
+    CMapStringToString m_addedByRun;
+    CMapStringToString m_modifiedByRun;
+    CMapStringToString m_deletedByRun;
+    CSinkEventDataArray m_queue;
+    ULONG_PTR m_tableConnection = 0;
+    ULONG_PTR m_storeConnection = 0;
+    BOOL m_deleteDBRecord;
+    BOOL m_autoSave;
+    BOOL m_offlineRecording;
+    ULONG m_namesTag = 0;
+    ULONG m_valuesTag = 0;
+    int m_entryIdMode = kEntryIdDetect;
+    BOOL m_deferral = FALSE;
+    BOOL m_reReadRequested = FALSE;
+    BOOL m_keyFileStorage = FALSE;
+    CStringArray m_pendingKeyRemovals;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_deleteOnLastRelease{false};
+    CString m_folderId;
+    CString m_storeId;
+    BOOL m_ignoreCopiedKeys = TRUE;
+    BOOL m_readStateLinked = FALSE;
+    LONGLONG m_lastResume = 0;
+    LONGLONG m_lastTrim = 0;
+    BOOL m_paused = FALSE;
+    HWND m_window;
+    IMsgStore* m_store = nullptr;
+    IMAPITable* m_table = nullptr;
+    IMAPIFolder* m_folder = nullptr;
+    std::unique_ptr<Rows> m_latest;
+    std::unique_ptr<Rows> m_base;
+    std::vector<KnownKey> m_instanceKeys;
+    ULONG m_rowsAtAdvise = 0;
+};
+
+}  // namespace hookwell

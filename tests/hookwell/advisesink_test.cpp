@@ -1,0 +1,236 @@
+// A folder sink on a folder of the emulated store: which changes of the folder's items it
+// reports, when they wait in its queue, and how it reads a burst the store reports at once.
+#include "hookwell/sink_fixture.h"
+
+namespace hookwelltest {
+namespace {
+
+using hookwell::kSinkEventAdded;
+using hookwell::kSinkEventDeleted;
+using hookwell::kSinkEventModified;
+
+TEST_F(SinkFolderTest, ADeletedRowIsReportedOnlyWithItsKeysUnlessAStoringRunGoesOn) {
+    const auto known = AddItem(L"known");
+    const auto unknown = AddItem(L"unknown");
+    const auto duringRun = AddItem(L"during a run");
+    hookwell::GetKeyCache().StoreKey(Hex(known), CPrimKeyCache(L"ID", L"1", L"known"));
+    hookwell::CAdviseSink* sink = Watch(FALSE, TRUE);
+    DeleteItem(known);
+    DeleteItem(unknown);
+    ASSERT_TRUE(m_windowThread.WaitForCount(1));
+    Settle();
+    EXPECT_EQ(std::vector<std::wstring>{Change(known, kSinkEventDeleted)}, m_windowThread.Received());
+    EXPECT_EQ(L"1", std::wstring(m_windowThread.ReceivedEvents()[0].key.m_strKeyValues));
+
+    sink->Pause(hookwell::kSyncStore);
+    DeleteItem(duringRun);
+    Settle();
+    EXPECT_EQ(std::vector<std::wstring>{Change(duringRun, kSinkEventDeleted)}, QueueOf(sink));
+    EXPECT_EQ(1u, m_windowThread.Received().size());  // waits for the end of the run
+}
+
+TEST_F(SinkFolderTest, AModificationThatLeftTheStampGivesAChangeOnlyWhenTheReadStateIsLinked) {
+    struct Case {
+        const char* name;
+        bool readStateLinked;
+        size_t changes;
+    };
+    const Case cases[] = {{"read state not linked", false, 1}, {"read state linked", true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_app->WriteProfileString(Section() + L"\\LinkedFields", L"Unread", c.readStateLinked ? L"Read" : L""));
+        const auto item = AddItem(L"item");
+        hookwell::CAdviseSink* sink = Watch(TRUE, FALSE);
+        ChangeSubject(item, L"changed");
+        ASSERT_TRUE(m_windowThread.WaitForCount(m_windowThread.Received().size() + 1));
+        const size_t before = m_windowThread.Received().size();
+        MarkRead(item);
+        Settle();
+        EXPECT_EQ(before + (c.changes - 1), m_windowThread.Received().size());
+        if (c.readStateLinked) {
+            EXPECT_EQ(Change(item, kSinkEventModified), m_windowThread.Received().back());
+        }
+        Unwatch(sink);
+        m_sinks.clear();
+    }
+}
+
+TEST_F(SinkFolderTest, ChangesWaitInTheQueueDuringARunAndUntilTheWindowTakesThem) {
+    hookwell::CAdviseSink* sink = Watch(TRUE, TRUE);
+    const auto first = AddItem(L"first");
+    ASSERT_TRUE(m_windowThread.WaitForCount(1));
+
+    sink->Pause(hookwell::kSyncLoad);
+    const auto duringRun = AddItem(L"during the run");
+    Settle();
+    EXPECT_EQ(std::vector<std::wstring>{Change(duringRun, kSinkEventAdded)}, QueueOf(sink));
+    sink->TrimOwnChanges();
+    sink->Resume();  // not the run's own: it stays queued
+
+    m_windowThread.SetAnswer(0);  // no window took them
+    const auto notTaken = AddItem(L"not taken");
+    for (int i = 0; i < 100 && QueueOf(sink).size() < 2; ++i) Settle();
+    EXPECT_EQ(std::vector<std::wstring>({Change(duringRun, kSinkEventAdded), Change(notTaken, kSinkEventAdded)}),
+              QueueOf(sink));
+
+    m_windowThread.SetAnswer(4);
+    const auto taken = AddItem(L"taken");
+    ASSERT_TRUE(m_windowThread.WaitForCount(4));
+    EXPECT_EQ(std::vector<std::wstring>({Change(first, kSinkEventAdded), Change(duringRun, kSinkEventAdded),
+                                         Change(notTaken, kSinkEventAdded), Change(taken, kSinkEventAdded)}),
+              m_windowThread.Received());
+    EXPECT_TRUE(QueueOf(sink).empty());
+}
+
+TEST_F(SinkFolderTest, AnEmptyFolderAlsoHearsOfNewItemsFromTheStoreUntilItsTableSpeaks) {
+    hookwell::CAdviseSink* sink = Watch(TRUE, FALSE);
+    EXPECT_TRUE(sink->HasStoreAdvise());
+    const auto item = AddItem(L"new");
+    ASSERT_TRUE(m_windowThread.WaitForCount(1));
+    Settle();
+    EXPECT_EQ(std::vector<std::wstring>{Change(item, kSinkEventAdded)}, m_windowThread.Received());  // once
+    EXPECT_FALSE(sink->HasStoreAdvise());
+
+    Unwatch(sink);
+    m_sinks.clear();
+    hookwell::CAdviseSink* filled = Watch(TRUE, FALSE);
+    EXPECT_FALSE(filled->HasStoreAdvise());
+    Unwatch(filled);
+    m_sinks.clear();
+    hookwell::CAdviseSink* noAutoSave = Watch(FALSE, TRUE);
+    EXPECT_FALSE(noAutoSave->HasStoreAdvise());
+}
+
+TEST_F(SinkFolderTest, ABurstReportedAsTableChangedGivesTheChangesItHides) {
+    const auto kept = AddItem(L"kept");
+    const auto replaced = AddItem(L"replaced");
+    const auto removed = AddItem(L"removed");
+    hookwell::GetKeyCache().StoreKey(Hex(replaced), CPrimKeyCache(L"ID", L"2", L""));
+    hookwell::GetKeyCache().StoreKey(Hex(removed), CPrimKeyCache(L"ID", L"3", L""));
+    orv::mapi::test::SetTableBurstReport(orv::mapi::test::TableBurst::Changed);
+    Watch(TRUE, TRUE);
+    // One burst: the same number of rows before and after for the replaced row.
+    ChangeSubject(kept, L"kept, changed");
+    DeleteItem(replaced);
+    const auto added = AddItem(L"added");
+    DeleteItem(removed);
+    const auto alsoAdded = AddItem(L"also added");
+    Settle();
+    ASSERT_TRUE(m_windowThread.WaitForCount(5));
+    auto received = m_windowThread.Received();
+    std::sort(received.begin(), received.end());
+    std::vector<std::wstring> expected = {Change(kept, kSinkEventModified), Change(replaced, kSinkEventDeleted),
+                                          Change(added, kSinkEventAdded), Change(removed, kSinkEventDeleted),
+                                          Change(alsoAdded, kSinkEventAdded)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, received);
+}
+
+// Holds the store's notification thread in its first notification until released.
+class SinkHubGate final : public IMAPIAdviseSink {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (riid != IID_IUnknown && riid != IID_IMAPIAdviseSink) return E_NOINTERFACE;
+        *ppv = static_cast<IMAPIAdviseSink*>(this);
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override {
+        const ULONG n = --m_refs;
+        if (!n) delete this;
+        return n;
+    }
+    STDMETHODIMP_(ULONG) OnNotify(ULONG, LPNOTIFICATION) override {
+        std::unique_lock<std::mutex> g(m_lock);
+        m_entered = true;
+        m_cv.notify_all();
+        m_cv.wait(g, [this] { return m_open; });
+        return 0;
+    }
+    bool WaitEntered() {
+        std::unique_lock<std::mutex> g(m_lock);
+        return m_cv.wait_for(g, std::chrono::seconds(5), [this] { return m_entered; });
+    }
+    void Open() {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_open = true;
+        m_cv.notify_all();
+    }
+
+private:
+    std::atomic<ULONG> m_refs{1};
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    bool m_entered = false;
+    bool m_open = false;
+};
+
+TEST_F(SinkFolderTest, AReplacedRowInOneTableChangedGivesItsDeleteAndItsAdd) {
+    const auto replaced = AddItem(L"replaced");
+    hookwell::GetKeyCache().StoreKey(Hex(replaced), CPrimKeyCache(L"ID", L"2", L""));
+    orv::mapi::test::SetTableBurstReport(orv::mapi::test::TableBurst::Changed);
+    IMAPITable* other = nullptr;
+    ASSERT_EQ(S_OK, m_folder->GetContentsTable(MAPI_UNICODE, &other));
+    LPSRowSet rows = nullptr;
+    ASSERT_EQ(S_OK, HrQueryAllRows(other, nullptr, nullptr, nullptr, 0, &rows));
+    FreeProws(rows);
+    auto* gate = new SinkHubGate;
+    ULONG_PTR connection = 0;
+    ASSERT_EQ(S_OK, other->Advise(fnevTableModified, gate, &connection));
+    Watch(TRUE, TRUE);
+    // The store's thread is held while the row is replaced: the sink hears of it at once.
+    const auto trigger = AddItem(L"trigger");
+    ASSERT_TRUE(gate->WaitEntered());
+    DeleteItem(replaced);
+    const auto added = AddItem(L"added");
+    gate->Open();
+    Settle();
+    ASSERT_TRUE(m_windowThread.WaitForCount(3));
+    Settle();
+    auto received = m_windowThread.Received();
+    std::sort(received.begin(), received.end());
+    std::vector<std::wstring> expected = {Change(trigger, kSinkEventAdded), Change(replaced, kSinkEventDeleted),
+                                          Change(added, kSinkEventAdded)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, received);
+    other->Unadvise(connection);
+    other->Release();
+    gate->Release();
+}
+
+TEST_F(SinkFolderTest, TableReloadReadsTheSnapshotAgain) {
+    orv::mapi::test::SetTableBurstReport(orv::mapi::test::TableBurst::Reload);
+    hookwell::CAdviseSink* sink = Watch(FALSE, TRUE);
+    EXPECT_EQ(0, sink->GetSnapshotRowCount());
+    AddItem(L"one");
+    AddItem(L"two");
+    for (int i = 0; i < 50 && sink->GetSnapshotRowCount() < 2; ++i) Settle();
+    EXPECT_EQ(2, sink->GetSnapshotRowCount());
+    EXPECT_EQ(0, m_windowThread.Messages());
+}
+
+TEST_F(SinkFolderTest, KeysCopiedOntoANewItemAreRemovedAndANewItemWithoutKeysIsLeftAlone) {
+    Watch(TRUE, FALSE);
+    const auto copied = AddItem(L"copied", L"ID", L"7");
+    const auto fresh = AddItem(L"fresh");
+    ASSERT_TRUE(m_windowThread.WaitForCount(2));
+    Settle();
+    struct Case {
+        const std::vector<BYTE>* item;
+        BOOL keys;
+    };
+    for (const Case& c : {Case{&copied, FALSE}, Case{&fresh, FALSE}}) {
+        IMessage* m = OpenItem(*c.item);
+        ASSERT_TRUE(m);
+        CString names, values;
+        ULONG namesTag = 0, valuesTag = 0;
+        EXPECT_EQ(c.keys, ReadPrimKeyProps(m, names, values, namesTag, valuesTag));
+        m->Release();
+    }
+}
+
+}  // namespace
+}  // namespace hookwelltest

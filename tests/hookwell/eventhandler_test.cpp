@@ -1,0 +1,120 @@
+// The handler of the folder sinks: one sink per folder, the key cache's rebuild, the flush of
+// queued changes and the session it needs.
+#include "framework/outlook/olversion.h"
+#include "hookwell/eventhandler.h"
+#include "hookwell/sink_fixture.h"
+#include "outlook/outlook.h"
+#include "support/test_env.h"
+
+namespace hookwelltest {
+namespace {
+
+class EventHandlerTest : public SinkFolderTest {
+protected:
+    void TearDown() override {
+        m_handler.Close();
+        orv::outlook::detail::ResetOutlookVersion();
+        SinkFolderTest::TearDown();
+    }
+    hookwell::CMAPIEventHandler m_handler;
+};
+
+TEST_F(EventHandlerTest, ASecondWatchOfAFolderKeepsItsSinkAndTakesTheNewFlags) {
+    m_handler.SetWindowAndNameSpace(m_windowThread.Window(), nullptr);
+    m_handler.SetSession(m_session);
+    hookwell::CAdviseSink* sink = m_handler.AdviseFolder(m_folderId, m_storeId, FALSE, TRUE, FALSE);
+    ASSERT_TRUE(sink);
+    m_handler.SetSession(nullptr);  // a folder opened again would fail now
+    EXPECT_EQ(sink, m_handler.AdviseFolder(m_folderId, m_storeId, TRUE, TRUE, FALSE));
+    EXPECT_EQ(sink, m_handler.FindSink(m_folderId, m_storeId));
+    EXPECT_EQ(1, m_handler.GetSinkCount());
+    EXPECT_EQ(nullptr, m_handler.FindSink(CString(m_folderId).MakeLower(), m_storeId));
+    // The new delete flag counts: a deleted item with known keys is reported.
+    const auto item = AddItem(L"item");
+    ASSERT_TRUE(m_windowThread.WaitForCount(1));
+    hookwell::GetKeyCache().StoreKey(Hex(item), CPrimKeyCache(L"ID", L"1", L""));
+    DeleteItem(item);
+    ASSERT_TRUE(m_windowThread.WaitForCount(2));
+    EXPECT_EQ(Change(item, hookwell::kSinkEventDeleted), m_windowThread.Received().back());
+    EXPECT_TRUE(m_handler.RemoveSink(m_folderId, m_storeId));
+    EXPECT_FALSE(m_handler.RemoveSink(m_folderId, m_storeId));
+}
+
+TEST_F(EventHandlerTest, CacheFileRebuildEmptiesTheCacheFileOnceAndReadsZeroAfterwards) {
+    orvtest::TempDir dir("rebuild");
+    const CString file((dir.path() / "cache.ov").wstring().c_str());
+    ASSERT_TRUE(m_app->WriteProfileString(L"Settings", L"CacheFile", file));
+    hookwell::GetKeyCache().StoreKey(L"E1", CPrimKeyCache(L"ID", L"1", L""));
+    hookwell::FreeKeyCache();
+    ASSERT_TRUE(m_app->WriteProfileInt(L"Settings", L"CacheFileRebuild", 1));
+    m_handler.SetSession(m_session);
+    EXPECT_EQ(1, hookwell::GetKeyCache().GetKeyCount());
+    ASSERT_TRUE(m_handler.AdviseFolder(m_folderId, m_storeId, TRUE, TRUE, FALSE));
+    EXPECT_EQ(0, hookwell::GetKeyCache().GetKeyCount());
+    EXPECT_EQ(0, m_app->GetProfileInt(L"Settings", L"CacheFileRebuild", 7));
+    // Emptied on disk at once, not only at the end of the process.
+    CMapEntry2KeyCache reader;
+    BOOL opened = FALSE;
+    CString error;
+    ASSERT_TRUE(reader.OpenKeyFileByName(file, TRUE, opened, error, FALSE));
+    EXPECT_EQ(0, reader.GetCount());
+}
+
+TEST_F(EventHandlerTest, FlushSendsQueuesButLeavesAPausedSinkAndOneInsideItsOwnChangeWindowAlone) {
+    m_handler.SetWindowAndNameSpace(m_windowThread.Window(), nullptr);
+    m_handler.SetSession(m_session);
+    hookwell::CAdviseSink* sink = m_handler.AdviseFolder(m_folderId, m_storeId, TRUE, TRUE, FALSE);
+    ASSERT_TRUE(sink);
+    const CPrimKeyCache none;
+    sink->Queue().AddEvent(L"E1", m_folderId, m_storeId, hookwell::kSinkEventModified, none);
+    sink->Pause(hookwell::kSyncStore);
+    m_handler.FlushPendingEvents();
+    EXPECT_EQ(1, sink->Queue().GetSize());
+    EXPECT_EQ(0, m_windowThread.Messages());
+
+    sink->TrimOwnChanges();
+    CStringArray modified;
+    modified.Add(L"OTHER");
+    sink->AddRunChanges(&modified, nullptr, nullptr);
+    sink->Resume();
+    m_handler.FlushPendingEvents();  // inside the own-change window
+    EXPECT_EQ(1, sink->Queue().GetSize());
+
+    sink->TrimOwnChanges();
+    sink->Pause(hookwell::kSyncStore);
+    sink->Resume();
+    m_windowThread.SetAnswer(0);
+    m_handler.FlushPendingEvents();  // not taken: kept
+    EXPECT_EQ(1, sink->Queue().GetSize());
+    m_windowThread.SetAnswer(4);
+    m_handler.FlushPendingEvents();
+    EXPECT_EQ(0, sink->Queue().GetSize());
+    EXPECT_EQ(std::vector<std::wstring>{L"E1:5"}, m_windowThread.Received());
+}
+
+TEST_F(EventHandlerTest, BeforeOutlook2002NoFolderCanBeWatched) {
+    CMAPIInitWithSession mapi;
+    IDispatch* application = nullptr;
+    ASSERT_EQ(S_OK, orv::outlook::CreateApplication(m_profile, &application));
+    IDispatch* nameSpace = nullptr;
+    ASSERT_EQ(S_OK, hookwell::GetDispObject(application, L"Session", &nameSpace));
+    struct Case {
+        LPCWSTR version;
+        bool watched;
+    };
+    for (const Case& c : {Case{L"9.0.0.2711", false}, Case{L"16.0.0.1", true}}) {
+        orv::outlook::detail::ResetOutlookVersion();
+        SetOutlookVersion(c.version);
+        hookwell::CMAPIEventHandler handler;
+        handler.SetWindowAndNameSpace(m_windowThread.Window(), nameSpace);
+        IMAPISession* session = handler.GetSession();
+        EXPECT_EQ(c.watched, session != nullptr) << c.version;
+        if (session) session->Release();
+        EXPECT_EQ(c.watched, handler.AdviseFolder(m_folderId, m_storeId, TRUE, TRUE, FALSE) != nullptr) << c.version;
+    }
+    nameSpace->Release();
+    application->Release();
+}
+
+}  // namespace
+}  // namespace hookwelltest

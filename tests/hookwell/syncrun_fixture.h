@@ -1,0 +1,92 @@
+// A linked task folder of a memory profile and its table on the driver under test, with the
+// connection object, the real database interface object and item module registered and
+// created by their class ids.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "com/comruntime.h"
+#include "crypto/velmcrypto.h"
+#include "framework/data/odbcobject.h"
+#include "hookwell/eventmanager.h"
+#include "hookwell/hookwellapp.h"
+#include "hookwell/modulestate.h"
+#include "hookwell/tetherlink.h"
+#include "ledgerlane/dbi_helpers.h"
+#include "support/com_server.h"
+#include "support/db_backend_test.h"
+#include "support/scoped_home.h"
+#include "sync/syncapi.h"
+#include "ui/msgbox.h"
+
+namespace hookwelltest {
+
+using oltest::Obj;
+
+class SyncRunFixture : public orvtest::DbBackendTest {
+protected:
+    void SetUp() override {
+        DbBackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        m_home = std::make_unique<orvtest::ScopedHome>("hookwellruns");
+        orv::MessageBoxSink::Reset();
+        orv::MessageBoxSink::SetEcho(false);
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        m_com = true;
+        m_app = std::make_unique<hookwell::CHookwellApp>();
+        ASSERT_TRUE(m_app->InitInstance());
+        ASSERT_NO_FATAL_FAILURE(m_outlook.Open("hookwellruns"));
+
+        Connect(m_db);
+        ASSERT_NO_FATAL_FAILURE(dbitest::LinkTasksTable(m_db, m_outlook.entryId, Dsn(), User(), Password()));
+        const auto logs = m_home->path() / "logs";
+        std::filesystem::create_directories(logs);
+        m_app->WriteProfileString(L"Settings", L"LogDirectory", logs.wstring().c_str());
+        ASSERT_EQ(S_OK, orvtest::CallModuleEntry(ITEMHOLD_MODULE_PATH, "DllRegisterServer"));
+        ASSERT_EQ(S_OK, orvtest::CallModuleEntry(LEDGERLANE_MODULE_PATH, "DllRegisterServer"));
+
+        ASSERT_EQ(S_OK, CComObject<hookwell::CTetherlink>::CreateInstance(&m_link));
+        m_link->AddRef();
+    }
+    void TearDown() override {
+        if (m_link) {
+            m_link->Shutdown();
+            m_link->Release();
+        }
+        m_outlook.Close();
+        m_db.Disconnect();
+        if (m_app) m_app->ExitInstance();
+        m_app.reset();
+        if (m_com) {
+            RevokeCryptoClass();
+            CoFreeUnusedLibraries();
+            CoUninitialize();
+        }
+        orv::MessageBoxSink::Reset();
+        m_home.reset();
+        DbBackendTest::TearDown();
+    }
+    std::vector<std::wstring> Subjects() { return dbitest::FolderSubjects(m_outlook.folder); }
+    std::vector<std::wstring> Titles() { return dbitest::TaskTitles(m_db); }
+    std::wstring Boxes() {
+        std::wstring text;
+        for (const auto& box : orv::MessageBoxSink::Shown()) text += box.text + L"\n";
+        return text;
+    }
+    static bool Signalled() { return WaitForSingleObject(hookwell::ExecDBChangesEvent(), 0) == WAIT_OBJECT_0; }
+
+    std::unique_ptr<orvtest::ScopedHome> m_home;
+    bool m_com = false;
+    std::unique_ptr<hookwell::CHookwellApp> m_app;
+    dbitest::TaskFolder m_outlook;
+    CODBCObject m_db;
+    CComObject<hookwell::CTetherlink>* m_link = nullptr;
+};
+
+}  // namespace hookwelltest
