@@ -90,6 +90,7 @@
 #include <functional>
 #include <string>
 
+#include "win/gdi.h"  // HDC, COLORREF, RGB
 #include "win/header.h"
 #include "win/listbox.h"  // DRAWITEMSTRUCT, MEASUREITEMSTRUCT
 #include "win/message.h"
@@ -97,21 +98,6 @@
 
 #define WC_LISTVIEWW L"SysListView32"
 #define WC_LISTVIEW WC_LISTVIEWW
-
-#ifndef ORV_GDI_HANDLES_DEFINED
-#define ORV_GDI_HANDLES_DEFINED
-typedef void* HDC;
-typedef DWORD COLORREF;
-#endif
-#ifndef RGB
-#define RGB(r, g, b) \
-    (static_cast<COLORREF>((static_cast<BYTE>(r)) | (static_cast<WORD>(static_cast<BYTE>(g)) << 8) | \
-                           (static_cast<DWORD>(static_cast<BYTE>(b)) << 16)))
-#endif
-#ifndef CLR_NONE
-#define CLR_NONE 0xFFFFFFFFu
-#define CLR_DEFAULT 0xFF000000u
-#endif
 
 #define ODT_HEADER 100
 #define ODT_LISTVIEW 102
