@@ -350,12 +350,19 @@ BOOL RestoreDC(HDC hdc, int savedDC) {
     return TRUE;
 }
 
-BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT previous) {
+namespace {
+// Moves one point of a context (its viewport origin or its current position).
+BOOL MoveContextPoint(HDC hdc, POINT DcState::*member, int x, int y, LPPOINT previous) {
     DeviceContext* dc = LockedDC(hdc);
     if (!dc) return FALSE;
-    if (previous) *previous = dc->st.viewport;
-    dc->st.viewport = POINT{x, y};
+    if (previous) *previous = dc->st.*member;
+    dc->st.*member = POINT{x, y};
     return TRUE;
+}
+}  // namespace
+
+BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT previous) {
+    return MoveContextPoint(hdc, &DcState::viewport, x, y, previous);
 }
 
 int GetDeviceCaps(HDC hdc, int index) {
@@ -545,13 +552,7 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     return TRUE;
 }
 
-BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT previous) {
-    DeviceContext* dc = LockedDC(hdc);
-    if (!dc) return FALSE;
-    if (previous) *previous = dc->st.pos;
-    dc->st.pos = POINT{x, y};
-    return TRUE;
-}
+BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT previous) { return MoveContextPoint(hdc, &DcState::pos, x, y, previous); }
 
 BOOL LineTo(HDC hdc, int x, int y) {
     DeviceContext* dc = LockedDC(hdc);

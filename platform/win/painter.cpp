@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -96,6 +97,12 @@ bool HasSize(HWND h) {
 
 bool IsDialogWindow(HWND h) { return ClassOf(h) == L"#32770"; }
 
+// Moves a window and tells it its new size, as its first layout would.
+void Resize(HWND h, int x, int y, int width, int height) {
+    MoveWindow(h, x, y, width, height, FALSE);
+    SendMessageW(h, WM_SIZE, 0 /* restored */, MAKELPARAM(width, height));
+}
+
 // Places the controls of `dialog` that have no size; gives the dialog a size when it has none.
 void FlowLayout(HWND dialog) {
     const int margin = 7, gap = 4;
@@ -105,7 +112,7 @@ void FlowLayout(HWND dialog) {
     std::vector<HWND> children;
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
     int y = margin, buttonX = margin, buttonRowHeight = 0;
-    auto place = [](HWND h, int x, int top, int w, int hgt) { MoveWindow(h, DluX(x), DluY(top), DluX(w), DluY(hgt), FALSE); };
+    auto place = [](HWND h, int x, int top, int w, int hgt) { Resize(h, DluX(x), DluY(top), DluX(w), DluY(hgt)); };
     auto endButtonRow = [&] {
         if (buttonRowHeight) y += buttonRowHeight + gap;
         buttonX = margin;
@@ -143,7 +150,7 @@ void FlowLayout(HWND dialog) {
     if (!sized) {
         RECT r{};
         GetWindowRect(dialog, &r);
-        MoveWindow(dialog, r.left, r.top, DluX(width), DluY(std::max(y - gap + margin, 2 * margin)), FALSE);
+        Resize(dialog, r.left, r.top, DluX(width), DluY(std::max(y - gap + margin, 2 * margin)));
     }
 }
 
@@ -354,12 +361,13 @@ void PaintListView(HWND h, Canvas& cv, RECT rc) {
     COLORREF back = static_cast<COLORREF>(SendMessageW(h, LVM_GETBKCOLOR, 0, 0));
     cv.Fill(rc, back == CLR_NONE ? GetSysColor(COLOR_WINDOW) : back);
     cv.Frame(rc, GetSysColor(COLOR_BTNSHADOW));
+    const bool images = SendMessageW(h, LVM_GETIMAGELIST, LVSIL_SMALL, 0) != 0;
     orv::DrawListViewRows(h, cv.dc(), [&](const orv::ListViewCell& cell) {
         bool selected = (cell.state & LVIS_SELECTED) != 0;
         RECT r = cell.rect;
         if (selected) cv.Fill(r, GetSysColor(COLOR_HIGHLIGHT));
         else if (cell.backColor != CLR_NONE && cell.backColor != CLR_DEFAULT) cv.Fill(r, cell.backColor);
-        if (cell.image >= 0) {
+        if (cell.image >= 0 && images) {
             PaintImage(cv, cell.image, r.left, r.top);
             r.left += orv::kListViewIconWidth;
         }
@@ -397,6 +405,7 @@ void PaintHeader(HWND h, Canvas& cv, RECT rc) {
 void PaintTree(HWND h, Canvas& cv, RECT rc) {
     cv.Field(rc);
     DWORD style = StyleOf(h);
+    const bool images = SendMessageW(h, TVM_GETIMAGELIST, TVSIL_NORMAL, 0) != 0;
     auto item = reinterpret_cast<HTREEITEM>(SendMessageW(h, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
     for (int guard = 0; item && guard < 1000; ++guard) {
         RECT text{};
@@ -412,7 +421,7 @@ void PaintTree(HWND h, Canvas& cv, RECT rc) {
         tv.cchTextMax = 260;
         SendMessageW(h, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
         bool selected = (tv.state & TVIS_SELECTED) != 0;
-        int boxX = text.left - 16 - 12;
+        int boxX = text.left - (images ? 16 : 0) - 13;
         int midY = (text.top + text.bottom) / 2;
         if ((style & TVS_HASBUTTONS) && tv.cChildren) {
             RECT box{boxX, midY - 4, boxX + 9, midY + 5};
@@ -420,7 +429,7 @@ void PaintTree(HWND h, Canvas& cv, RECT rc) {
             cv.Line(box.left + 2, midY, box.right - 2, midY);
             if (!(tv.state & TVIS_EXPANDED)) cv.Line(box.left + 4, box.top + 2, box.left + 4, box.bottom - 2);
         }
-        PaintImage(cv, tv.iImage, text.left - 16, text.top);
+        if (images) PaintImage(cv, tv.iImage, text.left - 16, text.top);
         if (selected) cv.Fill(text, GetSysColor(COLOR_HIGHLIGHT));
         cv.Text(buf, RECT{text.left + 2, text.top, text.right + 40, text.bottom}, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
                 GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
@@ -490,7 +499,14 @@ void PaintStandard(HWND h, Canvas& cv) {
         cv.Frame(rc, GetSysColor(COLOR_BTNSHADOW));
     } else if (cls == L"sysmonthcal32") {
         cv.Field(rc);
-        cv.Text(TextOf(h), rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        SYSTEMTIME day{};
+        if (SendMessageW(h, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&day))) {
+            wchar_t title[32];
+            std::swprintf(title, 32, L"%04u-%02u-%02u", day.wYear, day.wMonth, day.wDay);
+            cv.Fill(RECT{rc.left + 1, rc.top + 1, rc.right - 1, rc.top + 20}, GetSysColor(COLOR_HIGHLIGHT));
+            cv.Text(title, RECT{rc.left, rc.top, rc.right, rc.top + 20}, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                    GetSysColor(COLOR_HIGHLIGHTTEXT));
+        }
     } else if (cls == L"#32770") {
         cv.Fill(rc, GetSysColor(COLOR_BTNFACE));
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/test_env.h"
+#include "support/window_driver.h"
 #include "uithread.h"
 #include "win/commctrl.h"
 #include "win/gdi.h"
@@ -184,9 +185,8 @@ protected:
 };
 
 TEST_F(PainterTest, EveryControlKindPaintsAndOwnerDrawnCodeRunsOnThePicture) {
-    orvtest::TempDir dir("pictures");
-    std::filesystem::path file = dir.path() / "every-control.png";
-    ASSERT_TRUE(orv::PaintWindowToPng(parent, file));
+    std::filesystem::path file = orvtest::WindowDriver::SavePicture(parent, "every-control");
+    ASSERT_FALSE(file.empty());
     EXPECT_TRUE(IsPng(file));
 
     // The owner-drawn list box's two rows, the owner-drawn list's two rows, the static and the
