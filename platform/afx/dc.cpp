@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -16,23 +17,27 @@ T* TemporaryFor(H handle) {
     return slot.get();
 }
 
+// Attach and Detach of the wrappers: a handle is taken only into an empty wrapper.
+template <class H>
+BOOL TakeHandle(H& slot, H handle) {
+    if (slot || !handle) return FALSE;
+    slot = handle;
+    return TRUE;
+}
+template <class H>
+H GiveHandle(H& slot) {
+    return std::exchange(slot, nullptr);
+}
+
 }  // namespace
 
 CGdiObject::~CGdiObject() {
     if (m_owned) DeleteObject();
 }
 
-BOOL CGdiObject::Attach(HGDIOBJ object) {
-    if (m_hObject || !object) return FALSE;
-    m_hObject = object;
-    return TRUE;
-}
+BOOL CGdiObject::Attach(HGDIOBJ object) { return TakeHandle(m_hObject, object); }
 
-HGDIOBJ CGdiObject::Detach() {
-    HGDIOBJ h = m_hObject;
-    m_hObject = nullptr;
-    return h;
-}
+HGDIOBJ CGdiObject::Detach() { return GiveHandle(m_hObject); }
 
 BOOL CGdiObject::DeleteObject() {
     if (!m_hObject) return FALSE;
@@ -88,17 +93,9 @@ CDC* CDC::FromHandle(HDC hdc) {
     return dc;
 }
 
-BOOL CDC::Attach(HDC hdc) {
-    if (m_hDC || !hdc) return FALSE;
-    m_hDC = hdc;
-    return TRUE;
-}
+BOOL CDC::Attach(HDC hdc) { return TakeHandle(m_hDC, hdc); }
 
-HDC CDC::Detach() {
-    HDC h = m_hDC;
-    m_hDC = nullptr;
-    return h;
-}
+HDC CDC::Detach() { return GiveHandle(m_hDC); }
 
 CFont* CDC::SelectObject(CFont* font) {
     return CFont::FromHandle(static_cast<HFONT>(::SelectObject(m_hDC, font ? font->m_hObject : nullptr)));
