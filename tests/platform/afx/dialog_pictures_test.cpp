@@ -47,4 +47,36 @@ TEST(DialogPictures, EveryDialogOfTheModulesResourcesPaints) {
     EXPECT_GE(painted, 5);  // the connection module's and the add-in module's dialogs at least
 }
 
+class CPicturePage : public CPropertyPage {
+public:
+    explicit CPicturePage(const wchar_t* caption) {
+        orv::afx::DialogTemplate t;
+        t.caption = caption;
+        t.style = WS_CHILD | WS_CAPTION;
+        const DWORD shown = WS_CHILD | WS_VISIBLE;
+        t.controls = {orv::afx::DialogControl{L"Static", -1, L"Table:", shown},
+                      orv::afx::DialogControl{L"Edit", 101, L"Contacts", shown | WS_TABSTOP},
+                      orv::afx::DialogControl{L"Button", 102, L"Store all", shown | BS_AUTOCHECKBOX | WS_TABSTOP}};
+        InitModalIndirect(t);
+    }
+};
+
+// A sheet paints its tabs, its buttons and the active page; the hidden page is left out.
+TEST(DialogPictures, APropertySheetPaintsItsActivePage) {
+    CPicturePage first(L"Link"), second(L"Fields");
+    CPropertySheet sheet(L"Folder link");
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    ASSERT_TRUE(sheet.Create(nullptr));
+    ASSERT_FALSE(orvtest::WindowDriver::SavePicture(sheet.GetSafeHwnd(), "property-sheet").empty());
+    RECT placed{}, hidden{};
+    ::GetWindowRect(first.GetDlgItem(101)->GetSafeHwnd(), &placed);
+    EXPECT_GT(placed.right - placed.left, 0);
+    if (second.GetSafeHwnd()) {
+        ::GetWindowRect(second.GetDlgItem(101)->GetSafeHwnd(), &hidden);
+        EXPECT_EQ(hidden.right - hidden.left, 0);
+    }
+    sheet.DestroyWindow();
+}
+
 }  // namespace dialog_pictures_test
