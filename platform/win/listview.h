@@ -468,7 +468,8 @@ struct ListViewCell {
 using ListViewCellPainter = std::function<void(const ListViewCell&)>;
 
 // Draws the rows the list shows, from the top index, the last one partly shown included,
-// on `hdc` (which the list only hands on). LVS_OWNERDRAWFIXED: the parent gets WM_DRAWITEM
+// on `hdc` (which the list only hands on: the painter's context, win/painter.h, or a
+// measuring one, win/gdi.h). LVS_OWNERDRAWFIXED: the parent gets WM_DRAWITEM
 // (ODT_LISTVIEW, ODA_DRAWENTIRE, ODS_SELECTED / ODS_FOCUS, the row's bounds, its value)
 // for each row. Otherwise custom draw runs (NM_CUSTOMDRAW CDDS_PREPAINT; per row
 // CDDS_ITEMPREPAINT when asked with CDRF_NOTIFYITEMDRAW, per cell CDDS_ITEMPREPAINT |
