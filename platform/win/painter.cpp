@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <string>
@@ -409,7 +410,7 @@ void PaintTree(HWND h, Canvas& cv, RECT rc) {
     auto item = reinterpret_cast<HTREEITEM>(SendMessageW(h, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
     for (int guard = 0; item && guard < 1000; ++guard) {
         RECT text{};
-        *reinterpret_cast<HTREEITEM*>(&text) = item;
+        std::memcpy(&text, &item, sizeof item);  // the item goes in where the rectangle comes back
         if (!SendMessageW(h, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text))) break;
         if (text.top >= rc.bottom) break;
         WCHAR buf[260] = {};
