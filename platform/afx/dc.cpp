@@ -17,6 +17,21 @@ T* TemporaryFor(H handle) {
     return slot.get();
 }
 
+}  // namespace
+
+// A drawing object's temporary wrapper, which never deletes the handle.
+template <class T>
+T* TemporaryObject(HGDIOBJ handle) {
+    T* object = TemporaryFor<T>(handle);
+    if (object) {
+        object->m_owned = false;
+        object->m_hObject = handle;
+    }
+    return object;
+}
+
+namespace {
+
 // Attach and Detach of the wrappers: a handle is taken only into an empty wrapper.
 template <class H>
 BOOL TakeHandle(H& slot, H handle) {
@@ -59,14 +74,7 @@ BOOL CFont::CreatePointFont(int pointSize, LPCWSTR faceName) {
     return CreateFont(-MulDiv(pointSize, 96, 720), 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, faceName);
 }
 
-CFont* CFont::FromHandle(HFONT font) {
-    CFont* f = TemporaryFor<CFont>(font);
-    if (f) {
-        f->m_owned = false;
-        f->m_hObject = font;
-    }
-    return f;
-}
+CFont* CFont::FromHandle(HFONT font) { return TemporaryObject<CFont>(font); }
 
 BOOL CBrush::CreateSolidBrush(COLORREF color) { return Attach(::CreateSolidBrush(color)); }
 
@@ -78,14 +86,7 @@ BOOL CBrush::CreateSysColorBrush(int index) {
     return TRUE;
 }
 
-CBrush* CBrush::FromHandle(HBRUSH brush) {
-    CBrush* b = TemporaryFor<CBrush>(brush);
-    if (b) {
-        b->m_owned = false;
-        b->m_hObject = brush;
-    }
-    return b;
-}
+CBrush* CBrush::FromHandle(HBRUSH brush) { return TemporaryObject<CBrush>(brush); }
 
 CDC* CDC::FromHandle(HDC hdc) {
     CDC* dc = TemporaryFor<CDC>(hdc);

@@ -30,7 +30,8 @@ public:
 
 protected:
     bool m_owned = true;
-    friend class CDC;
+    template <class T>
+    friend T* TemporaryObject(HGDIOBJ handle);
 };
 
 class ORV_PLATFORM_API CFont : public CGdiObject {
