@@ -188,10 +188,16 @@ public:
         LineTo(dc_, x2, y2);
     }
     void Field(RECT r) {
-        Fill(r, GetSysColor(COLOR_WINDOW));
+        Fill(r, paper != CLR_NONE ? paper : GetSysColor(COLOR_WINDOW));
         Frame(r, GetSysColor(COLOR_BTNSHADOW));
     }
     HDC dc() const { return dc_; }
+    // The text colour of an enabled or a disabled control.
+    COLORREF Ink(bool enabled) const { return enabled ? ink : GetSysColor(COLOR_GRAYTEXT); }
+
+    // The colours the parent chose on WM_CTLCOLOR...: the text colour and the background.
+    COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+    COLORREF paper = CLR_NONE;
 
 private:
     HDC dc_;
@@ -220,11 +226,12 @@ void PaintButton(HWND h, Canvas& cv, RECT rc, const std::wstring& text, bool ena
         return;
     }
     if (type == BS_GROUPBOX) {
+        fg = cv.Ink(enabled);
         RECT frame{rc.left, rc.top + orv::kTextCharHeight / 2, rc.right, rc.bottom};
         cv.Frame(frame, GetSysColor(COLOR_BTNSHADOW));
         SIZE ext = orv::TextExtent(text);
         RECT label{rc.left + 6, rc.top, rc.left + 10 + ext.cx, rc.top + orv::kTextCharHeight};
-        cv.Fill(label, GetSysColor(COLOR_BTNFACE));
+        cv.Fill(label, cv.paper != CLR_NONE ? cv.paper : GetSysColor(COLOR_BTNFACE));
         cv.Text(text, RECT{label.left + 2, label.top, label.right, label.bottom}, DT_SINGLELINE | DT_NOCLIP, fg);
         return;
     }
@@ -244,6 +251,8 @@ void PaintButton(HWND h, Canvas& cv, RECT rc, const std::wstring& text, bool ena
         return;
     }
     // Check boxes and radio buttons: the mark, then the text.
+    fg = cv.Ink(enabled);
+    if (cv.paper != CLR_NONE) cv.Fill(rc, cv.paper);
     const int box = 13;
     int top = rc.top + (rc.bottom - rc.top - box) / 2;
     RECT mark{rc.left, top, rc.left + box, top + box};
@@ -285,17 +294,18 @@ void PaintStatic(HWND h, Canvas& cv, RECT rc, const std::wstring& text, bool ena
     if (type == SS_RIGHT) format |= DT_RIGHT;
     if (type == 0x0B) format = DT_SINGLELINE;  // left, no word wrap
     if (style & 0x80) format |= DT_NOPREFIX;
-    cv.Text(text, rc, format, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    if (cv.paper != CLR_NONE) cv.Fill(rc, cv.paper);
+    cv.Text(text, rc, format, cv.Ink(enabled));
 }
 
 void PaintEdit(HWND h, Canvas& cv, RECT rc, std::wstring text, bool enabled) {
     DWORD style = StyleOf(h);
-    cv.Fill(rc, GetSysColor((enabled && !(style & ES_READONLY)) ? COLOR_WINDOW : COLOR_BTNFACE));
+    cv.Fill(rc, cv.paper != CLR_NONE ? cv.paper : GetSysColor((enabled && !(style & ES_READONLY)) ? COLOR_WINDOW : COLOR_BTNFACE));
     cv.Frame(rc, GetSysColor(COLOR_BTNSHADOW));
     if (style & ES_PASSWORD) text.assign(text.size(), L'\x25CF');
     RECT inner{rc.left + 3, rc.top + 2, rc.right - 3, rc.bottom - 2};
     UINT format = DT_NOPREFIX | ((style & ES_MULTILINE) ? UINT{DT_WORDBREAK} : UINT{DT_SINGLELINE | DT_VCENTER});
-    cv.Text(text, inner, format, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    cv.Text(text, inner, format, cv.Ink(enabled));
 }
 
 std::wstring ListText(HWND h, UINT lenMsg, UINT textMsg, int index) {
@@ -347,7 +357,7 @@ void PaintListBox(HWND h, Canvas& cv, RECT rc, bool enabled) {
         if (selected) cv.Fill(row, GetSysColor(COLOR_HIGHLIGHT));
         cv.Text(ListText(h, LB_GETTEXTLEN, LB_GETTEXT, i), RECT{row.left + 2, row.top, row.right, row.bottom},
                 DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
-                GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+                selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : cv.Ink(enabled));
     }
 }
 
@@ -473,10 +483,34 @@ void PaintBar(Canvas& cv, RECT rc, int low, int high, int pos, bool thumb) {
     cv.Fill(RECT{rc.left + 1, rc.top + 1, x, rc.bottom - 1}, RGB(6, 176, 37));
 }
 
+// Asks the colours of a control as Windows does before drawing it: WM_CTLCOLOR... to the parent
+// (to a dialog itself for its background) with the context and the control; a brush answered
+// gives the background, and the context's text colour then is the control's.
+void AskControlColors(HWND h, const std::wstring& cls, Canvas& cv) {
+    UINT msg = 0;
+    HWND target = GetParent(h);
+    DWORD type = StyleOf(h) & BS_TYPEMASK;
+    if (cls == L"static") msg = WM_CTLCOLORSTATIC;
+    else if (cls == L"button")
+        msg = (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW) ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
+    else if (cls == L"edit") msg = (StyleOf(h) & ES_READONLY) || !IsWindowEnabled(h) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+    else if (cls == L"listbox") msg = WM_CTLCOLORLISTBOX;
+    else if (cls == L"scrollbar") msg = WM_CTLCOLORSCROLLBAR;
+    else if (cls == L"#32770") msg = WM_CTLCOLORDLG, target = h;
+    if (!msg || !target) return;
+    SetTextColor(cv.dc(), GetSysColor(COLOR_WINDOWTEXT));
+    auto brush = reinterpret_cast<HBRUSH>(
+        SendMessageW(target, msg, reinterpret_cast<WPARAM>(cv.dc()), reinterpret_cast<LPARAM>(h)));
+    if (!brush) return;
+    cv.paper = orv::win::BrushColor(brush);
+    cv.ink = GetTextColor(cv.dc());
+}
+
 // The plain look of a window of a standard class, in its own client coordinates.
 void PaintStandard(HWND h, Canvas& cv) {
     RECT rc = ClientOf(h);
     std::wstring cls = ClassOf(h);
+    AskControlColors(h, cls, cv);
     bool enabled = IsWindowEnabled(h) != FALSE;
     if (cls == L"button") PaintButton(h, cv, rc, TextOf(h), enabled);
     else if (cls == L"static") PaintStatic(h, cv, rc, TextOf(h), enabled);
@@ -509,7 +543,7 @@ void PaintStandard(HWND h, Canvas& cv) {
                     GetSysColor(COLOR_HIGHLIGHTTEXT));
         }
     } else if (cls == L"#32770") {
-        cv.Fill(rc, GetSysColor(COLOR_BTNFACE));
+        cv.Fill(rc, cv.paper != CLR_NONE ? cv.paper : GetSysColor(COLOR_BTNFACE));
     }
 }
 

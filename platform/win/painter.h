@@ -13,6 +13,10 @@
 //   on the painter's context), headers, tree views (the visible items, indented, with their
 //   expansion boxes and the selection), tab controls with the current tab raised, progress
 //   bars, track bars, up-down controls and scroll bars.
+// - Before a static, a button, an edit, a list box or a scroll bar is drawn its parent gets
+//   WM_CTLCOLORSTATIC / BTN / EDIT / LISTBOX / SCROLLBAR (a dialog itself WM_CTLCOLORDLG) with
+//   the painter's context and the control, as Windows sends them: a brush answered becomes the
+//   background, and the text colour the parent set on the context the text's.
 // - Owner-drawn buttons, statics, list boxes and combo boxes get WM_DRAWITEM at their parent
 //   (ODA_DRAWENTIRE, the entry's state and data) with the painter's context. After its own
 //   drawing every window gets WM_PAINT; BeginPaint in it answers the painter's context, whose

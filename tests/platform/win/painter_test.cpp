@@ -23,6 +23,7 @@ struct DrawLog {
     int listRowsDrawn = 0;        // owner-drawn list view rows
     int customDrawItems = 0;      // NM_CUSTOMDRAW item stages of the custom-drawn list
     int paints = 0;               // WM_PAINT of the window that draws itself
+    std::vector<int> staticColors;  // controls whose colours WM_CTLCOLORSTATIC asked
     bool onPicture = true;        // every context handed over drew on the picture
 };
 
@@ -148,9 +149,11 @@ protected:
     }
     void TearDown() override {
         if (IsWindow(parent)) DestroyWindow(parent);
+        DeleteObject(labelBrush);
     }
 
     DrawLog log;
+    HBRUSH labelBrush = CreateSolidBrush(RGB(255, 255, 180));
     HWND parent = nullptr;
     HWND self = nullptr;
     wintest::Handler parentHandler = [this](HWND h, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
@@ -160,6 +163,14 @@ protected:
             if (dis->CtlType == ODT_LISTVIEW) ++log.listRowsDrawn;
             DrawLikeOwner(static_cast<HDC>(dis->hDC), dis->rcItem, L"owner-drawn", log);
             return TRUE;
+        }
+        if (msg == WM_CTLCOLORSTATIC) {
+            auto control = reinterpret_cast<HWND>(lp);
+            log.staticColors.push_back(GetDlgCtrlID(control));
+            log.onPicture = log.onPicture && orv::DeviceContextDraws(reinterpret_cast<HDC>(wp));
+            if (GetDlgCtrlID(control) != 10) return 0;
+            SetTextColor(reinterpret_cast<HDC>(wp), RGB(0, 110, 0));  // the name label in green on yellow
+            return reinterpret_cast<LRESULT>(labelBrush);
         }
         if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == NM_CUSTOMDRAW) {
             auto* cd = reinterpret_cast<NMCUSTOMDRAW*>(lp);
@@ -195,6 +206,8 @@ TEST_F(PainterTest, EveryControlKindPaintsAndOwnerDrawnCodeRunsOnThePicture) {
     EXPECT_EQ(log.listRowsDrawn, 2);
     EXPECT_EQ(log.customDrawItems, 2);
     EXPECT_EQ(log.paints, 1);
+    // The statics, check boxes, radio buttons and the group box asked their colours.
+    EXPECT_EQ(log.staticColors, (std::vector<int>{10, 12, 20, 21, 22, 23, 24, 80}));
     EXPECT_TRUE(log.onPicture);
 
     // Controls without a place got one inside the window; the window got the size they need.
