@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 
 internal=(
   "win/winimpl.h            platform/win"
+  "win/gdiimpl.h            platform/win"
   "afx/ownerdraw.h          platform/afx"
   "com/classstore.h         platform/com"
   "com/remote.h             platform/com"

@@ -15,6 +15,8 @@ distinct='fork|vfork|execv|execvp|execve|execl|execlp|execle|waitpid|wait3|wait4
 generic='open|close|read|write|pread|pwrite|stat|access|mkdir|rename|remove|kill|sleep|system|time|truncate|ftruncate|fsync|chdir|getcwd|exit|_exit|abort'
 std_names='std::(thread|jthread|this_thread|getenv|system|time[[:space:]]*\(|fopen|ifstream|ofstream|fstream|chrono::(system|steady|high_resolution)_clock|filesystem::(exists|remove|remove_all|create_director(y|ies)|rename|copy|copy_file|status|symlink_status|file_size|directory_iterator|recursive_directory_iterator|temp_directory_path|current_path|last_write_time|permissions|is_regular_file|is_directory|is_symlink|canonical|weakly_canonical|read_symlink))'
 headers='#[[:space:]]*include[[:space:]]*<(unistd|fcntl|dlfcn|pthread|dirent|signal|spawn|poll|semaphore|termios|pwd|grp|sched|glob|syslog|sys/[a-z_]+|linux/[a-z_]+)\.h>|#[[:space:]]*include[[:space:]]*<(thread|fstream|csignal)>'
+# Drawing (cairo, pango) is the painter's alone (win/painter.h).
+headers="$headers|#[[:space:]]*include[[:space:]]*<(cairo|pango)"
 pattern="(^|[^.>[:alnum:]_:])(::)?($distinct)[[:space:]]*\(|(^|[^.>[:alnum:]_:])::($generic)[[:space:]]*\(|(^|[^.>[:alnum:]_:])time[[:space:]]*\([[:space:]]*(nullptr|NULL|0|&)|$std_names|$headers"
 
 found=$(grep -rnE --include='*.cpp' --include='*.h' --include='*.hpp' --include='*.cc' "$pattern" "${folders[@]}" 2>/dev/null |

@@ -20,3 +20,5 @@
 #include "afx/propsheet.h"
 // The common controls' wrappers (spin, slider, scroll bar, month calendar, rich edit, tool tip).
 #include "afx/commonctrls.h"
+// Device contexts, fonts and brushes.
+#include "afx/dc.h"

@@ -7,6 +7,8 @@
 #include "base/restext.h"
 #include "base/textconv.h"
 #include "win/combobox.h"
+#include "win/commctrl.h"
+#include "win/listbox.h"
 #include "win/window.h"
 
 namespace orv::afx {
@@ -42,6 +44,53 @@ const std::unordered_map<std::string, DWORD>& StyleNames() {
     return names;
 }
 
+// Style names of the list box and the common controls (list view, header, tree view, tab
+// control), and the owner-drawn and further button and static styles.
+const std::unordered_map<std::string, DWORD>& ControlStyleNames() {
+    static const std::unordered_map<std::string, DWORD> names = {
+        {"BS_OWNERDRAW", BS_OWNERDRAW}, {"BS_PUSHLIKE", BS_PUSHLIKE}, {"BS_NOTIFY", BS_NOTIFY}, {"BS_ICON", BS_ICON},
+        {"SS_CENTER", SS_CENTER}, {"SS_RIGHT", SS_RIGHT}, {"SS_NOTIFY", SS_NOTIFY}, {"SS_BITMAP", SS_BITMAP},
+        {"LBS_NOTIFY", LBS_NOTIFY}, {"LBS_SORT", LBS_SORT}, {"LBS_MULTIPLESEL", LBS_MULTIPLESEL},
+        {"LBS_OWNERDRAWFIXED", LBS_OWNERDRAWFIXED}, {"LBS_OWNERDRAWVARIABLE", LBS_OWNERDRAWVARIABLE},
+        {"LBS_HASSTRINGS", LBS_HASSTRINGS}, {"LBS_USETABSTOPS", LBS_USETABSTOPS},
+        {"LBS_NOINTEGRALHEIGHT", LBS_NOINTEGRALHEIGHT}, {"LBS_WANTKEYBOARDINPUT", LBS_WANTKEYBOARDINPUT},
+        {"LBS_EXTENDEDSEL", LBS_EXTENDEDSEL}, {"LBS_DISABLENOSCROLL", LBS_DISABLENOSCROLL}, {"LBS_NOSEL", LBS_NOSEL},
+        {"LBS_STANDARD", LBS_STANDARD},
+        {"LVS_ICON", LVS_ICON}, {"LVS_REPORT", LVS_REPORT}, {"LVS_SMALLICON", LVS_SMALLICON}, {"LVS_LIST", LVS_LIST},
+        {"LVS_SINGLESEL", LVS_SINGLESEL}, {"LVS_SHOWSELALWAYS", LVS_SHOWSELALWAYS},
+        {"LVS_SORTASCENDING", LVS_SORTASCENDING}, {"LVS_SORTDESCENDING", LVS_SORTDESCENDING},
+        {"LVS_SHAREIMAGELISTS", LVS_SHAREIMAGELISTS}, {"LVS_NOLABELWRAP", LVS_NOLABELWRAP},
+        {"LVS_AUTOARRANGE", LVS_AUTOARRANGE}, {"LVS_EDITLABELS", LVS_EDITLABELS},
+        {"LVS_OWNERDRAWFIXED", LVS_OWNERDRAWFIXED}, {"LVS_OWNERDATA", LVS_OWNERDATA}, {"LVS_NOSCROLL", LVS_NOSCROLL},
+        {"LVS_NOCOLUMNHEADER", LVS_NOCOLUMNHEADER}, {"LVS_NOSORTHEADER", LVS_NOSORTHEADER},
+        {"HDS_HORZ", HDS_HORZ}, {"HDS_BUTTONS", HDS_BUTTONS}, {"HDS_HOTTRACK", HDS_HOTTRACK}, {"HDS_HIDDEN", HDS_HIDDEN},
+        {"HDS_DRAGDROP", HDS_DRAGDROP}, {"HDS_FULLDRAG", HDS_FULLDRAG},
+        {"TVS_HASBUTTONS", TVS_HASBUTTONS}, {"TVS_HASLINES", TVS_HASLINES}, {"TVS_LINESATROOT", TVS_LINESATROOT},
+        {"TVS_EDITLABELS", TVS_EDITLABELS}, {"TVS_DISABLEDRAGDROP", TVS_DISABLEDRAGDROP},
+        {"TVS_SHOWSELALWAYS", TVS_SHOWSELALWAYS}, {"TVS_NOTOOLTIPS", TVS_NOTOOLTIPS}, {"TVS_CHECKBOXES", TVS_CHECKBOXES},
+        {"TVS_TRACKSELECT", TVS_TRACKSELECT}, {"TVS_SINGLEEXPAND", TVS_SINGLEEXPAND}, {"TVS_INFOTIP", TVS_INFOTIP},
+        {"TVS_FULLROWSELECT", TVS_FULLROWSELECT}, {"TVS_NOSCROLL", TVS_NOSCROLL}, {"TVS_NOHSCROLL", TVS_NOHSCROLL},
+        {"TCS_TABS", TCS_TABS}, {"TCS_BUTTONS", TCS_BUTTONS}, {"TCS_SINGLELINE", TCS_SINGLELINE},
+        {"TCS_MULTILINE", TCS_MULTILINE}, {"TCS_HOTTRACK", TCS_HOTTRACK}, {"TCS_FIXEDWIDTH", TCS_FIXEDWIDTH},
+        {"TCS_RAGGEDRIGHT", TCS_RAGGEDRIGHT}, {"TCS_FOCUSONBUTTONDOWN", TCS_FOCUSONBUTTONDOWN},
+        {"TCS_OWNERDRAWFIXED", TCS_OWNERDRAWFIXED}, {"TCS_TOOLTIPS", TCS_TOOLTIPS}, {"TCS_FOCUSNEVER", TCS_FOCUSNEVER},
+        {"TCS_BOTTOM", TCS_BOTTOM}, {"TCS_FLATBUTTONS", TCS_FLATBUTTONS},
+    };
+    return names;
+}
+
+// The value of a style name; false for a name neither table knows.
+bool FindStyleName(const std::string& name, DWORD& value) {
+    for (const auto* table : {&StyleNames(), &ControlStyleNames()}) {
+        auto it = table->find(name);
+        if (it != table->end()) {
+            value = it->second;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ParseFlags(const std::string& word, DWORD& flags, std::string& error) {
     flags = 0;
     std::size_t start = 0;
@@ -49,9 +98,9 @@ bool ParseFlags(const std::string& word, DWORD& flags, std::string& error) {
         std::size_t bar = word.find('|', start);
         std::string part = word.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
         long long number = 0;
-        auto it = StyleNames().find(part);
-        if (it != StyleNames().end()) {
-            flags |= it->second;
+        DWORD named = 0;
+        if (FindStyleName(part, named)) {
+            flags |= named;
         } else if (ParseResourceNumber(part, number) && number >= 0) {
             flags |= static_cast<DWORD>(number);
         } else {

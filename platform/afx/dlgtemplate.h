@@ -17,8 +17,9 @@
 //   as static texts often have, is allowed); the control class is a window class name
 //   ("Edit", "Button", "Static", "#32770" or a registered class).
 // - <flags> is one or more of a number (decimal or 0x hex) and style names (WS_, WS_EX_,
-//   DS_, BS_, ES_, SS_ names of win/window.h, CBS_ names of win/combobox.h) joined by
-//   '|', without spaces.
+//   DS_, BS_, ES_, SS_ names of win/window.h, CBS_ names of win/combobox.h, LBS_ names of
+//   win/listbox.h, LVS_, HDS_, TVS_ and TCS_ names of the common controls, win/commctrl.h)
+//   joined by '|', without spaces.
 // - Texts are in double quotes with the escapes \" \\ \n \t.
 // - Defaults: a dialog without `style` is WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME;
 //   every control gets WS_CHILD|WS_VISIBLE added to its style.

@@ -99,6 +99,7 @@
 #include <functional>
 #include <string>
 
+#include "win/gdi.h"  // HDC, COLORREF, RGB
 #include "win/header.h"
 #include "win/listbox.h"  // DRAWITEMSTRUCT, MEASUREITEMSTRUCT
 #include "win/message.h"
@@ -106,21 +107,6 @@
 
 #define WC_LISTVIEWW L"SysListView32"
 #define WC_LISTVIEW WC_LISTVIEWW
-
-#ifndef ORV_GDI_HANDLES_DEFINED
-#define ORV_GDI_HANDLES_DEFINED
-typedef void* HDC;
-typedef DWORD COLORREF;
-#endif
-#ifndef RGB
-#define RGB(r, g, b) \
-    (static_cast<COLORREF>((static_cast<BYTE>(r)) | (static_cast<WORD>(static_cast<BYTE>(g)) << 8) | \
-                           (static_cast<DWORD>(static_cast<BYTE>(b)) << 16)))
-#endif
-#ifndef CLR_NONE
-#define CLR_NONE 0xFFFFFFFFu
-#define CLR_DEFAULT 0xFF000000u
-#endif
 
 #define ODT_HEADER 100
 #define ODT_LISTVIEW 102
@@ -502,7 +488,8 @@ struct ListViewCell {
 using ListViewCellPainter = std::function<void(const ListViewCell&)>;
 
 // Draws the rows the list shows, from the top index, the last one partly shown included,
-// on `hdc` (which the list only hands on). LVS_OWNERDRAWFIXED: the parent gets WM_DRAWITEM
+// on `hdc` (which the list only hands on: the painter's context, win/painter.h, or a
+// measuring one, win/gdi.h). LVS_OWNERDRAWFIXED: the parent gets WM_DRAWITEM
 // (ODT_LISTVIEW, ODA_DRAWENTIRE, ODS_SELECTED / ODS_FOCUS, the row's bounds, its value)
 // for each row. Otherwise custom draw runs (NM_CUSTOMDRAW CDDS_PREPAINT; per row
 // CDDS_ITEMPREPAINT when asked with CDRF_NOTIFYITEMDRAW, per cell CDDS_ITEMPREPAINT |

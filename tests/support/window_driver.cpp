@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "support/test_env.h"
+#include "win/painter.h"
+
 namespace orvtest {
 
 namespace {
@@ -190,6 +193,15 @@ void WindowDriver::MenuAnswer::Look(HMENU menu, HWND owner) {
     int steps = highlighted < 0 ? target + 1 : target - highlighted;
     for (int i = 0; i < std::abs(steps); ++i) key(steps > 0 ? VK_DOWN : VK_UP);
     key(VK_RETURN);
+}
+
+std::filesystem::path WindowDriver::SavePicture(HWND window, const std::string& name) {
+    const char* dir = std::getenv("ORVANTIS_PICTURE_DIR");
+    std::filesystem::path folder = dir && *dir ? std::filesystem::path(dir) : TestRoot() / "pictures";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::filesystem::path file = folder / (name + ".png");
+    return orv::PaintWindowToPng(window, file) ? file : std::filesystem::path();
 }
 
 void WindowDriver::Pump() {

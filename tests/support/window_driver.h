@@ -4,6 +4,7 @@
 // Everything happens on the calling thread, which owns the windows.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ public:
     static void ClickDay(HWND calendar, int day);
     // Runs every waiting message of the calling thread as the thread's loop would.
     static void Pump();
+    // Saves a picture of a window (a dialog, a sheet) as "<name>.png" (win/painter.h) in the
+    // folder ORVANTIS_PICTURE_DIR names, else in the test's own directory; answers the file,
+    // empty when the picture could not be written.
+    static std::filesystem::path SavePicture(HWND window, const std::string& name);
     // Calls `handler` with each modal dialog of this thread when its loop starts, while the
     // object lives.
     class ModalAnswer {

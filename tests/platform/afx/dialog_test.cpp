@@ -194,6 +194,24 @@ TEST(DialogTemplates, ParsesAndRejectsWholeFiles) {
     EXPECT_EQ(d.controls[0].exStyle, static_cast<DWORD>(WS_EX_CLIENTEDGE));
     EXPECT_EQ(d.controls[1].id, -1);
 
+    // The list box and common controls' style names.
+    ASSERT_TRUE(orv::afx::ParseDialogTemplates(
+        "dialog 6 \"Lists\"\n"
+        "  control SysListView32 1 \"\" style LVS_REPORT|LVS_OWNERDRAWFIXED|LVS_SHOWSELALWAYS\n"
+        "  control SysTreeView32 2 \"\" style TVS_HASBUTTONS|TVS_LINESATROOT\n"
+        "  control SysTabControl32 3 \"\" style TCS_MULTILINE|TCS_HOTTRACK\n"
+        "  control SysHeader32 4 \"\" style HDS_BUTTONS\n"
+        "  control ListBox 5 \"\" style LBS_OWNERDRAWFIXED|LBS_HASSTRINGS\n"
+        "  control Button 7 \"\" style BS_OWNERDRAW\nend\n",
+        dialogs, error))
+        << error;
+    const DWORD shown = WS_CHILD | WS_VISIBLE;
+    const std::vector<DWORD> styles = {LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_SHOWSELALWAYS, TVS_HASBUTTONS | TVS_LINESATROOT,
+                                       TCS_MULTILINE | TCS_HOTTRACK, HDS_BUTTONS, LBS_OWNERDRAWFIXED | LBS_HASSTRINGS,
+                                       BS_OWNERDRAW};
+    ASSERT_EQ(dialogs[6].controls.size(), styles.size());
+    for (std::size_t i = 0; i < styles.size(); ++i) EXPECT_EQ(dialogs[6].controls[i].style, styles[i] | shown) << i;
+
     struct Bad {
         const char* text;
         const char* where;

@@ -1,0 +1,611 @@
+// The painter: windows drawn on a cairo surface and written as PNG. See win/painter.h.
+#include "win/painter.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <string>
+#include <vector>
+
+#include "base/textconv.h"
+#include "win/commctrl.h"
+#include "win/gdiimpl.h"
+#include "win/richedit.h"
+#include "win/winuser.h"
+
+#ifndef ODS_DISABLED
+#define ODS_DISABLED 0x0004
+#endif
+#ifndef ODS_CHECKED
+#define ODS_CHECKED 0x0008
+#endif
+
+namespace {
+
+constexpr int kCaptionHeight = 22;
+
+std::wstring ClassOf(HWND h) {
+    WCHAR buf[64] = {};
+    GetClassNameW(h, buf, 64);
+    std::wstring s(buf);
+    for (auto& c : s) c = static_cast<WCHAR>(std::towlower(c));
+    return s;
+}
+
+std::wstring TextOf(HWND h) {
+    int n = GetWindowTextLengthW(h);
+    std::wstring s(static_cast<size_t>(std::max(0, n)) + 1, L'\0');
+    s.resize(static_cast<size_t>(std::max(0, GetWindowTextW(h, s.data(), n + 1))));
+    return s;
+}
+
+DWORD StyleOf(HWND h) { return static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)); }
+
+RECT ClientOf(HWND h) {
+    RECT r{};
+    GetClientRect(h, &r);
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------
+// Flow layout.
+
+enum class FlowKind { PushButton, Label, Field, Line, Group, Box, Calendar, Other };
+
+FlowKind KindOf(HWND h) {
+    std::wstring cls = ClassOf(h);
+    DWORD style = StyleOf(h);
+    if (cls == L"button") {
+        DWORD type = style & BS_TYPEMASK;
+        if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW) return FlowKind::PushButton;
+        if (type == BS_GROUPBOX) return FlowKind::Group;
+        return FlowKind::Line;
+    }
+    if (cls == L"static") return FlowKind::Label;
+    if (cls == L"edit") return (style & ES_MULTILINE) ? FlowKind::Box : FlowKind::Field;
+    if (cls == L"combobox") return FlowKind::Field;
+    if (cls == L"listbox" || cls == L"syslistview32" || cls == L"systreeview32" || cls == L"systabcontrol32" ||
+        cls == L"richedit20w" || cls == L"richedit50w" || cls == L"#32770")
+        return FlowKind::Box;
+    if (cls == L"sysmonthcal32") return FlowKind::Calendar;
+    return FlowKind::Other;
+}
+
+int FlowHeight(FlowKind k) {
+    switch (k) {
+    case FlowKind::PushButton:
+    case FlowKind::Field:
+    case FlowKind::Other: return 14;
+    case FlowKind::Label:
+    case FlowKind::Line: return 10;
+    case FlowKind::Group: return 12;
+    case FlowKind::Box: return 80;
+    case FlowKind::Calendar: return 90;
+    }
+    return 14;
+}
+
+int DluX(int x) { return x * orv::kTextCharWidth / 4; }
+int DluY(int y) { return y * orv::kTextCharHeight / 8; }
+
+bool HasSize(HWND h) {
+    RECT r = ClientOf(h);
+    return r.right > 0 || r.bottom > 0;
+}
+
+bool IsDialogWindow(HWND h) { return ClassOf(h) == L"#32770"; }
+
+// Moves a window and tells it its new size, as its first layout would.
+void Resize(HWND h, int x, int y, int width, int height) {
+    MoveWindow(h, x, y, width, height, FALSE);
+    SendMessageW(h, WM_SIZE, 0 /* restored */, MAKELPARAM(width, height));
+}
+
+// Places the controls of `dialog` that have no size; gives the dialog a size when it has none.
+void FlowLayout(HWND dialog) {
+    const int margin = 7, gap = 4;
+    const bool sized = HasSize(dialog);
+    const int width = sized ? static_cast<int>(ClientOf(dialog).right) * 4 / orv::kTextCharWidth : orv::kFlowDialogWidth;
+    const int inner = width - 2 * margin;
+    std::vector<HWND> children;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
+    int y = margin, buttonX = margin, buttonRowHeight = 0;
+    auto place = [](HWND h, int x, int top, int w, int hgt) { Resize(h, DluX(x), DluY(top), DluX(w), DluY(hgt)); };
+    auto endButtonRow = [&] {
+        if (buttonRowHeight) y += buttonRowHeight + gap;
+        buttonX = margin;
+        buttonRowHeight = 0;
+    };
+    for (size_t i = 0; i < children.size(); ++i) {
+        HWND c = children[i];
+        if (!(StyleOf(c) & WS_VISIBLE)) continue;
+        FlowKind kind = KindOf(c);
+        if (HasSize(c)) {
+            continue;
+        }
+        if (kind == FlowKind::PushButton) {
+            if (buttonX > margin && buttonX + 50 > width - margin) endButtonRow();
+            place(c, buttonX, y, 50, 14);
+            buttonX += 50 + gap;
+            buttonRowHeight = 14;
+            continue;
+        }
+        endButtonRow();
+        HWND next = i + 1 < children.size() ? children[i + 1] : nullptr;
+        if (kind == FlowKind::Label && next && !HasSize(next) && (StyleOf(next) & WS_VISIBLE) &&
+            KindOf(next) == FlowKind::Field) {
+            place(c, margin, y + 2, 70, 10);
+            place(next, margin + 70 + gap, y, inner - 70 - gap, 14);
+            ++i;
+            y += 14 + gap;
+            continue;
+        }
+        int h = FlowHeight(kind);
+        place(c, margin, y, inner, h);
+        y += h + gap;
+    }
+    endButtonRow();
+    if (!sized) {
+        RECT r{};
+        GetWindowRect(dialog, &r);
+        Resize(dialog, r.left, r.top, DluX(width), DluY(std::max(y - gap + margin, 2 * margin)));
+    }
+}
+
+void LayOut(HWND h) {
+    if (IsDialogWindow(h) || !GetParent(h)) FlowLayout(h);
+    for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (IsDialogWindow(c)) LayOut(c);
+}
+
+// ---------------------------------------------------------------------------------------
+// Drawing the standard controls.
+
+class Canvas {
+public:
+    explicit Canvas(HDC dc) : dc_(dc) {}
+    void Fill(RECT r, COLORREF c) {
+        HBRUSH b = CreateSolidBrush(c);
+        FillRect(dc_, &r, b);
+        DeleteObject(b);
+    }
+    void Frame(RECT r, COLORREF c) {
+        HBRUSH b = CreateSolidBrush(c);
+        FrameRect(dc_, &r, b);
+        DeleteObject(b);
+    }
+    void Text(std::wstring_view text, RECT r, UINT format, COLORREF color = GetSysColor(COLOR_WINDOWTEXT)) {
+        SetBkMode(dc_, TRANSPARENT);
+        SetTextColor(dc_, color);
+        std::wstring s(text);
+        DrawTextW(dc_, s.c_str(), static_cast<int>(s.size()), &r, format);
+    }
+    void Line(int x1, int y1, int x2, int y2) {
+        MoveToEx(dc_, x1, y1, nullptr);
+        LineTo(dc_, x2, y2);
+    }
+    void Field(RECT r) {
+        Fill(r, paper != CLR_NONE ? paper : GetSysColor(COLOR_WINDOW));
+        Frame(r, GetSysColor(COLOR_BTNSHADOW));
+    }
+    HDC dc() const { return dc_; }
+    // The text colour of an enabled or a disabled control.
+    COLORREF Ink(bool enabled) const { return enabled ? ink : GetSysColor(COLOR_GRAYTEXT); }
+
+    // The colours the parent chose on WM_CTLCOLOR...: the text colour and the background.
+    COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+    COLORREF paper = CLR_NONE;
+
+private:
+    HDC dc_;
+};
+
+void DrawItemAtParent(HWND h, UINT ctlType, UINT itemId, UINT state, RECT rc, ULONG_PTR data, HDC dc) {
+    DRAWITEMSTRUCT dis{ctlType, static_cast<UINT>(GetDlgCtrlID(h)), itemId, ODA_DRAWENTIRE, state, h, dc, rc, data};
+    SendMessageW(GetParent(h), WM_DRAWITEM, static_cast<WPARAM>(dis.CtlID), reinterpret_cast<LPARAM>(&dis));
+}
+
+bool IsDefaultButton(HWND h) {
+    DWORD type = StyleOf(h) & BS_TYPEMASK;
+    if (type == BS_DEFPUSHBUTTON) return true;
+    HWND parent = GetParent(h);
+    LRESULT def = parent ? SendMessageW(parent, DM_GETDEFID, 0, 0) : 0;
+    return HIWORD(def) == DC_HASDEFID && LOWORD(def) == GetDlgCtrlID(h);
+}
+
+void PaintButton(HWND h, Canvas& cv, RECT rc, const std::wstring& text, bool enabled) {
+    DWORD type = StyleOf(h) & BS_TYPEMASK;
+    COLORREF fg = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    if (type == BS_OWNERDRAW) {
+        UINT state = enabled ? 0u : UINT{ODS_DISABLED};
+        if (GetFocus() == h) state |= ODS_FOCUS;
+        DrawItemAtParent(h, ODT_BUTTON, 0, state, rc, 0, cv.dc());
+        return;
+    }
+    if (type == BS_GROUPBOX) {
+        fg = cv.Ink(enabled);
+        RECT frame{rc.left, rc.top + orv::kTextCharHeight / 2, rc.right, rc.bottom};
+        cv.Frame(frame, GetSysColor(COLOR_BTNSHADOW));
+        SIZE ext = orv::TextExtent(text);
+        RECT label{rc.left + 6, rc.top, rc.left + 10 + ext.cx, rc.top + orv::kTextCharHeight};
+        cv.Fill(label, cv.paper != CLR_NONE ? cv.paper : GetSysColor(COLOR_BTNFACE));
+        cv.Text(text, RECT{label.left + 2, label.top, label.right, label.bottom}, DT_SINGLELINE | DT_NOCLIP, fg);
+        return;
+    }
+    if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || (StyleOf(h) & BS_PUSHLIKE)) {
+        bool pressed = (StyleOf(h) & BS_PUSHLIKE) && SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        cv.Fill(rc, pressed ? GetSysColor(COLOR_BTNSHADOW) : RGB(225, 225, 225));
+        cv.Frame(rc, GetSysColor(COLOR_BTNSHADOW));
+        if (IsDefaultButton(h)) {
+            cv.Frame(rc, GetSysColor(COLOR_HIGHLIGHT));
+            cv.Frame(RECT{rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1}, GetSysColor(COLOR_HIGHLIGHT));
+        }
+        cv.Text(text, rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE, fg);
+        if (GetFocus() == h) {
+            RECT focus{rc.left + 3, rc.top + 3, rc.right - 3, rc.bottom - 3};
+            DrawFocusRect(cv.dc(), &focus);
+        }
+        return;
+    }
+    // Check boxes and radio buttons: the mark, then the text.
+    fg = cv.Ink(enabled);
+    if (cv.paper != CLR_NONE) cv.Fill(rc, cv.paper);
+    const int box = 13;
+    int top = rc.top + (rc.bottom - rc.top - box) / 2;
+    RECT mark{rc.left, top, rc.left + box, top + box};
+    LRESULT check = SendMessageW(h, BM_GETCHECK, 0, 0);
+    bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+    cv.Field(mark);
+    if (check == BST_CHECKED && radio) {
+        cv.Fill(RECT{mark.left + 4, mark.top + 4, mark.right - 4, mark.bottom - 4}, fg);
+    } else if (check == BST_CHECKED) {
+        cv.Line(mark.left + 3, mark.top + 6, mark.left + 5, mark.top + 9);
+        cv.Line(mark.left + 5, mark.top + 9, mark.left + 10, mark.top + 3);
+    } else if (check == BST_INDETERMINATE) {
+        cv.Fill(RECT{mark.left + 3, mark.top + 3, mark.right - 3, mark.bottom - 3}, GetSysColor(COLOR_BTNSHADOW));
+    }
+    cv.Text(text, RECT{rc.left + box + 4, rc.top, rc.right, rc.bottom}, DT_VCENTER | DT_SINGLELINE, fg);
+}
+
+void PaintStatic(HWND h, Canvas& cv, RECT rc, const std::wstring& text, bool enabled) {
+    DWORD style = StyleOf(h);
+    DWORD type = style & 0x1F;
+    if (type == 0x0D) {  // owner-drawn
+        DrawItemAtParent(h, ODT_STATIC, 0, enabled ? 0u : UINT{ODS_DISABLED}, rc, 0, cv.dc());
+        return;
+    }
+    if (type == SS_ICON || type == SS_BITMAP) {
+        cv.Frame(RECT{rc.left, rc.top, rc.left + 32, rc.top + 32}, GetSysColor(COLOR_BTNSHADOW));
+        return;
+    }
+    if (type >= 0x04 && type <= 0x09) {  // rectangles and frames
+        cv.Frame(rc, GetSysColor(COLOR_BTNSHADOW));
+        return;
+    }
+    if (type == 0x10 || type == 0x11 || type == 0x12) {  // etched lines and frame
+        cv.Frame(rc, GetSysColor(COLOR_BTNSHADOW));
+        return;
+    }
+    UINT format = DT_WORDBREAK;
+    if (type == SS_CENTER) format |= DT_CENTER;
+    if (type == SS_RIGHT) format |= DT_RIGHT;
+    if (type == 0x0B) format = DT_SINGLELINE;  // left, no word wrap
+    if (style & 0x80) format |= DT_NOPREFIX;
+    if (cv.paper != CLR_NONE) cv.Fill(rc, cv.paper);
+    cv.Text(text, rc, format, cv.Ink(enabled));
+}
+
+void PaintEdit(HWND h, Canvas& cv, RECT rc, std::wstring text, bool enabled) {
+    DWORD style = StyleOf(h);
+    cv.Fill(rc, cv.paper != CLR_NONE ? cv.paper : GetSysColor((enabled && !(style & ES_READONLY)) ? COLOR_WINDOW : COLOR_BTNFACE));
+    cv.Frame(rc, GetSysColor(COLOR_BTNSHADOW));
+    if (style & ES_PASSWORD) text.assign(text.size(), L'\x25CF');
+    RECT inner{rc.left + 3, rc.top + 2, rc.right - 3, rc.bottom - 2};
+    UINT format = DT_NOPREFIX | ((style & ES_MULTILINE) ? UINT{DT_WORDBREAK} : UINT{DT_SINGLELINE | DT_VCENTER});
+    cv.Text(text, inner, format, cv.Ink(enabled));
+}
+
+std::wstring ListText(HWND h, UINT lenMsg, UINT textMsg, int index) {
+    LRESULT n = SendMessageW(h, lenMsg, static_cast<WPARAM>(index), 0);
+    if (n < 0) return {};
+    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+    LRESULT got = SendMessageW(h, textMsg, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(s.data()));
+    s.resize(static_cast<size_t>(std::clamp<LRESULT>(got, 0, n)));
+    return s;
+}
+
+void PaintCombo(HWND h, Canvas& cv, RECT rc, bool enabled) {
+    DWORD style = StyleOf(h);
+    RECT field{rc.left, rc.top, rc.right, std::min<LONG>(rc.bottom, rc.top + 22)};
+    cv.Field(field);
+    RECT arrow{field.right - 16, field.top + 1, field.right - 1, field.bottom - 1};
+    cv.Fill(arrow, RGB(225, 225, 225));
+    cv.Line(arrow.left + 4, arrow.top + 8, arrow.left + 8, arrow.top + 12);
+    cv.Line(arrow.left + 8, arrow.top + 12, arrow.left + 12, arrow.top + 8);
+    int sel = static_cast<int>(SendMessageW(h, CB_GETCURSEL, 0, 0));
+    RECT inner{field.left + 3, field.top, arrow.left - 2, field.bottom};
+    if (style & (CBS_OWNERDRAWFIXED | 0x0020)) {
+        if (sel >= 0)
+            DrawItemAtParent(h, ODT_COMBOBOX, static_cast<UINT>(sel), enabled ? 0u : UINT{ODS_DISABLED}, inner,
+                             static_cast<ULONG_PTR>(SendMessageW(h, CB_GETITEMDATA, static_cast<WPARAM>(sel), 0)),
+                             cv.dc());
+        return;
+    }
+    std::wstring text = (style & 0x3) == CBS_DROPDOWNLIST && sel >= 0 ? ListText(h, CB_GETLBTEXTLEN, CB_GETLBTEXT, sel)
+                                                                       : TextOf(h);
+    cv.Text(text, inner, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+            GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+}
+
+void PaintListBox(HWND h, Canvas& cv, RECT rc, bool enabled) {
+    cv.Field(rc);
+    DWORD style = StyleOf(h);
+    int count = static_cast<int>(SendMessageW(h, LB_GETCOUNT, 0, 0));
+    int top = std::max(0, static_cast<int>(SendMessageW(h, LB_GETTOPINDEX, 0, 0)));
+    for (int i = top, y = 1; i < count && y < rc.bottom; ++i, y += orv::kListItemHeight) {
+        RECT row{1, y, rc.right - 1, y + orv::kListItemHeight};
+        bool selected = SendMessageW(h, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0;
+        if (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
+            UINT state = (selected ? UINT{ODS_SELECTED} : 0u) | (enabled ? 0u : UINT{ODS_DISABLED});
+            DrawItemAtParent(h, ODT_LISTBOX, static_cast<UINT>(i), state, row,
+                             static_cast<ULONG_PTR>(SendMessageW(h, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)), cv.dc());
+            continue;
+        }
+        if (selected) cv.Fill(row, GetSysColor(COLOR_HIGHLIGHT));
+        cv.Text(ListText(h, LB_GETTEXTLEN, LB_GETTEXT, i), RECT{row.left + 2, row.top, row.right, row.bottom},
+                DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+                selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : cv.Ink(enabled));
+    }
+}
+
+void PaintImage(Canvas& cv, int image, int x, int y) {
+    if (image < 0) return;
+    static const COLORREF colours[] = {RGB(70, 130, 180), RGB(218, 165, 32), RGB(60, 179, 113), RGB(205, 92, 92),
+                                       RGB(147, 112, 219), RGB(105, 105, 105)};
+    cv.Fill(RECT{x + 2, y + 2, x + 14, y + 14}, colours[static_cast<size_t>(image) % std::size(colours)]);
+}
+
+void PaintListView(HWND h, Canvas& cv, RECT rc) {
+    COLORREF back = static_cast<COLORREF>(SendMessageW(h, LVM_GETBKCOLOR, 0, 0));
+    cv.Fill(rc, back == CLR_NONE ? GetSysColor(COLOR_WINDOW) : back);
+    cv.Frame(rc, GetSysColor(COLOR_BTNSHADOW));
+    const bool images = SendMessageW(h, LVM_GETIMAGELIST, LVSIL_SMALL, 0) != 0;
+    orv::DrawListViewRows(h, cv.dc(), [&](const orv::ListViewCell& cell) {
+        bool selected = (cell.state & LVIS_SELECTED) != 0;
+        RECT r = cell.rect;
+        if (selected) cv.Fill(r, GetSysColor(COLOR_HIGHLIGHT));
+        else if (cell.backColor != CLR_NONE && cell.backColor != CLR_DEFAULT) cv.Fill(r, cell.backColor);
+        if (cell.image >= 0 && images) {
+            PaintImage(cv, cell.image, r.left, r.top);
+            r.left += orv::kListViewIconWidth;
+        }
+        COLORREF fg = selected ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                               : (cell.textColor == CLR_DEFAULT || cell.textColor == CLR_NONE) ? GetSysColor(COLOR_WINDOWTEXT)
+                                                                                             : cell.textColor;
+        cv.Text(cell.text, RECT{r.left + 4, r.top, r.right - 2, r.bottom}, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS,
+                fg);
+    });
+}
+
+// The text of item `i` of a header or tab control (`Item` has mask, pszText and cchTextMax).
+template <class Item>
+std::wstring ItemText(HWND h, UINT msg, UINT mask, int i) {
+    WCHAR buf[260] = {};
+    Item item{};
+    item.mask = mask;
+    item.pszText = buf;
+    item.cchTextMax = 260;
+    SendMessageW(h, msg, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    return buf;
+}
+
+void PaintHeader(HWND h, Canvas& cv, RECT rc) {
+    cv.Fill(rc, GetSysColor(COLOR_BTNFACE));
+    int count = static_cast<int>(SendMessageW(h, HDM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        RECT item{};
+        if (!SendMessageW(h, HDM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item))) continue;
+        cv.Frame(item, GetSysColor(COLOR_BTNSHADOW));
+        cv.Text(ItemText<HDITEMW>(h, HDM_GETITEMW, HDI_TEXT, i), RECT{item.left + 4, item.top, item.right - 2, item.bottom}, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
+}
+
+void PaintTree(HWND h, Canvas& cv, RECT rc) {
+    cv.Field(rc);
+    DWORD style = StyleOf(h);
+    const bool images = SendMessageW(h, TVM_GETIMAGELIST, TVSIL_NORMAL, 0) != 0;
+    auto item = reinterpret_cast<HTREEITEM>(SendMessageW(h, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+    for (int guard = 0; item && guard < 1000; ++guard) {
+        RECT text{};
+        std::memcpy(&text, &item, sizeof item);  // the item goes in where the rectangle comes back
+        if (!SendMessageW(h, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text))) break;
+        if (text.top >= rc.bottom) break;
+        WCHAR buf[260] = {};
+        TVITEMW tv{};
+        tv.mask = TVIF_TEXT | TVIF_STATE | TVIF_CHILDREN | TVIF_IMAGE;
+        tv.hItem = item;
+        tv.stateMask = 0xFFFF;
+        tv.pszText = buf;
+        tv.cchTextMax = 260;
+        SendMessageW(h, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+        bool selected = (tv.state & TVIS_SELECTED) != 0;
+        int boxX = text.left - (images ? 16 : 0) - 13;
+        int midY = (text.top + text.bottom) / 2;
+        if ((style & TVS_HASBUTTONS) && tv.cChildren) {
+            RECT box{boxX, midY - 4, boxX + 9, midY + 5};
+            cv.Field(box);
+            cv.Line(box.left + 2, midY, box.right - 2, midY);
+            if (!(tv.state & TVIS_EXPANDED)) cv.Line(box.left + 4, box.top + 2, box.left + 4, box.bottom - 2);
+        }
+        if (images) PaintImage(cv, tv.iImage, text.left - 16, text.top);
+        if (selected) cv.Fill(text, GetSysColor(COLOR_HIGHLIGHT));
+        cv.Text(buf, RECT{text.left + 2, text.top, text.right + 40, text.bottom}, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+                GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        item = reinterpret_cast<HTREEITEM>(SendMessageW(h, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(item)));
+    }
+}
+
+void PaintTabs(HWND h, Canvas& cv, RECT rc) {
+    int count = static_cast<int>(SendMessageW(h, TCM_GETITEMCOUNT, 0, 0));
+    int current = static_cast<int>(SendMessageW(h, TCM_GETCURSEL, 0, 0));
+    LONG bottom = rc.top;
+    for (int i = 0; i < count; ++i) {
+        RECT item{};
+        if (SendMessageW(h, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)))
+            bottom = std::max(bottom, item.bottom);
+    }
+    cv.Frame(RECT{rc.left, bottom, rc.right, rc.bottom}, GetSysColor(COLOR_BTNSHADOW));
+    for (int i = 0; i < count; ++i) {
+        RECT item{};
+        if (!SendMessageW(h, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item))) continue;
+        std::wstring text = ItemText<TCITEMW>(h, TCM_GETITEMW, TCIF_TEXT, i);
+        if (i == current) item = RECT{item.left - 2, item.top - 2, item.right + 2, item.bottom + 1};
+        cv.Fill(item, GetSysColor(i == current ? COLOR_WINDOW : COLOR_BTNFACE));
+        cv.Frame(item, GetSysColor(COLOR_BTNSHADOW));
+        cv.Text(text, item, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+}
+
+void PaintBar(Canvas& cv, RECT rc, int low, int high, int pos, bool thumb) {
+    int span = std::max(1, high - low);
+    int x = rc.left + static_cast<int>((rc.right - rc.left) * static_cast<long long>(std::clamp(pos, low, high) - low) / span);
+    if (thumb) {
+        int mid = (rc.top + rc.bottom) / 2;
+        cv.Fill(RECT{rc.left, mid - 2, rc.right, mid + 2}, GetSysColor(COLOR_BTNSHADOW));
+        cv.Fill(RECT{std::max<LONG>(rc.left, x - 4), rc.top + 2, std::min<LONG>(rc.right, x + 4), rc.bottom - 2},
+                GetSysColor(COLOR_HIGHLIGHT));
+        return;
+    }
+    cv.Field(rc);
+    cv.Fill(RECT{rc.left + 1, rc.top + 1, x, rc.bottom - 1}, RGB(6, 176, 37));
+}
+
+// Asks the colours of a control as Windows does before drawing it: WM_CTLCOLOR... to the parent
+// (to a dialog itself for its background) with the context and the control; a brush answered
+// gives the background, and the context's text colour then is the control's.
+void AskControlColors(HWND h, const std::wstring& cls, Canvas& cv) {
+    UINT msg = 0;
+    HWND target = GetParent(h);
+    DWORD type = StyleOf(h) & BS_TYPEMASK;
+    if (cls == L"static") msg = WM_CTLCOLORSTATIC;
+    else if (cls == L"button")
+        msg = (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW) ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
+    else if (cls == L"edit") msg = (StyleOf(h) & ES_READONLY) || !IsWindowEnabled(h) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+    else if (cls == L"listbox") msg = WM_CTLCOLORLISTBOX;
+    else if (cls == L"scrollbar") msg = WM_CTLCOLORSCROLLBAR;
+    else if (cls == L"#32770") msg = WM_CTLCOLORDLG, target = h;
+    if (!msg || !target) return;
+    SetTextColor(cv.dc(), GetSysColor(COLOR_WINDOWTEXT));
+    auto brush = reinterpret_cast<HBRUSH>(
+        SendMessageW(target, msg, reinterpret_cast<WPARAM>(cv.dc()), reinterpret_cast<LPARAM>(h)));
+    if (!brush) return;
+    cv.paper = orv::win::BrushColor(brush);
+    cv.ink = GetTextColor(cv.dc());
+}
+
+// The plain look of a window of a standard class, in its own client coordinates.
+void PaintStandard(HWND h, Canvas& cv) {
+    RECT rc = ClientOf(h);
+    std::wstring cls = ClassOf(h);
+    AskControlColors(h, cls, cv);
+    bool enabled = IsWindowEnabled(h) != FALSE;
+    if (cls == L"button") PaintButton(h, cv, rc, TextOf(h), enabled);
+    else if (cls == L"static") PaintStatic(h, cv, rc, TextOf(h), enabled);
+    else if (cls == L"edit" || cls == L"richedit20w" || cls == L"richedit50w") PaintEdit(h, cv, rc, TextOf(h), enabled);
+    else if (cls == L"combobox") PaintCombo(h, cv, rc, enabled);
+    else if (cls == L"listbox") PaintListBox(h, cv, rc, enabled);
+    else if (cls == L"syslistview32") PaintListView(h, cv, rc);
+    else if (cls == L"sysheader32") PaintHeader(h, cv, rc);
+    else if (cls == L"systreeview32") PaintTree(h, cv, rc);
+    else if (cls == L"systabcontrol32") PaintTabs(h, cv, rc);
+    else if (cls == L"msctls_progress32") {
+        PBRANGE range{};
+        SendMessageW(h, PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
+        PaintBar(cv, rc, range.iLow, range.iHigh, static_cast<int>(SendMessageW(h, PBM_GETPOS, 0, 0)), false);
+    } else if (cls == L"msctls_trackbar32") {
+        PaintBar(cv, rc, static_cast<int>(SendMessageW(h, TBM_GETRANGEMIN, 0, 0)),
+                 static_cast<int>(SendMessageW(h, TBM_GETRANGEMAX, 0, 0)), static_cast<int>(SendMessageW(h, TBM_GETPOS, 0, 0)),
+                 true);
+    } else if (cls == L"msctls_updown32" || cls == L"scrollbar") {
+        cv.Fill(rc, GetSysColor(COLOR_SCROLLBAR));
+        cv.Frame(rc, GetSysColor(COLOR_BTNSHADOW));
+    } else if (cls == L"sysmonthcal32") {
+        cv.Field(rc);
+        SYSTEMTIME day{};
+        if (SendMessageW(h, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&day))) {
+            wchar_t title[32];
+            std::swprintf(title, 32, L"%04u-%02u-%02u", day.wYear, day.wMonth, day.wDay);
+            cv.Fill(RECT{rc.left + 1, rc.top + 1, rc.right - 1, rc.top + 20}, GetSysColor(COLOR_HIGHLIGHT));
+            cv.Text(title, RECT{rc.left, rc.top, rc.right, rc.top + 20}, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                    GetSysColor(COLOR_HIGHLIGHTTEXT));
+        }
+    } else if (cls == L"#32770") {
+        cv.Fill(rc, cv.paper != CLR_NONE ? cv.paper : GetSysColor(COLOR_BTNFACE));
+    }
+}
+
+void PaintWindowTree(HWND h, cairo_t* cr, POINT origin) {
+    RECT rc = ClientOf(h);
+    cairo_save(cr);
+    cairo_rectangle(cr, origin.x, origin.y, rc.right, rc.bottom);
+    cairo_clip(cr);
+    HDC dc = orv::win::CreatePictureDC(cr, origin);
+    {
+        Canvas cv(dc);
+        int saved = SaveDC(dc);
+        PaintStandard(h, cv);
+        RestoreDC(dc, saved);
+        orv::win::SetPaintTarget(h, dc);
+        SendMessageW(h, WM_PAINT, 0, 0);
+        orv::win::SetPaintTarget(nullptr, nullptr);
+    }
+    orv::win::DeletePictureDC(dc);
+    for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!(StyleOf(c) & WS_VISIBLE)) continue;
+        RECT r{};
+        GetWindowRect(c, &r);
+        PaintWindowTree(c, cr, POINT{origin.x + r.left, origin.y + r.top});
+    }
+    cairo_restore(cr);
+}
+
+}  // namespace
+
+namespace orv {
+
+bool PaintWindowToPng(HWND hWnd, const std::filesystem::path& file) {
+    if (!IsWindow(hWnd)) return false;
+    LayOut(hWnd);
+    RECT rc = ClientOf(hWnd);
+    const bool caption = (StyleOf(hWnd) & WS_CAPTION) == WS_CAPTION;
+    const int top = caption ? kCaptionHeight : 0;
+    int width = std::clamp<int>(rc.right, 16, 4000), height = std::clamp<int>(rc.bottom, 16, 4000);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width + 2, height + top + 2);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0.94, 0.94, 0.94);
+    cairo_paint(cr);
+    HDC frame = win::CreatePictureDC(cr, POINT{1, 1});
+    {
+        Canvas cv(frame);
+        cv.Frame(RECT{-1, -1, width + 1, height + top + 1}, GetSysColor(COLOR_BTNSHADOW));
+        if (caption) {
+            cv.Fill(RECT{0, 0, width, top}, GetSysColor(COLOR_ACTIVECAPTION));
+            cv.Text(TextOf(hWnd), RECT{6, 0, width - 6, top}, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+                    GetSysColor(COLOR_CAPTIONTEXT));
+        }
+    }
+    win::DeletePictureDC(frame);
+    PaintWindowTree(hWnd, cr, POINT{1, 1 + top});
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    std::string path = file.string();
+    bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
+              cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+}  // namespace orv

@@ -1,0 +1,47 @@
+// The painter: a top-level window (a dialog, a property sheet, a message box's window) and
+// its children as a picture, written to a PNG file, for people to look at.
+//
+// Contract:
+// - The window and every child that has WS_VISIBLE (hidden pages and hidden controls are left
+//   out, with their children) are drawn in child order, each clipped to its rectangle: the
+//   top-level window with a caption bar when it has WS_CAPTION, dialogs on the face colour.
+// - Standard controls are drawn plainly from their state: button faces with the default
+//   button's thicker frame, check boxes and radio buttons with their marks, group boxes,
+//   static texts, edits (password edits as dots), combo boxes with the current text, list
+//   boxes with the selection, list views (header and the rows shown, drawn through
+//   orv::DrawListViewRows, so owner-drawn rows get WM_DRAWITEM and other rows NM_CUSTOMDRAW
+//   on the painter's context), headers, tree views (the visible items, indented, with their
+//   expansion boxes and the selection), tab controls with the current tab raised, progress
+//   bars, track bars, up-down controls and scroll bars.
+// - Before a static, a button, an edit, a list box or a scroll bar is drawn its parent gets
+//   WM_CTLCOLORSTATIC / BTN / EDIT / LISTBOX / SCROLLBAR (a dialog itself WM_CTLCOLORDLG) with
+//   the painter's context and the control, as Windows sends them: a brush answered becomes the
+//   background, and the text colour the parent set on the context the text's.
+// - Owner-drawn buttons, statics, list boxes and combo boxes get WM_DRAWITEM at their parent
+//   (ODA_DRAWENTIRE, the entry's state and data) with the painter's context. After its own
+//   drawing every window gets WM_PAINT; BeginPaint in it answers the painter's context, whose
+//   origin is the window's client origin (win/gdi.h).
+// - Places: a window or control that has a size keeps it. Controls of a dialog ("#32770")
+//   that have none yet (templates give no positions) are placed by the flow layout below with
+//   MoveWindow, and a dialog without a size gets the width kFlowDialogWidth and the height its
+//   controls need. Flow layout, in dialog units (turned into pixels as MapDialogRect does),
+//   in child order, a margin of 7 all around and a gap of 4:
+//     push buttons (also owner-drawn) 50 x 14, side by side in a row, wrapping;
+//     a static text followed by an edit or a combo box: the text 70 wide and the field the
+//       rest of the row, one row of 14;
+//     check boxes, radio buttons, static texts 10 high, group boxes 12, edits and combo boxes
+//       14 (multi-line edits 40), list boxes, list views, tree views, tab controls, rich edits
+//       and child dialogs 80, month calendars 90, anything else 14; each the full width.
+// - Returns false (and writes nothing) for a window that is not a window, or when the file
+//   cannot be written.
+#pragma once
+
+#include <filesystem>
+
+#include "win/window.h"
+
+namespace orv {
+// The width in dialog units that the flow layout gives a dialog without a size.
+constexpr int kFlowDialogWidth = 260;
+ORV_PLATFORM_API bool PaintWindowToPng(HWND hWnd, const std::filesystem::path& file);
+}  // namespace orv

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "afx/afxwin.h"
+#include "support/test_env.h"
+#include "support/window_driver.h"
+
+namespace dialog_pictures_test {
+
+// Every dialog of every module's resources, created from its template as the module creates
+// it, paints into a picture; the controls end up inside the dialog.
+TEST(DialogPictures, EveryDialogOfTheModulesResourcesPaints) {
+    int painted = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(orvtest::SourceDir())) {
+        std::filesystem::path file = entry.path() / "resources" / "dialogs.txt";
+        if (!std::filesystem::is_regular_file(file)) continue;
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::map<UINT, orv::afx::DialogTemplate> dialogs;
+        std::string error;
+        ASSERT_TRUE(orv::afx::ParseDialogTemplates(text.str(), dialogs, error)) << file << ": " << error;
+        for (const auto& [id, dialogTemplate] : dialogs) {
+            SCOPED_TRACE(file.string() + " dialog " + std::to_string(id));
+            CDialog dialog;
+            ASSERT_TRUE(dialog.CreateIndirect(dialogTemplate, nullptr));
+            std::string name = entry.path().filename().string() + "-" + std::to_string(id);
+            std::filesystem::path picture = orvtest::WindowDriver::SavePicture(dialog.GetSafeHwnd(), name);
+            ASSERT_FALSE(picture.empty());
+            EXPECT_GT(std::filesystem::file_size(picture), 0u);
+            RECT client{};
+            dialog.GetClientRect(&client);
+            for (HWND c = ::GetWindow(dialog.GetSafeHwnd(), GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+                RECT r{};
+                ::GetWindowRect(c, &r);
+                EXPECT_GT(r.right - r.left, 0) << ::GetDlgCtrlID(c);
+                EXPECT_LE(r.bottom, client.bottom) << ::GetDlgCtrlID(c);
+            }
+            ++painted;
+        }
+    }
+    EXPECT_GE(painted, 5);  // the connection module's and the add-in module's dialogs at least
+}
+
+class CPicturePage : public CPropertyPage {
+public:
+    explicit CPicturePage(const wchar_t* caption) {
+        orv::afx::DialogTemplate t;
+        t.caption = caption;
+        t.style = WS_CHILD | WS_CAPTION;
+        const DWORD shown = WS_CHILD | WS_VISIBLE;
+        t.controls = {orv::afx::DialogControl{L"Static", -1, L"Table:", shown},
+                      orv::afx::DialogControl{L"Edit", 101, L"Contacts", shown | WS_TABSTOP},
+                      orv::afx::DialogControl{L"Button", 102, L"Store all", shown | BS_AUTOCHECKBOX | WS_TABSTOP}};
+        InitModalIndirect(t);
+    }
+};
+
+// A sheet paints its tabs, its buttons and the active page; the hidden page is left out.
+TEST(DialogPictures, APropertySheetPaintsItsActivePage) {
+    CPicturePage first(L"Link"), second(L"Fields");
+    CPropertySheet sheet(L"Folder link");
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    ASSERT_TRUE(sheet.Create(nullptr));
+    ASSERT_FALSE(orvtest::WindowDriver::SavePicture(sheet.GetSafeHwnd(), "property-sheet").empty());
+    RECT placed{}, hidden{};
+    ::GetWindowRect(first.GetDlgItem(101)->GetSafeHwnd(), &placed);
+    EXPECT_GT(placed.right - placed.left, 0);
+    if (second.GetSafeHwnd()) {
+        ::GetWindowRect(second.GetDlgItem(101)->GetSafeHwnd(), &hidden);
+        EXPECT_EQ(hidden.right - hidden.left, 0);
+    }
+    sheet.DestroyWindow();
+}
+
+}  // namespace dialog_pictures_test
