@@ -15,6 +15,7 @@
 #include "base/textconv.h"
 #include "base/winerror.h"
 #include "win/gdiimpl.h"
+#include "win/image.h"
 
 namespace {
 
@@ -416,9 +417,13 @@ HPEN CreatePen(int, int, COLORREF color) { return NewObject(GdiObject{GdiObject:
 
 BOOL DeleteObject(HGDIOBJ object) {
     StockObject(-1);
-    std::lock_guard<std::mutex> lk(g_gdiLock);
+    std::unique_lock<std::mutex> lk(g_gdiLock);
     GdiObject* o = FindObject(object);
-    if (!o || o->stock) return FALSE;
+    if (!o) {
+        lk.unlock();
+        return orv::DeleteBitmapImage(object);  // a loaded bitmap, or nothing
+    }
+    if (o->stock) return FALSE;
     for (DeviceContext* dc : g_contexts)
         if (dc->st.font == object || dc->st.brush == object || dc->st.pen == object) return FALSE;
     g_objects.erase(o);

@@ -14,7 +14,8 @@
 //   the selected objects and the origin.
 // - Brushes: a brush handle or a system colour index + 1 (as `(HBRUSH)(COLOR_WINDOW + 1)`).
 // - Objects: CreateFontW/CreateFontIndirectW/CreateSolidBrush/CreatePen make objects that
-//   DeleteObject frees (FALSE for stock objects, for an unknown handle and for an object still
+//   DeleteObject frees, as it frees a bitmap LoadBitmap/LoadImage made (FALSE for stock
+//   objects, for an unknown handle and for an object still
 //   selected into a context). SelectObject answers the object it replaced, null for an unknown
 //   object or context.
 // - An unknown or null HDC makes every call fail (0, FALSE or CLR_INVALID) without a crash.

@@ -268,4 +268,4 @@ HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name) { return LoadImageW(module, 
 
 BOOL DestroyIcon(HICON icon) { return orv::FreeImage(icon, IMAGE_ICON, true); }
 BOOL DestroyCursor(HCURSOR cursor) { return orv::FreeImage(cursor, IMAGE_CURSOR, true); }
-BOOL DeleteObject(HGDIOBJ object) { return orv::FreeImage(object, IMAGE_BITMAP, false); }
+BOOL orv::DeleteBitmapImage(HANDLE image) { return orv::FreeImage(image, IMAGE_BITMAP, false); }

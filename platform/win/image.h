@@ -19,8 +19,9 @@
 //   standard error.
 // - LoadIconW(module, name): LoadImageW(..., IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED).
 //   LoadBitmapW(module, name): LoadImageW(..., IMAGE_BITMAP, 0, 0, 0) (the caller deletes it).
-// - DestroyIcon / DestroyCursor free an icon that is not shared; DeleteObject a bitmap (TRUE;
-//   FALSE for a handle that is not a live image of that kind).
+// - DestroyIcon / DestroyCursor free an icon that is not shared; DeleteObject (win/gdi.h) a
+//   bitmap through orv::DeleteBitmapImage (TRUE; FALSE for a handle that is not a live image of
+//   that kind).
 // - orv::GetLoadedImage gives a live handle's kind, size and pixels.
 #pragma once
 
@@ -57,7 +58,6 @@ ORV_PLATFORM_API HICON LoadIconW(HINSTANCE module, LPCWSTR name);
 ORV_PLATFORM_API HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name);
 ORV_PLATFORM_API BOOL DestroyIcon(HICON icon);
 ORV_PLATFORM_API BOOL DestroyCursor(HCURSOR cursor);
-ORV_PLATFORM_API BOOL DeleteObject(HGDIOBJ object);
 inline HANDLE LoadImage(HINSTANCE m, LPCWSTR n, UINT t, int cx, int cy, UINT f) { return LoadImageW(m, n, t, cx, cy, f); }
 inline HICON LoadIcon(HINSTANCE module, LPCWSTR name) { return LoadIconW(module, name); }
 inline HBITMAP LoadBitmap(HINSTANCE module, LPCWSTR name) { return LoadBitmapW(module, name); }
@@ -79,6 +79,8 @@ struct LoadedImage {
 
 // The image behind a live handle; false when the handle is not one.
 ORV_PLATFORM_API bool GetLoadedImage(HANDLE image, LoadedImage& out);
+// Frees a loaded bitmap (DeleteObject's answer for a handle that is no drawing object).
+ORV_PLATFORM_API BOOL DeleteBitmapImage(HANDLE image);
 
 // The readers of the files (also what the fuzz target drives). They answer false with `why`
 // set for a malformed file.

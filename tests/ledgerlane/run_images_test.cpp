@@ -4,6 +4,7 @@
 #include <string>
 
 #include "module/module.h"
+#include "win/gdi.h"
 #include "win/image.h"
 #include "win/menu.h"
 

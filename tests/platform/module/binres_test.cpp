@@ -7,6 +7,7 @@
 
 #include "base/binres.h"
 #include "base/winerror.h"
+#include "win/gdi.h"
 #include "win/image.h"
 
 namespace binres_test {
