@@ -330,13 +330,9 @@ BOOL CEventManager::IsFolderLinked(MAPIFolder* folder, CString* entryId, CString
 }
 
 void CEventManager::GetOutlookUser(CString& userName, CString& email) {
-    userName.Empty();
-    email.Empty();
-    if (!m_owner) return;
-    // (The lookup of the user from Outlook's own session joins here; the connection object's
-    // user is preferred to it.)
-    userName = m_owner->GetOutlookUser().m_userName;
-    email = m_owner->GetOutlookUser().m_email;
+    const COutlookUserInfo& user = GetOutlookUser();
+    userName = user.m_userName;
+    email = user.m_email;
 }
 
 void CEventManager::Run(CDlgTaskInfo*) {

@@ -26,10 +26,15 @@
 //   the marked places (FindFolderSink, WatchFolder); until they exist a folder has no sink.
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "afx/dialog.h"
 #include "base/collections.h"
 #include "base/cstring.h"
 #include "hookwell/changequeues.h"
+#include "framework/core/linkstore.h"
+#include "framework/data/linkinfo.h"
 #include "hookwell/taskinfo.h"
 #include "ledgerlane/interfaces.h"
 #include "outlook/olinterfaces.h"
@@ -129,6 +134,49 @@ private:
     CSinkEventDataArray m_changes;
     CDBChangeRecordArray m_dbChanges;
     BOOL m_outlookOffline = FALSE;
+
+
+public:
+    // ---- folder lookup, shared mailboxes, relinking (folderlookup.cpp, sharedmailboxes.cpp,
+    // relink.cpp) ------------------------------------------------------------------------------
+    // A default folder of another user's mailbox: its store, the mailbox text through which it
+    // was opened and its default-folder type.
+    struct CDefaultFolderKey {
+        CString storeId;
+        CString mailbox;
+        int folderType = 0;
+    };
+    // The folder of a linked EntryID (owned; null when not found, refused or failed); errors
+    // caught on the way are appended to `errors` ("EntryID:<id> <text>").
+    MAPIFolder* GetFolderFromID(const CString& entryId, IDispatch* nameSpace, CStringArray* errors,
+                                LPCWSTR storeId);
+    BOOL CollectStores(IDispatch* nameSpace, CMapStringToString& stores, CStringArray* errors);
+    void ClearStoreTable() { m_storeTable.RemoveAll(); }
+    const CMapStringToString& StoreTable() const { return m_storeTable; }
+    // How often Outlook was asked to open a folder by its ids.
+    int FolderOpenCount() const { return m_folderOpenCount; }
+    BOOL OpenSharedMailboxes();
+    IDispatch* RegisterSharedDefaultFolders(IDispatch** first, IDispatch* recipient, IDispatch* nameSpace,
+                                            const CString& mailbox);
+    MAPIFolder* GetSharedDefaultFolderByName(IDispatch* nameSpace, const CString& mailbox, int folderType);
+    const std::map<std::wstring, CDefaultFolderKey>& SharedFolderTable() const { return m_sharedFolders; }
+    const COutlookUserInfo& GetOutlookUser();
+    int GetOutlookVersion();
+    void RelinkFolders();
+    IDispatch* FindFolderByPath(const CString& path, IDispatch* nameSpace, IDispatch* folders, BOOL exact,
+                                CDlgTaskInfo* window, BOOL descend);
+    BOOL RelinkFolder(IDispatch* folder, const CString& oldEntryId);
+    CFolderFilter& FolderFilter() { return m_folderFilter; }
+
+private:
+    void ReportCreateError(const CString& leaf, const CString& parentPath);
+
+    CMapStringToString m_storeTable;
+    CMapStringToString m_storeCache;
+    std::map<std::wstring, CDefaultFolderKey> m_sharedFolders;
+    int m_folderOpenCount = 0;
+    COutlookUserInfo m_user;
+    CFolderFilter m_folderFilter;
 
     DECLARE_MESSAGE_MAP()
 };
