@@ -45,7 +45,9 @@ CEventManager::~CEventManager() {
         if (app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
         if (app->GetEventManager() == this) app->SetEventManager(nullptr);
     }
-    // (Change tracking stops its detection threads and the schedule its timer here.)
+    // (Change tracking stops its detection threads here.)
+    StopSchedule();
+    ReleaseTaskLock();
     try {
         ReleaseDBInterface();
     } catch (_com_error&) {
@@ -111,6 +113,7 @@ void CEventManager::SetOfflineCheckTimer(UINT periodMs) {
 }
 
 void CEventManager::OnTimer(UINT_PTR id) {
+    if (OnScheduleTimer(id)) return;
     if (id == kQueueTimer) {
         CHookwellApp* app = GetHookwellApp();
         if (app && app->IsDisabled()) return;

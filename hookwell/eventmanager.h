@@ -168,8 +168,47 @@ public:
     BOOL RelinkFolder(IDispatch* folder, const CString& oldEntryId);
     CFolderFilter& FolderFilter() { return m_folderFilter; }
 
+    // ---- the schedule (schedule.cpp) ----------------------------------------------------------
+    void ApplySchedule(BOOL atStartup);
+    void LoadSyncSettings();
+    void FilterScheduledFolders(CStringArray& folders, CStringArray* types);
+    void StartScheduledRun(LPCWSTR taskName);
+    void ScheduledRunStep();
+    void StopSchedule();
+    // Timer 3: a request of the outside scheduler ("TaskRun"), taken only while this process
+    // owns "OVSyncMutex" (tried without waiting).
+    void TakeTaskRequest();
+    // The timers of the schedule and their periods as armed (0: not armed).
+    UINT ArmedTimerPeriod(UINT_PTR id) const;
+    int RunPosition() const { return m_runPosition; }
+    const CString& RunTaskName() const { return m_runTaskName; }
+    BOOL HoldsTaskLock() const { return m_taskLockHeld; }
+    BOOL IsScheduleEnabled() const { return m_scheduleEnabled; }
+    int ScheduleKind() const { return m_scheduleKind; }
+    int IntervalMinutes() const { return m_intervalMinutes; }
+    const CStringArray& ScheduledFolders() const { return m_scheduledFolders; }
+    void DisarmStartupTimerForTest() { DisarmTimer(2); }
+
 private:
     void ReportCreateError(const CString& leaf, const CString& parentPath);
+    void ArmTimer(UINT_PTR id, UINT periodMs);
+    void DisarmTimer(UINT_PTR id);
+    void ReleaseTaskLock();
+    // The schedule's own part of WM_TIMER; FALSE for timers it does not handle.
+    BOOL OnScheduleTimer(UINT_PTR id);
+    void LogScheduleLine(LPCWSTR text, BOOL close, BOOL keepOpen);
+
+    BOOL m_scheduleEnabled = FALSE;
+    int m_scheduleKind = 0;
+    int m_intervalMinutes = 60;
+    CStringArray m_scheduledFolders;
+    CStringArray m_syncTypes;
+    int m_runPosition = -1;
+    CString m_runTaskName;
+    BOOL m_taskLockHeld = FALSE;
+    BOOL m_runOffline = FALSE;
+    UINT_PTR m_intervalTimerId = 0;
+    std::map<UINT_PTR, UINT> m_armedTimers;
 
     CMapStringToString m_storeTable;
     CMapStringToString m_storeCache;

@@ -218,7 +218,7 @@ BOOL CTetherlink::ConnectExplorerEvents(BOOL onlyWhenUnconnected, IDispatch* exp
                 ReleaseInto(m_folders);
                 GetDispObject(nameSpace, L"Folders", &m_folders);
                 step = L"ResetSyncSettings";
-                // (The schedule is applied here.)
+                manager->ApplySchedule(TRUE);
                 result = TRUE;
             }
         }
@@ -302,7 +302,7 @@ void CTetherlink::Shutdown() {
     if (m_outside) return;
     if (g_pendingStart == this) ClearPendingStart();
     if (m_eventManager) {
-        // (The schedule is stopped here.)
+        m_eventManager->StopSchedule();
         CEventManager* manager = m_eventManager;
         m_eventManager = nullptr;
         if (manager->GetSafeHwnd()) manager->DestroyWindow();
