@@ -18,6 +18,8 @@
 //   box is shown.
 #pragma once
 
+#include <mutex>
+
 #include "framework/core/ovapp.h"
 
 namespace hookwell {
@@ -49,6 +51,10 @@ public:
     BOOL IsShowingRefusal() const { return m_showingRefusal; }
     void SetShowingRefusal(BOOL showing) { m_showingRefusal = showing; }
 
+    // "OVSyncMutex", which serialises the outside scheduler's runs across processes: made
+    // (not owned) on first need and kept as long as the module.
+    HANDLE GetSyncMutex();
+
 private:
     HWND FindBoxOwner();
 
@@ -56,6 +62,8 @@ private:
     BOOL m_outside = FALSE;
     BOOL m_disabled = FALSE;
     BOOL m_showingRefusal = FALSE;
+    std::once_flag m_syncMutexOnce;
+    HANDLE m_syncMutex = nullptr;
 };
 
 // The module's application object (null when the current one is not Hookwell's).

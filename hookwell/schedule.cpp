@@ -17,8 +17,6 @@
 //   when the run ends ("AutoRunExit" 1).
 // - Errors of the run-log lines, GetDBFlags and the folders' names inside a timer are caught
 //   there: the busy mark is cleared and the error text goes to the run log.
-#include <mutex>
-
 #include "afx/winapp.h"
 #include "com/comerror.h"
 #include "framework/core/adminoptions.h"
@@ -44,14 +42,10 @@ constexpr UINT kStartupTimerMs = 3000;
 constexpr UINT kTaskTimerMs = 1000;
 constexpr int kLogHousekeeping = 1001;
 constexpr long kExchangeCachedDisconnected = 400;
-constexpr wchar_t kSyncMutexName[] = L"OVSyncMutex";
 
-// The process's one handle of "OVSyncMutex" (made on first need, not owned).
 HANDLE SyncMutex() {
-    static std::once_flag once;
-    static HANDLE mutex = nullptr;
-    std::call_once(once, [] { mutex = ::CreateMutexW(nullptr, FALSE, kSyncMutexName); });
-    return mutex;
+    CHookwellApp* app = GetHookwellApp();
+    return app ? app->GetSyncMutex() : nullptr;
 }
 
 // A decimal text read as an integer (0 when it does not begin with a number).
