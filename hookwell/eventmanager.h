@@ -189,6 +189,13 @@ public:
     const CStringArray& ScheduledFolders() const { return m_scheduledFolders; }
     void DisarmStartupTimerForTest() { DisarmTimer(2); }
 
+    // ---- commands (commands.cpp) -----------------------------------------------------------
+    LRESULT OnComBarButton(WPARAM wParam, LPARAM lParam);
+    BOOL IsCommandEnabled(UINT command, BOOL* linked = nullptr, CString* folderName = nullptr);
+    void ShowCommandRefusal(BOOL linked, const CString& folderName);
+    HRESULT RunConfiguration();
+    void RunMailing();
+
 private:
     void ReportCreateError(const CString& leaf, const CString& parentPath);
     void ArmTimer(UINT_PTR id, UINT periodMs);

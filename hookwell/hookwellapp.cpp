@@ -25,6 +25,11 @@ CHookwellApp::~CHookwellApp() {
     if (m_syncMutex) ::CloseHandle(m_syncMutex);
 }
 
+void CHookwellApp::WinHelpInternal(DWORD_PTR, UINT command) {
+    m_lastHelpCommand = command;
+    ++m_helpRequests;
+}
+
 HANDLE CHookwellApp::GetSyncMutex() {
     std::call_once(m_syncMutexOnce, [this] { m_syncMutex = ::CreateMutexW(nullptr, FALSE, L"OVSyncMutex"); });
     return m_syncMutex;

@@ -22,6 +22,7 @@
 #include "framework/core/adminoptions.h"
 #include "framework/core/foldersection.h"
 #include "framework/core/utilities.h"
+#include "hookwell/busymark.h"
 #include "hookwell/dispcalls.h"
 #include "hookwell/eventmanager.h"
 #include "hookwell/hookwellapp.h"
@@ -50,14 +51,6 @@ HANDLE SyncMutex() {
 
 // A decimal text read as an integer (0 when it does not begin with a number).
 int LeadingInt(const CString& text) { return static_cast<int>(wcstol(text.GetString(), nullptr, 10)); }
-
-struct BusyScope {
-    int& mark;
-    explicit BusyScope(int& m) : mark(m) { mark = 1; }
-    ~BusyScope() { mark = 0; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-};
 
 // Whether Outlook works offline: NameSpace.Offline, or from level 2 on cached-disconnected
 // Exchange.
@@ -155,8 +148,8 @@ void CEventManager::FilterScheduledFolders(CStringArray& folders, CStringArray* 
 }
 
 void CEventManager::StartScheduledRun(LPCWSTR taskName) {
-    if (m_busy) return;
-    BusyScope busy(m_busy);
+    CBusyMark busy(m_busy);
+    if (!busy.Entered()) return;
     if (m_runPosition < 0) {
         m_runPosition = 0;
         m_runTaskName = taskName ? taskName : L"";
@@ -239,8 +232,8 @@ BOOL CEventManager::OnScheduleTimer(UINT_PTR id) {
 }
 
 void CEventManager::ScheduledRunStep() {
-    if (m_busy) return;
-    BusyScope busy(m_busy);
+    CBusyMark busy(m_busy);
+    if (!busy.Entered()) return;
     if (!m_owner || m_runPosition < 0) return;
     const CString suffix = m_runTaskName.IsEmpty() ? CString() : L":" + m_runTaskName;
     const INT_PTR count = m_scheduledFolders.GetSize();

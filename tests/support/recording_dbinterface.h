@@ -55,6 +55,8 @@ public:
         int syncKind = 0;
         int syncMinutes = 60;
         std::vector<std::wstring> syncTypes, syncFolders;
+        // SettingsDialog: the result handed back (VT_I4; below 0 leaves it empty).
+        long settingsResult = -1;
         // GetDBFlags: the EntryIDs of the folders with offline recording.
         std::vector<std::wstring> offlineRecording;
     };
@@ -82,7 +84,14 @@ public:
 
     STDMETHOD(Connect)(IDispatch*) override { return Record(L"Connect"); }
     STDMETHOD(Disconnect)() override { return Record(L"Disconnect"); }
-    STDMETHOD(SettingsDialog)(IDispatch*, VARIANT*) override { return Record(L"SettingsDialog"); }
+    STDMETHOD(SettingsDialog)(IDispatch*, VARIANT* result) override {
+        if (result && Shared().settingsResult >= 0) {
+            VariantInit(result);
+            result->vt = VT_I4;
+            result->lVal = Shared().settingsResult;
+        }
+        return Record(L"SettingsDialog");
+    }
     STDMETHOD(IsLinked)(IDispatch*, VARIANT* linked) override {
         if (linked) {
             VariantInit(linked);
@@ -143,7 +152,7 @@ public:
         return Record(L"SavePerItem " + Kind(save) + L" " + Kind(del), L"SavePerItem");
     }
     STDMETHOD(GetAllLinkedFolders)(VARIANT*) override { return E_NOTIMPL; }
-    STDMETHOD(StartMailing)(IDispatch*) override { return E_NOTIMPL; }
+    STDMETHOD(StartMailing)(IDispatch*) override { return Record(L"StartMailing"); }
     STDMETHOD(BeforeExit)() override { return Record(L"BeforeExit"); }
     STDMETHOD(GetHWNDParent)(long long* window) override {
         if (window) *window = Shared().ownerWindow;
