@@ -11,7 +11,8 @@
 // there (cmake: orv_module_resources). Each kind of resource is one file in that folder:
 // ModuleResourceFile(module, "strings.txt") is the string table; the dialogs are
 // "dialogs.txt" (afx/dlgtemplate.h), the menus "menus.txt" (win/menu.h); base/restext.h
-// reads such statement files.
+// reads such statement files. Binary resources (icons, bitmaps, XML...) are files named by
+// type and id ("ICON_202.ico"): base/binres.h, win/image.h.
 //
 // String table file (strings.txt), UTF-8 text:
 //   # a comment line (the first non-blank character is '#'); blank lines are ignored

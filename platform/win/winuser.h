@@ -19,3 +19,5 @@
 #include "win/monthcal.h"
 #include "win/richedit.h"
 #include "win/tooltip.h"
+// Icons and bitmaps of module resources.
+#include "win/image.h"

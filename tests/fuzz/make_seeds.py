@@ -416,3 +416,17 @@ def ribbondoc():
 
 
 ribbondoc()
+
+
+# ---- resimage: a size byte, then an icon or bitmap file (the resource images' own files)
+def resimage():
+    root = os.path.join(HERE, "..", "..")
+    for name, path in (("icon", "ledgerlane/resources/ICON_202.ico"), ("frame", "ledgerlane/resources/ICON_30805.ico"),
+                       ("strip", "ledgerlane/resources/BITMAP_31000.bmp"),
+                       ("rows", "tests/platform/module/resources/BITMAP_100.bmp")):
+        put("resimage", name, b"\x10" + open(os.path.join(root, path), "rb").read())
+    put("resimage", "png", b"\x20" + struct.pack("<HHHBBBBHHII", 0, 1, 1, 32, 32, 0, 0, 1, 32, 33, 22)
+        + b"\x89PNG\r\n\x1a\n" + u32(13)[::-1] + b"IHDR" + struct.pack(">II", 32, 32) + b"\x08\x06\0\0\0")
+
+
+resimage()

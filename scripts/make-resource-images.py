@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""Writes the small icon (.ico) and bitmap (.bmp) resource files of Ledgerlane and of the
+resource tests: drawn here from a few shapes, so they can be made again and changed in one place.
+
+    python3 scripts/make-resource-images.py
+"""
+import math
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.join(HERE, "..")
+
+MAGENTA = (255, 0, 255)
+CLEAR = None  # transparent pixel of an icon
+
+
+def dib(pixels, width, height, icon, bits=32):
+    """A 32- or 24-bit device-independent bitmap (bottom-up); an icon frame with its AND mask."""
+    header = struct.pack("<IiiHHIIiiII", 40, width, height * 2 if icon else height, 1, bits, 0, 0, 0, 0, 0, 0)
+    rows = b""
+    mask = b""
+    mask_stride = (width + 31) // 32 * 4
+    for y in reversed(range(height)):
+        start = len(rows)
+        line = bytearray(mask_stride)
+        for x in range(width):
+            p = pixels[y][x]
+            if p is None:
+                rows += b"\0" * (bits // 8)
+                line[x // 8] |= 0x80 >> (x % 8)
+            else:
+                r, g, b = p
+                rows += bytes((b, g, r, 255))[: bits // 8]
+        rows += b"\0" * ((-(len(rows) - start)) % 4)  # rows end on 4 bytes
+        mask += bytes(line)
+    return header + rows + (mask if icon else b"")
+
+
+def ico(frames):
+    """An icon file of frames [(width, height, pixels)]."""
+    head = struct.pack("<HHH", 0, 1, len(frames))
+    offset = 6 + 16 * len(frames)
+    entries = b""
+    data = b""
+    for w, h, px in frames:
+        body = dib(px, w, h, True)
+        entries += struct.pack("<BBBBHHII", w % 256, h % 256, 0, 0, 1, 32, len(body), offset + len(data))
+        data += body
+    return head + entries + data
+
+
+def bmp(pixels, width, height):
+    body = dib(pixels, width, height, False, 24)
+    return struct.pack("<2sIHHI", b"BM", 14 + len(body), 0, 0, 14 + 40) + body
+
+
+def canvas(w, h, fill=CLEAR):
+    return [[fill for _ in range(w)] for _ in range(h)]
+
+
+def disc(px, cx, cy, r, colour):
+    for y in range(len(px)):
+        for x in range(len(px[0])):
+            if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= r * r:
+                px[y][x] = colour
+
+
+def square(px, x0, y0, x1, y1, colour):
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            px[y][x] = colour
+
+
+def sync_icon(side, angle=None):
+    """The run icon: a blue disc with a white ring; a frame of the animation has a dot on the ring."""
+    px = canvas(side, side)
+    c = side / 2
+    disc(px, c, c, side / 2 - 0.5, (30, 90, 200))
+    disc(px, c, c, side * 0.3, (255, 255, 255))
+    disc(px, c, c, side * 0.18, (30, 90, 200))
+    if angle is not None:
+        disc(px, c + math.cos(angle) * side * 0.3, c + math.sin(angle) * side * 0.3, side * 0.14, (250, 200, 0))
+    return px
+
+
+def settings_icon(side):
+    px = canvas(side, side)
+    square(px, 1, 1, side - 1, side - 1, (90, 90, 90))
+    square(px, side // 4, side // 4, side - side // 4, side - side // 4, (230, 230, 230))
+    return px
+
+
+def status_strip():
+    """Five 16 x 16 images on magenta: empty, check mark, warning, error, information."""
+    px = canvas(80, 16, MAGENTA)
+    for i in range(7):  # check mark (image 1)
+        square(px, 16 + 3 + i, 8 + (i if i < 3 else 4 - i) , 16 + 5 + i, 10 + (i if i < 3 else 4 - i), (0, 160, 0))
+    for y in range(2, 14):  # warning triangle (image 2)
+        half = (y - 2) // 2
+        square(px, 32 + 8 - half - 1, y, 32 + 8 + half + 1, y + 1, (240, 200, 0))
+    square(px, 32 + 7, 6, 32 + 9, 10, (0, 0, 0))
+    square(px, 32 + 7, 11, 32 + 9, 13, (0, 0, 0))
+    sub = canvas(16, 16, MAGENTA)  # error circle (image 3) and information circle (image 4)
+    disc(sub, 8, 8, 7, (200, 0, 0))
+    square(sub, 7, 3, 9, 10, (255, 255, 255))
+    square(sub, 7, 11, 9, 13, (255, 255, 255))
+    info = canvas(16, 16, MAGENTA)
+    disc(info, 8, 8, 7, (0, 90, 220))
+    square(info, 7, 3, 9, 5, (255, 255, 255))
+    square(info, 7, 6, 9, 13, (255, 255, 255))
+    for y in range(16):
+        for x in range(16):
+            px[y][48 + x] = sub[y][x]
+            px[y][64 + x] = info[y][x]
+    return px
+
+
+def write(folder, name, data):
+    with open(os.path.join(ROOT, folder, name), "wb") as f:
+        f.write(data)
+
+
+def ledgerlane():
+    folder = os.path.join("ledgerlane", "resources")
+    write(folder, "ICON_202.ico", ico([(16, 16, sync_icon(16)), (32, 32, sync_icon(32))]))
+    write(folder, "ICON_222.ico", ico([(16, 16, settings_icon(16)), (32, 32, settings_icon(32))]))
+    for n in range(10):
+        angle = 2 * math.pi * n / 10
+        write(folder, "ICON_%d.ico" % (30805 + n), ico([(16, 16, sync_icon(16, angle))]))
+    write(folder, "BITMAP_31000.bmp", bmp(status_strip(), 80, 16))
+
+
+def resource_tests():
+    """The resource tests' files: an icon whose two frames differ in colour (16: red, 32: green,
+    a clear corner each), a 3 x 2 bitmap whose pixels show the row order, malformed files."""
+    folder = os.path.join("tests", "platform", "module", "resources")
+    red = canvas(16, 16, (255, 0, 0))
+    red[0][0] = CLEAR
+    green = canvas(32, 32, (0, 255, 0))
+    green[0][0] = CLEAR
+    write(folder, "ICON_100.ico", ico([(16, 16, red), (32, 32, green)]))
+    write(folder, "BITMAP_100.bmp", bmp([[(255, 0, 0), (0, 255, 0), (0, 0, 255)],
+                                         [(0, 0, 0), (255, 255, 255), (128, 128, 128)]], 3, 2))
+    write(folder, "ICON_900.ico", ico([(16, 16, red)])[:60])              # cut short
+    write(folder, "BITMAP_900.bmp", b"BM" + b"\xff" * 20)                 # no header
+    write(folder, "XML_252.xml", b"<customUI/>\n")
+    write(folder, "RCDATA_7.bin", b"one")                                 # two files, one name
+    write(folder, "RCDATA_7.dat", b"two")
+
+
+if __name__ == "__main__":
+    ledgerlane()
+    resource_tests()

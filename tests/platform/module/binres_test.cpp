@@ -1,0 +1,163 @@
+// Binary resources of a module: files in its resource folder by type and name, and the icons and
+// bitmaps read from them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "base/binres.h"
+#include "base/winerror.h"
+#include "win/image.h"
+
+namespace binres_test {
+
+std::string Bytes(HRSRC resource) {
+    HGLOBAL data = LoadResource(nullptr, resource);
+    const char* first = static_cast<const char*>(LockResource(data));
+    return first ? std::string(first, SizeofResource(nullptr, resource)) : std::string("<none>");
+}
+
+orv::LoadedImage ImageOf(HANDLE handle) {
+    orv::LoadedImage image;
+    EXPECT_TRUE(orv::GetLoadedImage(handle, image));
+    return image;
+}
+
+constexpr std::uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
+
+}  // namespace binres_test
+
+using namespace binres_test;
+
+TEST(BinaryResources, FileNamesFollowTypeAndName) {
+    const struct {
+        LPCWSTR name;
+        LPCWSTR type;
+        const char* stem;
+    } cases[] = {
+        {MAKEINTRESOURCEW(202), RT_GROUP_ICON, "ICON_202"},
+        {MAKEINTRESOURCEW(202), RT_ICON, "ICON_202"},
+        {MAKEINTRESOURCEW(31000), RT_BITMAP, "BITMAP_31000"},
+        {MAKEINTRESOURCEW(252), L"XML", "XML_252"},
+        {L"#252", L"png", "PNG_252"},
+        {L"Logo", RT_RCDATA, "RCDATA_LOGO"},
+        {MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(240), "#240_1"},
+        {L"../strings", RT_RCDATA, ""},  // no way out of the folder
+        {L"", RT_RCDATA, ""},
+        {nullptr, RT_RCDATA, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(orv::BinaryResourceStem(c.name, c.type), c.stem) << c.stem;
+}
+
+TEST(BinaryResources, FoundByIdOrNumberTextAndReadWhole) {
+    HRSRC xml = FindResourceW(nullptr, MAKEINTRESOURCEW(252), L"XML");
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(Bytes(xml), "<customUI/>\n");
+    EXPECT_EQ(FindResourceW(nullptr, L"#252", L"xml"), xml);  // read once, the same resource
+    EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(100), RT_ICON), FindResourceW(nullptr, MAKEINTRESOURCEW(100), RT_GROUP_ICON));
+    EXPECT_EQ(Bytes(FindResourceW(nullptr, MAKEINTRESOURCEW(100), RT_BITMAP)).substr(0, 2), "BM");
+    EXPECT_EQ(LoadResource(nullptr, reinterpret_cast<HRSRC>(&xml)), nullptr);  // not a resource handle
+    EXPECT_EQ(SizeofResource(nullptr, nullptr), 0u);
+}
+
+TEST(BinaryResources, MissingOrAmbiguousGivesNullAndOneMessageNamingTheFile) {
+    testing::internal::CaptureStderr();
+    SetLastError(0);
+    EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(4711), RT_RCDATA), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(4711), RT_RCDATA), nullptr);
+    EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(7), RT_RCDATA), nullptr);  // RCDATA_7.bin and .dat
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("platform_module_tests.res/RCDATA_4711.*: not found"), std::string::npos) << err;
+    EXPECT_EQ(err.find("RCDATA_4711"), err.rfind("RCDATA_4711")) << "said twice: " << err;
+    EXPECT_NE(err.find("RCDATA_7.*: more than one file"), std::string::npos) << err;
+}
+
+TEST(ModuleImages, IconFrameOfTheSizeAskedScaledWhenNoneFits) {
+    const struct {
+        int side;
+        std::uint32_t colour;
+    } cases[] = {{16, kRed}, {32, kGreen}, {0, kGreen}, {20, kRed}, {48, kGreen}};
+    for (const auto& c : cases) {
+        HANDLE icon = LoadImageW(nullptr, MAKEINTRESOURCEW(100), IMAGE_ICON, c.side, c.side, 0);
+        ASSERT_NE(icon, nullptr) << c.side;
+        const orv::LoadedImage image = ImageOf(icon);
+        const int side = c.side ? c.side : orv::kDefaultIconSide;
+        EXPECT_EQ(image.kind, static_cast<UINT>(IMAGE_ICON));
+        EXPECT_EQ(image.width, side);
+        EXPECT_EQ(image.height, side);
+        EXPECT_EQ(image.pixels[0], 0u) << "the clear corner (AND mask)";
+        EXPECT_EQ(image.pixels.back(), c.colour) << c.side;
+        EXPECT_TRUE(DestroyIcon(icon));
+        EXPECT_FALSE(orv::GetLoadedImage(icon, *std::make_unique<orv::LoadedImage>()));
+    }
+}
+
+TEST(ModuleImages, SharedIconIsOneHandleThatStays) {
+    HICON icon = LoadIconW(nullptr, MAKEINTRESOURCEW(100));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(100)), icon);
+    EXPECT_EQ(LoadImageW(nullptr, MAKEINTRESOURCEW(100), IMAGE_ICON, 16, 16, LR_SHARED),
+              LoadImageW(nullptr, MAKEINTRESOURCEW(100), IMAGE_ICON, 16, 16, LR_SHARED));
+    EXPECT_NE(LoadImageW(nullptr, MAKEINTRESOURCEW(100), IMAGE_ICON, 16, 16, LR_SHARED), icon);
+    EXPECT_TRUE(DestroyIcon(icon));
+    EXPECT_EQ(ImageOf(icon).width, 32);  // still there
+    EXPECT_FALSE(DeleteObject(icon));    // not a bitmap
+}
+
+TEST(ModuleImages, BitmapRowsFromTheTop) {
+    HBITMAP bitmap = LoadBitmapW(nullptr, MAKEINTRESOURCEW(100));
+    ASSERT_NE(bitmap, nullptr);
+    const orv::LoadedImage image = ImageOf(bitmap);
+    EXPECT_EQ(image.width, 3);
+    EXPECT_EQ(image.height, 2);
+    EXPECT_EQ(image.bitsPerPixel, 24);
+    const std::vector<std::uint32_t> expected{kRed, kGreen, kBlue, 0xFF000000u, 0xFFFFFFFFu, 0xFF808080u};
+    EXPECT_EQ(image.pixels, expected);
+    EXPECT_FALSE(DestroyIcon(bitmap));
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_FALSE(DeleteObject(bitmap));
+}
+
+TEST(ModuleImages, MalformedFileGivesNullAndOneMessageNamingIt) {
+    testing::internal::CaptureStderr();
+    SetLastError(0);
+    EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(900)), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+    EXPECT_EQ(LoadImageW(nullptr, MAKEINTRESOURCEW(900), IMAGE_ICON, 16, 16, 0), nullptr);
+    EXPECT_EQ(LoadBitmapW(nullptr, MAKEINTRESOURCEW(900)), nullptr);
+    EXPECT_EQ(LoadBitmapW(nullptr, MAKEINTRESOURCEW(901)), nullptr);  // no such file
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("icon resource "), std::string::npos) << err;
+    EXPECT_NE(err.find("platform_module_tests.res/ICON_900.ico: malformed"), std::string::npos) << err;
+    EXPECT_EQ(err.find("ICON_900"), err.rfind("ICON_900")) << "said twice: " << err;
+    EXPECT_NE(err.find("platform_module_tests.res/BITMAP_900.bmp: malformed"), std::string::npos) << err;
+    EXPECT_NE(err.find("BITMAP_901.*: not found"), std::string::npos) << err;
+}
+
+TEST(ModuleImages, ReadersRefuseWhatDoesNotAddUp) {
+    // A 1 x 1 bitmap of 24 bits; then its faults one by one.
+    std::string good("BM\0\0\0\0\0\0\0\0\x36\0\0\0", 14);
+    good += std::string("\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0", 16) + std::string(24, '\0') + std::string("\x10\x20\x30\0", 4);
+    orv::LoadedImage image;
+    std::string why;
+    ASSERT_TRUE(orv::DecodeBitmapFile(good, image, why)) << why;
+    EXPECT_EQ(image.pixels.front(), 0xFF302010u);
+    const struct {
+        std::size_t at;
+        char value;
+        const char* why;
+    } faults[] = {
+        {0, 'X', "not a bitmap file"},       {10, '\x70', "outside the file"},   {14, '\x10', "header has a bad size"},
+        {26, '\x02', "more than one plane"}, {28, '\x10', "16 bits a pixel"},    {30, '\x01', "compressed"},
+        {18, '\x02', "cut short"},           {21, '\x7f', "size is out of range"},
+    };
+    for (const auto& f : faults) {
+        std::string bad = good;
+        bad[f.at] = f.value;
+        EXPECT_FALSE(orv::DecodeBitmapFile(bad, image, why)) << f.why;
+        EXPECT_NE(why.find(f.why), std::string::npos) << why;
+    }
+    EXPECT_FALSE(orv::DecodeIconFile(std::string("\0\0\1\0\0\0", 6), 16, 16, image, why));
+    EXPECT_NE(why.find("no frames"), std::string::npos) << why;
+}
