@@ -32,6 +32,7 @@
 #include "hookwell/olcalls.h"
 #include "hookwell/reports.h"
 #include "hookwell/tetherlink.h"
+#include "hookwell/textreaders.h"
 #include "win/window.h"
 
 namespace hookwell {
@@ -235,14 +236,12 @@ void CEventManager::RelinkFolders() {
         ol::Held storeFolder;
         ol::Held storeSubfolders;
         IDispatch* start = topFolders.p;
-        if (const int marker = path.Find(L"{*}"); marker >= 0) {
-            const CString rest = path.Mid(marker + 3);
-            const int slash = rest.Find(L'\\');
-            if (slash < 0 || slash <= 2) continue;
-            const CString storePart = rest.Left(slash);
+        if (path.Find(L"{*}") >= 0) {
+            CString storePart, rest;
+            if (!SplitStorePattern(path, storePart, rest)) continue;
             storeFolder.Reset(FindFolderByPath(storePart, nameSpace.p, topFolders.p, FALSE, nullptr, FALSE));
             if (!storeFolder.p) continue;
-            path = rest.Mid(slash);
+            path = rest;
             storeSubfolders.Reset(ol::FolderFolders(storeFolder.p));
             start = storeSubfolders.p;
         }

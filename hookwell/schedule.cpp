@@ -21,6 +21,7 @@
 #include "com/comerror.h"
 #include "framework/core/adminoptions.h"
 #include "framework/core/foldersection.h"
+#include "framework/core/strhelpers.h"
 #include "framework/core/utilities.h"
 #include "hookwell/busymark.h"
 #include "hookwell/dispcalls.h"
@@ -29,6 +30,7 @@
 #include "hookwell/olcalls.h"
 #include "hookwell/reports.h"
 #include "hookwell/tetherlink.h"
+#include "hookwell/textreaders.h"
 #include "sync/syncapi.h"
 #include "win/timer.h"
 
@@ -49,8 +51,6 @@ HANDLE SyncMutex() {
     return app ? app->GetSyncMutex() : nullptr;
 }
 
-// A decimal text read as an integer (0 when it does not begin with a number).
-int LeadingInt(const CString& text) { return static_cast<int>(wcstol(text.GetString(), nullptr, 10)); }
 
 // Whether Outlook works offline: NameSpace.Offline, or from level 2 on cached-disconnected
 // Exchange.
@@ -97,8 +97,8 @@ void CEventManager::ApplySchedule(BOOL atStartup) {
     if (!m_scheduleEnabled) return;
     if (m_scheduleKind == 2) {
         ArmTimer(kTaskTimer, kTaskTimerMs);
-    } else if (m_scheduleKind == 1 && m_intervalMinutes >= 1 && m_intervalMinutes <= 1440 && GetSafeHwnd()) {
-        if (EnsureWindow()) ArmTimer(kIntervalTimer, static_cast<UINT>(m_intervalMinutes) * 60000u);
+    } else if (m_scheduleKind == 1 && IntervalPeriodMs(m_intervalMinutes) && GetSafeHwnd()) {
+        if (EnsureWindow()) ArmTimer(kIntervalTimer, IntervalPeriodMs(m_intervalMinutes));
     }
 }
 
@@ -267,7 +267,7 @@ void CEventManager::ScheduledRunStep() {
         }
         if (synced || !IsReady()) break;
         const CString entryId = m_scheduledFolders[i];
-        const int type = i < m_syncTypes.GetSize() ? LeadingInt(m_syncTypes[i]) : 0;
+        const int type = i < m_syncTypes.GetSize() ? LeadingNumber(m_syncTypes[i]) : 0;
         if (type == kSyncNothing) {
             ++i;
             continue;

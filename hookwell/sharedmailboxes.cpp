@@ -13,12 +13,12 @@
 #include "afx/cmdtarget.h"
 #include "afx/winapp.h"
 #include "com/comerror.h"
-#include "framework/core/strhelpers.h"
 #include "framework/outlook/olhelpers.h"
 #include "hookwell/eventmanager.h"
 #include "hookwell/olcalls.h"
 #include "hookwell/reports.h"
 #include "hookwell/tetherlink.h"
+#include "hookwell/textreaders.h"
 
 namespace hookwell {
 
@@ -33,8 +33,8 @@ BOOL CEventManager::OpenSharedMailboxes() {
     CWinApp* app = AfxGetApp();
     if (!app || !m_owner) return TRUE;
     CStringArray names, addresses;
-    SplitString(app->GetProfileString(L"Settings", L"OpenSharedMailbox", L""), names, L";");
-    SplitString(app->GetProfileString(L"Settings", L"OpenSharedMailboxMail", L""), addresses, L";");
+    SplitMailboxList(app->GetProfileString(L"Settings", L"OpenSharedMailbox", L""), names);
+    SplitMailboxList(app->GetProfileString(L"Settings", L"OpenSharedMailboxMail", L""), addresses);
     if (names.IsEmpty()) return TRUE;
     ol::ReportOutlookErrors([&] {
         IDispatch* session = nullptr;
