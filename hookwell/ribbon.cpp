@@ -13,11 +13,13 @@
 #include "afx/winapp.h"
 #include "base/binres.h"
 #include "base/codepage.h"
+#include "com/picture.h"
 #include "framework/outlook/olversion.h"
 #include "hookwell/eventmanager.h"
 #include "hookwell/olcalls.h"
 #include "hookwell/tetherlink.h"
 #include "hookwell/textreaders.h"
+#include "win/pngimage.h"
 
 namespace hookwell {
 
@@ -171,9 +173,18 @@ STDMETHODIMP CTetherlink::IsMarketingVisible(IDispatch*, VARIANT_BOOL* isVisible
 
 STDMETHODIMP CTetherlink::LoadRImage(BSTR bstrImageID, IPictureDisp** ppImage) {
     if (ppImage) *ppImage = nullptr;
-    if (ReadSettingsSwitch(L"BlockToolbarBitmapLoad") == 1 || !bstrImageID) return S_OK;
-    // (The button images are decoded into pictures here once the platform has a PNG reader
-    // and OLE pictures.)
+    if (ReadSettingsSwitch(L"BlockToolbarBitmapLoad") == 1 || !bstrImageID || !ppImage) return S_OK;
+    const WORD id = static_cast<WORD>(CommandOfControlId(bstrImageID));
+    HBITMAP bitmap = orv::LoadPngBitmap(AfxGetInstanceHandle(), MAKEINTRESOURCEW(id));
+    if (!bitmap) return S_OK;
+    PICTDESC picture{};
+    picture.cbSizeofstruct = sizeof(PICTDESC);
+    picture.picType = PICTYPE_BITMAP;
+    picture.bmp.hbitmap = bitmap;
+    if (FAILED(OleCreatePictureIndirect(&picture, IID_IPictureDisp, TRUE, reinterpret_cast<void**>(ppImage)))) {
+        *ppImage = nullptr;
+        DeleteObject(bitmap);
+    }
     return S_OK;
 }
 

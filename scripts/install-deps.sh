@@ -11,6 +11,7 @@ packages=(
   postgresql postgresql-client
   mariadb-server mariadb-client odbc-mariadb
   libcurl4-openssl-dev libexpat1-dev libsodium-dev
+  libpng-dev
   python3 binutils
   clang libclang-rt-14-dev
   tzdata

@@ -440,4 +440,14 @@ def hookwelltext():
         put("hookwelltext", name, bytes([interval]) + text)
 
 
+
+# ---- pngimage: the ribbon's button images, and one cut short
+def pngimage():
+    root = os.path.join(HERE, "..", "..")
+    data = open(os.path.join(root, "hookwell/resources/PNG_253.png"), "rb").read()
+    put("pngimage", "button", data)
+    put("pngimage", "short", data[:40])
+
+
 hookwelltext()
+pngimage()

@@ -163,6 +163,31 @@ TEST_F(RibbonTest, OptionsChangedElsewhereRedrawTheCheckBox) {
     ribbon->Release();
 }
 
+TEST_F(RibbonTest, ButtonImagesArePicturesUnlessBlocked) {
+    struct Case {
+        const wchar_t* id;
+        int blocked;
+        bool picture;
+    } cases[] = {{L"ID253", 0, true}, {L"ID259", 0, true}, {L"ID257", 0, false}, {L"ID253", 1, false}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(m_app->WriteProfileInt(L"Settings", L"BlockToolbarBitmapLoad", c.blocked));
+        IPictureDisp* picture = nullptr;
+        EXPECT_EQ(S_OK, m_link->LoadRImage(_bstr_t(c.id), &picture)) << c.id;
+        EXPECT_EQ(c.picture, picture != nullptr) << c.id;
+        if (!picture) continue;
+        DISPPARAMS none{nullptr, nullptr, 0, 0};
+        VARIANT value;
+        VariantInit(&value);
+        ASSERT_EQ(S_OK, picture->Invoke(DISPID_PICT_TYPE, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr,
+                                        nullptr));
+        EXPECT_EQ(PICTYPE_BITMAP, value.iVal);
+        ASSERT_EQ(S_OK, picture->Invoke(DISPID_PICT_WIDTH, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr,
+                                        nullptr));
+        EXPECT_EQ(32 * 2540 / 96, value.lVal);  // 32 pixels in HIMETRIC
+        picture->Release();
+    }
+}
+
 TEST_F(RibbonTest, MarketingNeverShowsAndButtonsNeedAManager) {
     VARIANT_BOOL visible = VARIANT_TRUE;
     EXPECT_EQ(S_OK, m_link->IsMarketingVisible(nullptr, &visible));
