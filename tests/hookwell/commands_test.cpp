@@ -91,6 +91,23 @@ TEST_F(CommandsTest, DirectOperationsUnknownNumbersAndHelp) {
     EXPECT_TRUE(m_manager->IsCommandEnabled(33020));
 }
 
+TEST_F(CommandsTest, SyncFolderDirectionsRunTheirOperations) {
+    const std::vector<std::vector<std::wstring>> operations = {
+        {L"Load all none"}, {L"Load selected none"}, {L"Save all"}, {L"Save selected"},
+        {L"Load all none", L"Save all"}, {L"Save all", L"Load all none"}};
+    for (int direction = 0; direction < static_cast<int>(operations.size()); ++direction) {
+        Calls().clear();
+        EXPECT_EQ(S_OK, m_link->SyncFolder(m_outlook.folder.get(), direction)) << direction;
+        std::vector<std::wstring> ran;
+        for (const auto& call : Calls())
+            if (call.rfind(L"Load", 0) == 0 || call.rfind(L"Save", 0) == 0) ran.push_back(call);
+        EXPECT_EQ(operations[direction], ran) << direction;
+    }
+    Calls().clear();
+    EXPECT_EQ(E_INVALIDARG, m_link->SyncFolder(m_outlook.folder.get(), 6));
+    EXPECT_TRUE(Calls().empty());
+}
+
 TEST_F(CommandsTest, ConfigurationRereadsTheScheduleOnlyWhenAsked) {
     for (long result : {0L, 1L}) {
         orvtest::RecordingDBInterface::Shared().settingsResult = result;

@@ -12,6 +12,7 @@
 #include "hookwell/manager_fixture.h"
 #include "hookwell/modulestate.h"
 #include "host/officeaddin.h"
+#include "host/ribbondoc.h"
 #include "win/message.h"
 
 namespace hookwelltest {
@@ -105,6 +106,32 @@ TEST_F(RibbonTest, DocumentByRibbonIdVersionAndSettings) {
     ASSERT_TRUE(m_app->WriteProfileInt(L"Settings", L"BlockToolbarLoad", 1));
     CustomUI(L"FORCE:Microsoft.Outlook.Explorer", &given);
     EXPECT_FALSE(given);
+}
+
+TEST_F(RibbonTest, HostReadsTheDocumentWithItsControlsInOrder) {
+    for (int blocked : {0, 1}) {
+        ASSERT_TRUE(m_app->WriteProfileInt(L"Settings", L"BlockToolbarBitmapLoad", blocked));
+        orv::host::RibbonDocument doc;
+        orv::host::RibbonError error;
+        ASSERT_TRUE(orv::host::ReadRibbonDocument(CustomUI(L"FORCE:Microsoft.Outlook.Explorer"), doc, error))
+            << error.line << ":" << error.column << " " << std::string(error.reason.begin(), error.reason.end());
+        EXPECT_EQ(L"RibbonInit", doc.onLoad);
+        EXPECT_EQ(L"LoadRImage", doc.loadImage);
+        std::vector<std::wstring> controls;
+        for (const auto& c : doc.controls)
+            controls.push_back(c.kind + L" " + c.id + L" " + (c.parent < 0 ? L"-" : doc.controls[c.parent].id));
+        EXPECT_EQ((std::vector<std::wstring>{
+                      L"tab Orvantis -", L"group OrvantisSetup Orvantis", L"splitButton splitButton OrvantisSetup",
+                      L"button ID33002 splitButton", L"menu menu splitButton", L"checkBox Showprogress menu",
+                      L"button ID33020 menu", L"group OrvantisSync Orvantis", L"button ID33014 OrvantisSync",
+                      L"button ID33010 OrvantisSync", L"button ID33019 OrvantisSync", L"button ID33006 OrvantisSync",
+                      L"group OrvantisEMarketing Orvantis", L"button ID33024 OrvantisEMarketing"}),
+                  controls);
+        const auto& loadAll = doc.controls[doc.Find(L"ID33014")];
+        EXPECT_EQ(blocked ? L"" : L"large", loadAll.Attr(L"size"));
+        EXPECT_EQ(L"IsRibbonButtonEnabled", loadAll.Attr(L"getEnabled"));
+        EXPECT_EQ(L"IsMarketingVisible", doc.controls[doc.Find(L"OrvantisEMarketing")].Attr(L"getVisible"));
+    }
 }
 
 TEST_F(RibbonTest, ClickPostsItsCommandOnceUntilHandled) {
