@@ -6,6 +6,7 @@
 
 #include "hookwell/profile_fixture.h"
 #include "mapi/addrbook.h"
+#include "mapi/mapiutil.h"
 
 namespace hookwelltest {
 namespace {
@@ -41,6 +42,43 @@ TEST_F(SharedMailboxTest, MailboxesResolveByAddressThenNameAndSkipTheUsersOwn) {
     EXPECT_EQ((std::map<std::wstring, std::set<int>>{{L"jane@example.com", all}, {L"Bob Smith", all}}),
               typesByMailbox);
     EXPECT_TRUE(orv::MessageBoxSink::Shown().empty());
+}
+
+TEST_F(SharedMailboxTest, MailboxGrantingOnlyItsCalendarGivesOneEntry) {
+    std::vector<BYTE> storeId;
+    ASSERT_EQ(S_OK, orv::mapi::test::AddStore(m_outlook.profile(), L"Cal Only", 0, false, &storeId));
+    orv::mapi::SetDirectoryUsers({{L"Cal Only", L"cal", L"cal@example.com"}});
+    // Every default folder but the calendar is gone from that mailbox.
+    IMAPISession* session = nullptr;
+    ASSERT_EQ(S_OK, orv::mapi::test::Logon(m_outlook.profile(), &session));
+    IMsgStore* store = nullptr;
+    ASSERT_EQ(S_OK, session->OpenMsgStore(0, static_cast<ULONG>(storeId.size()), reinterpret_cast<LPENTRYID>(storeId.data()),
+                                          nullptr, MAPI_BEST_ACCESS, &store));
+    using orv::mapi::test::Folder;
+    for (Folder which : {Folder::Inbox, Folder::Contacts, Folder::Journal, Folder::Notes, Folder::Tasks}) {
+        IMAPIFolder* folder = nullptr;
+        ASSERT_EQ(S_OK, orv::mapi::test::OpenStandardFolder(store, which, &folder));
+        std::vector<BYTE> entryId = orv::mapi::test::EntryIdOf(folder);
+        LPSPropValue parentId = nullptr;
+        ASSERT_EQ(S_OK, HrGetOneProp(folder, PR_PARENT_ENTRYID, &parentId));
+        folder->Release();
+        ULONG type = 0;
+        IMAPIFolder* parent = nullptr;
+        ASSERT_EQ(S_OK, store->OpenEntry(parentId->Value.bin.cb, reinterpret_cast<LPENTRYID>(parentId->Value.bin.lpb),
+                                         &IID_IMAPIFolder, MAPI_MODIFY, &type, reinterpret_cast<LPUNKNOWN*>(&parent)));
+        MAPIFreeBuffer(parentId);
+        ASSERT_EQ(S_OK, parent->DeleteFolder(static_cast<ULONG>(entryId.size()), reinterpret_cast<LPENTRYID>(entryId.data()),
+                                             0, nullptr, DEL_FOLDERS | DEL_MESSAGES));
+        parent->Release();
+    }
+    store->Release();
+    session->Release();
+    List(L"Cal Only", L"");
+    m_manager->OpenSharedMailboxes();
+    ASSERT_EQ(1u, m_manager->SharedFolderTable().size());
+    const auto& [entryId, key] = *m_manager->SharedFolderTable().begin();
+    EXPECT_EQ(9, key.folderType);
+    EXPECT_EQ(L"Cal Only", std::wstring(key.mailbox.GetString()));
 }
 
 TEST_F(SharedMailboxTest, OrdinaryLinkStillPassesTheStoreCheck) {
