@@ -24,6 +24,7 @@ BEGIN_MESSAGE_MAP(CEventManager, CDialog)
     ON_REGISTERED_MESSAGE(WM_SINKEVENTDATA, OnSinkEventData)
     ON_REGISTERED_MESSAGE(WM_DBCHANGESDATA, OnDBChangesData)
     ON_REGISTERED_MESSAGE(WM_DBCHANGESERROR, OnDBChangesError)
+    ON_REGISTERED_MESSAGE(WM_COMBAR_BUTTON, OnComBarButton)
     ON_WM_DESTROY()
     ON_WM_PAINT()
 END_MESSAGE_MAP()
@@ -45,7 +46,9 @@ CEventManager::~CEventManager() {
         if (app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
         if (app->GetEventManager() == this) app->SetEventManager(nullptr);
     }
-    // (Change tracking stops its detection threads and the schedule its timer here.)
+    // (Change tracking stops its detection threads here.)
+    StopSchedule();
+    ReleaseTaskLock();
     try {
         ReleaseDBInterface();
     } catch (_com_error&) {
@@ -116,6 +119,7 @@ void CEventManager::SetOfflineCheckTimer(UINT periodMs) {
 }
 
 void CEventManager::OnTimer(UINT_PTR id) {
+    if (OnScheduleTimer(id)) return;
     if (id == kQueueTimer) {
         CHookwellApp* app = GetHookwellApp();
         if (app && app->IsDisabled()) return;
@@ -335,13 +339,9 @@ BOOL CEventManager::IsFolderLinked(MAPIFolder* folder, CString* entryId, CString
 }
 
 void CEventManager::GetOutlookUser(CString& userName, CString& email) {
-    userName.Empty();
-    email.Empty();
-    if (!m_owner) return;
-    // (The lookup of the user from Outlook's own session joins here; the connection object's
-    // user is preferred to it.)
-    userName = m_owner->GetOutlookUser().m_userName;
-    email = m_owner->GetOutlookUser().m_email;
+    const COutlookUserInfo& user = GetOutlookUser();
+    userName = user.m_userName;
+    email = user.m_email;
 }
 
 void CEventManager::Run(CDlgTaskInfo*) {

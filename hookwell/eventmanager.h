@@ -27,11 +27,16 @@
 //   the marked places (FindFolderSink, WatchFolder); until they exist a folder has no sink.
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "afx/dialog.h"
 #include "base/collections.h"
 #include "base/cstring.h"
 #include "hookwell/changequeues.h"
 #include "hookwell/eventhandler.h"
+#include "framework/core/linkstore.h"
+#include "framework/data/linkinfo.h"
 #include "hookwell/taskinfo.h"
 #include "ledgerlane/interfaces.h"
 #include "outlook/olinterfaces.h"
@@ -135,6 +140,95 @@ private:
     CMAPIEventHandler m_sinkHandler;
     CDBChangeRecordArray m_dbChanges;
     BOOL m_outlookOffline = FALSE;
+
+
+public:
+    // ---- folder lookup, shared mailboxes, relinking (folderlookup.cpp, sharedmailboxes.cpp,
+    // relink.cpp) ------------------------------------------------------------------------------
+    // A default folder of another user's mailbox: its store, the mailbox text through which it
+    // was opened and its default-folder type.
+    struct CDefaultFolderKey {
+        CString storeId;
+        CString mailbox;
+        int folderType = 0;
+    };
+    // The folder of a linked EntryID (owned; null when not found, refused or failed); errors
+    // caught on the way are appended to `errors` ("EntryID:<id> <text>").
+    MAPIFolder* GetFolderFromID(const CString& entryId, IDispatch* nameSpace, CStringArray* errors,
+                                LPCWSTR storeId);
+    BOOL CollectStores(IDispatch* nameSpace, CMapStringToString& stores, CStringArray* errors);
+    void ClearStoreTable() { m_storeTable.RemoveAll(); }
+    const CMapStringToString& StoreTable() const { return m_storeTable; }
+    // How often Outlook was asked to open a folder by its ids.
+    int FolderOpenCount() const { return m_folderOpenCount; }
+    BOOL OpenSharedMailboxes();
+    IDispatch* RegisterSharedDefaultFolders(IDispatch** first, IDispatch* recipient, IDispatch* nameSpace,
+                                            const CString& mailbox);
+    MAPIFolder* GetSharedDefaultFolderByName(IDispatch* nameSpace, const CString& mailbox, int folderType);
+    const std::map<std::wstring, CDefaultFolderKey>& SharedFolderTable() const { return m_sharedFolders; }
+    const COutlookUserInfo& GetOutlookUser();
+    int GetOutlookVersion();
+    void RelinkFolders();
+    IDispatch* FindFolderByPath(const CString& path, IDispatch* nameSpace, IDispatch* folders, BOOL exact,
+                                CDlgTaskInfo* window, BOOL descend);
+    BOOL RelinkFolder(IDispatch* folder, const CString& oldEntryId);
+    CFolderFilter& FolderFilter() { return m_folderFilter; }
+
+    // ---- the schedule (schedule.cpp) ----------------------------------------------------------
+    void ApplySchedule(BOOL atStartup);
+    void LoadSyncSettings();
+    void FilterScheduledFolders(CStringArray& folders, CStringArray* types);
+    void StartScheduledRun(LPCWSTR taskName);
+    void ScheduledRunStep();
+    void StopSchedule();
+    // Timer 3: a request of the outside scheduler ("TaskRun"), taken only while this process
+    // owns "OVSyncMutex" (tried without waiting).
+    void TakeTaskRequest();
+    // The timers of the schedule and their periods as armed (0: not armed).
+    UINT ArmedTimerPeriod(UINT_PTR id) const;
+    int RunPosition() const { return m_runPosition; }
+    const CString& RunTaskName() const { return m_runTaskName; }
+    BOOL HoldsTaskLock() const { return m_taskLockHeld; }
+    BOOL IsScheduleEnabled() const { return m_scheduleEnabled; }
+    int ScheduleKind() const { return m_scheduleKind; }
+    int IntervalMinutes() const { return m_intervalMinutes; }
+    const CStringArray& ScheduledFolders() const { return m_scheduledFolders; }
+    void DisarmStartupTimerForTest() { DisarmTimer(2); }
+
+    // ---- commands (commands.cpp) -----------------------------------------------------------
+    LRESULT OnComBarButton(WPARAM wParam, LPARAM lParam);
+    BOOL IsCommandEnabled(UINT command, BOOL* linked = nullptr, CString* folderName = nullptr);
+    void ShowCommandRefusal(BOOL linked, const CString& folderName);
+    HRESULT RunConfiguration();
+    void RunMailing();
+
+private:
+    void ReportCreateError(const CString& leaf, const CString& parentPath);
+    void ArmTimer(UINT_PTR id, UINT periodMs);
+    void DisarmTimer(UINT_PTR id);
+    void ReleaseTaskLock();
+    // The schedule's own part of WM_TIMER; FALSE for timers it does not handle.
+    BOOL OnScheduleTimer(UINT_PTR id);
+    void LogScheduleLine(LPCWSTR text, BOOL close, BOOL keepOpen);
+
+    BOOL m_scheduleEnabled = FALSE;
+    int m_scheduleKind = 0;
+    int m_intervalMinutes = 60;
+    CStringArray m_scheduledFolders;
+    CStringArray m_syncTypes;
+    int m_runPosition = -1;
+    CString m_runTaskName;
+    BOOL m_taskLockHeld = FALSE;
+    BOOL m_runOffline = FALSE;
+    UINT_PTR m_intervalTimerId = 0;
+    std::map<UINT_PTR, UINT> m_armedTimers;
+
+    CMapStringToString m_storeTable;
+    CMapStringToString m_storeCache;
+    std::map<std::wstring, CDefaultFolderKey> m_sharedFolders;
+    int m_folderOpenCount = 0;
+    COutlookUserInfo m_user;
+    CFolderFilter m_folderFilter;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -11,6 +11,7 @@
 #include "hookwell/interfaces.h"
 #include "ui/msgbox.h"
 #include "win/window.h"
+#include "sync/syncapi.h"
 
 namespace hookwell {
 
@@ -20,7 +21,19 @@ CHookwellApp* GetHookwellApp() { return dynamic_cast<CHookwellApp*>(AfxGetApp())
 
 CHookwellApp::CHookwellApp() : COVApp(GetAppTitleText()) {}
 
-CHookwellApp::~CHookwellApp() = default;
+CHookwellApp::~CHookwellApp() {
+    if (m_syncMutex) ::CloseHandle(m_syncMutex);
+}
+
+void CHookwellApp::WinHelpInternal(DWORD_PTR, UINT command) {
+    m_lastHelpCommand = command;
+    ++m_helpRequests;
+}
+
+HANDLE CHookwellApp::GetSyncMutex() {
+    std::call_once(m_syncMutexOnce, [this] { m_syncMutex = ::CreateMutexW(nullptr, FALSE, L"OVSyncMutex"); });
+    return m_syncMutex;
+}
 
 CObjectFactory* CHookwellApp::GetObjectFactory() {
     if (!m_objectFactory) m_objectFactory = new CAppObjectFactory();

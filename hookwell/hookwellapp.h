@@ -18,6 +18,8 @@
 //   box is shown.
 #pragma once
 
+#include <mutex>
+
 #include "framework/core/ovapp.h"
 
 namespace hookwell {
@@ -49,6 +51,14 @@ public:
     BOOL IsShowingRefusal() const { return m_showingRefusal; }
     void SetShowingRefusal(BOOL showing) { m_showingRefusal = showing; }
 
+    // "OVSyncMutex", which serialises the outside scheduler's runs across processes: made
+    // (not owned) on first need and kept as long as the module.
+    HANDLE GetSyncMutex();
+    // Help requests (the help command of the event manager): the last one is kept.
+    virtual void WinHelpInternal(DWORD_PTR data, UINT command);
+    UINT GetLastHelpCommand() const { return m_lastHelpCommand; }
+    int GetHelpRequestCount() const { return m_helpRequests; }
+
 private:
     HWND FindBoxOwner();
 
@@ -56,6 +66,10 @@ private:
     BOOL m_outside = FALSE;
     BOOL m_disabled = FALSE;
     BOOL m_showingRefusal = FALSE;
+    std::once_flag m_syncMutexOnce;
+    HANDLE m_syncMutex = nullptr;
+    UINT m_lastHelpCommand = 0;
+    int m_helpRequests = 0;
 };
 
 // The module's application object (null when the current one is not Hookwell's).

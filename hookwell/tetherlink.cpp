@@ -218,7 +218,7 @@ BOOL CTetherlink::ConnectExplorerEvents(BOOL onlyWhenUnconnected, IDispatch* exp
                 ReleaseInto(m_folders);
                 GetDispObject(nameSpace, L"Folders", &m_folders);
                 step = L"ResetSyncSettings";
-                // (The schedule is applied here.)
+                manager->ApplySchedule(TRUE);
                 result = TRUE;
             }
         }
@@ -274,10 +274,6 @@ void CTetherlink::FreeAll() {
     }
 }
 
-void CTetherlink::InvalidateSyncButtons() {
-    // (The ribbon's four synchronisation buttons are invalidated here once a ribbon UI is held.)
-}
-
 // ---- stopping -----------------------------------------------------------------------------------
 
 STDMETHODIMP CTetherlink::OnDisconnectOutside() {
@@ -302,7 +298,7 @@ void CTetherlink::Shutdown() {
     if (m_outside) return;
     if (g_pendingStart == this) ClearPendingStart();
     if (m_eventManager) {
-        // (The schedule is stopped here.)
+        m_eventManager->StopSchedule();
         CEventManager* manager = m_eventManager;
         m_eventManager = nullptr;
         if (manager->GetSafeHwnd()) manager->DestroyWindow();
@@ -397,29 +393,6 @@ STDMETHODIMP CTetherlink::SyncFolder(IDispatch* pFolder, int nDirection) {
     }
     return manager->SyncFolder(kDirections[nDirection].operation, kDirections[nDirection].selectedOnly, folder,
                                nullptr, nullptr, FALSE, nullptr);
-}
-
-STDMETHODIMP CTetherlink::GetCustomUI(BSTR, BSTR* RibbonXml) {
-    if (RibbonXml) *RibbonXml = nullptr;
-    return S_OK;
-}
-
-// The ribbon's callbacks are answered by the ribbon's own code; until then they change nothing.
-STDMETHODIMP CTetherlink::RibbonClicked(IDispatch*) { return S_OK; }
-STDMETHODIMP CTetherlink::RibbonCheckBoxClicked(IDispatch*, VARIANT_BOOL) { return S_OK; }
-STDMETHODIMP CTetherlink::LoadRImage(BSTR, IPictureDisp** ppImage) {
-    if (ppImage) *ppImage = nullptr;
-    return S_OK;
-}
-STDMETHODIMP CTetherlink::UpdateRibbonCheckBox(IDispatch*, VARIANT_BOOL*) { return S_OK; }
-STDMETHODIMP CTetherlink::RibbonInit(IDispatch*) { return S_OK; }
-STDMETHODIMP CTetherlink::IsMarketingVisible(IDispatch*, VARIANT_BOOL* isVisible) {
-    if (isVisible) *isVisible = VARIANT_FALSE;
-    return S_OK;
-}
-STDMETHODIMP CTetherlink::IsRibbonButtonEnabled(IDispatch*, VARIANT_BOOL* isEnabled) {
-    if (isEnabled) *isEnabled = VARIANT_FALSE;
-    return S_OK;
 }
 
 }  // namespace hookwell

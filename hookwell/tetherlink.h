@@ -121,6 +121,10 @@ public:
     void FreeAll();
     void Shutdown();
     void InvalidateSyncButtons();
+    // The ribbon (ribbon.cpp): one control drawn again; the "Show progress" check box follows
+    // changes of "Options" made elsewhere.
+    void InvalidateControl(LPCWSTR id);
+    void CheckOptionsChanged();
 
     BOOL IsOutsideFlag() const { return m_outside; }
     BOOL IsNoAddInFlag() const { return m_noAddIn; }

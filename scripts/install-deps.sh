@@ -12,6 +12,7 @@ packages=(
   mariadb-server mariadb-client odbc-mariadb
   libcurl4-openssl-dev libexpat1-dev libsodium-dev
   libcairo2-dev libpango1.0-dev
+  libpng-dev
   python3 binutils
   clang libclang-rt-14-dev
   tzdata

@@ -149,6 +149,34 @@ def resource_tests():
     write(folder, "RCDATA_7.dat", b"two")
 
 
+# ---- Hookwell's ribbon buttons: 32 x 32 PNG images with 8-bit RGBA
+def png(pixels, width, height):
+    """A PNG file (colour type 6, 8 bits a channel); a clear pixel is transparent."""
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    raw = b""
+    for y in range(height):
+        raw += b"\0" + b"".join(bytes(p) + b"\xff" if p is not None else b"\0\0\0\0" for p in pixels[y])
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def hookwell():
+    folder = os.path.join("hookwell", "resources")
+    colours = {252: (0, 120, 215), 253: (0, 90, 170), 254: (16, 124, 16), 255: (10, 90, 10), 256: (200, 120, 0)}
+    for ident, colour in colours.items():
+        px = canvas(32, 32)
+        disc(px, 16, 16, 13, colour)
+        if ident in (252, 254):  # one item: a white square in the middle
+            square(px, 12, 12, 20, 20, (255, 255, 255))
+        write(folder, "PNG_%d.png" % ident, png(px, 32, 32))
+    write(folder, "PNG_259.png", png(settings_icon(32), 32, 32))
+
+
 if __name__ == "__main__":
     ledgerlane()
     resource_tests()
+    hookwell()

@@ -34,3 +34,26 @@ protected:
 };
 ORV_DECLARE_IID(IPictureDisp, "7BF80981-BF32-101A-8BBB-00AA00300CAB");
 typedef IPictureDisp* LPPICTUREDISP;
+
+// ---- pictures made from a handle (com/olepicture.cpp) -----------------------------------------
+// OleCreatePictureIndirect(desc, riid, own, out): a picture object of a bitmap (PICTYPE_BITMAP)
+// or an icon (PICTYPE_ICON) for IPictureDisp, IDispatch or IUnknown. The picture answers
+// Handle (VT_I8: the handle's value), hPal (0), Type (VT_I2), Width and Height (HIMETRIC at 96
+// pixels an inch); Render is not supported. With `own` the picture deletes the bitmap (or
+// destroys the icon) when it goes. E_INVALIDARG for a null or short description, another kind
+// or a null handle; E_NOINTERFACE for another interface.
+struct PICTDESC {
+    UINT cbSizeofstruct;
+    UINT picType;
+    union {
+        struct {
+            void* hbitmap;
+            void* hpal;
+        } bmp;
+        struct {
+            void* hicon;
+        } icon;
+    };
+};
+typedef PICTDESC* LPPICTDESC;
+ORV_PLATFORM_API HRESULT OleCreatePictureIndirect(LPPICTDESC desc, REFIID riid, BOOL own, LPVOID* out);

@@ -254,7 +254,10 @@ HRESULT NamespaceObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
             if (id == 0x2108) {
                 IMAPIFolder* f = nullptr;
                 if (FAILED(hr = OpenFolder(m_app, eid, &f))) return hr;
+                // A folder is found only in its own store.
+                const bool otherStore = !storeEid.empty() && GetBinary(f, PR_STORE_ENTRYID) != storeEid;
                 f->Release();
+                if (otherStore) return Fail(MAPI_E_NOT_FOUND, L"The folder is not in the given store.");
                 return PutObject(r, NewFolder(m_app, eid));
             }
             IDispatch* item = nullptr;

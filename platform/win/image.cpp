@@ -1,4 +1,5 @@
 #include "win/image.h"
+#include "win/pngimage.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -269,3 +270,10 @@ HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name) { return LoadImageW(module, 
 BOOL DestroyIcon(HICON icon) { return orv::FreeImage(icon, IMAGE_ICON, true); }
 BOOL DestroyCursor(HCURSOR cursor) { return orv::FreeImage(cursor, IMAGE_CURSOR, true); }
 BOOL orv::DeleteBitmapImage(HANDLE image) { return orv::FreeImage(image, IMAGE_BITMAP, false); }
+
+// ---- bitmaps decoded elsewhere (win/pngimage.h) ---------------------------------------------
+HBITMAP orv::NewBitmapHandle(LoadedImage image) {
+    image.kind = IMAGE_BITMAP;
+    image.shared = false;
+    return Register(std::move(image));
+}

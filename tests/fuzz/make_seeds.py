@@ -472,3 +472,24 @@ def changefile():
 
 
 changefile()
+
+
+# ---- hookwelltext: an interval byte, then a text of the registry or of Outlook
+def hookwelltext():
+    for name, interval, text in (("control", 5, b"ID33014abc"), ("options", 0, b"0,0,0,1"),
+                                 ("interval", 120, b"a,b,c,d,e"), ("pattern", 1, b"{*}Archive\\Projects"),
+                                 ("nopattern", 1, b"x{*}Arc"), ("mailboxes", 2, b"Jane Doe;Bob Smith;")):
+        put("hookwelltext", name, bytes([interval]) + text)
+
+
+
+# ---- pngimage: the ribbon's button images, and one cut short
+def pngimage():
+    root = os.path.join(HERE, "..", "..")
+    data = open(os.path.join(root, "hookwell/resources/PNG_253.png"), "rb").read()
+    put("pngimage", "button", data)
+    put("pngimage", "short", data[:40])
+
+
+hookwelltext()
+pngimage()

@@ -56,7 +56,11 @@ TEST_F(TaskInfoTest, TaskRunsInTheModalLoopWhileTheManagersTimersFire) {
     EXPECT_TRUE(visible);
     EXPECT_EQ(L"Watching folder 1 of 2", shownText);
     EXPECT_EQ(0, m_manager->QueuedLogCount());
-    EXPECT_EQ((std::vector<std::wstring>{L"LogMessage waiting 2"}), Calls());
+    // (Each tick also asks the object to close a finished run log: status 1001.)
+    std::vector<std::wstring> written;
+    for (const auto& call : Calls())
+        if (call != L"LogMessage - 1001") written.push_back(call);
+    EXPECT_EQ((std::vector<std::wstring>{L"LogMessage waiting 2"}), written);
 }
 
 TEST_F(TaskInfoTest, WindowWithoutTaskClosesAtOnceAndNullTextShowsEmpty) {

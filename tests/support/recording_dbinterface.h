@@ -8,6 +8,7 @@
 //   orvtest::RecordingDBInterface::Revoke();
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -46,6 +47,18 @@ public:
         DWORD cookie = 0;
         // Called with each call's text before it is answered (e.g. to hold a run).
         std::function<void(const std::wstring&)> before;
+        // GetOrgFolderPath: the recorded path and item type by EntryID (unknown: empty, 0).
+        std::map<std::wstring, std::pair<std::wstring, int>> orgPaths;
+        // GetSyncSettings: switched on, kind, interval minutes, and the parallel lists of
+        // sync types and folder EntryIDs.
+        VARIANT_BOOL syncEnabled = VARIANT_FALSE;
+        int syncKind = 0;
+        int syncMinutes = 60;
+        std::vector<std::wstring> syncTypes, syncFolders;
+        // SettingsDialog: the result handed back (VT_I4; below 0 leaves it empty).
+        long settingsResult = -1;
+        // GetDBFlags: the EntryIDs of the folders with offline recording.
+        std::vector<std::wstring> offlineRecording;
     };
     static State& Shared() {
         static State state;
@@ -71,7 +84,14 @@ public:
 
     STDMETHOD(Connect)(IDispatch*) override { return Record(L"Connect"); }
     STDMETHOD(Disconnect)() override { return Record(L"Disconnect"); }
-    STDMETHOD(SettingsDialog)(IDispatch*, VARIANT*) override { return Record(L"SettingsDialog"); }
+    STDMETHOD(SettingsDialog)(IDispatch*, VARIANT* result) override {
+        if (result && Shared().settingsResult >= 0) {
+            VariantInit(result);
+            result->vt = VT_I4;
+            result->lVal = Shared().settingsResult;
+        }
+        return Record(L"SettingsDialog");
+    }
     STDMETHOD(IsLinked)(IDispatch*, VARIANT* linked) override {
         if (linked) {
             VariantInit(linked);
@@ -80,7 +100,23 @@ public:
         }
         return Record(L"IsLinked");
     }
-    STDMETHOD(GetSyncSettings)(VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*) override { return E_NOTIMPL; }
+    STDMETHOD(GetSyncSettings)(VARIANT* enabled, VARIANT* kind, VARIANT* types, VARIANT* minutes,
+                               VARIANT* folders) override {
+        const HRESULT hr = Record(L"GetSyncSettings");
+        if (FAILED(hr)) return hr;
+        VariantInit(enabled);
+        enabled->vt = VT_BOOL;
+        enabled->boolVal = Shared().syncEnabled;
+        VariantInit(kind);
+        kind->vt = VT_I4;
+        kind->lVal = Shared().syncKind;
+        VariantInit(minutes);
+        minutes->vt = VT_I4;
+        minutes->lVal = Shared().syncMinutes;
+        TextsToVariant(Shared().syncTypes, types);
+        TextsToVariant(Shared().syncFolders, folders);
+        return hr;
+    }
     STDMETHOD(ShowCheckItDlg)(VARIANT*, BSTR*, VARIANT_BOOL*, VARIANT*) override { return E_NOTIMPL; }
     STDMETHOD(Load)(IDispatch*, VARIANT_BOOL selected, VARIANT_BOOL ignore, VARIANT* ids) override {
         return Record(std::wstring(L"Load") + (selected ? L" selected" : L" all") + (ignore ? L" ignore" : L"") +
@@ -90,18 +126,33 @@ public:
     STDMETHOD(Save)(IDispatch*, VARIANT_BOOL selected) override {
         return Record(std::wstring(L"Save") + (selected ? L" selected" : L" all"), L"Save");
     }
-    STDMETHOD(GetDBFlags)(VARIANT_BOOL*, VARIANT_BOOL*, VARIANT_BOOL*, VARIANT_BOOL*, BSTR*) override {
-        return E_NOTIMPL;
+    STDMETHOD(GetDBFlags)(VARIANT_BOOL* del, VARIANT_BOOL* autoSave, VARIANT_BOOL* autoLoad, VARIANT_BOOL* offline,
+                          BSTR* entryId) override {
+        const std::wstring id = Text(entryId);
+        const HRESULT hr = Record(L"GetDBFlags " + id, L"GetDBFlags");
+        if (del) *del = VARIANT_FALSE;
+        if (autoSave) *autoSave = VARIANT_FALSE;
+        if (autoLoad) *autoLoad = VARIANT_FALSE;
+        const auto& list = Shared().offlineRecording;
+        if (offline) *offline = std::find(list.begin(), list.end(), id) != list.end() ? VARIANT_TRUE : VARIANT_FALSE;
+        return hr;
     }
     STDMETHOD(SetOutlookUser)(BSTR* user, BSTR* mail) override {
         return Record(L"SetOutlookUser " + Text(user) + L" " + Text(mail), L"SetOutlookUser");
     }
-    STDMETHOD(GetOrgFolderPath)(BSTR*, BSTR*, int*) override { return E_NOTIMPL; }
+    STDMETHOD(GetOrgFolderPath)(BSTR* entryId, BSTR* path, int* itemType) override {
+        const std::wstring id = Text(entryId);
+        const HRESULT hr = Record(L"GetOrgFolderPath " + id, L"GetOrgFolderPath");
+        auto it = Shared().orgPaths.find(id);
+        if (path) *path = it == Shared().orgPaths.end() ? nullptr : SysAllocString(it->second.first.c_str());
+        if (itemType) *itemType = it == Shared().orgPaths.end() ? 0 : it->second.second;
+        return hr;
+    }
     STDMETHOD(SavePerItem)(IDispatch*, VARIANT* save, VARIANT* del) override {
         return Record(L"SavePerItem " + Kind(save) + L" " + Kind(del), L"SavePerItem");
     }
     STDMETHOD(GetAllLinkedFolders)(VARIANT*) override { return E_NOTIMPL; }
-    STDMETHOD(StartMailing)(IDispatch*) override { return E_NOTIMPL; }
+    STDMETHOD(StartMailing)(IDispatch*) override { return Record(L"StartMailing"); }
     STDMETHOD(BeforeExit)() override { return Record(L"BeforeExit"); }
     STDMETHOD(GetHWNDParent)(long long* window) override {
         if (window) *window = Shared().ownerWindow;
@@ -141,6 +192,12 @@ private:
             return orv::SetErrorText(it->second.hr, L"Ledgerlane.DBInterface", it->second.text.c_str(),
                                      IID_IDBInterface);
         return it->second.hr;
+    }
+    static void TextsToVariant(const std::vector<std::wstring>& texts, VARIANT* out) {
+        CStringArray list;
+        for (const auto& t : texts) list.Add(t.c_str());
+        VariantInit(out);
+        StringArrayToVariant(list, out);
     }
     static std::wstring Text(BSTR* text) { return text && *text ? std::wstring(*text) : std::wstring(L"-"); }
     // How a list came: none, empty, or an array of n texts.

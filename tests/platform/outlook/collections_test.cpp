@@ -214,6 +214,9 @@ TEST_F(CollectionsTest, SharedDefaultFolderOfASecondStore) {
     EXPECT_EQ(L"standing", (appt.put(L"Subject", L"standing"), appt.call(L"Save"),
                             ns.obj(L"GetItemFromID", {appt.text(L"EntryID").c_str(), cal.text(L"StoreID").c_str()})
                                 .text(L"Subject")));
+    // A folder is opened only with its own store.
+    EXPECT_EQ(DISP_E_EXCEPTION,
+              ns.get(L"GetFolderFromID", {cal.text(L"EntryID").c_str(), Folder(olFolderCalendar).text(L"StoreID").c_str()}).hr);
     Obj nobody = ns.obj(L"CreateRecipient", {L"Nobody Here"});
     EXPECT_EQ(DISP_E_EXCEPTION, ns.get(L"GetSharedDefaultFolder", {_variant_t(nobody.get()), olFolderCalendar}).hr);
 }
