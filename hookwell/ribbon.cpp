@@ -19,6 +19,7 @@
 #include "hookwell/olcalls.h"
 #include "hookwell/tetherlink.h"
 #include "hookwell/textreaders.h"
+#include "win/gdi.h"
 #include "win/pngimage.h"
 
 namespace hookwell {

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "com/refobject.h"
+#include "win/gdi.h"
 #include "win/image.h"
 
 namespace {
