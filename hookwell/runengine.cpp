@@ -14,9 +14,7 @@
 // run it is given the run's own changes (GetChanges: changed, deleted, added EntryIDs), the
 // store's notifications still on their way are handed to it and it is resumed; on the ways
 // out that skip that, it is resumed without them.
-#include <atomic>
 #include <memory>
-#include <thread>
 
 #include "afx/winapp.h"
 #include "com/comerror.h"
@@ -29,6 +27,7 @@
 #include "hookwell/tetherlink.h"
 #include "mapi/mapix.h"
 #include "sync/syncapi.h"
+#include "sync/thread.h"
 #include "win/message.h"
 
 namespace hookwell {
@@ -81,17 +80,15 @@ struct Bstr {
 // be sending to this thread's windows meanwhile: the wait is done on a helper thread while
 // this one handles what is sent to it.
 void DispatchStoreNotifications() {
-    std::atomic<bool> done{false};
-    std::thread waiter([&done] {
-        ::HrDispatchNotifications(0);
-        done = true;
-    });
+    HANDLE waiter = ::CreateThread(
+        nullptr, 0, [](LPVOID) -> DWORD { return static_cast<DWORD>(::HrDispatchNotifications(0)); }, nullptr, 0,
+        nullptr);
+    if (!waiter) return;  // no thread: nothing waited for, the run goes on as without sinks' news
     MSG msg;
-    while (!done) {
+    // Only sent messages wake the wait: they are handled inside PeekMessage; posted ones stay queued.
+    while (::MsgWaitForMultipleObjects(1, &waiter, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1)
         ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
-        ::Sleep(1);
-    }
-    waiter.join();
+    ::CloseHandle(waiter);
 }
 
 // The folder's sink held for a run: paused when it watches for changes, and on every way out
