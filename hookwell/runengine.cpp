@@ -16,6 +16,7 @@
 // out that skip that, it is resumed without them.
 #include <memory>
 
+#include "afx/cmdtarget.h"
 #include "afx/winapp.h"
 #include "com/comerror.h"
 #include "framework/core/superapp.h"
@@ -141,6 +142,7 @@ HRESULT CEventManager::SyncFolder(int operation, BOOL selectedOnly, MAPIFolder* 
     if (!IsReady()) return E_ABORT;
     ExecHold exec;
     if (operation == kSyncNothing) return S_OK;
+    [[maybe_unused]] CWaitCursor wait;  // until the run returns, on every way out
     HRESULT result = E_FAIL;
     LPCWSTR label = L"SyncFolder";
     IDBInterface* dbi = nullptr;

@@ -1,6 +1,7 @@
 #include "hookwell/taskinfo.h"
 
 #include "hookwell/hookwellapp.h"
+#include "win/image.h"
 #include "win/message.h"
 #include "win/timer.h"
 #include "win/window.h"
@@ -18,8 +19,9 @@ END_MESSAGE_MAP()
 
 CDlgTaskInfo::CDlgTaskInfo(BOOL outside, BOOL hidden, CWnd* parent)
     : CDialog(kTaskInfoTemplate, parent), m_outside(outside), m_hidden(hidden) {
-    // (The module carries no icon resources: group icon 222 is not loaded, and a hidden
-    // window never asks for it.)
+    // A hidden window is never shown: it needs no icon. A missing icon file leaves the window
+    // without one (the loader says which file).
+    if (!m_hidden) m_icon = ::LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(kTaskInfoIcon));
 }
 
 CDlgTaskInfo::~CDlgTaskInfo() = default;

@@ -6,6 +6,7 @@
 #include "framework/core/storedpassword.h"
 #include "framework/core/superapp.h"
 #include "ledgerlane/latebound.h"
+#include "win/image.h"
 
 IMPLEMENT_DYNAMIC(CSuperPropPage, CPropertyPage)
 IMPLEMENT_DYNAMIC(CPropPageSheet, CPropertySheet)
@@ -39,6 +40,9 @@ void CSuperPropPage::SetFolder(IDispatch* folders) {
 }
 
 CPropPageSheet::CPropPageSheet(CWnd* parent) : CPropertySheet(IDS_CAPTION, parent, 0) {
+    // The module's icon 222 on the sheet's window; without the file the sheet has none.
+    m_psh.hIcon = ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_SHEET));
+    if (m_psh.hIcon) m_psh.dwFlags |= PSH_USEHICON;
     AddPage(&m_optionsPage);
     AddPage(&m_databasePage);
     AddPage(&m_synchronizePage);

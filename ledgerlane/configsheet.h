@@ -76,7 +76,7 @@ public:
 class CPropPageSheet : public CPropertySheet {
     DECLARE_DYNAMIC(CPropPageSheet)
 public:
-    enum : UINT { IDS_CAPTION = 2045 };
+    enum : UINT { IDS_CAPTION = 2045, IDI_SHEET = 222 };
     explicit CPropPageSheet(CWnd* parent);
     ~CPropPageSheet() override = default;
 

@@ -174,6 +174,7 @@ def hookwell():
             square(px, 12, 12, 20, 20, (255, 255, 255))
         write(folder, "PNG_%d.png" % ident, png(px, 32, 32))
     write(folder, "PNG_259.png", png(settings_icon(32), 32, 32))
+    write(folder, "ICON_222.ico", ico([(16, 16, settings_icon(16)), (32, 32, settings_icon(32))]))
 
 
 if __name__ == "__main__":

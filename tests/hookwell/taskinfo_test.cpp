@@ -65,6 +65,7 @@ TEST_F(TaskInfoTest, TaskRunsInTheModalLoopWhileTheManagersTimersFire) {
 
 TEST_F(TaskInfoTest, WindowWithoutTaskClosesAtOnceAndNullTextShowsEmpty) {
     hookwell::CDlgTaskInfo window(FALSE, FALSE, nullptr);
+    EXPECT_NE(nullptr, window.GetIcon());  // the module's icon 222
     EXPECT_EQ(IDCANCEL, window.DoModal());
 
     std::wstring afterNull = L"unset";

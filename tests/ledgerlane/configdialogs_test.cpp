@@ -44,6 +44,7 @@ struct SettingsRun {
     bool sheetMarkedOpen = false;           // the application's mark while the sheet was up
     bool progressVisibleInDialogs = true;   // the progress window while any dialog was up
     bool sheetHasUser = false;              // the user record reached the sheet
+    bool sheetHasIcon = false;              // the module's icon 222 on the sheet's window
     bool pagesHaveSession = false;          // the three pages hold the folders' session
 };
 
@@ -99,6 +100,7 @@ protected:
                     run.pageTitles.push_back(text);
                     run.pageTemplates.push_back(propertySheet->GetPage(i)->m_nIDTemplate);
                 }
+                run.sheetHasIcon = ::SendMessageW(window, WM_GETICON, 1, 0) != 0;
                 run.sheetHasUser = propertySheet->m_user.m_userName == CString(L"Ann Miller") &&
                                    propertySheet->m_user.m_email == CString(L"ann@example.org");
                 run.pagesHaveSession = propertySheet->m_databasePage.GetSession() &&
@@ -160,6 +162,7 @@ TEST_F(ConfigDialogsTest, AWrongPasswordIsRefusedAndTheRightOneOpensTheSheetInTa
               run.pageTitles);
     EXPECT_EQ((std::vector<UINT>{107, 102, 109, 31030}), run.pageTemplates);
     EXPECT_TRUE(run.sheetHasUser);
+    EXPECT_TRUE(run.sheetHasIcon);
     EXPECT_TRUE(run.pagesHaveSession);
     EXPECT_EQ(VT_I4, result.vt);
     EXPECT_EQ(0, result.lVal);
