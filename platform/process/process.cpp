@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <random>
 #include <string>
@@ -312,6 +315,29 @@ DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size) 
     return static_cast<DWORD>(out.size() + 1);
 }
 
+namespace orv {
+std::string HomePathOf(const std::function<const char*(const char*)>& variable);
+}  // namespace orv
+
+namespace {
+// Whether a process uses this home: its environment (as it started) names the same home path.
+// A process whose environment cannot be read (another user's) is in no home of ours.
+bool SameHome(pid_t pid, const std::string& ownHome) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    if (!file) return false;
+    std::map<std::string, std::string> variables;
+    for (std::string entry; std::getline(file, entry, '\0');) {
+        const std::size_t eq = entry.find('=');
+        if (eq != std::string::npos) variables.emplace(entry.substr(0, eq), entry.substr(eq + 1));
+    }
+    if (variables.empty()) return false;  // unreadable, or a process that is ending
+    return orv::HomePathOf([&](const char* name) -> const char* {
+               auto it = variables.find(name);
+               return it == variables.end() ? nullptr : it->second.c_str();
+           }) == ownHome;
+}
+}  // namespace
+
 BOOL K32EnumProcesses(DWORD* processIds, DWORD bytes, DWORD* bytesReturned) {
     if (!processIds || !bytesReturned) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -322,11 +348,13 @@ BOOL K32EnumProcesses(DWORD* processIds, DWORD bytes, DWORD* bytesReturned) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    const std::string ownHome = orv::HomePathOf([](const char* name) { return std::getenv(name); });
     DWORD capacity = bytes / sizeof(DWORD), count = 0;
     while (dirent* e = readdir(d)) {
         char* end = nullptr;
         unsigned long pid = std::strtoul(e->d_name, &end, 10);
         if (!*e->d_name || *end || pid == 0) continue;
+        if (static_cast<pid_t>(pid) != ::getpid() && !SameHome(static_cast<pid_t>(pid), ownHome)) continue;
         if (count >= capacity) break;
         processIds[count++] = static_cast<DWORD>(pid);
     }
@@ -420,17 +448,18 @@ BOOL SetCurrentDirectoryW(LPCWSTR pathName) {
 
 namespace orv {
 
-std::string OrvantisHome() {
+// The home path a process with these environment variables uses (not made, not checked).
+std::string HomePathOf(const std::function<const char*(const char*)>& variable) {
     std::string home;
-    const char* env = std::getenv("ORVANTIS_HOME");
+    const char* env = variable("ORVANTIS_HOME");
     if (env && *env) {
         home = env;
     } else {
-        const char* xdg = std::getenv("XDG_CONFIG_HOME");
+        const char* xdg = variable("XDG_CONFIG_HOME");
         if (xdg && xdg[0] == '/') {
             home = std::string(xdg) + "/orvantis";
         } else {
-            const char* h = std::getenv("HOME");
+            const char* h = variable("HOME");
             std::string base = h && *h ? h : "";
             if (base.empty()) {
                 if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) base = pw->pw_dir;
@@ -440,6 +469,12 @@ std::string OrvantisHome() {
         }
     }
     while (home.size() > 1 && home.back() == '/') home.pop_back();
+    return home;
+}
+
+std::string OrvantisHome() {
+    std::string home = HomePathOf([](const char* name) { return std::getenv(name); });
+    if (home.empty()) return home;
     struct stat sb;
     if (::stat(home.c_str(), &sb) == 0) return S_ISDIR(sb.st_mode) ? home : std::string();
     // Create the missing parts; the ones made here get mode 0700.

@@ -27,7 +27,9 @@
 //   SetEnvironmentVariableW with a NULL value removes the variable.
 //   ExpandEnvironmentStringsW replaces each %NAME% of a defined variable (others stay
 //   as written) and returns the size needed including the NUL.
-// - Processes come from /proc: K32EnumProcesses lists the ids; OpenProcess gives a
+// - Processes come from /proc: K32EnumProcesses lists the ids of the processes of this home
+//   (this process and those whose environment, as they started, names the same home: homes
+//   side by side see nothing of each other's processes); OpenProcess gives a
 //   handle to a running process (any access asked is granted as query access only; the
 //   handle is waitable and signalled when the process ends); a process has one module
 //   here, its executable: K32EnumProcessModules gives it, K32GetModuleBaseNameW its file

@@ -69,8 +69,11 @@ TEST_F(ItemholdAppTest, EveryTextIdOfTheSourcesIsInTheTable) {
 TEST(ItemholdStrings, FrameworkTextsAreWordedAsInLedgerlane) {
     const auto item = ReadTable(orvtest::SourceDir() / "itemhold/resources/strings.txt");
     const auto ledgerlane = ReadTable(orvtest::SourceDir() / "ledgerlane/resources/strings.txt");
+    // Only the texts the framework asks for are shared; each module's own ids may say other things.
+    const std::map<unsigned, std::string> frameworkIds = orvtest::CollectTextIds({"framework"});
     int compared = 0;
     for (const auto& [id, text] : item) {
+        if (!frameworkIds.count(id)) continue;
         auto other = ledgerlane.find(id);
         if (other == ledgerlane.end()) continue;
         EXPECT_EQ(text, other->second) << id;

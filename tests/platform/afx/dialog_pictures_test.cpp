@@ -27,10 +27,20 @@ TEST(DialogPictures, EveryDialogOfTheModulesResourcesPaints) {
         ASSERT_TRUE(orv::afx::ParseDialogTemplates(text.str(), dialogs, error)) << file << ": " << error;
         for (const auto& [id, dialogTemplate] : dialogs) {
             SCOPED_TRACE(file.string() + " dialog " + std::to_string(id));
+            // A page (a child template) is shown inside a top-level window, as a sheet shows it.
+            CDialog host;
+            const bool child = (dialogTemplate.style & WS_CHILD) != 0;
+            if (child) {
+                orv::afx::DialogTemplate frame;
+                frame.caption = dialogTemplate.caption;
+                frame.style = WS_POPUP | WS_CAPTION;
+                ASSERT_TRUE(host.CreateIndirect(frame, nullptr));
+            }
             CDialog dialog;
-            ASSERT_TRUE(dialog.CreateIndirect(dialogTemplate, nullptr));
+            ASSERT_TRUE(dialog.CreateIndirect(dialogTemplate, child ? &host : nullptr));
             std::string name = entry.path().filename().string() + "-" + std::to_string(id);
-            std::filesystem::path picture = orvtest::WindowDriver::SavePicture(dialog.GetSafeHwnd(), name);
+            std::filesystem::path picture =
+                orvtest::WindowDriver::SavePicture(child ? host.GetSafeHwnd() : dialog.GetSafeHwnd(), name);
             ASSERT_FALSE(picture.empty());
             EXPECT_GT(std::filesystem::file_size(picture), 0u);
             RECT client{};

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "base/winerror.h"
 #include "process/fileapi.h"
 #include "process/process.h"
+#include "support/child_process.h"
 #include "support/test_env.h"
 #include "sync/syncapi.h"
 #include "sync/thread.h"
@@ -348,6 +350,40 @@ TEST(FileApiTest, FindFilesByPattern) {
     EXPECT_LT(orv::FileTimeToU64(now) - orv::FileTimeToU64(data.ftLastWriteTime), 600ULL * 10000000);
     FindClose(h);
     EXPECT_FALSE(FindClose(h));
+}
+
+// Homes side by side see nothing of each other's processes: a program started in one home is
+// listed there and not in another.
+TEST(ProcessListTest, AProcessIsListedOnlyInItsOwnHome) {
+    const char* before = std::getenv("ORVANTIS_HOME");
+    const std::string saved = before ? before : "";
+    const fs::path base = fs::temp_directory_path() / ("orvhomes." + std::to_string(getpid()));
+    fs::create_directories(base / "a");
+    fs::create_directories(base / "b");
+    const auto listed = [](DWORD pid) {
+        std::vector<DWORD> ids(4096);
+        DWORD bytes = 0;
+        EXPECT_TRUE(K32EnumProcesses(ids.data(), static_cast<DWORD>(ids.size() * sizeof(DWORD)), &bytes));
+        ids.resize(bytes / sizeof(DWORD));
+        return std::find(ids.begin(), ids.end(), pid) != ids.end();
+    };
+    setenv("ORVANTIS_HOME", (base / "a").c_str(), 1);
+    {
+        orvtest::ChildProcess child("/bin/sleep", {"30"});
+        ASSERT_TRUE(child.Started());
+        const DWORD pid = static_cast<DWORD>(child.pid());
+        // (Until the program has started, the child is a copy of this process.)
+        for (int i = 0; i < 400 && !listed(pid); ++i) Sleep(5);
+        EXPECT_TRUE(listed(pid));
+        EXPECT_TRUE(listed(GetCurrentProcessId()));
+        setenv("ORVANTIS_HOME", (base / "b").c_str(), 1);
+        EXPECT_FALSE(listed(pid));
+        EXPECT_TRUE(listed(GetCurrentProcessId()));  // this process is always its own
+        child.Kill();
+    }
+    if (before) setenv("ORVANTIS_HOME", saved.c_str(), 1);
+    else unsetenv("ORVANTIS_HOME");
+    fs::remove_all(base);
 }
 
 }  // namespace
