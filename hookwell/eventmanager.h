@@ -27,6 +27,7 @@
 //   the marked places (FindFolderSink, WatchFolder); until they exist a folder has no sink.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -194,6 +195,10 @@ public:
     int IntervalMinutes() const { return m_intervalMinutes; }
     const CStringArray& ScheduledFolders() const { return m_scheduledFolders; }
     void DisarmStartupTimerForTest() { DisarmTimer(2); }
+    // Called by SyncFolder while a run holds the folder's sink, after the run's steps and
+    // before the sink learns the run's own changes (a test changes the folder from another
+    // process there). Empty: nothing is called.
+    void SetRunHeldHookForTest(std::function<void()> hook) { m_runHeldHook = std::move(hook); }
 
     // ---- commands (commands.cpp) -----------------------------------------------------------
     LRESULT OnComBarButton(WPARAM wParam, LPARAM lParam);
@@ -222,6 +227,7 @@ private:
     BOOL m_runOffline = FALSE;
     UINT_PTR m_intervalTimerId = 0;
     std::map<UINT_PTR, UINT> m_armedTimers;
+    std::function<void()> m_runHeldHook;
 
     CMapStringToString m_storeTable;
     CMapStringToString m_storeCache;

@@ -241,6 +241,7 @@ HRESULT CEventManager::SyncFolder(int operation, BOOL selectedOnly, MAPIFolder* 
     if (!IsReady()) return E_ABORT;
     if (dbi) {
         if (sinkHold && sinkHold->Holding()) {
+            if (m_runHeldHook) m_runHeldHook();
             // The run's own changes leave the paused sink's queue.
             VARIANT changed, deleted, added;
             VariantInit(&changed);

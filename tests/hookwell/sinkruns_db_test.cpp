@@ -6,6 +6,7 @@
 
 #include "hookwell/syncrun_fixture.h"
 #include "mapi/mapitest.h"
+#include "support/child_process.h"
 #include "win/message.h"
 
 namespace hookwelltest {
@@ -83,6 +84,74 @@ TEST_P(SinkSyncRuns, TheRunsOwnWritesComeBackAsNoChangeAndALaterEditIsReported) 
 }
 
 ORV_DB_SUITE(SinkSyncRuns);
+
+// The folder in a profile file that another process opens and changes while a run holds the
+// folder's sink.
+class SinkSyncRunsBesideAnotherProcess : public SinkSyncRuns {
+protected:
+    SinkSyncRunsBesideAnotherProcess() { m_fileProfile = true; }
+    std::wstring ItemId(const wchar_t* subject) {
+        Obj items = m_outlook.folder.obj(L"Items");
+        const LONG count = items.get(L"Count").value.lVal;
+        for (LONG i = 1; i <= count; ++i) {
+            Obj item = items.obj(L"Item", {i});
+            if (item.text(L"Subject") == subject) return item.text(L"EntryID");
+        }
+        return {};
+    }
+    // Entry id and kind of each change the sinks reported.
+    std::vector<std::wstring> ReportedIds() {
+        std::vector<std::wstring> out;
+        hookwell::CSinkEventDataArray& queue = Manager()->ChangeQueue();
+        CSingleLock lock(&queue.m_lock, TRUE);
+        for (INT_PTR i = 0; i < queue.GetSize(); ++i)
+            out.push_back(std::wstring(queue[i].entryId) + L":" + std::to_wstring(queue[i].eventType));
+        return out;
+    }
+};
+
+TEST_P(SinkSyncRunsBesideAnotherProcess, AnItemChangedByAnotherProcessDuringTheRunIsReportedAfterIt) {
+    hookwell::CAdviseSink* sink = WatchFolder();
+    ASSERT_TRUE(sink);
+    ASSERT_EQ(S_OK, m_link->SyncFolder(m_outlook.folder.get(), 0)) << orv::WideToUtf8(Boxes());
+    Pump(400);
+    ClearReported();
+
+    struct RunCase {
+        int operation;  // 0 Load all, 2 Store all
+        const wchar_t* item;
+        const char* newSubject;
+    };
+    for (const RunCase& c : {RunCase{0, L"First row", "First, changed elsewhere"},
+                             RunCase{2, L"Second row", "Second, changed elsewhere"}}) {
+        SCOPED_TRACE(c.operation);
+        const std::wstring id = ItemId(c.item);
+        ASSERT_FALSE(id.empty());
+        bool heldWhilePaused = false;
+        Manager()->SetRunHeldHookForTest([&] {
+            orvtest::ChildProcess child("orv_outlook_helper",
+                                        {"set", m_outlook.profile(), orv::WideToUtf8(id), "Subject", c.newSubject});
+            ASSERT_EQ(0, child.Started() ? child.Wait() : -1);
+            // The store of this process sees the other one's save and hands it to the paused sink.
+            for (int i = 0; i < 150 && sink->Queue().GetSize() == 0; ++i) Pump(20);
+            heldWhilePaused = sink->IsPaused() && sink->Queue().GetSize() > 0;
+        });
+        const HRESULT hr = m_link->SyncFolder(m_outlook.folder.get(), c.operation);
+        Manager()->SetRunHeldHookForTest(nullptr);
+        EXPECT_EQ(S_OK, hr) << orv::WideToUtf8(Boxes());
+        Pump(400);
+        Manager()->SinkHandler().FlushPendingEvents();  // as the queue timer does
+        EXPECT_TRUE(heldWhilePaused);
+        // That change alone: the run's own writes give none.
+        const auto reported = ReportedIds();
+        ASSERT_FALSE(reported.empty());
+        for (const auto& change : reported) EXPECT_EQ(id + L":5", change);
+        EXPECT_EQ(0, sink->Queue().GetSize());
+        ClearReported();
+    }
+}
+
+ORV_DB_SUITE(SinkSyncRunsBesideAnotherProcess);
 
 }  // namespace
 }  // namespace hookwelltest

@@ -41,7 +41,7 @@ protected:
         m_com = true;
         m_app = std::make_unique<hookwell::CHookwellApp>();
         ASSERT_TRUE(m_app->InitInstance());
-        ASSERT_NO_FATAL_FAILURE(m_outlook.Open("hookwellruns"));
+        ASSERT_NO_FATAL_FAILURE(m_outlook.Open("hookwellruns", m_fileProfile));
 
         Connect(m_db);
         ASSERT_NO_FATAL_FAILURE(dbitest::LinkTasksTable(m_db, m_outlook.entryId, Dsn(), User(), Password()));
@@ -81,6 +81,8 @@ protected:
     }
     static bool Signalled() { return WaitForSingleObject(hookwell::ExecDBChangesEvent(), 0) == WAIT_OBJECT_0; }
 
+    // Set by a suite whose folder other processes change (before SetUp).
+    bool m_fileProfile = false;
     std::unique_ptr<orvtest::ScopedHome> m_home;
     bool m_com = false;
     std::unique_ptr<hookwell::CHookwellApp> m_app;

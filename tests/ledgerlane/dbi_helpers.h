@@ -34,14 +34,17 @@ inline CComObject<CDBInterface>* NewDBInterface() {
 
 // The task folder "Linked" below the inbox of a memory profile, with its Outlook application
 // (version 16); MAPI initialised for its life. Open from a test's SetUp (after CoInitialize).
+// `file`: a profile file of the test's home instead, which other processes open as well.
 class TaskFolder {
 public:
-    void Open(const char* name) {
+    void Open(const char* name, bool file = false) {
         MAPIINIT_0 init{MAPI_INIT_VERSION, MAPI_MULTITHREAD_NOTIFICATIONS | MAPI_NO_COINIT};
         ASSERT_EQ(S_OK, MAPIInitialize(&init));
         m_mapi = true;
         m_profile = oltest::UniqueName(name);
-        ASSERT_EQ(S_OK, orv::mapi::test::CreateMemoryProfile(m_profile));
+        m_file = file;
+        ASSERT_EQ(S_OK, file ? orv::mapi::test::CreateFileProfile(m_profile)
+                             : orv::mapi::test::CreateMemoryProfile(m_profile));
         IDispatch* application = nullptr;
         ASSERT_EQ(S_OK, orv::outlook::CreateApplication(m_profile, &application));
         outlook = oltest::Obj(application);
@@ -57,7 +60,7 @@ public:
     void Close() {
         folder = oltest::Obj();
         outlook = oltest::Obj();
-        if (!m_profile.empty()) orv::mapi::test::DropMemoryProfile(m_profile);
+        if (!m_profile.empty() && !m_file) orv::mapi::test::DropMemoryProfile(m_profile);
         m_profile.clear();
         if (m_mapi) MAPIUninitialize();
         m_mapi = false;
@@ -71,6 +74,7 @@ public:
 private:
     std::string m_profile;
     bool m_mapi = false;
+    bool m_file = false;
 };
 
 // The subjects of a folder's items, sorted.

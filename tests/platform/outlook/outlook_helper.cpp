@@ -3,6 +3,8 @@
 //       writes "<field>=<value>" lines of the item, read through this process's object model.
 //   orv_outlook_helper add-contact <profile> <out-file> <last-name> <email>
 //       creates and saves a contact in the default contacts folder and writes its entry id.
+//   orv_outlook_helper set <profile> <item-entryid-hex> <field> <text>
+//       sets a text field of the item and saves it.
 // Exit 0 on success, 2 on any failure.
 #include <cstdio>
 #include <fstream>
@@ -99,6 +101,26 @@ int AddContact(char** argv) {
     return out ? 0 : 2;
 }
 
+int SetText(char** argv) {
+    IDispatch* app = nullptr;
+    IDispatch* ns = Namespace(argv[2], &app);
+    if (!ns) return 2;
+    VARIANT arg, item, none;
+    arg.vt = VT_BSTR;
+    arg.bstrVal = SysAllocString(Wide(argv[3]).c_str());
+    HRESULT hr = Invoke(ns, L"GetItemFromID", DISPATCH_METHOD, &arg, 1, &item);
+    SysFreeString(arg.bstrVal);
+    if (FAILED(hr) || item.vt != VT_DISPATCH) return 2;
+    arg.bstrVal = SysAllocString(Wide(argv[5]).c_str());
+    hr = Invoke(item.pdispVal, Wide(argv[4]).c_str(), DISPATCH_PROPERTYPUT, &arg, 1, nullptr);
+    SysFreeString(arg.bstrVal);
+    if (SUCCEEDED(hr)) hr = Invoke(item.pdispVal, L"Save", DISPATCH_METHOD, nullptr, 0, &none);
+    VariantClear(&item);
+    ns->Release();
+    app->Release();
+    return SUCCEEDED(hr) ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +128,7 @@ int main(int argc, char** argv) {
     std::string mode = argv[1];
     if (mode == "read" && argc >= 5) return Read(argc, argv);
     if (mode == "add-contact" && argc == 6) return AddContact(argv);
+    if (mode == "set" && argc == 6) return SetText(argv);
     std::fprintf(stderr, "bad arguments\n");
     return 2;
 }
