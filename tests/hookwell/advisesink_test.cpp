@@ -1,6 +1,7 @@
 // A folder sink on a folder of the emulated store: which changes of the folder's items it
 // reports, when they wait in its queue, and how it reads a burst the store reports at once.
 #include "hookwell/sink_fixture.h"
+#include "support/child_process.h"
 
 namespace hookwelltest {
 namespace {
@@ -27,6 +28,24 @@ TEST_F(SinkFolderTest, ADeletedRowIsReportedOnlyWithItsKeysUnlessAStoringRunGoes
     Settle();
     EXPECT_EQ(std::vector<std::wstring>{Change(duringRun, kSinkEventDeleted)}, QueueOf(sink));
     EXPECT_EQ(1u, m_windowThread.Received().size());  // waits for the end of the run
+}
+
+// The folder in a profile file that another process opens and changes.
+class SinkFolderBesideAnotherProcess : public SinkFolderTest {
+protected:
+    SinkFolderBesideAnotherProcess() { m_fileProfile = true; }
+};
+
+TEST_F(SinkFolderBesideAnotherProcess, AnItemChangedByAnotherProcessGivesItsChange) {
+    const auto item = AddItem(L"item");
+    const auto other = AddItem(L"left alone");
+    Watch(TRUE, FALSE);
+    orvtest::ChildProcess child("orv_outlook_helper", {"set", m_profile, orv::WideToUtf8(Hex(item).GetString()),
+                                                       "Subject", "changed elsewhere"});
+    ASSERT_EQ(0, child.Started() ? child.Wait() : -1);
+    ASSERT_TRUE(m_windowThread.WaitForCount(1));
+    Settle();
+    EXPECT_EQ(std::vector<std::wstring>{Change(item, kSinkEventModified)}, m_windowThread.Received());
 }
 
 TEST_F(SinkFolderTest, AModificationThatLeftTheStampGivesAChangeOnlyWhenTheReadStateIsLinked) {

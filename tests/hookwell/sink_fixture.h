@@ -129,7 +129,8 @@ protected:
         ASSERT_EQ(S_OK, MAPIInitialize(&init));
         static std::atomic<int> n{0};
         m_profile = "sinkfolder_" + std::to_string(++n);
-        ASSERT_EQ(S_OK, orv::mapi::test::CreateMemoryProfile(m_profile));
+        ASSERT_EQ(S_OK, m_fileProfile ? orv::mapi::test::CreateFileProfile(m_profile)
+                                      : orv::mapi::test::CreateMemoryProfile(m_profile));
         ASSERT_EQ(S_OK, orv::mapi::test::Logon(m_profile, &m_session));
         ASSERT_EQ(S_OK, orv::mapi::test::OpenDefaultStore(m_session, &m_store));
         IMAPIFolder* top = nullptr;
@@ -157,7 +158,7 @@ protected:
             m_session->Logoff(0, 0, 0);
             m_session->Release();
         }
-        orv::mapi::test::DropMemoryProfile(m_profile);
+        if (!m_fileProfile) orv::mapi::test::DropMemoryProfile(m_profile);
         MAPIUninitialize();
         hookwell::FreeKeyCache();
         HookwellAppTest::TearDown();
@@ -250,6 +251,9 @@ protected:
         return out;
     }
 
+    // Set by a fixture whose folder other processes change (before SetUp): a profile file of
+    // the test's home instead of a memory profile.
+    bool m_fileProfile = false;
     SinkWindowThread m_windowThread;
     std::string m_profile;
     IMAPISession* m_session = nullptr;
