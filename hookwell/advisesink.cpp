@@ -205,6 +205,11 @@ BOOL CAdviseSink::WatchesChanges() {
     return m_autoSave || m_deleteDBRecord;
 }
 
+BOOL CAdviseSink::RecordsOffline() {
+    CSingleLock lock(&m_lock, TRUE);
+    return m_offlineRecording;
+}
+
 HWND CAdviseSink::GetWindow() {
     CSingleLock lock(&m_lock, TRUE);
     return m_window;

@@ -100,6 +100,7 @@ public:
     BOOL IsPaused();
     // Auto save or delete database record: the runs of its folder pause it.
     BOOL WatchesChanges();
+    BOOL RecordsOffline();
     HWND GetWindow();
     const CString& GetFolderId() const { return m_folderId; }
     const CString& GetStoreId() const { return m_storeId; }

@@ -22,7 +22,8 @@
 //   interface object exists). COM failures of the log calls are raised as _com_error.
 // - IsReady: the window exists and the connection object is there and not closing.
 // - SyncFolder: the run engine (runengine.cpp); the folder's sink is paused for the run and
-//   told the run's own changes after it.
+//   told the run's own changes after it; a sink that watches no changes is taken off the
+//   folder for the run (unless it holds changes) and attached anew after it.
 // - The folder sinks and detection threads of change tracking and the schedule hook in at
 //   the marked places (FindFolderSink, WatchFolder); until they exist a folder has no sink.
 #pragma once
@@ -195,9 +196,9 @@ public:
     int IntervalMinutes() const { return m_intervalMinutes; }
     const CStringArray& ScheduledFolders() const { return m_scheduledFolders; }
     void DisarmStartupTimerForTest() { DisarmTimer(2); }
-    // Called by SyncFolder while a run holds the folder's sink, after the run's steps and
-    // before the sink learns the run's own changes (a test changes the folder from another
-    // process there). Empty: nothing is called.
+    // Called by SyncFolder after the run's steps, while the folder's sink is still held or
+    // taken off and before it learns the run's own changes (a test changes the folder from
+    // another process there). Empty: nothing is called.
     void SetRunHeldHookForTest(std::function<void()> hook) { m_runHeldHook = std::move(hook); }
 
     // ---- commands (commands.cpp) -----------------------------------------------------------

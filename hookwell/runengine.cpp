@@ -121,6 +121,35 @@ private:
     CAdviseSink* m_sink;
 };
 
+// A folder's sink that watches no changes of its own (neither automatic store nor record
+// deletion) is taken off the folder for the run, unless it still holds changes, and attached
+// anew after it with the same switches, so that it starts from the folder the run left.
+class SinkRunDetach {
+public:
+    SinkRunDetach(CMAPIEventHandler& handler, const CString& folderId, const CString& storeId)
+        : m_handler(handler), m_folderId(folderId), m_storeId(storeId) {
+        CAdviseSink* sink = m_handler.FindSink(folderId, storeId);
+        if (!sink) return;
+        {
+            CSingleLock queueLock(&sink->Queue().m_lock, TRUE);
+            if (sink->Queue().GetSize() > 0) return;
+        }
+        m_offlineRecording = sink->RecordsOffline();
+        m_active = m_handler.RemoveSink(folderId, storeId);
+    }
+    ~SinkRunDetach() {
+        if (m_active) m_handler.AdviseFolder(m_folderId, m_storeId, FALSE, FALSE, m_offlineRecording);
+    }
+    SinkRunDetach(const SinkRunDetach&) = delete;
+    SinkRunDetach& operator=(const SinkRunDetach&) = delete;
+
+private:
+    CMAPIEventHandler& m_handler;
+    CString m_folderId, m_storeId;
+    BOOL m_offlineRecording = FALSE;
+    BOOL m_active = FALSE;
+};
+
 // The message of a failed step: the error's text, a blank and the step in brackets.
 CString StepPattern(LPCWSTR label) {
     CString pattern;
@@ -154,6 +183,7 @@ HRESULT CEventManager::SyncFolder(int operation, BOOL selectedOnly, MAPIFolder* 
     } dbiRef{dbi};
     // Declared after the object's reference: the sink is resumed before it is released.
     std::unique_ptr<SinkRunHold> sinkHold;
+    std::unique_ptr<SinkRunDetach> sinkDetach;
     try {
         if (!held.folder) {
             label = L"SyncFolder::GetCurrentFolder";
@@ -185,8 +215,12 @@ HRESULT CEventManager::SyncFolder(int operation, BOOL selectedOnly, MAPIFolder* 
             CAdviseSink* sink = m_sinkHandler.FindSink(entryId, storeId);
             // A paused sink is told the run's own changes afterwards; without one the item
             // module keeps no list of them.
-            if (sink && sink->WatchesChanges()) sinkHold = std::make_unique<SinkRunHold>(sink, operation);
-            else Call(dbi->BlockChangesLog());
+            if (sink && sink->WatchesChanges()) {
+                sinkHold = std::make_unique<SinkRunHold>(sink, operation);
+            } else {
+                Call(dbi->BlockChangesLog());
+                if (sink) sinkDetach = std::make_unique<SinkRunDetach>(m_sinkHandler, entryId, storeId);
+            }
             label = OperationLabel(operation);
             const VARIANT_BOOL selected = selectedOnly ? VARIANT_TRUE : VARIANT_FALSE;
             switch (operation) {
@@ -240,8 +274,8 @@ HRESULT CEventManager::SyncFolder(int operation, BOOL selectedOnly, MAPIFolder* 
     }
     if (!IsReady()) return E_ABORT;
     if (dbi) {
+        if (m_runHeldHook) m_runHeldHook();
         if (sinkHold && sinkHold->Holding()) {
-            if (m_runHeldHook) m_runHeldHook();
             // The run's own changes leave the paused sink's queue.
             VARIANT changed, deleted, added;
             VariantInit(&changed);

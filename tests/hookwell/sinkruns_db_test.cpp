@@ -19,14 +19,19 @@ protected:
         SyncRunFixture::TearDown();
     }
     hookwell::CEventManager* Manager() { return m_link->GetEventManager(); }
-    hookwell::CAdviseSink* WatchFolder() {
+    hookwell::CAdviseSink* WatchFolder(BOOL deleteDBRecord = TRUE, BOOL autoSave = TRUE) {
         EXPECT_TRUE(Manager()->EnsureWindow());
         IMAPISession* session = nullptr;
         EXPECT_EQ(S_OK, orv::mapi::test::Logon(m_outlook.profile(), &session));
         Manager()->SinkHandler().SetSession(session);
         session->Release();
         const CString storeId(m_outlook.folder.text(L"StoreID").c_str());
-        return Manager()->SinkHandler().AdviseFolder(CString(m_outlook.entryId.c_str()), storeId, TRUE, TRUE, FALSE);
+        return Manager()->SinkHandler().AdviseFolder(CString(m_outlook.entryId.c_str()), storeId, deleteDBRecord,
+                                                     autoSave, FALSE);
+    }
+    hookwell::CAdviseSink* FolderSink() {
+        return Manager()->SinkHandler().FindSink(CString(m_outlook.entryId.c_str()),
+                                                 CString(m_outlook.folder.text(L"StoreID").c_str()));
     }
     // The store's thread sends its changes to the window of this thread: answered here (a wait
     // for the store's delivery on this thread would wait for itself).
@@ -81,6 +86,35 @@ TEST_P(SinkSyncRuns, TheRunsOwnWritesComeBackAsNoChangeAndALaterEditIsReported) 
     const auto reported = Reported();
     ASSERT_FALSE(reported.empty());
     for (const auto& change : reported) EXPECT_EQ(L"From Outlook:5", change);
+}
+
+TEST_P(SinkSyncRuns, ASinkWatchingNoChangesIsTakenOffForTheRunAndAttachedAnewUnlessItHoldsChanges) {
+    struct DetachCase {
+        const char* name;
+        bool holdsChange;
+    };
+    for (const DetachCase& c : {DetachCase{"nothing held", false}, DetachCase{"a change held", true}}) {
+        SCOPED_TRACE(c.name);
+        hookwell::CAdviseSink* sink = WatchFolder(FALSE, FALSE);
+        ASSERT_TRUE(sink);
+        if (c.holdsChange) {
+            hookwell::CSinkEventData held;
+            held.entryId = L"held";
+            held.eventType = hookwell::kSinkEventModified;
+            CSingleLock lock(&sink->Queue().m_lock, TRUE);
+            sink->Queue().Add(held);
+        }
+        bool attachedDuringRun = false;
+        Manager()->SetRunHeldHookForTest([&] { attachedDuringRun = FolderSink() != nullptr; });
+        const HRESULT hr = m_link->SyncFolder(m_outlook.folder.get(), 0);  // Load all
+        Manager()->SetRunHeldHookForTest(nullptr);
+        EXPECT_EQ(S_OK, hr) << orv::WideToUtf8(Boxes());
+        EXPECT_EQ(c.holdsChange, attachedDuringRun);
+        hookwell::CAdviseSink* after = FolderSink();
+        ASSERT_TRUE(after);
+        EXPECT_FALSE(after->IsPaused());
+        Manager()->SinkHandler().RemoveSink(after->GetFolderId(), after->GetStoreId());
+    }
 }
 
 ORV_DB_SUITE(SinkSyncRuns);
