@@ -205,9 +205,16 @@ BOOL CAdviseSink::WatchesChanges() {
     return m_autoSave || m_deleteDBRecord;
 }
 
-BOOL CAdviseSink::RecordsOffline() {
+void CAdviseSink::GetSwitches(BOOL& deleteDBRecord, BOOL& autoSave, BOOL& offlineRecording) {
     CSingleLock lock(&m_lock, TRUE);
-    return m_offlineRecording;
+    deleteDBRecord = m_deleteDBRecord;
+    autoSave = m_autoSave;
+    offlineRecording = m_offlineRecording;
+}
+
+BOOL CAdviseSink::WasEmptyAtAdvise() {
+    CSingleLock lock(&m_lock, TRUE);
+    return m_rowsAtAdvise == 0;
 }
 
 HWND CAdviseSink::GetWindow() {

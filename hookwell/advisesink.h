@@ -100,7 +100,9 @@ public:
     BOOL IsPaused();
     // Auto save or delete database record: the runs of its folder pause it.
     BOOL WatchesChanges();
-    BOOL RecordsOffline();
+    void GetSwitches(BOOL& deleteDBRecord, BOOL& autoSave, BOOL& offlineRecording);
+    // Its folder had no items when it was advised.
+    BOOL WasEmptyAtAdvise();
     HWND GetWindow();
     const CString& GetFolderId() const { return m_folderId; }
     const CString& GetStoreId() const { return m_storeId; }

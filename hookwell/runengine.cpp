@@ -121,9 +121,10 @@ private:
     CAdviseSink* m_sink;
 };
 
-// A folder's sink that watches no changes of its own (neither automatic store nor record
-// deletion) is taken off the folder for the run, unless it still holds changes, and attached
-// anew after it with the same switches, so that it starts from the folder the run left.
+// A folder's sink taken off the folder, unless it still holds changes, and attached anew with
+// the same switches when this ends, so that it starts from the folder as it is then: for the
+// run, a sink that watches no changes of its own (neither automatic store nor record
+// deletion); after the run, a paused sink whose folder was empty when it was advised.
 class SinkRunDetach {
 public:
     SinkRunDetach(CMAPIEventHandler& handler, const CString& folderId, const CString& storeId)
@@ -134,11 +135,11 @@ public:
             CSingleLock queueLock(&sink->Queue().m_lock, TRUE);
             if (sink->Queue().GetSize() > 0) return;
         }
-        m_offlineRecording = sink->RecordsOffline();
+        sink->GetSwitches(m_deleteDBRecord, m_autoSave, m_offlineRecording);
         m_active = m_handler.RemoveSink(folderId, storeId);
     }
     ~SinkRunDetach() {
-        if (m_active) m_handler.AdviseFolder(m_folderId, m_storeId, FALSE, FALSE, m_offlineRecording);
+        if (m_active) m_handler.AdviseFolder(m_folderId, m_storeId, m_deleteDBRecord, m_autoSave, m_offlineRecording);
     }
     SinkRunDetach(const SinkRunDetach&) = delete;
     SinkRunDetach& operator=(const SinkRunDetach&) = delete;
@@ -146,7 +147,7 @@ public:
 private:
     CMAPIEventHandler& m_handler;
     CString m_folderId, m_storeId;
-    BOOL m_offlineRecording = FALSE;
+    BOOL m_deleteDBRecord = FALSE, m_autoSave = FALSE, m_offlineRecording = FALSE;
     BOOL m_active = FALSE;
 };
 
@@ -184,6 +185,8 @@ HRESULT CEventManager::SyncFolder(int operation, BOOL selectedOnly, MAPIFolder* 
     // Declared after the object's reference: the sink is resumed before it is released.
     std::unique_ptr<SinkRunHold> sinkHold;
     std::unique_ptr<SinkRunDetach> sinkDetach;
+    CAdviseSink* pausedSink = nullptr;
+    CString entryId, storeId;
     try {
         if (!held.folder) {
             label = L"SyncFolder::GetCurrentFolder";
@@ -205,7 +208,6 @@ HRESULT CEventManager::SyncFolder(int operation, BOOL selectedOnly, MAPIFolder* 
         GetOutlookUser(userName, email);
         Bstr user(userName), mail(email);
         Call(dbi->SetOutlookUser(&user.value, &mail.value));
-        CString entryId, storeId;
         GetDispText(held.folder, L"EntryID", entryId);
         GetDispText(held.folder, L"StoreID", storeId);
         label = L"SyncFolder::Connect";
@@ -216,6 +218,7 @@ HRESULT CEventManager::SyncFolder(int operation, BOOL selectedOnly, MAPIFolder* 
             // A paused sink is told the run's own changes afterwards; without one the item
             // module keeps no list of them.
             if (sink && sink->WatchesChanges()) {
+                pausedSink = sink;
                 sinkHold = std::make_unique<SinkRunHold>(sink, operation);
             } else {
                 Call(dbi->BlockChangesLog());
@@ -295,6 +298,10 @@ HRESULT CEventManager::SyncFolder(int operation, BOOL selectedOnly, MAPIFolder* 
             VariantClear(&deleted);
             VariantClear(&added);
             sinkHold->Finish(&changedIds, &deletedIds, &addedIds);
+            if (pausedSink->WasEmptyAtAdvise()) {
+                // Its base becomes the folder the run filled.
+                SinkRunDetach again(m_sinkHandler, entryId, storeId);
+            }
         }
         label = L"SyncFolder::Disconnect";
         const HRESULT hr = dbi->Disconnect();

@@ -64,6 +64,10 @@ TEST_P(SinkSyncRuns, TheRunsOwnWritesComeBackAsNoChangeAndALaterEditIsReported) 
     Pump(400);
     EXPECT_EQ(Subjects(), (std::vector<std::wstring>{L"First row", L"Second row"}));
     EXPECT_TRUE(Reported().empty()) << orv::WideToUtf8(Reported().empty() ? L"" : Reported()[0]);
+    // The folder was empty when it was watched: its sink is attached anew on the loaded items.
+    sink = FolderSink();
+    ASSERT_TRUE(sink);
+    EXPECT_FALSE(sink->WasEmptyAtAdvise());
     EXPECT_EQ(0, sink->Queue().GetSize());
 
     Obj item = m_outlook.folder.obj(L"Items").obj(L"Add", {_variant_t(LONG(orv::outlook::olTaskItem))});
@@ -150,6 +154,8 @@ TEST_P(SinkSyncRunsBesideAnotherProcess, AnItemChangedByAnotherProcessDuringTheR
     ASSERT_EQ(S_OK, m_link->SyncFolder(m_outlook.folder.get(), 0)) << orv::WideToUtf8(Boxes());
     Pump(400);
     ClearReported();
+    sink = FolderSink();  // attached anew on the loaded items
+    ASSERT_TRUE(sink);
 
     struct RunCase {
         int operation;  // 0 Load all, 2 Store all
