@@ -72,7 +72,7 @@ void EnterKey(itemhold::CPrimKeyArray& keys, const CString& storedNames, const C
         return copy;
     }();
     itemhold::CPrimKeyRecord* record = keys.MakeKey(nameList, valueList);
-    if (!record || record->m_entryID != entryID) std::abort();
+    if (!record || record->EntryID() != entryID) std::abort();
     for (INT_PTR i = 0; i < nameList.GetSize(); ++i)
         if (nameList[i] != namesBefore[i]) std::abort();  // the row's arrays stay as they are
 }

@@ -94,6 +94,7 @@ TEST_F(SinkKeyCacheTest, AFailedWriteAtTheEndIsLogged) {
     std::filesystem::remove_all(sub);  // nowhere to write to any more
     hookwell::FreeKeyCache();
     orv::eventlog::SetEntryFile("");
+    RevokeEventLogClass();
     std::ifstream in(entries);
     const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(std::string::npos, logged.find("ERROR Orvantis: Key cache not written: ")) << logged;
