@@ -7,7 +7,7 @@
 #   scripts/run-tsan.sh <program names...>
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp}
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvtsan.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 parallel=${TSAN_JOBS:-$(( ($(nproc) + 1) / 2 ))}

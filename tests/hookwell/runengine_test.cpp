@@ -131,8 +131,9 @@ TEST_F(RunEngineTest, AWatchedFolderIsPausedForTheRunAndResumedOnEveryWayOut) {
     session->Release();
     const CString entryId(m_outlook.entryId.c_str());
     const CString storeId(m_outlook.folder.text(L"StoreID").c_str());
-    hookwell::CAdviseSink* sink = m_manager->SinkHandler().AdviseFolder(entryId, storeId, TRUE, TRUE, FALSE);
-    ASSERT_TRUE(sink);
+    ASSERT_TRUE(m_manager->SinkHandler().AdviseFolder(entryId, storeId, TRUE, TRUE, FALSE));
+    // A run may take the folder's sink off and attach a new one: it is looked up after each run.
+    const auto folderSink = [&] { return m_manager->SinkHandler().FindSink(entryId, storeId); };
     const std::wstring user = L"SetOutlookUser - -";
     const RunCase cases[] = {
         {"load all", 0, FALSE, {}, {}, FALSE, {}, S_OK,
@@ -151,7 +152,8 @@ TEST_F(RunEngineTest, AWatchedFolderIsPausedForTheRunAndResumedOnEveryWayOut) {
         EXPECT_EQ(c.result, m_manager->SyncFolder(c.operation, FALSE, Folder(), nullptr, nullptr, FALSE, nullptr))
             << c.name;
         EXPECT_EQ(c.calls, Calls()) << c.name;
-        EXPECT_FALSE(sink->IsPaused()) << c.name;
+        ASSERT_TRUE(folderSink()) << c.name;
+        EXPECT_FALSE(folderSink()->IsPaused()) << c.name;
         auto shown = orv::MessageBoxSink::Shown();
         ASSERT_EQ(c.box.empty() ? 0u : 1u, shown.size()) << c.name;
         if (!c.box.empty()) {
@@ -162,7 +164,8 @@ TEST_F(RunEngineTest, AWatchedFolderIsPausedForTheRunAndResumedOnEveryWayOut) {
     m_link->SetClosingFlag(TRUE);
     EXPECT_EQ(E_ABORT, m_manager->SyncFolder(0, FALSE, Folder(), nullptr, nullptr, FALSE, nullptr));
     m_link->SetClosingFlag(FALSE);
-    EXPECT_FALSE(sink->IsPaused());
+    ASSERT_TRUE(folderSink());
+    EXPECT_FALSE(folderSink()->IsPaused());
 }
 
 }  // namespace
