@@ -64,6 +64,9 @@ TEST_F(SinkFolderTest, AModificationThatLeftTheStampGivesAChangeOnlyWhenTheReadS
         ASSERT_TRUE(m_windowThread.WaitForCount(m_windowThread.Received().size() + 1));
         const size_t before = m_windowThread.Received().size();
         MarkRead(item);
+        if (c.changes > 1) {
+            ASSERT_TRUE(m_windowThread.WaitForCount(before + (c.changes - 1)));
+        }
         Settle();
         EXPECT_EQ(before + (c.changes - 1), m_windowThread.Received().size());
         if (c.readStateLinked) {
