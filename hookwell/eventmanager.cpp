@@ -67,7 +67,8 @@ BOOL CEventManager::EnsureWindow() {
         ::SetWindowPos(GetSafeHwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_HIDEWINDOW);
         ::SetTimer(GetSafeHwnd(), kQueueTimer, kQueueTimerMs, nullptr);
         SetOfflineCheckTimer(1000);
-        // (Change tracking stops its threads here.)
+        m_dbChangesHandler.StopAll();
+        m_dbChangesHandler.SetWindow(GetSafeHwnd());
         m_sinkHandler.Close();
         IDispatch* nameSpace = nullptr;
         if (m_owner) m_owner->GetSession(&nameSpace);
@@ -95,7 +96,9 @@ void CEventManager::OnPaint() {
 }
 
 void CEventManager::OnDestroy() {
-    // (Change tracking stops its threads and saves the queued changes of offline folders here.)
+    // (Change tracking saves the queued changes of offline folders here.)
+    m_dbChangesHandler.StopAll();
+    m_dbChangesHandler.SetWindow(nullptr);
     m_sinkHandler.FlushPendingEvents();
     m_sinkHandler.Close();
     try {

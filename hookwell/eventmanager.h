@@ -36,6 +36,7 @@
 #include "base/collections.h"
 #include "base/cstring.h"
 #include "hookwell/changequeues.h"
+#include "hookwell/dbchanges.h"
 #include "hookwell/eventhandler.h"
 #include "framework/core/linkstore.h"
 #include "framework/data/linkinfo.h"
@@ -98,6 +99,9 @@ public:
     // flushed and closed when it goes).
     CMAPIEventHandler& SinkHandler() { return m_sinkHandler; }
     CDBChangeRecordArray& DBChangeQueue() { return m_dbChanges; }
+    // The database change detection of the linked folders (told this window when it is made;
+    // stopped when it goes).
+    CDBChangesHandler& DBChangesHandler() { return m_dbChangesHandler; }
 
     // The EntryIDs of the linked folders (the registry's order); empty without a database
     // interface object. (The schedule's filter of disabled and unopenable folders joins here.)
@@ -141,6 +145,7 @@ private:
     CSinkEventDataArray m_changes;
     CMAPIEventHandler m_sinkHandler;
     CDBChangeRecordArray m_dbChanges;
+    CDBChangesHandler m_dbChangesHandler;
     BOOL m_outlookOffline = FALSE;
 
 
