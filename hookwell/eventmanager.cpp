@@ -101,6 +101,7 @@ void CEventManager::OnDestroy() {
     m_dbChangesHandler.SetWindow(nullptr);
     m_sinkHandler.FlushPendingEvents();
     m_sinkHandler.Close();
+    SaveQueuedChangesAtDestroy();
     try {
         ReleaseDBInterface();
     } catch (_com_error&) {
@@ -127,6 +128,7 @@ void CEventManager::OnTimer(UINT_PTR id) {
         CHookwellApp* app = GetHookwellApp();
         if (app && app->IsDisabled()) return;
         // (The change queues and the scheduled steps are worked through here.)
+        RunOutlookChangeStep();
         try {
             FlushQueuedLogMessages();
         } catch (_com_error&) {

@@ -31,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "afx/dialog.h"
 #include "base/collections.h"
@@ -241,6 +242,52 @@ private:
     int m_folderOpenCount = 0;
     COutlookUserInfo m_user;
     CFolderFilter m_folderFilter;
+
+public:
+    // ---- the Outlook change queue and the offline change file (outlookchanges.cpp,
+    // offlinefile.cpp) --------------------------------------------------------------------------
+    // One step of the queue timer: the due changes of one folder stored through the run engine.
+    void ProcessOutlookChanges();
+    // Whether Outlook works offline (the connection object's namespace when none is given);
+    // the answer is kept as the Outlook-offline flag.
+    BOOL IsOutlookOffline(IDispatch* nameSpace);
+    // TRUE when the batch needs nothing more (empty, or now in the offline change file); with a
+    // folder, only when its link records offline.
+    BOOL SaveOfflineChanges(CSinkEventDataArray& batch, IDispatch* folder);
+    BOOL HasOfflineChanges();
+    // FALSE only when the offline change file cannot be read.
+    BOOL ReplayOfflineChanges();
+    // -1 not yet known, 0 nothing recorded, 1 recorded changes wait in the file.
+    int OfflineChangesState() const { return m_offlineState; }
+    // "OfflineFile" of the administrator options; with `create` an unset one becomes
+    // "OVOffline.ov" in the temporary directory and is written back.
+    CString GetOfflineFilePath(BOOL create);
+    // Batches of folders that could not be opened, waiting for another try.
+    INT_PTR HeldOutlookBatchCount() const { return static_cast<INT_PTR>(m_heldBatches.size()); }
+    // Called right before the run engine stores a batch (a test stops the process there).
+    void SetOutlookStoreHookForTest(std::function<void()> hook) { m_outlookStoreHook = std::move(hook); }
+
+private:
+    struct CHeldOutlookBatch {
+        ULONGLONG nextTry = 0;
+        std::vector<CSinkEventData> events;
+    };
+    BOOL TakeHeldOutlookBatch(CSinkEventDataArray& batch, BOOL takeAll);
+    void HoldUnopenedOutlookBatch(const CSinkEventDataArray& batch, const CStringArray& errors);
+    void StoreOutlookBatch(CSinkEventDataArray& batch, IDispatch* nameSpace, BOOL offline);
+    void RunOutlookChangeStep();
+    void SaveQueuedChangesAtDestroy();
+    void LogDroppedOutlookChange(const CSinkEventData& change, LPCWSTR reason);
+    BOOL LoadOfflineChangeFile(const CString& path, CSinkEventDataArray& events);
+    BOOL WriteStoreRunJournal(const CSinkEventDataArray& batch);
+    void ClearStoreRunJournal();
+
+    int m_offlineState = -1;
+    BOOL m_offlineEmptyPending = FALSE;
+    std::vector<CHeldOutlookBatch> m_heldBatches;
+    // Folder (EntryID "|" StoreID) -> when it first could not be opened.
+    std::map<std::wstring, ULONGLONG> m_heldFailures;
+    std::function<void()> m_outlookStoreHook;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -21,6 +21,9 @@ protected:
     hookwell::CEventManager* Manager() { return m_link->GetEventManager(); }
     hookwell::CAdviseSink* WatchFolder(BOOL deleteDBRecord = TRUE, BOOL autoSave = TRUE) {
         EXPECT_TRUE(Manager()->EnsureWindow());
+        // These tests read what the sinks sent by themselves: the queue timer, which flushes
+        // the sinks and stores the queue, is stopped.
+        ::KillTimer(Manager()->GetSafeHwnd(), hookwell::kQueueTimer);
         IMAPISession* session = nullptr;
         EXPECT_EQ(S_OK, orv::mapi::test::Logon(m_outlook.profile(), &session));
         Manager()->SinkHandler().SetSession(session);

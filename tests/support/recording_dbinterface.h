@@ -59,6 +59,8 @@ public:
         long settingsResult = -1;
         // GetDBFlags: the EntryIDs of the folders with offline recording.
         std::vector<std::wstring> offlineRecording;
+        // SavePerItem: per call, "save=<ids> delete=<ids>" (each list joined with ",").
+        std::vector<std::wstring> perItemLists;
     };
     static State& Shared() {
         static State state;
@@ -149,6 +151,7 @@ public:
         return hr;
     }
     STDMETHOD(SavePerItem)(IDispatch*, VARIANT* save, VARIANT* del) override {
+        Shared().perItemLists.push_back(L"save=" + Joined(save) + L" delete=" + Joined(del));
         return Record(L"SavePerItem " + Kind(save) + L" " + Kind(del), L"SavePerItem");
     }
     STDMETHOD(GetAllLinkedFolders)(VARIANT*) override { return E_NOTIMPL; }
@@ -198,6 +201,13 @@ private:
         for (const auto& t : texts) list.Add(t.c_str());
         VariantInit(out);
         StringArrayToVariant(list, out);
+    }
+    static std::wstring Joined(VARIANT* v) {
+        CStringArray texts;
+        std::wstring joined;
+        if (v && VariantToStringArray(v, texts))
+            for (INT_PTR i = 0; i < texts.GetSize(); ++i) joined += (i ? L"," : L"") + std::wstring(texts[i]);
+        return joined;
     }
     static std::wstring Text(BSTR* text) { return text && *text ? std::wstring(*text) : std::wstring(L"-"); }
     // How a list came: none, empty, or an array of n texts.

@@ -19,26 +19,7 @@
 #include "mapi/mapix.h"
 #include "outlook/outlook.h"
 #include "support/recording_dbinterface.h"
-
-namespace {
-
-// A late-bound call by name with up to one argument; the result's object or null.
-IDispatch* RelayChildCall(IDispatch* object, const wchar_t* name, const VARIANT* argument) {
-    DISPID id = DISPID_UNKNOWN;
-    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-    if (!object || FAILED(object->GetIDsOfNames(IID_NULL, names, 1, 0, &id))) return nullptr;
-    VARIANT args[1];
-    if (argument) args[0] = *argument;
-    DISPPARAMS params{argument ? args : nullptr, nullptr, argument ? 1u : 0u, 0};
-    VARIANT result;
-    VariantInit(&result);
-    if (FAILED(object->Invoke(id, IID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params, &result, nullptr,
-                              nullptr)))
-        return nullptr;
-    return result.vt == VT_DISPATCH ? result.pdispVal : nullptr;
-}
-
-}  // namespace
+#include "hookwell/relaychild/child_outlook.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
@@ -61,17 +42,8 @@ int main(int argc, char** argv) {
     if (FAILED(orv::mapi::test::CreateMemoryProfile("relaychild"))) return 5;
     IDispatch* outlook = nullptr;
     if (FAILED(orv::outlook::CreateApplication("relaychild", &outlook))) return 6;
-    VARIANT mapi;
-    VariantInit(&mapi);
-    mapi.vt = VT_BSTR;
-    mapi.bstrVal = SysAllocString(L"MAPI");
-    IDispatch* nameSpace = RelayChildCall(outlook, L"GetNamespace", &mapi);
-    VariantClear(&mapi);
-    VARIANT tasks;
-    VariantInit(&tasks);
-    tasks.vt = VT_I4;
-    tasks.lVal = orv::outlook::olFolderTasks;
-    IDispatch* folder = RelayChildCall(nameSpace, L"GetDefaultFolder", &tasks);
+    IDispatch* nameSpace = nullptr;
+    IDispatch* folder = childoutlook::TasksFolder(outlook, &nameSpace);
     MAPIFolder* typed = nullptr;
     if (!folder || FAILED(folder->QueryInterface(IID_MAPIFolder, reinterpret_cast<void**>(&typed)))) return 7;
 

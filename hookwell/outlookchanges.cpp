@@ -1,0 +1,293 @@
+// The Outlook change queue: every tick of the queue timer stores the due changes of one folder.
+//
+// - A step runs only when the busy mark is free and holds it to its end. With nothing queued,
+//   held or recorded offline it asks the sinks for their pending changes and ends.
+// - Online, the offline change file is put back in front of the queue first. The batch is the
+//   due changes of one folder ("OutlookChangeDelay" seconds of Settings\AdminOptions, read on
+//   every step): a batch held back earlier whose next try is due comes before the queue.
+// - A folder that cannot be opened keeps its batch: it is tried again every 10 seconds (one
+//   batch per tick, other folders go on meanwhile) and given up 10 minutes after the first
+//   failure, each change then written to the run log. Later changes of that folder join it.
+// - Offline, a folder that records offline hands its batch to the offline change file.
+// - Otherwise added and modified items go into the store list, deleted items into the delete
+//   list (a delete takes the item out of the store list). A deleted item's key from its change
+//   goes to the item module through "Temp\<EntryID>" ("HWPRIMNAMES", "HWPRIMVALUES",
+//   "Subject") unless the link keeps its keys in a key file ("PrimKeyStoreType" 1); without a
+//   key in the change the item's own key properties are read, and a delete without any key is
+//   written to the run log instead. The whole "Temp" key goes after the store run.
+// - The batch is kept in a journal beside the offline change file while its store run goes on,
+//   so that a process that ends during the run stores it after its next start (a repeated store
+//   finds its rows by their keys). A run that fails is reported by the engine, and its changes
+//   are written to the run log; a run cut off because the window is closing puts its changes
+//   back into the queue, which the window writes to the offline change file when it goes.
+#include "afx/winapp.h"
+#include "com/comerror.h"
+#include "framework/core/adminoptions.h"
+#include "framework/core/foldersection.h"
+#include "framework/core/superapp.h"
+#include "framework/outlook/dispatcher.h"
+#include "framework/outlook/itemobjects.h"
+#include "framework/outlook/ownitemprops.h"
+#include "hookwell/busymark.h"
+#include "hookwell/dispcalls.h"
+#include "hookwell/eventmanager.h"
+#include "hookwell/olcalls.h"
+#include "hookwell/tetherlink.h"
+#include "registry/winreg.h"
+
+namespace hookwell {
+
+namespace {
+
+constexpr DISPID kNamespaceGetItemFromID = 0x2109;
+constexpr long kExchangeOffline = 400;
+constexpr ULONGLONG kHeldRetryMs = 10 * 1000;
+constexpr ULONGLONG kHeldLimitMs = 10 * 60 * 1000;
+constexpr wchar_t kTempSection[] = L"Temp";
+
+int ReadOutlookChangeDelay() {
+    CWinApp* app = AfxGetApp();
+    return app ? app->GetProfileInt(GetAdminOptionsSection(), L"OutlookChangeDelay", 0) : 0;
+}
+
+BOOL QueueEmpty(CSinkEventDataArray& queue) {
+    CSingleLock lock(&queue.m_lock, TRUE);
+    return queue.GetSize() == 0;
+}
+
+// The item of an EntryID in the store (one reference; null when Outlook has none).
+IDispatch* OutlookItemFromID(IDispatch* nameSpace, const CString& entryId, const CString& storeId) {
+    IDispatch* item = nullptr;
+    VARIANT store;
+    VariantInit(&store);
+    store.vt = VT_BSTR;
+    store.bstrVal = SysAllocString(storeId);
+    ol::TryOutlook([&] {
+        COleDispatcher call(nameSpace, FALSE);
+        call.Invoke(kNamespaceGetItemFromID, DISPATCH_METHOD, VT_DISPATCH, &item, VTS_BSTR VTS_VARIANT,
+                    entryId.GetString(), &store);
+    });
+    VariantClear(&store);
+    return item;
+}
+
+// Whether the item still carries its row's key.
+BOOL ItemHasStoredKey(IDispatch* nameSpace, const CString& entryId, const CString& storeId) {
+    ol::Held item(OutlookItemFromID(nameSpace, entryId, storeId));
+    if (!item.p) return FALSE;
+    IMAPIProp* prop = GetItemMAPIProp(item.p);
+    if (!prop) return FALSE;
+    CString names, values;
+    ULONG namesTag = 0, valuesTag = 0;
+    const BOOL found = ReadPrimKeyProps(prop, names, values, namesTag, valuesTag) && !names.IsEmpty() &&
+                       !values.IsEmpty();
+    prop->Release();
+    return found;
+}
+
+void WriteTempHandOff(const CSinkEventData& change) {
+    CWinApp* app = AfxGetApp();
+    // An EntryID is hexadecimal text; anything else would name another key.
+    if (!app || change.entryId.Find(L'\\') >= 0) return;
+    const CString section = CString(kTempSection) + L"\\" + change.entryId;
+    app->WriteProfileString(section, L"HWPRIMNAMES", change.key.m_strKeyNames);
+    app->WriteProfileString(section, L"HWPRIMVALUES", change.key.m_strKeyValues);
+    app->WriteProfileString(section, L"Subject", change.key.m_strSubject);
+}
+
+void DeleteTempHandOff() {
+    const CString root = GetProfileRegistryPath();
+    if (root.IsEmpty()) return;
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, root + L"\\" + kTempSection);
+}
+
+LPCWSTR ChangeKindText(int kind) {
+    switch (kind) {
+    case kSinkEventAdded: return L"added";
+    case kSinkEventDeleted: return L"deleted";
+    case kSinkEventModified: return L"modified";
+    default: return L"changed";
+    }
+}
+
+}  // namespace
+
+void CEventManager::LogDroppedOutlookChange(const CSinkEventData& change, LPCWSTR reason) {
+    CString text;
+    text.Format(L"Outlook change not stored (%s): item %s %s in folder %s", reason, change.entryId.GetString(),
+                ChangeKindText(change.eventType), change.folderEntryId.GetString());
+    QueueLogMessage(text);
+}
+
+BOOL CEventManager::IsOutlookOffline(IDispatch* nameSpace) {
+    const int level = GetOutlookVersion();
+    if (level == 0) return m_outlookOffline;
+    ol::Held own;
+    if (!nameSpace) {
+        if (!m_owner) return m_outlookOffline;
+        IDispatch* session = nullptr;
+        own.Reset(m_owner->GetSession(&session));
+        nameSpace = own.p;
+        if (!nameSpace) return m_outlookOffline;
+    }
+    BOOL offline = FALSE;
+    const BOOL asked = ol::TryOutlook([&] {
+        VARIANT value;
+        VariantInit(&value);
+        if (SUCCEEDED(GetDispProperty(nameSpace, L"Offline", &value)) && value.vt == VT_BOOL)
+            offline = value.boolVal != VARIANT_FALSE;
+        VariantClear(&value);
+        if (!offline && level > 1) offline = ol::NamespaceExchangeConnectionMode(nameSpace) == kExchangeOffline;
+    });
+    // A failed question leaves the last answer.
+    if (asked) m_outlookOffline = offline;
+    return m_outlookOffline;
+}
+
+BOOL CEventManager::TakeHeldOutlookBatch(CSinkEventDataArray& batch, BOOL takeAll) {
+    const ULONGLONG now = SinkEventNow();
+    for (auto it = m_heldBatches.begin(); it != m_heldBatches.end(); ++it) {
+        if (!takeAll && it->nextTry > now) continue;
+        for (const CSinkEventData& e : it->events) batch.Add(e);
+        m_heldBatches.erase(it);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CEventManager::HoldUnopenedOutlookBatch(const CSinkEventDataArray& batch, const CStringArray& errors) {
+    const ULONGLONG now = SinkEventNow();
+    const CSinkEventData& first = batch[0];
+    const std::wstring folderKey(first.folderEntryId + L"|" + first.folderStoreId);
+    const auto known = m_heldFailures.find(folderKey);
+    const ULONGLONG firstFailure = known == m_heldFailures.end() ? now : known->second;
+    m_heldFailures[folderKey] = firstFailure;
+    CHeldOutlookBatch held;
+    // Later changes of the folder join the batch that waits, behind it.
+    for (auto it = m_heldBatches.begin(); it != m_heldBatches.end(); ++it) {
+        if (!it->events.empty() && it->events.front().SameFolder(first.folderEntryId, first.folderStoreId)) {
+            held = std::move(*it);
+            m_heldBatches.erase(it);
+            break;
+        }
+    }
+    for (INT_PTR i = 0; i < batch.GetSize(); ++i) held.events.push_back(batch[i]);
+    if (now - firstFailure >= kHeldLimitMs) {
+        CString reason = L"the folder cannot be opened";
+        if (!errors.IsEmpty()) reason += L": " + errors[0];
+        for (const CSinkEventData& e : held.events) LogDroppedOutlookChange(e, reason);
+        m_heldFailures.erase(folderKey);
+        return;
+    }
+    held.nextTry = now + kHeldRetryMs;
+    m_heldBatches.push_back(std::move(held));
+}
+
+void CEventManager::ProcessOutlookChanges() {
+    CBusyMark busy(m_busy);
+    if (!busy.Entered()) return;
+    if (!HasOfflineChanges() && QueueEmpty(m_changes) && m_heldBatches.empty()) {
+        m_sinkHandler.FlushPendingEvents();
+        return;
+    }
+    if (!m_owner) return;
+    IDispatch* session = nullptr;
+    ol::Held nameSpace(m_owner->GetSession(&session));
+    if (!nameSpace.p) return;
+    const BOOL offline = IsOutlookOffline(nameSpace.p);
+    if (!offline) ReplayOfflineChanges();
+    CSinkEventDataArray batch;
+    if (!TakeHeldOutlookBatch(batch, FALSE)) {
+        if (QueueEmpty(m_changes)) {
+            m_sinkHandler.FlushPendingEvents();
+            return;
+        }
+        const int delay = ReadOutlookChangeDelay();
+        const ULONGLONG now = SinkEventNow();
+        const ULONGLONG limit = delay > 0 ? now - static_cast<ULONGLONG>(delay) * 1000u : now;
+        MoveDueSinkEvents(m_changes, batch, delay > 0 ? &limit : nullptr);
+        if (batch.GetSize() == 0) return;
+    }
+    StoreOutlookBatch(batch, nameSpace.p, offline);
+}
+
+void CEventManager::StoreOutlookBatch(CSinkEventDataArray& batch, IDispatch* nameSpace, BOOL offline) {
+    const CString folderId = batch[0].folderEntryId;
+    const CString storeId = batch[0].folderStoreId;
+    CStringArray errors;
+    MAPIFolder* opened = nullptr;
+    CString error;
+    if (!ol::TryOutlook([&] { opened = GetFolderFromID(folderId, nameSpace, &errors, storeId); }, &error))
+        errors.Add(error);
+    if (!opened) {
+        HoldUnopenedOutlookBatch(batch, errors);
+        return;
+    }
+    m_heldFailures.erase(std::wstring(folderId + L"|" + storeId));
+    ol::Held folder(opened);
+    CString openedId;
+    GetDispText(opened, L"EntryID", openedId);
+    CWinApp* app = AfxGetApp();
+    const int keyStoreType = app ? app->GetProfileInt(GetFolderSection(openedId), L"PrimKeyStoreType", 0) : 0;
+    if (offline && SaveOfflineChanges(batch, opened)) return;
+
+    CStringArray storeList, deleteList;
+    auto listed = [](const CStringArray& list, const CString& id) {
+        for (INT_PTR i = 0; i < list.GetSize(); ++i)
+            if (list[i] == id) return i;
+        return INT_PTR(-1);
+    };
+    for (INT_PTR i = 0; i < batch.GetSize(); ++i) {
+        if (!IsReady()) {
+            // The window goes: the changes wait in the queue, which it writes to the offline
+            // change file.
+            m_changes.MergeAtFront(batch);
+            return;
+        }
+        const CSinkEventData& change = batch[i];
+        if (change.entryId.IsEmpty()) continue;
+        if (change.eventType == kSinkEventAdded || change.eventType == kSinkEventModified) {
+            if (listed(storeList, change.entryId) < 0 && listed(deleteList, change.entryId) < 0)
+                storeList.Add(change.entryId);
+        } else if (change.eventType == kSinkEventDeleted && listed(deleteList, change.entryId) < 0) {
+            BOOL keyed = FALSE;
+            if (!change.key.m_strKeyNames.IsEmpty() && !change.key.m_strKeyValues.IsEmpty()) {
+                if (keyStoreType != 1) WriteTempHandOff(change);
+                keyed = TRUE;
+            } else if (keyStoreType == 1) {
+                keyed = TRUE;
+            } else {
+                keyed = ItemHasStoredKey(nameSpace, change.entryId, storeId);
+            }
+            if (keyed)
+                deleteList.Add(change.entryId);
+            else
+                LogDroppedOutlookChange(change, L"no key of the deleted item is known");
+            const INT_PTR stored = listed(storeList, change.entryId);
+            if (stored >= 0) storeList.RemoveAt(stored);
+        }
+    }
+    if (storeList.IsEmpty() && deleteList.IsEmpty()) return;
+
+    const BOOL journaled = WriteStoreRunJournal(batch);
+    ol::TryOutlook([&] { LogMessageResource(61993); });
+    if (m_outlookStoreHook) m_outlookStoreHook();
+    opened->AddRef();  // the engine takes its reference over
+    const HRESULT hr = SyncFolder(kSyncStore, FALSE, opened, &storeList, &deleteList, FALSE, nullptr);
+    DeleteTempHandOff();
+    if (hr == E_ABORT && !IsReady()) {
+        m_changes.MergeAtFront(batch);
+    } else if (FAILED(hr)) {
+        CString reason;
+        reason.Format(L"the store run failed with 0x%08X", static_cast<unsigned>(hr));
+        for (INT_PTR i = 0; i < batch.GetSize(); ++i) LogDroppedOutlookChange(batch[i], reason);
+    }
+    if (journaled) ClearStoreRunJournal();
+}
+
+void CEventManager::RunOutlookChangeStep() {
+    CString error;
+    if (!ol::TryOutlook([&] { ProcessOutlookChanges(); }, &error)) QueueLogMessage(error);
+}
+
+}  // namespace hookwell

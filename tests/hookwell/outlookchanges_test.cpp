@@ -1,0 +1,290 @@
+// The Outlook change queue and the offline change file: one folder per tick after the delay,
+// the lists a batch gives, the "Temp" hand-off of a deleted item's key, the offline file's life
+// (first write, order, replay, the window's end, an unreadable file) and a folder that cannot
+// be opened.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "hookwell/profile_fixture.h"
+#include "process/process.h"
+#include "registry/winreg.h"
+#include "time/clock.h"
+#include "ui/msgbox.h"
+
+namespace hookwelltest {
+namespace {
+
+using hookwell::kSinkEventAdded;
+using hookwell::kSinkEventDeleted;
+using hookwell::kSinkEventModified;
+
+class OutlookChangeQueueTest : public ConnectedProfileTest {
+protected:
+    void SetUp() override {
+        // The temporary directory of the offline change file is the test's own.
+        const char* tmp = std::getenv("TMPDIR");
+        m_savedTmp = tmp ? tmp : "";
+        m_hadTmp = tmp != nullptr;
+        ::setenv("TMPDIR", m_home.path().c_str(), 1);
+        ConnectedProfileTest::SetUp();
+        if (HasFatalFailure()) return;
+        orv::MessageBoxSink::Reset();
+        orv::MessageBoxSink::SetEcho(false);
+        m_folderId = m_outlook.entryId;
+        m_storeId = m_outlook.folder.text(L"StoreID");
+    }
+    void TearDown() override {
+        orv::ResetClock();
+        ConnectedProfileTest::TearDown();
+        orv::MessageBoxSink::Reset();
+        if (m_hadTmp)
+            ::setenv("TMPDIR", m_savedTmp.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+    void Queue(const std::wstring& item, int kind, const std::wstring& keyValue = L"",
+               const std::wstring* folder = nullptr, const std::wstring* store = nullptr) {
+        CPrimKeyCache key;
+        if (!keyValue.empty()) key = CPrimKeyCache(L"ID", keyValue.c_str(), (L"Subject " + item).c_str());
+        m_manager->ChangeQueue().AddEvent(item.c_str(), (folder ? *folder : m_folderId).c_str(),
+                                          (store ? *store : m_storeId).c_str(), kind, key);
+    }
+    void SetAdmin(const wchar_t* name, int value) {
+        ASSERT_TRUE(m_app->WriteProfileInt(GetAdminOptionsSection(), name, value));
+    }
+    static std::vector<std::wstring>& Stored() { return orvtest::RecordingDBInterface::Shared().perItemLists; }
+    void Tick() { m_manager->ProcessOutlookChanges(); }
+    std::wstring OfflineFile() {
+        return m_app->GetProfileString(GetAdminOptionsSection(), L"OfflineFile", L"").GetString();
+    }
+    // Item and kind of each change of a change file.
+    static std::vector<std::wstring> FileChanges(const std::wstring& path) {
+        hookwell::CSinkEventDataArray read;
+        CString error;
+        std::vector<std::wstring> out;
+        if (!read.Load(path.c_str(), error)) return {L"unreadable: " + std::wstring(error)};
+        for (INT_PTR i = 0; i < read.GetSize(); ++i)
+            out.push_back(std::wstring(read[i].entryId) + L":" + std::to_wstring(read[i].eventType));
+        return out;
+    }
+    std::wstring QueuedLog() {
+        // The texts for the run log are written at the next timer tick; read them first.
+        m_manager->FlushQueuedLogMessages();
+        std::wstring text;
+        for (const auto& call : Calls()) text += call + L"\n";
+        return text;
+    }
+    static bool TempSectionExists() {
+        HKEY key = nullptr;
+        const CString path = GetProfileRegistryPath() + L"\\Temp";
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+        RegCloseKey(key);
+        return true;
+    }
+    void GoOffline(bool offline) {
+        ASSERT_EQ(S_OK, orv::outlook::test::SetOffline(App(), offline));
+    }
+
+    std::wstring m_folderId, m_storeId;
+    std::string m_savedTmp;
+    bool m_hadTmp = false;
+};
+
+TEST_F(OutlookChangeQueueTest, AChangeIsStoredAtTheFirstTickOnceItsDelayHasPassed) {
+    struct DelayCase {
+        int delay;
+        int waitedBeforeSecondTick;  // seconds after the change
+        bool storedAtFirstTick;
+    };
+    const long long start = 1'700'000'000;
+    for (const DelayCase& c : {DelayCase{0, 0, true}, DelayCase{30, 30, false}}) {
+        SCOPED_TRACE(c.delay);
+        Stored().clear();
+        SetAdmin(L"OutlookChangeDelay", c.delay);
+        orv::SetClockTime(start);
+        Queue(L"A1", kSinkEventModified);
+        if (c.delay > 0) {
+            orv::SetClockTime(start + c.delay - 1);
+            Tick();
+            EXPECT_TRUE(Stored().empty());
+            orv::SetClockTime(start + c.waitedBeforeSecondTick);
+        }
+        Tick();
+        EXPECT_EQ(std::vector<std::wstring>{L"save=A1 delete="}, Stored());
+        EXPECT_EQ(0, m_manager->ChangeQueue().GetSize());
+    }
+}
+
+TEST_F(OutlookChangeQueueTest, ABatchGivesOneStoreEntryPerItemAndADeleteWins) {
+    struct BatchCase {
+        const char* name;
+        std::vector<std::pair<std::wstring, int>> changes;  // item, kind (deletes carry a key)
+        int keyStoreType;
+        const wchar_t* lists;
+        bool tempDuringRun;
+    };
+    const std::vector<BatchCase> cases = {
+        {"modify then delete", {{L"X", kSinkEventModified}, {L"X", kSinkEventDeleted}}, 0, L"save= delete=X", true},
+        {"delete then modify", {{L"X", kSinkEventDeleted}, {L"X", kSinkEventModified}}, 0, L"save= delete=X", true},
+        {"added and modified", {{L"X", kSinkEventAdded}, {L"X", kSinkEventModified}, {L"Y", kSinkEventModified}},
+         0, L"save=X,Y delete=", false},
+        {"delete with a key file", {{L"X", kSinkEventDeleted}}, 1, L"save= delete=X", false},
+    };
+    for (const BatchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stored().clear();
+        ASSERT_TRUE(m_app->WriteProfileInt(GetFolderSection(m_folderId.c_str()), L"PrimKeyStoreType", c.keyStoreType));
+        bool tempSeen = false;
+        std::wstring handedNames;
+        orvtest::RecordingDBInterface::Shared().before = [&](const std::wstring& call) {
+            if (call.rfind(L"SavePerItem", 0) != 0) return;
+            tempSeen = TempSectionExists();
+            handedNames = m_app->GetProfileString(L"Temp\\X", L"HWPRIMVALUES", L"").GetString();
+        };
+        for (const auto& [item, kind] : c.changes) Queue(item, kind, kind == kSinkEventDeleted ? L"17" : L"");
+        Tick();
+        orvtest::RecordingDBInterface::Shared().before = nullptr;
+        EXPECT_EQ(std::vector<std::wstring>{c.lists}, Stored());
+        EXPECT_EQ(c.tempDuringRun, tempSeen);
+        EXPECT_EQ(c.tempDuringRun ? L"17" : L"", handedNames);
+        EXPECT_FALSE(TempSectionExists());
+    }
+}
+
+TEST_F(OutlookChangeQueueTest, ADeleteWithoutAnyKnownKeyRequestsNoDeleteAndIsLogged) {
+    Queue(L"NOKEY", kSinkEventDeleted);
+    Queue(L"KEPT", kSinkEventModified);
+    Tick();
+    EXPECT_EQ(std::vector<std::wstring>{L"save=KEPT delete="}, Stored());
+    EXPECT_NE(std::wstring::npos, QueuedLog().find(L"item NOKEY deleted"));
+}
+
+TEST_F(OutlookChangeQueueTest, FoldersQueuedAlternatelyAreStoredOneFolderPerTick) {
+    const std::wstring projectsId = projects.text(L"EntryID");
+    const std::wstring projectsStore = projects.text(L"StoreID");
+    Queue(L"A1", kSinkEventModified);
+    Queue(L"B1", kSinkEventModified, L"", &projectsId, &projectsStore);
+    Queue(L"A2", kSinkEventAdded);
+    Queue(L"B2", kSinkEventAdded, L"", &projectsId, &projectsStore);
+    Tick();
+    EXPECT_EQ(std::vector<std::wstring>{L"save=A1,A2 delete="}, Stored());
+    Tick();
+    EXPECT_EQ((std::vector<std::wstring>{L"save=A1,A2 delete=", L"save=B1,B2 delete="}), Stored());
+}
+
+TEST_F(OutlookChangeQueueTest, OfflineAFolderThatDoesNotRecordOfflineStoresDirectly) {
+    GoOffline(true);
+    Queue(L"A1", kSinkEventModified);
+    Tick();
+    EXPECT_TRUE(m_manager->GetOutlookOffline());
+    EXPECT_EQ(std::vector<std::wstring>{L"save=A1 delete="}, Stored());
+    // Nothing recorded (the file's path names where the store run kept its batch meanwhile).
+    EXPECT_FALSE(std::filesystem::exists(OfflineFile()));
+    EXPECT_FALSE(m_manager->HasOfflineChanges());
+}
+
+TEST_F(OutlookChangeQueueTest, OfflineChangesGoToTheFileInOrderAndAreStoredOnceBackOnline) {
+    const std::wstring projectsId = projects.text(L"EntryID");
+    const std::wstring projectsStore = projects.text(L"StoreID");
+    orvtest::RecordingDBInterface::Shared().offlineRecording = {m_folderId, projectsId};
+    GoOffline(true);
+    Queue(L"B1", kSinkEventModified, L"", &projectsId, &projectsStore);
+    Tick();
+    // The first write creates the file in the temporary directory and keeps its path.
+    wchar_t temp[MAX_PATH + 1] = {};
+    ASSERT_GT(::GetTempPathW(MAX_PATH + 1, temp), 0u);
+    EXPECT_EQ(std::wstring(temp) + L"OVOffline.ov", OfflineFile());
+    Queue(L"A1", kSinkEventModified);
+    Queue(L"A2", kSinkEventAdded);
+    Tick();
+    EXPECT_TRUE(Stored().empty());
+    EXPECT_EQ((std::vector<std::wstring>{L"B1:5", L"A1:5", L"A2:3"}), FileChanges(OfflineFile()));
+    EXPECT_EQ(1, m_manager->OfflineChangesState());
+
+    // Back online, with a delay: the recorded changes are stored at the next ticks; A1, queued
+    // again meanwhile, is queued once and waits for its own delay.
+    SetAdmin(L"OutlookChangeDelay", 60);
+    GoOffline(false);
+    Queue(L"A1", kSinkEventModified);
+    Tick();
+    Tick();
+    EXPECT_EQ((std::vector<std::wstring>{L"save=B1 delete=", L"save=A2 delete="}), Stored());
+    ASSERT_EQ(1, m_manager->ChangeQueue().GetSize());
+    EXPECT_EQ(L"A1", std::wstring(m_manager->ChangeQueue()[0].entryId));
+    EXPECT_TRUE(FileChanges(OfflineFile()).empty());
+    EXPECT_FALSE(m_manager->HasOfflineChanges());
+}
+
+TEST_F(OutlookChangeQueueTest, ChangesQueuedWhenTheWindowGoesAreStoredAfterTheNextStart) {
+    SetAdmin(L"OutlookChangeDelay", 30);
+    Queue(L"A1", kSinkEventModified);
+    Queue(L"A2", kSinkEventDeleted, L"9");
+    m_link->OnDisconnectOutside();
+    EXPECT_EQ((std::vector<std::wstring>{L"A1:5", L"A2:4"}), FileChanges(OfflineFile()));
+
+    ASSERT_EQ(S_OK, m_link->OnConnectNoAddIn(App()));
+    m_manager = m_link->GetEventManager();
+    ASSERT_TRUE(m_manager->EnsureWindow());
+    EXPECT_TRUE(m_manager->HasOfflineChanges());
+    Tick();
+    Tick();
+    EXPECT_EQ((std::vector<std::wstring>{L"save= delete=A2", L"save=A1 delete="}), Stored());
+
+    // The emptied file tells the next start that nothing waits.
+    m_link->OnDisconnectOutside();
+    ASSERT_EQ(S_OK, m_link->OnConnectNoAddIn(App()));
+    m_manager = m_link->GetEventManager();
+    EXPECT_FALSE(m_manager->HasOfflineChanges());
+    EXPECT_EQ(0, m_manager->OfflineChangesState());
+}
+
+TEST_F(OutlookChangeQueueTest, AnUnreadableOfflineFileIsMovedAsideNeverWrittenOver) {
+    const std::filesystem::path file = m_home.path() / "damaged.ov";
+    const std::string damaged("\x05\x00garbage", 9);
+    { std::ofstream(file, std::ios::binary) << damaged; }
+    ASSERT_TRUE(m_app->WriteProfileString(GetAdminOptionsSection(), L"OfflineFile", file.wstring().c_str()));
+    orvtest::RecordingDBInterface::Shared().offlineRecording = {m_folderId};
+    GoOffline(true);
+    Queue(L"A1", kSinkEventModified);
+    Tick();
+    EXPECT_EQ(std::vector<std::wstring>{L"A1:5"}, FileChanges(file.wstring()));
+    int aside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_home.path())) {
+        if (entry.path().filename().string().rfind("damaged.ov.unreadable-", 0) != 0) continue;
+        ++aside;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(damaged, bytes);
+    }
+    EXPECT_EQ(1, aside);
+    EXPECT_NE(std::wstring::npos, QueuedLog().find(L"cannot be read"));
+}
+
+TEST_F(OutlookChangeQueueTest, AFolderThatCannotBeOpenedKeepsItsBatchForTenMinutesThenLogsIt) {
+    const long long start = 1'700'000'000;
+    orv::SetClockTime(start);
+    const std::wstring gone = L"00000000DEADBEEF";
+    Queue(L"G1", kSinkEventModified, L"", &gone);
+    Tick();
+    EXPECT_EQ(1, m_manager->HeldOutlookBatchCount());
+    // Other folders go on meanwhile.
+    Queue(L"A1", kSinkEventModified);
+    Tick();
+    EXPECT_EQ(std::vector<std::wstring>{L"save=A1 delete="}, Stored());
+    orv::SetClockTime(start + 11);
+    Tick();  // tried again, still held
+    EXPECT_EQ(1, m_manager->HeldOutlookBatchCount());
+    EXPECT_EQ(std::wstring::npos, QueuedLog().find(L"item G1"));
+    orv::SetClockTime(start + 10 * 60 + 1);
+    Tick();
+    EXPECT_EQ(0, m_manager->HeldOutlookBatchCount());
+    EXPECT_NE(std::wstring::npos, QueuedLog().find(L"item G1 modified in folder 00000000DEADBEEF"));
+    EXPECT_EQ(1u, Stored().size());
+}
+
+}  // namespace
+}  // namespace hookwelltest

@@ -1,0 +1,116 @@
+// The Outlook change queue's part in the kill tests: a process that hosts a connection object
+// connected to an Outlook of the file profile "queuechild" (in the test's home), with the
+// recording database interface object, and works its change queue by calling the queue
+// timer's step.
+//
+//   orv_hookwell_queue_child store <results> <marker> <n>
+//       queues one deleted item ("D", key "7") and n modified items ("I1".."In") of the tasks
+//       folder; the store run's SavePerItem writes the marker and waits until the process is
+//       killed
+//   orv_hookwell_queue_child rerun <results>
+//       steps until nothing waits; each SavePerItem appends "save=<ids> delete=<ids>" to the
+//       results file
+//   orv_hookwell_queue_child offline <marker> <n>
+//       Outlook offline, the tasks folder records offline: batch after batch of n modified
+//       items ("<pid>-<batch>-<i>") goes to the offline change file; the marker is written
+//       after the first batch; runs until killed
+// Exit codes: 0 done; 2 bad arguments; 3-9 set-up failures.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "com/comruntime.h"
+#include "hookwell/eventmanager.h"
+#include "hookwell/hookwellapp.h"
+#include "hookwell/modulestate.h"
+#include "hookwell/tetherlink.h"
+#include "mapi/mapitest.h"
+#include "mapi/mapix.h"
+#include "base/textconv.h"
+#include "outlook/outlook.h"
+#include "support/recording_dbinterface.h"
+#include "hookwell/relaychild/child_outlook.h"
+
+int main(int argc, char** argv) {
+    if (argc < 3) return 2;
+    const std::string mode = argv[1];
+    CoInitialize(nullptr);
+    MAPIINIT_0 init{MAPI_INIT_VERSION, MAPI_MULTITHREAD_NOTIFICATIONS | MAPI_NO_COINIT};
+    if (FAILED(MAPIInitialize(&init))) return 3;
+    hookwell::CHookwellApp app;
+    if (!app.InitInstance()) return 4;
+    orvtest::RecordingDBInterface::Register();
+    if (FAILED(orv::mapi::test::CreateFileProfile("queuechild"))) return 5;
+    IDispatch* outlook = nullptr;
+    if (FAILED(orv::outlook::CreateApplication("queuechild", &outlook))) return 6;
+    orv::outlook::test::SetVersion(outlook, L"16.0.0.0");
+    IDispatch* nameSpace = nullptr;
+    IDispatch* folder = childoutlook::TasksFolder(outlook, &nameSpace);
+    if (!folder) return 7;
+    const CString folderId = childoutlook::Text(folder, L"EntryID");
+    const CString storeId = childoutlook::Text(folder, L"StoreID");
+
+    CComObject<hookwell::CTetherlink>* link = nullptr;
+    if (FAILED(CComObject<hookwell::CTetherlink>::CreateInstance(&link))) return 8;
+    link->AddRef();
+    if (FAILED(link->OnConnectNoAddIn(outlook))) return 9;
+    hookwell::CEventManager* manager = link->GetEventManager();
+    if (!manager || !manager->EnsureWindow()) return 9;
+    auto& recording = orvtest::RecordingDBInterface::Shared();
+    hookwell::CSinkEventDataArray& queue = manager->ChangeQueue();
+    int result = 0;
+
+    if (mode == "store" && argc >= 5) {
+        const std::string marker = argv[3];
+        const int count = std::atoi(argv[4]);
+        // The delete first: the whole queue is one batch.
+        queue.AddEvent(L"D", folderId, storeId, hookwell::kSinkEventDeleted, CPrimKeyCache(L"id", L"7", L"Gone"));
+        for (int i = 1; i <= count; ++i)
+            queue.AddEvent(CString(L"I") + std::to_wstring(i).c_str(), folderId, storeId, hookwell::kSinkEventModified,
+                           CPrimKeyCache());
+        recording.before = [&marker](const std::wstring& call) {
+            if (call.rfind(L"SavePerItem", 0) != 0) return;
+            std::ofstream(marker) << "in the store run\n";
+            for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+        };
+        manager->ProcessOutlookChanges();
+        result = 1;  // never reached while the test kills the process in the run
+    } else if (mode == "rerun") {
+        const std::string results = argv[2];
+        for (int step = 0; step < 50 && (manager->HasOfflineChanges() || queue.GetSize() > 0); ++step)
+            manager->ProcessOutlookChanges();
+        std::ofstream out(results, std::ios::app);
+        for (const auto& lists : recording.perItemLists) out << orv::WideToUtf8(lists) << "\n";
+        if (queue.GetSize() > 0) result = 1;
+    } else if (mode == "offline" && argc >= 4) {
+        const std::string marker = argv[2];
+        const int count = std::atoi(argv[3]);
+        orv::outlook::test::SetOffline(outlook, true);
+        recording.offlineRecording = {std::wstring(folderId)};
+        const std::wstring prefix = std::to_wstring(::getpid()) + L"-";
+        for (int batch = 1;; ++batch) {
+            for (int i = 1; i <= count; ++i)
+                queue.AddEvent((prefix + std::to_wstring(batch) + L"-" + std::to_wstring(i)).c_str(), folderId, storeId,
+                               hookwell::kSinkEventModified, CPrimKeyCache());
+            manager->ProcessOutlookChanges();
+            if (batch == 1) std::ofstream(marker) << "written\n";
+            if (!recording.perItemLists.empty()) return 1;  // stored instead of recorded
+        }
+    } else {
+        return 2;
+    }
+    link->OnDisconnectOutside();
+    link->Shutdown();
+    link->Release();
+    folder->Release();
+    nameSpace->Release();
+    outlook->Release();
+    orvtest::RecordingDBInterface::Revoke();
+    app.ExitInstance();
+    MAPIUninitialize();
+    CoUninitialize();
+    return result;
+}
