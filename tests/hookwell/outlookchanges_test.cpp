@@ -176,6 +176,24 @@ TEST_F(OutlookChangeQueueTest, FoldersQueuedAlternatelyAreStoredOneFolderPerTick
     EXPECT_EQ((std::vector<std::wstring>{L"save=A1,A2 delete=", L"save=B1,B2 delete="}), Stored());
 }
 
+TEST_F(OutlookChangeQueueTest, OutlookIsOfflineWhenItSaysSoOrItsExchangeConnectionIsOffline) {
+    struct OfflineCase {
+        const char* name;
+        bool offline;
+        LONG connectionMode;
+        BOOL expected;
+    };
+    for (const OfflineCase& c : {OfflineCase{"online", false, 0, FALSE}, OfflineCase{"offline", true, 0, TRUE},
+                                 OfflineCase{"exchange offline", false, 400, TRUE},
+                                 OfflineCase{"exchange connected", false, 700, FALSE}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(S_OK, orv::outlook::test::SetOffline(App(), c.offline));
+        ASSERT_EQ(S_OK, orv::outlook::test::SetExchangeConnectionMode(App(), c.connectionMode));
+        EXPECT_EQ(c.expected, m_manager->IsOutlookOffline(nullptr));
+        EXPECT_EQ(c.expected, m_manager->GetOutlookOffline());
+    }
+}
+
 TEST_F(OutlookChangeQueueTest, OfflineAFolderThatDoesNotRecordOfflineStoresDirectly) {
     GoOffline(true);
     Queue(L"A1", kSinkEventModified);
