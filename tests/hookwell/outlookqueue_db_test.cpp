@@ -1,11 +1,17 @@
 // The Outlook change queue through the real database interface object and item module, on
 // every driver: a queued modification stores its item, and a queued delete deletes the row of
 // an item whose key is known only from the change (handed over in "Temp\<EntryID>").
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <thread>
+
 #include "framework/outlook/itemobjects.h"
 #include "framework/outlook/ownitemprops.h"
 #include "hookwell/olcalls.h"
 #include "hookwell/syncrun_fixture.h"
 #include "registry/winreg.h"
+#include "support/child_process.h"
 
 namespace hookwelltest {
 namespace {
@@ -25,6 +31,20 @@ protected:
             if (item.text(L"Subject") == subject) return item;
         }
         return Obj();
+    }
+    // Deletes the item after taking its key off it: the key is known only to the caller.
+    void DeleteItemTakingItsKey(const wchar_t* subject, std::wstring& entryId, CString& names, CString& values) {
+        Obj item = ItemBySubject(subject);
+        ASSERT_TRUE(item.get());
+        entryId = item.text(L"EntryID");
+        IMAPIProp* prop = GetItemMAPIProp(item.get());
+        ASSERT_TRUE(prop);
+        ULONG namesTag = 0, valuesTag = 0;
+        const bool read = ReadPrimKeyProps(prop, names, values, namesTag, valuesTag);
+        const bool deleted = read && DeletePrimKeyProps(prop, namesTag, valuesTag);
+        prop->Release();
+        ASSERT_TRUE(deleted);
+        ASSERT_EQ(S_OK, item.call(L"Delete"));
     }
     static bool QueueTempSectionExists() {
         HKEY key = nullptr;
@@ -48,20 +68,9 @@ TEST_P(OutlookQueueRuns, AQueuedDeleteRemovesTheRowByTheKeyHandedOverAndAModific
     ASSERT_EQ(Subjects(), (std::vector<std::wstring>{L"First row", L"Second row"}));
 
     // The deleted item's key leaves it with the item: only the change knows it.
-    Obj second = ItemBySubject(L"Second row");
-    ASSERT_TRUE(second.get());
-    const std::wstring secondId = second.text(L"EntryID");
+    std::wstring secondId;
     CString names, values;
-    {
-        IMAPIProp* prop = GetItemMAPIProp(second.get());
-        ASSERT_TRUE(prop);
-        ULONG namesTag = 0, valuesTag = 0;
-        ASSERT_TRUE(ReadPrimKeyProps(prop, names, values, namesTag, valuesTag));
-        ASSERT_TRUE(DeletePrimKeyProps(prop, namesTag, valuesTag));
-        prop->Release();
-    }
-    ASSERT_EQ(S_OK, second.call(L"Delete"));
-    second = Obj();
+    ASSERT_NO_FATAL_FAILURE(DeleteItemTakingItsKey(L"Second row", secondId, names, values));
     Obj first = ItemBySubject(L"First row");
     ASSERT_EQ(S_OK, first.put(L"Subject", L"First, edited"));
     ASSERT_EQ(S_OK, first.call(L"Save"));
@@ -85,6 +94,86 @@ TEST_P(OutlookQueueRuns, AQueuedDeleteRemovesTheRowByTheKeyHandedOverAndAModific
 }
 
 ORV_DB_SUITE(OutlookQueueRuns);
+
+// The same folder in a profile file that a second process opens: that process stores a queued
+// batch and is killed during its store run; its next start stores the batch again.
+class OutlookQueueKilledRuns : public OutlookQueueRuns {
+protected:
+    OutlookQueueKilledRuns() { m_fileProfile = true; }
+    void SetUp() override {
+        // The journal of the store run lies in the temporary directory both processes share.
+        const char* tmp = std::getenv("TMPDIR");
+        m_hadTmp = tmp != nullptr;
+        m_savedTmp = tmp ? tmp : "";
+        OutlookQueueRuns::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ::setenv("TMPDIR", m_home->path().c_str(), 1);
+    }
+    void TearDown() override {
+        OutlookQueueRuns::TearDown();
+        if (m_hadTmp)
+            ::setenv("TMPDIR", m_savedTmp.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+    long StoredNewRows() {
+        long rows = 0;
+        for (const auto& title : Titles()) rows += title.rfind(L"New-", 0) == 0 ? 1 : 0;
+        return rows;
+    }
+    std::string m_savedTmp;
+    bool m_hadTmp = false;
+};
+
+TEST_P(OutlookQueueKilledRuns, ABatchKilledDuringItsStoreRunIsStoredOnceByTheNextStart) {
+    constexpr int kNew = 120;
+    m_app->WriteProfileString(GetFolderSection(m_outlook.entryId.c_str()), L"Options",
+                              L"0,0,0,0,0,0,1,0,30,1,0,0,1,0,0,0");
+    ASSERT_EQ(S_OK, m_link->SyncFolder(m_outlook.folder.get(), 0)) << orv::WideToUtf8(Boxes());  // Load all
+    Obj items = m_outlook.folder.obj(L"Items");
+    for (int i = 1; i <= kNew; ++i) {
+        Obj item = items.obj(L"Add", {_variant_t(LONG(orv::outlook::olTaskItem))});
+        ASSERT_EQ(S_OK, item.put(L"Subject", (L"New-" + std::to_wstring(i)).c_str()));
+        ASSERT_EQ(S_OK, item.call(L"Save"));
+    }
+    std::wstring secondId;
+    CString names, values;
+    ASSERT_NO_FATAL_FAILURE(DeleteItemTakingItsKey(L"Second row", secondId, names, values));
+    items = Obj();
+
+    const std::string profile = m_outlook.profile(), folderId = orv::WideToUtf8(m_outlook.entryId);
+    bool killedInRun = false;
+    {
+        orvtest::ChildProcess child("orv_hookwell_queue_child",
+                                    {"dbstore", profile, folderId, orv::WideToUtf8(secondId),
+                                     orv::WideToUtf8(names.GetString()), orv::WideToUtf8(values.GetString()), "New-"});
+        ASSERT_TRUE(child.Started());
+        for (int i = 0; i < 6000 && child.Running(); ++i) {
+            const long stored = StoredNewRows();
+            if (stored >= kNew / 3) {
+                killedInRun = stored < kNew;
+                child.Kill();
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    EXPECT_TRUE(killedInRun) << "the store run ended before it was killed";
+    {
+        orvtest::ChildProcess child("orv_hookwell_queue_child", {"dbrerun", profile, folderId});
+        ASSERT_TRUE(child.Started());
+        EXPECT_EQ(0, child.Wait(120000));
+    }
+    const std::vector<std::wstring> titles = Titles();
+    std::set<std::wstring> distinct(titles.begin(), titles.end());
+    EXPECT_EQ(titles.size(), distinct.size()) << "a row was written twice";
+    EXPECT_EQ(static_cast<size_t>(kNew + 1), titles.size());
+    EXPECT_EQ(0u, distinct.count(L"Second row"));
+    EXPECT_EQ(1u, distinct.count(L"First row"));
+    EXPECT_EQ(kNew, StoredNewRows());
+}
+
+ORV_DB_SUITE(OutlookQueueKilledRuns);
 
 }  // namespace
 }  // namespace hookwelltest

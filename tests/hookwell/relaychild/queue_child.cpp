@@ -14,6 +14,12 @@
 //       Outlook offline, the tasks folder records offline: batch after batch of n modified
 //       items ("<pid>-<batch>-<i>") goes to the offline change file; the marker is written
 //       after the first batch; runs until killed
+//   orv_hookwell_queue_child dbstore <profile> <folder id> <deleted id> <key names> <key values> <prefix>
+//       with the real objects on the test's profile and linked folder: queues the delete (its key
+//       from the arguments) and every item whose subject starts with the prefix as added, and
+//       steps until the queue is empty (the test kills it during the store run)
+//   orv_hookwell_queue_child dbrerun <profile> <folder id>
+//       with the real objects: steps until nothing waits
 // Exit codes: 0 done; 2 bad arguments; 3-9 set-up failures.
 #include <unistd.h>
 
@@ -23,6 +29,7 @@
 #include <thread>
 
 #include "com/comruntime.h"
+#include "crypto/velmcrypto.h"
 #include "hookwell/eventmanager.h"
 #include "hookwell/hookwellapp.h"
 #include "hookwell/modulestate.h"
@@ -42,13 +49,29 @@ int main(int argc, char** argv) {
     if (FAILED(MAPIInitialize(&init))) return 3;
     hookwell::CHookwellApp app;
     if (!app.InitInstance()) return 4;
-    orvtest::RecordingDBInterface::Register();
-    if (FAILED(orv::mapi::test::CreateFileProfile("queuechild"))) return 5;
+    // "db..." modes: the real database interface object and item module, registered in the home
+    // by the test, on the test's file profile and linked folder.
+    const bool realObjects = mode.rfind("db", 0) == 0;
+    if (realObjects && argc < 4) return 2;
+    if (!realObjects) orvtest::RecordingDBInterface::Register();
+    // The link's stored password is read through the crypto component of this process.
+    if (realObjects && FAILED(RegisterCryptoClass())) return 3;
+    const std::string profile = realObjects ? argv[2] : "queuechild";
+    if (FAILED(orv::mapi::test::CreateFileProfile(profile))) return 5;
     IDispatch* outlook = nullptr;
-    if (FAILED(orv::outlook::CreateApplication("queuechild", &outlook))) return 6;
+    if (FAILED(orv::outlook::CreateApplication(profile, &outlook))) return 6;
     orv::outlook::test::SetVersion(outlook, L"16.0.0.0");
     IDispatch* nameSpace = nullptr;
     IDispatch* folder = childoutlook::TasksFolder(outlook, &nameSpace);
+    if (realObjects && folder) {
+        folder->Release();
+        VARIANT id;
+        VariantInit(&id);
+        id.vt = VT_BSTR;
+        id.bstrVal = SysAllocString(orv::Utf8ToWide(argv[3]).c_str());
+        folder = childoutlook::Call(nameSpace, L"GetFolderFromID", &id);
+        VariantClear(&id);
+    }
     if (!folder) return 7;
     const CString folderId = childoutlook::Text(folder, L"EntryID");
     const CString storeId = childoutlook::Text(folder, L"StoreID");
@@ -78,6 +101,31 @@ int main(int argc, char** argv) {
         };
         manager->ProcessOutlookChanges();
         result = 1;  // never reached while the test kills the process in the run
+    } else if (mode == "dbstore" && argc >= 8) {
+        // The delete first: the whole queue is one batch.
+        queue.AddEvent(CString(orv::Utf8ToWide(argv[4]).c_str()), folderId, storeId, hookwell::kSinkEventDeleted,
+                       CPrimKeyCache(orv::Utf8ToWide(argv[5]).c_str(), orv::Utf8ToWide(argv[6]).c_str(), L"Deleted"));
+        const std::wstring prefix = orv::Utf8ToWide(argv[7]);
+        IDispatch* items = childoutlook::Call(folder, L"Items", nullptr);
+        for (LONG i = 1;; ++i) {
+            VARIANT index;
+            VariantInit(&index);
+            index.vt = VT_I4;
+            index.lVal = i;
+            IDispatch* item = childoutlook::Call(items, L"Item", &index);
+            if (!item) break;
+            if (std::wstring(childoutlook::Text(item, L"Subject")).rfind(prefix, 0) == 0)
+                queue.AddEvent(childoutlook::Text(item, L"EntryID"), folderId, storeId, hookwell::kSinkEventAdded,
+                               CPrimKeyCache());
+            item->Release();
+        }
+        if (items) items->Release();
+        // The test kills the process during the store run.
+        for (int step = 0; step < 50 && queue.GetSize() > 0; ++step) manager->ProcessOutlookChanges();
+    } else if (mode == "dbrerun") {
+        for (int step = 0; step < 50 && (manager->HasOfflineChanges() || queue.GetSize() > 0); ++step)
+            manager->ProcessOutlookChanges();
+        if (queue.GetSize() > 0) result = 1;
     } else if (mode == "rerun") {
         const std::string results = argv[2];
         for (int step = 0; step < 50 && (manager->HasOfflineChanges() || queue.GetSize() > 0); ++step)
@@ -108,7 +156,7 @@ int main(int argc, char** argv) {
     folder->Release();
     nameSpace->Release();
     outlook->Release();
-    orvtest::RecordingDBInterface::Revoke();
+    if (!realObjects) orvtest::RecordingDBInterface::Revoke();
     app.ExitInstance();
     MAPIUninitialize();
     CoUninitialize();
