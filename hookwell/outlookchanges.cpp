@@ -17,8 +17,8 @@
 //   written to the run log instead. The whole "Temp" key goes after the store run.
 // - The batch is kept in a journal beside the offline change file while its store run goes on,
 //   so that a process that ends during the run stores it after its next start (a repeated store
-//   finds its rows by their keys). A run that fails is reported by the engine, and its changes
-//   are written to the run log; a run cut off because the window is closing puts its changes
+//   finds its rows by their keys). A run that fails (or answers anything but S_OK) is reported by
+//   the engine, and its changes are written to the run log; a run cut off because the window is closing puts its changes
 //   back into the queue, which the window writes to the offline change file when it goes.
 #include "afx/winapp.h"
 #include "com/comerror.h"
@@ -277,9 +277,10 @@ void CEventManager::StoreOutlookBatch(CSinkEventDataArray& batch, IDispatch* nam
     DeleteTempHandOff();
     if (hr == E_ABORT && !IsReady()) {
         m_changes.MergeAtFront(batch);
-    } else if (FAILED(hr)) {
+    } else if (hr != S_OK) {
+        // Failed, or the link refused the connection: nothing says the changes were stored.
         CString reason;
-        reason.Format(L"the store run failed with 0x%08X", static_cast<unsigned>(hr));
+        reason.Format(L"the store run answered 0x%08X", static_cast<unsigned>(hr));
         for (INT_PTR i = 0; i < batch.GetSize(); ++i) LogDroppedOutlookChange(batch[i], reason);
     }
     if (journaled) ClearStoreRunJournal();

@@ -163,6 +163,17 @@ TEST_F(OutlookChangeQueueTest, ADeleteWithoutAnyKnownKeyRequestsNoDeleteAndIsLog
     EXPECT_NE(std::wstring::npos, QueuedLog().find(L"item NOKEY deleted"));
 }
 
+TEST_F(OutlookChangeQueueTest, EveryChangeOfAFailedStoreRunIsLogged) {
+    orvtest::RecordingDBInterface::Shared().results[L"SavePerItem"] = {E_FAIL, L"the table is gone"};
+    Queue(L"A1", kSinkEventModified);
+    Queue(L"A2", kSinkEventAdded);
+    Tick();
+    const std::wstring log = QueuedLog();
+    EXPECT_NE(std::wstring::npos, log.find(L"item A1 modified")) << orv::WideToUtf8(log);
+    EXPECT_NE(std::wstring::npos, log.find(L"item A2 added"));
+    EXPECT_FALSE(TempSectionExists());
+}
+
 TEST_F(OutlookChangeQueueTest, FoldersQueuedAlternatelyAreStoredOneFolderPerTick) {
     const std::wstring projectsId = projects.text(L"EntryID");
     const std::wstring projectsStore = projects.text(L"StoreID");
