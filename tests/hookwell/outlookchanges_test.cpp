@@ -313,6 +313,13 @@ TEST_F(OutlookChangeQueueTest, AFolderThatCannotBeOpenedKeepsItsBatchForTenMinut
     EXPECT_EQ(0, m_manager->HeldOutlookBatchCount());
     EXPECT_NE(std::wstring::npos, QueuedLog().find(L"item G1 modified in folder 00000000DEADBEEF"));
     EXPECT_EQ(1u, Stored().size());
+
+    // A batch still held when the window goes is kept in the offline change file.
+    Queue(L"G2", kSinkEventModified, L"", &gone);
+    Tick();
+    EXPECT_EQ(1, m_manager->HeldOutlookBatchCount());
+    m_link->OnDisconnectOutside();
+    EXPECT_EQ(std::vector<std::wstring>{L"G2:5"}, FileChanges(OfflineFile()));
 }
 
 }  // namespace
