@@ -2,7 +2,12 @@
 // the lists a batch gives, the "Temp" hand-off of a deleted item's key, the offline file's life
 // (first write, order, replay, the window's end, an unreadable file) and a folder that cannot
 // be opened.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -291,6 +296,50 @@ TEST_F(OutlookChangeQueueTest, AnUnreadableOfflineFileIsMovedAsideNeverWrittenOv
     }
     EXPECT_EQ(1, aside);
     EXPECT_NE(std::wstring::npos, QueuedLog().find(L"cannot be read"));
+}
+
+// Makes a directory refuse new files (and back): read-only for a user, immutable for root;
+// FALSE when the file system cannot.
+bool OutlookQueueSetDirectoryLocked(const std::filesystem::path& dir, bool locked) {
+    if (::geteuid() != 0) return ::chmod(dir.c_str(), locked ? 0500 : 0700) == 0;
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = locked ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+TEST_F(OutlookChangeQueueTest, AnOfflineFileThatCannotBeEmptiedAfterItsReplayIsNotReplayedAgain) {
+    const std::filesystem::path dir = m_home.path() / "locked";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "offline.ov";
+    {
+        hookwell::CSinkEventDataArray recorded;
+        recorded.AddEvent(L"A1", m_folderId.c_str(), m_storeId.c_str(), kSinkEventModified, CPrimKeyCache());
+        recorded.AddEvent(L"A2", m_folderId.c_str(), m_storeId.c_str(), kSinkEventAdded, CPrimKeyCache());
+        CString error;
+        ASSERT_TRUE(recorded.Save(file.wstring().c_str(), error));
+    }
+    ASSERT_TRUE(m_app->WriteProfileString(GetAdminOptionsSection(), L"OfflineFile", file.wstring().c_str()));
+    if (!OutlookQueueSetDirectoryLocked(dir, true)) GTEST_SKIP() << "the directory cannot be locked here";
+    struct Unlock {
+        std::filesystem::path dir;
+        ~Unlock() { OutlookQueueSetDirectoryLocked(dir, false); }
+    } unlock{dir};
+    Tick();
+    Queue(L"A3", kSinkEventModified);
+    Tick();
+    EXPECT_TRUE(OutlookQueueSetDirectoryLocked(dir, false));
+    Queue(L"A4", kSinkEventModified);
+    Tick();
+    EXPECT_EQ((std::vector<std::wstring>{L"save=A1,A2 delete=", L"save=A3 delete=", L"save=A4 delete="}), Stored());
+    EXPECT_NE(std::wstring::npos, QueuedLog().find(L"cannot be emptied"));
+    EXPECT_TRUE(FileChanges(file.wstring()).empty());
 }
 
 TEST_F(OutlookChangeQueueTest, AFolderThatCannotBeOpenedKeepsItsBatchForTenMinutesThenLogsIt) {
