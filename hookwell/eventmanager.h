@@ -25,7 +25,8 @@
 //   told the run's own changes after it; a sink that watches no changes is taken off the
 //   folder for the run (unless it holds changes) and attached anew after it.
 // - The folder sinks and detection threads of change tracking and the schedule hook in at
-//   the marked places (FindFolderSink, WatchFolder); until they exist a folder has no sink.
+//   the marked places; the linked folders are watched by the watch task and WatchFolder
+//   (watchfolders.cpp).
 #pragma once
 
 #include <functional>

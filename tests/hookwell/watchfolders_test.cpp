@@ -163,6 +163,20 @@ TEST_F(WatchFoldersTest, WatchTaskLeavesDetectionOnlyWhereTheLinkAsksForIt) {
     EXPECT_NE(nullptr, Sink(projectsId, projectsStore));
 }
 
+TEST_F(WatchFoldersTest, DetectionStartsAfterAWarningWhenTheFoldersTextsCannotBeRead) {
+    WriteLink(linkedId);
+    SetDetection(linkedId, 1);
+    ASSERT_EQ(S_OK, orv::outlook::test::FailNextCall(App(), L"FolderPath", E_FAIL));
+    MAPIFolder* folder = LinkedFolder();
+    EXPECT_TRUE(m_manager->UpdateDBChangeDetection(folder, linkedId.c_str(), linkedStore.c_str(), 0));
+    folder->Release();
+    EXPECT_TRUE(Detecting(linkedId, linkedStore));
+    const auto boxes = Boxes();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(L" (StartDetect)", boxes[0].substr(boxes[0].size() - std::wstring(L" (StartDetect)").size()));
+    EXPECT_GT(boxes[0].size(), std::wstring(L" (StartDetect)").size());
+}
+
 TEST_F(WatchFoldersTest, WatchTaskSkipsALinkWhoseFolderDoesNotOpenAndDropsWhatIsNoLongerLinked) {
     const std::wstring missing = L"00000000DEADBEEF";
     WriteLink(missing);
