@@ -34,6 +34,16 @@ protected:
     void SetDetection(const std::wstring& entryId, int enabled) {
         ASSERT_TRUE(m_app->WriteProfileInt(GetFolderSection(entryId.c_str()), L"EnableDBChangeDetection", enabled));
     }
+    // A link with its "EnableDBChangeDetection".
+    void LinkWithDetection(const std::wstring& entryId, int enabled) {
+        WriteLink(entryId);
+        SetDetection(entryId, enabled);
+    }
+    // Projects detected from an earlier watch.
+    void DetectProjects() {
+        ASSERT_TRUE(m_manager->DBChangesHandler().StartDetection(projectsId.c_str(), projectsStore.c_str(),
+                                                                 hookwell::CDynWhereParamEx(), FALSE));
+    }
     bool Detecting(const std::wstring& entryId, const std::wstring& storeId) {
         return m_manager->DBChangesHandler().IsDetecting(entryId.c_str(), storeId.c_str()) != FALSE;
     }
@@ -112,13 +122,9 @@ protected:
 };
 
 TEST_F(WatchFoldersTest, WatchTaskLeavesDetectionOnlyWhereTheLinkAsksForIt) {
-    WriteLink(linkedId);
-    WriteLink(projectsId);
-    SetDetection(linkedId, 1);
-    SetDetection(projectsId, 0);
-    // Projects had detection from an earlier configuration.
-    ASSERT_TRUE(m_manager->DBChangesHandler().StartDetection(projectsId.c_str(), projectsStore.c_str(),
-                                                             hookwell::CDynWhereParamEx(), FALSE));
+    LinkWithDetection(linkedId, 1);
+    LinkWithDetection(projectsId, 0);
+    DetectProjects();
     orvtest::RecordingDBInterface::Shared().deleteRecord = {linkedId};
     orvtest::RecordingDBInterface::Shared().autoSave = {projectsId};
 
@@ -164,8 +170,7 @@ TEST_F(WatchFoldersTest, WatchTaskLeavesDetectionOnlyWhereTheLinkAsksForIt) {
 }
 
 TEST_F(WatchFoldersTest, DetectionStartsAfterAWarningWhenTheFoldersTextsCannotBeRead) {
-    WriteLink(linkedId);
-    SetDetection(linkedId, 1);
+    LinkWithDetection(linkedId, 1);
     ASSERT_EQ(S_OK, orv::outlook::test::FailNextCall(App(), L"FolderPath", E_FAIL));
     MAPIFolder* folder = LinkedFolder();
     EXPECT_TRUE(m_manager->UpdateDBChangeDetection(folder, linkedId.c_str(), linkedStore.c_str(), 0));
@@ -179,13 +184,10 @@ TEST_F(WatchFoldersTest, DetectionStartsAfterAWarningWhenTheFoldersTextsCannotBe
 
 TEST_F(WatchFoldersTest, WatchTaskSkipsALinkWhoseFolderDoesNotOpenAndDropsWhatIsNoLongerLinked) {
     const std::wstring missing = L"00000000DEADBEEF";
-    WriteLink(missing);
-    WriteLink(linkedId);
-    SetDetection(missing, 1);
-    SetDetection(linkedId, 1);
+    LinkWithDetection(missing, 1);
+    LinkWithDetection(linkedId, 1);
     // Projects was watched and detected before its link was removed.
-    ASSERT_TRUE(m_manager->DBChangesHandler().StartDetection(projectsId.c_str(), projectsStore.c_str(),
-                                                             hookwell::CDynWhereParamEx(), FALSE));
+    DetectProjects();
     ASSERT_NE(nullptr, m_manager->SinkHandler().AdviseFolder(projectsId.c_str(), projectsStore.c_str(), TRUE, TRUE,
                                                               FALSE));
     m_manager->RunWatchTask();
