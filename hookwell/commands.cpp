@@ -163,7 +163,7 @@ HRESULT CEventManager::RunConfiguration() {
     VariantInit(&result);
     HRESULT hr = S_OK;
     try {
-        // (Change tracking stops its detection threads here.)
+        m_dbChangesHandler.StopAll();
         RaiseIfFailed(PassOutlookUser(dbiRaw, GetOutlookUser()));
         hr = dbiRaw->SettingsDialog(folders.p, &result);
         RaiseIfFailed(hr);
@@ -177,7 +177,7 @@ HRESULT CEventManager::RunConfiguration() {
     ClearStoreTable();
     if (hr == S_OK && result.vt == VT_I4 && (result.lVal & 1)) ApplySchedule(FALSE);
     // (The explorer sinks save and rebuild their command bars here.)
-    if (m_owner) RunTaskWindow(*this, m_owner->IsOutsideFlag(), m_owner->IsNoAddInFlag());
+    RunWatchTask();
     if (m_owner && GetOutlookVersion() > 3) {
         m_owner->InvalidateControl(L"OrvantisEMarketing");
         m_owner->InvalidateControl(L"ID33024");

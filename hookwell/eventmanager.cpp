@@ -329,17 +329,27 @@ MAPIFolder* CEventManager::GetCurrentFolder() {
 }
 
 BOOL CEventManager::IsFolderLinked(MAPIFolder* folder, CString* entryId, CString* storeId) {
-    if (!folder) return FALSE;
-    if (entryId) GetDispText(folder, L"EntryID", *entryId);
-    if (storeId) GetDispText(folder, L"StoreID", *storeId);
     IDBInterface* dbi = nullptr;
-    if (!GetDBInterface(&dbi)) return FALSE;
+    BOOL result = FALSE;
     VARIANT linked;
     VariantInit(&linked);
-    const HRESULT hr = dbi->IsLinked(folder, &linked);
-    dbi->Release();
-    const BOOL result = SUCCEEDED(hr) && linked.vt == VT_BOOL && linked.boolVal == VARIANT_TRUE;
+    // Never raises: every failure on the way answers FALSE.
+    try {
+        if (GetDBInterface(&dbi) && folder) {
+            if (entryId) GetDispText(folder, L"EntryID", *entryId);
+            if (storeId) GetDispText(folder, L"StoreID", *storeId);
+            const HRESULT hr = dbi->IsLinked(folder, &linked);
+            // Only a VT_BOOL holding VARIANT_TRUE is a yes.
+            result = SUCCEEDED(hr) && linked.vt == VT_BOOL && linked.boolVal == VARIANT_TRUE;
+        }
+    } catch (_com_error&) {
+        result = FALSE;
+    } catch (CException* e) {
+        e->Delete();
+        result = FALSE;
+    }
     VariantClear(&linked);
+    if (dbi) dbi->Release();
     return result;
 }
 
@@ -347,11 +357,6 @@ void CEventManager::GetOutlookUser(CString& userName, CString& email) {
     const COutlookUserInfo& user = GetOutlookUser();
     userName = user.m_userName;
     email = user.m_email;
-}
-
-void CEventManager::Run(CDlgTaskInfo*) {
-    // (Change tracking watches every linked folder here and writes its progress into the
-    // window.)
 }
 
 }  // namespace hookwell

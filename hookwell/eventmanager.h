@@ -25,7 +25,8 @@
 //   told the run's own changes after it; a sink that watches no changes is taken off the
 //   folder for the run (unless it holds changes) and attached anew after it.
 // - The folder sinks and detection threads of change tracking and the schedule hook in at
-//   the marked places (FindFolderSink, WatchFolder); until they exist a folder has no sink.
+//   the marked places; the linked folders are watched by the watch task and WatchFolder
+//   (watchfolders.cpp).
 #pragma once
 
 #include <functional>
@@ -289,7 +290,39 @@ private:
     std::map<std::wstring, ULONGLONG> m_heldFailures;
     std::function<void()> m_outlookStoreHook;
 
+public:
+    // ---- watching the linked folders (watchfolders.cpp) ---------------------------------------
+    // The watch task in the task window (hidden when the connection object runs without the
+    // add-in): every linked folder gets its sink and, where its link asks for it, its database
+    // change detection. Nothing without a connection object.
+    void RunWatchTask();
+    // The watch task itself (the CModalCall operation): all sinks removed and all detection
+    // stopped, the folder filter read again, then each linked folder that opens watched
+    // (WatchFolder) and its detection started or stopped, "%d of %d: Caching %s" in the window.
+    void WatchLinkedFolders(CDlgTaskInfo* window);
+    // One folder's sink attached or updated with the switches its link gives now (GetDBFlags);
+    // with autoLoad, a folder and the link's automatic load, the selected items are loaded
+    // first (not while a folder that records offline finds Outlook offline). The folder is
+    // taken over and released (may be null); offlineRecording (may be null) gets 1 or 0.
+    // Errors are shown as warnings (never E_ABORT); nothing escapes.
+    void WatchFolder(LPCWSTR entryId, LPCWSTR storeId, BOOL autoLoad, MAPIFolder* folder, int* offlineRecording);
+    // Starts or refreshes the folder's detection when its link has "EnableDBChangeDetection" 1
+    // (the placeholders from the Outlook user and the folder's store), else stops it. TRUE.
+    BOOL UpdateDBChangeDetection(MAPIFolder* folder, LPCWSTR entryId, LPCWSTR storeId, int offlineRecording);
+    // Loads the linked items among the first 50 of the active explorer's selection that were
+    // not in the selection looked at last time; skipped while busy or closing.
+    void AutoLoadFolder(MAPIFolder* folder);
+    // The EntryIDs looked at by the last automatic load.
+    const CMapStringToString& PreviousSelection() const { return m_previousSelection; }
+
+private:
+    CMapStringToString m_previousSelection;
+
     DECLARE_MESSAGE_MAP()
 };
+
+// Whether Outlook works offline: NameSpace.Offline, or from level 2 on cached-disconnected
+// Exchange; FALSE at level 0 or without a namespace.
+BOOL ReadOutlookOffline(IDispatch* nameSpace, int level);
 
 }  // namespace hookwell

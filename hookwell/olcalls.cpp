@@ -55,15 +55,15 @@ VARIANT LongVariant(long value) {
 
 }  // namespace
 
-void ReportOutlookErrors(const std::function<void()>& work) {
+void ReportOutlookErrors(const std::function<void()>& work, const orv::TextOrId& format) {
     try {
         work();
     } catch (_com_error& e) {
         CString text;
-        hookwell::ReportComError(text, e);
+        hookwell::ReportComError(text, e, nullptr, format);
     } catch (CException* e) {
         CString text;
-        hookwell::ReportException(text, e);
+        hookwell::ReportException(text, e, nullptr, format);
     }
 }
 

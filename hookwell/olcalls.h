@@ -84,7 +84,7 @@ BOOL TryOutlook(F&& work, CString* error = nullptr) {
 }
 
 // Runs `work`; a COM error or a framework exception that leaves it is shown in a warning box
-// (never E_ABORT).
-void ReportOutlookErrors(const std::function<void()>& work);
+// (never E_ABORT), its text put into `format` when one with "%s" is given.
+void ReportOutlookErrors(const std::function<void()>& work, const orv::TextOrId& format = {});
 
 }  // namespace hookwell::ol

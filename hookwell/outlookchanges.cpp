@@ -40,7 +40,6 @@ namespace hookwell {
 namespace {
 
 constexpr DISPID kNamespaceGetItemFromID = 0x2109;
-constexpr long kExchangeOffline = 400;
 constexpr ULONGLONG kHeldRetryMs = 10 * 1000;
 constexpr ULONGLONG kHeldLimitMs = 10 * 60 * 1000;
 constexpr wchar_t kTempSection[] = L"Temp";
@@ -131,14 +130,7 @@ BOOL CEventManager::IsOutlookOffline(IDispatch* nameSpace) {
         if (!nameSpace) return m_outlookOffline;
     }
     BOOL offline = FALSE;
-    const BOOL asked = ol::TryOutlook([&] {
-        VARIANT value;
-        VariantInit(&value);
-        if (SUCCEEDED(GetDispProperty(nameSpace, L"Offline", &value)) && value.vt == VT_BOOL)
-            offline = value.boolVal != VARIANT_FALSE;
-        VariantClear(&value);
-        if (!offline && level > 1) offline = ol::NamespaceExchangeConnectionMode(nameSpace) == kExchangeOffline;
-    });
+    const BOOL asked = ol::TryOutlook([&] { offline = ReadOutlookOffline(nameSpace, level); });
     // A failed question leaves the last answer.
     if (asked) m_outlookOffline = offline;
     return m_outlookOffline;

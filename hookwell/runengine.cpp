@@ -121,33 +121,33 @@ private:
     CAdviseSink* m_sink;
 };
 
-// A folder's sink taken off the folder, unless it still holds changes, and attached anew with
-// the same switches when this ends, so that it starts from the folder as it is then: for the
-// run, a sink that watches no changes of its own (neither automatic store nor record
-// deletion); after the run, a paused sink whose folder was empty when it was advised.
+// A folder's sink taken off the folder, unless it still holds changes, and watched anew
+// (WatchFolder: the switches the link gives then) when this ends, so that it starts from the
+// folder as it is then: for the run, a sink that watches no changes of its own (neither
+// automatic store nor record deletion); after the run, a paused sink whose folder was empty
+// when it was advised.
 class SinkRunDetach {
 public:
-    SinkRunDetach(CMAPIEventHandler& handler, const CString& folderId, const CString& storeId)
-        : m_handler(handler), m_folderId(folderId), m_storeId(storeId) {
-        CAdviseSink* sink = m_handler.FindSink(folderId, storeId);
+    SinkRunDetach(CEventManager& manager, const CString& folderId, const CString& storeId)
+        : m_manager(manager), m_folderId(folderId), m_storeId(storeId) {
+        CMAPIEventHandler& handler = m_manager.SinkHandler();
+        CAdviseSink* sink = handler.FindSink(folderId, storeId);
         if (!sink) return;
         {
             CSingleLock queueLock(&sink->Queue().m_lock, TRUE);
             if (sink->Queue().GetSize() > 0) return;
         }
-        sink->GetSwitches(m_deleteDBRecord, m_autoSave, m_offlineRecording);
-        m_active = m_handler.RemoveSink(folderId, storeId);
+        m_active = handler.RemoveSink(folderId, storeId);
     }
     ~SinkRunDetach() {
-        if (m_active) m_handler.AdviseFolder(m_folderId, m_storeId, m_deleteDBRecord, m_autoSave, m_offlineRecording);
+        if (m_active) m_manager.WatchFolder(m_folderId, m_storeId, FALSE, nullptr, nullptr);
     }
     SinkRunDetach(const SinkRunDetach&) = delete;
     SinkRunDetach& operator=(const SinkRunDetach&) = delete;
 
 private:
-    CMAPIEventHandler& m_handler;
+    CEventManager& m_manager;
     CString m_folderId, m_storeId;
-    BOOL m_deleteDBRecord = FALSE, m_autoSave = FALSE, m_offlineRecording = FALSE;
     BOOL m_active = FALSE;
 };
 
@@ -222,7 +222,7 @@ HRESULT CEventManager::SyncFolder(int operation, BOOL selectedOnly, MAPIFolder* 
                 sinkHold = std::make_unique<SinkRunHold>(sink, operation);
             } else {
                 Call(dbi->BlockChangesLog());
-                if (sink) sinkDetach = std::make_unique<SinkRunDetach>(m_sinkHandler, entryId, storeId);
+                if (sink) sinkDetach = std::make_unique<SinkRunDetach>(*this, entryId, storeId);
             }
             label = OperationLabel(operation);
             const VARIANT_BOOL selected = selectedOnly ? VARIANT_TRUE : VARIANT_FALSE;
@@ -300,7 +300,7 @@ HRESULT CEventManager::SyncFolder(int operation, BOOL selectedOnly, MAPIFolder* 
             sinkHold->Finish(&changedIds, &deletedIds, &addedIds);
             if (pausedSink->WasEmptyAtAdvise()) {
                 // Its base becomes the folder the run filled.
-                SinkRunDetach again(m_sinkHandler, entryId, storeId);
+                SinkRunDetach again(*this, entryId, storeId);
             }
         }
         label = L"SyncFolder::Disconnect";

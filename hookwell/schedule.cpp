@@ -51,9 +51,8 @@ HANDLE SyncMutex() {
     return app ? app->GetSyncMutex() : nullptr;
 }
 
+}  // namespace
 
-// Whether Outlook works offline: NameSpace.Offline, or from level 2 on cached-disconnected
-// Exchange.
 BOOL ReadOutlookOffline(IDispatch* nameSpace, int level) {
     if (level == 0 || !nameSpace) return FALSE;
     VARIANT offline;
@@ -63,8 +62,6 @@ BOOL ReadOutlookOffline(IDispatch* nameSpace, int level) {
     VariantClear(&offline);
     return level >= 2 && ol::NamespaceExchangeConnectionMode(nameSpace) == kExchangeCachedDisconnected;
 }
-
-}  // namespace
 
 UINT CEventManager::ArmedTimerPeriod(UINT_PTR id) const {
     auto it = m_armedTimers.find(id);

@@ -186,10 +186,9 @@ BOOL CTetherlink::ConnectEvents() {
     HANDLE exec = ExecDBChangesEvent();
     ResetEvent(exec);
     try {
-        // The watch task of change tracking runs here, in the task window, while the
-        // detection threads wait.
+        // The watch task runs in the task window while the detection threads wait.
         if (CEventManager* manager = GetEventManager(); manager && manager->EnsureWindow())
-            RunTaskWindow(*manager, m_outside, m_noAddIn);
+            manager->RunWatchTask();
         InvalidateSyncButtons();
     } catch (...) {
         SetEvent(exec);

@@ -37,6 +37,7 @@ TEST_F(FolderLookupTest, KnownStoreOpensDirectlyWithoutCacheOrRegistry) {
 
 TEST_F(FolderLookupTest, UnknownStoreIsSearchedOnceThenRemembered) {
     const std::wstring entryId = projects.text(L"EntryID");
+    WriteLink(entryId);  // a section without a link is removed when the links are listed at the start
     CStringArray errors;
     MAPIFolder* folder = Lookup(entryId, &errors);
     ASSERT_NE(nullptr, folder);
@@ -46,11 +47,13 @@ TEST_F(FolderLookupTest, UnknownStoreIsSearchedOnceThenRemembered) {
     EXPECT_LE(m_manager->FolderOpenCount(), stores);
     EXPECT_EQ(projects.text(L"StoreID"), LinkValue(entryId, L"FolderStorageID"));
 
-    // A new event manager (no cache) reads the remembered store: one call per lookup.
+    // A new event manager (no cache) reads the remembered store: one call per lookup, the
+    // first made by the start's watching of the linked folders.
     m_link->OnDisconnectOutside();
     ASSERT_EQ(S_OK, m_link->OnConnectNoAddIn(App()));
     m_manager = m_link->GetEventManager();
-    for (int n = 1; n <= 2; ++n) {
+    EXPECT_EQ(1, m_manager->FolderOpenCount());
+    for (int n = 2; n <= 3; ++n) {
         folder = Lookup(entryId, &errors);
         ASSERT_NE(nullptr, folder);
         folder->Release();

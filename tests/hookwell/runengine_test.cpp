@@ -132,17 +132,22 @@ TEST_F(RunEngineTest, AWatchedFolderIsPausedForTheRunAndResumedOnEveryWayOut) {
     const CString entryId(m_outlook.entryId.c_str());
     const CString storeId(m_outlook.folder.text(L"StoreID").c_str());
     ASSERT_TRUE(m_manager->SinkHandler().AdviseFolder(entryId, storeId, TRUE, TRUE, FALSE));
-    // A run may take the folder's sink off and attach a new one: it is looked up after each run.
+    // The link has the sink's switches. A run may take the folder's sink off and watch the folder
+    // anew (its folder was empty when it was advised, so after each run): it is looked up after
+    // each run.
+    orvtest::RecordingDBInterface::Shared().deleteRecord = {m_outlook.entryId};
+    orvtest::RecordingDBInterface::Shared().autoSave = {m_outlook.entryId};
     const auto folderSink = [&] { return m_manager->SinkHandler().FindSink(entryId, storeId); };
     const std::wstring user = L"SetOutlookUser - -";
+    const std::wstring watch = L"GetDBFlags " + m_outlook.entryId;
     const RunCase cases[] = {
         {"load all", 0, FALSE, {}, {}, FALSE, {}, S_OK,
-         {user, L"Connect", L"Load all none", L"GetChanges", L"Disconnect"}, L""},
+         {user, L"Connect", L"Load all none", L"GetChanges", watch, L"Disconnect"}, L""},
         {"failing GetChanges", 1, FALSE, {}, {}, FALSE, {{L"GetChanges", {E_FAIL, L"no changes"}}}, E_FAIL,
-         {user, L"Connect", L"Save all", L"GetChanges", L"Disconnect"},
+         {user, L"Connect", L"Save all", L"GetChanges", watch, L"Disconnect"},
          L"no changes [trace info:SyncFolder::GetChanges]"},
         {"cancelled store", 1, FALSE, {}, {}, FALSE, {{L"Save", {E_ABORT, L"cancelled"}}}, E_ABORT,
-         {user, L"Connect", L"Save all", L"GetChanges", L"Disconnect"}, L""},
+         {user, L"Connect", L"Save all", L"GetChanges", watch, L"Disconnect"}, L""},
     };
     for (const RunCase& c : cases) {
         orvtest::RecordingDBInterface::Shared().results = c.answers;

@@ -19,7 +19,12 @@ protected:
         SyncRunFixture::TearDown();
     }
     hookwell::CEventManager* Manager() { return m_link->GetEventManager(); }
+    // The folder's sink with the link's switches (the link's options say the same, so a run
+    // that watches the folder anew keeps them).
     hookwell::CAdviseSink* WatchFolder(BOOL deleteDBRecord = TRUE, BOOL autoSave = TRUE) {
+        CString options;
+        options.Format(L",,,,,,%d,,,,,,%d", deleteDBRecord ? 1 : 0, autoSave ? 1 : 0);
+        EXPECT_TRUE(m_app->WriteProfileString(GetFolderSection(m_outlook.entryId.c_str()), L"Options", options));
         EXPECT_TRUE(Manager()->EnsureWindow());
         // These tests read what the sinks sent by themselves: the queue timer, which flushes
         // the sinks and stores the queue, is stopped.

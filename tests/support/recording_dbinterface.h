@@ -61,6 +61,12 @@ public:
         std::vector<std::wstring> offlineRecording;
         // SavePerItem: per call, "save=<ids> delete=<ids>" (each list joined with ",").
         std::vector<std::wstring> perItemLists;
+        // GetDBFlags: the EntryIDs of the folders with record deletion, automatic store and
+        // automatic load.
+        std::vector<std::wstring> deleteRecord, autoSave, autoLoad;
+        // IsLinked: the type of the answer; any other than VT_BOOL carries `linked` as a
+        // 32-bit number (VARIANT_TRUE's bits).
+        VARTYPE linkedType = VT_BOOL;
     };
     static State& Shared() {
         static State state;
@@ -99,6 +105,10 @@ public:
             VariantInit(linked);
             linked->vt = VT_BOOL;
             linked->boolVal = Shared().linked;
+            if (Shared().linkedType != VT_BOOL) {
+                linked->vt = Shared().linkedType;
+                linked->lVal = Shared().linked;
+            }
         }
         return Record(L"IsLinked");
     }
@@ -132,11 +142,13 @@ public:
                           BSTR* entryId) override {
         const std::wstring id = Text(entryId);
         const HRESULT hr = Record(L"GetDBFlags " + id, L"GetDBFlags");
-        if (del) *del = VARIANT_FALSE;
-        if (autoSave) *autoSave = VARIANT_FALSE;
-        if (autoLoad) *autoLoad = VARIANT_FALSE;
-        const auto& list = Shared().offlineRecording;
-        if (offline) *offline = std::find(list.begin(), list.end(), id) != list.end() ? VARIANT_TRUE : VARIANT_FALSE;
+        const auto listed = [&id](const std::vector<std::wstring>& list) {
+            return std::find(list.begin(), list.end(), id) != list.end() ? VARIANT_TRUE : VARIANT_FALSE;
+        };
+        if (del) *del = listed(Shared().deleteRecord);
+        if (autoSave) *autoSave = listed(Shared().autoSave);
+        if (autoLoad) *autoLoad = listed(Shared().autoLoad);
+        if (offline) *offline = listed(Shared().offlineRecording);
         return hr;
     }
     STDMETHOD(SetOutlookUser)(BSTR* user, BSTR* mail) override {
