@@ -149,6 +149,9 @@ def clipboard():
     put("clipboard", "two", b"OCB1" + u32(1) + u32(3) + b"ab\0" + u32(13) + u32(4) + b"\0\0\0\0")
     put("clipboard", "empty", b"OCB1")
     put("clipboard", "truncated", b"OCB1" + u32(13) + u32(100) + b"xy")
+    face = b"OCBM" + u32(2) + u32(2) + u32(24) + u32(0xFF0000FF) * 4
+    put("clipboard", "bitmap", face)
+    put("clipboard", "bitmapshort", face[:-3])
 
 
 # ---- rich edit stream: a format byte (0 RTF, 1 UTF-8 text, 2 UTF-16 text; +4 the selection), the bytes
