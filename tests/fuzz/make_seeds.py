@@ -481,7 +481,9 @@ changefile()
 def hookwelltext():
     for name, interval, text in (("control", 5, b"ID33014abc"), ("options", 0, b"0,0,0,1"),
                                  ("interval", 120, b"a,b,c,d,e"), ("pattern", 1, b"{*}Archive\\Projects"),
-                                 ("nopattern", 1, b"x{*}Arc"), ("mailboxes", 2, b"Jane Doe;Bob Smith;")):
+                                 ("nopattern", 1, b"x{*}Arc"), ("mailboxes", 2, b"Jane Doe;Bob Smith;"),
+                                 ("barposition", 0, b"1,10,20,3,4"), ("buttonlook", 0xE8, b"2,1"),
+                                 ("onaction", 3, b"33014x")):
         put("hookwelltext", name, bytes([interval]) + text)
 
 
