@@ -2,7 +2,9 @@
 #include "host/commandbars.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +21,28 @@ namespace {
 constexpr WORD kGet = DISPATCH_PROPERTYGET | DISPATCH_METHOD;
 
 HRESULT Failure(HRESULT hr, const wchar_t* text) { return orv::SetErrorText(hr, L"Office", text); }
+
+// Failures set for the next call of a member (test::FailOnce), by lower-case name.
+std::mutex g_failLock;
+std::map<std::wstring, HRESULT>& PendingFailures() {
+    static auto* failures = new std::map<std::wstring, HRESULT>();
+    return *failures;
+}
+HRESULT TakeFailure(const std::vector<std::pair<const wchar_t*, DISPID>>& names, DISPID id) {
+    std::lock_guard<std::mutex> g(g_failLock);
+    if (PendingFailures().empty()) return S_OK;
+    for (auto& [name, member] : names) {
+        if (member != id) continue;
+        std::wstring key(name);
+        for (wchar_t& c : key) c = static_cast<wchar_t>(towlower(c));
+        auto it = PendingFailures().find(key);
+        if (it == PendingFailures().end()) return S_OK;
+        HRESULT hr = it->second;
+        PendingFailures().erase(it);
+        return Failure(hr, L"The member failed as the test asked.");
+    }
+    return S_OK;
+}
 HRESULT Deleted() { return Failure(E_FAIL, L"The object has been deleted."); }
 
 // An argument as a long (missing: `fallback`).
@@ -419,6 +443,7 @@ HRESULT ButtonObj::Delete() {
 
 HRESULT ButtonObj::Member(DISPID id, WORD flags, const std::vector<VARIANT*>& args, VARIANT* r) {
     if (!m_bar) return Deleted();
+    if (HRESULT hr = TakeFailure(Names(), id); FAILED(hr)) return hr;
     if (const PropertyTable::Entry* e = m_props.Find(id)) return m_props.Handle(*e, flags, args, r);
     if (flags & DISPATCH_PROPERTYPUT) return DISP_E_MEMBERNOTFOUND;
     switch (id) {
@@ -477,6 +502,7 @@ HRESULT CommandBarObj::Delete() {
 
 HRESULT CommandBarObj::Member(DISPID id, WORD flags, const std::vector<VARIANT*>& args, VARIANT* r) {
     if (!m_bars) return Deleted();
+    if (HRESULT hr = TakeFailure(Names(), id); FAILED(hr)) return hr;
     if (const PropertyTable::Entry* e = m_props.Find(id)) return m_props.Handle(*e, flags, args, r);
     if (flags & DISPATCH_PROPERTYPUT) return DISP_E_MEMBERNOTFOUND;
     switch (id) {
@@ -521,6 +547,14 @@ HRESULT InstallCommandBars(IDispatch* app) {
 }
 
 namespace test {
+
+void FailOnce(const std::wstring& member, HRESULT hr) {
+    std::wstring key = member;
+    for (wchar_t& c : key) c = static_cast<wchar_t>(towlower(c));
+    std::lock_guard<std::mutex> g(g_failLock);
+    if (FAILED(hr)) PendingFailures()[key] = hr;
+    else PendingFailures().erase(key);
+}
 
 HRESULT ClickButton(IDispatch* control) {
     ButtonObj* button = ButtonOf(control);

@@ -26,6 +26,8 @@
 // CancelDefault.
 #pragma once
 
+#include <string>
+
 #include "com/automation.h"
 #include "win/image.h"
 
@@ -54,6 +56,9 @@ namespace test {
 // What a user does on a toolbar button: clicks it; deletes it from its bar.
 ORV_PLATFORM_API HRESULT ClickButton(IDispatch* control);
 ORV_PLATFORM_API HRESULT DeleteControl(IDispatch* control);
+// The next call of a bar's or a button's member of that name (any case) fails with `hr`
+// (S_OK takes a pending failure back).
+ORV_PLATFORM_API void FailOnce(const std::wstring& member, HRESULT hr);
 // The face pasted on a button; false when it has none.
 ORV_PLATFORM_API bool ButtonFace(IDispatch* control, orv::LoadedImage& face);
 }  // namespace test

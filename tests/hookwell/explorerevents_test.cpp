@@ -14,7 +14,9 @@
 #include "host/commandbars.h"
 #include "time/clock.h"
 #include "win/clipboard.h"
+#include "ui/msgbox.h"
 #include "win/message.h"
+#include "win/window.h"
 
 namespace hookwelltest {
 namespace {
@@ -310,6 +312,72 @@ TEST_F(ExplorerEventsTest, SelectingInAFolderNoLongerLinkedRemovesItsSink) {
     ASSERT_EQ(S_OK, orv::outlook::test::SelectItems(primary.get(), {}));
     EXPECT_NE(std::find(Calls().begin(), Calls().end(), L"IsLinked"), Calls().end());
     EXPECT_TRUE(orv::outlook::test::TakeSinkFaults(App()).empty());
+}
+
+TEST_F(ExplorerEventsTest, AToolbarErrorInsideAnEventIsShownAndTheEventReturns) {
+    Start();
+    Obj primary = Explorer();
+    ASSERT_TRUE(m_app->WriteProfileString(L"Commandbars\\Orvantis", L"Orvantis", L"Renamed"));
+    orv::MessageBoxSink::Reset();
+    orv::host::test::FailOnce(L"NameLocal", E_FAIL);
+    ASSERT_EQ(S_OK, orv::outlook::test::SwitchFolder(primary.get(), m_outlook.folder.get()));
+    EXPECT_TRUE(orv::outlook::test::TakeSinkFaults(App()).empty());
+    const auto shown = orv::MessageBoxSink::Shown();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(L"The member failed as the test asked. (SaveBarState)", shown[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONWARNING), shown[0].type & MB_ICONMASK);
+    // The window goes on: the next switch restores the stored name.
+    ASSERT_EQ(S_OK, orv::outlook::test::SwitchFolder(primary.get(), primary.obj(L"CurrentFolder").get()));
+    Obj inbox = m_outlook.outlook.obj(L"GetNamespace", {L"MAPI"}).obj(L"GetDefaultFolder", {LONG(orv::outlook::olFolderInbox)});
+    ASSERT_EQ(S_OK, orv::outlook::test::SwitchFolder(primary.get(), inbox.get()));
+    EXPECT_EQ(L"Renamed", ToolbarOf(primary).text(L"NameLocal"));
+}
+
+// Outlook's prompt that an item loses its signature, as the test shows it: a box titled
+// "Microsoft Office Outlook" with the text in its "MSOUNISTAT" child and a Yes button (6).
+struct SigningPrompt {
+    HWND box = nullptr;
+    static std::vector<WPARAM>& Commands() {
+        static std::vector<WPARAM> commands;
+        return commands;
+    }
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == WM_COMMAND) Commands().push_back(wParam);
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    SigningPrompt() {
+        Commands().clear();
+        static const bool registered = [] {
+            WNDCLASSEXW wc{};
+            wc.cbSize = sizeof(wc);
+            wc.lpfnWndProc = DefWindowProcW;
+            wc.lpszClassName = L"MSOUNISTAT";
+            return RegisterClassExW(&wc) != 0;
+        }();
+        (void)registered;
+        box = CreateWindowExW(0, L"#32770", L"Microsoft Office Outlook", WS_POPUP, 0, 0, 300, 100, nullptr, nullptr,
+                              nullptr, nullptr);
+        SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc));
+        CreateWindowExW(0, L"MSOUNISTAT", L"The item will no longer be digitally signed.", WS_CHILD, 0, 0, 200, 20,
+                        box, nullptr, nullptr, nullptr);
+        CreateWindowExW(0, L"BUTTON", L"&Yes", WS_CHILD, 0, 40, 50, 20, box, reinterpret_cast<HMENU>(IDYES), nullptr,
+                        nullptr);
+    }
+    ~SigningPrompt() { DestroyWindow(box); }
+};
+
+TEST_F(ExplorerEventsTest, TheSigningPromptIsAnsweredYesOnlyWhileARunIsBusy) {
+    Start();
+    Obj primary = Explorer();
+    Obj second = OpenSecondWindow();
+    SigningPrompt prompt;
+    ASSERT_NE(nullptr, prompt.box);
+    ASSERT_EQ(S_OK, orv::outlook::test::ActivateExplorer(primary.get()));  // the second is deactivated
+    EXPECT_TRUE(SigningPrompt::Commands().empty());
+    m_link->ExistingEventManager()->SetBusy(1);
+    ASSERT_EQ(S_OK, orv::outlook::test::ActivateExplorer(second.get()));
+    m_link->ExistingEventManager()->SetBusy(0);
+    EXPECT_EQ(std::vector<WPARAM>{IDYES}, SigningPrompt::Commands());
 }
 
 }  // namespace
