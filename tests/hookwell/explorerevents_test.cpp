@@ -333,6 +333,33 @@ TEST_F(ExplorerEventsTest, AToolbarErrorInsideAnEventIsShownAndTheEventReturns) 
     EXPECT_EQ(L"Renamed", ToolbarOf(primary).text(L"NameLocal"));
 }
 
+TEST_F(ExplorerEventsTest, ANewWindowWhileNoneIsOpenBecomesThePrimaryThroughAFullReconnect) {
+    Obj closed = OpenSecondWindow();
+    ASSERT_EQ(S_OK, orv::outlook::test::CloseExplorer(closed.get()));
+    Start();  // no window to follow yet
+    EXPECT_TRUE(m_link->ExplorerSinks().empty());
+    Obj window = OpenSecondWindow();
+    ASSERT_EQ(1u, m_link->ExplorerSinks().size());
+    EXPECT_EQ(0, m_link->ExplorerSinks()[0]->m_ordinal);
+    EXPECT_TRUE(m_link->ExplorerSinks()[0]->m_hasCommandBar);
+    EXPECT_TRUE(m_link->HasFolders());
+    EXPECT_TRUE(ToolbarOf(window));
+}
+
+TEST_F(ExplorerEventsTest, TheSameFolderAgainRestoresNothing) {
+    Start();
+    Obj toolbar = ToolbarOf(Explorer());
+    ASSERT_TRUE(toolbar);
+    hookwell::CExplorerEvents* sink = m_link->ExplorerSinks()[0];
+    sink->OnFolderSwitch();  // the folder shown is now the last one seen
+    ASSERT_TRUE(m_app->WriteProfileString(L"Commandbars\\Orvantis", L"Position", L"1,77,0,0,1"));
+    sink->OnFolderSwitch();
+    EXPECT_EQ(0, toolbar.get(L"Left").value.lVal);
+    sink->m_lastFolder.Empty();
+    sink->OnFolderSwitch();
+    EXPECT_EQ(77, toolbar.get(L"Left").value.lVal);
+}
+
 // Outlook's prompt that an item loses its signature, as the test shows it: a box titled
 // "Microsoft Office Outlook" with the text in its "MSOUNISTAT" child and a Yes button (6).
 struct SigningPrompt {
