@@ -75,7 +75,7 @@ CExplorerEvents::~CExplorerEvents() {
         auto& sinks = m_owner->ExplorerSinks();
         auto it = std::find(sinks.begin(), sinks.end(), this);
         if (it != sinks.end()) sinks.erase(it);
-        if (m_closed && sinks.empty()) {
+        if (m_windowClosed && sinks.empty()) {
             m_owner->FreeAll();
             if (m_owner->OutlookVersionLevel() > 3) m_owner->Shutdown();
         }
@@ -107,6 +107,7 @@ STDMETHODIMP CExplorerEvents::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* 
             break;
         case orv::outlook::kEventClose:
             m_closed = TRUE;
+            m_windowClosed = TRUE;
             OnClose();
             break;
         default: break;
@@ -231,7 +232,10 @@ long CExplorerEvents::OnClose() {
     RemoveButtons();
     if (m_owner && m_ordinal == 0) {
         CEventManager* manager = m_owner->ExistingEventManager();
-        if (!m_owner->IsClosingFlag() && manager && manager->GetSafeHwnd()) m_owner->SetClosingFlag(TRUE);
+        // Only the window's own closing ends the connection object's work; a reconnect that
+        // closes the sinks itself goes on.
+        if (m_windowClosed && !m_owner->IsClosingFlag() && manager && manager->GetSafeHwnd())
+            m_owner->SetClosingFlag(TRUE);
         m_owner->DisconnectExplorerEvents(FALSE);
     }
     return Unadvise();

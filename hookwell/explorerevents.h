@@ -173,6 +173,9 @@ public:
     CTetherlink* m_owner = nullptr;
     BOOL m_hasCommandBar = FALSE;
     BOOL m_closed = FALSE;
+    // Set by the window's Close event only: a toolbar removed by the connection object
+    // (which also marks the sink closed) ends nothing when the sink goes.
+    BOOL m_windowClosed = FALSE;
     std::vector<CCommandBarButtonInfo*> m_buttons;
     CString m_lastFolder;
     CString m_restoredFolder;

@@ -346,6 +346,21 @@ TEST_F(ExplorerEventsTest, ANewWindowWhileNoneIsOpenBecomesThePrimaryThroughAFul
     EXPECT_TRUE(ToolbarOf(window));
 }
 
+TEST_F(ExplorerEventsTest, AReconnectRemovesTheToolbarsAndKeepsOutlook) {
+    Start();
+    Obj primary = Explorer();
+    Obj first = ToolbarOf(primary);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(m_link->ConnectExplorerEvents(FALSE, nullptr));
+    EXPECT_TRUE(m_link->HasApplication());
+    EXPECT_TRUE(m_link->HasFolders());
+    EXPECT_FALSE(m_link->IsClosingFlag());
+    ASSERT_EQ(1u, m_link->ExplorerSinks().size());
+    EXPECT_TRUE(m_link->ExplorerSinks()[0]->m_hasCommandBar);
+    EXPECT_EQ(E_FAIL, oltest::Get(first.get(), L"Visible").hr);  // the old toolbar was deleted
+    EXPECT_TRUE(ToolbarOf(primary));
+}
+
 TEST_F(ExplorerEventsTest, TheSameFolderAgainRestoresNothing) {
     Start();
     Obj toolbar = ToolbarOf(Explorer());
