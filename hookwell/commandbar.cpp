@@ -1,6 +1,7 @@
 // The toolbar of an explorer window before the ribbon: building, finding, watching and
 // removing it and its buttons, and the buttons' click sinks (explorerevents.h).
 #include <algorithm>
+#include <memory>
 
 #include "afx/winapp.h"
 #include "hookwell/barcalls.h"
@@ -281,7 +282,8 @@ BOOL CExplorerEvents::AddCommandBarItem(int id, int tipId, int bitmapId, int sty
     ITetherlink* owner = nullptr;
     if (!m_owner || FAILED(m_owner->QueryInterface(IID_ITetherlink, reinterpret_cast<void**>(&owner))) || !owner)
         return FALSE;
-    auto* record = new CCommandBarButtonInfo(owner, CString());
+    // Freed here unless it joins the window's buttons.
+    auto record = std::make_unique<CCommandBarButtonInfo>(owner, CString());
     owner->Release();
     ReportBarErrors(L"%s (_AddCommandBarItem)", [&] {
         bar::Ref control(FindControlByTag(MakeButtonTag(id)));
@@ -294,10 +296,7 @@ BOOL CExplorerEvents::AddCommandBarItem(int id, int tipId, int bitmapId, int sty
         record->SetControl(button);
         if (button) button->Release();
     });
-    if (!record->m_control) {
-        delete record;
-        return FALSE;
-    }
+    if (!record->m_control) return FALSE;
     IDispatch* button = record->m_control;
     record->SetTag(id);
     if (captionsOnly) style = msoButtonCaption;
@@ -328,11 +327,8 @@ BOOL CExplorerEvents::AddCommandBarItem(int id, int tipId, int bitmapId, int sty
             }
         }
     }
-    if (!record->AdviseClick()) {
-        delete record;
-        return FALSE;
-    }
-    m_buttons.push_back(record);
+    if (!record->AdviseClick()) return FALSE;
+    m_buttons.push_back(record.release());
     return TRUE;
 }
 

@@ -187,7 +187,7 @@ long CExplorerEvents::OnFolderSwitch() {
     const CString entryId = GetCurrentFolderId();
     if (entryId == m_lastFolder) return 0;
     m_lastFolder = entryId;
-    if (!m_hasCommandBar) AddCommandBars(FALSE);
+    if (!m_hasCommandBar) GuardBar(L"%s (AddCommandBars)", [&] { AddCommandBars(FALSE); });
     if (m_hasCommandBar) GuardBar(L"%s (RestoreBarState)", [&] { RestoreBarState(entryId); });
     if (m_owner) m_owner->InvalidateSyncButtons();
     return 0;
@@ -195,7 +195,7 @@ long CExplorerEvents::OnFolderSwitch() {
 
 long CExplorerEvents::OnBeforeFolderSwitch(IDispatch*, BOOL*) {
     if (!m_hasCommandBar) {
-        if (!m_closed) AddCommandBars(FALSE);
+        if (!m_closed) GuardBar(L"%s (AddCommandBars)", [&] { AddCommandBars(FALSE); });
         if (!m_hasCommandBar) return 0;
     }
     GuardBar(L"%s (SaveBarState)", [&] { SaveBarState(GetCurrentFolderId()); });

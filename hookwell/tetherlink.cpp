@@ -203,7 +203,10 @@ BOOL CTetherlink::ConnectEvents() {
 }
 
 BOOL CTetherlink::ConnectExplorerEvents(BOOL onlyWhenUnconnected, IDispatch* explorer) {
-    if (onlyWhenUnconnected && m_folders) return TRUE;
+    if (onlyWhenUnconnected && m_folders) {
+        if (explorer) explorer->Release();  // taken over
+        return TRUE;
+    }
     LPCWSTR step = L"DisconnectExplorerEvents";
     BOOL result = FALSE;
     try {

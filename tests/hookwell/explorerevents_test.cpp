@@ -307,10 +307,15 @@ TEST_F(ExplorerEventsTest, SelectingInAFolderNoLongerLinkedRemovesItsSink) {
     Start();
     Obj primary = Explorer();
     ASSERT_EQ(S_OK, orv::outlook::test::SwitchFolder(primary.get(), m_outlook.folder.get()));
-    orvtest::RecordingDBInterface::Shared().linked = VARIANT_FALSE;
+    const CString entryId = m_outlook.entryId.c_str();
+    const CString storeId = m_outlook.folder.text(L"StoreID").c_str();
+    hookwell::CMAPIEventHandler& sinks = m_link->GetEventManager()->SinkHandler();
+    ASSERT_NE(nullptr, sinks.AdviseFolder(entryId, storeId, FALSE, FALSE, FALSE));
+    orvtest::RecordingDBInterface::Shared().linked = VARIANT_FALSE;  // unlinked in the configuration
     Calls().clear();
     ASSERT_EQ(S_OK, orv::outlook::test::SelectItems(primary.get(), {}));
     EXPECT_NE(std::find(Calls().begin(), Calls().end(), L"IsLinked"), Calls().end());
+    EXPECT_EQ(nullptr, sinks.FindSink(entryId, storeId));
     EXPECT_TRUE(orv::outlook::test::TakeSinkFaults(App()).empty());
 }
 
