@@ -303,6 +303,18 @@ TEST_F(ExplorerEventsTest, ClosingASecondaryWindowEndsOnlyItsSinkAndThePrimaryEn
     EXPECT_FALSE(m_link->HasApplication());  // the last sink gone after its window closed: FreeAll
 }
 
+TEST_F(ExplorerEventsTest, FromOutlook2010TheLastClosedWindowAlsoShutsTheConnectionDown) {
+    orv::outlook::detail::ResetOutlookVersion();
+    ASSERT_EQ(S_OK, orv::outlook::test::SetVersion(App(), L"14.0.0.0"));
+    Start();
+    Obj primary = Explorer();
+    ASSERT_EQ(1u, m_link->ExplorerSinks().size());
+    EXPECT_FALSE(m_link->ExplorerSinks()[0]->m_hasCommandBar);
+    ASSERT_EQ(S_OK, orv::outlook::test::CloseExplorer(primary.get()));
+    EXPECT_FALSE(m_link->HasApplication());
+    EXPECT_EQ(nullptr, m_link->ExistingEventManager());  // Shutdown deleted it
+}
+
 TEST_F(ExplorerEventsTest, SelectingInAFolderNoLongerLinkedRemovesItsSink) {
     Start();
     Obj primary = Explorer();
