@@ -34,6 +34,7 @@ struct Held {
         p = nullptr;
         return d;
     }
+    explicit operator bool() const { return p != nullptr; }
 };
 
 // The object as an Outlook folder (one reference; null when it is none).

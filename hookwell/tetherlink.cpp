@@ -6,6 +6,7 @@
 #include "framework/outlook/olversion.h"
 #include "hookwell/dispcalls.h"
 #include "hookwell/eventmanager.h"
+#include "hookwell/explorerevents.h"
 #include "hookwell/hookwellapp.h"
 #include "hookwell/modulestate.h"
 #include "hookwell/reports.h"
@@ -79,6 +80,8 @@ HRESULT CTetherlink::UpdateRegistry(BOOL bRegister) {
 }
 
 CTetherlink* CTetherlink::PendingStart() { return g_pendingStart; }
+
+int CTetherlink::OutlookVersionLevel() { return GetOutlookVersionLevel(); }
 
 CTetherlink::CTetherlink() = default;
 
@@ -199,7 +202,10 @@ BOOL CTetherlink::ConnectEvents() {
 }
 
 BOOL CTetherlink::ConnectExplorerEvents(BOOL onlyWhenUnconnected, IDispatch* explorer) {
-    if (onlyWhenUnconnected && m_folders) return TRUE;
+    if (onlyWhenUnconnected && m_folders) {
+        if (explorer) explorer->Release();  // taken over
+        return TRUE;
+    }
     LPCWSTR step = L"DisconnectExplorerEvents";
     BOOL result = FALSE;
     try {
@@ -208,8 +214,22 @@ BOOL CTetherlink::ConnectExplorerEvents(BOOL onlyWhenUnconnected, IDispatch* exp
         IDispatch* nameSpace = nullptr;
         GetSession(&nameSpace);
         if (m_application && nameSpace) {
-            // (The explorer's own sink, with its command bars, is attached here once the
-            // explorer events exist.)
+            BOOL advised = TRUE;
+            if (!m_noAddIn) {
+                step = L"ActiveExplorer";
+                IDispatch* window = explorer;
+                if (!window) GetActiveExplorer(&window);
+                if (window) {
+                    step = L"AdviseEvents";
+                    advised = SUCCEEDED(AdviseEvents(window, this, 0));
+                    if (window != explorer) window->Release();
+                }
+            }
+            if (!advised) {
+                ReleaseInto(nameSpace);
+                if (explorer) explorer->Release();
+                return FALSE;
+            }
             step = L"HiddenCreate";
             CEventManager* manager = GetEventManager();
             if (manager && manager->EnsureWindow()) {
@@ -235,8 +255,23 @@ BOOL CTetherlink::ConnectExplorerEvents(BOOL onlyWhenUnconnected, IDispatch* exp
     return result;
 }
 
-BOOL CTetherlink::DisconnectExplorerEvents(BOOL) {
-    // (The explorer sinks are told to close here, last to first.)
+BOOL CTetherlink::DisconnectExplorerEvents(BOOL detachSinks) {
+    if (detachSinks) {
+        // Last to first; a sink may go while it closes.
+        std::vector<CExplorerEvents*> sinks = m_explorerSinks;
+        for (auto it = sinks.rbegin(); it != sinks.rend(); ++it) {
+            if (std::find(m_explorerSinks.begin(), m_explorerSinks.end(), *it) == m_explorerSinks.end()) continue;
+            IDispatch* sink = static_cast<IDispatch*>(*it);
+            sink->AddRef();
+            try {
+                (*it)->OnClose();
+            } catch (_com_error&) {
+            } catch (CException* e) {
+                e->Delete();
+            }
+            sink->Release();
+        }
+    }
     if (m_eventManager) {
         if (m_eventManager->GetSafeHwnd()) m_eventManager->DestroyWindow();
     }
@@ -247,9 +282,22 @@ BOOL CTetherlink::DisconnectExplorerEvents(BOOL) {
 BOOL CTetherlink::AdviseExplorers(BOOL connect) {
     if (!m_application) return FALSE;
     if (m_noAddIn) return TRUE;
-    // (The explorers collection's events are advised here; the cookie stays 0 until then.)
-    if (!connect) m_explorersCookie = 0;
-    return TRUE;
+    BOOL result = TRUE;
+    IDispatch* explorers = nullptr;
+    try {
+        GetDispObject(m_application, L"Explorers", &explorers);
+        if (connect && m_explorersCookie == 0) {
+            if (FAILED(AdviseExplorersEvents(explorers, this, &m_explorersCookie))) result = FALSE;
+        } else if (!connect && m_explorersCookie != 0) {
+            UnadviseExplorersEvents(explorers, m_explorersCookie);
+            m_explorersCookie = 0;
+        }
+    } catch (_com_error&) {
+    } catch (CException* e) {
+        e->Delete();
+    }
+    ReleaseInto(explorers);
+    return result;
 }
 
 void CTetherlink::DisconnectAll() {

@@ -33,6 +33,8 @@
 // is never shown.
 #pragma once
 
+#include <vector>
+
 #include "base/cstring.h"
 #include "com/comcp.h"
 #include "com/comdisp.h"
@@ -46,6 +48,7 @@
 namespace hookwell {
 
 class CEventManager;
+class CExplorerEvents;
 
 
 inline constexpr UINT kStartDelayOutsideMs = 50;
@@ -138,6 +141,15 @@ public:
     // The start waiting for its timer in this process (null when none).
     static CTetherlink* PendingStart();
 
+    // ---- the explorer windows' sinks (explorerevents.h) ----------------------------------------
+    // The registered sinks of the explorer windows (no references held), in registration order.
+    std::vector<CExplorerEvents*>& ExplorerSinks() { return m_explorerSinks; }
+    // The event manager when one was made (none is made here).
+    CEventManager* ExistingEventManager() const { return m_eventManager; }
+    // The process-wide Outlook version level (-1 until read).
+    static int OutlookVersionLevel();
+    DWORD ExplorersCookie() const { return m_explorersCookie; }
+
 private:
     void ReleaseHeld();
 
@@ -154,6 +166,7 @@ private:
     DWORD m_explorersCookie = 0;
     CString m_optionsCache;
     COutlookUserInfo m_user;
+    std::vector<CExplorerEvents*> m_explorerSinks;
 };
 
 }  // namespace hookwell

@@ -45,4 +45,31 @@ BOOL SplitStorePattern(const CString& path, CString& storePart, CString& rest) {
 
 void SplitMailboxList(const CString& text, CStringArray& items) { SplitString(text, items, L";"); }
 
+BarPosition ReadBarPosition(const CString& text) {
+    CStringArray parts;
+    SplitString(text, parts, L",");
+    BarPosition position;
+    if (parts.GetSize() < 5) return position;
+    position.complete = true;
+    position.visible = LeadingNumber(parts[0]);
+    position.left = LeadingNumber(parts[1]);
+    position.top = LeadingNumber(parts[2]);
+    position.rowIndex = LeadingNumber(parts[3]);
+    position.position = LeadingNumber(parts[4]);
+    return position;
+}
+
+BOOL ReadButtonLook(const CString& text, ButtonLook& look) {
+    CStringArray parts;
+    SplitString(text, parts, L",");
+    if (parts.GetSize() != 2) return FALSE;
+    look.style = LeadingNumber(parts[0]);
+    look.group = LeadingNumber(parts[1]);
+    return TRUE;
+}
+
+int CustomActionOf(int stored) { return static_cast<unsigned>(stored) < 5u ? stored : -1; }
+
+int OnActionCommand(const CString& text) { return LeadingNumber(text); }
+
 }  // namespace hookwell

@@ -28,4 +28,22 @@ unsigned IntervalPeriodMs(int minutes);
 BOOL SplitStorePattern(const CString& path, CString& storePart, CString& rest);
 void SplitMailboxList(const CString& text, CStringArray& items);
 
+// The toolbar's stored values (explorerevents.h), each read as LeadingNumber reads a number:
+// - ReadBarPosition("visible,Left,Top,RowIndex,Position"): complete with 5 parts or more
+//   (the rest ignored), else nothing of it is used.
+// - ReadButtonLook("style,group"): TRUE only for exactly 2 parts.
+// - CustomActionOf(stored): the run operation 0 to 4 a button is bound to, else -1.
+// - OnActionCommand(text): the command number a button's OnAction sends (not a number: 0).
+struct BarPosition {
+    bool complete = false;
+    int visible = 0, left = 0, top = 0, rowIndex = 0, position = 0;
+};
+struct ButtonLook {
+    int style = 0, group = 0;
+};
+BarPosition ReadBarPosition(const CString& text);
+BOOL ReadButtonLook(const CString& text, ButtonLook& look);
+int CustomActionOf(int stored);
+int OnActionCommand(const CString& text);
+
 }  // namespace hookwell

@@ -175,6 +175,16 @@ def hookwell():
         write(folder, "PNG_%d.png" % ident, png(px, 32, 32))
     write(folder, "PNG_259.png", png(settings_icon(32), 32, 32))
     write(folder, "ICON_222.ico", ico([(16, 16, settings_icon(16)), (32, 32, settings_icon(32))]))
+    # The toolbar's button faces: 16 x 16, 24 bits a pixel, on the toolbar's grey.
+    faces = {235: (0, 120, 215), 241: (0, 90, 170), 236: (16, 124, 16), 242: (10, 90, 10), 249: (200, 120, 0)}
+    for ident, colour in faces.items():
+        px = canvas(16, 16, (192, 192, 192))
+        disc(px, 8, 8, 6, colour)
+        if ident in (235, 236):  # one item
+            square(px, 6, 6, 10, 10, (255, 255, 255))
+        write(folder, "BITMAP_%d.bmp" % ident, bmp(px, 16, 16))
+    setup = [[p if p is not None else (192, 192, 192) for p in row] for row in settings_icon(16)]
+    write(folder, "BITMAP_223.bmp", bmp(setup, 16, 16))
 
 
 if __name__ == "__main__":

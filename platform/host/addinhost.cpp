@@ -11,6 +11,8 @@
 #include "com/guid.h"
 #include "com/picture.h"
 #include "com/refobject.h"
+#include "host/commandbars.h"
+#include "host/hostobject.h"
 #include "host/ribbondoc.h"
 #include "outlook/outlook.h"
 #include "registry/winreg.h"
@@ -23,66 +25,6 @@ std::wstring Hex(HRESULT hr) {
     std::swprintf(code, 16, L"0x%08X", static_cast<unsigned>(hr));
     return code;
 }
-
-// IUnknown and IDispatch of the host's small objects: members by name from a table, each
-// call handed to Member with its arguments in call order.
-template <class I>
-class HostObject : public orv::com::RefObject<I, IDispatch> {
-public:
-    STDMETHODIMP GetTypeInfoCount(UINT* n) override {
-        if (!n) return E_POINTER;
-        *n = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-        if (!names || !ids) return E_POINTER;
-        HRESULT hr = S_OK;
-        for (UINT i = 0; i < count; ++i) {
-            ids[i] = DISPID_UNKNOWN;
-            if (i == 0)
-                for (auto& [name, id] : Names())
-                    if (wcscasecmp(name, names[0]) == 0) ids[0] = id;
-            if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
-        }
-        return hr;
-    }
-    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* dp, VARIANT* result, EXCEPINFO*,
-                        UINT*) override {
-        std::vector<VARIANT*> args;
-        for (UINT i = dp ? dp->cArgs : 0; i > 0; --i) args.push_back(&dp->rgvarg[i - 1]);
-        return Member(id, flags, args, result);
-    }
-
-protected:
-    virtual std::vector<std::pair<const wchar_t*, DISPID>> Names() const = 0;
-    virtual HRESULT Member(DISPID id, WORD flags, const std::vector<VARIANT*>& args, VARIANT* result) = 0;
-
-    static HRESULT PutText(VARIANT* r, const std::wstring& text) {
-        if (!r) return S_OK;
-        r->vt = VT_BSTR;
-        r->bstrVal = SysAllocString(text.c_str());
-        return S_OK;
-    }
-    static HRESULT PutDispatch(VARIANT* r, IDispatch* d) {
-        if (!r) return S_OK;
-        if (d) d->AddRef();
-        r->vt = VT_DISPATCH;
-        r->pdispVal = d;
-        return S_OK;
-    }
-    static HRESULT OutText(BSTR* out, const std::wstring& text) {
-        if (!out) return E_POINTER;
-        *out = SysAllocString(text.c_str());
-        return S_OK;
-    }
-    static HRESULT OutDispatch(IDispatch** out, IDispatch* d) {
-        if (!out) return E_POINTER;
-        if (d) d->AddRef();
-        *out = d;
-        return S_OK;
-    }
-};
 
 }  // namespace
 
@@ -626,6 +568,8 @@ HRESULT AddinHost::Impl::Unload(const std::wstring& progId, ext_DisconnectMode m
 AddinHost::AddinHost(IDispatch* application) : m_impl(std::make_shared<Impl>()) {
     m_impl->app = application;
     if (application) application->AddRef();
+    // Explorers answer CommandBars (up to version 12).
+    if (application) InstallCommandBars(application);
 }
 
 AddinHost::~AddinHost() {

@@ -798,4 +798,9 @@ HRESULT AddItem(IDispatch* folder, LONG itemType, const std::vector<FieldValue>&
 }
 
 }  // namespace test
+
+HRESULT SetCommandBarsProvider(IDispatch* app, CommandBarsProvider provider) {
+    return test::WithApp(app, [&](AppState& s) { s.commandBars = std::move(provider); });
+}
+
 }  // namespace orv::outlook

@@ -52,6 +52,7 @@ struct AppState {
     std::vector<test::AccountInfo> accounts;  // set by the test interface (else one, of the default store)
     bool accountsSet = false;
     std::wstring currentUser;                 // set by the test interface (else the default store's name)
+    CommandBarsProvider commandBars;          // makes an explorer's CommandBars (the add-in host sets it)
 
     ~AppState();
     // The session (logs on); null with the failure's text set when it cannot.

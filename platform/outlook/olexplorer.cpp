@@ -162,6 +162,7 @@ public:
           m_events(static_cast<DispObject*>(this), this, DIID_ExplorerEvents) {}
     ~ExplorerObj() override {
         for (IDispatch* d : m_selection) d->Release();
+        if (m_commandBars) m_commandBars->Release();
         if (m_window) DestroyWindow(m_window);
     }
 
@@ -215,7 +216,41 @@ public:
         m_window = nullptr;
     }
     HWND Window() const { return m_window; }
-    void Closed() { m_events.Clear(); }
+    void Closed() {
+        m_events.Clear();
+        // The window's command bars go with it.
+        IDispatch* bars = nullptr;
+        {
+            std::lock_guard<std::mutex> g(m_app->lock);
+            std::swap(bars, m_commandBars);
+        }
+        if (bars) bars->Release();
+    }
+    HRESULT CommandBars(VARIANT* r) {
+        IDispatch* bars = nullptr;
+        CommandBarsProvider provider;
+        {
+            std::lock_guard<std::mutex> g(m_app->lock);
+            bars = m_commandBars;
+            if (bars) bars->AddRef();
+            provider = m_app->commandBars;
+        }
+        if (!bars) {
+            if (!provider) return DISP_E_MEMBERNOTFOUND;
+            HRESULT hr = provider(m_app->app, &bars);
+            if (FAILED(hr)) return hr;
+            if (!bars) return Fail(E_FAIL, L"The command bars could not be made.");
+            std::lock_guard<std::mutex> g(m_app->lock);
+            if (m_commandBars) {
+                bars->Release();
+                bars = m_commandBars;
+            } else {
+                m_commandBars = bars;
+            }
+            bars->AddRef();
+        }
+        return PutObject(r, bars);
+    }
 
 protected:
     const IID& PrimaryIid() const override { return IID__Explorer; }
@@ -226,7 +261,7 @@ protected:
     std::vector<Member> Members() const override {
         return {{L"Selection", 0x2202}, {L"CurrentFolder", 0x2101}, {L"Caption", 0x2111}, {L"Close", 0x2103},
                 {L"Display", 0x2104}, {L"Activate", 0x2133}, {L"Application", 0xF000}, {L"Class", 0xF00A},
-                {L"Session", 0xF00B}, {L"Parent", 0xF001}};
+                {L"Session", 0xF00B}, {L"Parent", 0xF001}, {L"CommandBars", 0x2100}};
     }
     HRESULT Call(DISPID id, bool put, Args& a, VARIANT* r) override;
 
@@ -246,6 +281,7 @@ private:
 
     Bytes m_folder;
     std::vector<IDispatch*> m_selection;  // references held
+    IDispatch* m_commandBars = nullptr;   // held once made
     HWND m_window = nullptr;
     EventPoint m_events;
 };
@@ -409,6 +445,7 @@ HRESULT ExplorerObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
             return PutObject(r, NewFolder(m_app, eid));
         }
         case 0x2111: return PutString(r, Caption());
+        case 0x2100: return CommandBars(r);
         case 0x2103: return Close(this);
         case 0x2104:
         case 0x2133: Activate(this); return S_OK;

@@ -110,6 +110,12 @@ ORV_PLATFORM_API void RevokeApplicationClass();
 // registration number for RevokeActiveObject.
 ORV_PLATFORM_API HRESULT RegisterRunningApplication(IDispatch* app, DWORD* registration);
 
+// An explorer's command bars (Explorer.CommandBars): made by the provider that the add-in host
+// sets on the application, once per explorer, which holds them until it closes; without a
+// provider the member is not found, and a provider's failure is the member's.
+using CommandBarsProvider = std::function<HRESULT(IDispatch* app, IDispatch** bars)>;
+ORV_PLATFORM_API HRESULT SetCommandBarsProvider(IDispatch* app, CommandBarsProvider provider);
+
 // DISPIDs of the events. ApplicationEvents: Startup, Quit. ExplorersEvents: NewExplorer
 // (Explorer). ExplorerEvents: Activate, FolderSwitch, BeforeFolderSwitch (NewFolder, Cancel as
 // VT_BOOL|VT_BYREF), ViewSwitch, BeforeViewSwitch, Deactivate, SelectionChange, Close.

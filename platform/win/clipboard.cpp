@@ -12,6 +12,7 @@
 #include "base/winerror.h"
 #include "process/process.h"
 #include "win/message.h"
+#include "win/pngimage.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ struct ClipboardState {
     HWND openWindow = nullptr;
     std::string home;         // the home the clipboard was opened in
     std::vector<HGLOBAL> handles;  // blocks given to or made by the clipboard while open
+    std::vector<HANDLE> bitmaps;   // bitmaps given to or made by the clipboard while open
 };
 
 std::mutex g_lock;
@@ -138,6 +140,33 @@ std::string SerializeClipboardFile(const std::map<UINT, std::string>& formats) {
     return out;
 }
 
+std::string SerializeClipboardBitmap(const LoadedImage& image) {
+    std::string out("OCBM", 4);
+    PutU32(out, static_cast<std::uint32_t>(image.width));
+    PutU32(out, static_cast<std::uint32_t>(image.height));
+    PutU32(out, static_cast<std::uint32_t>(image.bitsPerPixel));
+    for (std::uint32_t pixel : image.pixels) PutU32(out, pixel);
+    return out;
+}
+
+bool ParseClipboardBitmap(const std::string& bytes, LoadedImage& image) {
+    image = LoadedImage();
+    if (bytes.size() < 16 || bytes.compare(0, 4, "OCBM") != 0) return false;
+    const std::uint32_t width = GetU32(bytes, 4), height = GetU32(bytes, 8), bits = GetU32(bytes, 12);
+    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide || bits > 32) return false;
+    const std::size_t count = std::size_t(width) * height;
+    if ((bytes.size() - 16) / 4 != count || (bytes.size() - 16) % 4 != 0) return false;
+    LoadedImage out;
+    out.kind = IMAGE_BITMAP;
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    out.bitsPerPixel = static_cast<int>(bits);
+    out.pixels.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) out.pixels.push_back(GetU32(bytes, 16 + 4 * i));
+    image = std::move(out);
+    return true;
+}
+
 bool SetClipboardText(HWND owner, const std::wstring& text) {
     if (!OpenClipboard(owner)) return false;
     EmptyClipboard();
@@ -209,6 +238,7 @@ BOOL OpenClipboard(HWND hWndNewOwner) {
 
 BOOL CloseClipboard() {
     std::vector<HGLOBAL> handles;
+    std::vector<HANDLE> bitmaps;
     {
         std::lock_guard<std::mutex> lk(g_lock);
         if (!OpenHereLocked()) return FALSE;
@@ -219,8 +249,10 @@ BOOL CloseClipboard() {
         s.openThread = 0;
         s.openWindow = nullptr;
         handles.swap(s.handles);
+        bitmaps.swap(s.bitmaps);
     }
     for (HGLOBAL h : handles) GlobalFree(h);
+    for (HANDLE b : bitmaps) orv::DeleteBitmapImage(b);
     return TRUE;
 }
 
@@ -242,11 +274,21 @@ HANDLE SetClipboardData(UINT format, HANDLE hMem) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    SIZE_T size = GlobalSize(hMem);
-    const void* p = GlobalLock(hMem);
-    if (!p) return nullptr;
-    std::string data(static_cast<const char*>(p), size);
-    GlobalUnlock(hMem);
+    std::string data;
+    if (format == CF_BITMAP) {
+        orv::LoadedImage image;
+        if (!orv::GetLoadedImage(hMem, image) || image.kind != IMAGE_BITMAP) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        data = orv::SerializeClipboardBitmap(image);
+    } else {
+        SIZE_T size = GlobalSize(hMem);
+        const void* p = GlobalLock(hMem);
+        if (!p) return nullptr;
+        data.assign(static_cast<const char*>(p), size);
+        GlobalUnlock(hMem);
+    }
     ClipboardState& s = State();
     auto formats = ReadStore(s.home);
     formats[format] = std::move(data);
@@ -254,7 +296,8 @@ HANDLE SetClipboardData(UINT format, HANDLE hMem) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    s.handles.push_back(hMem);
+    if (format == CF_BITMAP) s.bitmaps.push_back(hMem);
+    else s.handles.push_back(hMem);
     return hMem;
 }
 
@@ -265,6 +308,13 @@ HANDLE GetClipboardData(UINT format) {
     auto formats = ReadStore(s.home);
     auto it = formats.find(format);
     if (it == formats.end()) return nullptr;
+    if (format == CF_BITMAP) {
+        orv::LoadedImage image;
+        if (!orv::ParseClipboardBitmap(it->second, image)) return nullptr;
+        HANDLE bitmap = orv::NewBitmapHandle(std::move(image));
+        if (bitmap) s.bitmaps.push_back(bitmap);
+        return bitmap;
+    }
     HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, it->second.size());
     if (!mem) return nullptr;
     if (!it->second.empty()) {

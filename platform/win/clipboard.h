@@ -17,6 +17,12 @@
 // - Text is CF_UNICODETEXT: wide characters (WCHAR) ending with a zero character.
 // The formats live in the file "<home>/clipboard" (mode 0600); a damaged file reads as an
 // empty clipboard.
+// - Bitmaps are CF_BITMAP: SetClipboardData(CF_BITMAP, hBitmap) takes a bitmap handle
+//   (win/image.h) instead of a memory block; its size and pixels are stored as bytes
+//   (SerializeClipboardBitmap), so another process of the home reads them, and the bitmap
+//   then belongs to the clipboard (deleted at CloseClipboard). GetClipboardData(CF_BITMAP)
+//   answers a bitmap handle made from the stored bytes, owned by the clipboard until
+//   CloseClipboard; null when the bytes are not a bitmap.
 #pragma once
 
 #include <map>
@@ -24,6 +30,7 @@
 
 #include "base/wintypes.h"
 #include "process/globalmem.h"
+#include "win/image.h"
 
 #define CF_TEXT 1
 #define CF_BITMAP 2
@@ -52,4 +59,9 @@ ORV_PLATFORM_API std::string SerializeClipboardFile(const std::map<UINT, std::st
 // reads CF_UNICODETEXT. False when the clipboard cannot be opened (or holds no text).
 ORV_PLATFORM_API bool SetClipboardText(HWND owner, const std::wstring& text);
 ORV_PLATFORM_API bool GetClipboardText(HWND owner, std::wstring& text);
+// The stored bytes of a CF_BITMAP: "OCBM", width, height, bits a pixel (each 4 bytes, little
+// endian), then width x height pixels 0xAARRGGBB from the top row. Parse answers false (and
+// leaves `image` empty) for bytes that are not that, or a side of 0 or above kMaxImageSide.
+ORV_PLATFORM_API std::string SerializeClipboardBitmap(const LoadedImage& image);
+ORV_PLATFORM_API bool ParseClipboardBitmap(const std::string& bytes, LoadedImage& image);
 }  // namespace orv

@@ -1,6 +1,7 @@
 // The connection module's readers of registry and Outlook texts: a ribbon control id, the
 // "Options" list (read and rewritten), an interval, a recorded folder path with a store
-// pattern and a mailbox list. The first byte picks the interval; the rest is the text.
+// pattern and a mailbox list; the toolbar's stored position, button look, custom action and
+// a button's OnAction. The first byte picks the interval; the rest is the text.
 #include <string>
 
 #include "base/cstring.h"
@@ -25,5 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     CStringArray mailboxes;
     hookwell::SplitMailboxList(text, mailboxes);
+    (void)hookwell::ReadBarPosition(text);
+    hookwell::ButtonLook look;
+    (void)hookwell::ReadButtonLook(text, look);
+    const int action = hookwell::CustomActionOf(minutes / 12);
+    if (action < -1 || action > 4) __builtin_trap();
+    (void)hookwell::OnActionCommand(text);
     return 0;
 }

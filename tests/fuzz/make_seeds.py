@@ -149,6 +149,9 @@ def clipboard():
     put("clipboard", "two", b"OCB1" + u32(1) + u32(3) + b"ab\0" + u32(13) + u32(4) + b"\0\0\0\0")
     put("clipboard", "empty", b"OCB1")
     put("clipboard", "truncated", b"OCB1" + u32(13) + u32(100) + b"xy")
+    face = b"OCBM" + u32(2) + u32(2) + u32(24) + u32(0xFF0000FF) * 4
+    put("clipboard", "bitmap", face)
+    put("clipboard", "bitmapshort", face[:-3])
 
 
 # ---- rich edit stream: a format byte (0 RTF, 1 UTF-8 text, 2 UTF-16 text; +4 the selection), the bytes
@@ -478,7 +481,9 @@ changefile()
 def hookwelltext():
     for name, interval, text in (("control", 5, b"ID33014abc"), ("options", 0, b"0,0,0,1"),
                                  ("interval", 120, b"a,b,c,d,e"), ("pattern", 1, b"{*}Archive\\Projects"),
-                                 ("nopattern", 1, b"x{*}Arc"), ("mailboxes", 2, b"Jane Doe;Bob Smith;")):
+                                 ("nopattern", 1, b"x{*}Arc"), ("mailboxes", 2, b"Jane Doe;Bob Smith;"),
+                                 ("barposition", 0, b"1,10,20,3,4"), ("buttonlook", 0xE8, b"2,1"),
+                                 ("onaction", 3, b"33014x")):
         put("hookwelltext", name, bytes([interval]) + text)
 
 

@@ -4,10 +4,19 @@
 
 #include "hookwell/app_fixture.h"
 #include "hookwell/eventmanager.h"
+#include "hookwell/modulestate.h"
 #include "hookwell/tetherlink.h"
 #include "support/recording_dbinterface.h"
 
 namespace hookwelltest {
+
+// The commands posted as "WM_COMBAR_BUTTON" and still waiting (taken out).
+inline std::vector<LPARAM> TakePostedBarCommands() {
+    std::vector<LPARAM> commands;
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, WM_COMBAR_BUTTON, WM_COMBAR_BUTTON, PM_REMOVE)) commands.push_back(msg.lParam);
+    return commands;
+}
 
 class EventManagerTest : public HookwellAppTest {
 protected:

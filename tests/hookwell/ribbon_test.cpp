@@ -70,13 +70,7 @@ protected:
         const std::string narrow = bytes.str();
         return std::wstring(narrow.begin(), narrow.end());
     }
-    std::vector<LPARAM> TakeCommands() {
-        std::vector<LPARAM> commands;
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, WM_COMBAR_BUTTON, WM_COMBAR_BUTTON, PM_REMOVE))
-            commands.push_back(msg.lParam);
-        return commands;
-    }
+    std::vector<LPARAM> TakeCommands() { return TakePostedBarCommands(); }
     VARIANT_BOOL Pressed() {
         RibbonControlStub* box = new RibbonControlStub(L"Showprogress");
         VARIANT_BOOL pressed = 7;

@@ -12,6 +12,7 @@
 #include "support/child_process.h"
 #include "support/scoped_home.h"
 #include "win/clipboard.h"
+#include "win/pngimage.h"
 
 namespace {
 
@@ -34,6 +35,43 @@ TEST(Clipboard, TextIsSharedByTheProcessesOfOneHomeOnly) {
         EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
     }
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+}
+
+TEST(Clipboard, BitmapIsSharedByTheProcessesOfOneHomeOnlyAndBelongsToTheClipboard) {
+    orvtest::ScopedHome first("clipbma");
+    orv::LoadedImage face;
+    face.width = 2;
+    face.height = 2;
+    face.bitsPerPixel = 24;
+    face.pixels = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFF000000u};
+    HBITMAP bitmap = orv::NewBitmapHandle(face);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    EXPECT_EQ(SetClipboardData(CF_BITMAP, bitmap), bitmap);
+    EXPECT_TRUE(CloseClipboard());
+    orv::LoadedImage gone;
+    EXPECT_FALSE(orv::GetLoadedImage(bitmap, gone));  // the clipboard deleted it when closed
+    EXPECT_EQ(ClipboardHelper("expectbitmap", "2"), 1);  // a bitmap, not the helper's
+    EXPECT_EQ(ClipboardHelper("setbitmap", "3"), 0);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    orv::LoadedImage read;
+    HANDLE got = GetClipboardData(CF_BITMAP);
+    ASSERT_TRUE(got && orv::GetLoadedImage(got, read));
+    EXPECT_EQ(read.width, 3);
+    EXPECT_EQ(read.pixels, std::vector<std::uint32_t>(3, 0xFF000003u));
+    EXPECT_EQ(SetClipboardData(CF_BITMAP, GlobalAlloc(GMEM_FIXED, 4)), nullptr);  // not a bitmap
+    EXPECT_TRUE(CloseClipboard());
+    {
+        orvtest::ScopedHome second("clipbmb");
+        EXPECT_EQ(ClipboardHelper("expectbitmap", "3"), 2);
+    }
+    EXPECT_EQ(ClipboardHelper("expectbitmap", "3"), 0);
+    // Stored bytes that are not a bitmap are none.
+    const std::string bytes = orv::SerializeClipboardBitmap(face);
+    for (const std::string& bad : {bytes.substr(0, bytes.size() - 1), std::string("OCBM"), "XXXX" + bytes.substr(4)}) {
+        EXPECT_FALSE(orv::ParseClipboardBitmap(bad, read));
+        EXPECT_TRUE(read.pixels.empty());
+    }
 }
 
 TEST(Clipboard, OpenSetGetCloseWithGlobalMemory) {
