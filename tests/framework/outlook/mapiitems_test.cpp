@@ -105,10 +105,10 @@ public:
     using CMAPIItems::CMAPIItems;
     // The row's entry-id column names `entryID` (kept alive by the caller).
     void PointRowAt(ULONG row, ULONG cb, ENTRYID* entryID) {
-        auto* column = const_cast<SPropValue*>(RowColumn(row));
+        auto* column = const_cast<SBinary*>(RowColumn(row));
         ASSERT_NE(nullptr, column);
-        column->Value.bin.cb = cb;
-        column->Value.bin.lpb = reinterpret_cast<LPBYTE>(entryID);
+        column->cb = cb;
+        column->lpb = reinterpret_cast<LPBYTE>(entryID);
     }
 };
 
