@@ -46,6 +46,24 @@ TEST_F(MapiItemsTest, LongTermIdsDecidedOnceAndWrittenForTheLink) {
     EXPECT_EQ(ids, rows);
 }
 
+// The rows are read in batches of 1,000 and their ids packed in blocks of 64 KiB: a folder
+// of 2,100 items crosses both, and every row still names its own item.
+TEST_F(MapiItemsTest, EveryRowOfAFolderLargerThanOneBatchIsRead) {
+    std::vector<std::wstring> ids;
+    Obj folder = ContactsFolder(2100, &ids);
+    CMAPIItems items(folder.get(), TRUE);
+    ASSERT_EQ(ids.size(), items.GetRowCount());
+    std::vector<std::wstring> rows;
+    for (ULONG r = 0; r < items.GetRowCount(); ++r) {
+        CString text;
+        ASSERT_TRUE(items.GetRowEntryIDText(r, text)) << r;
+        rows.push_back(text.GetString());
+    }
+    std::sort(rows.begin(), rows.end());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, rows);
+}
+
 TEST_F(MapiItemsTest, EmptyFolderLeavesTheLinkUndecided) {
     Obj folder = ContactsFolder(0);
     CMAPIItems items(folder.get(), TRUE);
