@@ -32,7 +32,7 @@ struct ReleaseOnExit {
 BOOL CMAPIItems::GetRowKeys(ULONG row, CString& entryID, CString& names, CString& values, CAddFromCache* scanCache,
                             BOOL* fromCache) {
     if (fromCache) *fromCache = FALSE;
-    if (!m_rows.Get() || !m_folder) return FALSE;
+    if (!m_rowsRead || !m_folder) return FALSE;
     entryID.Empty();
     if (m_entryIdMode == 2) {
         if (!RowColumnHex(row, entryID)) entryID.Empty();
@@ -57,16 +57,8 @@ BOOL CMAPIItems::GetRowKeys(ULONG row, CString& entryID, CString& names, CString
 IDispatch* CMAPIItems::Item(ULONG row, BOOL raise, CString* error) {
     CString hex;
     if (!GetRowEntryIDText(row, hex)) hex.Empty();
-    if (hex.IsEmpty() && m_rows.Get() && row < m_rows.Count()) {
-        const SRow& columns = m_rows->aRow[row];
-        for (ULONG i = 0; i < columns.cValues; ++i) {
-            const SPropValue& v = columns.lpProps[i];
-            if (v.ulPropTag != PR_ENTRYID && v.ulPropTag != PR_LONGTERM_ENTRYID_FROM_TABLE) continue;
-            // Ids of 500 bytes or more have no hex form here.
-            if (!EntryIDToHex(v.Value.bin.cb, v.Value.bin.lpb, hex)) hex.Empty();
-            break;
-        }
-    }
+    // (ids of 500 bytes or more have no hex form here)
+    if (hex.IsEmpty() && !RowColumnHex(row, hex)) hex.Empty();
     if (hex.IsEmpty()) {
         const CString text = L"CMAPIItems::Item: Can't get Item EntryID";
         if (error) *error = text;
@@ -96,11 +88,11 @@ IDispatch* GetItemFromID(IDispatch* nameSpace, const CString& entryID, const VAR
 }
 
 void CMAPIItems::DeleteMessage(ULONG row) {
-    if (!m_folder || !m_rows.Get()) return;
-    const SPropValue* column = RowColumn(row);
+    if (!m_folder || !m_rowsRead) return;
+    const SBinary* column = RowColumn(row);
     HRESULT hr = MAPI_E_INVALID_ENTRYID;
-    if (column && PROP_TYPE(column->ulPropTag) == PT_BINARY) {
-        SBinary entry = column->Value.bin;
+    if (column && column->lpb) {
+        SBinary entry = *column;
         ENTRYLIST list{1, &entry};
         hr = m_folder->DeleteMessages(&list, 0, nullptr, 0);
     }

@@ -27,16 +27,36 @@ bool IsHexText(LPCTSTR text) {
 
 void CPrimKeyRecord::SetEntryID(LPCTSTR entryID) {
     const std::wstring_view text = entryID ? entryID : L"";
-    m_wide = false;
-    for (wchar_t c : text) m_wide = m_wide || c <= 0 || c >= 0x80;
-    if (m_wide)
+    auto digit = [](wchar_t c) { return c >= L'0' && c <= L'9' ? c - L'0' : c >= L'A' && c <= L'F' ? c - L'A' + 10 : -1; };
+    bool wide = false, hex = !text.empty() && text.size() % 2 == 0;
+    for (wchar_t c : text) {
+        wide = wide || c <= 0 || c >= 0x80;
+        hex = hex && digit(c) >= 0;
+    }
+    m_form = hex ? kHexBytes : wide ? kWide : kAscii;
+    if (hex) {
+        m_text.resize(text.size() / 2);
+        for (size_t i = 0; i < m_text.size(); ++i)
+            m_text[i] = static_cast<char>(digit(text[2 * i]) * 16 + digit(text[2 * i + 1]));
+    } else if (wide) {
         m_text.assign(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-    else
+    } else {
         m_text.assign(text.begin(), text.end());
+    }
 }
 
 CString CPrimKeyRecord::EntryID() const {
-    if (!m_wide) return CString(std::wstring(m_text.begin(), m_text.end()).c_str());
+    if (m_form == kHexBytes) {
+        static const wchar_t kDigits[] = L"0123456789ABCDEF";
+        std::wstring text(m_text.size() * 2, L'\0');
+        for (size_t i = 0; i < m_text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(m_text[i]);
+            text[2 * i] = kDigits[byte >> 4];
+            text[2 * i + 1] = kDigits[byte & 15];
+        }
+        return CString(text.c_str());
+    }
+    if (m_form == kAscii) return CString(std::wstring(m_text.begin(), m_text.end()).c_str());
     std::wstring units(m_text.size() / sizeof(wchar_t), L'\0');
     std::memcpy(units.data(), m_text.data(), units.size() * sizeof(wchar_t));
     return CString(units.c_str());

@@ -42,8 +42,9 @@
 
 namespace itemhold {
 
-// A folder holds one record per item for the whole of a run: the entry id is kept in one
-// byte per character when it is ASCII text (hex always is), else as it was given.
+// A folder holds one record per item for the whole of a run: the entry id is kept as its
+// bytes when it is upper-case hex text of whole bytes (as entry ids are written), else in one
+// byte per character when it is ASCII text, else as it was given.
 struct CPrimKeyRecord {
     LONG m_mark = 0;  // the session's own use
 
@@ -52,7 +53,8 @@ struct CPrimKeyRecord {
     void SetEntryID(LPCTSTR entryID);
 
 private:
-    bool m_wide = false;  // an entry id that is not ASCII text: `m_text` holds its wchar_t units
+    enum Form : char { kAscii, kHexBytes, kWide };
+    Form m_form = kAscii;  // kHexBytes: `m_text` holds the bytes; kWide: its wchar_t units
     std::string m_text;
 };
 

@@ -1,5 +1,8 @@
 #include "framework/outlook/mapiitems.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "afx/winapp.h"
 #include "base/exceptions.h"
 #include "com/comerror.h"
@@ -33,12 +36,58 @@ MAPIFolder* TypedFolder(IDispatch* folder) {
     return typed;
 }
 
-// The row's entry-id column as a tagged binary value, or null.
-bool IsEntryIdColumn(const SPropValue& v) {
-    return v.ulPropTag == PR_ENTRYID || v.ulPropTag == PR_LONGTERM_ENTRYID_FROM_TABLE;
-}
+constexpr LONG kRowBatch = 1000;        // rows read from the contents table at a time
+constexpr size_t kIdBlockBytes = 64 * 1024;  // the packed ids' blocks
 
 }  // namespace
+
+HRESULT CRowEntryIds::Read(IMAPITable* table, ULONG tag) {
+    Clear();
+    SizedSPropTagArray(1, columns) = {1, {tag}};
+    HRESULT hr = table->SetColumns(LPSPropTagArrayOf(columns), TBL_BATCH);
+    if (SUCCEEDED(hr)) hr = table->SeekRow(BOOKMARK_BEGINNING, 0, nullptr);
+    ULONG expected = 0;
+    if (SUCCEEDED(hr) && SUCCEEDED(table->GetRowCount(0, &expected))) m_rows.reserve(expected);
+    // Up to the end, whatever count the table gave first (it can change between calls).
+    while (SUCCEEDED(hr)) {
+        LPSRowSet part = nullptr;
+        hr = table->QueryRows(kRowBatch, 0, &part);
+        const ULONG count = SUCCEEDED(hr) && part ? part->cRows : 0;
+        for (ULONG i = 0; i < count; ++i) {
+            static const SPropValue kNone{PT_ERROR, 0, {}};
+            const SRow& row = part->aRow[i];
+            Add(row.cValues > 0 ? row.lpProps[0] : kNone);
+        }
+        if (part) FreeProws(part);
+        if (count == 0) break;
+    }
+    if (FAILED(hr)) Clear();
+    return hr;
+}
+
+void CRowEntryIds::Add(const SPropValue& column) {
+    if (PROP_TYPE(column.ulPropTag) != PT_BINARY) {
+        m_rows.push_back(SBinary{0, nullptr});
+        return;
+    }
+    const ULONG cb = column.Value.bin.cb;
+    if (m_blocks.empty() || m_blockSize - m_blockUsed < cb) {
+        m_blockSize = std::max<size_t>(cb, kIdBlockBytes);
+        m_blocks.push_back(std::make_unique<BYTE[]>(m_blockSize));
+        m_blockUsed = 0;
+    }
+    BYTE* at = m_blocks.back().get() + m_blockUsed;
+    if (cb) std::memcpy(at, column.Value.bin.lpb, cb);
+    m_blockUsed += cb;
+    m_rows.push_back(SBinary{cb, at});
+}
+
+void CRowEntryIds::Clear() {
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_blocks.clear();
+    m_blockSize = m_blockUsed = 0;
+}
 
 // With the version level still unknown: the folder's Application.Version. A folder that
 // cannot tell leaves the level unknown; the folder access reports its own failures.
@@ -75,7 +124,8 @@ CMAPIItems::CMAPIItems() { VariantInit(&m_storeID); }
 CMAPIItems::~CMAPIItems() { Clear(); }
 
 void CMAPIItems::Clear() {
-    m_rows.Free();
+    m_rows.Clear();
+    m_rowsRead = false;
     if (m_folder) m_folder->Release();
     if (m_store) m_store->Release();
     if (m_session) m_session->Release();
@@ -175,10 +225,11 @@ HRESULT CMAPIItems::AllocItems(IDispatch* folder, BOOL readRows) {
             }
         }
         if (!haveRows) {
-            SizedSPropTagArray(1, columns) = {1, {m_entryIdMode == 2 ? PR_LONGTERM_ENTRYID_FROM_TABLE : PR_ENTRYID}};
-            if (FAILED(HrQueryAllRows(table, LPSPropTagArrayOf(columns), nullptr, nullptr, 0, m_rows.Put())))
+            m_rowsRead = false;
+            if (FAILED(m_rows.Read(table, m_entryIdMode == 2 ? PR_LONGTERM_ENTRYID_FROM_TABLE : PR_ENTRYID)))
                 Raise(L"MAPIItems:Cant read MAPITable HrQueryAllRows");
         }
+        m_rowsRead = true;
     }
     if (m_folder) m_folder->Release();
     m_folder = opened;
@@ -187,27 +238,20 @@ HRESULT CMAPIItems::AllocItems(IDispatch* folder, BOOL readRows) {
 }
 
 BOOL CMAPIItems::QueryAllRows(IMAPITable* table, BOOL& queried) {
-    m_rows.Free();
-    SizedSPropTagArray(1, columns) = {1, {PR_LONGTERM_ENTRYID_FROM_TABLE}};
-    if (FAILED(HrQueryAllRows(table, LPSPropTagArrayOf(columns), nullptr, nullptr, 0, m_rows.Put()))) {
+    m_rowsRead = false;
+    if (FAILED(m_rows.Read(table, PR_LONGTERM_ENTRYID_FROM_TABLE))) {
         queried = TRUE;
         return FALSE;
     }
-    if (m_rows.Count() == 0) {
-        m_rows.Free();
-        return FALSE;
-    }
+    if (m_rows.Count() == 0) return FALSE;
     queried = TRUE;
-    const SRow& first = m_rows->aRow[0];
-    for (ULONG i = 0; i < first.cValues; ++i) {
-        const SPropValue& v = first.lpProps[i];
-        if (!IsEntryIdColumn(v)) continue;
-        CString hex;
-        if (v.Value.bin.cb * 2 + 1 < 1001 && EntryIDToHex(v.Value.bin.cb, v.Value.bin.lpb, hex) && !hex.IsEmpty())
-            return TRUE;
-        break;
+    const SBinary& first = *m_rows.At(0);
+    CString hex;
+    if (first.lpb && first.cb * 2 + 1 < 1001 && EntryIDToHex(first.cb, first.lpb, hex) && !hex.IsEmpty()) {
+        m_rowsRead = true;
+        return TRUE;
     }
-    m_rows.Free();
+    m_rows.Clear();
     return FALSE;
 }
 
@@ -269,19 +313,15 @@ BOOL CMAPIItems::GetStorePropText(ULONG tag, CString& text, IMsgStore* store) {
     return ok;
 }
 
-const SPropValue* CMAPIItems::RowColumn(ULONG row) const {
-    if (!m_rows.Get() || row >= m_rows.Count() || m_rows->aRow[row].cValues < 1) return nullptr;
-    return &m_rows->aRow[row].lpProps[0];
-}
+const SBinary* CMAPIItems::RowColumn(ULONG row) const { return m_rowsRead ? m_rows.At(row) : nullptr; }
 
 IMessage* CMAPIItems::OpenRowMessage(ULONG row, ULONG flags) {
-    const SPropValue* column = RowColumn(row);
+    const SBinary* column = RowColumn(row);
     ULONG type = 0;
     IUnknown* object = nullptr;
     HRESULT hr = MAPI_E_INVALID_ENTRYID;
-    if (column && PROP_TYPE(column->ulPropTag) == PT_BINARY)
-        hr = m_folder->OpenEntry(column->Value.bin.cb, reinterpret_cast<LPENTRYID>(column->Value.bin.lpb), nullptr,
-                                 flags, &type, &object);
+    if (column && column->lpb)
+        hr = m_folder->OpenEntry(column->cb, reinterpret_cast<LPENTRYID>(column->lpb), nullptr, flags, &type, &object);
     if (FAILED(hr) || !object || type != MAPI_MESSAGE) {
         if (object) object->Release();
         GetMapiErrorText(m_folder, FAILED(hr) ? hr : MAPI_E_INVALID_OBJECT, m_error);
@@ -291,14 +331,14 @@ IMessage* CMAPIItems::OpenRowMessage(ULONG row, ULONG flags) {
 }
 
 LPSPropValue CMAPIItems::GetRowEntryID(ULONG row) {
-    const SPropValue* column = RowColumn(row);
+    const SBinary* column = RowColumn(row);
     if (!column || !m_folder) return nullptr;
     ULONG type = 0;
     IUnknown* object = nullptr;
     HRESULT hr = MAPI_E_INVALID_ENTRYID;
-    if (PROP_TYPE(column->ulPropTag) == PT_BINARY)
-        hr = m_folder->OpenEntry(column->Value.bin.cb, reinterpret_cast<LPENTRYID>(column->Value.bin.lpb), nullptr,
-                                 MAPI_BEST_ACCESS, &type, &object);
+    if (column->lpb)
+        hr = m_folder->OpenEntry(column->cb, reinterpret_cast<LPENTRYID>(column->lpb), nullptr, MAPI_BEST_ACCESS,
+                                 &type, &object);
     if (SUCCEEDED(hr) && object && type == MAPI_MESSAGE) {
         LPSPropValue value = nullptr;
         HrGetOneProp(static_cast<IMessage*>(object), PR_ENTRYID, &value);
@@ -311,7 +351,7 @@ LPSPropValue CMAPIItems::GetRowEntryID(ULONG row) {
 }
 
 BOOL CMAPIItems::GetRowEntryIDText(ULONG row, CString& text) {
-    if (!m_rows.Get() || !m_folder) return FALSE;
+    if (!m_rowsRead || !m_folder) return FALSE;
     if (m_entryIdMode == 2) return RowColumnHex(row, text);
     CMAPIPtr<SPropValue> value(GetRowEntryID(row));
     if (!value.Get()) return FALSE;
@@ -319,9 +359,9 @@ BOOL CMAPIItems::GetRowEntryIDText(ULONG row, CString& text) {
 }
 
 BOOL CMAPIItems::RowColumnHex(ULONG row, CString& text) const {
-    const SPropValue* column = RowColumn(row);
-    if (!column || PROP_TYPE(column->ulPropTag) != PT_BINARY) return FALSE;
-    return EntryIDToHex(column->Value.bin.cb, column->Value.bin.lpb, text);
+    const SBinary* column = RowColumn(row);
+    if (!column || !column->lpb) return FALSE;
+    return EntryIDToHex(column->cb, column->lpb, text);
 }
 
 void CMAPIItems::ReadMessageEntryID(IMessage* message, CString& entryID) {
@@ -336,7 +376,7 @@ void CMAPIItems::ReadMessageEntryID(IMessage* message, CString& entryID) {
 }
 
 BOOL CMAPIItems::GetRowKeys(ULONG row, CString& entryID, CString& names, CString& values, CString* subject) {
-    if (!m_rows.Get() || !m_folder) return FALSE;
+    if (!m_rowsRead || !m_folder) return FALSE;
     entryID.Empty();
     if (m_entryIdMode == 2 && !RowColumnHex(row, entryID)) entryID.Empty();
     IMessage* message = OpenRowMessage(row, MAPI_BEST_ACCESS);
@@ -353,7 +393,7 @@ BOOL CMAPIItems::GetRowKeys(ULONG row, CString& entryID, CString& names, CString
 }
 
 BOOL CMAPIItems::SetRowKeys(ULONG row, LPCTSTR names, LPCTSTR values) {
-    if (!m_rows.Get() || !m_folder) return FALSE;
+    if (!m_rowsRead || !m_folder) return FALSE;
     IMessage* message = OpenRowMessage(row, MAPI_MODIFY);
     struct ReleaseMessage {
         IMessage* p;
@@ -366,7 +406,7 @@ BOOL CMAPIItems::SetRowKeys(ULONG row, LPCTSTR names, LPCTSTR values) {
 }
 
 BOOL CMAPIItems::DeleteRowKeys(ULONG row) {
-    if (!m_rows.Get() || !m_folder) return FALSE;
+    if (!m_rowsRead || !m_folder) return FALSE;
     IMessage* message = OpenRowMessage(row, MAPI_MODIFY);
     BOOL ok = DeletePrimKeyProps(message, m_keyNamesTag, m_keyValuesTag);
     message->Release();

@@ -15,16 +15,42 @@
 // - The Outlook version level (olversion.h): while it is unknown, the constructor reads the
 //   folder's Application.Version first. The folder access passes the namespace's MAPIOBJECT
 //   only from level 1; IsPublicFolder asks the object model's store type from level 3.
+// - The rows are read from the table's beginning in batches and kept packed (CRowEntryIds):
+//   the ids' bytes in blocks and one SBinary per row, about 16 bytes per row beside the id,
+//   where a row set keeps each row's value in an allocation of its own; a folder scan of a
+//   large folder holds no more than that while it walks the rows.
 // - GetAddressEntrySmtp (level 3 and later): the entry by its hex id from the namespace and
 //   its SMTP address (GetAddressEntrySmtpAddress); any failure, an empty id or an older
 //   Outlook gives an empty text.
 #pragma once
+
+#include <memory>
+#include <vector>
 
 #include "base/cstring.h"
 #include "com/variant.h"
 #include "framework/outlook/mapiinit.h"
 
 struct MAPIFolder;
+
+// The entry-id column of a contents table's rows, packed: the ids' bytes in blocks and one
+// SBinary per row pointing into them (a row whose column holds no binary value: lpb null).
+class CRowEntryIds {
+public:
+    // Every row of `table` with the one column `tag`, read from the beginning in batches.
+    HRESULT Read(IMAPITable* table, ULONG tag);
+    void Clear();
+    ULONG Count() const { return static_cast<ULONG>(m_rows.size()); }
+    // Null past the last row.
+    const SBinary* At(ULONG row) const { return row < m_rows.size() ? &m_rows[row] : nullptr; }
+
+private:
+    void Add(const SPropValue& column);
+
+    std::vector<SBinary> m_rows;
+    std::vector<std::unique_ptr<BYTE[]>> m_blocks;
+    size_t m_blockSize = 0, m_blockUsed = 0;  // of the last block
+};
 
 class CMAPIItems {
 public:
@@ -48,6 +74,8 @@ public:
     CString GetAddressEntrySmtp(LPCTSTR entryIDHex);
 
     ULONG GetRowCount() const { return m_rows.Count(); }
+    // Whether the contents table's rows were read (an empty folder's too).
+    BOOL HasRows() const { return m_rowsRead; }
     int GetEntryIdMode() const { return m_entryIdMode; }
     const CString& GetErrorText() const { return m_error; }
 
@@ -58,7 +86,9 @@ protected:
     void Clear();
     // Opens the message of a row; raises 11000 "MAPIItems:Can't OpenEntry." on failure.
     IMessage* OpenRowMessage(ULONG row, ULONG flags);
-    const SPropValue* RowColumn(ULONG row) const;
+    // The row's entry-id column (lpb null when it holds no binary value); null without rows
+    // or past the last row.
+    const SBinary* RowColumn(ULONG row) const;
     // The row's entry-id column as hex text; FALSE when it has none (or one of 500 bytes or more).
     BOOL RowColumnHex(ULONG row, CString& text) const;
     // With entryID still empty: the message's PR_ENTRYID as hex text; raises 11000
@@ -72,7 +102,8 @@ protected:
     IMAPIFolder* m_folder = nullptr;
     ULONG m_keyNamesTag = 0;
     ULONG m_keyValuesTag = 0;
-    CMAPIRowSetPtr m_rows;
+    CRowEntryIds m_rows;
+    bool m_rowsRead = false;
     VARIANT m_storeID;
     int m_entryIdMode = 3;
 };

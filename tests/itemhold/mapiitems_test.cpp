@@ -38,10 +38,10 @@ public:
 class PointedItems : public itemhold::CMAPIItems {
 public:
     void PointRowAt(ULONG row, std::vector<BYTE>& bytes) {
-        auto* column = const_cast<SPropValue*>(RowColumn(row));
+        auto* column = const_cast<SBinary*>(RowColumn(row));
         ASSERT_NE(nullptr, column);
-        column->Value.bin.cb = static_cast<ULONG>(bytes.size());
-        column->Value.bin.lpb = bytes.data();
+        column->cb = static_cast<ULONG>(bytes.size());
+        column->lpb = bytes.data();
     }
 };
 

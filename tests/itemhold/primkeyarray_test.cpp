@@ -159,10 +159,13 @@ TEST(PrimKeyArray, AddedKeysAreCachedUnlessTheyCameFromTheCache) {
 TEST(PrimKeyArray, RecordsGiveBackTheEntryIdAsItWasAdded) {
     itemhold::CPrimKeyArray keys(nullptr, nullptr, L"", L"00AB");
     keys.SetKeyNames(L"ID");
-    const wchar_t* ids[] = {L"00FF10AB", L"", L"E\u00e9\u4e2d", L"A\U0001F600"};
-    for (int i = 0; i < 4; ++i)
+    // (hex of whole bytes is kept as its bytes: lower case, odd lengths and other text as given)
+    const wchar_t* ids[] = {L"00FF10AB", L"", L"E\u00e9\u4e2d", L"A\U0001F600", L"00ff10ab", L"0AB",
+                            L"00FF10Ab", L"00FG", L"0123456789ABCDEF"};
+    const int count = static_cast<int>(std::size(ids));
+    for (int i = 0; i < count; ++i)
         ASSERT_TRUE(keys.AddKey(L"ID", std::to_wstring(i).c_str(), ids[i], FALSE, TRUE));
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(Found(keys, L"ID", std::to_wstring(i).c_str()), ids[i]) << i;
+    for (int i = 0; i < count; ++i) EXPECT_EQ(Found(keys, L"ID", std::to_wstring(i).c_str()), ids[i]) << i;
 }
 
 // Over the emulated store: the scan of a folder through the item module's CMAPIItems.

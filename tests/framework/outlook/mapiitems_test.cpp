@@ -46,6 +46,24 @@ TEST_F(MapiItemsTest, LongTermIdsDecidedOnceAndWrittenForTheLink) {
     EXPECT_EQ(ids, rows);
 }
 
+// The rows are read in batches of 1,000 and their ids packed in blocks of 64 KiB: a folder
+// of 2,100 items crosses both, and every row still names its own item.
+TEST_F(MapiItemsTest, EveryRowOfAFolderLargerThanOneBatchIsRead) {
+    std::vector<std::wstring> ids;
+    Obj folder = ContactsFolder(2100, &ids);
+    CMAPIItems items(folder.get(), TRUE);
+    ASSERT_EQ(ids.size(), items.GetRowCount());
+    std::vector<std::wstring> rows;
+    for (ULONG r = 0; r < items.GetRowCount(); ++r) {
+        CString text;
+        ASSERT_TRUE(items.GetRowEntryIDText(r, text)) << r;
+        rows.push_back(text.GetString());
+    }
+    std::sort(rows.begin(), rows.end());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, rows);
+}
+
 TEST_F(MapiItemsTest, EmptyFolderLeavesTheLinkUndecided) {
     Obj folder = ContactsFolder(0);
     CMAPIItems items(folder.get(), TRUE);
@@ -105,10 +123,10 @@ public:
     using CMAPIItems::CMAPIItems;
     // The row's entry-id column names `entryID` (kept alive by the caller).
     void PointRowAt(ULONG row, ULONG cb, ENTRYID* entryID) {
-        auto* column = const_cast<SPropValue*>(RowColumn(row));
+        auto* column = const_cast<SBinary*>(RowColumn(row));
         ASSERT_NE(nullptr, column);
-        column->Value.bin.cb = cb;
-        column->Value.bin.lpb = reinterpret_cast<LPBYTE>(entryID);
+        column->cb = cb;
+        column->lpb = reinterpret_cast<LPBYTE>(entryID);
     }
 };
 
