@@ -11,7 +11,9 @@
 #                          --gtest_random_seed=N); without it the tests run in their own order
 #   TEST_SHARD_TESTS=N     about N tests per shard (default 60; at most twice TEST_JOBS shards)
 #   TEST_SHARD_DB_TESTS=N  the same for the database programs (*_db_tests, *_pg_tests,
-#                          *_mariadb_tests), whose tests take longer (default 6)
+#                          *_mariadb_tests), whose tests take longer (default 6; at most four
+#                          times TEST_JOBS shards: the largest of them holds more work than
+#                          all the others, and smaller shards of it end closer together)
 #   TEST_TIMEOUT=S         seconds one shard may take (default 1200)
 # The database programs need the test servers' environment (scripts/run-tests.sh sets it).
 set -euo pipefail
@@ -50,13 +52,14 @@ wait
 for prog in "${programs[@]}"; do
   count=$(grep -c '^  ' "$work/$prog.list" || true)
   size=$per_shard
-  case "$prog" in *_db_tests | *_pg_tests | *_mariadb_tests) size=$per_db_shard ;; esac
+  most=$((2 * jobs))
+  case "$prog" in *_db_tests | *_pg_tests | *_mariadb_tests) size=$per_db_shard most=$((4 * jobs)) ;; esac
   if [ "$count" = 0 ]; then
     # no test or a program that does not start: run it once, its own output says which
     shards=1
   else
     shards=$(( (count + size - 1) / size ))
-    [ "$shards" -le $((2 * jobs)) ] || shards=$((2 * jobs))
+    [ "$shards" -le "$most" ] || shards=$most
   fi
   echo "$shards" >"$work/$prog.shards"
   for ((i = 0; i < shards; i++)); do

@@ -6,11 +6,14 @@
 // test writes; the child kills itself on the N-th pass of the point (or waits there).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app_fixture.h"
@@ -78,6 +81,34 @@ struct KillCase {
     int pass;
 };
 
+// A case of a table: a run of that direction over a link keeping its keys on the items or in
+// a key file; with a point (not null), killed at its pass (and run again).
+struct KillRunCase {
+    Direction direction;
+    bool keyFile;
+    KillCase kill;
+    std::string Name() const;
+};
+
+// A Store all killed while a new item's key waited for its row, its key given to a row of
+// someone else, then a load of that direction (see the test below).
+struct StaleKeyCase {
+    bool assignedKeys;  // keys the database assigns
+    KillCase kill;      // where the store is killed
+    bool keyFile;
+    Direction load;
+    std::string Name() const;
+};
+
+// A Store all killed before the rows of its new items were confirmed; keyWithoutRow: the kill
+// falls on a new item whose key was written and whose row was not.
+struct UnconfirmedStoreCase {
+    bool keyFile;
+    KillCase kill;
+    bool keyWithoutRow;
+    std::string Name() const;
+};
+
 // One row of the table or one item of the folder as the checks see it.
 struct Entry {
     std::wstring key;    // the row's id; the item's stored key value ("" when it has none)
@@ -88,7 +119,7 @@ struct Entry {
 class KillPoints : public orvtest::DbBackendTest {
 protected:
     void SetUp() override {
-        DbBackendTest::SetUp();
+        OpenDatabase(Driver());
         if (IsSkipped() || HasFatalFailure()) return;
         orv::MessageBoxSink::Reset();
         orv::MessageBoxSink::SetEcho(false);
@@ -97,7 +128,10 @@ protected:
         MAPIINIT_0 init{MAPI_INIT_VERSION, MAPI_MULTITHREAD_NOTIFICATIONS | MAPI_NO_COINIT};
         ASSERT_EQ(S_OK, MAPIInitialize(&init));
         m_mapiUp = true;
-        m_profile = mapitest::UniqueName("killpoints");
+        // Numbered, not named after the test: the names of a table's cases are longer than a
+        // profile's name may be.
+        static int profiles = 0;
+        m_profile = "killpoints_" + std::to_string(++profiles);
         ASSERT_EQ(S_OK, orv::mapi::test::CreateFileProfile(m_profile));
         ASSERT_EQ(S_OK, orv::mapi::test::Logon(m_profile, &m_session));
         orv::outlook::detail::ResetOutlookVersion();
@@ -354,8 +388,19 @@ protected:
         }
     }
     void ExpectRunAndRepeatLinkOnce(Direction direction, bool keyFile = false);
-    void ExpectKilledAndRepeatedLinkOnce(Direction direction, const std::vector<KillCase>& cases,
-                                         bool keyFile = false);
+    void ExpectKilledAndRepeatedLinkOnce(Direction direction, const KillCase& kill, bool keyFile);
+
+public:
+    // The bodies of the tables' cases (registered below, each case a test of its own).
+    void ExpectRunOrKilledRunAndRepeatLinkOnce(const KillRunCase& c);
+    void ExpectAssignedKeyStoreKilledAndRepeatedLinkOnce(const KillRunCase& c);
+    void ExpectForeignRowOfAStaleKeyLoadsAsANewItem(const StaleKeyCase& c);
+    void ExpectKilledStoreLosesNoItemToALoadThatDeletes(const UnconfirmedStoreCase& c);
+    void ExpectTwoRunsStartedTogetherLinkOnce(const KillRunCase& c);
+
+protected:
+    // The driver the test runs on: its parameter (a case of a table names its own).
+    virtual orvtest::Backend Driver() const { return GetParam(); }
 
     std::unique_ptr<orvtest::CTestItemholdApp> m_app;
     bool m_mapiUp = false;
@@ -382,20 +427,16 @@ void KillPoints::ExpectRunAndRepeatLinkOnce(Direction direction, bool keyFile) {
     ExpectLinkedOnce(kTitles);
 }
 
-// Killed at each pass of each point and run again: nothing lost, nothing twice, all linked.
-void KillPoints::ExpectKilledAndRepeatedLinkOnce(Direction direction, const std::vector<KillCase>& cases,
-                                                 bool keyFile) {
-    for (const KillCase& c : cases) {
-        SCOPED_TRACE(std::string(RunName(direction)) + " killed at " + c.point + " pass " + std::to_string(c.pass));
-        ASSERT_NO_FATAL_FAILURE(Fresh(keyFile));
-        ASSERT_NO_FATAL_FAILURE(Prepare(direction));
-        const int killed = RunChild(direction, c.point, c.pass);
-        if (killed == kChildNotBuilt) GTEST_SKIP() << RunName(direction) << " is not built yet";
-        ASSERT_NE(killed, kChildNotReached) << "the run never reached the point's pass";
-        ASSERT_EQ(killed, -1) << "the run was not killed";
-        ASSERT_EQ(RunChild(direction), kChildDone);
-        ExpectLinkedOnce(kTitles);
-    }
+// Killed at the pass of the point and run again: nothing lost, nothing twice, all linked.
+void KillPoints::ExpectKilledAndRepeatedLinkOnce(Direction direction, const KillCase& kill, bool keyFile) {
+    ASSERT_NO_FATAL_FAILURE(Fresh(keyFile));
+    ASSERT_NO_FATAL_FAILURE(Prepare(direction));
+    const int killed = RunChild(direction, kill.point, kill.pass);
+    if (killed == kChildNotBuilt) GTEST_SKIP() << RunName(direction) << " is not built yet";
+    ASSERT_NE(killed, kChildNotReached) << "the run never reached the point's pass";
+    ASSERT_EQ(killed, -1) << "the run was not killed";
+    ASSERT_EQ(RunChild(direction), kChildDone);
+    ExpectLinkedOnce(kTitles);
 }
 
 TEST_P(KillPoints, LoadAllLinksEveryRowOnceAndARepeatChangesNothing) {
@@ -406,19 +447,12 @@ TEST_P(KillPoints, StoreAllLinksEveryItemOnceAndARepeatChangesNothing) {
     ExpectRunAndRepeatLinkOnce(Direction::Store);
 }
 
-// The linked item is updated, the two new rows make new items.
-TEST_P(KillPoints, LoadAllKilledAtAPointAndRunAgainLinksEveryRowOnce) {
-    ExpectKilledAndRepeatedLinkOnce(Direction::Load, {{"item-saved", 1}, {"item-saved", 2}, {"item-saved", 3}});
-}
-
-// The linked row is updated, the two new items make new rows. The new rows' keys come from a
-// plain new-value statement, so the key can reach the item before its row is written.
-TEST_P(KillPoints, StoreAllKilledAtAPointAndRunAgainLinksEveryItemOnce) {
-    ExpectKilledAndRepeatedLinkOnce(Direction::Store, {{"before-row-write", 1},
-                                                       {"before-row-write", 2},
-                                                       {"before-row-write", 3},
-                                                       {"row-inserted", 1},
-                                                       {"row-inserted", 2}});
+// One case of a table (a run and a repeat; with a kill point, killed there and run again).
+void KillPoints::ExpectRunOrKilledRunAndRepeatLinkOnce(const KillRunCase& c) {
+    if (c.kill.point)
+        ExpectKilledAndRepeatedLinkOnce(c.direction, c.kill, c.keyFile);
+    else
+        ExpectRunAndRepeatLinkOnce(c.direction, c.keyFile);
 }
 
 // Keys the database assigns ("[AUTO INCREMENT]", read back after the insert): the insert stays
@@ -428,60 +462,49 @@ TEST_P(KillPoints, StoreAllKilledAtAPointAndRunAgainLinksEveryItemOnce) {
 // each kill is checked to have landed in its step. A key whose insert was rolled back may be
 // given by the database to another row before the run again: that row is not the item's and
 // stays as it is.
-TEST_P(KillPoints, WithKeysTheDatabaseAssignsAStoreKilledAndRunAgainLinksEveryItemOnce) {
+void KillPoints::ExpectAssignedKeyStoreKilledAndRepeatedLinkOnce(const KillRunCase& c) {
     m_assignedKeys = true;
-    const std::vector<KillCase> cases = {{"before-row-write", 2},   {"row-inserted", 1},   {"row-inserted", 2},
-                                         {"auto-key-held", 1},      {"auto-key-held", 2},  {"auto-key-committed", 1},
-                                         {"auto-key-committed", 2}};
-    for (bool keyFile : {false, true}) {
-        for (Direction direction : {Direction::Store, Direction::SavePerItem}) {
-            for (const KillCase& c : cases) {
-                const std::string point = c.point;
-                SCOPED_TRACE(std::string(RunName(direction)) + (keyFile ? ", key file" : ", keys on items") +
-                             ", killed at " + point + " pass " + std::to_string(c.pass));
-                ASSERT_NO_FATAL_FAILURE(Fresh(keyFile));
-                ASSERT_NO_FATAL_FAILURE(Prepare(direction));
-                ASSERT_EQ(RunChild(direction, point, c.pass), -1) << "the run was not killed";
+    const std::string point = c.kill.point;
+    ASSERT_NO_FATAL_FAILURE(Fresh(c.keyFile));
+    ASSERT_NO_FATAL_FAILURE(Prepare(c.direction));
+    ASSERT_EQ(RunChild(c.direction, point, c.kill.pass), -1) << "the run was not killed";
 
-                // Where the kill landed: the rows of the inserts before it (and of its own once
-                // committed), and the one item whose key waits for its row.
-                const std::vector<Entry> rows = Rows();
-                std::map<std::wstring, std::wstring> rowTitleByKey;
-                for (const Entry& row : rows) rowTitleByKey[row.key] = row.title;
-                std::vector<Entry> marked;
-                for (const Entry& item : Items())
-                    if (NotStoredYet(item.keyNames)) marked.push_back(item);
-                const size_t insertsBefore = static_cast<size_t>(c.pass) - 1;
-                if (point == "before-row-write") {
-                    EXPECT_TRUE(marked.empty()) << Dump(rows, Items());
-                } else if (point == "row-inserted") {
-                    EXPECT_EQ(rows.size(), 1 + insertsBefore) << "the uncommitted insert stayed: " << Dump(rows, Items());
-                    EXPECT_TRUE(marked.empty()) << Dump(rows, Items());
-                } else {
-                    const bool committed = point == "auto-key-committed";
-                    EXPECT_EQ(rows.size(), 1 + insertsBefore + (committed ? 1 : 0)) << Dump(rows, Items());
-                    ASSERT_EQ(marked.size(), 1u) << Dump(rows, Items());
-                    const auto row = rowTitleByKey.find(marked[0].key);
-                    if (committed) {
-                        ASSERT_NE(row, rowTitleByKey.end()) << Dump(rows, Items());
-                        EXPECT_EQ(row->second, marked[0].title);
-                    } else {
-                        EXPECT_EQ(row, rowTitleByKey.end()) << Dump(rows, Items());
-                    }
-                }
-                std::set<std::wstring> otherRows;
-                if (point == "auto-key-held") {
-                    // The key of the rolled-back insert given to a row of someone else.
-                    CString sql;
-                    sql.Format(L"INSERT INTO tasks (id, title) VALUES (%s, 'foreign')", marked[0].key.c_str());
-                    orvtest::RunSql(&m_db, sql);
-                    otherRows.insert(L"foreign");
-                }
-                ASSERT_EQ(RunChild(direction), kChildDone);
-                ExpectLinkedOnce(kTitles, otherRows);
-            }
+    // Where the kill landed: the rows of the inserts before it (and of its own once
+    // committed), and the one item whose key waits for its row.
+    const std::vector<Entry> rows = Rows();
+    std::map<std::wstring, std::wstring> rowTitleByKey;
+    for (const Entry& row : rows) rowTitleByKey[row.key] = row.title;
+    std::vector<Entry> marked;
+    for (const Entry& item : Items())
+        if (NotStoredYet(item.keyNames)) marked.push_back(item);
+    const size_t insertsBefore = static_cast<size_t>(c.kill.pass) - 1;
+    if (point == "before-row-write") {
+        EXPECT_TRUE(marked.empty()) << Dump(rows, Items());
+    } else if (point == "row-inserted") {
+        EXPECT_EQ(rows.size(), 1 + insertsBefore) << "the uncommitted insert stayed: " << Dump(rows, Items());
+        EXPECT_TRUE(marked.empty()) << Dump(rows, Items());
+    } else {
+        const bool committed = point == "auto-key-committed";
+        EXPECT_EQ(rows.size(), 1 + insertsBefore + (committed ? 1 : 0)) << Dump(rows, Items());
+        ASSERT_EQ(marked.size(), 1u) << Dump(rows, Items());
+        const auto row = rowTitleByKey.find(marked[0].key);
+        if (committed) {
+            ASSERT_NE(row, rowTitleByKey.end()) << Dump(rows, Items());
+            EXPECT_EQ(row->second, marked[0].title);
+        } else {
+            EXPECT_EQ(row, rowTitleByKey.end()) << Dump(rows, Items());
         }
     }
+    std::set<std::wstring> otherRows;
+    if (point == "auto-key-held") {
+        // The key of the rolled-back insert given to a row of someone else.
+        CString sql;
+        sql.Format(L"INSERT INTO tasks (id, title) VALUES (%s, 'foreign')", marked[0].key.c_str());
+        orvtest::RunSql(&m_db, sql);
+        otherRows.insert(L"foreign");
+    }
+    ASSERT_EQ(RunChild(c.direction), kChildDone);
+    ExpectLinkedOnce(kTitles, otherRows);
 }
 
 // A Store all killed while a new item's key waited for its row ("not stored yet"), and that key
@@ -491,211 +514,296 @@ TEST_P(KillPoints, WithKeysTheDatabaseAssignsAStoreKilledAndRunAgainLinksEveryIt
 // killed right after it took the key off leaves nothing that the load again does not finish.
 // Keys the database assigns (the insert rolled back) and plain keys (the kill before the
 // insert), keys on items and in a key file, Load all and LoadDBChanges.
-TEST_P(KillPoints, AKeyGivenToAnotherRowBeforeItsItemWasStoredLoadsThatRowAsANewItemAndTheItemKeepsItsValues) {
-    struct KeyCase {
-        bool assignedKeys;
-        KillCase kill;
-    };
-    const KeyCase cases[] = {{true, {"auto-key-held", 1}}, {false, {"before-row-write", 2}}};
-    for (const KeyCase& c : cases) {
-        m_assignedKeys = c.assignedKeys;
-        for (bool keyFile : {false, true}) {
-            for (Direction load : {Direction::Load, Direction::DbChanges}) {
-                SCOPED_TRACE(std::string(RunName(load)) + (keyFile ? ", key file" : ", keys on items") +
-                             ", store killed at " + c.kill.point + " pass " + std::to_string(c.kill.pass));
-                ASSERT_NO_FATAL_FAILURE(Fresh(keyFile));
-                InsertRow(1, L"alpha");
-                AddItem(L"alpha", L"1");
-                AddItem(L"beta");
-                AddItem(L"gamma");
-                ASSERT_EQ(RunChild(Direction::Store, c.kill.point, c.kill.pass), -1) << "the run was not killed";
+void KillPoints::ExpectForeignRowOfAStaleKeyLoadsAsANewItem(const StaleKeyCase& c) {
+    m_assignedKeys = c.assignedKeys;
+    const bool keyFile = c.keyFile;
+    const Direction load = c.load;
+    ASSERT_NO_FATAL_FAILURE(Fresh(keyFile));
+    InsertRow(1, L"alpha");
+    AddItem(L"alpha", L"1");
+    AddItem(L"beta");
+    AddItem(L"gamma");
+    ASSERT_EQ(RunChild(Direction::Store, c.kill.point, c.kill.pass), -1) << "the run was not killed";
 
-                // The kill landed with one item whose marked key names no row.
-                std::set<std::wstring> rowKeys;
-                for (const Entry& row : Rows()) rowKeys.insert(row.key);
-                std::vector<Entry> marked;
-                for (const Entry& item : Items())
-                    if (NotStoredYet(item.keyNames)) marked.push_back(item);
-                ASSERT_EQ(marked.size(), 1u) << Dump(Rows(), Items());
-                ASSERT_EQ(rowKeys.count(marked[0].key), 0u) << Dump(Rows(), Items());
-                // LoadDBChanges loads the rows there are: those of the store and the new one.
-                m_changedKeys.clear();
-                for (const std::wstring& key : rowKeys) m_changedKeys += orv::WideToUtf8(key) + ",";
-                m_changedKeys += orv::WideToUtf8(marked[0].key);
-                CString sql;
-                sql.Format(L"INSERT INTO tasks (id, title) VALUES (%s, 'foreign')", marked[0].key.c_str());
-                orvtest::RunSql(&m_db, sql);
+    // The kill landed with one item whose marked key names no row.
+    std::set<std::wstring> rowKeys;
+    for (const Entry& row : Rows()) rowKeys.insert(row.key);
+    std::vector<Entry> marked;
+    for (const Entry& item : Items())
+        if (NotStoredYet(item.keyNames)) marked.push_back(item);
+    ASSERT_EQ(marked.size(), 1u) << Dump(Rows(), Items());
+    ASSERT_EQ(rowKeys.count(marked[0].key), 0u) << Dump(Rows(), Items());
+    // LoadDBChanges loads the rows there are: those of the store and the new one.
+    m_changedKeys.clear();
+    for (const std::wstring& key : rowKeys) m_changedKeys += orv::WideToUtf8(key) + ",";
+    m_changedKeys += orv::WideToUtf8(marked[0].key);
+    CString sql;
+    sql.Format(L"INSERT INTO tasks (id, title) VALUES (%s, 'foreign')", marked[0].key.c_str());
+    orvtest::RunSql(&m_db, sql);
 
-                // A load killed right after it took the key off the item: the row is not loaded
-                // yet and the item keeps its values; the load again finishes the work.
-                ASSERT_EQ(RunChild(load, "stale-key-dropped", 1), -1) << "the load was not killed";
-                for (const Entry& item : Items()) {
-                    EXPECT_NE(item.title, L"foreign") << "the row was loaded before the kill: " << Dump(Rows(), Items());
-                    if (item.title == marked[0].title && !keyFile) {
-                        EXPECT_TRUE(item.keyNames.empty()) << "the kill landed before the key was taken off: "
-                                                           << Dump(Rows(), Items());
-                    }
-                }
-                EXPECT_EQ(Items().size(), 3u) << Dump(Rows(), Items());
-
-                ASSERT_EQ(RunChild(load), kChildDone);
-                bool foreignLoaded = false;
-                for (const Entry& item : Items()) {
-                    if (item.title == marked[0].title) {
-                        EXPECT_TRUE(item.keyNames.empty()) << "the item kept the row's key: " << Dump(Rows(), Items());
-                    }
-                    if (item.title == L"foreign") {
-                        foreignLoaded = true;
-                        EXPECT_EQ(item.key, marked[0].key);
-                        EXPECT_EQ(item.keyNames, L"id");
-                    }
-                }
-                EXPECT_TRUE(foreignLoaded) << Dump(Rows(), Items());
-                const std::set<std::wstring> all = {L"alpha", L"beta", L"gamma", L"foreign"};
-                ASSERT_EQ(RunChild(Direction::Store), kChildDone);
-                ExpectLinkedOnce(all);
-                ASSERT_EQ(RunChild(load), kChildDone);
-                ASSERT_EQ(RunChild(Direction::Store), kChildDone);
-                ExpectLinkedOnce(all);
-            }
+    // A load killed right after it took the key off the item: the row is not loaded
+    // yet and the item keeps its values; the load again finishes the work.
+    ASSERT_EQ(RunChild(load, "stale-key-dropped", 1), -1) << "the load was not killed";
+    for (const Entry& item : Items()) {
+        EXPECT_NE(item.title, L"foreign") << "the row was loaded before the kill: " << Dump(Rows(), Items());
+        if (item.title == marked[0].title && !keyFile) {
+            EXPECT_TRUE(item.keyNames.empty()) << "the kill landed before the key was taken off: "
+                                               << Dump(Rows(), Items());
         }
     }
-}
+    EXPECT_EQ(Items().size(), 3u) << Dump(Rows(), Items());
 
-// The runs over named rows and items are as safe to kill as the runs over all: LoadDBChanges
-// (a new item carries its row's key from its first save on) and SavePerItem (a new row's key
-// is on its item, marked as not stored yet, before the insert), keys on the items and in a key
-// file.
-TEST_P(KillPoints, TheRunsOverNamedRowsAndItemsKilledAndRunAgainLinkEveryRowAndItemOnce) {
-    for (bool keyFile : {false, true}) {
-        SCOPED_TRACE(keyFile ? "key file" : "keys on items");
-        ExpectRunAndRepeatLinkOnce(Direction::DbChanges, keyFile);
-        if (IsSkipped() || HasFatalFailure()) return;
-        // (A key on the item is written before the item's first save: no later key write.)
-        std::vector<KillCase> loadCases = {{"item-saved", 1}, {"item-saved", 2}, {"item-saved", 3}};
-        if (keyFile) loadCases.insert(loadCases.end(), {{"item-key-written", 1}, {"item-key-written", 2}});
-        ExpectKilledAndRepeatedLinkOnce(Direction::DbChanges, loadCases, keyFile);
-        if (IsSkipped() || HasFatalFailure()) return;
-        ExpectRunAndRepeatLinkOnce(Direction::SavePerItem, keyFile);
-        if (IsSkipped() || HasFatalFailure()) return;
-        ExpectKilledAndRepeatedLinkOnce(Direction::SavePerItem,
-                                        {{"before-row-write", 1},
-                                         {"before-row-write", 2},
-                                         {"before-row-write", 3},
-                                         {"row-inserted", 1},
-                                         {"row-inserted", 2}},
-                                        keyFile);
-        if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_EQ(RunChild(load), kChildDone);
+    bool foreignLoaded = false;
+    for (const Entry& item : Items()) {
+        if (item.title == marked[0].title) {
+            EXPECT_TRUE(item.keyNames.empty()) << "the item kept the row's key: " << Dump(Rows(), Items());
+        }
+        if (item.title == L"foreign") {
+            foreignLoaded = true;
+            EXPECT_EQ(item.key, marked[0].key);
+            EXPECT_EQ(item.keyNames, L"id");
+        }
     }
-}
-
-TEST_P(KillPoints, WithKeysInAKeyFileARunLinksEveryRowAndItemOnceAndARepeatChangesNothing) {
-    for (Direction direction : {Direction::Load, Direction::Store}) {
-        SCOPED_TRACE(RunName(direction));
-        ExpectRunAndRepeatLinkOnce(direction, true);
-        if (IsSkipped() || HasFatalFailure()) return;
-    }
-}
-
-// With the keys in a key file each key is kept (in the file's journal) as the run makes it,
-// so the run again finds the keys of the items and rows the killed run linked. A new item's
-// key needs its EntryID, which only its first save gives: until the file holds the key the
-// item carries it itself, so a run killed between that save and the key ("item-saved" of a
-// new item) leaves an item the run again finds.
-TEST_P(KillPoints, WithKeysInAKeyFileARunKilledAndRunAgainLinksEveryRowAndItemOnce) {
-    ExpectKilledAndRepeatedLinkOnce(Direction::Load,
-                                    {{"item-saved", 1},
-                                     {"item-saved", 2},
-                                     {"item-saved", 3},
-                                     {"item-key-written", 1},
-                                     {"item-key-written", 2}},
-                                    true);
-    if (IsSkipped() || HasFatalFailure()) return;
-    ExpectKilledAndRepeatedLinkOnce(Direction::Store, {{"before-row-write", 1},
-                                                       {"before-row-write", 3},
-                                                       {"row-inserted", 1},
-                                                       {"row-inserted", 2}},
-                                    true);
+    EXPECT_TRUE(foreignLoaded) << Dump(Rows(), Items());
+    const std::set<std::wstring> all = {L"alpha", L"beta", L"gamma", L"foreign"};
+    ASSERT_EQ(RunChild(Direction::Store), kChildDone);
+    ExpectLinkedOnce(all);
+    ASSERT_EQ(RunChild(load), kChildDone);
+    ASSERT_EQ(RunChild(Direction::Store), kChildDone);
+    ExpectLinkedOnce(all);
 }
 
 // A Store all killed before the rows of its new items were confirmed, followed by a Load all
 // that deletes (unasked) the items whose row is gone: the items whose row was never written
 // stay, an item whose row was written takes it, and the next Store all links every item once.
 // Each kill is checked to have landed in its step: before the write no marked key names a row,
-// after the insert one marked key does.
-TEST_P(KillPoints, AStoreAllKilledBeforeItsRowsAreConfirmedLosesNoItemToALoadAllThatDeletes) {
-    const std::vector<KillCase> cases = {{"before-row-write", 1}, {"before-row-write", 2}, {"before-row-write", 3},
-                                         {"row-inserted", 1},     {"row-inserted", 2}};
-    for (bool keyFile : {false, true}) {
-        int markedWithoutRow = 0;
-        for (const KillCase& c : cases) {
-            SCOPED_TRACE(std::string(keyFile ? "key file, " : "keys on items, ") + "killed at " + c.point + " pass " +
-                         std::to_string(c.pass));
-            ASSERT_NO_FATAL_FAILURE(Fresh(keyFile));
-            InsertRow(1, L"alpha");
-            AddItem(L"alpha", L"1");
-            AddItem(L"beta");
-            AddItem(L"gamma");
-            const int killed = RunChild(Direction::Store, c.point, c.pass);
-            if (killed == kChildNotBuilt) GTEST_SKIP() << "Store all is not built yet";
-            ASSERT_EQ(killed, -1) << "the run was not killed";
+// after the insert one marked key does; the kills before the writes of the new items' rows fall
+// on an item whose key was written and whose row was not.
+void KillPoints::ExpectKilledStoreLosesNoItemToALoadThatDeletes(const UnconfirmedStoreCase& c) {
+    ASSERT_NO_FATAL_FAILURE(Fresh(c.keyFile));
+    InsertRow(1, L"alpha");
+    AddItem(L"alpha", L"1");
+    AddItem(L"beta");
+    AddItem(L"gamma");
+    const int killed = RunChild(Direction::Store, c.kill.point, c.kill.pass);
+    if (killed == kChildNotBuilt) GTEST_SKIP() << "Store all is not built yet";
+    ASSERT_EQ(killed, -1) << "the run was not killed";
 
-            std::set<std::wstring> rowKeys;
-            for (const Entry& row : Rows()) rowKeys.insert(row.key);
-            int marked = 0, markedWithRow = 0;
-            for (const Entry& item : Items()) {
-                if (!NotStoredYet(item.keyNames)) continue;
-                ++marked;
-                if (rowKeys.count(item.key)) ++markedWithRow;
-            }
-            if (std::string(c.point) == "row-inserted") {
-                EXPECT_EQ(markedWithRow, 1) << "the kill did not land between the insert and the key";
-            } else {
-                EXPECT_EQ(markedWithRow, 0) << "the kill did not land before the row write";
-                markedWithoutRow += marked;
-            }
-
-            ASSERT_EQ(RunChild(Direction::LoadDeleting), kChildDone);
-            std::multiset<std::wstring> titles;
-            for (const Entry& item : Items()) titles.insert(item.title);
-            EXPECT_EQ(titles, std::multiset<std::wstring>(kTitles.begin(), kTitles.end()))
-                << Dump(Rows(), Items());
-            ASSERT_EQ(RunChild(Direction::Store), kChildDone);
-            ExpectLinkedOnce(kTitles);
-            ASSERT_EQ(RunChild(Direction::LoadDeleting), kChildDone);
-            ExpectLinkedOnce(kTitles);
-        }
-        // Some kills fell on a new item whose key was written and whose row was not.
-        EXPECT_GT(markedWithoutRow, 0);
+    std::set<std::wstring> rowKeys;
+    for (const Entry& row : Rows()) rowKeys.insert(row.key);
+    int marked = 0, markedWithRow = 0;
+    for (const Entry& item : Items()) {
+        if (!NotStoredYet(item.keyNames)) continue;
+        ++marked;
+        if (rowKeys.count(item.key)) ++markedWithRow;
     }
+    if (std::string(c.kill.point) == "row-inserted") {
+        EXPECT_EQ(markedWithRow, 1) << "the kill did not land between the insert and the key";
+    } else {
+        EXPECT_EQ(markedWithRow, 0) << "the kill did not land before the row write";
+        if (c.keyWithoutRow) EXPECT_EQ(marked, 1) << "the kill did not fall on a new item's key without its row";
+    }
+
+    ASSERT_EQ(RunChild(Direction::LoadDeleting), kChildDone);
+    std::multiset<std::wstring> titles;
+    for (const Entry& item : Items()) titles.insert(item.title);
+    EXPECT_EQ(titles, std::multiset<std::wstring>(kTitles.begin(), kTitles.end())) << Dump(Rows(), Items());
+    ASSERT_EQ(RunChild(Direction::Store), kChildDone);
+    ExpectLinkedOnce(kTitles);
+    ASSERT_EQ(RunChild(Direction::LoadDeleting), kChildDone);
+    ExpectLinkedOnce(kTitles);
 }
 
 // Two runs of one link started together (two processes): one of them holds the link and the
 // other ends at once without writing (or runs after it), so every row and every item is there
 // once. The first child waits at its first write so that the two overlap.
-TEST_P(KillPoints, TwoRunsOfOneLinkStartedTogetherLeaveEveryRowAndItemOnce) {
-    for (bool keyFile : {false, true}) {
-        for (Direction direction : {Direction::Load, Direction::Store}) {
-            SCOPED_TRACE(std::string(RunName(direction)) + (keyFile ? ", key file" : ", keys on items"));
-            ASSERT_NO_FATAL_FAILURE(Fresh(keyFile));
-            ASSERT_NO_FATAL_FAILURE(Prepare(direction));
-            const char* point = direction == Direction::Load ? "item-saved" : "before-row-write";
-            orvtest::ChildProcess first("orv_killpoint_child", ChildArgs(direction, point, "pause1500"));
-            orvtest::ChildProcess second("orv_killpoint_child", ChildArgs(direction, "", ""));
-            const int firstCode = WaitChild(first);
-            const int secondCode = WaitChild(second);
-            if (firstCode == kChildNotBuilt) GTEST_SKIP() << RunName(direction) << " is not built yet";
-            // One ran; the other ran too or ended at once with the lock's message.
-            EXPECT_TRUE(firstCode == kChildDone || secondCode == kChildDone) << firstCode << " " << secondCode;
-            EXPECT_TRUE(firstCode == kChildDone || firstCode == 1) << firstCode;
-            EXPECT_TRUE(secondCode == kChildDone || secondCode == 1) << secondCode;
-            ExpectLinkedOnce(kTitles);
-            ASSERT_EQ(RunChild(direction), kChildDone);
-            ExpectLinkedOnce(kTitles);
+void KillPoints::ExpectTwoRunsStartedTogetherLinkOnce(const KillRunCase& c) {
+    const Direction direction = c.direction;
+    ASSERT_NO_FATAL_FAILURE(Fresh(c.keyFile));
+    ASSERT_NO_FATAL_FAILURE(Prepare(direction));
+    const char* point = direction == Direction::Load ? "item-saved" : "before-row-write";
+    orvtest::ChildProcess first("orv_killpoint_child", ChildArgs(direction, point, "pause1500"));
+    orvtest::ChildProcess second("orv_killpoint_child", ChildArgs(direction, "", ""));
+    const int firstCode = WaitChild(first);
+    const int secondCode = WaitChild(second);
+    if (firstCode == kChildNotBuilt) GTEST_SKIP() << RunName(direction) << " is not built yet";
+    // One ran; the other ran too or ended at once with the lock's message.
+    EXPECT_TRUE(firstCode == kChildDone || secondCode == kChildDone) << firstCode << " " << secondCode;
+    EXPECT_TRUE(firstCode == kChildDone || firstCode == 1) << firstCode;
+    EXPECT_TRUE(secondCode == kChildDone || secondCode == 1) << secondCode;
+    ExpectLinkedOnce(kTitles);
+    ASSERT_EQ(RunChild(direction), kChildDone);
+    ExpectLinkedOnce(kTitles);
+}
+
+ORV_DB_SUITE(KillPoints);
+
+// The tables run case by case: each case a test of its own on every driver, named
+// "<driver>/KillPoints.<behaviour>/<case>", so that the cases spread over the shards of a run
+// and each shows it passes alone.
+template <class Case>
+class KillPointCase final : public KillPoints {
+public:
+    using Body = void (KillPoints::*)(const Case&);
+    KillPointCase(orvtest::Backend driver, Case c, Body body) : m_driver(driver), m_case(std::move(c)), m_body(body) {}
+    void TestBody() override { (this->*m_body)(m_case); }
+
+private:
+    orvtest::Backend Driver() const override { return m_driver; }
+
+    orvtest::Backend m_driver;
+    Case m_case;
+    Body m_body;
+};
+
+template <class Case>
+void RegisterKillPointCases(const char* behaviour, int line, const std::vector<Case>& cases,
+                            void (KillPoints::*body)(const Case&)) {
+    for (orvtest::Backend driver : {orvtest::Backend::Sqlite, orvtest::Backend::Pg, orvtest::Backend::MariaDb}) {
+        const std::string suite = std::string(orvtest::BackendName(driver)) + "/KillPoints";
+        for (const Case& c : cases) {
+            ::testing::RegisterTest(suite.c_str(), (std::string(behaviour) + "/" + c.Name()).c_str(), nullptr,
+                                    nullptr, __FILE__, line,
+                                    [=]() -> KillPoints* { return new KillPointCase<Case>(driver, c, body); });
         }
     }
 }
 
-ORV_DB_SUITE(KillPoints);
+// "Load all", "row-inserted": "LoadAll", "RowInserted" (parts of a case's name).
+std::string KillPointNamePart(const std::string& text) {
+    std::string part;
+    bool upper = true;
+    for (const char ch : text) {
+        if (ch == ' ' || ch == '-') {
+            upper = true;
+            continue;
+        }
+        part += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
+        upper = false;
+    }
+    return part;
+}
+std::string KillPointCaseName(Direction direction, bool keyFile, const KillCase& kill) {
+    std::string name = KillPointNamePart(RunName(direction)) + (keyFile ? "_KeysInAKeyFile" : "_KeysOnItems");
+    if (kill.point) name += "_KilledAt" + KillPointNamePart(kill.point) + "Pass" + std::to_string(kill.pass);
+    return name;
+}
+std::string KillRunCase::Name() const { return KillPointCaseName(direction, keyFile, kill); }
+std::string UnconfirmedStoreCase::Name() const { return KillPointCaseName(Direction::Store, keyFile, kill); }
+std::string StaleKeyCase::Name() const {
+    return std::string(assignedKeys ? "AssignedKeys" : "PlainKeys") + "_StoreAllKilledAt" + KillPointNamePart(kill.point) +
+           "Pass" + std::to_string(kill.pass) + (keyFile ? "_KeysInAKeyFile" : "_KeysOnItems") + "_Then" +
+           KillPointNamePart(RunName(load));
+}
+
+// A run without a kill in a table of cases.
+constexpr KillCase kNotKilled = {nullptr, 0};
+
+// Every direction with every key store and every kill, appended to `cases`.
+void AddKillRunCases(std::vector<KillRunCase>& cases, std::initializer_list<Direction> directions,
+                     std::initializer_list<bool> keyFiles, const std::vector<KillCase>& kills) {
+    for (bool keyFile : keyFiles)
+        for (Direction direction : directions)
+            for (const KillCase& kill : kills) cases.push_back({direction, keyFile, kill});
+}
+
+bool RegisterKillPointTables() {
+    // The saves of the three items a load makes or updates.
+    const std::vector<KillCase> itemSaves = {{"item-saved", 1}, {"item-saved", 2}, {"item-saved", 3}};
+    // The keys a load writes into a key file for its two new items.
+    const std::vector<KillCase> keyWrites = {{"item-key-written", 1}, {"item-key-written", 2}};
+    // The writes of the three rows a store makes or updates, and the inserts of the two new ones.
+    const std::vector<KillCase> rowWrites = {{"before-row-write", 1},
+                                             {"before-row-write", 2},
+                                             {"before-row-write", 3},
+                                             {"row-inserted", 1},
+                                             {"row-inserted", 2}};
+
+    // The linked item is updated, the two new rows make new items.
+    std::vector<KillRunCase> loads;
+    AddKillRunCases(loads, {Direction::Load}, {false}, itemSaves);
+    RegisterKillPointCases("LoadAllKilledAtAPointAndRunAgainLinksEveryRowOnce", __LINE__, loads,
+                           &KillPoints::ExpectRunOrKilledRunAndRepeatLinkOnce);
+
+    // The linked row is updated, the two new items make new rows. The new rows' keys come from
+    // a plain new-value statement, so the key can reach the item before its row is written.
+    std::vector<KillRunCase> stores;
+    AddKillRunCases(stores, {Direction::Store}, {false}, rowWrites);
+    RegisterKillPointCases("StoreAllKilledAtAPointAndRunAgainLinksEveryItemOnce", __LINE__, stores,
+                           &KillPoints::ExpectRunOrKilledRunAndRepeatLinkOnce);
+
+    std::vector<KillRunCase> assignedKeyStores;
+    AddKillRunCases(assignedKeyStores, {Direction::Store, Direction::SavePerItem}, {false, true},
+                    {{"before-row-write", 2},
+                     {"row-inserted", 1},
+                     {"row-inserted", 2},
+                     {"auto-key-held", 1},
+                     {"auto-key-held", 2},
+                     {"auto-key-committed", 1},
+                     {"auto-key-committed", 2}});
+    RegisterKillPointCases("WithKeysTheDatabaseAssignsAStoreKilledAndRunAgainLinksEveryItemOnce", __LINE__,
+                           assignedKeyStores, &KillPoints::ExpectAssignedKeyStoreKilledAndRepeatedLinkOnce);
+
+    std::vector<StaleKeyCase> staleKeys;
+    for (const auto& [assignedKeys, kill] :
+         {std::pair<bool, KillCase>{true, {"auto-key-held", 1}}, std::pair<bool, KillCase>{false, {"before-row-write", 2}}})
+        for (bool keyFile : {false, true})
+            for (Direction load : {Direction::Load, Direction::DbChanges})
+                staleKeys.push_back({assignedKeys, kill, keyFile, load});
+    RegisterKillPointCases("AKeyGivenToAnotherRowBeforeItsItemWasStoredLoadsThatRowAsANewItemAndTheItemKeepsItsValues",
+                           __LINE__, staleKeys, &KillPoints::ExpectForeignRowOfAStaleKeyLoadsAsANewItem);
+
+    // The runs over named rows and items are as safe to kill as the runs over all:
+    // LoadDBChanges (a new item carries its row's key from its first save on) and SavePerItem
+    // (a new row's key is on its item, marked as not stored yet, before the insert), keys on
+    // the items and in a key file; each run also without a kill, and repeated.
+    std::vector<KillRunCase> namedRuns;
+    AddKillRunCases(namedRuns, {Direction::DbChanges}, {false, true}, {kNotKilled});
+    AddKillRunCases(namedRuns, {Direction::DbChanges}, {false, true}, itemSaves);
+    // (A key on the item is written before the item's first save: no later key write.)
+    AddKillRunCases(namedRuns, {Direction::DbChanges}, {true}, keyWrites);
+    AddKillRunCases(namedRuns, {Direction::SavePerItem}, {false, true}, {kNotKilled});
+    AddKillRunCases(namedRuns, {Direction::SavePerItem}, {false, true}, rowWrites);
+    RegisterKillPointCases("TheRunsOverNamedRowsAndItemsKilledAndRunAgainLinkEveryRowAndItemOnce", __LINE__,
+                           namedRuns, &KillPoints::ExpectRunOrKilledRunAndRepeatLinkOnce);
+
+    std::vector<KillRunCase> keyFileRunsAndRepeats;
+    AddKillRunCases(keyFileRunsAndRepeats, {Direction::Load, Direction::Store}, {true}, {kNotKilled});
+    RegisterKillPointCases("WithKeysInAKeyFileARunLinksEveryRowAndItemOnceAndARepeatChangesNothing", __LINE__,
+                           keyFileRunsAndRepeats, &KillPoints::ExpectRunOrKilledRunAndRepeatLinkOnce);
+
+    // With the keys in a key file each key is kept (in the file's journal) as the run makes
+    // it, so the run again finds the keys of the items and rows the killed run linked. A new
+    // item's key needs its EntryID, which only its first save gives: until the file holds the
+    // key the item carries it itself, so a run killed between that save and the key
+    // ("item-saved" of a new item) leaves an item the run again finds.
+    std::vector<KillRunCase> keyFileRuns;
+    AddKillRunCases(keyFileRuns, {Direction::Load}, {true}, itemSaves);
+    AddKillRunCases(keyFileRuns, {Direction::Load}, {true}, keyWrites);
+    AddKillRunCases(keyFileRuns, {Direction::Store}, {true},
+                    {{"before-row-write", 1}, {"before-row-write", 3}, {"row-inserted", 1}, {"row-inserted", 2}});
+    RegisterKillPointCases("WithKeysInAKeyFileARunKilledAndRunAgainLinksEveryRowAndItemOnce", __LINE__, keyFileRuns,
+                           &KillPoints::ExpectRunOrKilledRunAndRepeatLinkOnce);
+
+    std::vector<UnconfirmedStoreCase> storesBeforeConfirmed;
+    for (bool keyFile : {false, true}) {
+        // The kills at the first two row writes fall on a new item's key written without its row.
+        storesBeforeConfirmed.insert(storesBeforeConfirmed.end(), {{keyFile, {"before-row-write", 1}, true},
+                                                                   {keyFile, {"before-row-write", 2}, true},
+                                                                   {keyFile, {"before-row-write", 3}, false},
+                                                                   {keyFile, {"row-inserted", 1}, false},
+                                                                   {keyFile, {"row-inserted", 2}, false}});
+    }
+    RegisterKillPointCases("AStoreAllKilledBeforeItsRowsAreConfirmedLosesNoItemToALoadAllThatDeletes", __LINE__,
+                           storesBeforeConfirmed, &KillPoints::ExpectKilledStoreLosesNoItemToALoadThatDeletes);
+
+    std::vector<KillRunCase> runsTogether;
+    AddKillRunCases(runsTogether, {Direction::Load, Direction::Store}, {false, true}, {kNotKilled});
+    RegisterKillPointCases("TwoRunsOfOneLinkStartedTogetherLeaveEveryRowAndItemOnce", __LINE__, runsTogether,
+                           &KillPoints::ExpectTwoRunsStartedTogetherLinkOnce);
+    return true;
+}
+[[maybe_unused]] const bool kKillPointTablesRegistered = RegisterKillPointTables();
 
 }  // namespace
