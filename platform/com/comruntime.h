@@ -58,6 +58,10 @@
 // that object give RPC_E_DISCONNECTED. The references a peer held are dropped 15 seconds
 // after it has gone. A malformed message closes its connection; the process goes on. Not
 // carried: references passed on to a third process (they arrive as NULL).
+// Objects of a kind registered in com/crossing.h (the message store's objects) do not cross
+// as references: they are named by what they are and arrive as the receiving process's own
+// objects (NULL when they cannot be opened there). A proxy asked for a dual interface with a
+// typed face (com/typedproxy.h) answers with that face instead of its IDispatch.
 //
 // ProgIDs. CLSIDFromProgID reads HKCR\<ProgID>\CLSID (default value); a ProgID without CLSID
 // key but with CurVer follows CurVer to the current version's ProgID. Unknown ProgID or bad

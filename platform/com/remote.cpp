@@ -273,7 +273,7 @@ public:
         if (!wire::ReadHeader(r, h) || !r.U32(answer)) return RPC_E_INVALID_DATA;
         if (FAILED(static_cast<HRESULT>(answer))) return static_cast<HRESULT>(answer);
         AddRef();
-        *ppv = static_cast<IDispatch*>(this);
+        *ppv = Face(riid);
         return S_OK;
     }
     STDMETHODIMP_(ULONG) AddRef() override {
@@ -315,7 +315,22 @@ public:
     uint64_t object() const { return m_object; }
 
 private:
-    ~Proxy() = default;
+    ~Proxy() {
+        for (auto& [iid, face] : m_faces) face.second(face.first);
+    }
+    // The face answering an interface: its typed face when one is registered (made once),
+    // else this IDispatch.
+    void* Face(REFIID riid) {
+        const std::wstring key = orv::GuidToText(riid);
+        auto it = m_faces.find(key);
+        if (it == m_faces.end()) {
+            FaceDestroyer destroy = nullptr;
+            IUnknown* face = MakeTypedFace(riid, this, destroy);
+            if (!face) return static_cast<IDispatch*>(this);
+            it = m_faces.emplace(key, std::make_pair(face, destroy)).first;
+        }
+        return it->second.first;
+    }
     HRESULT Check() const {
         if (GetCurrentThreadId() != m_thread) return RPC_E_WRONG_THREAD;
         if (m_c->dead) return RPC_S_SERVER_UNAVAILABLE;
@@ -327,6 +342,7 @@ private:
     DWORD m_thread;
     ULONG m_refs = 1;
     uint32_t m_remoteRefs = 1;
+    std::map<std::wstring, std::pair<IUnknown*, FaceDestroyer>> m_faces;  // typed faces by interface id
 };
 
 // Counts, as a message arrives and in the order of the connection, the references to this
@@ -362,7 +378,7 @@ public:
             // third process.
             if (proxy->connection() == m_c) {
                 proxy->LendRemoteRef();
-                return {m_c->peer, proxy->object()};
+                return {m_c->peer, proxy->object(), {}};
             }
             return {};
         }
@@ -372,6 +388,12 @@ public:
         if (auto* proxy = dynamic_cast<Proxy*>(identity)) {
             identity->Release();
             return Out(proxy);
+        }
+        // An object the receiver opens for itself crosses as the texts that name it.
+        wire::RemoteRef named{wire::kIdentityOwner, 0, {}};
+        if (IdentifyForCrossing(object, named.identity)) {
+            identity->Release();
+            return named;
         }
         const HWND owner = ApartmentWindow();
         State& s = S();
@@ -388,11 +410,22 @@ public:
             identity->Release();
         }
         ++s.exports[id].refs[m_c->id];
-        return {SelfPid(), id};
+        return {SelfPid(), id, {}};
     }
 
     bool In(const wire::RemoteRef& ref, bool dispatch, IUnknown** out) override {
         *out = nullptr;
+        if (ref.ByIdentity()) {
+            // This process's own object of that identity; NULL when it cannot be opened here.
+            IDispatch* own = nullptr;
+            if (FAILED(OpenCrossing(ref.identity, &own)) || !own) return true;
+            if (dispatch) *out = own;
+            else {
+                own->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(out));
+                own->Release();
+            }
+            return true;
+        }
         if (ref.owner == SelfPid()) {
             IUnknown* identity = nullptr;
             {
@@ -1084,6 +1117,15 @@ void UnpublishClass(REFCLSID clsid) {
 }
 
 void SetDeadPeerGrace(DWORD milliseconds) { g_deadPeerGraceMs = milliseconds; }
+
+bool IsProxy(IUnknown* object) {
+    IUnknown* identity = nullptr;
+    if (!object || FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))) || !identity)
+        return false;
+    const bool proxy = dynamic_cast<Proxy*>(identity) != nullptr;
+    identity->Release();
+    return proxy;
+}
 
 HRESULT DisconnectObject(IUnknown* object) {
     if (!object) return E_INVALIDARG;

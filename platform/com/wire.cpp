@@ -69,8 +69,12 @@ void Writer::Bstr(BSTR b) {
 
 void Writer::Ref(IUnknown* object) {
     RemoteRef ref = object && m_refs ? m_refs->Out(object) : RemoteRef{};
+    if (ref.ByIdentity() && (ref.identity.empty() || ref.identity.size() > kMaxIdentity)) ref = RemoteRef{};
     U32(ref.owner);
-    U64(ref.object);
+    U64(ref.ByIdentity() ? 0 : ref.object);
+    if (!ref.ByIdentity()) return;
+    U32(static_cast<uint32_t>(ref.identity.size()));
+    for (const std::wstring& t : ref.identity) Text(t.data(), static_cast<uint32_t>(t.size()));
 }
 
 void Writer::Variant(const VARIANT& v) {
@@ -203,6 +207,13 @@ bool Reader::Ref(bool dispatch, IUnknown** out) {
     *out = nullptr;
     RemoteRef ref;
     if (!U32(ref.owner) || !U64(ref.object)) return false;
+    if (ref.ByIdentity()) {
+        uint32_t count = 0;
+        if (ref.object != 0 || !U32(count) || count == 0 || count > kMaxIdentity) return false;
+        ref.identity.resize(count);
+        for (std::wstring& t : ref.identity)
+            if (!Text(t)) return false;
+    }
     if (ref.Null() || !m_refs) return true;  // without a marshal the reference is only checked
     return m_refs->In(ref, dispatch, out);
 }

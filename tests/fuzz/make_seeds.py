@@ -444,6 +444,10 @@ def comwire():
     put("comwire", "release", bytes([4]) + u64(0) + u64(9) + u32(2))
     put("comwire", "create", bytes([5]) + u64(4) + bytes(range(16)))
     put("comwire", "create_reply", bytes([6]) + u64(4) + b"\x05" + u32(0) + ref(42, 1))
+    # a store object crossing by identity: the texts naming it
+    named = u32(0xFFFFFFFF) + u64(0) + u32(5) + text("Outlook") + text("Default") + text("Item") + text("AB01") + text("CD02")
+    put("comwire", "invoke_identity", bytes([1]) + u64(5) + u64(9) + u32(12) + u32(0) + u16(1) + b"\x01" + u32(1)
+        + u16(0) + u16(9) + named + u32(0))
 
 
 comwire()

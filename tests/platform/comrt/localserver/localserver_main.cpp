@@ -19,6 +19,7 @@
 #include "com/remote.h"
 #include "com/safearray.h"
 #include "localserver.h"
+#include "mapi/mapix.h"
 #include "win/message.h"
 #include "win/timer.h"
 
@@ -40,6 +41,7 @@ public:
     STDMETHODIMP InterfaceSupportsErrorInfo(REFIID) override { return S_OK; }
     void* FindInterface(REFIID riid) override {
         if (riid == IID_ISupportErrorInfo) return static_cast<ISupportErrorInfo*>(this);
+        if (riid == IID_ITestDual) return static_cast<IDispatch*>(this);  // its members by DISPID
         return RefObject::FindInterface(riid);
     }
     STDMETHODIMP GetTypeInfoCount(UINT* c) override {
@@ -124,6 +126,23 @@ public:
                 if (m_kid) m_kid->Release();
                 m_kid = new Thing(true);
                 return Object(result, m_kid);
+            case kDescribe:
+                if (dp->cArgs != 1 || Arg(dp, 0)->vt != VT_DISPATCH || !Arg(dp, 0)->pdispVal) return DISP_E_TYPEMISMATCH;
+                result->vt = VT_BSTR;
+                result->bstrVal = SysAllocString(Describe(Arg(dp, 0)->pdispVal).c_str());
+                return S_OK;
+            case kSaveSubject: {
+                if (dp->cArgs != 2 || Arg(dp, 0)->vt != VT_DISPATCH || !Arg(dp, 0)->pdispVal) return DISP_E_TYPEMISMATCH;
+                IDispatch* item = Arg(dp, 0)->pdispVal;
+                DISPID put = DISPID_PROPERTYPUT;
+                DISPPARAMS value{Arg(dp, 1), &put, 1, 1};
+                HRESULT hr = item->Invoke(IdOf(item, L"Subject"), IID_NULL, 0, DISPATCH_PROPERTYPUT, &value, nullptr,
+                                          nullptr, nullptr);
+                DISPPARAMS none{nullptr, nullptr, 0, 0};
+                if (SUCCEEDED(hr)) hr = item->Invoke(IdOf(item, L"Save"), IID_NULL, 0, DISPATCH_METHOD, &none, nullptr,
+                                                     nullptr, nullptr);
+                return hr;
+            }
             case kDisconnectChild:
                 return m_kid ? CoDisconnectObject(static_cast<IDispatch*>(m_kid), 0) : E_FAIL;
             default:
@@ -132,6 +151,45 @@ public:
     }
 
 private:
+    static DISPID IdOf(IDispatch* d, const wchar_t* name) {
+        DISPID id = DISPID_UNKNOWN;
+        LPOLESTR n = const_cast<LPOLESTR>(name);
+        d->GetIDsOfNames(IID_NULL, &n, 1, 0, &id);
+        return id;
+    }
+    static std::wstring Property(IDispatch* d, const wchar_t* name, VARTYPE vt = VT_BSTR) {
+        VARIANT r;
+        VariantInit(&r);
+        DISPPARAMS none{nullptr, nullptr, 0, 0};
+        if (FAILED(d->Invoke(IdOf(d, name), IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &r, nullptr, nullptr)) ||
+            FAILED(VariantChangeType(&r, &r, 0, vt))) {
+            VariantClear(&r);
+            return L"<failed>";
+        }
+        std::wstring text = vt == VT_BSTR ? std::wstring(orv::BstrView(r.bstrVal)) : std::to_wstring(r.lVal);
+        VariantClear(&r);
+        return text;
+    }
+    static std::wstring Describe(IDispatch* d) {
+        if (orv::com::remote::IsProxy(d)) return L"proxy";
+        const std::wstring cls = Property(d, L"Class", VT_I4);
+        if (cls == L"1") {
+            VARIANT r;
+            VariantInit(&r);
+            DISPPARAMS none{nullptr, nullptr, 0, 0};
+            d->Invoke(IdOf(d, L"MAPIOBJECT"), IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &r, nullptr, nullptr);
+            IUnknown* session = nullptr;
+            const bool own = r.vt == VT_UNKNOWN && r.punkVal && !orv::com::remote::IsProxy(r.punkVal) &&
+                             SUCCEEDED(r.punkVal->QueryInterface(IID_IMAPISession, reinterpret_cast<void**>(&session)));
+            if (session) session->Release();
+            VariantClear(&r);
+            return std::wstring(L"namespace:") + (own ? L"own session" : L"no session");
+        }
+        if (cls == L"2") return L"folder:" + Property(d, L"EntryID");
+        if (cls == L"16") return L"items:" + Property(d, L"Count", VT_I4);
+        if (cls == L"74") return L"selection:" + Property(d, L"Count", VT_I4);
+        return L"item:" + Property(d, L"EntryID");
+    }
     ~Thing() override {
         if (m_kid) m_kid->Release();
         if (!m_child && CoReleaseServerProcess() == 0) PostQuitMessage(0);
