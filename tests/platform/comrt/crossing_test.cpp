@@ -8,7 +8,7 @@
 
 #include "base/textconv.h"
 #include "com/comruntime.h"
-#include "localserver/localserver.h"
+#include "localserver/localserver_client.h"
 #include "outlook/outlook.h"
 #include "platform/outlook/outlook_fixture.h"
 #include "registry/winreg.h"
@@ -24,9 +24,7 @@ class StoreObjectCrossingTest : public oltest::OutlookTest {
 protected:
     void SetUp() override {
         ASSERT_EQ(CoInitialize(nullptr), S_OK);
-        ASSERT_TRUE(orvtest::WriteClassesText(L"CLSID\\" + orv::GuidToText(CLSID_TestRemote) + L"\\LocalServer32",
-                                              nullptr,
-                                              orv::Utf8ToWide((orvtest::TestBinDir() / "orvtest_localserver").string())));
+        RegisterTestServer();
         m_useFile = true;  // the other process opens the same profile file
         OutlookTest::SetUp();
         IDispatch* d = nullptr;

@@ -22,6 +22,8 @@ enum Member : int {
     kPing = 11,           // a sink's member: Ping(object, n)
     kDescribe = 12,       // Describe(object): what the object is in this process (see below)
     kSaveSubject = 13,    // SaveSubject(item, text): sets the item's Subject here and saves it
+    kRibbonControlText = 14,  // RibbonControlText(control): "<Id>|<Tag>" through IRibbonControl
+    kInvalidateControl = 15,  // InvalidateControl(ribbon, id): IRibbonUI::InvalidateControl
 };
 // What Describe answers: "proxy" for another process's object; else by the object model's
 // Class: "namespace:" + "own session" when its MAPIOBJECT is this process's own session,

@@ -18,6 +18,7 @@
 #include "com/refobject.h"
 #include "com/remote.h"
 #include "com/safearray.h"
+#include "host/officeaddin.h"
 #include "localserver.h"
 #include "mapi/mapix.h"
 #include "win/message.h"
@@ -141,6 +142,33 @@ public:
                 DISPPARAMS none{nullptr, nullptr, 0, 0};
                 if (SUCCEEDED(hr)) hr = item->Invoke(IdOf(item, L"Save"), IID_NULL, 0, DISPATCH_METHOD, &none, nullptr,
                                                      nullptr, nullptr);
+                return hr;
+            }
+            case kRibbonControlText: {
+                if (dp->cArgs != 1 || Arg(dp, 0)->vt != VT_DISPATCH || !Arg(dp, 0)->pdispVal) return DISP_E_TYPEMISMATCH;
+                IRibbonControl* control = nullptr;
+                HRESULT hr = Arg(dp, 0)->pdispVal->QueryInterface(IID_IRibbonControl, reinterpret_cast<void**>(&control));
+                if (FAILED(hr)) return hr;
+                BSTR id = nullptr, tag = nullptr;
+                if (SUCCEEDED(hr = control->get_Id(&id))) hr = control->get_Tag(&tag);
+                control->Release();
+                if (SUCCEEDED(hr)) {
+                    result->vt = VT_BSTR;
+                    result->bstrVal = SysAllocString(
+                        (std::wstring(orv::BstrView(id)) + L"|" + std::wstring(orv::BstrView(tag))).c_str());
+                }
+                SysFreeString(id);
+                SysFreeString(tag);
+                return hr;
+            }
+            case kInvalidateControl: {
+                if (dp->cArgs != 2 || Arg(dp, 0)->vt != VT_DISPATCH || !Arg(dp, 0)->pdispVal || Arg(dp, 1)->vt != VT_BSTR)
+                    return DISP_E_TYPEMISMATCH;
+                IRibbonUI* ribbon = nullptr;
+                HRESULT hr = Arg(dp, 0)->pdispVal->QueryInterface(IID_IRibbonUI, reinterpret_cast<void**>(&ribbon));
+                if (FAILED(hr)) return hr;
+                hr = ribbon->InvalidateControl(Arg(dp, 1)->bstrVal);
+                ribbon->Release();
                 return hr;
             }
             case kDisconnectChild:
