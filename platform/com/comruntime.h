@@ -73,7 +73,10 @@
 // revoke itself before it goes away); GetActiveObject gives the earliest registered object of
 // that CLSID (MK_E_UNAVAILABLE when none); RevokeActiveObject removes it by its registration
 // number (E_INVALIDARG when unknown). A second registration of one CLSID answers
-// MK_S_MONIKERALREADYREGISTERED and is kept behind the first.
+// MK_S_MONIKERALREADYREGISTERED and is kept behind the first. The table is seen by the other
+// processes of the Orvantis home: when GetActiveObject finds nothing of this process's own, it
+// gives a proxy of the object that the process which registered the class first (and still
+// runs it) holds; that process serves the request on the thread that registered the object.
 //
 // OleRun asks the object for IRunnableObject and runs it; an object without it is running.
 #pragma once

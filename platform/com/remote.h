@@ -56,6 +56,15 @@ HRESULT LocalServerClassObject(REFCLSID clsid, const std::wstring& program, REFI
 void PublishClass(REFCLSID clsid);
 void UnpublishClass(REFCLSID clsid);
 
+// The running objects of this process seen by the other processes of the home: the first
+// registration of a class in the process publishes it (unless a live process of the home
+// published it first), the last revocation takes it back. ActiveElsewhere gives the object
+// another process of the home published (MK_E_UNAVAILABLE when none). Publish is called on the
+// thread that registered the object: requests for it run there.
+void PublishActive(REFCLSID clsid);
+void UnpublishActive(REFCLSID clsid);
+HRESULT ActiveElsewhere(REFCLSID clsid, IUnknown** out);
+
 // Cuts every remote reference to the object: their calls answer RPC_E_DISCONNECTED.
 HRESULT DisconnectObject(IUnknown* object);
 
@@ -82,4 +91,6 @@ namespace orv::com::detail {
 // Implemented by the runtime: an object of a class this process registered for
 // CLSCTX_LOCAL_SERVER (CO_E_SERVER_STOPPING when its class objects are suspended or revoked).
 HRESULT CreateServedInstance(REFCLSID clsid, IUnknown** out);
+// The object this process registered as running for the class (RegisterActiveObject), AddRef'ed.
+HRESULT LocalActiveObject(REFCLSID clsid, IUnknown** out);
 }  // namespace orv::com::detail

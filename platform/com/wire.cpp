@@ -368,12 +368,13 @@ void WriteHeader(Writer& w, Kind kind, uint64_t call, Kind answers) {
 
 bool ReadHeader(Reader& r, Header& h) {
     uint8_t k = 0;
-    if (!r.U8(k) || k < uint8_t(Kind::Invoke) || k > uint8_t(Kind::Reply)) return false;
+    if (!r.U8(k) || k < uint8_t(Kind::Invoke) || k > uint8_t(Kind::Active)) return false;
     h.kind = static_cast<Kind>(k);
     if (!r.U64(h.call)) return false;
     if (h.kind != Kind::Reply) return true;
     uint8_t a = 0;
-    if (!r.U8(a) || a < uint8_t(Kind::Invoke) || a > uint8_t(Kind::Create) || a == uint8_t(Kind::Release))
+    if (!r.U8(a) || a < uint8_t(Kind::Invoke) || a > uint8_t(Kind::Active) || a == uint8_t(Kind::Release) ||
+        a == uint8_t(Kind::Reply))
         return false;
     h.answers = static_cast<Kind>(a);
     return true;
@@ -518,7 +519,8 @@ bool CheckBody(const uint8_t* data, size_t size, RefMarshal* refs) {
         case Kind::Release:
             if (!r.U64(object) || !r.U32(n)) return false;
             break;
-        case Kind::Create: {
+        case Kind::Create:
+        case Kind::Active: {
             GUID clsid;
             if (!r.Guid(clsid)) return false;
             break;
@@ -531,7 +533,7 @@ bool CheckBody(const uint8_t* data, size_t size, RefMarshal* refs) {
             } else if (h.answers == Kind::GetIDsOfNames) {
                 std::vector<DISPID> ids;
                 if (!ReadIds(r, ids)) return false;
-            } else {  // QueryInterface and Create answer a reference
+            } else {  // QueryInterface, Create and Active answer a reference
                 IUnknown* p = nullptr;
                 if (!r.Ref(false, &p)) return false;
             }

@@ -39,6 +39,7 @@ enum class Kind : uint8_t {
     Release = 4,        // object, count (no answer)
     Create = 5,         // clsid (an object of a class this process registered)
     Reply = 6,          // hr, then what the call's kind answers
+    Active = 7,         // clsid (the object this process registered as running)
 };
 
 // A remote reference as it travels: the process that owns the object and its number there.

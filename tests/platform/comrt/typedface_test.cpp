@@ -2,6 +2,7 @@
 // (its members carried as late-bound calls), with identity, errors and the ribbon's interfaces.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,14 @@ public:
         *ppv = static_cast<I*>(this);
         return S_OK;
     }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }  // on the test's stack
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    virtual ~RibbonThing() = default;
+    // The other process's release may come after the test: counted for real.
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override {
+        const ULONG n = --m_refs;
+        if (n == 0) delete this;
+        return n;
+    }
     STDMETHODIMP GetTypeInfoCount(UINT* n) override {
         *n = 0;
         return S_OK;
@@ -57,6 +64,9 @@ public:
         *ids = name == L"Id" || name == L"InvalidateControl" ? 1 : name == L"Tag" ? 3 : DISPID_UNKNOWN;
         return *ids == DISPID_UNKNOWN ? DISP_E_UNKNOWNNAME : S_OK;
     }
+
+private:
+    std::atomic<ULONG> m_refs{1};
 };
 
 class TestRibbonControl final : public RibbonThing<IRibbonControl> {
@@ -141,13 +151,13 @@ TEST_F(TypedFaceTest, DualInterfaceIsCalledEarlyBoundWithItsErrorsAndIdentity) {
 }
 
 TEST_F(TypedFaceTest, RibbonInterfacesAreCalledEarlyBoundFromAnotherProcess) {
-    TestRibbonControl control;
-    TestRibbonUI ribbon;
+    auto* control = new TestRibbonControl;
+    auto* ribbon = new TestRibbonUI;
     VARIANT r;
     VariantInit(&r);
     VARIANT arg;
     arg.vt = VT_DISPATCH;
-    arg.pdispVal = &control;
+    arg.pdispVal = control;
     ASSERT_EQ(CallWith(kRibbonControlText, {arg}, &r), S_OK);
     EXPECT_EQ(orv::BstrView(r.bstrVal), L"ID33014|sync");
     VariantClear(&r);
@@ -155,10 +165,12 @@ TEST_F(TypedFaceTest, RibbonInterfacesAreCalledEarlyBoundFromAnotherProcess) {
     VARIANT id;
     id.vt = VT_BSTR;
     id.bstrVal = SysAllocString(L"ID33002");
-    arg.pdispVal = &ribbon;
+    arg.pdispVal = ribbon;
     EXPECT_EQ(CallWith(kInvalidateControl, {arg, id}, &r), S_OK);
     SysFreeString(id.bstrVal);
-    EXPECT_EQ(ribbon.invalidated, std::vector<std::wstring>{L"ID33002"});
+    EXPECT_EQ(ribbon->invalidated, std::vector<std::wstring>{L"ID33002"});
+    control->Release();
+    ribbon->Release();
 }
 
 }  // namespace typedface_test

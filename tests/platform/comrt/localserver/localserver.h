@@ -24,6 +24,7 @@ enum Member : int {
     kSaveSubject = 13,    // SaveSubject(item, text): sets the item's Subject here and saves it
     kRibbonControlText = 14,  // RibbonControlText(control): "<Id>|<Tag>" through IRibbonControl
     kInvalidateControl = 15,  // InvalidateControl(ribbon, id): IRibbonUI::InvalidateControl
+    kActivePid = 16,          // ActivePid(clsid text): Pid of the running object of that class
 };
 // What Describe answers: "proxy" for another process's object; else by the object model's
 // Class: "namespace:" + "own session" when its MAPIOBJECT is this process's own session,

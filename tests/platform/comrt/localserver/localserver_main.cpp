@@ -171,6 +171,22 @@ public:
                 ribbon->Release();
                 return hr;
             }
+            case kActivePid: {
+                if (dp->cArgs != 1 || Arg(dp, 0)->vt != VT_BSTR) return DISP_E_TYPEMISMATCH;
+                CLSID clsid{};
+                HRESULT hr = CLSIDFromString(Arg(dp, 0)->bstrVal, &clsid);
+                IUnknown* running = nullptr;
+                if (SUCCEEDED(hr)) hr = GetActiveObject(clsid, nullptr, &running);
+                if (FAILED(hr)) return hr;
+                IDispatch* d = nullptr;
+                hr = running->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d));
+                running->Release();
+                if (FAILED(hr)) return hr;
+                DISPPARAMS none{nullptr, nullptr, 0, 0};
+                hr = d->Invoke(kPid, IID_NULL, 0, DISPATCH_METHOD, &none, result, nullptr, nullptr);
+                d->Release();
+                return hr;
+            }
             case kDisconnectChild:
                 return m_kid ? CoDisconnectObject(static_cast<IDispatch*>(m_kid), 0) : E_FAIL;
             default:
