@@ -418,6 +418,18 @@ def ribbondoc():
 ribbondoc()
 
 
+# ---- hostscript: the host program's script of user actions
+def hostscript():
+    put("hostscript", "session", "# a session\nstart Host 16.0.0.0\nfolder Contacts\nselect Ann \"Bob \"\"B\"\"\"\n"
+        "answer ok\nclick OrvSync.Connect ID33014\ncheck OrvSync.Connect ID33020 on\nwait box \"Load all\" 5000\n"
+        "explorer open\nexplorer activate 2\nexplorer close 2\naddin disconnect OrvSync.Connect\nshow\nquit fast\n")
+    put("hostscript", "unclosed", "start Host\r\nselect \"Ann\n")
+    put("hostscript", "unknown", "start Host\nfly away\n")
+
+
+hostscript()
+
+
 # ---- comwire: message bodies between processes (kind, call number, then the kind's fields)
 def comwire():
     def text(s):

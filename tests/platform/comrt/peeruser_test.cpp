@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -17,28 +18,14 @@
 
 #include "com/comruntime.h"
 #include "process/process.h"
+#include "support/static_factory.h"
+#include "support/test_env.h"
 #include "win/message.h"
 
 namespace peeruser_test {
 
 ORV_DEFINE_GUID(CLSID_PeerUserThing, "7E2C9A41-5B3D-4F68-8C1E-0D4A6B9F2E57");
 
-class NoObjects final : public IClassFactory {
-public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IClassFactory) return E_NOINTERFACE;
-        *ppv = static_cast<IClassFactory*>(this);
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP CreateInstance(IUnknown*, REFIID, void** ppv) override {
-        *ppv = nullptr;
-        return E_OUTOFMEMORY;  // an answer of its own
-    }
-    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
-};
 
 // In a forked child: becomes `uid` (keeping the right to pass the home's 0700 directory), sends
 // a creation request to the socket and ends with 0 when the connection was closed unanswered,
@@ -60,7 +47,8 @@ public:
     std::vector<uint8_t> frame = {25, 0, 0, 0, 5, 1, 0, 0, 0, 0, 0, 0, 0};
     frame.insert(frame.end(), reinterpret_cast<const uint8_t*>(&CLSID_PeerUserThing),
                  reinterpret_cast<const uint8_t*>(&CLSID_PeerUserThing) + 16);
-    if (::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) != ssize_t(frame.size())) ::_exit(2);
+    // A connection refused at once may already be closed when the request is sent.
+    if (::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) != ssize_t(frame.size())) ::_exit(0);
     char byte = 0;
     ::_exit(::recv(fd, &byte, 1, 0) > 0 ? 1 : 0);  // closed or reset: unanswered
 }
@@ -68,11 +56,18 @@ public:
 TEST(PeerUserTest, ConnectionOfAnotherUserIsClosedUnansweredAndThisUsersIsAnswered) {
     if (::getuid() != 0) GTEST_SKIP() << "taking another user needs root";
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    static NoObjects factory;
+    // Its objects are never made: a creation request is answered with a failure of its own.
+    static orvtest::StaticClassFactory factory([](REFIID, void**) -> HRESULT { return E_OUTOFMEMORY; });
     DWORD cookie = 0;
     ASSERT_EQ(CoRegisterClassObject(CLSID_PeerUserThing, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie),
               S_OK);
-    const std::string path = orv::OrvantisHome() + "/com/" + std::to_string(::getpid()) + ".sock";
+    // This process listens in the home it was in when it first served (another test may have
+    // changed homes since).
+    std::string path;
+    const std::string name = std::to_string(::getpid()) + ".sock";
+    for (const auto& e : std::filesystem::recursive_directory_iterator(orvtest::TestRoot()))
+        if (e.path().filename() == name) path = e.path().string();
+    ASSERT_FALSE(path.empty());
     const struct {
         const char* who;
         uid_t uid;

@@ -9,6 +9,7 @@
 #include "base/textconv.h"
 #include "com/comruntime.h"
 #include "com/errorinfo.h"
+#include "com/refobject.h"
 #include "com/typedproxy.h"
 #include "host/officeaddin.h"
 #include "localserver/localserver_client.h"
@@ -37,23 +38,8 @@ public:
 
 // The ribbon objects of this process, late-bound by name as the host's are.
 template <class I>
-class RibbonThing : public I {
+class RibbonThing : public orv::com::RefObject<I, IDispatch> {  // counted: a release may come late
 public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IDispatch && riid != orv::IidTraits<I>::iid) return E_NOINTERFACE;
-        AddRef();
-        *ppv = static_cast<I*>(this);
-        return S_OK;
-    }
-    virtual ~RibbonThing() = default;
-    // The other process's release may come after the test: counted for real.
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
     STDMETHODIMP GetTypeInfoCount(UINT* n) override {
         *n = 0;
         return S_OK;
@@ -64,9 +50,6 @@ public:
         *ids = name == L"Id" || name == L"InvalidateControl" ? 1 : name == L"Tag" ? 3 : DISPID_UNKNOWN;
         return *ids == DISPID_UNKNOWN ? DISP_E_UNKNOWNNAME : S_OK;
     }
-
-private:
-    std::atomic<ULONG> m_refs{1};
 };
 
 class TestRibbonControl final : public RibbonThing<IRibbonControl> {

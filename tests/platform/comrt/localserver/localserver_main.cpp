@@ -20,6 +20,7 @@
 #include "com/safearray.h"
 #include "host/officeaddin.h"
 #include "localserver.h"
+#include "support/static_factory.h"
 #include "mapi/mapix.h"
 #include "win/message.h"
 #include "win/timer.h"
@@ -295,29 +296,15 @@ private:
     Thing* m_kid = nullptr;
 };
 
-class Factory : public IClassFactory {
-public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IClassFactory) return E_NOINTERFACE;
-        *ppv = static_cast<IClassFactory*>(this);
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
-        if (outer) return CLASS_E_NOAGGREGATION;
-        auto* thing = new Thing(false);
-        HRESULT hr = thing->QueryInterface(riid, ppv);
-        thing->Release();
-        return hr;
-    }
-    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
-};
 
 int Serve() {
     orv::com::remote::SetDeadPeerGrace(300);  // a killed client's objects go soon
-    static Factory factory;
+    static orvtest::StaticClassFactory factory([](REFIID riid, void** ppv) -> HRESULT {
+        auto* thing = new Thing(false);
+        const HRESULT hr = thing->QueryInterface(riid, ppv);
+        thing->Release();
+        return hr;
+    });
     DWORD cookie = 0;
     if (CoRegisterClassObject(CLSID_TestRemote, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie) != S_OK)
         return 2;
