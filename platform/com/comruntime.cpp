@@ -267,6 +267,8 @@ HRESULT orv::com::detail::CreateServedInstance(REFCLSID clsid, IUnknown** out) {
     return hr;
 }
 
+bool orv::com::HeldByOtherProcesses(IUnknown* object) { return orv::com::remote::HeldElsewhere(object); }
+
 HRESULT CoDisconnectObject(LPUNKNOWN pUnk, DWORD) { return orv::com::remote::DisconnectObject(pUnk); }
 
 // ---- running objects ----------------------------------------------------------------------

@@ -163,4 +163,7 @@ namespace orv::com {
 // Whether the shared library at this path is currently loaded by the runtime (for tests and
 // diagnostics).
 ORV_PLATFORM_API bool IsServerLoaded(const char* path);
+// Whether another process holds references to this object of this process (a program that
+// serves one object ends when none is held any more).
+ORV_PLATFORM_API bool HeldByOtherProcesses(IUnknown* object);
 }  // namespace orv::com

@@ -1179,6 +1179,20 @@ HRESULT ActiveElsewhere(REFCLSID clsid, IUnknown** out) {
 
 void SetDeadPeerGrace(DWORD milliseconds) { g_deadPeerGraceMs = milliseconds; }
 
+bool HeldElsewhere(IUnknown* object) {
+    IUnknown* identity = nullptr;
+    if (!object || FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))) || !identity)
+        return false;
+    bool held = false;
+    {
+        State& s = S();
+        std::lock_guard<std::mutex> lock(s.lock);
+        held = s.byIdentity.count(identity) != 0;
+    }
+    identity->Release();
+    return held;
+}
+
 bool IsProxy(IUnknown* object) {
     IUnknown* identity = nullptr;
     if (!object || FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))) || !identity)

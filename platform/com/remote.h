@@ -82,6 +82,9 @@ HRESULT OpenCrossing(const std::vector<std::wstring>& texts, IDispatch** out);
 // destroys it; null when none is registered.
 IUnknown* MakeTypedFace(REFIID iid, IDispatch* proxy, FaceDestroyer& destroy);
 
+// Whether another process holds references to this process's object.
+bool HeldElsewhere(IUnknown* object);
+
 // Whether the object is a proxy of another process's object (for tests).
 bool IsProxy(IUnknown* object);
 

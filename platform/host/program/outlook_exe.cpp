@@ -3,6 +3,12 @@
 // GetActiveObject) and runs a script of user actions (host/hostscript.h):
 //
 //   OUTLOOK.EXE [--script=<file>] [<step>...]     each further argument is one more step line
+//   OUTLOOK.EXE -Embedding      started by activation of "Outlook.Application": the application
+//                               on the default profile, no explorer, served to the activating
+//                               processes; the program ends once no other process holds it (or
+//                               it quits)
+//   OUTLOOK.EXE -RegServer | -UnregServer   ("-" or "/", any case) writes or removes the keys
+//                               that make this program the local server of "Outlook.Application"
 //
 // Each step is printed as it runs ("OUTLOOK.EXE: line <n>: <step>"), with the host's reports
 // after it. A script that is refused, or a step that fails, ends the program with
@@ -13,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -24,13 +31,17 @@
 #include "base/textconv.h"
 #include "com/comruntime.h"
 #include "com/errorinfo.h"
+#include "com/staticfactory.h"
 #include "crypto/velmcrypto.h"
 #include "eventlog/nteventlog.h"
 #include "host/addinhost.h"
 #include "host/hostscript.h"
 #include "outlook/outlook.h"
+#include "process/process.h"
+#include "registry/winreg.h"
 #include "ui/msgbox.h"
 #include "win/message.h"
+#include "win/timer.h"
 
 namespace {
 
@@ -259,6 +270,71 @@ private:
     DWORD m_running = 0;
 };
 
+// "-Name" or "/Name", any case.
+bool IsSwitch(const char* arg, const char* name) {
+    return (arg[0] == '-' || arg[0] == '/') && strcasecmp(arg + 1, name) == 0;
+}
+
+const std::wstring kClassKey = L"CLSID\\" + orv::GuidToText(CLSID_OutlookApplication);
+
+int Register(bool add) {
+    if (!add) {
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, kClassKey.c_str());
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, kOutlookProgId);
+        return 0;
+    }
+    wchar_t self[4096] = {};
+    GetModuleFileNameW(nullptr, self, 4095);
+    const std::pair<std::wstring, std::wstring> values[] = {
+        {std::wstring(kOutlookProgId) + L"\\CLSID", orv::GuidToText(CLSID_OutlookApplication)},
+        {kClassKey + L"\\ProgID", kOutlookProgId},
+        {kClassKey + L"\\LocalServer32", self},
+    };
+    for (const auto& [key, value] : values) {
+        HKEY h = nullptr;
+        if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr) !=
+            ERROR_SUCCESS)
+            return 1;
+        RegSetValueExW(h, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(h);
+    }
+    return 0;
+}
+
+// Started by activation: serves its application until no other process holds it.
+int Embedded() {
+    IDispatch* app = nullptr;
+    if (FAILED(orv::outlook::CreateApplication("", &app))) return 1;
+    static bool activated = false;
+    static IDispatch* served = app;
+    static orv::com::StaticClassFactory factory([](REFIID riid, void** ppv) {
+        activated = true;
+        return served->QueryInterface(riid, ppv);
+    });
+    DWORD cookie = 0, running = 0;
+    orv::outlook::test::SetQuitHandler(app, [] { PostQuitMessage(0); });
+    orv::outlook::RegisterRunningApplication(app, &running);
+    int code = 0;
+    if (FAILED(CoRegisterClassObject(CLSID_OutlookApplication, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
+                                     &cookie))) {
+        code = 1;
+    } else {
+        SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+            if (activated && !orv::com::HeldByOtherProcesses(served)) PostQuitMessage(0);
+        });
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        CoRevokeClassObject(cookie);
+    }
+    RevokeActiveObject(running, nullptr);
+    app->Release();
+    return code;
+}
+
 int Refused(int line, const std::wstring& reason) {
     std::fprintf(stderr, "OUTLOOK.EXE: line %d: %s\n", line, Narrow(reason).c_str());
     return 2;
@@ -267,6 +343,16 @@ int Refused(int line, const std::wstring& reason) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (IsSwitch(argv[1], "RegServer") || IsSwitch(argv[1], "UnregServer")))
+        return Register(IsSwitch(argv[1], "RegServer"));
+    if (argc == 2 && IsSwitch(argv[1], "Embedding")) {
+        CoInitialize(nullptr);
+        RegisterCryptoClass();
+        RegisterEventLogClass();
+        const int code = Embedded();
+        CoUninitialize();
+        return code;
+    }
     std::string script;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--script=", 9) == 0) {

@@ -18,7 +18,7 @@
 
 #include "com/comruntime.h"
 #include "process/process.h"
-#include "support/static_factory.h"
+#include "com/staticfactory.h"
 #include "support/test_env.h"
 #include "win/message.h"
 
@@ -57,7 +57,7 @@ TEST(PeerUserTest, ConnectionOfAnotherUserIsClosedUnansweredAndThisUsersIsAnswer
     if (::getuid() != 0) GTEST_SKIP() << "taking another user needs root";
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
     // Its objects are never made: a creation request is answered with a failure of its own.
-    static orvtest::StaticClassFactory factory([](REFIID, void**) -> HRESULT { return E_OUTOFMEMORY; });
+    static orv::com::StaticClassFactory factory([](REFIID, void**) -> HRESULT { return E_OUTOFMEMORY; });
     DWORD cookie = 0;
     ASSERT_EQ(CoRegisterClassObject(CLSID_PeerUserThing, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie),
               S_OK);

@@ -11,6 +11,10 @@
 
 #include "base/textconv.h"
 #include "com/comruntime.h"
+#include "com/remote.h"
+#include "process/process.h"
+#include "sync/kernelobj.h"
+#include "sync/syncapi.h"
 #include "host/hostscript.h"
 #include "mapi/mapitest.h"
 #include "outlook/outlook.h"
@@ -26,29 +30,33 @@ const wchar_t kAddinClsid[] = L"{5F0B7C2E-9A41-4E6D-B3C8-2D7E1F4A6B93}";
 
 std::string HostProgram() { return (orvtest::BinDir() / "OUTLOOK.EXE").string(); }
 
+// A late-bound call by name (arguments first to last); its result in `r` when given.
+HRESULT CallByName(IDispatch* d, const wchar_t* name, WORD flags, VARIANT* r, std::vector<VARIANT> args = {}) {
+    DISPID id = 0;
+    LPOLESTR n = const_cast<LPOLESTR>(name);
+    HRESULT hr = d->GetIDsOfNames(IID_NULL, &n, 1, 0, &id);
+    if (FAILED(hr)) return hr;
+    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+    DISPPARAMS dp{reversed.empty() ? nullptr : reversed.data(), nullptr, UINT(reversed.size()), 0};
+    return d->Invoke(id, IID_NULL, 0, flags, &dp, r, nullptr, nullptr);
+}
+
 // A profile with two contacts, and the test add-in registered to load at start.
 void PrepareHome(const std::string& profile) {
     ASSERT_EQ(orv::mapi::test::CreateFileProfile(profile), S_OK);
     IDispatch* app = nullptr;
     ASSERT_EQ(orv::outlook::CreateApplication(profile, &app), S_OK);
     {
-        DISPID id = 0;
-        LPOLESTR name = const_cast<LPOLESTR>(L"GetNamespace");
-        app->GetIDsOfNames(IID_NULL, &name, 1, 0, &id);
         VARIANT mapi, ns, type, folder;
         mapi.vt = VT_BSTR;
         mapi.bstrVal = SysAllocString(L"MAPI");
         VariantInit(&ns);
         VariantInit(&folder);
-        DISPPARAMS dp{&mapi, nullptr, 1, 0};
-        ASSERT_EQ(app->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &dp, &ns, nullptr, nullptr), S_OK);
+        ASSERT_EQ(CallByName(app, L"GetNamespace", DISPATCH_METHOD, &ns, {mapi}), S_OK);
         VariantClear(&mapi);
-        name = const_cast<LPOLESTR>(L"GetDefaultFolder");
-        ns.pdispVal->GetIDsOfNames(IID_NULL, &name, 1, 0, &id);
         type.vt = VT_I4;
         type.lVal = orv::outlook::olFolderContacts;
-        dp = {&type, nullptr, 1, 0};
-        ASSERT_EQ(ns.pdispVal->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &dp, &folder, nullptr, nullptr), S_OK);
+        ASSERT_EQ(CallByName(ns.pdispVal, L"GetDefaultFolder", DISPATCH_METHOD, &folder, {type}), S_OK);
         for (const wchar_t* subject : {L"Ann", L"Bob", L"Cy"}) {
             VARIANT v;
             v.vt = VT_BSTR;
@@ -137,13 +145,9 @@ TEST_F(HostProgramTest, ApplicationIsReachedFromItsHomeOnlyAndQuitsFromThere) {
     IDispatch* app = nullptr;
     ASSERT_EQ(running->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&app)), S_OK);
     running->Release();
-    DISPID id = 0;
-    LPOLESTR name = const_cast<LPOLESTR>(L"Version");
-    ASSERT_EQ(app->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), S_OK);
     VARIANT version;
     VariantInit(&version);
-    DISPPARAMS none{nullptr, nullptr, 0, 0};
-    ASSERT_EQ(app->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &version, nullptr, nullptr), S_OK);
+    ASSERT_EQ(CallByName(app, L"Version", DISPATCH_PROPERTYGET, &version), S_OK);
     EXPECT_EQ(orv::BstrView(version.bstrVal), L"15.0.0.0");
     VariantClear(&version);
 
@@ -153,11 +157,48 @@ TEST_F(HostProgramTest, ApplicationIsReachedFromItsHomeOnlyAndQuitsFromThere) {
         EXPECT_EQ(GetActiveObject(CLSID_OutlookApplication, nullptr, &none2), MK_E_UNAVAILABLE);
     }
 
-    name = const_cast<LPOLESTR>(L"Quit");
-    ASSERT_EQ(app->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), S_OK);
-    EXPECT_EQ(app->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(CallByName(app, L"Quit", DISPATCH_METHOD, nullptr), S_OK);
     app->Release();
     EXPECT_EQ(host.Wait(30000), 0) << "the program ends once its application quit";
+}
+
+TEST_F(HostProgramTest, ActivatedHostServesItsApplicationUntilTheLastOutsideReferenceGoes) {
+    orvtest::ScopedHome home("hostembedded");
+    PrepareHome(MAPIProfileNameOf(""));
+    {
+        orvtest::ChildProcess reg(HostProgram(), {"/regserver"});
+        ASSERT_EQ(reg.Wait(), 0);
+    }
+    std::wstring server;
+    ASSERT_TRUE(orvtest::ReadClassesText(L"CLSID\\" + orv::GuidToText(CLSID_OutlookApplication) + L"\\LocalServer32",
+                                         nullptr, server));
+    EXPECT_EQ(server, orv::Utf8ToWide(HostProgram()));
+
+    IDispatch* app = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_OutlookApplication, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                               reinterpret_cast<void**>(&app)),
+              S_OK);
+    EXPECT_TRUE(orv::com::remote::IsProxy(app)) << "the host's own application crosses by reference";
+    VARIANT session;
+    VariantInit(&session);
+    ASSERT_EQ(CallByName(app, L"Session", DISPATCH_PROPERTYGET, &session), S_OK);
+    ASSERT_EQ(session.vt, VT_DISPATCH);
+    EXPECT_FALSE(orv::com::remote::IsProxy(session.pdispVal)) << "its namespace arrives as this process's own";
+    VariantClear(&session);
+    DWORD pid = 0;  // the server named in the home's publication of the class
+    std::ifstream(orv::OrvantisHome() + "/com/class-" + orv::WideToUtf8(orv::GuidToText(CLSID_OutlookApplication))) >> pid;
+    ASSERT_NE(pid, 0u);
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(WaitForSingleObject(process, 300), WAIT_TIMEOUT) << "held by this process";
+    app->Release();
+    EXPECT_EQ(WaitForSingleObject(process, 20000), WAIT_OBJECT_0) << "ended with the last outside reference";
+    CloseHandle(process);
+
+    orvtest::ChildProcess unreg(HostProgram(), {"-UNREGSERVER"});
+    ASSERT_EQ(unreg.Wait(), 0);
+    EXPECT_FALSE(orvtest::ReadClassesText(L"CLSID\\" + orv::GuidToText(CLSID_OutlookApplication) + L"\\LocalServer32",
+                                          nullptr, server));
 }
 
 TEST(HostScriptReader, RefusesBadScriptsWithTheirLineAndReason) {

@@ -20,7 +20,7 @@
 #include "com/safearray.h"
 #include "host/officeaddin.h"
 #include "localserver.h"
-#include "support/static_factory.h"
+#include "com/staticfactory.h"
 #include "mapi/mapix.h"
 #include "win/message.h"
 #include "win/timer.h"
@@ -299,7 +299,7 @@ private:
 
 int Serve() {
     orv::com::remote::SetDeadPeerGrace(300);  // a killed client's objects go soon
-    static orvtest::StaticClassFactory factory([](REFIID riid, void** ppv) -> HRESULT {
+    static orv::com::StaticClassFactory factory([](REFIID riid, void** ppv) -> HRESULT {
         auto* thing = new Thing(false);
         const HRESULT hr = thing->QueryInterface(riid, ppv);
         thing->Release();

@@ -7,7 +7,7 @@
 #include "com/guid.h"
 #include "com/refobject.h"
 #include "host/officeaddin.h"
-#include "support/static_factory.h"
+#include "com/staticfactory.h"
 #include "ui/msgbox.h"
 
 ORV_DEFINE_GUID(CLSID_TestHostAddin, "5F0B7C2E-9A41-4E6D-B3C8-2D7E1F4A6B93");
@@ -102,7 +102,7 @@ private:
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
-    static orvtest::StaticClassFactory factory([](REFIID riid, void** ppv) -> HRESULT {
+    static orv::com::StaticClassFactory factory([](REFIID riid, void** ppv) -> HRESULT {
         auto* addin = new HostAddin;
         const HRESULT hr = addin->QueryInterface(riid, ppv);
         addin->Release();

@@ -1,10 +1,10 @@
-// A class object that lives as long as its program (not counted): creation is handed to a
-// function the test program gives, for local servers, test modules and registered classes.
+// A class object that lives as long as its program (not counted): creation is handed to the
+// function given (a program serving one object, a module's single class, tests).
 #pragma once
 
 #include "com/classfactory.h"
 
-namespace orvtest {
+namespace orv::com {
 
 template <class Create>
 class StaticClassFactory final : public IClassFactory {
@@ -31,4 +31,4 @@ private:
     Create m_create;
 };
 
-}  // namespace orvtest
+}  // namespace orv::com
