@@ -335,6 +335,21 @@ int Embedded() {
     return code;
 }
 
+// COM on this thread and the platform's classes every program hosting the modules offers, for
+// the program's life.
+struct HostedClasses {
+    HostedClasses() {
+        CoInitialize(nullptr);
+        RegisterCryptoClass();
+        RegisterEventLogClass();
+    }
+    ~HostedClasses() {
+        RevokeEventLogClass();
+        RevokeCryptoClass();
+        CoUninitialize();
+    }
+};
+
 int Refused(int line, const std::wstring& reason) {
     std::fprintf(stderr, "OUTLOOK.EXE: line %d: %s\n", line, Narrow(reason).c_str());
     return 2;
@@ -346,12 +361,8 @@ int main(int argc, char** argv) {
     if (argc == 2 && (IsSwitch(argv[1], "RegServer") || IsSwitch(argv[1], "UnregServer")))
         return Register(IsSwitch(argv[1], "RegServer"));
     if (argc == 2 && IsSwitch(argv[1], "Embedding")) {
-        CoInitialize(nullptr);
-        RegisterCryptoClass();
-        RegisterEventLogClass();
-        const int code = Embedded();
-        CoUninitialize();
-        return code;
+        HostedClasses hosted;
+        return Embedded();
     }
     std::string script;
     for (int i = 1; i < argc; ++i) {
@@ -368,9 +379,7 @@ int main(int argc, char** argv) {
     orv::host::ScriptError error;
     if (!orv::host::ReadScript(script, steps, error)) return Refused(error.line, error.reason);
 
-    CoInitialize(nullptr);
-    RegisterCryptoClass();
-    RegisterEventLogClass();
+    HostedClasses hosted;
     int code = 0;
     {
         Runner runner;
@@ -398,6 +407,5 @@ int main(int argc, char** argv) {
             }
         }
     }
-    CoUninitialize();
     return code;
 }
