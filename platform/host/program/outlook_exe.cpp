@@ -10,7 +10,8 @@
 //   OUTLOOK.EXE -RegServer | -UnregServer   ("-" or "/", any case) writes or removes the keys
 //                               that make this program the local server of "Outlook.Application"
 //
-// Each step is printed as it runs ("OUTLOOK.EXE: line <n>: <step>"), with the host's reports
+// Its application is also the class object of "Outlook.Application" for other processes of
+// the home (with the keys of -RegServer, their activations reach it). Each step is printed as it runs ("OUTLOOK.EXE: line <n>: <step>"), with the host's reports
 // after it. A script that is refused, or a step that fails, ends the program with
 // "OUTLOOK.EXE: line <n>: <reason>" on standard error and the code 2 (refused) or 1 (failed).
 // After the last step the program keeps serving until the application quits (a quit step, or
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <strings.h>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -174,9 +176,16 @@ private:
             m_host->Quit(false);
             PostQuitMessage(0);
         });
-        return orv::outlook::RegisterRunningApplication(m_app, &m_running);
+        hr = orv::outlook::RegisterRunningApplication(m_app, &m_running);
+        // An activation of "Outlook.Application" from another process gets this application.
+        if (SUCCEEDED(hr))
+            hr = CoRegisterClassObject(CLSID_OutlookApplication, &m_factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
+                                       &m_classCookie);
+        return hr;
     }
     void End() {
+        if (m_classCookie) CoRevokeClassObject(m_classCookie);
+        m_classCookie = 0;
         if (m_running) RevokeActiveObject(m_running, nullptr);
         m_running = 0;
         m_host.reset();
@@ -268,6 +277,9 @@ private:
     IDispatch* m_app = nullptr;
     std::unique_ptr<orv::host::AddinHost> m_host;
     DWORD m_running = 0;
+    orv::com::StaticClassFactory<std::function<HRESULT(REFIID, void**)>> m_factory{
+        [this](REFIID riid, void** ppv) { return m_app ? m_app->QueryInterface(riid, ppv) : CO_E_SERVER_STOPPING; }};
+    DWORD m_classCookie = 0;
 };
 
 // "-Name" or "/Name", any case.

@@ -133,9 +133,13 @@ TEST_F(HostProgramTest, FailingOrRefusedStepEndsTheProgramWithItsCode) {
     }
 }
 
-TEST_F(HostProgramTest, ApplicationIsReachedFromItsHomeOnlyAndQuitsFromThere) {
+TEST_F(HostProgramTest, RunningApplicationIsReachedAndActivatedFromItsHomeOnlyAndQuitsFromThere) {
     orvtest::ScopedHome home("hosthome");
     PrepareHome("Host");
+    {
+        orvtest::ChildProcess reg(HostProgram(), {"-RegServer"});
+        ASSERT_EQ(reg.Wait(), 0);
+    }
     orvtest::ChildProcess host(HostProgram(), {"start Host 15.0.0.0"});
     ASSERT_TRUE(host.Started());
     IUnknown* running = nullptr;
@@ -150,6 +154,12 @@ TEST_F(HostProgramTest, ApplicationIsReachedFromItsHomeOnlyAndQuitsFromThere) {
     ASSERT_EQ(CallByName(app, L"Version", DISPATCH_PROPERTYGET, &version), S_OK);
     EXPECT_EQ(orv::BstrView(version.bstrVal), L"15.0.0.0");
     VariantClear(&version);
+    IDispatch* activated = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_OutlookApplication, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                               reinterpret_cast<void**>(&activated)),
+              S_OK);
+    EXPECT_EQ(activated, app) << "an activation reaches the running host's application";
+    activated->Release();
 
     {
         orvtest::ScopedHome elsewhere("hostelsewhere");  // a home of its own: nothing runs there
