@@ -30,34 +30,21 @@ public:
     }
 };
 
-class RunningObjectTest : public ::testing::Test {
+class RunningObjectTest : public TestServerFixture {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(CoInitialize(nullptr), S_OK);
-        RegisterTestServer();
-        ASSERT_EQ(CoCreateInstance(CLSID_TestRemote, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
-                                   reinterpret_cast<void**>(&server)),
-                  S_OK);
-    }
-    void TearDown() override {
-        if (server) server->Release();
-        CoUninitialize();
-    }
     // The Pid of the running object of the class as the server process finds it.
     HRESULT PidSeenByServer(LONG& pid) {
         VARIANT arg;
         arg.vt = VT_BSTR;
         arg.bstrVal = SysAllocString(orv::GuidToText(CLSID_RunningThing).c_str());
-        DISPPARAMS dp{&arg, nullptr, 1, 0};
         VARIANT r;
         VariantInit(&r);
-        HRESULT hr = server->Invoke(kActivePid, IID_NULL, 0, DISPATCH_METHOD, &dp, &r, nullptr, nullptr);
+        HRESULT hr = CallServer(kActivePid, {arg}, &r);
         SysFreeString(arg.bstrVal);
         pid = r.vt == VT_I4 ? r.lVal : -1;
         VariantClear(&r);
         return hr;
     }
-    IDispatch* server = nullptr;
 };
 
 TEST_F(RunningObjectTest, RegisteredObjectIsSeenByAnotherProcessOfTheHomeUntilRevoked) {

@@ -81,38 +81,19 @@ public:
     std::vector<std::wstring> invalidated;
 };
 
-class TypedFaceTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(CoInitialize(nullptr), S_OK);
-        RegisterTestServer();
-        ASSERT_EQ(CoCreateInstance(CLSID_TestRemote, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
-                                   reinterpret_cast<void**>(&thing)),
-                  S_OK);
-    }
-    void TearDown() override {
-        if (thing) thing->Release();
-        CoUninitialize();
-    }
-    HRESULT CallWith(DISPID id, std::vector<VARIANT> args, VARIANT* result) {
-        std::vector<VARIANT> reversed(args.rbegin(), args.rend());
-        DISPPARAMS dp{reversed.data(), nullptr, UINT(reversed.size()), 0};
-        return thing->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &dp, result, nullptr, nullptr);
-    }
-    IDispatch* thing = nullptr;
-};
+class TypedFaceTest : public TestServerFixture {};
 
 TEST_F(TypedFaceTest, DualInterfaceIsCalledEarlyBoundWithItsErrorsAndIdentity) {
     orv::com::RegisterTypedProxy<TestDualFace>(IID_ITestDual);
     ITestDual* dual = nullptr;
-    ASSERT_EQ(thing->QueryInterface(IID_ITestDual, reinterpret_cast<void**>(&dual)), S_OK);
+    ASSERT_EQ(server->QueryInterface(IID_ITestDual, reinterpret_cast<void**>(&dual)), S_OK);
     ITestDual* again = nullptr;
-    ASSERT_EQ(thing->QueryInterface(IID_ITestDual, reinterpret_cast<void**>(&again)), S_OK);
+    ASSERT_EQ(server->QueryInterface(IID_ITestDual, reinterpret_cast<void**>(&again)), S_OK);
     EXPECT_EQ(again, dual) << "one face per interface";
     IUnknown* a = nullptr;
     IUnknown* b = nullptr;
     dual->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&a));
-    thing->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&b));
+    server->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&b));
     EXPECT_EQ(a, b) << "the face is one of the proxy's interfaces";
     a->Release();
     b->Release();
@@ -141,7 +122,7 @@ TEST_F(TypedFaceTest, RibbonInterfacesAreCalledEarlyBoundFromAnotherProcess) {
     VARIANT arg;
     arg.vt = VT_DISPATCH;
     arg.pdispVal = control;
-    ASSERT_EQ(CallWith(kRibbonControlText, {arg}, &r), S_OK);
+    ASSERT_EQ(CallServer(kRibbonControlText, {arg}, &r), S_OK);
     EXPECT_EQ(orv::BstrView(r.bstrVal), L"ID33014|sync");
     VariantClear(&r);
 
@@ -149,7 +130,7 @@ TEST_F(TypedFaceTest, RibbonInterfacesAreCalledEarlyBoundFromAnotherProcess) {
     id.vt = VT_BSTR;
     id.bstrVal = SysAllocString(L"ID33002");
     arg.pdispVal = ribbon;
-    EXPECT_EQ(CallWith(kInvalidateControl, {arg, id}, &r), S_OK);
+    EXPECT_EQ(CallServer(kInvalidateControl, {arg, id}, &r), S_OK);
     SysFreeString(id.bstrVal);
     EXPECT_EQ(ribbon->invalidated, std::vector<std::wstring>{L"ID33002"});
     control->Release();
