@@ -267,6 +267,8 @@ HRESULT orv::com::detail::CreateServedInstance(REFCLSID clsid, IUnknown** out) {
     return hr;
 }
 
+bool orv::com::HeldByOtherProcesses(IUnknown* object) { return orv::com::remote::HeldElsewhere(object); }
+
 HRESULT CoDisconnectObject(LPUNKNOWN pUnk, DWORD) { return orv::com::remote::DisconnectObject(pUnk); }
 
 // ---- running objects ----------------------------------------------------------------------
@@ -296,39 +298,53 @@ HRESULT RegisterActiveObject(IUnknown* punk, REFCLSID rclsid, DWORD dwFlags, DWO
     if (!punk || !pdwRegister) return E_INVALIDARG;
     const bool strong = (dwFlags & ACTIVEOBJECT_WEAK) == 0;
     if (strong) punk->AddRef();
-    std::lock_guard<std::mutex> lock(g_rotLock);
     bool already = false;
-    for (auto& [cookie, a] : g_rot)
-        if (a.clsid == rclsid) already = true;
-    const DWORD cookie = g_nextRotCookie++;
-    g_rot[cookie] = ActiveObject{rclsid, punk, strong};
-    *pdwRegister = cookie;
+    {
+        std::lock_guard<std::mutex> lock(g_rotLock);
+        for (auto& [cookie, a] : g_rot)
+            if (a.clsid == rclsid) already = true;
+        const DWORD cookie = g_nextRotCookie++;
+        g_rot[cookie] = ActiveObject{rclsid, punk, strong};
+        *pdwRegister = cookie;
+    }
+    if (!already) orv::com::remote::PublishActive(rclsid);
     return already ? MK_S_MONIKERALREADYREGISTERED : S_OK;
 }
 
 HRESULT RevokeActiveObject(DWORD dwRegister, void*) {
     ActiveObject a{};
+    bool last = true;
     {
         std::lock_guard<std::mutex> lock(g_rotLock);
         auto it = g_rot.find(dwRegister);
         if (it == g_rot.end()) return E_INVALIDARG;
         a = it->second;
         g_rot.erase(it);
+        for (auto& [cookie, other] : g_rot)
+            if (other.clsid == a.clsid) last = false;
     }
+    if (last) orv::com::remote::UnpublishActive(a.clsid);
     if (a.strong) a.object->Release();
     return S_OK;
+}
+
+HRESULT orv::com::detail::LocalActiveObject(REFCLSID clsid, IUnknown** out) {
+    *out = nullptr;
+    std::lock_guard<std::mutex> lock(g_rotLock);
+    for (auto& [cookie, a] : g_rot) {
+        if (a.clsid == clsid) {
+            a.object->AddRef();
+            *out = a.object;
+            return S_OK;
+        }
+    }
+    return MK_E_UNAVAILABLE;
 }
 
 HRESULT GetActiveObject(REFCLSID rclsid, void*, IUnknown** ppunk) {
     if (!ppunk) return E_INVALIDARG;
     *ppunk = nullptr;
-    std::lock_guard<std::mutex> lock(g_rotLock);
-    for (auto& [cookie, a] : g_rot) {
-        if (a.clsid == rclsid) {
-            a.object->AddRef();
-            *ppunk = a.object;
-            return S_OK;
-        }
-    }
-    return MK_E_UNAVAILABLE;
+    // This process's own first; else the object another process of the home runs.
+    if (SUCCEEDED(orv::com::detail::LocalActiveObject(rclsid, ppunk))) return S_OK;
+    return orv::com::remote::ActiveElsewhere(rclsid, ppunk);
 }

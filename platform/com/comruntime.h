@@ -58,6 +58,10 @@
 // that object give RPC_E_DISCONNECTED. The references a peer held are dropped 15 seconds
 // after it has gone. A malformed message closes its connection; the process goes on. Not
 // carried: references passed on to a third process (they arrive as NULL).
+// Objects of a kind registered in com/crossing.h (the message store's objects) do not cross
+// as references: they are named by what they are and arrive as the receiving process's own
+// objects (NULL when they cannot be opened there). A proxy asked for a dual interface with a
+// typed face (com/typedproxy.h) answers with that face instead of its IDispatch.
 //
 // ProgIDs. CLSIDFromProgID reads HKCR\<ProgID>\CLSID (default value); a ProgID without CLSID
 // key but with CurVer follows CurVer to the current version's ProgID. Unknown ProgID or bad
@@ -69,7 +73,10 @@
 // revoke itself before it goes away); GetActiveObject gives the earliest registered object of
 // that CLSID (MK_E_UNAVAILABLE when none); RevokeActiveObject removes it by its registration
 // number (E_INVALIDARG when unknown). A second registration of one CLSID answers
-// MK_S_MONIKERALREADYREGISTERED and is kept behind the first.
+// MK_S_MONIKERALREADYREGISTERED and is kept behind the first. The table is seen by the other
+// processes of the Orvantis home: when GetActiveObject finds nothing of this process's own, it
+// gives a proxy of the object that the process which registered the class first (and still
+// runs it) holds; that process serves the request on the thread that registered the object.
 //
 // OleRun asks the object for IRunnableObject and runs it; an object without it is running.
 #pragma once
@@ -156,4 +163,7 @@ namespace orv::com {
 // Whether the shared library at this path is currently loaded by the runtime (for tests and
 // diagnostics).
 ORV_PLATFORM_API bool IsServerLoaded(const char* path);
+// Whether another process holds references to this object of this process (a program that
+// serves one object ends when none is held any more).
+ORV_PLATFORM_API bool HeldByOtherProcesses(IUnknown* object);
 }  // namespace orv::com

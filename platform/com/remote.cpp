@@ -63,6 +63,9 @@ std::string SocketPath(const std::string& dir, DWORD pid) { return dir + "/" + s
 std::string ClassFile(const std::string& dir, REFCLSID clsid) {
     return dir + "/class-" + orv::WideToUtf8(orv::GuidToText(clsid));
 }
+std::string ActiveFile(const std::string& dir, REFCLSID clsid) {
+    return dir + "/active-" + orv::WideToUtf8(orv::GuidToText(clsid));
+}
 
 bool SocketAddress(const std::string& path, sockaddr_un& addr) {
     addr = sockaddr_un{};
@@ -128,6 +131,7 @@ struct State {
     std::map<uint64_t, Export> exports;
     std::map<IUnknown*, uint64_t> byIdentity;
     std::map<std::wstring, HWND> published;  // class -> the window of its registering thread
+    std::map<std::wstring, HWND> active;     // running object's class -> the window of its registering thread
     uint64_t nextObject = 1;
     uint64_t nextConnection = 1;
     std::atomic<uint64_t> nextCall{1};
@@ -273,7 +277,7 @@ public:
         if (!wire::ReadHeader(r, h) || !r.U32(answer)) return RPC_E_INVALID_DATA;
         if (FAILED(static_cast<HRESULT>(answer))) return static_cast<HRESULT>(answer);
         AddRef();
-        *ppv = static_cast<IDispatch*>(this);
+        *ppv = Face(riid);
         return S_OK;
     }
     STDMETHODIMP_(ULONG) AddRef() override {
@@ -315,7 +319,22 @@ public:
     uint64_t object() const { return m_object; }
 
 private:
-    ~Proxy() = default;
+    ~Proxy() {
+        for (auto& [iid, face] : m_faces) face.second(face.first);
+    }
+    // The face answering an interface: its typed face when one is registered (made once),
+    // else this IDispatch.
+    void* Face(REFIID riid) {
+        const std::wstring key = orv::GuidToText(riid);
+        auto it = m_faces.find(key);
+        if (it == m_faces.end()) {
+            FaceDestroyer destroy = nullptr;
+            IUnknown* face = MakeTypedFace(riid, this, destroy);
+            if (!face) return static_cast<IDispatch*>(this);
+            it = m_faces.emplace(key, std::make_pair(face, destroy)).first;
+        }
+        return it->second.first;
+    }
     HRESULT Check() const {
         if (GetCurrentThreadId() != m_thread) return RPC_E_WRONG_THREAD;
         if (m_c->dead) return RPC_S_SERVER_UNAVAILABLE;
@@ -327,6 +346,7 @@ private:
     DWORD m_thread;
     ULONG m_refs = 1;
     uint32_t m_remoteRefs = 1;
+    std::map<std::wstring, std::pair<IUnknown*, FaceDestroyer>> m_faces;  // typed faces by interface id
 };
 
 // Counts, as a message arrives and in the order of the connection, the references to this
@@ -362,7 +382,7 @@ public:
             // third process.
             if (proxy->connection() == m_c) {
                 proxy->LendRemoteRef();
-                return {m_c->peer, proxy->object()};
+                return {m_c->peer, proxy->object(), {}};
             }
             return {};
         }
@@ -372,6 +392,12 @@ public:
         if (auto* proxy = dynamic_cast<Proxy*>(identity)) {
             identity->Release();
             return Out(proxy);
+        }
+        // An object the receiver opens for itself crosses as the texts that name it.
+        wire::RemoteRef named{wire::kIdentityOwner, 0, {}};
+        if (IdentifyForCrossing(object, named.identity)) {
+            identity->Release();
+            return named;
         }
         const HWND owner = ApartmentWindow();
         State& s = S();
@@ -388,11 +414,22 @@ public:
             identity->Release();
         }
         ++s.exports[id].refs[m_c->id];
-        return {SelfPid(), id};
+        return {SelfPid(), id, {}};
     }
 
     bool In(const wire::RemoteRef& ref, bool dispatch, IUnknown** out) override {
         *out = nullptr;
+        if (ref.ByIdentity()) {
+            // This process's own object of that identity; NULL when it cannot be opened here.
+            IDispatch* own = nullptr;
+            if (FAILED(OpenCrossing(ref.identity, &own)) || !own) return true;
+            if (dispatch) *out = own;
+            else {
+                own->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(out));
+                own->Release();
+            }
+            return true;
+        }
         if (ref.owner == SelfPid()) {
             IUnknown* identity = nullptr;
             {
@@ -771,6 +808,15 @@ void RunJob(Job& job) {
             if (created) created->Release();
             return;
         }
+        case wire::Kind::Active: {
+            GUID clsid{};
+            r.Guid(clsid);
+            IUnknown* running = nullptr;
+            HRESULT hr = orv::com::detail::LocalActiveObject(clsid, &running);
+            Reply(*c, h.call, h.kind, hr, &marshal, [&](wire::Writer& w) { w.Ref(running); });
+            if (running) running->Release();
+            return;
+        }
         case wire::Kind::Reply:
             return;
     }
@@ -798,11 +844,12 @@ HWND CallOwner(const wire::Header& h, const std::vector<uint8_t>& body) {
     wire::ReadHeader(r, skip);
     State& s = S();
     std::lock_guard<std::mutex> lock(s.lock);
-    if (h.kind == wire::Kind::Create) {
+    if (h.kind == wire::Kind::Create || h.kind == wire::Kind::Active) {
         GUID clsid{};
         r.Guid(clsid);
-        auto it = s.published.find(orv::GuidToText(clsid));
-        return it == s.published.end() ? nullptr : it->second;
+        const auto& table = h.kind == wire::Kind::Create ? s.published : s.active;
+        auto it = table.find(orv::GuidToText(clsid));
+        return it == table.end() ? nullptr : it->second;
     }
     uint64_t object = 0;
     r.U64(object);
@@ -872,7 +919,9 @@ void ReadLoop(ConnectionPtr c) {
         if (owner && PostMessageW(owner, kRunCall, 0, reinterpret_cast<LPARAM>(job))) continue;
         delete job;
         if (h.kind == wire::Kind::Release) continue;
-        const HRESULT hr = h.kind == wire::Kind::Create ? CO_E_SERVER_STOPPING : RPC_E_DISCONNECTED;
+        const HRESULT hr = h.kind == wire::Kind::Create   ? CO_E_SERVER_STOPPING
+                           : h.kind == wire::Kind::Active ? MK_E_UNAVAILABLE
+                                                          : RPC_E_DISCONNECTED;
         Reply(*c, h.call, h.kind, hr, nullptr, [&](wire::Writer& w) {
             if (h.kind == wire::Kind::Invoke) wire::InvokeAnswer().Write(w);
             else if (h.kind == wire::Kind::GetIDsOfNames) wire::WriteIds(w, nullptr, 0);
@@ -951,6 +1000,17 @@ ConnectionPtr Connect(DWORD pid) {
 
 // ---- publication of served classes --------------------------------------------------------
 
+// Names this process in a publication file of the home (written whole, then renamed).
+void WritePublished(const std::string& file) {
+    const std::string temp = file + "." + std::to_string(SelfPid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;
+    const std::string text = std::to_string(SelfPid()) + "\n";
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    if (!written || ::rename(temp.c_str(), file.c_str()) != 0) ::unlink(temp.c_str());
+}
+
 DWORD ReadPublished(const std::string& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return 0;
@@ -961,11 +1021,13 @@ DWORD ReadPublished(const std::string& file) {
     return static_cast<DWORD>(std::strtoul(buf, nullptr, 10));
 }
 
-HRESULT CreateOn(const ConnectionPtr& c, REFCLSID clsid, REFIID riid, void** ppv) {
+// Asks the peer for an object of a class: a new one it serves (Create) or its running one
+// (Active).
+HRESULT RequestOn(const ConnectionPtr& c, wire::Kind kind, REFCLSID clsid, REFIID riid, void** ppv) {
     Marshal marshal(c);
     wire::Writer w;
     const uint64_t call = S().nextCall++;
-    wire::WriteHeader(w, wire::Kind::Create, call);
+    wire::WriteHeader(w, kind, call);
     w.Guid(clsid);
     std::vector<uint8_t> reply;
     HRESULT hr = Roundtrip(*c, w, call, reply);
@@ -1009,7 +1071,7 @@ HRESULT Activate(REFCLSID clsid, const std::wstring& program, REFIID riid, void*
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (const DWORD pid = ReadPublished(file)) {
             if (ConnectionPtr c = Connect(pid)) {
-                const HRESULT hr = CreateOn(c, clsid, riid, ppv);
+                const HRESULT hr = RequestOn(c, wire::Kind::Create, clsid, riid, ppv);
                 // A server that is stopping, or died meanwhile, is never used: start another.
                 if (hr != CO_E_SERVER_STOPPING && hr != RPC_S_SERVER_UNAVAILABLE) return hr;
             }
@@ -1051,39 +1113,94 @@ HRESULT LocalServerClassObject(REFCLSID clsid, const std::wstring& program, REFI
     return hr;
 }
 
-void PublishClass(REFCLSID clsid) {
+namespace {
+using OwnerTable = std::map<std::wstring, HWND> State::*;
+
+// Notes the calling thread as the one serving requests for the class (in the table given) and
+// gives the home's directory of publications (empty when it cannot be used).
+std::string TakeRequestsFor(OwnerTable table, REFCLSID clsid) {
     StartListening();
     const std::string dir = ComDir();
-    if (dir.empty()) return;
+    if (dir.empty()) return dir;
     const HWND owner = ApartmentWindow();
-    {
-        State& s = S();
-        std::lock_guard<std::mutex> lock(s.lock);
-        s.published[orv::GuidToText(clsid)] = owner;
-    }
-    const std::string file = ClassFile(dir, clsid);
-    const std::string temp = file + "." + std::to_string(SelfPid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return;
-    const std::string text = std::to_string(SelfPid()) + "\n";
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ::close(fd);
-    if (!written || ::rename(temp.c_str(), file.c_str()) != 0) ::unlink(temp.c_str());
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.lock);
+    (s.*table)[orv::GuidToText(clsid)] = owner;
+    return dir;
 }
 
-void UnpublishClass(REFCLSID clsid) {
+// Stops serving requests for the class and removes its publication when it names this process.
+void StopRequestsFor(OwnerTable table, REFCLSID clsid, std::string (*fileOf)(const std::string&, REFCLSID)) {
     {
         State& s = S();
         std::lock_guard<std::mutex> lock(s.lock);
-        if (!s.published.erase(orv::GuidToText(clsid))) return;
+        if (!(s.*table).erase(orv::GuidToText(clsid))) return;
     }
     const std::string dir = ComDir();
     if (dir.empty()) return;
-    const std::string file = ClassFile(dir, clsid);
+    // (without the class's lock: an activation holding it may be waiting for this thread)
+    const std::string file = fileOf(dir, clsid);
     if (ReadPublished(file) == SelfPid()) ::unlink(file.c_str());
+}
+}  // namespace
+
+void PublishClass(REFCLSID clsid) {
+    const std::string dir = TakeRequestsFor(&State::published, clsid);
+    if (!dir.empty()) WritePublished(ClassFile(dir, clsid));
+}
+
+void UnpublishClass(REFCLSID clsid) { StopRequestsFor(&State::published, clsid, ClassFile); }
+
+void PublishActive(REFCLSID clsid) {
+    const std::string dir = TakeRequestsFor(&State::active, clsid);
+    if (dir.empty()) return;
+    // The earliest registration in the home is the one seen: a live process that published
+    // the class first keeps it.
+    const std::string file = ActiveFile(dir, clsid);
+    ClassLock lock(file);
+    const DWORD pid = ReadPublished(file);
+    if (pid && pid != SelfPid() && Connect(pid)) return;
+    WritePublished(file);
+}
+
+void UnpublishActive(REFCLSID clsid) { StopRequestsFor(&State::active, clsid, ActiveFile); }
+
+HRESULT ActiveElsewhere(REFCLSID clsid, IUnknown** out) {
+    *out = nullptr;
+    const std::string dir = ComDir();
+    if (dir.empty()) return MK_E_UNAVAILABLE;
+    const DWORD pid = ReadPublished(ActiveFile(dir, clsid));
+    if (!pid || pid == SelfPid()) return MK_E_UNAVAILABLE;
+    ConnectionPtr c = Connect(pid);
+    if (!c) return MK_E_UNAVAILABLE;
+    const HRESULT hr = RequestOn(c, wire::Kind::Active, clsid, IID_IUnknown, reinterpret_cast<void**>(out));
+    return FAILED(hr) ? MK_E_UNAVAILABLE : hr;
 }
 
 void SetDeadPeerGrace(DWORD milliseconds) { g_deadPeerGraceMs = milliseconds; }
+
+bool HeldElsewhere(IUnknown* object) {
+    IUnknown* identity = nullptr;
+    if (!object || FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))) || !identity)
+        return false;
+    bool held = false;
+    {
+        State& s = S();
+        std::lock_guard<std::mutex> lock(s.lock);
+        held = s.byIdentity.count(identity) != 0;
+    }
+    identity->Release();
+    return held;
+}
+
+bool IsProxy(IUnknown* object) {
+    IUnknown* identity = nullptr;
+    if (!object || FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))) || !identity)
+        return false;
+    const bool proxy = dynamic_cast<Proxy*>(identity) != nullptr;
+    identity->Release();
+    return proxy;
+}
 
 HRESULT DisconnectObject(IUnknown* object) {
     if (!object) return E_INVALIDARG;

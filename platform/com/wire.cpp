@@ -69,8 +69,12 @@ void Writer::Bstr(BSTR b) {
 
 void Writer::Ref(IUnknown* object) {
     RemoteRef ref = object && m_refs ? m_refs->Out(object) : RemoteRef{};
+    if (ref.ByIdentity() && (ref.identity.empty() || ref.identity.size() > kMaxIdentity)) ref = RemoteRef{};
     U32(ref.owner);
-    U64(ref.object);
+    U64(ref.ByIdentity() ? 0 : ref.object);
+    if (!ref.ByIdentity()) return;
+    U32(static_cast<uint32_t>(ref.identity.size()));
+    for (const std::wstring& t : ref.identity) Text(t.data(), static_cast<uint32_t>(t.size()));
 }
 
 void Writer::Variant(const VARIANT& v) {
@@ -203,6 +207,13 @@ bool Reader::Ref(bool dispatch, IUnknown** out) {
     *out = nullptr;
     RemoteRef ref;
     if (!U32(ref.owner) || !U64(ref.object)) return false;
+    if (ref.ByIdentity()) {
+        uint32_t count = 0;
+        if (ref.object != 0 || !U32(count) || count == 0 || count > kMaxIdentity) return false;
+        ref.identity.resize(count);
+        for (std::wstring& t : ref.identity)
+            if (!Text(t)) return false;
+    }
     if (ref.Null() || !m_refs) return true;  // without a marshal the reference is only checked
     return m_refs->In(ref, dispatch, out);
 }
@@ -357,12 +368,13 @@ void WriteHeader(Writer& w, Kind kind, uint64_t call, Kind answers) {
 
 bool ReadHeader(Reader& r, Header& h) {
     uint8_t k = 0;
-    if (!r.U8(k) || k < uint8_t(Kind::Invoke) || k > uint8_t(Kind::Reply)) return false;
+    if (!r.U8(k) || k < uint8_t(Kind::Invoke) || k > uint8_t(Kind::Active)) return false;
     h.kind = static_cast<Kind>(k);
     if (!r.U64(h.call)) return false;
     if (h.kind != Kind::Reply) return true;
     uint8_t a = 0;
-    if (!r.U8(a) || a < uint8_t(Kind::Invoke) || a > uint8_t(Kind::Create) || a == uint8_t(Kind::Release))
+    if (!r.U8(a) || a < uint8_t(Kind::Invoke) || a > uint8_t(Kind::Active) || a == uint8_t(Kind::Release) ||
+        a == uint8_t(Kind::Reply))
         return false;
     h.answers = static_cast<Kind>(a);
     return true;
@@ -507,7 +519,8 @@ bool CheckBody(const uint8_t* data, size_t size, RefMarshal* refs) {
         case Kind::Release:
             if (!r.U64(object) || !r.U32(n)) return false;
             break;
-        case Kind::Create: {
+        case Kind::Create:
+        case Kind::Active: {
             GUID clsid;
             if (!r.Guid(clsid)) return false;
             break;
@@ -520,7 +533,7 @@ bool CheckBody(const uint8_t* data, size_t size, RefMarshal* refs) {
             } else if (h.answers == Kind::GetIDsOfNames) {
                 std::vector<DISPID> ids;
                 if (!ReadIds(r, ids)) return false;
-            } else {  // QueryInterface and Create answer a reference
+            } else {  // QueryInterface, Create and Active answer a reference
                 IUnknown* p = nullptr;
                 if (!r.Ref(false, &p)) return false;
             }

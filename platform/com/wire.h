@@ -7,7 +7,9 @@
 // 16 bytes. A VARIANT is its type then its value; VT_BYREF values travel as the value they
 // point to; a SAFEARRAY as its element type, dimensions (count and lower bound each) and
 // elements; an interface as a remote reference (owner process id, object number; both zero
-// for NULL). The reader checks every length and type against what is left and against the
+// for NULL), or, for an object that crosses by identity (com/crossing.h), the owner 0xFFFFFFFF,
+// the object number 0 and the texts that name it (a count of at most kMaxIdentity, then the
+// texts; the first is its kind). The reader checks every length and type against what is left and against the
 // limits below: a body that is cut short, too deep, too large or has unknown kinds or types is
 // refused whole (false), and whatever it had built so far is freed.
 #pragma once
@@ -27,6 +29,8 @@ constexpr uint32_t kMaxArgs = 1024;           // arguments of one call
 constexpr uint32_t kMaxElements = 1u << 20;   // elements of one array
 constexpr uint32_t kMaxDims = 8;              // dimensions of one array
 constexpr int kMaxDepth = 8;                  // variants inside variants
+constexpr uint32_t kMaxIdentity = 64;         // texts naming an object that crosses by identity
+constexpr uint32_t kIdentityOwner = 0xFFFFFFFFu;
 
 enum class Kind : uint8_t {
     Invoke = 1,         // object, dispid, lcid, flags, args, named ids, want result
@@ -35,13 +39,17 @@ enum class Kind : uint8_t {
     Release = 4,        // object, count (no answer)
     Create = 5,         // clsid (an object of a class this process registered)
     Reply = 6,          // hr, then what the call's kind answers
+    Active = 7,         // clsid (the object this process registered as running)
 };
 
 // A remote reference as it travels: the process that owns the object and its number there.
+// Or an object named by what it is (owner kIdentityOwner): the texts that name it.
 struct RemoteRef {
     uint32_t owner = 0;
     uint64_t object = 0;
+    std::vector<std::wstring> identity;
     bool Null() const { return owner == 0 && object == 0; }
+    bool ByIdentity() const { return owner == kIdentityOwner; }
 };
 
 // Turns interfaces into remote references and back while a message is written or read.

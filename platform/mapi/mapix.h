@@ -18,6 +18,8 @@
 //   store answer MAPI_E_NO_SUPPORT.
 #pragma once
 
+#include <string>
+
 #include "mapi/addrbook.h"
 #include "mapi/mapialloc.h"
 #include "mapi/mapidefs.h"
@@ -77,6 +79,9 @@ ORV_PLATFORM_API void MAPIUninitialize();
 // itself (changes saved by other processes are seen when it is opened again). False for any
 // other object.
 ORV_PLATFORM_API bool MessageStillCurrent(IMessage* message);
+// Extension of this platform: the profile a logon by this name opens (the name itself, or the
+// process's default profile for an empty name).
+ORV_PLATFORM_API std::string MAPIProfileNameOf(const std::string& name);
 ORV_PLATFORM_API HRESULT MAPILogonEx(ULONG_PTR ulUIParam, LPTSTR lpszProfileName, LPTSTR lpszPassword, ULONG ulFlags,
                                      LPMAPISESSION* lppSession);
 

@@ -195,6 +195,10 @@ void MAPIUninitialize() {
     for (auto* s : drop) s->Release();
 }
 
+std::string MAPIProfileNameOf(const std::string& name) {
+    return name.empty() ? orv::mapi::core::DefaultProfileName() : name;
+}
+
 HRESULT MAPILogonEx(ULONG_PTR, LPTSTR lpszProfileName, LPTSTR, ULONG ulFlags, LPMAPISESSION* lppSession) {
     if (!lppSession) return MAPI_E_INVALID_PARAMETER;
     *lppSession = nullptr;

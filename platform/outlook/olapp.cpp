@@ -23,6 +23,17 @@ public:
     ~ListObj() override {
         for (IDispatch* d : m_items) d->Release();
     }
+    // A selection of saved items crosses as their entry ids.
+    bool CrossingTexts(std::vector<std::wstring>& texts) override {
+        if (m_iid != IID__Selection) return false;
+        texts = {L"Selection"};
+        for (IDispatch* d : m_items) {
+            const Bytes eid = ItemEidOf(d);
+            if (eid.empty()) return false;
+            texts.push_back(HexOf(eid));
+        }
+        return true;
+    }
 
 protected:
     const IID& PrimaryIid() const override { return m_iid; }
@@ -220,6 +231,10 @@ HRESULT StoreOfRecipient(const AppRef& app, const std::wstring& name, const std:
 class NamespaceObj final : public DispObject {
 public:
     explicit NamespaceObj(AppRef app) : DispObject(std::move(app)) {}
+    bool CrossingTexts(std::vector<std::wstring>& texts) override {
+        texts = {L"NameSpace"};
+        return true;
+    }
 
 protected:
     const IID& PrimaryIid() const override { return IID__NameSpace; }

@@ -120,6 +120,9 @@ public:
                         EXCEPINFO* excep, UINT* argErr) override;
 
     const AppRef& App() const { return m_app; }
+    // What names the object when it crosses to another process by identity (olcrossing.cpp):
+    // its kind and the texts that follow the profile; false when it crosses as a reference.
+    virtual bool CrossingTexts(std::vector<std::wstring>&) { return false; }
 
 protected:
     virtual ~DispObject() = default;

@@ -319,6 +319,13 @@ class FolderObj final : public DispObject, public MAPIFolder {
 public:
     FolderObj(AppRef app, Bytes eid) : DispObject(std::move(app)), m_eid(std::move(eid)) {}
     const Bytes& Eid() const { return m_eid; }
+    bool CrossingTexts(std::vector<std::wstring>& texts) override {
+        IMAPIFolder* f = nullptr;
+        if (FAILED(OpenFolder(m_app, m_eid, &f))) return false;
+        texts = {L"Folder", HexOf(GetBinary(f, PR_STORE_ENTRYID)), HexOf(m_eid)};
+        f->Release();
+        return true;
+    }
 
     ORV_OL_DISPATCH_MEMBERS
     STDMETHODIMP get_Application(IDispatch** p) override { return TypedObject(0xF000, p); }
@@ -601,6 +608,10 @@ public:
         : DispObject(std::move(app)), m_folder(std::move(folder)), m_filter(std::move(filter)) {}
     ~ItemsObj() override {
         if (m_table) m_table->Release();
+    }
+    bool CrossingTexts(std::vector<std::wstring>& texts) override {
+        texts = {L"Items", HexOf(m_folder), m_filter};
+        return true;
     }
 
 protected:

@@ -136,6 +136,13 @@ public:
     LONG Type() const { return m_type; }
     const Bytes& Eid() const { return m_eid; }
     bool Deleted() const { return m_deleted; }
+    // A saved item crosses as its store and entry id (its unsaved changes stay here); a new
+    // item, a deleted one or an occurrence of a series crosses as a reference.
+    bool CrossingTexts(std::vector<std::wstring>& texts) override {
+        if (m_eid.empty() || m_deleted || m_occurrence != 0 || !m_msg) return false;
+        texts = {L"Item", HexOf(GetBinary(m_msg, PR_STORE_ENTRYID)), HexOf(m_eid)};
+        return true;
+    }
     HRESULT GetField(const FieldDef& f, VARIANT* r);
     HRESULT PutField(const FieldDef& f, const VARIANT& v);
     // The fields flagged kComputed (the value converted to the field's type before a put).

@@ -421,6 +421,18 @@ def ribbondoc():
 ribbondoc()
 
 
+# ---- hostscript: the host program's script of user actions
+def hostscript():
+    put("hostscript", "session", "# a session\nstart Host 16.0.0.0\nfolder Contacts\nselect Ann \"Bob \"\"B\"\"\"\n"
+        "answer ok\nclick OrvSync.Connect ID33014\ncheck OrvSync.Connect ID33020 on\nwait box \"Load all\" 5000\n"
+        "explorer open\nexplorer activate 2\nexplorer close 2\naddin disconnect OrvSync.Connect\nshow\nquit fast\n")
+    put("hostscript", "unclosed", "start Host\r\nselect \"Ann\n")
+    put("hostscript", "unknown", "start Host\nfly away\n")
+
+
+hostscript()
+
+
 # ---- comwire: message bodies between processes (kind, call number, then the kind's fields)
 def comwire():
     def text(s):
@@ -447,6 +459,12 @@ def comwire():
     put("comwire", "release", bytes([4]) + u64(0) + u64(9) + u32(2))
     put("comwire", "create", bytes([5]) + u64(4) + bytes(range(16)))
     put("comwire", "create_reply", bytes([6]) + u64(4) + b"\x05" + u32(0) + ref(42, 1))
+    put("comwire", "active", bytes([7]) + u64(6) + bytes(range(16)))
+    put("comwire", "active_reply", bytes([6]) + u64(6) + b"\x07" + u32(0x800401E3) + ref(0, 0))
+    # a store object crossing by identity: the texts naming it
+    named = u32(0xFFFFFFFF) + u64(0) + u32(5) + text("Outlook") + text("Default") + text("Item") + text("AB01") + text("CD02")
+    put("comwire", "invoke_identity", bytes([1]) + u64(5) + u64(9) + u32(12) + u32(0) + u16(1) + b"\x01" + u32(1)
+        + u16(0) + u16(9) + named + u32(0))
 
 
 comwire()

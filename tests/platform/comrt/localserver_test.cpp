@@ -20,7 +20,7 @@
 #include "com/connpoint.h"
 #include "com/errorinfo.h"
 #include "com/safearray.h"
-#include "localserver/localserver.h"
+#include "localserver/localserver_client.h"
 #include "process/process.h"
 #include "registry/winreg.h"
 #include "support/child_process.h"
@@ -446,13 +446,8 @@ TEST_F(LocalServerTest, SinksAreCalledBackInsideTheCallFourDeepAndErrorsReachThe
     EXPECT_EQ(orv::BstrView(ei.bstrDescription), kFailText);
     ClearExcepInfo(&ei);
     EXPECT_EQ(Call(thing, kFailQuietly, {}, &r), E_ACCESSDENIED);
+    EXPECT_EQ(TakeErrorDescription(), kFailText);
     IErrorInfo* info = nullptr;
-    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
-    BSTR description = nullptr;
-    info->GetDescription(&description);
-    EXPECT_EQ(orv::BstrView(description), kFailText);
-    SysFreeString(description);
-    info->Release();
     EXPECT_EQ(Call(thing, 999, {}, &r), DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(GetErrorInfo(0, &info), S_FALSE) << "no error information left from an earlier call";
 

@@ -76,6 +76,9 @@ TEST(WireReader, RefusesWhatIsBeyondItsLimits) {
         {"unknown type", Le({{0x0FFF, 2}})},
         {"by-reference value on the wire", Le({{VT_I4 | VT_BYREF, 2}, {1, 4}})},
         {"array of records", Le({{VT_ARRAY | 36, 2}, {0, 2}})},
+        {"object named by no texts", Le({{VT_DISPATCH, 2}, {0xFFFFFFFF, 4}, {0, 8}, {0, 4}})},
+        {"object named by too many texts", Le({{VT_DISPATCH, 2}, {0xFFFFFFFF, 4}, {0, 8}, {wire::kMaxIdentity + 1, 4}})},
+        {"named object with an object number", Le({{VT_DISPATCH, 2}, {0xFFFFFFFF, 4}, {7, 8}, {1, 4}, {0, 4}})},
     };
     for (const auto& [what, argument] : cases) {
         const Bytes body = InvokeWith(argument);

@@ -2,6 +2,7 @@
 // "OrvTest.Remote" to other processes, and the late-bound members of its object.
 #pragma once
 
+#include "com/comdisp.h"
 #include "com/guid.h"
 
 ORV_DEFINE_GUID(CLSID_TestRemote, "6A1D0C55-2E7B-4F3C-9D21-5B8E7A6C4F10");
@@ -19,7 +20,29 @@ enum Member : int {
     kMakeChild = 9,       // a new child object (VT_DISPATCH), kept by this object
     kDisconnectChild = 10,// CoDisconnectObject on the child
     kPing = 11,           // a sink's member: Ping(object, n)
+    kDescribe = 12,       // Describe(object): what the object is in this process (see below)
+    kSaveSubject = 13,    // SaveSubject(item, text): sets the item's Subject here and saves it
+    kRibbonControlText = 14,  // RibbonControlText(control): "<Id>|<Tag>" through IRibbonControl
+    kInvalidateControl = 15,  // InvalidateControl(ribbon, id): IRibbonUI::InvalidateControl
+    kActivePid = 16,          // ActivePid(clsid text): Pid of the running object of that class
 };
+// What Describe answers: "proxy" for another process's object; else by the object model's
+// Class: "namespace:" + "own session" when its MAPIOBJECT is this process's own session,
+// "folder:" or "item:" + its EntryID, "items:" or "selection:" + its Count.
 constexpr wchar_t kSource[] = L"OrvTest.Remote";
 constexpr wchar_t kFailText[] = L"Nothing to do here";
 }  // namespace localserver
+
+// A dual interface of the test object, answered by its IDispatch: the client reaches it
+// through a typed face of its proxy (com/typedproxy.h).
+struct ITestDual : IDispatch {
+    STDMETHOD(Echo)(BSTR in, BSTR* out) PURE;
+    STDMETHOD(Pid)(LONG* pid) PURE;
+    STDMETHOD(Fail)() PURE;
+};
+ORV_DECLARE_IID(ITestDual, "0C3E5B7A-8D21-4F6B-A1C9-3E7D5B2F8A64");
+BEGIN_DISP_TABLE(ITestDual)
+    DISP_METHOD(localserver::kEcho, L"Echo", &ITestDual::Echo)
+    DISP_PROPGET(localserver::kPid, L"Pid", &ITestDual::Pid)
+    DISP_METHOD(localserver::kFail, L"Fail", &ITestDual::Fail)
+END_DISP_TABLE()

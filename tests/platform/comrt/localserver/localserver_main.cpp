@@ -18,7 +18,10 @@
 #include "com/refobject.h"
 #include "com/remote.h"
 #include "com/safearray.h"
+#include "host/officeaddin.h"
 #include "localserver.h"
+#include "com/staticfactory.h"
+#include "mapi/mapix.h"
 #include "win/message.h"
 #include "win/timer.h"
 
@@ -40,6 +43,7 @@ public:
     STDMETHODIMP InterfaceSupportsErrorInfo(REFIID) override { return S_OK; }
     void* FindInterface(REFIID riid) override {
         if (riid == IID_ISupportErrorInfo) return static_cast<ISupportErrorInfo*>(this);
+        if (riid == IID_ITestDual) return static_cast<IDispatch*>(this);  // its members by DISPID
         return RefObject::FindInterface(riid);
     }
     STDMETHODIMP GetTypeInfoCount(UINT* c) override {
@@ -124,6 +128,66 @@ public:
                 if (m_kid) m_kid->Release();
                 m_kid = new Thing(true);
                 return Object(result, m_kid);
+            case kDescribe:
+                if (dp->cArgs != 1 || Arg(dp, 0)->vt != VT_DISPATCH || !Arg(dp, 0)->pdispVal) return DISP_E_TYPEMISMATCH;
+                result->vt = VT_BSTR;
+                result->bstrVal = SysAllocString(Describe(Arg(dp, 0)->pdispVal).c_str());
+                return S_OK;
+            case kSaveSubject: {
+                if (dp->cArgs != 2 || Arg(dp, 0)->vt != VT_DISPATCH || !Arg(dp, 0)->pdispVal) return DISP_E_TYPEMISMATCH;
+                IDispatch* item = Arg(dp, 0)->pdispVal;
+                DISPID put = DISPID_PROPERTYPUT;
+                DISPPARAMS value{Arg(dp, 1), &put, 1, 1};
+                HRESULT hr = item->Invoke(IdOf(item, L"Subject"), IID_NULL, 0, DISPATCH_PROPERTYPUT, &value, nullptr,
+                                          nullptr, nullptr);
+                DISPPARAMS none{nullptr, nullptr, 0, 0};
+                if (SUCCEEDED(hr)) hr = item->Invoke(IdOf(item, L"Save"), IID_NULL, 0, DISPATCH_METHOD, &none, nullptr,
+                                                     nullptr, nullptr);
+                return hr;
+            }
+            case kRibbonControlText: {
+                if (dp->cArgs != 1 || Arg(dp, 0)->vt != VT_DISPATCH || !Arg(dp, 0)->pdispVal) return DISP_E_TYPEMISMATCH;
+                IRibbonControl* control = nullptr;
+                HRESULT hr = Arg(dp, 0)->pdispVal->QueryInterface(IID_IRibbonControl, reinterpret_cast<void**>(&control));
+                if (FAILED(hr)) return hr;
+                BSTR id = nullptr, tag = nullptr;
+                if (SUCCEEDED(hr = control->get_Id(&id))) hr = control->get_Tag(&tag);
+                control->Release();
+                if (SUCCEEDED(hr)) {
+                    result->vt = VT_BSTR;
+                    result->bstrVal = SysAllocString(
+                        (std::wstring(orv::BstrView(id)) + L"|" + std::wstring(orv::BstrView(tag))).c_str());
+                }
+                SysFreeString(id);
+                SysFreeString(tag);
+                return hr;
+            }
+            case kInvalidateControl: {
+                if (dp->cArgs != 2 || Arg(dp, 0)->vt != VT_DISPATCH || !Arg(dp, 0)->pdispVal || Arg(dp, 1)->vt != VT_BSTR)
+                    return DISP_E_TYPEMISMATCH;
+                IRibbonUI* ribbon = nullptr;
+                HRESULT hr = Arg(dp, 0)->pdispVal->QueryInterface(IID_IRibbonUI, reinterpret_cast<void**>(&ribbon));
+                if (FAILED(hr)) return hr;
+                hr = ribbon->InvalidateControl(Arg(dp, 1)->bstrVal);
+                ribbon->Release();
+                return hr;
+            }
+            case kActivePid: {
+                if (dp->cArgs != 1 || Arg(dp, 0)->vt != VT_BSTR) return DISP_E_TYPEMISMATCH;
+                CLSID clsid{};
+                HRESULT hr = CLSIDFromString(Arg(dp, 0)->bstrVal, &clsid);
+                IUnknown* running = nullptr;
+                if (SUCCEEDED(hr)) hr = GetActiveObject(clsid, nullptr, &running);
+                if (FAILED(hr)) return hr;
+                IDispatch* d = nullptr;
+                hr = running->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d));
+                running->Release();
+                if (FAILED(hr)) return hr;
+                DISPPARAMS none{nullptr, nullptr, 0, 0};
+                hr = d->Invoke(kPid, IID_NULL, 0, DISPATCH_METHOD, &none, result, nullptr, nullptr);
+                d->Release();
+                return hr;
+            }
             case kDisconnectChild:
                 return m_kid ? CoDisconnectObject(static_cast<IDispatch*>(m_kid), 0) : E_FAIL;
             default:
@@ -132,6 +196,45 @@ public:
     }
 
 private:
+    static DISPID IdOf(IDispatch* d, const wchar_t* name) {
+        DISPID id = DISPID_UNKNOWN;
+        LPOLESTR n = const_cast<LPOLESTR>(name);
+        d->GetIDsOfNames(IID_NULL, &n, 1, 0, &id);
+        return id;
+    }
+    static std::wstring Property(IDispatch* d, const wchar_t* name, VARTYPE vt = VT_BSTR) {
+        VARIANT r;
+        VariantInit(&r);
+        DISPPARAMS none{nullptr, nullptr, 0, 0};
+        if (FAILED(d->Invoke(IdOf(d, name), IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &r, nullptr, nullptr)) ||
+            FAILED(VariantChangeType(&r, &r, 0, vt))) {
+            VariantClear(&r);
+            return L"<failed>";
+        }
+        std::wstring text = vt == VT_BSTR ? std::wstring(orv::BstrView(r.bstrVal)) : std::to_wstring(r.lVal);
+        VariantClear(&r);
+        return text;
+    }
+    static std::wstring Describe(IDispatch* d) {
+        if (orv::com::remote::IsProxy(d)) return L"proxy";
+        const std::wstring cls = Property(d, L"Class", VT_I4);
+        if (cls == L"1") {
+            VARIANT r;
+            VariantInit(&r);
+            DISPPARAMS none{nullptr, nullptr, 0, 0};
+            d->Invoke(IdOf(d, L"MAPIOBJECT"), IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &r, nullptr, nullptr);
+            IUnknown* session = nullptr;
+            const bool own = r.vt == VT_UNKNOWN && r.punkVal && !orv::com::remote::IsProxy(r.punkVal) &&
+                             SUCCEEDED(r.punkVal->QueryInterface(IID_IMAPISession, reinterpret_cast<void**>(&session)));
+            if (session) session->Release();
+            VariantClear(&r);
+            return std::wstring(L"namespace:") + (own ? L"own session" : L"no session");
+        }
+        if (cls == L"2") return L"folder:" + Property(d, L"EntryID");
+        if (cls == L"16") return L"items:" + Property(d, L"Count", VT_I4);
+        if (cls == L"74") return L"selection:" + Property(d, L"Count", VT_I4);
+        return L"item:" + Property(d, L"EntryID");
+    }
     ~Thing() override {
         if (m_kid) m_kid->Release();
         if (!m_child && CoReleaseServerProcess() == 0) PostQuitMessage(0);
@@ -193,29 +296,15 @@ private:
     Thing* m_kid = nullptr;
 };
 
-class Factory : public IClassFactory {
-public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IClassFactory) return E_NOINTERFACE;
-        *ppv = static_cast<IClassFactory*>(this);
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
-        if (outer) return CLASS_E_NOAGGREGATION;
-        auto* thing = new Thing(false);
-        HRESULT hr = thing->QueryInterface(riid, ppv);
-        thing->Release();
-        return hr;
-    }
-    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
-};
 
 int Serve() {
     orv::com::remote::SetDeadPeerGrace(300);  // a killed client's objects go soon
-    static Factory factory;
+    static orv::com::StaticClassFactory factory([](REFIID riid, void** ppv) -> HRESULT {
+        auto* thing = new Thing(false);
+        const HRESULT hr = thing->QueryInterface(riid, ppv);
+        thing->Release();
+        return hr;
+    });
     DWORD cookie = 0;
     if (CoRegisterClassObject(CLSID_TestRemote, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie) != S_OK)
         return 2;

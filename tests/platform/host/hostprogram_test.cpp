@@ -1,0 +1,246 @@
+// The host program OUTLOOK.EXE: it runs a script of user actions over its add-ins (a click
+// whose box it answers and waits for), refuses a bad script with its line and reason, and its
+// application is reached by other processes of its home only.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/textconv.h"
+#include "com/comruntime.h"
+#include "com/remote.h"
+#include "process/process.h"
+#include "sync/kernelobj.h"
+#include "sync/syncapi.h"
+#include "host/hostscript.h"
+#include "mapi/mapitest.h"
+#include "outlook/outlook.h"
+#include "registry/winreg.h"
+#include "support/child_process.h"
+#include "support/com_server.h"
+#include "support/scoped_home.h"
+#include "support/test_env.h"
+
+namespace hostprogram_test {
+
+const wchar_t kAddinClsid[] = L"{5F0B7C2E-9A41-4E6D-B3C8-2D7E1F4A6B93}";
+
+std::string HostProgram() { return (orvtest::BinDir() / "OUTLOOK.EXE").string(); }
+
+// A late-bound call by name (arguments first to last); its result in `r` when given.
+HRESULT CallByName(IDispatch* d, const wchar_t* name, WORD flags, VARIANT* r, std::vector<VARIANT> args = {}) {
+    DISPID id = 0;
+    LPOLESTR n = const_cast<LPOLESTR>(name);
+    HRESULT hr = d->GetIDsOfNames(IID_NULL, &n, 1, 0, &id);
+    if (FAILED(hr)) return hr;
+    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+    DISPPARAMS dp{reversed.empty() ? nullptr : reversed.data(), nullptr, UINT(reversed.size()), 0};
+    return d->Invoke(id, IID_NULL, 0, flags, &dp, r, nullptr, nullptr);
+}
+
+// A profile with two contacts, and the test add-in registered to load at start.
+void PrepareHome(const std::string& profile) {
+    ASSERT_EQ(orv::mapi::test::CreateFileProfile(profile), S_OK);
+    IDispatch* app = nullptr;
+    ASSERT_EQ(orv::outlook::CreateApplication(profile, &app), S_OK);
+    {
+        VARIANT mapi, ns, type, folder;
+        mapi.vt = VT_BSTR;
+        mapi.bstrVal = SysAllocString(L"MAPI");
+        VariantInit(&ns);
+        VariantInit(&folder);
+        ASSERT_EQ(CallByName(app, L"GetNamespace", DISPATCH_METHOD, &ns, {mapi}), S_OK);
+        VariantClear(&mapi);
+        type.vt = VT_I4;
+        type.lVal = orv::outlook::olFolderContacts;
+        ASSERT_EQ(CallByName(ns.pdispVal, L"GetDefaultFolder", DISPATCH_METHOD, &folder, {type}), S_OK);
+        for (const wchar_t* subject : {L"Ann", L"Bob", L"Cy"}) {
+            VARIANT v;
+            v.vt = VT_BSTR;
+            v.bstrVal = SysAllocString(subject);
+            IDispatch* item = nullptr;
+            ASSERT_EQ(orv::outlook::test::AddItem(folder.pdispVal, orv::outlook::olContactItem, {{L"Subject", v}}, &item),
+                      S_OK);
+            item->Release();
+            VariantClear(&v);
+        }
+        VariantClear(&folder);
+        VariantClear(&ns);
+    }
+    app->Release();
+    ASSERT_TRUE(orvtest::WriteClassesText(L"OrvTest.HostAddin\\CLSID", nullptr, kAddinClsid));
+    ASSERT_TRUE(orvtest::WriteClassesText(std::wstring(L"CLSID\\") + kAddinClsid + L"\\InprocServer32", nullptr,
+                                          orv::Utf8ToWide((orvtest::TestBinDir() / ORVTEST_HOSTADDIN_FILE).string())));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Office\\Outlook\\Addins\\OrvTest.HostAddin", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD load = 3;
+    RegSetValueExW(key, L"LoadBehavior", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&load), sizeof load);
+    RegCloseKey(key);
+}
+
+class HostProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MAPIINIT_0 init{MAPI_INIT_VERSION, MAPI_MULTITHREAD_NOTIFICATIONS | MAPI_NO_COINIT};
+        ASSERT_EQ(MAPIInitialize(&init), S_OK);
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    }
+    void TearDown() override {
+        CoUninitialize();
+        MAPIUninitialize();
+    }
+};
+
+TEST_F(HostProgramTest, ScriptSelectsClicksAnswersTheAddinsBoxWaitsForItAndQuits) {
+    orvtest::ScopedHome home("hostscript");
+    PrepareHome("Host");
+    const std::string script = (home.path() / "run.txt").string();
+    std::ofstream(script) << "# a user's session\n"
+                             "start Host 16.0.0.0\n"
+                             "folder Contacts\n"
+                             "select Ann \"Bob\"\n"
+                             "answer ok\n"
+                             "click OrvTest.HostAddin Report\n"
+                             "wait box \"Clicked Report with 2 selected\" 20000\n"
+                             "quit\n";
+    orvtest::ChildProcess host(HostProgram(), {"--script=" + script});
+    ASSERT_TRUE(host.Started());
+    EXPECT_EQ(host.Wait(60000), 0);
+}
+
+TEST_F(HostProgramTest, FailingOrRefusedStepEndsTheProgramWithItsCode) {
+    orvtest::ScopedHome home("hostbad");
+    PrepareHome("Host");
+    const struct {
+        const char* what;
+        std::vector<std::string> steps;
+        int code;
+    } cases[] = {
+        {"unknown step", {"start Host", "fly away"}, 2},
+        {"item that is not there", {"start Host", "folder Contacts", "select Nobody"}, 1},
+        {"box that never comes", {"start Host", "wait box Never 50"}, 1},
+        {"step before start", {"folder Contacts"}, 1},
+    };
+    for (const auto& c : cases) {
+        orvtest::ChildProcess host(HostProgram(), c.steps);
+        ASSERT_TRUE(host.Started()) << c.what;
+        EXPECT_EQ(host.Wait(60000), c.code) << c.what;
+    }
+}
+
+TEST_F(HostProgramTest, RunningApplicationIsReachedAndActivatedFromItsHomeOnlyAndQuitsFromThere) {
+    orvtest::ScopedHome home("hosthome");
+    PrepareHome("Host");
+    {
+        orvtest::ChildProcess reg(HostProgram(), {"-RegServer"});
+        ASSERT_EQ(reg.Wait(), 0);
+    }
+    orvtest::ChildProcess host(HostProgram(), {"start Host 15.0.0.0"});
+    ASSERT_TRUE(host.Started());
+    IUnknown* running = nullptr;
+    for (int i = 0; i < 2000 && GetActiveObject(CLSID_OutlookApplication, nullptr, &running) != S_OK; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(running, nullptr) << "the host's application in its home";
+    IDispatch* app = nullptr;
+    ASSERT_EQ(running->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&app)), S_OK);
+    running->Release();
+    VARIANT version;
+    VariantInit(&version);
+    ASSERT_EQ(CallByName(app, L"Version", DISPATCH_PROPERTYGET, &version), S_OK);
+    EXPECT_EQ(orv::BstrView(version.bstrVal), L"15.0.0.0");
+    VariantClear(&version);
+    IDispatch* activated = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_OutlookApplication, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                               reinterpret_cast<void**>(&activated)),
+              S_OK);
+    EXPECT_EQ(activated, app) << "an activation reaches the running host's application";
+    activated->Release();
+
+    {
+        orvtest::ScopedHome elsewhere("hostelsewhere");  // a home of its own: nothing runs there
+        IUnknown* none2 = nullptr;
+        EXPECT_EQ(GetActiveObject(CLSID_OutlookApplication, nullptr, &none2), MK_E_UNAVAILABLE);
+    }
+
+    EXPECT_EQ(CallByName(app, L"Quit", DISPATCH_METHOD, nullptr), S_OK);
+    app->Release();
+    EXPECT_EQ(host.Wait(30000), 0) << "the program ends once its application quit";
+}
+
+TEST_F(HostProgramTest, ActivatedHostServesItsApplicationUntilTheLastOutsideReferenceGoes) {
+    orvtest::ScopedHome home("hostembedded");
+    PrepareHome(MAPIProfileNameOf(""));
+    {
+        orvtest::ChildProcess reg(HostProgram(), {"/regserver"});
+        ASSERT_EQ(reg.Wait(), 0);
+    }
+    std::wstring server;
+    ASSERT_TRUE(orvtest::ReadClassesText(L"CLSID\\" + orv::GuidToText(CLSID_OutlookApplication) + L"\\LocalServer32",
+                                         nullptr, server));
+    EXPECT_EQ(server, orv::Utf8ToWide(HostProgram()));
+
+    IDispatch* app = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_OutlookApplication, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                               reinterpret_cast<void**>(&app)),
+              S_OK);
+    EXPECT_TRUE(orv::com::remote::IsProxy(app)) << "the host's own application crosses by reference";
+    VARIANT session;
+    VariantInit(&session);
+    ASSERT_EQ(CallByName(app, L"Session", DISPATCH_PROPERTYGET, &session), S_OK);
+    ASSERT_EQ(session.vt, VT_DISPATCH);
+    EXPECT_FALSE(orv::com::remote::IsProxy(session.pdispVal)) << "its namespace arrives as this process's own";
+    VariantClear(&session);
+    DWORD pid = 0;  // the server named in the home's publication of the class
+    std::ifstream(orv::OrvantisHome() + "/com/class-" + orv::WideToUtf8(orv::GuidToText(CLSID_OutlookApplication))) >> pid;
+    ASSERT_NE(pid, 0u);
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(WaitForSingleObject(process, 300), WAIT_TIMEOUT) << "held by this process";
+    app->Release();
+    EXPECT_EQ(WaitForSingleObject(process, 20000), WAIT_OBJECT_0) << "ended with the last outside reference";
+    CloseHandle(process);
+
+    orvtest::ChildProcess unreg(HostProgram(), {"-UNREGSERVER"});
+    ASSERT_EQ(unreg.Wait(), 0);
+    EXPECT_FALSE(orvtest::ReadClassesText(L"CLSID\\" + orv::GuidToText(CLSID_OutlookApplication) + L"\\LocalServer32",
+                                          nullptr, server));
+}
+
+TEST(HostScriptReader, RefusesBadScriptsWithTheirLineAndReason) {
+    const struct {
+        const char* script;
+        int line;
+        const wchar_t* reason;
+    } cases[] = {
+        {"start Host\nfly", 2, L"unknown step \"fly\""},
+        {"start\n", 1, L"start takes a profile and an optional version"},
+        {"# note\n\nselect \"Ann", 3, L"a quoted word is not closed"},
+        {"check A B maybe", 1, L"check takes an add-in, a control id and on or off"},
+        {"answer ok perhaps", 1, L"unknown button \"perhaps\""},
+        {"wait box x soon", 1, L"wait takes box, a text and milliseconds"},
+        {"explorer close 0", 1, L"explorer takes open, or activate or close with an explorer number"},
+        {"show\x01", 1, L"the line holds a control character"},
+        {"start \xff", 0, L"the script is not UTF-8 text"},
+    };
+    for (const auto& c : cases) {
+        std::vector<orv::host::ScriptStep> steps;
+        orv::host::ScriptError error;
+        EXPECT_FALSE(orv::host::ReadScript(c.script, steps, error)) << c.script;
+        EXPECT_EQ(error.line, c.line) << c.script;
+        EXPECT_EQ(error.reason, c.reason) << c.script;
+    }
+    std::vector<orv::host::ScriptStep> steps;
+    orv::host::ScriptError error;
+    ASSERT_TRUE(orv::host::ReadScript("start Host 16.0\r\nselect \"Ann \"\"A\"\"\" Bob\nquit fast", steps, error));
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[1].line, 2);
+    EXPECT_EQ(steps[1].words, (std::vector<std::wstring>{L"Ann \"A\"", L"Bob"}));
+    EXPECT_EQ(steps[2].words, std::vector<std::wstring>{L"fast"});
+}
+
+}  // namespace hostprogram_test
