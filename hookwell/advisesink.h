@@ -23,9 +23,13 @@
 // - Runs (the run engine): Pause(operation) before, then TrimOwnChanges, the run's own
 //   changes put into the three run sets (AddedByRun, ModifiedByRun with an empty stamp,
 //   DeletedByRun), Resume. Resume drops the queued changes the run made itself and gives a
-//   queued delete without keys the keys the cache learnt meanwhile. For 20 seconds after
-//   Resume a modification of an item the run modified, at the stamp the sink saw first, is
-//   the run's own (IsOwnModification). The added and deleted sets age: when one holds more
+//   queued delete without keys the keys the cache learnt meanwhile. An item the run modified
+//   is stamped with the modification time of the run's last write of it when the run tells
+//   it: its queued modification is dropped only while the item still shows that time; one
+//   that shows another was changed again after the run's write, and its modification stays
+//   queued and leaves the set (without the run's stamp the time the item shows at Resume is
+//   taken). For 20 seconds after Resume a modification of an item the run modified, at its
+//   stamp (else the one the sink saw first), is the run's own (IsOwnModification). The added and deleted sets age: when one holds more
 //   than 100 entries and 600 seconds passed since the last aging, entries marked "D" go and
 //   the others are marked.
 // - Keys: UpdateKeyCache reads the snapshot and, when asked, the keys of the items the key
@@ -79,7 +83,10 @@ public:
     // Runs (see above).
     void Pause(int operation);
     void TrimOwnChanges();
-    void AddRunChanges(const CStringArray* modified, const CStringArray* deleted, const CStringArray* added);
+    // writeStamps (may be null): the modification stamp of the run's last write of each item it
+    // saved, by EntryID; those items count as modified by the run, at that stamp.
+    void AddRunChanges(const CStringArray* modified, const CStringArray* deleted, const CStringArray* added,
+                       const CMapStringToString* writeStamps = nullptr);
     void Resume();
     BOOL IsWithinOwnChangeWindow();
     BOOL IsOwnModification(LPCTSTR entryId, const FILETIME& modified);
@@ -145,6 +152,8 @@ private:
     BOOL ReadMessageKeys(IMessage* item, CPrimKeyCache& key);
     BOOL ClearCopiedKeys(const CString& entryId);
     void AgeRunSets();
+    BOOL ChangedSinceRunWrite(const CString& entryId, const CString& runStamp, CMapStringToString& current,
+                              BOOL& currentRead);
     // Not under m_lock.
     void Deliver(Batch& batch);
     void ReRead();

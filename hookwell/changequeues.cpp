@@ -1,5 +1,7 @@
 #include "hookwell/changequeues.h"
 
+#include <vector>
+
 #include "base/archive.h"
 #include "base/exceptions.h"
 #include "base/file.h"
@@ -133,31 +135,41 @@ bool CSinkEventData::SameEvent(const CSinkEventData& other) const {
 
 BOOL CSinkEventDataArray::RemoveEventsOfDeletedItems(CSinkEventData& firstDelete) {
     CSingleLock lock(&m_lock, TRUE);
+    // Each item's last delete, by its position (plus one).
+    CMapStringToPtr lastDelete;
     BOOL found = FALSE;
     for (INT_PTR d = 0; d < GetSize(); ++d) {
         if ((*this)[d].eventType != kSinkEventDeleted) continue;
-        const CSinkEventData deleted = (*this)[d];
         if (!found) {
-            firstDelete = deleted;
+            firstDelete = (*this)[d];
             found = TRUE;
         }
-        // The item's other changes are of no use once it is gone.
-        for (INT_PTR i = GetSize() - 1; i >= 0; --i) {
-            const CSinkEventData& e = (*this)[i];
-            if (i == d || e.eventType == kSinkEventDeleted || e.entryId != deleted.entryId ||
-                !e.SameFolder(deleted.folderEntryId, deleted.folderStoreId))
-                continue;
-            RemoveAt(i);
-            if (i < d) --d;
-        }
+        lastDelete.SetAt((*this)[d].entryId, reinterpret_cast<void*>(d + 1));
     }
-    return found;
+    if (!found) return FALSE;
+    BOOL otherFolder = FALSE;
+    std::vector<bool> drop(static_cast<size_t>(GetSize()), false);
+    for (INT_PTR i = 0; i < GetSize(); ++i) {
+        const CSinkEventData& e = (*this)[i];
+        void* at = nullptr;
+        if (e.eventType == kSinkEventDeleted || !lastDelete.Lookup(e.entryId, at)) continue;
+        const INT_PTR d = reinterpret_cast<INT_PTR>(at) - 1;
+        if (!e.SameFolder((*this)[d].folderEntryId, (*this)[d].folderStoreId)) otherFolder = TRUE;
+        // The item's changes before its delete are of no use once it is gone; one queued after
+        // the delete is its return to the folder and stays.
+        else if (i < d) drop[static_cast<size_t>(i)] = true;
+    }
+    for (INT_PTR i = GetSize() - 1; i >= 0; --i)
+        if (drop[static_cast<size_t>(i)]) RemoveAt(i);
+    return otherFolder;
 }
 
 void MoveDueSinkEvents(CSinkEventDataArray& source, CSinkEventDataArray& target, const ULONGLONG* limit) {
     CSingleLock lock(&source.m_lock, TRUE);
     CSinkEventData pendingDelete;
-    BOOL deletePending = source.RemoveEventsOfDeletedItems(pendingDelete);
+    source.RemoveEventsOfDeletedItems(pendingDelete);
+    // While a delete is queued the batch begins with it.
+    BOOL deletePending = pendingDelete.eventType == kSinkEventDeleted;
     CString batchEntry, batchStore;
     bool haveBatch = false;
     INT_PTR i = 0;

@@ -21,9 +21,11 @@
 //   short or damaged file (a count or text length beyond the data, bytes after the last
 //   record, a type that is no change, narrow text that does not convert) gives FALSE with the
 //   file's or the archive's error text and leaves the array as it was.
-//   RemoveEventsOfDeletedItems(firstDelete): under the lock, drops every queued change of an
-//   item that a queued delete covers, the changes queued before that delete (the delete
-//   stays); copies the first delete out and answers TRUE when there is one.
+//   RemoveEventsOfDeletedItems(firstDelete): under the lock, copies the first queued delete
+//   out and drops the changes of an item queued before its last delete in the same folder
+//   (the deletes stay; a change queued after it is the item back in the folder and stays).
+//   TRUE when a change of an item whose last delete is of another folder or store was met
+//   (that change stays).
 // - MoveDueSinkEvents(source, target, limit): one batch of one folder, in queue order, none
 //   newer than the limit (when given): under the source's lock the deleted items' changes are
 //   dropped first; while a delete is queued, the batch begins with it and changes queued

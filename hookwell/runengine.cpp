@@ -11,9 +11,11 @@
 // S_FALSE). A failing GetChanges or Disconnect after the run is reported with its label and
 // returned, never thrown out of the engine. "ExecDBChanges" ends signalled on every way out.
 // The folder's sink (one watching for changes) is paused from the connection on; after the
-// run it is given the run's own changes (GetChanges: changed, deleted, added EntryIDs), the
+// run it is given the run's own changes (GetChanges: changed, deleted, added EntryIDs, with
+// the modification stamps of the run's writes from GetChangeStamps), the
 // store's notifications still on their way are handed to it and it is resumed; on the ways
 // out that skip that, it is resumed without them.
+#include <cwchar>
 #include <memory>
 
 #include "afx/cmdtarget.h"
@@ -99,16 +101,17 @@ public:
     SinkRunHold(CAdviseSink* sink, int operation) : m_sink(sink) {
         if (m_sink) m_sink->Pause(operation);
     }
-    ~SinkRunHold() { Finish(nullptr, nullptr, nullptr); }
+    ~SinkRunHold() { Finish(nullptr, nullptr, nullptr, nullptr); }
     SinkRunHold(const SinkRunHold&) = delete;
     SinkRunHold& operator=(const SinkRunHold&) = delete;
     bool Holding() const { return m_sink != nullptr; }
-    void Finish(const CStringArray* changed, const CStringArray* deleted, const CStringArray* added) {
+    void Finish(const CStringArray* changed, const CStringArray* deleted, const CStringArray* added,
+                const CMapStringToString* writeStamps) {
         if (!m_sink) return;
         CAdviseSink* sink = m_sink;
         m_sink = nullptr;
         sink->TrimOwnChanges();
-        sink->AddRunChanges(changed, deleted, added);
+        sink->AddRunChanges(changed, deleted, added, writeStamps);
         // The run's own notifications still on their way reach the paused sink's queue, where
         // Resume drops them.
         sink->BeginDeferral();
@@ -150,6 +153,32 @@ private:
     CString m_folderId, m_storeId;
     BOOL m_active = FALSE;
 };
+
+// The modification stamps of the run's last writes, by EntryID (GetChangeStamps). An object
+// that gives none leaves the map empty: the sink then takes the run's changes by EntryID alone.
+void ReadWriteStamps(IDBInterface* dbi, CMapStringToString& stamps) {
+    VARIANT ids, times;
+    VariantInit(&ids);
+    VariantInit(&times);
+    if (SUCCEEDED(dbi->GetChangeStamps(&ids, &times))) {
+        CStringArray idTexts, timeTexts;
+        VariantToStringArray(&ids, idTexts);
+        VariantToStringArray(&times, timeTexts);
+        if (idTexts.GetSize() == timeTexts.GetSize()) {
+            for (INT_PTR i = 0; i < idTexts.GetSize(); ++i) {
+                wchar_t* end = nullptr;
+                const ULONGLONG value = std::wcstoull(timeTexts[i].GetString(), &end, 10);
+                if (timeTexts[i].IsEmpty() || !end || *end != L'\0') continue;
+                FILETIME time;
+                time.dwLowDateTime = static_cast<DWORD>(value & 0xFFFFFFFFu);
+                time.dwHighDateTime = static_cast<DWORD>(value >> 32);
+                stamps.SetAt(idTexts[i], ModificationStampText(time));
+            }
+        }
+    }
+    VariantClear(&ids);
+    VariantClear(&times);
+}
 
 // The message of a failed step: the error's text, a blank and the step in brackets.
 CString StepPattern(LPCWSTR label) {
@@ -286,6 +315,7 @@ HRESULT CEventManager::SyncFolder(int operation, BOOL selectedOnly, MAPIFolder* 
             VariantInit(&added);
             const HRESULT hr = dbi->GetChanges(&changed, &deleted, &added);
             CStringArray changedIds, deletedIds, addedIds;
+            CMapStringToString writeStamps;
             if (FAILED(hr)) {
                 CString text;
                 ReportComError(text, ComErrorOf(hr), &result, StepPattern(L"SyncFolder::GetChanges"));
@@ -293,11 +323,12 @@ HRESULT CEventManager::SyncFolder(int operation, BOOL selectedOnly, MAPIFolder* 
                 VariantToStringArray(&changed, changedIds);
                 VariantToStringArray(&deleted, deletedIds);
                 VariantToStringArray(&added, addedIds);
+                ReadWriteStamps(dbi, writeStamps);
             }
             VariantClear(&changed);
             VariantClear(&deleted);
             VariantClear(&added);
-            sinkHold->Finish(&changedIds, &deletedIds, &addedIds);
+            sinkHold->Finish(&changedIds, &deletedIds, &addedIds, &writeStamps);
             if (pausedSink->WasEmptyAtAdvise()) {
                 // Its base becomes the folder the run filled.
                 SinkRunDetach again(*this, entryId, storeId);

@@ -78,9 +78,14 @@ void CAdviseSink::TrimOwnChanges() {
     m_modifiedByRun.RemoveAll();
 }
 
-void CAdviseSink::AddRunChanges(const CStringArray* modified, const CStringArray* deleted, const CStringArray* added) {
+void CAdviseSink::AddRunChanges(const CStringArray* modified, const CStringArray* deleted, const CStringArray* added,
+                                const CMapStringToString* writeStamps) {
     CSingleLock lock(&m_lock, TRUE);
     AddAll(m_modifiedByRun, modified);
+    // Every item the run saved (also the keys a store gave an item) with its last write's stamp.
+    if (writeStamps)
+        for (auto* p = writeStamps->PGetFirstAssoc(); p != nullptr; p = writeStamps->PGetNextAssoc(p))
+            m_modifiedByRun.SetAt(p->key, p->value);
     AddAll(m_deletedByRun, deleted);
     AddAll(m_addedByRun, added);
 }
@@ -91,13 +96,22 @@ void CAdviseSink::Resume() {
     {
         CSingleLock queueLock(&m_queue.m_lock, TRUE);
         CString mark;
+        CMapStringToString current;
+        BOOL currentRead = FALSE;
         for (INT_PTR i = m_queue.GetSize() - 1; i >= 0; --i) {
             CSinkEventData& e = m_queue[i];
             if ((e.eventType == kSinkEventAdded && m_addedByRun.Lookup(e.entryId, mark)) ||
-                (e.eventType == kSinkEventDeleted && m_deletedByRun.Lookup(e.entryId, mark)) ||
-                (e.eventType == kSinkEventModified && m_modifiedByRun.Lookup(e.entryId, mark))) {
+                (e.eventType == kSinkEventDeleted && m_deletedByRun.Lookup(e.entryId, mark))) {
                 m_queue.RemoveAt(i);
                 continue;
+            }
+            if (e.eventType == kSinkEventModified && m_modifiedByRun.Lookup(e.entryId, mark)) {
+                if (!ChangedSinceRunWrite(e.entryId, mark, current, currentRead)) {
+                    m_queue.RemoveAt(i);
+                    continue;
+                }
+                // Changed again after the run's write: reported, also when it comes again.
+                m_modifiedByRun.RemoveKey(e.entryId);
             }
             if (e.eventType == kSinkEventDeleted && e.key.m_strKeyValues.IsEmpty()) {
                 CPrimKeyCache key;
@@ -107,6 +121,27 @@ void CAdviseSink::Resume() {
     }
     m_paused = FALSE;
     m_lastResume = RunClockSeconds();
+}
+
+// The item shows another modification time than the run's write of it gave. Without the run's
+// stamp, or when the item is not in the folder's rows read at Resume, it is taken as the run's.
+BOOL CAdviseSink::ChangedSinceRunWrite(const CString& entryId, const CString& runStamp, CMapStringToString& current,
+                                       BOOL& currentRead) {
+    if (runStamp.IsEmpty()) return FALSE;
+    if (!currentRead) {
+        currentRead = TRUE;
+        if (m_latest) {
+            for (const Row& row : *m_latest) {
+                CString id;
+                if (!row.hasEntryId || !row.hasModified ||
+                    !EntryIDToHex(static_cast<ULONG>(row.entryId.size()), row.entryId.data(), id) || id.IsEmpty())
+                    continue;
+                current.SetAt(id, ModificationStampText(row.modified));
+            }
+        }
+    }
+    CString now;
+    return current.Lookup(entryId, now) && now != runStamp;
 }
 
 BOOL CAdviseSink::IsWithinOwnChangeWindow() {

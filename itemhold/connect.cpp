@@ -489,6 +489,7 @@ STDMETHODIMP CItemhold::Connect(IDispatch* pMapiFolder, BSTR* pbstrFolderEntryID
         m_changedEntryIds.RemoveAll();
         m_addedEntryIds.RemoveAll();
         m_deletedEntryIds.RemoveAll();
+        m_writeStamps.RemoveAll();
         m_openItems.RemoveAll();
         HRESULT hr = E_FAIL;
         try {

@@ -78,8 +78,20 @@ STDMETHODIMP CItemhold::BlockChangesLog() {
     m_deletedEntryIds.RemoveAll();
     m_changedEntryIds.RemoveAll();
     m_addedEntryIds.RemoveAll();
+    m_writeStamps.RemoveAll();
     m_changeLogBlocked = TRUE;
     return S_OK;
+}
+
+STDMETHODIMP CItemhold::GetChangeStamps(VARIANT* arrEntryID, VARIANT* arrStamp) {
+    return Guarded([&]() -> HRESULT {
+        if (!arrEntryID || !arrStamp) return ReportErrorId(IDS_ITEMHOLD_INVALID_ARGUMENTS, E_INVALIDARG);
+        CStringArray entryIds, stamps;
+        m_writeStamps.GetAll(entryIds, stamps);
+        ToStringVariant(entryIds, arrEntryID);
+        ToStringVariant(stamps, arrStamp);
+        return S_OK;
+    });
 }
 
 // ---- shared run steps -----------------------------------------------------------------------

@@ -50,6 +50,9 @@ struct IItemhold : IDispatch {
     STDMETHOD(BlockChangesLog)() PURE;
     STDMETHOD(LoadDBChanges)(IDispatch* mapiFolder, BSTR* bstrKeyFormat, VARIANT* arrToLoadKey,
                              VARIANT* arrDelKey) PURE;
+    // The items saved since Connect or BlockChangesLog with the time of their last save: two
+    // SAFEARRAYs of BSTR of one length, the entry ids and the decimal 64-bit FILETIME values.
+    STDMETHOD(GetChangeStamps)(VARIANT* arrEntryID, VARIANT* arrStamp) PURE;
 };
 ORV_DECLARE_IID(IItemhold, "2644DD26-D387-41F7-AA2A-2AA28AF6DD48");
 
@@ -79,6 +82,7 @@ enum ItemholdDispId : DISPID {
     DISPID_ITEMHOLD_GETCHANGES = 26,
     DISPID_ITEMHOLD_BLOCKCHANGESLOG = 27,
     DISPID_ITEMHOLD_LOADDBCHANGES = 28,
+    DISPID_ITEMHOLD_GETCHANGESTAMPS = 29,
 };
 
 enum ItemholdEventDispId : DISPID {

@@ -74,6 +74,7 @@ CItemhold::~CItemhold() {
     m_changedEntryIds.RemoveAll();
     m_addedEntryIds.RemoveAll();
     m_deletedEntryIds.RemoveAll();
+    m_writeStamps.RemoveAll();
     // A changed key file is written however the object ends.
     m_keyStorage.Close();
 }

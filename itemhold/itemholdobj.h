@@ -72,6 +72,7 @@
 #include "itemhold/interfaces.h"
 #include "itemhold/itemholdevents.h"
 #include "itemhold/sessiondata.h"
+#include "itemhold/writestamps.h"
 #include "time/timevalue.h"
 
 BEGIN_DISP_TABLE(IItemhold)
@@ -101,6 +102,7 @@ BEGIN_DISP_TABLE(IItemhold)
     DISP_METHOD_ARGS(DISPID_ITEMHOLD_GETCHANGES, L"GetChanges", &IItemhold::GetChanges)
     DISP_METHOD_ARGS(DISPID_ITEMHOLD_BLOCKCHANGESLOG, L"BlockChangesLog", &IItemhold::BlockChangesLog)
     DISP_METHOD_ARGS(DISPID_ITEMHOLD_LOADDBCHANGES, L"LoadDBChanges", &IItemhold::LoadDBChanges)
+    DISP_METHOD_ARGS(DISPID_ITEMHOLD_GETCHANGESTAMPS, L"GetChangeStamps", &IItemhold::GetChangeStamps)
 END_DISP_TABLE()
 
 // Message and error texts of the object.
@@ -303,6 +305,7 @@ public:
     STDMETHOD(LoadPerItem)(IDispatch* mapiFolder, VARIANT* arrToLoadEntryID, VARIANT_BOOL bIgnoreNoLinked) override;
     STDMETHOD(GetChanges)(VARIANT* arrChangedEntryID, VARIANT* arrDeletedEntryID, VARIANT* arrAddEntryID) override;
     STDMETHOD(BlockChangesLog)() override;
+    STDMETHOD(GetChangeStamps)(VARIANT* arrEntryID, VARIANT* arrStamp) override;
     STDMETHOD(LoadDBChanges)(IDispatch* mapiFolder, BSTR* bstrKeyFormat, VARIANT* arrToLoadKey,
                              VARIANT* arrDelKey) override;
 
@@ -359,6 +362,7 @@ public:
     const COutlookUserInfo* GetOutlookUserInfo() override;
     BOOL StorePrimKeys(LPCTSTR entryId, LPCTSTR first, LPCTSTR second, LPCTSTR ignored, BOOL& changed) override;
     BOOL ReadPrimKeys(LPCTSTR entryId, CString& first, CString& second) override;
+    void NoteItemSaved(IDispatch* item, IMessage* message) override;
 
     // The item's stored key. A key marked "not stored yet" (runpoints.h) reads as none unless
     // `notStored` is given; then it reads without its mark and *notStored tells.
@@ -795,6 +799,8 @@ private:
     CEntryIdList m_changedEntryIds;
     CEntryIdList m_addedEntryIds;
     CEntryIdList m_deletedEntryIds;
+    // The time of each item's last save while the change log runs (GetChangeStamps).
+    CWriteStamps m_writeStamps;
 };
 
 }  // namespace itemhold

@@ -260,6 +260,7 @@ void COutlookItemWrapper::ReleaseDispatch() {
 void COutlookItemWrapper::Save() {
     ReleaseItemHelpers();
     orv::late::_ContactItem::Save();
+    if (m_pSession) m_pSession->NoteItemSaved(m_lpDispatch, m_pMessage);
 }
 
 COutlookItemSmartWrapper* COutlookItemWrapper::GetSmartWrapper() {
@@ -313,6 +314,7 @@ void COutlookItemWrapper::CommitMapiObject(BOOL save) {
             text.Format(LoadText(IDS_ITEMHOLD_SAVECHANGES_ERROR), reason.GetString());
             AfxThrowOleDispatchException(kItemWrapperErrorCode, text);
         }
+        if (m_pSession) m_pSession->NoteItemSaved(m_lpDispatch, m_pMessage);
     }
     m_pMessage->Release();
     m_pMessage = nullptr;

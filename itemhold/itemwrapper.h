@@ -18,7 +18,8 @@
 // - Attaching, detaching or releasing an item first drops everything cached for the previous
 //   one (ResetCache: sender texts, recipients, typed wrapper, collection wrappers, the MAPI
 //   message unsaved and its changed mark). The use-current-time mark is left alone.
-// - Save: ReleaseItemHelpers, then the item's Save; the MAPI message and marks stay.
+// - Save: ReleaseItemHelpers, then the item's Save; the MAPI message and marks stay. The
+//   session hears of every save (this one and CommitMapiObject's): NoteItemSaved.
 // - OpenMapiObject: the item's MAPIOBJECT as IMessage, kept until committed or reset.
 // - CommitMapiObject(save): takes and clears the changed mark; with save and a change, the
 //   sender one-off entry ids are written, then SaveChanges(KEEP_OPEN_READWRITE |

@@ -10,7 +10,8 @@
 //   connection sets it).
 // - Slots: GetFolderInfo, GetOutlookUserInfo (the connection's records), StorePrimKeys(entry
 //   id, first, second, ignored, out changed), ReadPrimKeys(entry id, out first, out second):
-//   FALSE without an open key file (the caller then uses the item's own properties).
+//   FALSE without an open key file (the caller then uses the item's own properties);
+//   NoteItemSaved(item, message) after each save of an item wrapper (nothing by default).
 // - GetAddressBook: TRUE when an address book is held or there is no namespace; otherwise the
 //   namespace's MAPIOBJECT gives the session (GetMAPISession) whose address book is opened
 //   without dialogs and kept; TRUE when one was opened.
@@ -64,6 +65,12 @@ public:
     virtual const COutlookUserInfo* GetOutlookUserInfo() = 0;
     virtual BOOL StorePrimKeys(LPCTSTR entryId, LPCTSTR first, LPCTSTR second, LPCTSTR ignored, BOOL& changed) = 0;
     virtual BOOL ReadPrimKeys(LPCTSTR entryId, CString& first, CString& second) = 0;
+    // An item was just saved: through its MAPI message when one was given, else through the
+    // item. A session that keeps its runs' write times reads them here; the default keeps none.
+    virtual void NoteItemSaved(IDispatch* item, IMessage* message) {
+        (void)item;
+        (void)message;
+    }
 
     BOOL GetAddressBook();
 

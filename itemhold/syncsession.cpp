@@ -4,6 +4,7 @@
 #include "framework/core/adminoptions.h"
 #include "framework/core/errortexts.h"
 #include "framework/core/strhelpers.h"
+#include "framework/outlook/itemobjects.h"
 #include "framework/outlook/mapiinit.h"
 #include "framework/outlook/olhelpers.h"
 #include "framework/outlook/ownitemprops.h"
@@ -66,6 +67,17 @@ IDispatch* MemberObjectAs(IDispatch* item, DISPID member, WORD kind, REFIID iid)
 CExchangeFolderInfo* CItemhold::GetFolderInfo() { return m_connection.GetFolderInfo(); }
 
 const COutlookUserInfo* CItemhold::GetOutlookUserInfo() { return m_connection.GetOutlookUserInfo(); }
+
+void CItemhold::NoteItemSaved(IDispatch* item, IMessage* message) {
+    if (m_changeLogBlocked) return;
+    if (message) {
+        m_writeStamps.Note(message);
+        return;
+    }
+    IMessage* own = item ? GetItemMAPIMessage(item) : nullptr;
+    m_writeStamps.Note(own);
+    if (own) own->Release();
+}
 
 BOOL CItemhold::StorePrimKeys(LPCTSTR entryId, LPCTSTR first, LPCTSTR second, LPCTSTR, BOOL& changed) {
     changed = FALSE;

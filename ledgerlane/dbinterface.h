@@ -101,6 +101,7 @@ BEGIN_DISP_TABLE(IDBInterface)
     DISP_PROPGET_VT(DISPID_DBI_KEEPPROGRESSOPEN, L"KeepProgressOpen", &IDBInterface::get_KeepProgressOpen, VT_BOOL)
     DISP_PROPPUT(DISPID_DBI_KEEPPROGRESSOPEN, L"KeepProgressOpen", &IDBInterface::put_KeepProgressOpen)
     DISP_METHOD_ARGS(DISPID_DBI_CANCELALL, L"CancelAll", &IDBInterface::CancelAll)
+    DISP_METHOD_ARGS(DISPID_DBI_GETCHANGESTAMPS, L"GetChangeStamps", &IDBInterface::GetChangeStamps)
 END_DISP_TABLE()
 
 // Texts of the object.
@@ -205,6 +206,7 @@ public:
     STDMETHOD(BeforeExit)() override;
     STDMETHOD(GetHWNDParent)(long long* pHwnd) override;
     STDMETHOD(GetChanges)(VARIANT* arrChangedEntryID, VARIANT* arrDeletedEntryID, VARIANT* arrAddedEntryID) override;
+    STDMETHOD(GetChangeStamps)(VARIANT* arrEntryID, VARIANT* arrStamp) override;
     STDMETHOD(BlockChangesLog)() override;
     STDMETHOD(GetAutoDetectSQL)(IDispatch* pdispVal, BSTR* bstrSQLDetect, BSTR* bstrSQLDetectUpdate) override;
     STDMETHOD(LogMessage)(BSTR* bstrMsg, int Status) override;

@@ -145,6 +145,11 @@ STDMETHODIMP CDBInterface::BlockChangesLog() {
     return m_pItemhold->BlockChangesLog();
 }
 
+STDMETHODIMP CDBInterface::GetChangeStamps(VARIANT* arrEntryID, VARIANT* arrStamp) {
+    if (!m_pItemhold) return ReportError(IDS_DBI_NO_CONNECTION, E_FAIL);
+    return m_pItemhold->GetChangeStamps(arrEntryID, arrStamp);
+}
+
 STDMETHODIMP CDBInterface::CancelAll() {
     if (m_bExiting) return S_FALSE;
     if (m_bProgressInUse)

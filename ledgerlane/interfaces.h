@@ -47,6 +47,9 @@ struct IDBInterface : IDispatch {
     STDMETHOD(get_KeepProgressOpen)(VARIANT_BOOL* pVal) PURE;
     STDMETHOD(put_KeepProgressOpen)(VARIANT_BOOL newVal) PURE;
     STDMETHOD(CancelAll)() PURE;
+    // The items the run saved with the time of their last save (the item module's
+    // GetChangeStamps): entry ids and decimal 64-bit FILETIME values, one for one.
+    STDMETHOD(GetChangeStamps)(VARIANT* arrEntryID, VARIANT* arrStamp) PURE;
 };
 ORV_DECLARE_IID(IDBInterface, "5BC60197-5A28-431C-9CA6-AF470EA3A23D");
 
@@ -75,6 +78,7 @@ enum DBInterfaceDispId : DISPID {
     DISPID_DBI_SETRUNOUTSIDE = 24,
     DISPID_DBI_KEEPPROGRESSOPEN = 25,
     DISPID_DBI_CANCELALL = 26,
+    DISPID_DBI_GETCHANGESTAMPS = 27,
 };
 
 #define LEDGERLANE_DBINTERFACE_PROGID L"Ledgerlane.DBInterface.1"

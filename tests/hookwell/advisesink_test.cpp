@@ -60,8 +60,9 @@ TEST_F(SinkFolderTest, AModificationThatLeftTheStampGivesAChangeOnlyWhenTheReadS
         ASSERT_TRUE(m_app->WriteProfileString(Section() + L"\\LinkedFields", L"Unread", c.readStateLinked ? L"Read" : L""));
         const auto item = AddItem(L"item");
         hookwell::CAdviseSink* sink = Watch(TRUE, FALSE);
+        const size_t received = m_windowThread.Received().size();  // counted before the change can come
         ChangeSubject(item, L"changed");
-        ASSERT_TRUE(m_windowThread.WaitForCount(m_windowThread.Received().size() + 1));
+        ASSERT_TRUE(m_windowThread.WaitForCount(received + 1));
         const size_t before = m_windowThread.Received().size();
         MarkRead(item);
         if (c.changes > 1) {
@@ -235,23 +236,43 @@ TEST_F(SinkFolderTest, TableReloadReadsTheSnapshotAgain) {
 }
 
 TEST_F(SinkFolderTest, KeysCopiedOntoANewItemAreRemovedAndANewItemWithoutKeysIsLeftAlone) {
-    Watch(TRUE, FALSE);
+    hookwell::CAdviseSink* sink = Watch(TRUE, FALSE);
     const auto copied = AddItem(L"copied", L"ID", L"7");
     const auto fresh = AddItem(L"fresh");
+    const std::wstring freshSaved = SinkItemModificationTime(fresh);
     ASSERT_TRUE(m_windowThread.WaitForCount(2));
     Settle();
     struct Case {
         const std::vector<BYTE>* item;
-        BOOL keys;
+        const wchar_t* subject;
     };
-    for (const Case& c : {Case{&copied, FALSE}, Case{&fresh, FALSE}}) {
+    for (const Case& c : {Case{&copied, L"copied"}, Case{&fresh, L"fresh"}}) {
         IMessage* m = OpenItem(*c.item);
         ASSERT_TRUE(m);
         CString names, values;
         ULONG namesTag = 0, valuesTag = 0;
-        EXPECT_EQ(c.keys, ReadPrimKeyProps(m, names, values, namesTag, valuesTag));
+        EXPECT_FALSE(ReadPrimKeyProps(m, names, values, namesTag, valuesTag));
+        LPSPropValue subject = nullptr;
+        ASSERT_EQ(S_OK, HrGetOneProp(m, PR_SUBJECT_W, &subject));
+        EXPECT_EQ(std::wstring(c.subject), subject->Value.lpszW);
+        MAPIFreeBuffer(subject);
         m->Release();
     }
+    // The item without keys was not saved again.
+    EXPECT_EQ(freshSaved, SinkItemModificationTime(fresh));
+
+    // The keys of an item a run makes while it holds the sink are the run's own: they stay.
+    sink->Pause(1);
+    const auto stored = AddItem(L"stored by a run", L"ID", L"8");
+    for (int i = 0; i < 50 && sink->Queue().GetSize() == 0; ++i) Settle();
+    ASSERT_EQ(1, sink->Queue().GetSize());
+    IMessage* m = OpenItem(stored);
+    ASSERT_TRUE(m);
+    CString names, values;
+    ULONG namesTag = 0, valuesTag = 0;
+    EXPECT_TRUE(ReadPrimKeyProps(m, names, values, namesTag, valuesTag));
+    m->Release();
+    sink->Resume();
 }
 
 }  // namespace

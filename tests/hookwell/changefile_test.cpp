@@ -261,22 +261,32 @@ TEST(ChangeQueueTest, ADeleteDropsTheEarlierChangeOfItsItemInTheSameFolderOnly) 
         const char* name;
         std::vector<CSinkEventData> queued;
         std::vector<std::wstring> left;
-        BOOL found;
+        BOOL otherFolder;  // a change of the item in another folder was met
+        bool deleteQueued;
     };
     const Case cases[] = {
-        {"same folder", {ChangeFileEvent(L"a", 5), ChangeFileEvent(L"a", 4)}, {L"a:4"}, TRUE},
+        {"same folder", {ChangeFileEvent(L"a", 5), ChangeFileEvent(L"a", 4)}, {L"a:4"}, FALSE, true},
         {"another folder", {ChangeFileEvent(L"a", 5, L"", L"", L"", L"F2"), ChangeFileEvent(L"a", 4)},
-         {L"a:5", L"a:4"}, TRUE},
-        {"no delete", {ChangeFileEvent(L"a", 5), ChangeFileEvent(L"b", 3)}, {L"a:5", L"b:3"}, FALSE},
+         {L"a:5", L"a:4"}, TRUE, true},
+        {"no delete", {ChangeFileEvent(L"a", 5), ChangeFileEvent(L"b", 3)}, {L"a:5", L"b:3"}, FALSE, false},
+        {"back in the folder after its delete",
+         {ChangeFileEvent(L"a", 5), ChangeFileEvent(L"a", 4), ChangeFileEvent(L"a", 3)}, {L"a:4", L"a:3"}, FALSE,
+         true},
+        {"the last delete covers the return before it",
+         {ChangeFileEvent(L"a", 4), ChangeFileEvent(L"a", 3), ChangeFileEvent(L"b", 5), ChangeFileEvent(L"a", 4)},
+         {L"a:4", L"b:5", L"a:4"}, FALSE, true},
     };
     for (const Case& c : cases) {
         CSinkEventDataArray queue;
         for (const auto& e : c.queued) queue.Add(e);
         CSinkEventData first;
-        EXPECT_EQ(c.found, queue.RemoveEventsOfDeletedItems(first)) << c.name;
+        EXPECT_EQ(c.otherFolder, queue.RemoveEventsOfDeletedItems(first)) << c.name;
         EXPECT_EQ(c.left, ChangeFileItems(queue)) << c.name;
-        if (c.found) {
+        if (c.deleteQueued) {
             EXPECT_EQ(L"a", std::wstring(first.entryId)) << c.name;
+            EXPECT_EQ(4, first.eventType) << c.name;
+        } else {
+            EXPECT_EQ(0, first.eventType) << c.name;
         }
     }
 }

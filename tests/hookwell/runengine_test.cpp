@@ -142,12 +142,12 @@ TEST_F(RunEngineTest, AWatchedFolderIsPausedForTheRunAndResumedOnEveryWayOut) {
     const std::wstring watch = L"GetDBFlags " + m_outlook.entryId;
     const RunCase cases[] = {
         {"load all", 0, FALSE, {}, {}, FALSE, {}, S_OK,
-         {user, L"Connect", L"Load all none", L"GetChanges", watch, L"Disconnect"}, L""},
+         {user, L"Connect", L"Load all none", L"GetChanges", L"GetChangeStamps", watch, L"Disconnect"}, L""},
         {"failing GetChanges", 1, FALSE, {}, {}, FALSE, {{L"GetChanges", {E_FAIL, L"no changes"}}}, E_FAIL,
          {user, L"Connect", L"Save all", L"GetChanges", watch, L"Disconnect"},
          L"no changes [trace info:SyncFolder::GetChanges]"},
         {"cancelled store", 1, FALSE, {}, {}, FALSE, {{L"Save", {E_ABORT, L"cancelled"}}}, E_ABORT,
-         {user, L"Connect", L"Save all", L"GetChanges", watch, L"Disconnect"}, L""},
+         {user, L"Connect", L"Save all", L"GetChanges", L"GetChangeStamps", watch, L"Disconnect"}, L""},
     };
     for (const RunCase& c : cases) {
         orvtest::RecordingDBInterface::Shared().results = c.answers;

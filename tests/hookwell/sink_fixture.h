@@ -210,6 +210,18 @@ protected:
                                             nullptr, flags, &type, reinterpret_cast<LPUNKNOWN*>(&m)));
         return m;
     }
+    // The item's PR_LAST_MODIFICATION_TIME as the stamp text of the sinks.
+    std::wstring SinkItemModificationTime(const std::vector<BYTE>& eid) {
+        IMessage* m = OpenItem(eid);
+        if (!m) return L"no item";
+        LPSPropValue time = nullptr;
+        std::wstring text = L"no time";
+        if (SUCCEEDED(HrGetOneProp(m, PR_LAST_MODIFICATION_TIME, &time)) && time)
+            text = hookwell::ModificationStampText(time->Value.ft).GetString();
+        MAPIFreeBuffer(time);
+        m->Release();
+        return text;
+    }
     void ChangeSubject(const std::vector<BYTE>& eid, const std::wstring& subject) {
         IMessage* m = OpenItem(eid, MAPI_MODIFY);
         ASSERT_TRUE(m);

@@ -1,12 +1,15 @@
 // Load all and Store all of a watched folder through the run engine with its real sink, the
 // real database interface object and item module, on every driver: the run's own writes come
 // back as no change; an edit in Outlook after the run is reported.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "hookwell/syncrun_fixture.h"
 #include "mapi/mapitest.h"
 #include "support/child_process.h"
+#include "time/clock.h"
 #include "win/message.h"
 
 namespace hookwelltest {
@@ -145,6 +148,17 @@ protected:
         }
         return {};
     }
+    // Every store notification of the changes saved so far handed to the sinks: the wait on a
+    // thread of its own while this one answers what the store's thread sends to its windows.
+    static void DeliverPendingNotifications() {
+        std::atomic<bool> done{false};
+        std::thread waiter([&] {
+            ::HrDispatchNotifications(0);
+            done = true;
+        });
+        while (!done) Pump(5);
+        waiter.join();
+    }
     // Entry id and kind of each change the sinks reported.
     std::vector<std::wstring> ReportedIds() {
         std::vector<std::wstring> out;
@@ -194,6 +208,75 @@ TEST_P(SinkSyncRunsBesideAnotherProcess, AnItemChangedByAnotherProcessDuringTheR
         const auto reported = ReportedIds();
         ASSERT_FALSE(reported.empty());
         for (const auto& change : reported) EXPECT_EQ(id + L":5", change);
+        EXPECT_EQ(0, sink->Queue().GetSize());
+        ClearReported();
+    }
+}
+
+// The run writes two items; another process edits one of them after the run's write, while
+// the run still holds the sink: that edit is reported after the run, the item only the run
+// wrote is not.
+TEST_P(SinkSyncRunsBesideAnotherProcess, AnEditOfAnItemTheRunWroteIsReportedAndTheRunsOwnWriteIsNot) {
+    ASSERT_TRUE(WatchFolder());
+    ASSERT_EQ(S_OK, m_link->SyncFolder(m_outlook.folder.get(), 0)) << orv::WideToUtf8(Boxes());
+    Pump(400);
+    // Two items of Outlook's own for the store to give their keys.
+    for (const wchar_t* subject : {L"From Outlook", L"Only stored"}) {
+        Obj item = m_outlook.folder.obj(L"Items").obj(L"Add", {_variant_t(LONG(orv::outlook::olTaskItem))});
+        ASSERT_EQ(S_OK, item.put(L"Subject", subject));
+        ASSERT_EQ(S_OK, item.call(L"Save"));
+    }
+    Pump(400);
+    ClearReported();
+    hookwell::CAdviseSink* sink = FolderSink();
+    ASSERT_TRUE(sink);
+    struct ClockBack {
+        ~ClockBack() { orv::ResetClock(); }
+    } clockBack;
+
+    struct WrittenCase {
+        const char* name;
+        int operation;               // 0 Load all, 2 Store all
+        bool rowsChanged;            // the table's rows changed first, so that the run writes both items
+        const wchar_t* edited;       // the item the other process edits during the run
+        const wchar_t* onlyWritten;  // the item only the run writes
+    };
+    for (const WrittenCase& c :
+         {WrittenCase{"Load all", 0, true, L"First row (table)", L"Second row (table)"},
+          WrittenCase{"Store all", 2, false, L"From Outlook", L"Only stored"}}) {
+        SCOPED_TRACE(c.name);
+        if (c.rowsChanged) {
+            for (const wchar_t* sql : {L"UPDATE tasks SET title = 'First row (table)' WHERE id = 1",
+                                       L"UPDATE tasks SET title = 'Second row (table)' WHERE id = 2"}) {
+                ASSERT_TRUE(m_db.ExecDirect(sql, FALSE));
+                m_db.CloseStatement();
+            }
+        }
+        std::wstring editedId, onlyWrittenId;
+        Manager()->SetRunHeldHookForTest([&] {
+            // The run has written both items; its own notifications reach the held sink first.
+            editedId = ItemId(c.edited);
+            onlyWrittenId = ItemId(c.onlyWritten);
+            ASSERT_FALSE(editedId.empty());
+            ASSERT_FALSE(onlyWrittenId.empty());
+            DeliverPendingNotifications();
+            const INT_PTR held = sink->Queue().GetSize();
+            orvtest::ChildProcess child("orv_outlook_helper", {"set", m_outlook.profile(), orv::WideToUtf8(editedId),
+                                                               "Body", "changed elsewhere"});
+            ASSERT_EQ(0, child.Started() ? child.Wait() : -1);
+            for (int i = 0; i < 150 && sink->Queue().GetSize() == held; ++i) Pump(20);
+            EXPECT_GT(sink->Queue().GetSize(), held);
+        });
+        const HRESULT hr = m_link->SyncFolder(m_outlook.folder.get(), c.operation);
+        Manager()->SetRunHeldHookForTest(nullptr);
+        EXPECT_EQ(S_OK, hr) << orv::WideToUtf8(Boxes());
+        Pump(400);
+        // The changes wait while the run's own may still come; then the queue timer flushes them.
+        orv::SetClockTime(orv::ClockNow().tv_sec + hookwell::kOwnChangeWindowSeconds + 1);
+        Manager()->SinkHandler().FlushPendingEvents();
+        const auto reported = ReportedIds();
+        EXPECT_NE(std::find(reported.begin(), reported.end(), editedId + L":5"), reported.end());
+        for (const auto& change : reported) EXPECT_EQ(editedId + L":5", change);
         EXPECT_EQ(0, sink->Queue().GetSize());
         ClearReported();
     }

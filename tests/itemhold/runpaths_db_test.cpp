@@ -19,7 +19,10 @@
 #include <vector>
 
 #include "framework/core/utilities.h"
+#include "framework/outlook/itemobjects.h"
 #include "framework/outlook/keycache.h"
+#include "mapi/mapitags.h"
+#include "mapi/mapiutil.h"
 #include "run_fixture.h"
 #include "support/test_env.h"
 
@@ -288,6 +291,37 @@ protected:
         for (VARIANT* v : {&changedIds, &deletedIds, &addedIds}) VariantClear(v);
     }
 
+    // GetChangeStamps: each entry id with its stamp.
+    std::map<std::wstring, std::wstring> ChangeStamps() {
+        std::map<std::wstring, std::wstring> stamps;
+        VARIANT ids, times;
+        VariantInit(&ids);
+        VariantInit(&times);
+        EXPECT_EQ(m_object->GetChangeStamps(&ids, &times), S_OK);
+        CStringArray idTexts, timeTexts;
+        VariantToStringArray(&ids, idTexts);
+        VariantToStringArray(&times, timeTexts);
+        EXPECT_EQ(idTexts.GetSize(), timeTexts.GetSize());
+        for (INT_PTR i = 0; i < idTexts.GetSize() && i < timeTexts.GetSize(); ++i)
+            stamps[idTexts[i].GetString()] = timeTexts[i].GetString();
+        VariantClear(&ids);
+        VariantClear(&times);
+        return stamps;
+    }
+    // The item's PR_LAST_MODIFICATION_TIME in the store, as a decimal 64-bit value.
+    std::wstring StoredModificationTime(const std::wstring& entryId) {
+        IMessage* message = GetItemMAPIMessage(ItemOf(entryId).get());
+        if (!message) return L"no message";
+        LPSPropValue prop = nullptr;
+        std::wstring text = L"no time";
+        if (SUCCEEDED(HrGetOneProp(message, PR_LAST_MODIFICATION_TIME, &prop)) && prop)
+            text = std::to_wstring((static_cast<ULONGLONG>(prop->Value.ft.dwHighDateTime) << 32) |
+                                   prop->Value.ft.dwLowDateTime);
+        MAPIFreeBuffer(prop);
+        message->Release();
+        return text;
+    }
+
     CheckListSink m_checkList{m_sink};
     KeySource m_keys = KeySource::Statement;
 };
@@ -308,6 +342,20 @@ TEST_P(RunPaths, LoadAllIntoAnEmptyFolderMakesAnItemOfEveryRowCarryingItsKey) {
     EXPECT_EQ(StatusesStarting(L"Inserted: ").size(), 3u);
     EXPECT_EQ(Rows(), rows);
     EXPECT_EQ(DisconnectedItems(), 3);
+}
+
+// Every item a run saved comes back with the time its last save gave it, the time the store
+// keeps; a blocked change log keeps none.
+TEST_P(RunPaths, TheItemsARunSavedComeBackWithTheTimesOfTheirLastSave) {
+    AddRow(1, L"first");
+    AddRow(2, L"second");
+    Connected();
+    ASSERT_EQ(LoadRun(), S_OK) << orv::WideToUtf8(ErrorDescription());
+    const auto stamps = ChangeStamps();
+    EXPECT_EQ(stamps.size(), 2u);
+    for (const auto& [entryId, stamp] : stamps) EXPECT_EQ(StoredModificationTime(entryId), stamp);
+    ASSERT_EQ(m_object->BlockChangesLog(), S_OK);
+    EXPECT_TRUE(ChangeStamps().empty());
 }
 
 // Matching, changed and extra items: the rows update or make items; the extra item (a key no

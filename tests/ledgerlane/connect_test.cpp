@@ -163,13 +163,15 @@ TEST_F(ConnectToItemModule, ForwardsTheRunMethodsWithTheirArguments) {
     SysFreeString(format);
     EXPECT_EQ(m_object->BlockChangesLog(), S_OK);
     EXPECT_EQ(m_object->GetChanges(nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(m_object->GetChangeStamps(nullptr, nullptr), S_OK);
 
     m_app->WriteProfileString(m_section, L"Options", L"0,0,0,,,0,1");
     ASSERT_EQ(ConnectFolder(), S_OK);
     EXPECT_EQ(m_object->SavePerItem(m_folder.get(), &list, &list), S_OK);
     const std::vector<std::wstring> runs{L"Load all", L"LoadPerItem array1", L"Save selected",
                                          L"SavePerItem array1 missing", L"LoadDBChanges id array1 missing",
-                                         L"BlockChangesLog", L"GetChanges", L"SavePerItem array1 array1"};
+                                         L"BlockChangesLog", L"GetChanges", L"GetChangeStamps",
+                                         L"SavePerItem array1 array1"};
     std::vector<std::wstring> seen;
     for (const auto& call : RecordingItemhold::Calls())
         if (call.rfind(L"Set", 0) != 0 && call != L"Advise" && call.rfind(L"Connect", 0) != 0 && call != L"Disconnect")

@@ -74,6 +74,7 @@ TEST_F(DBInterfaceObject, NamesItsMembersByTheirDispids) {
         {L"GetAllLinkedFolders", 15}, {L"StartMailing", 16}, {L"BeforeExit", 17},     {L"GetHWNDParent", 18},
         {L"GetChanges", 19},     {L"BlockChangesLog", 20},  {L"GetAutoDetectSQL", 21}, {L"LogMessage", 22},
         {L"LoadDBChanges", 23},  {L"SetRunOutside", 24},    {L"KeepProgressOpen", 25}, {L"CancelAll", 26},
+        {L"GetChangeStamps", 27},
     };
     for (const auto& [name, expected] : members) {
         DISPID id = DISPID_UNKNOWN;

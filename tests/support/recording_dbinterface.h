@@ -175,6 +175,7 @@ public:
     }
     STDMETHOD(GetChanges)(VARIANT*, VARIANT*, VARIANT*) override { return Record(L"GetChanges"); }
     STDMETHOD(BlockChangesLog)() override { return Record(L"BlockChangesLog"); }
+    STDMETHOD(GetChangeStamps)(VARIANT*, VARIANT*) override { return Record(L"GetChangeStamps"); }
     STDMETHOD(GetAutoDetectSQL)(IDispatch*, BSTR*, BSTR*) override { return E_NOTIMPL; }
     STDMETHOD(LogMessage)(BSTR* text, int status) override {
         return Record(L"LogMessage " + Text(text) + L" " + std::to_wstring(status), L"LogMessage");

@@ -125,6 +125,7 @@ public:
     }
     STDMETHOD(GetChanges)(VARIANT*, VARIANT*, VARIANT*) override { return Record(L"GetChanges"); }
     STDMETHOD(BlockChangesLog)() override { return Record(L"BlockChangesLog"); }
+    STDMETHOD(GetChangeStamps)(VARIANT*, VARIANT*) override { return Record(L"GetChangeStamps"); }
     STDMETHOD(LoadDBChanges)(IDispatch*, BSTR* format, VARIANT* load, VARIANT* del) override {
         Record(L"LoadDBChanges " + Text(format) + L" " + Kind(load) + L" " + Kind(del));
         return Run();
