@@ -68,6 +68,8 @@ BOOL CEventManager::EnsureWindow() {
         ::SetTimer(GetSafeHwnd(), kQueueTimer, kQueueTimerMs, nullptr);
         SetOfflineCheckTimer(1000);
         m_dbChangesHandler.StopAll();
+        // The database changes taken before a stop come first.
+        ReplayDBChangeJournal();
         m_dbChangesHandler.SetWindow(GetSafeHwnd());
         m_sinkHandler.Close();
         IDispatch* nameSpace = nullptr;
@@ -132,7 +134,19 @@ void CEventManager::OnTimer(UINT_PTR id) {
         } catch (_com_error&) {
             // The texts stay queued for the next tick.
         }
+        // -- database changes: one folder's group per tick
+        try {
+            ProcessDBChanges();
+        } catch (_com_error&) {
+            // The group's run reported its own error; the busy mark is clear again.
+        }
+        // --
     }
+    // -- database changes: the offline check's answer reaches the workers of folders that
+    // record offline
+    if (id == kOfflineCheckTimer && m_dbChangesHandler.HasOfflineRecording())
+        m_dbChangesHandler.SetOutlookOffline(m_outlookOffline);
+    // --
 }
 
 // ---- the database interface object -------------------------------------------------------------
@@ -252,12 +266,7 @@ LRESULT CEventManager::OnSinkEventData(WPARAM, LPARAM lParam) {
 }
 
 LRESULT CEventManager::OnDBChangesData(WPARAM, LPARAM lParam) {
-    if (auto* records = reinterpret_cast<CDBChangeRecordArray*>(lParam)) {
-        CSingleLock lock(&m_dbChanges.m_lock, TRUE);
-        CSingleLock sourceLock(&records->m_lock, TRUE);
-        for (INT_PTR i = 0; i < records->GetSize(); ++i) m_dbChanges.Add((*records)[i]);
-    }
-    return 15;
+    return QueueDBChanges(reinterpret_cast<CDBChangeRecordArray*>(lParam));
 }
 
 LRESULT CEventManager::OnDBChangesError(WPARAM wParam, LPARAM lParam) {
