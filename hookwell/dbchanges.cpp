@@ -278,8 +278,9 @@ BOOL CDBChangesThread::RunCycle(const CDBChangesThreadParams& params, BOOL wait)
         if (records.GetSize() > 0 && m_window) {
             const LRESULT answer = ::SendMessageW(m_window, WM_DBCHANGESDATA, 0, reinterpret_cast<LPARAM>(&records));
             if (answer == kDBChangesTaken && !params.updateSql.IsEmpty()) {
-                // One short statement per row, run directly: a stop is seen between rows, and the
-                // statement time-out bounds each.
+                // One short statement per row, run directly on this thread: a stop is seen
+                // between rows, and the statement time-out bounds each.
+                sql.SetAsyncExecution(FALSE);
                 for (INT_PTR i = 0; i < records.GetSize() && !IsStopRequested(); ++i) {
                     CString update = params.updateSql;
                     // (the other placeholders as the detection SQL had them)
