@@ -6,6 +6,7 @@
 #include "base/exceptions.h"
 #include "base/file.h"
 #include "framework/core/errortexts.h"
+#include "hookwell/archivefile.h"
 #include "time/clock.h"
 
 namespace hookwell {
@@ -80,26 +81,8 @@ void CSinkEventDataArray::Serialize(CArchive& ar) {
 
 BOOL CSinkEventDataArray::Load(LPCTSTR path, CString& error) {
     CSingleLock lock(&m_lock, TRUE);
-    CFile file;
-    CFileException openError;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary, &openError)) {
-        error = openError.GetErrorMessageText();
-        return FALSE;
-    }
     CSinkEventDataArray read;
-    try {
-        CArchive ar(&file, CArchive::load);
-        ar.m_strFileName = file.GetFilePath();
-        read.Serialize(ar);
-        BYTE extra = 0;
-        if (ar.Read(&extra, 1) != 0) AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
-        ar.Close();
-        file.Close();
-    } catch (CException* e) {
-        GetExceptionText(error, e, nullptr, TRUE);
-        file.Abort();
-        return FALSE;
-    }
+    if (!ReadArchiveFile(path, error, [&read](CArchive& ar) { read.Serialize(ar); })) return FALSE;
     const ULONGLONG loaded = SinkEventNow();
     for (INT_PTR i = 0; i < read.GetSize(); ++i) read[i].time = loaded;
     Copy(read);
@@ -108,24 +91,7 @@ BOOL CSinkEventDataArray::Load(LPCTSTR path, CString& error) {
 
 BOOL CSinkEventDataArray::Save(LPCTSTR path, CString& error) {
     CSingleLock lock(&m_lock, TRUE);
-    CAtomicFile file;
-    CFileException openError;
-    if (!file.Open(path, CFile::modeWrite | CFile::typeBinary, &openError)) {
-        error = openError.GetErrorMessageText();
-        return FALSE;
-    }
-    try {
-        CArchive ar(&file, CArchive::store);
-        ar.m_strFileName = file.GetFilePath();
-        Serialize(ar);
-        ar.Close();
-        file.Commit();
-    } catch (CException* e) {
-        GetExceptionText(error, e, nullptr, TRUE);
-        file.Abort();
-        return FALSE;
-    }
-    return TRUE;
+    return WriteArchiveFile(path, error, [this](CArchive& ar) { Serialize(ar); });
 }
 
 bool CSinkEventData::SameEvent(const CSinkEventData& other) const {

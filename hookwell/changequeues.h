@@ -30,10 +30,17 @@
 //   newer than the limit (when given): under the source's lock the deleted items' changes are
 //   dropped first; while a delete is queued, the batch begins with it and changes queued
 //   before it stay; changes of another folder (EntryID and StoreID compared exactly) stay.
-// - CDBChangeRecord: one detected database change: the folder's EntryID and StoreID, the key
-//   text, a one-character operation code and two further texts; CDBChangeRecordArray: an
-//   array of them with its own lock. MoveFirstGroup(target): under the lock, moves the
-//   leading run of records of one folder, in order.
+// - CDBChangeRecord: one detected database change (one row of a link's detection SQL): the
+//   folder's EntryID and StoreID, the transaction number (column 1), the operation ('i'
+//   inserted, 'u' updated, 'd' deleted, 'r' reload the folder; any other letter is carried
+//   and skipped), and the names and values of the key columns (columns 3 to n), each joined
+//   with one tab. CDBChangeRecordArray: an array of them with its own lock.
+//   MoveFirstGroup(target): under the lock, moves the leading run of records of one folder,
+//   in order. Serialize writes or reads the array (the database change journal,
+//   dbchangejournal.h). AddDBChangeRecord appends the record of one row of a detection
+//   result (column names and the row's values; FALSE, nothing appended, when the row's value
+//   count is not the column count or there are fewer than two columns)
+//   (dbchangerecords.cpp).
 #pragma once
 
 #include "base/collections.h"
@@ -83,16 +90,24 @@ void MoveDueSinkEvents(CSinkEventDataArray& source, CSinkEventDataArray& target,
 struct CDBChangeRecord {
     CString folderEntryId;
     CString folderStoreId;
-    CString key;
+    CString transactionNr;
     wchar_t operation = 0;
-    CString text1;
-    CString text2;
+    CString keyNames;
+    CString keyValues;
+
+    bool SameFolder(const CString& entry, const CString& store) const {
+        return folderEntryId == entry && folderStoreId == store;
+    }
 };
 
 class CDBChangeRecordArray : public CArray<CDBChangeRecord, const CDBChangeRecord&> {
 public:
     CCriticalSection m_lock;
     void MoveFirstGroup(CDBChangeRecordArray& target);
+    void Serialize(CArchive& ar);
 };
+
+BOOL AddDBChangeRecord(CDBChangeRecordArray& records, const CStringArray& names, const CStringArray& values,
+                       LPCTSTR folderEntryId, LPCTSTR storeId);
 
 }  // namespace hookwell

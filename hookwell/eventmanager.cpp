@@ -68,6 +68,8 @@ BOOL CEventManager::EnsureWindow() {
         ::SetTimer(GetSafeHwnd(), kQueueTimer, kQueueTimerMs, nullptr);
         SetOfflineCheckTimer(1000);
         m_dbChangesHandler.StopAll();
+        // The database changes taken before a stop come first.
+        ReplayDBChangeJournal();
         m_dbChangesHandler.SetWindow(GetSafeHwnd());
         m_sinkHandler.Close();
         IDispatch* nameSpace = nullptr;
@@ -134,6 +136,26 @@ void CEventManager::OnTimer(UINT_PTR id) {
         } catch (_com_error&) {
             // The texts stay queued for the next tick.
         }
+        // -- database changes: one folder's group per tick
+        try {
+            ProcessDBChanges();
+        } catch (_com_error&) {
+            // The group's run reported its own error; the busy mark is clear again.
+        }
+        // --
+    }
+    if (id == kOfflineCheckTimer) {
+        // The offline check: Outlook is asked once, and only when a folder's detection pauses
+        // while Outlook is offline; its answer reaches every such detection. After the first
+        // check the timer runs every 30 seconds.
+        if (m_dbChangesHandler.HasOfflineRecording()) {
+            try {
+                m_dbChangesHandler.SetOutlookOffline(IsOutlookOffline(nullptr));
+            } catch (_com_error&) {
+                // The last answer stays.
+            }
+        }
+        if (m_offlinePeriod == 1000) SetOfflineCheckTimer(30000);
     }
 }
 
@@ -254,12 +276,7 @@ LRESULT CEventManager::OnSinkEventData(WPARAM, LPARAM lParam) {
 }
 
 LRESULT CEventManager::OnDBChangesData(WPARAM, LPARAM lParam) {
-    if (auto* records = reinterpret_cast<CDBChangeRecordArray*>(lParam)) {
-        CSingleLock lock(&m_dbChanges.m_lock, TRUE);
-        CSingleLock sourceLock(&records->m_lock, TRUE);
-        for (INT_PTR i = 0; i < records->GetSize(); ++i) m_dbChanges.Add((*records)[i]);
-    }
-    return 15;
+    return QueueDBChanges(reinterpret_cast<CDBChangeRecordArray*>(lParam));
 }
 
 LRESULT CEventManager::OnDBChangesError(WPARAM wParam, LPARAM lParam) {

@@ -318,6 +318,35 @@ public:
 private:
     CMapStringToString m_previousSelection;
 
+    // ---- database changes (dbchangeload.cpp) ------------------------------------------------
+public:
+    // WM_DBCHANGESDATA: the records are appended to the queue and the queue is written to the
+    // database change journal (dbchangejournal.h) before the answer 15; when the journal
+    // cannot be written nothing is queued and the answer is 0, so the worker marks nothing
+    // and finds the rows again.
+    LRESULT QueueDBChanges(CDBChangeRecordArray* records);
+    // One step of the queue timer: the first group of one folder is loaded (operation 5 with
+    // the keys of its "i"/"u" and "d" records) or, at an "r", the whole folder is loaded once;
+    // other operations are skipped. The group leaves the journal after its run returned. A
+    // folder that cannot be opened keeps its group for later steps for
+    // kDBChangeRetrySeconds from its first failure; then the group is dropped and every
+    // dropped change is logged, as are those of a run that failed.
+    void ProcessDBChanges();
+    // At the window's start: the queue becomes what the journal holds; a damaged journal is
+    // set aside (logged) and the queue starts empty. FALSE for a damaged journal.
+    BOOL ReplayDBChangeJournal();
+    CString GetDBChangeJournalFile() const { return m_dbJournalPath; }
+    static constexpr ULONGLONG kDBChangeRetrySeconds = 300;
+
+private:
+    BOOL WriteDBChangeJournal(CString& error);
+    void RequeueDBChangeGroup(CDBChangeRecordArray& group);
+    void LogDroppedDBChanges(const CDBChangeRecordArray& group, LPCWSTR reason);
+
+    CDBChangeRecordArray m_dbInFlight;
+    CString m_dbJournalPath;
+    std::map<std::wstring, ULONGLONG> m_dbFolderFailedSince;
+
     DECLARE_MESSAGE_MAP()
 };
 

@@ -516,3 +516,26 @@ def pngimage():
 
 hookwelltext()
 pngimage()
+
+
+# ---- dbchangejournal: the database change journal (count, then per change the folder's
+# EntryID and StoreID, the transaction number, the operation (2 bytes), key names and values)
+def dbchangejournal():
+    def change(folder, nr, op, names, values):
+        return wide(folder) + wide("0002") + wide(nr) + struct.pack("<H", ord(op)) + wide(names) + wide(values)
+    put("dbchangejournal", "empty", u16(0))
+    put("dbchangejournal", "two", u16(2) + change("0A1B", "17", "u", "CustomerNo\tBranch", "42\tB")
+        + change("0A1C", "O'Neil", "d", "ID", "Caf\u00e9"))
+    put("dbchangejournal", "lyingcount", u16(0xFFFF) + u32(0xFFFFFFFF) + u64(1 << 40) + change("A", "1", "r", "", ""))
+
+
+# ---- detectionresult: column names, then rows, values split by 0x1F, one line each
+def detectionresult():
+    put("detectionresult", "keys", "id\x1fop\x1fCustomerNo\x1fBranch\n17\x1fUpdate\x1f42\x1fB\n18\x1f\x1f1\x1fA".encode())
+    put("detectionresult", "operations", "id\x1fop\nI\x1fI\n2\x1finsert\n3\x1fDelete\n4\x1fX\n5\x1fr".encode())
+    put("detectionresult", "wrongcount", "id\x1fop\x1fk\n1\x1fu\n2\x1fu\x1f3\x1f4".encode())
+    put("detectionresult", "onecolumn", "id\n1\n2".encode())
+
+
+dbchangejournal()
+detectionresult()

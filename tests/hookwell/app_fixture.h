@@ -7,6 +7,8 @@
 #include "com/comruntime.h"
 #include "framework/core/adminoptions.h"
 #include "hookwell/hookwellapp.h"
+#include "hookwell/dbchangejournal.h"
+#include "process/fileapi.h"
 #include "ledgerlane/dbi_helpers.h"
 #include "support/module_app_test.h"
 #include "support/scoped_home.h"
@@ -22,8 +24,14 @@ protected:
         ModuleAppTest::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(m_app->WriteProfileInt(GetAdminOptionsSection(), L"BlockMessageBox", 0));
+        // -- database changes: no journal of an earlier test in the process's temporary folder
+        ::DeleteFileW(hookwell::GetDBChangeJournalPath());
+        // --
     }
     void TearDown() override {
+        // -- database changes
+        ::DeleteFileW(hookwell::GetDBChangeJournalPath());
+        // --
         ModuleAppTest::TearDown();
         CoUninitialize();
     }

@@ -57,7 +57,7 @@ TEST_F(EventManagerTest, ChangesAndRecordsSentFromAnotherThreadAreCopiedIntoTheQ
     hookwell::CDBChangeRecordArray records;
     hookwell::CDBChangeRecord record;
     record.folderEntryId = L"F";
-    record.key = L"7";
+    record.keyValues = L"7";
     record.operation = L'U';
     records.Add(record);
     records.Add(record);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "hookwell/modulestate.h"
 #include "hookwell/profile_fixture.h"
 #include "process/process.h"
 #include "registry/winreg.h"
@@ -208,6 +209,29 @@ TEST_F(OutlookChangeQueueTest, OutlookIsOfflineWhenItSaysSoOrItsExchangeConnecti
         EXPECT_EQ(c.expected, m_manager->IsOutlookOffline(nullptr));
         EXPECT_EQ(c.expected, m_manager->GetOutlookOffline());
     }
+}
+
+// Timer 300: a detection that pauses while Outlook is offline learns Outlook's state at each
+// check; after the first check the timer runs every 30 seconds.
+TEST_F(OutlookChangeQueueTest, TheOfflineCheckTellsDetectionThatPausesOfflineWhatOutlookSays) {
+    HANDLE exec = hookwell::ExecDBChangesEvent();
+    const bool wasSet = WaitForSingleObject(exec, 0) == WAIT_OBJECT_0;
+    ResetEvent(exec);  // no detection query runs in this test
+    hookwell::CDBChangesHandler& detection = m_manager->DBChangesHandler();
+    ASSERT_TRUE(detection.StartDetection(m_folderId.c_str(), m_storeId.c_str(), hookwell::CDynWhereParamEx(), TRUE));
+    hookwell::CDBChangesThread* worker = detection.FindThread(m_folderId.c_str(), m_storeId.c_str());
+    ASSERT_NE(nullptr, worker);
+    EXPECT_TRUE(worker->IsOutlookOffline());  // paused until the first check
+    EXPECT_EQ(1000u, m_manager->GetOfflineCheckPeriod());
+    for (const bool offline : {false, true, false}) {
+        SCOPED_TRACE(offline);
+        GoOffline(offline);
+        ::SendMessageW(m_manager->GetSafeHwnd(), WM_TIMER, hookwell::kOfflineCheckTimer, 0);
+        EXPECT_EQ(offline ? TRUE : FALSE, worker->IsOutlookOffline());
+        EXPECT_EQ(30000u, m_manager->GetOfflineCheckPeriod());
+    }
+    detection.StopAll();
+    if (wasSet) SetEvent(exec);
 }
 
 TEST_F(OutlookChangeQueueTest, OfflineAFolderThatDoesNotRecordOfflineStoresDirectly) {

@@ -66,6 +66,9 @@ TEST_P(OutlookQueueRuns, AQueuedDeleteRemovesTheRowByTheKeyHandedOverAndAModific
                                           nullptr, FALSE, nullptr))
         << orv::WideToUtf8(Boxes());
     ASSERT_EQ(Subjects(), (std::vector<std::wstring>{L"First row", L"Second row"}));
+    // The start and the run watched the linked folder; its sink is taken off, so that the queue
+    // holds only the changes this test puts there.
+    Manager()->SinkHandler().RemoveAllSinks();
 
     // The deleted item's key leaves it with the item: only the change knows it.
     std::wstring secondId;
