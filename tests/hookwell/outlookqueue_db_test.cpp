@@ -66,9 +66,13 @@ TEST_P(OutlookQueueRuns, AQueuedDeleteRemovesTheRowByTheKeyHandedOverAndAModific
                                           nullptr, FALSE, nullptr))
         << orv::WideToUtf8(Boxes());
     ASSERT_EQ(Subjects(), (std::vector<std::wstring>{L"First row", L"Second row"}));
-    // The start and the run watched the linked folder; its sink is taken off, so that the queue
-    // holds only the changes this test puts there.
+    // The start and the run watched the linked folder; its sink is taken off and what it queued
+    // is dropped, so that the queue holds only the changes this test puts there.
     Manager()->SinkHandler().RemoveAllSinks();
+    {
+        CSingleLock lock(&Manager()->ChangeQueue().m_lock, TRUE);
+        Manager()->ChangeQueue().RemoveAll();
+    }
 
     // The deleted item's key leaves it with the item: only the change knows it.
     std::wstring secondId;
@@ -86,9 +90,14 @@ TEST_P(OutlookQueueRuns, AQueuedDeleteRemovesTheRowByTheKeyHandedOverAndAModific
                    CPrimKeyCache(names, values, L"Second row"));
     bool handedOver = false;
     Manager()->SetOutlookStoreHookForTest([&] { handedOver = handedOver || QueueTempSectionExists(); });
-    // The delete's batch first, then the modification queued before it.
-    Manager()->ProcessOutlookChanges();
-    Manager()->ProcessOutlookChanges();
+    // The delete's batch first, then the modification queued before it (a run watches the
+    // folder again after it, and what its sink reports joins the queue: ticks go on until the
+    // queue is empty).
+    for (int tick = 0; tick < 10; ++tick) {
+        Manager()->ProcessOutlookChanges();
+        CSingleLock lock(&queue.m_lock, TRUE);
+        if (queue.GetSize() == 0) break;
+    }
     Manager()->SetOutlookStoreHookForTest(nullptr);
     EXPECT_TRUE(handedOver);
     EXPECT_FALSE(QueueTempSectionExists());
