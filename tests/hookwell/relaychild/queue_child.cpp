@@ -157,6 +157,7 @@ int main(int argc, char** argv) {
     nameSpace->Release();
     outlook->Release();
     if (!realObjects) orvtest::RecordingDBInterface::Revoke();
+    if (realObjects) RevokeCryptoClass();
     app.ExitInstance();
     MAPIUninitialize();
     CoUninitialize();
