@@ -86,9 +86,44 @@ bool PeerIsThisUser(int fd, DWORD& pid) {
 
 // ---- connections --------------------------------------------------------------------------
 
+// References to this process's own objects that a message carried back, taken as it arrived:
+// they keep each object alive until the message is read, even when the peer's release of the
+// same references is served first.
+class HeldRefs {
+public:
+    HeldRefs() = default;
+    HeldRefs(HeldRefs&& o) noexcept : m_refs(std::move(o.m_refs)) { o.m_refs.clear(); }
+    HeldRefs& operator=(HeldRefs&& o) noexcept {
+        if (this != &o) {
+            Drop();
+            m_refs = std::move(o.m_refs);
+            o.m_refs.clear();
+        }
+        return *this;
+    }
+    ~HeldRefs() { Drop(); }
+    // Takes a reference of its own (once per object).
+    void Hold(uint64_t object, IUnknown* identity) {
+        if (m_refs.emplace(object, identity).second) identity->AddRef();
+    }
+    // The held identity of the object, or NULL (no reference added).
+    IUnknown* Find(uint64_t object) const {
+        auto it = m_refs.find(object);
+        return it == m_refs.end() ? nullptr : it->second;
+    }
+
+private:
+    void Drop() {
+        for (auto& [id, identity] : m_refs) identity->Release();
+        m_refs.clear();
+    }
+    std::map<uint64_t, IUnknown*> m_refs;
+};
+
 struct Pending {
     HANDLE event = nullptr;
     std::vector<uint8_t> body;
+    HeldRefs held;
     bool dead = false;
 };
 
@@ -136,6 +171,9 @@ struct State {
     uint64_t nextConnection = 1;
     std::atomic<uint64_t> nextCall{1};
     std::once_flag listening;
+    // Calls posted to an apartment window and not yet run. They are held here, not by the
+    // message, so that a window or thread that ends first leaves nothing unowned.
+    std::map<const void*, std::shared_ptr<void>> queued;
 };
 State& S() {
     static auto* s = new State;  // kept to the end: reader threads may outlive main
@@ -152,13 +190,37 @@ struct Job {
     // A job without body drops a dead connection's references to one object.
     uint64_t object = 0;
     uint32_t count = 0;
+    HeldRefs held;  // own objects the body names, held since it arrived
 };
 void RunJob(Job& job);
 
+// Posts the job to the apartment window; false when the window is gone (the job is dropped).
+bool PostJob(HWND owner, std::unique_ptr<Job> job) {
+    if (!owner) return false;
+    const Job* key = job.get();
+    State& s = S();
+    {
+        std::lock_guard<std::mutex> lock(s.lock);
+        s.queued.emplace(key, std::shared_ptr<Job>(std::move(job)));
+    }
+    if (PostMessageW(owner, kRunCall, 0, reinterpret_cast<LPARAM>(key))) return true;
+    std::lock_guard<std::mutex> lock(s.lock);
+    s.queued.erase(key);
+    return false;
+}
+
 LRESULT ApartmentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == kRunCall) {
-        std::unique_ptr<Job> job(reinterpret_cast<Job*>(lParam));
-        RunJob(*job);
+        std::shared_ptr<void> held;
+        {
+            State& s = S();
+            std::lock_guard<std::mutex> lock(s.lock);
+            auto it = s.queued.find(reinterpret_cast<const void*>(lParam));
+            if (it == s.queued.end()) return 0;
+            held = std::move(it->second);
+            s.queued.erase(it);
+        }
+        RunJob(*static_cast<Job*>(held.get()));
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -206,8 +268,10 @@ void WaitServing(HANDLE event) {
     if (quit) PostQuitMessage(quitCode);
 }
 
-// Sends a call and waits for its answer (the body of the reply).
-HRESULT Roundtrip(Connection& c, const wire::Writer& w, uint64_t call, std::vector<uint8_t>& reply) {
+// Sends a call and waits for its answer (the body of the reply, and the references to this
+// process's objects that it carries, held until it is read).
+HRESULT Roundtrip(Connection& c, const wire::Writer& w, uint64_t call, std::vector<uint8_t>& reply,
+                  HeldRefs* held = nullptr) {
     Pending p;
     p.event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     {
@@ -227,6 +291,7 @@ HRESULT Roundtrip(Connection& c, const wire::Writer& w, uint64_t call, std::vect
     CloseHandle(p.event);
     if (p.dead) return RPC_S_SERVER_UNAVAILABLE;
     reply = std::move(p.body);
+    if (held) *held = std::move(p.held);
     return S_OK;
 }
 
@@ -363,9 +428,14 @@ public:
         State& s = S();
         std::lock_guard<std::mutex> lock(s.lock);
         auto it = s.exports.find(ref.object);
-        if (it != s.exports.end()) ++it->second.refs[m_connection];
+        if (it != s.exports.end()) {
+            ++it->second.refs[m_connection];
+            held.Hold(ref.object, it->second.identity);
+        }
         return true;
     }
+
+    HeldRefs held;
 
 private:
     uint64_t m_connection;
@@ -375,6 +445,8 @@ private:
 class Marshal final : public wire::RefMarshal {
 public:
     explicit Marshal(ConnectionPtr c) : m_c(std::move(c)) {}
+    // The references the message being read was given as it arrived (see HeldRefs).
+    void Use(const HeldRefs* held) { m_held = held; }
 
     wire::RemoteRef Out(IUnknown* object) override {
         if (auto* proxy = dynamic_cast<Proxy*>(object)) {
@@ -436,8 +508,9 @@ public:
                 State& s = S();
                 std::lock_guard<std::mutex> lock(s.lock);
                 auto it = s.exports.find(ref.object);
-                if (it == s.exports.end()) return false;
-                identity = it->second.identity;
+                if (it != s.exports.end()) identity = it->second.identity;
+                else if (m_held) identity = m_held->Find(ref.object);
+                if (!identity) return false;
                 identity->AddRef();
             }
             identity->QueryInterface(dispatch ? IID_IDispatch : IID_IUnknown, reinterpret_cast<void**>(out));
@@ -460,6 +533,7 @@ public:
 
 private:
     ConnectionPtr m_c;
+    const HeldRefs* m_held = nullptr;
 };
 
 // ---- rich error information as it travels -------------------------------------------------
@@ -612,8 +686,10 @@ STDMETHODIMP Proxy::Invoke(DISPID id, REFIID, LCID lcid, WORD flags, DISPPARAMS*
     wire::WriteHeader(w, wire::Kind::Invoke, call);
     wire::WriteInvoke(w, m_object, id, lcid, flags, *params, result != nullptr);
     std::vector<uint8_t> reply;
-    hr = Roundtrip(*m_c, w, call, reply);
+    HeldRefs held;
+    hr = Roundtrip(*m_c, w, call, reply, &held);
     if (FAILED(hr)) return hr;
+    marshal.Use(&held);
     wire::Reader r(reply.data(), reply.size(), &marshal);
     hr = ReadReplyHeader(r);
     wire::InvokeAnswer answer;
@@ -741,6 +817,7 @@ void RunJob(Job& job) {
         return;
     }
     Marshal marshal(c);
+    marshal.Use(&job.held);
     wire::Reader r(job.body.data(), job.body.size(), &marshal);
     wire::Header h;
     if (!wire::ReadHeader(r, h)) return;
@@ -879,18 +956,21 @@ void EndConnection(const ConnectionPtr& c) {
 // that serves its object.
 void DropReferencesOf(const ConnectionPtr& c) {
     std::this_thread::sleep_for(std::chrono::milliseconds(g_deadPeerGraceMs.load()));
-    std::vector<std::pair<HWND, Job*>> jobs;
+    std::vector<std::pair<HWND, std::unique_ptr<Job>>> jobs;
     {
         State& s = S();
         std::lock_guard<std::mutex> lock(s.lock);
         for (auto& [id, e] : s.exports) {
             auto held = e.refs.find(c->id);
             if (held == e.refs.end()) continue;
-            jobs.emplace_back(e.owner, new Job{c, {}, id, held->second});
+            auto job = std::make_unique<Job>();
+            job->connection = c;
+            job->object = id;
+            job->count = held->second;
+            jobs.emplace_back(e.owner, std::move(job));
         }
     }
-    for (auto& [owner, job] : jobs)
-        if (!PostMessageW(owner, kRunCall, 0, reinterpret_cast<LPARAM>(job))) delete job;
+    for (auto& [owner, job] : jobs) PostJob(owner, std::move(job));
 }
 
 void ReadLoop(ConnectionPtr c) {
@@ -910,14 +990,17 @@ void ReadLoop(ConnectionPtr c) {
             auto it = c->pending.find(h.call);
             if (it != c->pending.end()) {
                 it->second->body = std::move(body);
+                it->second->held = std::move(arrivals.held);
                 SetEvent(it->second->event);
             }
             continue;
         }
         const HWND owner = CallOwner(h, body);
-        auto* job = new Job{c, std::move(body)};
-        if (owner && PostMessageW(owner, kRunCall, 0, reinterpret_cast<LPARAM>(job))) continue;
-        delete job;
+        auto job = std::make_unique<Job>();
+        job->connection = c;
+        job->body = std::move(body);
+        job->held = std::move(arrivals.held);
+        if (PostJob(owner, std::move(job))) continue;
         if (h.kind == wire::Kind::Release) continue;
         const HRESULT hr = h.kind == wire::Kind::Create   ? CO_E_SERVER_STOPPING
                            : h.kind == wire::Kind::Active ? MK_E_UNAVAILABLE
@@ -1030,8 +1113,10 @@ HRESULT RequestOn(const ConnectionPtr& c, wire::Kind kind, REFCLSID clsid, REFII
     wire::WriteHeader(w, kind, call);
     w.Guid(clsid);
     std::vector<uint8_t> reply;
-    HRESULT hr = Roundtrip(*c, w, call, reply);
+    HeldRefs held;
+    HRESULT hr = Roundtrip(*c, w, call, reply, &held);
     if (FAILED(hr)) return hr;
+    marshal.Use(&held);
     wire::Reader r(reply.data(), reply.size(), &marshal);
     hr = ReadReplyHeader(r);
     IUnknown* unk = nullptr;

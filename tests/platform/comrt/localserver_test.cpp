@@ -374,6 +374,53 @@ TEST_F(LocalServerTest, EveryVariantTypeCrossesAndComesBack) {
     thing->Release();
 }
 
+// A timer whose handler is slow keeps the waiting caller busy, so that a release that comes
+// just after an answer is often served before the answer is seen.
+LRESULT CALLBACK SlowTimerProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_TIMER) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return 0;
+    }
+    return DefWindowProcW(h, msg, w, l);
+}
+
+// The peer's release of an echoed reference can be served before the echo is read; the
+// echo must still name this process's live object.
+TEST_F(LocalServerTest, OwnObjectEchoedBackStaysAliveWhileItsReleaseRacesTheAnswer) {
+    IDispatch* thing = Create();
+    ASSERT_NE(thing, nullptr);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = SlowTimerProc;
+    wc.lpszClassName = L"LocalServerTestSlowTimer";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    SetTimer(window, 1, 1, nullptr);
+    PingSink sink;
+    for (int i = 0; i < 300; ++i) {
+        VARIANT v;
+        VariantInit(&v);
+        sink.AddRef();
+        if (i % 2) {
+            v.vt = VT_UNKNOWN;
+            v.punkVal = &sink;
+        } else {
+            v.vt = VT_DISPATCH;
+            v.pdispVal = &sink;
+        }
+        VARIANT back;
+        VariantInit(&back);
+        ASSERT_EQ(Call(thing, kEcho, {v}, &back), S_OK) << i;
+        EXPECT_EQ(back.punkVal, static_cast<IUnknown*>(&sink)) << i;
+        VariantClear(&back);
+        VariantClear(&v);
+    }
+    KillTimer(window, 1);
+    DestroyWindow(window);
+    thing->Release();
+    EXPECT_TRUE(PumpUntil([&] { return sink.refs == 1u; })) << "the server released what it was given";
+}
+
 TEST_F(LocalServerTest, ByReferenceValuesAreWrittenBack) {
     IDispatch* thing = Create();
     ASSERT_NE(thing, nullptr);
