@@ -162,7 +162,12 @@ await_tree asan
 stage "tests: asan"
 ctest_tree build-asan -E '[.]' >"$work/asan-ctest.log" 2>&1 &
 asan_ctest=$!
-bash scripts/run-whole.sh build-asan || status=1
+# The kill-and-rerun cases (a child process killed at each named point of a run, then the run
+# again) are most of the sanitizer stage's work. They run on every driver in the plain tree
+# above; here on SQLite3 only: what they check under the sanitizers is this system's code on the
+# way to and back from a kill, which is the same whichever driver sits beneath.
+TEST_EXCLUDE=${ASAN_TEST_EXCLUDE-'Pg/KillPoints.*:MariaDb/KillPoints.*:Pg/OutlookQueueKilledRuns.*:MariaDb/OutlookQueueKilledRuns.*'} \
+  bash scripts/run-whole.sh build-asan || status=1
 wait "$asan_ctest" || status=1
 cat "$work/asan-ctest.log"
 

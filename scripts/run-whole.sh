@@ -15,6 +15,8 @@
 #                          times TEST_JOBS shards: the largest of them holds more work than
 #                          all the others, and smaller shards of it end closer together)
 #   TEST_TIMEOUT=S         seconds one shard may take (default 1200)
+#   TEST_EXCLUDE=P1:P2     tests left out of this run in every program (GoogleTest filter
+#                          patterns, as after --gtest_filter=-)
 # The database programs need the test servers' environment (scripts/run-tests.sh sets it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,11 +43,13 @@ if [ ${#programs[@]} -eq 0 ]; then
 fi
 order=()
 [ -n "${TEST_SHUFFLE_SEED:-}" ] && order=(--gtest_shuffle "--gtest_random_seed=$TEST_SHUFFLE_SEED")
+exclude=()
+[ -n "${TEST_EXCLUDE:-}" ] && exclude=("--gtest_filter=-$TEST_EXCLUDE")
 
 # The tests of each program (listed side by side), then its shards, the largest first:
 # "<tests per shard> <program> <shard> <shards>" per line.
 for prog in "${programs[@]}"; do
-  ( "$tree/tests/$prog" --gtest_list_tests >"$work/$prog.list" 2>"$work/$prog.list.err" || true ) &
+  ( "$tree/tests/$prog" --gtest_list_tests "${exclude[@]}" >"$work/$prog.list" 2>"$work/$prog.list.err" || true ) &
 done
 wait
 : >"$work/queue"
@@ -71,7 +75,7 @@ run_shard() {
   local prog=$1 index=$2 shards=$3 began rc=0
   began=$EPOCHREALTIME
   GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$index \
-    timeout -k 10 "$limit" "$tree/tests/$prog" --gtest_brief=1 "${order[@]}" \
+    timeout -k 10 "$limit" "$tree/tests/$prog" --gtest_brief=1 "${order[@]}" "${exclude[@]}" \
     >"$work/$prog.$index.log" 2>&1 </dev/null || rc=$?
   echo "$rc $(awk -v a="$began" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')" >"$work/$prog.$index.rc"
 }
@@ -109,7 +113,7 @@ for prog in "${programs[@]}"; do
     read -r rc secs <"$work/$prog.$i.rc" 2>/dev/null || { rc=1; secs=0; }
     [ "$rc" = 0 ] && continue
     echo "---- $prog shard $((i + 1)) of $shards: exit $rc${TEST_SHUFFLE_SEED:+, shuffled with seed $TEST_SHUFFLE_SEED}" \
-      "(again: GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i $tree/tests/$prog ${order[*]})"
+      "(again: GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i $tree/tests/$prog ${order[*]} ${exclude[*]})"
     [ "$rc" = 124 ] && echo "(timed out after $limit s)"
     cat "$work/$prog.list.err"
     tail -n 200 "$work/$prog.$i.log"
