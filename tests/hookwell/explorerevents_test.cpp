@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "framework/core/adminoptions.h"
 #include "framework/core/foldersection.h"
@@ -11,6 +12,7 @@
 #include "hookwell/explorerevents.h"
 #include "hookwell/manager_fixture.h"
 #include "hookwell/modulestate.h"
+#include "hookwell/ribbon_stub.h"
 #include "host/commandbars.h"
 #include "time/clock.h"
 #include "win/clipboard.h"
@@ -291,8 +293,15 @@ TEST_F(ExplorerEventsTest, AToolbarLeftWithOnlyItsMarkerTakesItsPlaceButStaysHid
 }
 
 TEST_F(ExplorerEventsTest, ClosingASecondaryWindowEndsOnlyItsSinkAndThePrimaryEndsTheManager) {
+    orvtest::RecordingDBInterface::Shared().syncEnabled = VARIANT_TRUE;  // every minute
+    orvtest::RecordingDBInterface::Shared().syncKind = 1;
+    orvtest::RecordingDBInterface::Shared().syncMinutes = 1;
     Start();
     Obj primary = Explorer();
+    ASSERT_EQ(S_OK, orv::outlook::test::SwitchFolder(primary.get(), m_outlook.folder.get()));  // its sink attached
+    hookwell::CEventManager* manager = m_link->ExistingEventManager();
+    ASSERT_EQ(60000u, manager->ArmedTimerPeriod(1));
+    ASSERT_LT(0, manager->SinkHandler().GetSinkCount());
     Obj second = OpenSecondWindow();
     ASSERT_EQ(2u, m_link->ExplorerSinks().size());
     ASSERT_EQ(S_OK, orv::outlook::test::CloseExplorer(second.get()));
@@ -305,6 +314,10 @@ TEST_F(ExplorerEventsTest, ClosingASecondaryWindowEndsOnlyItsSinkAndThePrimaryEn
     EXPECT_EQ(nullptr, m_link->ExistingEventManager() ? m_link->ExistingEventManager()->GetSafeHwnd() : nullptr);
     EXPECT_TRUE(m_link->ExplorerSinks().empty());
     EXPECT_FALSE(m_link->HasApplication());  // the last sink gone after its window closed: FreeAll
+    // The schedule stopped with the window: no interval timer, no folder sink left.
+    ASSERT_EQ(manager, m_link->ExistingEventManager());
+    EXPECT_EQ(0u, manager->ArmedTimerPeriod(1));
+    EXPECT_EQ(0, manager->SinkHandler().GetSinkCount());
 }
 
 TEST_F(ExplorerEventsTest, FromOutlook2010TheLastClosedWindowAlsoShutsTheConnectionDown) {
@@ -391,6 +404,77 @@ TEST_F(ExplorerEventsTest, AReconnectRemovesTheToolbarsAndKeepsOutlook) {
     EXPECT_TRUE(m_link->ExplorerSinks()[0]->m_hasCommandBar);
     EXPECT_EQ(E_FAIL, oltest::Get(first.get(), L"Visible").hr);  // the old toolbar was deleted
     EXPECT_TRUE(ToolbarOf(primary));
+}
+
+TEST_F(ExplorerEventsTest, FromOutlook2010OnlyAnotherFolderRefreshesTheRibbon) {
+    orv::outlook::detail::ResetOutlookVersion();
+    ASSERT_EQ(S_OK, orv::outlook::test::SetVersion(App(), L"14.0.0.0"));
+    Start();
+    auto* ribbon = new RibbonUIStub();
+    ASSERT_EQ(S_OK, m_link->RibbonInit(ribbon));
+    Obj primary = Explorer();
+    Obj inbox = primary.obj(L"CurrentFolder");
+    Obj second = OpenSecondWindow();  // on the linked folder
+    ASSERT_EQ(S_OK, orv::outlook::test::ActivateExplorer(primary.get()));
+    ASSERT_EQ(2u, m_link->ExplorerSinks().size());
+    for (hookwell::CExplorerEvents* sink : m_link->ExplorerSinks()) EXPECT_FALSE(sink->m_hasCommandBar);
+    ribbon->invalidated.clear();  // each window has seen its folder once
+    const std::vector<std::wstring> runButtons = {L"ID33014", L"ID33010", L"ID33019", L"ID33006"};
+    struct Step {
+        const char* what;
+        std::function<HRESULT()> act;
+        bool refreshes;
+    } const steps[] = {
+        {"the second activated on its folder", [&] { return orv::outlook::test::ActivateExplorer(second.get()); },
+         false},
+        {"the primary activated on its folder", [&] { return orv::outlook::test::ActivateExplorer(primary.get()); },
+         false},
+        {"items selected in the folder shown", [&] { return orv::outlook::test::SelectItems(primary.get(), {}); },
+         false},
+        {"a switch to the folder shown",
+         [&] { return orv::outlook::test::SwitchFolder(primary.get(), inbox.get()); }, false},
+        {"a switch to another folder",
+         [&] { return orv::outlook::test::SwitchFolder(primary.get(), m_outlook.folder.get()); }, true},
+        {"the second activated on the same folder as the primary",
+         [&] { return orv::outlook::test::ActivateExplorer(second.get()); }, false},
+        {"a switch back", [&] { return orv::outlook::test::SwitchFolder(primary.get(), inbox.get()); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_EQ(S_OK, step.act());
+        // Once for a change, though FolderSwitch and SelectionChange both arrive.
+        EXPECT_EQ(step.refreshes ? runButtons : std::vector<std::wstring>{}, ribbon->invalidated);
+        ribbon->invalidated.clear();
+    }
+    m_link->FreeAll();
+    ribbon->Release();
+}
+
+TEST_F(ExplorerEventsTest, TwoWindowsShareOneStoredToolbarState) {
+    Start();
+    Obj primary = Explorer();
+    Obj toolbar = ToolbarOf(primary);
+    ASSERT_TRUE(toolbar);
+    ASSERT_EQ(S_OK, toolbar.put(L"Left", 40L));
+    ASSERT_EQ(S_OK, Button(toolbar, 33014).put(L"Caption", L"Pull all"));
+    ASSERT_EQ(S_OK, orv::host::test::DeleteControl(Button(toolbar, 33019).get()));
+    // The primary saves as it is deactivated; the second window's toolbar reads what it saved.
+    Obj second = OpenSecondWindow();
+    Obj other = ToolbarOf(second);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(40, other.get(L"Left").value.lVal);
+    EXPECT_EQ(L"Pull all", Button(other, 33014).text(L"Caption"));
+    EXPECT_EQ(VARIANT_FALSE, Button(other, 33019).get(L"Visible").value.boolVal);
+    // And the other way round: what the second saves on leaving its folder is what the
+    // primary's toolbar is restored from.
+    ASSERT_EQ(S_OK, other.put(L"Left", 70L));
+    ASSERT_EQ(S_OK, Button(other, 33010).put(L"Caption", L"Pull one"));
+    ASSERT_EQ(S_OK, orv::outlook::test::SwitchFolder(second.get(), primary.obj(L"CurrentFolder").get()));
+    hookwell::CExplorerEvents* first = m_link->ExplorerSinks()[0];
+    first->m_lastFolder.Empty();
+    first->OnFolderSwitch();
+    EXPECT_EQ(70, toolbar.get(L"Left").value.lVal);
+    EXPECT_EQ(L"Pull one", Button(toolbar, 33010).text(L"Caption"));
 }
 
 TEST_F(ExplorerEventsTest, TheSameFolderAgainRestoresNothing) {
