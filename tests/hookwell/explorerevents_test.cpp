@@ -235,6 +235,17 @@ TEST_F(ExplorerEventsTest, StoredButtonSettingsAreAppliedAndBadOnesLeftOrWritten
     EXPECT_EQ(L"Load all", Button(toolbar, 33014).text(L"Caption"));
     EXPECT_EQ(VARIANT_FALSE, Button(toolbar, 33006).get(L"Visible").value.boolVal);
     EXPECT_EQ(VARIANT_TRUE, Button(toolbar, 33019).get(L"Visible").value.boolVal);
+    // Restored again: a stored caption equal to the built-in one, or an empty one, leaves the
+    // caption the toolbar shows; another one replaces it.
+    ASSERT_EQ(S_OK, Button(toolbar, 33010).put(L"Caption", L"Mine"));
+    ASSERT_EQ(S_OK, Button(toolbar, 33014).put(L"Caption", L"Mine too"));
+    ASSERT_EQ(S_OK, setup.put(L"Caption", L"Changed"));
+    hookwell::CExplorerEvents* sink = m_link->ExplorerSinks()[0];
+    sink->m_lastFolder.Empty();
+    sink->OnFolderSwitch();
+    EXPECT_EQ(L"Mine", Button(toolbar, 33010).text(L"Caption"));
+    EXPECT_EQ(L"Mine too", Button(toolbar, 33014).text(L"Caption"));
+    EXPECT_EQ(L"Setup", setup.text(L"Caption"));
 }
 
 TEST_F(ExplorerEventsTest, LinkedFolderDisablesLoadAllOnlyWhileShownAndStateIsSavedOnLeaving) {
@@ -261,6 +272,28 @@ TEST_F(ExplorerEventsTest, LinkedFolderDisablesLoadAllOnlyWhileShownAndStateIsSa
     EXPECT_EQ(L"3,0", BarValue(L"33014"));
     EXPECT_EQ(L"Load all", BarValue(L"33014Caption"));
     EXPECT_EQ(1, BarInt(L"33014Show"));
+}
+
+TEST_F(ExplorerEventsTest, AfterTheConfigurationEveryToolbarFollowsTheChangedLink) {
+    const CString section = GetFolderSection(m_outlook.entryId.c_str());
+    ASSERT_TRUE(m_app->WriteProfileString(section, L"DataSource", L"dsn"));
+    ASSERT_TRUE(m_app->WriteProfileString(section, L"Table", L"contacts"));
+    Start();
+    Obj primary = Explorer();
+    ASSERT_EQ(S_OK, orv::outlook::test::SwitchFolder(primary.get(), m_outlook.folder.get()));
+    Obj second = OpenSecondWindow();  // on the same folder
+    Obj toolbars[] = {ToolbarOf(primary), ToolbarOf(second)};
+    for (const Obj& toolbar : toolbars) {
+        ASSERT_TRUE(toolbar);
+        ASSERT_EQ(VARIANT_TRUE, Button(toolbar, 33014).get(L"Enabled").value.boolVal);
+    }
+    // The configuration dialog disables Load all for the folder; no window switches folder.
+    ASSERT_TRUE(m_app->WriteProfileInt(section, L"DisableTBARLoadAll", 1));
+    ASSERT_EQ(S_OK, m_link->ExistingEventManager()->RunConfiguration());
+    for (const Obj& toolbar : toolbars) {
+        EXPECT_EQ(VARIANT_FALSE, Button(toolbar, 33014).get(L"Enabled").value.boolVal);
+        EXPECT_EQ(VARIANT_TRUE, Button(toolbar, 33010).get(L"Enabled").value.boolVal);
+    }
 }
 
 TEST_F(ExplorerEventsTest, AToolbarLeftWithOnlyItsMarkerTakesItsPlaceButStaysHidden) {
@@ -475,6 +508,57 @@ TEST_F(ExplorerEventsTest, TwoWindowsShareOneStoredToolbarState) {
     first->OnFolderSwitch();
     EXPECT_EQ(70, toolbar.get(L"Left").value.lVal);
     EXPECT_EQ(L"Pull one", Button(toolbar, 33010).text(L"Caption"));
+}
+
+TEST_F(ExplorerEventsTest, AWindowWithoutAToolbarBuildsItOnItsFirstFolderEvent) {
+    Obj primary = Explorer();
+    Obj other = OpenSecondWindow();  // open before the start: no sink follows it
+    ASSERT_EQ(S_OK, orv::outlook::test::ActivateExplorer(primary.get()));
+    Start();
+    ASSERT_EQ(1u, m_link->ExplorerSinks().size());
+    ASSERT_FALSE(ToolbarOf(other));
+    struct Case {
+        DISPID event;
+        bool builds;
+    } const cases[] = {
+        {orv::outlook::kEventActivate, true},     {orv::outlook::kEventFolderSwitch, true},
+        {orv::outlook::kEventBeforeFolderSwitch, true}, {orv::outlook::kEventSelectionChange, true},
+        {orv::outlook::kEventDeactivate, false},  {orv::outlook::kEventViewSwitch, false},
+        {orv::outlook::kEventBeforeViewSwitch, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        CComObject<hookwell::CExplorerEvents>* sink = nullptr;
+        ASSERT_EQ(S_OK, CComObject<hookwell::CExplorerEvents>::CreateInstance(&sink));
+        sink->AddRef();
+        sink->Register(m_link);
+        sink->SetSource(other.get());
+        sink->m_ordinal = 1;
+        DISPPARAMS none{};
+        VARIANT result;
+        VariantInit(&result);
+        EXPECT_EQ(S_OK, sink->Invoke(c.event, IID_NULL, 0, DISPATCH_METHOD, &none, &result, nullptr, nullptr));
+        EXPECT_EQ(c.builds, bool(sink->m_hasCommandBar));
+        EXPECT_EQ(c.builds, bool(ToolbarOf(other)));
+        sink->OnClose();  // as a reconnect closes it: its toolbar goes
+        sink->Release();
+        ASSERT_FALSE(ToolbarOf(other));
+        ASSERT_EQ(1u, m_link->ExplorerSinks().size());
+    }
+}
+
+TEST_F(ExplorerEventsTest, AReconnectFromOutlook2010RunsNeitherFreeAllNorShutdown) {
+    orv::outlook::detail::ResetOutlookVersion();
+    ASSERT_EQ(S_OK, orv::outlook::test::SetVersion(App(), L"14.0.0.0"));
+    Start();
+    hookwell::CEventManager* manager = m_link->ExistingEventManager();
+    ASSERT_NE(nullptr, manager);
+    ASSERT_TRUE(m_link->ConnectExplorerEvents(FALSE, nullptr));  // the old sink is destroyed
+    EXPECT_TRUE(m_link->HasApplication());
+    EXPECT_EQ(manager, m_link->ExistingEventManager());
+    EXPECT_FALSE(m_link->IsClosingFlag());
+    ASSERT_EQ(1u, m_link->ExplorerSinks().size());
+    EXPECT_FALSE(m_link->ExplorerSinks()[0]->m_hasCommandBar);
 }
 
 TEST_F(ExplorerEventsTest, TheSameFolderAgainRestoresNothing) {
