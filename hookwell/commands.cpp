@@ -9,8 +9,11 @@
 // - 33002 configuration, 33020 help (kept by the application object), 33024 mailing; any
 //   other number: "Unknown lParam:" and the number.
 // - After the configuration the store table is emptied, the schedule read again when the
-//   result's bit 0 is set, the linked folders watched again, the marketing controls redrawn
-//   and the offline check restarted at 1000 ms.
+//   result's bit 0 is set, every window's toolbar saved and restored for the folder it shows,
+//   the linked folders watched again, the marketing controls redrawn and the offline check
+//   restarted at 1000 ms.
+#include <algorithm>
+
 #include "afx/cmdtarget.h"
 #include "afx/winapp.h"
 #include "com/comerror.h"
@@ -20,6 +23,7 @@
 #include "hookwell/busymark.h"
 #include "hookwell/dispcalls.h"
 #include "hookwell/eventmanager.h"
+#include "hookwell/explorerevents.h"
 #include "hookwell/hookwellapp.h"
 #include "hookwell/modulestate.h"
 #include "hookwell/olcalls.h"
@@ -176,7 +180,21 @@ HRESULT CEventManager::RunConfiguration() {
     }
     ClearStoreTable();
     if (hr == S_OK && result.vt == VT_I4 && (result.lVal & 1)) ApplySchedule(FALSE);
-    // (The explorer sinks save and rebuild their command bars here.)
+    // Each window's toolbar is saved and restored again for the folder it shows, so that
+    // changed links enable and disable its run buttons at once.
+    if (m_owner) {
+        const std::vector<CExplorerEvents*> sinks = m_owner->ExplorerSinks();
+        for (CExplorerEvents* sink : sinks) {
+            auto& current = m_owner->ExplorerSinks();
+            if (std::find(current.begin(), current.end(), sink) == current.end()) continue;  // gone meanwhile
+            IDispatch* held = static_cast<IDispatch*>(sink);
+            held->AddRef();
+            sink->OnBeforeFolderSwitch(nullptr, nullptr);
+            sink->m_lastFolder.Empty();
+            sink->OnFolderSwitch();
+            held->Release();
+        }
+    }
     RunWatchTask();
     if (m_owner && GetOutlookVersion() > 3) {
         m_owner->InvalidateControl(L"OrvantisEMarketing");

@@ -274,6 +274,8 @@ BOOL CTetherlink::DisconnectExplorerEvents(BOOL detachSinks) {
     }
     if (m_eventManager) {
         if (m_eventManager->GetSafeHwnd()) m_eventManager->DestroyWindow();
+        // The interval timer and the folder sinks end with the window they report to.
+        m_eventManager->StopSchedule();
     }
     ReleaseInto(m_folders);
     return TRUE;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "com/connpoint.h"
+#include "com/dispresult.h"
 #include "com/errorinfo.h"
 #include "host/hostobject.h"
 #include "outlook/outlook.h"
@@ -65,20 +66,9 @@ HRESULT ArgText(const std::vector<VARIANT*>& args, size_t i, std::wstring& out) 
     VariantClear(&v);
     return S_OK;
 }
-HRESULT PutLong(VARIANT* r, LONG value) {
-    if (r) {
-        r->vt = VT_I4;
-        r->lVal = value;
-    }
-    return S_OK;
-}
-HRESULT PutBool(VARIANT* r, bool value) {
-    if (r) {
-        r->vt = VT_BOOL;
-        r->boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-    }
-    return S_OK;
-}
+using com::PutBool;
+using com::PutLong;
+using com::PutString;
 
 class CommandBarObj;
 class CommandBarsObj;
@@ -108,16 +98,9 @@ struct PropertyTable {
             numbers[e.id] = e.vt == VT_BOOL ? (value != 0) : value;
             return S_OK;
         }
-        if (e.vt == VT_BSTR) return PutText(r, texts[e.id]);
+        if (e.vt == VT_BSTR) return PutString(r, texts[e.id]);
         if (e.vt == VT_BOOL) return PutBool(r, numbers[e.id] != 0);
         return PutLong(r, numbers[e.id]);
-    }
-    static HRESULT PutText(VARIANT* r, const std::wstring& text) {
-        if (r) {
-            r->vt = VT_BSTR;
-            r->bstrVal = SysAllocString(text.c_str());
-        }
-        return S_OK;
     }
 };
 

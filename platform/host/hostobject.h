@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "com/automation.h"
+#include "com/dispresult.h"
 #include "com/refobject.h"
 
 namespace orv::host {
@@ -45,12 +46,7 @@ protected:
     virtual std::vector<std::pair<const wchar_t*, DISPID>> Names() const = 0;
     virtual HRESULT Member(DISPID id, WORD flags, const std::vector<VARIANT*>& args, VARIANT* result) = 0;
 
-    static HRESULT PutText(VARIANT* r, const std::wstring& text) {
-        if (!r) return S_OK;
-        r->vt = VT_BSTR;
-        r->bstrVal = SysAllocString(text.c_str());
-        return S_OK;
-    }
+    static HRESULT PutText(VARIANT* r, const std::wstring& text) { return com::PutString(r, text); }
     static HRESULT PutDispatch(VARIANT* r, IDispatch* d) {
         if (!r) return S_OK;
         if (d) d->AddRef();

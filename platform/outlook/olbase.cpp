@@ -353,33 +353,6 @@ HRESULT DispObject::TypedPutBstr(DISPID id, BSTR value) {
 
 // ---- results ----------------------------------------------------------------------------
 
-HRESULT PutString(VARIANT* result, std::wstring_view s) {
-    if (!result) return S_OK;
-    result->vt = VT_BSTR;
-    result->bstrVal = SysAllocStringLen(s.data(), static_cast<UINT>(s.size()));
-    if (!result->bstrVal) {
-        result->vt = VT_EMPTY;
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
-}
-
-HRESULT PutLong(VARIANT* result, LONG v) {
-    if (result) {
-        result->vt = VT_I4;
-        result->lVal = v;
-    }
-    return S_OK;
-}
-
-HRESULT PutBool(VARIANT* result, bool v) {
-    if (result) {
-        result->vt = VT_BOOL;
-        result->boolVal = v ? VARIANT_TRUE : VARIANT_FALSE;
-    }
-    return S_OK;
-}
-
 HRESULT PutDate(VARIANT* result, double v) {
     if (result) {
         result->vt = VT_DATE;

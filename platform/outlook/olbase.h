@@ -15,6 +15,7 @@
 
 #include "com/automation.h"
 #include "com/connpoint.h"
+#include "com/dispresult.h"
 #include "com/errorinfo.h"
 #include "com/safearray.h"
 #include "mapi/mapix.h"
@@ -192,9 +193,9 @@ private:
 };
 
 // Results.
-HRESULT PutString(VARIANT* result, std::wstring_view s);
-HRESULT PutLong(VARIANT* result, LONG v);
-HRESULT PutBool(VARIANT* result, bool v);
+using com::PutBool;
+using com::PutLong;
+using com::PutString;
 HRESULT PutDate(VARIANT* result, double v);
 // Takes the reference of `obj` (released when there is no result).
 HRESULT PutObject(VARIANT* result, IDispatch* obj);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "framework/core/adminoptions.h"
 #include "framework/core/foldersection.h"
@@ -11,6 +12,7 @@
 #include "hookwell/explorerevents.h"
 #include "hookwell/manager_fixture.h"
 #include "hookwell/modulestate.h"
+#include "hookwell/ribbon_stub.h"
 #include "host/commandbars.h"
 #include "time/clock.h"
 #include "win/clipboard.h"
@@ -233,6 +235,17 @@ TEST_F(ExplorerEventsTest, StoredButtonSettingsAreAppliedAndBadOnesLeftOrWritten
     EXPECT_EQ(L"Load all", Button(toolbar, 33014).text(L"Caption"));
     EXPECT_EQ(VARIANT_FALSE, Button(toolbar, 33006).get(L"Visible").value.boolVal);
     EXPECT_EQ(VARIANT_TRUE, Button(toolbar, 33019).get(L"Visible").value.boolVal);
+    // Restored again: a stored caption equal to the built-in one, or an empty one, leaves the
+    // caption the toolbar shows; another one replaces it.
+    ASSERT_EQ(S_OK, Button(toolbar, 33010).put(L"Caption", L"Mine"));
+    ASSERT_EQ(S_OK, Button(toolbar, 33014).put(L"Caption", L"Mine too"));
+    ASSERT_EQ(S_OK, setup.put(L"Caption", L"Changed"));
+    hookwell::CExplorerEvents* sink = m_link->ExplorerSinks()[0];
+    sink->m_lastFolder.Empty();
+    sink->OnFolderSwitch();
+    EXPECT_EQ(L"Mine", Button(toolbar, 33010).text(L"Caption"));
+    EXPECT_EQ(L"Mine too", Button(toolbar, 33014).text(L"Caption"));
+    EXPECT_EQ(L"Setup", setup.text(L"Caption"));
 }
 
 TEST_F(ExplorerEventsTest, LinkedFolderDisablesLoadAllOnlyWhileShownAndStateIsSavedOnLeaving) {
@@ -259,6 +272,28 @@ TEST_F(ExplorerEventsTest, LinkedFolderDisablesLoadAllOnlyWhileShownAndStateIsSa
     EXPECT_EQ(L"3,0", BarValue(L"33014"));
     EXPECT_EQ(L"Load all", BarValue(L"33014Caption"));
     EXPECT_EQ(1, BarInt(L"33014Show"));
+}
+
+TEST_F(ExplorerEventsTest, AfterTheConfigurationEveryToolbarFollowsTheChangedLink) {
+    const CString section = GetFolderSection(m_outlook.entryId.c_str());
+    ASSERT_TRUE(m_app->WriteProfileString(section, L"DataSource", L"dsn"));
+    ASSERT_TRUE(m_app->WriteProfileString(section, L"Table", L"contacts"));
+    Start();
+    Obj primary = Explorer();
+    ASSERT_EQ(S_OK, orv::outlook::test::SwitchFolder(primary.get(), m_outlook.folder.get()));
+    Obj second = OpenSecondWindow();  // on the same folder
+    Obj toolbars[] = {ToolbarOf(primary), ToolbarOf(second)};
+    for (const Obj& toolbar : toolbars) {
+        ASSERT_TRUE(toolbar);
+        ASSERT_EQ(VARIANT_TRUE, Button(toolbar, 33014).get(L"Enabled").value.boolVal);
+    }
+    // The configuration dialog disables Load all for the folder; no window switches folder.
+    ASSERT_TRUE(m_app->WriteProfileInt(section, L"DisableTBARLoadAll", 1));
+    ASSERT_EQ(S_OK, m_link->ExistingEventManager()->RunConfiguration());
+    for (const Obj& toolbar : toolbars) {
+        EXPECT_EQ(VARIANT_FALSE, Button(toolbar, 33014).get(L"Enabled").value.boolVal);
+        EXPECT_EQ(VARIANT_TRUE, Button(toolbar, 33010).get(L"Enabled").value.boolVal);
+    }
 }
 
 TEST_F(ExplorerEventsTest, AToolbarLeftWithOnlyItsMarkerTakesItsPlaceButStaysHidden) {
@@ -291,8 +326,15 @@ TEST_F(ExplorerEventsTest, AToolbarLeftWithOnlyItsMarkerTakesItsPlaceButStaysHid
 }
 
 TEST_F(ExplorerEventsTest, ClosingASecondaryWindowEndsOnlyItsSinkAndThePrimaryEndsTheManager) {
+    orvtest::RecordingDBInterface::Shared().syncEnabled = VARIANT_TRUE;  // every minute
+    orvtest::RecordingDBInterface::Shared().syncKind = 1;
+    orvtest::RecordingDBInterface::Shared().syncMinutes = 1;
     Start();
     Obj primary = Explorer();
+    ASSERT_EQ(S_OK, orv::outlook::test::SwitchFolder(primary.get(), m_outlook.folder.get()));  // its sink attached
+    hookwell::CEventManager* manager = m_link->ExistingEventManager();
+    ASSERT_EQ(60000u, manager->ArmedTimerPeriod(1));
+    ASSERT_LT(0, manager->SinkHandler().GetSinkCount());
     Obj second = OpenSecondWindow();
     ASSERT_EQ(2u, m_link->ExplorerSinks().size());
     ASSERT_EQ(S_OK, orv::outlook::test::CloseExplorer(second.get()));
@@ -305,6 +347,10 @@ TEST_F(ExplorerEventsTest, ClosingASecondaryWindowEndsOnlyItsSinkAndThePrimaryEn
     EXPECT_EQ(nullptr, m_link->ExistingEventManager() ? m_link->ExistingEventManager()->GetSafeHwnd() : nullptr);
     EXPECT_TRUE(m_link->ExplorerSinks().empty());
     EXPECT_FALSE(m_link->HasApplication());  // the last sink gone after its window closed: FreeAll
+    // The schedule stopped with the window: no interval timer, no folder sink left.
+    ASSERT_EQ(manager, m_link->ExistingEventManager());
+    EXPECT_EQ(0u, manager->ArmedTimerPeriod(1));
+    EXPECT_EQ(0, manager->SinkHandler().GetSinkCount());
 }
 
 TEST_F(ExplorerEventsTest, FromOutlook2010TheLastClosedWindowAlsoShutsTheConnectionDown) {
@@ -391,6 +437,128 @@ TEST_F(ExplorerEventsTest, AReconnectRemovesTheToolbarsAndKeepsOutlook) {
     EXPECT_TRUE(m_link->ExplorerSinks()[0]->m_hasCommandBar);
     EXPECT_EQ(E_FAIL, oltest::Get(first.get(), L"Visible").hr);  // the old toolbar was deleted
     EXPECT_TRUE(ToolbarOf(primary));
+}
+
+TEST_F(ExplorerEventsTest, FromOutlook2010OnlyAnotherFolderRefreshesTheRibbon) {
+    orv::outlook::detail::ResetOutlookVersion();
+    ASSERT_EQ(S_OK, orv::outlook::test::SetVersion(App(), L"14.0.0.0"));
+    Start();
+    auto* ribbon = new RibbonUIStub();
+    ASSERT_EQ(S_OK, m_link->RibbonInit(ribbon));
+    Obj primary = Explorer();
+    Obj inbox = primary.obj(L"CurrentFolder");
+    Obj second = OpenSecondWindow();  // on the linked folder
+    ASSERT_EQ(S_OK, orv::outlook::test::ActivateExplorer(primary.get()));
+    ASSERT_EQ(2u, m_link->ExplorerSinks().size());
+    for (hookwell::CExplorerEvents* sink : m_link->ExplorerSinks()) EXPECT_FALSE(sink->m_hasCommandBar);
+    ribbon->invalidated.clear();  // each window has seen its folder once
+    const std::vector<std::wstring> runButtons = {L"ID33014", L"ID33010", L"ID33019", L"ID33006"};
+    struct Step {
+        const char* what;
+        std::function<HRESULT()> act;
+        bool refreshes;
+    } const steps[] = {
+        {"the second activated on its folder", [&] { return orv::outlook::test::ActivateExplorer(second.get()); },
+         false},
+        {"the primary activated on its folder", [&] { return orv::outlook::test::ActivateExplorer(primary.get()); },
+         false},
+        {"items selected in the folder shown", [&] { return orv::outlook::test::SelectItems(primary.get(), {}); },
+         false},
+        {"a switch to the folder shown",
+         [&] { return orv::outlook::test::SwitchFolder(primary.get(), inbox.get()); }, false},
+        {"a switch to another folder",
+         [&] { return orv::outlook::test::SwitchFolder(primary.get(), m_outlook.folder.get()); }, true},
+        {"the second activated on the same folder as the primary",
+         [&] { return orv::outlook::test::ActivateExplorer(second.get()); }, false},
+        {"a switch back", [&] { return orv::outlook::test::SwitchFolder(primary.get(), inbox.get()); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_EQ(S_OK, step.act());
+        // Once for a change, though FolderSwitch and SelectionChange both arrive.
+        EXPECT_EQ(step.refreshes ? runButtons : std::vector<std::wstring>{}, ribbon->invalidated);
+        ribbon->invalidated.clear();
+    }
+    m_link->FreeAll();
+    ribbon->Release();
+}
+
+TEST_F(ExplorerEventsTest, TwoWindowsShareOneStoredToolbarState) {
+    Start();
+    Obj primary = Explorer();
+    Obj toolbar = ToolbarOf(primary);
+    ASSERT_TRUE(toolbar);
+    ASSERT_EQ(S_OK, toolbar.put(L"Left", 40L));
+    ASSERT_EQ(S_OK, Button(toolbar, 33014).put(L"Caption", L"Pull all"));
+    ASSERT_EQ(S_OK, orv::host::test::DeleteControl(Button(toolbar, 33019).get()));
+    // The primary saves as it is deactivated; the second window's toolbar reads what it saved.
+    Obj second = OpenSecondWindow();
+    Obj other = ToolbarOf(second);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(40, other.get(L"Left").value.lVal);
+    EXPECT_EQ(L"Pull all", Button(other, 33014).text(L"Caption"));
+    EXPECT_EQ(VARIANT_FALSE, Button(other, 33019).get(L"Visible").value.boolVal);
+    // And the other way round: what the second saves on leaving its folder is what the
+    // primary's toolbar is restored from.
+    ASSERT_EQ(S_OK, other.put(L"Left", 70L));
+    ASSERT_EQ(S_OK, Button(other, 33010).put(L"Caption", L"Pull one"));
+    ASSERT_EQ(S_OK, orv::outlook::test::SwitchFolder(second.get(), primary.obj(L"CurrentFolder").get()));
+    hookwell::CExplorerEvents* first = m_link->ExplorerSinks()[0];
+    first->m_lastFolder.Empty();
+    first->OnFolderSwitch();
+    EXPECT_EQ(70, toolbar.get(L"Left").value.lVal);
+    EXPECT_EQ(L"Pull one", Button(toolbar, 33010).text(L"Caption"));
+}
+
+TEST_F(ExplorerEventsTest, AWindowWithoutAToolbarBuildsItOnItsFirstFolderEvent) {
+    Obj primary = Explorer();
+    Obj other = OpenSecondWindow();  // open before the start: no sink follows it
+    ASSERT_EQ(S_OK, orv::outlook::test::ActivateExplorer(primary.get()));
+    Start();
+    ASSERT_EQ(1u, m_link->ExplorerSinks().size());
+    ASSERT_FALSE(ToolbarOf(other));
+    struct Case {
+        DISPID event;
+        bool builds;
+    } const cases[] = {
+        {orv::outlook::kEventActivate, true},     {orv::outlook::kEventFolderSwitch, true},
+        {orv::outlook::kEventBeforeFolderSwitch, true}, {orv::outlook::kEventSelectionChange, true},
+        {orv::outlook::kEventDeactivate, false},  {orv::outlook::kEventViewSwitch, false},
+        {orv::outlook::kEventBeforeViewSwitch, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        CComObject<hookwell::CExplorerEvents>* sink = nullptr;
+        ASSERT_EQ(S_OK, CComObject<hookwell::CExplorerEvents>::CreateInstance(&sink));
+        sink->AddRef();
+        sink->Register(m_link);
+        sink->SetSource(other.get());
+        sink->m_ordinal = 1;
+        DISPPARAMS none{};
+        VARIANT result;
+        VariantInit(&result);
+        EXPECT_EQ(S_OK, sink->Invoke(c.event, IID_NULL, 0, DISPATCH_METHOD, &none, &result, nullptr, nullptr));
+        EXPECT_EQ(c.builds, bool(sink->m_hasCommandBar));
+        EXPECT_EQ(c.builds, bool(ToolbarOf(other)));
+        sink->OnClose();  // as a reconnect closes it: its toolbar goes
+        sink->Release();
+        ASSERT_FALSE(ToolbarOf(other));
+        ASSERT_EQ(1u, m_link->ExplorerSinks().size());
+    }
+}
+
+TEST_F(ExplorerEventsTest, AReconnectFromOutlook2010RunsNeitherFreeAllNorShutdown) {
+    orv::outlook::detail::ResetOutlookVersion();
+    ASSERT_EQ(S_OK, orv::outlook::test::SetVersion(App(), L"14.0.0.0"));
+    Start();
+    hookwell::CEventManager* manager = m_link->ExistingEventManager();
+    ASSERT_NE(nullptr, manager);
+    ASSERT_TRUE(m_link->ConnectExplorerEvents(FALSE, nullptr));  // the old sink is destroyed
+    EXPECT_TRUE(m_link->HasApplication());
+    EXPECT_EQ(manager, m_link->ExistingEventManager());
+    EXPECT_FALSE(m_link->IsClosingFlag());
+    ASSERT_EQ(1u, m_link->ExplorerSinks().size());
+    EXPECT_FALSE(m_link->ExplorerSinks()[0]->m_hasCommandBar);
 }
 
 TEST_F(ExplorerEventsTest, TheSameFolderAgainRestoresNothing) {

@@ -11,6 +11,7 @@
 #include "hookwell/dispatch_stub.h"
 #include "hookwell/manager_fixture.h"
 #include "hookwell/modulestate.h"
+#include "hookwell/ribbon_stub.h"
 #include "host/officeaddin.h"
 #include "host/ribbondoc.h"
 #include "win/message.h"
@@ -36,16 +37,6 @@ public:
 
 private:
     std::wstring m_id;
-};
-
-class RibbonUIStub : public DispatchStub<IRibbonUI, IDispatch> {
-public:
-    STDMETHODIMP Invalidate() override { return S_OK; }
-    STDMETHODIMP InvalidateControl(BSTR id) override {
-        invalidated.push_back(id ? id : L"");
-        return S_OK;
-    }
-    std::vector<std::wstring> invalidated;
 };
 
 class RibbonTest : public EventManagerTest {
