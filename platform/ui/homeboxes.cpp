@@ -73,9 +73,10 @@ std::vector<std::string_view> Words(std::string_view line) {
     return words;
 }
 
-bool ParseLine(std::string_view line, HomeBoxes& boxes) {
+// A line after the first; "next" comes once, before the answers and boxes.
+bool ParseLine(std::string_view line, bool second, HomeBoxes& boxes) {
     const std::vector<std::string_view> w = Words(line);
-    if (w[0] == "next" && w.size() == 2) return Number(w[1], boxes.next) && boxes.next > 0;
+    if (second) return w[0] == "next" && w.size() == 2 && Number(w[1], boxes.next) && boxes.next > 0;
     if (w[0] == "answer" && w.size() == 3) {
         HomeAnswer a;
         if (!Number(w[1], a.process) || !Number(w[2], a.button) || boxes.answers.size() == kHomeAnswersMax) return false;
@@ -154,7 +155,7 @@ bool WithHomeBoxes(bool create, const std::function<bool(HomeBoxes&)>& change) {
 bool ParseHomeBoxes(const std::string& bytes, HomeBoxes& boxes) {
     boxes = HomeBoxes{};
     std::string_view rest(bytes);
-    bool first = true, ok = true;
+    bool first = true, second = false, ok = true;
     while (ok && !rest.empty()) {
         std::size_t end = rest.find('\n');
         if (end == std::string_view::npos) end = rest.size();
@@ -163,8 +164,10 @@ bool ParseHomeBoxes(const std::string& bytes, HomeBoxes& boxes) {
         if (first) {
             ok = line == "OHB1";
             first = false;
+            second = true;
         } else {
-            ok = ParseLine(line, boxes);
+            ok = ParseLine(line, second, boxes);
+            second = false;
         }
     }
     if (!ok || first) boxes = HomeBoxes{};

@@ -7,7 +7,7 @@
 // scripts or watches boxes, so a home nobody scripts records nothing. The file is text, one
 // record a line:
 //   OHB1                                               first line
-//   next <sequence>                                    the number the next box recorded takes
+//   next <sequence>                                    second line: the number the next box takes
 //   answer <process id> <button id>                    in the order they are taken
 //   box <sequence> <process id> <type> <answer> <0|1 unattended> <caption> <text>
 // caption and text as hex digits of their UTF-8 bytes ("-" when empty). Bytes that are not such

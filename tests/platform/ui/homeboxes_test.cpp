@@ -121,6 +121,8 @@ TEST(HomeBoxesFile, ReadsItsOwnBytesAndRefusesOthersWhole) {
         "OHB1\nnext 9\nanswer -1 6\n",
         "OHB1\nnext 9\nanswer 1 6 7\n",
         "OHB1\nnext 9\n\n",
+        "OHB1\nanswer 1 6\n",                                          // no next
+        "OHB1\nnext 3\nbox 1 7 4 7 1 - -\nnext 1\n",                // next twice
     };
     for (const char* bytes : refused) {
         orv::ui::HomeBoxes read;
