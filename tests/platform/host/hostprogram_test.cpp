@@ -170,7 +170,7 @@ TEST_F(HostProgramTest, ScriptAnswersAndAwaitsTheBoxOfAnotherProcessOfItsHomeOnl
     ASSERT_TRUE(HostHomeAnswersQueued(1));
     orvtest::TempDir besideHome("hostboxesbeside");  // a home side by side, with a script of its own
     ::setenv("ORVANTIS_HOME", besideHome.path().c_str(), 1);
-    HostRun beside((besideHome.path() / "beside.err").string(), {"answer ok", "wait box \"Remove the rows?\" 3000"});
+    HostRun beside((besideHome.path() / "beside.err").string(), {"answer ok", "wait box \"Remove the rows?\" 1500"});
     const bool besideQueued = HostHomeAnswersQueued(1);
     ::setenv("ORVANTIS_HOME", home.path().c_str(), 1);
     ASSERT_TRUE(besideQueued);
@@ -179,7 +179,7 @@ TEST_F(HostProgramTest, ScriptAnswersAndAwaitsTheBoxOfAnotherProcessOfItsHomeOnl
         << "answered by the script of its home";
     EXPECT_EQ(host.process.Wait(30000), 0) << host.Errors();
     EXPECT_EQ(beside.process.Wait(30000), 1) << "the box of another home is not seen";
-    EXPECT_NE(beside.Errors().find("line 2: wait: waited 3000 ms for a box holding \"Remove the rows?\""),
+    EXPECT_NE(beside.Errors().find("line 2: wait: waited 1500 ms for a box holding \"Remove the rows?\""),
               std::string::npos)
         << beside.Errors();
     orv::MessageBoxSink::Reset();
