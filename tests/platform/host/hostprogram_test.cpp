@@ -1,6 +1,8 @@
 // The host program OUTLOOK.EXE: it runs a script of user actions over its add-ins (a click
-// whose box it answers and waits for), refuses a bad script with its line and reason, and its
-// application is reached by other processes of its home only.
+// whose box it answers and waits for), answers and awaits the boxes of any process of its home
+// and no other, waits for a run-log line, an idle add-in or a process gone, refuses a bad script
+// or fails a step with its line and reason, and its application is reached by other processes
+// of its home only.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -170,7 +172,7 @@ TEST_F(HostProgramTest, ScriptAnswersAndAwaitsTheBoxOfAnotherProcessOfItsHomeOnl
     ASSERT_TRUE(HostHomeAnswersQueued(1));
     orvtest::TempDir besideHome("hostboxesbeside");  // a home side by side, with a script of its own
     ::setenv("ORVANTIS_HOME", besideHome.path().c_str(), 1);
-    HostRun beside((besideHome.path() / "beside.err").string(), {"answer ok", "wait box \"Remove the rows?\" 1500"});
+    HostRun beside((besideHome.path() / "beside.err").string(), {"wait gone OUTLOOK.EXE 0", "answer ok", "wait box \"Remove the rows?\" 1500"});
     const bool besideQueued = HostHomeAnswersQueued(1);
     ::setenv("ORVANTIS_HOME", home.path().c_str(), 1);
     ASSERT_TRUE(besideQueued);
@@ -178,8 +180,8 @@ TEST_F(HostProgramTest, ScriptAnswersAndAwaitsTheBoxOfAnotherProcessOfItsHomeOnl
     EXPECT_EQ(MessageBoxW(reinterpret_cast<HWND>(0x51), L"Remove the rows?", L"Copy", MB_YESNO), IDYES)
         << "answered by the script of its home";
     EXPECT_EQ(host.process.Wait(30000), 0) << host.Errors();
-    EXPECT_EQ(beside.process.Wait(30000), 1) << "the box of another home is not seen";
-    EXPECT_NE(beside.Errors().find("line 2: wait: waited 1500 ms for a box holding \"Remove the rows?\""),
+    EXPECT_EQ(beside.process.Wait(30000), 1) << "neither the host nor the box of another home is seen";
+    EXPECT_NE(beside.Errors().find("line 3: wait: waited 1500 ms for a box holding \"Remove the rows?\""),
               std::string::npos)
         << beside.Errors();
     orv::MessageBoxSink::Reset();
