@@ -2,7 +2,8 @@
 //
 // MessageBoxW(owner, text, caption, type) shows nothing on a screen. The sink records each box
 // (owner, text, caption, type, answer) and answers it:
-// 1. with the next scripted answer (MessageBoxSink::ScriptAnswers), else
+// 1. with the next scripted answer (MessageBoxSink::ScriptAnswers), else with the first answer
+//    queued in the home for any of its processes (MessageBoxSink::ScriptHomeAnswers), else
 // 2. with the handler's answer (MessageBoxSink::SetHandler; a handler answering 0 passes), else
 // 3. unattended: the box is written to standard error as one line and answered with the button
 //    that changes nothing, whatever the box's default button: nobody is there to agree to a
