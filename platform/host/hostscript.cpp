@@ -80,7 +80,11 @@ std::wstring CheckStep(const ScriptStep& s) {
         return L"";
     }
     if (v == L"show") return n == 0 ? L"" : L"show takes nothing";
-    if (v == L"wait") return n == 3 && w[0] == L"box" && IsNumber(w[2], 3600000) ? L"" : L"wait takes box, a text and milliseconds";
+    if (v == L"wait") {
+        const bool fits = IsNumber(w.empty() ? L"" : w.back(), 3600000) &&
+                          ((n == 3 && (w[0] == L"box" || w[0] == L"idle" || w[0] == L"gone")) || (n == 4 && w[0] == L"log"));
+        return fits ? L"" : L"wait takes box, idle or gone with a word, or log with a directory and a text, then milliseconds";
+    }
     if (v == L"quit") return n == 0 || (n == 1 && w[0] == L"fast") ? L"" : L"quit takes nothing or fast";
     return L"unknown step \"" + v + L"\"";
 }

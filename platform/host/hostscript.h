@@ -12,10 +12,17 @@
 //   click <progid> <control id>
 //   check <progid> <control id> on|off
 //   addin connect|disconnect <progid>
-//   answer <button>...                  the next boxes of this process answered (ok, cancel,
-//                                       abort, retry, ignore, yes, no)
+//   answer <button>...                  the next boxes of any process of the home answered
+//                                       (ok, cancel, abort, retry, ignore, yes, no)
 //   show                                the ribbon shown (its states asked)
-//   wait box <text> <milliseconds>      until a box whose text holds <text> was shown
+//   wait box <text> <milliseconds>      until a box whose text holds <text> was shown by a
+//                                       process of the home since the script began
+//   wait log <directory> <text> <milliseconds>   until a line of a run log ("*.log") in the
+//                                       directory holds <text>
+//   wait idle <progid> <milliseconds>   until the object the connected add-in published
+//                                       (COMAddIn.Object) answers IsBusy false
+//   wait gone <program> <milliseconds>  until no other process of the home runs the program
+//                                       (its file name, any case)
 //   quit [fast]
 // The reader refuses a script that is too large, a line that is too long, an unknown verb or a
 // wrong number or form of words, naming the line and the reason.

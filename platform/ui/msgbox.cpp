@@ -8,6 +8,8 @@
 #include "base/textconv.h"
 #include "base/winerror.h"
 #include "ui/answersink.h"
+#include "ui/homeboxes.h"
+#include "sync/thread.h"
 
 namespace {
 
@@ -92,14 +94,16 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
     box.text = lpText ? lpText : L"";
     box.caption = lpCaption ? lpCaption : L"Error";
     box.type = uType;
+    box.process = GetCurrentProcessId();
 
     MessageBoxSink::Handler handler;
-    State().Take(box.answer, handler);
+    if (!State().Take(box.answer, handler)) box.answer = orv::ui::TakeHomeAnswer();
     if (box.answer == 0 && handler) box.answer = handler(box);
     if (box.answer == 0) {
         box.answer = MessageBoxSink::UnattendedAnswer(uType);
         box.unattended = true;
     }
+    orv::ui::RecordHomeBox(box);
     bool echo = State().Add(box) && box.unattended;
     if (echo) {
         std::string buttonList;

@@ -2,7 +2,8 @@
 //
 // MessageBoxW(owner, text, caption, type) shows nothing on a screen. The sink records each box
 // (owner, text, caption, type, answer) and answers it:
-// 1. with the next scripted answer (MessageBoxSink::ScriptAnswers), else
+// 1. with the next scripted answer (MessageBoxSink::ScriptAnswers), else with the first answer
+//    queued in the home for any of its processes (MessageBoxSink::ScriptHomeAnswers), else
 // 2. with the handler's answer (MessageBoxSink::SetHandler; a handler answering 0 passes), else
 // 3. unattended: the box is written to standard error as one line and answered with the button
 //    that changes nothing, whatever the box's default button: nobody is there to agree to a
@@ -101,6 +102,8 @@ struct MessageBoxRecord {
     UINT type = 0;
     int answer = 0;
     bool unattended = false;  // nobody answered: the answer that changes nothing was taken
+    DWORD process = 0;                // the process that showed it
+    unsigned long long sequence = 0;  // its number in the home's record (HomeShown), else 0
 };
 
 class ORV_PLATFORM_API MessageBoxSink {
@@ -127,6 +130,27 @@ public:
     // The answer an unattended box of a type takes: No, Cancel or Abort, OK for a box with that
     // button only (0 for an unknown set).
     static int UnattendedAnswer(UINT type);
+
+    // The box script of the Orvantis home (ui/homeboxes.h), shared by all its processes; homes
+    // side by side never meet. A box that no scripted answer of its own process takes, takes
+    // the first answer queued in the home by a process still running, before the handler is
+    // asked; an answer whose process has ended is dropped, so none outlives the script that
+    // queued it. Windows stay per process: a box recorded in the home has no owner. Only
+    // message boxes are scripted per home: the handler and the pickers' answers (and with them
+    // any prompt answered through a handler) serve their own process only, so such a prompt of
+    // another process stays unanswered by the home's script.
+    // Queues answers for the next boxes of any process of the home; false when the home
+    // cannot hold them.
+    static bool ScriptHomeAnswers(const std::vector<int>& answers);
+    // The answers queued in the home that no box has taken yet.
+    static std::size_t PendingHomeAnswers();
+    // Starts recording the boxes the home's processes show (if nobody did) and gives the
+    // sequence of the last box recorded so far; false when the home cannot be used.
+    static bool WatchHome(unsigned long long& last);
+    // The boxes recorded in the home after that sequence, oldest first (the newest 256 kept).
+    static std::vector<MessageBoxRecord> HomeShown(unsigned long long after);
+    // Takes back the answers this process queued in the home that no box took.
+    static void WithdrawHomeAnswers();
 };
 
 }  // namespace orv

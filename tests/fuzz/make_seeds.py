@@ -428,9 +428,21 @@ def hostscript():
         "explorer open\nexplorer activate 2\nexplorer close 2\naddin disconnect OrvSync.Connect\nshow\nquit fast\n")
     put("hostscript", "unclosed", "start Host\r\nselect \"Ann\n")
     put("hostscript", "unknown", "start Host\nfly away\n")
+    put("hostscript", "waits", "start Host\nclick OrvTest.HostAddin Busy\nwait idle OrvTest.HostAddin 2000\n"
+        "wait log \"/tmp/run logs\" \"Run finished\" 100\nwait gone Pivotrelay 100\nwait box Done 0\n")
 
 
 hostscript()
+
+
+# ---- homeboxes: a home's box script, "OHB1" then next, answers and boxes recorded (hex texts)
+def homeboxes():
+    put("homeboxes", "answers", "OHB1\nnext 1\nanswer 4242 6\nanswer 4242 7\n")
+    put("homeboxes", "boxes", "OHB1\nnext 3\nbox 1 77 4 7 1 436f7079 52656d6f76653f\nbox 2 78 0 1 0 - -\n")
+    put("homeboxes", "damaged", "OHB1\nnext 2\nbox 1 77 4 7 1 4 -\n")
+
+
+homeboxes()
 
 
 # ---- comwire: message bodies between processes (kind, call number, then the kind's fields)

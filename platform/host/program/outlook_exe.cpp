@@ -20,6 +20,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <cwchar>
 #include <strings.h>
 #include <fstream>
 #include <functional>
@@ -40,6 +42,8 @@
 #include "host/hostscript.h"
 #include "outlook/outlook.h"
 #include "process/process.h"
+#include "sync/syncapi.h"
+#include "sync/thread.h"
 #include "registry/winreg.h"
 #include "ui/msgbox.h"
 #include "win/message.h"
@@ -120,19 +124,63 @@ struct Held {
     }
 };
 
+// The ids of the other processes of the home running a program (its file name, any case).
+std::vector<DWORD> ProcessesRunning(const std::wstring& program) {
+    std::vector<DWORD> ids(4096), found;
+    DWORD bytes = 0;
+    if (!K32EnumProcesses(ids.data(), static_cast<DWORD>(ids.size() * sizeof(DWORD)), &bytes)) return found;
+    ids.resize(bytes / sizeof(DWORD));
+    for (DWORD id : ids) {
+        if (id == GetCurrentProcessId()) continue;
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+        if (!process) continue;
+        wchar_t name[MAX_PATH] = {};
+        if (K32GetModuleBaseNameW(process, nullptr, name, MAX_PATH) && wcscasecmp(name, program.c_str()) == 0 &&
+            WaitForSingleObject(process, 0) == WAIT_TIMEOUT)
+            found.push_back(id);
+        CloseHandle(process);
+    }
+    return found;
+}
+
+// Whether a line of a run log ("*.log") in the directory ("\" taken as "/") holds the text.
+bool RunLogHolds(const std::wstring& directory, const std::wstring& text) {
+    std::wstring dir = directory;
+    for (wchar_t& c : dir)
+        if (c == L'\\') c = L'/';
+    std::error_code ec;
+    const std::string wanted = Narrow(text);
+    for (const auto& entry : std::filesystem::directory_iterator(Narrow(dir), ec)) {
+        if (entry.path().extension() != ".log" || !entry.is_regular_file(ec)) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.find(wanted) != std::string::npos) return true;
+    }
+    return false;
+}
+
 class Runner {
 public:
-    ~Runner() { End(); }
+    // Boxes shown in the home from now on are what a wait for a box looks at.
+    Runner() { m_watchingHome = orv::MessageBoxSink::WatchHome(m_homeMark); }
+    ~Runner() {
+        End();
+        orv::MessageBoxSink::WithdrawHomeAnswers();  // answers no box took answer nothing later
+    }
 
     // Runs one step; a failure with its text.
     HRESULT Run(const ScriptStep& s, std::wstring& why) {
         const auto& w = s.words;
         if (s.verb == L"start") return Start(w[0], w.size() > 1 ? w[1] : L"", why);
         if (s.verb == L"answer") {
-            for (const auto& b : w) orv::MessageBoxSink::ScriptAnswers({orv::host::ScriptAnswerId(b)});
-            return S_OK;
+            std::vector<int> answers;
+            for (const auto& b : w) answers.push_back(orv::host::ScriptAnswerId(b));
+            if (orv::MessageBoxSink::ScriptHomeAnswers(answers)) return S_OK;
+            why = L"the home cannot hold the answers";
+            return E_FAIL;
         }
-        if (s.verb == L"wait") return WaitBox(w[1], std::stol(w[2]), why);
+        if (s.verb == L"wait") return Wait(w, why);
         if (!m_app) {
             why = L"no application: the script must start first";
             return E_UNEXPECTED;
@@ -184,6 +232,7 @@ private:
         return hr;
     }
     void End() {
+        m_waitAddin.reset();
         if (m_classCookie) CoRevokeClassObject(m_classCookie);
         m_classCookie = 0;
         if (m_running) RevokeActiveObject(m_running, nullptr);
@@ -256,12 +305,34 @@ private:
         }
         return w[0] == L"activate" ? orv::outlook::test::ActivateExplorer(e.p) : orv::outlook::test::CloseExplorer(e.p);
     }
-    // Serves calls and messages until a box holding the text was shown.
-    HRESULT WaitBox(const std::wstring& text, long ms, std::wstring& why) {
+    // A wait step: serves calls and messages until the outcome or its time-out, which names
+    // what was awaited.
+    HRESULT Wait(const std::vector<std::wstring>& w, std::wstring& why) {
+        const long ms = std::stol(w.back());
+        std::function<bool()> done;
+        std::wstring awaited;
+        if (w[0] == L"box") {
+            done = [this, text = w[1]] { return BoxShown(text); };
+            awaited = L"a box holding \"" + w[1] + L"\"";
+        } else if (w[0] == L"log") {
+            done = [dir = w[1], text = w[2]] { return RunLogHolds(dir, text); };
+            awaited = L"a run-log line holding \"" + w[2] + L"\" in " + w[1];
+        } else if (w[0] == L"gone") {
+            done = [name = w[1]] { return ProcessesRunning(name).empty(); };
+            awaited = L"no process " + w[1] + L" in the home";
+        } else {
+            ::COMAddIn* addin = nullptr;
+            if (!m_host || FAILED(m_host->GetCOMAddIn(w[1], &addin))) {
+                why = L"the add-in " + w[1] + L" is not connected";
+                return E_INVALIDARG;
+            }
+            done = [addin] { return !IsBusy(addin); };
+            m_waitAddin.reset(addin);
+            awaited = w[1] + L" to be idle (IsBusy false)";
+        }
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         for (;;) {
-            for (const auto& box : orv::MessageBoxSink::Shown())
-                if (box.text.find(text) != std::wstring::npos) return S_OK;
+            if (done()) return S_OK;
             if (std::chrono::steady_clock::now() >= until) break;
             MSG msg;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -270,10 +341,34 @@ private:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        why = L"waited " + std::to_wstring(ms) + L" ms for a box holding \"" + text + L"\"";
+        why = L"waited " + std::to_wstring(ms) + L" ms for " + awaited;
         return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
     }
+    // A box of the home since the script began (of this process when the home records none).
+    bool BoxShown(const std::wstring& text) const {
+        const auto boxes = m_watchingHome ? orv::MessageBoxSink::HomeShown(m_homeMark) : orv::MessageBoxSink::Shown();
+        for (const auto& box : boxes)
+            if (box.text.find(text) != std::wstring::npos) return true;
+        return false;
+    }
+    // Whether the add-in's published object says it is busy (true while it has published none).
+    static bool IsBusy(::COMAddIn* addin) {
+        Held object;
+        if (FAILED(addin->get_Object(&object.p)) || !object.p) return true;
+        VARIANT r;
+        VariantInit(&r);
+        const HRESULT hr = Invoke(object.p, L"IsBusy", DISPATCH_PROPERTYGET, {}, &r);
+        const bool busy = FAILED(hr) || r.vt != VT_BOOL || r.boolVal != VARIANT_FALSE;
+        VariantClear(&r);
+        return busy;
+    }
 
+    struct AddinRelease {
+        void operator()(::COMAddIn* a) const { a->Release(); }
+    };
+    std::unique_ptr<::COMAddIn, AddinRelease> m_waitAddin;
+    bool m_watchingHome = false;
+    unsigned long long m_homeMark = 0;
     IDispatch* m_app = nullptr;
     std::unique_ptr<orv::host::AddinHost> m_host;
     DWORD m_running = 0;

@@ -91,4 +91,20 @@ TEST_F(StoreObjectCrossingTest, ItemSavedInTheOtherProcessIsSeenHere) {
     EXPECT_EQ(Describe(item), L"item:" + eid) << "the same item, not a new one";
 }
 
+TEST_F(StoreObjectCrossingTest, NamespacesMapiObjectInTheOtherProcessIsItsOwnSessionOnTheProfile) {
+    Obj contacts = Folder(orv::outlook::olFolderContacts);
+    Obj item = Contact(contacts, L"Through MAPI");
+    const std::wstring eid = item.text(L"EntryID");
+    EXPECT_EQ(Describe(ns), L"namespace:own session") << "a session of that process, not a proxy of this one's";
+    oltest::Result read = oltest::InvokeId(server.get(), kSessionSubject, DISPATCH_METHOD, {_variant_t(ns.get()), _variant_t(eid.c_str())});
+    ASSERT_EQ(read.hr, S_OK);
+    EXPECT_EQ(oltest::Text(read), L"Through MAPI") << "its session opens this profile's item";
+    oltest::Result saved = oltest::InvokeId(server.get(), kSessionSubject, DISPATCH_METHOD,
+                                            {_variant_t(ns.get()), _variant_t(eid.c_str()), _variant_t(L"Saved there")});
+    ASSERT_EQ(saved.hr, S_OK);
+    EXPECT_EQ(oltest::Text(saved), L"Saved there");
+    EXPECT_EQ(ns.obj(L"GetItemFromID", {eid.c_str()}).text(L"Subject"), L"Saved there")
+        << "its message is over the shared store";
+}
+
 }  // namespace crossing_test

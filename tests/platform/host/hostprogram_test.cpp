@@ -1,10 +1,15 @@
 // The host program OUTLOOK.EXE: it runs a script of user actions over its add-ins (a click
-// whose box it answers and waits for), refuses a bad script with its line and reason, and its
-// application is reached by other processes of its home only.
+// whose box it answers and waits for), answers and awaits the boxes of any process of its home
+// and no other, waits for a run-log line, an idle add-in or a process gone, refuses a bad script
+// or fails a step with its line and reason, and its application is reached by other processes
+// of its home only.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +24,7 @@
 #include "mapi/mapitest.h"
 #include "outlook/outlook.h"
 #include "registry/winreg.h"
+#include "ui/msgbox.h"
 #include "support/child_process.h"
 #include "support/com_server.h"
 #include "support/scoped_home.h"
@@ -133,6 +139,94 @@ TEST_F(HostProgramTest, FailingOrRefusedStepEndsTheProgramWithItsCode) {
     }
 }
 
+// The host program run with the steps, its standard error written to a file.
+struct HostRun {
+    std::string errors;
+    orvtest::ChildProcess process;
+    HostRun(const std::string& errorFile, std::vector<std::string> steps)
+        : errors(errorFile), process("/bin/sh", WithShell(errorFile, std::move(steps))) {}
+    static std::vector<std::string> WithShell(const std::string& errorFile, std::vector<std::string> steps) {
+        steps.insert(steps.begin(), {"-c", "exec \"$0\" \"$@\" 2>\"" + errorFile + "\"", HostProgram()});
+        return steps;
+    }
+    std::string Errors() const {
+        std::ifstream in(errors);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+// Waits until the home holds that many answers no box took yet.
+bool HostHomeAnswersQueued(size_t n) {
+    for (int i = 0; i < 2000; ++i) {
+        if (orv::MessageBoxSink::PendingHomeAnswers() == n) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+TEST_F(HostProgramTest, ScriptAnswersAndAwaitsTheBoxOfAnotherProcessOfItsHomeOnly) {
+    orvtest::ScopedHome home("hostboxes");
+    PrepareHome("Host");
+    HostRun host((home.path() / "host.err").string(),
+                 {"start Host", "answer yes", "wait box \"Remove the rows?\" 20000", "quit"});
+    ASSERT_TRUE(HostHomeAnswersQueued(1));
+    orvtest::TempDir besideHome("hostboxesbeside");  // a home side by side, with a script of its own
+    ::setenv("ORVANTIS_HOME", besideHome.path().c_str(), 1);
+    HostRun beside((besideHome.path() / "beside.err").string(), {"wait gone OUTLOOK.EXE 0", "answer ok", "wait box \"Remove the rows?\" 1500"});
+    const bool besideQueued = HostHomeAnswersQueued(1);
+    ::setenv("ORVANTIS_HOME", home.path().c_str(), 1);
+    ASSERT_TRUE(besideQueued);
+    orv::MessageBoxSink::SetEcho(false);
+    EXPECT_EQ(MessageBoxW(reinterpret_cast<HWND>(0x51), L"Remove the rows?", L"Copy", MB_YESNO), IDYES)
+        << "answered by the script of its home";
+    EXPECT_EQ(host.process.Wait(30000), 0) << host.Errors();
+    EXPECT_EQ(beside.process.Wait(30000), 1) << "neither the host nor the box of another home is seen";
+    EXPECT_NE(beside.Errors().find("line 3: wait: waited 1500 ms for a box holding \"Remove the rows?\""),
+              std::string::npos)
+        << beside.Errors();
+    orv::MessageBoxSink::Reset();
+}
+
+TEST_F(HostProgramTest, WaitsForARunLogLineAnIdleAddinAndAGoneProcessAndNamesWhatFailedToCome) {
+    orvtest::ScopedHome home("hostwaits");
+    PrepareHome("Host");
+    const std::string logs = (home.path() / "logs").string();
+    std::filesystem::create_directory(logs);
+    orvtest::ChildProcess other(HostProgram(), {"wait box Never 60000"});  // a process of the home
+    ASSERT_TRUE(other.Started());
+    HostRun host((home.path() / "host.err").string(),
+                 {"start Host", "click OrvTest.HostAddin Busy", "wait idle OrvTest.HostAddin 20000",
+                  "wait box \"Idle again\" 0", "wait log " + logs + " \"Run finished\" 20000",
+                  "wait gone OUTLOOK.EXE 20000", "quit"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::ofstream(logs + "/OV20261217040000.log") << "\nINFO:20261217 04:00:00 Run started\nINFO:20261217 04:00:01 Run finished";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(host.process.Running()) << "waits while the other process runs: " << host.Errors();
+    other.Kill();
+    EXPECT_EQ(host.process.Wait(30000), 0) << host.Errors();
+
+    orvtest::ChildProcess still(HostProgram(), {"wait box Never 60000"});
+    const struct {
+        const char* what;
+        std::vector<std::string> steps;
+        std::string error;
+    } cases[] = {
+        {"busy add-in", {"start Host", "click OrvTest.HostAddin Busy", "wait idle OrvTest.HostAddin 0"},
+         "line 3: wait: waited 0 ms for OrvTest.HostAddin to be idle (IsBusy false)"},
+        {"add-in not connected", {"start Host", "wait idle OrvTest.Nobody 50"},
+         "line 2: wait: the add-in OrvTest.Nobody is not connected"},
+        {"run-log line that never comes", {"wait log " + logs + " Never 50"},
+         "line 1: wait: waited 50 ms for a run-log line holding \"Never\" in " + logs},
+        {"process that stays", {"wait gone outlook.exe 50"},
+         "line 1: wait: waited 50 ms for no process outlook.exe in the home"},
+    };
+    for (const auto& c : cases) {
+        HostRun bad((home.path() / "bad.err").string(), c.steps);
+        EXPECT_EQ(bad.process.Wait(30000), 1) << c.what;
+        EXPECT_NE(bad.Errors().find(c.error), std::string::npos) << c.what << ": " << bad.Errors();
+    }
+}
+
 TEST_F(HostProgramTest, RunningApplicationIsReachedAndActivatedFromItsHomeOnlyAndQuitsFromThere) {
     orvtest::ScopedHome home("hosthome");
     PrepareHome("Host");
@@ -222,7 +316,9 @@ TEST(HostScriptReader, RefusesBadScriptsWithTheirLineAndReason) {
         {"# note\n\nselect \"Ann", 3, L"a quoted word is not closed"},
         {"check A B maybe", 1, L"check takes an add-in, a control id and on or off"},
         {"answer ok perhaps", 1, L"unknown button \"perhaps\""},
-        {"wait box x soon", 1, L"wait takes box, a text and milliseconds"},
+        {"wait box x soon", 1, L"wait takes box, idle or gone with a word, or log with a directory and a text, then milliseconds"},
+        {"wait log dir 50", 1, L"wait takes box, idle or gone with a word, or log with a directory and a text, then milliseconds"},
+        {"wait ready x 50", 1, L"wait takes box, idle or gone with a word, or log with a directory and a text, then milliseconds"},
         {"explorer close 0", 1, L"explorer takes open, or activate or close with an explorer number"},
         {"show\x01", 1, L"the line holds a control character"},
         {"start \xff", 0, L"the script is not UTF-8 text"},

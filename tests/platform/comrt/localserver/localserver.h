@@ -25,6 +25,9 @@ enum Member : int {
     kRibbonControlText = 14,  // RibbonControlText(control): "<Id>|<Tag>" through IRibbonControl
     kInvalidateControl = 15,  // InvalidateControl(ribbon, id): IRibbonUI::InvalidateControl
     kActivePid = 16,          // ActivePid(clsid text): Pid of the running object of that class
+    kSessionSubject = 17,     // SessionSubject(namespace, entry id hex[, new subject]): the message's
+                              // Subject read (and, given a new one, written and saved) through
+                              // the namespace's MAPIOBJECT, a MAPI session of this process
 };
 // What Describe answers: "proxy" for another process's object; else by the object model's
 // Class: "namespace:" + "own session" when its MAPIOBJECT is this process's own session,

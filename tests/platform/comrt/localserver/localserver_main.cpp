@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "com/automation.h"
 #include "com/classfactory.h"
@@ -21,6 +22,8 @@
 #include "host/officeaddin.h"
 #include "localserver.h"
 #include "com/staticfactory.h"
+#include "mapi/mapitags.h"
+#include "mapi/mapiutil.h"
 #include "mapi/mapix.h"
 #include "win/message.h"
 #include "win/timer.h"
@@ -188,6 +191,13 @@ public:
                 d->Release();
                 return hr;
             }
+            case kSessionSubject: {
+                if (dp->cArgs < 2 || Arg(dp, 0)->vt != VT_DISPATCH || !Arg(dp, 0)->pdispVal || Arg(dp, 1)->vt != VT_BSTR ||
+                    (dp->cArgs == 3 && Arg(dp, 2)->vt != VT_BSTR))
+                    return DISP_E_TYPEMISMATCH;
+                return SessionSubject(Arg(dp, 0)->pdispVal, Arg(dp, 1)->bstrVal, dp->cArgs == 3 ? Arg(dp, 2)->bstrVal : nullptr,
+                                      result);
+            }
             case kDisconnectChild:
                 return m_kid ? CoDisconnectObject(static_cast<IDispatch*>(m_kid), 0) : E_FAIL;
             default:
@@ -214,6 +224,45 @@ private:
         std::wstring text = vt == VT_BSTR ? std::wstring(orv::BstrView(r.bstrVal)) : std::to_wstring(r.lVal);
         VariantClear(&r);
         return text;
+    }
+    static HRESULT SessionSubject(IDispatch* ns, BSTR entryIdHex, BSTR newSubject, VARIANT* result) {
+        VARIANT r;
+        VariantInit(&r);
+        DISPPARAMS none{nullptr, nullptr, 0, 0};
+        HRESULT hr = ns->Invoke(IdOf(ns, L"MAPIOBJECT"), IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &r, nullptr, nullptr);
+        if (SUCCEEDED(hr) && (r.vt != VT_UNKNOWN || !r.punkVal || orv::com::remote::IsProxy(r.punkVal))) hr = E_UNEXPECTED;
+        IMAPISession* session = nullptr;
+        if (SUCCEEDED(hr)) hr = r.punkVal->QueryInterface(IID_IMAPISession, reinterpret_cast<void**>(&session));
+        VariantClear(&r);
+        if (FAILED(hr)) return hr;
+        std::wstring hex(orv::BstrView(entryIdHex));
+        std::vector<BYTE> eid(hex.size() / 2);
+        ULONG type = 0;
+        IUnknown* opened = nullptr;
+        IMessage* message = nullptr;
+        hr = FBinFromHex(hex.data(), eid.data()) ? S_OK : E_INVALIDARG;
+        if (SUCCEEDED(hr))
+            hr = session->OpenEntry(static_cast<ULONG>(eid.size()), reinterpret_cast<LPENTRYID>(eid.data()), nullptr,
+                                    MAPI_BEST_ACCESS, &type, &opened);
+        session->Release();
+        if (SUCCEEDED(hr)) hr = opened->QueryInterface(IID_IMessage, reinterpret_cast<void**>(&message));
+        if (opened) opened->Release();
+        if (FAILED(hr)) return hr;
+        if (newSubject) {
+            SPropValue subject{};
+            subject.ulPropTag = PR_SUBJECT_W;
+            subject.Value.lpszW = newSubject;
+            hr = message->SetProps(1, &subject, nullptr);
+            if (SUCCEEDED(hr)) hr = message->SaveChanges(0);
+        }
+        LPSPropValue read = nullptr;
+        if (SUCCEEDED(hr)) hr = HrGetOneProp(message, PR_SUBJECT_W, &read);
+        message->Release();
+        if (FAILED(hr)) return hr;
+        result->vt = VT_BSTR;
+        result->bstrVal = SysAllocString(read->Value.lpszW);
+        MAPIFreeBuffer(read);
+        return S_OK;
     }
     static std::wstring Describe(IDispatch* d) {
         if (orv::com::remote::IsProxy(d)) return L"proxy";

@@ -1,6 +1,7 @@
-// The test add-in module of the host program's tests: "OrvTest.HostAddin", a ribbon with one
-// button ("Report") whose click shows a box naming the control and how many items the active
-// explorer has selected.
+// The test add-in module of the host program's tests: "OrvTest.HostAddin", a ribbon with two
+// buttons: "Report", whose click shows a box naming the control and how many items the active
+// explorer has selected, and "Busy", whose click makes the add-in busy for 300 ms (its IsBusy,
+// on the object it publishes as COMAddIn.Object, true), then shows the box "Idle again".
 #include <atomic>
 #include <string>
 
@@ -9,12 +10,20 @@
 #include "host/officeaddin.h"
 #include "com/staticfactory.h"
 #include "ui/msgbox.h"
+#include "win/timer.h"
 
 ORV_DEFINE_GUID(CLSID_TestHostAddin, "5F0B7C2E-9A41-4E6D-B3C8-2D7E1F4A6B93");
 
 namespace {
 
 std::atomic<long> g_objects{0};
+std::atomic<bool> g_busy{false};
+
+void CALLBACK HostAddinBusyEnds(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    g_busy = false;
+    MessageBoxW(nullptr, L"Idle again", L"Test add-in", MB_OK);
+}
 
 HRESULT Property(IDispatch* d, const wchar_t* name, VARIANT* r) {
     DISPID id = DISPID_UNKNOWN;
@@ -44,10 +53,21 @@ public:
     }
     STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT, LCID, DISPID* ids) override {
-        *ids = std::wstring(names[0]) == L"OnReport" ? 1 : DISPID_UNKNOWN;
-        return *ids == 1 ? S_OK : DISP_E_UNKNOWNNAME;
+        const std::wstring name(names[0]);
+        *ids = name == L"OnReport" ? 1 : name == L"OnBusy" ? 2 : name == L"IsBusy" ? 3 : DISPID_UNKNOWN;
+        return *ids != DISPID_UNKNOWN ? S_OK : DISP_E_UNKNOWNNAME;
     }
-    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* dp, VARIANT*, EXCEPINFO*, UINT*) override {
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* dp, VARIANT* result, EXCEPINFO*, UINT*) override {
+        if (id == 3) {
+            if (!result) return E_POINTER;
+            result->vt = VT_BOOL;
+            result->boolVal = g_busy ? VARIANT_TRUE : VARIANT_FALSE;
+            return S_OK;
+        }
+        if (id == 2) {
+            g_busy = true;
+            return SetTimer(nullptr, 0, 300, HostAddinBusyEnds) ? S_OK : E_FAIL;
+        }
         if (id != 1 || !dp || dp->cArgs != 1 || dp->rgvarg[0].vt != VT_DISPATCH) return DISP_E_MEMBERNOTFOUND;
         IRibbonControl* control = nullptr;
         if (FAILED(dp->rgvarg[0].pdispVal->QueryInterface(IID_IRibbonControl, reinterpret_cast<void**>(&control))))
@@ -72,10 +92,15 @@ public:
         MessageBoxW(nullptr, text.c_str(), L"Test add-in", MB_OK);
         return S_OK;
     }
-    STDMETHODIMP OnConnection(IDispatch* app, ext_ConnectMode, IDispatch*, SAFEARRAY**) override {
+    STDMETHODIMP OnConnection(IDispatch* app, ext_ConnectMode, IDispatch* addin, SAFEARRAY**) override {
         if (m_app) m_app->Release();
         m_app = app;
         if (m_app) m_app->AddRef();
+        COMAddIn* record = nullptr;
+        if (addin && SUCCEEDED(addin->QueryInterface(IID_COMAddIn, reinterpret_cast<void**>(&record)))) {
+            record->put_Object(static_cast<IDispatch*>(static_cast<_IDTExtensibility2*>(this)));  // its IsBusy
+            record->Release();
+        }
         return S_OK;
     }
     STDMETHODIMP OnDisconnection(ext_DisconnectMode, SAFEARRAY**) override {
@@ -90,7 +115,8 @@ public:
         *xml = SysAllocString(
             L"<customUI xmlns=\"http://schemas.microsoft.com/office/2009/07/customui\"><ribbon><tabs>"
             L"<tab id=\"T\" label=\"Test\"><group id=\"G\" label=\"G\">"
-            L"<button id=\"Report\" label=\"Report\" onAction=\"OnReport\"/></group></tab></tabs></ribbon></customUI>");
+            L"<button id=\"Report\" label=\"Report\" onAction=\"OnReport\"/>"
+            L"<button id=\"Busy\" label=\"Busy\" onAction=\"OnBusy\"/></group></tab></tabs></ribbon></customUI>");
         return S_OK;
     }
 
