@@ -42,6 +42,10 @@ std::atomic<DWORD> g_deadPeerGraceMs{15000};
 // How long an activation waits for a started program to publish its class object.
 constexpr auto kActivationWait = std::chrono::seconds(120);
 constexpr UINT kRunCall = WM_APP + 0x3C1;  // to the apartment window: run one incoming call
+// The answer to QueryInterface for an interface the object answers with a dispatch part of its
+// own (another dual interface beside its IDispatch): the caller reaches it through its typed
+// face only.
+constexpr HRESULT kOwnDispatch = S_FALSE;
 const wchar_t kApartmentClass[] = L"OrvComApartment";
 
 // ---- the home's directory of sockets and publications -------------------------------------
@@ -341,6 +345,9 @@ public:
         uint32_t answer = 0;
         if (!wire::ReadHeader(r, h) || !r.U32(answer)) return RPC_E_INVALID_DATA;
         if (FAILED(static_cast<HRESULT>(answer))) return static_cast<HRESULT>(answer);
+        // An interface with a dispatch part of its own is reached only through its typed face,
+        // which names the interface in each call.
+        if (static_cast<HRESULT>(answer) == kOwnDispatch && !HasTypedFace(riid)) return E_NOINTERFACE;
         AddRef();
         *ppv = Face(riid);
         return S_OK;
@@ -666,7 +673,9 @@ STDMETHODIMP Proxy::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID lcid
     return hr;
 }
 
-STDMETHODIMP Proxy::Invoke(DISPID id, REFIID, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+// riid is IID_NULL for the object's IDispatch; a typed face passes its own interface id, so that
+// the member of that interface is called where two dual interfaces of the object share DISPIDs.
+STDMETHODIMP Proxy::Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                            EXCEPINFO* excep, UINT* argErr) {
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     if (!params) params = &none;
@@ -684,7 +693,7 @@ STDMETHODIMP Proxy::Invoke(DISPID id, REFIID, LCID lcid, WORD flags, DISPPARAMS*
     wire::Writer w(&marshal);
     const uint64_t call = S().nextCall++;
     wire::WriteHeader(w, wire::Kind::Invoke, call);
-    wire::WriteInvoke(w, m_object, id, lcid, flags, *params, result != nullptr);
+    wire::WriteInvoke(w, m_object, riid, id, lcid, flags, *params, result != nullptr);
     std::vector<uint8_t> reply;
     HeldRefs held;
     hr = Roundtrip(*m_c, w, call, reply, &held);
@@ -747,6 +756,32 @@ void ReleaseRefs(uint64_t object, uint64_t connection, uint32_t count) {
     last->Release();
 }
 
+// The dispatch part through which an interface of an exported object is called: the object's
+// IDispatch when the interface is that (a dispinterface, or a dual interface called
+// late-bound): S_OK; or the interface's own pointer when it is a dual interface known here
+// (a typed face is registered for it) that the object answers apart: kOwnDispatch. Anything
+// else is E_NOINTERFACE: its pointer cannot be called as an IDispatch.
+HRESULT DispatchOf(IUnknown* target, REFIID iid, IDispatch*& out) {
+    out = nullptr;
+    IUnknown* asked = nullptr;
+    IDispatch* dispatch = nullptr;
+    HRESULT hr = target->QueryInterface(iid, reinterpret_cast<void**>(&asked));
+    if (FAILED(hr) || !asked) return FAILED(hr) ? hr : E_NOINTERFACE;
+    target->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+    if (asked == static_cast<IUnknown*>(dispatch)) {
+        asked->Release();
+        out = dispatch;
+        return S_OK;
+    }
+    if (dispatch) dispatch->Release();
+    if (!HasTypedFace(iid)) {
+        asked->Release();
+        return E_NOINTERFACE;
+    }
+    out = static_cast<IDispatch*>(asked);  // a dual interface derives from IDispatch
+    return kOwnDispatch;
+}
+
 void ServeInvoke(const ConnectionPtr& c, uint64_t call, wire::Reader& r, Marshal& marshal) {
     wire::InvokeCall in;
     wire::InvokeAnswer answer;
@@ -757,7 +792,8 @@ void ServeInvoke(const ConnectionPtr& c, uint64_t call, wire::Reader& r, Marshal
     IUnknown* target = Exported(in.object);
     if (!target) return replyWith(RPC_E_DISCONNECTED);
     IDispatch* d = nullptr;
-    HRESULT hr = target->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d));
+    HRESULT hr = in.iid == IID_NULL ? target->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d))
+                                    : DispatchOf(target, in.iid, d);
     target->Release();
     if (FAILED(hr) || !d) return replyWith(E_NOINTERFACE);
 
@@ -852,17 +888,11 @@ void RunJob(Job& job) {
             GUID iid{};
             r.U64(object);
             r.Guid(iid);
-            // Only an interface that is the object's IDispatch (a dispinterface, or a dual
-            // interface called late-bound) can be answered by the proxy's IDispatch face.
             HRESULT hr = RPC_E_DISCONNECTED;
             if (IUnknown* target = Exported(object)) {
-                IUnknown* asked = nullptr;
-                IUnknown* dispatch = nullptr;
-                hr = target->QueryInterface(iid, reinterpret_cast<void**>(&asked));
-                target->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
-                if (SUCCEEDED(hr) && asked != dispatch) hr = E_NOINTERFACE;
-                if (asked) asked->Release();
-                if (dispatch) dispatch->Release();
+                IDispatch* d = nullptr;
+                hr = DispatchOf(target, iid, d);
+                if (d) d->Release();
                 target->Release();
             }
             Reply(*c, h.call, h.kind, hr, nullptr, [](wire::Writer& w) { w.Ref(nullptr); });

@@ -81,6 +81,9 @@ HRESULT OpenCrossing(const std::vector<std::wstring>& texts, IDispatch** out);
 // The typed face registered for an interface (com/typedproxy.h) made for a proxy, with what
 // destroys it; null when none is registered.
 IUnknown* MakeTypedFace(REFIID iid, IDispatch* proxy, FaceDestroyer& destroy);
+// Whether a typed face is registered for the interface: it is then known as a dual interface,
+// whose pointer is also an IDispatch of its own.
+bool HasTypedFace(REFIID iid);
 
 // Whether another process holds references to this process's object.
 bool HeldElsewhere(IUnknown* object);

@@ -20,7 +20,7 @@ void RegisterTypedProxy(REFIID iid, FaceMaker make, FaceDestroyer destroy) {
 
 namespace face {
 
-HRESULT Call(IDispatch* proxy, DISPID id, WORD flags, std::vector<VARIANT> args, VARIANT* result) {
+HRESULT Call(IDispatch* proxy, REFIID iid, DISPID id, WORD flags, std::vector<VARIANT> args, VARIANT* result) {
     std::vector<VARIANT> reversed(args.rbegin(), args.rend());
     DISPID put = DISPID_PROPERTYPUT;
     const bool isPut = (flags & DISPATCH_PROPERTYPUT) != 0;
@@ -28,7 +28,7 @@ HRESULT Call(IDispatch* proxy, DISPID id, WORD flags, std::vector<VARIANT> args,
                   static_cast<UINT>(reversed.size()), isPut ? 1u : 0u};
     EXCEPINFO ei{};
     UINT argErr = 0;
-    HRESULT hr = proxy->Invoke(id, IID_NULL, 0, flags, &dp, result, &ei, &argErr);
+    HRESULT hr = proxy->Invoke(id, iid, 0, flags, &dp, result, &ei, &argErr);
     if (hr != DISP_E_EXCEPTION) {
         ClearExcepInfo(&ei);
         return hr;
@@ -57,6 +57,11 @@ IUnknown* MakeTypedFace(REFIID iid, IDispatch* proxy, FaceDestroyer& destroy) {
     if (!Find(iid, kind) || !kind.make || !kind.destroy) return nullptr;
     destroy = kind.destroy;
     return kind.make(proxy);
+}
+
+bool HasTypedFace(REFIID iid) {
+    FaceKind kind{};
+    return Find(iid, kind);
 }
 
 }  // namespace remote

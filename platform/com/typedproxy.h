@@ -35,8 +35,11 @@ using FaceDestroyer = void (*)(IUnknown* face);
 ORV_PLATFORM_API void RegisterTypedProxy(REFIID iid, FaceMaker make, FaceDestroyer destroy);
 
 namespace face {
-// One late-bound call of a face: arguments in call order (borrowed), the result when asked.
-ORV_PLATFORM_API HRESULT Call(IDispatch* proxy, DISPID id, WORD flags, std::vector<VARIANT> args, VARIANT* result);
+// One late-bound call of a face: the member of the interface iid (whose DISPIDs may overlap
+// another dual interface's of the same object), arguments in call order (borrowed), the result
+// when asked.
+ORV_PLATFORM_API HRESULT Call(IDispatch* proxy, REFIID iid, DISPID id, WORD flags, std::vector<VARIANT> args,
+                              VARIANT* result);
 // The DISPID of a name on the remote object (GetIDsOfNames).
 ORV_PLATFORM_API HRESULT IdOf(IDispatch* proxy, const wchar_t* name, DISPID& id);
 }  // namespace face
@@ -100,7 +103,7 @@ protected:
     HRESULT Method(const wchar_t* name, A... args) {
         DISPID id = 0;
         HRESULT hr = Id(name, id);
-        return FAILED(hr) ? hr : face::Call(m_proxy, id, DISPATCH_METHOD, {args...}, nullptr);
+        return FAILED(hr) ? hr : face::Call(m_proxy, __uuidof(I), id, DISPATCH_METHOD, {args...}, nullptr);
     }
     // A method or property get whose result is converted to vt and handed to `take`.
     template <class Take, class... A>
@@ -110,7 +113,7 @@ protected:
         if (FAILED(hr)) return hr;
         VARIANT r;
         VariantInit(&r);
-        hr = face::Call(m_proxy, id, flags, {args...}, &r);
+        hr = face::Call(m_proxy, __uuidof(I), id, flags, {args...}, &r);
         if (SUCCEEDED(hr) && r.vt != vt && FAILED(VariantChangeType(&r, &r, 0, vt))) hr = DISP_E_TYPEMISMATCH;
         if (SUCCEEDED(hr)) take(r);  // takes what it keeps (r.vt set to VT_EMPTY)
         VariantClear(&r);

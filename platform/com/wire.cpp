@@ -380,13 +380,19 @@ bool ReadHeader(Reader& r, Header& h) {
     return true;
 }
 
-void WriteInvoke(Writer& w, uint64_t object, DISPID dispid, LCID lcid, WORD flags, const DISPPARAMS& params,
-                 bool wantResult) {
+// The byte after the flags: bit 0 the result is wanted, bit 1 an interface id follows.
+constexpr uint8_t kWantResult = 1;
+constexpr uint8_t kOnInterface = 2;
+
+void WriteInvoke(Writer& w, uint64_t object, REFIID iid, DISPID dispid, LCID lcid, WORD flags,
+                 const DISPPARAMS& params, bool wantResult) {
     w.U64(object);
     w.U32(static_cast<uint32_t>(dispid));
     w.U32(lcid);
     w.U16(flags);
-    w.U8(wantResult ? 1 : 0);
+    const bool onInterface = iid != IID_NULL;
+    w.U8((wantResult ? kWantResult : 0) | (onInterface ? kOnInterface : 0));
+    if (onInterface) w.Guid(iid);
     w.U32(params.cArgs);
     for (UINT i = 0; i < params.cArgs; ++i) {
         const VARIANT& a = params.rgvarg[i];
@@ -404,10 +410,14 @@ InvokeCall::~InvokeCall() {
 bool InvokeCall::Read(Reader& r) {
     uint32_t id = 0, count = 0, namedCount = 0;
     uint8_t want = 0;
-    if (!r.U64(object) || !r.U32(id) || !r.U32(lcid) || !r.U16(flags) || !r.U8(want) || want > 1 || !r.U32(count))
+    if (!r.U64(object) || !r.U32(id) || !r.U32(lcid) || !r.U16(flags) || !r.U8(want) ||
+        (want & ~(kWantResult | kOnInterface)))
         return false;
+    iid = IID_NULL;
+    if ((want & kOnInterface) && (!r.Guid(iid) || iid == IID_NULL)) return false;
+    if (!r.U32(count)) return false;
     dispid = static_cast<int32_t>(id);
-    wantResult = want == 1;
+    wantResult = (want & kWantResult) != 0;
     if (count > kMaxArgs) return false;
     args.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {

@@ -133,6 +133,9 @@ bool ReadHeader(Reader& r, Header& h);
 // with which of them the callee may change (by-reference ones).
 struct InvokeCall {
     uint64_t object = 0;
+    // The dual interface whose dispatch part is called; IID_NULL: the object's IDispatch. An
+    // object may answer two dual interfaces whose DISPIDs overlap.
+    GUID iid{};
     int32_t dispid = 0;
     uint32_t lcid = 0;
     uint16_t flags = 0;
@@ -146,8 +149,8 @@ struct InvokeCall {
     ~InvokeCall();
     bool Read(Reader& r);
 };
-void WriteInvoke(Writer& w, uint64_t object, DISPID dispid, LCID lcid, WORD flags, const DISPPARAMS& params,
-                 bool wantResult);
+void WriteInvoke(Writer& w, uint64_t object, REFIID iid, DISPID dispid, LCID lcid, WORD flags,
+                 const DISPPARAMS& params, bool wantResult);
 
 // What an Invoke answers: the result, the new values of the by-reference arguments (by
 // index), the argument in error, EXCEPINFO and the thread's error information.

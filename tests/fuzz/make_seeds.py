@@ -462,6 +462,9 @@ def comwire():
     invoke = bytes([1]) + u64(1) + u64(9) + u32(3) + u32(0) + u16(1) + b"\x01" + u32(len(args) + 1)
     invoke += b"".join(u16(0) + a for a in args) + u16(0x4003) + var_i4(1) + u32(0)
     put("comwire", "invoke", invoke)
+    # a member of one dual interface of the object (flags byte bit 1, then the interface id)
+    put("comwire", "invoke_on_interface", bytes([1]) + u64(8) + u64(9) + u32(1) + u32(0) + u16(2) + b"\x03"
+        + bytes(range(1, 17)) + u32(0) + u32(0))
     error = b"\x01" + bytes(16) + u32(0x80004005) + u16(0) + u32(0) + text("Src") + text("Bad") + text("")
     put("comwire", "invoke_reply", bytes([6]) + u64(1) + b"\x01" + u32(0x80020009) + var_bstr("r") + u32(1)
         + u32(0) + var_i4(2) + u32(0) + error + b"\x00")

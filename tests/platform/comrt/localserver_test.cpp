@@ -244,7 +244,9 @@ void ExpectSameVariant(const VARIANT& a, const VARIANT& b, const std::string& wh
         case VT_DISPATCH:
         case VT_UNKNOWN:
             EXPECT_EQ(a.punkVal == nullptr, b.punkVal == nullptr) << what;
-            if (a.punkVal && b.punkVal) EXPECT_EQ(Identity(a.punkVal), Identity(b.punkVal)) << what;
+            if (a.punkVal && b.punkVal) {
+                EXPECT_EQ(Identity(a.punkVal), Identity(b.punkVal)) << what;
+            }
             return;
         case VT_DECIMAL:
             EXPECT_EQ(a.decVal.Lo64, b.decVal.Lo64) << what;

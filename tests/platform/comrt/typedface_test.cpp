@@ -114,6 +114,38 @@ TEST_F(TypedFaceTest, DualInterfaceIsCalledEarlyBoundWithItsErrorsAndIdentity) {
     dual->Release();
 }
 
+// Two dual interfaces of one object share DISPIDs: each face reaches its own interface's
+// member; without a face of its own such an interface is not answered at all.
+TEST_F(TypedFaceTest, ASecondDualInterfaceWithItsOwnDispatchIsCalledThroughItsFaceOnly) {
+    ITestSecond* second = nullptr;
+    EXPECT_EQ(server->QueryInterface(IID_ITestSecond, reinterpret_cast<void**>(&second)), E_NOINTERFACE)
+        << "its calls would reach the object's IDispatch";
+    orv::com::RegisterTypedProxy<TestSecondFace>(IID_ITestSecond);
+    ASSERT_EQ(server->QueryInterface(IID_ITestSecond, reinterpret_cast<void**>(&second)), S_OK);
+    LONG which = 0;
+    EXPECT_EQ(second->Which(&which), S_OK);
+    EXPECT_EQ(which, 2);
+
+    // The object's own DISPID 1 is Echo, still reached through its IDispatch.
+    VARIANT text, back;
+    text.vt = VT_BSTR;
+    text.bstrVal = SysAllocString(L"first");
+    VariantInit(&back);
+    DISPPARAMS dp{&text, nullptr, 1, 0};
+    EXPECT_EQ(server->Invoke(kEcho, IID_NULL, 0, DISPATCH_METHOD, &dp, &back, nullptr, nullptr), S_OK);
+    EXPECT_EQ(orv::BstrView(back.bstrVal), L"first");
+    VariantClear(&back);
+    VariantClear(&text);
+    IUnknown* a = nullptr;
+    IUnknown* b = nullptr;
+    second->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&a));
+    server->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&b));
+    EXPECT_EQ(a, b);
+    a->Release();
+    b->Release();
+    second->Release();
+}
+
 TEST_F(TypedFaceTest, RibbonInterfacesAreCalledEarlyBoundFromAnotherProcess) {
     auto* control = new TestRibbonControl;
     auto* ribbon = new TestRibbonUI;

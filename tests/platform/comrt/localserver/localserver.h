@@ -4,6 +4,7 @@
 
 #include "com/comdisp.h"
 #include "com/guid.h"
+#include "com/typedproxy.h"
 
 ORV_DEFINE_GUID(CLSID_TestRemote, "6A1D0C55-2E7B-4F3C-9D21-5B8E7A6C4F10");
 
@@ -49,3 +50,24 @@ BEGIN_DISP_TABLE(ITestDual)
     DISP_PROPGET(localserver::kPid, L"Pid", &ITestDual::Pid)
     DISP_METHOD(localserver::kFail, L"Fail", &ITestDual::Fail)
 END_DISP_TABLE()
+
+// A second dual interface of the test object, answered apart from its IDispatch: a dispatch part
+// of its own whose DISPID 1 is another member than the object's (Echo). Both processes register
+// its typed face.
+struct ITestSecond : IDispatch {
+    STDMETHOD(Which)(LONG* which) PURE;  // 2: the call reached this interface
+};
+ORV_DECLARE_IID(ITestSecond, "5B0F2E4C-7A13-4D8E-9C62-1F4A8B3D7E05");
+BEGIN_DISP_TABLE(ITestSecond)
+    DISP_PROPGET(1, L"Which", &ITestSecond::Which)
+END_DISP_TABLE()
+
+namespace localserver {
+class TestSecondFace final : public orv::com::TypedFace<ITestSecond> {
+public:
+    using TypedFace::TypedFace;
+    STDMETHODIMP Which(LONG* which) override {
+        return Result(L"Which", DISPATCH_PROPERTYGET, VT_I4, [&](VARIANT& r) { *which = r.lVal; });
+    }
+};
+}  // namespace localserver

@@ -34,10 +34,43 @@ using namespace localserver;
 
 VARIANT* Arg(DISPPARAMS* dp, UINT fromFirst) { return &dp->rgvarg[dp->cArgs - 1 - fromFirst]; }
 
+// The second dual interface of a Thing, with its own dispatch part (a part of the Thing:
+// its IUnknown members are the Thing's).
+class SecondPart final : public ITestSecond {
+public:
+    explicit SecondPart(IUnknown* outer) : m_outer(outer) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return m_outer->QueryInterface(riid, ppv); }
+    STDMETHODIMP_(ULONG) AddRef() override { return m_outer->AddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return m_outer->Release(); }
+    STDMETHODIMP GetTypeInfoCount(UINT* c) override {
+        *c = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* dp, VARIANT* result, EXCEPINFO*,
+                        UINT*) override {
+        if (id != 1) return DISP_E_MEMBERNOTFOUND;
+        if (dp && dp->cArgs) return DISP_E_BADPARAMCOUNT;
+        if (result) {
+            result->vt = VT_I4;
+            return Which(&result->lVal);
+        }
+        return S_OK;
+    }
+    STDMETHODIMP Which(LONG* which) override {
+        *which = 2;
+        return S_OK;
+    }
+
+private:
+    IUnknown* m_outer;
+};
+
 // Also an ISupportErrorInfo, which is not its IDispatch: no proxy answers it.
 class Thing : public orv::com::RefObject<IDispatch>, public ISupportErrorInfo {
 public:
-    explicit Thing(bool child) : m_child(child) {
+    explicit Thing(bool child) : m_second(static_cast<IDispatch*>(this)), m_child(child) {
         if (!m_child) CoAddRefServerProcess();
     }
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return RefObject::QueryInterface(riid, ppv); }
@@ -47,6 +80,7 @@ public:
     void* FindInterface(REFIID riid) override {
         if (riid == IID_ISupportErrorInfo) return static_cast<ISupportErrorInfo*>(this);
         if (riid == IID_ITestDual) return static_cast<IDispatch*>(this);  // its members by DISPID
+        if (riid == IID_ITestSecond) return static_cast<ITestSecond*>(&m_second);
         return RefObject::FindInterface(riid);
     }
     STDMETHODIMP GetTypeInfoCount(UINT* c) override {
@@ -341,6 +375,7 @@ private:
                 return DISP_E_TYPEMISMATCH;
         }
     }
+    SecondPart m_second;
     bool m_child;
     Thing* m_kid = nullptr;
 };
@@ -393,6 +428,7 @@ int Client(const char* out, const char* go) {
 
 int main(int argc, char** argv) {
     CoInitialize(nullptr);
+    orv::com::RegisterTypedProxy<TestSecondFace>(IID_ITestSecond);
     int code = 1;
     if (argc == 2 && std::strcmp(argv[1], "-Embedding") == 0) code = Serve();
     else if (argc == 4 && std::strcmp(argv[1], "client") == 0) code = Client(argv[2], argv[3]);
