@@ -36,6 +36,7 @@ public:
     void StopTimer();
     bool TimerRunning() const { return m_timer != nullptr; }
     LONG Ticks() const { return m_ticks.load(); }
+    HANDLE TimerHandle() const { return m_timer; }
     // On the owner's thread, for a posted tick.
     void Deliver();
 

@@ -113,6 +113,14 @@ private:
     std::wstring m_id;
 };
 
+// A click on the control of that id (nullptr: a click without a control).
+inline HRESULT Click(ICOVRelaydesk* relay, const wchar_t* id) {
+    IDispatch* control = id ? new RibbonControl(id) : nullptr;
+    const HRESULT hr = relay->RibbonClicked(control);
+    if (control) control->Release();
+    return hr;
+}
+
 class RelayTest : public ::testing::Test {
 protected:
     void SetUp() override {

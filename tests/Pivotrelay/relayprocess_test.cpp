@@ -127,13 +127,6 @@ HANDLE ServerOf(const char* kind, REFCLSID clsid) {
     return pid ? OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid) : nullptr;
 }
 
-HRESULT Click(ICOVRelaydesk* relay, const wchar_t* id) {
-    IDispatch* control = id ? new RibbonControl(id) : nullptr;
-    const HRESULT hr = relay->RibbonClicked(control);
-    if (control) control->Release();
-    return hr;
-}
-
 TEST_F(RelayTest, AddinModeAttachesToTheRunningHostForwardsClicksAndEndsWhenTheHostIsGone) {
     orvtest::ScopedHome home("relayaddin");
     PrepareRelayHome("Host");
