@@ -218,14 +218,24 @@ TEST_F(RelayTest, AddinModeAttachesToTheRunningHostForwardsClicksAndEndsWhenTheH
     EXPECT_EQ(opened, 1) << "one poll, one opening";
     for (const auto& line : Calls()) EXPECT_NE(line, "RibbonClicked ID33002");
 
-    // The host goes: the watch stops the relay and its program ends.
+    // The host dies during a run: the watch cancels the run at once, the relay stops once the
+    // run has returned, and its program ends although this client still holds the relay.
     HANDLE relayProcess = ServerOf("class", CLSID_CCOVRelaydesk);
     ASSERT_NE(relayProcess, nullptr);
+    Unsteer("tetherlink.busy");
     ForgetCalls();
-    host.Kill();
-    EXPECT_EQ(WaitForSingleObject(relayProcess, 25000), WAIT_OBJECT_0) << "ended after the host, with a client left";
+    std::thread hostDies([&host] {
+        if (!WaitForCall("RibbonClicked ID33001")) return;
+        host.Kill();
+        WaitForCall("CancelAllOperations", 20000);
+        Steer("tetherlink.release", "");
+    });
+    EXPECT_EQ(Click(relay, L"ID33001"), S_OK);
+    hostDies.join();
+    EXPECT_EQ(WaitForSingleObject(relayProcess, 10000), WAIT_OBJECT_0) << "ended after the host, with a client left";
     CloseHandle(relayProcess);
-    EXPECT_TRUE(Called("OnDisconnectOutside"));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"IsBusy", "RibbonClicked ID33001", "CancelAllOperations", "run ended",
+                                                 "OnDisconnectOutside"}));
     EXPECT_NE(relay->Stop(), S_OK) << "the relay's clients are cut";
     relay->Release();
 }
