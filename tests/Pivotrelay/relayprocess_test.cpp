@@ -159,6 +159,7 @@ TEST_F(RelayTest, AddinModeAttachesToTheRunningHostForwardsClicksAndEndsWhenTheH
     Unsteer("tetherlink.failconnect");
     EXPECT_EQ(relay->Start(empty, empty, VARIANT_FALSE, VARIANT_TRUE, VARIANT_FALSE, user, smtp), S_OK);
     EXPECT_TRUE(Called("OnConnectOutside app 0 [Ann Smith] [ann@example.org]"));
+    EXPECT_TRUE(Called("hosted classes crypto eventlog")) << "the relay offers the classes the modules create";
     SysFreeString(empty);
     SysFreeString(user);
     SysFreeString(smtp);

@@ -5,6 +5,8 @@
 //   tetherlink.cancelstops   CancelAllOperations ends the "run" (removes tetherlink.busy)
 //   tetherlink.failconnect   OnConnectOutside and OnConnectNoAddIn answer E_FAIL
 //   tetherlink.answer        the answer to the relay's boxes ("yes" or "no"); each box is logged
+// When it is connected it also logs which of the platform's classes that the modules create
+// can be made in its process ("hosted classes ...").
 // A click on the control "ID33001" is a run: it stays in the call (serving the thread's
 // messages, as a run does) until "tetherlink.release" exists.
 #include <unistd.h>
@@ -59,6 +61,21 @@ std::wstring ControlId(IDispatch* control) {
 
 std::wstring Text(BSTR b) { return std::wstring(orv::BstrView(b)); }
 
+bool Creatable(const wchar_t* progId) {
+    CLSID clsid{};
+    IUnknown* object = nullptr;
+    if (FAILED(CLSIDFromProgID(progId, &clsid)) ||
+        FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&object))))
+        return false;
+    object->Release();
+    return true;
+}
+
+void LogHostedClasses() {
+    Log(std::wstring(L"hosted classes") + (Creatable(L"VelmCrypto.Crypto") ? L" crypto" : L"") +
+        (Creatable(L"OrvaNTLog.NTEventLog") ? L" eventlog" : L""));
+}
+
 class RecordingTetherlink : public CComObjectRootEx<CComSingleThreadModel>,
                             public IDispatchImpl<ITetherlink, &IID_ITetherlink>,
                             public IDispatchImpl<IRibbonExtensibility, &IID_IRibbonExtensibility> {
@@ -82,6 +99,7 @@ public:
     STDMETHOD(OnConnectOutside)(IDispatch* app, int mode, BSTR user, BSTR smtp) override {
         Log(L"OnConnectOutside " + std::wstring(app ? L"app " : L"none ") + std::to_wstring(mode) + L" [" + Text(user) +
             L"] [" + Text(smtp) + L"]");
+        LogHostedClasses();
         return std::filesystem::exists(HomeFile("tetherlink.failconnect")) ? E_FAIL : S_OK;
     }
     STDMETHOD(OnDisconnectOutside)() override { return Logged(L"OnDisconnectOutside"); }
@@ -124,6 +142,7 @@ public:
     }
     STDMETHOD(OnConnectNoAddIn)(IDispatch* app) override {
         Log(std::wstring(L"OnConnectNoAddIn ") + (app ? L"app" : L"none"));
+        LogHostedClasses();
         return std::filesystem::exists(HomeFile("tetherlink.failconnect")) ? E_FAIL : S_OK;
     }
     STDMETHOD(CancelAllOperations)(VARIANT_BOOL* cancelled) override {
