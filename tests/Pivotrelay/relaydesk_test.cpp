@@ -258,7 +258,7 @@ TEST_F(RelayObjectTest, RibbonDocumentIsAskedWithForceAndInterfacesAnswerAsDecla
     info->Release();
 }
 
-TEST_F(RelayObjectTest, SecondStartKeepsTheOneWatchOfTheHostProcess) {
+TEST_F(RelayObjectTest, SecondStartKeepsTheOneWatchWhichStopsTheRelayWhenTheHostIsGone) {
     ASSERT_EQ(orv::mapi::test::CreateFileProfile("Host"), S_OK);
     orvtest::ChildProcess host(HostProgram(), {"start Host"});
     ASSERT_TRUE(host.Started());
@@ -271,9 +271,17 @@ TEST_F(RelayObjectTest, SecondStartKeepsTheOneWatchOfTheHostProcess) {
     const HANDLE watch = m_relay->Watch().TimerHandle();
     ASSERT_EQ(Start(false), S_OK);
     EXPECT_EQ(m_relay->Watch().TimerHandle(), watch) << "no second timer";
-    EXPECT_EQ(m_relay->Stop(), S_OK);
-    EXPECT_FALSE(m_relay->IsWatching());
+    // The host goes: the watch's next tick, on this thread, stops the relay.
+    ForgetCalls();
     host.Kill();
+    for (int i = 0; i < 1500 && m_relay->IsWatching(); ++i) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(m_relay->IsWatching());
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"OnDisconnectOutside"}));
+    EXPECT_EQ(Click(m_relay, L"ID33014"), E_NOTIMPL) << "stopped";
 }
 
 }  // namespace relaydesk_test
