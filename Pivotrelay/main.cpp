@@ -1,9 +1,4 @@
-// Pivotrelay: the relay server program.
-#include <cstdio>
+// Pivotrelay: the relay server program (relaymodule.h).
+#include "Pivotrelay/relaymodule.h"
 
-#include "Pivotrelay/interfaces.h"
-
-int main() {
-    std::puts("Pivotrelay: the relay server and the synchronisation run are not built yet; nothing is synchronised.");
-    return 0;
-}
+int main(int argc, char** argv) { return pivotrelay::RunRelayProgram(argc, argv); }

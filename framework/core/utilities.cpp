@@ -17,6 +17,8 @@
 #include "process/process.h"
 #include "registry/winini.h"
 #include "sync/kernelobj.h"
+#include "sync/syncapi.h"
+#include "sync/thread.h"
 #include "win/message.h"
 #include "win/window.h"
 
@@ -70,6 +72,26 @@ void CProcessInfo::Attach(HANDLE process, const CString& baseName) {
     m_hProcess = process;
     m_sBaseName = baseName;
     m_sModulePath.Empty();
+}
+
+BOOL CProcessInfo::IsRunning(BOOL* error) {
+    BOOL failed = FALSE;
+    BOOL running = FALSE;
+    DWORD code = 0;
+    if (!m_hProcess || !::GetExitCodeProcess(m_hProcess, &code)) {
+        failed = TRUE;
+    } else if (code == STILL_ACTIVE) {
+        const DWORD wait = ::WaitForSingleObject(m_hProcess, 0);
+        if (wait == WAIT_TIMEOUT) running = TRUE;
+        else if (wait != WAIT_OBJECT_0) failed = TRUE;
+    }
+    if (error) *error = failed;
+    return running;
+}
+
+void CProcessInfo::Close() {
+    if (m_hProcess) ::CloseHandle(m_hProcess);
+    m_hProcess = nullptr;
 }
 
 CString CProcessInfo::GetBaseName() {

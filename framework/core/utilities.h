@@ -62,6 +62,12 @@ public:
     // Takes over an open process handle, closing the one held before.
     void Attach(HANDLE process, const CString& baseName);
     HANDLE GetHandle() const { return m_hProcess; }
+    // Whether the held process still runs. Without a handle, or when its state cannot be read,
+    // *error is set and the answer is FALSE. An exit code of STILL_ACTIVE alone is no proof (a
+    // process may end with 259): the handle's signal decides then.
+    BOOL IsRunning(BOOL* error);
+    // Closes the held handle (the texts stay).
+    void Close();
 
 private:
     HANDLE m_hProcess = nullptr;

@@ -62,7 +62,7 @@ bool IsWellFormed(const RegistryEntry* entries, std::size_t count) {
 // Open keys of the rows being walked: stack[d] is the parent of a row at depth d.
 class KeyStack {
 public:
-    KeyStack() { m_keys.push_back(HKEY_CLASSES_ROOT); }
+    explicit KeyStack(HKEY root) { m_keys.push_back(root); }
     ~KeyStack() { Truncate(1); }
     void Truncate(std::size_t n) {
         while (m_keys.size() > n) {
@@ -78,8 +78,8 @@ private:
     std::vector<HKEY> m_keys;
 };
 
-HRESULT Register(const RegistryEntry* entries, std::size_t count, const std::wstring& modulePath) {
-    KeyStack stack;
+HRESULT Register(HKEY root, const RegistryEntry* entries, std::size_t count, const std::wstring& modulePath) {
+    KeyStack stack(root);
     for (std::size_t i = 0; i < count; ++i) {
         const RegistryEntry& e = entries[i];
         if (e.flags & RegValue) {
@@ -105,8 +105,8 @@ HRESULT Register(const RegistryEntry* entries, std::size_t count, const std::wst
     return S_OK;
 }
 
-HRESULT Unregister(const RegistryEntry* entries, std::size_t count) {
-    KeyStack stack;
+HRESULT Unregister(HKEY root, const RegistryEntry* entries, std::size_t count) {
+    KeyStack stack(root);
     int skipBelow = -1;  // rows deeper than this belong to a key already deleted or missing
     for (std::size_t i = 0; i < count; ++i) {
         const RegistryEntry& e = entries[i];
@@ -139,11 +139,16 @@ HRESULT Unregister(const RegistryEntry* entries, std::size_t count) {
 
 }  // namespace
 
+HRESULT UpdateRegistryFromDataAt(HKEY root, const RegistryEntry* entries, std::size_t count,
+                                 const std::wstring& modulePath, BOOL bRegister) {
+    if (!root || (!entries && count) || !IsWellFormed(entries, count)) return E_INVALIDARG;
+    if (bRegister && modulePath.empty()) return E_UNEXPECTED;
+    return bRegister ? Register(root, entries, count, modulePath) : Unregister(root, entries, count);
+}
+
 HRESULT UpdateRegistryFromData(const RegistryEntry* entries, std::size_t count, const std::wstring& modulePath,
                                BOOL bRegister) {
-    if ((!entries && count) || !IsWellFormed(entries, count)) return E_INVALIDARG;
-    if (bRegister && modulePath.empty()) return E_UNEXPECTED;
-    return bRegister ? Register(entries, count, modulePath) : Unregister(entries, count);
+    return UpdateRegistryFromDataAt(HKEY_CLASSES_ROOT, entries, count, modulePath, bRegister);
 }
 
 }  // namespace orv::com

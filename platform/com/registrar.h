@@ -50,6 +50,12 @@ struct RegistryEntry {
 ORV_PLATFORM_API HRESULT UpdateRegistryFromData(const RegistryEntry* entries, std::size_t count,
                                                 const std::wstring& modulePath, BOOL bRegister);
 
+// The same below an open key instead of HKEY_CLASSES_ROOT (a per-user class registration
+// under HKEY_CURRENT_USER\Software\Classes): depth 0 rows are that key's subkeys. The key
+// stays open.
+ORV_PLATFORM_API HRESULT UpdateRegistryFromDataAt(HKEY root, const RegistryEntry* entries, std::size_t count,
+                                                  const std::wstring& modulePath, BOOL bRegister);
+
 // Absolute path of the shared library (or program) that contains the given address.
 ORV_PLATFORM_API std::wstring ModulePathOf(const void* addressInModule);
 

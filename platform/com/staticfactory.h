@@ -1,5 +1,6 @@
 // A class object that lives as long as its program (not counted): creation is handed to the
-// function given (a program serving one object, a module's single class, tests).
+// function given (a program serving one object, a module's single class, tests). A program that
+// counts its server locks names the function LockServer hands them to.
 #pragma once
 
 #include "com/classfactory.h"
@@ -9,7 +10,7 @@ namespace orv::com {
 template <class Create>
 class StaticClassFactory final : public IClassFactory {
 public:
-    explicit StaticClassFactory(Create create) : m_create(create) {}
+    explicit StaticClassFactory(Create create, void (*lock)(BOOL) = nullptr) : m_create(create), m_lock(lock) {}
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
         *ppv = nullptr;
@@ -25,10 +26,14 @@ public:
         if (outer) return CLASS_E_NOAGGREGATION;
         return m_create(riid, ppv);
     }
-    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+    STDMETHODIMP LockServer(BOOL lock) override {
+        if (m_lock) m_lock(lock);
+        return S_OK;
+    }
 
 private:
     Create m_create;
+    void (*m_lock)(BOOL);
 };
 
 }  // namespace orv::com

@@ -21,6 +21,7 @@
 #include "base/textconv.h"
 #include "base/winerror.h"
 #include "process/fileapi.h"
+#include "process/program.h"
 #include "sync/detail.h"
 
 namespace {
@@ -373,6 +374,22 @@ HANDLE OpenProcess(DWORD, BOOL, DWORD processId) {
     HANDLE handle = orv::AllocHandle(std::make_shared<orv::detail::ProcessObject>(pid, start));
     if (handle) SetLastError(ERROR_SUCCESS);
     return handle;
+}
+
+BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
+    auto object = ProcessOf(process);
+    if (!object) return FALSE;
+    if (!exitCode) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!object->IsReady()) {
+        *exitCode = 259;  // STILL_ACTIVE
+        return TRUE;
+    }
+    int code = 0;
+    *exitCode = orv::ProgramEnded(static_cast<DWORD>(object->Pid()), &code) ? static_cast<DWORD>(code) : 0;
+    return TRUE;
 }
 
 BOOL K32EnumProcessModules(HANDLE process, HMODULE* modules, DWORD bytes, LPDWORD bytesNeeded) {

@@ -35,6 +35,10 @@
 //   here, its executable: K32EnumProcessModules gives it, K32GetModuleBaseNameW its file
 //   name (e.g. "Pivotrelay") and K32GetModuleFileNameExW its full path. GetCurrentProcess()
 //   is accepted as a process handle.
+// - GetExitCodeProcess(handle, &code): STILL_ACTIVE (259) while the process runs; once it has
+//   ended, its exit code when this process started it (orv::StartProgram; the signal number
+//   + 128 for a signal), else 0 (the code of another's child cannot be read here). A handle
+//   that is not a process handle fails with ERROR_INVALID_HANDLE.
 // - Modules: an HMODULE is either a handle returned by LoadLibraryW/GetModuleHandleW or
 //   any address inside a loaded shared library (as a module's own instance handle).
 //   GetModuleFileNameW(NULL) is the running program; for a module, that library's path.
@@ -88,6 +92,7 @@ ORV_PLATFORM_API HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWO
 ORV_PLATFORM_API BOOL K32EnumProcessModules(HANDLE process, HMODULE* modules, DWORD bytes, LPDWORD bytesNeeded);
 ORV_PLATFORM_API DWORD K32GetModuleBaseNameW(HANDLE process, HMODULE module, LPWSTR baseName, DWORD size);
 ORV_PLATFORM_API DWORD K32GetModuleFileNameExW(HANDLE process, HMODULE module, LPWSTR fileName, DWORD size);
+ORV_PLATFORM_API BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 
 ORV_PLATFORM_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 ORV_PLATFORM_API HMODULE GetModuleHandleW(LPCWSTR moduleName);

@@ -11,7 +11,9 @@
 #include "framework/core/utilities.h"
 #include "framework/views/fielddef.h"
 #include "process/process.h"
+#include "process/program.h"
 #include "registry/winini.h"
+#include "sync/syncapi.h"
 #include "sync/thread.h"
 
 namespace {
@@ -188,3 +190,25 @@ TEST(Utilities, BuildFieldNameListPutsEachCaptionOnALineOfItsOwn) {
 }
 
 }  // namespace
+
+TEST(Utilities, ProcessInfoIsRunningUntilTheProcessEndsAndErrsWithoutAProcess) {
+    CProcessInfo none;
+    BOOL error = FALSE;
+    EXPECT_FALSE(none.IsRunning(&error));
+    EXPECT_TRUE(error) << "no handle";
+    DWORD pid = 0;
+    // It ends with 259, the code that otherwise means "still running".
+    ASSERT_TRUE(orv::StartProgram("sh", {"-c", "sleep 0.3; exit 259"}, pid));
+    CProcessInfo info;
+    info.Attach(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid), CString());
+    ASSERT_NE(info.GetHandle(), nullptr);
+    EXPECT_TRUE(info.IsRunning(&error));
+    EXPECT_FALSE(error);
+    ASSERT_EQ(::WaitForSingleObject(info.GetHandle(), 20000), WAIT_OBJECT_0);
+    EXPECT_FALSE(info.IsRunning(&error));
+    EXPECT_FALSE(error) << "ended, whatever its code";
+    info.Close();
+    EXPECT_EQ(info.GetHandle(), nullptr);
+    EXPECT_FALSE(info.IsRunning(&error));
+    EXPECT_TRUE(error);
+}

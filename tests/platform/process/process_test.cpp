@@ -15,6 +15,7 @@
 #include "base/winerror.h"
 #include "process/fileapi.h"
 #include "process/process.h"
+#include "process/program.h"
 #include "support/child_process.h"
 #include "support/test_env.h"
 #include "sync/syncapi.h"
@@ -387,3 +388,20 @@ TEST(ProcessListTest, AProcessIsListedOnlyInItsOwnHome) {
 }
 
 }  // namespace
+
+TEST(ProcessListTest, ExitCodeIsStillActiveWhileTheProcessRunsThenItsOwnCode) {
+    DWORD pid = 0;
+    ASSERT_TRUE(orv::StartProgram("sh", {"-c", "sleep 0.3; exit 3"}, pid));
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    ASSERT_NE(process, nullptr);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeProcess(process, &code));
+    EXPECT_EQ(code, STILL_ACTIVE);
+    ASSERT_EQ(WaitForSingleObject(process, 20000), WAIT_OBJECT_0);
+    for (int i = 0; i < 200 && !orv::ProgramEnded(pid); ++i) Sleep(10);
+    ASSERT_TRUE(GetExitCodeProcess(process, &code));
+    EXPECT_EQ(code, 3u) << "the code of a program this process started";
+    CloseHandle(process);
+    EXPECT_FALSE(GetExitCodeProcess(nullptr, &code));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
