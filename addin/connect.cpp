@@ -260,6 +260,7 @@ void CConnect::LookUpUser(CComBSTR& user, CComBSTR& smtp) {
 
 HRESULT CConnect::CreateRelay() {
     if (m_relay) return S_OK;
+    RegisterRelayFaces();
     return CreateRunningObject(CLSID_CCOVRelaydesk, IID_ICOVRelaydesk, reinterpret_cast<void**>(&m_relay));
 }
 

@@ -1,6 +1,7 @@
 // The typed faces of the relay's interfaces on proxies (com/typedproxy.h): the relay runs in
 // Pivotrelay.EXE, and the add-in calls its ICOVRelaydesk, and ITetherlink on the same object,
-// early-bound. Registered when the module loads.
+// early-bound. Registered before each creation of the relay (a function, so that the linker
+// keeps it, and again each time, so that the faces are always this module's own).
 #include "addin/interfaces.h"
 #include "com/typedproxy.h"
 
@@ -72,11 +73,11 @@ public:
     }
 };
 
-[[maybe_unused]] const bool g_relayFacesRegistered = [] {
+}  // namespace
+
+void RegisterRelayFaces() {
     orv::com::RegisterTypedProxy<RelaydeskFace>(IID_ICOVRelaydesk);
     orv::com::RegisterTypedProxy<TetherlinkFace>(IID_ITetherlink);
-    return true;
-}();
+}
 
-}  // namespace
 }  // namespace addin
