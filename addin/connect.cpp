@@ -462,9 +462,12 @@ STDMETHODIMP CConnect::UpdateRibbonCheckBox(IDispatch* ribbonControl, VARIANT_BO
 }
 
 STDMETHODIMP CConnect::RibbonInit(IDispatch* ribbonControl) {
-    if (!m_relay) return S_OK;
-    const HRESULT hr = m_relay->RibbonInit(ribbonControl);
-    if (SUCCEEDED(hr)) return hr;
+    if (m_relay) {
+        const HRESULT hr = m_relay->RibbonInit(ribbonControl);
+        if (SUCCEEDED(hr)) return hr;
+    }
+    // Refused, or the relay is not there yet (Outlook loads the ribbon before the start delay
+    // has run): kept for a retry by IsRibbonButtonEnabled, within the same limit.
     if (m_pendingRibbon) {
         m_pendingRibbon->Release();
         m_pendingRibbon = nullptr;

@@ -223,5 +223,62 @@ TEST_F(AddinTest, ARelayThatDiesInACallIsShownWithTheMethodAndItsResult) {
     EXPECT_EQ(1u, orv::MessageBoxSink::ShownCount());
 }
 
+// The published add-in object, called late-bound by member name as the ribbon calls it.
+class AddinRibbonCallsTest : public AddinTest {
+protected:
+    void StartAndTakeTheAddin() {
+        ASSERT_EQ(S_OK, Host().Start());
+        ASSERT_TRUE(PumpUntilRelayCall("Start"));
+        COMAddIn* record = nullptr;
+        ASSERT_EQ(S_OK, Host().GetCOMAddIn(kAddinProgId, &record));
+        ASSERT_EQ(S_OK, record->get_Object(&m_addin));
+        record->Release();
+        ASSERT_NE(nullptr, m_addin);
+    }
+    void TearDown() override {
+        if (m_addin) m_addin->Release();
+        m_addin = nullptr;
+        AddinTest::TearDown();
+    }
+    HRESULT CallWithControl(const wchar_t* member, VARIANT* result = nullptr) {
+        return oltest::Call(m_addin, member, {_variant_t(app.get())}).hr;
+    }
+    IDispatch* m_addin = nullptr;
+};
+
+TEST_F(AddinRibbonCallsTest, ARibbonLoadedBeforeTheRelayReachesItOnALaterEnabledQuestion) {
+    // Outlook loads the ribbon (RibbonInit) before the start delay has run.
+    StartAndTakeTheAddin();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(0u, RelayCallCount("RibbonInit"));
+    const oltest::Result enabled = oltest::Call(m_addin, L"IsRibbonButtonEnabled", {_variant_t(app.get())});
+    EXPECT_EQ(S_OK, enabled.hr);
+    _variant_t answer = enabled.value;
+    ASSERT_EQ(S_OK, VariantChangeType(&answer, &answer, 0, VT_I4));
+    EXPECT_EQ(1, answer.lVal);
+    EXPECT_EQ(1u, RelayCallCount("RibbonInit"));
+    CallWithControl(L"IsRibbonButtonEnabled");
+    EXPECT_EQ(1u, RelayCallCount("RibbonInit"));  // taken: no more retries
+}
+
+TEST_F(AddinRibbonCallsTest, ARefusedRibbonIsRetriedByEnabledQuestionsFifteenTimesAtMost) {
+    StartAndTakeTheAddin();
+    if (HasFatalFailure()) return;
+    CallWithControl(L"IsRibbonButtonEnabled");  // the ribbon of the start reaches the relay
+    ASSERT_EQ(1u, RelayCallCount("RibbonInit"));
+    ConfigureRelay({"fail RibbonInit"});
+    EXPECT_EQ(S_OK, CallWithControl(L"RibbonInit"));  // refused: kept, nothing shown
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(S_OK, CallWithControl(L"IsRibbonButtonEnabled"));
+    // 15 keeps in all: two went to the start's ribbon before the relay was there (its load and
+    // the first enabled question), so the refused one, 12 retries kept again and one last retry
+    // that is not kept.
+    EXPECT_EQ(1u + 14u, RelayCallCount("RibbonInit"));
+    ConfigureRelay({});
+    EXPECT_EQ(S_OK, CallWithControl(L"RibbonInit"));
+    EXPECT_EQ(S_OK, CallWithControl(L"IsRibbonButtonEnabled"));
+    EXPECT_EQ(1u + 14u + 1u, RelayCallCount("RibbonInit"));
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
 }  // namespace
 }  // namespace addintest
