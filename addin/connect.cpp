@@ -433,6 +433,40 @@ STDMETHODIMP CConnect::OnBarClick(int nButton) {
     return link->OnBarClick(nButton);
 }
 
+STDMETHODIMP CConnect::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) {
+    if (count >= 1 && names && names[0] && ids && wcscasecmp(names[0], L"LoadRImage") == 0) {
+        ids[0] = DISPID_TL_LOADRIMAGE;
+        for (UINT i = 1; i < count; ++i) ids[i] = DISPID_UNKNOWN;
+        return count == 1 ? S_OK : DISP_E_UNKNOWNNAME;
+    }
+    return TetherlinkDispatch::GetIDsOfNames(riid, names, count, lcid, ids);
+}
+
+STDMETHODIMP CConnect::Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                              EXCEPINFO* excepInfo, UINT* argErr) {
+    if (id != DISPID_TL_LOADRIMAGE)
+        return TetherlinkDispatch::Invoke(id, riid, lcid, flags, params, result, excepInfo, argErr);
+    if (!params || params->cArgs != 1) return DISP_E_BADPARAMCOUNT;
+    if (params->cNamedArgs != 0) return DISP_E_NONAMEDARGS;
+    VARIANT imageId;
+    VariantInit(&imageId);
+    if (FAILED(VariantChangeType(&imageId, &params->rgvarg[0], 0, VT_BSTR))) {
+        if (argErr) *argErr = 0;
+        return DISP_E_TYPEMISMATCH;
+    }
+    IPictureDisp* picture = nullptr;
+    const HRESULT hr = LoadRImage(imageId.bstrVal, &picture);
+    VariantClear(&imageId);
+    if (result) {
+        VariantInit(result);
+        result->vt = VT_DISPATCH;
+        result->pdispVal = picture;
+        picture = nullptr;
+    }
+    if (picture) picture->Release();
+    return hr;
+}
+
 STDMETHODIMP CConnect::OnConnectOutside(IDispatch*, int, BSTR, BSTR) { return E_NOTIMPL; }
 STDMETHODIMP CConnect::OnDisconnectOutside() { return E_NOTIMPL; }
 STDMETHODIMP CConnect::OnConnectNoAddIn(IDispatch*) { return E_NOTIMPL; }

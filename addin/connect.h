@@ -46,9 +46,11 @@ inline constexpr const wchar_t* kAddinCaption = L"Orvantis Add-in";
 // Outlook's add-in keys (under HKEY_LOCAL_MACHINE for every user).
 inline constexpr const wchar_t* kOutlookAddinsKey = L"Software\\Microsoft\\Office\\Outlook\\Addins";
 
+using TetherlinkDispatch = IDispatchImpl<ITetherlink, &IID_ITetherlink, &LIBID_HOOKWELLLib, 1, 0>;
+
 class CConnect : public CComObjectRootEx<CComSingleThreadModel>,
                  public CComCoClass<CConnect, &CLSID_Connect>,
-                 public IDispatchImpl<ITetherlink, &IID_ITetherlink, &LIBID_HOOKWELLLib, 1, 0>,
+                 public TetherlinkDispatch,
                  public IDispatchImpl<_IDTExtensibility2, &IID__IDTExtensibility2>,
                  public IDispatchImpl<IRibbonExtensibility, &IID_IRibbonExtensibility>,
                  public CHandlerAppEvents {
@@ -90,6 +92,12 @@ public:
     STDMETHOD(IsClosing)(VARIANT_BOOL* IsClosing) override;
     STDMETHOD(OnConnectNoAddIn)(IDispatch* pApp) override;
     STDMETHOD(CancelAllOperations)(VARIANT_BOOL* isCanceled) override;
+
+    // IDispatch: ITetherlink's member table, and LoadRImage, which the table cannot carry (its
+    // result is an interface of its own), by hand.
+    STDMETHOD(GetIDsOfNames)(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
+    STDMETHOD(Invoke)(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                      EXCEPINFO* excepInfo, UINT* argErr) override;
 
     // CHandlerAppEvents
     void OnQuit() override;

@@ -34,16 +34,18 @@ inline constexpr const wchar_t* kAddinProgId = L"OrvantisSync.Connect";
 
 // A ribbon document whose callbacks are the add-in's.
 inline const wchar_t kAddinRibbon[] =
-    L"<customUI xmlns=\"http://schemas.microsoft.com/office/2009/07/customui\" onLoad=\"RibbonInit\">\n"
+    L"<customUI xmlns=\"http://schemas.microsoft.com/office/2009/07/customui\" onLoad=\"RibbonInit\"\n"
+    L"  loadImage=\"LoadRImage\">\n"
     L" <ribbon><tabs><tab id=\"Main\" label=\"Main\"><group id=\"Sync\" label=\"Synchronize\">\n"
-    L"  <button id=\"ID33014\" label=\"Load all\" getEnabled=\"IsRibbonButtonEnabled\" onAction=\"RibbonClicked\"/>\n"
+    L"  <button id=\"ID33014\" label=\"Load all\" image=\"ID253\" getEnabled=\"IsRibbonButtonEnabled\" onAction=\"RibbonClicked\"/>\n"
     L"  <checkBox id=\"Showprogress\" label=\"Show progress\" onAction=\"RibbonCheckBoxClicked\"/>\n"
     L" </group></tab></tabs></ribbon>\n"
     L"</customUI>\n";
 
 // What the in-process connection object stand-in was asked, and its ribbon document.
 struct RibbonServed {
-    std::vector<std::wstring> asked;  // GetCustomUI's ribbon ids
+    std::vector<std::wstring> asked;   // GetCustomUI's ribbon ids
+    std::vector<std::wstring> images;  // LoadRImage's image ids
     std::wstring document = kAddinRibbon;
     static RibbonServed& Shared() {
         static RibbonServed served;
@@ -71,7 +73,8 @@ public:
     STDMETHODIMP OnDisconnectOutside() override { return E_NOTIMPL; }
     STDMETHODIMP RibbonClicked(IDispatch*) override { return E_NOTIMPL; }
     STDMETHODIMP RibbonCheckBoxClicked(IDispatch*, VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHODIMP LoadRImage(BSTR, IPictureDisp** image) override {
+    STDMETHODIMP LoadRImage(BSTR id, IPictureDisp** image) override {
+        RibbonServed::Shared().images.push_back(id ? id : L"");
         *image = nullptr;
         return S_OK;
     }
@@ -126,6 +129,10 @@ protected:
         CoUninitialize();
     }
 
+    void RevokeInProcessConnection() {
+        if (m_tetherlinkCookie) CoRevokeClassObject(m_tetherlinkCookie);
+        m_tetherlinkCookie = 0;
+    }
     std::filesystem::path StandInFile(const char* name) const { return home.path() / name; }
     static void RegisterStandInRelay() {
         ASSERT_TRUE(orvtest::WriteClassesText(

@@ -176,6 +176,8 @@ TEST_F(AddinTest, TheRibbonIsAskedWithForceAndItsCallbacksReachTheRelay) {
     ASSERT_EQ(S_OK, Host().Start());
     EXPECT_EQ(std::vector<std::wstring>{L"FORCE:Microsoft.Outlook.Explorer"}, RibbonServed::Shared().asked);
     EXPECT_TRUE(Host().HasRibbon(kAddinProgId));
+    EXPECT_EQ(std::vector<std::wstring>{L"ID253"}, RibbonServed::Shared().images);  // found by its name
+    EXPECT_TRUE(Host().TakeReports().empty());
     ASSERT_TRUE(PumpUntilRelayCall("Start"));
     EXPECT_EQ(S_OK, Host().Click(kAddinProgId, L"ID33014"));
     EXPECT_EQ(S_OK, Host().Check(kAddinProgId, L"Showprogress", true));
@@ -278,6 +280,85 @@ TEST_F(AddinRibbonCallsTest, ARefusedRibbonIsRetriedByEnabledQuestionsFifteenTim
     EXPECT_EQ(S_OK, CallWithControl(L"IsRibbonButtonEnabled"));
     EXPECT_EQ(1u + 14u + 1u, RelayCallCount("RibbonInit"));
     EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST(AddinComErrorBoxTest, TheBoxNamesTheMessageTheDifferingDescriptionTheMethodAndTheResult) {
+    const struct {
+        HRESULT hr;
+        const wchar_t* description;  // nullptr: no error information
+        const wchar_t* text;
+    } cases[] = {
+        {E_FAIL, nullptr, L"Error [Unspecified error] (Method: SyncFolder) HRES: -2147467259"},
+        {E_FAIL, L"", L"Error [Unspecified error] (Method: SyncFolder) HRES: -2147467259"},
+        {E_FAIL, L"Unspecified error", L"Error [Unspecified error] (Method: SyncFolder) HRES: -2147467259"},
+        {E_FAIL, L"the link is gone", L"Error [Unspecified error: the link is gone] (Method: SyncFolder) HRES: -2147467259"},
+        {static_cast<HRESULT>(0x80040201), nullptr, L"Error [IDispatch error #1] (Method: SyncFolder) HRES: -2147220991"},
+    };
+    for (const auto& c : cases) {
+        orv::MessageBoxSink::Reset();
+        orv::MessageBoxSink::SetEcho(false);
+        IErrorInfo* info = nullptr;
+        if (c.description) {
+            orv::SetErrorText(c.hr, L"Pivotrelay.COVRelaydesk.1", c.description);
+            ASSERT_EQ(S_OK, GetErrorInfo(0, &info));
+        }
+        addin::ShowComError(_com_error(c.hr, info), L"SyncFolder");
+        ASSERT_EQ(1u, orv::MessageBoxSink::ShownCount());
+        const auto box = orv::MessageBoxSink::Shown().front();
+        EXPECT_EQ(c.text, box.text);
+        EXPECT_EQ(L"Orvantis Add-in", box.caption);
+        EXPECT_EQ(UINT(MB_OK | MB_ICONERROR), box.type);
+    }
+    orv::MessageBoxSink::Reset();
+}
+
+TEST_F(AddinRibbonCallsTest, PassedOnMembersReachTheRelayAndOnlySomeFailuresAreShown) {
+    StartAndTakeTheAddin();
+    if (HasFatalFailure()) return;
+    oltest::Obj contacts = Folder(10);
+    const struct {
+        const wchar_t* member;
+        std::vector<_variant_t> args;
+        std::string call;    // as the relay saw it
+        bool failureShown;   // a failing relay answer is boxed (and answered S_OK)
+    } cases[] = {
+        {L"OnBarClick", {_variant_t(33002L)}, "OnBarClick 33002", false},
+        {L"SyncFolder", {_variant_t(contacts.get()), _variant_t(2L)}, "SyncFolder 2", true},
+        {L"IsBusy", {}, "IsBusy", false},
+        {L"CancelAllOperations", {}, "CancelAllOperations", false},
+        {L"UpdateRibbonCheckBox", {_variant_t(app.get())}, "UpdateRibbonCheckBox", false},
+    };
+    for (const auto& c : cases) {
+        const std::string name = orv::WideToUtf8(c.member);
+        ConfigureRelay({});
+        EXPECT_EQ(S_OK, oltest::Call(m_addin, c.member, c.args).hr) << name;
+        EXPECT_EQ(1u, RelayCallCount(c.call)) << name;
+        ConfigureRelay({"fail " + (name == "OnBarClick" ? std::string("OnBarClick") : name)});
+        orv::MessageBoxSink::Reset();
+        orv::MessageBoxSink::SetEcho(false);
+        const oltest::Result failed = oltest::Call(m_addin, c.member, c.args);
+        EXPECT_EQ(2u, RelayCallCount(c.call)) << name;
+        if (c.failureShown) {
+            EXPECT_EQ(S_OK, failed.hr) << name;
+            ASSERT_EQ(1u, orv::MessageBoxSink::ShownCount()) << name;
+            EXPECT_NE(std::wstring::npos, BoxTexts().front().find(L"(Method: " + std::wstring(c.member) + L")"));
+        } else {
+            EXPECT_TRUE(FAILED(failed.hr)) << name;  // the relay's answer, unchanged and unshown
+            EXPECT_EQ(0u, orv::MessageBoxSink::ShownCount()) << name;
+        }
+    }
+}
+
+TEST_F(AddinRibbonCallsTest, WithoutTheInProcessConnectionTheRibbonIsMissingAndTheErrorShownOnce) {
+    RevokeInProcessConnection();
+    StartAndTakeTheAddin();
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(Host().HasRibbon(kAddinProgId));
+    const oltest::Result image = oltest::Call(m_addin, L"LoadRImage", {_variant_t(L"ID253")});
+    EXPECT_EQ(S_OK, image.hr);
+    EXPECT_EQ(nullptr, image.obj());
+    EXPECT_EQ(S_OK, oltest::Call(m_addin, L"LoadRImage", {_variant_t(L"ID253")}).hr);
+    EXPECT_EQ(std::vector<std::wstring>{L"Error create COM object: CLSID_Tetherlink"}, BoxTexts());
 }
 
 }  // namespace
