@@ -73,12 +73,24 @@ TEST_F(AddinTest, OutlooksEndStopsTheRelayOnceAlsoAFastQuitThroughTheQuitSink) {
         ASSERT_TRUE(PumpUntilRelayCall("Start"));
         EXPECT_FALSE(addin::CConnect::ClosingPollRuns());  // only Outlook 2000 and 2002 poll
         ASSERT_EQ(S_OK, Host().Quit(fast));  // slow: Quit event, OnBeginShutdown, OnDisconnection
+        EXPECT_EQ(1u, RelayCallCount("Stop")) << "fast " << fast;  // while the host still holds it
         host.reset();
-        PumpUntilRelayCall("Stop", 1, 2000);
+        Pump(50);
         EXPECT_EQ(1u, RelayCallCount("Stop")) << "fast " << fast;
         EXPECT_EQ(1u, RelayCallCount("Start"));
         addin::ResetProcessState();
     }
+}
+
+TEST_F(AddinTest, AnAddinConnectedLaterStartsTheRelayAndHearsTheQuitWithoutStartupComplete) {
+    WriteAddinLoadBehavior(kAddinProgId, 0);  // not loaded at the host's start
+    ASSERT_EQ(S_OK, Host().Start());
+    EXPECT_TRUE(Host().Connected().empty());
+    ASSERT_EQ(S_OK, Host().Connect(kAddinProgId));  // OnConnection without OnStartupComplete
+    ASSERT_TRUE(PumpUntilRelayCall("Start"));
+    ASSERT_EQ(S_OK, Host().Quit(true));  // only the Quit event; the host still holds the add-in
+    Pump(100);
+    EXPECT_EQ(1u, RelayCallCount("Stop"));
 }
 
 TEST_F(AddinTest, BeginShutdownThenDisconnectionStopTheRelayOnce) {
