@@ -361,6 +361,20 @@ TEST_F(AddinRibbonCallsTest, PassedOnMembersReachTheRelayAndOnlySomeFailuresAreS
     }
 }
 
+TEST_F(AddinRibbonCallsTest, ARelayWithoutTheConnectionInterfaceAnswersNothingAndOnlyABarClickIsShown) {
+    StartAndTakeTheAddin();
+    if (HasFatalFailure()) return;
+    ConfigureRelay({"no ITetherlink"});
+    const oltest::Result busy = oltest::Call(m_addin, L"IsBusy");
+    EXPECT_EQ(S_OK, busy.hr);
+    EXPECT_EQ(S_OK, oltest::Call(m_addin, L"CancelAllOperations").hr);
+    EXPECT_EQ(0u, RelayCallCount("IsBusy") + RelayCallCount("CancelAllOperations"));
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(S_OK, oltest::Call(m_addin, L"OnBarClick", {_variant_t(33002L)}).hr);
+    EXPECT_EQ(std::vector<std::wstring>{L"Error get interface: ITetherlink"}, BoxTexts());
+    EXPECT_EQ(0u, RelayCallCount("OnBarClick"));
+}
+
 TEST_F(AddinRibbonCallsTest, WithoutTheInProcessConnectionTheRibbonIsMissingAndTheErrorShownOnce) {
     RevokeInProcessConnection();
     StartAndTakeTheAddin();

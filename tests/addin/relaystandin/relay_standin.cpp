@@ -4,6 +4,7 @@
 //   fail <member>     the member fails with E_FAIL and the error text "stand-in refused <member>"
 //   die <member>      the program ends at once inside the member
 //   closing           IsClosing answers VARIANT_TRUE
+//   no ITetherlink    a query for ITetherlink fails with E_NOINTERFACE
 // Its one object answers ICOVRelaydesk, ITetherlink and IDispatch with the same IDispatch: only
 // late-bound calls reach it from another process. The program ends when its last object is gone.
 #include <unistd.h>
@@ -129,6 +130,7 @@ public:
 
 protected:
     void* FindInterface(REFIID riid) override {
+        if (riid == IID_ITetherlink && Configured("no ITetherlink")) return nullptr;
         if (riid == IID_ICOVRelaydesk || riid == IID_ITetherlink) return static_cast<IDispatch*>(this);
         return RefObject::FindInterface(riid);
     }
