@@ -120,6 +120,8 @@ protected:
         WriteAddinLoadBehavior(kAddinProgId, 3);
     }
     void TearDown() override {
+        // A host that quits (fast: the Quit event only) lets the add-in stop its relay, which ends.
+        if (host) host->Quit(true);
         host.reset();
         if (m_tetherlinkCookie) CoRevokeClassObject(m_tetherlinkCookie);
         if (m_connectCookie) orv::com::RevokeProcessClass(&m_connectCookie);

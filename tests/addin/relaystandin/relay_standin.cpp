@@ -19,6 +19,7 @@
 #include "com/comruntime.h"
 #include "com/errorinfo.h"
 #include "com/refobject.h"
+#include "com/remote.h"
 #include "com/staticfactory.h"
 #include "win/message.h"
 #include "win/timer.h"
@@ -141,6 +142,7 @@ protected:
 int main(int argc, char** argv) {
     if (argc != 2 || std::string(argv[1]) != "-Embedding") return 1;
     CoInitialize(nullptr);
+    orv::com::remote::SetDeadPeerGrace(300);  // the objects of a test that has ended go soon
     static orv::com::StaticClassFactory factory([](REFIID riid, void** ppv) -> HRESULT {
         auto* relay = new StandInRelay();
         const HRESULT hr = relay->QueryInterface(riid, ppv);
