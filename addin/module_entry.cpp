@@ -1,15 +1,21 @@
-// COM entry points of OrvantisSync: the only symbols the library exports.
-#include "com/comtypes.h"
+// The add-in module's COM object map and its entry points (the only symbols it exports).
+#include "addin/connect.h"
 
-#define ORV_COM_EXPORT extern "C" __attribute__((visibility("default")))
+namespace {
 
-ORV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID, REFIID, void** ppv) {
-    if (ppv) *ppv = nullptr;
-    return CLASS_E_CLASSNOTAVAILABLE;
+BEGIN_OBJECT_MAP(ObjectMap)
+    OBJECT_ENTRY(CLSID_Connect, addin::CConnect)
+END_OBJECT_MAP()
+
+CComModule& AddinModule() {
+    static CComModule module;
+    return module;
 }
 
-ORV_COM_EXPORT HRESULT DllCanUnloadNow() { return S_OK; }
+struct ModuleAttachment {
+    ModuleAttachment() { AddinModule().Init(ObjectMap, nullptr, &LIBID_OrvantisSyncLib); }
+} g_attachment;
 
-ORV_COM_EXPORT HRESULT DllRegisterServer() { return S_OK; }
+}  // namespace
 
-ORV_COM_EXPORT HRESULT DllUnregisterServer() { return S_OK; }
+ORV_COM_MODULE_EXPORTS(AddinModule())

@@ -3,7 +3,7 @@
 #include "com/comruntime.h"
 #include "framework/core/errortexts.h"
 
-HRESULT CreateProductObject(const CLSID& clsid, const IID& iid, LPCTSTR progId, void** ppv) {
+HRESULT CreateRunningObject(const CLSID& clsid, const IID& iid, void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     IUnknown* unknown = nullptr;
@@ -18,6 +18,12 @@ HRESULT CreateProductObject(const CLSID& clsid, const IID& iid, LPCTSTR progId, 
         static_cast<IUnknown*>(*ppv)->Release();
         *ppv = nullptr;
     }
-    ShowCreateObjectError(progId);
     return FAILED(hr) ? hr : E_FAIL;
+}
+
+HRESULT CreateProductObject(const CLSID& clsid, const IID& iid, LPCTSTR progId, void** ppv) {
+    const HRESULT hr = CreateRunningObject(clsid, iid, ppv);
+    if (hr == E_POINTER && !ppv) return hr;
+    if (FAILED(hr)) ShowCreateObjectError(progId);
+    return hr;
 }

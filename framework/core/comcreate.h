@@ -11,3 +11,8 @@
 #include "com/unknwn.h"
 
 HRESULT CreateProductObject(const CLSID& clsid, const IID& iid, LPCTSTR progId, void** ppv);
+
+// The same steps without the error box: the caller reports a failure its own way. Answers
+// S_OK with *ppv set, or the failing step's HRESULT (E_FAIL for an odd success code) with
+// *ppv null.
+HRESULT CreateRunningObject(const CLSID& clsid, const IID& iid, void** ppv);
