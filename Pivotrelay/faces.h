@@ -1,8 +1,9 @@
 // The typed faces of the relay's interfaces on proxies (com/typedproxy.h): a process that holds
 // a relay object of the relay program (the add-in in Outlook, tests) calls ICOVRelaydesk and the
-// relay's ITetherlink early-bound. Every module that includes this header registers them when
-// it loads. LoadRImage is not carried (it is no member of the relay's dispatch table; the relay
-// answers E_NOTIMPL to it anyway).
+// relay's ITetherlink early-bound, and the relay program knows them as dual interfaces that its
+// object answers apart (ITetherlink's DISPIDs 1 to 3 are others than ICOVRelaydesk's).
+// RegisterRelayFaces registers this module's faces: a module calls it before it uses them (again
+// each time, so that the faces registered are those of a module still loaded).
 #pragma once
 
 #include "Pivotrelay/interfaces.h"
@@ -22,9 +23,15 @@ public:
     STDMETHODIMP RibbonCheckBoxClicked(IDispatch* control, VARIANT_BOOL checked) override {
         return this->Method(L"RibbonCheckBoxClicked", Base::Object(control), Base::Bool(checked));
     }
-    STDMETHODIMP LoadRImage(BSTR, IPictureDisp** image) override {
-        if (image) *image = nullptr;
-        return E_NOTIMPL;
+    STDMETHODIMP LoadRImage(BSTR id, IPictureDisp** image) override {
+        if (!image) return E_POINTER;
+        *image = nullptr;
+        return this->Result(
+            L"LoadRImage", DISPATCH_METHOD, VT_DISPATCH,
+            [&](VARIANT& r) {
+                if (r.pdispVal) r.pdispVal->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(image));
+            },
+            Base::Text(id));
     }
     STDMETHODIMP UpdateRibbonCheckBox(IDispatch* control, VARIANT_BOOL* checked) override {
         return this->GetBool(L"UpdateRibbonCheckBox", checked, Base::Object(control));
@@ -69,10 +76,9 @@ public:
     }
 };
 
-[[maybe_unused]] inline const bool g_relayFacesRegistered = [] {
+inline void RegisterRelayFaces() {
     orv::com::RegisterTypedProxy<RelaydeskFace>(IID_ICOVRelaydesk);
     orv::com::RegisterTypedProxy<TetherlinkFace>(IID_ITetherlink);
-    return true;
-}();
+}
 
 }  // namespace pivotrelay::faces

@@ -43,7 +43,7 @@ HRESULT CallByName(IDispatch* object, const wchar_t* name, WORD flags, std::vect
     DISPID id = DISPID_UNKNOWN;
     HRESULT hr = orv::com::face::IdOf(object, name, id);
     if (FAILED(hr)) return hr;
-    return orv::com::face::Call(object, id, flags, std::move(args), result);
+    return orv::com::face::Call(object, IID_NULL, id, flags, std::move(args), result);
 }
 
 // The text of a failed call: the description of the thread's error information, else the

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Pivotrelay/faces.h"
 #include "Pivotrelay/relaydesk.h"
 #include "Pivotrelay/serverlife.h"
 #include "com/comruntime.h"
@@ -107,6 +108,9 @@ void LockRelayServer(BOOL lock) {
 int Serve() {
     RegisterCryptoClass();
     RegisterEventLogClass();
+    // The object answers ITetherlink apart from its IDispatch: known here as a dual interface,
+    // a client's calls of it reach its own members.
+    pivotrelay::faces::RegisterRelayFaces();
     Serving();
     static orv::com::StaticClassFactory factory(&CreateRelay, &LockRelayServer);
     DWORD cookie = 0;

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "Pivotrelay/faces.h"
 #include "addin/modulestate.h"
 #include "com/comruntime.h"
 #include "framework/core/comcreate.h"
@@ -260,7 +261,7 @@ void CConnect::LookUpUser(CComBSTR& user, CComBSTR& smtp) {
 
 HRESULT CConnect::CreateRelay() {
     if (m_relay) return S_OK;
-    RegisterRelayFaces();
+    pivotrelay::faces::RegisterRelayFaces();
     return CreateRunningObject(CLSID_CCOVRelaydesk, IID_ICOVRelaydesk, reinterpret_cast<void**>(&m_relay));
 }
 

@@ -34,9 +34,6 @@ int GetOutlookYear(const wchar_t* version);
 // written and answered. Without the key 200 (nothing written; the key is never created).
 DWORD AccessStartDelay(DWORD newValue);
 
-// The early-bound faces of the relay's interfaces on proxies of another process's objects.
-void RegisterRelayFaces();
-
 // The add-in's error box for a failed COM call (caption "Orvantis Add-in").
 void ShowComError(const _com_error& error, const wchar_t* method);
 

@@ -127,6 +127,7 @@ protected:
         MAPIINIT_0 init{MAPI_INIT_VERSION, MAPI_MULTITHREAD_NOTIFICATIONS | MAPI_NO_COINIT};
         ASSERT_EQ(MAPIInitialize(&init), S_OK);
         ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        pivotrelay::faces::RegisterRelayFaces();
     }
     void TearDown() override {
         CoUninitialize();

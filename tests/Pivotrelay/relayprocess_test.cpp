@@ -160,6 +160,18 @@ TEST_F(RelayTest, AddinModeAttachesToTheRunningHostForwardsClicksAndEndsWhenTheH
     EXPECT_EQ(relay->Start(empty, empty, VARIANT_FALSE, VARIANT_TRUE, VARIANT_FALSE, user, smtp), S_OK);
     EXPECT_TRUE(Called("OnConnectOutside app 0 [Ann Smith] [ann@example.org]"));
     EXPECT_TRUE(Called("hosted classes crypto eventlog")) << "the relay offers the classes the modules create";
+
+    // The relay stands in for the connection object: its ITetherlink reaches the connection's
+    // members, although ITetherlink's DISPIDs 1 to 3 are others than ICOVRelaydesk's (OnBarClick
+    // is 1, as Start is).
+    ITetherlink* link = nullptr;
+    ASSERT_EQ(relay->QueryInterface(IID_ITetherlink, reinterpret_cast<void**>(&link)), S_OK);
+    ForgetCalls();
+    EXPECT_EQ(link->OnBarClick(33003), S_OK);
+    VARIANT_BOOL busy = VARIANT_TRUE;
+    EXPECT_EQ(link->IsBusy(&busy), S_OK);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"OnBarClick 33003", "IsBusy"}));
+    link->Release();
     SysFreeString(empty);
     SysFreeString(user);
     SysFreeString(smtp);
