@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
     }
 
     hookwelltest::DetectionWindow window;
+    window.keepRecords = false;  // the event manager keeps them in its queue (onTaken)
     const CString journal = hookwell::GetDBChangeJournalPath();
     hookwell::CDBChangeRecordArray queue;
     // As the event manager does: queued, then the whole queue into the journal, then taken.

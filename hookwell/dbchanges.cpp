@@ -1,6 +1,7 @@
 #include "hookwell/dbchanges.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "afx/winapp.h"
 #include "com/comerror.h"
@@ -158,21 +159,30 @@ BOOL CDBChangesThread::ReadChangeRecords(CSQLObject& sql, CDBChangeRecordArray& 
         sql.DescribeColumn(c, info);
         names.Add(info.name);
     }
-    CSingleLock lock(&records.m_lock, TRUE);
+    // The rows are gathered first and handed over in one piece: the array grows by steps, which
+    // moves every record read so far each time.
+    std::vector<CDBChangeRecord> read;
+    CStringArray values;
     while (sql.FetchNext()) {
         if (IsStopRequested()) {
             notStopped = FALSE;
-            return TRUE;
+            break;
         }
-        CStringArray values;
         sql.GetRowValues(values);
-        if (!AddDBChangeRecord(records, names, values, params.folderEntryId, params.storeId)) {
+        CDBChangeRecord record;
+        if (!MakeDBChangeRecord(record, names, values, params.folderEntryId, params.storeId)) {
             sql.CloseStatement();
+            CSingleLock lock(&records.m_lock, TRUE);
             records.RemoveAll();
             error = kWrongResultFormat;
             return FALSE;
         }
+        read.push_back(std::move(record));
     }
+    CSingleLock lock(&records.m_lock, TRUE);
+    const INT_PTR first = records.GetSize();
+    records.SetSize(first + static_cast<INT_PTR>(read.size()));
+    for (size_t i = 0; i < read.size(); ++i) records[first + static_cast<INT_PTR>(i)] = std::move(read[i]);
     return TRUE;
 }
 
