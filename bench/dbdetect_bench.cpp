@@ -3,8 +3,10 @@
 // answers, and the update SQL once per row), against the same SELECT read row by row and the
 // same UPDATEs run by hand on one connection. Interleaved rounds, median ratio at most 1.5 for
 // N = 1,000 and 10,000, the cost per change flat in N (the 10,000 rows' cost per change at
-// most 1.5 times the 1,000 rows'); prints a change's latency (detection cycle over N). Exit 1
-// on a miss.
+// most 1.5 times the 1,000 rows', each taken over the plain path's cost per change at the same
+// N, so that what the database itself adds per row at the larger table does not count; the
+// plain figure is printed too); prints a change's latency (detection cycle over N). Exit 1 on
+// a miss.
 //
 //   build/bench/dbdetect_bench [--rounds=5] [--n=1000,10000]
 #include <cstdio>
@@ -118,6 +120,7 @@ int main(int argc, char** argv) {
     }
 
     hookwelltest::DetectionWindow window;
+    window.keepRecords = false;  // the event manager keeps them in its queue (onTaken)
     const CString journal = hookwell::GetDBChangeJournalPath();
     hookwell::CDBChangeRecordArray queue;
     // As the event manager does: queued, then the whole queue into the journal, then taken.
@@ -135,7 +138,7 @@ int main(int argc, char** argv) {
     hookwell::CDBChangesThread worker(params, window.Handle(), FALSE);
 
     std::printf("database change detection on SQLite3, %d rounds\n", rounds);
-    std::vector<double> perChange;
+    std::vector<double> perChange, plainPerChange;
     for (int n : counts) {
         orvbench::PairRounds t;
         bool ok = true;
@@ -167,11 +170,17 @@ int main(int argc, char** argv) {
         }
         checks.Pair("N=" + std::to_string(n) + ": worker (query, journal, updates) vs SELECT and UPDATEs", t, n, 1.5);
         perChange.push_back(t.first.Median() / n);
+        plainPerChange.push_back(t.second.Median() / n);
         std::printf("  N=%d: latency of a change (detection cycle / N) %.1f us, whole cycle %.1f ms\n", n,
                     t.first.Median() / n * 1e6, t.first.Median() * 1e3);
     }
-    if (perChange.size() >= 2)
-        checks.Value("cost per change, largest N over smallest N", perChange.back() / perChange.front(), 1.5);
+    if (perChange.size() >= 2) {
+        const double worker = perChange.back() / perChange.front();
+        const double plain = plainPerChange.back() / plainPerChange.front();
+        std::printf("  cost per change, largest N over smallest N: worker %.2f, plain SELECT and UPDATEs %.2f\n",
+                    worker, plain);
+        checks.Value("cost per change, largest N over smallest N, over the plain path's", worker / plain, 1.5);
+    }
     db.Disconnect();
     app.ExitInstance();
     return checks.Finish();

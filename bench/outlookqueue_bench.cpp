@@ -10,8 +10,10 @@
 // from the burst's start until the table holds its N rows. For the second, the time runs from the
 // burst's start through SavePerItem of its N EntryIDs through the database interface object. The
 // order of the two is swapped every round; the median of the rounds' ratios must be at most 1.5.
-// A change's latency (from the end of the burst until its rows are written) is printed. Exit 1
-// when a check fails.
+// A change's latency through the queue is printed: from the moment the other process saved the
+// item (its wall clock, written to a file of the burst) until its row was written (the row's
+// "written" column, set by the database at its insert), min / median / max over the burst's
+// items. Exit 1 when a check fails.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -75,6 +78,13 @@ std::wstring Text(IDispatch* object, const wchar_t* name) {
     return v.vt == VT_BSTR && v.bstrVal ? v.bstrVal : L"";
 }
 
+double WallClockMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// Where the burst leaves the moments its items were saved ("<title> <ms>" per line).
+fs::path SavedTimesFile(const std::string& prefix) { return fs::temp_directory_path() / (prefix + ".saved"); }
+
 // The other process: adds `count` tasks to the folder of the profile and saves each.
 int Burst(const std::string& folderId, int count, const std::string& prefix) {
     CoInitialize(nullptr);
@@ -86,12 +96,17 @@ int Burst(const std::string& folderId, int count, const std::string& prefix) {
                                    {_variant_t(orv::Utf8ToWide(folderId).c_str())});
     const _variant_t items = Call(Object(folder), L"Items", DISPATCH_PROPERTYGET);
     if (!Object(items)) return 2;
+    std::vector<double> saved;
+    saved.reserve(static_cast<size_t>(count));
     for (int i = 1; i <= count; ++i) {
         const _variant_t item = Call(Object(items), L"Add", DISPATCH_METHOD, {_variant_t(LONG(ol::olTaskItem))});
         Call(Object(item), L"Subject", DISPATCH_PROPERTYPUT,
              {_variant_t((orv::Utf8ToWide(prefix) + L"-" + std::to_wstring(i)).c_str())});
         Call(Object(item), L"Save", DISPATCH_METHOD);
+        saved.push_back(WallClockMs());
     }
+    std::ofstream out(SavedTimesFile(prefix), std::ios::trunc);
+    for (size_t i = 0; i < saved.size(); ++i) out << prefix << '-' << (i + 1) << ' ' << std::fixed << saved[i] << '\n';
     application->Release();
     MAPIUninitialize();
     CoUninitialize();
@@ -112,6 +127,36 @@ long RowsWithPrefix(const fs::path& database, const std::string& prefix) {
     }
     sqlite3_close(db);
     return rows;
+}
+
+// Each stored item's latency in seconds: from its save in the other process until its row was
+// written.
+Rounds ChangeLatencies(const fs::path& database, const std::string& prefix) {
+    std::map<std::string, double> saved;
+    {
+        std::ifstream in(SavedTimesFile(prefix));
+        std::string title;
+        double ms = 0;
+        while (in >> title >> ms) saved[title] = ms;
+    }
+    Rounds latencies;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt* statement = nullptr;
+        const std::string sql = "SELECT title, (written - 2440587.5) * 86400000.0 FROM tasks WHERE title LIKE '" +
+                                prefix + "-%'";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                const auto* title = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+                const auto it = saved.find(title ? title : "");
+                if (it != saved.end()) latencies.Add((sqlite3_column_double(statement, 1) - it->second) / 1000.0);
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return latencies;
 }
 
 // Handles this thread's messages (the window's timers, what the store's thread sends) for ms.
@@ -153,8 +198,8 @@ struct Bench {
         return true;
     }
 
-    // Burst into a watched folder until its rows are written; the latency after the burst.
-    double ThroughQueue(int n, const std::string& prefix, double& latency) {
+    // Burst into a watched folder until its rows are written; each change's latency.
+    double ThroughQueue(int n, const std::string& prefix, Rounds& latency) {
         std::wstring entryId;
         IDispatch* folder = NewLinkedFolder(entryId);
         if (!folder) return 0;
@@ -164,16 +209,12 @@ struct Bench {
         const auto start = std::chrono::steady_clock::now();
         std::unique_ptr<orvtest::ChildProcess> child;
         if (!RunBurst(entryId, n, prefix, false, &child)) g_checks.Fail("the burst did not start");
-        auto burstEnd = start;
         bool ended = false;
         long rows = 0;
         const auto limit = start + std::chrono::minutes(10);
         while (std::chrono::steady_clock::now() < limit) {
             Pump(20);
-            if (!ended && !child->Running()) {
-                ended = true;
-                burstEnd = std::chrono::steady_clock::now();
-            }
+            if (!ended && !child->Running()) ended = true;
             rows = RowsWithPrefix(database, prefix);
             if (ended && rows >= n) break;
             if (std::getenv("QUEUE_BENCH_TRACE"))
@@ -187,7 +228,9 @@ struct Bench {
         g_checks.Require(prefix + ": every change of the burst stored", rows == n, std::to_string(rows));
         manager->SinkHandler().RemoveSink(entryId.c_str(), storeId);
         folder->Release();
-        latency = std::chrono::duration<double>(done - burstEnd).count();
+        latency = ChangeLatencies(database, prefix);
+        g_checks.Require(prefix + ": a latency for every change", latency.Count() == static_cast<size_t>(n),
+                         std::to_string(latency.Count()));
         return std::chrono::duration<double>(done - start).count();
     }
 
@@ -252,7 +295,8 @@ int main(int argc, char** argv) {
     {
         sqlite3* db = nullptr;
         if (sqlite3_open(bench.database.c_str(), &db) != SQLITE_OK ||
-            sqlite3_exec(db, "CREATE TABLE tasks (id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(80))", nullptr,
+            sqlite3_exec(db, "CREATE TABLE tasks (id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(80), "
+                         "written REAL NOT NULL DEFAULT (julianday('now')))", nullptr,
                          nullptr, nullptr) != SQLITE_OK) {
             std::fprintf(stderr, "outlookqueue_bench: the table could not be made\n");
             return 2;
@@ -299,10 +343,11 @@ int main(int argc, char** argv) {
                     "(min / median / max):\n",
                     n, g_rounds);
         PairRounds times;
-        Rounds latency;
+        Rounds medianLatency, maxLatency;
         for (int r = 0; r < g_rounds && g_checks.Failures() == 0; ++r, ++round) {
             const std::string queued = "Q" + std::to_string(round), direct = "S" + std::to_string(round);
-            double throughQueue = 0, alone = 0, last = 0;
+            double throughQueue = 0, alone = 0;
+            Rounds last;
             if (r % 2 == 0) {
                 throughQueue = bench.ThroughQueue(n, queued, last);
                 alone = bench.ThroughSavePerItem(n, direct);
@@ -311,10 +356,14 @@ int main(int argc, char** argv) {
                 throughQueue = bench.ThroughQueue(n, queued, last);
             }
             times.Add(throughQueue, alone);
-            latency.Add(last);
+            medianLatency.Add(last.Median());
+            maxLatency.Add(last.Max());
         }
         g_checks.Pair("burst stored through the change queue vs SavePerItem", times, n, 1.5);
-        std::printf("  latency of a change after the burst: %s s\n", latency.Text().c_str());
+        std::printf("  latency of a change (saved until its row is written), median of a burst: %s s\n",
+                    medianLatency.Text().c_str());
+        std::printf("  latency of a change (saved until its row is written), most of a burst:  %s s\n",
+                    maxLatency.Text().c_str());
     }
 
     bench.link->OnDisconnectOutside();

@@ -39,8 +39,8 @@
 //   in order. Serialize writes or reads the array (the database change journal,
 //   dbchangejournal.h). AddDBChangeRecord appends the record of one row of a detection
 //   result (column names and the row's values; FALSE, nothing appended, when the row's value
-//   count is not the column count or there are fewer than two columns)
-//   (dbchangerecords.cpp).
+//   count is not the column count or there are fewer than two columns); MakeDBChangeRecord
+//   makes that record without appending it (dbchangerecords.cpp).
 #pragma once
 
 #include "base/collections.h"
@@ -109,5 +109,7 @@ public:
 
 BOOL AddDBChangeRecord(CDBChangeRecordArray& records, const CStringArray& names, const CStringArray& values,
                        LPCTSTR folderEntryId, LPCTSTR storeId);
+BOOL MakeDBChangeRecord(CDBChangeRecord& record, const CStringArray& names, const CStringArray& values,
+                        LPCTSTR folderEntryId, LPCTSTR storeId);
 
 }  // namespace hookwell

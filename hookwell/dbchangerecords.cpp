@@ -4,11 +4,11 @@
 
 namespace hookwell {
 
-BOOL AddDBChangeRecord(CDBChangeRecordArray& records, const CStringArray& names, const CStringArray& values,
-                       LPCTSTR folderEntryId, LPCTSTR storeId) {
+BOOL MakeDBChangeRecord(CDBChangeRecord& record, const CStringArray& names, const CStringArray& values,
+                        LPCTSTR folderEntryId, LPCTSTR storeId) {
     const INT_PTR columns = names.GetSize();
     if (columns < 2 || values.GetSize() != columns) return FALSE;
-    CDBChangeRecord record;
+    record = CDBChangeRecord();
     record.folderEntryId = folderEntryId;
     record.folderStoreId = storeId;
     record.transactionNr = values[0];
@@ -23,6 +23,13 @@ BOOL AddDBChangeRecord(CDBChangeRecordArray& records, const CStringArray& names,
         record.keyNames += names[c];
         record.keyValues += values[c];
     }
+    return TRUE;
+}
+
+BOOL AddDBChangeRecord(CDBChangeRecordArray& records, const CStringArray& names, const CStringArray& values,
+                       LPCTSTR folderEntryId, LPCTSTR storeId) {
+    CDBChangeRecord record;
+    if (!MakeDBChangeRecord(record, names, values, folderEntryId, storeId)) return FALSE;
     CSingleLock lock(&records.m_lock, TRUE);
     records.Add(record);
     return TRUE;

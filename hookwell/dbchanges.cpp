@@ -1,11 +1,13 @@
 #include "hookwell/dbchanges.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "afx/winapp.h"
 #include "com/comerror.h"
 #include "framework/core/adminoptions.h"
 #include "framework/core/foldersection.h"
+#include "framework/core/namedhandle.h"
 #include "framework/core/storedpassword.h"
 #include "framework/data/columnbinding.h"
 #include "hookwell/modulestate.h"
@@ -91,23 +93,13 @@ int ReadMaxDBDetectExec() {
     return count;
 }
 
-namespace {
-struct ExecLockHolder {
-    HANDLE handle;
-    ExecLockHolder() {
-        const LONG count = ReadMaxDBDetectExec();
-        handle = CreateSemaphoreW(nullptr, count, count, kDBChangesExecLock);
-    }
-    ~ExecLockHolder() {
-        if (handle) CloseHandle(handle);
-    }
-};
-}  // namespace
-
 HANDLE DBChangesExecLock() {
     // Read once per process: a changed "MaxDBDetectExec" counts from the next process on.
-    static ExecLockHolder holder;
-    return holder.handle;
+    static const CNamedHandle semaphore([] {
+        const LONG count = ReadMaxDBDetectExec();
+        return CreateSemaphoreW(nullptr, count, count, kDBChangesExecLock);
+    }());
+    return semaphore.Get();
 }
 
 // ---- the worker ---------------------------------------------------------------------------------
@@ -167,21 +159,30 @@ BOOL CDBChangesThread::ReadChangeRecords(CSQLObject& sql, CDBChangeRecordArray& 
         sql.DescribeColumn(c, info);
         names.Add(info.name);
     }
-    CSingleLock lock(&records.m_lock, TRUE);
+    // The rows are gathered first and handed over in one piece: the array grows by steps, which
+    // moves every record read so far each time.
+    std::vector<CDBChangeRecord> read;
+    CStringArray values;
     while (sql.FetchNext()) {
         if (IsStopRequested()) {
             notStopped = FALSE;
-            return TRUE;
+            break;
         }
-        CStringArray values;
         sql.GetRowValues(values);
-        if (!AddDBChangeRecord(records, names, values, params.folderEntryId, params.storeId)) {
+        CDBChangeRecord record;
+        if (!MakeDBChangeRecord(record, names, values, params.folderEntryId, params.storeId)) {
             sql.CloseStatement();
+            CSingleLock lock(&records.m_lock, TRUE);
             records.RemoveAll();
             error = kWrongResultFormat;
             return FALSE;
         }
+        read.push_back(std::move(record));
     }
+    CSingleLock lock(&records.m_lock, TRUE);
+    const INT_PTR first = records.GetSize();
+    records.SetSize(first + static_cast<INT_PTR>(read.size()));
+    for (size_t i = 0; i < read.size(); ++i) records[first + static_cast<INT_PTR>(i)] = std::move(read[i]);
     return TRUE;
 }
 
@@ -224,16 +225,23 @@ BOOL WaitForExecEvent(CWorkerThread& worker) {
 BOOL CDBChangesThread::DoWork() {
     if (m_offlineRecording && IsOutlookOffline())
         return ::WaitForSingleObject(GetStopEvent(), 1000) != WAIT_OBJECT_0;
-    ExecCount count;
-    if (!count.Take(*this)) return FALSE;
-    if (!WaitForExecEvent(*this)) return FALSE;
-    return RunCycle(GetParams(), TRUE);
+    BOOL goOn = FALSE;
+    {
+        ExecCount count;
+        if (!count.Take(*this)) return FALSE;
+        if (!WaitForExecEvent(*this)) return FALSE;
+        DetectionPoint("cycle-started");
+        goOn = RunCycle(GetParams());
+        DetectionPoint("cycle-ended");
+    }
+    // The count is given back before the interval, so that the workers of every process that
+    // wait for it take their turns.
+    return goOn && WaitInterval();
 }
 
-BOOL CDBChangesThread::DetectOnce() { return RunCycle(GetParams(), FALSE); }
+BOOL CDBChangesThread::DetectOnce() { return RunCycle(GetParams()); }
 
-BOOL CDBChangesThread::RunCycle(const CDBChangesThreadParams& params, BOOL wait) {
-    auto waitInterval = [this, wait] { return wait ? WaitInterval() : TRUE; };
+BOOL CDBChangesThread::RunCycle(const CDBChangesThreadParams& params) {
     CDBChangeRecordArray records;
     {
         COVSQLObject sql(FALSE);
@@ -243,7 +251,7 @@ BOOL CDBChangesThread::RunCycle(const CDBChangesThreadParams& params, BOOL wait)
         if (!sql.ConnectDataSource(params.dataSource, params.login, params.password, nullptr, params.timeout, FALSE,
                                    &connectError, FALSE)) {
             SendError(connectError, params);
-            return IsStopRequested() ? FALSE : waitInterval();
+            return !IsStopRequested();
         }
         if (IsStopRequested()) return FALSE;
         sql.SetQueryTimeout(params.timeout);
@@ -262,7 +270,7 @@ BOOL CDBChangesThread::RunCycle(const CDBChangesThreadParams& params, BOOL wait)
             CString text;
             sql.GetDiagnosticText(text, nullptr, TRUE);
             SendError(text, params);
-            return waitInterval();
+            return TRUE;
         }
         if (IsStopRequested()) return FALSE;
         // The rows are fetched directly; a stop is seen between them.
@@ -271,7 +279,7 @@ BOOL CDBChangesThread::RunCycle(const CDBChangesThreadParams& params, BOOL wait)
         BOOL notStopped = TRUE;
         if (!ReadChangeRecords(sql, records, error, notStopped)) {
             SendError(error, params);
-            return notStopped ? waitInterval() : FALSE;
+            return notStopped;
         }
         if (!notStopped) return FALSE;
         sql.CloseStatement();
@@ -296,8 +304,7 @@ BOOL CDBChangesThread::RunCycle(const CDBChangesThreadParams& params, BOOL wait)
             }
         }
     }
-    if (IsStopRequested()) return FALSE;
-    return waitInterval();
+    return !IsStopRequested();
 }
 
 // ---- the handler --------------------------------------------------------------------------------

@@ -110,7 +110,9 @@ struct CDBChangesThreadParams {
 };
 
 // Named points of a detection cycle where a test process may stop itself dead (as a kill
-// would): "changes-marked" after the update SQL marked the rows of a batch the window took.
+// would): "changes-marked" after the update SQL marked the rows of a batch the window took;
+// "cycle-started" and "cycle-ended" while a worker holds its count of "DBChangesExecLock" (after
+// "ExecDBChanges" was seen set, and before the count is given back).
 // Set before any worker starts; nullptr removes the hook.
 using DetectionPointHook = void (*)(const char* point);
 void SetDetectionPointHook(DetectionPointHook hook);
@@ -147,7 +149,7 @@ public:
     long ConnectCount() const { return m_connects.load(); }
 
 private:
-    BOOL RunCycle(const CDBChangesThreadParams& params, BOOL wait);
+    BOOL RunCycle(const CDBChangesThreadParams& params);
     void SendError(const CString& text, const CDBChangesThreadParams& params);
 
     CDBChangesThreadParams m_params;

@@ -1,5 +1,6 @@
 #include "hookwell/modulestate.h"
 
+#include "framework/core/namedhandle.h"
 #include "sync/syncapi.h"
 #include "win/message.h"
 
@@ -20,19 +21,10 @@ std::span<const orv::core::RegisteredMessage> ModuleMessages() {
     return messages;
 }
 
-namespace {
-struct ExecEventHolder {
-    HANDLE handle = CreateEventW(nullptr, TRUE, FALSE, kExecDBChangesEvent);
-    ~ExecEventHolder() {
-        if (handle) CloseHandle(handle);
-    }
-};
-}  // namespace
-
 HANDLE ExecDBChangesEvent() {
     // Made on first use (the module's load asks for it), kept for the module's lifetime.
-    static ExecEventHolder holder;
-    return holder.handle;
+    static const CNamedHandle event(CreateEventW(nullptr, TRUE, FALSE, kExecDBChangesEvent));
+    return event.Get();
 }
 
 }  // namespace hookwell

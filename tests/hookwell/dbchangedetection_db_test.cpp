@@ -5,12 +5,16 @@
 // window took them, sends nothing for no rows, reports a wrong result format, waits while
 // "ExecDBChanges" is not set and ends within about 200 ms of a stop, also in a statement. A
 // process killed after the update SQL marked a batch finds every marked change once in its
-// queue at the next start.
+// queue at the next start. Two detecting processes with "MaxDBDetectExec" 1 take turns and never
+// detect at once; a run in another process holds the cycles until it ends.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cwchar>
+#include <filesystem>
+#include <limits>
+#include <string>
 #include <condition_variable>
 #include <fstream>
 #include <functional>
@@ -160,6 +164,21 @@ protected:
         worker.RequestStop();
         EXPECT_TRUE(worker.WaitForEnd(5000));
         return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
+    }
+
+    // The arguments of a detection child that logs its cycles (relaychild/dbchange_child.cpp).
+    std::vector<std::string> CycleChildArgs(const std::filesystem::path& log, int maxExec, int seconds) {
+        const hookwell::CDBChangesThreadParams p = Params();
+        return {"cycles",
+                (m_home->path() / "OVOffline.ov").string(),
+                orv::WideToUtf8(Dsn().GetString()),
+                orv::WideToUtf8(User().GetString()),
+                orv::WideToUtf8(Password().GetString()),
+                orv::WideToUtf8(p.detectionSql.GetString()),
+                orv::WideToUtf8(p.updateSql.GetString()),
+                log.string(),
+                std::to_string(maxExec),
+                std::to_string(seconds)};
     }
 
     std::unique_ptr<orvtest::ScopedHome> m_home;
@@ -376,6 +395,73 @@ TEST_P(DBChangeDetection, ProcessKilledAfterTheRowsWereMarkedFindsEveryMarkedCha
     std::ifstream in(listed);
     const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ("i 1\tA\ni 2\tA\nu 1\tA\n", printed);
+}
+
+// ---- detection in two processes -----------------------------------------------------------------
+
+// One detection cycle of a child process: from when it held its count until it gave it back (ms
+// of the monotonic clock; a cycle still going on when the log was read ends at the last moment).
+struct DetectionCycle {
+    long long begin = 0;
+    long long end = 0;
+};
+
+long long DetectionClockMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
+std::vector<DetectionCycle> DetectionCyclesLogged(const std::filesystem::path& log) {
+    std::vector<DetectionCycle> cycles;
+    std::ifstream in(log);
+    char kind = 0;
+    long long ms = 0;
+    while (in >> kind >> ms) {
+        if (kind == 'b') cycles.push_back({ms, std::numeric_limits<long long>::max()});
+        else if (kind == 'e' && !cycles.empty()) cycles.back().end = ms;
+    }
+    return cycles;
+}
+
+TEST_P(DBChangeDetection, MaxDBDetectExecOneSerialisesTheCyclesOfTwoProcessesAndEachTakesItsTurn) {
+    const auto logA = m_home->path() / "cycles-a.txt", logB = m_home->path() / "cycles-b.txt";
+    {
+        orvtest::ChildProcess a("orv_hookwell_dbchange_child", CycleChildArgs(logA, 1, 3));
+        orvtest::ChildProcess b("orv_hookwell_dbchange_child", CycleChildArgs(logB, 1, 3));
+        ASSERT_TRUE(a.Started() && b.Started());
+        EXPECT_EQ(0, a.Wait(30000));
+        EXPECT_EQ(0, b.Wait(30000));
+    }
+    const std::vector<DetectionCycle> cyclesA = DetectionCyclesLogged(logA), cyclesB = DetectionCyclesLogged(logB);
+    // The count is given back before the interval: neither process keeps the other out.
+    EXPECT_GE(cyclesA.size(), 2u);
+    EXPECT_GE(cyclesB.size(), 2u);
+    for (const DetectionCycle& x : cyclesA)
+        for (const DetectionCycle& y : cyclesB)
+            EXPECT_TRUE(x.end <= y.begin || y.end <= x.begin)
+                << "cycles [" << x.begin << ", " << x.end << "] and [" << y.begin << ", " << y.end << "] overlap";
+}
+
+TEST_P(DBChangeDetection, ARunInAnotherProcessHoldsTheDetectionCyclesUntilItEnds) {
+    const auto log = m_home->path() / "cycles.txt";
+    const auto marker = m_home->path() / "relay-in-run", release = m_home->path() / "relay-release";
+    orvtest::ChildProcess detector("orv_hookwell_dbchange_child", CycleChildArgs(log, 3, 30));
+    ASSERT_TRUE(detector.Started());
+    ASSERT_TRUE(WaitUntil([&] { return !DetectionCyclesLogged(log).empty(); }, 15000));
+    orvtest::ChildProcess relay("orv_hookwell_relay_child", {"hold", marker.string(), release.string()});
+    ASSERT_TRUE(relay.Started());
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(marker); }, 15000));
+    const long long held = DetectionClockMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // more than one interval
+    for (const DetectionCycle& cycle : DetectionCyclesLogged(log)) EXPECT_LT(cycle.begin, held);
+    std::ofstream(release) << "end the run\n";
+    const long long released = DetectionClockMs();
+    EXPECT_EQ(0, relay.Wait(20000));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<DetectionCycle> cycles = DetectionCyclesLogged(log);
+            return !cycles.empty() && cycles.back().begin >= released;
+        },
+        5000));
 }
 
 ORV_DB_SUITE(DBChangeDetection);

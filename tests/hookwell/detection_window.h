@@ -33,6 +33,8 @@ public:
     }
     HWND Handle() const { return m_window; }
     std::atomic<LRESULT> answer{15};
+    // FALSE: the records taken are handed to onTaken only, not kept (a benchmark's window).
+    std::atomic<bool> keepRecords{true};
     // Called on the window's thread with each batch it takes (set before a worker starts).
     std::function<void(hookwell::CDBChangeRecordArray&)> onTaken;
 
@@ -59,7 +61,8 @@ private:
             if (self->answer == 15) {
                 if (self->onTaken) self->onTaken(*records);
                 CSingleLock lock(&records->m_lock, TRUE);
-                for (INT_PTR i = 0; i < records->GetSize(); ++i) self->m_records.push_back((*records)[i]);
+                for (INT_PTR i = 0; self->keepRecords && i < records->GetSize(); ++i)
+                    self->m_records.push_back((*records)[i]);
             }
             return self->answer;
         }

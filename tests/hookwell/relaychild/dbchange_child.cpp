@@ -4,6 +4,11 @@
 //   orv_hookwell_dbchange_child detect <offline file> <dsn> <login> <password> <detection SQL> <update SQL>
 //       detects (folder "00FF01", store "S") and kills itself dead right after the update SQL
 //       marked the first batch the window took; exit 3 when nothing came within 20 seconds.
+//   orv_hookwell_dbchange_child cycles <offline file> <dsn> <login> <password> <detection SQL> <update SQL>
+//                                      <log file> <MaxDBDetectExec> <seconds>
+//       detects for the given seconds with "MaxDBDetectExec" set as given; each cycle holds its
+//       count 200 ms longer and appends "b <ms>" when it began and "e <ms>" when it ended to the
+//       log file (milliseconds of the monotonic clock, which every process shares); exit 0.
 //   orv_hookwell_dbchange_child queue <offline file> <output file>
 //       starts the window and writes the database change queue it begins with into the output
 //       file, one line per change ("<operation> <key values>"), then exits 0.
@@ -12,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -33,6 +39,19 @@ CString DBChangeChildArg(const char* text) { return CString(orv::Utf8ToWide(text
 
 void KillAtMarked(const char* point) {
     if (std::string(point) == "changes-marked") ::kill(::getpid(), SIGKILL);
+}
+
+std::FILE* g_cycleLog = nullptr;
+
+void LogCycle(const char* point) {
+    const std::string name = point;
+    if (name != "cycle-started" && name != "cycle-ended") return;
+    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
+    std::fprintf(g_cycleLog, "%c %lld\n", name == "cycle-started" ? 'b' : 'e', ms);
+    std::fflush(g_cycleLog);
+    if (name == "cycle-started") std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
 }  // namespace
@@ -60,7 +79,8 @@ int main(int argc, char** argv) {
         link->Release();
         return 0;
     }
-    if (mode != "detect" || argc < 8) return 2;
+    const bool cycles = mode == "cycles" && argc >= 11;
+    if ((mode != "detect" || argc < 8) && !cycles) return 2;
     const CString section = L"Folders\\00FF01";
     app.WriteProfileString(section, L"DataSource", DBChangeChildArg(argv[3]));
     app.WriteProfileString(section, L"Login", DBChangeChildArg(argv[4]));
@@ -71,16 +91,28 @@ int main(int argc, char** argv) {
         if (FAILED(RegisterCryptoClass()) || FAILED(WriteEncryptedPassword(section, DBChangeChildArg(argv[5]))))
             return 2;
     }
-    hookwell::SetDetectionPointHook(&KillAtMarked);
+    int seconds = 20;
+    if (cycles) {
+        g_cycleLog = std::fopen(argv[8], "a");
+        if (!g_cycleLog) return 2;
+        app.WriteProfileInt(GetAdminOptionsSection(), L"MaxDBDetectExec", std::atoi(argv[9]));
+        seconds = std::atoi(argv[10]);
+        hookwell::SetDetectionPointHook(&LogCycle);
+    } else {
+        hookwell::SetDetectionPointHook(&KillAtMarked);
+    }
     SetEvent(hookwell::ExecDBChangesEvent());
     hookwell::CDynWhereParamEx placeholders;
     if (!manager->DBChangesHandler().StartDetection(L"00FF01", L"S", placeholders, FALSE)) return 2;
     // The window takes what the worker sends while this thread dispatches.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     MSG msg;
     while (std::chrono::steady_clock::now() < end) {
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return 3;
+    if (!cycles) return 3;
+    link->Shutdown();
+    link->Release();
+    return 0;
 }

@@ -5,6 +5,9 @@
 //   orv_hookwell_relay_child run <marker>    the run ends; exit code 0 when it answered S_OK
 //   orv_hookwell_relay_child hang <marker>   the run's Load writes the marker file and waits
 //                                            until the process is killed
+//   orv_hookwell_relay_child hold <marker> <release>
+//                                            the run's Load writes the marker file and waits
+//                                            until the release file exists; then as "run"
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -32,6 +35,14 @@ int main(int argc, char** argv) {
     if (!app.InitInstance()) return 4;
     hookwell::ExecDBChangesEvent();
     orvtest::RecordingDBInterface::Register();
+    if (mode == "hold" && argc >= 4) {
+        const std::string release = argv[3];
+        orvtest::RecordingDBInterface::Shared().before = [&marker, release](const std::wstring& call) {
+            if (call.rfind(L"Load", 0) != 0) return;
+            std::ofstream(marker) << "in the run\n";
+            while (!std::ifstream(release)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        };
+    }
     if (mode == "hang") {
         orvtest::RecordingDBInterface::Shared().before = [&marker](const std::wstring& call) {
             if (call.rfind(L"Load", 0) != 0) return;
