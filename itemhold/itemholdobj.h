@@ -55,6 +55,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <unordered_set>
 
 #include "base/collections.h"
 #include "base/cstring.h"
@@ -769,7 +771,9 @@ private:
     CMapStringToString m_meetingKeys;
     // The keys (StoredKeyText) of the rows the running Store all inserted: a stored key naming
     // one of them is stale (its row did not exist when the run began; the key was given anew).
-    CMapStringToString m_runInsertedKeys;
+    // Kept as UTF-8 texts in a set: a run that inserts a whole folder adds one per item.
+    std::unordered_set<std::string> m_runInsertedKeys;
+    static std::string InsertedKeyText(const CString& keyText);
     // The items of the last folder scan whose key is not stored yet (by entry id).
     CMapStringToString m_notStoredItems;
     // The running Store all's column names and values of the item in hand, read into the same
