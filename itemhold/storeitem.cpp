@@ -15,7 +15,6 @@
 // rolled-back insert takes the key back off the item. A marked key whose row does not hold
 // the item's values is not the item's (LocateRecord): the database may have given it again.
 #include "afx/winapp.h"
-#include "base/textconv.h"
 #include "base/exceptions.h"
 #include "com/errorreport.h"
 #include "framework/core/errortexts.h"
@@ -222,10 +221,6 @@ HRESULT CItemhold::StoreItem(IDispatch* item, BOOL skipConflictCheck) {
     return result;
 }
 
-std::string CItemhold::InsertedKeyText(const CString& keyText) {
-    return orv::WideToUtf8(std::wstring_view(keyText.GetString(), static_cast<std::size_t>(keyText.GetLength())));
-}
-
 BOOL CItemhold::WriteKeyBeforeInsert(COutlookItemWrapper& item, CSavedItemKey& saved) {
     CStringArray names, values;
     m_connection.GetPrimaryKeyValues(names, values);
@@ -314,7 +309,7 @@ HRESULT CItemhold::LocateRecord(COutlookItemWrapper& item, BOOL& found, int& sta
         heldKey->values = valuesText;
     }
     if (held) found = FilterKeyColumns(names, values, namesText, valuesText);
-    if (found && m_runInsertedKeys.count(InsertedKeyText(StoredKeyText(names, values))) > 0) {
+    if (found && m_runInsertedKeys.Contains(StoredKeyText(names, values))) {
         // The key names a row this Store all inserted for another item: the row this item was
         // stored in is gone (deleted before the run, or by the delete-all pass) and its key was
         // given anew. Storing into it would overwrite the other item's row.
