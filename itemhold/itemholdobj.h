@@ -70,6 +70,7 @@
 #include "itemhold/entryidlist.h"
 #include "itemhold/fieldlinkarray.h"
 #include "itemhold/interfaces.h"
+#include "itemhold/keytextset.h"
 #include "itemhold/itemholdevents.h"
 #include "itemhold/sessiondata.h"
 #include "itemhold/writestamps.h"
@@ -769,7 +770,8 @@ private:
     CMapStringToString m_meetingKeys;
     // The keys (StoredKeyText) of the rows the running Store all inserted: a stored key naming
     // one of them is stale (its row did not exist when the run began; the key was given anew).
-    CMapStringToString m_runInsertedKeys;
+    // Kept packed: a run that inserts a whole folder adds one per item.
+    CKeyTextSet m_runInsertedKeys;
     // The items of the last folder scan whose key is not stored yet (by entry id).
     CMapStringToString m_notStoredItems;
     // The running Store all's column names and values of the item in hand, read into the same

@@ -111,7 +111,7 @@ HRESULT CItemhold::StoreAll(MAPIFolder* folder) {
     CStoreCounts counts;
     COutlookItemWrapper item(this);
     struct CForgetInsertedKeys {
-        CMapStringToString& keys;
+        CKeyTextSet& keys;
         ~CForgetInsertedKeys() { keys.RemoveAll(); }
     } forgetInsertedKeys{m_runInsertedKeys};
     m_runInsertedKeys.RemoveAll();
@@ -123,7 +123,7 @@ HRESULT CItemhold::StoreAll(MAPIFolder* folder) {
         }
         if (!StartProgress(count)) return kAbort;
         // One entry per inserted row and per recurring master: buckets for the whole folder.
-        m_runInsertedKeys.ExpectCount(count);
+        m_runInsertedKeys.Reserve(static_cast<std::size_t>(count > 0 ? count : 0));
         recurrence.ExpectCount(count);
         // From the last item to the first: an item deleted or moved after its save does not
         // shift the numbers of those still to come.
@@ -324,7 +324,7 @@ HRESULT CItemhold::StoreAllItem(COutlookItemWrapper& item, CMAPIItems* rows, IDi
         } catch (const _com_error& e) {
             written = e.Error();
         }
-        if (SUCCEEDED(written) && !existing) m_runInsertedKeys.SetAt(StoredKeyText(keyNames, keyValues), L"");
+        if (SUCCEEDED(written) && !existing) m_runInsertedKeys.Insert(StoredKeyText(keyNames, keyValues));
         int changed = 0;
         if (SUCCEEDED(written))
             written = WriteRecordToItem(&newNonKeyNames, &newNonKeyValues, item, &changed, 1, &keyNames, &keyValues,

@@ -309,8 +309,7 @@ HRESULT CItemhold::LocateRecord(COutlookItemWrapper& item, BOOL& found, int& sta
         heldKey->values = valuesText;
     }
     if (held) found = FilterKeyColumns(names, values, namesText, valuesText);
-    CString inserted;
-    if (found && m_runInsertedKeys.Lookup(StoredKeyText(names, values), inserted)) {
+    if (found && m_runInsertedKeys.Contains(StoredKeyText(names, values))) {
         // The key names a row this Store all inserted for another item: the row this item was
         // stored in is gone (deleted before the run, or by the delete-all pass) and its key was
         // given anew. Storing into it would overwrite the other item's row.

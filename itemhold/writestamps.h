@@ -2,10 +2,16 @@
 // last save counts). The caller's change tracking compares it with the item's time when it
 // looks again: an item saved by someone else after the run's write shows another time, and its
 // change is not mistaken for the run's own (GetChangeStamps).
+//
+// A run over a large folder saves every item, so the saves are kept packed: one record per save
+// in one block of bytes, the entry id as where it differs from the one before it and the time
+// as its distance from the time before it (a few bytes a save, where a map of texts took
+// hundreds). A save of the item saved last replaces that item's record; the last save of an
+// item saved again later is the one given back.
 #pragma once
 
-#include <string>
-#include <unordered_map>
+#include <cstddef>
+#include <vector>
 
 #include "base/collections.h"
 #include "base/cstring.h"
@@ -18,13 +24,25 @@ public:
     // Notes the entry id and modification time of a message just saved (nothing when it
     // answers neither).
     void Note(IMessage* message);
-    void RemoveAll() { m_stamps.clear(); }
-    INT_PTR GetSize() const { return static_cast<INT_PTR>(m_stamps.size()); }
-    // Every entry id (upper-case hex) with its time: the decimal 64-bit FILETIME value.
+    // Notes the save of the entry id's `n` bytes at `time` (a 64-bit FILETIME value).
+    void Note(const BYTE* entryId, std::size_t n, ULONGLONG time);
+    void RemoveAll();
+    // Every entry id saved (upper-case hex, each once, in the order of their first save) with
+    // the time of its last save: the decimal 64-bit FILETIME value.
     void GetAll(CStringArray& entryIds, CStringArray& stamps) const;
+    // The bytes the saves take (for the run's memory accounting and its tests).
+    std::size_t HeldBytes() const { return m_bytes.capacity() + m_lastId.capacity() + m_beforeLastId.capacity(); }
 
 private:
-    std::unordered_map<std::wstring, ULONGLONG> m_stamps;
+    // Appends a record of `id` at `time`, told against the record before it.
+    void PutRecord(const std::vector<BYTE>& id, ULONGLONG time);
+
+    std::vector<BYTE> m_bytes;
+    std::size_t m_records = 0;
+    // The last record: where it begins, its entry id and time; and the record before it.
+    std::size_t m_lastAt = 0;
+    std::vector<BYTE> m_lastId, m_beforeLastId;
+    ULONGLONG m_lastTime = 0, m_beforeLastTime = 0;
 };
 
 }  // namespace itemhold

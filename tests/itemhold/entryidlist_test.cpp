@@ -1,5 +1,6 @@
 // The run's change lists: every text comes back as it was added, in order, while an entry id
-// costs about its binary size.
+// costs about its binary size, and an entry id of the same store as the one before it only the
+// bytes where the two differ.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,6 +49,60 @@ TEST(EntryIdListTest, GivesBackEveryTextAsAddedInOrder) {
     }
     EXPECT_EQ(list.GetSize(), static_cast<INT_PTR>(texts.size()));
     EXPECT_EQ(EntryIdListTexts(list), texts);
+}
+
+// An entry id as a store makes them: 37 bytes of flags, provider and store, then the item's
+// number in 8 bytes, low byte first.
+CString EntryIdListStoreId(int store, unsigned long long number) {
+    CString text;
+    for (int i = 0; i < 37; ++i) {
+        CString pair;
+        pair.Format(L"%02X", (i < 4 ? 0 : store * 31 + i) & 0xFF);
+        text += pair;
+    }
+    for (int i = 0; i < 8; ++i) {
+        CString pair;
+        pair.Format(L"%02X", static_cast<unsigned>((number >> (8 * i)) & 0xFF));
+        text += pair;
+    }
+    return text;
+}
+
+// Each hex text is kept as where it differs from the hex text before it: texts that share a
+// head, a tail, both, all of it or nothing with it, longer or shorter, with other texts between.
+TEST(EntryIdListTest, GivesBackHexTextsToldAgainstTheOneBefore) {
+    const std::vector<std::wstring> texts = {
+        L"AABBCCDD", L"AABBCCDD",  // the same again
+        L"AABB", L"AABBCCDDEE",    // shorter, then longer with the same head
+        L"00BBCCDDEE", L"00EE",    // the same tail, a head and a tail that would overlap
+        L"EE", L"EEEE", L"EEEEEE", L"EE",
+        L"other text", L"EE00",    // told against the last hex text, not the text between
+        std::wstring(EntryIdListStoreId(1, 255).GetString()),
+        std::wstring(EntryIdListStoreId(1, 256).GetString()),   // a carry into the next byte
+        std::wstring(EntryIdListStoreId(2, 256).GetString()),   // another store, the same number
+        std::wstring(EntryIdListStoreId(1, 0xFFFFFFFFFFFFFFFFull).GetString()),
+        L"12",
+    };
+    CEntryIdList list;
+    for (const auto& t : texts) {
+        list.Add(CString(t.c_str()));
+        EXPECT_EQ(std::wstring(list.GetLast().GetString()), t);
+    }
+    EXPECT_EQ(EntryIdListTexts(list), texts);
+}
+
+// A run that adds every item of a large folder: the entry ids of one store cost a few bytes
+// each (with the list's spare room), where the text of one takes 90 characters.
+TEST(EntryIdListTest, KeepsEntryIdsOfOneStoreInAFewBytesEach) {
+    constexpr int kItems = 100000;
+    CEntryIdList list;
+    for (int i = 0; i < kItems; ++i) list.Add(EntryIdListStoreId(3, 1000 + static_cast<unsigned long long>(i) * 7));
+    EXPECT_LE(list.HeldBytes(), static_cast<std::size_t>(kItems) * 8 * 2);
+    const std::vector<std::wstring> texts = EntryIdListTexts(list);
+    ASSERT_EQ(texts.size(), static_cast<std::size_t>(kItems));
+    EXPECT_EQ(texts[0], std::wstring(EntryIdListStoreId(3, 1000).GetString()));
+    EXPECT_EQ(texts[54321], std::wstring(EntryIdListStoreId(3, 1000 + 54321ull * 7).GetString()));
+    EXPECT_EQ(texts.back(), std::wstring(EntryIdListStoreId(3, 1000 + (kItems - 1ull) * 7).GetString()));
 }
 
 TEST(EntryIdListTest, EmptyListGivesNoTextAndRemoveAllEmptiesIt) {

@@ -196,7 +196,8 @@ TEST_P(StoreAllKeys, AnAutoIncrementStatementRunsAfterAnInsertOnly) {
 }
 
 // A run prepares each of its statements once (the new-value query and the INSERT of a run that
-// inserts, the lookup by key of a run that finds every row unchanged), however many items it
+// inserts, the lookup by key of a run that finds every row unchanged, the lookup and the UPDATE
+// of a run that finds every item changed), however many items it
 // stores; no statement of an item goes as a direct execution, and the run reads no
 // administrator settings: the connection's SQL object read them at the Connect.
 // Dates, decimal numbers and long texts in the mapping change none of it.
@@ -232,7 +233,7 @@ TEST_P(StoreAllKeys, ARunPreparesItsStatementsOnceWhateverTheItemCount) {
         const Counts after = now();
         return Counts{after.prepared - before.prepared, after.direct - before.direct, after.settings - before.settings};
     };
-    std::vector<Counts> inserting, again;
+    std::vector<Counts> inserting, again, updating;
     std::vector<oltest::Obj> items;
     for (int count : {2, 7}) {
         SCOPED_TRACE(count);
@@ -244,9 +245,18 @@ TEST_P(StoreAllKeys, ARunPreparesItsStatementsOnceWhateverTheItemCount) {
         inserting.push_back(run());
         EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM tasks"), CString(std::to_wstring(count).c_str()));
         again.push_back(run());
+        // Every item changed: each row's look-up and its UPDATE.
+        for (int i = 0; i < count; ++i) {
+            oltest::Obj item = Reopen(items[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(S_OK, item.put(L"Subject", (L"changed " + std::to_wstring(i)).c_str()));
+            EXPECT_EQ(S_OK, item.call(L"Save"));
+        }
+        updating.push_back(run());
+        EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM tasks WHERE title LIKE 'changed %'"),
+                  CString(std::to_wstring(count).c_str()));
         m_object->Disconnect();
     }
-    for (const auto* counts : {&inserting, &again}) {
+    for (const auto* counts : {&inserting, &again, &updating}) {
         EXPECT_EQ((*counts)[0].prepared, (*counts)[1].prepared);
         EXPECT_EQ((*counts)[0].direct, (*counts)[1].direct);
         EXPECT_EQ((*counts)[0].settings, 0);
@@ -255,6 +265,8 @@ TEST_P(StoreAllKeys, ARunPreparesItsStatementsOnceWhateverTheItemCount) {
     EXPECT_EQ(inserting[0].prepared, 2);  // the new-value query and the INSERT
     EXPECT_EQ(again[0].prepared, 1);      // the lookup by key
     EXPECT_EQ(again[0].direct, 0);
+    EXPECT_EQ(updating[0].prepared, 1);  // the UPDATE (the lookup by key stays prepared from the run before)
+    EXPECT_EQ(updating[0].direct, 0);
     // The values stored are the items' own.
     EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM tasks WHERE done = 16 AND due IS NOT NULL"), CString(L"1"));
     CString quoted(body.c_str());
