@@ -103,6 +103,11 @@ void CALLBACK StartTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
     state.startTimer = 0;
     state.startObject = nullptr;
     if (!connect) return;
+    if (connect->CreatingRelay()) {  // the start waits until the relay exists, then runs
+        state.startObject = connect;
+        state.startTimer = SetTimer(nullptr, 0, AccessStartDelay(0), StartTimerProc);
+        return;
+    }
     // The start crosses into the relay and waits there; the host may let the add-in go meanwhile.
     IDispatch* hold = static_cast<ITetherlink*>(connect);
     hold->AddRef();
@@ -261,8 +266,14 @@ void CConnect::LookUpUser(CComBSTR& user, CComBSTR& smtp) {
 
 HRESULT CConnect::CreateRelay() {
     if (m_relay) return S_OK;
+    if (m_creatingRelay) return E_PENDING;  // one relay: the creation under way gives it
     pivotrelay::faces::RegisterRelayFaces();
-    return CreateRunningObject(CLSID_CCOVRelaydesk, IID_ICOVRelaydesk, reinterpret_cast<void**>(&m_relay));
+    m_creatingRelay = true;
+    ICOVRelaydesk* relay = nullptr;
+    const HRESULT hr = CreateRunningObject(CLSID_CCOVRelaydesk, IID_ICOVRelaydesk, reinterpret_cast<void**>(&relay));
+    m_creatingRelay = false;
+    if (SUCCEEDED(hr)) m_relay = relay;
+    return hr;
 }
 
 HRESULT CConnect::InitOVMan(int connectMode) {

@@ -105,6 +105,9 @@ public:
 
     // State the tests look at.
     bool HasRelay() const { return m_relay != nullptr; }
+    // The relay is being created further out on this thread: its activation waits for the relay
+    // program and serves the thread's messages meanwhile, the start timer's among them.
+    bool CreatingRelay() const { return m_creatingRelay; }
     int OutlookYear() const { return m_outlookYear; }
     static bool StartPending();
     static bool ClosingPollRuns();
@@ -128,6 +131,7 @@ private:
     DWORD m_adviseCookie = 0;
     CApplicationEvents* m_sink = nullptr;
     ICOVRelaydesk* m_relay = nullptr;
+    bool m_creatingRelay = false;
     ITetherlink* m_tetherlink = nullptr;
 };
 

@@ -1181,24 +1181,35 @@ HRESULT Activate(REFCLSID clsid, const std::wstring& program, REFIID riid, void*
     const std::string dir = ComDir();
     if (dir.empty()) return CO_E_SERVER_EXEC_FAILURE;
     const std::string file = ClassFile(dir, clsid);
-    ClassLock lock(file);
     DWORD started = 0;
+    DWORD refused = 0;  // a server found stopping or gone: never asked again
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (const DWORD pid = ReadPublished(file)) {
-            if (ConnectionPtr c = Connect(pid)) {
-                const HRESULT hr = RequestOn(c, wire::Kind::Create, clsid, riid, ppv);
-                // A server that is stopping, or died meanwhile, is never used: start another.
-                if (hr != CO_E_SERVER_STOPPING && hr != RPC_S_SERVER_UNAVAILABLE) return hr;
+        DWORD pid = 0;
+        {
+            // The server is found or started under the lock, so that racing clients share one.
+            ClassLock lock(file);
+            pid = ReadPublished(file);
+            if (!pid || pid == refused) {
+                if (!orv::StartProgram(orv::WideToUtf8(program), {"-Embedding"}, started))
+                    return CO_E_SERVER_EXEC_FAILURE;
+                const auto until = std::chrono::steady_clock::now() + kActivationWait;
+                while (ReadPublished(file) != started) {
+                    if (orv::ProgramEnded(started) || std::chrono::steady_clock::now() > until)
+                        return CO_E_SERVER_EXEC_FAILURE;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                pid = started;
             }
-            if (pid == started) return CO_E_SERVER_EXEC_FAILURE;
         }
-        if (!orv::StartProgram(orv::WideToUtf8(program), {"-Embedding"}, started)) return CO_E_SERVER_EXEC_FAILURE;
-        const auto until = std::chrono::steady_clock::now() + kActivationWait;
-        while (ReadPublished(file) != started) {
-            if (orv::ProgramEnded(started) || std::chrono::steady_clock::now() > until)
-                return CO_E_SERVER_EXEC_FAILURE;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // The request itself runs without the lock: the waiting thread serves its messages, and
+        // what they do may activate a class again.
+        if (ConnectionPtr c = Connect(pid)) {
+            const HRESULT hr = RequestOn(c, wire::Kind::Create, clsid, riid, ppv);
+            // A server that is stopping, or died meanwhile, is never used: start another.
+            if (hr != CO_E_SERVER_STOPPING && hr != RPC_S_SERVER_UNAVAILABLE) return hr;
         }
+        if (pid == started) return CO_E_SERVER_EXEC_FAILURE;
+        refused = pid;
     }
     return CO_E_SERVER_EXEC_FAILURE;
 }

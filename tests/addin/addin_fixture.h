@@ -146,16 +146,17 @@ protected:
         std::ofstream cfg(StandInFile("relay-standin.cfg"), std::ios::trunc);
         for (auto& l : lines) cfg << l << "\n";
     }
-    // The calls the stand-in relay got so far.
-    std::vector<std::string> RelayCalls() const {
+    // The calls the stand-in relay got so far (with the objects it made, when asked).
+    std::vector<std::string> RelayCalls(bool withCreations = false) const {
         std::vector<std::string> calls;
         std::ifstream log(StandInFile("relay-standin.log"));
-        for (std::string l; std::getline(log, l);) calls.push_back(l);
+        for (std::string l; std::getline(log, l);)
+            if (withCreations || l != "created") calls.push_back(l);
         return calls;
     }
     size_t RelayCallCount(const std::string& prefix) const {
         size_t n = 0;
-        for (auto& c : RelayCalls())
+        for (auto& c : RelayCalls(true))
             if (c.rfind(prefix, 0) == 0) ++n;
         return n;
     }

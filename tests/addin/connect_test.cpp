@@ -66,6 +66,21 @@ TEST_F(AddinTest, TheRelayIsStartedWithTheUserAndSmtpOfTheAccountThatMatches) {
     EXPECT_TRUE(orv::MessageBoxSink::Shown().empty());
 }
 
+// The relay's creation waits for its program and serves the thread's messages meanwhile: the
+// start timer that fires then neither creates a second relay nor waits on the first creation.
+TEST_F(AddinTest, AStartTimerFiringWhileTheRelayIsCreatedWaitsForThatOneRelay) {
+    ConfigureRelay({"slow start"});
+    const DWORD shortDelay = 20;
+    WriteStartDelay(&shortDelay);
+    ASSERT_EQ(S_OK, Host().Start());
+    ASSERT_TRUE(PumpUntilRelayCall("Start"));
+    Pump(300, [] { return false; });
+    EXPECT_EQ(1u, RelayCallCount("created"));
+    EXPECT_EQ(1u, RelayCallCount("Start"));
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(S_OK, Host().Quit(false));
+}
+
 TEST_F(AddinTest, OutlooksEndStopsTheRelayOnceAlsoAFastQuitThroughTheQuitSink) {
     for (bool fast : {false, true}) {
         std::filesystem::remove(StandInFile("relay-standin.log"));

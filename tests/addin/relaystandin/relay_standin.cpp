@@ -5,6 +5,8 @@
 //   die <member>      the program ends at once inside the member
 //   closing           IsClosing answers VARIANT_TRUE
 //   no ITetherlink    a query for ITetherlink fails with E_NOINTERFACE
+//   slow start        the program waits a second before it offers its class
+// Each object it makes is recorded as "created".
 // Its one object answers ICOVRelaydesk, ITetherlink and IDispatch with the same IDispatch: only
 // late-bound calls reach it from another process. The program ends when its last object is gone.
 #include <unistd.h>
@@ -145,10 +147,12 @@ int main(int argc, char** argv) {
     orv::com::remote::SetDeadPeerGrace(300);  // the objects of a test that has ended go soon
     static orv::com::StaticClassFactory factory([](REFIID riid, void** ppv) -> HRESULT {
         auto* relay = new StandInRelay();
+        Record(L"created");
         const HRESULT hr = relay->QueryInterface(riid, ppv);
         relay->Release();
         return hr;
     });
+    if (Configured("slow start")) sleep(1);
     DWORD cookie = 0;
     if (CoRegisterClassObject(CLSID_CCOVRelaydesk, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie) != S_OK)
         return 2;
