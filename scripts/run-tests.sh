@@ -75,8 +75,9 @@ jobs=$(nproc)
 # Test programs whose threads ThreadSanitizer checks (the data layer's: statement workers,
 # the execution thread on every driver, the trace from several threads; the database ones use
 # the servers; Ledgerlane's: the progress and status windows on their own threads, the runs'
-# messages, cancels and window handle across them).
-TSAN_PROGRAMS=${TSAN_PROGRAMS:-platform_win_tests platform_afx_tests platform_sync_tests framework_core_tests platform_mapi_tests framework_data_tests framework_data_pg_tests framework_data_ovsqlobject_tests framework_data_ovsqlobject_db_tests ledgerlane_tests hookwell_tests}
+# messages, cancels and window handle across them; the relay program's: its timer-queue
+# callbacks beside its main thread).
+TSAN_PROGRAMS=${TSAN_PROGRAMS:-platform_win_tests platform_afx_tests platform_sync_tests framework_core_tests platform_mapi_tests framework_data_tests framework_data_pg_tests framework_data_ovsqlobject_tests framework_data_ovsqlobject_db_tests ledgerlane_tests hookwell_tests pivotrelay_tests}
 
 # The PostgreSQL server of the database tests (label "pg") and the MariaDB server (label
 # "mariadb"), started while the plain tree builds and stopped again on exit.
