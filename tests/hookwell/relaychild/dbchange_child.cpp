@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
     app.WriteProfileString(section, L"DBDetectionSQL", DBChangeChildArg(argv[6]));
     app.WriteProfileString(section, L"DBDetectionUpdateSQL", DBChangeChildArg(argv[7]));
     app.WriteProfileInt(section, L"DBDetectionSeconds", 1);
-    if (*argv[5]) {
+    const bool withPassword = *argv[5] != 0;
+    if (withPassword) {
         if (FAILED(RegisterCryptoClass()) || FAILED(WriteEncryptedPassword(section, DBChangeChildArg(argv[5]))))
             return 2;
     }
@@ -114,5 +115,6 @@ int main(int argc, char** argv) {
     if (!cycles) return 3;
     link->Shutdown();
     link->Release();
+    if (withPassword) RevokeCryptoClass();  // the class object is the process's to give back
     return 0;
 }
