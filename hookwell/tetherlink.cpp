@@ -45,8 +45,15 @@ void CALLBACK StartTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
     if (id != g_pendingTimer) return;
     g_pendingTimer = 0;
     CTetherlink* pending = g_pendingStart;
+    if (!pending) return;
+    // A run started before the start (a command that came first) keeps its window and database
+    // interface object: the start, which replaces them, waits until the run has ended.
+    if (CEventManager* manager = pending->ExistingEventManager(); manager && manager->GetBusy() == 1) {
+        g_pendingTimer = ::SetTimer(nullptr, 0, kStartDelayOutsideMs, &StartTimerProc);
+        return;
+    }
     g_pendingStart = nullptr;
-    if (pending) pending->ConnectEvents();
+    pending->ConnectEvents();
 }
 
 void ClearPendingStart() {
@@ -390,7 +397,9 @@ IDispatch* CTetherlink::GetActiveExplorer(IDispatch** explorer) {
 
 STDMETHODIMP CTetherlink::IsBusy(VARIANT_BOOL* isBusy) {
     if (!isBusy) return S_OK;
-    *isBusy = m_eventManager && m_eventManager->GetBusy() == 1 ? VARIANT_TRUE : VARIANT_FALSE;
+    // Until its start has run the object takes no command: busy.
+    const bool busy = g_pendingStart == this || (m_eventManager && m_eventManager->GetBusy() == 1);
+    *isBusy = busy ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
 

@@ -78,6 +78,29 @@ TEST_F(TetherlinkTest, OutsideStartsAfterItsTimerAndKeepsTheUserOnlyWithBothText
     second->Release();
 }
 
+// A command can come before the delayed start: the object says it is busy until the start ran,
+// and a run already under way keeps its window and database interface object until it ends.
+TEST_F(TetherlinkTest, TheDelayedStartWaitsForARunUnderWayAndTheObjectIsBusyUntilItRan) {
+    ASSERT_EQ(S_OK, m_link->OnConnectOutside(App(), 0, nullptr, nullptr));
+    VARIANT_BOOL busy = VARIANT_FALSE;
+    ASSERT_EQ(S_OK, m_link->IsBusy(&busy));
+    EXPECT_EQ(VARIANT_TRUE, busy) << "not started yet";
+    hookwell::CEventManager* manager = m_link->GetEventManager();
+    ASSERT_NE(nullptr, manager);
+    manager->SetBusy(1);
+    PumpTetherlinkFor(300);
+    EXPECT_EQ(m_link, hookwell::CTetherlink::PendingStart()) << "the run goes on";
+    EXPECT_EQ(manager, m_link->ExistingEventManager());
+    EXPECT_FALSE(Started());
+    manager->SetBusy(0);
+    PumpTetherlinkFor(300);
+    EXPECT_EQ(nullptr, hookwell::CTetherlink::PendingStart());
+    EXPECT_TRUE(Started());
+    ASSERT_EQ(S_OK, m_link->IsBusy(&busy));
+    EXPECT_EQ(VARIANT_FALSE, busy);
+    ASSERT_EQ(S_OK, m_link->OnDisconnectOutside());
+}
+
 TEST_F(TetherlinkTest, NoAddInStartsAtOnceAndInsideAfterItsLongerTimer) {
     ASSERT_EQ(S_OK, m_link->OnConnectNoAddIn(App()));
     EXPECT_TRUE(Started());
