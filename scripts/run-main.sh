@@ -7,7 +7,13 @@
 # repeated load and store change and duplicate nothing. Exits with 1 when a step fails or a
 # folder and its table differ.
 #
-#   scripts/run-main.sh [--db=sqlite|pg|mariadb] [directory]
+#   scripts/run-main.sh [--db=sqlite|pg|mariadb] [--direct|--ribbon] [directory]
+#
+# --ribbon runs the whole path on the contacts folder: the libraries, the relay program and the
+# host program OUTLOOK.EXE registered in the fresh home, then every run started by a click on the
+# ribbon of the host program (its script: start, folder Contacts, click Load all, wait for the
+# run log's line; a contact edited and a row added; click Store all, click Load all, wait, quit).
+# --direct drives the item module's object without the database interface object.
 #
 # --db=sqlite (the default) uses a SQLite3 file and no server. --db=pg and --db=mariadb start a
 # throw-away server of their own (scripts/pg-test-server.sh, scripts/mariadb-test-server.sh,
@@ -18,10 +24,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 db=sqlite
 dir=demo-run
+mode=()
 for arg in "$@"; do
   case "$arg" in
     --db=sqlite|--db=pg|--db=mariadb) db=${arg#--db=} ;;
-    -*) echo "usage: $0 [--db=sqlite|pg|mariadb] [directory]" >&2; exit 2 ;;
+    --direct|--ribbon) mode=("$arg") ;;
+    -*) echo "usage: $0 [--db=sqlite|pg|mariadb] [--direct|--ribbon] [directory]" >&2; exit 2 ;;
     *) dir=$arg ;;
   esac
 done
@@ -39,4 +47,4 @@ case "$db" in
     eval "$(bash scripts/mariadb-test-server.sh start)"
     ;;
 esac
-build/tests/demo/sync_demo --db="$db" "$dir"
+build/tests/demo/sync_demo --db="$db" "${mode[@]}" "$dir"

@@ -6,7 +6,11 @@
 // database interface object of Ledgerlane ("Ledgerlane.DBInterface", from the registered
 // module) as the connection module drives it: SetOutlookUser, Connect, the run method,
 // Disconnect; it creates the item module's object by its class id for every connection. With
-// --direct the Itemhold object is created and driven by this program instead.
+// --direct the Itemhold object is created and driven by this program instead. With --ribbon
+// the contacts folder goes the whole path instead: Hookwell, the add-in, the relay program and
+// the host program OUTLOOK.EXE are registered in the fresh home, and every run starts from a
+// ribbon click in a session of the host program (its script); between two sessions a contact is
+// edited here and a row added to the table.
 //
 // Per folder:
 //   1. Load all: the table's rows into the folder (which holds one item of its own);
@@ -50,6 +54,7 @@
 #include "mapi/mapitest.h"
 #include "mapi/mapix.h"
 #include "outlook/outlook.h"
+#include "support/child_process.h"
 #include "support/com_server.h"
 #include "support/odbc_test_env.h"
 #include "support/test_env.h"
@@ -774,8 +779,139 @@ std::optional<Target> OpenTarget(const std::string& kind, std::optional<orvtest:
     return target;
 }
 
+// ---- the whole path: a ribbon click in the host program -----------------------------------------
+
+// Runs a program of the build with the arguments; its exit code (-1: it did not end in time).
+int RunProgram(const std::string& program, std::vector<std::string> args, int timeoutMs) {
+    orvtest::ChildProcess child(program, std::move(args));
+    if (!child.Started()) return -1;
+    const int code = child.Wait(timeoutMs);
+    if (code == -1) child.Kill();
+    return code;
+}
+
+// What the host program needs to run the add-in: the connection module, the add-in (with its
+// add-in key), the relay program and the host itself as the application's local server.
+void RegisterWholePath() {
+    if (orvtest::CallModuleEntry(HOOKWELL_MODULE_PATH, "DllRegisterServer") != S_OK) Fail("registering Hookwell");
+    if (orvtest::CallModuleEntry(ORVANTISSYNC_MODULE_PATH, "DllRegisterServer") != S_OK) Fail("registering the add-in");
+    if (RunProgram(PIVOTRELAY_PROGRAM, {"-RegServer"}, 60000) != 0) Fail("registering the relay program");
+    if (RunProgram(OUTLOOK_HOST_PROGRAM, {"-RegServer"}, 60000) != 0) Fail("registering the host program");
+}
+
+// One session of the host program: the script's steps run on the profile, the folder shown,
+// each button clicked once the add-in is idle and followed until its run log line came and the
+// add-in is idle again; then the host quits. The run's lines go to a log directory of its own.
+void RunHostSession(DemoConfigApp& config, const fs::path& logs, const char* title,
+                    const std::vector<std::pair<const char*, const char*>>& clicks) {
+    fs::create_directories(logs);
+    config.WriteProfileString(L"Settings", L"LogDirectory", logs.wstring().c_str());
+    // A click while the connection module is busy is dropped: each waits until it is idle.
+    std::string script = "start Default 16.0.0.0\nfolder Contacts\n";
+    for (const auto& [button, logLine] : clicks)
+        script += std::string("wait idle OrvantisSync.Connect 60000\nclick OrvantisSync.Connect ") + button +
+                  "\nwait log \"" + logs.string() + "\" \"" + logLine + "\" 60000\n";
+    script += "wait idle OrvantisSync.Connect 60000\n";
+    script += "quit\n";
+    const fs::path file = logs / "script.txt";
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) {
+        Fail(std::string("writing the script ") + file.string());
+        return;
+    }
+    std::fputs(script.c_str(), out);
+    std::fclose(out);
+    std::printf("\n%s (host program OUTLOOK.EXE, script %s)\n", title, file.c_str());
+    std::fflush(stdout);
+    const int code = RunProgram(OUTLOOK_HOST_PROGRAM, {"--script=" + file.string()}, 300000);
+    if (code != 0) Fail(std::string(title) + ": the host program ended with " + std::to_string(code));
+}
+
+// The lines of the run logs of a directory, printed; the number of errors among them.
+int PrintRunLogs(const fs::path& logs, std::vector<std::string>& summaries) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(logs, ec))
+        if (entry.path().extension() == ".log") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    int errors = 0;
+    for (const auto& file : files) {
+        std::FILE* in = std::fopen(file.c_str(), "rb");
+        if (!in) continue;
+        char line[4096];
+        while (std::fgets(line, sizeof line, in)) {
+            std::string text = line;
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+            if (text.empty()) continue;
+            if (text.rfind("ERROR:", 0) == 0) ++errors;
+            if (text.find("Successfully") != std::string::npos) summaries.push_back(text);
+            std::printf("    | %s\n", text.c_str());
+        }
+        std::fclose(in);
+    }
+    return errors;
+}
+
+// The contacts folder synchronised from ribbon clicks: Load all; then an edit in Outlook and a
+// row added in the database; Store all and Load all. The folder and its table must agree, each
+// item and row once.
+void SynchroniseFromRibbon(DemoConfigApp& config, orvdemo::Database& db, const Sample& s, const fs::path& logs) {
+    std::printf("\n==== %s: every run from a ribbon click in the host program\n", s.title);
+    RegisterWholePath();
+    // The sample's folder, on an application of this program's own (the host's has quit).
+    const auto openFolder = [&]() -> Obj {
+        IDispatch* application = nullptr;
+        if (ol::CreateApplication("Default", &application) != S_OK) {
+            Fail("the Outlook application");
+            return Obj();
+        }
+        const Obj app(application);
+        return app.Object(L"GetNamespace", {_variant_t(L"MAPI")}).Object(L"GetDefaultFolder", {_variant_t(s.defaultFolder)});
+    };
+    const auto compare = [&](const char* step, bool rowsOnly) { Compare(db, Link{&s, openFolder(), L""}, step, rowsOnly); };
+    const auto runLogs = [&](const fs::path& dir, std::size_t expected) {
+        std::vector<std::string> summaries;
+        if (PrintRunLogs(dir, summaries)) Fail(std::string(s.title) + ": the run log holds errors");
+        if (summaries.size() != expected)
+            Fail(std::string(s.title) + ": " + std::to_string(expected) + " summaries expected in " + dir.string());
+        std::printf("  summaries:\n");
+        for (const std::string& summary : summaries) std::printf("    %s\n", summary.c_str());
+    };
+
+    RunHostSession(config, logs / "1-load-all", "1. Load all from the ribbon", {{"ID33014", "Successfully loaded"}});
+    runLogs(logs / "1-load-all", 1);
+    compare("load all", true);
+
+    {
+        const Obj folder = openFolder();
+        if (!folder) return;
+        const Obj edited = folder.Object(L"Items").Object(L"Find", {_variant_t(s.editFilter)});
+        if (!edited) {
+            Fail(std::string(s.title) + ": no item " + orv::WideToUtf8(s.editFilter));
+            return;
+        }
+        for (const auto& [name, value] : s.edit) edited.Put(name, value);
+        edited.Call(L"Save");
+    }
+    const auto next = db.Rows(std::string("SELECT MAX(id) + 1 FROM ") + s.table);
+    const std::string newId = next.empty() || next[0].empty() ? "100" : next[0][0];
+    db.Exec(std::string("INSERT INTO ") + s.table + " (id, " + ColumnList(s) + ") VALUES (" + newId + ", " +
+            s.rowAdded + ")");
+    std::printf("\n  (in Outlook: one contact edited; in the database: row %s added)\n", newId.c_str());
+
+    RunHostSession(config, logs / "2-store-and-load", "2. Store all, then Load all, from the ribbon",
+                   {{"ID33019", "Successfully saved"}, {"ID33014", "Successfully loaded"}});
+    runLogs(logs / "2-store-and-load", 2);
+    compare("store all and load all", false);
+    for (const char* where : {"last_name = 'Gauss' AND phone = '+49 551 39 4000'", "last_name = 'Clarke'",
+                              "last_name = 'Turing'", "last_name = 'Lovelace'"})
+        if (CountRows(db, s, where) != 1) Fail(std::string(s.title) + ": no single row where " + where);
+    if (CountRows(db, s, "") != int(s.rows.size()) + 2)
+        Fail(std::string(s.title) + ": " + std::to_string(s.rows.size() + 2) + " rows expected");
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: sync_demo [--db=sqlite|pg|mariadb] [--direct] [directory]\n");
+    std::fprintf(stderr, "usage: sync_demo [--db=sqlite|pg|mariadb] [--direct|--ribbon] [directory]\n");
     return 2;
 }
 
@@ -783,15 +919,16 @@ int Usage() {
 
 int main(int argc, char** argv) {
     std::string kind = "sqlite", directory = "demo-run";
-    bool direct = false;
+    bool direct = false, ribbon = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--db=", 0) == 0) kind = arg.substr(5);
         else if (arg == "--direct") direct = true;
+        else if (arg == "--ribbon") ribbon = true;
         else if (arg.rfind("--", 0) == 0) return Usage();
         else directory = arg;
     }
-    if (kind != "sqlite" && kind != "pg" && kind != "mariadb") return Usage();
+    if ((kind != "sqlite" && kind != "pg" && kind != "mariadb") || (direct && ribbon)) return Usage();
 
     const fs::path dir = fs::absolute(directory);
     std::error_code ec;
@@ -847,6 +984,7 @@ int main(int argc, char** argv) {
 
             std::vector<Link> links;
             for (const Sample& s : samples) {
+                if (ribbon && s.defaultFolder != ol::olFolderContacts) continue;
                 Link link{&s, ns.Object(L"GetDefaultFolder", {_variant_t(s.defaultFolder)}), L""};
                 link.entryId = link.folder.Text(L"EntryID");
                 CreateTable(db, *target, s);
@@ -855,7 +993,9 @@ int main(int argc, char** argv) {
                 links.push_back(link);
             }
 
-            if (direct) {
+            if (ribbon) {
+                // The host program runs the runs; this program only prepared the profile.
+            } else if (direct) {
                 // Created by its class id, as the database interface object creates it.
                 IItemhold* itemhold = nullptr;
                 if (CoCreateInstance(CLSID_Itemhold, nullptr, CLSCTX_INPROC_SERVER, IID_IItemhold,
@@ -888,6 +1028,7 @@ int main(int argc, char** argv) {
                 }
             }
         }
+        if (ribbon) SynchroniseFromRibbon(config, db, samples.front(), logs);
         MAPIUninitialize();
         // The classes registered above are taken back, as a host does when it stops.
         RevokeEventLogClass();
