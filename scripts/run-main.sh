@@ -9,6 +9,8 @@
 #
 #   scripts/run-main.sh [--db=sqlite|pg|mariadb] [--direct|--ribbon] [directory]
 #
+# Without --direct or --ribbon both runs go one after the other: the database interface object's
+# (in the directory) and the ribbon's (in its subfolder "ribbon").
 # --ribbon runs the whole path on the contacts folder: the libraries, the relay program and the
 # host program OUTLOOK.EXE registered in the fresh home, then every run started by a click on the
 # ribbon of the host program (its script: start, folder Contacts, click Load all, wait for the
@@ -47,4 +49,9 @@ case "$db" in
     eval "$(bash scripts/mariadb-test-server.sh start)"
     ;;
 esac
-build/tests/demo/sync_demo --db="$db" "${mode[@]}" "$dir"
+if [ ${#mode[@]} -eq 0 ]; then
+  build/tests/demo/sync_demo --db="$db" "$dir"
+  build/tests/demo/sync_demo --db="$db" --ribbon "$dir/ribbon"
+else
+  build/tests/demo/sync_demo --db="$db" "${mode[@]}" "$dir"
+fi
