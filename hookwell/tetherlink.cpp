@@ -53,7 +53,12 @@ void CALLBACK StartTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
         return;
     }
     g_pendingStart = nullptr;
+    // The start calls into Outlook and serves this thread's messages while it waits; a stop that
+    // comes in meanwhile lets the object go: it stays alive until the start has returned.
+    ITetherlink* hold = static_cast<ITetherlink*>(pending);
+    hold->AddRef();
     pending->ConnectEvents();
+    hold->Release();
 }
 
 void ClearPendingStart() {
