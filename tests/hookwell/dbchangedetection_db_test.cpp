@@ -423,10 +423,13 @@ std::vector<DetectionCycle> DetectionCyclesLogged(const std::filesystem::path& l
 }
 
 TEST_P(DBChangeDetection, MaxDBDetectExecOneSerialisesTheCyclesOfTwoProcessesAndEachTakesItsTurn) {
+    // Long enough for two cycles of each process under a sanitizer on a loaded machine (a process
+    // that kept its count through the interval would shut the other out however long they run).
+    constexpr int kTurnSeconds = 8;
     const auto logA = m_home->path() / "cycles-a.txt", logB = m_home->path() / "cycles-b.txt";
     {
-        orvtest::ChildProcess a("orv_hookwell_dbchange_child", CycleChildArgs(logA, 1, 3));
-        orvtest::ChildProcess b("orv_hookwell_dbchange_child", CycleChildArgs(logB, 1, 3));
+        orvtest::ChildProcess a("orv_hookwell_dbchange_child", CycleChildArgs(logA, 1, kTurnSeconds));
+        orvtest::ChildProcess b("orv_hookwell_dbchange_child", CycleChildArgs(logB, 1, kTurnSeconds));
         ASSERT_TRUE(a.Started() && b.Started());
         EXPECT_EQ(0, a.Wait(30000));
         EXPECT_EQ(0, b.Wait(30000));
