@@ -108,10 +108,20 @@ void DefineDynamic(CDynamicPersistentObject& row) {
     }
 }
 
+// A number's decimal text, as a caller that has numbers makes it for the persistent object
+// (digit by digit: a formatted print would weigh more here than the framework's own work).
 CString Text(long long n) {
-    CString s;
-    s.Format(L"%lld", n);
-    return s;
+    wchar_t digits[24];
+    wchar_t* p = digits + 24;
+    *--p = 0;
+    const bool negative = n < 0;
+    unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    do {
+        *--p = static_cast<wchar_t>(L'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (negative) *--p = L'-';
+    return CString(p);
 }
 
 // A plain statement handle of the connection with one prepared statement and its

@@ -264,11 +264,13 @@ BOOL CFieldInformation::IsValueUnchanged() const {
     switch (m_type) {
     case DBFT_INT:
     case DBFT_SMALLINT:
-        return SameEmptiness(a, b) && LeadingNumber(a) == LeadingNumber(b);
+        // (The same text reads as the same number: it is not read twice.)
+        return sameText || (SameEmptiness(a, b) && LeadingNumber(a) == LeadingNumber(b));
     case DBFT_DOUBLE:
     case DBFT_FLOAT: {
         if (a.IsEmpty() && b.IsEmpty()) return TRUE;
         double x = 0, y = 0;
+        if (sameText) return ParseNumber(a, x);  // a number equals itself; a text that is none, nothing
         return SameEmptiness(a, b) && ParseNumber(a, x) && ParseNumber(b, y) && x == y;
     }
     case DBFT_BLOBVARCHAR:

@@ -73,10 +73,17 @@ CString WindowsUserName() {
 
 bool IsEmptyText(LPCWSTR text) { return !text || !*text; }
 
-CString Lower(const CString& text) {
-    CString copy(text);
-    copy.MakeLower();
-    return copy;
+// Whether `name`, folded to lower case as CString::MakeLower folds it, contains `lowerPart`
+// (written in lower case). Asked on every statement's close: nothing is copied.
+bool NameHas(const CString& name, std::wstring_view lowerPart) {
+    const std::wstring& text = name.str();
+    if (lowerPart.size() > text.size()) return false;
+    for (size_t at = 0; at + lowerPart.size() <= text.size(); ++at) {
+        size_t i = 0;
+        while (i < lowerPart.size() && orv::CharTraitsOf<wchar_t>::Lower(text[at + i]) == lowerPart[i]) ++i;
+        if (i == lowerPart.size()) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -233,6 +240,7 @@ SQLRETURN CODBCObject::OdbcAllocConnect() {
 }
 
 SQLRETURN CODBCObject::OdbcAllocStmt() {
+    m_idleOwn = nullptr;  // a new handle may have a freed one's address
     SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement);
     if (SQL_SUCCEEDED(rc) && IsSQLServer()) {
         SQLRETURN a = SQLSetStmtAttrW(m_statement, 1229, reinterpret_cast<SQLPOINTER>(0), SQL_IS_UINTEGER);
@@ -297,6 +305,7 @@ SQLRETURN CODBCObject::OdbcDisconnect() { return SQLDisconnect(m_connection); }
 
 SQLRETURN CODBCObject::OdbcFreeStmt(SQLUSMALLINT option) {
     if (option == SQL_DROP) {
+        ForgetIdleOwn();
         SQLRETURN rc = SQLFreeHandle(SQL_HANDLE_STMT, m_statement);
         m_statement = nullptr;
         return rc;
@@ -449,16 +458,13 @@ BOOL CODBCObject::ReadDBMSName() {
     return FALSE;
 }
 
-BOOL CODBCObject::IsSQLServer() { return Lower(m_dbmsName).Find(L"microsoft sql") >= 0; }
-BOOL CODBCObject::IsMySQL() { return Lower(m_dbmsName).Find(L"mysql") >= 0; }
-BOOL CODBCObject::IsMySQLFamily() {
-    CString name = Lower(m_dbmsName);
-    return name.Find(L"mysql") >= 0 || name.Find(L"mariadb") >= 0;
-}
+BOOL CODBCObject::IsSQLServer() { return NameHas(m_dbmsName, L"microsoft sql"); }
+BOOL CODBCObject::IsMySQL() { return NameHas(m_dbmsName, L"mysql"); }
+BOOL CODBCObject::IsMySQLFamily() { return NameHas(m_dbmsName, L"mysql") || NameHas(m_dbmsName, L"mariadb"); }
 BOOL CODBCObject::UsesBackslashEscapes() { return IsMySQLFamily() && !m_noBackslashEscapes; }
 BOOL CODBCObject::TakesNarrowStatementText() const { return IsSQLite(); }
-BOOL CODBCObject::IsSQLite() const { return Lower(m_dbmsName).Find(L"sqlite") >= 0; }
-BOOL CODBCObject::IsFileMaker() { return Lower(m_dbmsName).Find(L"filemaker") >= 0; }
+BOOL CODBCObject::IsSQLite() const { return NameHas(m_dbmsName, L"sqlite"); }
+BOOL CODBCObject::IsFileMaker() { return NameHas(m_dbmsName, L"filemaker"); }
 
 void CODBCObject::ReportConnectFailure(BOOL showErrors, CString* errorText) {
     if (errorText) {

@@ -374,6 +374,13 @@ protected:
     } m_openKept;
     unsigned long long m_lastKeptSerial = 0;
     unsigned long long m_currentKeptSerial = 0;  // the kept statement standing as m_statement (0: none)
+    // The own statement a kept statement's run closed and put back, untouched since (null: none
+    // known so): the next kept statement's run need not close it again. Forgotten when a
+    // statement handle is made or freed and when a statement is prepared or executed on it.
+    orvodbc::SQLHSTMT m_idleOwn = nullptr;
+    void ForgetIdleOwn() {
+        if (m_statement == m_idleOwn) m_idleOwn = nullptr;
+    }
     unsigned long long GetCurrentKeptSerial() const override { return m_currentKeptSerial; }
     int ReadLongDataOfLength(LongRead& read, long long total);
     static constexpr int kMessageChars = 512;

@@ -92,10 +92,15 @@ SQLRETURN CODBCObject::OdbcGetInfo(SQLUSMALLINT infoType, SQLPOINTER value, SQLS
     return SQLGetInfoW(m_connection, infoType, value, length, outLength);
 }
 SQLRETURN CODBCObject::OdbcPrepare(LPCWSTR sql) {
+    ForgetIdleOwn();
     return orv::OdbcPrepareText(m_statement, sql ? sql : L"", TakesNarrowStatementText());
 }
-SQLRETURN CODBCObject::OdbcExecute() { return SQLExecute(m_statement); }
+SQLRETURN CODBCObject::OdbcExecute() {
+    ForgetIdleOwn();
+    return SQLExecute(m_statement);
+}
 SQLRETURN CODBCObject::OdbcExecDirect(LPCWSTR sql) {
+    ForgetIdleOwn();
     return orv::OdbcExecDirectText(m_statement, sql ? sql : L"", TakesNarrowStatementText());
 }
 SQLRETURN CODBCObject::OdbcParamData(SQLPOINTER* token) { return SQLParamData(m_statement, token); }
@@ -134,6 +139,7 @@ BOOL CODBCObject::AllocStatement() {
     m_rowsFetched = kNothingFetched;
     m_lastOrientation = -1;
     CloseStatement();
+    m_idleOwn = nullptr;  // made ready for a statement of its own
     // A closed statement stays prepared, and the driver manager then refuses a new cursor
     // type: a handle that held a prepared statement is replaced by a fresh one, which gets
     // the row limit the old one carried.
@@ -414,7 +420,10 @@ BOOL CODBCObject::RunKept(LPCWSTR sql, const std::function<BOOL()>& bind, bool q
     // The object's own statement is closed (as before any statement) and put aside while the
     // kept one is the current statement: every call below works on m_statement. It is not
     // made ready for a statement of its own (AllocStatement): the next one that runs on it does that.
-    CloseStatement();
+    // An own statement the last kept statement's run closed and nothing used since is closed.
+    const bool ownIdle = !m_openKept.open && m_statement && m_statement == m_idleOwn && m_bindings.GetSize() == 0 &&
+                         m_parameters.GetSize() == 0 && !m_rowStatus && !m_scrollable;
+    if (!ownIdle) CloseStatement();
     SQLHSTMT own = m_statement;
     auto kept = std::find_if(m_keptStatements.begin(), m_keptStatements.end(),
                              [wanted](const KeptStatement& entry) { return entry.text.str() == wanted; });
@@ -481,6 +490,7 @@ BOOL CODBCObject::RunKept(LPCWSTR sql, const std::function<BOOL()>& bind, bool q
     CloseStatement();
     KeepStatement(std::move(text), m_statement, serial, 0);
     m_statement = own;
+    m_idleOwn = own;
     m_currentKeptSerial = 0;
     return TRUE;
 }
@@ -498,6 +508,7 @@ void CODBCObject::ReturnOpenKeptStatement() {
     KeepStatement(std::move(m_openKept.text), m_statement, m_openKept.serial, m_openKept.parameters);
     m_currentKeptSerial = 0;
     m_statement = m_openKept.own;
+    m_idleOwn = m_statement;  // closed when the kept query ran, untouched since
     m_openKept = OpenKeptStatement{};
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "base/textconv.h"
 #include "framework/core/objectfactory.h"
 #include "framework/core/strhelpers.h"
 #include "framework/core/superapp.h"
@@ -744,14 +745,14 @@ BOOL CSuperPersistentObject::BuildSelectStatement(CString& sql, CMapWordToString
 BOOL CSuperPersistentObject::BuildBoundSelectStatement(CString& sql, CMapWordToString* key, BOOL& bound) {
     bound = FALSE;
     m_boundValues.clear();
-    CString condition;
+    CString& condition = m_boundCondition;
     if (!BuildBoundKeyCondition(condition, key)) {
         // A key value without a bound form, or no condition at all: the literal statement,
         // which fails or succeeds as ever.
         m_boundValues.clear();
         return BuildSelectStatement(sql, key);
     }
-    CString columns;
+    CString& columns = m_boundColumns;
     SelectColumns(columns);
     if (!FinishSelect(sql, columns, condition)) {
         m_boundValues.clear();
@@ -766,17 +767,14 @@ BOOL CSuperPersistentObject::BuildBoundKeyCondition(CString& condition, CMapWord
     // character field's too); the fields of a key record take its values as their stored
     // ones, as in the literal condition.
     condition.Empty();
+    CString& name = m_boundName;  // the callers are done with it
     auto add = [&](CFieldInformation* field) {
-        CString part;
-        if (!GetBoundColumnName(field, part)) return false;
-        if (field->GetValueLength() == 0) {
-            part += L" IS NULL";
-        } else {
-            if (!AddBoundValue(field, TRUE)) return false;
-            part += L"=?";
-        }
+        if (!GetBoundColumnName(field, name)) return false;
+        const bool isNull = field->GetValueLength() == 0;
+        if (!isNull && !AddBoundValue(field, TRUE)) return false;
         if (!condition.IsEmpty()) condition += L" AND ";
-        condition += part;
+        condition += name;
+        condition += isNull ? L" IS NULL" : L"=?";
         return true;
     };
     if (!VisitKeyFields(key, add)) return FALSE;
@@ -850,8 +848,7 @@ void SetFixed(Bound& bound, const T& value) {
 
 template <class Bound>
 void SetText(Bound& bound, const CString& text) {
-    const orv::OdbcText units(text.GetString());
-    bound.text.assign(units.units(), units.bytes() / sizeof(char16_t));
+    bound.text = orv::WideToUtf16(text.str());
 }
 
 // The parts of a date escape's text ("YYYY-MM-DD", "HH:MM:SS" or both with a blank between)
@@ -900,7 +897,7 @@ BOOL CSuperPersistentObject::AddBoundValue(CFieldInformation* field, BOOL useVal
                       alignof(orvodbc::SQL_TIMESTAMP_STRUCT) <= alignof(BoundValue),
                   "a date structure fits the fixed bytes");
     BoundValue bound;
-    CString text;
+    CString& text = m_boundText;
     BOOL isNull = FALSE;
     if (!field->GetBoundValue(useValue, bound.kind, text, isNull)) return FALSE;
     bound.isNull = isNull;
@@ -959,12 +956,31 @@ BOOL CSuperPersistentObject::GetBoundColumnName(CFieldInformation* field, CStrin
     return TRUE;
 }
 
+std::wstring& CSuperPersistentObject::StartBoundStatement(CString& sql, LPCWSTR verb, LPCWSTR afterTable) {
+    // Room for the statement's words and table and per column its name and marker, so that
+    // it is not moved while it grows.
+    constexpr size_t kStatementRoom = 64;
+    constexpr size_t kColumnRoom = 24;
+    std::wstring& out = sql.str();
+    out.clear();
+    out.reserve(kStatementRoom + kColumnRoom * m_fields.size());
+    out += verb;
+    GetTableName(m_boundName);
+    out += m_boundName.str();
+    out += afterTable;
+    return out;
+}
+
 BOOL CSuperPersistentObject::BuildBoundInsertStatement(CString& sql, BOOL& bound) {
     bound = FALSE;
     // Every value must have its bound form before any new key is asked for; else the
     // statement is the literal one, built as ever.
+    // Without such keys a value without its bound form is found below, with the same result.
+    bool asksKeys = false;
+    for (auto& [id, field] : m_fields) asksKeys = asksKeys || field->IsNewKeyOnInsert();
+    CString& text = m_boundText;
     for (auto& [id, field] : m_fields) {
-        CString text;
+        if (!asksKeys) break;
         int kind = 0;
         BOOL isNull = FALSE;
         if (!field->IsNotStored() && !field->IsNewKeyOnInsert() && !field->GetBoundValue(FALSE, kind, text, isNull))
@@ -978,29 +994,30 @@ BOOL CSuperPersistentObject::BuildBoundInsertStatement(CString& sql, BOOL& bound
     }
     m_longParameters.RemoveAll();
     m_boundValues.clear();
-    CString names, markers;
+    // "INSERT INTO table (a,b) VALUES(?,?)"
+    std::wstring& out = StartBoundStatement(sql, L"INSERT INTO ", L" (");
+    CString& name = m_boundName;
+    size_t columns = 0;
     for (auto& [id, field] : m_fields) {
         if (field->IsNotStored()) continue;
         const size_t before = m_boundValues.size();
-        CString name;
         if (!AddBoundValue(field, FALSE) || !GetBoundColumnName(field, name)) {
             // A new key without a bound form, or a column without a name: the literal
             // statement (the keys are set already).
             m_boundValues.clear();
+            out.clear();
             return BuildInsertText(sql, FALSE);
         }
         if (m_boundValues.back().isNull) {
             m_boundValues.resize(before);  // an INSERT leaves out what has no value
             continue;
         }
-        if (!names.IsEmpty()) names += L",";
-        names += name;
-        if (!markers.IsEmpty()) markers += L",";
-        markers += L"?";
+        if (columns++ > 0) out += L',';
+        out += name.str();
     }
-    CString table;
-    GetTableName(table);
-    sql = L"INSERT INTO " + table + L" (" + names + L") VALUES(" + markers + L")";
+    out += L") VALUES(";
+    for (size_t i = 0; i < columns; ++i) out += i == 0 ? L"?" : L",?";
+    out += L')';
     bound = TRUE;
     return TRUE;
 }
@@ -1009,25 +1026,30 @@ BOOL CSuperPersistentObject::BuildBoundUpdateStatement(CString& sql, CMapWordToS
     bound = FALSE;
     m_longParameters.RemoveAll();
     m_boundValues.clear();
-    CString assignments;
+    // "UPDATE table SET a=?,b=? WHERE key=?"
+    std::wstring& out = StartBoundStatement(sql, L"UPDATE ", L" SET ");
+    CString& name = m_boundName;
+    bool assigned = false;
     for (auto& [id, field] : m_fields) {
         if (field->IsValueUnchanged() || field->IsNotStored()) continue;
-        CString name;
         if (!AddBoundValue(field, FALSE) || !GetBoundColumnName(field, name)) {
             m_boundValues.clear();
+            out.clear();
             return BuildUpdateStatement(sql, key);
         }
-        if (!assignments.IsEmpty()) assignments += L",";
-        assignments += name + L"=?";
+        if (assigned) out += L',';
+        out += name.str();
+        out += L"=?";
+        assigned = true;
     }
-    CString condition;
-    if (!BuildBoundKeyCondition(condition, key) || assignments.IsEmpty()) {
+    CString& condition = m_boundCondition;
+    if (!BuildBoundKeyCondition(condition, key) || !assigned) {
         m_boundValues.clear();
+        out.clear();
         return BuildUpdateStatement(sql, key);
     }
-    CString table;
-    GetTableName(table);
-    sql = L"UPDATE " + table + L" SET " + assignments + L" WHERE " + condition;
+    out += L" WHERE ";
+    out += condition.str();
     bound = TRUE;
     return TRUE;
 }

@@ -314,6 +314,9 @@ protected:
     // `sql` is written over: neither part may be it.
     BOOL FinishSelect(CString& sql, const CString& columns, const CString& condition);
     static BOOL GetBoundColumnName(CFieldInformation* field, CString& name);
+    // Writes the start of a bound statement into `sql` in place, "<verb><table><afterTable>",
+    // and gives the text to go on with.
+    std::wstring& StartBoundStatement(CString& sql, LPCWSTR verb, LPCWSTR afterTable);
     // A condition of `field` with the given stored value, its own stored value kept.
     static CString ConditionWithValue(CFieldInformation* field, const CString& value, LPCTSTR alias, LPCTSTR op);
     void AddCriteriaOf(const CConditionDefinition* definition, CStringArray& conditions, CPtrArray& fields);
@@ -365,6 +368,13 @@ protected:
         long long heldBytes = 0;
     };
     std::vector<BoundValue> m_boundValues;
+    // Buffers the bound statements are built with, kept from one save to the next so that
+    // building a statement of the same shape again allocates nothing: a value's text, a
+    // table's or column's name, the key condition, the selected columns.
+    CString m_boundText;
+    CString m_boundName;
+    CString m_boundCondition;
+    CString m_boundColumns;
     CPtrArray m_displayKeyFields;
     std::vector<CListFieldLink*> m_listFieldLinks;
     BOOL m_ownDefinitionsOnly = FALSE;

@@ -352,6 +352,11 @@ size_t CompactSize(const Prop& p) {
     for (size_t i = 0; i < p.data.size(); i += 4) n += VarintSize(Get32(p.data.data() + i));
     return n;
 }
+// The most room a value can take in the compact form (a group takes at most 5 bytes).
+size_t CompactSizeBound(const Prop& p) {
+    if (!Compactable(p.tag)) return p.data.size();
+    return 1 + (p.data.size() % 4 ? p.data.size() : p.data.size() / 4 * 5);
+}
 void PutCompact(std::vector<BYTE>& out, const Prop& p) {
     if (!Compactable(p.tag)) {
         PutBytes(out, p.data.data(), p.data.size());
@@ -362,12 +367,26 @@ void PutCompact(std::vector<BYTE>& out, const Prop& p) {
         PutBytes(out, p.data.data(), p.data.size());
         return;
     }
-    out.push_back(1);
+    // Written in place into room for the longest form, the unused rest cut off at the end.
+    const size_t at = out.size();
+    out.resize(at + CompactSizeBound(p));
+    BYTE* d = out.data() + at;
+    *d++ = 1;
+    const BYTE* s = p.data.data();
     for (size_t i = 0; i < p.data.size(); i += 4) {
-        ULONG v = Get32(p.data.data() + i);
-        for (; v >= 0x80; v >>= 7) out.push_back(static_cast<BYTE>(v | 0x80));
-        out.push_back(static_cast<BYTE>(v));
+        ULONG v = Get32(s + i);
+        for (; v >= 0x80; v >>= 7) *d++ = static_cast<BYTE>(v | 0x80);
+        *d++ = static_cast<BYTE>(v);
     }
+    out.resize(static_cast<size_t>(d - out.data()));
+}
+// A value in the compact form after its size, which is known once it is written.
+void PutSizedCompact(std::vector<BYTE>& out, const Prop& p) {
+    const size_t sizeAt = out.size();
+    Put32(out, 0);
+    PutCompact(out, p);
+    const auto size = static_cast<ULONG>(out.size() - sizeAt - 4);
+    for (int i = 0; i < 4; ++i) out[sizeAt + i] = static_cast<BYTE>(size >> (8 * i));
 }
 // Reads a value of `n` bytes in the compact form; false when damaged.
 bool GetCompact(ULONG tag, const BYTE* p, size_t n, std::vector<BYTE>& data) {
@@ -402,9 +421,23 @@ bool GetCompact(ULONG tag, const BYTE* p, size_t n, std::vector<BYTE>& data) {
     return true;
 }
 
-size_t PropMapSize(const PropMap& m, bool compact) {
+// The size of a property map as written, each value's size given by `valueSize`.
+template <class ValueSize>
+size_t PropMapSizeOf(const PropMap& m, ValueSize valueSize) {
     size_t n = 4;
-    for (const auto& [id, p] : m) n += 8 + (compact ? CompactSize(p) : p.data.size());
+    for (const auto& [id, p] : m) n += 8 + valueSize(p);
+    return n;
+}
+// The size of a message tree as written, each value's size given by `valueSize`.
+template <class ValueSize>
+size_t MessageSizeOf(const MessageData& m, ValueSize valueSize) {
+    size_t n = 4 + PropMapSizeOf(m.props, valueSize) + 4 + 4;
+    for (const auto& r : m.recips) n += 4 + PropMapSizeOf(r.props, valueSize);
+    n += 4 + 4;
+    for (const auto& [num, a] : m.attachs) {
+        n += 4 + PropMapSizeOf(a.props, valueSize) + 4;
+        for (const auto& e : a.embedded) n += MessageSizeOf(e, valueSize);
+    }
     return n;
 }
 
@@ -417,8 +450,7 @@ struct Writer {
         for (const auto& [id, p] : m) {
             U32(p.tag);
             if (compact) {
-                U32(static_cast<ULONG>(CompactSize(p)));
-                PutCompact(out, p);
+                PutSizedCompact(out, p);
             } else {
                 U32(static_cast<ULONG>(p.data.size()));
                 PutBytes(out, p.data.data(), p.data.size());
@@ -507,8 +539,11 @@ struct Reader {
 
 std::vector<BYTE> EncodeMessage(const MessageData& m) {
     Writer w;
-    w.out.reserve(EncodedMessageSize(m));
+    // Room for the longest form, so that nothing is moved while the tree is written; what
+    // the text values leave of it is given back where it is much.
+    w.out.reserve(MessageSizeOf(m, CompactSizeBound));
     w.Message(m);
+    if (w.out.capacity() > 2 * w.out.size() + 4096) w.out.shrink_to_fit();
     return std::move(w.out);
 }
 bool DecodeMessage(const std::vector<BYTE>& bytes, MessageData& out) {
@@ -527,16 +562,7 @@ bool DecodePropMap(const std::vector<BYTE>& bytes, PropMap& out) {
     return r.Props(out) && r.pos == bytes.size();
 }
 
-size_t EncodedMessageSize(const MessageData& m) {
-    size_t n = 4 + PropMapSize(m.props, true) + 4 + 4;
-    for (const auto& r : m.recips) n += 4 + PropMapSize(r.props, true);
-    n += 4 + 4;
-    for (const auto& [num, a] : m.attachs) {
-        n += 4 + PropMapSize(a.props, true) + 4;
-        for (const auto& e : a.embedded) n += EncodedMessageSize(e);
-    }
-    return n;
-}
+size_t EncodedMessageSize(const MessageData& m) { return MessageSizeOf(m, CompactSize); }
 
 bool PropIdSet::Has(ULONG id) const { return all || std::binary_search(ids.begin(), ids.end(), id); }
 void PropIdSet::Add(ULONG id) {
@@ -553,7 +579,7 @@ bool PropIdSet::Covers(const PropIdSet& other) const {
 std::vector<BYTE> EncodeMessageHead(const MessageData& m, size_t encodedSize) {
     std::vector<BYTE> out;
     size_t n = 16;
-    for (const auto& [id, p] : m.props) n += 8 + (p.data.size() <= kHeadValueMax ? CompactSize(p) : 0);
+    for (const auto& [id, p] : m.props) n += 8 + (p.data.size() <= kHeadValueMax ? CompactSizeBound(p) : 0);
     out.reserve(n);
     Put32(out, kHeadMark);
     Put32(out, m.attachs.empty() ? 0 : 1);
@@ -565,8 +591,7 @@ std::vector<BYTE> EncodeMessageHead(const MessageData& m, size_t encodedSize) {
             Put32(out, kNotInHead);
             continue;
         }
-        Put32(out, static_cast<ULONG>(CompactSize(p)));
-        PutCompact(out, p);
+        PutSizedCompact(out, p);
     }
     return out;
 }

@@ -43,7 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (DecodeMessage(bytes, message)) {
         DecodeMessageTree(message);
         MessageData again;
-        if (!DecodeMessage(EncodeMessage(message), again)) std::abort();
+        const std::vector<BYTE> encoded = EncodeMessage(message);
+        if (encoded.size() != EncodedMessageSize(message) || !DecodeMessage(encoded, again) ||
+            again.props != message.props)
+            std::abort();
         const std::vector<BYTE> head = EncodeMessageHead(message, bytes.size());
         MessageHead back;
         if (!DecodeMessageHead(head.data(), head.size(), PropIdSet{}, back)) std::abort();

@@ -34,15 +34,21 @@ std::string Loaded(CSuperPersistentObject& row, const wchar_t* id) {
     return Narrow(name) + "|" + Narrow(amount) + "|" + Narrow(customer);
 }
 
-// Counts the statements it prepares and runs directly; keeps statements prepared or not, as
-// asked (not: the persistent objects send their values as literals).
+// Counts the statements it prepares and runs directly (and, where asked, the closes of its
+// statements); keeps statements prepared or not, as asked (not: the persistent objects send
+// their values as literals).
 class StatementCountingObject : public CODBCObject {
 public:
-    StatementCountingObject(bool keeps, int* prepared, int* direct) : m_keeps(keeps), m_prepared(prepared), m_direct(direct) {}
+    StatementCountingObject(bool keeps, int* prepared, int* direct, int* closes = nullptr)
+        : m_keeps(keeps), m_prepared(prepared), m_direct(direct), m_closes(closes) {}
     CSQLObject* Clone() override {
-        auto* clone = new StatementCountingObject(m_keeps, m_prepared, m_direct);
+        auto* clone = new StatementCountingObject(m_keeps, m_prepared, m_direct, m_closes);
         clone->CopySettings(*this);
         return clone;
+    }
+    orvodbc::SQLRETURN OdbcFreeStmt(orvodbc::SQLUSMALLINT option) override {
+        if (option == SQL_CLOSE && m_closes) ++*m_closes;
+        return CODBCObject::OdbcFreeStmt(option);
     }
     BOOL CanKeepStatements() override { return m_keeps; }
     orvodbc::SQLRETURN OdbcPrepare(LPCWSTR sql) override {
@@ -58,6 +64,7 @@ private:
     bool m_keeps;
     int* m_prepared;
     int* m_direct;
+    int* m_closes;
 };
 
 class Persistent : public orvtest::DbBackendTest {
@@ -269,6 +276,44 @@ TEST_P(Persistent, LookupsByKeyFollowTheirColumnsWhenTheseChange) {
 // its statement: the same text run between two such runs as a statement without result (its
 // close unbinds the columns) or with a result of no known shape (bound to buffers of its own,
 // freed at its close) leaves the next run reading the right values.
+// Saves one after another close each its own kept statement once: the SQL object's own
+// statement, closed by the first of them and not used since, is not closed again for every
+// row. A query the object ran in between is closed before the next save, and the object's
+// own statement serves queries as before.
+TEST_P(Persistent, SavesInARowCloseOnlyTheirOwnStatementsAndTheObjectsQueriesStillRun) {
+    int prepared = 0, direct = 0, closes = 0;
+    auto* counting = new StatementCountingObject(true, &prepared, &direct, &closes);
+    Connect(*counting);
+    ASSERT_TRUE(m_app->RegisterConnection(L"D_COUNTING", counting));
+    CSuperPersistentObject row;
+    Define(row);
+    ASSERT_TRUE(row.SetConnectionName(L"D_COUNTING"));
+    auto save = [&](const wchar_t* id) {
+        row.SetRecordState(PORECORD_NEW);
+        row.SetFieldCurrentText(kId, id);
+        row.SetFieldCurrentText(kName, CString(L"Order ") + id);
+        return row.SaveRecord(nullptr, nullptr) != FALSE;
+    };
+    ASSERT_TRUE(save(L"1"));
+    CSQLObject* sql = row.GetSQLObject();
+    ASSERT_NE(sql, nullptr);
+    ASSERT_TRUE(sql->ExecDirect(L"SELECT Id FROM orders ORDER BY Id"));
+    ASSERT_TRUE(sql->FetchNext());
+    const int beforeQueryClosed = closes;
+    ASSERT_TRUE(save(L"2"));
+    EXPECT_EQ(closes - beforeQueryClosed, 2) << "the open query, then the save's statement";
+    const int beforeRow = closes;
+    ASSERT_TRUE(save(L"3") && save(L"4") && save(L"5"));
+    EXPECT_EQ(closes - beforeRow, 3);
+
+    ASSERT_TRUE(sql->ExecDirect(L"SELECT COUNT(*) FROM orders"));
+    CString count;
+    ASSERT_TRUE(sql->FetchNext() && sql->GetColumnText(1, count, DBFT_VARCHAR));
+    EXPECT_EQ(Narrow(count), "5");
+    sql->CloseStatement();
+    EXPECT_EQ(Loaded(row, L"4"), "Order 4||");
+}
+
 TEST_P(Persistent, AKeptQueryBindsItsColumnsAgainAfterItsStatementRanOtherwise) {
     Run(L"INSERT INTO orders (Id, Name) VALUES (1, 'one')");
     Run(L"INSERT INTO orders (Id, Name) VALUES (2, 'two')");
