@@ -20,6 +20,11 @@
 //   finds its rows by their keys). A run that fails (or answers anything but S_OK) is reported by
 //   the engine, and its changes are written to the run log; a run cut off because the window is closing puts its changes
 //   back into the queue, which the window writes to the offline change file when it goes.
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 #include "afx/winapp.h"
 #include "com/comerror.h"
 #include "framework/core/adminoptions.h"
@@ -223,12 +228,18 @@ void CEventManager::StoreOutlookBatch(CSinkEventDataArray& batch, IDispatch* nam
     const int keyStoreType = app ? app->GetProfileInt(GetFolderSection(openedId), L"PrimKeyStoreType", 0) : 0;
     if (offline && SaveOfflineChanges(batch, opened)) return;
 
+    // The lists in batch order; the sets make each change's look-up constant, so that a large
+    // batch costs in proportion to its size.
     CStringArray storeList, deleteList;
-    auto listed = [](const CStringArray& list, const CString& id) {
-        for (INT_PTR i = 0; i < list.GetSize(); ++i)
-            if (list[i] == id) return i;
-        return INT_PTR(-1);
-    };
+    std::vector<CString> stored;
+    std::vector<bool> unstored;
+    std::unordered_map<std::wstring, size_t> storedAt;
+    std::unordered_set<std::wstring> deleted;
+    const size_t size = static_cast<size_t>(batch.GetSize());
+    stored.reserve(size);
+    unstored.reserve(size);
+    storedAt.reserve(size);
+    deleted.reserve(size);
     for (INT_PTR i = 0; i < batch.GetSize(); ++i) {
         if (!IsReady()) {
             // The window goes: the changes wait in the queue, which it writes to the offline
@@ -238,10 +249,14 @@ void CEventManager::StoreOutlookBatch(CSinkEventDataArray& batch, IDispatch* nam
         }
         const CSinkEventData& change = batch[i];
         if (change.entryId.IsEmpty()) continue;
+        const std::wstring id(change.entryId.GetString());
         if (change.eventType == kSinkEventAdded || change.eventType == kSinkEventModified) {
-            if (listed(storeList, change.entryId) < 0 && listed(deleteList, change.entryId) < 0)
-                storeList.Add(change.entryId);
-        } else if (change.eventType == kSinkEventDeleted && listed(deleteList, change.entryId) < 0) {
+            if (!storedAt.count(id) && !deleted.count(id)) {
+                storedAt.emplace(id, stored.size());
+                stored.push_back(change.entryId);
+                unstored.push_back(false);
+            }
+        } else if (change.eventType == kSinkEventDeleted && !deleted.count(id)) {
             BOOL keyed = FALSE;
             if (!change.key.m_strKeyNames.IsEmpty() && !change.key.m_strKeyValues.IsEmpty()) {
                 if (keyStoreType != 1) WriteTempHandOff(change);
@@ -251,14 +266,21 @@ void CEventManager::StoreOutlookBatch(CSinkEventDataArray& batch, IDispatch* nam
             } else {
                 keyed = ItemHasStoredKey(nameSpace, change.entryId, storeId);
             }
-            if (keyed)
+            if (keyed) {
                 deleteList.Add(change.entryId);
-            else
+                deleted.insert(id);
+            } else {
                 LogDroppedOutlookChange(change, L"no key of the deleted item is known");
-            const INT_PTR stored = listed(storeList, change.entryId);
-            if (stored >= 0) storeList.RemoveAt(stored);
+            }
+            const auto at = storedAt.find(id);
+            if (at != storedAt.end()) {
+                unstored[at->second] = true;
+                storedAt.erase(at);
+            }
         }
     }
+    for (size_t i = 0; i < stored.size(); ++i)
+        if (!unstored[i]) storeList.Add(stored[i]);
     if (storeList.IsEmpty() && deleteList.IsEmpty()) return;
 
     const BOOL journaled = WriteStoreRunJournal(batch);

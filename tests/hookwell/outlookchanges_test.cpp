@@ -9,10 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "hookwell/modulestate.h"
 #include "hookwell/profile_fixture.h"
@@ -139,6 +142,10 @@ TEST_F(OutlookChangeQueueTest, ABatchGivesOneStoreEntryPerItemAndADeleteWins) {
         {"added and modified", {{L"X", kSinkEventAdded}, {L"X", kSinkEventModified}, {L"Y", kSinkEventModified}},
          0, L"save=X,Y delete=", false},
         {"delete with a key file", {{L"X", kSinkEventDeleted}}, 1, L"save= delete=X", false},
+        {"deletes among other changes keep the order of both lists",
+         {{L"W", kSinkEventDeleted}, {L"X", kSinkEventModified}, {L"Y", kSinkEventAdded}, {L"Z", kSinkEventModified},
+          {L"X", kSinkEventDeleted}, {L"Y", kSinkEventModified}, {L"X", kSinkEventAdded}},
+         0, L"save=Y,Z delete=W,X", true},
     };
     for (const BatchCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,6 +198,43 @@ TEST_F(OutlookChangeQueueTest, FoldersQueuedAlternatelyAreStoredOneFolderPerTick
     EXPECT_EQ(std::vector<std::wstring>{L"save=A1,A2 delete="}, Stored());
     Tick();
     EXPECT_EQ((std::vector<std::wstring>{L"save=A1,A2 delete=", L"save=B1,B2 delete="}), Stored());
+}
+
+// Changes sent to the window one after the other from another thread, as a folder's sink sends
+// them during a burst, do not hold the queue timer back: the due changes are stored while the
+// stream goes on.
+TEST_F(OutlookChangeQueueTest, AStreamOfChangesFromAnotherThreadStillLetsTheDueChangesBeStored) {
+    ASSERT_TRUE(m_manager->EnsureWindow());
+    const HWND window = m_manager->GetSafeHwnd();
+    std::atomic<bool> stop{false}, ended{false};
+    std::atomic<int> sent{0};
+    std::thread sender([&] {
+        for (int i = 1; !stop; ++i) {
+            hookwell::CSinkEventDataArray one;
+            one.AddEvent((L"S" + std::to_wstring(i)).c_str(), m_folderId.c_str(), m_storeId.c_str(), kSinkEventModified,
+                         CPrimKeyCache());
+            ::SendMessageW(window, WM_SINKEVENTDATA, 0, reinterpret_cast<LPARAM>(&one));
+            ++sent;
+        }
+        ended = true;
+    });
+    // This thread handles the window's messages as the host's loop does.
+    auto pump = [] {
+        MSG msg;
+        if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&msg);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Stored().empty() && std::chrono::steady_clock::now() < limit) pump();
+    const int sentByTheStore = sent;
+    stop = true;
+    while (!ended) pump();
+    sender.join();
+    ASSERT_FALSE(Stored().empty()) << sentByTheStore << " changes sent, none stored";
+    EXPECT_EQ(0u, Stored()[0].rfind(L"save=S1,", 0)) << orv::WideToUtf8(Stored()[0]);
+    EXPECT_GT(sentByTheStore, 1);
 }
 
 TEST_F(OutlookChangeQueueTest, OutlookIsOfflineWhenItSaysSoOrItsExchangeConnectionIsOffline) {

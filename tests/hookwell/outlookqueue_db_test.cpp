@@ -3,6 +3,7 @@
 // an item whose key is known only from the change (handed over in "Temp\<EntryID>").
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -183,6 +184,72 @@ TEST_P(OutlookQueueKilledRuns, ABatchKilledDuringItsStoreRunIsStoredOnceByTheNex
     EXPECT_EQ(0u, distinct.count(L"Second row"));
     EXPECT_EQ(1u, distinct.count(L"First row"));
     EXPECT_EQ(kNew, StoredNewRows());
+}
+
+// The second process stops itself at a named point of its store run's SavePerItem (the first
+// and a later item's row about to be written, a later item's row inserted before its item holds
+// the key); its next start stores what was left, each change once, and gives Outlook nothing
+// back. The cases run one after the other on the same folder and table: each adds its own
+// items and deletes an item stored by the case before it.
+TEST_P(OutlookQueueKilledRuns, AStoreRunKilledAtANamedPointOfSavePerItemIsStoredOnceByTheNextStart) {
+    constexpr int kNew = 50;
+    struct KillCase {
+        const char* point;
+        int pass;
+    };
+    const KillCase cases[] = {{"before-row-write", 1}, {"before-row-write", 30}, {"row-inserted", 30}};
+    m_app->WriteProfileString(GetFolderSection(m_outlook.entryId.c_str()), L"Options",
+                              L"0,0,0,0,0,0,1,0,30,1,0,0,1,0,0,0");
+    ASSERT_EQ(S_OK, m_link->SyncFolder(m_outlook.folder.get(), 0)) << orv::WideToUtf8(Boxes());  // Load all
+    const std::string profile = m_outlook.profile(), folderId = orv::WideToUtf8(m_outlook.entryId);
+    const auto marker = m_home->path() / "killed-at";
+    std::wstring doomed = L"Second row";
+    size_t expectedRows = Titles().size();
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        const KillCase& kill = cases[c];
+        SCOPED_TRACE(std::string(kill.point) + " " + std::to_string(kill.pass));
+        const std::wstring prefix = L"K" + std::to_wstring(c) + L"-";
+        Obj items = m_outlook.folder.obj(L"Items");
+        for (int i = 1; i <= kNew; ++i) {
+            Obj item = items.obj(L"Add", {_variant_t(LONG(orv::outlook::olTaskItem))});
+            ASSERT_EQ(S_OK, item.put(L"Subject", (prefix + std::to_wstring(i)).c_str()));
+            ASSERT_EQ(S_OK, item.call(L"Save"));
+        }
+        items = Obj();
+        std::wstring doomedId;
+        CString names, values;
+        ASSERT_NO_FATAL_FAILURE(DeleteItemTakingItsKey(doomed.c_str(), doomedId, names, values));
+        std::filesystem::remove(marker);
+        {
+            orvtest::ChildProcess child(
+                "orv_hookwell_queue_child",
+                {"dbstore", profile, folderId, orv::WideToUtf8(doomedId), orv::WideToUtf8(names.GetString()),
+                 orv::WideToUtf8(values.GetString()), orv::WideToUtf8(prefix), kill.point,
+                 std::to_string(kill.pass), marker.string()});
+            ASSERT_TRUE(child.Started());
+            EXPECT_EQ(-1, child.Wait(180000)) << "the process was not stopped";
+        }
+        ASSERT_TRUE(std::filesystem::exists(marker)) << "the store run did not reach the point";
+        {
+            orvtest::ChildProcess child("orv_hookwell_queue_child", {"dbrerun", profile, folderId});
+            ASSERT_TRUE(child.Started());
+            EXPECT_EQ(0, child.Wait(120000)) << "changes still waited after the rerun";
+        }
+        expectedRows += kNew - 1;
+        const std::vector<std::wstring> titles = Titles();
+        const std::set<std::wstring> distinct(titles.begin(), titles.end());
+        EXPECT_EQ(titles.size(), distinct.size()) << "a row was written twice";
+        EXPECT_EQ(expectedRows, titles.size());
+        EXPECT_EQ(0u, distinct.count(doomed)) << "the deleted item's row is still there";
+        long stored = 0;
+        for (const auto& title : titles) stored += title.rfind(prefix, 0) == 0 ? 1 : 0;
+        EXPECT_EQ(kNew, stored);
+        // Nothing came back into Outlook: the folder holds each item once, as the table does.
+        const std::vector<std::wstring> subjects = Subjects();
+        EXPECT_EQ(std::multiset<std::wstring>(titles.begin(), titles.end()),
+                  std::multiset<std::wstring>(subjects.begin(), subjects.end()));
+        doomed = prefix + L"1";
+    }
 }
 
 ORV_DB_SUITE(OutlookQueueKilledRuns);

@@ -15,15 +15,22 @@
 //       items ("<pid>-<batch>-<i>") goes to the offline change file; the marker is written
 //       after the first batch; runs until killed
 //   orv_hookwell_queue_child dbstore <profile> <folder id> <deleted id> <key names> <key values> <prefix>
+//                            [<run point> <pass> <marker>]
 //       with the real objects on the test's profile and linked folder: queues the delete (its key
 //       from the arguments) and every item whose subject starts with the prefix as added, and
-//       steps until the queue is empty (the test kills it during the store run)
+//       steps until the queue is empty (the test kills it during the store run). With a run
+//       point the item module is the test build of it (ItemholdRunPoints, its class object
+//       registered in this process), and the process writes the marker and kills itself at the
+//       point's <pass>-th pass (1 = the first) inside the store run's SavePerItem
 //   orv_hookwell_queue_child dbrerun <profile> <folder id>
 //       with the real objects: steps until nothing waits
 // Exit codes: 0 done; 2 bad arguments; 3-9 set-up failures.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -40,6 +47,45 @@
 #include "outlook/outlook.h"
 #include "support/recording_dbinterface.h"
 #include "hookwell/relaychild/child_outlook.h"
+#include "itemhold/interfaces.h"
+#include "itemhold/runpoints.h"
+#include "process/process.h"
+
+namespace {
+
+const char* g_killPoint = nullptr;
+int g_killPass = 0;
+int g_killSeen = 0;
+std::string g_killMarker;
+
+void KillAtRunPoint(const char* point) {
+    if (!g_killPoint || std::strcmp(point, g_killPoint) != 0 || ++g_killSeen != g_killPass) return;
+    std::ofstream(g_killMarker) << point << " " << g_killPass << "\n";
+    ::kill(::getpid(), SIGKILL);
+}
+
+// The item module's class served by the test build of the module, whose run points stop this
+// process; FALSE when it cannot be set up. The class object stays registered to the end.
+BOOL ServeItemModuleWithRunPoints() {
+    HMODULE module = ::LoadLibraryW(orv::Utf8ToWide(ITEMHOLD_RUNPOINTS_MODULE_PATH).c_str());
+    if (!module) return FALSE;
+    auto getClassObject =
+        reinterpret_cast<LPFNGETCLASSOBJECT>(reinterpret_cast<void*>(::GetProcAddress(module, "DllGetClassObject")));
+    auto setHook = reinterpret_cast<void (*)(itemhold::RunPointHook)>(
+        reinterpret_cast<void*>(::GetProcAddress(module, "SetItemholdRunPointHook")));
+    IUnknown* factory = nullptr;
+    if (!getClassObject || !setHook ||
+        FAILED(getClassObject(CLSID_Itemhold, IID_IClassFactory, reinterpret_cast<void**>(&factory))))
+        return FALSE;
+    DWORD cookie = 0;
+    const HRESULT hr = CoRegisterClassObject(CLSID_Itemhold, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+    factory->Release();
+    if (FAILED(hr)) return FALSE;
+    setHook(KillAtRunPoint);
+    return TRUE;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
@@ -56,6 +102,13 @@ int main(int argc, char** argv) {
     if (!realObjects) orvtest::RecordingDBInterface::Register();
     // The link's stored password is read through the crypto component of this process.
     if (realObjects && FAILED(RegisterCryptoClass())) return 3;
+    if (mode == "dbstore" && argc >= 11) {
+        g_killPoint = argv[8];
+        g_killPass = std::atoi(argv[9]);
+        g_killMarker = argv[10];
+        if (g_killPass < 1) return 2;
+        if (!ServeItemModuleWithRunPoints()) return 3;
+    }
     const std::string profile = realObjects ? argv[2] : "queuechild";
     if (FAILED(orv::mapi::test::CreateFileProfile(profile))) return 5;
     IDispatch* outlook = nullptr;
