@@ -39,8 +39,11 @@ start() {
   password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
   as_pg "$pgbin/initdb" -D "$dir/data" -U postgres -E UTF8 --locale=C.UTF-8 \
     --auth-local=trust --auth-host=scram-sha-256 >"$dir/initdb.log" 2>&1
+  # No durability, and a small buffer pool: the tests' tables are tiny, and every DROP or
+  # TRUNCATE walks the whole pool's buffer headers, which a fresh server process (one per
+  # login) first has to map page by page.
   as_pg "$pgbin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
-    -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off -c full_page_writes=off" \
+    -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off -c full_page_writes=off -c shared_buffers=16MB" \
     start >/dev/null
   as_pg "$pgbin/psql" -q -h "$dir" -p "$port" -U postgres -d postgres -v ON_ERROR_STOP=1 \
     -c "CREATE ROLE $user LOGIN CREATEROLE PASSWORD '$password'" \

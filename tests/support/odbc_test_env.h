@@ -15,6 +15,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -49,6 +50,8 @@ enum class Backend { Sqlite, Pg, MariaDb };
 const char* BackendName(Backend backend);
 inline void PrintTo(Backend backend, std::ostream* out) { *out << BackendName(backend); }
 
+class ServerSession;
+
 // A database of one test's own: a fresh SQLite3 file, a fresh schema on the PostgreSQL server
 // (every connection through the DSN works in it), or a fresh database on the MariaDB server.
 // Tests of many programs therefore run at once on one server without sharing a table.
@@ -57,6 +60,10 @@ struct TestDatabase {
     std::string dsn;             // data source of the database (no login in it)
     std::string user, password;  // login (empty on SQLite3)
     std::string name;            // schema or database name (empty on SQLite3)
+    // The connection to the server's own test database that made it and drops it again
+    // (copies share it; none on SQLite3). It carries no application name of the test and
+    // stands outside its database, so a test's own connections are found without it.
+    std::shared_ptr<ServerSession> session;
 };
 // Makes the database and its DSN; nullopt when the backend's server is missing.
 std::optional<TestDatabase> OpenTestDatabase(Backend backend);
