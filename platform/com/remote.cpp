@@ -1232,6 +1232,13 @@ private:
 
 }  // namespace
 
+void ServeWaitingCalls() {
+    const HWND window = t_apartment;
+    if (!window || !IsWindow(window)) return;
+    MSG msg;
+    while (PeekMessageW(&msg, window, kRunCall, kRunCall, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
 HRESULT LocalServerClassObject(REFCLSID clsid, const std::wstring& program, REFIID riid, void** ppv) {
     auto* factory = new LocalClassFactory(clsid, program);
     const HRESULT hr = factory->QueryInterface(riid, ppv);
