@@ -263,7 +263,10 @@ STDMETHODIMP CCOVRelaydesk::Start(BSTR bstrOutlookProfile, BSTR bstrPwd, VARIANT
 STDMETHODIMP CCOVRelaydesk::Stop() {
     // A run the connection started from a posted command (a ribbon click) serves this call from
     // inside the run, between its steps: no call of ours is under way, but the connection is busy.
-    const bool runUnderWay = m_callsIn == 0 && !m_stopAfterRun && m_connection && ConnectionBusy(true);
+    // (Served from the message loop, a busy connection has no run on the stack: its delayed start
+    // is pending, and the stop at once drops it.)
+    const bool runUnderWay = m_callsIn == 0 && !m_stopAfterRun && m_connection && orv::com::ServingWaitingCalls() &&
+                             ConnectionBusy(true);
     if (m_callsIn > 0 || runUnderWay || m_stopAfterRun) {
         // Outlook quits while a run is under way here: the run is cancelled now and the relay
         // stopped once the run has returned.

@@ -170,4 +170,6 @@ ORV_PLATFORM_API bool HeldByOtherProcesses(IUnknown* object);
 // is taken), as a wait for an answer does. Long work that serves no messages calls it where a
 // call may come in, so that a caller is answered while the work goes on.
 ORV_PLATFORM_API void ServeWaitingCalls();
+// Whether the call running now came in through ServeWaitingCalls (between the steps of such work).
+ORV_PLATFORM_API bool ServingWaitingCalls();
 }  // namespace orv::com
