@@ -261,14 +261,27 @@ STDMETHODIMP CCOVRelaydesk::Start(BSTR bstrOutlookProfile, BSTR bstrPwd, VARIANT
 }
 
 STDMETHODIMP CCOVRelaydesk::Stop() {
-    if (m_callsIn > 0) {
-        // Outlook quits while a call of its run is under way here: the run is cancelled now and
-        // the relay stopped once the call has returned.
+    // A run the connection started from a posted command (a ribbon click) serves this call from
+    // inside the run, between its steps: no call of ours is under way, but the connection is busy.
+    // (Served from the message loop, a busy connection has no run on the stack: its delayed start
+    // is pending, and the stop at once drops it.)
+    const bool runUnderWay = m_callsIn == 0 && !m_stopAfterRun && m_connection && orv::com::ServingWaitingCalls() &&
+                             ConnectionBusy(true);
+    if (m_callsIn > 0 || runUnderWay || m_stopAfterRun) {
+        // Outlook quits while a run is under way here: the run is cancelled now and the relay
+        // stopped once the run has returned.
         m_busyPoll.StopTimer();
         StopTimer();
         VARIANT_BOOL cancelled = VARIANT_FALSE;
         if (m_connection) m_connection->CancelAllOperations(&cancelled);
-        m_stopPending = true;
+        if (m_callsIn > 0) {
+            m_stopPending = true;
+        } else {
+            // Finished by the poll once the connection is idle; the object stays until then.
+            if (!m_stopAfterRun) static_cast<ICOVRelaydesk*>(this)->AddRef();
+            m_stopAfterRun = true;
+            m_busyPoll.StartTimer(kBusyPollMs, kBusyPollMs);
+        }
         SetErrorInfo(0, nullptr);
         return S_OK;
     }
@@ -376,6 +389,16 @@ STDMETHODIMP CCOVRelaydesk::RibbonClicked(IDispatch* ribbonControl) {
 }
 
 void CCOVRelaydesk::OnBusyPoll() {
+    if (m_stopAfterRun) {
+        VARIANT_BOOL busy = VARIANT_FALSE;
+        if (m_connection) m_connection->IsBusy(&busy);  // not a forwarded call: that would finish a stop
+        if (m_callsIn > 0 || busy != VARIANT_FALSE) return;
+        m_busyPoll.StopTimer();
+        m_stopAfterRun = false;
+        StopAndCut();
+        static_cast<ICOVRelaydesk*>(this)->Release();
+        return;
+    }
     if (!m_connection) {
         m_busyPoll.StopTimer();
         return;

@@ -119,6 +119,7 @@ private:
     HWND m_window = nullptr;  // where the timers' ticks arrive
     int m_callsIn = 0;        // calls into the connection under way on this thread
     bool m_stopPending = false;
+    bool m_stopAfterRun = false;  // a stop came during a run: finished by the busy poll
 };
 
 }  // namespace pivotrelay

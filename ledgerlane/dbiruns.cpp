@@ -1,5 +1,6 @@
 // The run methods of DBInterface and the reporting of a run to its window.
 #include "ledgerlane/dbinterface.h"
+#include "com/comruntime.h"
 
 #include "framework/core/adminoptions.h"
 #include "framework/core/errortexts.h"
@@ -246,6 +247,9 @@ void CDBInterface::SetStatusText(const CString& text, int status) {
 }
 
 BOOL CDBInterface::IsCancelled() {
+    // The run serves no messages: calls of other processes for this thread (a stop of the program
+    // that hosts the run, which cancels it) are answered here, between its steps.
+    orv::com::ServeWaitingCalls();
     return m_bProgressInUse ? runwindows::IsProgressCancelled() : (m_bStatusInUse && runwindows::IsStatusCancelled());
 }
 

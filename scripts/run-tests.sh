@@ -169,7 +169,8 @@ asan_ctest=$!
 # again) are most of the sanitizer stage's work. They run on every driver in the plain tree
 # above; here on SQLite3 only: what they check under the sanitizers is this system's code on the
 # way to and back from a kill, which is the same whichever driver sits beneath.
-TEST_EXCLUDE=${ASAN_TEST_EXCLUDE-'Pg/KillPoints.*:MariaDb/KillPoints.*:Pg/OutlookQueueKilledRuns.*:MariaDb/OutlookQueueKilledRuns.*'} \
+# The interrupted Load all from the ribbon is the ribbon's whole path too: left out with it.
+TEST_EXCLUDE=${ASAN_TEST_EXCLUDE-'Pg/KillPoints.*:MariaDb/KillPoints.*:Pg/OutlookQueueKilledRuns.*:MariaDb/OutlookQueueKilledRuns.*:*/InterruptedLoadAllTest.*'} \
   bash scripts/run-whole.sh build-asan || status=1
 wait "$asan_ctest" || status=1
 cat "$work/asan-ctest.log"

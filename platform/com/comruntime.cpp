@@ -269,6 +269,9 @@ HRESULT orv::com::detail::CreateServedInstance(REFCLSID clsid, IUnknown** out) {
 
 bool orv::com::HeldByOtherProcesses(IUnknown* object) { return orv::com::remote::HeldElsewhere(object); }
 
+void orv::com::ServeWaitingCalls() { orv::com::remote::ServeWaitingCalls(); }
+bool orv::com::ServingWaitingCalls() { return orv::com::remote::ServingWaitingCalls(); }
+
 HRESULT CoDisconnectObject(LPUNKNOWN pUnk, DWORD) { return orv::com::remote::DisconnectObject(pUnk); }
 
 // ---- running objects ----------------------------------------------------------------------

@@ -166,4 +166,10 @@ ORV_PLATFORM_API bool IsServerLoaded(const char* path);
 // Whether another process holds references to this object of this process (a program that
 // serves one object ends when none is held any more).
 ORV_PLATFORM_API bool HeldByOtherProcesses(IUnknown* object);
+// Runs the calls of other processes that wait for this thread (only those: no other message
+// is taken), as a wait for an answer does. Long work that serves no messages calls it where a
+// call may come in, so that a caller is answered while the work goes on.
+ORV_PLATFORM_API void ServeWaitingCalls();
+// Whether the call running now came in through ServeWaitingCalls (between the steps of such work).
+ORV_PLATFORM_API bool ServingWaitingCalls();
 }  // namespace orv::com

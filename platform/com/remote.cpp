@@ -1232,6 +1232,21 @@ private:
 
 }  // namespace
 
+namespace {
+thread_local int t_servingWaiting = 0;
+}  // namespace
+
+void ServeWaitingCalls() {
+    const HWND window = t_apartment;
+    if (!window || !IsWindow(window)) return;
+    ++t_servingWaiting;
+    MSG msg;
+    while (PeekMessageW(&msg, window, kRunCall, kRunCall, PM_REMOVE)) DispatchMessageW(&msg);
+    --t_servingWaiting;
+}
+
+bool ServingWaitingCalls() { return t_servingWaiting > 0; }
+
 HRESULT LocalServerClassObject(REFCLSID clsid, const std::wstring& program, REFIID riid, void** ppv) {
     auto* factory = new LocalClassFactory(clsid, program);
     const HRESULT hr = factory->QueryInterface(riid, ppv);

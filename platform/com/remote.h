@@ -65,6 +65,10 @@ void PublishActive(REFCLSID clsid);
 void UnpublishActive(REFCLSID clsid);
 HRESULT ActiveElsewhere(REFCLSID clsid, IUnknown** out);
 
+// Runs the incoming calls posted to this thread's apartment window (nothing else).
+void ServeWaitingCalls();
+bool ServingWaitingCalls();
+
 // Cuts every remote reference to the object: their calls answer RPC_E_DISCONNECTED.
 HRESULT DisconnectObject(IUnknown* object);
 

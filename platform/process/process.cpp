@@ -1,4 +1,5 @@
 #include "process/process.h"
+#include "process/homeprocesses.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
+#include <cwchar>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -21,6 +23,9 @@
 #include "base/textconv.h"
 #include "base/winerror.h"
 #include "process/fileapi.h"
+#include "sync/kernelobj.h"
+#include "sync/syncapi.h"
+#include "sync/thread.h"
 #include "process/program.h"
 #include "sync/detail.h"
 
@@ -505,3 +510,21 @@ std::string OrvantisHome() {
 }
 
 }  // namespace orv
+
+std::vector<DWORD> orv::HomeProcessesRunning(const std::wstring& program) {
+    std::vector<DWORD> ids(4096), found;
+    DWORD bytes = 0;
+    if (!K32EnumProcesses(ids.data(), static_cast<DWORD>(ids.size() * sizeof(DWORD)), &bytes)) return found;
+    ids.resize(bytes / sizeof(DWORD));
+    for (DWORD id : ids) {
+        if (id == GetCurrentProcessId()) continue;
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+        if (!process) continue;
+        wchar_t name[MAX_PATH] = {};
+        if (K32GetModuleBaseNameW(process, nullptr, name, MAX_PATH) && wcscasecmp(name, program.c_str()) == 0 &&
+            WaitForSingleObject(process, 0) == WAIT_TIMEOUT)
+            found.push_back(id);
+        CloseHandle(process);
+    }
+    return found;
+}

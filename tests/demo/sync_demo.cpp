@@ -58,6 +58,7 @@
 #include "support/com_server.h"
 #include "support/odbc_test_env.h"
 #include "support/test_env.h"
+#include "support/whole_path.h"
 
 namespace fs = std::filesystem;
 namespace ol = orv::outlook;
@@ -781,22 +782,15 @@ std::optional<Target> OpenTarget(const std::string& kind, std::optional<orvtest:
 
 // ---- the whole path: a ribbon click in the host program -----------------------------------------
 
-// Runs a program of the build with the arguments; its exit code (-1: it did not end in time).
-int RunProgram(const std::string& program, std::vector<std::string> args, int timeoutMs) {
-    orvtest::ChildProcess child(program, std::move(args));
-    if (!child.Started()) return -1;
-    const int code = child.Wait(timeoutMs);
-    if (code == -1) child.Kill();
-    return code;
-}
-
 // What the host program needs to run the add-in: the connection module, the add-in (with its
 // add-in key), the relay program and the host itself as the application's local server.
 void RegisterWholePath() {
-    if (orvtest::CallModuleEntry(HOOKWELL_MODULE_PATH, "DllRegisterServer") != S_OK) Fail("registering Hookwell");
-    if (orvtest::CallModuleEntry(ORVANTISSYNC_MODULE_PATH, "DllRegisterServer") != S_OK) Fail("registering the add-in");
-    if (RunProgram(PIVOTRELAY_PROGRAM, {"-RegServer"}, 60000) != 0) Fail("registering the relay program");
-    if (RunProgram(OUTLOOK_HOST_PROGRAM, {"-RegServer"}, 60000) != 0) Fail("registering the host program");
+    orvtest::WholePathFiles files;
+    files.hookwell = HOOKWELL_MODULE_PATH;
+    files.addin = ORVANTISSYNC_MODULE_PATH;
+    files.relay = PIVOTRELAY_PROGRAM;
+    files.host = OUTLOOK_HOST_PROGRAM;
+    for (const std::string& step : orvtest::RegisterWholePath(files)) Fail(step);
 }
 
 // One session of the host program: the script's steps run on the profile, the folder shown,
@@ -823,7 +817,7 @@ void RunHostSession(DemoConfigApp& config, const fs::path& logs, const char* tit
     std::fclose(out);
     std::printf("\n%s (host program OUTLOOK.EXE, script %s)\n", title, file.c_str());
     std::fflush(stdout);
-    const int code = RunProgram(OUTLOOK_HOST_PROGRAM, {"--script=" + file.string()}, 300000);
+    const int code = orvtest::RunToEnd(OUTLOOK_HOST_PROGRAM, {"--script=" + file.string()}, 300000);
     if (code != 0) Fail(std::string(title) + ": the host program ended with " + std::to_string(code));
 }
 

@@ -192,6 +192,75 @@ TEST_F(TetherlinkTest, VersionLevelFollowsTheFirstTwoCharacters) {
     orv::outlook::detail::ResetOutlookVersion();
 }
 
+// A connection object that notes when it is destroyed.
+class TetherlinkNotingEnd : public hookwell::CTetherlink {
+public:
+    ~TetherlinkNotingEnd() override {
+        if (m_ended) *m_ended = true;
+    }
+    bool* m_ended = nullptr;
+};
+
+// Outlook's application answering through the real one; when the start first asks it for its
+// explorers it lets the connection object go as a stop of the relay does (disconnect, then the
+// last release), while the start is still inside its call.
+class TetherlinkStoppingApplication : public orv::com::RefObject<IDispatch> {
+public:
+    TetherlinkStoppingApplication(IDispatch* outlook, ITetherlink* link, const bool* linkEnded)
+        : m_outlook(outlook), m_link(link), m_linkEnded(linkEnded) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (riid == IID__Application) {
+            AddRef();
+            *ppv = static_cast<IDispatch*>(this);
+            return S_OK;
+        }
+        return orv::com::RefObject<IDispatch>::QueryInterface(riid, ppv);
+    }
+    STDMETHODIMP GetTypeInfoCount(UINT* n) override { return m_outlook->GetTypeInfoCount(n); }
+    STDMETHODIMP GetTypeInfo(UINT i, LCID lcid, ITypeInfo** info) override { return m_outlook->GetTypeInfo(i, lcid, info); }
+    STDMETHODIMP GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override {
+        if (m_link && count == 1 && std::wstring(names[0]) == L"Explorers") {
+            ITetherlink* link = m_link;
+            m_link = nullptr;
+            link->OnDisconnectOutside();
+            link->Release();
+            m_endedInsideTheStart = *m_linkEnded;
+            m_stopped = true;
+        }
+        return m_outlook->GetIDsOfNames(riid, names, count, lcid, ids);
+    }
+    STDMETHODIMP Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                        EXCEPINFO* excepInfo, UINT* argErr) override {
+        return m_outlook->Invoke(id, riid, lcid, flags, params, result, excepInfo, argErr);
+    }
+    bool m_stopped = false;
+    bool m_endedInsideTheStart = false;
+
+private:
+    IDispatch* m_outlook;
+    ITetherlink* m_link;  // its last reference, released by the stop
+    const bool* m_linkEnded;
+};
+
+// A stop of the relay that comes in while the delayed start waits inside a call into Outlook
+// releases the last reference of the object: the object lives on until the start has returned.
+TEST_F(TetherlinkTest, StopDuringTheDelayedStartEndsTheObjectOnlyAfterTheStartReturned) {
+    bool ended = false;
+    CComObject<TetherlinkNotingEnd>* link = nullptr;
+    ASSERT_EQ(S_OK, CComObject<TetherlinkNotingEnd>::CreateInstance(&link));
+    link->m_ended = &ended;
+    link->AddRef();
+    auto* outlook = new TetherlinkStoppingApplication(App(), link, &ended);
+    ASSERT_EQ(S_OK, link->OnConnectOutside(outlook, 0, nullptr, nullptr));
+    EXPECT_EQ(link, hookwell::CTetherlink::PendingStart());
+    for (int waited = 0; waited < 5000 && !ended; waited += 50) PumpTetherlinkFor(50);
+    EXPECT_TRUE(outlook->m_stopped) << "the start never asked for the explorers";
+    EXPECT_FALSE(outlook->m_endedInsideTheStart) << "the object was destroyed under its own start";
+    EXPECT_TRUE(ended) << "the object outlived its last reference";
+    EXPECT_EQ(nullptr, hookwell::CTetherlink::PendingStart());
+    outlook->Release();
+}
+
 // ---- the auxiliary component ---------------------------------------------------------------------
 
 class RecordingAuxComponent : public CComObjectRootEx<CComSingleThreadModel>, public IAuxComponent {

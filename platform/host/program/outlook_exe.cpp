@@ -41,6 +41,7 @@
 #include "host/addinhost.h"
 #include "host/hostscript.h"
 #include "outlook/outlook.h"
+#include "process/homeprocesses.h"
 #include "process/process.h"
 #include "sync/syncapi.h"
 #include "sync/thread.h"
@@ -123,25 +124,6 @@ struct Held {
         if (p) p->Release();
     }
 };
-
-// The ids of the other processes of the home running a program (its file name, any case).
-std::vector<DWORD> ProcessesRunning(const std::wstring& program) {
-    std::vector<DWORD> ids(4096), found;
-    DWORD bytes = 0;
-    if (!K32EnumProcesses(ids.data(), static_cast<DWORD>(ids.size() * sizeof(DWORD)), &bytes)) return found;
-    ids.resize(bytes / sizeof(DWORD));
-    for (DWORD id : ids) {
-        if (id == GetCurrentProcessId()) continue;
-        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
-        if (!process) continue;
-        wchar_t name[MAX_PATH] = {};
-        if (K32GetModuleBaseNameW(process, nullptr, name, MAX_PATH) && wcscasecmp(name, program.c_str()) == 0 &&
-            WaitForSingleObject(process, 0) == WAIT_TIMEOUT)
-            found.push_back(id);
-        CloseHandle(process);
-    }
-    return found;
-}
 
 // Whether a line of a run log ("*.log") in the directory ("\" taken as "/") holds the text.
 bool RunLogHolds(const std::wstring& directory, const std::wstring& text) {
@@ -318,7 +300,7 @@ private:
             done = [dir = w[1], text = w[2]] { return RunLogHolds(dir, text); };
             awaited = L"a run-log line holding \"" + w[2] + L"\" in " + w[1];
         } else if (w[0] == L"gone") {
-            done = [name = w[1]] { return ProcessesRunning(name).empty(); };
+            done = [name = w[1]] { return orv::HomeProcessesRunning(name).empty(); };
             awaited = L"no process " + w[1] + L" in the home";
         } else {
             ::COMAddIn* addin = nullptr;
