@@ -109,8 +109,9 @@ void CEventManager::LoadSyncSettings() {
     for (VARIANT* v : {&enabled, &kind, &types, &minutes, &folders}) VariantInit(v);
     const HRESULT hr = dbi->GetSyncSettings(&enabled, &kind, &types, &minutes, &folders);
     if (FAILED(hr)) {
+        // (Not when a stop came in meanwhile and cut the call off.)
         CString text;
-        ReportComError(text, ComErrorOf(hr), nullptr, L"%s (GetSyncSettings)");
+        if (!m_owner || !m_owner->IsClosingFlag()) ReportComError(text, ComErrorOf(hr), nullptr, L"%s (GetSyncSettings)");
     } else {
         m_scheduledFolders.RemoveAll();
         m_syncTypes.RemoveAll();
