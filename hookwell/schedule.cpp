@@ -107,10 +107,18 @@ void CEventManager::LoadSyncSettings() {
     RelinkFolders();
     VARIANT enabled, kind, types, minutes, folders;
     for (VARIANT* v : {&enabled, &kind, &types, &minutes, &folders}) VariantInit(v);
+    // The object fills values of the types it finds and refuses untyped ones.
+    enabled.vt = VT_BOOL;
+    enabled.boolVal = VARIANT_FALSE;
+    kind.vt = VT_I4;
+    kind.lVal = 0;
+    minutes.vt = VT_I4;
+    minutes.lVal = 0;
     const HRESULT hr = dbi->GetSyncSettings(&enabled, &kind, &types, &minutes, &folders);
     if (FAILED(hr)) {
+        // (Not when a stop came in meanwhile and cut the call off.)
         CString text;
-        ReportComError(text, ComErrorOf(hr), nullptr, L"%s (GetSyncSettings)");
+        if (!m_owner || !m_owner->IsClosingFlag()) ReportComError(text, ComErrorOf(hr), nullptr, L"%s (GetSyncSettings)");
     } else {
         m_scheduledFolders.RemoveAll();
         m_syncTypes.RemoveAll();

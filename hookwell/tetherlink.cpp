@@ -178,21 +178,44 @@ STDMETHODIMP CTetherlink::OnStartupComplete(SAFEARRAY**) {
 
 STDMETHODIMP CTetherlink::OnAddInsUpdate(SAFEARRAY**) { return S_OK; }
 
+class CTetherlink::CStartUnderWay {
+public:
+    explicit CStartUnderWay(CTetherlink* link) : m_link(link) { ++m_link->m_starting; }
+    ~CStartUnderWay() {
+        if (--m_link->m_starting != 0 || m_link->m_afterStart == AfterStart::Nothing) return;
+        const AfterStart what = m_link->m_afterStart;
+        m_link->m_afterStart = AfterStart::Nothing;
+        m_link->m_closing = m_link->m_closingBeforeStop;
+        if (what == AfterStart::Shutdown) m_link->Shutdown();
+        else m_link->FreeAll();
+    }
+    CStartUnderWay(const CStartUnderWay&) = delete;
+    CStartUnderWay& operator=(const CStartUnderWay&) = delete;
+
+private:
+    CTetherlink* m_link;
+};
+
 BOOL CTetherlink::ConnectEvents() {
     if (m_closing || !m_application) return FALSE;
+    CStartUnderWay start(this);
+    return ConnectEventsSteps();
+}
+
+BOOL CTetherlink::ConnectEventsSteps() {
     m_aux.Connect(m_application, m_outside ? 3 : 0);
     BOOL started = FALSE;
     try {
         if (m_application) {
             DisconnectAll();
             AdviseExplorers(TRUE);
-            ConnectExplorerEvents(FALSE, nullptr);
-            started = TRUE;
+            if (!m_closing) ConnectExplorerEvents(FALSE, nullptr);
+            started = !m_closing;
         }
     } catch (_com_error& e) {
-        ShowStepError(e, L"%s (ConnectEvents)");
+        if (!m_closing) ShowStepError(e, L"%s (ConnectEvents)");
     } catch (CException* e) {
-        ShowStepError(e, L"%s (ConnectEvents)");
+        if (!m_closing) ShowStepError(e, L"%s (ConnectEvents)");
     }
     if (!started) {
         FreeAll();
@@ -202,9 +225,9 @@ BOOL CTetherlink::ConnectEvents() {
     ResetEvent(exec);
     try {
         // The watch task runs in the task window while the detection threads wait.
-        if (CEventManager* manager = GetEventManager(); manager && manager->EnsureWindow())
+        if (CEventManager* manager = GetEventManager(); !m_closing && manager && manager->EnsureWindow())
             manager->RunWatchTask();
-        InvalidateSyncButtons();
+        if (!m_closing) InvalidateSyncButtons();
     } catch (...) {
         SetEvent(exec);
         throw;
@@ -256,11 +279,11 @@ BOOL CTetherlink::ConnectExplorerEvents(BOOL onlyWhenUnconnected, IDispatch* exp
         ReleaseInto(nameSpace);
     } catch (_com_error& e) {
         CString pattern = CString(L"%s (ConnectExplorerEvents):") + step;
-        ShowStepError(e, pattern);
+        if (!m_closing) ShowStepError(e, pattern);
         result = FALSE;
     } catch (CException* e) {
         CString pattern = CString(L"%s (ConnectExplorerEvents):") + step;
-        ShowStepError(e, pattern);
+        if (!m_closing) ShowStepError(e, pattern);
         result = FALSE;
     }
     if (explorer) explorer->Release();
@@ -320,8 +343,18 @@ void CTetherlink::DisconnectAll() {
     DisconnectExplorerEvents(TRUE);
 }
 
+// A FreeAll or Shutdown while the start is under way: noted (a Shutdown covers a FreeAll) and
+// carried out when the start returns.
+BOOL CTetherlink::HoldForStart(AfterStart what) {
+    if (m_starting == 0) return FALSE;
+    if (m_afterStart == AfterStart::Nothing) m_closingBeforeStop = m_closing;
+    if (what == AfterStart::Shutdown || m_afterStart == AfterStart::Nothing) m_afterStart = what;
+    m_closing = TRUE;
+    return TRUE;
+}
+
 void CTetherlink::FreeAll() {
-    if (m_outside) return;
+    if (m_outside || HoldForStart(AfterStart::FreeAll)) return;
     try {
         DisconnectAll();
         ReleaseInto(m_ribbonUI);
@@ -358,6 +391,7 @@ STDMETHODIMP CTetherlink::OnBeginShutdown(SAFEARRAY**) {
 void CTetherlink::Shutdown() {
     if (m_outside) return;
     if (g_pendingStart == this) ClearPendingStart();
+    if (HoldForStart(AfterStart::Shutdown)) return;
     if (m_eventManager) {
         m_eventManager->StopSchedule();
         CEventManager* manager = m_eventManager;
@@ -382,7 +416,8 @@ IDispatch* CTetherlink::GetSession(IDispatch** nameSpace) {
     if (!m_application) return nullptr;
     HRESULT hr = GetDispObject(m_application, L"Session", nameSpace);
     if (FAILED(hr)) {
-        ShowStepError(ComErrorOf(hr), L"%s (->GetSession)");
+        // A call that a stop cut off (Outlook quits) is no error to show.
+        if (!m_closing) ShowStepError(ComErrorOf(hr), L"%s (->GetSession)");
         *nameSpace = nullptr;
     }
     return *nameSpace;

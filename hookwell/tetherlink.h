@@ -19,7 +19,11 @@
 //   auxiliary component (mode 3 outside, else 0); the event manager's window; then
 //   "ExecDBChanges" is reset around the watch task and set again on every way out.
 //   A failed start frees everything (FreeAll). Explorer sinks, the explorers collection's
-//   events and the ribbon's invalidation hook in at the marked places.
+//   events and the ribbon's invalidation hook in at the marked places. Its calls into Outlook
+//   serve this thread's messages while they wait: a Shutdown or FreeAll that comes in meanwhile
+//   (a stop from the relay or from Outlook) only sets the closing flag, so the start's
+//   remaining steps do nothing more, and is carried out once the start has returned; until
+//   then the start keeps the application, the event manager and its task window.
 // Stopping:
 // - OnDisconnectOutside clears the outside flag and runs OnDisconnection; OnDisconnection
 //   (and OnBeginShutdown) while outside only set the closing flag: nothing is released until
@@ -152,12 +156,23 @@ public:
 
 private:
     void ReleaseHeld();
+    BOOL ConnectEventsSteps();
+    // The start's way out: a stop that came in while it was under way is carried out now.
+    class CStartUnderWay;
 
     CMAPIInitWithSession m_mapi;
     CAuxComponentLink m_aux;
     BOOL m_outside = FALSE;
     BOOL m_noAddIn = FALSE;
     BOOL m_closing = FALSE;
+    // ConnectEvents under way (its calls into Outlook serve this thread's messages, so a stop
+    // can come in meanwhile): FreeAll and Shutdown wait for it, with the closing flag set until
+    // then.
+    enum class AfterStart { Nothing, FreeAll, Shutdown };
+    BOOL HoldForStart(AfterStart what);
+    int m_starting = 0;
+    AfterStart m_afterStart = AfterStart::Nothing;
+    BOOL m_closingBeforeStop = FALSE;
     COMAddIn* m_comAddIn = nullptr;
     IDispatch* m_application = nullptr;
     IDispatch* m_ribbonUI = nullptr;

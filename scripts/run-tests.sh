@@ -161,8 +161,9 @@ ctest_tree build || status=1
 stage "build: asan (wait for the background build)"
 await_tree asan
 stage "tests: asan"
-# (The whole path from the ribbon is left out here for now: in the sanitizer tree one of its
-# processes reports blocks of a library it unloaded, not yet traced.)
+# (The whole path from the ribbon is left out here for now: on a loaded machine about one run in
+# five still fails, either in the leak check's own tracer at the host program's end or with one
+# block of an unloaded module reported at a process's end, not yet traced.)
 ctest_tree build-asan -E '[.]|sync_demo_ribbon' >"$work/asan-ctest.log" 2>&1 &
 asan_ctest=$!
 # The kill-and-rerun cases (a child process killed at each named point of a run, then the run

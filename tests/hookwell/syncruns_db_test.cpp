@@ -28,6 +28,19 @@ TEST_P(SyncRuns, LoadAllAndStoreAllEndWithBothSidesEqualAndNothingDuplicated) {
     EXPECT_EQ(Titles(), expected);
 }
 
+// Once a run made the database interface object, each start and each change of the options read
+// the schedule through it: the real object takes the call as the connection object makes it.
+TEST_P(SyncRuns, TheScheduleIsReadFromTheDatabaseInterfaceObjectAfterARun) {
+    EXPECT_EQ(S_OK, m_link->SyncFolder(m_outlook.folder.get(), 0)) << orv::WideToUtf8(Boxes());
+    orv::MessageBoxSink::Reset();
+    orv::MessageBoxSink::SetEcho(false);
+    hookwell::CEventManager* manager = m_link->GetEventManager();
+    ASSERT_TRUE(manager->EnsureWindow());
+    manager->ApplySchedule(FALSE);
+    EXPECT_EQ(L"", Boxes());
+    EXPECT_FALSE(manager->IsScheduleEnabled());
+}
+
 ORV_DB_SUITE(SyncRuns);
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <string>
 
+#include "base/textconv.h"
 #include "com/comvariant.h"
 #include "hookwell/dispatch_stub.h"
 #include "framework/outlook/olversion.h"
@@ -13,6 +16,7 @@
 #include "support/com_server.h"
 #include "support/recording_factory.h"
 #include "sync/syncapi.h"
+#include "ui/msgbox.h"
 #include "win/message.h"
 
 namespace hookwelltest {
@@ -259,6 +263,133 @@ TEST_F(TetherlinkTest, StopDuringTheDelayedStartEndsTheObjectOnlyAfterTheStartRe
     EXPECT_TRUE(ended) << "the object outlived its last reference";
     EXPECT_EQ(nullptr, hookwell::CTetherlink::PendingStart());
     outlook->Release();
+}
+
+// ---- a stop while the start is under way ---------------------------------------------------------
+
+// Outlook's application as the start sees it, passed through to the real one; the chosen call of
+// a member first runs `during`, as a stop served while the start waits for Outlook's answer, and
+// then fails as a call to a host that has gone.
+class TetherlinkInterruptingApplication : public orv::com::RefObject<IDispatch> {
+public:
+    TetherlinkInterruptingApplication(IDispatch* outlook, const wchar_t* member, int call, std::function<void()> during)
+        : m_outlook(outlook), m_member(member), m_call(call), m_during(std::move(during)) {
+        m_outlook->AddRef();
+    }
+    ~TetherlinkInterruptingApplication() override { m_outlook->Release(); }
+    STDMETHODIMP GetTypeInfoCount(UINT* n) override { return m_outlook->GetTypeInfoCount(n); }
+    STDMETHODIMP GetTypeInfo(UINT i, LCID lcid, ITypeInfo** info) override {
+        return m_outlook->GetTypeInfo(i, lcid, info);
+    }
+    STDMETHODIMP GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override {
+        if (count == 1 && m_member == names[0] && ++m_calls == m_call) {
+            m_during();
+            return kOutlookGone;  // the host quit meanwhile: the call under way fails
+        }
+        return m_outlook->GetIDsOfNames(riid, names, count, lcid, ids);
+    }
+    STDMETHODIMP Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                        EXCEPINFO* info, UINT* argError) override {
+        return m_outlook->Invoke(id, riid, lcid, flags, params, result, info, argError);
+    }
+
+protected:
+    void* FindInterface(REFIID riid) override {
+        if (riid == IID__Application || riid == IID_IDispatch) return static_cast<IDispatch*>(this);
+        return RefObject<IDispatch>::FindInterface(riid);
+    }
+
+private:
+    static constexpr HRESULT kOutlookGone = static_cast<HRESULT>(0x800706BA);
+    IDispatch* m_outlook;
+    std::wstring m_member;
+    int m_call;
+    int m_calls = 0;
+    std::function<void()> m_during;
+};
+
+// The start's calls serve the thread's messages while they wait, so the relay's stop (or
+// Outlook's own disconnection) can come in meanwhile: at its first call, while it reads the
+// schedule, or while its watch task runs in the task window. The start keeps what it uses, does
+// nothing more and shows no error of the call the stop cut off; the stop is carried out once the
+// start has returned, and the object ends released.
+TEST_F(TetherlinkTest, AStopThatComesInDuringTheStartIsCarriedOutOnceTheStartReturned) {
+    enum class Way { Relay, OutlooksDisconnection, OutlooksShutdownThenDisconnection };
+    const struct {
+        Way way;
+        const wchar_t* member;  // Outlook's member whose call the stop interrupts, else
+        int call;
+        const wchar_t* dbiCall;  // the database interface object's
+        const char* when;
+    } cases[] = {
+        {Way::Relay, L"Explorers", 1, nullptr, "the relay's stop at the start's first call"},
+        {Way::Relay, L"Session", 3, nullptr, "the relay's stop during the watch task"},
+        {Way::Relay, L"", 0, L"GetSyncSettings", "the relay's stop while the schedule is read"},
+        {Way::OutlooksDisconnection, L"Session", 1, nullptr, "Outlook's disconnection while the explorer is hooked"},
+        {Way::OutlooksShutdownThenDisconnection, L"Session", 2, nullptr, "Outlook's shutdown while the folders are looked up"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        CComObject<hookwell::CTetherlink>* link = nullptr;
+        ASSERT_EQ(S_OK, CComObject<hookwell::CTetherlink>::CreateInstance(&link));
+        link->AddRef();
+        bool stopped = false, heldDuringStop = false, closingDuringStop = false;
+        hookwell::CEventManager* managerAtStop = nullptr;
+        const auto stop = [&] {
+            stopped = true;
+            managerAtStop = link->ExistingEventManager();
+            if (c.way == Way::Relay) {
+                link->OnDisconnectOutside();
+            } else {
+                link->OnBeginShutdown(nullptr);
+                if (c.way == Way::OutlooksDisconnection) link->OnDisconnection(ext_dm_HostShutdown, nullptr);
+            }
+            heldDuringStop = link->HasApplication() && link->ExistingEventManager() == managerAtStop;
+            closingDuringStop = link->IsClosingFlag();
+            // The relay lets its reference go at once; the start holds the object.
+            if (c.way == Way::Relay) link->Release();
+        };
+        auto* outlook = new TetherlinkInterruptingApplication(App(), c.member, c.call, stop);
+        auto& dbi = orvtest::RecordingDBInterface::Shared();
+        dbi.results.clear();
+        dbi.before = nullptr;
+        if (c.dbiCall) {
+            dbi.results[c.dbiCall] = {static_cast<HRESULT>(0x800706BA), L"Outlook has gone"};
+            dbi.before = [&, name = std::wstring(c.dbiCall)](const std::wstring& call) {
+                if (call == name && !stopped) stop();
+            };
+        }
+        orv::MessageBoxSink::Reset();
+        SetEvent(hookwell::ExecDBChangesEvent());
+        if (c.way == Way::Relay) ASSERT_EQ(S_OK, link->OnConnectOutside(outlook, 0, nullptr, nullptr));
+        else ASSERT_EQ(S_OK, link->OnConnection(outlook, ext_cm_AfterStartup, nullptr, nullptr));
+        if (c.way != Way::Relay) link->AddRef();  // the test's own reference, kept for the checks below
+        PumpTetherlinkFor(600);
+        dbi.before = nullptr;
+        dbi.results.clear();
+        EXPECT_TRUE(stopped);
+        EXPECT_TRUE(heldDuringStop) << "what the start uses stays until it has returned";
+        EXPECT_TRUE(closingDuringStop) << "the start's remaining steps see the stop";
+        EXPECT_EQ(nullptr, hookwell::CTetherlink::PendingStart());
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hookwell::ExecDBChangesEvent(), 0)) << "detection goes on";
+        EXPECT_EQ(0u, orv::MessageBoxSink::ShownCount())
+            << orv::WideToUtf8(orv::MessageBoxSink::ShownCount() ? orv::MessageBoxSink::Shown()[0].text : L"");
+        if (c.way != Way::Relay) {
+            EXPECT_FALSE(link->HasApplication()) << "the stop was carried out";
+            EXPECT_FALSE(link->HasFolders());
+            EXPECT_FALSE(link->IsClosingFlag());
+            if (c.way == Way::OutlooksDisconnection) EXPECT_EQ(nullptr, link->ExistingEventManager());
+            if (c.way == Way::OutlooksShutdownThenDisconnection) {
+                link->OnDisconnection(ext_dm_HostShutdown, nullptr);
+                EXPECT_EQ(nullptr, link->ExistingEventManager());
+            }
+            link->Release();
+            link->Release();
+        }
+        outlook->AddRef();
+        EXPECT_EQ(1u, outlook->Release()) << "the object let Outlook's application go";
+        outlook->Release();
+    }
 }
 
 // ---- the auxiliary component ---------------------------------------------------------------------
