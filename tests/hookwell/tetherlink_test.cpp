@@ -378,7 +378,9 @@ TEST_F(TetherlinkTest, AStopThatComesInDuringTheStartIsCarriedOutOnceTheStartRet
             EXPECT_FALSE(link->HasApplication()) << "the stop was carried out";
             EXPECT_FALSE(link->HasFolders());
             EXPECT_FALSE(link->IsClosingFlag());
-            if (c.way == Way::OutlooksDisconnection) EXPECT_EQ(nullptr, link->ExistingEventManager());
+            if (c.way == Way::OutlooksDisconnection) {
+                EXPECT_EQ(nullptr, link->ExistingEventManager());
+            }
             if (c.way == Way::OutlooksShutdownThenDisconnection) {
                 link->OnDisconnection(ext_dm_HostShutdown, nullptr);
                 EXPECT_EQ(nullptr, link->ExistingEventManager());
