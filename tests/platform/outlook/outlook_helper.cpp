@@ -6,8 +6,10 @@
 //   orv_outlook_helper set <profile> <item-entryid-hex> <field> <text>
 //       sets a text field of the item and saves it.
 //   orv_outlook_helper burst <profile> <folder-entryid> <seed> <seconds> <prefix> <out-file>
+//                            [<change %> <delete %>]
 //       for the given seconds a random mix (from the seed) of task items added to the folder,
-//       changed and deleted, each only of the items this process added ("<prefix><n>-v<m>" as
+//       changed (35 of a hundred steps, or as given) and deleted (25, or as given; the other
+//       steps add), each only of the items this process added ("<prefix><n>-v<m>" as
 //       subjects), a few tens of milliseconds apart; then writes the subjects of the items it
 //       left, one a line, and the counts of its adds, changes and deletes as a last line
 //       ("# <adds> <changes> <deletes>").
@@ -171,6 +173,9 @@ int Burst(char** argv) {
     std::mt19937 random(static_cast<unsigned>(std::stoul(argv[4])));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(std::stoi(argv[5]));
     const std::string prefix = argv[6];
+    const bool shares = argv[8] && argv[9];
+    const unsigned changeShare = shares ? static_cast<unsigned>(std::stoul(argv[8])) : 35;
+    const unsigned deleteShare = shares ? static_cast<unsigned>(std::stoul(argv[9])) : 25;
     struct Own {
         std::string entryId;
         std::string subject;
@@ -180,7 +185,7 @@ int Burst(char** argv) {
     while (std::chrono::steady_clock::now() < end) {
         ++step;
         const unsigned roll = random() % 100;
-        if (own.size() < 3 || roll < 40) {
+        if (own.size() < 3 || roll >= changeShare + deleteShare) {
             VARIANT kind, item;
             kind.vt = VT_I4;
             kind.lVal = orv::outlook::olTaskItem;
@@ -198,7 +203,7 @@ int Burst(char** argv) {
             const size_t which = random() % own.size();
             IDispatch* item = ItemOf(ns, own[which].entryId);
             if (!item) return failed("GetItemFromID");
-            if (roll < 75) {
+            if (roll < changeShare) {
                 // Opened anew for each change: what the other processes wrote onto it stays.
                 const std::string base = own[which].subject.substr(0, own[which].subject.find("-v"));
                 const std::string subject = base + "-v" + std::to_string(++version);
@@ -233,7 +238,7 @@ int main(int argc, char** argv) {
     if (mode == "read" && argc >= 5) return Read(argc, argv);
     if (mode == "add-contact" && argc == 6) return AddContact(argv);
     if (mode == "set" && argc == 6) return SetText(argv);
-    if (mode == "burst" && argc == 8) return Burst(argv);
+    if (mode == "burst" && (argc == 8 || argc == 10)) return Burst(argv);
     std::fprintf(stderr, "bad arguments\n");
     return 2;
 }
