@@ -403,20 +403,15 @@ void ChangeTrackingBurst::RunBurst(int outlookChangeShare, int outlookDeleteShar
 }
 
 TEST_P(ChangeTrackingBurst, AtRestEveryItemAndRowExistOnceWithTheLastWriteAndNoChangeCameBack) {
-    // Items added in Outlook; rows inserted, changed and deleted.
-    RunBurst(0, 0);
+    // Items added and deleted in Outlook; rows inserted, changed and deleted.
+    RunBurst(0, 25);
 }
 
-// The whole mix, items changed and deleted in Outlook as well. Left out until the faults it
-// finds are fixed (each seen within a minute on SQLite3):
-// - an item the change queue stored and Outlook deleted afterwards keeps its row when the folder
-//   sink never learnt the keys the store run wrote onto the item: the sink drops the delete of an
-//   item whose keys it does not know, without a word in the run log;
-// - an item deleted during its own store run keeps its row ("no key of the deleted item is
-//   known" in the run log);
-// - an item changed in Outlook while a store run writes it can end with the run's older subject,
-//   or its change is not stored.
-TEST_P(ChangeTrackingBurst, DISABLED_WithChangesAndDeletesInOutlookAtRestEveryItemAndRowExistOnce) { RunBurst(35, 25); }
+// The whole mix, items changed in Outlook as well. Left out until the fault it finds is fixed
+// (seen within a minute on SQLite3): an item changed in Outlook by another process while a store
+// run writes the item (its keys) can end with the subject the run read, or with its change not
+// stored.
+TEST_P(ChangeTrackingBurst, DISABLED_WithChangesInOutlookAtRestEveryItemAndRowExistOnce) { RunBurst(35, 25); }
 
 ORV_DB_SUITE(ChangeTrackingBurst);
 
