@@ -407,10 +407,10 @@ TEST_P(ChangeTrackingBurst, AtRestEveryItemAndRowExistOnceWithTheLastWriteAndNoC
     RunBurst(0, 25);
 }
 
-// The whole mix, items changed in Outlook as well. Left out until the fault it finds is fixed
-// (seen within a minute on SQLite3): an item changed in Outlook by another process while a store
-// run writes the item (its keys) can end with the subject the run read, or with its change not
-// stored.
+// The whole mix, items changed in Outlook as well. Left out until the fault it still finds now
+// and then is traced (about one run in five on SQLite3): an item changed in Outlook by another
+// process around a store run of it can keep its row at an older subject (its last change not
+// stored), or keep its row after its delete.
 TEST_P(ChangeTrackingBurst, DISABLED_WithChangesInOutlookAtRestEveryItemAndRowExistOnce) { RunBurst(35, 25); }
 
 ORV_DB_SUITE(ChangeTrackingBurst);
