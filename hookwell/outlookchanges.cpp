@@ -14,7 +14,9 @@
 //   goes to the item module through "Temp\<EntryID>" ("HWPRIMNAMES", "HWPRIMVALUES",
 //   "Subject") unless the link keeps its keys in a key file ("PrimKeyStoreType" 1); without a
 //   key in the change the item's own key properties are read, and a delete without any key is
-//   written to the run log instead. The whole "Temp" key goes after the store run.
+//   written to the run log instead. The whole "Temp" key goes after the store run. An added or
+//   modified item that is no longer in the folder (deleted meanwhile: moved to "Deleted Items")
+//   is not stored; that is written to the run log.
 // - The batch is kept in a journal beside the offline change file while its store run goes on,
 //   so that a process that ends during the run stores it after its next start (a repeated store
 //   finds its rows by their keys). A run that fails (or answers anything but S_OK) is reported by
@@ -87,6 +89,19 @@ BOOL ItemHasStoredKey(IDispatch* nameSpace, const CString& entryId, const CStrin
                        !values.IsEmpty();
     prop->Release();
     return found;
+}
+
+// Whether the item was moved out of the folder (a delete in Outlook moves it to "Deleted Items"
+// under its EntryID). FALSE when that cannot be told: the item module then decides.
+BOOL ItemLeftFolder(IDispatch* nameSpace, const CString& entryId, const CString& storeId, const CString& folderId) {
+    ol::Held item(OutlookItemFromID(nameSpace, entryId, storeId));
+    if (!item.p) return FALSE;
+    IDispatch* raw = nullptr;
+    if (FAILED(GetDispObject(item.p, L"Parent", &raw)) || !raw) return FALSE;
+    ol::Held parent(raw);
+    CString parentId;
+    return SUCCEEDED(GetDispText(parent.p, L"EntryID", parentId)) && !parentId.IsEmpty() &&
+           parentId.CompareNoCase(folderId) != 0;
 }
 
 void WriteTempHandOff(const CSinkEventData& change) {
@@ -252,9 +267,15 @@ void CEventManager::StoreOutlookBatch(CSinkEventDataArray& batch, IDispatch* nam
         const std::wstring id(change.entryId.GetString());
         if (change.eventType == kSinkEventAdded || change.eventType == kSinkEventModified) {
             if (!storedAt.count(id) && !deleted.count(id)) {
-                storedAt.emplace(id, stored.size());
-                stored.push_back(change.entryId);
-                unstored.push_back(false);
+                // Deleted since: its delete (when its keys were known) removes the row; stored now,
+                // it would get a row of its own again.
+                if (ItemLeftFolder(nameSpace, change.entryId, storeId, openedId)) {
+                    LogDroppedOutlookChange(change, L"the item is no longer in the folder");
+                } else {
+                    storedAt.emplace(id, stored.size());
+                    stored.push_back(change.entryId);
+                    unstored.push_back(false);
+                }
             }
         } else if (change.eventType == kSinkEventDeleted && !deleted.count(id)) {
             BOOL keyed = FALSE;

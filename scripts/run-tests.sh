@@ -169,9 +169,10 @@ asan_ctest=$!
 # The kill-and-rerun cases (a child process killed at each named point of a run, then the run
 # again) are most of the sanitizer stage's work. They run on every driver in the plain tree
 # above; here on SQLite3 only: what they check under the sanitizers is this system's code on the
-# way to and back from a kill, which is the same whichever driver sits beneath.
+# way to and back from a kill, which is the same whichever driver sits beneath. The same holds
+# for the burst of changes from other processes (about a minute per driver).
 # The interrupted Load all from the ribbon is the ribbon's whole path too: left out with it.
-TEST_EXCLUDE=${ASAN_TEST_EXCLUDE-'Pg/KillPoints.*:MariaDb/KillPoints.*:Pg/OutlookQueueKilledRuns.*:MariaDb/OutlookQueueKilledRuns.*:*/InterruptedLoadAllTest.*'} \
+TEST_EXCLUDE=${ASAN_TEST_EXCLUDE-'Pg/KillPoints.*:MariaDb/KillPoints.*:Pg/OutlookQueueKilledRuns.*:MariaDb/OutlookQueueKilledRuns.*:Pg/ChangeTrackingBurst.*:MariaDb/ChangeTrackingBurst.*:*/InterruptedLoadAllTest.*'} \
   bash scripts/run-whole.sh build-asan || status=1
 wait "$asan_ctest" || status=1
 cat "$work/asan-ctest.log"

@@ -106,6 +106,38 @@ TEST_P(OutlookQueueRuns, AQueuedDeleteRemovesTheRowByTheKeyHandedOverAndAModific
     EXPECT_EQ(0, queue.GetSize());
 }
 
+// An item added and then deleted in Outlook before its addition was stored (its keys were never
+// known, so no delete of it is queued): the delete moved it out of the folder, and it gets no
+// row; an item added beside it does.
+TEST_P(OutlookQueueRuns, AnItemDeletedBeforeItsAdditionWasStoredGetsNoRow) {
+    m_app->WriteProfileString(GetFolderSection(m_outlook.entryId.c_str()), L"Options",
+                              L"0,0,0,0,0,0,1,0,30,1,0,0,1,0,0,0");
+    ASSERT_EQ(S_OK, m_link->OnConnectNoAddIn(m_outlook.outlook.get())) << orv::WideToUtf8(Boxes());
+    ASSERT_TRUE(Manager()->EnsureWindow());
+    ASSERT_EQ(S_OK, m_link->SyncFolder(m_outlook.folder.get(), 0)) << orv::WideToUtf8(Boxes());
+    Manager()->SinkHandler().RemoveAllSinks();
+    hookwell::CSinkEventDataArray& queue = Manager()->ChangeQueue();
+    {
+        CSingleLock lock(&queue.m_lock, TRUE);
+        queue.RemoveAll();
+    }
+    const CString storeId(m_outlook.folder.text(L"StoreID").c_str());
+    const CString folderId(m_outlook.entryId.c_str());
+    for (const wchar_t* subject : {L"Deleted at once", L"Kept"}) {
+        Obj item = m_outlook.folder.obj(L"Items").obj(L"Add", {_variant_t(LONG(orv::outlook::olTaskItem))});
+        ASSERT_EQ(S_OK, item.put(L"Subject", subject));
+        ASSERT_EQ(S_OK, item.call(L"Save"));
+        queue.AddEvent(item.text(L"EntryID").c_str(), folderId, storeId, hookwell::kSinkEventAdded, CPrimKeyCache());
+    }
+    ASSERT_EQ(S_OK, ItemBySubject(L"Deleted at once").call(L"Delete"));
+    for (int tick = 0; tick < 10; ++tick) {
+        Manager()->ProcessOutlookChanges();
+        CSingleLock lock(&queue.m_lock, TRUE);
+        if (queue.GetSize() == 0) break;
+    }
+    EXPECT_EQ(Titles(), (std::vector<std::wstring>{L"First row", L"Kept", L"Second row"})) << orv::WideToUtf8(Boxes());
+}
+
 ORV_DB_SUITE(OutlookQueueRuns);
 
 // The same folder in a profile file that a second process opens: that process stores a queued

@@ -27,11 +27,13 @@ ChildProcess::~ChildProcess() {
 
 int ChildProcess::Wait(int timeoutMs) {
     if (m_pid <= 0) return -1;
+    if (m_reaped) return m_exitCode;
     for (int waited = 0; waited <= timeoutMs; waited += 5) {
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_reaped = true;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return m_exitCode;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -39,8 +41,14 @@ int ChildProcess::Wait(int timeoutMs) {
 }
 
 bool ChildProcess::Running() {
+    if (m_pid <= 0 || m_reaped) return false;
     int status = 0;
-    return m_pid > 0 && !m_reaped && waitpid(m_pid, &status, WNOHANG) == 0;
+    const pid_t ended = waitpid(m_pid, &status, WNOHANG);
+    if (ended == 0) return true;
+    // Ended: reaped here, its exit code kept for Wait.
+    m_reaped = true;
+    m_exitCode = ended == m_pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return false;
 }
 
 void ChildProcess::Kill() {

@@ -19,7 +19,8 @@ public:
 
     bool Started() const { return m_pid > 0; }
     pid_t pid() const { return m_pid; }
-    // The exit code, or -1 when it did not end normally within the time.
+    // The exit code, or -1 when it did not end normally within the time (also after Running
+    // saw it end).
     int Wait(int timeoutMs = 20000);
     // True while it has not ended.
     bool Running();
@@ -28,6 +29,7 @@ public:
 private:
     pid_t m_pid = -1;
     bool m_reaped = false;
+    int m_exitCode = -1;
 };
 
 }  // namespace orvtest
