@@ -364,6 +364,7 @@ public:
     BOOL StorePrimKeys(LPCTSTR entryId, LPCTSTR first, LPCTSTR second, LPCTSTR ignored, BOOL& changed) override;
     BOOL ReadPrimKeys(LPCTSTR entryId, CString& first, CString& second) override;
     void NoteItemSaved(IDispatch* item, IMessage* message) override;
+    void NoteItemChangedElsewhere(IMessage* message) override;
 
     // The item's stored key. A key marked "not stored yet" (runpoints.h) reads as none unless
     // `notStored` is given; then it reads without its mark and *notStored tells.

@@ -1,6 +1,8 @@
 // Outlook item wrappers (see itemwrapper.h).
 #include "itemhold/itemwrapper.h"
 
+#include <algorithm>
+
 #include "base/exceptions.h"
 #include "com/comerror.h"
 #include "framework/core/dbdatetime.h"
@@ -236,6 +238,7 @@ void COutlookItemWrapper::ResetCache() {
     m_strSenderName.Empty();
     ReleaseItemHelpers();
     m_bMapiChanged = FALSE;
+    ForgetMapiWrites();
     if (m_pMessage) m_pMessage->Release();
     m_pMessage = nullptr;
 }
@@ -292,6 +295,7 @@ orv::late::ItemProperties* COutlookItemWrapper::GetItemProperties() {
 BOOL COutlookItemWrapper::OpenMapiObject() {
     if (m_pMessage) return TRUE;
     m_bMapiChanged = FALSE;
+    ForgetMapiWrites();
     if (!m_lpDispatch) return FALSE;
     m_pMessage = GetItemMAPIMessage(m_lpDispatch);
     return m_pMessage != nullptr;
@@ -304,7 +308,11 @@ void COutlookItemWrapper::CommitMapiObject(BOOL save) {
     if (save && changed) {
         UpdateSenderEntryIDs();
         HRESULT hr = m_pMessage->SaveChanges(KEEP_OPEN_READWRITE | MAPI_DEFERRED_ERRORS);
-        if (hr == MAPI_E_OBJECT_CHANGED) hr = m_pMessage->SaveChanges(FORCE_SAVE);
+        if (hr == MAPI_E_OBJECT_CHANGED) {
+            hr = SaveOverOtherSave();
+            if (SUCCEEDED(hr) && m_pSession) m_pSession->NoteItemChangedElsewhere(m_pMessage);
+        }
+        ForgetMapiWrites();
         if (FAILED(hr)) {
             CString reason;
             GetMapiErrorText(hr, reason);
@@ -318,6 +326,61 @@ void COutlookItemWrapper::CommitMapiObject(BOOL save) {
     }
     m_pMessage->Release();
     m_pMessage = nullptr;
+}
+
+void COutlookItemWrapper::NoteMapiWrite(ULONG tag) {
+    if (tag != 0 && std::find(m_mapiWrites.begin(), m_mapiWrites.end(), tag) == m_mapiWrites.end())
+        m_mapiWrites.push_back(tag);
+}
+
+void COutlookItemWrapper::ForgetMapiWrites() {
+    m_mapiWrites.clear();
+    m_bMapiUntracked = FALSE;
+}
+
+HRESULT COutlookItemWrapper::SaveOverOtherSave() {
+    if (m_bMapiUntracked || m_mapiWrites.empty() || !m_lpDispatch) return MAPI_E_OBJECT_CHANGED;
+    // This wrapper's values, each in the type it was written with (a tag it deleted is missing).
+    std::vector<ULONG> ids;
+    for (ULONG tag : m_mapiWrites) ids.push_back(CHANGE_PROP_TYPE(tag, PT_UNSPECIFIED));
+    std::vector<BYTE> tagBytes(CbNewSPropTagArray(ids.size()));
+    auto* tags = reinterpret_cast<LPSPropTagArray>(tagBytes.data());
+    tags->cValues = static_cast<ULONG>(ids.size());
+    std::copy(ids.begin(), ids.end(), tags->aulPropTag);
+    ULONG count = 0;
+    LPSPropValue written = nullptr;
+    if (FAILED(m_pMessage->GetProps(tags, MAPI_UNICODE, &count, &written)) || !written)
+        return MAPI_E_OBJECT_CHANGED;
+    std::vector<SPropValue> kept;
+    std::vector<ULONG> removed;
+    for (ULONG i = 0; i < count; ++i) {
+        if (PROP_TYPE(written[i].ulPropTag) == PT_ERROR) {
+            if (written[i].Value.err == MAPI_E_NOT_FOUND) removed.push_back(tags->aulPropTag[i]);
+        } else {
+            kept.push_back(written[i]);
+        }
+    }
+    HRESULT hr = MAPI_E_OBJECT_CHANGED;
+    for (int attempt = 0; attempt < 3 && hr == MAPI_E_OBJECT_CHANGED; ++attempt) {
+        // The stale message goes, so that the item opens its message as saved now.
+        m_pMessage->Release();
+        m_pMessage = GetItemMAPIMessage(m_lpDispatch);
+        if (!m_pMessage) {
+            hr = MAPI_E_OBJECT_DELETED;
+            break;
+        }
+        hr = kept.empty() ? S_OK : m_pMessage->SetProps(static_cast<ULONG>(kept.size()), kept.data(), nullptr);
+        for (ULONG tag : removed) {
+            if (FAILED(hr)) break;
+            SizedSPropTagArray(1, one) = {1, {tag}};
+            LPSPropProblemArray problems = nullptr;
+            m_pMessage->DeleteProps(LPSPropTagArrayOf(one), &problems);
+            MAPIFreeBuffer(problems);
+        }
+        if (SUCCEEDED(hr)) hr = m_pMessage->SaveChanges(KEEP_OPEN_READWRITE | MAPI_DEFERRED_ERRORS);
+    }
+    MAPIFreeBuffer(written);
+    return hr;
 }
 
 void COutlookItemWrapper::GetMapiErrorText(HRESULT status, CString& text) {
@@ -352,7 +415,10 @@ void COutlookItemWrapper::UpdateSenderEntryIDs() {
             v.Value.bin.cb = cb;
             v.Value.bin.lpb = reinterpret_cast<LPBYTE>(entryId);
         }
-        m_pMessage->SetProps(2, values, nullptr);
+        if (SUCCEEDED(m_pMessage->SetProps(2, values, nullptr))) {
+            NoteMapiWrite(kTagSenderEntryId);
+            NoteMapiWrite(kTagSentRepresentingEntryId);
+        }
     }
     if (entryId) MAPIFreeBuffer(entryId);
 }
@@ -393,7 +459,11 @@ BOOL COutlookItemWrapper::WritePrimKeyProps(LPCTSTR names, LPCTSTR values, BOOL&
             written = FALSE;
             return FALSE;
         }
-        if (written) m_bMapiChanged = TRUE;
+        if (written) {
+            m_bMapiChanged = TRUE;
+            NoteMapiWrite(namesTag);
+            NoteMapiWrite(valuesTag);
+        }
         return TRUE;
     } catch (const _com_error& e) {
         GetComErrorText(error, e);
@@ -412,7 +482,10 @@ BOOL COutlookItemWrapper::WriteLastModification(LPCTSTR first, LPCTSTR second, B
         return FALSE;
     }
     const BOOL written = WriteLastModificationProp(m_pMessage, first, second, changed, tag, error);
-    if (written && changed) m_bMapiChanged = TRUE;
+    if (written && changed) {
+        m_bMapiChanged = TRUE;
+        NoteMapiWrite(tag);
+    }
     return written;
 }
 
@@ -500,6 +573,7 @@ BOOL COutlookItemWrapper::WriteMapiProperty(ULONG tag, const CString& text, CDB_
         if (!value.SetPropText(tag, text)) return FALSE;
     }
     m_bMapiChanged = TRUE;
+    NoteMapiWrite(tag);
     if (tag == kTagSenderName) m_strSenderName = text;
     else if (tag == kTagSenderAddrType) m_strSenderAddrType = text;
     else if (tag == kTagSenderEmail) m_strSenderEmail = text;
@@ -524,7 +598,10 @@ BOOL COutlookItemWrapper::ResetIconIndex() {
     }
     if (!OpenMapiObject()) return FALSE;
     SizedSPropTagArray(1, tags) = {1, {kTagIconIndex}};
-    if (SUCCEEDED(m_pMessage->DeleteProps(LPSPropTagArrayOf(tags), nullptr))) m_bMapiChanged = TRUE;
+    if (SUCCEEDED(m_pMessage->DeleteProps(LPSPropTagArrayOf(tags), nullptr))) {
+        m_bMapiChanged = TRUE;
+        NoteMapiWrite(kTagIconIndex);
+    }
     CommitMapiObject(TRUE);
     return TRUE;
 }

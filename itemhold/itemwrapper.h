@@ -23,9 +23,14 @@
 // - OpenMapiObject: the item's MAPIOBJECT as IMessage, kept until committed or reset.
 // - CommitMapiObject(save): takes and clears the changed mark; with save and a change, the
 //   sender one-off entry ids are written, then SaveChanges(KEEP_OPEN_READWRITE |
-//   MAPI_DEFERRED_ERRORS), repeated once with FORCE_SAVE on MAPI_E_OBJECT_CHANGED; a final
-//   failure releases the message and raises COleDispatchException 11000 with 61621 "MAPI
-//   SaveChanges Error: %s". The message is released in every case.
+//   MAPI_DEFERRED_ERRORS). MAPI_E_OBJECT_CHANGED (someone else saved the item since the message
+//   was opened) never overwrites that save: the properties this wrapper wrote (each write
+//   method notes its tags) go again onto the item's message as saved now, which is saved
+//   normally (up to three tries); the session hears of it (NoteItemChangedElsewhere), since
+//   the item now holds a change the run did not read. A change made straight through the
+//   message (SetMapiChanged) cannot be told apart and is not merged. A final failure releases
+//   the message and raises COleDispatchException 11000 with 61621 "MAPI SaveChanges Error:
+//   %s". The message is released in every case.
 // - UpdateSenderEntryIDs: with an address book and a MAPI message and a sender e-mail address
 //   written, a one-off entry id (name: the sender name or the address; type: the address type
 //   or "SMTP") goes to PR_SENDER_ENTRYID and PR_SENT_REPRESENTING_ENTRYID. The sender texts are
@@ -52,6 +57,8 @@
 //   MAPI and committed.
 // - ResolveToSmtp: ResolveRecipientsToSmtp on the session's namespace, else the text.
 #pragma once
+
+#include <vector>
 
 #include "base/collections.h"
 #include "base/cstring.h"
@@ -191,7 +198,11 @@ public:
 
     IMessage* GetMapiMessage() const { return m_pMessage; }
     BOOL IsMapiChanged() const { return m_bMapiChanged; }
-    void SetMapiChanged() { m_bMapiChanged = TRUE; }
+    // A change made straight through the MAPI message: not merged over another's later save.
+    void SetMapiChanged() {
+        m_bMapiChanged = TRUE;
+        m_bMapiUntracked = TRUE;
+    }
 
     CSyncSessionData* m_pSession = nullptr;
     CString m_strSenderEmail;
@@ -206,6 +217,17 @@ public:
     IMessage* m_pMessage = nullptr;
     BOOL m_bMapiChanged = FALSE;
     BOOL m_bUseCurrentTime = FALSE;
+
+private:
+    // Notes a property written (or deleted) through the MAPI message.
+    void NoteMapiWrite(ULONG tag);
+    void ForgetMapiWrites();
+    // The save refused for another's save meanwhile: this wrapper's writes onto the message as
+    // saved now, which replaces m_pMessage. The last SaveChanges result.
+    HRESULT SaveOverOtherSave();
+
+    std::vector<ULONG> m_mapiWrites;
+    BOOL m_bMapiUntracked = FALSE;
 };
 
 namespace detail {

@@ -71,6 +71,9 @@ public:
         (void)item;
         (void)message;
     }
+    // An item was just saved over another's save made while it was open: it holds a change
+    // the run did not read, so its modification is not the run's own. The default keeps none.
+    virtual void NoteItemChangedElsewhere(IMessage* message) { (void)message; }
 
     BOOL GetAddressBook();
 

@@ -79,6 +79,10 @@ void CItemhold::NoteItemSaved(IDispatch* item, IMessage* message) {
     if (own) own->Release();
 }
 
+void CItemhold::NoteItemChangedElsewhere(IMessage* message) {
+    if (!m_changeLogBlocked) m_writeStamps.NoteChangedElsewhere(message);
+}
+
 BOOL CItemhold::StorePrimKeys(LPCTSTR entryId, LPCTSTR first, LPCTSTR second, LPCTSTR, BOOL& changed) {
     changed = FALSE;
     if (!m_keyStorage.GetCache()) return FALSE;

@@ -31,6 +31,16 @@ void CWriteStamps::Note(IMessage* message) {
     MAPIFreeBuffer(values);
 }
 
+void CWriteStamps::NoteChangedElsewhere(IMessage* message) {
+    LPSPropValue value = nullptr;
+    if (message && SUCCEEDED(HrGetOneProp(message, PR_ENTRYID, &value)) && value && value->Value.bin.cb > 0) {
+        CString text;
+        if (EntryIDToHex(value->Value.bin.cb, value->Value.bin.lpb, text))
+            m_changedElsewhere.insert(std::wstring(text.GetString()));
+    }
+    MAPIFreeBuffer(value);
+}
+
 void CWriteStamps::Note(const BYTE* entryId, std::size_t n, ULONGLONG time) {
     if (!entryId || n == 0) return;
     std::vector<BYTE> id(entryId, entryId + n);
@@ -63,6 +73,7 @@ void CWriteStamps::RemoveAll() {
     m_records = 0;
     m_lastAt = 0;
     m_lastTime = m_beforeLastTime = 0;
+    m_changedElsewhere.clear();
 }
 
 void CWriteStamps::GetAll(CStringArray& entryIds, CStringArray& stamps) const {
@@ -84,6 +95,13 @@ void CWriteStamps::GetAll(CStringArray& entryIds, CStringArray& stamps) const {
             saves.emplace_back(text, time);
         else
             saves[where->second].second = time;
+    }
+    for (const std::wstring& id : m_changedElsewhere) {
+        const auto [where, first] = seen.emplace(id, saves.size());
+        if (first)
+            saves.emplace_back(CString(id.c_str()), 0);
+        else
+            saves[where->second].second = 0;
     }
     for (const auto& [text, last] : saves) {
         CString stamp;

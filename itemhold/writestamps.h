@@ -8,9 +8,15 @@
 // as its distance from the time before it (a few bytes a save, where a map of texts took
 // hundreds). A save of the item saved last replaces that item's record; the last save of an
 // item saved again later is the one given back.
+//
+// An item saved over another's save made while the run had it open holds a change the run did
+// not read: it is given back with the time 0, which no item shows, so its change is reported
+// (NoteChangedElsewhere; it holds for the rest of the run, whatever is saved after).
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/collections.h"
@@ -26,6 +32,8 @@ public:
     void Note(IMessage* message);
     // Notes the save of the entry id's `n` bytes at `time` (a 64-bit FILETIME value).
     void Note(const BYTE* entryId, std::size_t n, ULONGLONG time);
+    // Notes that the message just saved holds another's change the run did not read.
+    void NoteChangedElsewhere(IMessage* message);
     void RemoveAll();
     // Every entry id saved (upper-case hex, each once, in the order of their first save) with
     // the time of its last save: the decimal 64-bit FILETIME value.
@@ -43,6 +51,8 @@ private:
     std::size_t m_lastAt = 0;
     std::vector<BYTE> m_lastId, m_beforeLastId;
     ULONGLONG m_lastTime = 0, m_beforeLastTime = 0;
+    // The entry ids (upper-case hex) of NoteChangedElsewhere; few, so kept as texts.
+    std::unordered_set<std::wstring> m_changedElsewhere;
 };
 
 }  // namespace itemhold

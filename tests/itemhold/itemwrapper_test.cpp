@@ -12,6 +12,7 @@
 #include "framework/outlook/ownitemprops.h"
 #include "itemhold/fieldlink.h"
 #include "itemhold/itemwrapper.h"
+#include "itemhold/writestamps.h"
 #include "mapi/mapicode.h"
 #include "item_fixture.h"
 #include "platform/outlook/outlook_fixture.h"
@@ -143,23 +144,82 @@ TEST_F(ItemWrapperTest, MapiWritesThroughALinkWarnInTheLinksName) {
     EXPECT_EQ(1, link.m_warnings.GetSize());
 }
 
-TEST_F(ItemWrapperTest, CommitRetriesAChangedObjectWithForceSave) {
+// A session that keeps its run's write times as the item module's does.
+class ItemWrapperStampingSession : public TestSession {
+public:
+    void NoteItemSaved(IDispatch*, IMessage* message) override { stamps.Note(message); }
+    void NoteItemChangedElsewhere(IMessage* message) override { stamps.NoteChangedElsewhere(message); }
+    std::wstring StampOf(const std::wstring& entryId) const {
+        CStringArray ids, times;
+        stamps.GetAll(ids, times);
+        for (INT_PTR i = 0; i < ids.GetSize(); ++i)
+            if (entryId == ids[i].GetString()) return times[i].GetString();
+        return L"none";
+    }
+    CWriteStamps stamps;
+};
+
+// Another process saves the item between the wrapper's open and its commit: the commit keeps
+// that save and adds the wrapper's writes to it, and the run's write times tell that the item
+// holds a change the run did not read (the time 0), also after a later save of the run.
+TEST_F(ItemWrapperTest, CommitKeepsAnotherSaveMadeMeanwhileAndTellsTheSession) {
     Obj item = SavedItem(ol::olFolderInbox, ol::olMailItem);
-    COutlookItemWrapper wrapper(&session);
-    Attach(wrapper, item);
-    ASSERT_TRUE(wrapper.WriteMapiProperty(PR_SUBJECT_W, L"from the database"));
-    {  // someone else saves the item meanwhile
+    const std::wstring entryId = item.text(L"EntryID");
+    auto saveElsewhere = [&](ULONG tag, const wchar_t* text) {
         Ptr<IMessage> other;
-        OpenMessage(item.text(L"EntryID"), other);
+        OpenMessage(entryId, other);
         SPropValue v{};
-        v.ulPropTag = PR_BODY_W;
-        v.Value.lpszW = const_cast<LPWSTR>(L"edited elsewhere");
+        v.ulPropTag = tag;
+        v.Value.lpszW = const_cast<LPWSTR>(text);
         ASSERT_EQ(S_OK, other->SetProps(1, &v, nullptr));
         ASSERT_EQ(S_OK, other->SaveChanges(KEEP_OPEN_READWRITE));
-    }
+    };
+    ItemWrapperStampingSession stamping;
+    stamping.m_pNameSpace = session.m_pNameSpace;
+    stamping.m_pNameSpace->AddRef();
+    COutlookItemWrapper wrapper(&stamping);
+    Attach(wrapper, item);
+    BOOL written = FALSE;
+    ULONG namesTag = 0, valuesTag = 0;
+    CString error;
+    ASSERT_TRUE(wrapper.WriteMapiProperty(PR_SUBJECT_W, L"from the database"));
+    ASSERT_TRUE(wrapper.WritePrimKeyProps(L"ID", L"42", written, namesTag, valuesTag, error)) << error.GetString();
+    ASSERT_NO_FATAL_FAILURE(saveElsewhere(PR_BODY_W, L"edited elsewhere"));
     wrapper.CommitMapiObject(TRUE);
     EXPECT_EQ(nullptr, wrapper.GetMapiMessage());
-    EXPECT_EQ(L"from the database", MapiSubject(item));
+
+    Ptr<IMessage> m;
+    OpenMessage(entryId, m);
+    EXPECT_EQ(L"from the database", MapiText(m.get(), PR_SUBJECT_W));
+    EXPECT_EQ(L"edited elsewhere", MapiText(m.get(), PR_BODY_W));
+    CString names, values;
+    ASSERT_TRUE(ReadPrimKeyProps(m.get(), names, values, namesTag, valuesTag));
+    EXPECT_STREQ(L"42", values);
+    EXPECT_EQ(L"0", stamping.StampOf(entryId));
+
+    // A later save of the run without anyone else's keeps the mark.
+    ASSERT_TRUE(wrapper.WriteMapiProperty(PR_SUBJECT_W, L"again from the database"));
+    wrapper.CommitMapiObject(TRUE);
+    EXPECT_EQ(L"0", stamping.StampOf(entryId));
+
+    // A write straight through the message cannot be merged: the commit fails rather than
+    // overwrite the other save.
+    ASSERT_TRUE(wrapper.OpenMapiObject());
+    SPropValue direct{};
+    direct.ulPropTag = PR_SUBJECT_W;
+    direct.Value.lpszW = const_cast<LPWSTR>(L"written straight");
+    ASSERT_EQ(S_OK, wrapper.GetMapiMessage()->SetProps(1, &direct, nullptr));
+    wrapper.SetMapiChanged();
+    ASSERT_NO_FATAL_FAILURE(saveElsewhere(PR_SUBJECT_W, L"newer elsewhere"));
+    bool raised = false;
+    try {
+        wrapper.CommitMapiObject(TRUE);
+    } catch (COleDispatchException* e) {
+        raised = e->m_wCode == kItemWrapperErrorCode;
+        e->Delete();
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(L"newer elsewhere", MapiSubject(item));
 }
 
 TEST_F(ItemWrapperTest, FailedCommitRaisesTheSaveChangesError) {
