@@ -408,9 +408,10 @@ TEST_P(ChangeTrackingBurst, AtRestEveryItemAndRowExistOnceWithTheLastWriteAndNoC
 }
 
 // The whole mix, items changed in Outlook as well. Left out until the fault it still finds now
-// and then is traced (about one run in five on SQLite3): an item changed in Outlook by another
-// process around a store run of it can keep its row at an older subject (its last change not
-// stored), or keep its row after its delete.
+// and then is traced (about one run in four on SQLite3): an item deleted in Outlook around the
+// first store run after Outlook is back online (the run that stores what was recorded offline)
+// can keep its row: its delete never reaches the change queue (no delete without keys is logged
+// for it either).
 TEST_P(ChangeTrackingBurst, DISABLED_WithChangesInOutlookAtRestEveryItemAndRowExistOnce) { RunBurst(35, 25); }
 
 ORV_DB_SUITE(ChangeTrackingBurst);

@@ -207,7 +207,16 @@ int Burst(char** argv) {
                 // Opened anew for each change: what the other processes wrote onto it stays.
                 const std::string base = own[which].subject.substr(0, own[which].subject.find("-v"));
                 const std::string subject = base + "-v" + std::to_string(++version);
-                if (FAILED(PutSubjectAndSave(item, subject))) return failed("save of a change");
+                // A save refused because another process saved the item since it was opened
+                // is made again on the item as saved now, as a user would.
+                HRESULT saved = PutSubjectAndSave(item, subject);
+                for (int retry = 0; retry < 5 && FAILED(saved); ++retry) {
+                    item->Release();
+                    item = ItemOf(ns, own[which].entryId);
+                    if (!item) return failed("GetItemFromID");
+                    saved = PutSubjectAndSave(item, subject);
+                }
+                if (FAILED(saved)) return failed("save of a change");
                 own[which].subject = subject;
                 ++changes;
             } else {
