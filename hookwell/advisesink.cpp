@@ -528,7 +528,8 @@ void CAdviseSink::OnTableChanged(Batch& batch) {
         CString mark;
         if (m_deleteDBRecord && !entryId.IsEmpty() && !m_deletedByRun.Lookup(entryId, mark)) {
             CPrimKeyCache key;
-            if (LookupKey(entryId, key)) {
+            // As a deleted row's own notification: without keys while a storing run goes on.
+            if (LookupKey(entryId, key) || (m_paused && m_runOperation != 0)) {
                 AddEvent(batch, entryId, kSinkEventDeleted, key);
                 batch.deleteQueued = TRUE;
             }

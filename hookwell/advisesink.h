@@ -15,8 +15,8 @@
 //   "LinkedFields"). An empty folder with auto save also hears of new messages through the
 //   store until its first table notification.
 // - TABLE_CHANGED compares the old and the new snapshot both ways: a row that left gives its
-//   delete, a row that came gives its add (a replaced row both), a row whose modification
-//   time changed its modification. TABLE_RELOAD and TABLE_ERROR read the snapshot again.
+//   delete (by the rule of kind 4 above), a row that came gives its add (a replaced row both),
+//   a row whose modification time changed its modification. TABLE_RELOAD and TABLE_ERROR read the snapshot again.
 // - Delivery: a batch found while the sink is paused waits in the sink's queue; otherwise the
 //   queue goes in front of the batch and the whole is sent; a batch the window did not take
 //   waits in the queue for the handler's flush.

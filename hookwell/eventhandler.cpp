@@ -119,7 +119,10 @@ void CMAPIEventHandler::FlushPendingEvents() {
     for (INT_PTR i = 0; i < m_sinks.GetSize(); ++i) {
         CAdviseSink* sink = m_sinks[i];
         sink->ApplyPendingKeyRemovals();
-        if (sink->IsPaused() || sink->IsWithinOwnChangeWindow()) continue;
+        // Also inside the sink's own-change window: every change of a resumed sink's queue was
+        // checked against the run's own already (by Resume, or when it came), and the window
+        // would only hold it back until another change of the folder comes.
+        if (sink->IsPaused()) continue;
         CSinkEventDataArray& queue = sink->Queue();
         // Sent as a copy: the window takes the array's lock on its own thread, so the queue's
         // lock must not be held across the send.

@@ -11,8 +11,9 @@
 //   of the store deletes one that the store still holds). Close: all sinks, the session and
 //   the namespace released.
 // - FlushPendingEvents: per sink, its pending key removals, then a copy of its queue sent to
-//   its window unless the sink is paused or inside its own-change window (the queue's lock is
-//   not held while the window's thread reads); the events the window took (answers 2, 3, 4)
+//   its window unless the sink is paused (also inside its own-change window: what a resumed
+//   sink's queue holds was checked against the run's own changes already); the queue's lock is
+//   not held while the window's thread reads; the events the window took (answers 2, 3, 4)
 //   leave the queue, else they stay.
 // - GetSession: the session (one reference for the caller): known, or taken from the
 //   namespace's MAPIOBJECT from Outlook "10" on (the version level read through the

@@ -10,24 +10,35 @@ using hookwell::kSinkEventAdded;
 using hookwell::kSinkEventDeleted;
 using hookwell::kSinkEventModified;
 
+// The same whether the store names the deleted row or reports the whole change as one
+// TABLE_CHANGED.
 TEST_F(SinkFolderTest, ADeletedRowIsReportedOnlyWithItsKeysUnlessAStoringRunGoesOn) {
-    const auto known = AddItem(L"known");
-    const auto unknown = AddItem(L"unknown");
-    const auto duringRun = AddItem(L"during a run");
-    hookwell::GetKeyCache().StoreKey(Hex(known), CPrimKeyCache(L"ID", L"1", L"known"));
-    hookwell::CAdviseSink* sink = Watch(FALSE, TRUE);
-    DeleteItem(known);
-    DeleteItem(unknown);
-    ASSERT_TRUE(m_windowThread.WaitForCount(1));
-    Settle();
-    EXPECT_EQ(std::vector<std::wstring>{Change(known, kSinkEventDeleted)}, m_windowThread.Received());
-    EXPECT_EQ(L"1", std::wstring(m_windowThread.ReceivedEvents()[0].key.m_strKeyValues));
+    for (const auto report : {orv::mapi::test::TableBurst::Rows, orv::mapi::test::TableBurst::Changed}) {
+        SCOPED_TRACE(report == orv::mapi::test::TableBurst::Rows ? "row notifications" : "TABLE_CHANGED");
+        m_windowThread.Clear();
+        orv::mapi::test::SetTableBurstReport(report);
+        const auto known = AddItem(L"known");
+        const auto unknown = AddItem(L"unknown");
+        const auto duringRun = AddItem(L"during a run");
+        hookwell::GetKeyCache().StoreKey(Hex(known), CPrimKeyCache(L"ID", L"1", L"known"));
+        hookwell::CAdviseSink* sink = Watch(FALSE, TRUE);
+        DeleteItem(known);
+        Settle();
+        DeleteItem(unknown);
+        ASSERT_TRUE(m_windowThread.WaitForCount(1));
+        Settle();
+        EXPECT_EQ(std::vector<std::wstring>{Change(known, kSinkEventDeleted)}, m_windowThread.Received());
+        EXPECT_EQ(L"1", std::wstring(m_windowThread.ReceivedEvents()[0].key.m_strKeyValues));
 
-    sink->Pause(hookwell::kSyncStore);
-    DeleteItem(duringRun);
-    Settle();
-    EXPECT_EQ(std::vector<std::wstring>{Change(duringRun, kSinkEventDeleted)}, QueueOf(sink));
-    EXPECT_EQ(1u, m_windowThread.Received().size());  // waits for the end of the run
+        sink->Pause(hookwell::kSyncStore);
+        ASSERT_TRUE(sink->UpdateKeyCache(FALSE));  // read again during the run, as after a reload
+        DeleteItem(duringRun);
+        Settle();
+        EXPECT_EQ(std::vector<std::wstring>{Change(duringRun, kSinkEventDeleted)}, QueueOf(sink));
+        EXPECT_EQ(1u, m_windowThread.Received().size());  // waits for the end of the run
+        Unwatch(sink);
+        m_sinks.erase(std::find(m_sinks.begin(), m_sinks.end(), sink));
+    }
 }
 
 // The folder in a profile file that another process opens and changes.

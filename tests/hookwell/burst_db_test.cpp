@@ -407,13 +407,9 @@ TEST_P(ChangeTrackingBurst, AtRestEveryItemAndRowExistOnceWithTheLastWriteAndNoC
     RunBurst(0, 0);
 }
 
-// Items deleted in Outlook as well, and then changed too. Left out until the fault they still
-// find is traced (on a loaded machine in most runs, under the sanitizers in nearly every run): an
-// item deleted in Outlook around a large store run (as the first one after Outlook is back online,
-// which stores what was recorded offline) can keep its row: its delete never reaches the change
-// queue (no delete without keys is logged for it either).
-TEST_P(ChangeTrackingBurst, DISABLED_WithDeletesInOutlookAtRestEveryItemAndRowExistOnce) { RunBurst(0, 25); }
-TEST_P(ChangeTrackingBurst, DISABLED_WithChangesInOutlookAtRestEveryItemAndRowExistOnce) { RunBurst(35, 25); }
+// Items deleted in Outlook as well, and then changed too.
+TEST_P(ChangeTrackingBurst, WithDeletesInOutlookAtRestEveryItemAndRowExistOnce) { RunBurst(0, 25); }
+TEST_P(ChangeTrackingBurst, WithChangesInOutlookAtRestEveryItemAndRowExistOnce) { RunBurst(35, 25); }
 
 ORV_DB_SUITE(ChangeTrackingBurst);
 

@@ -60,7 +60,9 @@ TEST_F(EventHandlerTest, CacheFileRebuildEmptiesTheCacheFileOnceAndReadsZeroAfte
     EXPECT_EQ(0, reader.GetCount());
 }
 
-TEST_F(EventHandlerTest, FlushSendsQueuesButLeavesAPausedSinkAndOneInsideItsOwnChangeWindowAlone) {
+// A resumed sink's queue goes also inside its own-change window: Resume has checked it against
+// the run's own changes.
+TEST_F(EventHandlerTest, FlushSendsQueuesButLeavesAPausedSinkAlone) {
     m_handler.SetWindowAndNameSpace(m_windowThread.Window(), nullptr);
     m_handler.SetSession(m_session);
     hookwell::CAdviseSink* sink = m_handler.AdviseFolder(m_folderId, m_storeId, TRUE, TRUE, FALSE);
@@ -76,14 +78,9 @@ TEST_F(EventHandlerTest, FlushSendsQueuesButLeavesAPausedSinkAndOneInsideItsOwnC
     CStringArray modified;
     modified.Add(L"OTHER");
     sink->AddRunChanges(&modified, nullptr, nullptr);
-    sink->Resume();
-    m_handler.FlushPendingEvents();  // inside the own-change window
-    EXPECT_EQ(1, sink->Queue().GetSize());
-
-    sink->TrimOwnChanges();
-    sink->Pause(hookwell::kSyncStore);
-    sink->Resume();
     m_windowThread.SetAnswer(0);
+    sink->Resume();
+    ASSERT_TRUE(sink->IsWithinOwnChangeWindow());
     m_handler.FlushPendingEvents();  // not taken: kept
     EXPECT_EQ(1, sink->Queue().GetSize());
     m_windowThread.SetAnswer(4);

@@ -47,6 +47,15 @@ protected:
         ASSERT_TRUE(deleted);
         ASSERT_EQ(S_OK, item.call(L"Delete"));
     }
+    // The start watches the linked folder (rows of deleted items are deleted without a
+    // question); Load all gives the two rows their items.
+    void StartAndLoadAll() {
+        m_app->WriteProfileString(GetFolderSection(m_outlook.entryId.c_str()), L"Options",
+                                  L"0,0,0,0,0,0,1,0,30,1,0,0,1,0,0,0");
+        ASSERT_EQ(S_OK, m_link->OnConnectNoAddIn(m_outlook.outlook.get())) << orv::WideToUtf8(Boxes());
+        ASSERT_TRUE(Manager()->EnsureWindow());
+        ASSERT_EQ(S_OK, m_link->SyncFolder(m_outlook.folder.get(), 0)) << orv::WideToUtf8(Boxes());
+    }
     static bool QueueTempSectionExists() {
         HKEY key = nullptr;
         if (RegOpenKeyExW(HKEY_CURRENT_USER, GetProfileRegistryPath() + L"\\Temp", 0, KEY_READ, &key) != ERROR_SUCCESS)
@@ -110,11 +119,7 @@ TEST_P(OutlookQueueRuns, AQueuedDeleteRemovesTheRowByTheKeyHandedOverAndAModific
 // known, so no delete of it is queued): the delete moved it out of the folder, and it gets no
 // row; an item added beside it does.
 TEST_P(OutlookQueueRuns, AnItemDeletedBeforeItsAdditionWasStoredGetsNoRow) {
-    m_app->WriteProfileString(GetFolderSection(m_outlook.entryId.c_str()), L"Options",
-                              L"0,0,0,0,0,0,1,0,30,1,0,0,1,0,0,0");
-    ASSERT_EQ(S_OK, m_link->OnConnectNoAddIn(m_outlook.outlook.get())) << orv::WideToUtf8(Boxes());
-    ASSERT_TRUE(Manager()->EnsureWindow());
-    ASSERT_EQ(S_OK, m_link->SyncFolder(m_outlook.folder.get(), 0)) << orv::WideToUtf8(Boxes());
+    ASSERT_NO_FATAL_FAILURE(StartAndLoadAll());
     Manager()->SinkHandler().RemoveAllSinks();
     hookwell::CSinkEventDataArray& queue = Manager()->ChangeQueue();
     {
@@ -135,6 +140,42 @@ TEST_P(OutlookQueueRuns, AnItemDeletedBeforeItsAdditionWasStoredGetsNoRow) {
         CSingleLock lock(&queue.m_lock, TRUE);
         if (queue.GetSize() == 0) break;
     }
+    EXPECT_EQ(Titles(), (std::vector<std::wstring>{L"First row", L"Kept", L"Second row"})) << orv::WideToUtf8(Boxes());
+}
+
+// An item deleted after the step found it still in its folder, before the store run stored it:
+// the run gives it a row and its key, and the delete (reported without keys, as the folder's
+// sink is held for the store from before the check) deletes that row after the run.
+TEST_P(OutlookQueueRuns, AnItemDeletedWhileItsBatchIsBeingStoredLosesTheRowTheRunGaveIt) {
+    ASSERT_NO_FATAL_FAILURE(StartAndLoadAll());
+    const CString storeId(m_outlook.folder.text(L"StoreID").c_str());
+    const CString folderId(m_outlook.entryId.c_str());
+    hookwell::CAdviseSink* sink = Manager()->SinkHandler().FindSink(folderId, storeId);
+    ASSERT_TRUE(sink && sink->WatchesChanges());
+    for (const wchar_t* subject : {L"Deleted during its store", L"Kept"}) {
+        Obj item = m_outlook.folder.obj(L"Items").obj(L"Add", {_variant_t(LONG(orv::outlook::olTaskItem))});
+        ASSERT_EQ(S_OK, item.put(L"Subject", subject));
+        ASSERT_EQ(S_OK, item.call(L"Save"));
+    }
+    DeliverPendingNotifications();  // the sink reports both additions
+    bool deleted = false;
+    Manager()->SetOutlookStoreHookForTest([&] {
+        if (deleted) return;
+        deleted = true;
+        // The batch was checked; the sink hears of the delete before the run starts.
+        ASSERT_EQ(S_OK, ItemBySubject(L"Deleted during its store").call(L"Delete"));
+        DeliverPendingNotifications();
+    });
+    hookwell::CSinkEventDataArray& queue = Manager()->ChangeQueue();
+    for (int tick = 0; tick < 10; ++tick) {
+        Manager()->ProcessOutlookChanges();
+        DeliverPendingNotifications();
+        CSingleLock lock(&queue.m_lock, TRUE);
+        CSingleLock sinkLock(&sink->Queue().m_lock, TRUE);
+        if (deleted && queue.GetSize() == 0 && sink->Queue().GetSize() == 0) break;
+    }
+    Manager()->SetOutlookStoreHookForTest(nullptr);
+    EXPECT_TRUE(deleted);
     EXPECT_EQ(Titles(), (std::vector<std::wstring>{L"First row", L"Kept", L"Second row"})) << orv::WideToUtf8(Boxes());
 }
 

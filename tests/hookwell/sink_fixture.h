@@ -65,6 +65,11 @@ public:
         std::lock_guard<std::mutex> g(m_lock);
         return m_messages;
     }
+    void Clear() {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_received.clear();
+        m_events.clear();
+    }
 
 private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -44,16 +44,6 @@ protected:
         return Manager()->SinkHandler().FindSink(CString(m_outlook.entryId.c_str()),
                                                  CString(m_outlook.folder.text(L"StoreID").c_str()));
     }
-    // The store's thread sends its changes to the window of this thread: answered here (a wait
-    // for the store's delivery on this thread would wait for itself).
-    static void Pump(int ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        MSG msg;
-        while (std::chrono::steady_clock::now() < end) {
-            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
     std::vector<std::wstring> Reported() {
         std::vector<std::wstring> out;
         hookwell::CSinkEventDataArray& queue = Manager()->ChangeQueue();
@@ -147,17 +137,6 @@ protected:
             if (item.text(L"Subject") == subject) return item.text(L"EntryID");
         }
         return {};
-    }
-    // Every store notification of the changes saved so far handed to the sinks: the wait on a
-    // thread of its own while this one answers what the store's thread sends to its windows.
-    static void DeliverPendingNotifications() {
-        std::atomic<bool> done{false};
-        std::thread waiter([&] {
-            ::HrDispatchNotifications(0);
-            done = true;
-        });
-        while (!done) Pump(5);
-        waiter.join();
     }
     // Entry id and kind of each change the sinks reported.
     std::vector<std::wstring> ReportedIds() {

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "com/comruntime.h"
@@ -19,11 +22,13 @@
 #include "hookwell/modulestate.h"
 #include "hookwell/tetherlink.h"
 #include "ledgerlane/dbi_helpers.h"
+#include "mapi/mapix.h"
 #include "support/com_server.h"
 #include "support/db_backend_test.h"
 #include "support/scoped_home.h"
 #include "sync/syncapi.h"
 #include "ui/msgbox.h"
+#include "win/message.h"
 
 namespace hookwelltest {
 
@@ -71,6 +76,27 @@ protected:
         orv::MessageBoxSink::Reset();
         m_home.reset();
         DbBackendTest::TearDown();
+    }
+    // The store's thread sends its changes to the window of this thread: answered here (a wait
+    // for the store's delivery on this thread would wait for itself).
+    static void Pump(int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        MSG msg;
+        while (std::chrono::steady_clock::now() < end) {
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    // Every store notification of the changes saved so far handed to the sinks: the wait on a
+    // thread of its own while this one answers what the store's thread sends to its windows.
+    static void DeliverPendingNotifications() {
+        std::atomic<bool> done{false};
+        std::thread waiter([&] {
+            ::HrDispatchNotifications(0);
+            done = true;
+        });
+        while (!done) Pump(5);
+        waiter.join();
     }
     std::vector<std::wstring> Subjects() { return dbitest::FolderSubjects(m_outlook.folder); }
     std::vector<std::wstring> Titles() { return dbitest::TaskTitles(m_db); }
