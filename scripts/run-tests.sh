@@ -67,7 +67,11 @@ trap on_exit EXIT
 stage "install packages"
 bash scripts/install-deps.sh
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# intercept_tls_get_addr=0: the leak check's own tracer otherwise crashes now and then at the end
+# of a process that loaded modules at run time and ended threads that used their thread-local
+# data (a fault of the sanitizer's runtime, seen in the host program's tests and the ribbon's
+# whole path); blocks held only through such data would be reported as leaks, not missed.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp}
@@ -161,20 +165,18 @@ ctest_tree build || status=1
 stage "build: asan (wait for the background build)"
 await_tree asan
 stage "tests: asan"
-# (The whole path from the ribbon is left out here for now: on a loaded machine about one run in
-# five still fails, either in the leak check's own tracer at the host program's end or with one
-# block of an unloaded module reported at a process's end, not yet traced.)
+# (The whole path from the ribbon is left out here for now: now and then one block of a module
+# unloaded before the process's end is reported as a leak there, allocated in a window message
+# handler of that module while a call to another process waited; not yet traced.)
 ctest_tree build-asan -E '[.]|sync_demo_ribbon' >"$work/asan-ctest.log" 2>&1 &
 asan_ctest=$!
 # The kill-and-rerun cases (a child process killed at each named point of a run, then the run
 # again) are most of the sanitizer stage's work. They run on every driver in the plain tree
 # above; here on SQLite3 only: what they check under the sanitizers is this system's code on the
 # way to and back from a kill, which is the same whichever driver sits beneath.
-# The burst of changes from other processes runs in the plain tree only: its phases (online,
-# offline, online again) are timed for the plain build, and under the sanitizers the system is
-# several times slower.
+# The burst of changes from other processes likewise runs on SQLite3 only here.
 # The interrupted Load all from the ribbon is the ribbon's whole path too: left out with it.
-TEST_EXCLUDE=${ASAN_TEST_EXCLUDE-'Pg/KillPoints.*:MariaDb/KillPoints.*:Pg/OutlookQueueKilledRuns.*:MariaDb/OutlookQueueKilledRuns.*:*/ChangeTrackingBurst.*:*/InterruptedLoadAllTest.*'} \
+TEST_EXCLUDE=${ASAN_TEST_EXCLUDE-'Pg/KillPoints.*:MariaDb/KillPoints.*:Pg/OutlookQueueKilledRuns.*:MariaDb/OutlookQueueKilledRuns.*:Pg/ChangeTrackingBurst.*:MariaDb/ChangeTrackingBurst.*:*/InterruptedLoadAllTest.*'} \
   bash scripts/run-whole.sh build-asan || status=1
 wait "$asan_ctest" || status=1
 cat "$work/asan-ctest.log"

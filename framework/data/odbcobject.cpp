@@ -148,11 +148,22 @@ BOOL GetConnectStringValue(LPCWSTR connectString, LPCWSTR key, CString& out) {
     return FALSE;
 }
 
+namespace {
+
+// The driver manager's installer library, loaded once and kept for the process: drivers load
+// and unload it with each of their connections, and it never frees what it caches, which would
+// go astray each time it is unloaded.
+HMODULE OdbcInstallerLibrary() {
+    static HMODULE library = ::LoadLibraryW(L"libodbcinst.so.2");
+    return library;
+}
+
+}  // namespace
+
 BOOL ReadOdbcIniValue(LPCWSTR section, LPCWSTR key, CString& out) {
     using ConfigModeFn = int (*)(unsigned short);
     using ProfileFn = int (*)(const char*, const char*, const char*, char*, int, const char*);
-    // The driver manager's installer library, loaded once and kept for the process.
-    static HMODULE library = ::LoadLibraryW(L"libodbcinst.so.2");
+    HMODULE library = OdbcInstallerLibrary();
     if (!library) return FALSE;
     static auto setMode = reinterpret_cast<ConfigModeFn>(reinterpret_cast<void*>(::GetProcAddress(library, "SQLSetConfigMode")));
     static auto getString = reinterpret_cast<ProfileFn>(
@@ -212,6 +223,7 @@ BOOL CODBCObject::AllocEnvironment() {
     EnvironmentState& env = Env();
     CSingleLock guard(&orv::core::OdbcEnvironmentLock(), TRUE);
     if (env.handle) return TRUE;
+    OdbcInstallerLibrary();
     SQLRETURN rc = OdbcAllocEnv();
     if (SQL_SUCCEEDED(rc))
         rc = SQLSetEnvAttr(env.handle, SQL_ATTR_ODBC_VERSION,

@@ -1,21 +1,16 @@
 #include "demo_database.h"
 
-#include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
+
+#include "support/odbc_test_env.h"
 
 namespace orvdemo {
 
 Database::Database(const std::string& dsn, const std::string& user, const std::string& password,
                    std::function<void(const std::string&)> fail)
     : m_fail(std::move(fail)) {
-    // The SQLite3 driver loads unixODBC's installer library for each connection and unloads it
-    // again at the disconnect; the library keeps the profile strings it read in a cache of its
-    // own that it never frees, so each unload would lose that cache. The data layer keeps the
-    // library for the process (it reads a data source's settings through it); this program,
-    // which connects with plain ODBC calls, does the same.
-    static void* const installer = dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
-    (void)installer;
+    orvtest::KeepOdbcInstallerLoaded();  // this program connects with plain ODBC calls
     SQLHENV env = nullptr;
     SQLHDBC dbc = nullptr;
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);

@@ -1,6 +1,7 @@
 // The test databases of the behaviour suites (see odbc_test_env.h). The schema or database of
 // a test is made and dropped over the driver manager's narrow C interface, as the test user,
 // on one connection that the test database keeps while it lives.
+#include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <unistd.h>
@@ -19,6 +20,11 @@ std::atomic<int> g_databases{0};
 
 }  // namespace
 
+void KeepOdbcInstallerLoaded() {
+    static void* const installer = dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
+    (void)installer;
+}
+
 // One connection of the test user to a server, over the driver manager's narrow C interface.
 // A test database keeps the one it was made on and is dropped on it again: every login costs
 // the PostgreSQL server a process of its own.
@@ -33,6 +39,7 @@ public:
     bool Open(const std::string& connectString, const std::string& user, const std::string& password,
               std::string* error) {
         Close();
+        KeepOdbcInstallerLoaded();
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_)) ||
             !SQL_SUCCEEDED(
                 SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)) ||

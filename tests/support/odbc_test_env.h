@@ -23,6 +23,12 @@
 namespace orvtest {
 
 void UsePrivateOdbcIni();
+// Keeps unixODBC's installer library loaded for the process. Drivers (SQLite3's among them) load
+// it with each connection and unload it at the disconnect, and it never frees the profile
+// strings it caches: each unload would lose that cache, which the leak check reports. The data
+// layer keeps it loaded for its own connections; a program that connects with plain ODBC calls
+// does it through this.
+void KeepOdbcInstallerLoaded();
 void AddDsn(const std::string& name, const std::map<std::string, std::string>& attributes);
 // A new SQLite3 file database in a fresh directory, as DSN `name`; returns the file path.
 std::string AddSqliteDsn(const std::string& name);
