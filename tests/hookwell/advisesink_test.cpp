@@ -275,8 +275,8 @@ TEST_F(SinkFolderTest, KeysCopiedOntoANewItemAreRemovedAndANewItemWithoutKeysIsL
     // The keys of an item a run makes while it holds the sink are the run's own: they stay.
     sink->Pause(1);
     const auto stored = AddItem(L"stored by a run", L"ID", L"8");
-    for (int i = 0; i < 50 && sink->Queue().GetSize() == 0; ++i) Settle();
-    ASSERT_EQ(1, sink->Queue().GetSize());
+    for (int i = 0; i < 50 && QueueOf(sink).empty(); ++i) Settle();
+    ASSERT_EQ(1u, QueueOf(sink).size());
     IMessage* m = OpenItem(stored);
     ASSERT_TRUE(m);
     CString names, values;

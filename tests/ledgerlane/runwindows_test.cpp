@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -58,13 +59,20 @@ TEST(RunWindows, TheProgressThreadReceivesItsMessagesAndTakesACancelOnlyDuringAR
 
 // A run on a thread of its own queues messages and asks for the cancel while another thread
 // cancels: the run sees the cancel, the window shows every message the run queued before it
-// and "Interrupted by user" once.
+// and "Interrupted by user" once. The run queues fewer messages than the window's list keeps
+// (4,000 rows), however long the cancel takes to come, and then only asks.
 TEST(RunWindows, ACancelFromAnotherThreadReachesTheRunAndTheWindow) {
+    constexpr int kMostMessages = 3000;
     ASSERT_TRUE(runwindows::Start(Kind::Progress, nullptr));
     runwindows::Send(Kind::Progress, WM_SET_BUTTON_TEXT, IDS_DBI_CANCEL);
     std::atomic<int> queued{0};
     std::thread run([&] {
-        for (int i = 0; i < 100000 && !runwindows::IsProgressCancelled(); ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (int i = 0; !runwindows::IsProgressCancelled() && std::chrono::steady_clock::now() < end; ++i) {
+            if (i >= kMostMessages) {
+                Sleep(1);
+                continue;
+            }
             runwindows::QueueProgressMessage(CString(L"Updated: ") + CString(std::to_wstring(i).c_str()), 0);
             runwindows::Post(Kind::Progress, WM_SET_PROGRESS_POSITION, static_cast<WPARAM>(i));
             queued.store(i + 1);
