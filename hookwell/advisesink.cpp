@@ -446,11 +446,13 @@ void CAdviseSink::OnRowDeleted(const TABLE_NOTIFICATION& note, Batch& batch) {
     GetKeyCache().RemoveLastSeen(entryId);
     CString mark;
     if (m_deletedByRun.Lookup(entryId, mark)) return;
+    // Also without keys: the key cache can lack an item that has its row (one a run stored
+    // while the cache could not read it, or a moment before its delete). The change queue
+    // reads the deleted item's own key, and drops (and logs) the delete of one without.
     CPrimKeyCache key;
-    if (LookupKey(entryId, key) || (m_paused && m_runOperation != 0)) {
-        AddEvent(batch, entryId, kSinkEventDeleted, key);
-        batch.deleteQueued = TRUE;
-    }
+    LookupKey(entryId, key);
+    AddEvent(batch, entryId, kSinkEventDeleted, key);
+    batch.deleteQueued = TRUE;
 }
 
 void CAdviseSink::OnRowModified(const TABLE_NOTIFICATION& note, Batch& batch) {
@@ -527,12 +529,11 @@ void CAdviseSink::OnTableChanged(Batch& batch) {
         }
         CString mark;
         if (m_deleteDBRecord && !entryId.IsEmpty() && !m_deletedByRun.Lookup(entryId, mark)) {
+            // As a deleted row's own notification: also without keys.
             CPrimKeyCache key;
-            // As a deleted row's own notification: without keys while a storing run goes on.
-            if (LookupKey(entryId, key) || (m_paused && m_runOperation != 0)) {
-                AddEvent(batch, entryId, kSinkEventDeleted, key);
-                batch.deleteQueued = TRUE;
-            }
+            LookupKey(entryId, key);
+            AddEvent(batch, entryId, kSinkEventDeleted, key);
+            batch.deleteQueued = TRUE;
         }
     }
     // Rows that came: their adds.

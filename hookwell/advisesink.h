@@ -8,15 +8,15 @@
 //   names a deleted row by its instance key only). The EntryID column is
 //   PR_LONGTERM_ENTRYID_FROM_TABLE in EntryID mode 2, else PR_ENTRYID; mode 1 detects it at
 //   the next read and stores it ("UseLongTermEntryId" and "Folder" of "Folders\<folder id>").
-// - Kinds: 3 added, 4 deleted (only with "delete database record" and when the key cache
-//   knows the item's keys, or while a run other than a load goes on), 5 modified (with auto
+// - Kinds: 3 added, 4 deleted (only with "delete database record"; with the keys the key
+//   cache knows, else without: the change queue then reads the item's own), 5 modified (with auto
 //   save; a modification that left the modification time and the last-seen stamp as they
 //   were gives nothing unless the read state is linked: "Unread" of the link's
 //   "LinkedFields"). An empty folder with auto save also hears of new messages through the
 //   store until its first table notification.
 // - TABLE_CHANGED compares the old and the new snapshot both ways: a row that left gives its
-//   delete (by the rule of kind 4 above), a row that came gives its add (a replaced row both),
-//   a row whose modification time changed its modification. TABLE_RELOAD and TABLE_ERROR read the snapshot again.
+//   delete, a row that came gives its add (a replaced row both), a row whose modification
+//   time changed its modification. TABLE_RELOAD and TABLE_ERROR read the snapshot again.
 // - Delivery: a batch found while the sink is paused waits in the sink's queue; otherwise the
 //   queue goes in front of the batch and the whole is sent; a batch the window did not take
 //   waits in the queue for the handler's flush.

@@ -16,9 +16,9 @@
 //   key in the change the item's own key properties are read, and a delete without any key is
 //   written to the run log instead. The whole "Temp" key goes after the store run. An added or
 //   modified item that is no longer in the folder (deleted meanwhile: moved to "Deleted Items")
-//   is not stored; that is written to the run log. The folder's sink is paused from before that
-//   check until the store run, so that a delete after the check is reported even without keys
-//   (the run gives the item its key, which the delete's store then finds).
+//   is not stored; that is written to the run log. One deleted after that check is stored by the
+//   run, which gives it its key; its delete (reported without keys) comes in a later batch and
+//   finds that key on the item.
 // - The batch is kept in a journal beside the offline change file while its store run goes on,
 //   so that a process that ends during the run stores it after its next start (a repeated store
 //   finds its rows by their keys). A run that fails (or answers anything but S_OK) is reported by
@@ -52,36 +52,6 @@ constexpr DISPID kNamespaceGetItemFromID = 0x2109;
 constexpr ULONGLONG kHeldRetryMs = 10 * 1000;
 constexpr ULONGLONG kHeldLimitMs = 10 * 60 * 1000;
 constexpr wchar_t kTempSection[] = L"Temp";
-
-// The batch's folder sink held paused as for a store run from before the batch's items are
-// checked until the run: an item deleted after its check is still stored by the run, and its
-// delete, reported without keys by a sink paused for a store, then finds the key the run wrote
-// onto it. The run engine resumes the sink after its run; a batch that ends without one
-// resumes it here.
-class BatchSinkHold {
-public:
-    BatchSinkHold(CMAPIEventHandler& handler, const CString& folderId, const CString& storeId)
-        : m_handler(handler), m_folderId(folderId), m_storeId(storeId) {
-        CAdviseSink* sink = m_handler.FindSink(m_folderId, m_storeId);
-        if (!sink || !sink->WatchesChanges()) return;
-        sink->Pause(kSyncStore);
-        m_held = true;
-    }
-    ~BatchSinkHold() {
-        if (!m_held) return;
-        // Found again: the run may have watched the folder anew.
-        CAdviseSink* sink = m_handler.FindSink(m_folderId, m_storeId);
-        if (sink && sink->IsPaused()) sink->Resume();
-    }
-    BatchSinkHold(const BatchSinkHold&) = delete;
-    BatchSinkHold& operator=(const BatchSinkHold&) = delete;
-
-private:
-    CMAPIEventHandler& m_handler;
-    const CString m_folderId;
-    const CString m_storeId;
-    bool m_held = false;
-};
 
 int ReadOutlookChangeDelay() {
     CWinApp* app = AfxGetApp();
@@ -274,7 +244,6 @@ void CEventManager::StoreOutlookBatch(CSinkEventDataArray& batch, IDispatch* nam
     CWinApp* app = AfxGetApp();
     const int keyStoreType = app ? app->GetProfileInt(GetFolderSection(openedId), L"PrimKeyStoreType", 0) : 0;
     if (offline && SaveOfflineChanges(batch, opened)) return;
-    const BatchSinkHold sinkHold(m_sinkHandler, folderId, storeId);
 
     // The lists in batch order; the sets make each change's look-up constant, so that a large
     // batch costs in proportion to its size.

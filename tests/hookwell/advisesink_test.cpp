@@ -10,9 +10,11 @@ using hookwell::kSinkEventAdded;
 using hookwell::kSinkEventDeleted;
 using hookwell::kSinkEventModified;
 
-// The same whether the store names the deleted row or reports the whole change as one
+// A deleted row is reported with the keys the key cache knows, and without keys when it knows
+// none (the change queue then reads the item's own); during a run it waits in the queue. The
+// same whether the store names the deleted row or reports the whole change as one
 // TABLE_CHANGED.
-TEST_F(SinkFolderTest, ADeletedRowIsReportedOnlyWithItsKeysUnlessAStoringRunGoesOn) {
+TEST_F(SinkFolderTest, ADeletedRowIsReportedWithTheKeysTheCacheKnowsOrWithoutKeys) {
     for (const auto report : {orv::mapi::test::TableBurst::Rows, orv::mapi::test::TableBurst::Changed}) {
         SCOPED_TRACE(report == orv::mapi::test::TableBurst::Rows ? "row notifications" : "TABLE_CHANGED");
         m_windowThread.Clear();
@@ -23,19 +25,24 @@ TEST_F(SinkFolderTest, ADeletedRowIsReportedOnlyWithItsKeysUnlessAStoringRunGoes
         hookwell::GetKeyCache().StoreKey(Hex(known), CPrimKeyCache(L"ID", L"1", L"known"));
         hookwell::CAdviseSink* sink = Watch(FALSE, TRUE);
         DeleteItem(known);
-        Settle();
-        DeleteItem(unknown);
         ASSERT_TRUE(m_windowThread.WaitForCount(1));
         Settle();
-        EXPECT_EQ(std::vector<std::wstring>{Change(known, kSinkEventDeleted)}, m_windowThread.Received());
-        EXPECT_EQ(L"1", std::wstring(m_windowThread.ReceivedEvents()[0].key.m_strKeyValues));
+        DeleteItem(unknown);
+        ASSERT_TRUE(m_windowThread.WaitForCount(2));
+        Settle();
+        EXPECT_EQ((std::vector<std::wstring>{Change(known, kSinkEventDeleted), Change(unknown, kSinkEventDeleted)}),
+                  m_windowThread.Received());
+        const auto events = m_windowThread.ReceivedEvents();
+        ASSERT_EQ(2u, events.size());
+        EXPECT_EQ(L"1", std::wstring(events[0].key.m_strKeyValues));
+        EXPECT_TRUE(events[1].key.m_strKeyValues.IsEmpty());
 
         sink->Pause(hookwell::kSyncStore);
         ASSERT_TRUE(sink->UpdateKeyCache(FALSE));  // read again during the run, as after a reload
         DeleteItem(duringRun);
         Settle();
         EXPECT_EQ(std::vector<std::wstring>{Change(duringRun, kSinkEventDeleted)}, QueueOf(sink));
-        EXPECT_EQ(1u, m_windowThread.Received().size());  // waits for the end of the run
+        EXPECT_EQ(2u, m_windowThread.Received().size());  // waits for the end of the run
         Unwatch(sink);
         m_sinks.erase(std::find(m_sinks.begin(), m_sinks.end(), sink));
     }

@@ -144,8 +144,8 @@ TEST_P(OutlookQueueRuns, AnItemDeletedBeforeItsAdditionWasStoredGetsNoRow) {
 }
 
 // An item deleted after the step found it still in its folder, before the store run stored it:
-// the run gives it a row and its key, and the delete (reported without keys, as the folder's
-// sink is held for the store from before the check) deletes that row after the run.
+// the run gives it a row and its key, and the delete (reported without keys: the key cache had
+// none for it) finds that key on the item and deletes the row after the run.
 TEST_P(OutlookQueueRuns, AnItemDeletedWhileItsBatchIsBeingStoredLosesTheRowTheRunGaveIt) {
     ASSERT_NO_FATAL_FAILURE(StartAndLoadAll());
     const CString storeId(m_outlook.folder.text(L"StoreID").c_str());
@@ -162,7 +162,7 @@ TEST_P(OutlookQueueRuns, AnItemDeletedWhileItsBatchIsBeingStoredLosesTheRowTheRu
     Manager()->SetOutlookStoreHookForTest([&] {
         if (deleted) return;
         deleted = true;
-        // The batch was checked; the sink hears of the delete before the run starts.
+        // The batch was checked; the sink reports the delete before the run starts.
         ASSERT_EQ(S_OK, ItemBySubject(L"Deleted during its store").call(L"Delete"));
         DeliverPendingNotifications();
     });
