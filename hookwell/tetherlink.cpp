@@ -10,6 +10,7 @@
 #include "hookwell/hookwellapp.h"
 #include "hookwell/modulestate.h"
 #include "hookwell/reports.h"
+#include "hookwell/sinkkeycache.h"
 #include "outlook/outlook.h"
 #include "sync/syncapi.h"
 #include "win/message.h"
@@ -399,7 +400,9 @@ void CTetherlink::Shutdown() {
         if (manager->GetSafeHwnd()) manager->DestroyWindow();
         delete manager;
     }
-    // (The process-wide key cache of change tracking is freed here.)
+    // The key cache of change tracking, written to its cache file; the sinks that used it
+    // went with the event manager (a later use makes it again).
+    FreeKeyCache();
     FreeAll();
     m_mapi.Uninitialize();
 }

@@ -13,6 +13,7 @@
 #include "framework/outlook/olversion.h"
 #include "hookwell/manager_fixture.h"
 #include "hookwell/modulestate.h"
+#include "hookwell/sinkkeycache.h"
 #include "support/com_server.h"
 #include "support/recording_factory.h"
 #include "sync/syncapi.h"
@@ -123,6 +124,16 @@ TEST_F(TetherlinkTest, NoAddInStartsAtOnceAndInsideAfterItsLongerTimer) {
     inside->OnDisconnection(ext_dm_HostShutdown, nullptr);
     EXPECT_FALSE(inside->HasApplication());
     inside->Release();
+}
+
+// The stop frees the key cache of change tracking (and writes its cache file), also when the
+// object was started without an add-in.
+TEST_F(TetherlinkTest, TheStopFreesTheKeyCache) {
+    ASSERT_EQ(S_OK, m_link->OnConnectNoAddIn(App()));
+    hookwell::GetKeyCache();
+    ASSERT_TRUE(hookwell::HasKeyCache());
+    ASSERT_EQ(S_OK, m_link->OnDisconnectOutside());
+    EXPECT_FALSE(hookwell::HasKeyCache());
 }
 
 TEST_F(TetherlinkTest, StartupModeWaitsAndDisconnectingBeforeTheTimerStartsNothing) {
