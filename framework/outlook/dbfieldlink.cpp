@@ -75,7 +75,9 @@ IMPLEMENT_DYNAMIC(CDBFieldLink, CObject)
 void CDBFieldLink::SetConversion(const orv::TextOrId& conversion) {
     CString text = conversion.Resolve();
     m_utc = text.Find(kUtcMarker) >= 0 ? 1 : 0;
-    if (m_utc) text.Replace(kUtcMarker, L"");
+    // Until none is left: a marker cut out of another would otherwise close up into a new one.
+    while (text.Replace(kUtcMarker, L"") > 0) {
+    }
     m_conversion = text;
 }
 

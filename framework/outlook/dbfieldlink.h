@@ -8,8 +8,9 @@
 // owned), the warning of the last date check and a second text kept for the link dialog. A
 // new link has empty texts, zero numbers and no Outlook field. An attachment table's key
 // column may take its value from a column of the parent table (m_parentColumn).
-// - SetConversion(text or string id): every "[UTC_DB_VALUES]" is removed and the UTC flag set
-//   when the text had one (cleared otherwise); the rest is the conversion.
+// - SetConversion(text or string id): every "[UTC_DB_VALUES]" is removed (again until the rest
+//   holds none) and the UTC flag set when the text had one (cleared otherwise); the rest is the
+//   conversion.
 //   GetConversion(withMarker): the conversion, followed by the marker when asked for and the
 //   flag is set.
 // - GetTypeName: the SQL type's display name ("char(10)", "varchar(MAX)", "int", "datetime",

@@ -270,6 +270,7 @@ def fieldlink():
     put("fieldlink", "bits", b"\x07Flag\t-7\t1\t0\t0\x000,1,2")
     put("fieldlink", "conversion", b"\x02Created\t93\t0\t1\t1\t[UTC_DB_VALUES]%Y\textra\x00")
     put("fieldlink", "keycolumn", b"\x03Id\t4\t10\t1\t1\tSELECT MAX(Id)+1[AUTO INCREMENT]\x00")
+    put("fieldlink", "nestedmarker", b"\x08\x00%d.%M[UTC_DB_VAL[UTC_DB_VALUES]UES]")
 
 
 def itemvalue():

@@ -53,6 +53,8 @@ TEST(DBFieldLinkTest, UtcMarkerRoundTrip) {
         {L"[UTC_DB_VALUES]%d.%m.%Y[UTC_DB_VALUES]", L"%d.%m.%Y", 1, L"%d.%m.%Y[UTC_DB_VALUES]"},
         {L"[UTC_DB_VALUES]", L"", 1, L"[UTC_DB_VALUES]"},
         {L"[utc_db_values]", L"[utc_db_values]", 0, L"[utc_db_values]"},  // case-sensitive
+        // a marker inside another: the text left holds none
+        {L"%d.%M[UTC_DB_VAL[UTC_DB_VALUES]UES]", L"%d.%M", 1, L"%d.%M[UTC_DB_VALUES]"},
     };
     for (const auto& c : cases) {
         CDBFieldLink link;
