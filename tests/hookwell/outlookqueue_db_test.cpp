@@ -269,8 +269,13 @@ TEST_P(OutlookQueueKilledRuns, AStoreRunKilledAtANamedPointOfSavePerItemIsStored
     struct KillCase {
         const char* point;
         int pass;
+        bool keyless;  // the delete comes without keys: the item keeps its own, which the run reads
     };
-    const KillCase cases[] = {{"before-row-write", 1}, {"before-row-write", 30}, {"row-inserted", 30}};
+    const KillCase cases[] = {{"before-row-write", 1, false},
+                              {"before-row-write", 30, false},
+                              {"row-inserted", 30, false},
+                              {"before-row-write", 1, true},
+                              {"row-inserted", 30, true}};
     m_app->WriteProfileString(GetFolderSection(m_outlook.entryId.c_str()), L"Options",
                               L"0,0,0,0,0,0,1,0,30,1,0,0,1,0,0,0");
     ASSERT_EQ(S_OK, m_link->SyncFolder(m_outlook.folder.get(), 0)) << orv::WideToUtf8(Boxes());  // Load all
@@ -280,7 +285,7 @@ TEST_P(OutlookQueueKilledRuns, AStoreRunKilledAtANamedPointOfSavePerItemIsStored
     size_t expectedRows = Titles().size();
     for (size_t c = 0; c < std::size(cases); ++c) {
         const KillCase& kill = cases[c];
-        SCOPED_TRACE(std::string(kill.point) + " " + std::to_string(kill.pass));
+        SCOPED_TRACE(std::string(kill.point) + " " + std::to_string(kill.pass) + (kill.keyless ? " keyless" : ""));
         const std::wstring prefix = L"K" + std::to_wstring(c) + L"-";
         Obj items = m_outlook.folder.obj(L"Items");
         for (int i = 1; i <= kNew; ++i) {
@@ -291,7 +296,14 @@ TEST_P(OutlookQueueKilledRuns, AStoreRunKilledAtANamedPointOfSavePerItemIsStored
         items = Obj();
         std::wstring doomedId;
         CString names, values;
-        ASSERT_NO_FATAL_FAILURE(DeleteItemTakingItsKey(doomed.c_str(), doomedId, names, values));
+        if (kill.keyless) {
+            Obj item = ItemBySubject(doomed.c_str());
+            ASSERT_TRUE(item.get());
+            doomedId = item.text(L"EntryID");
+            ASSERT_EQ(S_OK, item.call(L"Delete"));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(DeleteItemTakingItsKey(doomed.c_str(), doomedId, names, values));
+        }
         std::filesystem::remove(marker);
         {
             orvtest::ChildProcess child(
