@@ -409,8 +409,7 @@ TEST_P(ChangeTrackingBurst, AtRestEveryItemAndRowExistOnceWithTheLastWriteAndNoC
 
 // Items deleted in Outlook as well, and then changed too. The case with changes waits until the
 // fault it still finds now and then is traced: a change of an item in Outlook whose row keeps an
-// earlier title (seed 1680050380 once on SQLite3: the row kept the item's title of 12 changes
-// before).
+// earlier title (seed 1680050380, once on SQLite3 in the plain tree).
 TEST_P(ChangeTrackingBurst, WithDeletesInOutlookAtRestEveryItemAndRowExistOnce) { RunBurst(0, 25); }
 TEST_P(ChangeTrackingBurst, DISABLED_WithChangesInOutlookAtRestEveryItemAndRowExistOnce) { RunBurst(35, 25); }
 
