@@ -489,12 +489,10 @@ void CAdviseSink::OnRowModified(const TABLE_NOTIFICATION& note, Batch& batch) {
     if (m_deletedByRun.Lookup(entryId, mark)) return;
     CPrimKeyCache key;
     if (!LookupKey(entryId, key) && !m_keyFileStorage && m_paused && m_runOperation != 0) {
-        // The run has just given the item its keys: learnt, nothing to report.
-        CPrimKeyCache itemKey;
-        if (ReadItemKeys(entryId, itemKey)) {
-            cache.StoreKey(entryId, itemKey);
-            return;
-        }
+        // The run has just given the item its keys: learnt. The change still waits in the
+        // queue: one notification can carry another's save made around the run's key write,
+        // and Resume drops it when the item shows the time of the run's last write.
+        if (ReadItemKeys(entryId, key)) cache.StoreKey(entryId, key);
     }
     AddEvent(batch, entryId, kSinkEventModified, key);
 }

@@ -14,6 +14,7 @@
 #include "itemhold/fieldlink.h"
 #include "itemhold/itemhelpers.h"
 #include "itemhold/mapivalue.h"
+#include "itemhold/writestamps.h"
 #include "mapi/mapicode.h"
 #include "mapi/mapiguid.h"
 #include "mapi/mapitags.h"
@@ -241,6 +242,7 @@ void COutlookItemWrapper::ResetCache() {
     ForgetMapiWrites();
     if (m_pMessage) m_pMessage->Release();
     m_pMessage = nullptr;
+    m_knownTime = 0;
 }
 
 void COutlookItemWrapper::AttachDispatch(IDispatch* dispatch, BOOL autoRelease) {
@@ -263,7 +265,14 @@ void COutlookItemWrapper::ReleaseDispatch() {
 void COutlookItemWrapper::Save() {
     ReleaseItemHelpers();
     orv::late::_ContactItem::Save();
-    if (m_pSession) m_pSession->NoteItemSaved(m_lpDispatch, m_pMessage);
+    IMessage* message = m_pMessage;
+    if (message)
+        message->AddRef();
+    else if (m_lpDispatch)
+        message = GetItemMAPIMessage(m_lpDispatch);
+    m_knownTime = MessageModificationTime(message);
+    if (m_pSession) m_pSession->NoteItemSaved(m_lpDispatch, message);
+    if (message) message->Release();
 }
 
 COutlookItemSmartWrapper* COutlookItemWrapper::GetSmartWrapper() {
@@ -298,6 +307,7 @@ BOOL COutlookItemWrapper::OpenMapiObject() {
     ForgetMapiWrites();
     if (!m_lpDispatch) return FALSE;
     m_pMessage = GetItemMAPIMessage(m_lpDispatch);
+    if (m_pMessage && m_knownTime == 0) m_knownTime = MessageModificationTime(m_pMessage);
     return m_pMessage != nullptr;
 }
 
@@ -307,11 +317,15 @@ void COutlookItemWrapper::CommitMapiObject(BOOL save) {
     if (!m_pMessage) return;
     if (save && changed) {
         UpdateSenderEntryIDs();
+        // A message opened after another's save: that save holds a change the run did not read.
+        const ULONGLONG opened = MessageModificationTime(m_pMessage);
+        BOOL elsewhere = m_knownTime != 0 && opened != 0 && opened != m_knownTime;
         HRESULT hr = m_pMessage->SaveChanges(KEEP_OPEN_READWRITE | MAPI_DEFERRED_ERRORS);
         if (hr == MAPI_E_OBJECT_CHANGED) {
             hr = SaveOverOtherSave();
-            if (SUCCEEDED(hr) && m_pSession) m_pSession->NoteItemChangedElsewhere(m_pMessage);
+            elsewhere = TRUE;
         }
+        if (SUCCEEDED(hr) && elsewhere && m_pSession) m_pSession->NoteItemChangedElsewhere(m_pMessage);
         ForgetMapiWrites();
         if (FAILED(hr)) {
             CString reason;
@@ -322,6 +336,7 @@ void COutlookItemWrapper::CommitMapiObject(BOOL save) {
             text.Format(LoadText(IDS_ITEMHOLD_SAVECHANGES_ERROR), reason.GetString());
             AfxThrowOleDispatchException(kItemWrapperErrorCode, text);
         }
+        m_knownTime = MessageModificationTime(m_pMessage);
         if (m_pSession) m_pSession->NoteItemSaved(m_lpDispatch, m_pMessage);
     }
     m_pMessage->Release();

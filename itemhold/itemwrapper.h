@@ -27,7 +27,9 @@
 //   was opened) never overwrites that save: the properties this wrapper wrote (each write
 //   method notes its tags) go again onto the item's message as saved now, which is saved
 //   normally (up to three tries); the session hears of it (NoteItemChangedElsewhere), since
-//   the item now holds a change the run did not read. A change made straight through the
+//   the item now holds a change the run did not read. So does a save over a message opened
+//   after another's save that came after this wrapper first opened or last saved the item
+//   (the times differ; the item's message is opened afresh once another saved it). A change made straight through the
 //   message (SetMapiChanged) cannot be told apart and is not merged. A final failure releases
 //   the message and raises COleDispatchException 11000 with 61621 "MAPI SaveChanges Error:
 //   %s". The message is released in every case.
@@ -228,6 +230,11 @@ private:
 
     std::vector<ULONG> m_mapiWrites;
     BOOL m_bMapiUntracked = FALSE;
+    // The item's modification time as this wrapper last knew it (0: not yet known): taken when
+    // the item's message is first opened, and again after each save of this wrapper. A commit
+    // over a message that shows another time saves over another's save made meanwhile (one a
+    // fresh message no longer refuses), which the session hears of as NoteItemChangedElsewhere.
+    ULONGLONG m_knownTime = 0;
 };
 
 namespace detail {

@@ -16,6 +16,16 @@
 
 namespace itemhold {
 
+ULONGLONG MessageModificationTime(IMessage* message) {
+    LPSPropValue value = nullptr;
+    ULONGLONG time = 0;
+    if (message && SUCCEEDED(HrGetOneProp(message, PR_LAST_MODIFICATION_TIME, &value)) && value &&
+        value->ulPropTag == PR_LAST_MODIFICATION_TIME)
+        time = (static_cast<ULONGLONG>(value->Value.ft.dwHighDateTime) << 32) | value->Value.ft.dwLowDateTime;
+    MAPIFreeBuffer(value);
+    return time;
+}
+
 void CWriteStamps::Note(IMessage* message) {
     if (!message) return;
     SizedSPropTagArray(2, tags) = {2, {PR_ENTRYID, PR_LAST_MODIFICATION_TIME}};

@@ -25,6 +25,10 @@
 
 namespace itemhold {
 
+// The message's PR_LAST_MODIFICATION_TIME as a 64-bit FILETIME value; 0 without a message or
+// a time.
+ULONGLONG MessageModificationTime(IMessage* message);
+
 class CWriteStamps {
 public:
     // Notes the entry id and modification time of a message just saved (nothing when it

@@ -48,6 +48,56 @@ TEST_F(SinkFolderTest, ADeletedRowIsReportedWithTheKeysTheCacheKnowsOrWithoutKey
     }
 }
 
+// During a store run an item the key cache does not know is saved with the key the run gave
+// it: the key is learnt, and the change waits in the queue, since the one notification can also
+// carry another's save made around the run's. Resume drops it when the item shows the time of
+// the run's last write, and keeps it when the run's times say another saved the item (0).
+TEST_F(SinkFolderTest, AChangeOfAnItemGivenItsKeyDuringARunWaitsForResumeToTellWhoseItIs) {
+    struct Case {
+        const char* name;
+        bool savedElsewhere;
+        std::vector<std::wstring> (*expected)(const std::vector<BYTE>& item);
+    };
+    const Case cases[] = {
+        {"the run's save alone", false, [](const std::vector<BYTE>&) { return std::vector<std::wstring>{}; }},
+        {"another's save besides", true,
+         [](const std::vector<BYTE>& item) { return std::vector<std::wstring>{Change(item, kSinkEventModified)}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto item = AddItem(L"new");
+        hookwell::CAdviseSink* sink = Watch(TRUE, FALSE);
+        Settle();
+        sink->Pause(hookwell::kSyncStore);
+        {
+            IMessage* m = OpenItem(item, MAPI_MODIFY);
+            ASSERT_TRUE(m);
+            BOOL written = FALSE;
+            ULONG namesTag = 0, valuesTag = 0;
+            CString error;
+            EXPECT_TRUE(WritePrimKeyProps(m, L"ID", L"7", written, namesTag, valuesTag, error));
+            EXPECT_EQ(S_OK, m->SaveChanges(0));
+            m->Release();
+        }
+        Settle();
+        ASSERT_EQ(std::vector<std::wstring>{Change(item, kSinkEventModified)}, QueueOf(sink));
+        CPrimKeyCache learnt;
+        EXPECT_TRUE(hookwell::GetKeyCache().LookupKey(Hex(item), learnt));
+        EXPECT_EQ(L"7", std::wstring(learnt.m_strKeyValues));
+
+        sink->TrimOwnChanges();
+        CMapStringToString stamps;
+        const FILETIME elsewhere{};
+        stamps.SetAt(Hex(item), c.savedElsewhere ? hookwell::ModificationStampText(elsewhere)
+                                                 : CString(SinkItemModificationTime(item).c_str()));
+        sink->AddRunChanges(nullptr, nullptr, nullptr, &stamps);
+        sink->Resume();
+        EXPECT_EQ(c.expected(item), QueueOf(sink));
+        Unwatch(sink);
+        m_sinks.erase(std::find(m_sinks.begin(), m_sinks.end(), sink));
+    }
+}
+
 // The folder in a profile file that another process opens and changes.
 class SinkFolderBesideAnotherProcess : public SinkFolderTest {
 protected:

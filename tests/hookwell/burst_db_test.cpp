@@ -407,11 +407,9 @@ TEST_P(ChangeTrackingBurst, AtRestEveryItemAndRowExistOnceWithTheLastWriteAndNoC
     RunBurst(0, 0);
 }
 
-// Items deleted in Outlook as well, and then changed too. The case with changes waits until the
-// fault it still finds now and then is traced: a change of an item in Outlook whose row keeps an
-// earlier title (seed 1680050380, once on SQLite3 in the plain tree).
+// Items deleted in Outlook as well, and then changed too.
 TEST_P(ChangeTrackingBurst, WithDeletesInOutlookAtRestEveryItemAndRowExistOnce) { RunBurst(0, 25); }
-TEST_P(ChangeTrackingBurst, DISABLED_WithChangesInOutlookAtRestEveryItemAndRowExistOnce) { RunBurst(35, 25); }
+TEST_P(ChangeTrackingBurst, WithChangesInOutlookAtRestEveryItemAndRowExistOnce) { RunBurst(35, 25); }
 
 ORV_DB_SUITE(ChangeTrackingBurst);
 

@@ -21,6 +21,7 @@
 #include "framework/core/utilities.h"
 #include "framework/outlook/itemobjects.h"
 #include "framework/outlook/keycache.h"
+#include "itemhold/runpoints.h"
 #include "mapi/mapitags.h"
 #include "mapi/mapiutil.h"
 #include "run_fixture.h"
@@ -356,6 +357,49 @@ TEST_P(RunPaths, TheItemsARunSavedComeBackWithTheTimesOfTheirLastSave) {
     for (const auto& [entryId, stamp] : stamps) EXPECT_EQ(StoredModificationTime(entryId), stamp);
     ASSERT_EQ(m_object->BlockChangesLog(), S_OK);
     EXPECT_TRUE(ChangeStamps().empty());
+}
+
+// Another saves an item after the store run read its values and before the run's own save of
+// it (its key): the other save is kept, and the run gives that item the time 0, so that its
+// change is not taken for the run's own and is stored again; an item nobody else saved keeps
+// the time of the run's last save. With both kinds of keys: a statement's key goes onto the item
+// before the insert and is confirmed after it, one the database assigns only after the insert.
+std::function<void()> g_atRowWrite;
+void AtRowWrite(const char* point) {
+    if (std::string(point) != "before-row-write" || !g_atRowWrite) return;
+    const std::function<void()> once = std::move(g_atRowWrite);
+    g_atRowWrite = nullptr;
+    once();
+}
+
+TEST_P(RunPaths, AnItemSavedElsewhereDuringItsStoreComesBackAsNotSavedByTheRunAlone) {
+    ForEachKeys(L"Saved elsewhere", [&] {
+        const std::wstring changedId = AddItem(L"read by the run");
+        Connected();
+        g_atRowWrite = [&] {
+            Obj other = ItemOf(changedId);
+            ASSERT_EQ(S_OK, other.put(L"Subject", L"saved elsewhere"));
+            ASSERT_EQ(S_OK, other.call(L"Save"));
+        };
+        itemhold::SetRunPointHook(&AtRowWrite);
+        const HRESULT stored = SaveRun();
+        itemhold::SetRunPointHook(nullptr);
+        ASSERT_EQ(stored, S_OK) << orv::WideToUtf8(ErrorDescription());
+        EXPECT_FALSE(g_atRowWrite) << "the run wrote no row";
+        EXPECT_EQ(Titles(), (Texts{L"read by the run"}));
+        EXPECT_EQ(ItemOf(changedId).text(L"Subject"), L"saved elsewhere");
+        EXPECT_EQ(ChangeStamps(), (std::map<std::wstring, std::wstring>{{changedId, L"0"}}));
+
+        // Stored again: the change reaches the row, and the run's save is its own.
+        const std::wstring otherId = AddItem(L"nobody else");
+        Connected();
+        ASSERT_EQ(SaveRun(), S_OK) << orv::WideToUtf8(ErrorDescription());
+        EXPECT_EQ(Titles(), (Texts{L"nobody else", L"saved elsewhere"}));
+        const auto stamps = ChangeStamps();
+        ASSERT_EQ(stamps.count(otherId), 1u);
+        EXPECT_EQ(stamps.at(otherId), StoredModificationTime(otherId));
+        for (const auto& [entryId, stamp] : stamps) EXPECT_NE(stamp, L"0");
+    });
 }
 
 // Matching, changed and extra items: the rows update or make items; the extra item (a key no
