@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "base/textconv.h"
 #include "mapi/mapitags.h"
@@ -24,6 +25,41 @@ HRESULT StorageError(HRESULT hr) {
     if (hr == STG_E_ACCESSDENIED) return MAPI_E_NO_ACCESS;
     if (hr == E_OUTOFMEMORY || hr == STG_E_INSUFFICIENTMEMORY || hr == STG_E_MEDIUMFULL) return MAPI_E_NOT_ENOUGH_MEMORY;
     return MAPI_E_CALL_FAILED;
+}
+
+// Whether every property is one a save of this system writes: an id (named ones named in the
+// message's name space), a type it stores, and a value in that type's form (it reads back and
+// is written again to the same bytes). Anything else is damage that a copy of the message
+// would silently leave out.
+bool WellFormedProps(const PropMap& props, const std::set<ULONG>& named) {
+    LPVOID root = nullptr;
+    if (MAPIAllocateBuffer(1, &root) != S_OK) return false;
+    bool ok = true;
+    for (const auto& [id, p] : props) {
+        const ULONG type = PROP_TYPE(p.tag);
+        SPropValue value;
+        Prop again;
+        if (id == 0 || type == PT_ERROR || !IsStorableType(type) || (id >= 0x8000 && !named.count(id)) ||
+            FAILED(DecodeProp(p, PT_UNSPECIFIED, root, value)) || FAILED(EncodeProp(value, again)) ||
+            again.tag != p.tag || again.data != p.data) {
+            ok = false;
+            break;
+        }
+    }
+    MAPIFreeBuffer(root);
+    return ok;
+}
+
+bool WellFormedMessage(const MessageData& message, const std::set<ULONG>& named) {
+    if (!WellFormedProps(message.props, named)) return false;
+    for (const RecipData& recip : message.recips)
+        if (!WellFormedProps(recip.props, named)) return false;
+    for (const auto& [num, attach] : message.attachs) {
+        if (!WellFormedProps(attach.props, named)) return false;
+        for (const MessageData& embedded : attach.embedded)
+            if (!WellFormedMessage(embedded, named)) return false;
+    }
+    return true;
 }
 
 // Reads a whole stream of the storage; S_FALSE when there is none.
@@ -214,6 +250,10 @@ SCODE OpenIMsgOnIStg(LPMSGSESS lpMsgSess, LPALLOCATEBUFFER lpAllocateBuffer, LPA
         auto profile = Profile::Open("message", "", true);
         StoreInfo info = profile->CreateStore(L"Message", STORE_UNICODE_OK | STORE_ATTACH_OK, false);
         if (!names.empty() && !DecodeNames(names, *profile, info.id)) return MAPI_E_CORRUPT_DATA;
+        if (existing) {
+            const std::vector<ULONG> ids = profile->NamedIds(info.id);
+            if (!WellFormedMessage(data, std::set<ULONG>(ids.begin(), ids.end()))) return MAPI_E_CORRUPT_DATA;
+        }
         ctx = std::make_shared<StoreCtx>(StoreCtx{profile, info});
     } catch (const StoreError& e) {
         return e.hr;

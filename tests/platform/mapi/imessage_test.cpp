@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "mapi/core.h"
 #include "mapi/imessage.h"
 #include "platform/mapi/mapi_fixture.h"
 
@@ -306,6 +307,57 @@ TEST_F(IMsgTest, SessionsStoragesAndBadContentGiveTheMapiErrors) {
         EXPECT_FALSE(broken);
     }
     CloseIMsgSession(ms);
+}
+
+// A properties stream that decodes but holds what no save of a message writes is damaged too:
+// a copy of such a message would leave that part out without a word.
+TEST_F(IMsgTest, AStoredPropertyNoSaveWritesMakesTheMessageDamaged) {
+    namespace core = orv::mapi::core;
+    auto text = [](const std::wstring& value) {
+        core::Prop p{PR_SUBJECT_W, {}};
+        for (wchar_t c : value)
+            for (int k = 0; k < 4; ++k) p.data.push_back(static_cast<BYTE>(static_cast<ULONG>(c) >> (8 * k)));
+        return p;
+    };
+    struct Case {
+        const char* what;
+        core::Prop prop;
+        bool inAttachment;
+        HRESULT opened;
+    };
+    const Case cases[] = {
+        {"a subject", text(L"kept"), false, S_OK},
+        {"the null property", core::Prop{PR_NULL, {1, 2, 3, 4}}, false, MAPI_E_CORRUPT_DATA},
+        {"an error value", core::Prop{PROP_TAG(PT_ERROR, 0x0073), {0, 0, 0, 0}}, false, MAPI_E_CORRUPT_DATA},
+        {"a number of three bytes", core::Prop{PROP_TAG(PT_LONG, 0x0073), {1, 2, 3}}, false, MAPI_E_CORRUPT_DATA},
+        {"a text with a character cut", core::Prop{PR_SUBJECT_W, {0x41, 0, 0, 0, 0x42}}, false, MAPI_E_CORRUPT_DATA},
+        {"a text ended early", text(std::wstring(L"ab\0cd", 5)), false, MAPI_E_CORRUPT_DATA},
+        {"a named id without a name", core::Prop{PROP_TAG(PT_LONG, 0x8001), {1, 0, 0, 0}}, false, MAPI_E_CORRUPT_DATA},
+        {"the null property of an attachment", core::Prop{PR_NULL, {}}, true, MAPI_E_CORRUPT_DATA},
+    };
+    LPMSGSESS session = nullptr;
+    ASSERT_EQ(S_OK, OpenIMsgSession(MAPIGetDefaultMalloc(), 0, &session));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::MessageData data;
+        if (c.inAttachment) {
+            data.attachs[0].props[PROP_ID(c.prop.tag)] = c.prop;
+            data.nextAttachNum = 1;
+        } else {
+            data.props[PROP_ID(c.prop.tag)] = c.prop;
+        }
+        const std::vector<BYTE> bytes = core::EncodeMessage(data);
+        MemStorage mem;
+        Ptr<IStream> s;
+        ASSERT_EQ(S_OK, mem.stg->CreateStream(L"__properties_version1.0", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                              0, 0, s.put()));
+        ASSERT_EQ(S_OK, s->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr));
+        s.reset();
+        Ptr<IMessage> m;
+        EXPECT_EQ(c.opened, OpenOnStorage(session, mem.stg.get(), m));
+        EXPECT_EQ(c.opened == S_OK, m.get() != nullptr);
+    }
+    CloseIMsgSession(session);
 }
 
 TEST_F(IMsgTest, OleObjectAttachmentsOpenAsStoragesAndCompoundFileStreams) {
