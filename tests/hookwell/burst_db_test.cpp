@@ -302,6 +302,15 @@ protected:
         return text;
     }
     std::string RunLogs() { return dbitest::LogDirectoryText(m_home->path() / "logs"); }
+    // The run logs' lines of changes that were dropped (a failure's message).
+    std::string DroppedChanges() {
+        std::istringstream logs(RunLogs());
+        std::string line, dropped;
+        while (std::getline(logs, line))
+            if (line.find("not stored") != std::string::npos || line.find("not loaded") != std::string::npos)
+                dropped += line + "\n";
+        return dropped.empty() ? "no change was logged as dropped\n" : dropped;
+    }
     void RunBurst(int outlookChangeShare, int outlookDeleteShare);
 
     std::filesystem::path m_offlineFile;
@@ -383,7 +392,8 @@ void ChangeTrackingBurst::RunBurst(int outlookChangeShare, int outlookDeleteShar
         if (row == rows.end() || row->second != subject) itemOnly.push_back(std::to_wstring(id) + L"=" + subject);
     }
     EXPECT_TRUE(rowOnly.empty() && itemOnly.empty())
-        << "rows without their item: " << BurstTitles(rowOnly) << "; items without their row: " << BurstTitles(itemOnly);
+        << "rows without their item: " << BurstTitles(rowOnly) << "; items without their row: " << BurstTitles(itemOnly)
+        << "\n" << DroppedChanges();
     std::multiset<std::wstring> titles;
     for (const auto& [id, title] : rows) titles.insert(title);
     std::vector<std::wstring> missing, extra;
