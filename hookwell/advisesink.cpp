@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "afx/winapp.h"
 #include "framework/outlook/keystorage.h"
@@ -68,6 +70,9 @@ struct CAdviseSink::Batch {
     BOOL reRead = FALSE;
     BOOL rowConfirmed = FALSE;
     BOOL deleteQueued = FALSE;
+    // A deleted row named by an instance key no snapshot holds: the rows that left are found
+    // by comparing the snapshot with the folder read again, as for TABLE_CHANGED.
+    BOOL unknownDelete = FALSE;
 };
 
 CAdviseSink::CAdviseSink(HWND window, BOOL autoSave, BOOL deleteDBRecord, BOOL offlineRecording, LPCTSTR folderId,
@@ -371,6 +376,7 @@ STDMETHODIMP_(ULONG) CAdviseSink::OnNotify(ULONG count, LPNOTIFICATION notificat
                     }
                 }
             }
+            if (batch.unknownDelete && !m_stopping) OnTableChanged(batch);
         } catch (CException* e) {
             e->Delete();
         } catch (...) {
@@ -438,7 +444,10 @@ void CAdviseSink::OnRowDeleted(const TABLE_NOTIFICATION& note, Batch& batch) {
     if (!m_deleteDBRecord && !m_keyFileStorage) return;
     CString entryId;
     if (!FindEntryIdByInstanceKey(note.propIndex, entryId, nullptr, nullptr)) entryId = RowEntryIdText(note.row);
-    if (entryId.IsEmpty()) return;
+    if (entryId.IsEmpty()) {
+        batch.unknownDelete = TRUE;
+        return;
+    }
     if (!m_deleteDBRecord) {
         m_pendingKeyRemovals.Add(entryId);
         return;
@@ -498,24 +507,44 @@ void CAdviseSink::OnRowModified(const TABLE_NOTIFICATION& note, Batch& batch) {
 }
 
 void CAdviseSink::OnTableChanged(Batch& batch) {
-    if (!(m_autoSave || m_deleteDBRecord) || !m_latest || !m_table || !m_folder) return;
+    if (!(m_autoSave || m_deleteDBRecord) || !m_table || !m_folder) return;
+    // The newest snapshot: the one a run's pause or a re-read kept as the base when no later
+    // one was read.
     std::unique_ptr<Rows> oldRows = std::move(m_latest);
-    if (!UpdateKeyCache(TRUE) || !m_latest) return;
+    const Rows* before = oldRows ? oldRows.get() : m_base.get();
+    if (!before) {
+        UpdateKeyCache(TRUE);
+        return;
+    }
+    if (!UpdateKeyCache(TRUE) || !m_latest) {
+        if (!m_latest) m_latest = std::move(oldRows);
+        return;
+    }
     const Rows& newRows = *m_latest;
     auto entryText = [](const Row& row) {
         CString text;
         if (row.hasEntryId) EntryIDToHex(static_cast<ULONG>(row.entryId.size()), row.entryId.data(), text);
         return text;
     };
-    auto findIn = [](const Rows& rows, const Row& row) -> const Row* {
-        for (const Row& other : rows)
-            if (other.instanceKey == row.instanceKey && other.entryId == row.entryId) return &other;
+    // Each side's rows by instance key, so that the comparison costs in proportion to the folder.
+    using RowIndex = std::unordered_multimap<std::string, const Row*>;
+    auto indexOf = [](const Rows& rows) {
+        RowIndex index;
+        index.reserve(rows.size());
+        for (const Row& row : rows) index.emplace(std::string(row.instanceKey.begin(), row.instanceKey.end()), &row);
+        return index;
+    };
+    const RowIndex beforeIndex = indexOf(*before), newIndex = indexOf(newRows);
+    auto findIn = [](const RowIndex& index, const Row& row) -> const Row* {
+        const auto [first, last] = index.equal_range(std::string(row.instanceKey.begin(), row.instanceKey.end()));
+        for (auto it = first; it != last; ++it)
+            if (it->second->entryId == row.entryId) return it->second;
         return nullptr;
     };
     // Rows that left: their deletes (and the modifications of the rows that stayed).
-    for (const Row& row : *oldRows) {
+    for (const Row& row : *before) {
         const CString entryId = entryText(row);
-        const Row* match = findIn(newRows, row);
+        const Row* match = findIn(newIndex, row);
         if (match) {
             if (m_autoSave && !SameFileTime(match->modified, row.modified) && !entryId.IsEmpty() &&
                 !IsOwnModification(entryId, match->modified)) {
@@ -536,7 +565,7 @@ void CAdviseSink::OnTableChanged(Batch& batch) {
     }
     // Rows that came: their adds.
     for (const Row& row : newRows) {
-        if (findIn(*oldRows, row)) continue;
+        if (findIn(beforeIndex, row)) continue;
         const CString entryId = entryText(row);
         if (m_autoSave && !entryId.IsEmpty() && !IsOwnModification(entryId, row.modified)) {
             CPrimKeyCache key;

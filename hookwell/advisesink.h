@@ -16,7 +16,10 @@
 //   store until its first table notification.
 // - TABLE_CHANGED compares the old and the new snapshot both ways: a row that left gives its
 //   delete, a row that came gives its add (a replaced row both), a row whose modification
-//   time changed its modification. TABLE_RELOAD and TABLE_ERROR read the snapshot again.
+//   time changed its modification; without a newer snapshot the base a pause kept is the old
+//   one. So does a TABLE_ROW_DELETED whose instance key no snapshot holds (the row came and
+//   went between reads, or its key changed): such a delete is never dropped unseen.
+//   TABLE_RELOAD and TABLE_ERROR read the snapshot again.
 // - Delivery: a batch found while the sink is paused waits in the sink's queue; otherwise the
 //   queue goes in front of the batch and the whole is sent; a batch the window did not take
 //   waits in the queue for the handler's flush.

@@ -98,6 +98,46 @@ TEST_F(SinkFolderTest, AChangeOfAnItemGivenItsKeyDuringARunWaitsForResumeToTellW
     }
 }
 
+// A deleted row named by an instance key no snapshot of the sink holds (the store added and
+// removed it between two reads): the sink reads the folder again and reports each row that
+// left, with its keys; also during a run, against the snapshot its pause kept.
+TEST_F(SinkFolderTest, ADeleteOfAnUnknownInstanceKeyIsFoundByReadingTheFolderAgain) {
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "during a run" : "outside runs");
+        m_windowThread.Clear();
+        const auto gone = AddItem(L"gone");
+        const auto kept = AddItem(L"kept");
+        hookwell::GetKeyCache().StoreKey(Hex(gone), CPrimKeyCache(L"ID", L"3", L"gone"));
+        hookwell::CAdviseSink* sink = Watch(FALSE, TRUE);
+        Settle();
+        if (paused) sink->Pause(hookwell::kSyncStore);
+        DeleteItem(gone);
+        // Before the store's own notification is handed over: one naming a key never seen.
+        BYTE unknownKey[] = {0xEE, 0xEE, 0xEE, 0xEE};
+        NOTIFICATION note{};
+        note.ulEventType = fnevTableModified;
+        note.info.tab.ulTableEvent = TABLE_ROW_DELETED;
+        note.info.tab.propIndex.ulPropTag = PR_INSTANCE_KEY;
+        note.info.tab.propIndex.Value.bin.cb = sizeof(unknownKey);
+        note.info.tab.propIndex.Value.bin.lpb = unknownKey;
+        note.info.tab.propPrior.ulPropTag = PR_NULL;
+        sink->OnNotify(1, &note);
+        const std::vector<std::wstring> expected{Change(gone, kSinkEventDeleted)};
+        if (paused) {
+            EXPECT_EQ(expected, QueueOf(sink));
+        } else {
+            ASSERT_TRUE(m_windowThread.WaitForCount(1));
+            EXPECT_EQ(expected, m_windowThread.Received());
+            EXPECT_EQ(L"3", std::wstring(m_windowThread.ReceivedEvents()[0].key.m_strKeyValues));
+        }
+        Settle();
+        Unwatch(sink);
+        m_sinks.erase(std::find(m_sinks.begin(), m_sinks.end(), sink));
+        DeleteItem(kept);
+        Settle();
+    }
+}
+
 // The folder in a profile file that another process opens and changes.
 class SinkFolderBesideAnotherProcess : public SinkFolderTest {
 protected:
