@@ -437,7 +437,13 @@ void CAdviseSink::ConfirmRowOrReRead(const TABLE_NOTIFICATION& note, const CStri
 void CAdviseSink::RememberInstanceKey(const TABLE_NOTIFICATION& note, const CString& entryId) {
     if (note.propIndex.ulPropTag != PR_INSTANCE_KEY) return;
     const SBinary& key = note.propIndex.Value.bin;
-    m_instanceKeys.push_back({std::vector<BYTE>(key.lpb, key.lpb + key.cb), entryId});
+    std::vector<BYTE> bytes(key.lpb, key.lpb + key.cb);
+    for (KnownKey& known : m_instanceKeys) {
+        if (known.instanceKey != bytes) continue;
+        known.entryId = entryId;
+        return;
+    }
+    m_instanceKeys.push_back({std::move(bytes), entryId});
 }
 
 void CAdviseSink::OnRowDeleted(const TABLE_NOTIFICATION& note, Batch& batch) {
@@ -447,6 +453,12 @@ void CAdviseSink::OnRowDeleted(const TABLE_NOTIFICATION& note, Batch& batch) {
     if (entryId.IsEmpty()) {
         batch.unknownDelete = TRUE;
         return;
+    }
+    if (note.propIndex.ulPropTag == PR_INSTANCE_KEY) {
+        const SBinary& gone = note.propIndex.Value.bin;
+        std::erase_if(m_instanceKeys, [&](const KnownKey& known) {
+            return known.instanceKey.size() == gone.cb && std::equal(known.instanceKey.begin(), known.instanceKey.end(), gone.lpb);
+        });
     }
     if (!m_deleteDBRecord) {
         m_pendingKeyRemovals.Add(entryId);
@@ -573,6 +585,22 @@ void CAdviseSink::OnTableChanged(Batch& batch) {
             AddEvent(batch, entryId, kSinkEventAdded, key);
         }
     }
+    // Rows the notifications named that neither snapshot held (a read can lag behind them):
+    // each one whose item has left the folder gives its delete.
+    if (!m_deleteDBRecord) return;
+    std::vector<KnownKey> stillHere;
+    for (const KnownKey& known : m_instanceKeys) {
+        CString mark;
+        if (known.entryId.IsEmpty() || m_deletedByRun.Lookup(known.entryId, mark) || !ItemLeftFolder(known.entryId)) {
+            stillHere.push_back(known);
+            continue;
+        }
+        CPrimKeyCache key;
+        LookupKey(known.entryId, key);
+        AddEvent(batch, known.entryId, kSinkEventDeleted, key);
+        batch.deleteQueued = TRUE;
+    }
+    m_instanceKeys = std::move(stillHere);
 }
 
 void CAdviseSink::Deliver(Batch& batch) {

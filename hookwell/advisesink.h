@@ -147,6 +147,9 @@ private:
     void OnRowAdded(const TABLE_NOTIFICATION& note, Batch& batch);
     void OnRowDeleted(const TABLE_NOTIFICATION& note, Batch& batch);
     void OnRowModified(const TABLE_NOTIFICATION& note, Batch& batch);
+    // Whether the item no longer lies in this folder: it cannot be found, or its parent is
+    // another folder. FALSE when that cannot be told.
+    BOOL ItemLeftFolder(const CString& entryId);
     void OnTableChanged(Batch& batch);
     void ConfirmRowOrReRead(const TABLE_NOTIFICATION& note, const CString& entryId, Batch& batch);
     void RememberInstanceKey(const TABLE_NOTIFICATION& note, const CString& entryId);
@@ -195,6 +198,9 @@ private:
     IMAPIFolder* m_folder = nullptr;
     std::unique_ptr<Rows> m_latest;
     std::unique_ptr<Rows> m_base;
+    // Instance keys the notifications named that no snapshot holds yet (one per key): a
+    // snapshot read takes over those it holds and leaves the others, so that a later delete of
+    // such a row is still named.
     std::vector<KnownKey> m_instanceKeys;
     ULONG m_rowsAtAdvise = 0;
 };

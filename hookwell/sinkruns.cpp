@@ -1,4 +1,8 @@
 // CAdviseSink around the runs of its folder, and its refresh of the key cache from the folder.
+#include <cstring>
+#include <set>
+#include <vector>
+
 #include "afx/winapp.h"
 #include "framework/outlook/keystorage.h"
 #include "framework/outlook/mapiinit.h"
@@ -169,6 +173,28 @@ BOOL CAdviseSink::IsOwnModification(LPCTSTR entryId, const FILETIME& modified) {
     return FALSE;
 }
 
+BOOL CAdviseSink::ItemLeftFolder(const CString& entryId) {
+    if (!m_folder || entryId.IsEmpty()) return FALSE;
+    ULONG cb = 0;
+    CMAPIPtr<ENTRYID> bytes;
+    if (!HexToEntryID(entryId, cb, bytes)) return FALSE;
+    ULONG type = 0;
+    LPUNKNOWN object = nullptr;
+    const HRESULT hr = m_folder->OpenEntry(cb, bytes.Get(), nullptr, MAPI_BEST_ACCESS, &type, &object);
+    if (hr == MAPI_E_NOT_FOUND || hr == MAPI_E_OBJECT_DELETED) return TRUE;
+    if (FAILED(hr) || !object) return FALSE;
+    LPSPropValue parent = nullptr, own = nullptr;
+    BOOL left = FALSE;
+    if (SUCCEEDED(HrGetOneProp(static_cast<IMAPIProp*>(static_cast<IMessage*>(object)), PR_PARENT_ENTRYID, &parent)) &&
+        parent && SUCCEEDED(HrGetOneProp(m_folder, PR_ENTRYID, &own)) && own)
+        left = parent->Value.bin.cb != own->Value.bin.cb ||
+               std::memcmp(parent->Value.bin.lpb, own->Value.bin.lpb, own->Value.bin.cb) != 0;
+    MAPIFreeBuffer(parent);
+    MAPIFreeBuffer(own);
+    object->Release();
+    return left;
+}
+
 BOOL CAdviseSink::ReadItemKeys(const CString& entryId, CPrimKeyCache& key) {
     IMessage* item = OpenFolderMessage(m_folder, entryId, MAPI_BEST_ACCESS);
     if (!item) return FALSE;
@@ -212,7 +238,11 @@ BOOL CAdviseSink::UpdateKeyCache(BOOL force) {
     if (!m_table || !m_folder) return FALSE;
     const BOOL scan = m_deleteDBRecord || ((force || !m_deleteDBRecord) && !m_modifiedByRun.IsEmpty());
     if (!QueryRows() || !m_latest) return FALSE;
-    m_instanceKeys.clear();
+    {
+        std::set<std::vector<BYTE>> read;
+        for (const Row& row : *m_latest) read.insert(row.instanceKey);
+        std::erase_if(m_instanceKeys, [&](const KnownKey& known) { return read.count(known.instanceKey) != 0; });
+    }
     if (m_latest->empty() || !scan) return TRUE;
     CSinkKeyCache& cache = GetKeyCache();
     if (m_keyFileStorage) {

@@ -135,6 +135,39 @@ TEST_F(SinkFolderTest, ADeleteOfAnUnknownInstanceKeyIsFoundByReadingTheFolderAga
     }
 }
 
+// An instance key a notification named stays known after a read of the folder that does not
+// hold it (a read can lag behind the notifications), so that the row's later delete is named.
+TEST_F(SinkFolderTest, AnInstanceKeyANotificationNamedOutlivesAReadThatLacksIt) {
+    const auto item = AddItem(L"named by a notification");
+    hookwell::GetKeyCache().StoreKey(Hex(item), CPrimKeyCache(L"ID", L"4", L"named"));
+    hookwell::CAdviseSink* sink = Watch(TRUE, TRUE);
+    Settle();
+    BYTE namedKey[] = {0xEE, 0xEE, 0xEE, 0x01};
+    SPropValue columns[3] = {};
+    columns[0].ulPropTag = PR_INSTANCE_KEY;
+    columns[0].Value.bin.cb = sizeof(namedKey);
+    columns[0].Value.bin.lpb = namedKey;
+    columns[1].ulPropTag = PR_ENTRYID;
+    columns[1].Value.bin.cb = static_cast<ULONG>(item.size());
+    columns[1].Value.bin.lpb = const_cast<BYTE*>(item.data());
+    columns[2].ulPropTag = PR_LAST_MODIFICATION_TIME;
+    NOTIFICATION note{};
+    note.ulEventType = fnevTableModified;
+    note.info.tab.ulTableEvent = TABLE_ROW_MODIFIED;
+    note.info.tab.propIndex = columns[0];
+    note.info.tab.propPrior.ulPropTag = PR_NULL;
+    note.info.tab.row.cValues = 3;
+    note.info.tab.row.lpProps = columns;
+    sink->OnNotify(1, &note);
+    ASSERT_TRUE(sink->UpdateKeyCache(FALSE));  // the folder's read names the row by its own key
+    m_windowThread.Clear();
+    note.info.tab.ulTableEvent = TABLE_ROW_DELETED;
+    note.info.tab.row.cValues = 0;
+    note.info.tab.row.lpProps = nullptr;
+    sink->OnNotify(1, &note);
+    EXPECT_EQ(std::vector<std::wstring>{Change(item, kSinkEventDeleted)}, m_windowThread.Received());
+}
+
 // The folder in a profile file that another process opens and changes.
 class SinkFolderBesideAnotherProcess : public SinkFolderTest {
 protected:
