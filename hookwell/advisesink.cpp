@@ -456,9 +456,8 @@ void CAdviseSink::OnRowDeleted(const TABLE_NOTIFICATION& note, Batch& batch) {
     }
     if (note.propIndex.ulPropTag == PR_INSTANCE_KEY) {
         const SBinary& gone = note.propIndex.Value.bin;
-        std::erase_if(m_instanceKeys, [&](const KnownKey& known) {
-            return known.instanceKey.size() == gone.cb && std::equal(known.instanceKey.begin(), known.instanceKey.end(), gone.lpb);
-        });
+        const std::vector<BYTE> bytes(gone.lpb, gone.lpb + gone.cb);
+        std::erase_if(m_instanceKeys, [&](const KnownKey& known) { return known.instanceKey == bytes; });
     }
     if (!m_deleteDBRecord) {
         m_pendingKeyRemovals.Add(entryId);

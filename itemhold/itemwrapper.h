@@ -29,10 +29,10 @@
 //   normally (up to three tries); the session hears of it (NoteItemChangedElsewhere), since
 //   the item now holds a change the run did not read. So does a save over a message opened
 //   after another's save that came after this wrapper first opened or last saved the item
-//   (the times differ; the item's message is opened afresh once another saved it). A change made straight through the
-//   message (SetMapiChanged) cannot be told apart and is not merged. A final failure releases
-//   the message and raises COleDispatchException 11000 with 61621 "MAPI SaveChanges Error:
-//   %s". The message is released in every case.
+//   (the times differ; the item's message is opened afresh once another saved it). A change
+//   made straight through the message (SetMapiChanged) cannot be told apart and is not
+//   merged. A final failure releases the message and raises COleDispatchException 11000 with
+//   61621 "MAPI SaveChanges Error: %s". The message is released in every case.
 // - UpdateSenderEntryIDs: with an address book and a MAPI message and a sender e-mail address
 //   written, a one-off entry id (name: the sender name or the address; type: the address type
 //   or "SMTP") goes to PR_SENDER_ENTRYID and PR_SENT_REPRESENTING_ENTRYID. The sender texts are
