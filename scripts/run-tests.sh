@@ -165,18 +165,15 @@ ctest_tree build || status=1
 stage "build: asan (wait for the background build)"
 await_tree asan
 stage "tests: asan"
-# (The whole path from the ribbon is left out here for now: now and then one block of a module
-# unloaded before the process's end is reported as a leak there, allocated in a window message
-# handler of that module while a call to another process waited; not yet traced.)
-ctest_tree build-asan -E '[.]|sync_demo_ribbon' >"$work/asan-ctest.log" 2>&1 &
+ctest_tree build-asan -E '[.]' >"$work/asan-ctest.log" 2>&1 &
 asan_ctest=$!
 # The kill-and-rerun cases (a child process killed at each named point of a run, then the run
 # again) are most of the sanitizer stage's work. They run on every driver in the plain tree
 # above; here on SQLite3 only: what they check under the sanitizers is this system's code on the
 # way to and back from a kill, which is the same whichever driver sits beneath.
-# The burst of changes from other processes likewise runs on SQLite3 only here.
-# The interrupted Load all from the ribbon is the ribbon's whole path too: left out with it.
-TEST_EXCLUDE=${ASAN_TEST_EXCLUDE-'Pg/KillPoints.*:MariaDb/KillPoints.*:Pg/OutlookQueueKilledRuns.*:MariaDb/OutlookQueueKilledRuns.*:Pg/ChangeTrackingBurst.*:MariaDb/ChangeTrackingBurst.*:*/InterruptedLoadAllTest.*'} \
+# The burst of changes from other processes and the Load all interrupted from the ribbon
+# likewise run on SQLite3 only here.
+TEST_EXCLUDE=${ASAN_TEST_EXCLUDE-'Pg/KillPoints.*:MariaDb/KillPoints.*:Pg/OutlookQueueKilledRuns.*:MariaDb/OutlookQueueKilledRuns.*:Pg/ChangeTrackingBurst.*:MariaDb/ChangeTrackingBurst.*:Pg/InterruptedLoadAllTest.*:MariaDb/InterruptedLoadAllTest.*'} \
   bash scripts/run-whole.sh build-asan || status=1
 wait "$asan_ctest" || status=1
 cat "$work/asan-ctest.log"
