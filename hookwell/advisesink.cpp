@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "afx/winapp.h"
 #include "framework/outlook/keystorage.h"
@@ -343,7 +344,25 @@ BOOL CAdviseSink::FindEntryIdByInstanceKey(const SPropValue& key, CString& entry
 
 void CAdviseSink::KeepLargerSnapshotAsBase() {
     if (!m_latest || m_latest->empty()) return;
-    if (!m_base || m_base->size() < m_latest->size()) m_base = std::move(m_latest);
+    if (!m_base || m_base->size() < m_latest->size()) {
+        if (m_base) KeepLeftRowsKnown(*m_base, *m_latest);
+        m_base = std::move(m_latest);
+    }
+}
+
+void CAdviseSink::KeepLeftRowsKnown(const Rows& old, const Rows& now) {
+    std::unordered_set<std::string> held;
+    held.reserve(now.size());
+    for (const Row& row : now) held.emplace(row.instanceKey.begin(), row.instanceKey.end());
+    for (const Row& row : old) {
+        if (!row.hasEntryId || held.count(std::string(row.instanceKey.begin(), row.instanceKey.end()))) continue;
+        CString entryId;
+        if (!EntryIDToHex(static_cast<ULONG>(row.entryId.size()), row.entryId.data(), entryId) || entryId.IsEmpty())
+            continue;
+        const bool known = std::any_of(m_instanceKeys.begin(), m_instanceKeys.end(),
+                                       [&](const KnownKey& k) { return k.instanceKey == row.instanceKey; });
+        if (!known) m_instanceKeys.push_back({row.instanceKey, entryId});
+    }
 }
 
 // ---- notifications ---------------------------------------------------------------------------
@@ -457,7 +476,11 @@ void CAdviseSink::OnRowDeleted(const TABLE_NOTIFICATION& note, Batch& batch) {
     if (note.propIndex.ulPropTag == PR_INSTANCE_KEY) {
         const SBinary& gone = note.propIndex.Value.bin;
         const std::vector<BYTE> bytes(gone.lpb, gone.lpb + gone.cb);
+        // The row is gone from every snapshot too: a later read that lacks it reports nothing
+        // again (a second delete could meet a new row that was given the same key).
         std::erase_if(m_instanceKeys, [&](const KnownKey& known) { return known.instanceKey == bytes; });
+        for (Rows* rows : {m_latest.get(), m_base.get()})
+            if (rows) std::erase_if(*rows, [&](const Row& row) { return row.instanceKey == bytes; });
     }
     if (!m_deleteDBRecord) {
         m_pendingKeyRemovals.Add(entryId);
@@ -565,6 +588,7 @@ void CAdviseSink::OnTableChanged(Batch& batch) {
             }
             continue;
         }
+        std::erase_if(m_instanceKeys, [&](const KnownKey& known) { return known.instanceKey == row.instanceKey; });
         CString mark;
         if (m_deleteDBRecord && !entryId.IsEmpty() && !m_deletedByRun.Lookup(entryId, mark)) {
             // As a deleted row's own notification: also without keys.

@@ -153,6 +153,9 @@ private:
     void OnTableChanged(Batch& batch);
     void ConfirmRowOrReRead(const TABLE_NOTIFICATION& note, const CString& entryId, Batch& batch);
     void RememberInstanceKey(const TABLE_NOTIFICATION& note, const CString& entryId);
+    // The rows of a snapshot being replaced that the new one lacks (they left between the two
+    // reads, their delete notification perhaps still on its way) stay known by instance key.
+    void KeepLeftRowsKnown(const Rows& old, const Rows& now);
     void AddEvent(Batch& batch, const CString& entryId, int kind, const CPrimKeyCache& key);
     BOOL ReadItemKeys(const CString& entryId, CPrimKeyCache& key);
     BOOL ReadMessageKeys(IMessage* item, CPrimKeyCache& key);
@@ -198,7 +201,8 @@ private:
     IMAPIFolder* m_folder = nullptr;
     std::unique_ptr<Rows> m_latest;
     std::unique_ptr<Rows> m_base;
-    // Instance keys the notifications named that no snapshot holds yet (one per key): a
+    // Instance keys that no snapshot holds (one per key): those the notifications named before
+    // a read held them, and those of rows a replaced snapshot held and the new one lacks. A
     // snapshot read takes over those it holds and leaves the others, so that a later delete of
     // such a row is still named.
     std::vector<KnownKey> m_instanceKeys;

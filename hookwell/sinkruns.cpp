@@ -233,11 +233,12 @@ BOOL CAdviseSink::ClearCopiedKeys(const CString& entryId) {
 BOOL CAdviseSink::UpdateKeyCache(BOOL force) {
     CSingleLock lock(&m_lock, TRUE);
     m_reReadRequested = FALSE;
-    m_latest.reset();
+    const std::unique_ptr<Rows> previous = std::move(m_latest);
     if (!m_autoSave && !m_deleteDBRecord) return TRUE;
     if (!m_table || !m_folder) return FALSE;
     const BOOL scan = m_deleteDBRecord || ((force || !m_deleteDBRecord) && !m_modifiedByRun.IsEmpty());
     if (!QueryRows() || !m_latest) return FALSE;
+    if (previous) KeepLeftRowsKnown(*previous, *m_latest);
     {
         std::set<std::vector<BYTE>> read;
         for (const Row& row : *m_latest) read.insert(row.instanceKey);
