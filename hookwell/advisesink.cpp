@@ -21,6 +21,9 @@ namespace hookwell {
 
 namespace {
 
+// An instance key as a hashable text of its bytes.
+std::string InstanceKeyText(const std::vector<BYTE>& key) { return std::string(key.begin(), key.end()); }
+
 constexpr ULONG kLongTermEntryIdTag = PR_LONGTERM_ENTRYID_FROM_TABLE;
 
 LONGLONG NowSeconds() {
@@ -350,12 +353,16 @@ void CAdviseSink::KeepLargerSnapshotAsBase() {
     }
 }
 
+void CAdviseSink::ForgetInstanceKey(const std::vector<BYTE>& key) {
+    std::erase_if(m_instanceKeys, [&](const KnownKey& known) { return known.instanceKey == key; });
+}
+
 void CAdviseSink::KeepLeftRowsKnown(const Rows& old, const Rows& now) {
     std::unordered_set<std::string> held;
     held.reserve(now.size());
-    for (const Row& row : now) held.emplace(row.instanceKey.begin(), row.instanceKey.end());
+    for (const Row& row : now) held.insert(InstanceKeyText(row.instanceKey));
     for (const Row& row : old) {
-        if (!row.hasEntryId || held.count(std::string(row.instanceKey.begin(), row.instanceKey.end()))) continue;
+        if (!row.hasEntryId || held.count(InstanceKeyText(row.instanceKey))) continue;
         CString entryId;
         if (!EntryIDToHex(static_cast<ULONG>(row.entryId.size()), row.entryId.data(), entryId) || entryId.IsEmpty())
             continue;
@@ -478,7 +485,7 @@ void CAdviseSink::OnRowDeleted(const TABLE_NOTIFICATION& note, Batch& batch) {
         const std::vector<BYTE> bytes(gone.lpb, gone.lpb + gone.cb);
         // The row is gone from every snapshot too: a later read that lacks it reports nothing
         // again (a second delete could meet a new row that was given the same key).
-        std::erase_if(m_instanceKeys, [&](const KnownKey& known) { return known.instanceKey == bytes; });
+        ForgetInstanceKey(bytes);
         for (Rows* rows : {m_latest.get(), m_base.get()})
             if (rows) std::erase_if(*rows, [&](const Row& row) { return row.instanceKey == bytes; });
     }
@@ -565,12 +572,12 @@ void CAdviseSink::OnTableChanged(Batch& batch) {
     auto indexOf = [](const Rows& rows) {
         RowIndex index;
         index.reserve(rows.size());
-        for (const Row& row : rows) index.emplace(std::string(row.instanceKey.begin(), row.instanceKey.end()), &row);
+        for (const Row& row : rows) index.emplace(InstanceKeyText(row.instanceKey), &row);
         return index;
     };
     const RowIndex beforeIndex = indexOf(*before), newIndex = indexOf(newRows);
     auto findIn = [](const RowIndex& index, const Row& row) -> const Row* {
-        const auto [first, last] = index.equal_range(std::string(row.instanceKey.begin(), row.instanceKey.end()));
+        const auto [first, last] = index.equal_range(InstanceKeyText(row.instanceKey));
         for (auto it = first; it != last; ++it)
             if (it->second->entryId == row.entryId) return it->second;
         return nullptr;
@@ -588,7 +595,7 @@ void CAdviseSink::OnTableChanged(Batch& batch) {
             }
             continue;
         }
-        std::erase_if(m_instanceKeys, [&](const KnownKey& known) { return known.instanceKey == row.instanceKey; });
+        ForgetInstanceKey(row.instanceKey);
         CString mark;
         if (m_deleteDBRecord && !entryId.IsEmpty() && !m_deletedByRun.Lookup(entryId, mark)) {
             // As a deleted row's own notification: also without keys.

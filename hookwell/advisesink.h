@@ -156,6 +156,7 @@ private:
     // The rows of a snapshot being replaced that the new one lacks (they left between the two
     // reads, their delete notification perhaps still on its way) stay known by instance key.
     void KeepLeftRowsKnown(const Rows& old, const Rows& now);
+    void ForgetInstanceKey(const std::vector<BYTE>& key);
     void AddEvent(Batch& batch, const CString& entryId, int kind, const CPrimKeyCache& key);
     BOOL ReadItemKeys(const CString& entryId, CPrimKeyCache& key);
     BOOL ReadMessageKeys(IMessage* item, CPrimKeyCache& key);

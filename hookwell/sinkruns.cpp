@@ -36,15 +36,19 @@ void AddAll(CMapStringToString& set, const CStringArray* ids) {
     for (INT_PTR i = 0; i < ids->GetSize(); ++i) set.SetAt((*ids)[i], L"");
 }
 
-// Opens an item of the folder by its EntryID text (null when it is no message).
-IMessage* OpenFolderMessage(IMAPIFolder* folder, const CString& entryId, ULONG flags) {
+// Opens an item of the folder by its EntryID text (null when it is no message); `opened`, when
+// given, receives what OpenEntry answered (S_OK when it was not called).
+IMessage* OpenFolderMessage(IMAPIFolder* folder, const CString& entryId, ULONG flags, HRESULT* opened = nullptr) {
+    if (opened) *opened = S_OK;
     if (!folder || entryId.IsEmpty()) return nullptr;
     ULONG cb = 0;
     CMAPIPtr<ENTRYID> bytes;
     if (!HexToEntryID(entryId, cb, bytes)) return nullptr;
     ULONG type = 0;
     LPUNKNOWN object = nullptr;
-    if (FAILED(folder->OpenEntry(cb, bytes.Get(), nullptr, flags, &type, &object)) || !object) return nullptr;
+    const HRESULT hr = folder->OpenEntry(cb, bytes.Get(), nullptr, flags, &type, &object);
+    if (opened) *opened = hr;
+    if (FAILED(hr) || !object) return nullptr;
     if (type != MAPI_MESSAGE) {
         object->Release();
         return nullptr;
@@ -174,24 +178,19 @@ BOOL CAdviseSink::IsOwnModification(LPCTSTR entryId, const FILETIME& modified) {
 }
 
 BOOL CAdviseSink::ItemLeftFolder(const CString& entryId) {
-    if (!m_folder || entryId.IsEmpty()) return FALSE;
-    ULONG cb = 0;
-    CMAPIPtr<ENTRYID> bytes;
-    if (!HexToEntryID(entryId, cb, bytes)) return FALSE;
-    ULONG type = 0;
-    LPUNKNOWN object = nullptr;
-    const HRESULT hr = m_folder->OpenEntry(cb, bytes.Get(), nullptr, MAPI_BEST_ACCESS, &type, &object);
-    if (hr == MAPI_E_NOT_FOUND || hr == MAPI_E_OBJECT_DELETED) return TRUE;
-    if (FAILED(hr) || !object) return FALSE;
+    HRESULT opened = S_OK;
+    IMessage* item = OpenFolderMessage(m_folder, entryId, MAPI_BEST_ACCESS, &opened);
+    if (opened == MAPI_E_NOT_FOUND || opened == MAPI_E_OBJECT_DELETED) return TRUE;
+    if (!item) return FALSE;
     LPSPropValue parent = nullptr, own = nullptr;
     BOOL left = FALSE;
-    if (SUCCEEDED(HrGetOneProp(static_cast<IMAPIProp*>(static_cast<IMessage*>(object)), PR_PARENT_ENTRYID, &parent)) &&
-        parent && SUCCEEDED(HrGetOneProp(m_folder, PR_ENTRYID, &own)) && own)
+    if (SUCCEEDED(HrGetOneProp(item, PR_PARENT_ENTRYID, &parent)) && parent &&
+        SUCCEEDED(HrGetOneProp(m_folder, PR_ENTRYID, &own)) && own)
         left = parent->Value.bin.cb != own->Value.bin.cb ||
                std::memcmp(parent->Value.bin.lpb, own->Value.bin.lpb, own->Value.bin.cb) != 0;
     MAPIFreeBuffer(parent);
     MAPIFreeBuffer(own);
-    object->Release();
+    item->Release();
     return left;
 }
 
