@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree.
-#   scripts/build.sh [plain|asan|tsan|fuzz]   (default plain)
+#   scripts/build.sh [plain|asan|tsan|fuzz] [-j N|--jobs=N]   (default plain)
+# Build jobs: -j N or --jobs=N, else $ORVANTIS_BUILD_JOBS, else the number of processors.
 # Trees: build/ (plain), build-asan/ (AddressSanitizer + UndefinedBehaviorSanitizer),
 # build-tsan/ (ThreadSanitizer), build-fuzz/ (clang: the libFuzzer targets of tests/fuzz
 # over the instrumented libraries; see scripts/run-fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-kind=${1:-plain}
+kind=plain
+jobs=${ORVANTIS_BUILD_JOBS:-$(nproc)}
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -j) [ $# -ge 2 ] || { echo "build.sh: -j needs a number" >&2; exit 2; }; jobs=$2; shift 2 ;;
+    -j*) jobs=${1#-j}; shift ;;
+    --jobs=*) jobs=${1#--jobs=}; shift ;;
+    -*) echo "build.sh: unknown option: $1" >&2; exit 2 ;;
+    *) kind=$1; shift ;;
+  esac
+done
+case "$jobs" in
+  ''|*[!0-9]*|0) echo "build.sh: the number of build jobs must be a whole number above 0, not '$jobs'" >&2; exit 2 ;;
+esac
 case "$kind" in
   plain) dir=build; san="" ;;
   asan)  dir=build-asan; san=address ;;
@@ -14,7 +28,6 @@ case "$kind" in
   fuzz)  dir=build-fuzz; san=fuzz ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
-jobs=$(nproc)
 # ccache, where installed, lets several work trees of one machine share compiled objects.
 launcher=()
 compilers=()
