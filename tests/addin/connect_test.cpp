@@ -269,7 +269,7 @@ protected:
         m_addin = nullptr;
         AddinTest::TearDown();
     }
-    HRESULT CallWithControl(const wchar_t* member, VARIANT* result = nullptr) {
+    HRESULT CallWithControl(const wchar_t* member) {
         return oltest::Call(m_addin, member, {_variant_t(app.get())}).hr;
     }
     IDispatch* m_addin = nullptr;

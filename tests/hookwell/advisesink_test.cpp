@@ -126,7 +126,7 @@ TEST_F(SinkFolderTest, ADeleteOfAnUnknownInstanceKeyIsFoundByReadingTheFolderAga
         const std::vector<std::wstring> reported = paused ? QueueOf(sink) : m_windowThread.Received();
         ASSERT_FALSE(reported.empty());
         for (const std::wstring& change : reported) EXPECT_EQ(Change(gone, kSinkEventDeleted), change);
-        if (!paused) EXPECT_EQ(L"3", std::wstring(m_windowThread.ReceivedEvents()[0].key.m_strKeyValues));
+        if (!paused) { EXPECT_EQ(L"3", std::wstring(m_windowThread.ReceivedEvents()[0].key.m_strKeyValues)); }
         Settle();
         Unwatch(sink);
         m_sinks.erase(std::find(m_sinks.begin(), m_sinks.end(), sink));

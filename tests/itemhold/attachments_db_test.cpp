@@ -615,7 +615,7 @@ TEST_P(ItemAttachments, AWrongAttachmentTableOrSourceIsAClearErrorAndNothingStay
         if (c.serversOnly && backend() == orvtest::Backend::Sqlite) continue;
         SCOPED_TRACE(c.what);
         MakeRecords(c.table);
-        if (c.extraColumn) ASSERT_NE(Child()->AddField(c.extraColumn, 12, 10, FALSE, FALSE), nullptr);
+        if (c.extraColumn) { ASSERT_NE(Child()->AddField(c.extraColumn, 12, 10, FALSE, FALSE), nullptr); }
         App()->WriteProfileInt(kSection, L"UseParentConnection", c.useParent);
         App()->WriteProfileString(kSection, L"DataSource", c.dataSource ? CString(c.dataSource) : Dsn());
         App()->WriteProfileString(kSection, L"Login", User());

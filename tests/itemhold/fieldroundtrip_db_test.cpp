@@ -387,7 +387,7 @@ TEST_P(FieldRoundTrip, UserPropertiesOfEachTypeComeBackFromTheRow) {
     const auto row = ThroughRow(links, read);
     // (a number comes back in the database's own form: 72.500000 is 72.5)
     for (const Column& c : columns)
-        if (c.kind != FieldCol::Real) EXPECT_EQ(read.at(c.name), row.at(c.name)) << Narrow(c.field.c_str());
+        if (c.kind != FieldCol::Real) { EXPECT_EQ(read.at(c.name), row.at(c.name)) << Narrow(c.field.c_str()); }
     EXPECT_DOUBLE_EQ(72.5, std::stod(row.at(L"u_Weight")));
     EXPECT_DOUBLE_EQ(55.5, std::stod(row.at(L"u_Share")));
     EXPECT_DOUBLE_EQ(1234.56, std::stod(row.at(L"u_Price")));
@@ -806,7 +806,7 @@ TEST_P(FieldRoundTrip, CatalogueFieldsByNameAndTagComeBackFromTheRow) {
             EXPECT_EQ(L"The Boss", MapiText(second, PR_SENDER_NAME_W));
             EXPECT_EQ(CString(L"1"), RowsWithBitSet(L"reminder"));
         }
-        if (c.type == ol::olContactItem) EXPECT_EQ(L"Building B", MapiText(second, PR_LOCATION_W));
+        if (c.type == ol::olContactItem) { EXPECT_EQ(L"Building B", MapiText(second, PR_LOCATION_W)); }
     }
 }
 
@@ -832,7 +832,7 @@ TEST_P(FieldRoundTrip, ReadOnlyFieldsAreNeverWrittenIntoTheItem) {
     LinkColumns(folder, columns, links);
     if (HasFatalFailure()) return;
     for (const Column& c : columns)
-        if (c.name != L"subject") EXPECT_TRUE(links.IsReadOnlyLink(links.FindByColumn(c.name.c_str()))) << Narrow(c.name.c_str());
+        if (c.name != L"subject") { EXPECT_TRUE(links.IsReadOnlyLink(links.FindByColumn(c.name.c_str()))) << Narrow(c.name.c_str()); }
 
     Obj item = m_outlook->NewItem(folder, _variant_t(static_cast<LONG>(ol::olMailItem)));
     ASSERT_EQ(S_OK, item.put(L"Subject", L"before"));

@@ -123,7 +123,7 @@ TEST_F(ItemholdObjectTest, EachKindOfMessageReachesTheSinksOnlyAtItsLevels) {
             ASSERT_EQ(m_sink.calls.size(), raised ? 1u : 0u);
             if (!raised) continue;
             EXPECT_EQ(m_sink.calls[0].id, kind.id);
-            if (kind.id == DISPID_EVENT_SETMESSAGE) EXPECT_EQ(m_sink.calls[0].args[0].number, kind.status);
+            if (kind.id == DISPID_EVENT_SETMESSAGE) { EXPECT_EQ(m_sink.calls[0].args[0].number, kind.status); }
         }
     }
 }

@@ -602,7 +602,7 @@ void KillPoints::ExpectKilledStoreLosesNoItemToALoadThatDeletes(const Unconfirme
         EXPECT_EQ(markedWithRow, 1) << "the kill did not land between the insert and the key";
     } else {
         EXPECT_EQ(markedWithRow, 0) << "the kill did not land before the row write";
-        if (c.keyWithoutRow) EXPECT_EQ(marked, 1) << "the kill did not fall on a new item's key without its row";
+        if (c.keyWithoutRow) { EXPECT_EQ(marked, 1) << "the kill did not fall on a new item's key without its row"; }
     }
 
     ASSERT_EQ(RunChild(Direction::LoadDeleting), kChildDone);

@@ -109,7 +109,7 @@ TEST_P(LoadAllRun, TheFilteredScanKeysOnlyTheItemsOfTheOutlookFilter) {
 TEST_P(LoadAllRun, DeleteAllBeforeLoadAllEmptiesTheFolderButKeepsPrivateItemsUnderNoPrivate) {
     for (bool filtered : {false, true}) {
         SCOPED_TRACE(filtered ? "filtered scan" : "contents table");
-        if (filtered) ASSERT_NO_FATAL_FAILURE(UseFolder(orvtest::olrun::olTaskItem, L"Filtered"));
+        if (filtered) { ASSERT_NO_FATAL_FAILURE(UseFolder(orvtest::olrun::olTaskItem, L"Filtered")); }
         AddItem(L"A", L"id", L"1");
         AddItem(L"B");
         AddItem(L"Secret", L"id", L"3", kPrivate);

@@ -175,8 +175,9 @@ TEST_P(LoadAllEndToEnd, ACancelAmongTheRowsShowsNoSummaryDeletesNothingAndTheNex
     EXPECT_EQ(m_object->LoadAll(Folder()), E_ABORT);
     AtlUnadvise(m_object->GetUnknown(), DIID__IItemholdEvents, cookie);
     for (const auto& call : cancelling.calls)
-        if (call.id == DISPID_EVENT_SETMESSAGE && call.args.size() == 2)
+        if (call.id == DISPID_EVENT_SETMESSAGE && call.args.size() == 2) {
             EXPECT_EQ(call.args[1].text.rfind(L"->Successfully loaded", 0), std::wstring::npos);
+        }
     // The item of the cancelled row goes again; nothing else is deleted.
     EXPECT_EQ(ItemsByKey(), (Keyed{{L"1", L"first"}, {L"9", L"old"}}));
 

@@ -94,7 +94,7 @@ TEST_P(ItemholdLoadRecord, AnItemWithoutAUsableKeyIsNotLinked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Obj task = NewItem(L"first");
-        if (c.names) ASSERT_NO_FATAL_FAILURE(LinkItem(task, c.names, c.values));
+        if (c.names) { ASSERT_NO_FATAL_FAILURE(LinkItem(task, c.names, c.values)); }
         m_sink.calls.clear();
         EXPECT_EQ(Load(task, nullptr, FALSE, c.ignoreNotLinked), S_OK);
         EXPECT_EQ(Reopen(task).text(L"Subject"), L"first");

@@ -192,8 +192,9 @@ protected:
             if (!keys[i].first) continue;
             for (ULONG r = 0; r < items.GetRowCount(); ++r) {
                 CString id;
-                if (items.GetRowEntryIDText(r, id) && id == ids[i].c_str())
+                if (items.GetRowEntryIDText(r, id) && id == ids[i].c_str()) {
                     EXPECT_TRUE(items.SetRowKeys(r, keys[i].first, keys[i].second));
+                }
             }
         }
         return folder;

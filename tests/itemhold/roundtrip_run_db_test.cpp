@@ -45,9 +45,9 @@ using Puts = std::vector<std::pair<const wchar_t*, _variant_t>>;
 
 struct ItemSample {
     Puts puts;                                              // item properties
-    Puts pattern;                                           // its recurrence pattern (none when empty)
-    std::vector<std::pair<const wchar_t*, LONG>> recipients;  // address, type
-    std::vector<std::pair<const wchar_t*, const char*>> files;  // attachment name, bytes
+    Puts pattern{};                                         // its recurrence pattern (none when empty)
+    std::vector<std::pair<const wchar_t*, LONG>> recipients{};  // address, type
+    std::vector<std::pair<const wchar_t*, const char*>> files{};  // attachment name, bytes
 };
 
 struct FolderCase {
@@ -290,7 +290,7 @@ protected:
         size_t putRecipients = 0, putFiles = 0, putPatterns = 0;
         for (const ItemSample& sample : c.items) {
             for (const auto& [name, value] : sample.puts)
-                if (held.count(name)) EXPECT_EQ(held[name].count(VariantText(value)), 1u) << orv::WideToUtf8(name);
+                if (held.count(name)) { EXPECT_EQ(held[name].count(VariantText(value)), 1u) << orv::WideToUtf8(name); }
             putRecipients += sample.recipients.size();
             putFiles += sample.files.size();
             putPatterns += sample.pattern.empty() ? 0 : 1;

@@ -189,7 +189,7 @@ TEST_P(RunDriverDb, DisconnectShowsTheRefreshedItemsAgainAndDisplaysTheItemWhenT
         // entry takes the EntryID.
         m_object->GetOpenItems().SetAt(refreshedId.c_str(), refreshedId.c_str());
         CloseInspectors();
-        if (failInspector) ASSERT_EQ(S_OK, ol::test::FailNextCall(m_outlook.get(), L"GetInspector", E_FAIL));
+        if (failInspector) { ASSERT_EQ(S_OK, ol::test::FailNextCall(m_outlook.get(), L"GetInspector", E_FAIL)); }
 
         EXPECT_EQ(m_object->Disconnect(), S_OK);
         ASSERT_EQ(OpenInspectors(), 1);

@@ -275,7 +275,7 @@ TEST_F(RunDriverTest, TheFilteredSetHoldsTheEntryIdsOfTheItemsThatPassTheFilter)
             EXPECT_EQ(hr, c.hr);
             EXPECT_EQ(Events().size(), c.events);
         }
-        if (c.events > 0) EXPECT_EQ(Events()[0], std::wstring(L"info Using Outlook Filter:") + c.filter);
+        if (c.events > 0) { EXPECT_EQ(Events()[0], std::wstring(L"info Using Outlook Filter:") + c.filter); }
         EXPECT_EQ(found.GetCount(), static_cast<INT_PTR>(c.passed.size()));
         for (int index : c.passed) {
             CString value;

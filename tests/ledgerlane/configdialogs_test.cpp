@@ -214,7 +214,7 @@ TEST_F(ConfigDialogsTest, ResultFollowsTheSynchronizePagesReport) {
         EXPECT_FALSE(run.progressVisibleInDialogs);
         EXPECT_TRUE(::IsWindowVisible(m_progress.GetSafeHwnd()));
         EXPECT_EQ(c.wantType, result.vt);
-        if (c.wantType == VT_I4) EXPECT_EQ(c.wantValue, result.lVal);
+        if (c.wantType == VT_I4) { EXPECT_EQ(c.wantValue, result.lVal); }
         VariantClear(&result);
         EXPECT_FALSE(m_app->IsConfigSheetOpen());
     }

@@ -165,7 +165,7 @@ TEST_F(DBInterfaceObject, TheProgressWindowOwnsTheBoxesUnlessTheRunIsOutsideOutl
         }
         const HWND before = outside ? m_main.GetSafeHwnd() : nullptr;
         m_app->SetOwnerWindow(before);
-        if (outside) ASSERT_EQ(m_db->SetRunOutside(VARIANT_TRUE, VARIANT_TRUE), S_OK);
+        if (outside) { ASSERT_EQ(m_db->SetRunOutside(VARIANT_TRUE, VARIANT_TRUE), S_OK); }
         BSTR text = SysAllocString(L"Started");
         ASSERT_EQ(m_db->LogMessage(&text, 0), S_OK);
         SysFreeString(text);

@@ -202,7 +202,7 @@ TEST_P(InitialSync, MatchingRules) {
         for (auto& row : want)
             if (row.values.size() == 1 && row.values[0].empty() && row.found == L"0") row.values.clear();
         EXPECT_EQ(want, got);
-        if (c.status) EXPECT_EQ(c.status, StatusText());
+        if (c.status) { EXPECT_EQ(c.status, StatusText()); }
         m_engine->Disconnect();
         // The next case starts from an empty folder and the two rows.
         Obj items = m_folder.obj(L"Items");

@@ -110,7 +110,7 @@ TEST_P(DBInterfaceRuns, LoadAndStoreThroughTheObjectEndWithBothSidesEqual) {
     EXPECT_NE(log.find("INFO:"), std::string::npos);
     EXPECT_NE(log.find("Loading all items from database..."), std::string::npos) << log;
     EXPECT_NE(log.find("Disconnecting from database"), std::string::npos) << log;
-    if (!Password().IsEmpty()) EXPECT_EQ(log.find(orv::WideToUtf8(Password().GetString())), std::string::npos);
+    if (!Password().IsEmpty()) { EXPECT_EQ(log.find(orv::WideToUtf8(Password().GetString())), std::string::npos); }
     // The progress window's thread received the run's messages.
     const auto received = runwindows::Received(runwindows::Kind::Progress);
     EXPECT_FALSE(received.empty()) << runwindows::Exists(runwindows::Kind::Progress);
@@ -197,8 +197,8 @@ TEST_P(DBInterfaceRuns, CancelAllStopsTheRunAtItsNextEvent) {
     const std::string log = LogText();
     std::size_t count = 0;
     for (std::size_t at = log.find("WARNING:"); at != std::string::npos; at = log.find("WARNING:", at + 1))
-        if (log.compare(at + 26, 11, "User Abort\n") == 0 || log.compare(at + 26, 11, "User Abort") == 0 &&
-                                                               at + 36 == log.size())
+        if (log.compare(at + 26, 11, "User Abort\n") == 0 ||
+            (log.compare(at + 26, 11, "User Abort") == 0 && at + 36 == log.size()))
             ++count;
     EXPECT_EQ(count, 1u) << log;
     EXPECT_FALSE(runwindows::Received(runwindows::Kind::Progress).empty());

@@ -89,7 +89,7 @@ TEST(RunWindows, ACancelFromAnotherThreadReachesTheRunAndTheWindow) {
     int interrupted = 0, updates = 0;
     for (const auto& [text, status] : shown) {
         if (text == L"Interrupted by user") ++interrupted;
-        if (text.rfind(L"Updated: ", 0) == 0) EXPECT_EQ(text, L"Updated: " + std::to_wstring(updates++));
+        if (text.rfind(L"Updated: ", 0) == 0) { EXPECT_EQ(text, L"Updated: " + std::to_wstring(updates++)); }
     }
     EXPECT_EQ(interrupted, 1);
     EXPECT_EQ(updates, queued.load());

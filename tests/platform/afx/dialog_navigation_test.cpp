@@ -142,7 +142,7 @@ LRESULT EatTabHook(int code, WPARAM wParam, LPARAM lParam) {
 TEST(KeyboardHook, HookThatEatsTabKeepsTheFocusWhereItWas) {
     CPersonDlg dlg;
     g_hookCalls.clear();
-    WindowDriver::ModalAnswer answer([&](HWND hDlg) {
+    WindowDriver::ModalAnswer answer([&](HWND) {
         g_hook = SetWindowsHookExW(WH_KEYBOARD, &EatTabHook, nullptr, GetCurrentThreadId());
         ASSERT_NE(g_hook, nullptr);
         WindowDriver::Press(VK_TAB);

@@ -34,7 +34,7 @@ TEST(UserProfileTest, HomeDirectoryWithTheBufferProtocol) {
     ASSERT_TRUE(GetUserProfileDirectoryW(token, buffer, &bufferSize));
     EXPECT_EQ(size, bufferSize);
     EXPECT_EQ(L'/', buffer[0]);
-    if (!home.empty() && home[0] == L'/') EXPECT_EQ(home, buffer);
+    if (!home.empty() && home[0] == L'/') { EXPECT_EQ(home, buffer); }
     EXPECT_TRUE(CloseHandle(token));
 }
 

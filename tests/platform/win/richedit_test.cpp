@@ -129,7 +129,7 @@ TEST(RichEdit, TextBeyondTheBasicPlaneSurvivesEveryRoundTrip) {
         ASSERT_EQ(RichStreamIn(rich, format, bytes, &error), static_cast<LRESULT>(text.size())) << format;
         EXPECT_EQ(WindowText(rich), text) << format;
         // What the control writes as RTF, the project's reader reads as the same text.
-        if (format == SF_RTF) EXPECT_EQ(orv::mapi::rtf::RtfToText(bytes), text);
+        if (format == SF_RTF) { EXPECT_EQ(orv::mapi::rtf::RtfToText(bytes), text); }
     }
 }
 

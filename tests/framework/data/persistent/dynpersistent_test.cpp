@@ -418,7 +418,7 @@ TEST_F(DynamicRows, FieldsAreFoundByExactNameFirstInIdOrderWhateverChangedBetwee
         step.change();
         for (const auto& [name, id] : step.expected) {
             CFieldInformation* want = id < 0 ? nullptr : row.GetField(static_cast<WORD>(id));
-            if (id >= 0) ASSERT_NE(want, nullptr) << step.what;
+            if (id >= 0) { ASSERT_NE(want, nullptr) << step.what; }
             EXPECT_EQ(row.FindFieldByName(name), want) << step.what << ": " << Narrow(name);
         }
     }

@@ -414,7 +414,7 @@ TEST_P(Persistent, LookupsByKeyFindWithBoundValuesWhatLiteralsFind) {
         const std::string literalResult = load(literalRow, c.field, c.value);
         const std::string boundResult = load(bound, c.field, c.value);
         EXPECT_EQ(boundResult, literalResult) << "key " << Narrow(CString(c.value.c_str()));
-        if (c.expected) EXPECT_EQ(boundResult, c.expected) << "key " << Narrow(CString(c.value.c_str()));
+        if (c.expected) { EXPECT_EQ(boundResult, c.expected) << "key " << Narrow(CString(c.value.c_str())); }
     }
     // The literal object ran every lookup directly; the keeping one prepared one statement
     // per statement text ("Code=?", "Code IS NULL", "Num=?", "Tag=?") and ran none directly.

@@ -195,7 +195,7 @@ TEST_F(KeyCacheTest, LookupsStayRightWhileTheMapsGrowWithTheirEntries) {
             cache.RemoveEntry(id(i));
             cache.RemoveText(id(i));
         }
-        if (i == kKeys / 2) ASSERT_NO_FATAL_FAILURE(check(cache, i + 1));
+        if (i == kKeys / 2) { ASSERT_NO_FATAL_FAILURE(check(cache, i + 1)); }
     }
     ASSERT_NO_FATAL_FAILURE(check(cache, kKeys));
     cache.SetKeyFileName(Str(file));
@@ -912,7 +912,7 @@ TEST_F(KeyFileProcessTest, ProcessesAppendingAndFoldingOneJournalLoseNothing) {
     for (int i = 0; i < 20; ++i) {
         const std::wstring id = L"M" + std::to_wstring(i);
         ASSERT_TRUE(mine->SetEntry(id.c_str(), CPrimKeyCache(L"ID", id.c_str(), L"s")));
-        if (i % 5 == 4) ASSERT_TRUE(mine->Write()) << CStringA(mine->GetErrorText()).GetString();
+        if (i % 5 == 4) { ASSERT_TRUE(mine->Write()) << CStringA(mine->GetErrorText()).GetString(); }
     }
     EXPECT_EQ(first.Wait(60000), 0);
     EXPECT_EQ(second.Wait(60000), 0);

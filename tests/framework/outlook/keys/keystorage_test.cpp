@@ -306,7 +306,7 @@ TEST_F(KeyStorageTest, ALostKeyFileStartsFromNothingOnlyOnYes) {
         EXPECT_EQ(storage.GetCache() != nullptr, c.opened);
         EXPECT_EQ(fs::exists(file), c.opened);
         EXPECT_EQ(questions.size(), c.asker ? 1u : 0u);
-        if (c.asker) EXPECT_NE(questions[0].find(file.wstring()), std::wstring::npos);
+        if (c.asker) { EXPECT_NE(questions[0].find(file.wstring()), std::wstring::npos); }
         if (!c.opened) {
             CString expected;
             expected.Format(CKeyStorage::kLostKeyFileError, Str(file).GetString());
