@@ -12,7 +12,7 @@ while IFS= read -r line; do
   if [[ $line =~ ^\[([0-9]+)/([0-9]+)\]\  ]]; then
     done_steps=${BASH_REMATCH[1]}
     steps=${BASH_REMATCH[2]}
-    [ "$steps" -gt 0 ] || continue
+    [ "$steps" -gt 0 ] && [ "$done_steps" -gt 0 ] || continue  # ninja's "[0/N]" re-checks
     percent=$((done_steps * 100 / steps))
     if [ $((percent / 5)) -ne "$last_step" ] || [ $((SECONDS - last_shown)) -ge 60 ] || [ "$done_steps" = "$steps" ]; then
       last_step=$((percent / 5))

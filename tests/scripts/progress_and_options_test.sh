@@ -35,7 +35,7 @@ expected=$(
 )
 check "progress of a build of 100 steps" "$expected" "$(cat "$work/progress")"
 check "a build with nothing to do" "ninja: no work to do." \
-  "$(echo "ninja: no work to do." | bash "$root/scripts/build-progress.sh")"
+  "$(printf '[0/2] Re-checking globbed directories...\nninja: no work to do.\n' | bash "$root/scripts/build-progress.sh")"
 check "a first step of 879" "build: 1 of 879 steps (0%)" \
   "$(echo "[1/879] Building x" | bash "$root/scripts/build-progress.sh" | sed 's/, [0-9]* min [0-9]* s$//')"
 
