@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "Pivotrelay/faces.h"
@@ -148,10 +149,29 @@ void ServerUnlock() {
     if (main && CoReleaseServerProcess() == 0) PostThreadMessageW(main, WM_QUIT, 0, 0);
 }
 
+const char kRelayUsage[] =
+    "Usage: Pivotrelay [-Embedding | -Automation | -RegServer | -UnregServer | -RegServerPerUser |\n"
+    "                   -UnregServerPerUser | --help]\n"
+    "The relay server: it hosts the connection object beside Outlook and passes the add-in's\n"
+    "commands and ribbon callbacks on to it.\n"
+    "  (none), -Embedding, -Automation  serve the relay class until its last object is released\n"
+    "  -RegServer, -UnregServer          write or remove the class keys (HKEY_CLASSES_ROOT)\n"
+    "  -RegServerPerUser, -UnregServerPerUser\n"
+    "                                    the same under HKEY_CURRENT_USER\\Software\\Classes\n"
+    "  --help                            this text\n"
+    "Switches begin with \"-\" or \"/\", in any case.\n";
+
 int RunRelayProgram(int argc, char** argv) {
+    // The connection object it hosts holds the database passwords.
+    orv::KeepSecretsOutOfCoreDumps();
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
+                      std::strcmp(argv[1], "/?") == 0)) {
+        std::fputs(kRelayUsage, stdout);
+        return 0;
+    }
     const Switch which = ReadSwitch(argc > 1 ? argv[1] : nullptr);
     if (which == Switch::Unknown || argc > 2) {
-        std::fprintf(stderr, "Pivotrelay: unknown argument\n");
+        std::fprintf(stderr, "Pivotrelay: unknown argument \"%s\"\n%s", argv[argc > 2 ? 2 : 1], kRelayUsage);
         return 2;
     }
     if (which != Switch::Serve) {

@@ -174,7 +174,9 @@ CDB_FieldLink* CDB_FieldLinkArray::AddLink(UINT fieldId, LPCTSTR fieldName, int 
     link->m_fieldId = static_cast<int>(fieldId);
     CColumnDescription parts;
     const bool described = description && *description;
-    if (described && !ParseColumnDescription(description, parts)) {
+    // A description without a column name (all its parts empty, say) maps nothing: said like
+    // one with too few parts.
+    if (described && (!ParseColumnDescription(description, parts) || CString(parts.name).Trim().IsEmpty())) {
         m_warnings.Add(FormatWarning(kBadFieldDescription, fieldName, description));
     } else if (described) {
         link->m_columnName = parts.name;

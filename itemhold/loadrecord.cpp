@@ -6,6 +6,7 @@
 // error, a lost connection or a time-out leaves the item alone.
 #include "afx/winapp.h"
 #include "framework/core/errortexts.h"
+#include "framework/core/strhelpers.h"
 #include "framework/data/dynpersistent.h"
 #include "itemhold/itemholdapp.h"
 #include "itemhold/itemholdobj.h"
@@ -142,6 +143,14 @@ HRESULT CItemhold::ReadRecordForItem(COutlookItemWrapper& item, const CStringArr
     ::CDynamicPersistentObject* record = m_connection.GetRecord();
     const BOOL noRow = loadFailed && record && record->LoadFoundNoRow();
     if (!FlushFieldWarnings(&item)) return kAbort;
+    if (noRow && item.GetEntryID().IsEmpty()) {
+        // A new item made for a row that left before it was read: the item is never saved, so
+        // nothing was loaded and nothing is lost. Said once, naming the row's key.
+        CString key;
+        JoinStrings(key, keyValues, L"\t");
+        return ShowWarning(L"The row of the key " + key + L" is gone; no Outlook item was made for it.") ? S_FALSE
+                                                                                                          : kAbort;
+    }
     BOOL goOn = ShowItemError(IDS_ITEMHOLD_LOAD_FAILED, &item);
     goOn = ShowWarning(error) && goOn;
     if (!goOn) return kAbort;

@@ -14,7 +14,8 @@
 // warnings and errors go to it as "<text> [Orvantis version:602204 Unicode 64 bit]".
 //
 // Secrets never reach either log: a "PWD=" or "Password=" value in a text (as a connection
-// string carries it) is written as "***".
+// string carries it, braced values to their closing brace) is written as "***"
+// (HideConnectStringSecrets).
 #include "ledgerlane/dbinterface.h"
 
 #include "afx/winapp.h"
@@ -25,31 +26,13 @@
 #include "framework/core/superapp.h"
 #include "framework/core/comcreate.h"
 #include "framework/core/errortexts.h"
+#include "framework/data/odbcobject.h"
 #include "ledgerlane/runwindows.h"
 
 namespace {
 
 constexpr int kLogPieceChars = 200;
 const wchar_t kEventSource[] = L"Orvantis";
-
-// The text with the values of "PWD=" and "Password=" (any case, up to the next ";") hidden.
-CString HideSecrets(const CString& text) {
-    std::wstring out(text.GetString());
-    std::wstring lower = out;
-    for (auto& c : lower) c = static_cast<wchar_t>(towlower(c));
-    for (const wchar_t* key : {L"pwd=", L"password="}) {
-        std::size_t at = 0;
-        while ((at = lower.find(key, at)) != std::wstring::npos) {
-            const std::size_t start = at + wcslen(key);
-            std::size_t end = lower.find(L';', start);
-            if (end == std::wstring::npos) end = lower.size();
-            out.replace(start, end - start, L"***");
-            lower.replace(start, end - start, L"***");
-            at = start + 3;
-        }
-    }
-    return CString(out.c_str());
-}
 
 // The application's error box.
 void ShowErrorBox(const CString& text) {
@@ -161,7 +144,7 @@ void CDBInterface::AppendLog(const CString& line) {
 }
 
 void CDBInterface::WriteLogLine(const CString& rawText, int status) {
-    const CString text = HideSecrets(rawText);
+    const CString text = HideConnectStringSecrets(rawText);
     WriteEventLog(text, status);
     if (m_strLogDirectory.IsEmpty()) return;
     if (!m_logFile.IsOpen() && !OpenLogFile()) return;

@@ -572,6 +572,9 @@ int CLinkFile::ReadLinkSettings(BOOL attachmentTable, COutlookFieldLinkArray* fi
         startCommand.Empty();
         endCommand.Empty();
     }
+    // A file that holds no setting (empty, comments or headers only) changes nothing: the
+    // person who chose it is told so rather than left with a page that silently stayed as it was.
+    if (applied == 0 && errorLines.GetSize() == 0) errorLines.Add(kNoSettingLine);
     return applied;
 }
 

@@ -33,6 +33,8 @@
 // - lines listed as errors: key lines before any section or in no section, lines whose field
 //   or column the lists do not know, field lines without a conversion part (nothing of them
 //   is applied), and key lines of sections whose target the page did not pass.
+// - a file that holds no setting and no error line (empty, comments or headers only) gets the
+//   one error line kNoSettingLine, so that the import says it applied nothing.
 // The result is the number of key lines applied (0 also when a list is missing).
 #pragma once
 
@@ -52,6 +54,8 @@ class CLinkFile {
 public:
     static constexpr ULONGLONG kMaxFileBytes = 4u << 20;
     static constexpr int kMaxLineChars = 256 << 10;
+    // The one error line of a file that holds no setting and no error line.
+    static constexpr const wchar_t* kNoSettingLine = L"The file holds no setting; nothing was applied.";
 
     CLinkFile();
     ~CLinkFile();

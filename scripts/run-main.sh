@@ -22,21 +22,34 @@
 # with an env file of this run, so that a test server already running is left alone), run the
 # demo on a fresh database of it, and stop the server again however the demo ended. The files
 # stay in demo-run/ (or the directory given).
+#
+# It builds only what the main job needs (the demo program and the libraries and programs it
+# loads or starts) in build/, showing the build's progress on standard error ("build: <done>
+# of <steps> steps (<n>%), <time>" every 5 % or minute; scripts/build-progress.sh) with any
+# warning or error of the build; a first build on a busy machine takes long. Build jobs as
+# scripts/build.sh takes them (-j N, --jobs=N or ORVANTIS_BUILD_JOBS).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+usage="usage: $0 [--db=sqlite|pg|mariadb] [--direct|--ribbon] [-j N|--jobs=N] [directory]"
 db=sqlite
 dir=demo-run
 mode=()
-for arg in "$@"; do
-  case "$arg" in
-    --db=sqlite|--db=pg|--db=mariadb) db=${arg#--db=} ;;
-    --direct|--ribbon) mode=("$arg") ;;
-    -*) echo "usage: $0 [--db=sqlite|pg|mariadb] [--direct|--ribbon] [directory]" >&2; exit 2 ;;
-    *) dir=$arg ;;
+jobs=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --db=sqlite|--db=pg|--db=mariadb) db=${1#--db=} ;;
+    --direct|--ribbon) mode=("$1") ;;
+    -j) [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }; jobs=(-j "$2"); shift ;;
+    -j*|--jobs=*) jobs=("$1") ;;
+    -h|--help) echo "$usage"; exit 0 ;;
+    -*) echo "run-main.sh: unknown option: $1" >&2; echo "$usage" >&2; exit 2 ;;
+    *) dir=$1 ;;
   esac
+  shift
 done
 bash scripts/install-deps.sh
-bash scripts/build.sh plain >/dev/null
+echo "build: what the main job needs, in build/" >&2
+ORVANTIS_BUILD_TARGETS=sync_demo bash scripts/build.sh plain "${jobs[@]}" 2>&1 | bash scripts/build-progress.sh >&2
 case "$db" in
   pg)
     export ORVANTIS_PG_ENV_FILE=/tmp/orvantis-pg-main-$$.env

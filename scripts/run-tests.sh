@@ -49,6 +49,11 @@ stage_table() {
   printf '%8s  %s\n' "$(seconds_since "$run_began")" "total"
 }
 
+# The servers' env files are this run's own (in its work directory), whatever env files the
+# caller's environment names: the run starts and stops its own servers only, and never stops a
+# server another run or a developer started.
+export ORVANTIS_PG_ENV_FILE="$work/pg-server.env" ORVANTIS_MARIADB_ENV_FILE="$work/mariadb-server.env"
+
 servers_pid=""
 bg_pid=""
 on_exit() {

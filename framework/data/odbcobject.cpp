@@ -104,6 +104,56 @@ CString QuoteConnectStringValue(LPCWSTR value) {
     return CString(out.c_str());
 }
 
+CString HideConnectStringSecrets(LPCWSTR text) {
+    std::wstring out(text ? text : L"");
+    const auto lower = [](wchar_t c) { return orv::CharTraitsOf<wchar_t>::Lower(c); };
+    // Whether a password key starts at `at`; `valueAt` is then where its value begins.
+    const auto keyAt = [&](std::size_t at, std::size_t& valueAt) {
+        for (std::wstring_view key : {std::wstring_view(L"pwd"), std::wstring_view(L"password")}) {
+            if (at + key.size() > out.size()) continue;
+            std::size_t i = 0;
+            while (i < key.size() && lower(out[at + i]) == key[i]) ++i;
+            if (i < key.size()) continue;
+            std::size_t eq = at + key.size();
+            while (eq < out.size() && out[eq] == L' ') ++eq;
+            if (eq < out.size() && out[eq] == L'=') {
+                valueAt = eq + 1;
+                return true;
+            }
+        }
+        return false;
+    };
+    for (std::size_t at = 0; at < out.size(); ++at) {
+        std::size_t start = 0;
+        if (!keyAt(at, start)) continue;
+        std::size_t v = start;
+        while (v < out.size() && out[v] == L' ') ++v;
+        std::size_t end;
+        if (v < out.size() && out[v] == L'{') {
+            // A braced value runs to its closing brace ("}}" stands for one brace inside it),
+            // whatever ";" it holds; an unclosed one to the end of the text.
+            end = v + 1;
+            while (end < out.size()) {
+                if (out[end] == L'}') {
+                    if (end + 1 < out.size() && out[end + 1] == L'}') {
+                        end += 2;
+                        continue;
+                    }
+                    ++end;
+                    break;
+                }
+                ++end;
+            }
+        } else {
+            end = out.find(L';', v);
+            if (end == std::wstring::npos) end = out.size();
+        }
+        out.replace(start, end - start, L"***");
+        at = start + 2;
+    }
+    return CString(out.c_str());
+}
+
 BOOL GetConnectStringValue(LPCWSTR connectString, LPCWSTR key, CString& out) {
     std::wstring_view s(connectString ? connectString : L"");
     std::wstring k(key ? key : L"");

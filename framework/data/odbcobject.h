@@ -414,6 +414,11 @@ BOOL ParseJoinCondition(LPCTSTR condition, CString& left, CString& right);
 // Value of `key` in a connection string (the key compared case-sensitively, "=" appended
 // unless it ends with one); brace-quoted values are unquoted. FALSE, out unchanged, when absent.
 BOOL GetConnectStringValue(LPCWSTR connectString, LPCWSTR key, CString& out);
+// The text (a connection string, or a message holding one) with the value of every "PWD" and
+// "Password" attribute (any case, blanks before "=" allowed) written as "***": a braced value
+// up to its closing brace, whatever ";" it holds, any other up to the next ";". The one
+// masking of passwords for logs and messages.
+CString HideConnectStringSecrets(LPCWSTR text);
 // `value` as a connection-string attribute value: brace-quoted when it holds ';', '=', '{'
 // or '}' or begins or ends with a blank, unchanged otherwise.
 CString QuoteConnectStringValue(LPCWSTR value);

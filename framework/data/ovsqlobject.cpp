@@ -121,7 +121,8 @@ CSQLObject* COVSQLObject::Clone() {
 
 BOOL COVSQLObject::ConnectDataSource(LPCWSTR dsn, LPCWSTR login, LPCWSTR password, LPCWSTR database, int timeout,
                                      BOOL showErrors, CString* errorText, BOOL readOnly) {
-    CString masked(L'*', password ? static_cast<int>(wcslen(password)) : 0);
+    // The same mask whatever the password, so that not even its length shows.
+    const CString masked = password && *password ? L"***" : L"";
     m_lastCall.Format(L"Connect DSN:%s, Login:%s, Password:%s,Database: %s TimeOut:%d", dsn ? dsn : L"",
                       login ? login : L"", static_cast<LPCWSTR>(masked), database ? database : L"", timeout);
     if (!CODBCObject::ConnectDataSource(dsn, login, password, database, timeout, showErrors, errorText, readOnly))

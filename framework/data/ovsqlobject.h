@@ -22,8 +22,9 @@
 // once, when the connection's object was made), so that the statements of a run cost no
 // profile reads; a setting changed meanwhile takes effect with the next connection's object.
 // Last call text: the statement of the last prepare or direct execution, or the text of the
-// last connect, "Connect DSN:..., Login:..., Password:***,Database: ... TimeOut:n", where the
-// password is one "*" per character: the password itself never appears in it.
+// last connect, "Connect DSN:..., Login:..., Password:***,Database: ... TimeOut:n", where a
+// given password is always "***" (empty when none was given): neither the password nor its
+// length appears in it.
 // GetDiagnosticText puts "Database call:\n<last call>\n\n" in front of the driver's text and
 // cuts everything up to and including a "BEGIN_WARNING_ONLY:" marker.
 // Cursors: with "ForceForwardOnly" every statement is forward-only (one row per fetch). A

@@ -1,15 +1,11 @@
 #include "base/xmlreader.h"
 
 #include <expat.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "base/exceptions.h"
 #include "base/textconv.h"
 #include "base/winerror.h"
+#include "process/fileapi.h"
 
 namespace orv {
 namespace {
@@ -124,38 +120,11 @@ LONG XmlPullReader::Open(LPCWSTR path) {
     m_next = 0;
     m_error.clear();
     if (!path || !*path) return ERROR_INVALID_PARAMETER;
-    // Not blocking: a named pipe or device given as the file is refused below instead of waited on.
-    const int fd = ::open(WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return CFileException::ErrnoToOsError(errno);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return ERROR_ACCESS_DENIED;
-    }
-    if (static_cast<unsigned long long>(st.st_size) > m_limits.maxFileBytes) {
-        ::close(fd);
-        m_error = L"The file is too large";
-        return ERROR_FILE_TOO_LARGE;
-    }
     std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const LONG err = CFileException::ErrnoToOsError(errno);
-            ::close(fd);
-            return err;
-        }
-        if (got == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-        if (bytes.size() > m_limits.maxFileBytes) {  // grew while it was read
-            ::close(fd);
-            m_error = L"The file is too large";
-            return ERROR_FILE_TOO_LARGE;
-        }
-    }
-    ::close(fd);
+    const DWORD read = ReadPlainFile(WideToUtf8(path), m_limits.maxFileBytes, bytes);
+    if (read == ERROR_FILE_TOO_LARGE) m_error = L"The file is too large";
+    if (read == ERROR_DIRECTORY) return ERROR_ACCESS_DENIED;
+    if (read != ERROR_SUCCESS) return static_cast<LONG>(read);
     return OpenBytes(bytes.data(), bytes.size());
 }
 

@@ -57,12 +57,30 @@ bool IsNumber(const std::wstring& w, long max) {
     return std::stol(w) <= max;
 }
 
+// A program version as the application reports it: one to four numbers of at most five digits
+// separated by ".", as "16.0.0.0".
+bool IsVersion(const std::wstring& w) {
+    size_t parts = 0, at = 0;
+    for (;;) {
+        const size_t dot = w.find(L'.', at);
+        const std::wstring part = w.substr(at, dot == std::wstring::npos ? std::wstring::npos : dot - at);
+        if (part.size() > 5 || !IsNumber(part, 99999) || ++parts > 4) return false;
+        if (dot == std::wstring::npos) return true;
+        at = dot + 1;
+    }
+}
+
 // Checks a step's words; the reason when they do not fit its verb.
 std::wstring CheckStep(const ScriptStep& s) {
     const auto& w = s.words;
     const size_t n = w.size();
     const std::wstring& v = s.verb;
-    if (v == L"start") return n == 1 || n == 2 ? L"" : L"start takes a profile and an optional version";
+    if (v == L"start") {
+        if (n != 1 && n != 2) return L"start takes a profile and an optional version";
+        if (n == 2 && !IsVersion(w[1]))
+            return L"the version \"" + w[1] + L"\" is not one to four numbers separated by \".\" (as 16.0.0.0)";
+        return L"";
+    }
     if (v == L"folder") return n == 1 ? L"" : L"folder takes one folder name";
     if (v == L"select") return n >= 1 ? L"" : L"select takes at least one subject";
     if (v == L"explorer") {

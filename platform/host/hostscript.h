@@ -3,7 +3,9 @@
 //
 // A line is a verb and its words, separated by blanks; a word in double quotes may hold blanks
 // ("" inside stands for one quote); '#' starts a comment line; blank lines are skipped. Steps:
-//   start <profile> [<version>]         the application on the profile, add-ins loaded
+//   start <profile> [<version>]         the application on the profile (which must exist),
+//                                       add-ins loaded; the version is one to four numbers
+//                                       separated by "." (as 16.0.0.0)
 //   folder <name>                       the active explorer shows a default folder by name
 //                                       (Inbox, Calendar, Contacts, Tasks, Notes, Journal,
 //                                       Drafts, Outbox, SentMail, DeletedItems)

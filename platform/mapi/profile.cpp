@@ -1,9 +1,14 @@
 // The profile database: stores, objects, named properties, the change journal and the
 // notification hub.
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -177,8 +182,15 @@ std::shared_ptr<Profile> Profile::Open(const std::string& name, const std::strin
     if (create) flags |= SQLITE_OPEN_CREATE;
     std::string target = path.empty() ? ":memory:" : path;
     if (!path.empty() && create) {
+        // The store holds every item of the profile: its folder and file (and so the journal
+        // files SQLite makes beside it, which take the file's mode) are the owner's only.
+        const std::filesystem::path dir = std::filesystem::path(path).parent_path();
         std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        std::filesystem::create_directories(dir.parent_path(), ec);
+        ::mkdir(dir.c_str(), 0700);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) throw StoreError{MAPI_E_NO_ACCESS, std::string("cannot create ") + path + ": " + std::strerror(errno)};
+        ::close(fd);
     }
     if (sqlite3_open_v2(target.c_str(), &p->m_db, flags, nullptr) != SQLITE_OK) {
         std::string msg = p->m_db ? sqlite3_errmsg(p->m_db) : "open failed";

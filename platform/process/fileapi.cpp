@@ -116,6 +116,43 @@ BOOL IsPathInsideFolder(LPCWSTR path, LPCWSTR folder) {
     return FALSE;
 }
 
+DWORD ReadPlainFile(const std::string& path, std::size_t maxBytes, std::string& bytes) {
+    bytes.clear();
+    // Not blocking: a named pipe or a device given as the file is refused below, not waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return ErrnoToWin32(errno);
+    struct stat st {};
+    DWORD result = ERROR_SUCCESS;
+    if (::fstat(fd, &st) != 0) {
+        result = ErrnoToWin32(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        result = ERROR_DIRECTORY;
+    } else if (!S_ISREG(st.st_mode)) {
+        result = ERROR_ACCESS_DENIED;
+    } else if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+        result = ERROR_FILE_TOO_LARGE;
+    } else {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                result = ErrnoToWin32(errno);
+                break;
+            }
+            if (got == 0) break;
+            if (bytes.size() + static_cast<std::size_t>(got) > maxBytes) {  // grew while it was read
+                result = ERROR_FILE_TOO_LARGE;
+                break;
+            }
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(fd);
+    if (result != ERROR_SUCCESS) bytes.clear();
+    return result;
+}
+
 DWORD ErrnoToWin32(int error) {
     switch (error) {
         case 0: return ERROR_SUCCESS;

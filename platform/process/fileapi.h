@@ -72,6 +72,12 @@ ORV_PLATFORM_API BOOL FindClose(HANDLE findFile);
 #define CreateDirectory CreateDirectoryW
 #define RemoveDirectory RemoveDirectoryW
 #define DeleteFile DeleteFileW
+#ifndef ERROR_FILE_TOO_LARGE
+#define ERROR_FILE_TOO_LARGE 223L
+#endif
+#ifndef ERROR_DIRECTORY
+#define ERROR_DIRECTORY 267L
+#endif
 #define MoveFileEx MoveFileExW
 #define MoveFile MoveFileW
 #define CopyFile CopyFileW
@@ -115,4 +121,10 @@ ORV_PLATFORM_API std::string NativePath(std::wstring_view path);
 ORV_PLATFORM_API BOOL IsPathInsideFolder(LPCWSTR path, LPCWSTR folder);
 // The Win32 error code of an errno value from a file operation.
 ORV_PLATFORM_API DWORD ErrnoToWin32(int error);
+// The whole of a plain file of at most `maxBytes` into `bytes`, the bound kept while it is
+// read (a file that grows past it, or a device that never ends, is not read on). ERROR_SUCCESS;
+// ERROR_DIRECTORY for a directory; ERROR_ACCESS_DENIED for anything else that is not a plain
+// file (a device or a pipe, not waited on); ERROR_FILE_TOO_LARGE past the bound; else the
+// error of opening or reading. `bytes` is empty unless the file was read.
+ORV_PLATFORM_API DWORD ReadPlainFile(const std::string& path, std::size_t maxBytes, std::string& bytes);
 }  // namespace orv

@@ -4,11 +4,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
@@ -18,6 +20,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 
 #include "base/textconv.h"
@@ -494,11 +497,46 @@ std::string HomePathOf(const std::function<const char*(const char*)>& variable) 
     return home;
 }
 
+namespace {
+
+// Says once per home and process what was done about a home that others could reach.
+void ReportHomeAccess(const std::string& home, const char* what, mode_t mode) {
+    static std::mutex* lock = new std::mutex;
+    static auto* reported = new std::set<std::string>;
+    std::lock_guard<std::mutex> g(*lock);
+    if (!reported->insert(home).second) return;
+    std::fprintf(stderr, "orvantis: the home %s was open to other users (mode %04o); %s\n", home.c_str(),
+                 static_cast<unsigned>(mode & 07777), what);
+}
+
+// An existing home is used only while nobody but its owner can reach it: one of this user's
+// that others could read or enter is closed (mode 0700), saying so; one that is not this
+// user's, a shared directory (sticky, as /tmp) or the root directory is left as it is and not
+// used.
+bool HomeIsPrivate(const std::string& home, const struct stat& sb) {
+    if ((sb.st_mode & 077) == 0) return true;
+    const bool closable = sb.st_uid == ::geteuid() && (sb.st_mode & S_ISVTX) == 0 && home != "/";
+    if (closable && ::chmod(home.c_str(), sb.st_mode & 0700) == 0) {
+        ReportHomeAccess(home, "it is now 0700", sb.st_mode);
+        return true;
+    }
+    ReportHomeAccess(home, "it cannot be closed to them and is not used", sb.st_mode);
+    return false;
+}
+
+}  // namespace
+
+bool KeepSecretsOutOfCoreDumps() {
+    const rlimit none{0, 0};
+    return ::setrlimit(RLIMIT_CORE, &none) == 0;
+}
+
 std::string OrvantisHome() {
     std::string home = HomePathOf([](const char* name) { return std::getenv(name); });
     if (home.empty()) return home;
     struct stat sb;
-    if (::stat(home.c_str(), &sb) == 0) return S_ISDIR(sb.st_mode) ? home : std::string();
+    if (::stat(home.c_str(), &sb) == 0)
+        return S_ISDIR(sb.st_mode) && HomeIsPrivate(home, sb) ? home : std::string();
     // Create the missing parts; the ones made here get mode 0700.
     for (std::size_t pos = 1; pos <= home.size(); ++pos) {
         if (pos == home.size() || home[pos] == '/') {

@@ -125,7 +125,14 @@ namespace orv {
 ORV_PLATFORM_API bool UserTempDirectory(std::string& path);
 // The system's home directory: ORVANTIS_HOME, else $XDG_CONFIG_HOME/orvantis (an absolute
 // XDG_CONFIG_HOME only), else ~/.config/orvantis; created (mode 0700) when missing. The
-// registry hives, the message-store profiles and the named objects live there. Empty when it
-// cannot be determined or is not a directory. Read at every call.
+// registry hives, the message-store profiles and the named objects live there. An existing
+// home that other users could reach (group or other bits) is closed to them (mode 0700) when
+// it is this user's, and not used otherwise; either is said once on standard error. Empty when
+// it cannot be determined, is not a directory or is not used. Read at every call.
 ORV_PLATFORM_API std::string OrvantisHome();
+// For a program that holds secrets (database passwords) in its memory: no core file is
+// written when it crashes, nor by the programs it starts (the core size limit, soft and hard,
+// set to 0). The process stays dumpable otherwise, so that the processes of its home still
+// read its /proc entries. False when the limit cannot be set.
+ORV_PLATFORM_API bool KeepSecretsOutOfCoreDumps();
 }  // namespace orv

@@ -4,6 +4,8 @@
 // the host's process has gone.
 #include "relay_fixture.h"
 
+#include <sstream>
+
 #include "outlook/outlook.h"
 #include "registry/winreg.h"
 #include "sync/syncapi.h"
@@ -106,10 +108,33 @@ TEST_F(RelayTest, SwitchesWriteAndRemoveExactlyTheClassKeys) {
     EXPECT_EQ(RunRelay("-Fly"), 2);
 }
 
+// --help prints the usage on standard output; an unknown argument is refused with the usage on
+// standard error.
+TEST_F(RelayTest, HelpPrintsTheUsageAndAnUnknownArgumentIsRefused) {
+    const orvtest::ProgramRun help = orvtest::RunCaught(RelayProgram(), {"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out.rfind("Usage: Pivotrelay", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+    const orvtest::ProgramRun unknown = orvtest::RunCaught(RelayProgram(), {"--fly"});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(unknown.err.rfind("Pivotrelay: unknown argument \"--fly\"\nUsage: Pivotrelay", 0), 0u) << unknown.err;
+}
+
 // A profile for the host and the relay and the stand-in registered in the home.
 void PrepareRelayHome(const std::string& profile) {
     ASSERT_EQ(orv::mapi::test::CreateFileProfile(profile), S_OK);
     ASSERT_EQ(RunRelay("-RegServer"), 0);
+}
+
+// Whether the host program's application is in the running-object table (waited for).
+bool HostIsRunning() {
+    IUnknown* running = nullptr;
+    for (int i = 0; i < 2000 && GetActiveObject(CLSID_OutlookApplication, nullptr, &running) != S_OK; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!running) return false;
+    running->Release();
+    return true;
 }
 
 ICOVRelaydesk* ActivateRelay() {
@@ -132,11 +157,7 @@ TEST_F(RelayTest, AddinModeAttachesToTheRunningHostForwardsClicksAndEndsWhenTheH
     PrepareRelayHome("Host");
     orvtest::ChildProcess host(HostProgram(), {"start Host"});
     ASSERT_TRUE(host.Started());
-    IUnknown* running = nullptr;
-    for (int i = 0; i < 2000 && GetActiveObject(CLSID_OutlookApplication, nullptr, &running) != S_OK; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_NE(running, nullptr);
-    running->Release();
+    ASSERT_TRUE(HostIsRunning());
 
     ICOVRelaydesk* relay = ActivateRelay();
     ASSERT_NE(relay, nullptr);
@@ -281,6 +302,49 @@ TEST_F(RelayTest, NoAddinModeActivatesTheHostLogsOnAndStopQuitsTheHostWithoutExp
         EXPECT_EQ(WaitForSingleObject(relayProcess, 20000), WAIT_OBJECT_0) << "ends with its last object";
         CloseHandle(relayProcess);
     }
+}
+
+// The core size limit (soft and hard) of a running process, as /proc shows it; empty when
+// the line is not there.
+std::string CoreLimitOf(DWORD pid) {
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    for (std::string line; std::getline(limits, line);) {
+        if (line.rfind("Max core file size", 0) != 0) continue;
+        std::istringstream words(line.substr(18));
+        std::string soft, hard;
+        words >> soft >> hard;
+        return soft + " " + hard;
+    }
+    return {};
+}
+
+DWORD PublishedPid(const char* kind, REFCLSID clsid) {
+    DWORD pid = 0;
+    std::ifstream(orv::OrvantisHome() + "/com/" + kind + "-" + orv::WideToUtf8(orv::GuidToText(clsid))) >> pid;
+    return pid;
+}
+
+// The host and the relay hold database passwords: a crash of either writes no core file.
+TEST_F(RelayTest, TheHostAndTheRelayWriteNoCoreFile) {
+    orvtest::ScopedHome home("relaycore");
+    PrepareRelayHome("Host");
+    orvtest::ChildProcess host(HostProgram(), {"start Host"});
+    ASSERT_TRUE(host.Started());
+    ASSERT_TRUE(HostIsRunning());
+    EXPECT_EQ(CoreLimitOf(static_cast<DWORD>(host.pid())), "0 0") << "the host";
+
+    ICOVRelaydesk* relay = ActivateRelay();
+    ASSERT_NE(relay, nullptr);
+    const DWORD relayPid = PublishedPid("class", CLSID_CCOVRelaydesk);
+    ASSERT_NE(relayPid, 0u);
+    EXPECT_EQ(CoreLimitOf(relayPid), "0 0") << "the relay";
+    HANDLE relayProcess = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, relayPid);
+    relay->Release();
+    if (relayProcess) {
+        EXPECT_EQ(WaitForSingleObject(relayProcess, 20000), WAIT_OBJECT_0) << "ends with its last object";
+        CloseHandle(relayProcess);
+    }
+    host.Kill();
 }
 
 }  // namespace relayprocess_test

@@ -1,5 +1,5 @@
 // Connection strings: reading attribute values (brace-quoted or not), and quoting a value so
-// that it reads back unchanged from a built string.
+// that it reads back unchanged from a built string, and masking a password value whole.
 #include <cstdlib>
 
 #include "framework/data/odbcobject.h"
@@ -20,5 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CString back;
     if (!GetConnectStringValue(built, L"PWD", back) || back != CString(rest.c_str())) std::abort();
     if (!GetConnectStringValue(built, L"UID", back) || back != L"u") std::abort();
+    // Masked, nothing of the value is left, whatever it holds.
+    if (HideConnectStringSecrets(built) != L"DSN=x;PWD=***;UID=u") std::abort();
+    HideConnectStringSecrets(rest.c_str());
     return 0;
 }

@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                               (mode & 4) ? &toolbar : nullptr, errors,
                                               (mode & 8) ? &extraction : nullptr);
     if (applied < 0) std::abort();
+    if (applied == 0 && errors.GetSize() == 0) std::abort();  // nothing applied is always said
     for (int flag : {forUpdates, forDeletes, toolbar.m_disableLoadAll, toolbar.m_disableLoadItem,
                      toolbar.m_disableStoreAll, toolbar.m_disableStoreItem, extraction.m_enabled,
                      extraction.m_deleteExtractedFiles, static_cast<int>(advanced.m_detection.m_enabled)})

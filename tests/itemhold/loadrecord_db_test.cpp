@@ -226,6 +226,23 @@ TEST_P(ItemholdLoadRecord, ANewItemTakesItsKeyAndChangedItemsAreSentAfterUpdate)
     }
 }
 
+// A new item made for a row that left before it was read: nothing is made and nothing lost,
+// and the run says so once, naming the row's key rather than failing an item without a name.
+TEST_P(ItemholdLoadRecord, ANewItemForARowThatLeftIsNotMadeAndSaidOnce) {
+    ASSERT_EQ(ConnectObject(), S_OK);
+    const LONG before = ItemCount();
+    Obj fresh = m_folder.obj(L"Items").obj(L"Add");  // never saved, as a run makes it
+    CStringArray names, values;
+    names.Add(L"id");
+    values.Add(L"42");
+    m_sink.calls.clear();
+    fresh.get()->AddRef();
+    EXPECT_EQ(m_object->LoadRecordIntoItem(fresh.get(), nullptr, TRUE, TRUE, &names, &values), S_OK);
+    EXPECT_TRUE(Messages(kError).empty());
+    EXPECT_EQ(Messages(kWarning), Texts({L"The row of the key 42 is gone; no Outlook item was made for it."}));
+    EXPECT_EQ(ItemCount(), before);
+}
+
 TEST_P(ItemholdLoadRecord, AChangedItemWithARecipientIsSent) {
     m_link->Number(L"SubmitAfterUpdate", 1);
     ASSERT_EQ(ConnectObject(), S_OK);

@@ -269,8 +269,9 @@ TEST_F(LinkFileTest, ReaderCases) {
         BOOL detection;
         const wchar_t* insert;
     } cases[] = {
-        {"empty file", "", 0, {}, {}, 0, L"old.ov", L"30", FALSE, L""},
-        {"comments and headers only", "# x\r\n[Fields]\r\n  [WhereFilter]  \r\n", 0, {}, {}, 0, L"old.ov", L"30", FALSE, L""},
+        {"empty file", "", 0, {CLinkFile::kNoSettingLine}, {}, 0, L"old.ov", L"30", FALSE, L""},
+        {"comments and headers only", "# x\r\n[Fields]\r\n  [WhereFilter]  \r\n", 0, {CLinkFile::kNoSettingLine}, {}, 0,
+         L"old.ov", L"30", FALSE, L""},
         {"other type, Yes decides both", "[PrimKeyStoreType]\r\nPrimKeyStoreType=1\r\n[PrimKeyFile]\r\nx=new.ov\r\n", 2, {},
          {IDYES}, 1, L"new.ov", L"30", FALSE, L""},
         {"other type, No", "[PrimKeyStoreType]\r\nPrimKeyStoreType=1\r\n[PrimKeyFile]\r\nPrimKeyFile=new.ov\r\n", 2, {},

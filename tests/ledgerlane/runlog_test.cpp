@@ -120,12 +120,15 @@ TEST_F(RunLog, KeepsATrailingBackslashSingleAndHidesPasswords) {
     SetDirectory(m_dir.wstring() + L"\\");
     m_object->ReadRunOptions(nullptr);
     Log(L"DSN=orders;UID=jane;PWD=s3cret;Port=1", 2);
+    Log(L"DSN=orders;PWD={se;cret};Port=2", 1);
     EXPECT_EQ(m_object->GetLogFilePath(), CString((m_dir.wstring() + L"\\OV20310506070809.log").c_str()));
     const auto files = Files();
     ASSERT_EQ(files.size(), 1u);
     const std::string text = dbitest::FileText(files[0]);
     EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
+    EXPECT_EQ(text.find("cret}"), std::string::npos) << text;  // a braced value is masked up to its brace
     EXPECT_NE(text.find("PWD=***;Port=1"), std::string::npos) << text;
+    EXPECT_NE(text.find("PWD=***;Port=2"), std::string::npos) << text;
 }
 
 // A log file that exists and may not be written: one box, and no more file logging until the
@@ -187,9 +190,11 @@ TEST_F(RunLog, SendsWarningsAndErrorsToTheEventLogWithTheVersion) {
     Log(L"done", 0);
     Log(L"careful", 1);
     Log(L"broken", 2);
+    Log(L"DSN=x;PWD={se;cret}", 2);
     EXPECT_EQ(dbitest::FileText(entries),
               "WARNING Orvantis: careful [Orvantis version:602204 Unicode 64 bit]\n"
-              "ERROR Orvantis: broken [Orvantis version:602204 Unicode 64 bit]\n");
+              "ERROR Orvantis: broken [Orvantis version:602204 Unicode 64 bit]\n"
+              "ERROR Orvantis: DSN=x;PWD=*** [Orvantis version:602204 Unicode 64 bit]\n");
 }
 
 // The run options: the folder's own entries over the global list, defaults for the rest.

@@ -1,24 +1,42 @@
 #include "support/child_process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
 namespace orvtest {
 
-ChildProcess::ChildProcess(const std::string& program, std::vector<std::string> args) {
+ChildProcess::ChildProcess(const std::string& program, std::vector<std::string> args)
+    : ChildProcess(program, std::move(args), std::string(), std::string()) {}
+
+ChildProcess::ChildProcess(const std::string& program, std::vector<std::string> args, const std::string& outFile,
+                           const std::string& errFile) {
     std::string path = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / program).string();
     args.insert(args.begin(), path);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&m_pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) m_pid = -1;
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    if (!outFile.empty())
+        posix_spawn_file_actions_addopen(&files, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!errFile.empty())
+        posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&m_pid, path.c_str(), &files, nullptr, argv.data(), environ) != 0) m_pid = -1;
+    posix_spawn_file_actions_destroy(&files);
 }
 
 ChildProcess::~ChildProcess() {
@@ -56,6 +74,24 @@ void ChildProcess::Kill() {
     kill(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
     m_reaped = true;
+}
+
+ProgramRun RunCaught(const std::string& program, std::vector<std::string> args, int timeoutMs) {
+    static std::atomic<int> counter{0};
+    const std::string stem =
+        (std::filesystem::temp_directory_path() / ("run-" + std::to_string(getpid()) + "-" + std::to_string(++counter)))
+            .string();
+    ProgramRun run;
+    {
+        ChildProcess child(program, std::move(args), stem + ".out", stem + ".err");
+        run.code = child.Wait(timeoutMs);
+    }
+    for (auto [file, text] : {std::pair{stem + ".out", &run.out}, std::pair{stem + ".err", &run.err}}) {
+        std::ifstream in(file, std::ios::binary);
+        text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::remove(file.c_str());
+    }
+    return run;
 }
 
 }  // namespace orvtest

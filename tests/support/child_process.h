@@ -13,6 +13,9 @@ namespace orvtest {
 class ChildProcess {
 public:
     ChildProcess(const std::string& program, std::vector<std::string> args);
+    // The same with its standard output and error written to these files (made anew).
+    ChildProcess(const std::string& program, std::vector<std::string> args, const std::string& outFile,
+                 const std::string& errFile);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -31,5 +34,13 @@ private:
     bool m_reaped = false;
     int m_exitCode = -1;
 };
+
+// A program run to its end with its standard output and error caught: its exit code (-1 when
+// it did not end within the time, then it is killed) and what it wrote.
+struct ProgramRun {
+    int code = -1;
+    std::string out, err;
+};
+ProgramRun RunCaught(const std::string& program, std::vector<std::string> args, int timeoutMs = 60000);
 
 }  // namespace orvtest

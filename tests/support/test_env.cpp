@@ -23,7 +23,9 @@ void InitTestRoot() {
     std::string tmpl = (base / "orvtest-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot create the test directory");
     g_root = tmpl;
+    // Homes are the owner's only (a home others could reach is closed, saying so).
     fs::create_directories(g_root / "home");
+    fs::permissions(g_root / "home", fs::perms::owner_all);
     fs::create_directories(g_root / "tmp");
     setenv("ORVANTIS_HOME", (g_root / "home").c_str(), 1);
     setenv("TMPDIR", (g_root / "tmp").c_str(), 1);
@@ -41,6 +43,7 @@ TempDir::TempDir(const std::string& prefix) {
     static std::atomic<int> counter{0};
     m_path = g_root / (prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
     fs::create_directories(m_path);
+    fs::permissions(m_path, fs::perms::owner_all);  // a test's home is the owner's only
 }
 
 TempDir::~TempDir() {

@@ -42,6 +42,7 @@
 #include "host/hostscript.h"
 #include "outlook/outlook.h"
 #include "process/homeprocesses.h"
+#include "process/fileapi.h"
 #include "process/process.h"
 #include "sync/syncapi.h"
 #include "sync/thread.h"
@@ -198,6 +199,14 @@ private:
         HRESULT hr = orv::outlook::CreateApplication(Narrow(profile), &m_app);
         if (FAILED(hr)) return hr;
         if (!version.empty()) orv::outlook::test::SetVersion(m_app, version);
+        // The profile is opened now, so that a script on a profile that is not there fails
+        // at its start rather than at the first step that reads the store (or never).
+        hr = OpenSession();
+        if (FAILED(hr)) {
+            why = L"the profile \"" + profile + L"\" cannot be opened: " + FailureText(hr);
+            End();
+            return hr;
+        }
         m_host = std::make_unique<orv::host::AddinHost>(m_app);
         hr = m_host->Start();
         if (FAILED(hr)) return hr;
@@ -211,6 +220,19 @@ private:
         if (SUCCEEDED(hr))
             hr = CoRegisterClassObject(CLSID_OutlookApplication, &m_factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
                                        &m_classCookie);
+        return hr;
+    }
+    // The application's session on its profile, opened (and kept by the application).
+    HRESULT OpenSession() {
+        Held ns;
+        VARIANT mapi = Text(L"MAPI");
+        HRESULT hr = Object(m_app, L"GetNamespace", {mapi}, &ns.p);
+        VariantClear(&mapi);
+        if (FAILED(hr)) return hr;
+        VARIANT session;
+        VariantInit(&session);
+        hr = Invoke(ns.p, L"MAPIOBJECT", DISPATCH_PROPERTYGET, {}, &session);
+        VariantClear(&session);
         return hr;
     }
     void End() {
@@ -444,22 +466,73 @@ int Refused(int line, const std::wstring& reason) {
     return 2;
 }
 
+const char kUsage[] =
+    "Usage: OUTLOOK.EXE [--script=<file>] [<step>...]\n"
+    "       OUTLOOK.EXE -Embedding | -RegServer | -UnregServer | --help\n"
+    "The host program: the application on a profile with its add-ins, running a script of user\n"
+    "actions, one step a line (each further argument is one more line), then serving other\n"
+    "processes of the home until the application quits.\n"
+    "  --script=<file>   the steps of a file (a plain file of at most 1 MiB)\n"
+    "  -Embedding        started by activation of \"Outlook.Application\"\n"
+    "  -RegServer, -UnregServer   write or remove the keys of that activation\n"
+    "  --help            this text\n"
+    "Steps: start <profile> [<version>], folder <name>, select <subject>..., explorer open |\n"
+    "activate <n> | close <n>, click <progid> <id>, check <progid> <id> on|off, addin\n"
+    "connect|disconnect <progid>, answer <button>..., show, wait box <text> <ms>, wait log <dir>\n"
+    "<text> <ms>, wait idle <progid> <ms>, wait gone <program> <ms>, quit [fast].\n"
+    "Exit: 0 once the application quit, 1 when a step failed, 2 when the script or an option\n"
+    "was refused.\n";
+
+// The steps of a script file; false (with the refusal said) when it is not a plain file of at
+// most the script's bound.
+bool ReadScriptFile(const std::string& path, std::string& script, int& code) {
+    std::string bytes;
+    const DWORD read = orv::ReadPlainFile(path, orv::host::kMaxScriptBytes, bytes);
+    std::wstring why;
+    const std::wstring file = L"the script file \"" + orv::Utf8ToWide(path) + L"\"";
+    switch (read) {
+        case ERROR_SUCCESS: break;
+        case ERROR_DIRECTORY: why = file + L" is a directory"; break;
+        case ERROR_FILE_TOO_LARGE: why = file + L" is larger than 1 MiB"; break;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: why = file + L" does not exist"; break;
+        case ERROR_ACCESS_DENIED: why = file + L" is not a plain file that may be read"; break;
+        default: why = file + L" cannot be read (error " + std::to_wstring(read) + L")"; break;
+    }
+    if (!why.empty()) {
+        code = Refused(0, why);
+        return false;
+    }
+    script += bytes;
+    if (!script.empty() && script.back() != '\n') script += '\n';
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Its add-ins hold the database passwords.
+    orv::KeepSecretsOutOfCoreDumps();
     if (argc == 2 && (IsSwitch(argv[1], "RegServer") || IsSwitch(argv[1], "UnregServer")))
         return Register(IsSwitch(argv[1], "RegServer"));
     if (argc == 2 && IsSwitch(argv[1], "Embedding")) {
         HostedClasses hosted;
         return Embedded();
     }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
+                      std::strcmp(argv[1], "/?") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     std::string script;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--script=", 9) == 0) {
-            std::ifstream in(argv[i] + 9, std::ios::binary);
-            if (!in) return Refused(0, L"the script file cannot be read");
-            script.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            if (!script.empty() && script.back() != '\n') script += '\n';
+            int code = 0;
+            if (!ReadScriptFile(argv[i] + 9, script, code)) return code;
+        } else if (argv[i][0] == '-') {
+            // No step begins with "-": an option this program does not know.
+            std::fprintf(stderr, "OUTLOOK.EXE: unknown option \"%s\"\n%s", argv[i], kUsage);
+            return 2;
         } else {
             script += std::string(argv[i]) + "\n";
         }

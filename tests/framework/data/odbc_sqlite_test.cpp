@@ -139,6 +139,29 @@ TEST(ConnectString, QuotingAndReading) {
     EXPECT_STREQ(out, L"FILEDSN=nosuchdsn;UID=u;PWD=p");
 }
 
+// Every password value of a text is masked whole with the same mask: a braced one up to its
+// closing brace whatever ";" or "}}" it holds, in any case and with blanks before "=".
+TEST(ConnectString, PasswordsAreMaskedWholeWithAFixedMask) {
+    const struct {
+        const wchar_t* text;
+        const wchar_t* shown;
+    } cases[] = {
+        {L"DSN=orders;UID=jane;PWD=s3cret;Port=1", L"DSN=orders;UID=jane;PWD=***;Port=1"},
+        {L"DSN=x;PWD={se;cret}", L"DSN=x;PWD=***"},
+        {L"DSN=x;PWD={se;cret};UID=u", L"DSN=x;PWD=***;UID=u"},
+        {L"PWD={a;b=c}}d;e};UID=u", L"PWD=***;UID=u"},
+        {L"pwd={unclosed;UID=u", L"pwd=***"},
+        {L"Password=hunter2", L"Password=***"},
+        {L"DSN=x; PASSWORD = {x}};y} ;Port=5", L"DSN=x; PASSWORD =*** ;Port=5"},
+        {L"DSN=x;PWD=;UID=u", L"DSN=x;PWD=***;UID=u"},
+        {L"DSN=a;PWD=1;x;Password={2};DSN=b", L"DSN=a;PWD=***;x;Password=***;DSN=b"},
+        {L"Connect failed: [driver] login for \"u\" (PWD=abc)", L"Connect failed: [driver] login for \"u\" (PWD=***"},
+        {L"no secret here; UID=pwd", L"no secret here; UID=pwd"},
+        {L"", L""},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(HideConnectStringSecrets(c.text), c.shown) << c.text;
+}
+
 class SqliteOdbc : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -305,6 +305,49 @@ TEST_F(HostProgramTest, ActivatedHostServesItsApplicationUntilTheLastOutsideRefe
                                           nullptr, server));
 }
 
+// A script path that is no plain file of at most 1 MiB (a directory, a device that never ends,
+// a missing or too large file) and a start on a profile that is not there or with a bad
+// version end the program at once with a non-zero code and a reason.
+TEST_F(HostProgramTest, ABadScriptFileOrStartEndsTheProgramWithAReason) {
+    orvtest::ScopedHome home("hostrefused");
+    PrepareHome("Host");
+    const std::filesystem::path large = home.path() / "large.txt";
+    std::ofstream(large) << "start Host\n" << std::string(orv::host::kMaxScriptBytes, '#') << "\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int code;
+        std::string said;
+    } cases[] = {
+        {"directory", {"--script=" + home.path().string()}, 2, "is a directory"},
+        {"endless device", {"--script=/dev/zero"}, 2, "is not a plain file"},
+        {"missing file", {"--script=" + (home.path() / "none.txt").string()}, 2, "does not exist"},
+        {"too large", {"--script=" + large.string()}, 2, "is larger than 1 MiB"},
+        {"unknown profile", {"start Nobody", "quit"}, 1, "the profile \"Nobody\" cannot be opened"},
+        {"bad version", {"start Host sixteen", "quit"}, 2, "the version \"sixteen\""},
+        {"good start", {"start Host 16.0.0.0", "quit"}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        const orvtest::ProgramRun run = orvtest::RunCaught(HostProgram(), c.args);
+        EXPECT_EQ(run.code, c.code) << c.what;
+        if (c.said.empty()) EXPECT_EQ(run.err, "") << c.what;
+        else EXPECT_NE(run.err.find(c.said), std::string::npos) << c.what << ": " << run.err;
+    }
+}
+
+// --help prints the usage on standard output; an unknown option is refused with the usage on
+// standard error.
+TEST(HostProgramOptions, HelpPrintsTheUsageAndAnUnknownOptionIsRefused) {
+    const orvtest::ProgramRun help = orvtest::RunCaught(HostProgram(), {"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out.rfind("Usage: OUTLOOK.EXE", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+    const orvtest::ProgramRun unknown = orvtest::RunCaught(HostProgram(), {"--fly"});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(unknown.err.rfind("OUTLOOK.EXE: unknown option \"--fly\"\nUsage: OUTLOOK.EXE", 0), 0u) << unknown.err;
+}
+
 TEST(HostScriptReader, RefusesBadScriptsWithTheirLineAndReason) {
     const struct {
         const char* script;
@@ -322,6 +365,10 @@ TEST(HostScriptReader, RefusesBadScriptsWithTheirLineAndReason) {
         {"explorer close 0", 1, L"explorer takes open, or activate or close with an explorer number"},
         {"show\x01", 1, L"the line holds a control character"},
         {"start \xff", 0, L"the script is not UTF-8 text"},
+        {"start Host 16.x", 1, L"the version \"16.x\" is not one to four numbers separated by \".\" (as 16.0.0.0)"},
+        {"start Host 1.2.3.4.5", 1,
+         L"the version \"1.2.3.4.5\" is not one to four numbers separated by \".\" (as 16.0.0.0)"},
+        {"start Host 16..0", 1, L"the version \"16..0\" is not one to four numbers separated by \".\" (as 16.0.0.0)"},
     };
     for (const auto& c : cases) {
         std::vector<orv::host::ScriptStep> steps;

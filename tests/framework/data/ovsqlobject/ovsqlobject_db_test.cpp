@@ -88,9 +88,9 @@ TEST_P(OVSQLObject, ConnectTextMasksThePassword) {
     };
     std::vector<Case> cases;
     if (backend() == orvtest::Backend::Sqlite)
-        cases = {{L"anna", L"s3cr;et", L"*******"}, {L"anna", L"", L""}};
+        cases = {{L"anna", L"s3cr;et", L"***"}, {L"anna", L"a-much-longer-password", L"***"}, {L"anna", L"", L""}};
     else
-        cases = {{User(), Password(), CString(L'*', Password().GetLength())}};
+        cases = {{User(), Password(), L"***"}};  // the same mask whatever the length
     for (const Case& c : cases) {
         COVSQLObject object;
         CString error;

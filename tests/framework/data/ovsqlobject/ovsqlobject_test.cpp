@@ -98,7 +98,7 @@ TEST_F(OVSQLObjectTest, FailedConnectNamesTheCallWithoutThePassword) {
     CString error;
     EXPECT_FALSE(object.ConnectDataSource(L"NoSuchOvDsn", L"bob", L"topsecret", L"sales", 5, FALSE, &error, FALSE));
     EXPECT_EQ(object.GetSqlServerMode(), 0);
-    EXPECT_EQ(error.Find(L"Database call:\nConnect DSN:NoSuchOvDsn, Login:bob, Password:*********,Database: sales "
+    EXPECT_EQ(error.Find(L"Database call:\nConnect DSN:NoSuchOvDsn, Login:bob, Password:***,Database: sales "
                          L"TimeOut:5\n\n"),
               0)
         << static_cast<LPCWSTR>(error);
