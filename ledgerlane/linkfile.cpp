@@ -1,5 +1,6 @@
 #include "ledgerlane/linkfile.h"
 
+#include <algorithm>
 #include <string>
 
 #include "afx/winapp.h"
@@ -290,7 +291,14 @@ void CLinkFile::WriteLine(const CString& text, const CString& what) {
     bool invalid = false;
     const std::string bytes = orv::WideToUtf8(std::wstring_view(text.GetString(), text.GetLength()), &invalid) + "\r\n";
     if (invalid || bytes.find('\0') != std::string::npos) Refuse(what + L" holds a character that cannot be written.");
-    if (text.GetLength() > kMaxLineChars) {
+    int longest = 0;  // a statement's text holds its lines
+    for (int start = 0; start <= text.GetLength();) {
+        int end = text.Find(L"\r\n", start);
+        if (end < 0) end = text.GetLength();
+        longest = std::max(longest, end - start);
+        start = end + 2;
+    }
+    if (longest > kMaxLineChars) {
         CString reason;
         reason.Format(L" is longer than a line of the file may be (%d characters).", kMaxLineChars);
         Refuse(what + reason);
