@@ -282,7 +282,7 @@ CString FormatRegistryValue(DWORD type, const BYTE* data, std::size_t size) {
             return text;
         case REG_DWORD:
         case REG_DWORD_BIG_ENDIAN: {
-            std::memcpy(b, data, std::min<std::size_t>(size, 4));
+            if (size) std::memcpy(b, data, std::min<std::size_t>(size, 4));  // no data: no address to copy from
             const bool big = type == REG_DWORD_BIG_ENDIAN;
             const BYTE* shown = b;
             BYTE reversed[4] = {b[3], b[2], b[1], b[0]};
@@ -293,7 +293,7 @@ CString FormatRegistryValue(DWORD type, const BYTE* data, std::size_t size) {
             return text;
         }
         case REG_QWORD:
-            std::memcpy(b, data, std::min<std::size_t>(size, 8));
+            if (size) std::memcpy(b, data, std::min<std::size_t>(size, 8));
             text.Format(L"0x%02x%02x%02x%02x%02x%02x%02x%02x", b[7], b[6], b[5], b[4], b[3], b[2], b[1], b[0]);
             return text;
         case REG_MULTI_SZ: {

@@ -209,6 +209,7 @@ TEST_F(RegistryXmlTest, EveryValueSurvivesTwoRoundTrips) {
         {L"NoBytes", REG_BINARY, {}},
         {L"Odd", REG_EXPAND_SZ, {0x61, 0, 0}},
         {L"Huge", 0xFFFFFFFFu, {1, 2}},
+        {L"NoNumber", REG_DWORD_BIG_ENDIAN, {}},
     };
     for (const auto& v : values) Set(L"00AA11", v.name, v.type, v.data.data(), v.data.size());
     SetText(L"00AA11\\Sub", L"", L"");
