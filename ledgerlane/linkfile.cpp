@@ -1,5 +1,6 @@
 #include "ledgerlane/linkfile.h"
 
+#include <algorithm>
 #include <string>
 
 #include "afx/winapp.h"
@@ -73,6 +74,15 @@ CString IntText(int value) {
     return IntToString(text, value);
 }
 
+// Flags as the reader takes them: "1" sets, anything else clears.
+CString FlagText(int flag) { return flag ? L"1" : L"0"; }
+
+// The detection seconds as the reader keeps them: the leading number, 30 below 1.
+CString SecondsText(const CString& seconds) {
+    const int value = seconds.IsEmpty() ? 0 : LeadingNumber(seconds);
+    return IntText(value < 1 ? 30 : value);
+}
+
 CString AfterEquals(const CString& line) {
     const int eq = line.Find(L'=');
     return eq < 0 ? CString() : line.Mid(eq + 1);
@@ -89,6 +99,55 @@ CString TrimBlanks(const CString& line) {
     while (first < last && (line[first] == L' ' || line[first] == L'\t')) ++first;
     while (last > first && (line[last - 1] == L' ' || line[last - 1] == L'\t')) --last;
     return line.Mid(first, last - first);
+}
+
+// A value the line form could not keep (a line break in a value that does not continue, or a
+// continuation line the reader would drop, shorten or take for something else) is written as
+// one line: its key, "\=" and the value with "\\" for a backslash, "\r" for CR and "\n" for LF.
+// No other writer writes "\=" right after a key, so files of other writers read as before.
+const wchar_t kEncodedEquals[] = L"\\=";
+
+CString EncodeValue(const CString& value) {
+    CString out;
+    for (int i = 0; i < value.GetLength(); ++i) {
+        switch (const wchar_t c = value[i]) {
+            case L'\\': out += L"\\\\"; break;
+            case L'\r': out += L"\\r"; break;
+            case L'\n': out += L"\\n"; break;
+            default: out += c; break;
+        }
+    }
+    return out;
+}
+
+bool DecodeValue(const CString& text, CString& value) {
+    value.Empty();
+    for (int i = 0; i < text.GetLength(); ++i) {
+        if (text[i] != L'\\') {
+            value += text[i];
+            continue;
+        }
+        if (++i >= text.GetLength()) return false;
+        switch (text[i]) {
+            case L'\\': value += L'\\'; break;
+            case L'r': value += L'\r'; break;
+            case L'n': value += L'\n'; break;
+            default: return false;
+        }
+    }
+    return true;
+}
+
+bool HoldsLineBreak(const CString& text) { return text.Find(L'\r') >= 0 || text.Find(L'\n') >= 0; }
+
+// The encoded value of a line that begins with `key` + "\=": TRUE with the value, FALSE for
+// another line; `bad` set when the line begins so but its value does not decode.
+BOOL ReadEncodedLine(const CString& key, CString& value, const CString& line, bool& bad) {
+    const CString head = key + kEncodedEquals;
+    if (key.IsEmpty() || line.Left(head.GetLength()) != head) return FALSE;
+    if (DecodeValue(line.Mid(head.GetLength()), value)) return TRUE;
+    bad = true;
+    return FALSE;
 }
 
 BOOL ReadStatementLine(const CString& key, CString& target, const CString& line) {
@@ -142,7 +201,18 @@ BOOL ReadFieldLine(COutlookFieldLinkArray& fields, CDBFieldLinkArray& columns, c
 BOOL ReadKeyColumnLine(CDBFieldLinkArray& columns, const CString& line, bool primary) {
     const int eq = line.Find(L'=');
     if (eq < 0) return FALSE;
-    CDBFieldLink* link = columns.FindLink(line.Left(eq));
+    const CString name = line.Left(eq);
+    CDBFieldLink* link = columns.FindLink(name);
+    if (!link && eq > 0 && name[eq - 1] == L'\\') {
+        // "column\=" and the encoded statement (never a parent column).
+        link = columns.FindLink(name.Left(eq - 1));
+        CString statement;
+        if (!link || !DecodeValue(line.Mid(eq + 1), statement)) return FALSE;
+        link->m_newStatement = statement;
+        if (primary) link->m_primaryKey = 1;
+        else link->m_mandatory = 1;
+        return TRUE;
+    }
     if (!link) return FALSE;
     CString value = line.Mid(eq + 1);
     if (primary && value.Find(g_linkPartParentColumn) >= 0) {
@@ -199,19 +269,132 @@ void CLinkFile::Close() {
     m_firstLine = true;
 }
 
-void CLinkFile::WriteLine(const CString& text) {
-    const std::string bytes = orv::WideToUtf8(std::wstring_view(text.GetString(), text.GetLength())) + "\r\n";
+namespace {
+
+// Why a name cannot stand before "=" on a line of its own and be read back: empty text when
+// it can. `separators` are further characters it must not hold.
+CString NameProblem(const CString& name, const wchar_t* separators) {
+    if (name.IsEmpty()) return L"is empty";
+    if (HoldsLineBreak(name)) return L"holds a line break";
+    for (const wchar_t* c = separators; *c; ++c)
+        if (name.Find(*c) >= 0) return CString(L"holds \"") + *c + L"\"";
+    if (name[0] == L' ') return L"begins with a blank";
+    if (name[0] == L'#') return L"begins with \"#\"";
+    return CString();
+}
+
+}  // namespace
+
+void CLinkFile::Refuse(const CString& reason) { throw WriteRefusal{L"The settings are not written: " + reason}; }
+
+void CLinkFile::WriteLine(const CString& text, const CString& what) {
+    bool invalid = false;
+    const std::string bytes = orv::WideToUtf8(std::wstring_view(text.GetString(), text.GetLength()), &invalid) + "\r\n";
+    if (invalid || bytes.find('\0') != std::string::npos) Refuse(what + L" holds a character that cannot be written.");
+    int longest = 0;  // a statement's text holds its lines
+    for (int start = 0; start <= text.GetLength();) {
+        int end = text.Find(L"\r\n", start);
+        if (end < 0) end = text.GetLength();
+        longest = std::max(longest, end - start);
+        start = end + 2;
+    }
+    if (longest > kMaxLineChars) {
+        CString reason;
+        reason.Format(L" is longer than a line of the file may be (%d characters).", kMaxLineChars);
+        Refuse(what + reason);
+    }
+    m_bytesWritten += bytes.size();
+    if (m_bytesWritten > kMaxFileBytes) {
+        CString reason;
+        reason.Format(L"they take more than the %u bytes of a settings file that is read.",
+                      static_cast<unsigned>(kMaxFileBytes));
+        Refuse(reason);
+    }
     m_file->Write(bytes.data(), static_cast<UINT>(bytes.size()));
 }
 
 void CLinkFile::WriteSectionHeader(const CString& name) { WriteLine(L"[" + name + L"]"); }
 
-void CLinkFile::WriteKeyLine(const CString& key, const CString& value) { WriteLine(key + L"=" + value); }
+bool CLinkFile::IsSectionHeader(const CString& bare) const {
+    if (bare.GetLength() <= 2 || bare[0] != L'[' || bare[bare.GetLength() - 1] != L']') return false;
+    const CString name = bare.Mid(1, bare.GetLength() - 2);
+    for (INT_PTR i = 0; i < m_knownSectionNames.GetSize(); ++i)
+        if (m_knownSectionNames[i] == name) return true;
+    return false;
+}
 
-void CLinkFile::WriteSection(const CString& name, const CString& key, const CString& value) {
+bool CLinkFile::StatementKept(const CString& key, const CString& value) const {
+    for (int start = 0, index = 0;; ++index) {
+        const int end = value.Find(L"\r\n", start);
+        const CString line = end < 0 ? value.Mid(start) : value.Mid(start, end - start);
+        if (HoldsLineBreak(line)) return false;  // a CR or LF alone comes back as CR LF
+        // A continuation line comes back only when it is not empty, keeps its leading blanks,
+        // is no comment, no section header and no key line of the statement.
+        if (index > 0 && (line.IsEmpty() || line[0] == L' ' || line[0] == L'#' || IsSectionHeader(TrimBlanks(line)) ||
+                          line.Find(key + L"=") >= 0 || line.Left(key.GetLength() + 2) == key + kEncodedEquals))
+            return false;
+        if (end < 0) return true;
+        start = end + 2;
+    }
+}
+
+void CLinkFile::WriteValueLine(const CString& key, const CString& value, bool statement) {
+    const CString what = L"the value of \"" + key + L"\"";
+    if (statement ? StatementKept(key, value) : !HoldsLineBreak(value)) WriteLine(key + L"=" + value, what);
+    else WriteLine(key + kEncodedEquals + EncodeValue(value), what);
+}
+
+void CLinkFile::WriteSection(const CString& name, const CString& key, const CString& value, bool statement) {
     WriteSectionHeader(name);
-    WriteKeyLine(key, value);
+    WriteValueLine(key, value, statement);
     WriteLine(CString());
+}
+
+void CLinkFile::WriteFieldLine(const COutlookFieldLinkArray& fields, const CDBFieldLinkArray& columns,
+                               const COutlookFieldLink& field) {
+    const CDBFieldLink& column = *field.m_column;
+    CString problem = NameProblem(field.m_name, L"=");
+    if (problem.IsEmpty() && fields.FindLink(field.m_name) != &field) problem = L"is also another field's name";
+    if (!problem.IsEmpty()) Refuse(L"the name of the Outlook field \"" + field.m_name + L"\" " + problem + L".");
+    problem = NameProblem(column.m_columnName, L",");
+    if (problem.IsEmpty() && columns.FindLink(column.m_columnName) != &column)
+        problem = L"is not the name of one column of the list";
+    if (!problem.IsEmpty()) Refuse(L"the name of the column \"" + column.m_columnName + L"\" " + problem + L".");
+    const CString conversion = column.GetConversion(TRUE);
+    CDBFieldLink back;
+    back.SetConversion(conversion);
+    if (HoldsLineBreak(conversion) || back.GetConversion(FALSE) != column.GetConversion(FALSE) ||
+        back.m_utc != column.m_utc)
+        Refuse(L"the conversion of the column \"" + column.m_columnName + L"\" holds a line break or the text " +
+               CDBFieldLink::kUtcMarker + L".");
+    WriteLine(field.m_name + L"=" + column.m_columnName + L"," + conversion,
+              L"the line of the Outlook field \"" + field.m_name + L"\"");
+}
+
+void CLinkFile::WriteColumnLine(const CDBFieldLinkArray& columns, const CDBFieldLink& column, bool primary,
+                                bool parentColumn) {
+    const CString& name = column.m_columnName;
+    CString problem = NameProblem(name, L"=");
+    if (problem.IsEmpty() && columns.FindLink(name) != &column) problem = L"is also another column's name";
+    if (!problem.IsEmpty()) Refuse(L"the name of the key column \"" + name + L"\" " + problem + L".");
+    const CString what = L"the line of the key column \"" + name + L"\"";
+    if (parentColumn) {
+        if (HoldsLineBreak(column.m_parentColumn) || column.m_parentColumn.Find(g_linkPartParentColumn) >= 0)
+            Refuse(L"the parent column of the key column \"" + name + L"\" holds a line break or the text " +
+                   g_linkPartParentColumn + L".");
+        WriteLine(name + L"=" + g_linkPartParentColumn + column.m_parentColumn, what);
+        return;
+    }
+    const CString& statement = column.m_newStatement;
+    if (!HoldsLineBreak(statement) && (!primary || statement.Find(g_linkPartParentColumn) < 0)) {
+        WriteLine(name + L"=" + statement, what);
+        return;
+    }
+    // "column\=" and the encoded statement, unless a column of that name would take the line.
+    if (columns.FindLink(name + L"\\"))
+        Refuse(L"the new-record statement of the key column \"" + name + L"\" is read back only on a line that the "
+               L"column \"" + name + L"\\\" would take.");
+    WriteLine(name + kEncodedEquals + EncodeValue(statement), what);
 }
 
 BOOL CLinkFile::WriteLinkSettings(BOOL attachmentTable, COutlookFieldLinkArray* fieldLinks,
@@ -229,6 +412,8 @@ BOOL CLinkFile::WriteLinkSettings(BOOL attachmentTable, COutlookFieldLinkArray* 
     }
     SetSectionPrefix(attachmentTable ? kAttachmentPrefix : nullptr);
     const CString& p = m_sectionPrefix;
+    m_writeError.Empty();
+    m_bytesWritten = 0;
     try {
         WriteLine(L"# Orvantis settings file");
         WriteLine(L"# Comments are allowed on a single line only!");
@@ -237,8 +422,7 @@ BOOL CLinkFile::WriteLinkSettings(BOOL attachmentTable, COutlookFieldLinkArray* 
         WriteLine(L"# Format: outlookfield=column,conversion");
         for (INT_PTR i = 0; i < fieldLinks->GetSize(); ++i) {
             const COutlookFieldLink* field = fieldLinks->GetLink(i);
-            if (field && field->m_column)
-                WriteKeyLine(field->m_name, field->m_column->m_columnName + L"," + field->m_column->GetConversion(TRUE));
+            if (field && field->m_column) WriteFieldLine(*fieldLinks, *columnLinks, *field);
         }
         WriteLine(CString());
         WriteSectionHeader(p + g_linkPartPrimaryKeys);
@@ -246,72 +430,77 @@ BOOL CLinkFile::WriteLinkSettings(BOOL attachmentTable, COutlookFieldLinkArray* 
         for (INT_PTR i = 0; i < columnLinks->GetSize(); ++i) {
             const CDBFieldLink* column = columnLinks->GetLink(i);
             if (!column || !column->m_primaryKey) continue;
-            WriteKeyLine(column->m_columnName, attachmentTable && !column->m_parentColumn.IsEmpty()
-                                                   ? g_linkPartParentColumn + column->m_parentColumn
-                                                   : column->m_newStatement);
+            WriteColumnLine(*columnLinks, *column, true, attachmentTable && !column->m_parentColumn.IsEmpty());
         }
         WriteLine(CString());
         WriteSectionHeader(p + g_linkPartMandatoryKeys);
         WriteLine(L"# Format: column=newstatement");
         for (INT_PTR i = 0; i < columnLinks->GetSize(); ++i) {
             const CDBFieldLink* column = columnLinks->GetLink(i);
-            if (column && !column->m_primaryKey && column->m_mandatory)
-                WriteKeyLine(column->m_columnName, column->m_newStatement);
+            if (column && !column->m_primaryKey && column->m_mandatory) WriteColumnLine(*columnLinks, *column, false, false);
         }
         WriteLine(CString());
         WriteSectionHeader(p + g_linkPartWhereFilter);
         WriteLine(L"# Format: WHERE=statement");
-        WriteKeyLine(p + g_linkPartWhere, whereFilter);
+        WriteValueLine(p + g_linkPartWhere, whereFilter, true);
         WriteLine(CString());
         WriteSectionHeader(p + g_linkPartOptionsWhereFilter);
         WriteLine(L"# Format: WHEREOPTIONS=X,X 0 or 1 IgnoreForUpdate,IgnoreForDelete");
-        WriteKeyLine(p + g_linkPartWhereOptions, IntText(ignoreFilterForUpdates) + L"," + IntText(ignoreFilterForDeletes));
+        WriteValueLine(p + g_linkPartWhereOptions, FlagText(ignoreFilterForUpdates) + L"," + FlagText(ignoreFilterForDeletes),
+                       false);
         WriteLine(CString());
         WriteSectionHeader(p + g_linkPartFolderOptions);
         WriteLine(kOptionsComment);
-        WriteKeyLine(p + g_linkPartOptions, options);
+        WriteValueLine(p + g_linkPartOptions, options, false);
         WriteLine(CString());
         WriteLine(L"# Format: InsertSQLCmd=statement,UpdateSQLCmd=statement,DeleteSQLCmd=statement ");
-        WriteSection(p + g_linkPartInsertSQLCmd, p + g_linkPartInsertSQLCmd, insertCommand);
-        WriteSection(p + g_linkPartUpdateSQLCmd, p + g_linkPartUpdateSQLCmd, updateCommand);
-        WriteSection(p + g_linkPartDeleteSQLCmd, p + g_linkPartDeleteSQLCmd, deleteCommand);
+        WriteSection(p + g_linkPartInsertSQLCmd, p + g_linkPartInsertSQLCmd, insertCommand, true);
+        WriteSection(p + g_linkPartUpdateSQLCmd, p + g_linkPartUpdateSQLCmd, updateCommand, true);
+        WriteSection(p + g_linkPartDeleteSQLCmd, p + g_linkPartDeleteSQLCmd, deleteCommand, true);
         if (!attachmentTable) {
             if (advanced) {
                 WriteLine(L"# Format: DB Detection params");
                 WriteSection(p + g_linkPartDBDetectEnable, p + g_linkPartDBDetectEnable,
-                             IntText(advanced->m_detection.m_enabled));
+                             FlagText(advanced->m_detection.m_enabled), false);
                 WriteSection(p + g_linkPartDBDetectExecSeconds, p + g_linkPartDBDetectExecSeconds,
-                             advanced->m_detection.m_seconds);
-                WriteSection(p + g_linkPartDBDetectSQL, p + g_linkPartDBDetectSQL, advanced->m_detection.m_detectionSql);
+                             SecondsText(advanced->m_detection.m_seconds), false);
+                WriteSection(p + g_linkPartDBDetectSQL, p + g_linkPartDBDetectSQL, advanced->m_detection.m_detectionSql,
+                             true);
                 WriteSection(p + g_linkPartDBDetectUpdateSQL, p + g_linkPartDBDetectUpdateSQL,
-                             advanced->m_detection.m_updateSql);
+                             advanced->m_detection.m_updateSql, true);
                 WriteLine(L"# Format: Primary Key storage");
-                WriteSection(kPrimKeyStoreType, kPrimKeyStoreType, IntText(advanced->m_primKeyStoreType));
-                WriteSection(kPrimKeyFile, kPrimKeyFile, advanced->m_primKeyFile);
-                WriteSection(kOutlookFilter, kOutlookFilter, advanced->m_outlookFilter);
+                WriteSection(kPrimKeyStoreType, kPrimKeyStoreType, IntText(advanced->m_primKeyStoreType), false);
+                WriteSection(kPrimKeyFile, kPrimKeyFile, advanced->m_primKeyFile, false);
+                WriteSection(kOutlookFilter, kOutlookFilter, advanced->m_outlookFilter, true);
                 WriteLine(L"# Format: StartSQLCmd=statement,EndSQLCmd=statement ");
-                WriteSection(p + g_linkPartStartSQLCmd, p + g_linkPartStartSQLCmd, startCommand);
-                WriteSection(p + g_linkPartEndSQLCmd, p + g_linkPartEndSQLCmd, endCommand);
+                WriteSection(p + g_linkPartStartSQLCmd, p + g_linkPartStartSQLCmd, startCommand, true);
+                WriteSection(p + g_linkPartEndSQLCmd, p + g_linkPartEndSQLCmd, endCommand, true);
             }
             if (toolbar) {
                 WriteLine(L"# Format: Disable Toolbar buttons");
                 WriteSection(p + g_linkPartDisableToolbarButtons, p + g_linkPartDisableToolbarButtons,
-                             IntText(toolbar->m_disableLoadAll) + L"," + IntText(toolbar->m_disableLoadItem) + L"," +
-                                 IntText(toolbar->m_disableStoreAll) + L"," + IntText(toolbar->m_disableStoreItem));
+                             FlagText(toolbar->m_disableLoadAll) + L"," + FlagText(toolbar->m_disableLoadItem) + L"," +
+                                 FlagText(toolbar->m_disableStoreAll) + L"," + FlagText(toolbar->m_disableStoreItem),
+                             false);
             }
         } else if (extraction) {
             WriteLine(L"# Format: Attachment extraction");
             WriteSection(p + g_linkPartAttachmentExtractionEnabled, p + g_linkPartAttachmentExtractionEnabled,
-                         IntText(extraction->m_enabled));
+                         FlagText(extraction->m_enabled), false);
             WriteSection(p + g_linkPartAttachmentExtractionPath, p + g_linkPartAttachmentExtractionPath,
-                         extraction->m_directory);
+                         extraction->m_directory, true);
             WriteSection(p + g_linkPartDeleteAttachmentExtraction, p + g_linkPartDeleteAttachmentExtraction,
-                         IntText(extraction->m_deleteExtractedFiles));
+                         FlagText(extraction->m_deleteExtractedFiles), false);
         }
         static_cast<CAtomicFile*>(m_file.get())->Commit();
     } catch (CFileException* e) {
         m_fileError = e->m_lOsError ? static_cast<DWORD>(e->m_lOsError) : static_cast<DWORD>(ERROR_WRITE_FAULT);
         e->Delete();
+        Close();  // the old file stays
+        return FALSE;
+    } catch (const WriteRefusal& refusal) {
+        m_fileError = ERROR_INVALID_DATA;
+        m_writeError = refusal.text;
         Close();  // the old file stays
         return FALSE;
     }
@@ -433,17 +622,13 @@ int CLinkFile::ReadLinkSettings(BOOL attachmentTable, COutlookFieldLinkArray* fi
         const CString line = DropLeadingSpaces(raw);
         if (line.IsEmpty() || line[0] == L'#') continue;
         const CString bare = TrimBlanks(line);
-        if (bare.GetLength() > 2 && bare[0] == L'[' && bare[bare.GetLength() - 1] == L']') {
+        if (IsSectionHeader(bare)) {
             const CString name = bare.Mid(1, bare.GetLength() - 2);
-            bool known = false;
-            for (INT_PTR i = 0; i < m_knownSectionNames.GetSize() && !known; ++i) known = m_knownSectionNames[i] == name;
-            if (known) {
-                section = Section::None;
-                for (const SectionName& s : kSections)
-                    if ((s.prefixed ? p : CString()) + NameOf(s) == name) section = s.section;
-                target = nullptr;
-                continue;
-            }
+            section = Section::None;
+            for (const SectionName& s : kSections)
+                if ((s.prefixed ? p : CString()) + NameOf(s) == name) section = s.section;
+            target = nullptr;
+            continue;
         }
         if (!hasEquals) {
             if (target) *target += L"\r\n" + line;
@@ -453,24 +638,24 @@ int CLinkFile::ReadLinkSettings(BOOL attachmentTable, COutlookFieldLinkArray* fi
         // What the line applies to: the handler's answer, and the statement it continues.
         BOOL done = FALSE;
         CString* statement = nullptr;
-        bool missingTarget = false;
+        bool missingTarget = false, undecodable = false;
         CString scratch;
         switch (section) {
             case Section::None: break;
             case Section::Fields: done = ReadFieldLine(*fieldLinks, *columnLinks, line); break;
             case Section::PrimaryKeys: done = ReadKeyColumnLine(*columnLinks, line, true); break;
             case Section::MandatoryKeys: done = ReadKeyColumnLine(*columnLinks, line, false); break;
-            case Section::WhereFilter:
-                statement = &whereFilter;
-                done = ReadStatementLine(p + g_linkPartWhere, whereFilter, line);
-                break;
+            case Section::WhereFilter: statement = &whereFilter; break;
             case Section::OptionsWhereFilter: {
                 int* const flags[] = {&ignoreFilterForUpdates, &ignoreFilterForDeletes};
                 ParseFlags(AfterEquals(line), flags, 2);
                 done = TRUE;
                 break;
             }
-            case Section::FolderOptions: done = ReadValueLine(options, line); break;
+            case Section::FolderOptions:
+                done = ReadEncodedLine(p + g_linkPartOptions, options, line, undecodable);
+                if (!done && !undecodable) done = ReadValueLine(options, line);
+                break;
             case Section::InsertSQLCmd: statement = &insertCommand; break;
             case Section::UpdateSQLCmd: statement = &updateCommand; break;
             case Section::DeleteSQLCmd: statement = &deleteCommand; break;
@@ -500,8 +685,7 @@ int CLinkFile::ReadLinkSettings(BOOL attachmentTable, COutlookFieldLinkArray* fi
             case Section::DBDetectExecSeconds: {
                 if (!advanced) { missingTarget = true; break; }
                 done = ReadValueLine(scratch, line);
-                const int seconds = scratch.IsEmpty() ? 0 : LeadingNumber(scratch);
-                advanced->m_detection.m_seconds = IntText(seconds < 1 ? 30 : seconds);
+                advanced->m_detection.m_seconds = SecondsText(scratch);
                 break;
             }
             case Section::PrimKeyStoreType: {
@@ -520,8 +704,9 @@ int CLinkFile::ReadLinkSettings(BOOL attachmentTable, COutlookFieldLinkArray* fi
             }
             case Section::PrimKeyFile: {
                 if (!advanced) { missingTarget = true; break; }
-                done = ReadValueLine(scratch, line);
-                if (scratch.IsEmpty() || scratch == advanced->m_primKeyFile) break;
+                done = ReadEncodedLine(kPrimKeyFile, scratch, line, undecodable);
+                if (!done && !undecodable) done = ReadValueLine(scratch, line);
+                if (!done || scratch.IsEmpty() || scratch == advanced->m_primKeyFile) break;
                 CString question = L"Template is using different Primary Key Storage File. Do you want to change File "
                                    L"storage to " + scratch + L"?";
                 if (AskOnce(question) == IDYES) advanced->m_primKeyFile = scratch;
@@ -547,14 +732,23 @@ int CLinkFile::ReadLinkSettings(BOOL attachmentTable, COutlookFieldLinkArray* fi
                 break;
         }
         if (statement && !done) {
-            CString key;
-            for (const SectionName& s : kSections)
-                if (s.section == section) key = (s.prefixed ? p : CString()) + NameOf(s);
-            if (section != Section::WhereFilter) done = ReadStatementLine(key, *statement, line);
+            CString key = p + g_linkPartWhere;
+            if (section != Section::WhereFilter)
+                for (const SectionName& s : kSections)
+                    if (s.section == section) key = (s.prefixed ? p : CString()) + NameOf(s);
+            CString decoded;
+            if (ReadEncodedLine(key, decoded, line, undecodable)) {
+                *statement += decoded;
+                done = TRUE;
+            } else if (!undecodable) {
+                done = ReadStatementLine(key, *statement, line);
+            }
         }
         if (done) {
             ++applied;
             target = statement;
+        } else if (undecodable) {
+            errorLines.Add(line + L" (not readable)");
         } else if (statement) {
             *statement += L"\r\n" + line;  // a line of the statement that holds "="
             target = statement;

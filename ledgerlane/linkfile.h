@@ -12,7 +12,23 @@
 // (CAtomicFile); WriteLinkSettings writes the lines in their fixed order and, when all are
 // written, puts the file in the target's place. FALSE (the old file as it was, the system's
 // error in GetFileError) when the lists are missing, the file is not open for writing or a
-// write fails.
+// write fails. The file keeps what it is given: the writer writes only what the reader
+// below gives back as it was.
+// - A statement whose continuation lines the reader keeps (each not empty, without leading
+//   blanks, no comment, no section header, no key line of its statement; line breaks CR LF)
+//   and any other value without a line break is written as "key=value". Any other (a key
+//   column's new-record statement or the options with a line break, a statement line that
+//   is empty, indented, begins with "#" or is a section header, a lone CR or LF, a key
+//   column's statement holding "[ParentColumn]") is written on one line as "key\=" and the
+//   value with "\\", "\r" and "\n" for a backslash, CR and LF.
+// - Flags are written "1" or "0"; the detection seconds as the reader keeps them.
+// - What no line can keep is refused, with the reason in GetWriteError() (GetFileError()
+//   ERROR_INVALID_DATA) and the old file as it was: a field or key column name that is empty,
+//   holds a line break or "=" (a column of a field line: ","), begins with a blank or "#", or
+//   names another entry of its list as well (the lists are searched regardless of case); a
+//   conversion with a line break or "[UTC_DB_VALUES]" of its own; a parent column holding a
+//   line break or "[ParentColumn]"; a character that is no Unicode character or NUL; a line
+//   above kMaxLineChars or a file above kMaxFileBytes.
 //
 // Reading: Open(file, modeRead...) and ReadLinkSettings. The file is outside input:
 // - it is read in blocks; a read that gives no bytes ends it, also before the length found
@@ -23,6 +39,10 @@
 //   still the statement); a header whose name selects no section of this page (an unprefixed
 //   name in an attachment table's file) leaves the reader in no section;
 // - "#" after leading spaces starts a comment line; leading spaces (not tabs) are dropped;
+// - "key\=" with the encoded value (above) is taken, in a statement section and for the
+//   options and the key file, when the key is the section's, and in the key sections when the
+//   column is known and no column is named with the backslash; a value that does not decode
+//   is an error line;
 // - in a statement section a line that is not the section's key line continues the
 //   statement (after CR LF); two key lines of one statement join their values;
 // - flags are set only by the text "1"; WHERE options need two parts, toolbar flags four;
@@ -44,7 +64,9 @@
 #include "base/cstring.h"
 #include "base/file.h"
 
+class COutlookFieldLink;
 class COutlookFieldLinkArray;
+class CDBFieldLink;
 class CDBFieldLinkArray;
 class CLinkAdvancedParams;
 class CToolbarButtonsParams;
@@ -65,6 +87,8 @@ public:
     BOOL Open(LPCTSTR fileName, UINT openFlags, CFileException* error = nullptr);
     void Close();
     DWORD GetFileError() const { return m_fileError; }
+    // Why the last WriteLinkSettings refused to write the settings (empty when it did not).
+    const CString& GetWriteError() const { return m_writeError; }
 
     void SetSectionPrefix(LPCTSTR prefix);
 
@@ -85,16 +109,27 @@ public:
 private:
     enum class LineResult { Line, TooLong, NotUtf8, End };
 
-    void WriteLine(const CString& text);
+    struct WriteRefusal {
+        CString text;
+    };
+    [[noreturn]] static void Refuse(const CString& reason);
+    void WriteLine(const CString& text, const CString& what = CString());
     void WriteSectionHeader(const CString& name);
-    void WriteKeyLine(const CString& key, const CString& value);
-    void WriteSection(const CString& name, const CString& key, const CString& value);
+    bool IsSectionHeader(const CString& bare) const;
+    bool StatementKept(const CString& key, const CString& value) const;
+    void WriteValueLine(const CString& key, const CString& value, bool statement);
+    void WriteSection(const CString& name, const CString& key, const CString& value, bool statement);
+    void WriteFieldLine(const COutlookFieldLinkArray& fields, const CDBFieldLinkArray& columns,
+                        const COutlookFieldLink& field);
+    void WriteColumnLine(const CDBFieldLinkArray& columns, const CDBFieldLink& column, bool primary, bool parentColumn);
     LineResult ReadLine(CString& line);
     int AskOnce(const CString& question);
 
     std::unique_ptr<CFile> m_file;
     bool m_writing = false;
     DWORD m_fileError = 0;
+    CString m_writeError;
+    ULONGLONG m_bytesWritten = 0;
     int m_answer = -1;
     ULONGLONG m_recordedLength = 0;
     ULONGLONG m_bytesRead = 0;

@@ -12,7 +12,12 @@
 namespace {
 
 const wchar_t kDefaultName[] = L"(Default)";
-const wchar_t kNotSet[] = L"(value not set)";
+// Beside "name", "value" and "type" of a value: its type's number and its bytes (as a
+// REG_BINARY text; empty: no bytes) where the import would not make them of the text, and
+// "named" for a value whose own name is "(Default)".
+const wchar_t kTypeCode[] = L"typecode";
+const wchar_t kData[] = L"data";
+const wchar_t kNamed[] = L"named";
 constexpr int kMaxExportDepth = 256;
 
 struct RootName {
@@ -108,42 +113,62 @@ bool XmlCanCarry(const CString& text) {
 struct ValueEntry {
     CString name, text;
     DWORD type;
+    bool unnamed;
+    bool isDefault;  // named "(Default)" in any letter case: it stays in its place when sorted
+    int group = 0;
+    const orv::RegValue* value;
 };
+
+bool NamedDefault(const CString& name) { return name.CompareNoCase(kDefaultName) == 0; }
+
+// The values' order in the export: by name regardless of letter case, except that an entry
+// named "(Default)" never moves behind an entry that stood before it, and no name sorting
+// before "(Default)" moves across it either way (the order in which neighbours would be
+// exchanged until none is out of order, reached by one sort).
+void SortEntries(std::vector<ValueEntry>& list) {
+    int defaults = 0;
+    for (ValueEntry& entry : list) {
+        if (entry.isDefault) entry.group = 2 * defaults++ + 1;
+        else entry.group = CompareNames(entry.name, kDefaultName) < 0 ? 2 * defaults : -1;
+    }
+    for (ValueEntry& entry : list)
+        if (entry.group < 0) entry.group = 2 * defaults;
+    std::stable_sort(list.begin(), list.end(), [](const ValueEntry& a, const ValueEntry& b) {
+        if (a.group != b.group) return a.group < b.group;
+        return CompareNames(a.name, b.name) < 0;
+    });
+}
+
+// What the import makes of a value's type name and text.
+bool ReadsBack(DWORD type, const CString& text, const std::vector<BYTE>& data) {
+    const wchar_t* name = TypeName(type);
+    if (RegistryTypeFromName(name ? name : L"") != type) return false;
+    std::vector<BYTE> back;
+    return ParseRegistryValue(text, type, back) && back == data;
+}
 
 LONG WriteKeyToXml(XmlWriter& writer, const CString& name, HKEY key, int depth) {
     if (depth > kMaxExportDepth) return ERROR_INVALID_DATA;
     std::vector<orv::RegValue> values;
     LONG err = orv::RegReadValues(key, values);
     if (err != ERROR_SUCCESS) return err;
-    DWORD subkeys = 0;
-    err = ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr, nullptr);
+    DWORD subkeys = 0, longestSubkey = 0;
+    err = ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &longestSubkey, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, nullptr);
     if (err != ERROR_SUCCESS) return err;
     std::vector<ValueEntry> list;
+    list.reserve(values.size());
     for (const orv::RegValue& value : values) {
-        if (value.name.empty()) {
-            if (value.data.empty()) list.push_back({kDefaultName, kNotSet, value.type});
-            else list.push_back({kDefaultName, FormatRegistryValue(value.type, value.data.data(), value.data.size()),
-                                 value.type});
-        } else {
-            list.push_back({CString(value.name.c_str(), static_cast<int>(value.name.size())),
-                            FormatRegistryValue(value.type, value.data.data(), value.data.size()), value.type});
-        }
+        const bool unnamed = value.name.empty();
+        const CString entryName =
+            unnamed ? CString(kDefaultName) : CString(value.name.c_str(), static_cast<int>(value.name.size()));
+        list.push_back({entryName, FormatRegistryValue(value.type, value.data.data(), value.data.size()), value.type,
+                        unnamed, NamedDefault(entryName), 0, &value});
     }
-    // Neighbours out of order swap until none is; "(Default)" never moves back.
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (std::size_t i = 0; i + 1 < list.size(); ++i) {
-            if (list[i].name.CompareNoCase(kDefaultName) == 0) continue;
-            if (CompareNames(list[i].name, list[i + 1].name) > 0) {
-                std::swap(list[i], list[i + 1]);
-                swapped = true;
-            }
-        }
-    }
-    for (const ValueEntry& entry : list)
-        if (!XmlCanCarry(entry.name) || !XmlCanCarry(entry.text)) return ERROR_INVALID_DATA;  // never half a set-up
+    SortEntries(list);
     if (!XmlCanCarry(name)) return ERROR_INVALID_DATA;
+    for (const ValueEntry& entry : list)
+        if (!XmlCanCarry(entry.name)) return ERROR_INVALID_DATA;  // never half a set-up
     const bool hasContent = subkeys > 0 || !values.empty();
     if (!name.IsEmpty()) {
         XmlElement k(L"k");
@@ -151,21 +176,34 @@ LONG WriteKeyToXml(XmlWriter& writer, const CString& name, HKEY key, int depth) 
         if (!(hasContent ? k.WriteStart(writer) : k.WriteEmpty(writer))) return static_cast<LONG>(writer.GetError());
     }
     for (const ValueEntry& entry : list) {
-        if (entry.name == kDefaultName && entry.text == kNotSet) continue;
+        // The text shows the value; where the import would not make the same type and bytes of
+        // it, the type's number and the bytes follow.
+        const bool carried = XmlCanCarry(entry.text);
+        const bool exact = carried && ReadsBack(entry.type, entry.text, entry.value->data);
         XmlElement v(L"v");
         v.SetAttribute(L"name", XmlEscape(entry.name));
-        v.SetAttribute(L"value", XmlEscape(entry.text));
+        v.SetAttribute(L"value", carried ? XmlEscape(entry.text) : CString());
         if (entry.type != REG_NONE) v.SetAttribute(L"type", TypeName(entry.type));
+        if (!exact) {
+            CString code;
+            code.Format(L"%lu", static_cast<unsigned long>(entry.type));
+            v.SetAttribute(kTypeCode, code);
+            v.SetAttribute(kData, FormatRegistryValue(REG_BINARY, entry.value->data.data(), entry.value->data.size()));
+        }
+        if (!entry.unnamed && entry.isDefault) v.SetAttribute(kNamed, L"1");
         if (!v.WriteEmpty(writer)) return static_cast<LONG>(writer.GetError());
     }
+    std::vector<wchar_t> subName(static_cast<std::size_t>(longestSubkey) + 1);
     for (DWORD index = 0;; ++index) {
-        wchar_t subName[256];
-        DWORD chars = 256;
-        if (::RegEnumKeyExW(key, index, subName, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        if (chars == 0) continue;
+        DWORD chars = static_cast<DWORD>(subName.size());
+        err = ::RegEnumKeyExW(key, index, subName.data(), &chars, nullptr, nullptr, nullptr, nullptr);
+        if (err == ERROR_NO_MORE_ITEMS) break;
+        if (err != ERROR_SUCCESS) return err;  // a key left out would be a link taken apart
         HKEY sub = nullptr;
-        if (::RegOpenKeyExW(key, subName, 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
-        err = WriteKeyToXml(writer, CString(subName, static_cast<int>(chars)), sub, depth + 1);
+        err = ::RegOpenKeyExW(key, subName.data(), 0, KEY_READ, &sub);
+        if (err == ERROR_FILE_NOT_FOUND) continue;  // deleted since it was listed
+        if (err != ERROR_SUCCESS) return err;
+        err = WriteKeyToXml(writer, CString(subName.data(), static_cast<int>(chars)), sub, depth + 1);
         ::RegCloseKey(sub);
         if (err != ERROR_SUCCESS) return err;
     }
@@ -193,9 +231,23 @@ CString LineText(const orv::XmlEvent& event) {
 
 struct ImportRecord {
     std::vector<CString> subkeys;  // below the link's key
-    CString name, value, type;
+    CString name, value, type, typeCode, data;
+    bool hasTypeCode = false, hasData = false, named = false;
     std::size_t line;
 };
+
+// A type's number as the export writes it: decimal digits of a 32-bit number.
+bool ParseTypeCode(const CString& text, DWORD& type) {
+    if (text.IsEmpty() || text.GetLength() > 10) return false;
+    unsigned long long value = 0;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        if (text[i] < L'0' || text[i] > L'9') return false;
+        value = value * 10 + static_cast<unsigned>(text[i] - L'0');
+    }
+    if (value > 0xFFFFFFFFull) return false;
+    type = static_cast<DWORD>(value);
+    return true;
+}
 
 }  // namespace
 
@@ -230,7 +282,7 @@ CString FormatRegistryValue(DWORD type, const BYTE* data, std::size_t size) {
             return text;
         case REG_DWORD:
         case REG_DWORD_BIG_ENDIAN: {
-            std::memcpy(b, data, std::min<std::size_t>(size, 4));
+            if (size) std::memcpy(b, data, std::min<std::size_t>(size, 4));  // no data: no address to copy from
             const bool big = type == REG_DWORD_BIG_ENDIAN;
             const BYTE* shown = b;
             BYTE reversed[4] = {b[3], b[2], b[1], b[0]};
@@ -241,7 +293,7 @@ CString FormatRegistryValue(DWORD type, const BYTE* data, std::size_t size) {
             return text;
         }
         case REG_QWORD:
-            std::memcpy(b, data, std::min<std::size_t>(size, 8));
+            if (size) std::memcpy(b, data, std::min<std::size_t>(size, 8));
             text.Format(L"0x%02x%02x%02x%02x%02x%02x%02x%02x", b[7], b[6], b[5], b[4], b[3], b[2], b[1], b[0]);
             return text;
         case REG_MULTI_SZ: {
@@ -295,8 +347,9 @@ BOOL ParseRegistryValue(const CString& text, DWORD type, std::vector<BYTE>& data
                 if (text[i] == L'\r') continue;
                 chars += text[i] == L'\n' ? L'\0' : text[i];
             }
+            // The last line break ends the last string; the list's terminator follows it.
             if (chars.empty()) chars.assign(1, L'\0');
-            else chars.append(2, L'\0');
+            else chars.append(chars.back() == L'\0' ? 1 : 2, L'\0');
             data.resize(chars.size() * sizeof(wchar_t));
             std::memcpy(data.data(), chars.data(), data.size());
             return TRUE;
@@ -418,6 +471,9 @@ LONG ImportRegistryFromXml(LPCTSTR fileName, LPCTSTR parentPathArg, LPCTSTR newN
             record.name = Attribute(event, L"name");
             record.value = Attribute(event, L"value");
             record.type = Attribute(event, L"type");
+            record.typeCode = Attribute(event, kTypeCode, &record.hasTypeCode);
+            record.data = Attribute(event, kData, &record.hasData);
+            record.named = Attribute(event, kNamed) == L"1";
             record.line = event.line;
             records.push_back(std::move(record));
             continue;
@@ -435,14 +491,22 @@ LONG ImportRegistryFromXml(LPCTSTR fileName, LPCTSTR parentPathArg, LPCTSTR newN
         CString subKey = parentPath + L"\\" + newName;
         for (const CString& part : record.subkeys) subKey += L"\\" + part;
         write.subKey.assign(subKey.GetString(), static_cast<std::size_t>(subKey.GetLength()));
-        if (record.name.CompareNoCase(kDefaultName) != 0)
+        if (record.named || record.name.CompareNoCase(kDefaultName) != 0)
             write.name.assign(record.name.GetString(), static_cast<std::size_t>(record.name.GetLength()));
         write.type = RegistryTypeFromName(record.type);
-        if (!ParseRegistryValue(record.value, write.type, write.data)) {
+        // Its bytes: those of "data" where it stands (empty: none), else those of the text.
+        const bool parsed = record.hasData
+                                ? record.data.IsEmpty() || ParseRegistryValue(record.data, REG_BINARY, write.data)
+                                : ParseRegistryValue(record.value, write.type, write.data);
+        const bool typed = !record.hasTypeCode || ParseTypeCode(record.typeCode, write.type);
+        if (!parsed || !typed) {
             CString line;
             line.Format(L" (line %u)", static_cast<unsigned>(record.line));
-            reason = L"The value \"" + record.name + L"\" does not hold a valid " + record.type + L": \"" +
-                     record.value.Left(64) + L"\"" + line;
+            const wchar_t* what = !typed ? kTypeCode : record.hasData ? kData : L"value";
+            const CString& text = !typed ? record.typeCode : record.hasData ? record.data : record.value;
+            reason = L"The value \"" + record.name + L"\" does not hold a valid " +
+                     (parsed ? CString(L"type number") : record.hasData ? CString(L"byte list") : record.type) +
+                     L" in \"" + what + L"\": \"" + text.Left(64) + L"\"" + line;
             return ERROR_INVALID_DATA;
         }
         writes.push_back(std::move(write));

@@ -710,28 +710,76 @@ struct Tree {
     std::vector<Tree> children;
 };
 
-LONG ReadTree(Db db, std::int64_t id, Tree& t, int depth = 0) {
+// What a read of a saved hive (a file that may come from anywhere) checks: every key is met
+// once (a root with a parent, or a loop, is refused rather than followed), its name and its
+// values' names are ones the registry calls could have made, and the names and bytes copied
+// stay within the file's size.
+struct SavedHiveCheck {
+    std::int64_t budget;  // bytes the file can hold
+    std::unordered_set<std::int64_t> seen;
+    bool Take(std::size_t bytes) {
+        budget -= static_cast<std::int64_t>(bytes);
+        return budget >= 0;
+    }
+};
+
+// Value names the registry calls make (data of any size stay: their readers check them).
+bool SavedValuesValid(const std::vector<Value>& values) {
+    std::unordered_set<std::string> folds;
+    for (const auto& v : values)
+        if (!ValidName(v.name, kMaxValueNameChars) || !folds.insert(Fold(v.name)).second) return false;
+    return true;
+}
+
+LONG ReadTree(Db db, std::int64_t id, Tree& t, SavedHiveCheck* check = nullptr, int depth = 0) {
     if (depth > 512) return ERROR_REGISTRY_CORRUPT;
+    if (check && !check->seen.insert(id).second) return ERROR_REGISTRY_CORRUPT;
     if (LONG err = ReadValues(db, id, t.values); err != ERROR_SUCCESS) return err;
+    if (check) {
+        for (const auto& v : t.values)
+            if (!check->Take(v.name.size() + v.data.size())) return ERROR_REGISTRY_CORRUPT;
+        if (!SavedValuesValid(t.values)) return ERROR_REGISTRY_CORRUPT;
+    }
     std::vector<std::int64_t> ids;
     {
         Stmt st(db, "SELECT id, name, class FROM keys WHERE parent=? ORDER BY fold");
         st.Int(1, id);
         int rc;
+        std::unordered_set<std::string> folds;
         while ((rc = st.Step()) == SQLITE_ROW) {
             ids.push_back(st.ColInt(0));
             Tree child;
             child.name = orv::Utf8ToWide(st.ColText(1));
             child.cls = orv::Utf8ToWide(st.ColText(2));
+            if (check) {
+                // A key name the registry calls make: 1 to 255 characters, no backslash, no NUL,
+                // unique among its siblings regardless of case.
+                if (child.name.empty() || !ValidName(child.name, kMaxKeyNameChars) ||
+                    child.name.find(L'\\') != std::wstring::npos || !folds.insert(Fold(child.name)).second ||
+                    !check->Take(child.name.size() + child.cls.size()))
+                    return ERROR_REGISTRY_CORRUPT;
+            }
             t.children.push_back(std::move(child));
         }
         if (rc != SQLITE_DONE) return MapSqlite(rc);
     }
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        LONG err = ReadTree(db, ids[i], t.children[i], depth + 1);
+        LONG err = ReadTree(db, ids[i], t.children[i], check, depth + 1);
         if (err != ERROR_SUCCESS) return err;
     }
     return ERROR_SUCCESS;
+}
+
+// The tree of a saved hive from its root, which has no parent.
+LONG ReadSavedTree(Db db, std::int64_t fileBytes, Tree& t) {
+    Stmt root(db, "SELECT parent IS NULL FROM keys WHERE id=?");
+    root.Int(1, kRootId);
+    int rc = root.Step();
+    if (rc == SQLITE_DONE) return ERROR_REGISTRY_CORRUPT;
+    if (rc != SQLITE_ROW) return MapSqlite(rc);
+    if (root.ColInt(0) != 1) return ERROR_REGISTRY_CORRUPT;
+    SavedHiveCheck check{fileBytes, {}};
+    return ReadTree(db, kRootId, t, &check);
 }
 
 LONG WriteTree(Db db, std::int64_t id, const Tree& t) {
@@ -1435,7 +1483,9 @@ LSTATUS RegRestoreKeyW(HKEY hKey, LPCWSTR lpFile, DWORD) {
         {
             Txn txn(db, false);
             err = txn.status();
-            if (err == ERROR_SUCCESS) err = ReadTree(db, kRootId, tree);
+            struct stat sb;
+            if (err == ERROR_SUCCESS) err = ::stat(path.c_str(), &sb) == 0 ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+            if (err == ERROR_SUCCESS) err = ReadSavedTree(db, static_cast<std::int64_t>(sb.st_size), tree);
         }
         sqlite3_close(db);
         if (err != ERROR_SUCCESS) return err;

@@ -400,6 +400,11 @@ def regxml():
     put("regxml", "twolinks", chain("<v name=\"A\" value=\"1\"/>") + chain("<v name=\"A\" value=\"1\"/>", "00BB22"))
     put("regxml", "badnumber", chain("<v name=\"N\" value=\"0xzz\" type=\"REG_DWORD\"/>"))
     put("regxml", "dtd", "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaa\">]><registry>&a;</registry>")
+    # a value's type number and bytes beside its text, and a value whose own name is (Default)
+    put("regxml", "typed", chain("<v name=\"(Default)\" value=\"\" type=\"REG_SZ\" typecode=\"1\" data=\"\"/>"
+        "<v name=\"(default)\" value=\"n\" type=\"REG_SZ\" named=\"1\"/>"
+        "<v name=\"L\" value=\"a&#10;b\" type=\"REG_MULTI_SZ\" typecode=\"7\" data=\"61 00 00 00 0a 00 00 00\"/>"
+        "<v name=\"X\" value=\"\" typecode=\"4294967295\" data=\"01 02\"/><v name=\"Y\" typecode=\"x\"/>"))
 
 
 for f in (richedit, clipboard, linkfile, regxml, scankeys, folderlink, itemwrite, itemprop, fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, olfilter,
@@ -555,3 +560,77 @@ def detectionresult():
 
 dbchangejournal()
 detectionresult()
+
+
+# ---- linkfile_roundtrip: a mode byte (bit 0 an attachment table's page; bits 1-3 the advanced
+# values, toolbar flags and extraction settings passed; bit 4 names and conversions every line
+# keeps), then bytes that choose names, links, flags and the pieces of every text (a count,
+# then piece numbers)
+def linkfile_roundtrip():
+    # pieces: 4 CR LF, 2 blank, 7 "#", 12 "[Fields]", 13 "[WhereFilter]", 14 "WHERE=", 15 "InsertSQLCmd="
+    statement = bytes([6, 16, 4, 2, 16, 4, 7, 16])
+    header = bytes([5, 16, 4, 13, 4, 14])
+    plain_names = bytes([0, 1, 0, 0, 0, 1, 0, 0])  # the names' extra parts: none, or one piece
+    body = plain_names[:4] + bytes([1, 3]) + plain_names[4:] + bytes([1, 5])
+    links = bytes([0, 1, 4, 2])
+    columns = b""
+    for flags in (0x01, 0x06, 0x02, 0x09):
+        columns += bytes([flags, 2, 0, 1]) + statement + bytes([1, 2])
+    texts = header + bytes([2, 8, 11]) + statement * 5 + bytes([0xff]) + bytes([1, 16]) + statement * 4 + bytes([0x03, 3, 16, 4, 10])
+    put("linkfile_roundtrip", "link", bytes([0x16]) + body + links + columns + texts)
+    put("linkfile_roundtrip", "attachments", bytes([0x19]) + body + links + columns + texts)
+    put("linkfile_roundtrip", "names", bytes([0x0e]) + bytes([2, 0, 8, 1, 9, 2, 3, 7, 1, 12, 1, 1, 1, 2]) + links +
+        columns + texts)
+
+
+# ---- regxml_roundtrip: values made of (name, type, key, length, bytes) groups, exported and
+# imported into another link
+def regxml_roundtrip():
+    def value(name, type_index, key, data):
+        return bytes([name, type_index, key, len(data)]) + data
+    wide = lambda s: s.encode("utf-32-le")
+    # names: 0 "", 1 "(Default)", 2 "(default)", 3 "A", 6 "l CR LF f"; types: 1 REG_SZ, 3 REG_BINARY,
+    # 4 REG_DWORD, 7 REG_MULTI_SZ, 13 0xFFFFFFFF
+    put("regxml_roundtrip", "every", value(0, 1, 0, b"") + value(2, 1, 0, wide("n\0")) +
+        value(3, 7, 0, wide("a\nb\0c\0\0")) + value(4, 3, 1, b"") + value(6, 4, 2, b"\x2a\x00\x00\x00") +
+        value(7, 13, 0, b"\x01\x02") + value(8, 1, 1, wide("\u00e4")))
+    put("regxml_roundtrip", "unnamed", value(0, 0, 0, b"") + value(1, 1, 0, wide("x\0")))
+    # a big-endian number without bytes (its text was made by copying from no address)
+    put("regxml_roundtrip", "emptynumber", value(12, 5, 0, b""))
+
+
+linkfile_roundtrip()
+regxml_roundtrip()
+
+
+# ---- savedhive: a saved hive (the registry's SQLite file), small pages so that it fits the
+# fuzz inputs; the store's tables without their constraints, as a file from elsewhere may be
+def savedhive():
+    import sqlite3
+    import tempfile
+
+    def hive(name, sql):
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "h.db")
+            db = sqlite3.connect(path)
+            db.executescript("PRAGMA page_size=512;"
+                             "CREATE TABLE meta(k TEXT, v TEXT);"
+                             "INSERT INTO meta VALUES('format', 'orvantis-registry-1');"
+                             "CREATE TABLE keys(id INTEGER, parent INTEGER, name TEXT, fold TEXT, class TEXT DEFAULT '',"
+                             " mtime INTEGER DEFAULT 0);"
+                             "CREATE TABLE vals(key INTEGER, seq INTEGER, name TEXT, fold TEXT, type INTEGER, data BLOB);"
+                             "INSERT INTO keys(id, parent, name, fold) VALUES(1, NULL, '', ''), (2, 1, 'Child', 'CHILD'),"
+                             " (3, 2, 'Deep', 'DEEP');"
+                             "INSERT INTO vals VALUES(1, 1, 'Root', 'ROOT', 1, x'52000000'), (2, 1, '', '', 4, x'01000000'),"
+                             " (3, 1, 'B', 'B', 3, x'0102');" + sql)
+            db.commit()
+            db.close()
+            with open(path, "rb") as f:
+                put("savedhive", name, f.read())
+    hive("tree", "")
+    hive("loop", "UPDATE keys SET parent=3 WHERE id=1;")
+    hive("twice", "INSERT INTO keys(id, parent, name, fold) VALUES(2, 1, 'Child', 'CHILD');")
+    hive("badname", "UPDATE keys SET name='a\\b' WHERE id=3;")
+
+
+savedhive()

@@ -147,14 +147,17 @@ protected:
     CString Path(const char* name) const {
         return CString(orv::Utf8ToWide((m_home.path() / name).string()).c_str());
     }
-    BOOL Write(LinkFilePage& page, const char* name, BOOL attachment, bool advanced, bool toolbar, bool extraction) {
+    BOOL Write(LinkFilePage& page, const char* name, BOOL attachment, bool advanced, bool toolbar, bool extraction,
+               CString* refusal = nullptr) {
         CLinkFile file;
         if (!file.Open(Path(name), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary))
             return FALSE;
-        return file.WriteLinkSettings(attachment, &page.fields, &page.columns, page.where, page.ignoreForUpdates,
-                                      page.ignoreForDeletes, page.options, page.insert, page.update, page.remove,
-                                      page.start, page.end, advanced ? &page.advanced : nullptr,
-                                      toolbar ? &page.toolbar : nullptr, extraction ? &page.extraction : nullptr);
+        const BOOL written = file.WriteLinkSettings(
+            attachment, &page.fields, &page.columns, page.where, page.ignoreForUpdates, page.ignoreForDeletes,
+            page.options, page.insert, page.update, page.remove, page.start, page.end, advanced ? &page.advanced : nullptr,
+            toolbar ? &page.toolbar : nullptr, extraction ? &page.extraction : nullptr);
+        if (refusal) *refusal = file.GetWriteError();
+        return written;
     }
     int Read(LinkFilePage& page, const char* name, BOOL attachment = FALSE, bool advanced = true, bool toolbar = true,
              bool extraction = false) {
@@ -256,6 +259,138 @@ TEST_F(LinkFileTest, WrittenThenReadGivesTheSameValues) {
     EXPECT_TRUE(att.start.IsEmpty());
 }
 
+// Values the line form would change come back as they were: key columns' statements with
+// line breaks, statement lines that are empty, indented, begin with "#", are a section header
+// (which set another section's value) or a key line, lone CR or LF, backslashes.
+TEST_F(LinkFileTest, EveryValueComesBackAsWritten) {
+    const struct {
+        const char* what;
+        const wchar_t* text;
+    } texts[] = {
+        {"plain", L"SELECT a FROM t"},
+        {"a line break", L"SELECT a\r\nFROM t"},
+        {"indented and empty lines", L"SELECT a\r\n  FROM t\r\n\r\n\tWHERE b"},
+        {"a comment-like line", L"SELECT a\r\n# not a comment\r\nFROM t"},
+        {"a section header", L"INSERT INTO t VALUES (1)\r\n[WhereFilter]\r\nWHERE=1=0"},
+        {"an indented header", L"x\r\n\t[Fields] "},
+        {"the key again", L"x\r\nUPDATE s SET InsertSQLCmd=1, WHERE=2"},
+        {"a line break at the end", L"x\r\n"},
+        {"LF and CR alone", L"a\nb\rc"},
+        {"backslashes", L"C:\\dir\\n\\r\\\\"},
+        {"an encoded-looking line", L"x\r\nInsertSQLCmd\\=y\r\nWHERE\\=z"},
+        {"[ParentColumn]", L"[ParentColumn]x"},
+        {"empty", L""},
+    };
+    for (const auto& t : texts) {
+        for (const BOOL attachment : {FALSE, TRUE}) {
+            LinkFilePage written;
+            written.Fill();
+            written.columns.FindLink(L"id")->m_parentColumn.Empty();
+            written.columns.FindLink(L"id")->m_newStatement = t.text;
+            written.columns.FindLink(L"name")->m_newStatement = t.text;
+            written.where = written.insert = written.update = written.remove = written.start = written.end = t.text;
+            written.options = t.text;
+            written.advanced.m_detection.m_detectionSql = written.advanced.m_detection.m_updateSql = t.text;
+            written.advanced.m_outlookFilter = written.extraction.m_directory = t.text;
+            if (*t.text) written.advanced.m_primKeyFile = t.text;
+            CString refusal;
+            ASSERT_TRUE(Write(written, "values.ini", attachment, !attachment, !attachment, attachment, &refusal))
+                << t.what << ": " << orv::WideToUtf8(refusal.GetString());
+            LinkFilePage read;
+            read.advanced.m_primKeyStoreType = 1;
+            read.advanced.m_primKeyFile = written.advanced.m_primKeyFile;  // no question
+            Read(read, "values.ini", attachment, !attachment, !attachment, attachment);
+            EXPECT_EQ(0, read.errors.GetSize()) << t.what;
+            const std::string what = std::string(t.what) + (attachment ? " (attachments)" : "");
+            const CString text = t.text;
+            EXPECT_EQ(text, read.columns.FindLink(L"id")->m_newStatement) << what;
+            EXPECT_TRUE(read.columns.FindLink(L"id")->m_parentColumn.IsEmpty()) << what;
+            EXPECT_EQ(text, read.columns.FindLink(L"name")->m_newStatement) << what;
+            EXPECT_EQ(1, read.columns.FindLink(L"name")->m_mandatory) << what;
+            for (const CString* value : {&read.where, &read.insert, &read.update, &read.remove, &read.options})
+                EXPECT_EQ(text, *value) << what;
+            if (attachment) {
+                EXPECT_EQ(text, read.extraction.m_directory) << what;
+            } else {
+                for (const CString* value : {&read.start, &read.end, &read.advanced.m_detection.m_detectionSql,
+                                             &read.advanced.m_detection.m_updateSql, &read.advanced.m_outlookFilter})
+                    EXPECT_EQ(text, *value) << what;
+            }
+            // Written again: the same bytes.
+            const std::string first = LinkFileBytes(m_home.path() / "values.ini");
+            ASSERT_TRUE(Write(read, "again.ini", attachment, !attachment, !attachment, attachment)) << what;
+            EXPECT_EQ(first, LinkFileBytes(m_home.path() / "again.ini")) << what;
+        }
+    }
+    // A statement the lines keep stays on its lines; another is one line of its own form.
+    LinkFilePage page;
+    page.insert = L"SELECT a\r\nFROM t";
+    page.update = L"SELECT a\r\n  FROM t\\x";
+    ASSERT_TRUE(Write(page, "forms.ini", FALSE, false, false, false));
+    const std::string bytes = LinkFileBytes(m_home.path() / "forms.ini");
+    EXPECT_NE(std::string::npos, bytes.find("\r\nInsertSQLCmd=SELECT a\r\nFROM t\r\n"));
+    EXPECT_NE(std::string::npos, bytes.find("\r\nUpdateSQLCmd\\=SELECT a\\r\\n  FROM t\\\\x\r\n"));
+}
+
+// What no line keeps is not written: the reason is given and the old file stays.
+TEST_F(LinkFileTest, ValuesNoLineKeepsAreRefused) {
+    const struct {
+        const char* what;
+        void (*change)(LinkFilePage&);
+        const wchar_t* reason;
+    } cases[] = {
+        {"a field name with \"=\"", [](LinkFilePage& p) { p.fields.FindLink(L"FullName")->m_name = L"Full=Name"; },
+         L"Outlook field \"Full=Name\" holds \"=\""},
+        {"a field name with a line break",
+         [](LinkFilePage& p) { p.fields.FindLink(L"FullName")->m_name = L"Full\r\nName"; }, L"holds a line break"},
+        {"a field name beginning with a blank",
+         [](LinkFilePage& p) { p.fields.FindLink(L"FullName")->m_name = L" FullName"; }, L"begins with a blank"},
+        {"a field name beginning with \"#\"",
+         [](LinkFilePage& p) { p.fields.FindLink(L"FullName")->m_name = L"#FullName"; }, L"begins with \"#\""},
+        {"two field names but for case", [](LinkFilePage& p) { p.fields.FindLink(L"Birthday")->m_name = L"fullNAME"; },
+         L"another field's name"},
+        {"a column name with \",\"", [](LinkFilePage& p) { p.columns.FindLink(L"cats")->m_columnName = L"c,ats"; },
+         L"column \"c,ats\" holds \",\""},
+        {"a key column name with \"=\"", [](LinkFilePage& p) { p.columns.FindLink(L"id")->m_columnName = L"i=d"; },
+         L"key column \"i=d\" holds \"=\""},
+        {"two column names but for case", [](LinkFilePage& p) { p.columns.FindLink(L"id")->m_columnName = L"NAME"; },
+         L"column \"name\""},
+        {"a conversion with a line break", [](LinkFilePage& p) { p.columns.FindLink(L"cats")->m_conversion = L"a\nb"; },
+         L"conversion of the column \"cats\""},
+        {"a conversion with the UTC marker",
+         [](LinkFilePage& p) { p.columns.FindLink(L"cats")->m_conversion = L"x[UTC_DB_VALUES]"; },
+         L"conversion of the column \"cats\""},
+        {"a statement with a NUL", [](LinkFilePage& p) { p.insert = CString(L"a\0b", 3); },
+         L"\"InsertSQLCmd\" holds a character"},
+        {"a statement taken by a column with a backslash",
+         [](LinkFilePage& p) {
+             p.columns.FindLink(L"id")->m_newStatement = L"a\r\nb";
+             p.columns.FindLink(L"cats")->m_columnName = L"id\\";
+         },
+         L"key column \"id\""},
+        {"a line too long", [](LinkFilePage& p) { p.update = CString(L'u', CLinkFile::kMaxLineChars); },
+         L"\"UpdateSQLCmd\" is longer"},
+    };
+    for (const auto& c : cases) {
+        Put("kept.ini", "old content");
+        LinkFilePage page;
+        page.Fill();
+        c.change(page);
+        CString refusal;
+        EXPECT_FALSE(Write(page, "kept.ini", FALSE, true, true, false, &refusal)) << c.what;
+        EXPECT_EQ(0, refusal.Find(L"The settings are not written: ")) << c.what;
+        EXPECT_GE(refusal.Find(c.reason), 0) << c.what << ": " << orv::WideToUtf8(refusal.GetString());
+        EXPECT_EQ("old content", LinkFileBytes(m_home.path() / "kept.ini")) << c.what;
+    }
+    // The parent column of an attachment table's key.
+    LinkFilePage page;
+    page.Fill();
+    page.columns.FindLink(L"id")->m_parentColumn = L"[ParentColumn]x";
+    CString refusal;
+    EXPECT_FALSE(Write(page, "kept.ini", TRUE, false, false, true, &refusal));
+    EXPECT_GE(refusal.Find(L"parent column of the key column \"id\""), 0);
+}
+
 TEST_F(LinkFileTest, ReaderCases) {
     const struct {
         const char* what;
@@ -299,6 +434,8 @@ TEST_F(LinkFileTest, ReaderCases) {
          {L"AttachmentExtractionPath=/x (not taken by this page)"}, {}, 0, L"old.ov", L"30", FALSE, L""},
         {"a statement that names a section", "[InsertSQLCmd]\r\nInsertSQLCmd=SELECT [Fields]\r\n FROM [WhereFilter] x\r\n", 1,
          {}, {}, 0, L"old.ov", L"30", FALSE, L"SELECT [Fields]\r\nFROM [WhereFilter] x"},
+        {"an encoded statement", "[InsertSQLCmd]\r\nInsertSQLCmd\\=a\\r\\n  b\\\\\r\n[UpdateSQLCmd]\r\nUpdateSQLCmd\\=x\\q\r\n",
+         1, {L"UpdateSQLCmd\\=x\\q (not readable)"}, {}, 0, L"old.ov", L"30", FALSE, L"a\r\n  b\\"},
     };
     for (const auto& c : cases) {
         MessageBoxSink::Reset();

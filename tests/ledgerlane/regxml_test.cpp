@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -124,19 +127,20 @@ TEST_F(RegistryXmlTest, LinkKeyExportsByteForByte) {
         "      <k name=\"Folders\">",
         "       <k name=\"00AA11\">",
         "        <v name=\"(Default)\" value=\"\" type=\"REG_SZ\"/>",
-        "        <v name=\"Big\" value=\"0x0000002a (42)\" type=\"REG_DWORD\"/>",
+        "        <v name=\"Big\" value=\"0x0000002a (42)\" type=\"REG_DWORD\" typecode=\"5\" data=\"00 00 00 2a\"/>",
         "        <v name=\"Bin\" value=\"0a 1b ff\" type=\"REG_BINARY\"/>",
         "        <v name=\"Dword\" value=\"0x0000002a (42)\" type=\"REG_DWORD\"/>",
         "        <v name=\"Expand\" value=\"%HOME%\\x\" type=\"REG_EXPAND_SZ\"/>",
-        "        <v name=\"Full\" value=\"f\" type=\"\"/>",
+        "        <v name=\"Full\" value=\"f\" type=\"\" typecode=\"9\" data=\"66 00 00 00 00 00 00 00\"/>",
         "        <v name=\"Minus\" value=\"0xffffffff (-1)\" type=\"REG_DWORD\"/>",
         "        <v name=\"Multi\" value=\"a&#13;&#10;b&#13;&#10;\" type=\"REG_MULTI_SZ\"/>",
-        "        <v name=\"None\" value=\"n\"/>",
-        "        <v name=\"Open\" value=\"ok\" type=\"REG_SZ\"/>",
+        "        <v name=\"None\" value=\"n\" typecode=\"0\" data=\"6e 00 00 00 00 00 00 00\"/>",
+        "        <v name=\"Open\" value=\"ok\" type=\"REG_SZ\" typecode=\"1\" data=\"6f 00 00 00 6b 00 00 00\"/>",
         "        <v name=\"Qword\" value=\"0x0102030405060708\" type=\"REG_QWORD\"/>",
         "        <v name=\"Text\" value=\"tab&#09;cr&#13;lf&#10;&quot;q&quot; &amp; &lt;x> 'a' \xc3\xa4\xe2\x82\xac\" "
         "type=\"REG_SZ\"/>",
-        "        <v name=\"zLink\" value=\"lnk\" type=\"REG_SZ\"/>",
+        "        <v name=\"zLink\" value=\"lnk\" type=\"REG_SZ\" typecode=\"6\" "
+        "data=\"6c 00 00 00 6e 00 00 00 6b 00 00 00 00 00 00 00\"/>",
         "        <k name=\"Attachments\">",
         "         <v name=\"Table\" value=\"att\" type=\"REG_SZ\"/>",
         "        </k>",
@@ -167,39 +171,161 @@ TEST_F(RegistryXmlTest, ImportIntoAnotherLinkBringsEveryValueBack) {
         return nullptr;
     };
     ASSERT_TRUE(find(target, L"Kept"));
-    auto text = [](const std::wstring& s) {
-        std::vector<BYTE> bytes((s.size() + 1) * sizeof(wchar_t), 0);
-        std::memcpy(bytes.data(), s.data(), s.size() * sizeof(wchar_t));
+    // Every value of every type as it was: a REG_NONE, a REG_LINK, a big-endian number and
+    // a text without its terminator included.
+    for (const auto& from : source) {
+        const orv::RegValue* got = find(target, from.name);
+        ASSERT_TRUE(got) << orv::WideToUtf8(from.name);
+        EXPECT_EQ(from.type, got->type) << orv::WideToUtf8(from.name);
+        EXPECT_EQ(from.data, got->data) << orv::WideToUtf8(from.name);
+    }
+    EXPECT_EQ(source.size() + 1, target.size());
+    EXPECT_TRUE(Exists(CString(kLinks) + L"00BB22\\Attachments"));
+    EXPECT_FALSE(Exists(CString(kLinks) + L"00BB22\\Empty"));  // keys only on the way to a value
+}
+
+// Values the text forms alone would change: each comes back with its type and bytes, also
+// after a second round trip (a list of strings does not grow).
+TEST_F(RegistryXmlTest, EveryValueSurvivesTwoRoundTrips) {
+    auto wide = [](std::initializer_list<wchar_t> chars) {
+        std::vector<BYTE> bytes(chars.size() * sizeof(wchar_t));
+        std::memcpy(bytes.data(), std::data(chars), bytes.size());
         return bytes;
     };
     const struct {
         const wchar_t* name;
         DWORD type;
-        std::vector<BYTE> data;  // empty: as the source
-    } expected[] = {
-        {L"", REG_SZ, {}},
-        {L"Bin", REG_BINARY, {}},
-        {L"Big", REG_DWORD, {42, 0, 0, 0}},
-        {L"Dword", REG_DWORD, {}},
-        {L"Minus", REG_DWORD, {}},
-        {L"Expand", REG_EXPAND_SZ, {}},
-        {L"Multi", REG_MULTI_SZ, text(std::wstring(L"a\0b\0\0", 5))},
-        {L"None", REG_SZ, text(L"n")},
-        {L"Qword", REG_QWORD, {}},
-        {L"Text", REG_SZ, {}},
-        {L"zLink", REG_SZ, {}},
-        {L"Full", REG_SZ, {}},
-        {L"Open", REG_SZ, text(L"ok")},
+        std::vector<BYTE> data;
+    } values[] = {
+        {L"", REG_SZ, {}},  // the unnamed value without data
+        {L"(default)", REG_SZ, wide({L'n', 0})},  // named so, beside the unnamed value
+        {L"List", REG_MULTI_SZ, wide({L'a', 0, L'b', 0, 0})},
+        {L"Lines", REG_MULTI_SZ, wide({L'a', L'\n', L'b', 0, L'c', L'\r', 0, L'\r', L'\n', 0, 0})},
+        {L"EmptyList", REG_MULTI_SZ, wide({0, 0})},
+        {L"OneNul", REG_MULTI_SZ, wide({0})},
+        {L"Unended", REG_MULTI_SZ, wide({L'a', 0, L'b'})},
+        {L"Inner", REG_SZ, wide({L'a', 0, L'b', 0})},
+        {L"Control", REG_SZ, wide({L'a', 1, L'b', 0})},
+        {L"NoBytes", REG_BINARY, {}},
+        {L"Odd", REG_EXPAND_SZ, {0x61, 0, 0}},
+        {L"Huge", 0xFFFFFFFFu, {1, 2}},
+        {L"NoNumber", REG_DWORD_BIG_ENDIAN, {}},
     };
-    for (const auto& e : expected) {
-        const orv::RegValue* got = find(target, e.name);
-        const orv::RegValue* from = find(source, e.name);
-        ASSERT_TRUE(got && from) << e.name;
-        EXPECT_EQ(e.type, got->type) << e.name;
-        EXPECT_EQ(e.data.empty() ? from->data : e.data, got->data) << e.name;
+    for (const auto& v : values) Set(L"00AA11", v.name, v.type, v.data.data(), v.data.size());
+    SetText(L"00AA11\\Sub", L"", L"");
+    ASSERT_TRUE(ExportRegistryKey(144, L"00AA11", WFile("one.xml")));
+    ASSERT_TRUE(ImportRegistryKey(144, L"00BB22", WFile("one.xml")));
+    ASSERT_TRUE(ExportRegistryKey(144, L"00BB22", WFile("two.xml")));
+    ASSERT_TRUE(ImportRegistryKey(144, L"00CC33", WFile("two.xml")));
+    EXPECT_EQ(0u, MessageBoxSink::ShownCount()) << Shown();
+    std::string first = RegXmlRead(File("one.xml")), second = RegXmlRead(File("two.xml"));
+    first.replace(first.find("00AA11"), 6, "00BB22");
+    EXPECT_EQ(first, second);
+    for (const wchar_t* link : {L"00BB22", L"00CC33"}) {
+        const auto got = Values(link);
+        ASSERT_EQ(std::size(values), got.size()) << orv::WideToUtf8(link);
+        for (const auto& v : values) {
+            const auto it = std::find_if(got.begin(), got.end(), [&](const orv::RegValue& g) { return g.name == v.name; });
+            ASSERT_NE(got.end(), it) << orv::WideToUtf8(v.name);
+            EXPECT_EQ(v.type, it->type) << orv::WideToUtf8(v.name);
+            EXPECT_EQ(v.data, it->data) << orv::WideToUtf8(v.name);
+        }
+        ASSERT_EQ(1u, Values(CString(link) + L"\\Sub").size());
     }
-    EXPECT_TRUE(Exists(CString(kLinks) + L"00BB22\\Attachments"));
-    EXPECT_FALSE(Exists(CString(kLinks) + L"00BB22\\Empty"));  // keys only on the way to a value
+    // Another writer's export: "(Default)" is the unnamed value, a list's last line break ends
+    // its last string.
+    RegXmlWrite(File("other.xml"),
+                RegXmlLines({"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<registry><k name=\"HKEY_CURRENT_USER\">"
+                             "<k name=\"SOFTWARE\"><k name=\"Velmora\"><k name=\"Orvantis\"><k name=\"Folders\">"
+                             "<k name=\"0011\"><v name=\"(DEFAULT)\" value=\"d\" type=\"REG_SZ\"/>"
+                             "<v name=\"M\" value=\"a&#13;&#10;b&#13;&#10;\" type=\"REG_MULTI_SZ\"/>"
+                             "<v name=\"N\" value=\"a&#13;&#10;b\" type=\"REG_MULTI_SZ\"/>"
+                             "</k></k></k></k></k></k></registry>"}));
+    ASSERT_TRUE(ImportRegistryKey(144, L"00DD44", WFile("other.xml")));
+    const auto other = Values(L"00DD44");
+    ASSERT_EQ(3u, other.size());
+    EXPECT_EQ(L"", other[0].name);
+    EXPECT_EQ(wide({L'a', 0, L'b', 0, 0}), other[1].data);
+    EXPECT_EQ(wide({L'a', 0, L'b', 0, 0}), other[2].data);
+    // A bad type number or byte list is refused whole.
+    for (const char* bad : {"typecode=\"x1\" data=\"00\"", "typecode=\"4294967296\"", "data=\"0g\""}) {
+        MessageBoxSink::Reset();
+        MessageBoxSink::SetEcho(false);
+        RegXmlWrite(File("bad.xml"),
+                    std::string("<registry><k name=\"HKEY_CURRENT_USER\"><k name=\"SOFTWARE\"><k name=\"Velmora\">"
+                                "<k name=\"Orvantis\"><k name=\"Folders\"><k name=\"0011\"><v name=\"A\" value=\"\" ") +
+                        bad + "/></k></k></k></k></k></k></registry>");
+        EXPECT_FALSE(ImportRegistryKey(144, L"00EE55", WFile("bad.xml"))) << bad;
+        EXPECT_TRUE(Values(L"00EE55").empty()) << bad;
+        EXPECT_NE(std::wstring::npos, Shown().find(L"does not hold a valid")) << bad;
+    }
+}
+
+// The values' order: the one that exchanging neighbours until none is out of order gives
+// (an entry named "(Default)" never moving back), reached in one sort, for many values.
+TEST_F(RegistryXmlTest, ValuesKeepTheirExportOrder) {
+    std::vector<std::wstring> names{L"", L"(DEFAULT)"};
+    const wchar_t* firsts[] = {L"!", L"'", L"(", L"(A", L"(e", L"a", L"B", L"z", L"_", L"0", L" "};
+    unsigned seed = 7;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        std::wstring name = firsts[(seed >> 16) % std::size(firsts)];
+        name += std::to_wstring(i);
+        names.insert(names.begin() + static_cast<std::ptrdiff_t>((seed >> 8) % (names.size() + 1)), name);
+    }
+    for (const auto& name : names) SetText(L"00AA11", name.c_str(), L"x");
+    // The reference: neighbours exchanged one pass after another.
+    auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c; };
+    auto compare = [&](const std::wstring& a, const std::wstring& b) {
+        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            if (lower(a[i]) != lower(b[i])) return static_cast<int>(lower(a[i])) - static_cast<int>(lower(b[i]));
+        return static_cast<int>(a.size()) - static_cast<int>(b.size());
+    };
+    std::vector<std::wstring> order;
+    for (const auto& name : names) order.push_back(name.empty() ? L"(Default)" : name);
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+            if (CString(order[i].c_str()).CompareNoCase(L"(Default)") == 0) continue;
+            if (compare(order[i], order[i + 1]) > 0) {
+                std::swap(order[i], order[i + 1]);
+                swapped = true;
+            }
+        }
+    }
+    ASSERT_TRUE(ExportRegistryKey(144, L"00AA11", WFile("order.xml")));
+    const std::string file = RegXmlRead(File("order.xml"));
+    std::vector<std::wstring> exported;
+    for (std::size_t at = file.find("<v name=\""); at != std::string::npos; at = file.find("<v name=\"", at + 1)) {
+        const std::size_t from = at + 9;
+        exported.push_back(orv::Utf8ToWide(file.substr(from, file.find('"', from) - from)));
+    }
+    EXPECT_EQ(order, exported);
+}
+
+// A subkey whose name is longer than 255 characters (in a hive written by another program)
+// cannot be opened by name: the export fails and says so, rather than report success with
+// that key and every key listed after it left out.
+TEST_F(RegistryXmlTest, ExportFailsRatherThanLeaveOutASubkey) {
+    SetText(L"00AA11", L"Table", L"t");
+    SetText(L"00AA11\\a", L"V", L"1");
+    SetText(L"00AA11\\zz", L"V", L"2");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open((std::string(std::getenv("ORVANTIS_HOME")) + "/hkcu.db").c_str(), &db));
+        const std::string sql = "INSERT INTO keys(parent, name, fold) SELECT parent, '" + std::string(300, 'm') +
+                                "', '" + std::string(300, 'M') + "' FROM keys WHERE fold='A';";
+        char* error = nullptr;
+        EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error)) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
+    RegXmlWrite(File("long.xml"), "old content");
+    MessageBoxSink::SetEcho(false);
+    EXPECT_FALSE(ExportRegistryKey(144, L"00AA11", WFile("long.xml")));
+    EXPECT_EQ("old content", RegXmlRead(File("long.xml")));
+    ASSERT_EQ(1u, MessageBoxSink::ShownCount());
+    EXPECT_EQ(0u, Shown().find(L"Registry Key 00AA11 error:\n"));
 }
 
 TEST_F(RegistryXmlTest, ForeignOrBrokenFilesWriteNothingAndSayWhy) {
@@ -282,8 +408,8 @@ TEST_F(RegistryXmlTest, ExportThatCannotBeWrittenKeepsTheOldFile) {
         EXPECT_EQ(L"Registry Key 00AA11 (Try to run Outlook as Administrator)  error:\nAccess is denied.\r\n", Shown());
     }
     RegXmlWrite(File("old.xml"), "old content");
-    // A value XML cannot carry: no export that could not be read back.
-    SetText(L"00AB12", L"Control", L"a\x01" L"b");
+    // A value name XML cannot carry: no export that could not be read back.
+    SetText(L"00AB12", L"Con\x01trol", L"ab");
     MessageBoxSink::Reset();
     MessageBoxSink::SetEcho(false);
     EXPECT_FALSE(ExportRegistryKey(144, L"00AB12", WFile("old.xml")));
