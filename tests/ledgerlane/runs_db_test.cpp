@@ -111,6 +111,9 @@ TEST_P(DBInterfaceRuns, LoadAndStoreThroughTheObjectEndWithBothSidesEqual) {
     EXPECT_EQ(Titles(), expected);
 
     const std::string log = LogText();
+    // No error on the way: the folder owner's store is read from the folder the run was given
+    // (this profile is not the default one).
+    EXPECT_EQ(log.find("ERROR:"), std::string::npos) << log;
     EXPECT_NE(log.find("INFO:"), std::string::npos);
     EXPECT_NE(log.find("Loading all items from database..."), std::string::npos) << log;
     EXPECT_NE(log.find("Disconnecting from database"), std::string::npos) << log;
