@@ -154,13 +154,18 @@ private:
     BOOL m_active = FALSE;
 };
 
-// The modification stamps of the run's last writes, by EntryID (GetChangeStamps). An object
-// that gives none leaves the map empty: the sink then takes the run's changes by EntryID alone.
+// The modification stamps of the run's last writes, by EntryID (IDBChangeStamps). An object
+// without that interface, or that gives none, leaves the map empty: the sink then takes the
+// run's changes by EntryID alone.
 void ReadWriteStamps(IDBInterface* dbi, CMapStringToString& stamps) {
+    IDBChangeStamps* source = nullptr;
+    if (FAILED(dbi->QueryInterface(IID_IDBChangeStamps, reinterpret_cast<void**>(&source))) || !source) return;
     VARIANT ids, times;
     VariantInit(&ids);
     VariantInit(&times);
-    if (SUCCEEDED(dbi->GetChangeStamps(&ids, &times))) {
+    const HRESULT hr = source->GetChangeStamps(&ids, &times);
+    source->Release();
+    if (SUCCEEDED(hr)) {
         CStringArray idTexts, timeTexts;
         VariantToStringArray(&ids, idTexts);
         VariantToStringArray(&times, timeTexts);

@@ -187,7 +187,13 @@ HRESULT CItemhold::SetFolderNames(MAPIFolder* folder) {
     }
     if (CExchangeFolderInfo* info = GetFolderInfo()) info->m_folderPath = fullPath;
     try {
-        m_connection.SetFolderOwner(m_fieldLinks.m_folderId);
+        // The owner comes from the store of the folder the run was given, through that
+        // folder's own session: looked up again by its entry id alone (in a running Outlook or
+        // the default profile) it may not be found in a profile that is not the default one.
+        ::CMAPIItems items(folder, FALSE);
+        IMsgStore* store = items.GetStore();
+        m_connection.SetFolderOwnerStore(store);
+        if (store) store->Release();
     } catch (const _com_error& e) {
         CString text;
         GetComErrorText(text, e, nullptr);

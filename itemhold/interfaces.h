@@ -1,6 +1,7 @@
 // COM ids and interfaces of the item module: the type library, the Itemhold class, its dual
-// interface IItemhold (the vtable order below is what clients bind to) and its outgoing
-// dispinterface _IItemholdEvents (reached through IDispatch::Invoke only).
+// interface IItemhold (the vtable order below is what clients bind to; an interface never
+// changes under its id, so later members come on interfaces of their own, IItemholdStamps),
+// and its outgoing dispinterface _IItemholdEvents (reached through IDispatch::Invoke only).
 #pragma once
 
 #include "com/automation.h"
@@ -50,11 +51,17 @@ struct IItemhold : IDispatch {
     STDMETHOD(BlockChangesLog)() PURE;
     STDMETHOD(LoadDBChanges)(IDispatch* mapiFolder, BSTR* bstrKeyFormat, VARIANT* arrToLoadKey,
                              VARIANT* arrDelKey) PURE;
+};
+ORV_DECLARE_IID(IItemhold, "2644DD26-D387-41F7-AA2A-2AA28AF6DD48");
+
+// The save stamps of a run, an extension of the item module's object: callers ask for it with
+// QueryInterface and go without the stamps where an object does not have it.
+struct IItemholdStamps : IUnknown {
     // The items saved since Connect or BlockChangesLog with the time of their last save: two
     // SAFEARRAYs of BSTR of one length, the entry ids and the decimal 64-bit FILETIME values.
     STDMETHOD(GetChangeStamps)(VARIANT* arrEntryID, VARIANT* arrStamp) PURE;
 };
-ORV_DECLARE_IID(IItemhold, "2644DD26-D387-41F7-AA2A-2AA28AF6DD48");
+ORV_DECLARE_IID(IItemholdStamps, "2398EE2B-1369-49A4-A76F-0A1213FD7339");
 
 // DISPIDs of IItemhold (not contiguous) and of _IItemholdEvents.
 enum ItemholdDispId : DISPID {
@@ -82,7 +89,6 @@ enum ItemholdDispId : DISPID {
     DISPID_ITEMHOLD_GETCHANGES = 26,
     DISPID_ITEMHOLD_BLOCKCHANGESLOG = 27,
     DISPID_ITEMHOLD_LOADDBCHANGES = 28,
-    DISPID_ITEMHOLD_GETCHANGESTAMPS = 29,
 };
 
 enum ItemholdEventDispId : DISPID {

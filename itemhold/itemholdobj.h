@@ -103,7 +103,6 @@ BEGIN_DISP_TABLE(IItemhold)
     DISP_METHOD_ARGS(DISPID_ITEMHOLD_GETCHANGES, L"GetChanges", &IItemhold::GetChanges)
     DISP_METHOD_ARGS(DISPID_ITEMHOLD_BLOCKCHANGESLOG, L"BlockChangesLog", &IItemhold::BlockChangesLog)
     DISP_METHOD_ARGS(DISPID_ITEMHOLD_LOADDBCHANGES, L"LoadDBChanges", &IItemhold::LoadDBChanges)
-    DISP_METHOD_ARGS(DISPID_ITEMHOLD_GETCHANGESTAMPS, L"GetChangeStamps", &IItemhold::GetChangeStamps)
 END_DISP_TABLE()
 
 // Message and error texts of the object.
@@ -251,6 +250,7 @@ class CItemhold : public CComObjectRootEx<CComSingleThreadModel>,
                   public CComCoClass<CItemhold, &CLSID_Itemhold>,
                   public ISupportErrorInfoImpl<&IID_IItemhold>,
                   public IDispatchImpl<IItemhold, &IID_IItemhold, &LIBID_ITEMHOLDLib, 1, 0>,
+                  public IItemholdStamps,
                   public CProxy_IItemholdEvents<CItemhold>,
                   public IConnectionPointContainerImpl<CItemhold>,
                   public CExternErrorHandler,
@@ -263,6 +263,7 @@ public:
 
     BEGIN_COM_MAP(CItemhold)
         COM_INTERFACE_ENTRY(IItemhold)
+        COM_INTERFACE_ENTRY(IItemholdStamps)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(ISupportErrorInfo)
         COM_INTERFACE_ENTRY(IConnectionPointContainer)

@@ -2,6 +2,7 @@
 // password (SettingsDialog) and the check-list question of the item module (ShowCheckItDlg).
 #include <cwchar>
 
+#include "afx/modalhandler.h"
 #include "afx/winapp.h"
 #include "com/comerror.h"
 #include "com/comruntime.h"
@@ -120,8 +121,17 @@ STDMETHODIMP CDBInterface::ShowCheckItDlg(VARIANT* arrNames, BSTR* strDlgTitle, 
         return ReportError(IDS_DBI_INVALID_ARGUMENTS, E_INVALIDARG);
     *bYesOrNo = VARIANT_FALSE;
     VariantClear(arrResultIndex);
+    const CString title(*strDlgTitle ? *strDlgTitle : L"");
+    if (!orv::afx::HasModalDialogHandler()) {
+        // Nobody can answer the list here: every item is kept, and the run says so.
+        CString line;
+        line.Format(L"Nobody was asked \"%s\" (%d item(s)): every item is kept.", title.GetString(),
+                    static_cast<int>(names.GetSize()));
+        AddMessage(line, kRunWarning);
+        return S_OK;
+    }
     CHideProgressDialog hide;
-    CYesNoCheckDlg dialog(&names, *strDlgTitle ? *strDlgTitle : L"", GetDialogParent());
+    CYesNoCheckDlg dialog(&names, title, GetDialogParent());
     if (dialog.DoModal() == IDOK) {
         *bYesOrNo = VARIANT_TRUE;
         CStringArray indexes;

@@ -58,7 +58,10 @@
 // - ShowCheckItDlg (dbiconfig.cpp): all four pointers and a BSTR array of names, else 2030 with
 //   E_INVALIDARG. The check list question (CYesNoCheckDlg) with the title; "&Yes" gives
 //   VARIANT_TRUE and the indexes of the checked names in list order as decimal texts (VT_EMPTY
-//   for none); "&No" gives VARIANT_FALSE and VT_EMPTY.
+//   for none); "&No" gives VARIANT_FALSE and VT_EMPTY. With nobody to answer (the thread has
+//   no modal dialog handler: an unattended process) nothing is shown, the answer is
+//   VARIANT_FALSE and VT_EMPTY (every item kept) and the run's messages get the warning
+//   "Nobody was asked "<title>" (<n> item(s)): every item is kept.".
 #pragma once
 
 #include "base/collections.h"
@@ -101,7 +104,6 @@ BEGIN_DISP_TABLE(IDBInterface)
     DISP_PROPGET_VT(DISPID_DBI_KEEPPROGRESSOPEN, L"KeepProgressOpen", &IDBInterface::get_KeepProgressOpen, VT_BOOL)
     DISP_PROPPUT(DISPID_DBI_KEEPPROGRESSOPEN, L"KeepProgressOpen", &IDBInterface::put_KeepProgressOpen)
     DISP_METHOD_ARGS(DISPID_DBI_CANCELALL, L"CancelAll", &IDBInterface::CancelAll)
-    DISP_METHOD_ARGS(DISPID_DBI_GETCHANGESTAMPS, L"GetChangeStamps", &IDBInterface::GetChangeStamps)
 END_DISP_TABLE()
 
 // Texts of the object.
@@ -165,7 +167,8 @@ class CDBInterface : public CComObjectRootEx<CComSingleThreadModel>,
                      public ISupportErrorInfoImpl<&IID_IDBInterface>,
                      public IConnectionPointContainerImpl<CDBInterface>,
                      public IConnectionPointImpl<CDBInterface, &DIID__IDBInterfaceEvents, CComDynamicUnkArray>,
-                     public IDispatchImpl<IDBInterface, &IID_IDBInterface, &LIBID_LedgerlaneLib, 1, 0> {
+                     public IDispatchImpl<IDBInterface, &IID_IDBInterface, &LIBID_LedgerlaneLib, 1, 0>,
+                     public IDBChangeStamps {
 public:
     CDBInterface();
     virtual ~CDBInterface();
@@ -173,6 +176,7 @@ public:
 
     BEGIN_COM_MAP(CDBInterface)
         COM_INTERFACE_ENTRY(IDBInterface)
+        COM_INTERFACE_ENTRY(IDBChangeStamps)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(ISupportErrorInfo)
         COM_INTERFACE_ENTRY(IConnectionPointContainer)
@@ -206,7 +210,6 @@ public:
     STDMETHOD(BeforeExit)() override;
     STDMETHOD(GetHWNDParent)(long long* pHwnd) override;
     STDMETHOD(GetChanges)(VARIANT* arrChangedEntryID, VARIANT* arrDeletedEntryID, VARIANT* arrAddedEntryID) override;
-    STDMETHOD(GetChangeStamps)(VARIANT* arrEntryID, VARIANT* arrStamp) override;
     STDMETHOD(BlockChangesLog)() override;
     STDMETHOD(GetAutoDetectSQL)(IDispatch* pdispVal, BSTR* bstrSQLDetect, BSTR* bstrSQLDetectUpdate) override;
     STDMETHOD(LogMessage)(BSTR* bstrMsg, int Status) override;
@@ -216,6 +219,10 @@ public:
     STDMETHOD(get_KeepProgressOpen)(VARIANT_BOOL* pVal) override;
     STDMETHOD(put_KeepProgressOpen)(VARIANT_BOOL newVal) override;
     STDMETHOD(CancelAll)() override;
+
+    // ---- IDBChangeStamps: the item module's stamps (E_NOINTERFACE from an item module's object
+    // without IItemholdStamps) ------------------------------------------------------------------
+    STDMETHOD(GetChangeStamps)(VARIANT* arrEntryID, VARIANT* arrStamp) override;
 
     // ---- what the event sink and the windows reach (dbiruns.cpp) -----------------------------
     // One message of a run to the logs and to the window.

@@ -85,7 +85,10 @@ HRESULT CDBInterface::ItemSave(IDispatch* folder, VARIANT_BOOL selectedOnly) {
 template <class Call>
 HRESULT CDBInterface::RunPerItem(IDispatch* folder, Call call) {
     if (!folder) return ReportError(IDS_DBI_INVALID_ARGUMENTS, E_INVALIDARG);
+    // A cancel given before the run (after Connect, say) is not this run's.
+    if (m_bStatusInUse) runwindows::BeginStatusRun();
     if (m_bProgressInUse) {
+        runwindows::BeginProgressRun();
         runwindows::Post(Kind::Progress, WM_SET_USE_PROGRESS, 1);
         runwindows::Send(Kind::Progress, WM_SET_BUTTON_TEXT, IDS_DBI_CANCEL);
     }
@@ -148,7 +151,12 @@ STDMETHODIMP CDBInterface::BlockChangesLog() {
 
 STDMETHODIMP CDBInterface::GetChangeStamps(VARIANT* arrEntryID, VARIANT* arrStamp) {
     if (!m_pItemhold) return ReportError(IDS_DBI_NO_CONNECTION, E_FAIL);
-    return m_pItemhold->GetChangeStamps(arrEntryID, arrStamp);
+    IItemholdStamps* stamps = nullptr;
+    if (FAILED(m_pItemhold->QueryInterface(IID_IItemholdStamps, reinterpret_cast<void**>(&stamps))) || !stamps)
+        return E_NOINTERFACE;
+    const HRESULT hr = stamps->GetChangeStamps(arrEntryID, arrStamp);
+    stamps->Release();
+    return hr;
 }
 
 STDMETHODIMP CDBInterface::CancelAll() {

@@ -2,8 +2,10 @@
 //
 // IDBInterface is the dual interface of the DBInterface class, through which the connection
 // module drives every run: the vtable order below is what clients bind to, and it is the
-// DISPID order (DISPIDs 5 and 10 are not used; KeepProgressOpen has a get and a put). Its
-// outgoing interface _IDBInterfaceEvents has no methods. The item module's Itemhold class and
+// DISPID order (DISPIDs 5 and 10 are not used; KeepProgressOpen has a get and a put). An
+// interface never changes under its id: later members come on interfaces of their own
+// (IDBChangeStamps), which callers ask for and go without. Its outgoing interface
+// _IDBInterfaceEvents has no methods. The item module's Itemhold class and
 // its interface IItemhold come from the item module's own header.
 #pragma once
 
@@ -47,11 +49,17 @@ struct IDBInterface : IDispatch {
     STDMETHOD(get_KeepProgressOpen)(VARIANT_BOOL* pVal) PURE;
     STDMETHOD(put_KeepProgressOpen)(VARIANT_BOOL newVal) PURE;
     STDMETHOD(CancelAll)() PURE;
-    // The items the run saved with the time of their last save (the item module's
-    // GetChangeStamps): entry ids and decimal 64-bit FILETIME values, one for one.
-    STDMETHOD(GetChangeStamps)(VARIANT* arrEntryID, VARIANT* arrStamp) PURE;
 };
 ORV_DECLARE_IID(IDBInterface, "5BC60197-5A28-431C-9CA6-AF470EA3A23D");
+
+// The save stamps of a run, an extension of the DBInterface object: callers ask for it with
+// QueryInterface and go without the stamps where an object does not have it.
+struct IDBChangeStamps : IUnknown {
+    // The items the run saved with the time of their last save (the item module's
+    // IItemholdStamps): entry ids and decimal 64-bit FILETIME values, one for one.
+    STDMETHOD(GetChangeStamps)(VARIANT* arrEntryID, VARIANT* arrStamp) PURE;
+};
+ORV_DECLARE_IID(IDBChangeStamps, "5CDD2CEF-F771-4C08-8B1A-B50A7BF8B235");
 
 enum DBInterfaceDispId : DISPID {
     DISPID_DBI_CONNECT = 1,
@@ -78,7 +86,6 @@ enum DBInterfaceDispId : DISPID {
     DISPID_DBI_SETRUNOUTSIDE = 24,
     DISPID_DBI_KEEPPROGRESSOPEN = 25,
     DISPID_DBI_CANCELALL = 26,
-    DISPID_DBI_GETCHANGESTAMPS = 27,
 };
 
 #define LEDGERLANE_DBINTERFACE_PROGID L"Ledgerlane.DBInterface.1"

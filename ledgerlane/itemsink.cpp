@@ -46,6 +46,19 @@ STDMETHODIMP CContactEvents::Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAM
     case DISPID_EVENT_SETMESSAGE:
         answer = OnMessage(TextOf(FirstOfType(params, VT_BYREF | VT_BSTR)), LongOf(FirstOfType(params, VT_I4)));
         break;
+    case DISPID_EVENT_SHOWCHECKITDLG:
+        // The owner asks the person (or, with nobody there, keeps every item); the answer
+        // goes back through the by-reference flag and positions.
+        if (m_pOwner) {
+            VARIANT* positions = AtPosition(params, 0, 1, VT_BYREF | VT_VARIANT);
+            VARIANT* yes = FirstOfType(params, VT_BYREF | VT_BOOL);
+            BSTR* title = TextOf(FirstOfType(params, VT_BYREF | VT_BSTR));
+            VARIANT* names = params && params->cArgs == 4 ? AtPosition(params, 3, 4, VT_BYREF | VT_VARIANT) : nullptr;
+            static_cast<IDBInterface*>(m_pOwner)->ShowCheckItDlg(names ? names->pvarVal : nullptr, title,
+                                                                 yes ? yes->pboolVal : nullptr,
+                                                                 positions ? positions->pvarVal : nullptr);
+        }
+        break;
     case DISPID_EVENT_YESNODLG:
         if (m_pOwner) {
             VARIANT* resultArg = FirstOfType(params, VT_BYREF | VT_I4);
@@ -59,7 +72,7 @@ STDMETHODIMP CContactEvents::Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAM
         answer = OnProgressPositionWithText(LongOf(AtPosition(params, 0, 1, VT_I4)),
                                             TextOf(AtPosition(params, 1, 2, VT_BYREF | VT_BSTR)));
         break;
-    default:  // ShowCheckItDlg and unknown events
+    default:  // unknown events
         break;
     }
     if (result) {

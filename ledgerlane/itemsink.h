@@ -10,8 +10,10 @@
 //   3 SetProgressPosition position = element 0 (VT_I4)
 //   4 IncreaseProgressRange count = first VT_I4
 //   5 SetMessage         status = first VT_I4, text = first VT_BYREF|VT_BSTR
-//   6 ShowCheckItDlg     answered S_OK (the owner's question comes with the configuration
-//                        methods; until then nothing is chosen and the answer stays no)
+//   6 ShowCheckItDlg     positions = element 0 (VT_BYREF|VT_VARIANT), yes = first
+//                        VT_BYREF|VT_BOOL, title = first VT_BYREF|VT_BSTR, names = element 3 of
+//                        four (VT_BYREF|VT_VARIANT) -> the owner's ShowCheckItDlg through its
+//                        IDBInterface (which, with nobody to ask, answers no); S_OK
 //   7 YesNoDlg           result = first VT_BYREF|VT_I4, type = first VT_UI4, text = first
 //                        VT_BYREF|VT_BSTR -> the owner's ShowYesNo; S_OK
 //   8 SetProgressPositionWithText text = element 1 of two (VT_BYREF|VT_BSTR), position =

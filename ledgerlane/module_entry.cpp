@@ -5,6 +5,7 @@
 // application's ExitInstance, the application object, the COM module object.
 #include "ledgerlane/commodule.h"
 #include "ledgerlane/ledgerlaneapp.h"
+#include "ledgerlane/runwindows.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ struct ModuleAttachment {
     ~ModuleAttachment() { theApp.ExitInstance(); }
 } g_attachment;
 
-// Nothing of the window framework keeps this module loaded.
-BOOL FrameworkAllowsUnload() { return TRUE; }
+// The threads of the progress and status windows run the module's code until they end.
+BOOL FrameworkAllowsUnload() { return runwindows::RunningThreads() == 0; }
 
 }  // namespace
 

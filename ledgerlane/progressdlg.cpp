@@ -517,6 +517,8 @@ LRESULT CProgressDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     } else if (message == WM_SHOW_REDRAW) {
         ShowRedraw();
     } else if (message == runwindows::CancelRunMessage()) {
+        // A cancel of a run that has ended before it came changes nothing.
+        if (!runwindows::progress::IsCurrentRun(wParam)) return 0;
         SetButtonText(IDS_DBI_CLOSE);
         ShowLogMessage(L"Interrupted by user", kRunWarning, TRUE);
     } else if (message == WM_KILL_THREAD) {

@@ -32,11 +32,16 @@ struct WindowState {
     std::atomic<HWND>* publish = nullptr;
     int killRequest = 0;
     bool ending = false;
+    // Threads of this window whose object still exists (counted from their start to the end
+    // of their object): the module's code runs on them until then.
+    int threads = 0;
 
     std::recursive_mutex lockCancel;
     BOOL running = TRUE;
     BOOL cancelRequested = FALSE;
     BOOL cancelEnabled = TRUE;
+    // Counts the starts of runs: a cancel's window change names the run it was given in.
+    WPARAM runNumber = 0;
 
     std::recursive_mutex lockPending;
     std::vector<std::pair<std::wstring, int>> pending;
@@ -107,6 +112,12 @@ class CRunWindowThread : public CWinThread {
 public:
     Kind m_kind = Kind::Progress;
 
+    ~CRunWindowThread() override {
+        WindowState& st = StateOf(m_kind);
+        std::lock_guard<std::recursive_mutex> lock(st.lockThread);
+        --st.threads;
+    }
+
     BOOL InitInstance() override {
         WindowState& st = StateOf(m_kind);
         if (m_kind == Kind::Progress) {
@@ -175,6 +186,12 @@ BOOL WaitFor(Condition condition) {
 
 UINT CancelRunMessage() { return g_cancelRunMessage; }
 
+int RunningThreads() {
+    WindowState& st = StateOf(Kind::Progress);
+    std::lock_guard<std::recursive_mutex> lock(st.lockThread);
+    return st.threads + statusicon::RunningThreads();
+}
+
 BOOL WaitBounded(const std::function<bool()>& condition) { return WaitFor(condition); }
 
 BOOL Exists(Kind kind) {
@@ -232,6 +249,7 @@ BOOL Start(Kind kind, std::atomic<HWND>* publish, const CString& initialText) {
         st.publish = publish;
         st.killRequest = 0;
         st.ending = false;
+        ++st.threads;
         if (st.threadHandle) ::CloseHandle(st.threadHandle);
         st.threadHandle = nullptr;
         ::DuplicateHandle(::GetCurrentProcess(), thread->m_hThread, ::GetCurrentProcess(), &st.threadHandle, 0, FALSE,
@@ -304,15 +322,28 @@ BOOL RequestProgressCancel() {
     WindowState& st = StateOf(Kind::Progress);
     std::lock_guard<std::recursive_mutex> lock(st.lockThread);
     if (!st.thread) return FALSE;
+    WPARAM run = 0;
     {
         std::lock_guard<std::recursive_mutex> cancel(st.lockCancel);
         if (!st.running || st.cancelRequested) return FALSE;
         st.cancelRequested = TRUE;
+        run = st.runNumber;
     }
-    // The button and the message list belong to the window's thread.
-    Post(Kind::Progress, g_cancelRunMessage);
+    // The button and the message list belong to the window's thread; the message names the
+    // run, so that it changes nothing once a newer run has started.
+    Post(Kind::Progress, g_cancelRunMessage, run);
     return TRUE;
 }
+
+void BeginProgressRun() {
+    WindowState& st = StateOf(Kind::Progress);
+    std::lock_guard<std::recursive_mutex> cancel(st.lockCancel);
+    st.running = TRUE;
+    st.cancelRequested = FALSE;
+    ++st.runNumber;
+}
+
+void BeginStatusRun() { statusicon::ClearCancel(); }
 
 void QueueProgressMessage(const CString& text, int status) {
     WindowState& st = StateOf(Kind::Progress);
@@ -383,7 +414,14 @@ void SetRunning(UINT buttonTextId) {
     } else if (!st.running) {
         st.running = TRUE;
         st.cancelRequested = FALSE;
+        ++st.runNumber;
     }
+}
+
+BOOL IsCurrentRun(WPARAM run) {
+    WindowState& st = StateOf(Kind::Progress);
+    std::lock_guard<std::recursive_mutex> cancel(st.lockCancel);
+    return run == st.runNumber;
 }
 
 void RequestCancel() {

@@ -21,8 +21,12 @@
 // - The progress window's state (m_bRunning, m_bCancelRequested): "WM_SET_BUTTON_TEXT" 107
 //   ("&Cancel") starts a run (running, any old cancel request cleared), any other id ends it.
 //   RequestProgressCancel sets the cancel request of a running window that has none yet and
-//   posts "WM_CANCEL_RUN"; the window's thread then sets its button to "&Close" and appends
-//   "Interrupted by user" (type 1) as the last message.
+//   posts "WM_CANCEL_RUN" with the number of the run; the window's thread then sets its button
+//   to "&Close" and appends "Interrupted by user" (type 1) as the last message, unless a newer
+//   run has started meanwhile (the message then changes nothing). Each start of a run counts
+//   one: "&Cancel" on a window that was not running, and BeginProgressRun, with which a run
+//   method starts: running, any older cancel request cleared whatever the window has handled
+//   yet, so that a cancel given before the run never reaches it.
 // - QueueProgressMessage(text, status): appends to the window's pending queue; the window
 //   moves the queue into its message list on its 400 ms timer and at the end of a run.
 // - The status window (statusicon.h): SetStatusText leaves the pending text and type for it
@@ -56,6 +60,10 @@ void Kill(Kind kind, BOOL wait);
 BOOL IsProgressCancelled();
 // TRUE when the cancel request was set here (a running window without one).
 BOOL RequestProgressCancel();
+// The start of a run method: the progress window's run begins anew (an older cancel request
+// cleared); the status window's cancel request is cleared.
+void BeginProgressRun();
+void BeginStatusRun();
 void QueueProgressMessage(const CString& text, int status);
 
 BOOL IsStatusCancelled();
@@ -69,6 +77,9 @@ std::wstring ButtonText();
 
 // The registered message through which a cancel reaches the progress window's thread.
 UINT CancelRunMessage();
+// The threads of both windows that still run the module's code (started, their object not yet
+// gone): the module must stay loaded while there are any.
+int RunningThreads();
 
 // Waits until the condition holds, bounded (2 s) as the window starts and ends are; FALSE when it
 // did not hold in time.
@@ -89,6 +100,8 @@ BOOL IsRunning();
 BOOL IsCancelRequested();
 // Button text 107 ("&Cancel") starts a run (an old cancel request is cleared); any other ends it.
 void SetRunning(UINT buttonTextId);
+// Whether a cancel message's run number names the run of now.
+BOOL IsCurrentRun(WPARAM run);
 // Sets the cancel request.
 void RequestCancel();
 // Observation: FALSE for a message that is not one of the runs' registered messages.

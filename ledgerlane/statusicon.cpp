@@ -306,6 +306,13 @@ void RequestCancel() {
     g_pStatusThread->m_wnd.m_bCancelRequested = TRUE;
 }
 
+void ClearCancel() {
+    std::lock_guard<std::recursive_mutex> lock(g_lockStatusThread);
+    if (!g_pStatusThread) return;
+    std::lock_guard<std::recursive_mutex> cancel(g_pStatusThread->m_wnd.m_lockCancel);
+    g_pStatusThread->m_wnd.m_bCancelRequested = FALSE;
+}
+
 void SetText(const CString& text, int status, const CString* balloon) {
     std::lock_guard<std::recursive_mutex> lock(g_lockStatusThread);
     if (!g_pStatusThread) return;

@@ -8,8 +8,9 @@
 // pending information balloon shows first, then a balloon for the text's type (1 warning,
 // 2 error, higher: no icon). "Cancel..." asks 57350 "Do you really want to abort?" (a
 // system-modal Yes/No question) when cancelling is possible and not asked for yet; Yes sets the
-// cancel request, which stays for the life of the window. The question is asked while the
-// cancel lock is held, so a run that reads the request waits until it is answered.
+// cancel request, which stays until the window ends or the next run starts (ClearCancel). The
+// question is asked while the cancel lock is held, so a run that reads the request waits until
+// it is answered.
 // Registered messages: "WM_SHOW_EX" / "WM_HIDE_EX" show and hide the icon, "WM_SHOW_CANCEL" /
 // "WM_HIDE_CANCEL" switch cancelling on and off, "WM_KILL_THREAD" ends the window and thread.
 //
@@ -50,6 +51,9 @@ void Kill(BOOL wait);
 
 BOOL IsCancelled();
 void RequestCancel();
+// The start of a run: a cancel request given before it is dropped (after a question that is
+// up has been answered).
+void ClearCancel();
 void SetText(const CString& text, int status, const CString* balloon);
 // The text the runs left last (also once the window has shown it).
 CString GetText();

@@ -1020,6 +1020,16 @@ void CDBConnection::ReadFolderOwner(const CString& folderEntryId) {
     const FolderStoreOpener& opener = StoreOpener();
     IMsgStore* store = opener ? opener(folderEntryId) : nullptr;
     if (!store) return;
+    ReadFolderOwnerOf(store);
+    store->Release();
+}
+
+HRESULT CDBConnection::SetFolderOwnerStore(IMsgStore* store) {
+    if (store) ReadFolderOwnerOf(store);
+    return S_OK;
+}
+
+void CDBConnection::ReadFolderOwnerOf(IMsgStore* store) {
     CString text;
     m_folderOwner.m_ownerName = SUCCEEDED(ReadStoreProp(store, PR_MAILBOX_OWNER_NAME_A, text)) ? text : CString();
     text.Empty();
@@ -1032,5 +1042,4 @@ void CDBConnection::ReadFolderOwner(const CString& folderEntryId) {
     }
     text.Empty();
     m_folderOwner.m_userName = SUCCEEDED(ReadStoreProp(store, PR_USER_NAME_A, text)) ? text : CString();
-    store->Release();
 }

@@ -27,7 +27,8 @@
 //   item module creates; without one they report 62691 with E_INVALIDARG.
 // - A delete of the attachment rows that the handler's ShowMessage stops answers S_FALSE with
 //   no row deleted (not success).
-// - SetFolderOwner reads the folder's store properties through the folder-store seam below.
+// - SetFolderOwner reads the folder's store properties through the folder-store seam below;
+//   SetFolderOwnerStore reads them from a store the caller opened from the folder itself.
 #pragma once
 
 #include <cstddef>
@@ -181,6 +182,8 @@ public:
     virtual HRESULT SetOutlookUser(const COutlookUserInfo& user);
     virtual HRESULT SetFolderOwner(LPCTSTR folderEntryId);
     virtual CExchangeFolderInfo* GetFolderInfo();
+    // The owner read from the linked folder's store (the caller's reference); S_OK.
+    HRESULT SetFolderOwnerStore(IMsgStore* store);
 
     // ---- not virtual ---------------------------------------------------------------------
     // A query that one run issues again and again with the same text (the new-value statement
@@ -238,6 +241,7 @@ protected:
     HRESULT ReadFieldValues(CStringArray& names, CStringArray& values, BOOL keysOnly, UINT errorId);
     void ReplaceWhereParams();
     void ReadFolderOwner(const CString& folderEntryId);
+    void ReadFolderOwnerOf(IMsgStore* store);
     HRESULT DeleteAttachmentRows(int* attachmentRowsAffected, BOOL* stop);
     // The attachment key set-up: the current row's key values translated into the key
     // fields of the attachment record (its other fields emptied), which take them as their

@@ -1,4 +1,5 @@
 #include "afx/dialog.h"
+#include "afx/modalhandler.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,6 +22,8 @@ thread_local std::function<void(HWND)> t_modalHandler;
 }  // namespace
 
 void orv::afx::SetModalDialogHandler(std::function<void(HWND)> handler) { t_modalHandler = std::move(handler); }
+
+bool orv::afx::HasModalDialogHandler() { return static_cast<bool>(t_modalHandler); }
 
 // ---------------------------------------------------------------------------------------
 // Data exchange.

@@ -79,6 +79,11 @@ std::vector<std::string> RunLogLines(const fs::path& dir) {
     }
     return lines;
 }
+// The error lines among them: a run that logs one has failed, whatever it ends with.
+int ErrorLines(const std::vector<std::string>& lines) {
+    return static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("ERROR:", 0) == 0; }));
+}
 int LinesHolding(const std::vector<std::string>& lines, const std::string& text) {
     return static_cast<int>(
         std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
@@ -211,6 +216,7 @@ protected:
         auto host = StartHost(logs, "wait log " + Quoted(logs.string()) + " \"Successfully loaded\" 120000\n"
                                     "wait idle OrvantisSync.Connect 60000\nquit\n");
         ASSERT_EQ(0, host->Wait(180000)) << Joined(RunLogLines(logs));
+        EXPECT_EQ(0, ErrorLines(RunLogLines(logs))) << Joined(RunLogLines(logs));
         ExpectNoProgramLeft();
         std::map<std::wstring, int> items;
         const oltest::Obj folderItems = Contacts().obj(L"Items");
@@ -240,6 +246,7 @@ TEST_P(InterruptedLoadAllTest, QuitDuringLoadAllCancelsTheRunAndTheNextLoadAllCo
     const std::vector<std::string> lines = RunLogLines(logs);
     EXPECT_GT(LinesHolding(lines, "User Abort"), 0) << "the run stopped without saying so:\n" << Joined(lines);
     EXPECT_EQ(0, LinesHolding(lines, "Successfully loaded")) << "the run ended before the quit:\n" << Joined(lines);
+    EXPECT_EQ(0, ErrorLines(lines)) << Joined(lines);
     ExpectSecondLoadAllLeavesEachRowOnce();
 }
 

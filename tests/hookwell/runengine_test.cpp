@@ -165,6 +165,16 @@ TEST_F(RunEngineTest, AWatchedFolderIsPausedForTheRunAndResumedOnEveryWayOut) {
             EXPECT_EQ(c.box, shown[0].text) << c.name;
         }
     }
+    // An object without the stamps' interface: the run goes on without them.
+    orvtest::RecordingDBInterface::Shared().results = {};
+    orvtest::RecordingDBInterface::Shared().stamps = false;
+    Calls().clear();
+    EXPECT_EQ(S_OK, m_manager->SyncFolder(0, FALSE, Folder(), nullptr, nullptr, FALSE, nullptr));
+    EXPECT_EQ((std::vector<std::wstring>{user, L"Connect", L"Load all none", L"GetChanges", watch, L"Disconnect"}),
+              Calls());
+    orvtest::RecordingDBInterface::Shared().stamps = true;
+    ASSERT_TRUE(folderSink());
+    EXPECT_FALSE(folderSink()->IsPaused());
     // While closing the run is given up at once; the sink is not left paused.
     m_link->SetClosingFlag(TRUE);
     EXPECT_EQ(E_ABORT, m_manager->SyncFolder(0, FALSE, Folder(), nullptr, nullptr, FALSE, nullptr));

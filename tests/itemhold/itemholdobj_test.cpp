@@ -93,6 +93,23 @@ protected:
 
 // ---- message levels -------------------------------------------------------------------------
 
+// IItemhold stays as it was published; the save stamps are on an interface of their own.
+TEST_F(ItemholdObjectTest, TheSaveStampsAreOnAnInterfaceOfTheirOwn) {
+    DISPID id = DISPID_UNKNOWN;
+    LPOLESTR name[] = {const_cast<LPOLESTR>(L"GetChangeStamps")};
+    EXPECT_EQ(static_cast<IItemhold*>(m_object)->GetIDsOfNames(IID_NULL, name, 1, 0, &id), DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(Invoke(29, {}), DISP_E_MEMBERNOTFOUND);
+    IItemholdStamps* stamps = nullptr;
+    ASSERT_EQ(m_object->GetUnknown()->QueryInterface(IID_IItemholdStamps, reinterpret_cast<void**>(&stamps)), S_OK);
+    VARIANT ids, times;
+    VariantInit(&ids);
+    VariantInit(&times);
+    EXPECT_EQ(stamps->GetChangeStamps(&ids, &times), S_OK);
+    VariantClear(&ids);
+    VariantClear(&times);
+    stamps->Release();
+}
+
 TEST_F(ItemholdObjectTest, EachKindOfMessageReachesTheSinksOnlyAtItsLevels) {
     struct Kind {
         const char* name;

@@ -164,6 +164,10 @@ TEST_F(ConnectToItemModule, ForwardsTheRunMethodsWithTheirArguments) {
     EXPECT_EQ(m_object->BlockChangesLog(), S_OK);
     EXPECT_EQ(m_object->GetChanges(nullptr, nullptr, nullptr), S_OK);
     EXPECT_EQ(m_object->GetChangeStamps(nullptr, nullptr), S_OK);
+    // An item module's object without the stamps' interface: none, and nothing is called.
+    RecordingItemhold::Shared().stamps = false;
+    EXPECT_EQ(m_object->GetChangeStamps(nullptr, nullptr), E_NOINTERFACE);
+    RecordingItemhold::Shared().stamps = true;
 
     m_app->WriteProfileString(m_section, L"Options", L"0,0,0,,,0,1");
     ASSERT_EQ(ConnectFolder(), S_OK);

@@ -74,7 +74,6 @@ TEST_F(DBInterfaceObject, NamesItsMembersByTheirDispids) {
         {L"GetAllLinkedFolders", 15}, {L"StartMailing", 16}, {L"BeforeExit", 17},     {L"GetHWNDParent", 18},
         {L"GetChanges", 19},     {L"BlockChangesLog", 20},  {L"GetAutoDetectSQL", 21}, {L"LogMessage", 22},
         {L"LoadDBChanges", 23},  {L"SetRunOutside", 24},    {L"KeepProgressOpen", 25}, {L"CancelAll", 26},
-        {L"GetChangeStamps", 27},
     };
     for (const auto& [name, expected] : members) {
         DISPID id = DISPID_UNKNOWN;
@@ -84,7 +83,14 @@ TEST_F(DBInterfaceObject, NamesItsMembersByTheirDispids) {
     }
     VARIANT result;
     VariantInit(&result);
-    for (DISPID unused : {5, 10}) {
+    // The interface stays as it was published: a later member is on an interface of its own.
+    DISPID later = DISPID_UNKNOWN;
+    LPOLESTR laterName[] = {const_cast<LPOLESTR>(L"GetChangeStamps")};
+    EXPECT_EQ(m_db->GetIDsOfNames(IID_NULL, laterName, 1, 0, &later), DISP_E_UNKNOWNNAME);
+    IUnknown* stamps = nullptr;
+    EXPECT_EQ(m_db->QueryInterface(IID_IDBChangeStamps, reinterpret_cast<void**>(&stamps)), S_OK);
+    if (stamps) stamps->Release();
+    for (DISPID unused : {5, 10, 27}) {
         DISPPARAMS none{};
         EXPECT_EQ(m_db->Invoke(unused, IID_NULL, 0, DISPATCH_METHOD, &none, &result, nullptr, nullptr),
                   DISP_E_MEMBERNOTFOUND);

@@ -4,10 +4,12 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "app_fixture.h"
+#include "dbi_helpers.h"
 #include "base/textconv.h"
 #include "com/comruntime.h"
 #include "com/comdisp.h"
@@ -16,6 +18,7 @@
 #include "ledgerlane/interfaces.h"
 #include "registry/winreg.h"
 #include "support/com_server.h"
+#include "support/folderlink_writer.h"
 #include "support/test_env.h"
 
 namespace {
@@ -256,6 +259,54 @@ TEST_F(ItemholdCreation, RegisteredClassIsCreatedAndRun) {
     itemhold->Release();
     EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
     factory->Release();
+}
+
+// The progress window's thread runs the module's code until it has ended. Here it is held in
+// the Cancel button's question while the last object goes, so that the object's release cannot
+// wait it out: the module refuses to be unloaded until the thread has ended.
+TEST_F(LedgerlaneAppTest, NotUnloadableWhileAWindowThreadOutlivesTheObjects) {
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    ASSERT_EQ(CallEntry("DllRegisterServer"), S_OK);
+    dbitest::TaskFolder folder;
+    ASSERT_NO_FATAL_FAILURE(folder.Open("unloadwait"));
+    // A link whose run starts (its progress window running) and then finds no item module.
+    orvtest::FolderLinkWriter(folder.entryId.c_str()).Link(L"NoSuchSource", L"tasks");
+    std::atomic<bool> asking{false}, answer{false};
+    MessageBoxSink::SetHandler([&](const orv::MessageBoxRecord& box) {
+        if (box.text != L"Do you really want to abort?") return IDOK;
+        asking = true;
+        for (int i = 0; i < 3000 && !answer; ++i) Sleep(10);
+        return IDNO;
+    });
+    IDBInterface* db = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_DBInterface, nullptr, CLSCTX_ALL, IID_IDBInterface, reinterpret_cast<void**>(&db)),
+              S_OK);
+    EXPECT_EQ(db->Connect(folder.folder.get()), E_FAIL);
+    long long window = 0;
+    EXPECT_EQ(db->GetHWNDParent(&window), S_OK);
+    ASSERT_NE(window, 0);
+    void* h = dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(h, nullptr);
+    auto canUnload = reinterpret_cast<HRESULT (*)()>(dlsym(h, "DllCanUnloadNow"));
+    ASSERT_NE(canUnload, nullptr);
+    ASSERT_TRUE(::PostMessageW(reinterpret_cast<HWND>(window), WM_COMMAND, MAKEWPARAM(217, BN_CLICKED), 0));
+    for (int i = 0; i < 3000 && !asking; ++i) Sleep(10);
+    ASSERT_TRUE(asking);
+
+    db->Release();  // the release waits for the window's end, bounded, in vain
+    EXPECT_EQ(canUnload(), S_FALSE);
+    answer = true;
+    bool unloadable = false;
+    for (int i = 0; i < 3000 && !unloadable; ++i) {
+        unloadable = canUnload() == S_OK;
+        if (!unloadable) Sleep(10);
+    }
+    EXPECT_TRUE(unloadable);
+    MessageBoxSink::SetHandler(nullptr);
+    dlclose(h);
+    folder.Close();
+    CoFreeUnusedLibraries();
+    CoUninitialize();
 }
 
 // A window that answers the help hit-test with a fixed context (0: no answer).

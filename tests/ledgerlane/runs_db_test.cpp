@@ -3,6 +3,8 @@
 // class id, over a task folder of the emulated store linked to a table of each driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,6 +24,7 @@
 #include "support/folderlink_writer.h"
 #include "support/itemhold_sink.h"
 #include "ledgerlane/dbinterface.h"
+#include "ledgerlane/progressdlg.h"
 #include "ledgerlane/runwindows.h"
 #include "mapi/mapitest.h"
 #include "mapi/mapix.h"
@@ -30,6 +33,7 @@
 #include "support/com_server.h"
 #include "support/db_backend_test.h"
 #include "support/scoped_home.h"
+#include "support/window_driver.h"
 
 namespace {
 
@@ -107,6 +111,9 @@ TEST_P(DBInterfaceRuns, LoadAndStoreThroughTheObjectEndWithBothSidesEqual) {
     EXPECT_EQ(Titles(), expected);
 
     const std::string log = LogText();
+    // No error on the way: the folder owner's store is read from the folder the run was given
+    // (this profile is not the default one).
+    EXPECT_EQ(log.find("ERROR:"), std::string::npos) << log;
     EXPECT_NE(log.find("INFO:"), std::string::npos);
     EXPECT_NE(log.find("Loading all items from database..."), std::string::npos) << log;
     EXPECT_NE(log.find("Disconnecting from database"), std::string::npos) << log;
@@ -211,6 +218,136 @@ TEST_P(DBInterfaceRuns, CancelAllStopsTheRunAtItsNextEvent) {
         if (!noted) Sleep(10);
     }
     EXPECT_TRUE(noted);
+}
+
+// CancelAll between Connect and a run is not the run's: the run's start drops it, also when
+// the window's thread takes the cancel's change of its button only after the run has started
+// (here it is held in the Cancel button's question until the run's start is sent to it).
+TEST_P(DBInterfaceRuns, ACancelGivenBeforeARunNeverReachesIt) {
+    Exec(L"INSERT INTO tasks VALUES (7, 'From the database')");
+    ASSERT_EQ(ConnectFolder(), S_OK);
+    const HWND window = runwindows::Handle(runwindows::Kind::Progress);
+    ASSERT_NE(window, nullptr);
+    std::atomic<bool> asking{false};
+    orv::MessageBoxSink::SetHandler([&](const orv::MessageBoxRecord&) {
+        asking = true;
+        for (int i = 0; i < 3000 && !(HIWORD(::GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE); ++i)
+            ::MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
+        return IDNO;
+    });
+    ASSERT_TRUE(::PostMessageW(window, WM_COMMAND, MAKEWPARAM(CProgressDialog::kIdCancel, BN_CLICKED), 0));
+    for (int i = 0; i < 3000 && !asking; ++i) Sleep(10);
+    ASSERT_TRUE(asking);
+    EXPECT_EQ(m_dbi->CancelAll(), S_OK);
+
+    CStringArray keys;
+    keys.Add(L"7");
+    VARIANT keyList, missing;
+    VariantInit(&keyList);
+    VariantInit(&missing);
+    missing.vt = VT_ERROR;
+    missing.scode = DISP_E_PARAMNOTFOUND;
+    StringArrayToVariant(keys, &keyList);
+    BSTR format = SysAllocString(L"id");
+    EXPECT_EQ(m_dbi->LoadDBChanges(m_folder.get(), &format, &keyList, &missing), S_OK)
+        << orv::WideToUtf8(orvtest::ErrorDescription());
+    EXPECT_EQ(m_dbi->Disconnect(), S_OK);
+    orv::MessageBoxSink::SetHandler(nullptr);
+    SysFreeString(format);
+    VariantClear(&keyList);
+    EXPECT_EQ(Subjects(), (std::vector<std::wstring>{L"From the database"}));
+    EXPECT_EQ(LogText().find("User Abort"), std::string::npos) << LogText();
+}
+
+// A delete that the link asks to confirm (delete Outlook items and database rows on, neither
+// confirmation blocked) happens only on a yes: the row of an item deleted in Outlook
+// (SavePerItem's deletions, as the change queue passes them) and the item of a row deleted in
+// the database (LoadDBChanges' deleted keys), each answered yes and no through the check list,
+// and with nobody there to ask, which keeps the item or row and says so in the run log.
+TEST_P(DBInterfaceRuns, ADeleteToConfirmHappensOnlyOnAYes) {
+    m_app->WriteProfileString(GetFolderSection(m_entryId.c_str()), L"Options", L"0,0,0,1,0,1,1,0,,0");
+    enum class Answer { Yes, No, Nobody };
+    const struct {
+        const char* name;
+        bool rowOfADeletedItem;  // else the item of a deleted row
+        Answer answer;
+    } cases[] = {
+        {"row of a deleted item, yes", true, Answer::Yes},
+        {"row of a deleted item, no", true, Answer::No},
+        {"row of a deleted item, nobody asked", true, Answer::Nobody},
+        {"item of a deleted row, yes", false, Answer::Yes},
+        {"item of a deleted row, no", false, Answer::No},
+        {"item of a deleted row, nobody asked", false, Answer::Nobody},
+    };
+    VARIANT missing;
+    VariantInit(&missing);
+    missing.vt = VT_ERROR;
+    missing.scode = DISP_E_PARAMNOTFOUND;
+    BSTR format = SysAllocString(L"id");
+    int id = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        const std::wstring title = L"Case " + std::to_wstring(id);
+        Exec(CString(L"INSERT INTO tasks VALUES (") + std::to_wstring(id).c_str() + L", '" + title.c_str() + L"')");
+        CStringArray keys;
+        keys.Add(std::to_wstring(id).c_str());
+        VARIANT keyList;
+        VariantInit(&keyList);
+        StringArrayToVariant(keys, &keyList);
+        ASSERT_EQ(ConnectFolder(), S_OK);
+        ASSERT_EQ(m_dbi->LoadDBChanges(m_folder.get(), &format, &keyList, &missing), S_OK);
+        ASSERT_EQ(m_dbi->Disconnect(), S_OK);
+        const auto subjects = Subjects();
+        ASSERT_NE(std::find(subjects.begin(), subjects.end(), title), subjects.end());
+        const std::string logBefore = LogText();
+
+        std::vector<std::wstring> asked;
+        std::unique_ptr<orvtest::WindowDriver::ModalAnswer> person;
+        if (c.answer != Answer::Nobody)
+            person = std::make_unique<orvtest::WindowDriver::ModalAnswer>([&](HWND dialog) {
+                CString caption;
+                CWnd::FromHandle(dialog)->GetWindowText(caption);
+                asked.emplace_back(caption.GetString());
+                orvtest::WindowDriver::Click(orvtest::WindowDriver::Find(dialog, c.answer == Answer::Yes ? IDOK : IDCANCEL));
+            });
+        ASSERT_EQ(ConnectFolder(), S_OK);
+        if (c.rowOfADeletedItem) {
+            Obj item = m_folder.obj(L"Items").obj(L"Find", {(L"[Subject] = '" + title + L"'").c_str()});
+            ASSERT_TRUE(item.get());
+            CStringArray ids;
+            ids.Add(item.text(L"EntryID").c_str());
+            ASSERT_EQ(S_OK, item.call(L"Delete"));
+            VARIANT deleted;
+            VariantInit(&deleted);
+            StringArrayToVariant(ids, &deleted);
+            EXPECT_EQ(m_dbi->SavePerItem(m_folder.get(), &missing, &deleted), S_OK)
+                << orv::WideToUtf8(orvtest::ErrorDescription());
+            VariantClear(&deleted);
+        } else {
+            Exec(CString(L"DELETE FROM tasks WHERE id = ") + std::to_wstring(id).c_str());
+            EXPECT_EQ(m_dbi->LoadDBChanges(m_folder.get(), &format, &missing, &keyList), S_OK)
+                << orv::WideToUtf8(orvtest::ErrorDescription());
+        }
+        EXPECT_EQ(m_dbi->Disconnect(), S_OK);
+        person.reset();
+        VariantClear(&keyList);
+
+        const bool gone = c.answer == Answer::Yes;
+        const auto side = c.rowOfADeletedItem ? Titles() : Subjects();
+        EXPECT_EQ(std::find(side.begin(), side.end(), title) == side.end(), gone);
+        const std::wstring question = c.rowOfADeletedItem ? L"Delete Database Items" : L"Delete Outlook Items";
+        EXPECT_EQ(asked, c.answer == Answer::Nobody ? std::vector<std::wstring>{} : std::vector<std::wstring>{question});
+        const std::string nobody = "Nobody was asked \"" + orv::WideToUtf8(question) + "\" (1 item(s)): every item is kept.";
+        const auto count = [&](const std::string& text) {
+            std::size_t n = 0;
+            for (std::size_t at = text.find(nobody); at != std::string::npos; at = text.find(nobody, at + 1)) ++n;
+            return n;
+        };
+        const std::string log = LogText();
+        EXPECT_EQ(count(log) - count(logBefore), c.answer == Answer::Nobody ? 1u : 0u) << log;
+    }
+    SysFreeString(format);
 }
 
 ORV_DB_SUITE(DBInterfaceRuns);

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "base/textconv.h"
 #include "framework/core/regmessages.h"
 #include "ledgerlane/dbinterface.h"
 #include "ledgerlane/progresshide.h"
@@ -47,7 +48,7 @@ TEST(RunWindows, TheProgressThreadReceivesItsMessagesAndTakesACancelOnlyDuringAR
     const auto received = runwindows::Received(Kind::Progress);
     ASSERT_GE(received.size(), 4u);
     EXPECT_EQ(received[0], L"WM_SET_BUTTON_TEXT 106");
-    EXPECT_EQ(received[2], L"WM_CANCEL_RUN 0");
+    EXPECT_EQ(received[2].rfind(L"WM_CANCEL_RUN ", 0), 0u) << orv::WideToUtf8(received[2]);  // with the run's number
 
     runwindows::Kill(Kind::Progress, TRUE);
     EXPECT_FALSE(runwindows::Exists(Kind::Progress));

@@ -26,10 +26,15 @@
 namespace orvtest {
 
 class RecordingDBInterface : public CComObjectRootEx<CComSingleThreadModel>,
-                             public IDispatchImpl<IDBInterface, &IID_IDBInterface> {
+                             public IDispatchImpl<IDBInterface, &IID_IDBInterface>,
+                             public IDBChangeStamps {
 public:
     BEGIN_COM_MAP(RecordingDBInterface)
         COM_INTERFACE_ENTRY(IDBInterface)
+        // Only while State::stamps is set: an object of an older build has no such interface.
+        {&IID_IDBChangeStamps, [](void* p) -> IUnknown* {
+             return Shared().stamps ? static_cast<IDBChangeStamps*>(static_cast<_ComMapClass*>(p)) : nullptr;
+         }},
         COM_INTERFACE_ENTRY(IDispatch)
     END_COM_MAP()
 
@@ -67,6 +72,8 @@ public:
         // IsLinked: the type of the answer; any other than VT_BOOL carries `linked` as a
         // 32-bit number (VARIANT_TRUE's bits).
         VARTYPE linkedType = VT_BOOL;
+        // Whether the object answers IDBChangeStamps.
+        bool stamps = true;
     };
     static State& Shared() {
         static State state;

@@ -27,11 +27,16 @@ namespace orvtest {
 
 class RecordingItemhold : public CComObjectRootEx<CComSingleThreadModel>,
                           public IDispatchImpl<IItemhold, &IID_IItemhold>,
+                          public IItemholdStamps,
                           public itemhold::CProxy_IItemholdEvents<RecordingItemhold>,
                           public IConnectionPointContainerImpl<RecordingItemhold> {
 public:
     BEGIN_COM_MAP(RecordingItemhold)
         COM_INTERFACE_ENTRY(IItemhold)
+        // Only while State::stamps is set: an object of an older build has no such interface.
+        {&IID_IItemholdStamps, [](void* p) -> IUnknown* {
+             return Shared().stamps ? static_cast<IItemholdStamps*>(static_cast<_ComMapClass*>(p)) : nullptr;
+         }},
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(IConnectionPointContainer)
     END_COM_MAP()
@@ -47,6 +52,8 @@ public:
         // Fired (by the run methods) before they answer.
         std::function<HRESULT(RecordingItemhold&)> onRun;
         DWORD cookie = 0;
+        // Whether the object answers IItemholdStamps.
+        bool stamps = true;
     };
     static State& Shared() {
         static State state;
