@@ -263,8 +263,12 @@ public:
     // "OfflineFile" of the administrator options; with `create` an unset one becomes
     // "OVOffline.ov" in the temporary directory and is written back.
     CString GetOfflineFilePath(BOOL create);
-    // Batches of folders that could not be opened, waiting for another try.
+    // Batches waiting for another try: of folders that could not be opened, or whose store run
+    // failed.
     INT_PTR HeldOutlookBatchCount() const { return static_cast<INT_PTR>(m_heldBatches.size()); }
+    // The store-run journal beside the offline change file ("<OfflineFile>.run"; empty while
+    // "OfflineFile" is unset).
+    CString GetStoreRunJournalPath();
     // Called right before the run engine stores a batch (a test stops the process there).
     void SetOutlookStoreHookForTest(std::function<void()> hook) { m_outlookStoreHook = std::move(hook); }
 
@@ -273,21 +277,39 @@ private:
         ULONGLONG nextTry = 0;
         std::vector<CSinkEventData> events;
     };
+    enum class HoldReason { FolderNotOpened, StoreRunFailed };
     BOOL TakeHeldOutlookBatch(CSinkEventDataArray& batch, BOOL takeAll);
-    void HoldUnopenedOutlookBatch(const CSinkEventDataArray& batch, const CStringArray& errors);
-    void StoreOutlookBatch(CSinkEventDataArray& batch, IDispatch* nameSpace, BOOL offline);
+    BOOL JoinHeldOutlookBatch(const CSinkEventDataArray& batch);
+    void HoldOutlookBatch(const CSinkEventDataArray& batch, HoldReason why, const CString& error);
+    void StoreOutlookBatch(CSinkEventDataArray& batch, IDispatch* nameSpace, BOOL offline, BOOL held);
     void RunOutlookChangeStep();
     void SaveQueuedChangesAtDestroy();
     void LogDroppedOutlookChange(const CSinkEventData& change, LPCWSTR reason);
     BOOL LoadOfflineChangeFile(const CString& path, CSinkEventDataArray& events);
-    BOOL WriteStoreRunJournal(const CSinkEventDataArray& batch);
+    // Reads the journal a window before this one left, once; FALSE when it cannot be read.
+    BOOL TakeEarlierStoreRunJournal();
+    // Writes the journal: the earlier window's changes not yet replayed, the changes given up
+    // after failed store runs, every held batch and the running batch (when given); removes it
+    // when all are empty. FALSE (logged) when it cannot be kept.
+    BOOL WriteStoreRunJournal(const CSinkEventDataArray* running);
     void ClearStoreRunJournal();
 
     int m_offlineState = -1;
-    BOOL m_offlineEmptyPending = FALSE;
+    // The leading changes of the offline change file that were queued already: its emptying
+    // write after their replay failed. They are not queued again; the next write of the file
+    // that works leaves them out.
+    INT_PTR m_offlineQueuedCount = 0;
     std::vector<CHeldOutlookBatch> m_heldBatches;
     // Folder (EntryID "|" StoreID) -> when it first could not be opened.
     std::map<std::wstring, ULONGLONG> m_heldFailures;
+    // Folder -> when its store run first failed (since its last run that worked).
+    std::map<std::wstring, ULONGLONG> m_storeRunFailures;
+    // The store-run journal: whether the earlier window's content was read (or set aside), that
+    // content until the replay queues it, and the changes given up after failed store runs,
+    // kept there for the next start.
+    BOOL m_runJournalTaken = FALSE;
+    std::vector<CSinkEventData> m_runJournalEarlier;
+    std::vector<CSinkEventData> m_runJournalKept;
     std::function<void()> m_outlookStoreHook;
 
 public:
