@@ -185,7 +185,20 @@ void CEventManager::ProcessDBChanges() {
         RequeueDBChangeGroup(group, TRUE);
         m_dbQueueResumeAt = SinkEventNow() + kDBChangeCancelPauseSeconds * 1000;
     } else if (FAILED(hr)) {
-        LogDroppedDBChanges(group, L"the load failed");
+        // The rows are marked at the source, so a failed load (the database busy or down) is
+        // tried again after the same pause, for as long as a folder that cannot be opened; only
+        // then is the group dropped and every change logged.
+        const ULONGLONG now = SinkEventNow();
+        auto [failed, first] = m_dbLoadFailedSince.try_emplace(FolderKey(entryId, storeId), now);
+        if (now - failed->second < kDBChangeRetrySeconds * 1000) {
+            RequeueDBChangeGroup(group, TRUE);
+            m_dbQueueResumeAt = now + kDBChangeCancelPauseSeconds * 1000;
+        } else {
+            m_dbLoadFailedSince.erase(failed);
+            LogDroppedDBChanges(group, L"the load failed");
+        }
+    } else {
+        m_dbLoadFailedSince.erase(FolderKey(entryId, storeId));
     }
     group.RemoveAll();
     if (!WriteDBChangeJournal(error)) QueueLogMessage(L"The database change journal cannot be written: " + error);

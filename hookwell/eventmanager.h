@@ -352,9 +352,11 @@ public:
     // other operations are skipped. The group leaves the journal after its run returned. A
     // folder that cannot be opened keeps its group for later steps for
     // kDBChangeRetrySeconds from its first failure; then the group is dropped and every
-    // dropped change is logged, as are those of a run that failed. A run cut by a stop or a
-    // cancel (E_ABORT), or left by an error, puts its group back (it stays in the journal);
-    // after E_ABORT the queue waits kDBChangeCancelPauseSeconds before its next step.
+    // dropped change is logged. A run cut by a stop or a cancel (E_ABORT), or left by an error,
+    // puts its group back (it stays in the journal); so does a run that failed, for
+    // kDBChangeRetrySeconds from the folder's first failed load, after which its changes are
+    // dropped and logged. After E_ABORT or a failure the queue waits
+    // kDBChangeCancelPauseSeconds before its next step.
     void ProcessDBChanges();
     // At the window's start: the queue becomes what the journal holds; a damaged journal is
     // set aside (logged) and the queue starts empty. FALSE for a damaged journal.
@@ -372,6 +374,7 @@ private:
     CString m_dbJournalPath;
     std::map<std::wstring, ULONGLONG> m_dbFolderFailedSince;
     ULONGLONG m_dbQueueResumeAt = 0;  // SinkEventNow() time before which no group is loaded
+    std::map<std::wstring, ULONGLONG> m_dbLoadFailedSince;
 
     DECLARE_MESSAGE_MAP()
 };

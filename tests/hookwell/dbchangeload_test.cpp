@@ -249,6 +249,49 @@ TEST_F(DBChangeLoadTest, AGroupCutByACancelIsLoadedByTheSameWindowAfterAPause) {
     EXPECT_EQ(0, m_manager->QueuedLogCount());
 }
 
+// The rows were marked when the window took them: a load that fails (the database busy or down)
+// keeps its group in the journal and tries it again after a pause, until a load works; a
+// folder whose loads fail for the bound drops the group and logs every change.
+TEST_F(DBChangeLoadTest, AFailedLoadIsTriedAgainAfterAPauseAndDroppedOnlyAfterTheBound) {
+    orvtest::ScopedClock clock(2026, 3, 1, 12, 0, 0);
+    auto& dbi = orvtest::RecordingDBInterface::Shared();
+    const auto failing = [&](bool fails) {
+        if (fails)
+            dbi.results[L"LoadDBChanges"] = {E_FAIL, L"database is locked"};
+        else
+            dbi.results.erase(L"LoadDBChanges");
+    };
+    ASSERT_EQ(15, Send({A(L'u', L"1")}));
+    failing(true);
+    m_manager->ProcessDBChanges();
+    EXPECT_EQ(Journal(), (std::vector<std::wstring>{L"A:u:1"}));
+    orvtest::ScopedClock::Set(2026, 3, 1, 12, 0, 9);
+    Calls().clear();
+    m_manager->ProcessDBChanges();
+    EXPECT_TRUE(RunCalls().empty());
+    failing(false);
+    orvtest::ScopedClock::Set(2026, 3, 1, 12, 0, 11);
+    m_manager->ProcessDBChanges();
+    EXPECT_EQ(RunCalls(), (std::vector<std::wstring>{kLoadingLine, L"LoadDBChanges CustomerNo array1 empty"}));
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_EQ(0, m_manager->QueuedLogCount());
+
+    // Failing for the bound: dropped and logged.
+    ASSERT_EQ(15, Send({A(L'i', L"2")}));
+    failing(true);
+    orvtest::ScopedClock::Set(2026, 3, 1, 12, 1, 0);
+    m_manager->ProcessDBChanges();
+    orvtest::ScopedClock::Set(2026, 3, 1, 12, 5, 59);
+    m_manager->ProcessDBChanges();
+    EXPECT_EQ(Journal(), (std::vector<std::wstring>{L"A:i:2"}));
+    EXPECT_EQ(0, m_manager->QueuedLogCount());
+    orvtest::ScopedClock::Set(2026, 3, 1, 12, 6, 10);
+    m_manager->ProcessDBChanges();
+    failing(false);
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_EQ(1, m_manager->QueuedLogCount());
+}
+
 // ---- placeholders, intervals, the semaphore's count ----------------------------------------------
 
 TEST(DetectPlaceholderTest, EveryValueGoesInWithItsQuotesDoubled) {

@@ -10,6 +10,7 @@
 
 #include "framework/outlook/itemobjects.h"
 #include "framework/outlook/ownitemprops.h"
+#include "hookwell/dbchangejournal.h"
 #include "hookwell/olcalls.h"
 #include "hookwell/syncrun_fixture.h"
 #include "registry/winreg.h"
@@ -255,6 +256,50 @@ TEST_P(OutlookQueueRuns, AChangeWhoseStoreRunFailsIsStoredOnceTheTableIsBack) {
     }
     EXPECT_EQ(Titles(), (std::vector<std::wstring>{L"First, again", L"Second row"})) << orv::WideToUtf8(Boxes());
     EXPECT_FALSE(std::filesystem::exists(journal));
+}
+
+// A detected row change whose load fails (the table renamed away, as a database that is down):
+// its rows are marked at the source already, so the group stays in the database change journal
+// and is loaded after the pause once the table is back.
+TEST_P(OutlookQueueRuns, ADatabaseChangeWhoseLoadFailsIsLoadedOnceTheTableIsBack) {
+    const std::filesystem::path offline = m_home->path() / "OVOffline.ov";
+    m_app->WriteProfileString(GetAdminOptionsSection(), L"OfflineFile", offline.wstring().c_str());
+    ASSERT_NO_FATAL_FAILURE(StartAndLoadAll());
+    ASSERT_TRUE(Manager()->ReplayDBChangeJournal());
+    struct ClockBack {
+        ~ClockBack() { orv::ResetClock(); }
+    } clockBack;
+    auto exec = [&](const wchar_t* sql) {
+        ASSERT_TRUE(m_db.ExecDirect(sql, FALSE)) << orv::WideToUtf8(sql);
+        m_db.CloseStatement();
+    };
+    ASSERT_NO_FATAL_FAILURE(exec(L"UPDATE tasks SET title = 'Changed in the table' WHERE id = 1"));
+    hookwell::CDBChangeRecordArray detected;
+    hookwell::CDBChangeRecord record;
+    record.folderEntryId = m_outlook.entryId.c_str();
+    record.folderStoreId = m_outlook.folder.text(L"StoreID").c_str();
+    record.transactionNr = L"1";
+    record.operation = L'u';
+    record.keyNames = L"id";
+    record.keyValues = L"1";
+    detected.Add(record);
+    ASSERT_EQ(hookwell::kDBChangesTaken, Manager()->QueueDBChanges(&detected));
+    auto journalCount = [&]() -> INT_PTR {
+        hookwell::CDBChangeRecordArray read;
+        CString error;
+        return hookwell::LoadDBChangeJournal(Manager()->GetDBChangeJournalFile(), read, error) ? read.GetSize() : -1;
+    };
+    ASSERT_NO_FATAL_FAILURE(exec(L"ALTER TABLE tasks RENAME TO tasks_away"));
+    long long now = static_cast<long long>(std::time(nullptr));
+    orv::SetClockTime(now);
+    Manager()->ProcessDBChanges();
+    EXPECT_EQ(1, journalCount());
+    EXPECT_EQ(Subjects(), (std::vector<std::wstring>{L"First row", L"Second row"}));
+    ASSERT_NO_FATAL_FAILURE(exec(L"ALTER TABLE tasks_away RENAME TO tasks"));
+    orv::SetClockTime(now + 11);
+    Manager()->ProcessDBChanges();
+    EXPECT_EQ(0, journalCount());
+    EXPECT_EQ(Subjects(), (std::vector<std::wstring>{L"Changed in the table", L"Second row"})) << orv::WideToUtf8(Boxes());
 }
 
 ORV_DB_SUITE(OutlookQueueRuns);
