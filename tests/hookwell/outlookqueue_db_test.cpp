@@ -57,6 +57,9 @@ protected:
                                   L"0,0,0,0,0,0,1,0,30,1,0,0,1,0,0,0");
         ASSERT_EQ(S_OK, m_link->OnConnectNoAddIn(m_outlook.outlook.get())) << orv::WideToUtf8(Boxes());
         ASSERT_TRUE(Manager()->EnsureWindow());
+        // The test takes the queue's steps itself: the queue timer, which would take them while
+        // the test hands notifications over, is stopped.
+        ::KillTimer(Manager()->GetSafeHwnd(), hookwell::kQueueTimer);
         ASSERT_EQ(S_OK, m_link->SyncFolder(m_outlook.folder.get(), 0)) << orv::WideToUtf8(Boxes());
     }
     static bool QueueTempSectionExists() {
