@@ -286,7 +286,8 @@ void CEventManager::SaveQueuedChangesAtDestroy() {
     } else if (m_runJournalTaken) {
         WriteStoreRunJournal(nullptr);  // what it still holds waits for the next start
     }
-    // A later window of this object reads the journal again, as the next start does.
+    // A later window of this object reads the journal and the file again, as the next start does.
+    m_offlineState = -1;
     m_runJournalTaken = FALSE;
     m_runJournalEarlier.clear();
     m_runJournalKept.clear();
