@@ -216,45 +216,55 @@ TEST_F(OutlookChangeQueueTest, AFailedStoreRunIsTriedAgainUntilItWorksAndKeptInT
 }
 
 // After 10 minutes of failed store runs each change is written to the run log; it stays in the
-// store-run journal, and the next start stores it.
+// store-run journal, and the next start stores it: a new process, or a window that the same
+// event manager makes again.
 TEST_F(OutlookChangeQueueTest, AStoreRunFailingForTenMinutesIsLoggedAndItsChangesAreStoredAfterTheNextStart) {
-    const long long start = 1'700'000'000;
-    orv::SetClockTime(start);
-    orvtest::RecordingDBInterface::Shared().results[L"SavePerItem"] = {E_FAIL, L"the table is gone"};
-    Queue(L"A1", kSinkEventModified);
-    Queue(L"A2", kSinkEventAdded);
-    Tick();
-    for (const long long later : {11, 300, 599}) {
-        orv::SetClockTime(start + later);
+    for (const bool sameManager : {false, true}) {
+        SCOPED_TRACE(sameManager ? "window made again" : "next start");
+        const long long start = sameManager ? 1'700'100'000 : 1'700'000'000;
+        orv::SetClockTime(start);
+        Stored().clear();
+        Calls().clear();
+        orvtest::RecordingDBInterface::Shared().results[L"SavePerItem"] = {E_FAIL, L"the table is gone"};
+        Queue(L"A1", kSinkEventModified);
+        Queue(L"A2", kSinkEventAdded);
         Tick();
-        EXPECT_EQ(1, m_manager->HeldOutlookBatchCount()) << later;
-    }
-    EXPECT_EQ(std::wstring::npos, QueuedLog().find(L"not stored"));
-    orv::SetClockTime(start + 10 * 60 + 10);  // the next try after the last, 10 minutes on
-    Tick();
-    EXPECT_EQ(0, m_manager->HeldOutlookBatchCount());
-    const std::wstring journal = m_manager->GetStoreRunJournalPath().GetString();
-    const std::wstring log = QueuedLog();
-    for (const wchar_t* change : {L"item A1 modified", L"item A2 added"}) {
-        const size_t at = log.find(change);
-        ASSERT_NE(std::wstring::npos, at) << orv::WideToUtf8(log);
-        const size_t line = log.rfind(L"Outlook change not stored (the store run answered 0x80004005", at);
-        EXPECT_NE(std::wstring::npos, line) << orv::WideToUtf8(log);
-        EXPECT_NE(std::wstring::npos, log.find(L"kept in " + journal + L" for the next start", line));
-    }
-    EXPECT_EQ((std::vector<std::wstring>{L"A1:5", L"A2:3"}), FileChanges(journal));
+        for (const long long later : {11, 300, 599}) {
+            orv::SetClockTime(start + later);
+            Tick();
+            EXPECT_EQ(1, m_manager->HeldOutlookBatchCount()) << later;
+        }
+        EXPECT_EQ(std::wstring::npos, QueuedLog().find(L"not stored"));
+        orv::SetClockTime(start + 10 * 60 + 10);  // the next try after the last, 10 minutes on
+        Tick();
+        EXPECT_EQ(0, m_manager->HeldOutlookBatchCount());
+        const std::wstring journal = m_manager->GetStoreRunJournalPath().GetString();
+        const std::wstring log = QueuedLog();
+        for (const wchar_t* change : {L"item A1 modified", L"item A2 added"}) {
+            const size_t at = log.find(change);
+            ASSERT_NE(std::wstring::npos, at) << orv::WideToUtf8(log);
+            const size_t line = log.rfind(L"Outlook change not stored (the store run answered 0x80004005", at);
+            EXPECT_NE(std::wstring::npos, line) << orv::WideToUtf8(log);
+            EXPECT_NE(std::wstring::npos, log.find(L"kept in " + journal + L" for the next start", line));
+        }
+        EXPECT_EQ((std::vector<std::wstring>{L"A1:5", L"A2:3"}), FileChanges(journal));
 
-    // The next start, with the database back.
-    orvtest::RecordingDBInterface::Shared().results.erase(L"SavePerItem");
-    Stored().clear();
-    m_link->OnDisconnectOutside();
-    ASSERT_EQ(S_OK, m_link->OnConnectNoAddIn(App()));
-    m_manager = m_link->GetEventManager();
-    ASSERT_TRUE(m_manager->EnsureWindow());
-    EXPECT_TRUE(m_manager->HasOfflineChanges());
-    Tick();
-    EXPECT_EQ(std::vector<std::wstring>{L"save=A1,A2 delete="}, Stored());
-    EXPECT_FALSE(std::filesystem::exists(journal));
+        // The next start, with the database back.
+        orvtest::RecordingDBInterface::Shared().results.erase(L"SavePerItem");
+        Stored().clear();
+        if (sameManager) {
+            ASSERT_TRUE(m_manager->DestroyWindow());
+        } else {
+            m_link->OnDisconnectOutside();
+            ASSERT_EQ(S_OK, m_link->OnConnectNoAddIn(App()));
+            m_manager = m_link->GetEventManager();
+        }
+        ASSERT_TRUE(m_manager->EnsureWindow());
+        EXPECT_TRUE(m_manager->HasOfflineChanges());
+        Tick();
+        EXPECT_EQ(std::vector<std::wstring>{L"save=A1,A2 delete="}, Stored());
+        EXPECT_FALSE(std::filesystem::exists(journal));
+    }
 }
 
 TEST_F(OutlookChangeQueueTest, FoldersQueuedAlternatelyAreStoredOneFolderPerTick) {
