@@ -82,12 +82,13 @@ void CEventManager::LogDroppedDBChanges(const CDBChangeRecordArray& group, LPCWS
     }
 }
 
-void CEventManager::RequeueDBChangeGroup(CDBChangeRecordArray& group) {
-    // Back before the folder's later records, so they keep their order; the other folders'
-    // groups go first at the next steps.
+void CEventManager::RequeueDBChangeGroup(CDBChangeRecordArray& group, BOOL first) {
+    // Back before the folder's later records, so they keep their order; unless it goes first,
+    // the other folders' groups go first at the next steps.
     CSingleLock lock(&m_dbChanges.m_lock, TRUE);
     INT_PTR at = 0;
-    while (at < m_dbChanges.GetSize() && !m_dbChanges[at].SameFolder(group[0].folderEntryId, group[0].folderStoreId))
+    while (!first && at < m_dbChanges.GetSize() &&
+           !m_dbChanges[at].SameFolder(group[0].folderEntryId, group[0].folderStoreId))
         ++at;
     for (INT_PTR i = 0; i < group.GetSize(); ++i) m_dbChanges.InsertAt(at + i, group[i]);
     group.RemoveAll();
@@ -98,6 +99,7 @@ void CEventManager::ProcessDBChanges() {
         CSingleLock lock(&m_dbChanges.m_lock, TRUE);
         if (m_dbChanges.GetSize() == 0) return;
     }
+    if (SinkEventNow() < m_dbQueueResumeAt) return;
     CBusyMark busy(m_busy);
     if (!busy.Entered()) return;
     IDispatch* nameSpace = nullptr;
@@ -123,7 +125,7 @@ void CEventManager::ProcessDBChanges() {
         const ULONGLONG now = SinkEventNow();
         auto [failed, first] = m_dbFolderFailedSince.try_emplace(key, now);
         if (now - failed->second < kDBChangeRetrySeconds * 1000) {
-            RequeueDBChangeGroup(group);
+            RequeueDBChangeGroup(group, FALSE);
         } else {
             m_dbFolderFailedSince.erase(failed);
             LogDroppedDBChanges(group, L"the folder cannot be opened");
@@ -161,16 +163,43 @@ void CEventManager::ProcessDBChanges() {
         }
     };
     HRESULT hr = S_OK;
-    if (reload) {
-        logLoading();
-        hr = SyncFolder(kSyncLoad, FALSE, folder, nullptr, nullptr, FALSE, nullptr);
-    } else if (toLoad.GetSize() > 0 || toDelete.GetSize() > 0) {
-        logLoading();
-        hr = SyncFolder(kSyncLoadDBChanges, FALSE, folder, &toLoad, &toDelete, FALSE, keyNames);
-    } else {
-        folder->Release();
+    try {
+        if (reload) {
+            logLoading();
+            hr = SyncFolder(kSyncLoad, FALSE, folder, nullptr, nullptr, FALSE, nullptr);
+        } else if (toLoad.GetSize() > 0 || toDelete.GetSize() > 0) {
+            logLoading();
+            hr = SyncFolder(kSyncLoadDBChanges, FALSE, folder, &toLoad, &toDelete, FALSE, keyNames);
+        } else {
+            folder->Release();
+        }
+    } catch (...) {
+        // Nothing says the rows were loaded: the group waits for the next step.
+        RequeueDBChangeGroup(group, TRUE);
+        throw;
     }
-    if (FAILED(hr)) LogDroppedDBChanges(group, L"the load failed");
+    if (hr == E_ABORT) {
+        // Cut by a stop or a cancel. The rows are marked at the source already, so the group
+        // goes back into the queue and stays in the journal: the next start loads it, or this
+        // window after a pause that lets the stop or the command that cancelled come first.
+        RequeueDBChangeGroup(group, TRUE);
+        m_dbQueueResumeAt = SinkEventNow() + kDBChangeCancelPauseSeconds * 1000;
+    } else if (FAILED(hr)) {
+        // The rows are marked at the source, so a failed load (the database busy or down) is
+        // tried again after the same pause, for as long as a folder that cannot be opened; only
+        // then is the group dropped and every change logged.
+        const ULONGLONG now = SinkEventNow();
+        auto [failed, first] = m_dbLoadFailedSince.try_emplace(FolderKey(entryId, storeId), now);
+        if (now - failed->second < kDBChangeRetrySeconds * 1000) {
+            RequeueDBChangeGroup(group, TRUE);
+            m_dbQueueResumeAt = now + kDBChangeCancelPauseSeconds * 1000;
+        } else {
+            m_dbLoadFailedSince.erase(failed);
+            LogDroppedDBChanges(group, L"the load failed");
+        }
+    } else {
+        m_dbLoadFailedSince.erase(FolderKey(entryId, storeId));
+    }
     group.RemoveAll();
     if (!WriteDBChangeJournal(error)) QueueLogMessage(L"The database change journal cannot be written: " + error);
 }

@@ -263,8 +263,12 @@ public:
     // "OfflineFile" of the administrator options; with `create` an unset one becomes
     // "OVOffline.ov" in the temporary directory and is written back.
     CString GetOfflineFilePath(BOOL create);
-    // Batches of folders that could not be opened, waiting for another try.
+    // Batches waiting for another try: of folders that could not be opened, or whose store run
+    // failed.
     INT_PTR HeldOutlookBatchCount() const { return static_cast<INT_PTR>(m_heldBatches.size()); }
+    // The store-run journal beside the offline change file ("<OfflineFile>.run"; empty while
+    // "OfflineFile" is unset).
+    CString GetStoreRunJournalPath();
     // Called right before the run engine stores a batch (a test stops the process there).
     void SetOutlookStoreHookForTest(std::function<void()> hook) { m_outlookStoreHook = std::move(hook); }
 
@@ -273,21 +277,39 @@ private:
         ULONGLONG nextTry = 0;
         std::vector<CSinkEventData> events;
     };
+    enum class HoldReason { FolderNotOpened, StoreRunFailed };
     BOOL TakeHeldOutlookBatch(CSinkEventDataArray& batch, BOOL takeAll);
-    void HoldUnopenedOutlookBatch(const CSinkEventDataArray& batch, const CStringArray& errors);
-    void StoreOutlookBatch(CSinkEventDataArray& batch, IDispatch* nameSpace, BOOL offline);
+    BOOL JoinHeldOutlookBatch(const CSinkEventDataArray& batch);
+    void HoldOutlookBatch(const CSinkEventDataArray& batch, HoldReason why, const CString& error);
+    void StoreOutlookBatch(CSinkEventDataArray& batch, IDispatch* nameSpace, BOOL offline, BOOL held);
     void RunOutlookChangeStep();
     void SaveQueuedChangesAtDestroy();
     void LogDroppedOutlookChange(const CSinkEventData& change, LPCWSTR reason);
     BOOL LoadOfflineChangeFile(const CString& path, CSinkEventDataArray& events);
-    BOOL WriteStoreRunJournal(const CSinkEventDataArray& batch);
+    // Reads the journal a window before this one left, once; FALSE when it cannot be read.
+    BOOL TakeEarlierStoreRunJournal();
+    // Writes the journal: the earlier window's changes not yet replayed, the changes given up
+    // after failed store runs, every held batch and the running batch (when given); removes it
+    // when all are empty. FALSE (logged) when it cannot be kept.
+    BOOL WriteStoreRunJournal(const CSinkEventDataArray* running);
     void ClearStoreRunJournal();
 
     int m_offlineState = -1;
-    BOOL m_offlineEmptyPending = FALSE;
+    // The leading changes of the offline change file that were queued already: its emptying
+    // write after their replay failed. They are not queued again; the next write of the file
+    // that works leaves them out.
+    INT_PTR m_offlineQueuedCount = 0;
     std::vector<CHeldOutlookBatch> m_heldBatches;
     // Folder (EntryID "|" StoreID) -> when it first could not be opened.
     std::map<std::wstring, ULONGLONG> m_heldFailures;
+    // Folder -> when its store run first failed (since its last run that worked).
+    std::map<std::wstring, ULONGLONG> m_storeRunFailures;
+    // The store-run journal: whether the earlier window's content was read (or set aside), that
+    // content until the replay queues it, and the changes given up after failed store runs,
+    // kept there for the next start.
+    BOOL m_runJournalTaken = FALSE;
+    std::vector<CSinkEventData> m_runJournalEarlier;
+    std::vector<CSinkEventData> m_runJournalKept;
     std::function<void()> m_outlookStoreHook;
 
 public:
@@ -330,22 +352,29 @@ public:
     // other operations are skipped. The group leaves the journal after its run returned. A
     // folder that cannot be opened keeps its group for later steps for
     // kDBChangeRetrySeconds from its first failure; then the group is dropped and every
-    // dropped change is logged, as are those of a run that failed.
+    // dropped change is logged. A run cut by a stop or a cancel (E_ABORT), or left by an error,
+    // puts its group back (it stays in the journal); so does a run that failed, for
+    // kDBChangeRetrySeconds from the folder's first failed load, after which its changes are
+    // dropped and logged. After E_ABORT or a failure the queue waits
+    // kDBChangeCancelPauseSeconds before its next step.
     void ProcessDBChanges();
     // At the window's start: the queue becomes what the journal holds; a damaged journal is
     // set aside (logged) and the queue starts empty. FALSE for a damaged journal.
     BOOL ReplayDBChangeJournal();
     CString GetDBChangeJournalFile() const { return m_dbJournalPath; }
     static constexpr ULONGLONG kDBChangeRetrySeconds = 300;
+    static constexpr ULONGLONG kDBChangeCancelPauseSeconds = 10;
 
 private:
     BOOL WriteDBChangeJournal(CString& error);
-    void RequeueDBChangeGroup(CDBChangeRecordArray& group);
+    void RequeueDBChangeGroup(CDBChangeRecordArray& group, BOOL first);
     void LogDroppedDBChanges(const CDBChangeRecordArray& group, LPCWSTR reason);
 
     CDBChangeRecordArray m_dbInFlight;
     CString m_dbJournalPath;
     std::map<std::wstring, ULONGLONG> m_dbFolderFailedSince;
+    ULONGLONG m_dbQueueResumeAt = 0;  // SinkEventNow() time before which no group is loaded
+    std::map<std::wstring, ULONGLONG> m_dbLoadFailedSince;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -12,9 +12,16 @@
 // - ReplayOfflineChanges puts the file's changes in front of the queue (a change already
 //   queued is not queued twice; with "OutlookChangeDelay" above 0 they are due at once) and
 //   empties the file. When that emptying write fails, it is written to the run log and the
-//   file is not merged again: later replays only retry the emptying write until it works.
-// - The store-run journal ("<file>.run") holds the batch whose store run goes on; a process
-//   that ends during the run finds it at its next start and stores it again, before the file.
+//   file's changes count as queued: later replays queue only what was recorded after them and
+//   retry the emptying write, and the next write that records a batch leaves them out.
+//   Nothing recorded is erased before it was queued.
+// - The store-run journal ("<file>.run") holds the batch whose store run goes on, every batch
+//   that waits for another try (its folder could not be opened or its store run failed) and
+//   the changes given up after 10 minutes of failed store runs. A process that ends finds them
+//   at its next start, which reads the journal once and queues its changes at its first replay,
+//   before the file's. Until then every write of the journal keeps what it read.
+#include <algorithm>
+
 #include "afx/winapp.h"
 #include "base/file.h"
 #include "framework/core/adminoptions.h"
@@ -120,6 +127,9 @@ BOOL CEventManager::SaveOfflineChanges(CSinkEventDataArray& batch, IDispatch* fo
         // Still there: it could not be moved aside and is not written over.
         return FALSE;
     }
+    // The file's changes queued at a replay whose emptying failed are queued or stored by now:
+    // written again, they would be replayed twice.
+    all.RemoveAt(0, std::min(m_offlineQueuedCount, all.GetSize()));
     {
         CSingleLock lock(&batch.m_lock, TRUE);
         all.Append(batch);
@@ -130,6 +140,7 @@ BOOL CEventManager::SaveOfflineChanges(CSinkEventDataArray& batch, IDispatch* fo
         ShowOfflineFileError(path, error);
         return FALSE;
     }
+    m_offlineQueuedCount = 0;
     return TRUE;
 }
 
@@ -153,20 +164,19 @@ BOOL CEventManager::HasOfflineChanges() {
 BOOL CEventManager::ReplayOfflineChanges() {
     const CString path = GetOfflineFilePath(FALSE);
     if (path.IsEmpty()) return TRUE;
-    CSinkEventDataArray empty;
-    CString error;
-    if (m_offlineEmptyPending) {
-        // Its changes were merged once already: only the emptying write is due.
-        if (!empty.Save(path, error)) return TRUE;
-        m_offlineEmptyPending = FALSE;
+    const BOOL journalRead = TakeEarlierStoreRunJournal();
+    CSinkEventDataArray recorded;
+    if (!LoadOfflineChangeFile(path, recorded)) {
+        if (!ChangeFileExists(path)) m_offlineQueuedCount = 0;  // moved aside: a new file begins
+        return FALSE;
     }
-    const CString journal = StoreRunJournalPath(path);
-    CSinkEventDataArray interrupted, recorded;
-    const BOOL journalRead = LoadOfflineChangeFile(journal, interrupted);
-    if (!LoadOfflineChangeFile(path, recorded)) return FALSE;
     if (!journalRead) return FALSE;
+    const INT_PTR inFile = recorded.GetSize();
+    // The leading changes queued at an earlier replay (the file could not be emptied then) are
+    // not queued again; what was recorded after them is.
+    recorded.RemoveAt(0, std::min(m_offlineQueuedCount, inFile));
     CSinkEventDataArray loaded;
-    loaded.Append(interrupted);
+    for (const CSinkEventData& e : m_runJournalEarlier) loaded.Add(e);
     loaded.Append(recorded);
     if (loaded.GetSize() > 0) {
         CWinApp* app = AfxGetApp();
@@ -176,37 +186,75 @@ BOOL CEventManager::ReplayOfflineChanges() {
             for (INT_PTR i = 0; i < loaded.GetSize(); ++i) loaded[i].time = due;
         }
         m_changes.MergeAtFront(loaded);
-        if (recorded.GetSize() > 0 && !empty.Save(path, error)) {
-            CString text;
-            text.Format(L"The offline change file %s cannot be emptied after its changes were queued: %s",
-                        path.GetString(), error.GetString());
-            QueueLogMessage(text);
-            m_offlineEmptyPending = TRUE;
+    }
+    if (inFile > 0) {
+        CSinkEventDataArray empty;
+        CString error;
+        if (empty.Save(path, error)) {
+            m_offlineQueuedCount = 0;
+        } else {
+            m_offlineQueuedCount = inFile;
+            if (recorded.GetSize() > 0) {
+                CString text;
+                text.Format(L"The offline change file %s cannot be emptied after its changes were queued: %s",
+                            path.GetString(), error.GetString());
+                QueueLogMessage(text);
+            }
         }
-        if (interrupted.GetSize() > 0) ClearStoreRunJournal();
+    }
+    if (!m_runJournalEarlier.empty()) {
+        m_runJournalEarlier.clear();
+        WriteStoreRunJournal(nullptr);
     }
     m_offlineState = 0;
     return TRUE;
 }
 
-BOOL CEventManager::WriteStoreRunJournal(const CSinkEventDataArray& batch) {
-    const CString path = GetOfflineFilePath(TRUE);
-    if (path.IsEmpty()) return FALSE;
-    CSinkEventDataArray copy;
-    copy.Append(batch);
+CString CEventManager::GetStoreRunJournalPath() {
+    const CString path = GetOfflineFilePath(FALSE);
+    return path.IsEmpty() ? path : StoreRunJournalPath(path);
+}
+
+BOOL CEventManager::TakeEarlierStoreRunJournal() {
+    if (m_runJournalTaken) return TRUE;
+    const CString journal = GetStoreRunJournalPath();
+    CSinkEventDataArray read;
+    // One that cannot be read is moved aside (then a new one begins) or stays, never written over.
+    const BOOL whole = journal.IsEmpty() || LoadOfflineChangeFile(journal, read);
+    if (!whole && ChangeFileExists(journal)) return FALSE;
+    for (INT_PTR i = 0; i < read.GetSize(); ++i) m_runJournalEarlier.push_back(read[i]);
+    m_runJournalTaken = TRUE;
+    return whole;
+}
+
+BOOL CEventManager::WriteStoreRunJournal(const CSinkEventDataArray* running) {
     CString error;
-    if (copy.Save(StoreRunJournalPath(path), error)) return TRUE;
+    if (!TakeEarlierStoreRunJournal() && !m_runJournalTaken) {
+        error = L"the journal there cannot be read";
+    } else {
+        CSinkEventDataArray all;
+        for (const CSinkEventData& e : m_runJournalEarlier) all.Add(e);
+        for (const CSinkEventData& e : m_runJournalKept) all.Add(e);
+        for (const CHeldOutlookBatch& held : m_heldBatches)
+            for (const CSinkEventData& e : held.events) all.Add(e);
+        if (running) all.Append(*running);
+        if (all.GetSize() == 0) {
+            ClearStoreRunJournal();
+            return TRUE;
+        }
+        const CString path = GetOfflineFilePath(TRUE);
+        if (path.IsEmpty()) return FALSE;
+        if (all.Save(StoreRunJournalPath(path), error)) return TRUE;
+    }
     CString text;
-    text.Format(L"The batch of the store run cannot be kept in %s: %s", StoreRunJournalPath(path).GetString(),
+    text.Format(L"The batch of the store run cannot be kept in %s: %s", GetStoreRunJournalPath().GetString(),
                 error.GetString());
     QueueLogMessage(text);
     return FALSE;
 }
 
 void CEventManager::ClearStoreRunJournal() {
-    const CString path = GetOfflineFilePath(FALSE);
-    if (path.IsEmpty()) return;
-    const CString journal = StoreRunJournalPath(path);
+    const CString journal = GetStoreRunJournalPath();
     if (!ChangeFileExists(journal)) return;
     try {
         CFile::Remove(journal);
@@ -230,10 +278,19 @@ void CEventManager::SaveQueuedChangesAtDestroy() {
         m_changes.RemoveAll();
     }
     m_heldFailures.clear();
-    if (all.GetSize() == 0) return;
-    if (!SaveOfflineChanges(all, nullptr))
+    m_storeRunFailures.clear();
+    if (all.GetSize() > 0 && !SaveOfflineChanges(all, nullptr)) {
+        // The store-run journal still holds the held batches: it is left as it is.
         for (INT_PTR i = 0; i < all.GetSize(); ++i)
             LogDroppedOutlookChange(all[i], L"the offline change file cannot be written");
+    } else if (m_runJournalTaken) {
+        WriteStoreRunJournal(nullptr);  // what it still holds waits for the next start
+    }
+    // A later window of this object reads the journal and the file again, as the next start does.
+    m_offlineState = -1;
+    m_runJournalTaken = FALSE;
+    m_runJournalEarlier.clear();
+    m_runJournalKept.clear();
 }
 
 }  // namespace hookwell

@@ -7,7 +7,8 @@
 //   every step): a batch held back earlier whose next try is due comes before the queue.
 // - A folder that cannot be opened keeps its batch: it is tried again every 10 seconds (one
 //   batch per tick, other folders go on meanwhile) and given up 10 minutes after the first
-//   failure, each change then written to the run log. Later changes of that folder join it.
+//   failure, each change then written to the run log. Later changes of that folder join it
+//   and are never stored before it.
 // - Offline, a folder that records offline hands its batch to the offline change file.
 // - Otherwise added and modified items go into the store list, deleted items into the delete
 //   list (a delete takes the item out of the store list). A deleted item's key from its change
@@ -21,9 +22,12 @@
 //   finds that key on the item.
 // - The batch is kept in a journal beside the offline change file while its store run goes on,
 //   so that a process that ends during the run stores it after its next start (a repeated store
-//   finds its rows by their keys). A run that fails (or answers anything but S_OK) is reported by
-//   the engine, and its changes are written to the run log; a run cut off because the window is closing puts its changes
-//   back into the queue, which the window writes to the offline change file when it goes.
+//   finds its rows by their keys). A run cut off because the window is closing puts its changes
+//   back into the queue, which the window writes to the offline change file when it goes. A run
+//   that fails, is cancelled or raises (anything but S_OK; the engine reports it) keeps its batch
+//   as a folder that cannot be opened does, and in the journal meanwhile: tried again every 10
+//   seconds until a run works; after 10 minutes of failed runs each change is written to the
+//   run log and stays in the journal, so that the next start stores it.
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -169,13 +173,25 @@ BOOL CEventManager::TakeHeldOutlookBatch(CSinkEventDataArray& batch, BOOL takeAl
     return FALSE;
 }
 
-void CEventManager::HoldUnopenedOutlookBatch(const CSinkEventDataArray& batch, const CStringArray& errors) {
+BOOL CEventManager::JoinHeldOutlookBatch(const CSinkEventDataArray& batch) {
+    const CSinkEventData& first = batch[0];
+    for (CHeldOutlookBatch& held : m_heldBatches) {
+        if (held.events.empty() || !held.events.front().SameFolder(first.folderEntryId, first.folderStoreId)) continue;
+        for (INT_PTR i = 0; i < batch.GetSize(); ++i) held.events.push_back(batch[i]);
+        WriteStoreRunJournal(nullptr);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CEventManager::HoldOutlookBatch(const CSinkEventDataArray& batch, HoldReason why, const CString& error) {
     const ULONGLONG now = SinkEventNow();
     const CSinkEventData& first = batch[0];
     const std::wstring folderKey(first.folderEntryId + L"|" + first.folderStoreId);
-    const auto known = m_heldFailures.find(folderKey);
-    const ULONGLONG firstFailure = known == m_heldFailures.end() ? now : known->second;
-    m_heldFailures[folderKey] = firstFailure;
+    std::map<std::wstring, ULONGLONG>& failures = why == HoldReason::StoreRunFailed ? m_storeRunFailures : m_heldFailures;
+    const auto known = failures.find(folderKey);
+    const ULONGLONG firstFailure = known == failures.end() ? now : known->second;
+    failures[folderKey] = firstFailure;
     CHeldOutlookBatch held;
     // Later changes of the folder join the batch that waits, behind it.
     for (auto it = m_heldBatches.begin(); it != m_heldBatches.end(); ++it) {
@@ -186,15 +202,26 @@ void CEventManager::HoldUnopenedOutlookBatch(const CSinkEventDataArray& batch, c
         }
     }
     for (INT_PTR i = 0; i < batch.GetSize(); ++i) held.events.push_back(batch[i]);
-    if (now - firstFailure >= kHeldLimitMs) {
+    if (now - firstFailure < kHeldLimitMs) {
+        held.nextTry = now + kHeldRetryMs;
+        m_heldBatches.push_back(std::move(held));
+    } else if (why == HoldReason::FolderNotOpened) {
         CString reason = L"the folder cannot be opened";
-        if (!errors.IsEmpty()) reason += L": " + errors[0];
+        if (!error.IsEmpty()) reason += L": " + error;
         for (const CSinkEventData& e : held.events) LogDroppedOutlookChange(e, reason);
-        m_heldFailures.erase(folderKey);
-        return;
+        failures.erase(folderKey);
+    } else {
+        // Given up for now, never lost: the journal keeps them for the next start.
+        CString reason;
+        reason.Format(L"%s; every store run failed for 10 minutes, kept in %s for the next start", error.GetString(),
+                      GetStoreRunJournalPath().GetString());
+        for (const CSinkEventData& e : held.events) {
+            LogDroppedOutlookChange(e, reason);
+            m_runJournalKept.push_back(e);
+        }
+        failures.erase(folderKey);
     }
-    held.nextTry = now + kHeldRetryMs;
-    m_heldBatches.push_back(std::move(held));
+    WriteStoreRunJournal(nullptr);
 }
 
 void CEventManager::ProcessOutlookChanges() {
@@ -211,7 +238,8 @@ void CEventManager::ProcessOutlookChanges() {
     const BOOL offline = IsOutlookOffline(nameSpace.p);
     if (!offline) ReplayOfflineChanges();
     CSinkEventDataArray batch;
-    if (!TakeHeldOutlookBatch(batch, FALSE)) {
+    const BOOL held = TakeHeldOutlookBatch(batch, FALSE);
+    if (!held) {
         if (QueueEmpty(m_changes)) {
             m_sinkHandler.FlushPendingEvents();
             return;
@@ -221,23 +249,39 @@ void CEventManager::ProcessOutlookChanges() {
         const ULONGLONG limit = delay > 0 ? now - static_cast<ULONGLONG>(delay) * 1000u : now;
         MoveDueSinkEvents(m_changes, batch, delay > 0 ? &limit : nullptr);
         if (batch.GetSize() == 0) return;
+        // A folder whose batch waits for another try: its later changes wait behind it, so that
+        // they are never stored before it.
+        if (JoinHeldOutlookBatch(batch)) return;
     }
-    StoreOutlookBatch(batch, nameSpace.p, offline);
+    StoreOutlookBatch(batch, nameSpace.p, offline, held);
 }
 
-void CEventManager::StoreOutlookBatch(CSinkEventDataArray& batch, IDispatch* nameSpace, BOOL offline) {
+void CEventManager::StoreOutlookBatch(CSinkEventDataArray& batch, IDispatch* nameSpace, BOOL offline, BOOL held) {
     const CString folderId = batch[0].folderEntryId;
     const CString storeId = batch[0].folderStoreId;
+    const std::wstring folderKey(folderId + L"|" + storeId);
     CStringArray errors;
     MAPIFolder* opened = nullptr;
     CString error;
     if (!ol::TryOutlook([&] { opened = GetFolderFromID(folderId, nameSpace, &errors, storeId); }, &error))
         errors.Add(error);
     if (!opened) {
-        HoldUnopenedOutlookBatch(batch, errors);
+        HoldOutlookBatch(batch, HoldReason::FolderNotOpened, errors.IsEmpty() ? CString() : errors[0]);
         return;
     }
-    m_heldFailures.erase(std::wstring(folderId + L"|" + storeId));
+    m_heldFailures.erase(folderKey);
+    // A held batch that leaves without a store run (nothing to store, recorded offline, back in
+    // the queue as the window goes) leaves the journal and its folder's failures too.
+    struct JournalAfterHeld {
+        CEventManager* manager;
+        const std::wstring& folderKey;
+        BOOL held;
+        ~JournalAfterHeld() {
+            if (!held) return;
+            manager->m_storeRunFailures.erase(folderKey);
+            manager->WriteStoreRunJournal(nullptr);
+        }
+    } journalAfterHeld{this, folderKey, held};
     ol::Held folder(opened);
     CString openedId;
     GetDispText(opened, L"EntryID", openedId);
@@ -306,21 +350,35 @@ void CEventManager::StoreOutlookBatch(CSinkEventDataArray& batch, IDispatch* nam
         if (!unstored[i]) storeList.Add(stored[i]);
     if (storeList.IsEmpty() && deleteList.IsEmpty()) return;
 
-    const BOOL journaled = WriteStoreRunJournal(batch);
+    WriteStoreRunJournal(&batch);
     ol::TryOutlook([&] { LogMessageResource(61993); });
     if (m_outlookStoreHook) m_outlookStoreHook();
     opened->AddRef();  // the engine takes its reference over
-    const HRESULT hr = SyncFolder(kSyncStore, FALSE, opened, &storeList, &deleteList, FALSE, nullptr);
+    HRESULT hr = E_FAIL;
+    try {
+        hr = SyncFolder(kSyncStore, FALSE, opened, &storeList, &deleteList, FALSE, nullptr);
+    } catch (...) {
+        // Nothing says the changes were stored: the batch is tried again.
+        DeleteTempHandOff();
+        journalAfterHeld.held = FALSE;
+        HoldOutlookBatch(batch, HoldReason::StoreRunFailed, L"the store run raised an error");
+        throw;
+    }
     DeleteTempHandOff();
-    if (hr == E_ABORT && !IsReady()) {
+    journalAfterHeld.held = FALSE;
+    if (hr == S_OK) {
+        m_storeRunFailures.erase(folderKey);
+        WriteStoreRunJournal(nullptr);
+    } else if (hr == E_ABORT && !IsReady()) {
         m_changes.MergeAtFront(batch);
-    } else if (hr != S_OK) {
-        // Failed, or the link refused the connection: nothing says the changes were stored.
+        WriteStoreRunJournal(nullptr);
+    } else {
+        // Failed, cancelled, or the link refused the connection: nothing says the changes were
+        // stored. The batch is tried again, as for a folder that cannot be opened.
         CString reason;
         reason.Format(L"the store run answered 0x%08X", static_cast<unsigned>(hr));
-        for (INT_PTR i = 0; i < batch.GetSize(); ++i) LogDroppedOutlookChange(batch[i], reason);
+        HoldOutlookBatch(batch, HoldReason::StoreRunFailed, reason);
     }
-    if (journaled) ClearStoreRunJournal();
 }
 
 void CEventManager::RunOutlookChangeStep() {

@@ -189,6 +189,109 @@ TEST_F(DBChangeLoadTest, FolderThatCannotBeOpenedKeepsItsGroupForABoundedTimeThe
     EXPECT_EQ(2, m_manager->QueuedLogCount());
 }
 
+// The detection marked the rows handled when the window took them: a load cut by a stop (the
+// closing flag set while it runs) or by a cancel (the relay cancels before its deferred stop)
+// puts the group back, where it stays in the journal; the next start loads it. After a cancel
+// this window waits before it loads the group again.
+TEST_F(DBChangeLoadTest, AGroupCutByAStopOrACancelStaysInTheJournalAndTheNextStartLoadsIt) {
+    const struct {
+        const char* name;
+        bool stop;
+    } cases[] = {{"stop", true}, {"cancel", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        orvtest::ScopedClock clock(2026, 3, 1, 12, 0, 0);
+        ASSERT_EQ(15, Send({A(L'u', L"1"), A(L'i', L"2"), B(L'd', L"3")}));
+        orvtest::RecordingDBInterface::Shared().results[L"LoadDBChanges"] = {E_ABORT, L""};
+        orvtest::RecordingDBInterface::Shared().before = [&](const std::wstring& call) {
+            if (c.stop && call.rfind(L"LoadDBChanges", 0) == 0) m_link->SetClosingFlag(TRUE);
+        };
+        Calls().clear();
+        m_manager->ProcessDBChanges();
+        orvtest::RecordingDBInterface::Shared().before = nullptr;
+        orvtest::RecordingDBInterface::Shared().results.erase(L"LoadDBChanges");
+        EXPECT_EQ(RunCalls(), (std::vector<std::wstring>{kLoadingLine, L"LoadDBChanges CustomerNo array2 empty"}));
+        EXPECT_EQ(Journal(), (std::vector<std::wstring>{L"A:u:1", L"A:i:2", L"B:d:3"}));
+        EXPECT_EQ(0, m_manager->QueuedLogCount()) << "nothing was dropped";
+        if (!c.stop) {
+            // Not again at once: the command that cancelled, or the stop, comes first.
+            m_manager->ProcessDBChanges();
+            EXPECT_TRUE(RunCalls().empty());
+        }
+        m_link->OnDisconnectOutside();
+        m_link->SetClosingFlag(FALSE);  // the next start is a new process
+        ASSERT_EQ(S_OK, m_link->OnConnectNoAddIn(App()));
+        m_manager = m_link->GetEventManager();
+        ASSERT_TRUE(m_manager->EnsureWindow());
+        m_manager->ProcessDBChanges();
+        m_manager->ProcessDBChanges();
+        EXPECT_EQ(RunCalls(), (std::vector<std::wstring>{kLoadingLine, L"LoadDBChanges CustomerNo array2 empty",
+                                                         kLoadingLine, L"LoadDBChanges CustomerNo empty array1"}));
+        EXPECT_TRUE(Journal().empty());
+    }
+}
+
+// A cancel without a stop: the same window loads the group after its pause.
+TEST_F(DBChangeLoadTest, AGroupCutByACancelIsLoadedByTheSameWindowAfterAPause) {
+    orvtest::ScopedClock clock(2026, 3, 1, 12, 0, 0);
+    ASSERT_EQ(15, Send({A(L'u', L"1")}));
+    orvtest::RecordingDBInterface::Shared().results[L"LoadDBChanges"] = {E_ABORT, L""};
+    m_manager->ProcessDBChanges();
+    orvtest::RecordingDBInterface::Shared().results.erase(L"LoadDBChanges");
+    Calls().clear();
+    orvtest::ScopedClock::Set(2026, 3, 1, 12, 0, 9);
+    m_manager->ProcessDBChanges();
+    EXPECT_TRUE(RunCalls().empty());
+    orvtest::ScopedClock::Set(2026, 3, 1, 12, 0, 11);
+    m_manager->ProcessDBChanges();
+    EXPECT_EQ(RunCalls(), (std::vector<std::wstring>{kLoadingLine, L"LoadDBChanges CustomerNo array1 empty"}));
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_EQ(0, m_manager->QueuedLogCount());
+}
+
+// The rows were marked when the window took them: a load that fails (the database busy or down)
+// keeps its group in the journal and tries it again after a pause, until a load works; a
+// folder whose loads fail for the bound drops the group and logs every change.
+TEST_F(DBChangeLoadTest, AFailedLoadIsTriedAgainAfterAPauseAndDroppedOnlyAfterTheBound) {
+    orvtest::ScopedClock clock(2026, 3, 1, 12, 0, 0);
+    auto& dbi = orvtest::RecordingDBInterface::Shared();
+    const auto failing = [&](bool fails) {
+        if (fails)
+            dbi.results[L"LoadDBChanges"] = {E_FAIL, L"database is locked"};
+        else
+            dbi.results.erase(L"LoadDBChanges");
+    };
+    ASSERT_EQ(15, Send({A(L'u', L"1")}));
+    failing(true);
+    m_manager->ProcessDBChanges();
+    EXPECT_EQ(Journal(), (std::vector<std::wstring>{L"A:u:1"}));
+    orvtest::ScopedClock::Set(2026, 3, 1, 12, 0, 9);
+    Calls().clear();
+    m_manager->ProcessDBChanges();
+    EXPECT_TRUE(RunCalls().empty());
+    failing(false);
+    orvtest::ScopedClock::Set(2026, 3, 1, 12, 0, 11);
+    m_manager->ProcessDBChanges();
+    EXPECT_EQ(RunCalls(), (std::vector<std::wstring>{kLoadingLine, L"LoadDBChanges CustomerNo array1 empty"}));
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_EQ(0, m_manager->QueuedLogCount());
+
+    // Failing for the bound: dropped and logged.
+    ASSERT_EQ(15, Send({A(L'i', L"2")}));
+    failing(true);
+    orvtest::ScopedClock::Set(2026, 3, 1, 12, 1, 0);
+    m_manager->ProcessDBChanges();
+    orvtest::ScopedClock::Set(2026, 3, 1, 12, 5, 59);
+    m_manager->ProcessDBChanges();
+    EXPECT_EQ(Journal(), (std::vector<std::wstring>{L"A:i:2"}));
+    EXPECT_EQ(0, m_manager->QueuedLogCount());
+    orvtest::ScopedClock::Set(2026, 3, 1, 12, 6, 10);
+    m_manager->ProcessDBChanges();
+    failing(false);
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_EQ(1, m_manager->QueuedLogCount());
+}
+
 // ---- placeholders, intervals, the semaphore's count ----------------------------------------------
 
 TEST(DetectPlaceholderTest, EveryValueGoesInWithItsQuotesDoubled) {

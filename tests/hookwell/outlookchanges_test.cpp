@@ -176,15 +176,95 @@ TEST_F(OutlookChangeQueueTest, ADeleteWithoutAnyKnownKeyRequestsNoDeleteAndIsLog
     EXPECT_NE(std::wstring::npos, QueuedLog().find(L"item NOKEY deleted"));
 }
 
-TEST_F(OutlookChangeQueueTest, EveryChangeOfAFailedStoreRunIsLogged) {
-    orvtest::RecordingDBInterface::Shared().results[L"SavePerItem"] = {E_FAIL, L"the table is gone"};
-    Queue(L"A1", kSinkEventModified);
-    Queue(L"A2", kSinkEventAdded);
-    Tick();
-    const std::wstring log = QueuedLog();
-    EXPECT_NE(std::wstring::npos, log.find(L"item A1 modified")) << orv::WideToUtf8(log);
-    EXPECT_NE(std::wstring::npos, log.find(L"item A2 added"));
-    EXPECT_FALSE(TempSectionExists());
+// A store run that fails (the database is down) or is cancelled: its batch is tried again every
+// 10 seconds until a run works, later changes of its folder wait behind it, and the store-run
+// journal keeps it meanwhile; nothing is logged as lost.
+TEST_F(OutlookChangeQueueTest, AFailedStoreRunIsTriedAgainUntilItWorksAndKeptInTheJournalMeanwhile) {
+    const struct {
+        const char* name;
+        HRESULT hr;
+    } cases[] = {{"failed", E_FAIL}, {"cancelled", E_ABORT}};
+    long long start = 1'700'000'000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start += 3600;
+        orv::SetClockTime(start);
+        Stored().clear();
+        orvtest::RecordingDBInterface::Shared().results[L"SavePerItem"] = {c.hr, L"the database is down"};
+        Queue(L"A1", kSinkEventModified);
+        Queue(L"A2", kSinkEventAdded);
+        Tick();
+        EXPECT_EQ(1, m_manager->HeldOutlookBatchCount());
+        const std::wstring journal = m_manager->GetStoreRunJournalPath().GetString();
+        EXPECT_EQ((std::vector<std::wstring>{L"A1:5", L"A2:3"}), FileChanges(journal));
+        // Not stored before the batch that waits.
+        Queue(L"A3", kSinkEventModified);
+        Tick();
+        EXPECT_EQ(1u, Stored().size());
+        EXPECT_EQ((std::vector<std::wstring>{L"A1:5", L"A2:3", L"A3:5"}), FileChanges(journal));
+        orv::SetClockTime(start + 9);
+        Tick();
+        EXPECT_EQ(1u, Stored().size());
+        orvtest::RecordingDBInterface::Shared().results.erase(L"SavePerItem");
+        orv::SetClockTime(start + 11);
+        Tick();
+        EXPECT_EQ((std::vector<std::wstring>{L"save=A1,A2 delete=", L"save=A1,A2,A3 delete="}), Stored());
+        EXPECT_EQ(0, m_manager->HeldOutlookBatchCount());
+        EXPECT_FALSE(std::filesystem::exists(journal));
+        EXPECT_EQ(std::wstring::npos, QueuedLog().find(L"not stored"));
+    }
+}
+
+// After 10 minutes of failed store runs each change is written to the run log; it stays in the
+// store-run journal, and the next start stores it: a new process, or a window that the same
+// event manager makes again.
+TEST_F(OutlookChangeQueueTest, AStoreRunFailingForTenMinutesIsLoggedAndItsChangesAreStoredAfterTheNextStart) {
+    for (const bool sameManager : {false, true}) {
+        SCOPED_TRACE(sameManager ? "window made again" : "next start");
+        const long long start = sameManager ? 1'700'100'000 : 1'700'000'000;
+        orv::SetClockTime(start);
+        Stored().clear();
+        Calls().clear();
+        orvtest::RecordingDBInterface::Shared().results[L"SavePerItem"] = {E_FAIL, L"the table is gone"};
+        Queue(L"A1", kSinkEventModified);
+        Queue(L"A2", kSinkEventAdded);
+        Tick();
+        for (const long long later : {11, 300, 599}) {
+            orv::SetClockTime(start + later);
+            Tick();
+            EXPECT_EQ(1, m_manager->HeldOutlookBatchCount()) << later;
+        }
+        EXPECT_EQ(std::wstring::npos, QueuedLog().find(L"not stored"));
+        orv::SetClockTime(start + 10 * 60 + 10);  // the next try after the last, 10 minutes on
+        Tick();
+        EXPECT_EQ(0, m_manager->HeldOutlookBatchCount());
+        const std::wstring journal = m_manager->GetStoreRunJournalPath().GetString();
+        const std::wstring log = QueuedLog();
+        for (const wchar_t* change : {L"item A1 modified", L"item A2 added"}) {
+            const size_t at = log.find(change);
+            ASSERT_NE(std::wstring::npos, at) << orv::WideToUtf8(log);
+            const size_t line = log.rfind(L"Outlook change not stored (the store run answered 0x80004005", at);
+            EXPECT_NE(std::wstring::npos, line) << orv::WideToUtf8(log);
+            EXPECT_NE(std::wstring::npos, log.find(L"kept in " + journal + L" for the next start", line));
+        }
+        EXPECT_EQ((std::vector<std::wstring>{L"A1:5", L"A2:3"}), FileChanges(journal));
+
+        // The next start, with the database back.
+        orvtest::RecordingDBInterface::Shared().results.erase(L"SavePerItem");
+        Stored().clear();
+        if (sameManager) {
+            ASSERT_TRUE(m_manager->DestroyWindow());
+        } else {
+            m_link->OnDisconnectOutside();
+            ASSERT_EQ(S_OK, m_link->OnConnectNoAddIn(App()));
+            m_manager = m_link->GetEventManager();
+        }
+        ASSERT_TRUE(m_manager->EnsureWindow());
+        EXPECT_TRUE(m_manager->HasOfflineChanges());
+        Tick();
+        EXPECT_EQ(std::vector<std::wstring>{L"save=A1,A2 delete="}, Stored());
+        EXPECT_FALSE(std::filesystem::exists(journal));
+    }
 }
 
 TEST_F(OutlookChangeQueueTest, FoldersQueuedAlternatelyAreStoredOneFolderPerTick) {
@@ -408,6 +488,62 @@ TEST_F(OutlookChangeQueueTest, AnOfflineFileThatCannotBeEmptiedAfterItsReplayIsN
     EXPECT_EQ((std::vector<std::wstring>{L"save=A1,A2 delete=", L"save=A3 delete=", L"save=A4 delete="}), Stored());
     EXPECT_NE(std::wstring::npos, QueuedLog().find(L"cannot be emptied"));
     EXPECT_TRUE(FileChanges(file.wstring()).empty());
+}
+
+// The offline change file holding A1 and A2 in a directory that refuses new files, so that the
+// emptying write after their replay fails; FALSE when the directory cannot be locked here.
+bool OutlookQueueLockedRecordedFile(const std::filesystem::path& dir, const std::wstring& folderId,
+                                    const std::wstring& storeId) {
+    std::filesystem::create_directories(dir);
+    hookwell::CSinkEventDataArray recorded;
+    recorded.AddEvent(L"A1", folderId.c_str(), storeId.c_str(), kSinkEventModified, CPrimKeyCache());
+    recorded.AddEvent(L"A2", folderId.c_str(), storeId.c_str(), kSinkEventAdded, CPrimKeyCache());
+    CString error;
+    if (!recorded.Save((dir / "offline.ov").wstring().c_str(), error)) return false;
+    if (CWinApp* app = AfxGetApp())
+        app->WriteProfileString(GetAdminOptionsSection(), L"OfflineFile", (dir / "offline.ov").wstring().c_str());
+    return OutlookQueueSetDirectoryLocked(dir, true);
+}
+
+// After an emptying write failed, the replayed changes are still in the file: a batch recorded
+// offline behind them is stored at the next replay, never erased by that replay's emptying,
+// and the window's end writes only what is still queued, not the replayed changes again.
+TEST_F(OutlookChangeQueueTest, WhatIsRecordedAfterAFailedEmptyingIsNeverErasedNorReplayedTwice) {
+    struct Unlock {
+        std::filesystem::path dir;
+        ~Unlock() { OutlookQueueSetDirectoryLocked(dir, false); }
+    };
+    const std::filesystem::path file = m_home.path() / "locked" / "offline.ov";
+    {
+        Unlock unlock{file.parent_path()};
+        if (!OutlookQueueLockedRecordedFile(file.parent_path(), m_folderId, m_storeId))
+            GTEST_SKIP() << "the directory cannot be locked here";
+        orvtest::RecordingDBInterface::Shared().offlineRecording = {m_folderId};
+        Tick();
+        ASSERT_NE(std::wstring::npos, QueuedLog().find(L"cannot be emptied"));
+        ASSERT_TRUE(OutlookQueueSetDirectoryLocked(file.parent_path(), false));
+        GoOffline(true);
+        Queue(L"A3", kSinkEventModified);
+        Tick();
+        EXPECT_EQ(std::vector<std::wstring>{L"A3:5"}, FileChanges(file.wstring()));
+        GoOffline(false);
+        Tick();
+        EXPECT_EQ((std::vector<std::wstring>{L"save=A1,A2 delete=", L"save=A3 delete="}), Stored());
+        EXPECT_TRUE(FileChanges(file.wstring()).empty());
+    }
+    {
+        SCOPED_TRACE("the window goes");
+        Unlock unlock{file.parent_path()};
+        ASSERT_TRUE(OutlookQueueLockedRecordedFile(file.parent_path(), m_folderId, m_storeId));
+        Queue(L"A0", kSinkEventModified);  // a step with work replays the file
+        Tick();
+        ASSERT_EQ(L"save=A1,A2,A0 delete=", Stored().back());
+        SetAdmin(L"OutlookChangeDelay", 30);
+        Queue(L"A4", kSinkEventModified);
+        ASSERT_TRUE(OutlookQueueSetDirectoryLocked(file.parent_path(), false));
+        m_link->OnDisconnectOutside();
+        EXPECT_EQ(std::vector<std::wstring>{L"A4:5"}, FileChanges(file.wstring()));
+    }
 }
 
 TEST_F(OutlookChangeQueueTest, AFolderThatCannotBeOpenedKeepsItsBatchForTenMinutesThenLogsIt) {

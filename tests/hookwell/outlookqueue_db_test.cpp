@@ -2,6 +2,7 @@
 // every driver: a queued modification stores its item, and a queued delete deletes the row of
 // an item whose key is known only from the change (handed over in "Temp\<EntryID>").
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -9,9 +10,11 @@
 
 #include "framework/outlook/itemobjects.h"
 #include "framework/outlook/ownitemprops.h"
+#include "hookwell/dbchangejournal.h"
 #include "hookwell/olcalls.h"
 #include "hookwell/syncrun_fixture.h"
 #include "registry/winreg.h"
+#include "time/clock.h"
 #include "support/child_process.h"
 
 namespace hookwelltest {
@@ -54,6 +57,9 @@ protected:
                                   L"0,0,0,0,0,0,1,0,30,1,0,0,1,0,0,0");
         ASSERT_EQ(S_OK, m_link->OnConnectNoAddIn(m_outlook.outlook.get())) << orv::WideToUtf8(Boxes());
         ASSERT_TRUE(Manager()->EnsureWindow());
+        // The test takes the queue's steps itself: the queue timer, which would take them while
+        // the test hands notifications over, is stopped.
+        ::KillTimer(Manager()->GetSafeHwnd(), hookwell::kQueueTimer);
         ASSERT_EQ(S_OK, m_link->SyncFolder(m_outlook.folder.get(), 0)) << orv::WideToUtf8(Boxes());
     }
     static bool QueueTempSectionExists() {
@@ -177,6 +183,126 @@ TEST_P(OutlookQueueRuns, AnItemDeletedWhileItsBatchIsBeingStoredLosesTheRowTheRu
     Manager()->SetOutlookStoreHookForTest(nullptr);
     EXPECT_TRUE(deleted);
     EXPECT_EQ(Titles(), (std::vector<std::wstring>{L"First row", L"Kept", L"Second row"})) << orv::WideToUtf8(Boxes());
+}
+
+// The table renamed away fails every store run, as a database that is down does. The queued
+// change waits, in the store-run journal, and is stored once the table is back; a change whose
+// runs fail for 10 minutes is written to the run log, and the next start stores it.
+TEST_P(OutlookQueueRuns, AChangeWhoseStoreRunFailsIsStoredOnceTheTableIsBack) {
+    const std::filesystem::path offline = m_home->path() / "OVOffline.ov";
+    m_app->WriteProfileString(GetAdminOptionsSection(), L"OfflineFile", offline.wstring().c_str());
+    ASSERT_NO_FATAL_FAILURE(StartAndLoadAll());
+    struct ClockBack {
+        ~ClockBack() { orv::ResetClock(); }
+    } clockBack;
+    const std::wstring journal = offline.wstring() + L".run";
+    const CString storeId(m_outlook.folder.text(L"StoreID").c_str());
+    const CString folderId(m_outlook.entryId.c_str());
+    auto tableAway = [&](bool away) {
+        ASSERT_TRUE(m_db.ExecDirect(away ? L"ALTER TABLE tasks RENAME TO tasks_away" : L"ALTER TABLE tasks_away RENAME TO tasks",
+                                    FALSE));
+        m_db.CloseStatement();
+    };
+    // The folder's sink is taken off: the queue holds only the change made here.
+    auto editAndQueue = [&](const wchar_t* from, const wchar_t* to) {
+        Manager()->SinkHandler().RemoveAllSinks();
+        {
+            CSingleLock lock(&Manager()->ChangeQueue().m_lock, TRUE);
+            Manager()->ChangeQueue().RemoveAll();
+        }
+        Obj item = ItemBySubject(from);
+        ASSERT_TRUE(item.get());
+        ASSERT_EQ(S_OK, item.put(L"Subject", to));
+        ASSERT_EQ(S_OK, item.call(L"Save"));
+        Manager()->ChangeQueue().AddEvent(item.text(L"EntryID").c_str(), folderId, storeId, hookwell::kSinkEventModified,
+                                          CPrimKeyCache());
+    };
+    auto journalCount = [&]() -> INT_PTR {
+        hookwell::CSinkEventDataArray read;
+        CString error;
+        return read.Load(journal.c_str(), error) ? read.GetSize() : -1;
+    };
+    long long now = static_cast<long long>(std::time(nullptr));
+
+    ASSERT_NO_FATAL_FAILURE(editAndQueue(L"First row", L"First, edited"));
+    ASSERT_NO_FATAL_FAILURE(tableAway(true));
+    orv::SetClockTime(now);
+    Manager()->ProcessOutlookChanges();
+    EXPECT_EQ(1, Manager()->HeldOutlookBatchCount()) << orv::WideToUtf8(Boxes());
+    EXPECT_EQ(1, journalCount());
+    ASSERT_NO_FATAL_FAILURE(tableAway(false));
+    orv::SetClockTime(now += 11);
+    Manager()->ProcessOutlookChanges();
+    EXPECT_EQ(0, Manager()->HeldOutlookBatchCount());
+    EXPECT_EQ(Titles(), (std::vector<std::wstring>{L"First, edited", L"Second row"})) << orv::WideToUtf8(Boxes());
+    EXPECT_FALSE(std::filesystem::exists(journal));
+
+    ASSERT_NO_FATAL_FAILURE(editAndQueue(L"First, edited", L"First, again"));
+    ASSERT_NO_FATAL_FAILURE(tableAway(true));
+    orv::SetClockTime(now += 1);
+    Manager()->ProcessOutlookChanges();
+    EXPECT_EQ(1, Manager()->HeldOutlookBatchCount());
+    orv::SetClockTime(now += 10 * 60 + 1);
+    Manager()->ProcessOutlookChanges();
+    EXPECT_EQ(0, Manager()->HeldOutlookBatchCount());
+    EXPECT_EQ(1, journalCount()) << "given up for now, kept for the next start";
+    ASSERT_NO_FATAL_FAILURE(tableAway(false));
+    EXPECT_EQ(Titles(), (std::vector<std::wstring>{L"First, edited", L"Second row"}));
+    m_link->OnDisconnectOutside();
+    ASSERT_EQ(S_OK, m_link->OnConnectNoAddIn(m_outlook.outlook.get()));
+    ASSERT_TRUE(Manager()->EnsureWindow());
+    hookwell::CSinkEventDataArray& queue = Manager()->ChangeQueue();
+    for (int tick = 0; tick < 10; ++tick) {
+        Manager()->ProcessOutlookChanges();
+        CSingleLock lock(&queue.m_lock, TRUE);
+        if (queue.GetSize() == 0 && !Manager()->HasOfflineChanges()) break;
+    }
+    EXPECT_EQ(Titles(), (std::vector<std::wstring>{L"First, again", L"Second row"})) << orv::WideToUtf8(Boxes());
+    EXPECT_FALSE(std::filesystem::exists(journal));
+}
+
+// A detected row change whose load fails (the table renamed away, as a database that is down):
+// its rows are marked at the source already, so the group stays in the database change journal
+// and is loaded after the pause once the table is back.
+TEST_P(OutlookQueueRuns, ADatabaseChangeWhoseLoadFailsIsLoadedOnceTheTableIsBack) {
+    const std::filesystem::path offline = m_home->path() / "OVOffline.ov";
+    m_app->WriteProfileString(GetAdminOptionsSection(), L"OfflineFile", offline.wstring().c_str());
+    ASSERT_NO_FATAL_FAILURE(StartAndLoadAll());
+    ASSERT_TRUE(Manager()->ReplayDBChangeJournal());
+    struct ClockBack {
+        ~ClockBack() { orv::ResetClock(); }
+    } clockBack;
+    auto exec = [&](const wchar_t* sql) {
+        ASSERT_TRUE(m_db.ExecDirect(sql, FALSE)) << orv::WideToUtf8(sql);
+        m_db.CloseStatement();
+    };
+    ASSERT_NO_FATAL_FAILURE(exec(L"UPDATE tasks SET title = 'Changed in the table' WHERE id = 1"));
+    hookwell::CDBChangeRecordArray detected;
+    hookwell::CDBChangeRecord record;
+    record.folderEntryId = m_outlook.entryId.c_str();
+    record.folderStoreId = m_outlook.folder.text(L"StoreID").c_str();
+    record.transactionNr = L"1";
+    record.operation = L'u';
+    record.keyNames = L"id";
+    record.keyValues = L"1";
+    detected.Add(record);
+    ASSERT_EQ(hookwell::kDBChangesTaken, Manager()->QueueDBChanges(&detected));
+    auto journalCount = [&]() -> INT_PTR {
+        hookwell::CDBChangeRecordArray read;
+        CString error;
+        return hookwell::LoadDBChangeJournal(Manager()->GetDBChangeJournalFile(), read, error) ? read.GetSize() : -1;
+    };
+    ASSERT_NO_FATAL_FAILURE(exec(L"ALTER TABLE tasks RENAME TO tasks_away"));
+    long long now = static_cast<long long>(std::time(nullptr));
+    orv::SetClockTime(now);
+    Manager()->ProcessDBChanges();
+    EXPECT_EQ(1, journalCount());
+    EXPECT_EQ(Subjects(), (std::vector<std::wstring>{L"First row", L"Second row"}));
+    ASSERT_NO_FATAL_FAILURE(exec(L"ALTER TABLE tasks_away RENAME TO tasks"));
+    orv::SetClockTime(now + 11);
+    Manager()->ProcessDBChanges();
+    EXPECT_EQ(0, journalCount());
+    EXPECT_EQ(Subjects(), (std::vector<std::wstring>{L"Changed in the table", L"Second row"})) << orv::WideToUtf8(Boxes());
 }
 
 ORV_DB_SUITE(OutlookQueueRuns);
