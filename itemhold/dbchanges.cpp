@@ -466,16 +466,23 @@ STDMETHODIMP CItemhold::LoadDBChanges(IDispatch* mapiFolder, BSTR* bstrKeyFormat
         if (!StartProgress(static_cast<LONG>(keyTexts.GetSize()))) return kAbort;
 
         HRESULT keyFailure = S_OK;
+        BOOL keyNotLoaded = FALSE;
         for (INT_PTR i = 0; i < keyTexts.GetSize() && hr == S_OK; ++i) {
             const CString& keyText = keyTexts[i];
             const BOOL deleted =
                 deletedSet.count(std::wstring(keyText.GetString(), static_cast<size_t>(keyText.GetLength()))) > 0;
+            const int errorsBefore = m_errorCount;
             hr = LoadChangedKey(keyText, deleted, names, keys, folder.p, deleteList, storeId, formClass);
             ++m_processedCount;
             if (hr == S_FALSE) {
                 // A malformed key stops nothing else; the call still answers the failure.
                 keyFailure = E_INVALIDARG;
                 hr = S_OK;
+            } else if (hr == S_OK && m_errorCount > errorsBefore) {
+                // A key whose row could not be read (the database busy or down) was shown and the
+                // next key follows, but the call answers the failure: the caller's rows are marked
+                // at the source already, and only a failure makes it load them again.
+                keyNotLoaded = TRUE;
             }
             if (hr == S_OK && !ShowProgress(static_cast<LONG>(i + 1))) hr = kAbort;
         }
@@ -484,6 +491,9 @@ STDMETHODIMP CItemhold::LoadDBChanges(IDispatch* mapiFolder, BSTR* bstrKeyFormat
             DeleteOutlookItems(deleteList, &cancelled);
             if (cancelled) hr = kAbort;
         }
+        if (hr == S_OK && keyNotLoaded && keyFailure == S_OK)
+            return ReportErrorText(L"The row of a changed key could not be loaded; the changes must be loaded again.",
+                                   E_FAIL);
         return hr == S_OK ? keyFailure : hr;
     });
 }

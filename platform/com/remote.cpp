@@ -301,8 +301,6 @@ HRESULT Roundtrip(Connection& c, const wire::Writer& w, uint64_t call, std::vect
 
 // ---- proxies ------------------------------------------------------------------------------
 
-ORV_DEFINE_GUID(kLateBoundFace, "5D0C1E67-93B4-4F2A-A7C1-0E8F4B6D2A91");
-
 // One proxy per remote object and connection: IUnknown identity holds. It answers IUnknown and
 // IDispatch itself; another interface the remote object has is answered with this IDispatch
 // face (late-bound: only the IDispatch methods are called through it).

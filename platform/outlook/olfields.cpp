@@ -13,7 +13,7 @@ namespace orv::outlook {
 namespace {
 
 constexpr unsigned kMailLike = kMail | kPost | kMeeting;
-constexpr unsigned kS = VT_BSTR, kL = VT_I4, kB = VT_BOOL, kD = VT_DATE, kR = VT_R8;
+constexpr unsigned kS = VT_BSTR, kL = VT_I4, kB = VT_BOOL, kD = VT_DATE;
 const GUID* const kAddr = &PSETID_Address;
 const GUID* const kApptSet = &PSETID_Appointment;
 const GUID* const kTaskSet = &PSETID_Task;

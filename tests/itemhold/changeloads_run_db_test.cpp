@@ -242,12 +242,15 @@ TEST_P(ChangeLoads, ADeletedRowTakesItsItemOnlyWhenTheRowIsDefinitelyGone) {
 
     SetOptions({kOptDelOutlookItem, kOptBlockDeleteConfirm});
     Exec(L"ALTER TABLE runs RENAME TO runs_away");
-    EXPECT_EQ(LoadChanges({}, {L"1"}), S_OK);
+    // The failed look-up fails the call, so that the caller loads the change again.
+    EXPECT_EQ(LoadChanges({}, {L"1"}), E_FAIL);
     Exec(L"ALTER TABLE runs_away RENAME TO runs");
     const Texts errors = Messages(kError);
-    ASSERT_EQ(errors.size(), 1u);
+    ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].rfind(L"The row of the key 1 could not be read; its Outlook item is left alone", 0), 0u)
         << orv::WideToUtf8(errors[0]);
+    EXPECT_NE(errors[1].find(L"The row of a changed key could not be loaded"), std::wstring::npos)
+        << orv::WideToUtf8(errors[1]);
     EXPECT_EQ(ItemsByKey(), (Keyed{{L"1", L"first"}}));
 
     // Now the look-up answers: no row, so the item goes.

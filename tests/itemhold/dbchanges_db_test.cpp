@@ -100,6 +100,24 @@ TEST_P(DbChangesDb, ARowIsGoneOnlyWhenTheLookUpSaysSo) {
     Exec(L"ALTER TABLE tasks_away RENAME TO tasks");
 }
 
+// A key whose row cannot be read is shown and the next key follows, but the call answers the
+// failure, so that a caller whose rows are marked at the source already loads them again.
+TEST_P(DbChangesDb, AKeyWhoseRowCannotBeReadMakesTheCallFail) {
+    ASSERT_EQ(ConnectObject({itemhold::kOptDelOutlookItem}), S_OK);
+    Exec(L"INSERT INTO tasks VALUES (1, 'a', 'first')");
+    _variant_t keys = TextArray({L"1\ta"});
+    Exec(L"ALTER TABLE tasks RENAME TO tasks_away");
+    const HRESULT failed = LoadChanges(m_folder.get(), L"id\tcode", &keys, nullptr);
+    EXPECT_TRUE(FAILED(failed)) << std::hex << failed;
+    EXPECT_FALSE(m_sink.Messages(kError).empty());
+    EXPECT_EQ(ItemCount(), 0);
+    Exec(L"ALTER TABLE tasks_away RENAME TO tasks");
+    m_sink.calls.clear();
+    EXPECT_EQ(LoadChanges(m_folder.get(), L"id\tcode", &keys, nullptr), S_OK);
+    EXPECT_TRUE(m_sink.Messages(kError).empty());
+    EXPECT_EQ(ItemCount(), 1);
+}
+
 ORV_DB_SUITE(DbChangesDb);
 
 }  // namespace
