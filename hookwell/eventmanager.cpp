@@ -87,6 +87,12 @@ void CEventManager::HideAndDisable() {
     if (::IsWindowVisible(window)) ::ShowWindow(window, SW_HIDE);
 }
 
+LRESULT CEventManager::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // A stop carried out when the call ends deletes this object: nothing of it is used after.
+    CTetherlink::CCallUnderWay call(m_owner);
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
 BOOL CEventManager::OnInitDialog() {
     CDialog::OnInitDialog();
     return TRUE;

@@ -127,6 +127,9 @@ public:
     void Run(CDlgTaskInfo* window) override;
 
     BOOL OnInitDialog() override;
+    // Every message of the window is a call under way of the connection object: a stop that
+    // comes in while it is handled (a run waits inside a call) is carried out after it.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnSinkEventData(WPARAM wParam, LPARAM lParam);
     LRESULT OnDBChangesData(WPARAM wParam, LPARAM lParam);
     LRESULT OnDBChangesError(WPARAM wParam, LPARAM lParam);
