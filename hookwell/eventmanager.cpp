@@ -334,11 +334,13 @@ IDispatch* CEventManager::GetActiveExplorer() {
 }
 
 MAPIFolder* CEventManager::GetCurrentFolder() {
+    // Without an explorer there is no current folder either: said the same way.
     IDispatch* explorer = GetActiveExplorer();
-    if (!explorer) return nullptr;
     IDispatch* current = nullptr;
-    GetDispObject(explorer, L"CurrentFolder", &current);
-    explorer->Release();
+    if (explorer) {
+        GetDispObject(explorer, L"CurrentFolder", &current);
+        explorer->Release();
+    }
     MAPIFolder* folder = nullptr;
     if (current) {
         current->QueryInterface(IID_MAPIFolder, reinterpret_cast<void**>(&folder));

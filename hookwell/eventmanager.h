@@ -213,8 +213,11 @@ public:
 
     // ---- commands (commands.cpp) -----------------------------------------------------------
     LRESULT OnComBarButton(WPARAM wParam, LPARAM lParam);
-    BOOL IsCommandEnabled(UINT command, BOOL* linked = nullptr, CString* folderName = nullptr);
-    void ShowCommandRefusal(BOOL linked, const CString& folderName);
+    // folderFound: whether Outlook's current folder could be had (its lookup shows why not).
+    BOOL IsCommandEnabled(UINT command, BOOL* linked = nullptr, CString* folderName = nullptr,
+                          BOOL* folderFound = nullptr);
+    // createErrorShown: the database interface object's creation error was shown by the check.
+    void ShowCommandRefusal(BOOL linked, const CString& folderName, BOOL createErrorShown = FALSE);
     HRESULT RunConfiguration();
     void RunMailing();
 
