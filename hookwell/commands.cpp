@@ -5,7 +5,9 @@
 // - 33006, 33010, 33014, 33019: allowed only on a linked current folder whose DisableTBAR...
 //   switch is not 1; a refusal is shown as information even while "BlockMessageBox" is 1. The
 //   link check comes first: a refusal shows while another operation runs, an allowed command
-//   is dropped silently while the event manager is busy.
+//   is dropped silently while the event manager is busy. Without a current folder only the
+//   lookup's error is shown (no refusal naming no folder); when the database interface object
+//   cannot be made the refusal says that instead of calling the folder unlinked.
 // - 33002 configuration, 33020 help (kept by the application object), 33024 mailing; any
 //   other number: "Unknown lParam:" and the number.
 // - After the configuration the store table is emptied, the schedule read again when the
@@ -17,6 +19,7 @@
 #include "afx/cmdtarget.h"
 #include "afx/winapp.h"
 #include "com/comerror.h"
+#include "framework/core/errortexts.h"
 #include "framework/core/foldersection.h"
 #include "framework/core/linkadvanced.h"
 #include "framework/core/superapp.h"
@@ -81,10 +84,13 @@ LRESULT CEventManager::OnComBarButton(WPARAM wParam, LPARAM lParam) {
     case kCommandLoadItem:
     case kCommandLoadAll:
     case kCommandStoreAll: {
-        BOOL linked = FALSE;
+        BOOL linked = FALSE, folderFound = FALSE;
         CString name;
-        if (!IsCommandEnabled(command, &linked, &name)) {
-            ShowCommandRefusal(linked, name);
+        CHookwellApp* app = GetHookwellApp();
+        const BOOL wasDisabled = app && app->IsDisabled();
+        if (!IsCommandEnabled(command, &linked, &name, &folderFound)) {
+            // No current folder: its lookup has said so.
+            if (folderFound) ShowCommandRefusal(linked, name, !wasDisabled && app && app->IsDisabled());
             break;
         }
         CBusyMark busy(m_busy);
@@ -113,11 +119,13 @@ LRESULT CEventManager::OnComBarButton(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-BOOL CEventManager::IsCommandEnabled(UINT command, BOOL* linked, CString* folderName) {
+BOOL CEventManager::IsCommandEnabled(UINT command, BOOL* linked, CString* folderName, BOOL* folderFound) {
     if (linked) *linked = FALSE;
+    if (folderFound) *folderFound = FALSE;
     if (!EnsureWindow()) return FALSE;
     ol::Held folder(GetCurrentFolder());
     if (!folder.p) return FALSE;
+    if (folderFound) *folderFound = TRUE;
     if (folderName) GetDispText(folder.p, L"Name", *folderName);
     CString entryId;
     if (!IsFolderLinked(static_cast<MAPIFolder*>(folder.p), &entryId)) return FALSE;
@@ -135,7 +143,7 @@ BOOL CEventManager::IsCommandEnabled(UINT command, BOOL* linked, CString* folder
     }
 }
 
-void CEventManager::ShowCommandRefusal(BOOL linked, const CString& folderName) {
+void CEventManager::ShowCommandRefusal(BOOL linked, const CString& folderName, BOOL createErrorShown) {
     CHookwellApp* app = GetHookwellApp();
     struct RefusalShown {
         CHookwellApp* app;
@@ -146,6 +154,12 @@ void CEventManager::ShowCommandRefusal(BOOL linked, const CString& folderName) {
             if (app) app->SetShowingRefusal(FALSE);
         }
     } shown(app);
+    if (!linked && !HasDBInterface()) {
+        // The link could not be checked: the reason, not an unlinked folder (unless the check
+        // has just shown it, as the first failure of the object's creation).
+        if (!createErrorShown) ShowCreateObjectError(LEDGERLANE_DBINTERFACE_VI_PROGID);
+        return;
+    }
     CString text;
     text.Format(linked ? L"Operation is disabled in folder %s configuration.(Assign Table->Options)"
                        : L"Current Outlook Folder %s is not linked to a database. Please switch to a linked folder.",

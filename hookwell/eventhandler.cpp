@@ -124,22 +124,21 @@ void CMAPIEventHandler::FlushPendingEvents() {
         // would only hold it back until another change of the folder comes.
         if (sink->IsPaused()) continue;
         CSinkEventDataArray& queue = sink->Queue();
-        // Sent as a copy: the window takes the array's lock on its own thread, so the queue's
-        // lock must not be held across the send.
+        // Taken out of the queue, so that the sink, which may deliver from the store's thread
+        // meanwhile, sends each event once; the queue's lock is not held across the send (the
+        // window takes the array's lock on its own thread). Not taken: back before any event
+        // that came meanwhile.
         CSinkEventDataArray sent;
         {
             CSingleLock queueLock(&queue.m_lock, TRUE);
             if (queue.GetSize() == 0) continue;
             sent.Copy(queue);
+            queue.RemoveAll();
         }
         const LRESULT answer = ::SendMessageW(sink->GetWindow(), WM_SINKEVENTDATA, 0, reinterpret_cast<LPARAM>(&sent));
-        if (answer != 2 && answer != 3 && answer != 4) continue;
-        // Taken: the events sent leave the queue (the sink may have delivered them itself
-        // meanwhile; later ones stay).
+        if (answer == 2 || answer == 3 || answer == 4) continue;
         CSingleLock queueLock(&queue.m_lock, TRUE);
-        for (INT_PTR j = 0; j < sent.GetSize() && queue.GetSize() > 0; ++j) {
-            if (queue[0].SameEvent(sent[j]) && queue[0].time == sent[j].time) queue.RemoveAt(0);
-        }
+        queue.InsertAt(0, &sent);
     }
 }
 

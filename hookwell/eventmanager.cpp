@@ -87,6 +87,12 @@ void CEventManager::HideAndDisable() {
     if (::IsWindowVisible(window)) ::ShowWindow(window, SW_HIDE);
 }
 
+LRESULT CEventManager::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // A stop carried out when the call ends deletes this object: nothing of it is used after.
+    CTetherlink::CCallUnderWay call(m_owner);
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
 BOOL CEventManager::OnInitDialog() {
     CDialog::OnInitDialog();
     return TRUE;
@@ -328,11 +334,13 @@ IDispatch* CEventManager::GetActiveExplorer() {
 }
 
 MAPIFolder* CEventManager::GetCurrentFolder() {
+    // Without an explorer there is no current folder either: said the same way.
     IDispatch* explorer = GetActiveExplorer();
-    if (!explorer) return nullptr;
     IDispatch* current = nullptr;
-    GetDispObject(explorer, L"CurrentFolder", &current);
-    explorer->Release();
+    if (explorer) {
+        GetDispObject(explorer, L"CurrentFolder", &current);
+        explorer->Release();
+    }
     MAPIFolder* folder = nullptr;
     if (current) {
         current->QueryInterface(IID_MAPIFolder, reinterpret_cast<void**>(&folder));

@@ -127,6 +127,9 @@ public:
     void Run(CDlgTaskInfo* window) override;
 
     BOOL OnInitDialog() override;
+    // Every message of the window is a call under way of the connection object: a stop that
+    // comes in while it is handled (a run waits inside a call) is carried out after it.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnSinkEventData(WPARAM wParam, LPARAM lParam);
     LRESULT OnDBChangesData(WPARAM wParam, LPARAM lParam);
     LRESULT OnDBChangesError(WPARAM wParam, LPARAM lParam);
@@ -210,8 +213,11 @@ public:
 
     // ---- commands (commands.cpp) -----------------------------------------------------------
     LRESULT OnComBarButton(WPARAM wParam, LPARAM lParam);
-    BOOL IsCommandEnabled(UINT command, BOOL* linked = nullptr, CString* folderName = nullptr);
-    void ShowCommandRefusal(BOOL linked, const CString& folderName);
+    // folderFound: whether Outlook's current folder could be had (its lookup shows why not).
+    BOOL IsCommandEnabled(UINT command, BOOL* linked = nullptr, CString* folderName = nullptr,
+                          BOOL* folderFound = nullptr);
+    // createErrorShown: the database interface object's creation error was shown by the check.
+    void ShowCommandRefusal(BOOL linked, const CString& folderName, BOOL createErrorShown = FALSE);
     HRESULT RunConfiguration();
     void RunMailing();
 

@@ -9,6 +9,7 @@
 #include "hookwell/commodule.h"
 #include "hookwell/eventmanager.h"
 #include "hookwell/interfaces.h"
+#include "hookwell/reports.h"
 #include "ui/msgbox.h"
 #include "win/window.h"
 #include "sync/syncapi.h"
@@ -55,7 +56,16 @@ int CHookwellApp::ExitInstance() {
 }
 
 int CHookwellApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
-    if (m_disabled) return 0;
+    if (m_disabled && !m_showingRefusal) {
+        // The database interface object cannot be made: its creation error was shown when
+        // that began; what follows would repeat it or come from it, and goes to the event log
+        // (a question is answered with the choice that changes nothing).
+        CString entry;
+        entry.Format(L"Not shown while the database interface object cannot be made: %s", lpszPrompt ? lpszPrompt : L"");
+        const UINT icon = nType & MB_ICONMASK;
+        WriteEventLogEntry(entry, icon == MB_ICONERROR);
+        return 0;
+    }
     if (!m_showingRefusal && (nType & MB_TYPEMASK) == MB_OK &&
         GetProfileInt(GetAdminOptionsSection(), L"BlockMessageBox", 0) == 1)
         return IDIGNORE;

@@ -7,8 +7,10 @@
 //   the registry key, runs the framework's start and registers the Outlook layer's services.
 //   ExitInstance ends the COM module and does the framework's clean-up (factory, prototypes,
 //   named connections).
-// - Message boxes (DoMessageBox): none at all while the module is disabled (answer 0: the
-//   database interface object could not be made). A box with only OK is suppressed (answer 5,
+// - Message boxes (DoMessageBox): while the module is disabled (the database interface object
+//   could not be made; its creation error was shown when that began) only the refusals of
+//   user commands are shown; every other box answers 0 and is written to the event log as a
+//   warning (an error box as an error). A box with only OK is suppressed (answer 5,
 //   IDIGNORE) while "BlockMessageBox" in Settings\AdminOptions is 1, unless the refusal of a
 //   user command is being shown; questions are always shown.
 // - The owner of a box (ShowOwnedMessageBox): running outside Outlook, Outlook's main window

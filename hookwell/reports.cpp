@@ -3,6 +3,8 @@
 #include "afx/winapp.h"
 #include "com/errorinfo.h"
 #include "com/safearray.h"
+#include "eventlog/nteventlog.h"
+#include "framework/core/comcreate.h"
 #include "framework/core/errortexts.h"
 #include "ui/msgbox.h"
 
@@ -62,6 +64,22 @@ _com_error ComErrorOf(HRESULT hr) {
 
 void RaiseIfFailed(HRESULT hr) {
     if (FAILED(hr)) throw ComErrorOf(hr);
+}
+
+void WriteEventLogEntry(const CString& text, BOOL error) {
+    // Made quietly: a component that is missing is no reason for a box here.
+    INTEventLog* log = nullptr;
+    if (FAILED(CreateRunningObject(CLSID_NTEventLog, IID_INTEventLog, reinterpret_cast<void**>(&log))) || !log) return;
+    BSTR source = SysAllocString(L"Orvantis");
+    BSTR value = SysAllocString(text);
+    if (log->Open(nullptr, &source, 0) == S_OK) {
+        if (error) log->Error(&value);
+        else log->Warning(&value);
+        log->Close();
+    }
+    SysFreeString(value);
+    SysFreeString(source);
+    log->Release();
 }
 
 }  // namespace hookwell

@@ -12,6 +12,9 @@
 //   one-dimensional array of BSTR adds nothing (FALSE); otherwise every element becomes a key
 //   with an empty value (a null BSTR the empty key); the map is not emptied first.
 // - FormatInt(n): n as decimal text.
+// - WriteEventLogEntry(text, error): one entry of the event log (source "Orvantis"; an error,
+//   else a warning), for what nobody waits for or nobody may be shown; a log that cannot be
+//   made or opened takes nothing and shows nothing.
 // - ComErrorOf(hr): a COM error of the HRESULT with the thread's error information (the
 //   description the failing call left); RaiseIfFailed(hr) throws it for a failing HRESULT.
 #pragma once
@@ -31,6 +34,7 @@ CString& ReportException(CString& out, CException* exception, HRESULT* code = nu
                          const orv::TextOrId& format = {});
 BOOL SafeArrayToKeySet(const VARIANT* value, CMapStringToString& keys);
 CString FormatInt(int value);
+void WriteEventLogEntry(const CString& text, BOOL error);
 _com_error ComErrorOf(HRESULT hr);
 void RaiseIfFailed(HRESULT hr);
 

@@ -4,8 +4,7 @@
 
 #include "afx/winapp.h"
 #include "com/comruntime.h"
-#include "eventlog/nteventlog.h"
-#include "framework/core/comcreate.h"
+#include "hookwell/reports.h"
 #include "framework/outlook/keystorage.h"
 
 namespace hookwell {
@@ -16,22 +15,9 @@ std::atomic<CSinkKeyCache*> g_keyCache{nullptr};
 
 // A failure nobody waits for goes to the event log.
 void LogKeyCacheFailure(const CString& text) {
-    INTEventLog* log = nullptr;
-    if (FAILED(CreateProductObject(CLSID_NTEventLog, IID_INTEventLog, kNTEventLogProgId,
-                                   reinterpret_cast<void**>(&log))) ||
-        !log)
-        return;
-    BSTR source = SysAllocString(L"Orvantis");
     CString entry;
     entry.Format(L"Key cache not written: %s", text.GetString());
-    BSTR value = SysAllocString(entry);
-    if (log->Open(nullptr, &source, 0) == S_OK) {
-        log->Error(&value);
-        log->Close();
-    }
-    SysFreeString(value);
-    SysFreeString(source);
-    log->Release();
+    WriteEventLogEntry(entry, TRUE);
 }
 
 }  // namespace

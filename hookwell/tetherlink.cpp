@@ -54,12 +54,8 @@ void CALLBACK StartTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
         return;
     }
     g_pendingStart = nullptr;
-    // The start calls into Outlook and serves this thread's messages while it waits; a stop that
-    // comes in meanwhile lets the object go: it stays alive until the start has returned.
-    ITetherlink* hold = static_cast<ITetherlink*>(pending);
-    hold->AddRef();
+    // (The start holds the object until it has returned.)
     pending->ConnectEvents();
-    hold->Release();
 }
 
 void ClearPendingStart() {
@@ -99,6 +95,7 @@ int CTetherlink::OutlookVersionLevel() { return GetOutlookVersionLevel(); }
 CTetherlink::CTetherlink() = default;
 
 CTetherlink::~CTetherlink() {
+    m_destroying = TRUE;
     m_outside = FALSE;
     Shutdown();
     ReleaseHeld();
@@ -179,27 +176,31 @@ STDMETHODIMP CTetherlink::OnStartupComplete(SAFEARRAY**) {
 
 STDMETHODIMP CTetherlink::OnAddInsUpdate(SAFEARRAY**) { return S_OK; }
 
-class CTetherlink::CStartUnderWay {
-public:
-    explicit CStartUnderWay(CTetherlink* link) : m_link(link) { ++m_link->m_starting; }
-    ~CStartUnderWay() {
-        if (--m_link->m_starting != 0 || m_link->m_afterStart == AfterStart::Nothing) return;
-        const AfterStart what = m_link->m_afterStart;
-        m_link->m_afterStart = AfterStart::Nothing;
-        m_link->m_closing = m_link->m_closingBeforeStop;
-        if (what == AfterStart::Shutdown) m_link->Shutdown();
-        else m_link->FreeAll();
-    }
-    CStartUnderWay(const CStartUnderWay&) = delete;
-    CStartUnderWay& operator=(const CStartUnderWay&) = delete;
+CTetherlink::CCallUnderWay::CCallUnderWay(CTetherlink* link) : m_link(link && !link->m_destroying ? link : nullptr) {
+    if (!m_link) return;
+    // An object nobody holds yet (just made) cannot be let go during the call.
+    m_referenced = m_link->m_dwRef > 0;
+    if (m_referenced) static_cast<ITetherlink*>(m_link)->AddRef();
+    ++m_link->m_callsUnderWay;
+}
 
-private:
-    CTetherlink* m_link;
-};
+CTetherlink::CCallUnderWay::~CCallUnderWay() {
+    if (!m_link) return;
+    CTetherlink* link = m_link;
+    if (--link->m_callsUnderWay == 0 && link->m_afterCalls != AfterCalls::Nothing) {
+        const AfterCalls what = link->m_afterCalls;
+        link->m_afterCalls = AfterCalls::Nothing;
+        link->m_closing = link->m_closingBeforeStop;
+        if (what == AfterCalls::Shutdown) link->Shutdown();
+        else link->FreeAll();
+    }
+    // The last reference may be this one (the relay let the object go during the call).
+    if (m_referenced) static_cast<ITetherlink*>(link)->Release();
+}
 
 BOOL CTetherlink::ConnectEvents() {
     if (m_closing || !m_application) return FALSE;
-    CStartUnderWay start(this);
+    CCallUnderWay start(this);
     return ConnectEventsSteps();
 }
 
@@ -344,18 +345,18 @@ void CTetherlink::DisconnectAll() {
     DisconnectExplorerEvents(TRUE);
 }
 
-// A FreeAll or Shutdown while the start is under way: noted (a Shutdown covers a FreeAll) and
-// carried out when the start returns.
-BOOL CTetherlink::HoldForStart(AfterStart what) {
-    if (m_starting == 0) return FALSE;
-    if (m_afterStart == AfterStart::Nothing) m_closingBeforeStop = m_closing;
-    if (what == AfterStart::Shutdown || m_afterStart == AfterStart::Nothing) m_afterStart = what;
+// A FreeAll or Shutdown while a call is under way: noted (a Shutdown covers a FreeAll) and
+// carried out when the last call returns.
+BOOL CTetherlink::DeferStop(AfterCalls what) {
+    if (m_callsUnderWay == 0) return FALSE;
+    if (m_afterCalls == AfterCalls::Nothing) m_closingBeforeStop = m_closing;
+    if (what == AfterCalls::Shutdown || m_afterCalls == AfterCalls::Nothing) m_afterCalls = what;
     m_closing = TRUE;
     return TRUE;
 }
 
 void CTetherlink::FreeAll() {
-    if (m_outside || HoldForStart(AfterStart::FreeAll)) return;
+    if (m_outside || DeferStop(AfterCalls::FreeAll)) return;
     try {
         DisconnectAll();
         ReleaseInto(m_ribbonUI);
@@ -392,7 +393,7 @@ STDMETHODIMP CTetherlink::OnBeginShutdown(SAFEARRAY**) {
 void CTetherlink::Shutdown() {
     if (m_outside) return;
     if (g_pendingStart == this) ClearPendingStart();
-    if (HoldForStart(AfterStart::Shutdown)) return;
+    if (DeferStop(AfterCalls::Shutdown)) return;
     if (m_eventManager) {
         m_eventManager->StopSchedule();
         CEventManager* manager = m_eventManager;
@@ -479,6 +480,7 @@ STDMETHODIMP CTetherlink::OnBarClick(int nButton) {
 }
 
 STDMETHODIMP CTetherlink::SyncFolder(IDispatch* pFolder, int nDirection) {
+    CCallUnderWay call(this);
     CEventManager* manager = GetEventManager();
     if (!manager || !manager->EnsureWindow()) return S_OK;
     static constexpr struct {

@@ -19,11 +19,14 @@
 //   auxiliary component (mode 3 outside, else 0); the event manager's window; then
 //   "ExecDBChanges" is reset around the watch task and set again on every way out.
 //   A failed start frees everything (FreeAll). Explorer sinks, the explorers collection's
-//   events and the ribbon's invalidation hook in at the marked places. Its calls into Outlook
-//   serve this thread's messages while they wait: a Shutdown or FreeAll that comes in meanwhile
-//   (a stop from the relay or from Outlook) only sets the closing flag, so the start's
-//   remaining steps do nothing more, and is carried out once the start has returned; until
-//   then the start keeps the application, the event manager and its task window.
+//   events and the ribbon's invalidation hook in at the marked places.
+// - Calls under way (CCallUnderWay): the start, every message of the event manager's window
+//   (its timers' runs, commands, the changes sent to it) and SyncFolder call into Outlook or
+//   the database interface object, which serve this thread's messages while they wait: a
+//   Shutdown or FreeAll that comes in meanwhile (a stop from the relay or from Outlook) only
+//   sets the closing flag, so the call's remaining steps do nothing more, and is carried out
+//   once the outermost such call has returned; until then the object stays alive and keeps
+//   the application, the event manager, its window and its task window.
 // Stopping:
 // - OnDisconnectOutside clears the outside flag and runs OnDisconnection; OnDisconnection
 //   (and OnBeginShutdown) while outside only set the closing flag: nothing is released until
@@ -145,6 +148,21 @@ public:
     // The start waiting for its timer in this process (null when none).
     static CTetherlink* PendingStart();
 
+    // A call under way on this object's thread that uses what a stop would free: it holds a
+    // reference to the object, and a FreeAll or Shutdown that comes in meanwhile waits for the
+    // outermost one to return (see above). Nothing while the object is being destroyed.
+    class CCallUnderWay {
+    public:
+        explicit CCallUnderWay(CTetherlink* link);
+        ~CCallUnderWay();
+        CCallUnderWay(const CCallUnderWay&) = delete;
+        CCallUnderWay& operator=(const CCallUnderWay&) = delete;
+
+    private:
+        CTetherlink* m_link;
+        BOOL m_referenced = FALSE;
+    };
+
     // ---- the explorer windows' sinks (explorerevents.h) ----------------------------------------
     // The registered sinks of the explorer windows (no references held), in registration order.
     std::vector<CExplorerEvents*>& ExplorerSinks() { return m_explorerSinks; }
@@ -157,22 +175,20 @@ public:
 private:
     void ReleaseHeld();
     BOOL ConnectEventsSteps();
-    // The start's way out: a stop that came in while it was under way is carried out now.
-    class CStartUnderWay;
 
     CMAPIInitWithSession m_mapi;
     CAuxComponentLink m_aux;
     BOOL m_outside = FALSE;
     BOOL m_noAddIn = FALSE;
     BOOL m_closing = FALSE;
-    // ConnectEvents under way (its calls into Outlook serve this thread's messages, so a stop
-    // can come in meanwhile): FreeAll and Shutdown wait for it, with the closing flag set until
-    // then.
-    enum class AfterStart { Nothing, FreeAll, Shutdown };
-    BOOL HoldForStart(AfterStart what);
-    int m_starting = 0;
-    AfterStart m_afterStart = AfterStart::Nothing;
+    // Calls under way (CCallUnderWay): FreeAll and Shutdown wait for the last of them, with the
+    // closing flag set until then.
+    enum class AfterCalls { Nothing, FreeAll, Shutdown };
+    BOOL DeferStop(AfterCalls what);
+    int m_callsUnderWay = 0;
+    AfterCalls m_afterCalls = AfterCalls::Nothing;
     BOOL m_closingBeforeStop = FALSE;
+    BOOL m_destroying = FALSE;
     COMAddIn* m_comAddIn = nullptr;
     IDispatch* m_application = nullptr;
     IDispatch* m_ribbonUI = nullptr;

@@ -122,8 +122,15 @@ TEST_F(SinkFolderTest, ADeleteOfAnUnknownInstanceKeyIsFoundByReadingTheFolderAga
         note.info.tab.propIndex.Value.bin.lpb = unknownKey;
         note.info.tab.propPrior.ulPropTag = PR_NULL;
         sink->OnNotify(1, &note);
-        // The store's own notification may come as well: the delete is then reported twice.
-        const std::vector<std::wstring> reported = paused ? QueueOf(sink) : m_windowThread.Received();
+        // The store's own notification may have been taken first (the folder read again then
+        // finds nothing more): its report may still be on its way from the store's thread.
+        // Either comes; both may (the delete is then reported twice).
+        std::vector<std::wstring> reported;
+        for (int i = 0; i < 1000 && reported.empty(); ++i) {
+            if (!paused) m_windowThread.WaitForCount(1, 10);
+            else if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            reported = paused ? QueueOf(sink) : m_windowThread.Received();
+        }
         ASSERT_FALSE(reported.empty());
         for (const std::wstring& change : reported) EXPECT_EQ(Change(gone, kSinkEventDeleted), change);
         if (!paused) { EXPECT_EQ(L"3", std::wstring(m_windowThread.ReceivedEvents()[0].key.m_strKeyValues)); }

@@ -67,6 +67,35 @@ TEST_F(CommandsTest, RefusalsShowEvenWithBoxesBlocked) {
     }
 }
 
+// A refused command says why: without Outlook's current folder only that lookup's error shows
+// (no refusal naming no folder); without the database interface object its creation error
+// shows once per click, never "not linked", also once the module's other boxes are off.
+TEST_F(CommandsTest, ARefusalSaysWhyWhenThereIsNoCurrentFolderOrNoDatabaseInterfaceObject) {
+    const std::wstring createError =
+        L"Please close Outlook and reinstall Orvantis. Error create COM object:Ledgerlane.DBInterface";
+    m_manager->ReleaseDBInterface();
+    orvtest::RecordingDBInterface::Revoke();
+    for (int click = 1; click <= 2; ++click) {
+        orv::MessageBoxSink::Reset();
+        Command(33014);
+        EXPECT_EQ(std::vector<std::wstring>{createError}, Boxes()) << "click " << click;
+        EXPECT_TRUE(m_app->IsDisabled());
+    }
+    orvtest::RecordingDBInterface::Register();
+    orvtest::RecordingDBInterface::Shared().linked = VARIANT_TRUE;
+    IDBInterface* dbi = nullptr;
+    ASSERT_TRUE(m_manager->GetDBInterface(&dbi));  // made again: the module's boxes are back
+    dbi->Release();
+    IDispatch* explorer = nullptr;
+    ASSERT_NE(nullptr, m_link->GetActiveExplorer(&explorer));
+    ASSERT_EQ(S_OK, orv::outlook::test::CloseExplorer(explorer));
+    explorer->Release();
+    orv::MessageBoxSink::Reset();
+    Command(33014);
+    EXPECT_EQ(std::vector<std::wstring>{L"Could not get a handle to the outlook explorer."}, Boxes());
+    EXPECT_FALSE(Called(L"Load all none"));
+}
+
 TEST_F(CommandsTest, BusyDropsAllowedCommandsSilentlyButNotRefusals) {
     m_manager->SetBusy(1);
     Command(33014);

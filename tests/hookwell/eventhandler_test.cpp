@@ -1,5 +1,7 @@
 // The handler of the folder sinks: one sink per folder, the key cache's rebuild, the flush of
 // queued changes and the session it needs.
+#include <algorithm>
+
 #include "framework/outlook/olversion.h"
 #include "hookwell/eventhandler.h"
 #include "hookwell/sink_fixture.h"
@@ -87,6 +89,44 @@ TEST_F(EventHandlerTest, FlushSendsQueuesButLeavesAPausedSinkAlone) {
     m_handler.FlushPendingEvents();
     EXPECT_EQ(0, sink->Queue().GetSize());
     EXPECT_EQ(std::vector<std::wstring>{L"E1:5"}, m_windowThread.Received());
+}
+
+// The sink delivers from the store's thread while the flush's message waits for its answer:
+// it finds the flushed events gone and sends only what came since.
+TEST_F(EventHandlerTest, AQueuedChangeReachesTheWindowOnceWhenTheSinkDeliversDuringTheFlush) {
+    m_handler.SetWindowAndNameSpace(m_windowThread.Window(), nullptr);
+    m_handler.SetSession(m_session);
+    hookwell::CAdviseSink* sink = m_handler.AdviseFolder(m_folderId, m_storeId, FALSE, TRUE, FALSE);
+    ASSERT_TRUE(sink);
+    sink->Queue().AddEvent(L"E1", m_folderId, m_storeId, hookwell::kSinkEventModified, CPrimKeyCache());
+    std::vector<BYTE> added;
+    bool sinkHasNoQueue = false;
+    m_windowThread.SetBeforeNextAnswer([&] {
+        added = AddItem(L"meanwhile");
+        // The sink's delivery of the new item takes its queue (then waits for this window).
+        for (int i = 0; i < 1000 && !sinkHasNoQueue; ++i) {
+            {
+                CSingleLock lock(&sink->Queue().m_lock, TRUE);
+                sinkHasNoQueue = sink->Queue().GetSize() == 0;
+            }
+            if (!sinkHasNoQueue) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    m_handler.FlushPendingEvents();
+    EXPECT_TRUE(sinkHasNoQueue);
+    const std::wstring addedId(Hex(added));
+    const auto hasAdded = [&] {
+        for (const auto& r : m_windowThread.Received())
+            if (r.rfind(addedId + L":", 0) == 0) return true;
+        return false;
+    };
+    for (size_t n = 2; n < 10 && !hasAdded(); ++n) ASSERT_TRUE(m_windowThread.WaitForCount(n)) << "the new item arrives";
+    Settle();
+    const auto received = m_windowThread.Received();
+    EXPECT_EQ(1, std::count(received.begin(), received.end(), L"E1:5")) << ::testing::PrintToString(received);
+    EXPECT_EQ(1, std::count_if(received.begin(), received.end(),
+                               [&](const std::wstring& r) { return r.rfind(addedId + L":", 0) == 0; }));
+    EXPECT_EQ(0, sink->Queue().GetSize());
 }
 
 TEST_F(EventHandlerTest, BeforeOutlook2002NoFolderCanBeWatched) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "eventlog/nteventlog.h"
 #include "hookwell/app_fixture.h"
 #include "hookwell/modulestate.h"
 #include "hookwell/registration.h"
@@ -49,10 +52,33 @@ TEST_F(ModuleBoxTest, OkOnlyWarningIsBlockedButQuestionsAndRefusalsAreShown) {
     EXPECT_EQ(L"Orvantis", shown[0].caption);
 }
 
-TEST_F(ModuleBoxTest, DisabledModuleShowsNothingAtAll) {
+// While the database interface object cannot be made, a person still sees why a command is
+// refused; every other box answers 0 (a question: the choice that changes nothing) and is
+// written to the event log.
+TEST_F(ModuleBoxTest, DisabledModuleShowsTheRefusalsAndLogsEveryOtherBox) {
+    ASSERT_TRUE(SUCCEEDED(RegisterEventLogClass()));
+    const auto entries = m_home.path() / "events.txt";
+    orv::eventlog::SetEntryFile(entries.string());
     m_app->SetDisabled(TRUE);
     EXPECT_EQ(0, m_app->DoMessageBox(L"question?", MB_YESNO, 0));
+    EXPECT_EQ(0, m_app->DoMessageBox(L"Error create COM object:Ledgerlane.DBInterface", MB_OK | MB_ICONERROR, 0));
     EXPECT_EQ(0u, orv::MessageBoxSink::ShownCount());
+    m_app->SetShowingRefusal(TRUE);
+    orv::MessageBoxSink::ScriptAnswers({IDOK});
+    EXPECT_EQ(IDOK, m_app->DoMessageBox(L"Current Outlook Folder Tasks is not linked", MB_OK | MB_ICONINFORMATION, 0));
+    m_app->SetShowingRefusal(FALSE);
+    m_app->SetDisabled(FALSE);
+    orv::eventlog::SetEntryFile("");
+    RevokeEventLogClass();
+    auto shown = orv::MessageBoxSink::Shown();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(L"Current Outlook Folder Tasks is not linked", shown[0].text);
+    std::ifstream in(entries);
+    const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ("WARNING Orvantis: Not shown while the database interface object cannot be made: question?\n"
+              "ERROR Orvantis: Not shown while the database interface object cannot be made: "
+              "Error create COM object:Ledgerlane.DBInterface\n",
+              logged);
 }
 
 TEST_F(ModuleBoxTest, OutsideBoxesBelongToOutlooksVisibleMainWindow) {

@@ -163,8 +163,9 @@ TEST_P(OutlookQueueRuns, AnItemDeletedWhileItsBatchIsBeingStoredLosesTheRowTheRu
         ASSERT_EQ(S_OK, item.put(L"Subject", subject));
         ASSERT_EQ(S_OK, item.call(L"Save"));
     }
-    DeliverPendingNotifications();  // the sink reports both additions
     bool deleted = false;
+    // Set before the additions are reported: the window's queue timer may store them while
+    // this thread answers the sink (a step of the test's own or of the timer: whichever runs).
     Manager()->SetOutlookStoreHookForTest([&] {
         if (deleted) return;
         deleted = true;
@@ -172,6 +173,7 @@ TEST_P(OutlookQueueRuns, AnItemDeletedWhileItsBatchIsBeingStoredLosesTheRowTheRu
         ASSERT_EQ(S_OK, ItemBySubject(L"Deleted during its store").call(L"Delete"));
         DeliverPendingNotifications();
     });
+    DeliverPendingNotifications();  // the sink reports both additions
     hookwell::CSinkEventDataArray& queue = Manager()->ChangeQueue();
     for (int tick = 0; tick < 10; ++tick) {
         Manager()->ProcessOutlookChanges();

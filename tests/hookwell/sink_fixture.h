@@ -48,6 +48,12 @@ public:
 
     HWND Window() const { return m_window; }
     void SetAnswer(LRESULT answer) { m_answer = answer; }
+    // Called once, on the window's thread, when the next change message has come and before
+    // it is answered.
+    void SetBeforeNextAnswer(std::function<void()> hook) {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_beforeAnswer = std::move(hook);
+    }
     std::vector<std::wstring> Received() {
         std::lock_guard<std::mutex> g(m_lock);
         return m_received;
@@ -81,6 +87,12 @@ private:
         }
         if (self && msg == WM_SINKEVENTDATA) {
             auto* events = reinterpret_cast<hookwell::CSinkEventDataArray*>(lParam);
+            std::function<void()> hook;
+            {
+                std::lock_guard<std::mutex> g(self->m_lock);
+                hook.swap(self->m_beforeAnswer);
+            }
+            if (hook) hook();
             std::lock_guard<std::mutex> g(self->m_lock);
             ++self->m_messages;
             if (self->m_answer == 4 || self->m_answer == 3 || self->m_answer == 2) {
@@ -118,6 +130,7 @@ private:
     std::condition_variable m_cv;
     HWND m_window = nullptr;
     std::atomic<LRESULT> m_answer{4};
+    std::function<void()> m_beforeAnswer;
     std::vector<std::wstring> m_received;
     std::vector<hookwell::CSinkEventData> m_events;
     int m_messages = 0;
