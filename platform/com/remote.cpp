@@ -1230,27 +1230,45 @@ private:
     int m_fd = -1;
 };
 
+// CO_E_SERVER_EXEC_FAILURE with the cause named in the thread's error information.
+HRESULT ActivationFailed(const std::wstring& program, const std::wstring& cause) {
+    return orv::SetErrorText(CO_E_SERVER_EXEC_FAILURE, program.c_str(),
+                             (L"The server program " + program + L" " + cause).c_str());
+}
+
 HRESULT Activate(REFCLSID clsid, const std::wstring& program, REFIID riid, void** ppv) {
     const std::string dir = ComDir();
-    if (dir.empty()) return CO_E_SERVER_EXEC_FAILURE;
+    if (dir.empty()) return ActivationFailed(program, L"cannot be reached: the home has no usable directory for servers.");
     const std::string file = ClassFile(dir, clsid);
-    DWORD started = 0;
     DWORD refused = 0;  // a server found stopping or gone: never asked again
+    std::wstring cause;
+    // A server that fails is replaced by a new one (three servers at most): on a loaded machine
+    // one may end or stop before it answers.
     for (int attempt = 0; attempt < 3; ++attempt) {
         DWORD pid = 0;
+        DWORD started = 0;
         {
             // The server is found or started under the lock, so that racing clients share one.
             ClassLock lock(file);
             pid = ReadPublished(file);
             if (!pid || pid == refused) {
                 if (!orv::StartProgram(orv::WideToUtf8(program), {"-Embedding"}, started))
-                    return CO_E_SERVER_EXEC_FAILURE;
+                    return ActivationFailed(program, L"could not be started.");
                 const auto until = std::chrono::steady_clock::now() + kActivationWait;
+                int exitCode = 0;
+                bool ended = false;
                 while (ReadPublished(file) != started) {
-                    if (orv::ProgramEnded(started) || std::chrono::steady_clock::now() > until)
-                        return CO_E_SERVER_EXEC_FAILURE;
+                    if ((ended = orv::ProgramEnded(started, &exitCode))) {
+                        cause = L"ended at its start (exit code " + std::to_wstring(exitCode) +
+                                L") before it served its class.";
+                        break;
+                    }
+                    if (std::chrono::steady_clock::now() > until)
+                        return ActivationFailed(program, L"did not serve its class within " +
+                                                             std::to_wstring(kActivationWait.count()) + L" seconds.");
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 }
+                if (ended) continue;
                 pid = started;
             }
         }
@@ -1260,11 +1278,14 @@ HRESULT Activate(REFCLSID clsid, const std::wstring& program, REFIID riid, void*
             const HRESULT hr = RequestOn(c, wire::Kind::Create, clsid, riid, ppv);
             // A server that is stopping, or died meanwhile, is never used: start another.
             if (hr != CO_E_SERVER_STOPPING && hr != RPC_S_SERVER_UNAVAILABLE) return hr;
+            cause = hr == CO_E_SERVER_STOPPING ? L"refused the request: it no longer serves its class."
+                                               : L"ended while it created the object.";
+        } else {
+            cause = L"could not be reached: its connection was refused.";
         }
-        if (pid == started) return CO_E_SERVER_EXEC_FAILURE;
         refused = pid;
     }
-    return CO_E_SERVER_EXEC_FAILURE;
+    return ActivationFailed(program, cause);
 }
 
 class LocalClassFactory final : public orv::com::RefObject<IClassFactory> {
