@@ -35,7 +35,7 @@ using namespace localserver;
 
 VARIANT* Arg(DISPPARAMS* dp, UINT fromFirst) { return &dp->rgvarg[dp->cArgs - 1 - fromFirst]; }
 
-// The sinks AdviseOn made (kept to the end of the program).
+// The sinks AdviseOn made (kept until the server stops).
 std::vector<CountingSink*> g_sinks;
 
 // The second dual interface of a Thing, with its own dispatch part (a part of the Thing:
@@ -441,6 +441,8 @@ int Serve() {
         DispatchMessageW(&msg);
     }
     CoRevokeClassObject(cookie);
+    for (CountingSink* sink : g_sinks) sink->Release();
+    g_sinks.clear();
     // A stopping server lingers a moment before it ends, as servers do: a client that found it
     // just before must not use it.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
