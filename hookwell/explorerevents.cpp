@@ -320,6 +320,8 @@ HRESULT AdviseEvents(IDispatch* explorer, CTetherlink* owner, int ordinal) {
         if (ordinal == 0) sink->AddCommandBars(TRUE);
         step = L"AtlAdvise";
         hr = sink->Advise();
+        // A window whose events cannot be had stops the start here: the user learns why.
+        if (FAILED(hr)) throw ComErrorOf(hr);
     } catch (_com_error& e) {
         ShowAdviseError(step, e);
         hr = E_FAIL;

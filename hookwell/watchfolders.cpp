@@ -14,7 +14,8 @@
 //   detection with the Outlook user, the folder's path and its store's owner name, owner entry
 //   id, owner address and user name; a failure reading the store is shown with
 //   "%s (StartDetect)" and detection starts with the texts read so far. Anything else stops it.
-// - AutoLoadFolder: the first 50 selected items; an item looked at last time is not looked at
+// - AutoLoadFolder: the first 50 selected items of the active explorer of the connection object's
+//   application (the folder's without one); an item looked at last time is not looked at
 //   again; an item is linked when the link's key file holds its EntryID, or, for a link that
 //   keeps keys on its items, when its key properties can be read. The linked ones are loaded
 //   (selected only, unlinked ignored) into the explorer's current folder. Any failure ends the
@@ -150,8 +151,11 @@ void CEventManager::AutoLoadFolder(MAPIFolder* folder) {
     [[maybe_unused]] CWaitCursor wait;
     CKeyStorage keys(TRUE);
     try {
+        // The explorers are Outlook's: the connection object's application. Beside Outlook the
+        // folder is this process's own object, whose Application has no explorer.
         IDispatch* raw = nullptr;
-        GetDispObject(folder, L"Application", &raw);
+        if (m_owner) m_owner->GetApplication(&raw);
+        if (!raw) GetDispObject(folder, L"Application", &raw);
         ol::Held application(raw);
         raw = nullptr;
         if (application.p) GetDispObject(application.p, L"ActiveExplorer", &raw);

@@ -61,7 +61,10 @@
 // Objects of a kind registered in com/crossing.h (the message store's objects) do not cross
 // as references: they are named by what they are and arrive as the receiving process's own
 // objects (NULL when they cannot be opened there). A proxy asked for a dual interface with a
-// typed face (com/typedproxy.h) answers with that face instead of its IDispatch.
+// typed face (com/typedproxy.h) answers with that face instead of its IDispatch; so does one
+// asked for an interface with a face and a stub (pointfaces.cpp: IConnectionPointContainer
+// and IConnectionPoint, so that a sink advises on another process's object and hears its
+// events; an advise a process made is undone when that process's connection ends).
 //
 // ProgIDs. CLSIDFromProgID reads HKCR\<ProgID>\CLSID (default value); a ProgID without CLSID
 // key but with CurVer follows CurVer to the current version's ProgID. Unknown ProgID or bad

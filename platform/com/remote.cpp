@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/textconv.h"
@@ -158,6 +159,13 @@ struct Connection {
 };
 using ConnectionPtr = std::shared_ptr<Connection>;
 
+// An action noted while a call of another process ran (WhenCallerGone).
+struct GoneAction {
+    uint64_t connection = 0;
+    HWND owner = nullptr;  // the apartment window of the thread that runs it
+    std::function<void()> action;
+};
+
 struct Export {
     IUnknown* identity = nullptr;  // one reference held while any process holds one
     HWND owner = nullptr;          // the apartment window of the thread that serves it
@@ -171,6 +179,8 @@ struct State {
     std::map<IUnknown*, uint64_t> byIdentity;
     std::map<std::wstring, HWND> published;  // class -> the window of its registering thread
     std::map<std::wstring, HWND> active;     // running object's class -> the window of its registering thread
+    std::map<uint64_t, GoneAction> whenGone;  // by key
+    uint64_t nextGone = 1;
     uint64_t nextObject = 1;
     uint64_t nextConnection = 1;
     std::atomic<uint64_t> nextCall{1};
@@ -195,6 +205,8 @@ struct Job {
     uint64_t object = 0;
     uint32_t count = 0;
     HeldRefs held;  // own objects the body names, held since it arrived
+    // A job that runs an action noted for a peer that has gone (WhenCallerGone).
+    std::function<void()> action;
 };
 void RunJob(Job& job);
 
@@ -772,6 +784,12 @@ HRESULT DispatchOf(IUnknown* target, REFIID iid, IDispatch*& out) {
         return S_OK;
     }
     if (dispatch) dispatch->Release();
+    // An interface that is no dual interface is called through its stub.
+    if (IDispatch* stub = MakeInterfaceStub(iid, asked)) {
+        asked->Release();
+        out = stub;
+        return kOwnDispatch;
+    }
     if (!HasTypedFace(iid)) {
         asked->Release();
         return E_NOINTERFACE;
@@ -844,7 +862,14 @@ void ServeInvoke(const ConnectionPtr& c, uint64_t call, wire::Reader& r, Marshal
     replyWith(hr);
 }
 
+// The connection whose call runs on this thread now (nested calls each in turn).
+thread_local ConnectionPtr t_caller;
+
 void RunJob(Job& job) {
+    if (job.action) {
+        job.action();
+        return;
+    }
     const ConnectionPtr& c = job.connection;
     if (job.body.empty()) {
         ReleaseRefs(job.object, c->id, job.count);
@@ -855,6 +880,11 @@ void RunJob(Job& job) {
     wire::Reader r(job.body.data(), job.body.size(), &marshal);
     wire::Header h;
     if (!wire::ReadHeader(r, h)) return;
+    struct Caller {
+        explicit Caller(ConnectionPtr c) : saved(std::exchange(t_caller, std::move(c))) {}
+        ~Caller() { t_caller = std::move(saved); }
+        ConnectionPtr saved;
+    } caller(c);
     switch (h.kind) {
         case wire::Kind::Invoke:
             ServeInvoke(c, h.call, r, marshal);
@@ -980,6 +1010,28 @@ void EndConnection(const ConnectionPtr& c) {
     }
 }
 
+// The actions noted for the peer (WhenCallerGone), each posted to the thread that noted it.
+void RunGoneActionsOf(const ConnectionPtr& c) {
+    std::vector<GoneAction> actions;
+    {
+        State& s = S();
+        std::lock_guard<std::mutex> lock(s.lock);
+        for (auto it = s.whenGone.begin(); it != s.whenGone.end();) {
+            if (it->second.connection != c->id) {
+                ++it;
+                continue;
+            }
+            actions.push_back(std::move(it->second));
+            it = s.whenGone.erase(it);
+        }
+    }
+    for (auto& gone : actions) {
+        auto job = std::make_unique<Job>();
+        job->action = std::move(gone.action);
+        PostJob(gone.owner, std::move(job));
+    }
+}
+
 // After the grace period the references a dead peer held are dropped, each on the thread
 // that serves its object.
 void DropReferencesOf(const ConnectionPtr& c) {
@@ -1040,6 +1092,7 @@ void ReadLoop(ConnectionPtr c) {
         });
     }
     EndConnection(c);
+    RunGoneActionsOf(c);
     DropReferencesOf(c);
     ::close(c->fd);
 }
@@ -1175,27 +1228,45 @@ private:
     int m_fd = -1;
 };
 
+// CO_E_SERVER_EXEC_FAILURE with the cause named in the thread's error information.
+HRESULT ActivationFailed(const std::wstring& program, const std::wstring& cause) {
+    return orv::SetErrorText(CO_E_SERVER_EXEC_FAILURE, program.c_str(),
+                             (L"The server program " + program + L" " + cause).c_str());
+}
+
 HRESULT Activate(REFCLSID clsid, const std::wstring& program, REFIID riid, void** ppv) {
     const std::string dir = ComDir();
-    if (dir.empty()) return CO_E_SERVER_EXEC_FAILURE;
+    if (dir.empty()) return ActivationFailed(program, L"cannot be reached: the home has no usable directory for servers.");
     const std::string file = ClassFile(dir, clsid);
-    DWORD started = 0;
     DWORD refused = 0;  // a server found stopping or gone: never asked again
+    std::wstring cause;
+    // A server that fails is replaced by a new one (three servers at most): on a loaded machine
+    // one may end or stop before it answers.
     for (int attempt = 0; attempt < 3; ++attempt) {
         DWORD pid = 0;
+        DWORD started = 0;
         {
             // The server is found or started under the lock, so that racing clients share one.
             ClassLock lock(file);
             pid = ReadPublished(file);
             if (!pid || pid == refused) {
                 if (!orv::StartProgram(orv::WideToUtf8(program), {"-Embedding"}, started))
-                    return CO_E_SERVER_EXEC_FAILURE;
+                    return ActivationFailed(program, L"could not be started.");
                 const auto until = std::chrono::steady_clock::now() + kActivationWait;
+                int exitCode = 0;
+                bool ended = false;
                 while (ReadPublished(file) != started) {
-                    if (orv::ProgramEnded(started) || std::chrono::steady_clock::now() > until)
-                        return CO_E_SERVER_EXEC_FAILURE;
+                    if ((ended = orv::ProgramEnded(started, &exitCode))) {
+                        cause = L"ended at its start (exit code " + std::to_wstring(exitCode) +
+                                L") before it served its class.";
+                        break;
+                    }
+                    if (std::chrono::steady_clock::now() > until)
+                        return ActivationFailed(program, L"did not serve its class within " +
+                                                             std::to_wstring(kActivationWait.count()) + L" seconds.");
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 }
+                if (ended) continue;
                 pid = started;
             }
         }
@@ -1205,11 +1276,14 @@ HRESULT Activate(REFCLSID clsid, const std::wstring& program, REFIID riid, void*
             const HRESULT hr = RequestOn(c, wire::Kind::Create, clsid, riid, ppv);
             // A server that is stopping, or died meanwhile, is never used: start another.
             if (hr != CO_E_SERVER_STOPPING && hr != RPC_S_SERVER_UNAVAILABLE) return hr;
+            cause = hr == CO_E_SERVER_STOPPING ? L"refused the request: it no longer serves its class."
+                                               : L"ended while it created the object.";
+        } else {
+            cause = L"could not be reached: its connection was refused.";
         }
-        if (pid == started) return CO_E_SERVER_EXEC_FAILURE;
         refused = pid;
     }
-    return CO_E_SERVER_EXEC_FAILURE;
+    return ActivationFailed(program, cause);
 }
 
 class LocalClassFactory final : public orv::com::RefObject<IClassFactory> {
@@ -1317,6 +1391,37 @@ HRESULT ActiveElsewhere(REFCLSID clsid, IUnknown** out) {
 }
 
 void SetDeadPeerGrace(DWORD milliseconds) { g_deadPeerGraceMs = milliseconds; }
+
+uint64_t WhenCallerGone(std::function<void()> action) {
+    const ConnectionPtr c = t_caller;
+    if (!c || !action) return 0;
+    const HWND owner = ApartmentWindow();
+    State& s = S();
+    {
+        // Under the lock: a connection seen alive here has its actions collected after this.
+        std::lock_guard<std::mutex> lock(s.lock);
+        if (!c->dead) {
+            const uint64_t key = s.nextGone++;
+            s.whenGone[key] = GoneAction{c->id, owner, std::move(action)};
+            return key;
+        }
+    }
+    auto job = std::make_unique<Job>();
+    job->action = std::move(action);
+    PostJob(owner, std::move(job));
+    return 0;
+}
+
+void ForgetWhenCallerGone(uint64_t key) {
+    if (!key) return;
+    std::function<void()> dropped;  // destroyed outside the lock
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.lock);
+    auto it = s.whenGone.find(key);
+    if (it == s.whenGone.end()) return;
+    dropped = std::move(it->second.action);
+    s.whenGone.erase(it);
+}
 
 bool HeldElsewhere(IUnknown* object) {
     IUnknown* identity = nullptr;

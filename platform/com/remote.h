@@ -2,6 +2,8 @@
 // remote references and their proxies). comruntime.cpp calls it; nothing else does.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -86,8 +88,19 @@ HRESULT OpenCrossing(const std::vector<std::wstring>& texts, IDispatch** out);
 // destroys it; null when none is registered.
 IUnknown* MakeTypedFace(REFIID iid, IDispatch* proxy, FaceDestroyer& destroy);
 // Whether a typed face is registered for the interface: it is then known as a dual interface,
-// whose pointer is also an IDispatch of its own.
+// whose pointer is also an IDispatch of its own, unless a stub is registered for it.
 bool HasTypedFace(REFIID iid);
+// The stub registered for an interface that is no dual interface, made over the object's
+// pointer of it (com/typedproxy.h); null when none is registered.
+IDispatch* MakeInterfaceStub(REFIID iid, IUnknown* asked);
+
+// While a call of another process runs on this thread: an action run on this thread once that
+// process's connection has ended (what it left connected undone). Answers a key for
+// ForgetWhenCallerGone; 0 (nothing noted) outside such a call. A caller already gone has its
+// action posted at once.
+uint64_t WhenCallerGone(std::function<void()> action);
+// The noted action is dropped without running (what it would undo was undone otherwise).
+void ForgetWhenCallerGone(uint64_t key);
 
 // Whether another process holds references to this process's object.
 bool HeldElsewhere(IUnknown* object);

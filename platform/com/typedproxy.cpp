@@ -18,6 +18,8 @@ void RegisterTypedProxy(REFIID iid, FaceMaker make, FaceDestroyer destroy) {
     Faces::Get().Put(orv::GuidToText(iid), {make, destroy});
 }
 
+void RegisterInterfaceStub(REFIID iid, StubMaker make) { remote::Registry<StubMaker>::Get().Put(orv::GuidToText(iid), make); }
+
 namespace face {
 
 HRESULT Call(IDispatch* proxy, REFIID iid, DISPID id, WORD flags, std::vector<VARIANT> args, VARIANT* result) {
@@ -62,6 +64,12 @@ IUnknown* MakeTypedFace(REFIID iid, IDispatch* proxy, FaceDestroyer& destroy) {
 bool HasTypedFace(REFIID iid) {
     FaceKind kind{};
     return Find(iid, kind);
+}
+
+IDispatch* MakeInterfaceStub(REFIID iid, IUnknown* asked) {
+    StubMaker make = nullptr;
+    if (!remote::Registry<StubMaker>::Get().Find(orv::GuidToText(iid), make) || !make) return nullptr;
+    return make(asked);
 }
 
 }  // namespace remote

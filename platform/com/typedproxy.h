@@ -34,6 +34,14 @@ using FaceMaker = IUnknown* (*)(IDispatch* proxy);
 using FaceDestroyer = void (*)(IUnknown* face);
 ORV_PLATFORM_API void RegisterTypedProxy(REFIID iid, FaceMaker make, FaceDestroyer destroy);
 
+// An interface that is no dual interface crosses through a pair: a face registered as above,
+// whose members make late-bound calls naming the interface, and in the serving process a stub
+// registered here: for the object's pointer of that interface (borrowed) a new IDispatch (one
+// reference, the caller's) whose Invoke calls the interface's members. The stub is made for
+// each call and holds the interface while it lives.
+using StubMaker = IDispatch* (*)(IUnknown* asked);
+ORV_PLATFORM_API void RegisterInterfaceStub(REFIID iid, StubMaker make);
+
 namespace face {
 // One late-bound call of a face: the member of the interface iid (whose DISPIDs may overlap
 // another dual interface's of the same object), arguments in call order (borrowed), the result

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <functional>
 
+#include "base/textconv.h"
 #include "framework/core/adminoptions.h"
 #include "framework/core/foldersection.h"
 #include "framework/outlook/olversion.h"
+#include "hookwell/dispatch_stub.h"
 #include "hookwell/explorerevents.h"
 #include "hookwell/manager_fixture.h"
 #include "hookwell/modulestate.h"
@@ -409,6 +411,22 @@ TEST_F(ExplorerEventsTest, AToolbarErrorInsideAnEventIsShownAndTheEventReturns) 
     Obj inbox = m_outlook.outlook.obj(L"GetNamespace", {L"MAPI"}).obj(L"GetDefaultFolder", {LONG(orv::outlook::olFolderInbox)});
     ASSERT_EQ(S_OK, orv::outlook::test::SwitchFolder(primary.get(), inbox.get()));
     EXPECT_EQ(L"Renamed", ToolbarOf(primary).text(L"NameLocal"));
+}
+
+// A window whose events cannot be advised (no connection points): the sink says so in a warning
+// naming its step, and the advise fails, so that the start's failure is never silent.
+TEST_F(ExplorerEventsTest, AWindowThatCannotBeAdvisedIsShownWithTheStep) {
+    Start();
+    const size_t sinks = m_link->ExplorerSinks().size();
+    orv::MessageBoxSink::Reset();
+    auto* window = new DispatchStub<IDispatch>;
+    EXPECT_EQ(E_FAIL, hookwell::AdviseEvents(window, m_link, 1));
+    window->Release();
+    const auto shown = orv::MessageBoxSink::Shown();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_NE(std::wstring::npos, shown[0].text.find(L" (AdviseEvents):AtlAdvise")) << orv::WideToUtf8(shown[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONWARNING), shown[0].type & MB_ICONMASK);
+    EXPECT_EQ(sinks, m_link->ExplorerSinks().size()) << "the failed sink stayed registered";
 }
 
 TEST_F(ExplorerEventsTest, ANewWindowWhileNoneIsOpenBecomesThePrimaryThroughAFullReconnect) {

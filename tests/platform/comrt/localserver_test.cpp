@@ -182,6 +182,18 @@ TEST_F(LocalServerTest, KilledClientsObjectsAreReleasedSoTheServerEnds) {
     EXPECT_TRUE(Ended(server)) << "the dead client's reference is dropped after the grace period";
 }
 
+// A server program that ends before it serves its class: the activation fails after trying
+// three of them, and its error information names the cause with the exit code.
+TEST_F(LocalServerTest, ServerProgramEndingAtItsStartIsNamedInTheError) {
+    RegisterLocalServer(L"/bin/false");
+    IDispatch* d = nullptr;
+    EXPECT_EQ(CO_E_SERVER_EXEC_FAILURE,
+              CoCreateInstance(CLSID_TestRemote, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&d)));
+    EXPECT_EQ(nullptr, d);
+    const std::wstring why = TakeErrorDescription();
+    EXPECT_NE(std::wstring::npos, why.find(L"/bin/false ended at its start (exit code 1)")) << orv::WideToUtf8(why);
+}
+
 TEST_F(LocalServerTest, StoppingServerIsNeverUsed) {
     IDispatch* thing = Create();
     ASSERT_NE(thing, nullptr);

@@ -29,6 +29,11 @@ enum Member : int {
     kSessionSubject = 17,     // SessionSubject(namespace, entry id hex[, new subject]): the message's
                               // Subject read (and, given a new one, written and saved) through
                               // the namespace's MAPIOBJECT, a MAPI session of this process
+    kAdviseOn = 18,           // AdviseOn(object, interface id text): a counting sink of this process
+                              // advised on the object's point of that interface; the cookie
+    kUnadviseFrom = 19,       // UnadviseFrom(object, interface id text, cookie): the HRESULT of the unadvise
+    kEventsHeard = 20,        // the events the sinks of AdviseOn heard, all together
+    kMakeSource = 21,         // a new event source of this process (localserver/eventsource.h)
 };
 // What Describe answers: "proxy" for another process's object; else by the object model's
 // Class: "namespace:" + "own session" when its MAPIOBJECT is this process's own session,

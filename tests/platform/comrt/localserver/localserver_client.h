@@ -21,15 +21,20 @@ inline void RegisterTestServer() {
                                           orv::Utf8ToWide((orvtest::TestBinDir() / "orvtest_localserver").string())));
 }
 
+// An object of the test local server, registered and started for it.
+inline void CreateTestServerObject(IDispatch** server) {
+    RegisterTestServer();
+    ASSERT_EQ(CoCreateInstance(CLSID_TestRemote, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                               reinterpret_cast<void**>(server)),
+              S_OK);
+}
+
 // A test with COM on its thread and an object of the test local server (started for it).
 class TestServerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(CoInitialize(nullptr), S_OK);
-        RegisterTestServer();
-        ASSERT_EQ(CoCreateInstance(CLSID_TestRemote, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
-                                   reinterpret_cast<void**>(&server)),
-                  S_OK);
+        CreateTestServerObject(&server);
     }
     void TearDown() override {
         if (server) server->Release();

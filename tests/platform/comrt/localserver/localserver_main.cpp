@@ -21,6 +21,7 @@
 #include "com/safearray.h"
 #include "host/officeaddin.h"
 #include "localserver.h"
+#include "eventsource.h"
 #include "com/staticfactory.h"
 #include "mapi/mapitags.h"
 #include "mapi/mapiutil.h"
@@ -33,6 +34,9 @@ namespace {
 using namespace localserver;
 
 VARIANT* Arg(DISPPARAMS* dp, UINT fromFirst) { return &dp->rgvarg[dp->cArgs - 1 - fromFirst]; }
+
+// The sinks AdviseOn made (kept until the server stops).
+std::vector<CountingSink*> g_sinks;
 
 // The second dual interface of a Thing, with its own dispatch part (a part of the Thing:
 // its IUnknown members are the Thing's).
@@ -232,6 +236,43 @@ public:
                 return SessionSubject(Arg(dp, 0)->pdispVal, Arg(dp, 1)->bstrVal, dp->cArgs == 3 ? Arg(dp, 2)->bstrVal : nullptr,
                                       result);
             }
+            case kAdviseOn:
+            case kUnadviseFrom: {
+                const UINT args = id == kAdviseOn ? 2 : 3;
+                if (dp->cArgs != args || (Arg(dp, 0)->vt != VT_DISPATCH && Arg(dp, 0)->vt != VT_UNKNOWN) ||
+                    !Arg(dp, 0)->punkVal || Arg(dp, 1)->vt != VT_BSTR)
+                    return DISP_E_TYPEMISMATCH;
+                IID events{};
+                HRESULT hr = IIDFromString(Arg(dp, 1)->bstrVal, &events);
+                if (FAILED(hr)) return hr;
+                if (id == kUnadviseFrom) {
+                    VARIANT cookie;
+                    VariantInit(&cookie);
+                    if (FAILED(VariantChangeType(&cookie, Arg(dp, 2), 0, VT_UI4))) return DISP_E_TYPEMISMATCH;
+                    result->vt = VT_I4;
+                    result->lVal = AtlUnadvise(Arg(dp, 0)->punkVal, events, cookie.ulVal);
+                    return S_OK;
+                }
+                auto* sink = new CountingSink(events);
+                DWORD cookie = 0;
+                hr = AtlAdvise(Arg(dp, 0)->punkVal, static_cast<IDispatch*>(sink), events, &cookie);
+                g_sinks.push_back(sink);  // kept: what it heard counts
+                if (FAILED(hr)) return hr;
+                result->vt = VT_I4;
+                result->lVal = static_cast<LONG>(cookie);
+                return S_OK;
+            }
+            case kEventsHeard: {
+                LONG heard = 0;
+                for (CountingSink* sink : g_sinks) heard += sink->heard;
+                result->vt = VT_I4;
+                result->lVal = heard;
+                return S_OK;
+            }
+            case kMakeSource:
+                result->vt = VT_DISPATCH;
+                result->pdispVal = EventSource::Make();  // the result's reference
+                return result->pdispVal ? S_OK : E_OUTOFMEMORY;
             case kDisconnectChild:
                 return m_kid ? CoDisconnectObject(static_cast<IDispatch*>(m_kid), 0) : E_FAIL;
             default:
@@ -400,6 +441,8 @@ int Serve() {
         DispatchMessageW(&msg);
     }
     CoRevokeClassObject(cookie);
+    for (CountingSink* sink : g_sinks) sink->Release();
+    g_sinks.clear();
     // A stopping server lingers a moment before it ends, as servers do: a client that found it
     // just before must not use it.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
