@@ -11,7 +11,9 @@
 #include "base/file.h"
 #include "fuzz_support.h"
 
-namespace {
+// The class is outside the anonymous namespace: its typed extraction operator, which this
+// program does not call, then has external linkage and is no unused function.
+namespace archivefuzz {
 
 // A class of the program that refers to another object (back references, cycles).
 class CFuzzNode : public CObject {
@@ -26,6 +28,12 @@ public:
     }
 };
 IMPLEMENT_SERIAL(CFuzzNode, CObject, 1 | VERSIONABLE_SCHEMA)
+
+}  // namespace archivefuzz
+
+namespace {
+
+using archivefuzz::CFuzzNode;
 
 // The objects a container (or a node) refers to.
 void AppendEntries(CObject* p, std::vector<CObject*>& out) {
