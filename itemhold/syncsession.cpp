@@ -207,7 +207,10 @@ BOOL CItemhold::DropItemKey(COutlookItemWrapper& item) {
             return TRUE;
         }
         CMapiReadScope scope(&item);
-        return item.OpenMapiObject() && DeletePrimKeyProps(item.GetMapiMessage(), m_keyNamesTag, m_keyValuesTag);
+        if (!item.OpenMapiObject() || !DeletePrimKeyProps(item.GetMapiMessage(), m_keyNamesTag, m_keyValuesTag))
+            return FALSE;
+        item.NoteMessageSaved();
+        return TRUE;
     } catch (const _com_error&) {
     } catch (CException* e) {
         e->Delete();
@@ -265,8 +268,8 @@ void CItemhold::DropOwnKeyMark(COutlookItemWrapper& item) {
         if (!item.OpenMapiObject()) return;
         CString names, values;
         if (ReadPrimKeyProps(item.GetMapiMessage(), names, values, m_keyNamesTag, m_keyValuesTag) &&
-            HasKeyNotStoredMark(names))
-            DeletePrimKeyProps(item.GetMapiMessage(), m_keyNamesTag, m_keyValuesTag);
+            HasKeyNotStoredMark(names) && DeletePrimKeyProps(item.GetMapiMessage(), m_keyNamesTag, m_keyValuesTag))
+            item.NoteMessageSaved();
     } catch (const _com_error&) {
     } catch (CException* e) {
         e->Delete();
