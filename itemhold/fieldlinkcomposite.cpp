@@ -19,7 +19,10 @@
 //   item that counted as saved has its Subject put back so that it counts as changed.
 // - The last-modification pair keeps the item's modification time of the last transfer with
 //   the database value of that time: a read gives the database value while the item's time
-//   is still the same (within "MaxTimeDifferenceSeconds"), else the item's time.
+//   is still the same, else the item's time. The first text is the time of the transfer's
+//   last save of the item to the millisecond (ModificationStampText; the item wrapper stamps
+//   it at each save), compared exactly with the item's own time; a pair of an older build
+//   (a database text) is compared within "MaxTimeDifferenceSeconds".
 #include "itemhold/fieldlink.h"
 
 #include <cwchar>
@@ -33,6 +36,7 @@
 #include "itemhold/itemhelpers.h"
 #include "itemhold/itemwrapper.h"
 #include "itemhold/namedprops.h"
+#include "itemhold/writestamps.h"
 
 namespace itemhold {
 namespace {
@@ -560,13 +564,29 @@ BOOL CDB_FieldLink::AccessLastModification(CString& text, COutlookItemWrapper* i
             m_warnings.Add(LoadText(IDS_ITEMHOLD_NO_MAPI_OBJECT));
         }
         const CString modified = DateToDBValue(item->GetLastModificationTime());
-        const BOOL unchanged = paired && !first.IsEmpty() && !second.IsEmpty() && IsSameDateTime(modified, first);
+        BOOL unchanged = FALSE;
+        if (paired && !first.IsEmpty() && !second.IsEmpty()) {
+            if (IsModificationStampText(first)) {
+                // The time of the transfer's own last save, to the millisecond as the item keeps
+                // it: any later save of the item (an edit a moment after a load) shows another.
+                const ULONGLONG saved = item->OpenMapiObject() ? MessageModificationTime(item->GetMapiMessage()) : 0;
+                unchanged = saved != 0 && ModificationStampText(saved) == first;
+            } else {
+                unchanged = IsSameDateTime(modified, first);  // a pair of an older build
+            }
+        }
         text = unchanged ? second : modified;
         return TRUE;
     }
 
-    const double when = item->m_bUseCurrentTime ? COleDateTime::GetCurrentTime().m_dt : item->GetLastModificationTime();
-    const CString first = DateToDBValue(when);
+    // The item's time now (to be stamped again by the wrapper at each save it makes).
+    ULONGLONG now = 0;
+    if (item->m_bUseCurrentTime) {
+        now = CurrentFileTime();
+    } else if (item->OpenMapiObject()) {
+        now = MessageModificationTime(item->GetMapiMessage());
+    }
+    const CString first = now != 0 ? ModificationStampText(now) : DateToDBValue(item->GetLastModificationTime());
     BOOL changed = FALSE;
     CString error;
     if (item->WriteLastModification(first, text, changed, m_lastModificationTag, error)) return TRUE;

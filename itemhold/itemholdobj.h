@@ -382,7 +382,7 @@ public:
     void DropOwnKeyMark(COutlookItemWrapper& item);
     // A folder scan's key of one item into the key array (never into its in-memory key cache);
     // an item whose key is not stored yet is noted (IsKeyNotStored) so that no run takes it for
-    // one whose row was deleted.
+    // one whose row was deleted. A key of empty names and values is no key: not entered.
     void AddScannedKey(CPrimKeyArray& keys, CString names, LPCTSTR values, LPCTSTR entryId, BOOL keepUnfit);
     BOOL IsKeyNotStored(const CString& entryId) const;
     // An item whose key is marked "not stored yet" (IsKeyNotStored, `entryId`) and the row of
@@ -649,7 +649,8 @@ public:
     // The row WriteKeyBeforeInsert wrote the key for is inserted: the key loses its mark "not
     // stored yet" (a failure is left to the key write that follows).
     void ConfirmInsertedKey(COutlookItemWrapper& item);
-    // Puts back the key WriteKeyBeforeInsert replaced (the row was not inserted after all).
+    // Puts back the key WriteKeyBeforeInsert replaced (the row was not inserted after all); an
+    // item that held none has its key taken off (DropItemKey), never a key of empty texts.
     void RestoreItemKey(COutlookItemWrapper& item, const CSavedItemKey& saved);
     // The insert of a new row whose values "[AUTO INCREMENT]" statements read after it (a key
     // the database assigns), kept in a transaction of the record's connection until its item

@@ -243,6 +243,9 @@ void COutlookItemWrapper::ResetCache() {
     if (m_pMessage) m_pMessage->Release();
     m_pMessage = nullptr;
     m_knownTime = 0;
+    m_pairPending = FALSE;
+    m_pairFirst.Empty();
+    m_pairSecond.Empty();
 }
 
 void COutlookItemWrapper::AttachDispatch(IDispatch* dispatch, BOOL autoRelease) {
@@ -273,6 +276,7 @@ void COutlookItemWrapper::Save() {
     m_knownTime = MessageModificationTime(message);
     if (m_pSession) m_pSession->NoteItemSaved(m_lpDispatch, message);
     if (message) message->Release();
+    StampPair();
 }
 
 COutlookItemSmartWrapper* COutlookItemWrapper::GetSmartWrapper() {
@@ -317,6 +321,7 @@ void COutlookItemWrapper::CommitMapiObject(BOOL save) {
     if (!m_pMessage) return;
     if (save && changed) {
         UpdateSenderEntryIDs();
+        WritePairStamp();
         // A message opened after another's save: that save holds a change the run did not read.
         const ULONGLONG opened = MessageModificationTime(m_pMessage);
         BOOL elsewhere = m_knownTime != 0 && opened != 0 && opened != m_knownTime;
@@ -341,6 +346,55 @@ void COutlookItemWrapper::CommitMapiObject(BOOL save) {
     }
     m_pMessage->Release();
     m_pMessage = nullptr;
+    if (save && changed) StampPair();
+}
+
+void COutlookItemWrapper::NoteMessageSaved() {
+    if (!m_pMessage) return;
+    m_knownTime = MessageModificationTime(m_pMessage);
+    if (m_pSession) m_pSession->NoteItemSaved(m_lpDispatch, m_pMessage);
+    if (!m_bMapiChanged) StampPair();
+}
+
+void COutlookItemWrapper::WritePairStamp() {
+    if (!m_pairPending || m_pairInFile || !m_pMessage) return;
+    const CString stamp = ModificationStampText(CurrentFileTime());
+    BOOL changed = FALSE;
+    CString error;
+    if (!WriteLastModificationProp(m_pMessage, stamp, m_pairSecond, changed, m_pairTag, error)) return;
+    m_pairFirst = stamp;
+    if (changed) NoteMapiWrite(m_pairTag);
+}
+
+void COutlookItemWrapper::StampPair() {
+    if (!m_pairPending || m_stampingPair || m_knownTime == 0) return;
+    m_stampingPair = TRUE;
+    try {
+        if (m_pairInFile) {
+            BOOL changed = FALSE;
+            const CString stamp = ModificationStampText(m_knownTime);
+            if (m_pSession && m_pSession->StorePrimKeys(GetEntryID(), stamp, m_pairSecond, nullptr, changed))
+                m_pairFirst = stamp;
+        } else {
+            // The pair's own save gives the item another time: it is written with the clock's
+            // time just before that save, and again while the two differ (a save that crossed a
+            // millisecond). Another change of the message still to be saved stamps it then.
+            for (int attempt = 0; attempt < 4 && ModificationStampText(m_knownTime) != m_pairFirst; ++attempt) {
+                if (m_pMessage && m_bMapiChanged) break;
+                if (m_pMessage) {
+                    m_pMessage->Release();  // an object-model save left it behind
+                    m_pMessage = nullptr;
+                }
+                if (!OpenMapiObject()) break;
+                m_bMapiChanged = TRUE;
+                CommitMapiObject(TRUE);
+            }
+        }
+    } catch (CException* e) {
+        e->Delete();  // the item keeps a pair that names no save of it: its next load takes it as changed
+    } catch (const _com_error&) {
+    }
+    m_stampingPair = FALSE;
 }
 
 void COutlookItemWrapper::NoteMapiWrite(ULONG tag) {
@@ -491,7 +545,19 @@ BOOL COutlookItemWrapper::WritePrimKeyProps(LPCTSTR names, LPCTSTR values, BOOL&
 BOOL COutlookItemWrapper::WriteLastModification(LPCTSTR first, LPCTSTR second, BOOL& changed, ULONG& tag,
                                                 CString& error) {
     const CString entryId = GetEntryID();
-    if (m_pSession && m_pSession->StorePrimKeys(entryId, first, second, nullptr, changed)) return TRUE;
+    auto note = [&](BOOL inFile) {
+        m_pairPending = TRUE;
+        m_pairInFile = inFile;
+        m_pairFirst = first;
+        m_pairSecond = second;
+        m_pairTag = tag;
+    };
+    if (m_pSession && m_pSession->StorePrimKeys(entryId, first, second, nullptr, changed)) {
+        note(TRUE);
+        // The item as this wrapper last saved it (or found it) may need no save more.
+        StampPair();
+        return TRUE;
+    }
     if (!OpenMapiObject()) {
         error = LoadText(IDS_ITEMHOLD_NO_MAPI_OBJECT);
         return FALSE;
@@ -501,6 +567,7 @@ BOOL COutlookItemWrapper::WriteLastModification(LPCTSTR first, LPCTSTR second, B
         m_bMapiChanged = TRUE;
         NoteMapiWrite(tag);
     }
+    if (written) note(FALSE);
     return written;
 }
 

@@ -199,6 +199,9 @@ public:
     CString ResolveToSmtp(const CString& text, CStringArray& warnings);
 
     IMessage* GetMapiMessage() const { return m_pMessage; }
+    // The open MAPI message was saved straight (not through CommitMapiObject): the wrapper
+    // takes the item's new time as its own save's, as after its own saves.
+    void NoteMessageSaved();
     BOOL IsMapiChanged() const { return m_bMapiChanged; }
     // A change made straight through the MAPI message: not merged over another's later save.
     void SetMapiChanged() {
@@ -227,6 +230,21 @@ private:
     // The save refused for another's save meanwhile: this wrapper's writes onto the message as
     // saved now, which replaces m_pMessage. The last SaveChanges result.
     HRESULT SaveOverOtherSave();
+
+    // The last-modification pair this wrapper wrote (WriteLastModification) follows the item's
+    // saves: after each save of the wrapper its first text is the item's modification time as
+    // that save left it (ModificationStampText), so that a later change of the item, however
+    // soon, shows another time. In the key file it is set after the save; on the item it is
+    // written just before the save that carries it (WritePairStamp) and again while the save
+    // gave another millisecond (StampPair). Forgotten when another item is attached.
+    void WritePairStamp();
+    void StampPair();
+    BOOL m_pairPending = FALSE;
+    BOOL m_pairInFile = FALSE;
+    BOOL m_stampingPair = FALSE;
+    CString m_pairFirst;
+    CString m_pairSecond;
+    ULONG m_pairTag = 0;
 
     std::vector<ULONG> m_mapiWrites;
     BOOL m_bMapiUntracked = FALSE;

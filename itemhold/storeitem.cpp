@@ -255,8 +255,13 @@ void CItemhold::ConfirmInsertedKey(COutlookItemWrapper& item) {
 void CItemhold::RestoreItemKey(COutlookItemWrapper& item, const CSavedItemKey& saved) {
     try {
         BOOL changed = FALSE;
-        if (m_keyStorage.GetCache() && !saved.held) {
-            m_keyStorage.RemoveItemKeys(item.GetEntryID());
+        if (!saved.held) {
+            // The item had no key: it gets none back (a key of empty texts would name a row
+            // of nobody, and a load that deletes would take the item for one whose row is
+            // gone). Should the key not come off, it keeps its mark "not stored yet".
+            if (!DropItemKey(item))
+                ShowError(L"The key of an item whose row was not inserted could not be taken off it:" +
+                          GetItemDescription(&item, 2));
             return;
         }
         WriteItemKeys(&item, saved.notStored ? MarkKeyNotStored(saved.names) : saved.names, saved.values, changed);

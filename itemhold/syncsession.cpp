@@ -169,6 +169,8 @@ void CItemhold::AddScannedKey(CPrimKeyArray& keys, CString names, LPCTSTR values
     // A key not stored yet finds its row as any key does, but its item is no candidate for
     // deletion when no row has the key.
     if (TakeKeyNotStoredMark(names)) m_notStoredItems.SetAt(entryId, L"");
+    // A key of empty texts names no row: the item has none (its row was never written).
+    if (names.IsEmpty() && (!values || !*values)) return;
     // No copy into the array's in-memory key cache: a scan meets each item once, so nothing
     // of the run would ever ask for it, and it would hold every item's texts twice.
     keys.AddKey(names, values, entryId, keepUnfit, TRUE);
@@ -205,7 +207,10 @@ BOOL CItemhold::DropItemKey(COutlookItemWrapper& item) {
             return TRUE;
         }
         CMapiReadScope scope(&item);
-        return item.OpenMapiObject() && DeletePrimKeyProps(item.GetMapiMessage(), m_keyNamesTag, m_keyValuesTag);
+        if (!item.OpenMapiObject() || !DeletePrimKeyProps(item.GetMapiMessage(), m_keyNamesTag, m_keyValuesTag))
+            return FALSE;
+        item.NoteMessageSaved();
+        return TRUE;
     } catch (const _com_error&) {
     } catch (CException* e) {
         e->Delete();
@@ -263,8 +268,8 @@ void CItemhold::DropOwnKeyMark(COutlookItemWrapper& item) {
         if (!item.OpenMapiObject()) return;
         CString names, values;
         if (ReadPrimKeyProps(item.GetMapiMessage(), names, values, m_keyNamesTag, m_keyValuesTag) &&
-            HasKeyNotStoredMark(names))
-            DeletePrimKeyProps(item.GetMapiMessage(), m_keyNamesTag, m_keyValuesTag);
+            HasKeyNotStoredMark(names) && DeletePrimKeyProps(item.GetMapiMessage(), m_keyNamesTag, m_keyValuesTag))
+            item.NoteMessageSaved();
     } catch (const _com_error&) {
     } catch (CException* e) {
         e->Delete();

@@ -5,6 +5,7 @@
 // bit) as a variable-length number.
 #include "itemhold/writestamps.h"
 
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "itemhold/entryidlist.h"
 #include "mapi/mapitags.h"
 #include "mapi/mapiutil.h"
+#include "time/systime.h"
 
 namespace itemhold {
 
@@ -24,6 +26,35 @@ ULONGLONG MessageModificationTime(IMessage* message) {
         time = (static_cast<ULONGLONG>(value->Value.ft.dwHighDateTime) << 32) | value->Value.ft.dwLowDateTime;
     MAPIFreeBuffer(value);
     return time;
+}
+
+CString ModificationStampText(ULONGLONG time) {
+    if (time == 0) return CString();
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(time & 0xFFFFFFFFu);
+    ft.dwHighDateTime = static_cast<DWORD>(time >> 32);
+    SYSTEMTIME st{};
+    if (!FileTimeToSystemTime(&ft, &st)) return CString();
+    CString text;
+    text.Format(L"%04u-%02u-%02u %02u:%02u:%02u.%03uZ", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond,
+                st.wMilliseconds);
+    return text;
+}
+
+BOOL IsModificationStampText(const CString& text) {
+    static const wchar_t kForm[] = L"0000-00-00 00:00:00.000Z";
+    if (text.GetLength() != static_cast<int>(std::size(kForm)) - 1) return FALSE;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const wchar_t c = text[i];
+        if (kForm[i] == L'0' ? (c < L'0' || c > L'9') : c != kForm[i]) return FALSE;
+    }
+    return TRUE;
+}
+
+ULONGLONG CurrentFileTime() {
+    FILETIME ft{};
+    GetSystemTimeAsFileTime(&ft);
+    return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
 }
 
 void CWriteStamps::Note(IMessage* message) {

@@ -29,6 +29,16 @@ namespace itemhold {
 // a time.
 ULONGLONG MessageModificationTime(IMessage* message);
 
+// A modification time as the first text of an item's last-modification pair keeps it: the
+// time in UTC to the millisecond, "YYYY-MM-DD HH:MM:SS.mmmZ" (a 64-bit FILETIME value; empty
+// for 0). The item's own time keeps as much, so a pair of this form names one save of the
+// item, not a second around it.
+CString ModificationStampText(ULONGLONG time);
+// Whether a text is of that form (a pair written by an older build holds a database text).
+BOOL IsModificationStampText(const CString& text);
+// The clock's time now as a 64-bit FILETIME value.
+ULONGLONG CurrentFileTime();
+
 class CWriteStamps {
 public:
     // Notes the entry id and modification time of a message just saved (nothing when it

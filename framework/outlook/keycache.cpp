@@ -20,6 +20,8 @@
 #include "sync/kernelobj.h"
 #include "sync/syncapi.h"
 
+#include <sodium.h>
+
 IMPLEMENT_DYNCREATE(CPrimKeyCache, CObject)
 
 namespace {
@@ -69,54 +71,177 @@ CString FileErrorText(const CFileException& e) {
     return e.GetErrorMessageText();
 }
 
-// The key file's identity: "OVKI" and 16 random bytes after the entry map, made when the
-// key file is made. A file without it (written before files had one) has the all-zero id.
+// The bytes of a file. FALSE when it cannot be opened (the cause in *openError); read
+// failures raise. `openedAs`: the path as the open names it.
+BOOL ReadWholeFile(LPCTSTR path, UINT openFlags, std::vector<BYTE>& bytes, CFileException* openError,
+                   CString* openedAs = nullptr) {
+    bytes.clear();
+    CFile file;
+    if (!file.Open(path, openFlags | CFile::typeBinary, openError)) return FALSE;
+    if (openedAs) *openedAs = file.GetFilePath();
+    BYTE buffer[16384];
+    for (UINT got; (got = file.Read(buffer, sizeof buffer)) > 0;) bytes.insert(bytes.end(), buffer, buffer + got);
+    file.Close();
+    return TRUE;
+}
+
+// A key file written by an older build carries its identity after the entry map: "OVKI" and
+// 16 bytes. A reader takes it only when exactly these 20 bytes follow the map.
 constexpr BYTE kFileIdMagic[4] = {'O', 'V', 'K', 'I'};
 constexpr size_t kFileIdTrailerSize = 4 + 16;
 
-// Reads one map from a file, and, given `fileId`, the identity after it (zeros when there is
-// none). FALSE when the file cannot be opened (the open error in *openError); read failures
-// raise.
+// One map read from a file's bytes (`name` names the file in the errors), and, given `fileId`,
+// an older build's identity after it (zeros when there is none). Read failures raise.
 template <class MAP>
-BOOL LoadMapFile(LPCTSTR path, UINT openFlags, MAP& map, CFileException* openError,
-                 std::array<BYTE, 16>* fileId = nullptr) {
-    CFile file;
-    if (!file.Open(path, openFlags | CFile::typeBinary, openError)) return FALSE;
-    CArchive ar(&file, CArchive::load);
-    ar.m_strFileName = file.GetFilePath();
+void ParseMapBytes(const std::vector<BYTE>& bytes, const CString& name, MAP& map,
+                   std::array<BYTE, 16>* fileId = nullptr) {
+    if (bytes.size() > 0xFFFFFFFFu) AfxThrowFileException(CFileException::diskFull, -1, name);
+    BYTE none = 0;
+    CMemFile mem(bytes.empty() ? &none : const_cast<BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
+    CArchive ar(&mem, CArchive::load);
+    ar.m_strFileName = name;
     map.Serialize(ar);
     if (fileId) {
         fileId->fill(0);
         BYTE rest[kFileIdTrailerSize + 1];
         const UINT got = ar.Read(rest, sizeof rest);
-        // Exactly the trailer: anything else after the map is no identity.
         if (got == kFileIdTrailerSize && std::memcmp(rest, kFileIdMagic, 4) == 0)
             std::memcpy(fileId->data(), rest + 4, 16);
     }
     ar.Close();
-    file.Close();
+}
+
+// Reads one map from a file. FALSE when the file cannot be opened (the open error in
+// *openError); read failures raise.
+template <class MAP>
+BOOL LoadMapFile(LPCTSTR path, UINT openFlags, MAP& map, CFileException* openError) {
+    std::vector<BYTE> bytes;
+    CString name;
+    if (!ReadWholeFile(path, openFlags, bytes, openError, &name)) return FALSE;
+    ParseMapBytes(bytes, name, map);
     return TRUE;
 }
 
 // A file as it is on disk now: FALSE when it does not exist; other failures raise.
 template <class MAP>
-BOOL LoadPresentFile(LPCTSTR path, MAP& map, std::array<BYTE, 16>* fileId = nullptr) {
+BOOL LoadPresentFile(LPCTSTR path, MAP& map) {
     CFileException error;
-    if (LoadMapFile(path, CFile::modeRead | CFile::shareDenyNone, map, &error, fileId)) return TRUE;
+    if (LoadMapFile(path, CFile::modeRead | CFile::shareDenyNone, map, &error)) return TRUE;
     if (error.m_cause == CFileException::fileNotFound) return FALSE;
     throw new CFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
 }
 
 template <class MAP>
-void StoreMapFile(CAtomicFile& file, MAP& map, const std::array<BYTE, 16>* fileId = nullptr) {
+void StoreMapFile(CFile& file, MAP& map) {
     CArchive ar(&file, CArchive::store);
     ar.m_strFileName = file.GetFilePath();
     map.Serialize(ar);
-    if (fileId && *fileId != std::array<BYTE, 16>{}) {
-        ar.Write(kFileIdMagic, 4);
-        ar.Write(fileId->data(), 16);
-    }
     ar.Close();
+}
+
+// ---------------------------------------------------------------- the seal
+//
+// The key file's seal, its name with "S" appended, keeps what tells the key file from a
+// damaged one or another put in its place, without a byte of the key file's own layout:
+// "OVKS", the key file's identity (16 bytes: random, made with the file; zeros for a file
+// made before files had one), the checksum of the key file's bytes and the checksum of the
+// bytes that write replaced (zeros when it replaced none); each checksum 32 bytes of
+// BLAKE2b. It is written with every write of the key file (a temporary file renamed into
+// place) just before the key file, so a writer killed between the two leaves the old key file
+// beside a seal that still names it. A key file passes when its checksum is one of the two;
+// a key file without a seal passes as it is (files of older builds, of other tools).
+constexpr BYTE kSealMagic[4] = {'O', 'V', 'K', 'S'};
+using Checksum = std::array<BYTE, 32>;
+constexpr size_t kSealSize = 4 + 16 + 32 + 32;
+
+Checksum ChecksumOf(const std::vector<BYTE>& bytes) {
+    static const int ready = sodium_init();
+    (void)ready;
+    Checksum sum{};
+    crypto_generichash(sum.data(), sum.size(), bytes.data(), bytes.size(), nullptr, 0);
+    return sum;
+}
+
+struct KeyFileSeal {
+    std::array<BYTE, 16> fileId{};
+    Checksum current{};
+    Checksum previous{};
+    // Whether it names a key file of these bytes' checksum.
+    bool Names(const Checksum& sum) const { return sum == current || (previous != Checksum{} && sum == previous); }
+};
+
+// The seal beside a key file: FALSE when there is none. A seal of another length or magic
+// names no key file. Failures other than a missing file raise.
+BOOL LoadSeal(const CString& path, KeyFileSeal& seal) {
+    seal = KeyFileSeal();
+    std::vector<BYTE> bytes;
+    CFileException error;
+    if (!ReadWholeFile(path, CFile::modeRead | CFile::shareDenyNone, bytes, &error)) {
+        if (error.m_cause == CFileException::fileNotFound) return FALSE;
+        throw new CFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
+    }
+    if (bytes.size() == kSealSize && std::memcmp(bytes.data(), kSealMagic, 4) == 0) {
+        std::memcpy(seal.fileId.data(), bytes.data() + 4, 16);
+        std::memcpy(seal.current.data(), bytes.data() + 20, 32);
+        std::memcpy(seal.previous.data(), bytes.data() + 52, 32);
+    } else {
+        // No checksum of it can match: the key file beside it is taken for a damaged one.
+        seal.current.fill(0);
+        seal.previous.fill(0);
+    }
+    return TRUE;
+}
+
+void StoreSeal(CFile& file, const KeyFileSeal& seal) {
+    std::vector<BYTE> bytes(kSealMagic, kSealMagic + 4);
+    bytes.insert(bytes.end(), seal.fileId.begin(), seal.fileId.end());
+    bytes.insert(bytes.end(), seal.current.begin(), seal.current.end());
+    bytes.insert(bytes.end(), seal.previous.begin(), seal.previous.end());
+    file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+}
+
+// A key file its seal does not name: the text of the failure (the caller puts its prefix).
+struct DamagedKeyFile {
+    CString text;
+};
+
+// What a read of a key file learnt besides its map.
+struct KeyFileFacts {
+    std::array<BYTE, 16> fileId{};  // from the seal, else an older build's trailer, else zeros
+    Checksum checksum{};            // of the key file's bytes
+};
+
+// Reads the key file's map after checking its bytes against the seal beside it. FALSE when
+// the file cannot be opened (the open error in *openError); a file the seal does not name
+// raises DamagedKeyFile, read failures their exception.
+BOOL LoadKeyFile(LPCTSTR path, UINT openFlags, CMapEntryToPrimKey& map, CFileException* openError,
+                 KeyFileFacts& facts) {
+    std::vector<BYTE> bytes;
+    CString name;
+    if (!ReadWholeFile(path, openFlags, bytes, openError, &name)) return FALSE;
+    facts.checksum = ChecksumOf(bytes);
+    KeyFileSeal seal;
+    const CString sealName = CMapEntry2KeyCache::GetSealFileName(path);
+    const BOOL sealed = LoadSeal(sealName, seal);
+    if (sealed && !seal.Names(facts.checksum)) {
+        DamagedKeyFile damaged;
+        damaged.text.Format(L"The key file %s does not match the check kept beside it in %s: it is damaged, or another "
+                            L"file was put in its place. Nothing was read: put back the key file that belongs there, "
+                            L"or remove %s to take this key file as it is.",
+                            name.GetString(), sealName.GetString(), sealName.GetString());
+        throw damaged;
+    }
+    ParseMapBytes(bytes, name, map, &facts.fileId);
+    if (sealed) facts.fileId = seal.fileId;
+    return TRUE;
+}
+
+// The key file as it is on disk now: FALSE when it does not exist; other failures raise.
+BOOL LoadPresentKeyFile(LPCTSTR path, CMapEntryToPrimKey& map, KeyFileFacts& facts) {
+    CFileException error;
+    if (LoadKeyFile(path, CFile::modeRead | CFile::shareDenyNone, map, &error, facts)) return TRUE;
+    if (error.m_cause == CFileException::fileNotFound) return FALSE;
+    throw new CFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
 }
 
 // FNV-1a over a range of characters or bytes (each element's value taken whole).
@@ -328,15 +453,10 @@ void ApplyJournal(const std::vector<JournalOp>& ops, CMapEntryToPrimKey& entries
 // The journal's bytes; empty when there is none. Failures other than a missing file raise.
 std::vector<BYTE> LoadJournal(LPCTSTR path) {
     std::vector<BYTE> bytes;
-    CFile file;
     CFileException error;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary, &error)) {
-        if (error.m_cause == CFileException::fileNotFound) return bytes;
+    if (!ReadWholeFile(path, CFile::modeRead | CFile::shareDenyNone, bytes, &error) &&
+        error.m_cause != CFileException::fileNotFound)
         throw new CFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
-    }
-    BYTE buffer[16384];
-    for (UINT got; (got = file.Read(buffer, sizeof buffer)) > 0;) bytes.insert(bytes.end(), buffer, buffer + got);
-    file.Close();
     return bytes;
 }
 
@@ -379,6 +499,10 @@ CString CMapEntry2KeyCache::GetCompanionFileName(LPCTSTR keyFileName) {
 
 CString CMapEntry2KeyCache::GetJournalFileName(LPCTSTR keyFileName) {
     return CString(keyFileName) + L"J";
+}
+
+CString CMapEntry2KeyCache::GetSealFileName(LPCTSTR keyFileName) {
+    return CString(keyFileName) + L"S";
 }
 
 CMapEntry2KeyCache::Triple CMapEntry2KeyCache::ToTriple(const CPrimKeyCache& entry) {
@@ -521,12 +645,27 @@ BOOL CMapEntry2KeyCache::RemoveText(LPCTSTR entryID) {
 }
 
 void CMapEntry2KeyCache::CommitFiles(CAtomicFile& mainFile, CAtomicFile& textFile, CMapEntryToPrimKey& entries,
-                                     CMapStringToString& texts) {
+                                     CMapStringToString& texts, const Checksum* replaced) {
     StoreMapFile(textFile, texts);
-    StoreMapFile(mainFile, entries, &m_fileId);
-    // The companion is in place before the key file, both before the journal is emptied.
+    CMemFile memory(1u << 20);
+    StoreMapFile(memory, entries);
+    const std::vector<BYTE> bytes(memory.GetBufferPtr(), memory.GetBufferPtr() + memory.GetLength());
+    mainFile.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    KeyFileSeal seal;
+    seal.fileId = m_fileId;
+    seal.current = ChecksumOf(bytes);
+    if (replaced) seal.previous = *replaced;
+    CAtomicFile sealFile;
+    CFileException openError;
+    const CString sealName = GetSealFileName(m_strKeyFileName);
+    if (!sealFile.Open(sealName, CFile::modeWrite | CFile::typeBinary, &openError))
+        throw new CFileException(openError.m_cause, openError.m_lOsError, sealName);
+    StoreSeal(sealFile, seal);
+    // The companion is in place before the key file, its seal just before it (naming the
+    // file it replaces too), all of them before the journal is emptied.
     textFile.Commit();
     TakeTextSnapshot();
+    sealFile.Commit();
     mainFile.Commit();
     TakeEntrySnapshot();
     RemoveJournal(GetJournalFileName(m_strKeyFileName));
@@ -604,11 +743,12 @@ BOOL CMapEntry2KeyCache::Read(BOOL readOnly) {
         CFileException openError;
         const UINT mainFlags = readOnly ? (CFile::modeRead | CFile::shareDenyNone)
                                         : (CFile::modeReadWrite | CFile::shareDenyWrite);
-        std::array<BYTE, 16> fileId{};
-        if (!LoadMapFile(m_strKeyFileName, mainFlags, entries, &openError, &fileId)) {
+        KeyFileFacts facts;
+        if (!LoadKeyFile(m_strKeyFileName, mainFlags, entries, &openError, facts)) {
             m_strError = CString(kReadFailed) + FileErrorText(openError);
             return FALSE;
         }
+        const std::array<BYTE, 16>& fileId = facts.fileId;
         CMapStringToString texts(kTextBlockSize);
         Sized(texts);
         CFileException companionError;
@@ -643,10 +783,13 @@ BOOL CMapEntry2KeyCache::Read(BOOL readOnly) {
                 m_strError = CString(kReadFailed) + FileErrorText(openError);
                 return FALSE;
             }
-            CommitFiles(mainFile, textFile, entries, texts);
+            CommitFiles(mainFile, textFile, entries, texts, &facts.checksum);
         }
     } catch (CException* e) {
         m_strError = CString(kReadFailed) + ExceptionText(e);
+        return FALSE;
+    } catch (const DamagedKeyFile& damaged) {
+        m_strError = CString(kReadFailed) + damaged.text;
         return FALSE;
     }
     return TRUE;
@@ -680,8 +823,10 @@ BOOL CMapEntry2KeyCache::Write() {
         Sized(entries);
         // A file made anew gets a new identity; one this cache knew keeps its own, so that the
         // journal of its changes still applies.
-        std::array<BYTE, 16> fileId{};
-        if (!LoadPresentFile(m_strKeyFileName, entries, &fileId)) {
+        KeyFileFacts present;
+        const BOOL there = LoadPresentKeyFile(m_strKeyFileName, entries, present);
+        std::array<BYTE, 16> fileId = present.fileId;
+        if (!there) {
             if (m_fileIdKnown) {
                 fileId = m_fileId;
             } else {
@@ -708,9 +853,13 @@ BOOL CMapEntry2KeyCache::Write() {
         GrowWithEntries(texts, texts.GetCount() + m_textMap.GetCount());
         ApplyEntryChanges(entries);
         ApplyTextChanges(texts);
-        CommitFiles(mainFile, textFile, entries, texts);
+        CommitFiles(mainFile, textFile, entries, texts, there ? &present.checksum : nullptr);
     } catch (CException* e) {
         m_strError = CString(kWriteFailed) + ExceptionText(e);
+        return FALSE;
+    } catch (const DamagedKeyFile& damaged) {
+        // Left as it is: what it holds is for a person to judge.
+        m_strError = CString(kWriteFailed) + damaged.text;
         return FALSE;
     }
     return TRUE;

@@ -14,11 +14,18 @@
 // Archive forms (base/archive.h): counts as WORD / 0xFFFF+DWORD / 0xFFFF+0xFFFFFFFF+QWORD;
 // every text written wide (0xFF, 0xFFFE, length, UTF-16LE); texts read wide or narrow
 // (narrow bytes are converted from the ANSI code page; bytes that do not convert are a
-// format error of the file). An empty map is the two bytes 00 00. No header, no checksum.
-// The key file's identity follows its map: "OVKI" and 16 random bytes, made when a write makes
-// the file anew (a file that is there keeps its identity, or its lack of one: a file written
-// before files had one reads as the all-zero identity); a reader takes it only when exactly
-// these 20 bytes follow the map.
+// format error of the file). An empty map is the two bytes 00 00. No header, no checksum in
+// the two files themselves.
+// The key file's seal, its name with "S" appended, is written with every write of the key
+// file and tells a damaged key file, or another put in its place, from the one written: "OVKS",
+// the key file's identity (16 random bytes made when a write makes the file anew; a file that
+// is there keeps its identity, or its lack of one: zeros), the checksum of the key file's
+// bytes and the checksum of the bytes that write replaced (zeros for none), each 32 bytes of
+// BLAKE2b. A read or a write of a key file whose checksum is neither of the two fails ("...
+// does not match the check kept beside it ...") and leaves every file as it is; a key file
+// without a seal (of an older build, of another tool) is read as it is. A key file of an older
+// build may carry its identity after its map ("OVKI" and 16 bytes): taken only when exactly
+// these 20 bytes follow the map and no seal is there, and written without them.
 //
 // The journal, the key file's name with "J" appended, keeps the changes made since the files
 // were last written, so that a process killed before it wrote them loses none: SetEntry,
@@ -57,8 +64,9 @@
 //   left as it is). Each map takes the entries of its file only when the whole file was read.
 //   The files are read under the writers' lock. Not read-only, a journal that is not empty is
 //   folded (written into both files and removed; a companion that exists but cannot be read
-//   keeps it for a later write); what was read and folded counts as unchanged. Failure texts
-//   start with "Can't Read File(KeyCache::Read):".
+//   keeps it for a later write); what was read and folded counts as unchanged. A key file its
+//   seal does not name is not read at all (a damaged key file is no empty one: its items would
+//   all be taken for new). Failure texts start with "Can't Read File(KeyCache::Read):".
 // - Write(): writes the changes the maps hold since they were last read or written (entries
 //   added, replaced or removed) into the files as they are on disk now, so that what another
 //   process wrote in the meantime is kept; a file missing on disk gets the whole map. The
@@ -66,12 +74,14 @@
 //   appended them), then this cache's changes (one entry changed by two processes: the later
 //   write wins); after both files are in place the journal is removed (a failure to remove
 //   it fails the write). Both
-//   files are written to temporary files and renamed into place, the companion first, under
+//   files are written to temporary files and renamed into place, the companion first, then
+//   the seal, then the key file, under
 //   a lock shared by the processes of the user (one writer of a key file at a time): each
 //   file is either its old or its whole new content, whatever happens to the process. A
 //   failure of either file fails the write ("Can't Write File(KeyCache::Write):" + the
 //   text); a file that was written stays written and the other keeps its changes for the
-//   next write. A file on disk that cannot be read fails the write and is left alone.
+//   next write. A file on disk that cannot be read, or that its seal does not name, fails the
+//   write and is left alone.
 // - Close(): when attached, not read-only and changed (IsChanged), writes; then detaches.
 //   Returns the write's result (TRUE when nothing had to be written). A cache read read-only
 //   or left unchanged never writes its file back. The destructor closes, ignoring the result.
@@ -146,6 +156,8 @@ public:
     static CString GetCompanionFileName(LPCTSTR keyFileName);
     // The journal of a key file: its name with "J" appended.
     static CString GetJournalFileName(LPCTSTR keyFileName);
+    // The seal of a key file: its name with "S" appended.
+    static CString GetSealFileName(LPCTSTR keyFileName);
     BOOL IsReadOnly() const { return m_bReadOnly; }
     const CString& GetErrorText() const { return m_strError; }
     // The work of the last read's or write's journal scan: the bytes hashed and decoded.
@@ -180,8 +192,9 @@ private:
     BOOL Append(const std::string& record);
     // Under the writers' lock: the maps into the companion and the key file, then the journal
     // emptied.
+    // `replaced`: the checksum of the key file this write replaces (none when there was none).
     void CommitFiles(CAtomicFile& mainFile, CAtomicFile& textFile, CMapEntryToPrimKey& entries,
-                     CMapStringToString& texts);
+                     CMapStringToString& texts, const std::array<BYTE, 32>* replaced);
 
     CString m_strKeyFileName;
     CString m_strError;

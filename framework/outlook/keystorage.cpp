@@ -137,7 +137,7 @@ BOOL CKeyStorage::OpenWith(const std::function<BOOL(CMapEntry2KeyCache&, BOOL&)>
 }
 
 BOOL CKeyStorage::Open(LPCTSTR section, CString& error, BOOL skipTypeCheck, const AskStartEmpty& askStartEmpty) {
-    // A key file that is gone while its companion or journal is still there held keys: taken
+    // A key file that is gone while its companion, journal or seal is still there held keys: taken
     // for an empty one it would make every item and row new again (the table, then the folder,
     // doubled). Only a yes starts it from nothing.
     CLinkAdvancedParams params;
@@ -162,7 +162,8 @@ BOOL CKeyStorage::IsLostKeyFile(const CString& keyFile) {
     auto there = [](const CString& name) { return GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES; };
     if (there(keyFile)) return FALSE;
     return there(CMapEntry2KeyCache::GetCompanionFileName(keyFile)) ||
-           there(CMapEntry2KeyCache::GetJournalFileName(keyFile));
+           there(CMapEntry2KeyCache::GetJournalFileName(keyFile)) ||
+           there(CMapEntry2KeyCache::GetSealFileName(keyFile));
 }
 
 BOOL CKeyStorage::OpenFile(LPCTSTR keyFile, CString& error, BOOL create) {

@@ -9,8 +9,8 @@
 // - Open(section, error, skipTypeCheck): closes what is open, then attaches a new cache by
 //   CMapEntry2KeyCache::OpenKeyFile (keycache.h). TRUE with a cache when the file is loaded;
 //   TRUE without one for a link that keeps its keys on the items (type check not skipped);
-//   FALSE with the error text on every failure. A key file that is missing while its companion
-//   or journal is there (IsLostKeyFile) held keys: it is started from nothing only when
+//   FALSE with the error text on every failure. A key file that is missing while its companion,
+//   journal or seal is there (IsLostKeyFile) held keys: it is started from nothing only when
 //   askStartEmpty answers IDYES; without an asker, or on another answer, FALSE with the text
 //   kLostKeyFileError and nothing opened or created. OpenFile(path, error, create) does the same for
 //   a key file named directly, whatever the link's values say (without create a missing file is
@@ -121,7 +121,7 @@ public:
 
     BOOL Open(LPCTSTR section, CString& error, BOOL skipTypeCheck = FALSE,
               const AskStartEmpty& askStartEmpty = AskStartEmpty());
-    // A key file that is missing while its companion or its journal is there (it held keys).
+    // A key file that is missing while its companion, journal or seal is there (it held keys).
     static BOOL IsLostKeyFile(const CString& keyFile);
     BOOL OpenFile(LPCTSTR keyFile, CString& error, BOOL create = TRUE);
     BOOL SetItemKeys(LPCTSTR entryID, LPCTSTR names, LPCTSTR values, BOOL& changed, LPCTSTR subject);

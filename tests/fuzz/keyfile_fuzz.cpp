@@ -1,7 +1,9 @@
-// Key file reading: a key file and its companion, as the key cache reads them from disk. The
-// first two bytes give the length of the key file's bytes; the rest is the companion (none
-// when the first byte's low bit is set). A file that reads is read again through a memory
-// archive after writing it back, and must give the same keys.
+// Key file reading: a key file, its seal and its companion, as the key cache reads them from
+// disk. The first two bytes give the length of the key file's bytes; the rest is the companion
+// (none when the first byte's low bit is set), and a rest that begins with "OVKS" gives its
+// first 84 bytes to the seal instead. A file that reads is read again through a memory archive
+// after writing it back, and must give the same keys.
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -34,7 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t mainSize = std::min<size_t>(size - 2, static_cast<size_t>(data[0] >> 1) | (static_cast<size_t>(data[1]) << 7));
     WriteFile(g_keyFile, data + 2, mainSize);
     std::remove((g_keyFile + "T").c_str());
-    if (companion) WriteFile(g_keyFile + "T", data + 2 + mainSize, size - 2 - mainSize);
+    std::remove((g_keyFile + "S").c_str());
+    if (companion) {
+        const uint8_t* rest = data + 2 + mainSize;
+        size_t restSize = size - 2 - mainSize;
+        constexpr size_t kSeal = 84;
+        if (restSize >= kSeal && std::memcmp(rest, "OVKS", 4) == 0) {
+            WriteFile(g_keyFile + "S", rest, kSeal);
+            rest += kSeal;
+            restSize -= kSeal;
+        }
+        WriteFile(g_keyFile + "T", rest, restSize);
+    }
 
     CMapEntry2KeyCache cache;
     cache.SetKeyFileName(CString(orv::Utf8ToWide(g_keyFile).c_str()));

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets (tests/fuzz/corpus/<name>/) in the formats the
 readers take. Run it again after a format changes: python3 tests/fuzz/make_seeds.py"""
+import hashlib
 import os
 import struct
 
@@ -229,6 +230,13 @@ def keyfile():
     put("keyfile", "empty", seed(u16(0), u16(0)))
     put("keyfile", "narrow", seed(u16(2) + b"\x040A1B\x05ID\tNR\x037\t8\x05Caf\xc3\xa9" + entry("X", "ID", "1", "s")))
     put("keyfile", "longcount", seed(u16(0xFFFF) + u32(1) + entry("a" * 200, "ID", "1", "")))
+    # the seal beside it ("OVKS", identity, checksum of the key file, checksum of the one
+    # replaced), and an older build's identity after the map
+    def seal(checksum, previous=bytes(32)):
+        return b"OVKS" + bytes(range(16)) + checksum + previous
+    put("keyfile", "sealed", seed(main, seal(hashlib.blake2b(main, digest_size=32).digest()) + u16(0)))
+    put("keyfile", "sealedelsewhere", seed(main, seal(bytes(32), hashlib.blake2b(main, digest_size=32).digest())))
+    put("keyfile", "identitytrailer", seed(main + b"OVKI" + bytes(range(16)), u16(0)))
 
 # ---- key file journals: a mode byte (bit 0: read read-only), then the journal's bytes beside
 # a key file without identity (records of the all-zero identity)

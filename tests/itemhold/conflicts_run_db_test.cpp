@@ -6,6 +6,7 @@
 // it they decide).
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "framework/outlook/ownitemprops.h"
 #include "itemhold/fieldlink.h"
 #include "run_fixture.h"
+#include "time/clock.h"
 
 namespace {
 
@@ -174,6 +176,57 @@ TEST_P(ConflictRuns, EachRuleDecidesAWholeRunByTheModificationTimes) {
 
 // A row write of a load that the database refuses (the item that wins stored into its row) is
 // the run's failure, with the row and the item left as they were.
+// "Newer wins" and items edited in Outlook a moment after a load (the clock set: the load at
+// a whole second, the edits a second later, inside the tolerance of the old comparison of the
+// item's time with the load's own write): the next Load all finds each edit newer than its
+// row, counts the conflicts and stores the items; a Load all before the edits finds the
+// load's own saves unchanged. Keys on the items and in a key file.
+TEST_P(ConflictRuns, AnEditAMomentAfterALoadIsNewerThanItsRow) {
+    struct ClockGuard {
+        ~ClockGuard() { orv::ResetClock(); }
+    } clock;
+    constexpr int kRows = 5;
+    for (bool keyFile : {false, true}) {
+        SCOPED_TRACE(keyFile ? "key file" : "keys on items");
+        ASSERT_NO_FATAL_FAILURE(
+            UseFolder(orvtest::olrun::olTaskItem, (L"Linked" + std::to_wstring(++m_folders)).c_str()));
+        Exec(L"DELETE FROM runs");
+        for (int i = 1; i <= kRows; ++i) {
+            CString sql;
+            sql.Format(L"INSERT INTO runs (id, title, modified) VALUES (%d, 'row %d', '2026-01-01 10:00:00')", i, i);
+            Exec(sql);
+        }
+        m_link->Field(L"LastModificationTime", L"modified", 93, 19);
+        m_link->Text(L"ConflictResolution", L"1,3");
+        orvtest::FolderLinkWriter::AdminOption(L"MaxTimeDifferenceSeconds", 1);
+        if (keyFile) UseKeyFile((L"moment" + std::to_wstring(m_folders) + L".ov").c_str());
+        const long long base = static_cast<long long>(std::time(nullptr)) + 3600;
+        orv::SetClockTime(base);
+        ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+        SetOptions({});
+        ASSERT_EQ(m_object->Load(m_folder.get(), VARIANT_FALSE, VARIANT_FALSE), S_OK) << Joined(Messages(kError));
+        ASSERT_EQ(ItemCount(), kRows);
+        m_sink.calls.clear();
+        ASSERT_EQ(m_object->Load(m_folder.get(), VARIANT_FALSE, VARIANT_FALSE), S_OK) << Joined(Messages(kError));
+        EXPECT_NE(Summary(Pass::Load).find(L" 0 conflict(s))"), std::wstring::npos) << orv::WideToUtf8(Summary(Pass::Load));
+
+        orv::SetClockTime(base + 1);
+        Obj items = m_folder.obj(L"Items");
+        for (LONG i = 1; i <= kRows; ++i) {
+            Obj item = items.obj(L"Item", {i});
+            ASSERT_EQ(S_OK, item.put(L"Subject", (L"edited " + item.text(L"Subject")).c_str()));
+            ASSERT_EQ(S_OK, item.call(L"Save"));
+        }
+        m_sink.calls.clear();
+        ASSERT_EQ(m_object->Load(m_folder.get(), VARIANT_FALSE, VARIANT_FALSE), S_OK) << Joined(Messages(kError));
+        EXPECT_EQ(Summary(Pass::Load),
+                  L"->Successfully loaded 5 items(0 updated, 0 inserted, 0 unchanged, 5 conflict(s))");
+        for (const orvtest::RunItem& item : Items()) EXPECT_EQ(item.subject.rfind(L"edited row ", 0), 0u);
+        EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM runs WHERE title LIKE 'edited row %'"), CString(L"5"));
+        EXPECT_EQ(m_object->Disconnect(), S_OK);
+    }
+}
+
 TEST_P(ConflictRuns, AWinnersStoreThatFailsFailsTheLoad) {
     for (const wchar_t* rule : {L"1,1,0", L"1,3,0"}) {
         SCOPED_TRACE(orv::WideToUtf8(rule));

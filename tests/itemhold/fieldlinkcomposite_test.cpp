@@ -19,6 +19,7 @@
 #include "itemhold/fieldlink.h"
 #include "itemhold/itemwrapper.h"
 #include "itemhold/namedprops.h"
+#include "itemhold/writestamps.h"
 #include "item_fixture.h"
 #include "mapi/addrbook.h"
 #include "platform/outlook/outlook_fixture.h"
@@ -721,6 +722,18 @@ TEST_F(LastModificationTest, AReadGivesTheStoredValueWhileTheItemTimeIsUnchanged
     session.keyFile = true;
     session.pairs[item.text(L"EntryID")] = std::wstring(Moved(2).GetString()) + L",from the key file";
     EXPECT_EQ("from the key file", Narrow(ReadValue()));
+
+    // a pair of this build keeps the time of the transfer's last save to the millisecond: the
+    // item's own time gives the stored value, a millisecond off gives the item's time
+    Ptr<IMessage> m;
+    OpenMessage(item.text(L"EntryID"), m);
+    const ULONGLONG saved = itemhold::MessageModificationTime(m.get());
+    ASSERT_NE(0u, saved);
+    for (const ULONGLONG stamp : {saved, saved + 10000, saved - 10000}) {
+        session.pairs[item.text(L"EntryID")] =
+            std::wstring(itemhold::ModificationStampText(stamp).GetString()) + L",from the key file";
+        EXPECT_EQ(stamp == saved ? std::string("from the key file") : Narrow(ItemTime()), Narrow(ReadValue()));
+    }
 }
 
 TEST_F(LastModificationTest, UseCurrentTimeOnceGivesTheCurrentTime) {
@@ -747,7 +760,8 @@ TEST_F(LastModificationTest, AWriteStoresTheItemTimeWithTheDatabaseValue) {
         CString first, second;
         ULONG tag = 0;
         ASSERT_TRUE(itemhold::ReadLastModificationProp(m.get(), first, second, tag));
-        EXPECT_EQ(Narrow(modifiedText), Narrow(first));
+        // the item's time as the save that carried the pair left it, to the millisecond
+        EXPECT_EQ(Narrow(itemhold::ModificationStampText(itemhold::MessageModificationTime(m.get()))), Narrow(first));
         EXPECT_EQ("20240305 14:30:00", Narrow(second));
     }
 
@@ -756,13 +770,13 @@ TEST_F(LastModificationTest, AWriteStoresTheItemTimeWithTheDatabaseValue) {
     session.keyFile = true;
     wrapper.m_bUseCurrentTime = TRUE;
     Attach(wrapper, item);
-    const CString now = link.DateToDBValue(COleDateTime::GetCurrentTime().m_dt);
+    const CString now = itemhold::ModificationStampText(itemhold::CurrentFileTime());
     ASSERT_TRUE(link.AccessMapiValue(value, &wrapper, 1));
     EXPECT_FALSE(wrapper.IsMapiChanged());
     const std::wstring pair = session.pairs[item.text(L"EntryID")];
-    ASSERT_EQ(35u, pair.size()) << Narrow(pair);
-    EXPECT_LE(Narrow(now), Narrow(pair.substr(0, 17)));
-    EXPECT_EQ(L",20240305 14:30:00", pair.substr(17));
+    ASSERT_EQ(42u, pair.size()) << Narrow(pair);
+    EXPECT_LE(Narrow(now), Narrow(pair.substr(0, 24)));
+    EXPECT_EQ(L",20240305 14:30:00", pair.substr(24));
 
     // without an item object nothing is stored: a failure with its reason
     session.keyFile = false;

@@ -314,7 +314,10 @@ TEST_F(ItemWrapperTest, KeysAndLastModificationGoToTheItemOrTheKeyFile) {
     session.keyFile = true;  // a key-file link keeps the pair in its companion
     ASSERT_TRUE(wrapper.WriteLastModification(L"a", L"b", changed, lastModTag, error));
     EXPECT_FALSE(wrapper.IsMapiChanged());
-    EXPECT_EQ(L"a,b", session.pairs[item.text(L"EntryID")]);
+    // Its first text follows the wrapper's last save of the item: the item's time then, to
+    // the millisecond.
+    EXPECT_EQ(itemhold::ModificationStampText(itemhold::MessageModificationTime(m.get())) + L",b",
+              CString(session.pairs[item.text(L"EntryID")].c_str()));
 
     wrapper.ReleaseDispatch();  // no item: no MAPI message
     session.keyFile = false;

@@ -93,6 +93,19 @@ TEST_P(LoadAllRun, TheScanKeysEachItemByItsStoredKeyAndEntersUnfitKeysOnlyUnderD
     EXPECT_TRUE(Messages(kError).empty());
 }
 
+// An item whose key properties hold empty texts (a store whose insert was refused left them
+// so) never had a row: a Load all that deletes the items whose row is gone keeps it, and
+// deletes the item whose row is gone.
+TEST_P(LoadAllRun, AnItemWithAKeyOfEmptyTextsIsNotTakenForOneWhoseRowIsGone) {
+    AddRow(2, L"B");
+    AddItem(L"E", L"", L"");
+    AddItem(L"A", L"id", L"1");  // row 1 is gone
+    AddItem(L"B", L"id", L"2");
+    ASSERT_EQ(ConnectObject({kOptDelOutlookItem, kOptBlockDeleteConfirm}), S_OK) << orv::WideToUtf8(ErrorDescription());
+    EXPECT_EQ(m_object->Load(m_folder.get(), VARIANT_FALSE, VARIANT_FALSE), S_OK) << Joined(Messages(kError));
+    EXPECT_EQ(Subjects(), (std::vector<std::wstring>{L"B", L"E"}));
+}
+
 TEST_P(LoadAllRun, TheFilteredScanKeysOnlyTheItemsOfTheOutlookFilter) {
     const std::wstring a = AddItem(L"A", L"id", L"1");
     AddItem(L"B", L"id", L"2");

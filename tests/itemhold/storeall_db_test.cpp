@@ -129,6 +129,19 @@ protected:
         return all ? m_object->Save(m_folder.get(), VARIANT_FALSE) : m_object->StoreItem(item.get(), FALSE);
     }
     std::vector<std::wstring> Table() { return Rows(L"SELECT id, title, serial FROM tasks ORDER BY id", 3); }
+    // Whether the item has the key properties at all (of any text, empty ones too).
+    bool CarriesKeyProperties(const oltest::Obj& item) {
+        TestSession session;
+        itemhold::COutlookItemWrapper wrapper(&session);
+        item.get()->AddRef();
+        wrapper.AttachDispatch(item.get());
+        if (!wrapper.OpenMapiObject()) return false;
+        CString names, values;
+        ULONG namesTag = 0, valuesTag = 0;
+        const bool carried = ReadPrimKeyProps(wrapper.GetMapiMessage(), names, values, namesTag, valuesTag) != FALSE;
+        wrapper.CommitMapiObject(FALSE);
+        return carried;
+    }
     // A new item stored (the object connected) while a key statement gives no value: no row
     // stays, the item has no key, and an error beginning so names the failure. The item.
     oltest::Obj StoreWithoutKey(bool all, const wchar_t* errorStart) {
@@ -163,6 +176,47 @@ TEST_P(StoreAllKeys, ARefusedInsertTakesBackTheKeyItGaveTheItem) {
     EXPECT_EQ(m_object->Save(m_folder.get(), VARIANT_FALSE), S_OK) << Joined(Messages(kError));
     EXPECT_EQ(Table(), (std::vector<std::wstring>{L"1|a|", L"2|other|", L"3|fine|"}));
     EXPECT_EQ(StoredKey(item), L"id=3");
+}
+
+// An insert the table refuses (its unique index) leaves the new item as it was: no key, not
+// even one of empty texts, so that a Load all that deletes the items whose row is gone keeps
+// it (it never had a row), and the row that refused it loads as an item of its own. Store all
+// and the store of one item, keys on the items and in a key file.
+TEST_P(StoreAllKeys, AnItemWhoseInsertWasRefusedCarriesNoKeyAndALoadThatDeletesKeepsIt) {
+    struct Case {
+        bool all;
+        bool keyFile;
+    };
+    ASSERT_NO_FATAL_FAILURE(Link(L"SELECT COALESCE(MAX(id),0)+1 FROM tasks", L"", L", UNIQUE (title)"));
+    int files = 0;
+    for (const Case c : {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
+        SCOPED_TRACE(std::string(c.all ? "Store all" : "one item") + (c.keyFile ? ", key file" : ", keys on items"));
+        Exec(L"DELETE FROM tasks");
+        while (ItemCount() > 0) ASSERT_EQ(m_folder.obj(L"Items").obj(L"Item", {LONG(1)}).call(L"Delete"), S_OK);
+        if (c.keyFile)
+            UseKeyFile((L"refused" + std::to_wstring(++files) + L".ov").c_str());
+        else
+            m_link->Number(L"PrimKeyStoreType", 0);
+        Exec(L"INSERT INTO tasks (id, title) VALUES (1, 'taken')");
+        oltest::Obj item = NewItem(L"taken");
+        const std::wstring entryId = item.text(L"EntryID");
+        ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+        EXPECT_NE(Store(c.all, item), S_OK);
+        EXPECT_FALSE(Messages(kError).empty());
+        EXPECT_EQ(Table(), std::vector<std::wstring>{L"1|taken|"});
+        EXPECT_EQ(StoredKey(Reopen(item)), L"");
+        EXPECT_FALSE(CarriesKeyProperties(Reopen(item))) << "the item kept a key of empty texts";
+
+        SetOptions({itemhold::kOptDelOutlookItem, itemhold::kOptBlockDeleteConfirm});
+        m_sink.calls.clear();
+        EXPECT_EQ(m_object->Load(m_folder.get(), VARIANT_FALSE, VARIANT_FALSE), S_OK) << Joined(Messages(kError));
+        std::vector<std::wstring> kept;
+        for (const orvtest::RunItem& i : Items()) kept.push_back(i.entryId);
+        EXPECT_NE(std::find(kept.begin(), kept.end(), entryId), kept.end()) << "the load deleted the item";
+        EXPECT_EQ(kept.size(), 2u);
+        EXPECT_EQ(Table(), std::vector<std::wstring>{L"1|taken|"});
+        EXPECT_EQ(m_object->Disconnect(), S_OK);
+    }
 }
 
 TEST_P(StoreAllKeys, AnAutoIncrementStatementRunsAfterAnInsertOnly) {

@@ -80,16 +80,15 @@ const Bytes kExampleMain = {0x01, 0x00, 0xFF, 0xFE, 0xFF, 0x03, 0x61, 0x00, 0x62
                             0xFF, 0x03, 0x61, 0x00, 0x62, 0x00, 0x63, 0x00, 0xFF, 0xFE, 0xFF, 0x00};
 const Bytes kEmpty = {0x00, 0x00};
 
-// A key file's identity after its map: "OVKI" and 16 bytes.
-constexpr size_t kIdentitySize = 20;
-bool HasIdentity(const Bytes& file) {
-    return file.size() >= kIdentitySize && Bytes(file.end() - kIdentitySize, file.end() - 16) == Bytes{'O', 'V', 'K', 'I'} &&
-           Bytes(file.end() - 16, file.end()) != Bytes(16, 0);
-}
-// A key file's map without the identity the write made with the file.
-Bytes MapOf(const Bytes& file) {
-    EXPECT_TRUE(HasIdentity(file));
-    return HasIdentity(file) ? Bytes(file.begin(), file.end() - kIdentitySize) : file;
+// A key file's seal, beside it: "OVKS", the identity (16 bytes), the checksum of the key
+// file's bytes and of the bytes it replaced (32 bytes each).
+constexpr size_t kSealSize = 4 + 16 + 32 + 32;
+fs::path SealPath(const fs::path& file) { return fs::path(file.string() + "S"); }
+// The identity the seal beside the file keeps (empty without a seal of the layout).
+Bytes SealIdentity(const fs::path& file) {
+    const Bytes seal = keytest::ReadAll(SealPath(file));
+    if (seal.size() != kSealSize || Bytes(seal.begin(), seal.begin() + 4) != Bytes{'O', 'V', 'K', 'S'}) return {};
+    return Bytes(seal.begin() + 4, seal.begin() + 20);
 }
 
 void WriteAll(const fs::path& path, const Bytes& bytes) {
@@ -145,21 +144,23 @@ TEST_F(KeyCacheTest, WrittenFilesMatchTheLayout) {
     Set(cache, L"abc", L"abc", L"abc");
     cache.m_textMap.SetAt(L"abc", L"2026-01-02 10:00:00,17");
     ASSERT_TRUE(cache.Write()) << CStringA(cache.GetErrorText()).GetString();
-    EXPECT_EQ(MapOf(ReadAll(file)), kExampleMain);
+    EXPECT_EQ(ReadAll(file), kExampleMain);
     EXPECT_EQ(ReadAll(Path("Contacts.ovT")), Cat({{0x01, 0x00}, Wide(L"abc"), Wide(L"2026-01-02 10:00:00,17")}));
     cache.SetKeyFileName(L"");
 
-    // An empty cache is two files of two bytes (the key file with its identity).
+    // An empty cache is two files of two bytes, nothing after them.
     const fs::path empty = Path("Empty.ov");
     CMapEntry2KeyCache none;
     none.SetKeyFileName(Str(empty));
     ASSERT_TRUE(none.Write());
-    EXPECT_EQ(MapOf(ReadAll(empty)), kEmpty);
-    // Each file made anew has an identity of its own.
-    const Bytes written = ReadAll(file);
-    EXPECT_NE(ReadAll(empty), Cat({kEmpty, Bytes(written.end() - kIdentitySize, written.end())}));
+    EXPECT_EQ(ReadAll(empty), kEmpty);
     EXPECT_EQ(ReadAll(Companion(empty)), kEmpty);
     none.SetKeyFileName(L"");
+    // Each file made anew has an identity of its own, kept in its seal.
+    EXPECT_EQ(SealIdentity(file).size(), 16u);
+    EXPECT_NE(SealIdentity(file), Bytes(16, 0));
+    EXPECT_EQ(SealIdentity(empty).size(), 16u);
+    EXPECT_NE(SealIdentity(empty), SealIdentity(file));
 }
 
 // The maps grow with their entries: tens of thousands of keys, added one by one and read back
@@ -213,7 +214,7 @@ TEST_F(KeyCacheTest, LengthsAndCountsUseTheirEscapes) {
     const std::wstring t254(254, L'x'), t255(255, L'y');
     Set(cache, t254.c_str(), t255.c_str(), L"v");
     ASSERT_TRUE(cache.Write());
-    const Bytes got = MapOf(ReadAll(file));
+    const Bytes got = ReadAll(file);
     // 254 units: one length byte 0xFE; 255 units: 0xFF and the word 0x00FF.
     EXPECT_EQ(Bytes(got.begin() + 2, got.begin() + 6), (Bytes{0xFF, 0xFE, 0xFF, 0xFE}));
     const size_t second = 2 + 4 + 2 * 254;
@@ -370,14 +371,14 @@ TEST_F(KeyCacheTest, OpenCreatesAMissingFileAndLoadsIt) {
     EXPECT_TRUE(opened);
     EXPECT_EQ(cache.GetKeyFileName(), Str(file));
     EXPECT_EQ(cache.GetCount(), 0);
-    EXPECT_EQ(MapOf(ReadAll(file)), kEmpty);
+    EXPECT_EQ(ReadAll(file), kEmpty);
     EXPECT_EQ(ReadAll(Companion(file)), kEmpty);
 
     Set(cache, L"abc", L"abc", L"abc");
     EXPECT_TRUE(cache.IsChanged());
     ASSERT_TRUE(cache.Close());
     EXPECT_TRUE(cache.GetKeyFileName().IsEmpty());
-    EXPECT_EQ(MapOf(ReadAll(file)), kExampleMain);
+    EXPECT_EQ(ReadAll(file), kExampleMain);
     EXPECT_EQ(ReadAll(Companion(file)), kEmpty);
 }
 
@@ -520,6 +521,140 @@ TEST_F(KeyCacheTest, AFileDamagedOnDiskIsNotOverwritten) {
     EXPECT_EQ(cache->GetErrorText().Left(34), L"Can't Write File(KeyCache::Write):");
     EXPECT_EQ(ReadAll(file), (Bytes{0x03, 0x00}));
     cache->SetKeyFileName(L"");
+}
+
+// A key file damaged on disk (16 bytes flipped inside its texts, so that it still parses) is
+// neither read nor written over: a read, an open and a write fail with the seal's text and
+// leave every file as it is, as they do for a file put in its place. Without its seal (a file
+// of an older build, of another tool) the same bytes are read as they are.
+TEST_F(KeyCacheTest, AKeyFileItsSealDoesNotNameIsNeitherReadNorWrittenOver) {
+    const fs::path file = Path("Sealed.ov");
+    {
+        CMapEntry2KeyCache cache;
+        cache.SetKeyFileName(Str(file));
+        for (const wchar_t* id : {L"00AA11BB22CC33DD44EE55FF", L"0011223344556677", L"8899AABBCCDDEEFF"})
+            Set(cache, id, L"ID", id, L"A subject long enough to hold the damage");
+        ASSERT_TRUE(cache.Close()) << CStringA(cache.GetErrorText()).GetString();
+    }
+    const Bytes sound = ReadAll(file);
+    const Bytes seal = ReadAll(SealPath(file));
+    ASSERT_EQ(seal.size(), kSealSize);
+    // The last subject's text: "A subject ..." as UTF-16LE; 16 of its bytes flipped to other
+    // letters keep the file parseable.
+    Bytes damaged = sound;
+    const size_t at = damaged.size() - 2 * 30;
+    for (size_t i = at; i < at + 16; i += 2) damaged[i] ^= 0x01;
+    const Bytes other = Cat({{0x01, 0x00}, Entry(L"00AA11BB22CC33DD44EE55FF", L"ID", L"99", L"")});
+    const CString sealName = Str(SealPath(file));
+    for (const Bytes& put : {damaged, other}) {
+        SCOPED_TRACE(put == damaged ? "damaged" : "another file");
+        WriteAll(file, put);
+        {
+            CMapEntry2KeyCache raw;
+            raw.SetKeyFileName(Str(file));
+            fs::rename(SealPath(file), Path("aside"));
+            ASSERT_TRUE(raw.Read(TRUE)) << "without its seal the file reads as it is";
+            raw.SetKeyFileName(L"");
+            fs::rename(Path("aside"), SealPath(file));
+        }
+        CMapEntry2KeyCache reader;
+        reader.SetKeyFileName(Str(file));
+        EXPECT_FALSE(reader.Read(FALSE));
+        const CString expected = L"Can't Read File(KeyCache::Read):The key file " + Str(file) +
+                                 L" does not match the check kept beside it in " + sealName;
+        EXPECT_EQ(reader.GetErrorText().Left(expected.GetLength()), expected)
+            << CStringA(reader.GetErrorText()).GetString();
+        EXPECT_EQ(reader.GetCount(), 0);
+        reader.SetKeyFileName(L"");
+
+        CMapEntry2KeyCache opened;
+        BOOL isOpen = TRUE;
+        CString error;
+        EXPECT_FALSE(opened.OpenKeyFile(Link(1, file), FALSE, isOpen, error));
+        EXPECT_FALSE(isOpen);
+        EXPECT_NE(error.Find(L"does not match the check kept beside it"), -1) << CStringA(error).GetString();
+        EXPECT_EQ(error.Right(static_cast<int>(wcslen(kCheck))), kCheck);
+
+        CMapEntry2KeyCache writer;
+        writer.SetKeyFileName(Str(file));
+        Set(writer, L"new", L"ID", L"7");
+        EXPECT_FALSE(writer.Write());
+        EXPECT_EQ(writer.GetErrorText().Left(34), L"Can't Write File(KeyCache::Write):");
+        writer.SetKeyFileName(L"");
+        EXPECT_EQ(ReadAll(file), put);
+        EXPECT_EQ(ReadAll(SealPath(file)), seal);
+    }
+    // The sound file put back reads again.
+    WriteAll(file, sound);
+    EXPECT_EQ(Loaded(file, TRUE)->GetCount(), 3);
+}
+
+// The seal goes into place just before its key file and names the file it replaces too: a
+// writer killed between the two leaves the old key file beside the new seal, and it reads.
+// A file older than that is refused.
+TEST_F(KeyCacheTest, ASealAlsoNamesTheKeyFileItsWriteReplaced) {
+    const fs::path file = Path("Replaced.ov");
+    std::vector<Bytes> versions;
+    CMapEntry2KeyCache cache;
+    cache.SetKeyFileName(Str(file));
+    for (const wchar_t* value : {L"1", L"2", L"3"}) {
+        Set(cache, L"abc", L"ID", value);
+        ASSERT_TRUE(cache.Write()) << CStringA(cache.GetErrorText()).GetString();
+        versions.push_back(ReadAll(file));
+    }
+    cache.SetKeyFileName(L"");
+    WriteAll(file, versions[1]);
+    EXPECT_EQ(KeysOf(*Loaded(file, TRUE)), (Keys{{L"abc", Key{L"ID", L"2", L""}}}));
+    WriteAll(file, versions[0]);
+    CMapEntry2KeyCache older;
+    older.SetKeyFileName(Str(file));
+    EXPECT_FALSE(older.Read(TRUE));
+    older.SetKeyFileName(L"");
+    // A write over the file the seal names keeps the identity and names both.
+    WriteAll(file, versions[1]);
+    const Bytes identity = SealIdentity(file);
+    auto writer = Loaded(file);
+    Set(*writer, L"def", L"ID", L"4");
+    ASSERT_TRUE(writer->Close());
+    EXPECT_EQ(SealIdentity(file), identity);
+    const Bytes written = ReadAll(file);
+    WriteAll(file, versions[1]);
+    EXPECT_EQ(Loaded(file, TRUE)->GetCount(), 1);
+    WriteAll(file, written);
+    EXPECT_EQ(Loaded(file, TRUE)->GetCount(), 2);
+}
+
+// A key file of an older build carries its identity after its map: it reads (with the
+// journal of that identity), and its next write gives the file its exact layout and the
+// identity to the seal, so that the journal a run left beside it still applies.
+TEST_F(KeyCacheTest, AKeyFileWithTheIdentityAfterItsMapStillReadsAndIsWrittenWithoutIt) {
+    const fs::path file = Path("Older.ov");
+    const Bytes identity = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 1, 2, 3, 4, 5, 6, 7, 8};
+    const Bytes older = Cat({kExampleMain, {'O', 'V', 'K', 'I'}, identity});
+    // Two runs on the older file, both killed before they wrote: their journal records.
+    Bytes first, second;
+    for (Bytes* record : {&first, &second}) {
+        WriteAll(file, older);
+        fs::remove(Journal(file));
+        auto run = Loaded(file, FALSE);
+        ASSERT_TRUE(record == &first ? run->SetEntry(L"A", CPrimKeyCache(L"ID", L"1", L"a"))
+                                     : run->SetEntry(L"B", CPrimKeyCache(L"ID", L"2", L"b")));
+        *record = ReadAll(Journal(file));
+        run->SetKeyFileName(L"");
+    }
+    WriteAll(file, older);
+    WriteAll(Journal(file), first);
+    const Key a{L"ID", L"1", L"a"}, b{L"ID", L"2", L"b"};
+    EXPECT_EQ(KeysOf(*Loaded(file, TRUE)), (Keys{{L"abc", kAbc}, {L"A", a}}));
+    EXPECT_FALSE(fs::exists(SealPath(file)));
+    // A writer's open folds the journal: the layout without the identity, which goes to the
+    // seal.
+    EXPECT_EQ(KeysOf(*Loaded(file)), (Keys{{L"abc", kAbc}, {L"A", a}}));
+    EXPECT_EQ(ReadAll(file).size(), 2 + Entry(L"abc", L"abc", L"abc", L"").size() + Entry(L"A", L"ID", L"1", L"a").size());
+    EXPECT_EQ(SealIdentity(file), identity);
+    // The other run's record still belongs to the file.
+    WriteAll(Journal(file), second);
+    EXPECT_EQ(KeysOf(*Loaded(file, TRUE)), (Keys{{L"abc", kAbc}, {L"A", a}, {L"B", b}}));
 }
 
 // ---------------------------------------------------------------- journal
@@ -682,6 +817,7 @@ TEST_F(KeyCacheTest, AJournalGivesItsKeysOnlyToTheKeyFileItWasWrittenBeside) {
         killed.SetKeyFileName(L"");
     }
     const Bytes keyFile = ReadAll(file);
+    const Bytes keySeal = ReadAll(SealPath(file));
     // The same file: its run's keys come back (and a writer's open folds them).
     EXPECT_EQ(KeysOf(*Loaded(file, TRUE)), (Keys{{L"OLD", Key{L"ID", L"1", L"old"}}}));
 
@@ -710,8 +846,9 @@ TEST_F(KeyCacheTest, AJournalGivesItsKeysOnlyToTheKeyFileItWasWrittenBeside) {
         reader->SetKeyFileName(L"");
     }
 
-    // The old file put back with its journal: the keys are there again.
+    // The old file put back with its seal and its journal: the keys are there again.
     WriteAll(file, keyFile);
+    WriteAll(SealPath(file), keySeal);
     fs::remove(Companion(file));
     WriteAll(Journal(file), journal);
     EXPECT_EQ(KeysOf(*Loaded(file)), (Keys{{L"OLD", Key{L"ID", L"1", L"old"}}}));
