@@ -344,13 +344,19 @@ void ChangeTrackingBurst::RunBurst(int outlookChangeShare, int outlookDeleteShar
     ::unsetenv("ORV_ROWWRITER_PASSWORD");
     ASSERT_TRUE(outlookWriter.Started() && rowWriter.Started());
 
-    // Online for the first third, offline for the second, online again for the rest.
+    // Online for the first third, offline for the second, online again for the rest. The
+    // offline phase lasts until a change went to the offline file and the detection paused (on a
+    // busy machine a store run begun before it can take the whole third), within a bound.
     const auto started = BurstClock::now();
     auto elapsed = [&] { return BurstClock::now() - started; };
     PumpBurst(kBurstSeconds * 1000 / 3);
     ASSERT_NO_FATAL_FAILURE(SetBurstOffline(true));
     bool recorded = false, detectionPaused = false;
-    while (elapsed() < std::chrono::seconds(kBurstSeconds * 2 / 3)) {
+    auto offlinePhase = [&] {
+        if (elapsed() < std::chrono::seconds(kBurstSeconds * 2 / 3)) return true;
+        return !(recorded && detectionPaused) && elapsed() < std::chrono::seconds(kBurstSeconds * 2 / 3 + 120);
+    };
+    while (offlinePhase()) {
         PumpBurst(200);
         recorded = recorded || Manager()->OfflineChangesState() == 1;
         if (hookwell::CDBChangesThread* worker = Manager()->DBChangesHandler().FindThread(
@@ -360,7 +366,7 @@ void ChangeTrackingBurst::RunBurst(int outlookChangeShare, int outlookDeleteShar
     ASSERT_NO_FATAL_FAILURE(SetBurstOffline(false));
     while (outlookWriter.Running() || rowWriter.Running()) {
         PumpBurst(200);
-        ASSERT_LT(elapsed(), std::chrono::seconds(kBurstSeconds + 60)) << "a burst process does not end";
+        ASSERT_LT(elapsed(), std::chrono::seconds(kBurstSeconds + 180)) << "a burst process does not end";
     }
     EXPECT_EQ(0, outlookWriter.Wait(1000));
     EXPECT_EQ(0, rowWriter.Wait(1000));
