@@ -56,6 +56,7 @@ export ORVANTIS_PG_ENV_FILE="$work/pg-server.env" ORVANTIS_MARIADB_ENV_FILE="$wo
 
 servers_pid=""
 bg_pid=""
+plain_failed=0
 on_exit() {
   local rc=$?
   trap - EXIT
@@ -63,6 +64,11 @@ on_exit() {
   if [ -n "$servers_pid" ]; then wait "$servers_pid" 2>/dev/null || true; fi
   bash scripts/pg-test-server.sh stop || true
   bash scripts/mariadb-test-server.sh stop || true
+  # Why each failed plain test failed, at the end where a long run's output is read first.
+  if [ "$plain_failed" = 1 ]; then
+    echo "== failed plain tests: their failure messages"
+    bash scripts/test-failure-digest.sh build || true
+  fi
   stage_table
   rm -rf "$work"
   exit $rc
@@ -160,7 +166,7 @@ ctest_tree() {
 }
 # The plain tree: every test in a process of its own (ctest), so each test shows it passes alone.
 stage "tests: plain"
-ctest_tree build || status=1
+ctest_tree build || { status=1; plain_failed=1; }
 
 # The sanitizer tree: each test program whole, large ones split into shards that run side by
 # side (scripts/run-whole.sh), so that the tests also show they pass after one another, and the
