@@ -134,8 +134,6 @@ public:
     static bool StartPending();
     static bool ClosingPollRuns();
     static bool RelayWatchRuns();
-    // Relay restarts in a row so far (0 once a restarted relay proved itself).
-    int RelayRestarts() const { return m_relayRestarts; }
 
     // The relay watch's tick: asks the relay whether it is still there.
     void CheckRelay();
@@ -162,9 +160,9 @@ private:
     // relay go.
     ICOVRelaydesk* HoldRelay() const;
     ITetherlink* GetTetherlink();
-    // The relay's ITetherlink for IsBusy, IsClosing, CancelAllOperations and OnBarClick: S_OK
-    // with the interface, S_FALSE when the relay has none (nothing to do), or a failure (boxed
-    // with the member's name).
+    // The relay's ITetherlink for IsBusy, IsClosing and CancelAllOperations: S_OK with the
+    // interface, S_FALSE when the relay has none (nothing to do), when its program has ended
+    // (it is started again), or on a failure (boxed with the member's name).
     HRESULT RelayLink(const wchar_t* method, ICOVRelaydesk* relay, ITetherlink** link);
     void LookUpUser(CComBSTR& user, CComBSTR& smtp);
 
@@ -181,7 +179,7 @@ private:
     ITetherlink* m_tetherlink = nullptr;
     // The ribbon object the relay was given last, for a relay started again.
     IDispatch* m_ribbon = nullptr;
-    int m_relayRestarts = 0;
+    int m_relayRestarts = 0;  // restarts in a row (0 once a restarted relay proved itself)
     int m_relayAnswers = 0;  // polls the relay answered since it was started again
     int m_commandsUnderWay = 0;  // commands passed on that wait for the relay's answer
     bool m_checkingRelay = false;
