@@ -2,7 +2,8 @@
 // on to it does, and a new relay is started as at the start (with the same user and address and
 // the ribbon object); the person is told once per end. A relay that keeps ending is started
 // again three times in a row, then given up with a box. The stand-in relay program is killed
-// (SIGKILL) or told to end inside a member.
+// (SIGKILL) or told to end inside a member; the row of restarts is shown with a relay inside the
+// test's process that is told its end.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -10,6 +11,8 @@
 #include <set>
 
 #include "addin/addin_fixture.h"
+#include "com/staticfactory.h"
+#include "hookwell/dispatch_stub.h"
 #include "process/homeprocesses.h"
 
 namespace addintest {
@@ -200,6 +203,140 @@ TEST_F(RelayRestartTest, AFirstStartWhoseRelayEndedIsRetriedWithANewRelay) {
     ASSERT_EQ(1u, orv::MessageBoxSink::ShownCount());
     EXPECT_NE(std::wstring::npos, BoxTexts().front().find(tail)) << orv::WideToUtf8(BoxTexts().front());
     EXPECT_FALSE(addin::CConnect::RelayWatchRuns());
+}
+
+// The relays of the in-process relay class: how many were made and started, and which have
+// ended (the first `endedUpTo` made; their calls answer `endedAnswer`).
+struct InProcessRelays {
+    int made = 0, started = 0, endedUpTo = 0;
+    HRESULT endedAnswer = RPC_S_SERVER_UNAVAILABLE;
+    static InProcessRelays& Shared() {
+        static InProcessRelays relays;
+        return relays;
+    }
+};
+
+// A relay object inside the test's process: there is no program to end, so it is told its end.
+class InProcessRelay final : public hookwelltest::DispatchStub<ICOVRelaydesk, IDispatch> {
+public:
+    InProcessRelay() : m_number(++InProcessRelays::Shared().made) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!Ended() || riid == IID_IUnknown) return DispatchStub::QueryInterface(riid, ppv);
+        if (ppv) *ppv = nullptr;
+        return Answer();
+    }
+    STDMETHODIMP Start(BSTR, BSTR, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL, BSTR, BSTR) override {
+        if (!Ended()) ++InProcessRelays::Shared().started;
+        return Answer();
+    }
+    STDMETHODIMP Stop() override { return Answer(); }
+    STDMETHODIMP Config() override { return Answer(); }
+    STDMETHODIMP RibbonClicked(IDispatch*) override { return Answer(); }
+    STDMETHODIMP RibbonCheckBoxClicked(IDispatch*, VARIANT_BOOL) override { return Answer(); }
+    STDMETHODIMP LoadRImage(BSTR, IPictureDisp**) override { return E_NOTIMPL; }
+    STDMETHODIMP UpdateRibbonCheckBox(IDispatch*, VARIANT_BOOL*) override { return Answer(); }
+    STDMETHODIMP RibbonInit(IDispatch*) override { return Answer(); }
+    STDMETHODIMP IsMarketingVisible(IDispatch*, VARIANT_BOOL*) override { return Answer(); }
+    STDMETHODIMP IsRibbonButtonEnabled(IDispatch*, VARIANT_BOOL*) override { return Answer(); }
+    STDMETHODIMP SyncFolder(IDispatch*, int) override { return Answer(); }
+
+    static HRESULT Create(REFIID riid, void** ppv) {
+        auto* relay = new InProcessRelay();
+        const HRESULT hr = relay->QueryInterface(riid, ppv);
+        relay->Release();
+        return hr;
+    }
+
+private:
+    bool Ended() const { return m_number <= InProcessRelays::Shared().endedUpTo; }
+    HRESULT Answer() const { return Ended() ? InProcessRelays::Shared().endedAnswer : S_OK; }
+    const int m_number;
+};
+
+// The add-in with the in-process relay class, its watch's polls made by the test.
+class InProcessRelayTest : public AddinTest {
+protected:
+    void SetUp() override {
+        AddinTest::SetUp();
+        if (HasFatalFailure()) return;
+        InProcessRelays::Shared() = InProcessRelays{};
+        ASSERT_EQ(S_OK, CoRegisterClassObject(CLSID_CCOVRelaydesk, &m_factory, CLSCTX_INPROC_SERVER,
+                                              REGCLS_MULTIPLEUSE, &m_relayCookie));
+    }
+    void TearDown() override {
+        EndSession();
+        if (m_relayCookie) CoRevokeClassObject(m_relayCookie);
+        AddinTest::TearDown();
+    }
+    void StartTheAddin() {
+        ASSERT_EQ(S_OK, Host().Start());
+        ASSERT_TRUE(Pump(10000, [] { return InProcessRelays::Shared().started >= 1; }));
+        COMAddIn* record = nullptr;
+        ASSERT_EQ(S_OK, Host().GetCOMAddIn(kAddinProgId, &record));
+        ASSERT_EQ(S_OK, record->get_Object(&m_addin));
+        record->Release();
+        ASSERT_NE(nullptr, m_addin);
+        m_connect = static_cast<addin::CConnect*>(static_cast<ITetherlink*>(m_addin));
+    }
+    void EndSession() {
+        if (m_addin) m_addin->Release();
+        m_addin = nullptr;
+        m_connect = nullptr;
+        if (host) host->Quit(true);
+        host.reset();
+        addin::ResetProcessState();
+    }
+    // The relays made so far end: their calls answer as given.
+    static void EndRelays(HRESULT answer) {
+        InProcessRelays& relays = InProcessRelays::Shared();
+        relays.endedAnswer = answer;
+        relays.endedUpTo = relays.made;
+    }
+
+    addin::CConnect* m_connect = nullptr;
+
+private:
+    orv::com::StaticClassFactory<HRESULT (*)(REFIID, void**)> m_factory{&InProcessRelay::Create};
+    DWORD m_relayCookie = 0;
+};
+
+// A restarted relay proves itself by 60 answered polls, which end the row of restarts; after 59
+// the next end is the fourth in a row and gives the relay up. Both answers of a relay whose
+// program ended count as its end.
+TEST_F(InProcessRelayTest, SixtyAnsweredPollsEndTheRowOfRestartsAndFiftyNineDoNot) {
+    const struct {
+        HRESULT ended;
+        int answeredPolls;
+        bool givenUp;
+    } cases[] = {
+        {RPC_S_SERVER_UNAVAILABLE, 59, true},
+        {RPC_S_SERVER_UNAVAILABLE, 60, false},
+        {RPC_E_DISCONNECTED, 59, true},
+        {RPC_E_DISCONNECTED, 60, false},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.answeredPolls) + " polls, ended with " + std::to_string(c.ended);
+        InProcessRelays::Shared() = InProcessRelays{};
+        orv::MessageBoxSink::Reset();
+        orv::MessageBoxSink::SetEcho(false);
+        StartTheAddin();
+        if (HasFatalFailure()) return;
+        for (size_t end = 1; end <= 3; ++end) {
+            EndRelays(c.ended);
+            m_connect->CheckRelay();
+            EXPECT_EQ(end, orv::MessageBoxSink::ShownCount()) << name;
+        }
+        for (int i = 0; i < c.answeredPolls; ++i) m_connect->CheckRelay();
+        EXPECT_EQ(3u, orv::MessageBoxSink::ShownCount()) << name;
+        EndRelays(c.ended);
+        m_connect->CheckRelay();
+        const std::vector<std::wstring> boxes = BoxTexts();
+        ASSERT_EQ(4u, boxes.size()) << name;
+        EXPECT_EQ(c.givenUp ? std::wstring(addin::kRelayGivenUpText) : kRestartedText, boxes.back()) << name;
+        EXPECT_EQ(c.givenUp ? 4 : 5, InProcessRelays::Shared().made) << name;
+        EXPECT_EQ(!c.givenUp, addin::CConnect::RelayWatchRuns()) << name;
+        EndSession();
+    }
 }
 
 }  // namespace
