@@ -19,13 +19,32 @@ namespace {
 constexpr DWORD kDefaultStartDelay = 200;
 constexpr DWORD kRetryDelay = 4000;
 constexpr DWORD kClosingPollPeriod = 1000;
+constexpr DWORD kRelayWatchPeriod = 1000;
+// Polls a restarted relay answers before its restarts no longer count as in a row.
+constexpr int kRelayProvedAnswers = 60;
 constexpr int kRibbonRetryLimit = 15;
+
+// The relay's program has ended (killed, crashed): its calls answer so at once.
+bool RelayProgramEnded(HRESULT hr) { return hr == RPC_S_SERVER_UNAVAILABLE || hr == RPC_E_DISCONNECTED; }
+
+// Counts a command under way in the relay for as long as it lives.
+class CommandUnderWay {
+public:
+    explicit CommandUnderWay(int& count) : m_count(count) { ++m_count; }
+    ~CommandUnderWay() { --m_count; }
+    CommandUnderWay(const CommandUnderWay&) = delete;
+    CommandUnderWay& operator=(const CommandUnderWay&) = delete;
+
+private:
+    int& m_count;
+};
 
 // One reference, released with the holder.
 template <class T>
 struct Held {
     T* p = nullptr;
     Held() = default;
+    explicit Held(T* object) : p(object) {}
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
     ~Held() {
@@ -131,6 +150,16 @@ void CALLBACK ClosingPollProc(HWND, UINT, UINT_PTR id, DWORD) {
     hold->Release();
 }
 
+void CALLBACK RelayWatchProc(HWND, UINT, UINT_PTR id, DWORD) {
+    ModuleState& state = State();
+    CConnect* connect = state.watchObject;
+    if (state.watchTimer != id || !connect) return;
+    IDispatch* hold = static_cast<ITetherlink*>(connect);
+    hold->AddRef();
+    connect->CheckRelay();
+    hold->Release();
+}
+
 }  // namespace
 
 int GetOutlookYear(const wchar_t* version) {
@@ -184,6 +213,7 @@ void ShowComError(const _com_error& error, const wchar_t* method) {
 
 bool CConnect::StartPending() { return State().startTimer != 0; }
 bool CConnect::ClosingPollRuns() { return State().pollTimer != 0; }
+bool CConnect::RelayWatchRuns() { return State().watchTimer != 0; }
 
 void CConnect::FinalRelease() { Shutdown(); }
 
@@ -191,6 +221,7 @@ void CConnect::FinalRelease() { Shutdown(); }
 
 STDMETHODIMP CConnect::OnConnection(IDispatch* Application, ext_ConnectMode ConnectMode, IDispatch* AddInInst,
                                     SAFEARRAY**) {
+    m_shutDown = false;
     if (m_application) m_application->Release();
     m_application = Application;
     if (m_application) m_application->AddRef();
@@ -276,13 +307,17 @@ HRESULT CConnect::CreateRelay() {
     return hr;
 }
 
-HRESULT CConnect::InitOVMan(int connectMode) {
-    CComBSTR user, smtp;
+void CConnect::RelayUser(CComBSTR& user, CComBSTR& smtp) {
     if (m_outlookYear > 2002) LookUpUser(user, smtp);
     if (smtp.Length() == 0) {
         user.Empty();
         smtp.Empty();
     }
+}
+
+HRESULT CConnect::InitOVMan(int connectMode) {
+    CComBSTR user, smtp;
+    RelayUser(user, smtp);
     if (FAILED(CreateRelay())) {
         AddinBox(L"Error create instance Pivotrelay.EXE");
     } else {
@@ -293,6 +328,11 @@ HRESULT CConnect::InitOVMan(int connectMode) {
             if (SUCCEEDED(hr)) hr = m_comAddIn ? m_comAddIn->put_Object(static_cast<ITetherlink*>(this)) : E_POINTER;
             if (FAILED(hr)) {
                 const _com_error error = ComErrorOf(hr);
+                if (RelayProgramEnded(hr) && m_relay) {  // the retry needs a relay that runs
+                    ICOVRelaydesk* ended = m_relay;
+                    m_relay = nullptr;
+                    ended->Release();
+                }
                 ModuleState& state = State();
                 if (state.startRetried) {
                     ShowComError(error, L"InitOVMan");
@@ -305,6 +345,7 @@ HRESULT CConnect::InitOVMan(int connectMode) {
                 state.startTimer = SetTimer(nullptr, state.startTimer, kRetryDelay, StartTimerProc);
                 return S_OK;
             }
+            WatchRelay();
         }
     }
     if (connectMode == ext_cm_Startup) return S_OK;
@@ -338,9 +379,14 @@ STDMETHODIMP CConnect::OnStartupComplete(SAFEARRAY**) {
 }
 
 void CConnect::Shutdown() {
+    m_shutDown = true;
     if (m_pendingRibbon) {
         m_pendingRibbon->Release();
         m_pendingRibbon = nullptr;
+    }
+    if (m_ribbon) {
+        m_ribbon->Release();
+        m_ribbon = nullptr;
     }
     if (m_tetherlink) {
         m_tetherlink->Release();
@@ -368,6 +414,7 @@ void CConnect::Shutdown() {
         state.pollTimer = 0;
         state.pollObject = nullptr;
     }
+    StopRelayWatch();
     // A start or retry still pending for this object never runs on it.
     if (state.startObject == this) {
         KillTimer(nullptr, state.startTimer);
@@ -384,6 +431,100 @@ void CConnect::Shutdown() {
         m_application->Release();
         m_application = nullptr;
     }
+}
+
+// ---- relay watch ----------------------------------------------------------------------------------
+
+ICOVRelaydesk* CConnect::HoldRelay() const {
+    if (m_relay) m_relay->AddRef();
+    return m_relay;
+}
+
+void CConnect::WatchRelay() {
+    ModuleState& state = State();
+    state.watchObject = this;
+    state.watchTimer = SetTimer(nullptr, state.watchTimer, kRelayWatchPeriod, RelayWatchProc);
+}
+
+void CConnect::StopRelayWatch() {
+    ModuleState& state = State();
+    if (state.watchObject != this) return;
+    KillTimer(nullptr, state.watchTimer);
+    state.watchTimer = 0;
+    state.watchObject = nullptr;
+}
+
+void CConnect::CheckRelay() {
+    // One question at a time: it waits in the relay's process and lets the next tick in.
+    if (m_checkingRelay || m_restartingRelay || m_creatingRelay) return;
+    const Held<ICOVRelaydesk> relay(HoldRelay());
+    if (!relay) return;
+    m_checkingRelay = true;
+    IUnknown* answer = nullptr;
+    const HRESULT hr = relay->QueryInterface(IID_ICOVRelaydesk, reinterpret_cast<void**>(&answer));
+    m_checkingRelay = false;
+    if (answer) answer->Release();
+    if (RelayAnswered(relay, hr, RelayCall::Question)) return;
+    if (SUCCEEDED(hr) && relay == m_relay && m_relayRestarts > 0 && ++m_relayAnswers >= kRelayProvedAnswers)
+        m_relayRestarts = 0;
+}
+
+bool CConnect::RelayAnswered(ICOVRelaydesk* relay, HRESULT hr, RelayCall call) {
+    if (!RelayProgramEnded(hr)) {
+        if (call == RelayCall::Command && SUCCEEDED(hr) && relay == m_relay) m_relayRestarts = 0;
+        return false;
+    }
+    // Let go and told already by a call that found the end first (or shut down).
+    if (relay != m_relay || m_restartingRelay) return true;
+    m_relay = nullptr;
+    relay->Release();  // the field's reference: the caller holds its own
+    HRESULT started = E_ABORT;
+    m_restartingRelay = true;
+    while (m_relayRestarts < kRelayRestartLimit && !m_shutDown) {
+        ++m_relayRestarts;
+        started = RestartRelay();
+        if (SUCCEEDED(started)) break;
+    }
+    m_restartingRelay = false;
+    if (m_shutDown) return true;
+    if (FAILED(started)) {
+        StopRelayWatch();
+        MessageBoxW(nullptr, kRelayGivenUpText, kAddinCaption, MB_OK | MB_ICONERROR);
+        return true;
+    }
+    m_relayAnswers = 0;
+    // A command that waited in the ended relay is lost too, also when a question found the end.
+    std::wstring text = kRelayRestartedText;
+    if (call != RelayCall::Question || m_commandsUnderWay > 0) text += kRelayCommandLostText;
+    MessageBoxW(nullptr, text.c_str(), kAddinCaption, MB_OK | MB_ICONWARNING);
+    return true;
+}
+
+HRESULT CConnect::RestartRelay() {
+    CComBSTR user, smtp;
+    RelayUser(user, smtp);
+    HRESULT hr = CreateRelay();
+    if (FAILED(hr)) return hr;
+    const Held<ICOVRelaydesk> relay(HoldRelay());
+    if (m_shutDown) {  // shut down while the relay was created: never started
+        m_relay = nullptr;
+        relay->Release();
+        return E_ABORT;
+    }
+    hr = relay->Start(nullptr, nullptr, VARIANT_FALSE, VARIANT_TRUE, VARIANT_FALSE, user, smtp);
+    if (m_relay != relay) return E_ABORT;  // shut down meanwhile: the shutdown stopped it
+    if (hr != S_OK) {
+        m_relay = nullptr;
+        relay->Stop();
+        relay->Release();
+        return FAILED(hr) ? hr : E_FAIL;
+    }
+    if (m_ribbon) {
+        m_ribbon->AddRef();
+        const Held<IDispatch> ribbon(m_ribbon);
+        RibbonInit(ribbon);
+    }
+    return S_OK;
 }
 
 // ---- ribbon ---------------------------------------------------------------------------------------
@@ -421,11 +562,11 @@ STDMETHODIMP CConnect::GetCustomUI(BSTR RibbonID, BSTR* RibbonXml) {
     return hr;
 }
 
-HRESULT CConnect::RelayLink(const wchar_t* method, ITetherlink** link) {
+HRESULT CConnect::RelayLink(const wchar_t* method, ICOVRelaydesk* relay, ITetherlink** link) {
     *link = nullptr;
-    if (!m_relay) return S_FALSE;
-    const HRESULT hr = m_relay->QueryInterface(IID_ITetherlink, reinterpret_cast<void**>(link));
-    if (hr == E_NOINTERFACE) return S_FALSE;
+    if (!relay) return S_FALSE;
+    const HRESULT hr = relay->QueryInterface(IID_ITetherlink, reinterpret_cast<void**>(link));
+    if (hr == E_NOINTERFACE || RelayAnswered(relay, hr, RelayCall::Question)) return S_FALSE;
     if (FAILED(hr) || !*link) {
         BoxFailure(FAILED(hr) ? hr : E_NOINTERFACE, method);
         return S_FALSE;
@@ -434,15 +575,21 @@ HRESULT CConnect::RelayLink(const wchar_t* method, ITetherlink** link) {
 }
 
 STDMETHODIMP CConnect::OnBarClick(int nButton) {
-    if (!m_relay) return S_OK;
+    const Held<ICOVRelaydesk> relay(HoldRelay());
+    if (!relay) return S_OK;
     Held<ITetherlink> link;
-    const HRESULT hr = m_relay->QueryInterface(IID_ITetherlink, reinterpret_cast<void**>(&link.p));
+    HRESULT hr = relay->QueryInterface(IID_ITetherlink, reinterpret_cast<void**>(&link.p));
     if (hr == E_NOINTERFACE) {
         AddinBox(L"Error get interface: ITetherlink");
         return S_OK;
     }
+    if (RelayAnswered(relay, hr, RelayCall::CommandOnItsWay)) return S_OK;
     if (FAILED(hr) || !link) return BoxFailure(FAILED(hr) ? hr : E_NOINTERFACE, L"OnBarClick");
-    return link->OnBarClick(nButton);
+    {
+        const CommandUnderWay underWay(m_commandsUnderWay);
+        hr = link->OnBarClick(nButton);
+    }
+    return RelayAnswered(relay, hr, RelayCall::Command) ? S_OK : hr;
 }
 
 STDMETHODIMP CConnect::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) {
@@ -479,18 +626,29 @@ STDMETHODIMP CConnect::Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DIS
     return hr;
 }
 
+template <class Call>
+HRESULT CConnect::PassCommand(const wchar_t* method, Call call) {
+    const Held<ICOVRelaydesk> relay(HoldRelay());
+    if (!relay) return S_OK;
+    HRESULT hr = S_OK;
+    {
+        const CommandUnderWay underWay(m_commandsUnderWay);
+        hr = call(relay.p);
+    }
+    return RelayAnswered(relay, hr, RelayCall::Command) ? S_OK : BoxFailure(hr, method);
+}
+
 STDMETHODIMP CConnect::OnConnectOutside(IDispatch*, int, BSTR, BSTR) { return E_NOTIMPL; }
 STDMETHODIMP CConnect::OnDisconnectOutside() { return E_NOTIMPL; }
 STDMETHODIMP CConnect::OnConnectNoAddIn(IDispatch*) { return E_NOTIMPL; }
 
 STDMETHODIMP CConnect::RibbonClicked(IDispatch* ribbonControl) {
-    if (!m_relay) return S_OK;
-    return BoxFailure(m_relay->RibbonClicked(ribbonControl), L"RibbonClicked");
+    return PassCommand(L"RibbonClicked", [&](ICOVRelaydesk* relay) { return relay->RibbonClicked(ribbonControl); });
 }
 
 STDMETHODIMP CConnect::RibbonCheckBoxClicked(IDispatch* ribbonControl, VARIANT_BOOL isChecked) {
-    if (!m_relay) return S_OK;
-    return BoxFailure(m_relay->RibbonCheckBoxClicked(ribbonControl, isChecked), L"RibbonCheckBoxClicked");
+    return PassCommand(L"RibbonCheckBoxClicked",
+                       [&](ICOVRelaydesk* relay) { return relay->RibbonCheckBoxClicked(ribbonControl, isChecked); });
 }
 
 STDMETHODIMP CConnect::LoadRImage(BSTR bstrImageID, IPictureDisp** ppImage) {
@@ -503,14 +661,25 @@ STDMETHODIMP CConnect::LoadRImage(BSTR bstrImageID, IPictureDisp** ppImage) {
 }
 
 STDMETHODIMP CConnect::UpdateRibbonCheckBox(IDispatch* ribbonControl, VARIANT_BOOL* isChecked) {
-    if (!m_relay) return S_OK;
-    return m_relay->UpdateRibbonCheckBox(ribbonControl, isChecked);
+    const Held<ICOVRelaydesk> relay(HoldRelay());
+    if (!relay) return S_OK;
+    const HRESULT hr = relay->UpdateRibbonCheckBox(ribbonControl, isChecked);
+    RelayAnswered(relay, hr, RelayCall::Question);
+    return hr;
 }
 
 STDMETHODIMP CConnect::RibbonInit(IDispatch* ribbonControl) {
-    if (m_relay) {
-        const HRESULT hr = m_relay->RibbonInit(ribbonControl);
+    if (ribbonControl && ribbonControl != m_ribbon) {  // kept for a relay started again
+        ribbonControl->AddRef();
+        if (m_ribbon) m_ribbon->Release();
+        m_ribbon = ribbonControl;
+    }
+    const Held<ICOVRelaydesk> relay(HoldRelay());
+    if (relay) {
+        const HRESULT hr = relay->RibbonInit(ribbonControl);
         if (SUCCEEDED(hr)) return hr;
+        // A relay started again has been given the ribbon.
+        if (RelayAnswered(relay, hr, RelayCall::Question)) return S_OK;
     }
     // Refused, or the relay is not there yet (Outlook loads the ribbon before the start delay
     // has run): kept for a retry by IsRibbonButtonEnabled, within the same limit.
@@ -542,26 +711,34 @@ STDMETHODIMP CConnect::IsRibbonButtonEnabled(IDispatch*, VARIANT_BOOL* isEnabled
 }
 
 STDMETHODIMP CConnect::SyncFolder(IDispatch* pFolder, int nDirection) {
-    if (!m_relay) return S_OK;
-    return BoxFailure(m_relay->SyncFolder(pFolder, nDirection), L"SyncFolder");
+    return PassCommand(L"SyncFolder", [&](ICOVRelaydesk* relay) { return relay->SyncFolder(pFolder, nDirection); });
 }
 
 STDMETHODIMP CConnect::IsBusy(VARIANT_BOOL* busy) {
+    const Held<ICOVRelaydesk> relay(HoldRelay());
     Held<ITetherlink> link;
-    if (RelayLink(L"IsBusy", &link.p) != S_OK) return S_OK;
-    return link->IsBusy(busy);
+    if (RelayLink(L"IsBusy", relay, &link.p) != S_OK) return S_OK;
+    const HRESULT hr = link->IsBusy(busy);
+    RelayAnswered(relay, hr, RelayCall::Question);
+    return hr;
 }
 
 STDMETHODIMP CConnect::IsClosing(VARIANT_BOOL* closing) {
+    const Held<ICOVRelaydesk> relay(HoldRelay());
     Held<ITetherlink> link;
-    if (RelayLink(L"IsClosing", &link.p) != S_OK) return S_OK;
-    return link->IsClosing(closing);
+    if (RelayLink(L"IsClosing", relay, &link.p) != S_OK) return S_OK;
+    const HRESULT hr = link->IsClosing(closing);
+    RelayAnswered(relay, hr, RelayCall::Question);
+    return hr;
 }
 
 STDMETHODIMP CConnect::CancelAllOperations(VARIANT_BOOL* canceled) {
+    const Held<ICOVRelaydesk> relay(HoldRelay());
     Held<ITetherlink> link;
-    if (RelayLink(L"CancelAllOperations", &link.p) != S_OK) return S_OK;
-    return link->CancelAllOperations(canceled);
+    if (RelayLink(L"CancelAllOperations", relay, &link.p) != S_OK) return S_OK;
+    const HRESULT hr = link->CancelAllOperations(canceled);
+    RelayAnswered(relay, hr, RelayCall::Question);
+    return hr;
 }
 
 }  // namespace addin

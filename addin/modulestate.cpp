@@ -13,6 +13,7 @@ void ResetProcessState() {
     ModuleState& state = State();
     if (state.startTimer) KillTimer(nullptr, state.startTimer);
     if (state.pollTimer) KillTimer(nullptr, state.pollTimer);
+    if (state.watchTimer) KillTimer(nullptr, state.watchTimer);
     state = ModuleState{};
 }
 

@@ -1,7 +1,8 @@
 // The add-in's process-wide state: the start timer (start delay or retry) with the object it
 // starts and the connect mode it starts with, whether the one retry has been used, the closing
-// poll with the object it serves, and whether the creation error of the in-process connection
-// may still be shown. Everything runs on Outlook's thread.
+// poll with the object it serves, the relay watch with the object whose relay it watches, and
+// whether the creation error of the in-process connection may still be shown. Everything runs on
+// Outlook's thread.
 #pragma once
 
 #include "base/wintypes.h"
@@ -17,6 +18,8 @@ struct ModuleState {
     bool startRetried = false;
     UINT_PTR pollTimer = 0;
     CConnect* pollObject = nullptr;
+    UINT_PTR watchTimer = 0;
+    CConnect* watchObject = nullptr;
     bool showTetherlinkError = true;
 };
 

@@ -120,6 +120,8 @@ protected:
         WriteAddinLoadBehavior(kAddinProgId, 3);
     }
     void TearDown() override {
+        if (m_addin) m_addin->Release();
+        m_addin = nullptr;
         // A host that quits (fast: the Quit event only) lets the add-in stop its relay, which ends.
         if (host) host->Quit(true);
         host.reset();
@@ -129,6 +131,17 @@ protected:
         OutlookTest::TearDown();
         orv::MessageBoxSink::Reset();
         CoUninitialize();
+    }
+
+    // The host started, the relay with it, and the object the add-in published taken.
+    void StartAndTakeTheAddin() {
+        ASSERT_EQ(S_OK, Host().Start());
+        ASSERT_TRUE(PumpUntilRelayCall("Start"));
+        COMAddIn* record = nullptr;
+        ASSERT_EQ(S_OK, Host().GetCOMAddIn(kAddinProgId, &record));
+        ASSERT_EQ(S_OK, record->get_Object(&m_addin));
+        record->Release();
+        ASSERT_NE(nullptr, m_addin);
     }
 
     void RevokeInProcessConnection() {
@@ -200,6 +213,7 @@ protected:
 
     orvtest::ScopedHome home{"addinhome"};
     std::unique_ptr<orv::host::AddinHost> host;
+    IDispatch* m_addin = nullptr;  // the add-in's published object (StartAndTakeTheAddin)
     bool m_builtInClass = true;  // false: the add-in comes from the module's own registration
 
 private:

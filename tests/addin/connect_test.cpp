@@ -2,7 +2,8 @@
 // retry, the user and SMTP address the relay is started with, the relay stopped once at
 // Outlook's end (also a fast quit through the Quit sink, and Outlook 2002's closing poll), a quit
 // before the start starting nothing, and the ribbon: its document asked with "FORCE:", its
-// callbacks passed on to the relay, a refused document, no relay, and a relay that dies.
+// callbacks passed on to the relay, a refused document and no relay. A relay that ends while
+// Outlook runs: relayrestart_test.cpp.
 #include <gtest/gtest.h>
 
 #include "addin/addin_fixture.h"
@@ -238,41 +239,12 @@ TEST_F(AddinTest, WithoutARelayTheAddinGoesOnAndAClickDoesAndShowsNothing) {
     EXPECT_EQ(S_OK, Host().Quit(false));
 }
 
-TEST_F(AddinTest, ARelayThatDiesInACallIsShownWithTheMethodAndItsResult) {
-    ConfigureRelay({"die RibbonClicked"});
-    ASSERT_EQ(S_OK, Host().Start());
-    ASSERT_TRUE(PumpUntilRelayCall("Start"));
-    EXPECT_EQ(S_OK, Host().Click(kAddinProgId, L"ID33014"));
-    ASSERT_EQ(1u, orv::MessageBoxSink::ShownCount());
-    const auto box = orv::MessageBoxSink::Shown().front();
-    EXPECT_EQ(L"Orvantis Add-in", box.caption);
-    const std::wstring tail = L"(Method: RibbonClicked) HRES: " + std::to_wstring(static_cast<int>(RPC_S_SERVER_UNAVAILABLE));
-    EXPECT_NE(std::wstring::npos, box.text.find(tail)) << orv::WideToUtf8(box.text);
-    EXPECT_EQ(S_OK, Host().Quit(false));  // the dead relay's Stop fails unseen
-    EXPECT_EQ(1u, orv::MessageBoxSink::ShownCount());
-}
-
 // The published add-in object, called late-bound by member name as the ribbon calls it.
 class AddinRibbonCallsTest : public AddinTest {
 protected:
-    void StartAndTakeTheAddin() {
-        ASSERT_EQ(S_OK, Host().Start());
-        ASSERT_TRUE(PumpUntilRelayCall("Start"));
-        COMAddIn* record = nullptr;
-        ASSERT_EQ(S_OK, Host().GetCOMAddIn(kAddinProgId, &record));
-        ASSERT_EQ(S_OK, record->get_Object(&m_addin));
-        record->Release();
-        ASSERT_NE(nullptr, m_addin);
-    }
-    void TearDown() override {
-        if (m_addin) m_addin->Release();
-        m_addin = nullptr;
-        AddinTest::TearDown();
-    }
     HRESULT CallWithControl(const wchar_t* member) {
         return oltest::Call(m_addin, member, {_variant_t(app.get())}).hr;
     }
-    IDispatch* m_addin = nullptr;
 };
 
 TEST_F(AddinRibbonCallsTest, ARibbonLoadedBeforeTheRelayReachesItOnALaterEnabledQuestion) {

@@ -1,7 +1,7 @@
 // Load all from a ribbon click of the host program, interrupted while it runs: the host quits,
 // or the relay program is killed. Each time the user reads what happened (a line of the run log,
-// a box with the failed method and its code), every process of the home ends, and a Load all of
-// a second session leaves every row of the table as exactly one item of the folder.
+// a box saying that the relay ended and was started again), every process of the home ends, and
+// a Load all of a second session leaves every row of the table as exactly one item of the folder.
 //
 // The table holds enough rows that the run is still going when the interruption comes; the test
 // waits for the run to be under way through the run log (its first inserted item), not by time.
@@ -78,17 +78,16 @@ TEST_P(InterruptedLoadAllTest, QuitDuringLoadAllCancelsTheRunAndTheNextLoadAllCo
     ExpectSecondLoadAllLeavesEachRowOnce();
 }
 
-// The relay program is killed while Load all runs: the next click shows the failed method and
-// its code, the host still quits and ends, and a second session's Load all completes the folder.
-TEST_P(InterruptedLoadAllTest, RelayKilledDuringLoadAllShowsTheErrorAndTheNextLoadAllCompletesIt) {
+// The relay program is killed while Load all runs: the add-in starts it again and says so, the
+// host still quits and ends, and a second session's Load all completes the folder.
+TEST_P(InterruptedLoadAllTest, RelayKilledDuringLoadAllIsStartedAgainAndTheNextLoadAllCompletesIt) {
     const fs::path logs = SessionLogs("kill");
-    auto host = StartHost(logs, "wait gone Pivotrelay 180000\nclick OrvantisSync.Connect ID33014\n"
-                                "wait box \"(Method: RibbonClicked) HRES: \" 60000\nquit\n");
+    auto host = StartHost(logs, "wait box \"Pivotrelay.EXE had ended\" 180000\nquit\n");
     ASSERT_TRUE(LoadUnderWay(logs)) << "Load all did not start:\n" << Joined(RunLogLines(logs));
     const std::vector<DWORD> relays = orv::HomeProcessesRunning(L"Pivotrelay");
     ASSERT_EQ(1u, relays.size());
     ASSERT_EQ(0, ::kill(static_cast<pid_t>(relays.front()), SIGKILL));
-    EXPECT_EQ(0, host->Wait(180000)) << "the host program showed no error or did not end";
+    EXPECT_EQ(0, host->Wait(180000)) << "the host program did not start the relay again or did not end";
     ExpectNoProgramLeft();
     EXPECT_EQ(0, LinesHolding(RunLogLines(logs), "Successfully loaded")) << "the run ended before the kill";
     ExpectSecondLoadAllLeavesEachRowOnce();
