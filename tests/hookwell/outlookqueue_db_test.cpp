@@ -187,6 +187,11 @@ TEST_P(OutlookQueueRuns, AnItemDeletedWhileItsBatchIsBeingStoredLosesTheRowTheRu
     EXPECT_EQ(Titles(), (std::vector<std::wstring>{L"First row", L"Kept", L"Second row"})) << orv::WideToUtf8(Boxes());
 }
 
+// Past the 10-second pause after a failed run, and well within the time the changes are kept
+// for. The clock set runs on from its setting, and a failed run on a busy machine takes
+// seconds, so the next try is due a pause after the failed run's end, not after its start.
+constexpr long long kPastThePause = 60;
+
 // The table renamed away fails every store run, as a database that is down does. The queued
 // change waits, in the store-run journal, and is stored once the table is back; a change whose
 // runs fail for 10 minutes is written to the run log, and the next start stores it.
@@ -233,7 +238,7 @@ TEST_P(OutlookQueueRuns, AChangeWhoseStoreRunFailsIsStoredOnceTheTableIsBack) {
     EXPECT_EQ(1, Manager()->HeldOutlookBatchCount()) << orv::WideToUtf8(Boxes());
     EXPECT_EQ(1, journalCount());
     ASSERT_NO_FATAL_FAILURE(tableAway(false));
-    orv::SetClockTime(now += 11);
+    orv::SetClockTime(now += kPastThePause);
     Manager()->ProcessOutlookChanges();
     EXPECT_EQ(0, Manager()->HeldOutlookBatchCount());
     EXPECT_EQ(Titles(), (std::vector<std::wstring>{L"First, edited", L"Second row"})) << orv::WideToUtf8(Boxes());
@@ -301,7 +306,7 @@ TEST_P(OutlookQueueRuns, ADatabaseChangeWhoseLoadFailsIsLoadedOnceTheTableIsBack
     EXPECT_EQ(1, journalCount());
     EXPECT_EQ(Subjects(), (std::vector<std::wstring>{L"First row", L"Second row"}));
     ASSERT_NO_FATAL_FAILURE(exec(L"ALTER TABLE tasks_away RENAME TO tasks"));
-    orv::SetClockTime(now + 11);
+    orv::SetClockTime(now + kPastThePause);
     Manager()->ProcessDBChanges();
     EXPECT_EQ(0, journalCount());
     EXPECT_EQ(Subjects(), (std::vector<std::wstring>{L"Changed in the table", L"Second row"})) << orv::WideToUtf8(Boxes());
