@@ -186,4 +186,24 @@ private:
     }
 };
 
+// ---- recipients (olrecipients.cpp) ---------------------------------------------------------
+
+struct RecipData {
+    LONG rowid = -1;
+    std::wstring name, address, addrType;
+    LONG type = MAPI_TO;
+    Bytes entryId;
+};
+
+// The recipients of a message (its recipient table) or its reply-to list.
+enum class RecipList { Table, ReplyTo };
+
+HRESULT ReadRecipients(IMessage* m, std::vector<RecipData>& out, RecipList which = RecipList::Table);
+// The Recipients of an item, or its ReplyRecipients.
+IDispatch* NewRecipients(const AppRef& app, ItemObj* item, RecipList which = RecipList::Table);
+
+// The property accessor of an item, of a store object (`prop`) or of an address entry
+// (`entry`: its own texts).
+IDispatch* NewAccessorOf(AppRef app, ItemObj* item, IMAPIProp* prop, const RecipData* entry);
+
 }  // namespace orv::outlook
