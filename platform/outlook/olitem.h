@@ -206,4 +206,15 @@ IDispatch* NewRecipients(const AppRef& app, ItemObj* item, RecipList which = Rec
 // (`entry`: its own texts).
 IDispatch* NewAccessorOf(AppRef app, ItemObj* item, IMAPIProp* prop, const RecipData* entry);
 
+// ---- attachments (olattachments.cpp) -------------------------------------------------------
+
+struct AttachRow {
+    LONG num = 0;
+    std::wstring fileName, displayName, path;
+    LONG method = 0, size = 0;
+};
+
+HRESULT ReadAttachments(IMessage* m, std::vector<AttachRow>& out);
+IDispatch* NewAttachments(const AppRef& app, ItemObj* item);
+
 }  // namespace orv::outlook
