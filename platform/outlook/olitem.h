@@ -202,10 +202,6 @@ HRESULT ReadRecipients(IMessage* m, std::vector<RecipData>& out, RecipList which
 // The Recipients of an item, or its ReplyRecipients.
 IDispatch* NewRecipients(const AppRef& app, ItemObj* item, RecipList which = RecipList::Table);
 
-// The property accessor of an item, of a store object (`prop`) or of an address entry
-// (`entry`: its own texts).
-IDispatch* NewAccessorOf(AppRef app, ItemObj* item, IMAPIProp* prop, const RecipData* entry);
-
 // ---- attachments (olattachments.cpp) -------------------------------------------------------
 
 struct AttachRow {
@@ -216,5 +212,15 @@ struct AttachRow {
 
 HRESULT ReadAttachments(IMessage* m, std::vector<AttachRow>& out);
 IDispatch* NewAttachments(const AppRef& app, ItemObj* item);
+
+// ---- user properties, item properties, the property accessor (olproperties.cpp) -----------
+
+// The fields of each item type (ItemBit's bit) in table order, as ItemProperties lists them.
+const std::vector<const FieldDef*>& FieldsOfType(unsigned bit);
+IDispatch* NewUserProperties(const AppRef& app, ItemObj* item);
+IDispatch* NewItemProperties(const AppRef& app, ItemObj* item);
+// The property accessor of an item, of a store object (`prop`) or of an address entry
+// (`entry`: its own texts).
+IDispatch* NewAccessorOf(AppRef app, ItemObj* item, IMAPIProp* prop, const RecipData* entry);
 
 }  // namespace orv::outlook
