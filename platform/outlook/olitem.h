@@ -223,4 +223,15 @@ IDispatch* NewItemProperties(const AppRef& app, ItemObj* item);
 // (`entry`: its own texts).
 IDispatch* NewAccessorOf(AppRef app, ItemObj* item, IMAPIProp* prop, const RecipData* entry);
 
+// ---- recurrence, a meeting request's appointment (olcalendar.cpp) -------------------------
+
+// The RecurrencePattern of an item (its master's for an occurrence).
+IDispatch* NewRecurrence(const AppRef& app, ItemObj* item);
+// Sets and reads the recurrence flag of an item of a type.
+void SetRecurring(IMessage* m, LONG type, bool on);
+bool IsRecurring(IMessage* m, LONG type);
+// A new pattern: weekly on the weekday of the item's start, no end.
+void DefaultPattern(ItemObj* item, IMessage* m);
+void ClearPattern(IMessage* m);
+
 }  // namespace orv::outlook
