@@ -234,4 +234,22 @@ bool IsRecurring(IMessage* m, LONG type);
 void DefaultPattern(ItemObj* item, IMessage* m);
 void ClearPattern(IMessage* m);
 
+// ---- a contact's names (olcontact.cpp) ----------------------------------------------------
+
+// The name parts of a contact and the name forms made of them (as the mail client shows them:
+// "Lovelace, Ada B." files as the last name, a comma and the first and middle names).
+struct NameParts {
+    std::wstring title, first, middle, last, suffix, company;
+};
+
+struct ItemObj::ContactNames {
+    NameParts parts;
+    std::wstring fullName, fileAs, subject;
+};
+
+// The name form a computed contact field shows.
+std::wstring NameFormOf(DISPID id, const NameParts& n);
+// The DISPIDs whose write changes a contact's derived names: the name parts and the full name.
+bool IsContactNamePart(DISPID id);
+
 }  // namespace orv::outlook
