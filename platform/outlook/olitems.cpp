@@ -438,10 +438,7 @@ HRESULT ItemObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
     }
     if (FAILED(hr = NeedArgs(a, 0, 0))) return hr;
     switch (id) {
-        case 0xF000:
-            if (!m_app->app) return Fail(E_FAIL, L"The application has ended.");
-            m_app->app->AddRef();
-            return PutObject(r, m_app->app);
+        case 0xF000: return AppOf(m_app, r);
         case 0xF00A: {
             static const LONG classes[] = {43, 26, 40, 48, 42, 44, 45, 69, 53};
             return PutLong(r, classes[m_type >= 0 && m_type <= 8 ? m_type : 0]);

@@ -353,10 +353,7 @@ protected:
                     return PutObject(r, m_item->Disp());
                 }
                 return PutObject(r, nullptr);
-            case 0xF000:
-                if (!m_app->app) return Fail(E_FAIL, L"The application has ended.");
-                m_app->app->AddRef();
-                return PutObject(r, m_app->app);
+            case 0xF000: return AppOf(m_app, r);
             default: return DISP_E_MEMBERNOTFOUND;
         }
     }
