@@ -94,9 +94,7 @@ private:
         const LONG type = Field(L"RecurrenceType", 1);
         if (type != 0 && type != 2 && type != 5) return;
         ULONG mask = NamedTag(m, kRecurrenceSet, 0, L"DayOfWeekMask", PT_LONG, false);
-        if (!mask) return;
-        SizedSPropTagArray(1, del) = {1, {mask}};
-        m->DeleteProps(LPSPropTagArrayOf(del), nullptr);
+        if (mask) DeleteProp(m, mask);
     }
     LONG Field(const wchar_t* name, LONG missing) {
         IMessage* m = m_item->Msg();
@@ -221,9 +219,7 @@ void DefaultPattern(ItemObj* item, IMessage* m) {
 void ClearPattern(IMessage* m) {
     for (auto& f : kRecurFields) {
         ULONG tag = NamedTag(m, kRecurrenceSet, 0, f.name, f.type, false);
-        if (!tag) continue;
-        SizedSPropTagArray(1, del) = {1, {tag}};
-        m->DeleteProps(LPSPropTagArrayOf(del), nullptr);
+        if (tag) DeleteProp(m, tag);
     }
 }
 

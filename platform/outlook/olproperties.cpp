@@ -119,11 +119,7 @@ protected:
             case 0xF00A: return PutLong(r, m_itemProperty ? 99 : 39);
             case 0xF001: m_item->AddRef(); return PutObject(r, m_item->Disp());
             case 0x6E: {
-                std::vector<BYTE> buf(CbNewSPropTagArray(1));
-                auto* t = reinterpret_cast<LPSPropTagArray>(buf.data());
-                t->cValues = 1;
-                t->aulPropTag[0] = m_p.tag;
-                if (FAILED(hr = m->DeleteProps(t, nullptr))) return Fail(hr, L"The property could not be deleted.");
+                if (FAILED(hr = DeleteProp(m, m_p.tag))) return Fail(hr, L"The property could not be deleted.");
                 m_item->Changed();
                 return S_OK;
             }
@@ -183,11 +179,7 @@ protected:
                     p = &props[i - 1];
                 }
                 if (id == 0x51) return PutObject(r, new UserPropertyObj(m_app, m_item, *p));
-                std::vector<BYTE> buf(CbNewSPropTagArray(1));
-                auto* t = reinterpret_cast<LPSPropTagArray>(buf.data());
-                t->cValues = 1;
-                t->aulPropTag[0] = p->tag;
-                if (FAILED(hr = m->DeleteProps(t, nullptr))) return Fail(hr, L"The property could not be removed.");
+                if (FAILED(hr = DeleteProp(m, p->tag))) return Fail(hr, L"The property could not be removed.");
                 m_item->Changed();
                 return S_OK;
             }
@@ -449,9 +441,7 @@ protected:
                     return S_OK;
                 }
                 if (id == 0xFB91) {
-                    SizedSPropTagArray(1, del) = {1, {tag}};
-                    if (FAILED(hr = p->DeleteProps(LPSPropTagArrayOf(del), nullptr)))
-                        return Fail(hr, L"The property could not be deleted.");
+                    if (FAILED(hr = DeleteProp(p, tag))) return Fail(hr, L"The property could not be deleted.");
                     if (m_item) m_item->Changed();
                     return S_OK;
                 }
