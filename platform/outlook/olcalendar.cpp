@@ -31,6 +31,9 @@ const RecurField kRecurFields[] = {
     {0x100C, L"EndTime", PT_SYSTIME},        {0x100D, L"Duration", PT_LONG},
 };
 
+// The weekday of a day (whole OLE date), 0 for Sunday: day 0 (1899-12-30) was a Saturday.
+int WeekdayOf(long long day) { return static_cast<int>(((day % 7) + 7 + 6) % 7); }
+
 class RecurrenceObj final : public DispObject {
 public:
     RecurrenceObj(AppRef app, ItemObj* item) : DispObject(std::move(app)), m_item(item) { m_item->AddRef(); }
@@ -131,13 +134,12 @@ private:
         if (!noEnd && last && day > last) return false;
         LONG type = Field(L"RecurrenceType", 1), interval = std::max<LONG>(1, Field(L"Interval", 1));
         LONG limit = noEnd ? 0 : Field(L"Occurrences", 0);
-        auto weekday = [](long long d) { return static_cast<int>(((d % 7) + 7 + 6) % 7); };
         LONG mask = Field(L"DayOfWeekMask", 0);
         long long count = 0;
         for (long long d = first; d <= day; ++d) {
             bool hit = false;
             if (type == 0) hit = (d - first) % interval == 0;
-            else if (type == 1) hit = ((d - first) / 7) % interval == 0 && (mask & (1 << weekday(d)));
+            else if (type == 1) hit = ((d - first) / 7) % interval == 0 && (mask & (1 << WeekdayOf(d)));
             else {
                 SYSTEMTIME a{}, b{};
                 VariantTimeToSystemTime(static_cast<double>(d), &a);
@@ -203,10 +205,9 @@ void DefaultPattern(ItemObj* item, IMessage* m) {
     yes.vt = VT_BOOL;
     yes.boolVal = VARIANT_TRUE;
     long long day = static_cast<long long>(s);
-    int weekday = static_cast<int>(((day % 7) + 7 + 6) % 7);  // OLE day 0 (1899-12-30) was a Saturday
     put(L"RecurrenceType", PT_LONG, longV(1));
     put(L"Interval", PT_LONG, longV(1));
-    put(L"DayOfWeekMask", PT_LONG, longV(1 << weekday));
+    put(L"DayOfWeekMask", PT_LONG, longV(1 << WeekdayOf(day)));
     put(L"NoEndDate", PT_BOOLEAN, yes);
     if (s) {
         put(L"PatternStartDate", PT_SYSTIME, dateV(static_cast<double>(day)));

@@ -10,6 +10,9 @@
 
 namespace orv::outlook {
 
+// How many item types there are (0..8): the slots of the tables kept per type (ItemBit's bit).
+inline constexpr unsigned kItemTypes = 9;
+
 class ItemObj final : public DispObject,
                       public _MailItem,
                       public _PostItem,

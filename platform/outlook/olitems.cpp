@@ -53,7 +53,7 @@ public:
         return index;
     }
     // Whether the index holds the type bit (one of the item types).
-    static bool Covers(unsigned bit) { return std::has_single_bit(bit) && std::countr_zero(bit) < int(kTypes); }
+    static bool Covers(unsigned bit) { return std::has_single_bit(bit) && std::countr_zero(bit) < int(kItemTypes); }
     // The entry of `id` for a covered type bit, null when the type has neither member nor field of it.
     const ItemDispatch* Find(unsigned bit, DISPID id) const {
         const Table& table = m_byType[std::countr_zero(bit)];
@@ -65,9 +65,8 @@ public:
     }
 
 private:
-    static constexpr unsigned kTypes = 9;  // item types 0..8 (ItemBit)
     ItemDispatchIndex() {
-        for (unsigned slot = 0; slot < kTypes; ++slot) {
+        for (unsigned slot = 0; slot < kItemTypes; ++slot) {
             const unsigned bit = 1u << slot;
             std::vector<DISPID> ids;
             for (const ItemMember& m : kItemMembers)
@@ -105,7 +104,7 @@ private:
                                              0x9E3779B97F4A7C15ull) >> shift);
         }
     };
-    Table m_byType[kTypes];
+    Table m_byType[kItemTypes];
 };
 
 // The member and field of `id` on an item of the type bit (both null when there is none).

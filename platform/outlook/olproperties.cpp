@@ -279,34 +279,32 @@ private:
 
 // Built once from the constant table (thread-safe static initialisation) and never changed.
 const std::vector<const FieldDef*>& FieldsOfType(unsigned bit) {
-    static constexpr unsigned kTypes = 9;  // item types 0..8 (ItemBit)
     static const auto lists = [] {
-        std::array<std::vector<const FieldDef*>, kTypes> out;
-        for (unsigned slot = 0; slot < kTypes; ++slot)
+        std::array<std::vector<const FieldDef*>, kItemTypes> out;
+        for (unsigned slot = 0; slot < kItemTypes; ++slot)
             for (const FieldDef& f : Fields())
                 if (f.items & (1u << slot)) out[slot].push_back(&f);
         return out;
     }();
     static const std::vector<const FieldDef*> none;
     const auto slot = static_cast<unsigned>(std::countr_zero(bit));
-    return std::has_single_bit(bit) && slot < kTypes ? lists[slot] : none;
+    return std::has_single_bit(bit) && slot < kItemTypes ? lists[slot] : none;
 }
 
 namespace {
 
 // The fields of an item type that its ItemProperties list (without those flagged kUnlisted).
 const std::vector<const FieldDef*>& ListedFieldsOfType(unsigned bit) {
-    static constexpr unsigned kTypes = 9;
     static const auto lists = [] {
-        std::array<std::vector<const FieldDef*>, kTypes> out;
-        for (unsigned slot = 0; slot < kTypes; ++slot)
+        std::array<std::vector<const FieldDef*>, kItemTypes> out;
+        for (unsigned slot = 0; slot < kItemTypes; ++slot)
             for (const FieldDef* f : FieldsOfType(1u << slot))
                 if (!(f->flags & kUnlisted)) out[slot].push_back(f);
         return out;
     }();
     static const std::vector<const FieldDef*> none;
     const auto slot = static_cast<unsigned>(std::countr_zero(bit));
-    return std::has_single_bit(bit) && slot < kTypes ? lists[slot] : none;
+    return std::has_single_bit(bit) && slot < kItemTypes ? lists[slot] : none;
 }
 
 class ItemPropertiesObj final : public DispObject {
