@@ -34,13 +34,10 @@ HRESULT ReadAttachments(IMessage* m, std::vector<AttachRow>& out) {
 
 namespace {
 
-class AttachmentObj final : public DispObject {
+class AttachmentObj final : public ItemPartObj {
 public:
     AttachmentObj(AppRef app, ItemObj* item, AttachRow row, LONG index)
-        : DispObject(std::move(app)), m_item(item), m_row(std::move(row)), m_index(index) {
-        m_item->AddRef();
-    }
-    ~AttachmentObj() override { m_item->Release(); }
+        : ItemPartObj(std::move(app), item), m_row(std::move(row)), m_index(index) {}
 
 protected:
     const IID& PrimaryIid() const override { return IID_Attachments; }
@@ -61,7 +58,7 @@ protected:
             case 0x3705: return PutLong(r, m_row.method == ATTACH_BY_VALUE ? 1 : m_row.method);
             case 0xE20: return PutLong(r, m_row.size);
             case 0xF00A: return PutLong(r, 5);  // olAttachment
-            case 0xF001: m_item->AddRef(); return PutObject(r, m_item->Disp());
+            case 0xF001: return PutItem(r);
             case 0x69: {
                 HRESULT hr = m_item->Msg()->DeleteAttach(static_cast<ULONG>(m_row.num), 0, nullptr, 0);
                 if (FAILED(hr)) return Fail(hr, L"The attachment could not be deleted.");
@@ -73,15 +70,13 @@ protected:
     }
 
 private:
-    ItemObj* m_item;
     AttachRow m_row;
     LONG m_index;
 };
 
-class AttachmentsObj final : public DispObject {
+class AttachmentsObj final : public ItemPartObj {
 public:
-    AttachmentsObj(AppRef app, ItemObj* item) : DispObject(std::move(app)), m_item(item) { m_item->AddRef(); }
-    ~AttachmentsObj() override { m_item->Release(); }
+    AttachmentsObj(AppRef app, ItemObj* item) : ItemPartObj(std::move(app), item) {}
 
 protected:
     const IID& PrimaryIid() const override { return IID_Attachments; }
@@ -152,14 +147,13 @@ protected:
                 row.size = static_cast<LONG>(data.size());
                 return PutObject(r, new AttachmentObj(m_app, m_item, row, static_cast<LONG>(rows.size() + 1)));
             }
-            case 0xF001: m_item->AddRef(); return PutObject(r, m_item->Disp());
+            case 0xF001: return PutItem(r);
             case 0xF00A: return PutLong(r, 18);  // olAttachments
             default: return DISP_E_MEMBERNOTFOUND;
         }
     }
 
 private:
-    ItemObj* m_item;
 };
 
 }  // namespace

@@ -34,10 +34,9 @@ const RecurField kRecurFields[] = {
 // The weekday of a day (whole OLE date), 0 for Sunday: day 0 (1899-12-30) was a Saturday.
 int WeekdayOf(long long day) { return static_cast<int>(((day % 7) + 7 + 6) % 7); }
 
-class RecurrenceObj final : public DispObject {
+class RecurrenceObj final : public ItemPartObj {
 public:
-    RecurrenceObj(AppRef app, ItemObj* item) : DispObject(std::move(app)), m_item(item) { m_item->AddRef(); }
-    ~RecurrenceObj() override { m_item->Release(); }
+    RecurrenceObj(AppRef app, ItemObj* item) : ItemPartObj(std::move(app), item) {}
 
 protected:
     const IID& PrimaryIid() const override { return IID_RecurrencePattern; }
@@ -64,7 +63,7 @@ protected:
             if (put) return DISP_E_MEMBERNOTFOUND;
             if (FAILED(hr = NeedArgs(a, 0, 0))) return hr;
             switch (id) {
-                case 0xF001: m_item->AddRef(); return PutObject(r, m_item->Disp());  // the master
+                case 0xF001: return PutItem(r);  // the master
                 case 0xF00A: return PutLong(r, 28);                          // olRecurrencePattern
                 case 0xF00B: return PutObject(r, NewNamespace(m_app));
                 default: return DISP_E_MEMBERNOTFOUND;
@@ -153,7 +152,6 @@ private:
         }
         return false;
     }
-    ItemObj* m_item;
 };
 
 // The recurrence flag of an item type (appointments and meeting requests; tasks).

@@ -189,6 +189,28 @@ private:
     }
 };
 
+// The base of the objects that hang off an item (its collections, recipients, attachments,
+// properties, recurrence pattern): each holds its item while it lives. A free-standing
+// recipient and an address entry's property accessor have none.
+class ItemPartObj : public DispObject {
+public:
+    ItemPartObj(AppRef app, ItemObj* item) : DispObject(std::move(app)), m_item(item) {
+        if (m_item) m_item->AddRef();
+    }
+    ~ItemPartObj() override {
+        if (m_item) m_item->Release();
+    }
+
+protected:
+    // The item as a result (Parent); none for a part without an item.
+    HRESULT PutItem(VARIANT* r) {
+        if (!m_item) return PutObject(r, nullptr);
+        m_item->AddRef();
+        return PutObject(r, m_item->Disp());
+    }
+    ItemObj* const m_item;
+};
+
 // ---- recipients (olrecipients.cpp) ---------------------------------------------------------
 
 struct RecipData {

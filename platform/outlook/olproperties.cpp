@@ -76,13 +76,10 @@ HRESULT ListUserProps(IMessage* m, std::vector<UserProp>& out) {
     return S_OK;
 }
 
-class UserPropertyObj final : public DispObject {
+class UserPropertyObj final : public ItemPartObj {
 public:
     UserPropertyObj(AppRef app, ItemObj* item, UserProp p, bool itemProperty = false)
-        : DispObject(std::move(app)), m_item(item), m_p(std::move(p)), m_itemProperty(itemProperty) {
-        m_item->AddRef();
-    }
-    ~UserPropertyObj() override { m_item->Release(); }
+        : ItemPartObj(std::move(app), item), m_p(std::move(p)), m_itemProperty(itemProperty) {}
 
 protected:
     const IID& PrimaryIid() const override { return m_itemProperty ? IID_ItemProperty : IID_UserProperty; }
@@ -117,7 +114,7 @@ protected:
             case 0xFA08: return PutBool(r, true);
             case 0xFA0B: return PutString(r, L"");
             case 0xF00A: return PutLong(r, m_itemProperty ? 99 : 39);
-            case 0xF001: m_item->AddRef(); return PutObject(r, m_item->Disp());
+            case 0xF001: return PutItem(r);
             case 0x6E: {
                 if (FAILED(hr = DeleteProp(m, m_p.tag))) return Fail(hr, L"The property could not be deleted.");
                 m_item->Changed();
@@ -128,15 +125,13 @@ protected:
     }
 
 private:
-    ItemObj* m_item;
     UserProp m_p;
     bool m_itemProperty;
 };
 
-class UserPropertiesObj final : public DispObject {
+class UserPropertiesObj final : public ItemPartObj {
 public:
-    UserPropertiesObj(AppRef app, ItemObj* item) : DispObject(std::move(app)), m_item(item) { m_item->AddRef(); }
-    ~UserPropertiesObj() override { m_item->Release(); }
+    UserPropertiesObj(AppRef app, ItemObj* item) : ItemPartObj(std::move(app), item) {}
 
 protected:
     const IID& PrimaryIid() const override { return IID_UserProperties; }
@@ -224,7 +219,7 @@ protected:
                 if (toFolder) AddToFolder(name, type);
                 return PutObject(r, new UserPropertyObj(m_app, m_item, UserProp{name, tag}));
             }
-            case 0xF001: m_item->AddRef(); return PutObject(r, m_item->Disp());
+            case 0xF001: return PutItem(r);
             case 0xF00A: return PutLong(r, 38);  // olUserProperties
             default: return DISP_E_MEMBERNOTFOUND;
         }
@@ -232,17 +227,13 @@ protected:
 
 private:
     void AddToFolder(const std::wstring& name, LONG type);
-    ItemObj* m_item;
 };
 
 // ---- item properties ----------------------------------------------------------------------
 
-class ItemFieldObj final : public DispObject {
+class ItemFieldObj final : public ItemPartObj {
 public:
-    ItemFieldObj(AppRef app, ItemObj* item, const FieldDef* f) : DispObject(std::move(app)), m_item(item), m_f(f) {
-        m_item->AddRef();
-    }
-    ~ItemFieldObj() override { m_item->Release(); }
+    ItemFieldObj(AppRef app, ItemObj* item, const FieldDef* f) : ItemPartObj(std::move(app), item), m_f(f) {}
 
 protected:
     const IID& PrimaryIid() const override { return IID_ItemProperty; }
@@ -265,13 +256,12 @@ protected:
             }
             case 0xFA08: return PutBool(r, false);
             case 0xF00A: return PutLong(r, 99);  // olItemProperty
-            case 0xF001: m_item->AddRef(); return PutObject(r, m_item->Disp());
+            case 0xF001: return PutItem(r);
             default: return DISP_E_MEMBERNOTFOUND;
         }
     }
 
 private:
-    ItemObj* m_item;
     const FieldDef* m_f;
 };
 
@@ -307,10 +297,9 @@ const std::vector<const FieldDef*>& ListedFieldsOfType(unsigned bit) {
     return std::has_single_bit(bit) && slot < kItemTypes ? lists[slot] : none;
 }
 
-class ItemPropertiesObj final : public DispObject {
+class ItemPropertiesObj final : public ItemPartObj {
 public:
-    ItemPropertiesObj(AppRef app, ItemObj* item) : DispObject(std::move(app)), m_item(item) { m_item->AddRef(); }
-    ~ItemPropertiesObj() override { m_item->Release(); }
+    ItemPropertiesObj(AppRef app, ItemObj* item) : ItemPartObj(std::move(app), item) {}
 
 protected:
     const IID& PrimaryIid() const override { return IID_ItemProperties; }
@@ -356,14 +345,13 @@ protected:
                 if (index - fields.size() >= user.size()) return Fail(DISP_E_BADINDEX, L"Array index out of bounds.");
                 return PutObject(r, new UserPropertyObj(m_app, m_item, user[index - fields.size()], true));
             }
-            case 0xF001: m_item->AddRef(); return PutObject(r, m_item->Disp());
+            case 0xF001: return PutItem(r);
             case 0xF00A: return PutLong(r, 98);  // olItemProperties
             default: return DISP_E_MEMBERNOTFOUND;
         }
     }
 
 private:
-    ItemObj* m_item;
 };
 
 // ---- property accessor --------------------------------------------------------------------
@@ -381,7 +369,7 @@ bool ParseHex32(const std::wstring& s, ULONG& out) {
     return true;
 }
 
-class AccessorObj final : public DispObject, public PropertyAccessor {
+class AccessorObj final : public ItemPartObj, public PropertyAccessor {
 public:
     ORV_OL_DISPATCH_MEMBERS
     STDMETHODIMP GetProperty(BSTR name, VARIANT* value) override {
@@ -398,13 +386,11 @@ public:
     }
 
     AccessorObj(AppRef app, ItemObj* item, IMAPIProp* prop, const RecipData* entry)
-        : DispObject(std::move(app)), m_item(item), m_prop(prop) {
-        if (m_item) m_item->AddRef();
+        : ItemPartObj(std::move(app), item), m_prop(prop) {
         if (m_prop) m_prop->AddRef();
         if (entry) m_entry = *entry;
     }
     ~AccessorObj() override {
-        if (m_item) m_item->Release();
         if (m_prop) m_prop->Release();
     }
 
@@ -451,12 +437,7 @@ protected:
                 return hr;
             }
             case 0xF00A: return PutLong(r, 112);  // olPropertyAccessor
-            case 0xF001:
-                if (m_item) {
-                    m_item->AddRef();
-                    return PutObject(r, m_item->Disp());
-                }
-                return PutObject(r, nullptr);
+            case 0xF001: return PutItem(r);
             default: return DISP_E_MEMBERNOTFOUND;
         }
     }
@@ -512,7 +493,6 @@ private:
         if (!tag && create) return Fail(MAPI_E_CALL_FAILED, L"The property could not be created.");
         return S_OK;
     }
-    ItemObj* m_item;
     IMAPIProp* m_prop;
     RecipData m_entry;
 };

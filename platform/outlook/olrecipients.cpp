@@ -276,16 +276,11 @@ HRESULT AddressEntryObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
     }
 }
 
-class RecipientObj final : public DispObject, public Recipient {
+class RecipientObj final : public ItemPartObj, public Recipient {
 public:
     // Bound to a row of an item's recipients or reply-to list, or free-standing (item null).
     RecipientObj(AppRef app, ItemObj* item, RecipData d, RecipList which = RecipList::Table)
-        : DispObject(std::move(app)), m_item(item), m_d(std::move(d)), m_which(which) {
-        if (m_item) m_item->AddRef();
-    }
-    ~RecipientObj() override {
-        if (m_item) m_item->Release();
-    }
+        : ItemPartObj(std::move(app), item), m_d(std::move(d)), m_which(which) {}
     const RecipData& Data() const { return m_d; }
 
     ORV_OL_DISPATCH_MEMBERS
@@ -347,12 +342,7 @@ protected:
             case 0xFAFD: return PutObject(r, NewAccessorOf(m_app, nullptr, nullptr, &m_d));
             case 0xF00A: return PutLong(r, 4);  // olRecipient
             case 0xF00B: return PutObject(r, NewNamespace(m_app));
-            case 0x6D:
-                if (m_item) {
-                    m_item->AddRef();
-                    return PutObject(r, m_item->Disp());
-                }
-                return PutObject(r, nullptr);
+            case 0x6D: return PutItem(r);
             case 0xF000: return AppOf(m_app, r);
             default: return DISP_E_MEMBERNOTFOUND;
         }
@@ -388,19 +378,15 @@ private:
         if (SUCCEEDED(hr)) m_item->Changed();
         return hr;
     }
-    ItemObj* m_item;
     RecipData m_d;
     RecipList m_which;
     LONG m_index = 0;
 };
 
-class RecipientsObj final : public DispObject {
+class RecipientsObj final : public ItemPartObj {
 public:
     RecipientsObj(AppRef app, ItemObj* item, RecipList which = RecipList::Table)
-        : DispObject(std::move(app)), m_item(item), m_which(which) {
-        m_item->AddRef();
-    }
-    ~RecipientsObj() override { m_item->Release(); }
+        : ItemPartObj(std::move(app), item), m_which(which) {}
 
 protected:
     const IID& PrimaryIid() const override { return IID_Recipients; }
@@ -456,7 +442,7 @@ protected:
                 }
                 return PutBool(r, all_ok);
             }
-            case 0xF001: m_item->AddRef(); return PutObject(r, m_item->Disp());
+            case 0xF001: return PutItem(r);
             case 0xF00A: return PutLong(r, 17);  // olRecipients
             case 0xF00B: return PutObject(r, NewNamespace(m_app));
             default: return DISP_E_MEMBERNOTFOUND;
@@ -464,7 +450,6 @@ protected:
     }
 
 private:
-    ItemObj* m_item;
     RecipList m_which;
 };
 
