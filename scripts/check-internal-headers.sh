@@ -18,6 +18,7 @@ internal=(
   "mapi/propobject.h        platform/mapi"
   "outlook/olbase.h         platform/outlook"
   "outlook/olobjects.h      platform/outlook"
+  "outlook/olitem.h         platform/outlook"
   "sync/detail.h            platform/sync platform/process/process.cpp"
   "core/appservices.h       framework/core"
   "data/odbcapi.h           framework/data"

@@ -187,8 +187,7 @@ HRESULT WriteFolderFields(IMAPIFolder* f, ULONG tag, const std::vector<FieldEntr
     for (auto& t : texts) ptrs.push_back(t.data());
     HRESULT hr;
     if (ptrs.empty()) {
-        SizedSPropTagArray(1, del) = {1, {tag}};
-        hr = f->DeleteProps(LPSPropTagArrayOf(del), nullptr);
+        hr = DeleteProp(f, tag);
     } else {
         SPropValue pv{};
         pv.ulPropTag = tag;

@@ -33,6 +33,8 @@ std::optional<LONG> GetLong(IMAPIProp* p, ULONG tag);
 Bytes GetBinary(IMAPIProp* p, ULONG tag);
 HRESULT SetText(IMAPIProp* p, ULONG tag, const std::wstring& v);
 HRESULT SetLong(IMAPIProp* p, ULONG tag, LONG v);
+// Deletes one property of `p`: the store's answer (no failure text of its own).
+HRESULT DeleteProp(IMAPIProp* p, ULONG tag);
 // The tag of a named property of `p` with the given type (0 when unknown and not created).
 ULONG NamedTag(IMAPIProp* p, const GUID& set, LONG lid, const wchar_t* name, ULONG type, bool create);
 // The tag of a field of the mapping table on `p`.

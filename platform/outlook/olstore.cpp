@@ -129,6 +129,11 @@ HRESULT SetLong(IMAPIProp* p, ULONG tag, LONG v) {
     return p->SetProps(1, &pv, nullptr);
 }
 
+HRESULT DeleteProp(IMAPIProp* p, ULONG tag) {
+    SizedSPropTagArray(1, del) = {1, {tag}};
+    return p->DeleteProps(LPSPropTagArrayOf(del), nullptr);
+}
+
 ULONG NamedTag(IMAPIProp* p, const GUID& set, LONG lid, const wchar_t* name, ULONG type, bool create) {
     GUID g = set;
     MAPINAMEID id{&g, name ? ULONG(MNID_STRING) : ULONG(MNID_ID), {}};
@@ -302,10 +307,7 @@ HRESULT VariantToProp(IMAPIProp* p, ULONG tag, const VARIANT& value, unsigned fl
                 if (FAILED(as(VT_BSTR, c))) return DISP_E_TYPEMISMATCH;
                 parts = Split(c.bstrVal ? c.bstrVal : L"");
             }
-            if (parts.empty()) {
-                SizedSPropTagArray(1, del) = {1, {tag}};
-                return p->DeleteProps(LPSPropTagArrayOf(del), nullptr);
-            }
+            if (parts.empty()) return DeleteProp(p, tag);
             for (auto& s : parts) ptrs.push_back(s.data());
             pv.Value.MVszW.cValues = static_cast<ULONG>(ptrs.size());
             pv.Value.MVszW.lppszW = ptrs.data();
@@ -332,10 +334,7 @@ HRESULT VariantToProp(IMAPIProp* p, ULONG tag, const VARIANT& value, unsigned fl
             break;
         case PT_SYSTIME: {
             if (FAILED(as(VT_DATE, c))) return DISP_E_TYPEMISMATCH;
-            if (c.date == kNoDate) {
-                SizedSPropTagArray(1, del) = {1, {tag}};
-                return p->DeleteProps(LPSPropTagArrayOf(del), nullptr);
-            }
+            if (c.date == kNoDate) return DeleteProp(p, tag);
             const bool converted = (flags & kUtcDate) ? UtcDateToFileTime(c.date, pv.Value.ft)
                                                       : LocalDateToFileTime(c.date, pv.Value.ft);
             if (!converted) return Fail(E_INVALIDARG, L"The date is out of range.");
