@@ -1,5 +1,6 @@
 // The add-in module's COM object map and its entry points (the only symbols it exports).
 #include "addin/connect.h"
+#include "module/comexports.h"
 
 namespace {
 

@@ -6,11 +6,9 @@ function(orv_glob_sources out dir)
   set(${out} ${_srcs} PARENT_SCOPE)
 endfunction()
 
-# A COM module: a shared library built with hidden visibility that exports only
-# the four COM entry points (see cmake/com-module.map).
-function(orv_com_module target dir)
-  orv_glob_sources(_srcs "${dir}")
-  add_library(${target} SHARED ${_srcs})
+# What makes `target` (a shared library) a COM module: built with hidden visibility, it exports
+# only the four COM entry points (see cmake/com-module.map), and leaves no symbol undefined.
+function(orv_com_library target)
   set_target_properties(${target} PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     C_VISIBILITY_PRESET hidden
@@ -19,7 +17,51 @@ function(orv_com_module target dir)
   target_link_options(${target} PRIVATE
     "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/com-module.map"
     "-Wl,--no-undefined")
+endfunction()
+
+# A COM module of every source in `dir` (the test programs' stand-in modules).
+function(orv_com_module target dir)
+  orv_glob_sources(_srcs "${dir}")
+  add_library(${target} SHARED ${_srcs})
+  orv_com_library(${target})
   target_link_libraries(${target} PRIVATE orvframework orvplatform_module orvplatform)
+endfunction()
+
+# One of the system's modules, of the sources of the calling folder:
+#   orv_module(<target> CORE <core> ENTRY <file> [PROGRAM] [DEPENDS <target>...])
+# Everything but the entry file is the static library <core>, so that the tests can build the
+# module's classes into their programs (an interface library when there is nothing else); the
+# module itself is the entry file linked with it: a COM module (orv_com_library, its classes
+# hidden too) or, with PROGRAM, a program. Both go to bin/, with the folder's resources/ beside
+# them (orv_module_resources). DEPENDS: what the module loads by name at run time, built with it.
+function(orv_module target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "PROGRAM" "CORE;ENTRY" "DEPENDS")
+  set(_dir "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(_libs orvframework orvplatform_module orvplatform)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${_dir}/*.cpp")
+  list(REMOVE_ITEM _srcs "${_dir}/${arg_ENTRY}")
+  if(_srcs)
+    add_library(${arg_CORE} STATIC ${_srcs})
+    target_link_libraries(${arg_CORE} PUBLIC ${_libs})
+    if(NOT arg_PROGRAM)
+      set_target_properties(${arg_CORE} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    endif()
+  else()
+    add_library(${arg_CORE} INTERFACE)
+    target_link_libraries(${arg_CORE} INTERFACE ${_libs})
+  endif()
+  if(arg_PROGRAM)
+    add_executable(${target} "${_dir}/${arg_ENTRY}")
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+  else()
+    add_library(${target} SHARED "${_dir}/${arg_ENTRY}")
+    orv_com_library(${target})
+  endif()
+  target_link_libraries(${target} PRIVATE ${arg_CORE} ${_libs})
+  orv_module_resources(${target} "${_dir}/resources")
+  if(arg_DEPENDS)
+    add_dependencies(${target} ${arg_DEPENDS})
+  endif()
 endfunction()
 
 # Resources of a module (string table, dialogs, menus: one data file per kind in `dir`):

@@ -7,6 +7,7 @@
 #include "hookwell/hookwellapp.h"
 #include "hookwell/modulestate.h"
 #include "hookwell/registration.h"
+#include "module/comexports.h"
 
 namespace {
 
@@ -21,21 +22,12 @@ struct ModuleAttachment {
     ~ModuleAttachment() { theApp.ExitInstance(); }
 } g_attachment;
 
-// Nothing of the window framework keeps this module loaded.
-BOOL FrameworkAllowsUnload() { return TRUE; }
+// Nothing of the window framework keeps this module loaded; its registration is its own.
+struct Exports : orv::ComExportHooks {
+    static HRESULT Register(CComModule&) { return hookwell::RegisterModule(); }
+    static HRESULT Unregister(CComModule&) { return hookwell::UnregisterModule(); }
+};
 
 }  // namespace
 
-#define ORV_COM_EXPORT extern "C" __attribute__((visibility("default")))
-
-ORV_COM_EXPORT HRESULT DllCanUnloadNow() {
-    return FrameworkAllowsUnload() && g_comModule.GetLockCount() == 0 ? S_OK : S_FALSE;
-}
-
-ORV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
-    return g_comModule.GetClassObject(rclsid, riid, ppv);
-}
-
-ORV_COM_EXPORT HRESULT DllRegisterServer() { return hookwell::RegisterModule(); }
-
-ORV_COM_EXPORT HRESULT DllUnregisterServer() { return hookwell::UnregisterModule(); }
+ORV_COM_MODULE_EXPORTS_WITH(g_comModule, Exports)

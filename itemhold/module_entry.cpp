@@ -9,8 +9,7 @@
 // that loaded the module before it started COM gets them registered now that COM runs.
 #include "itemhold/commodule.h"
 #include "itemhold/itemholdapp.h"
-
-#define ITEMHOLD_EXPORT extern "C" __attribute__((visibility("default")))
+#include "module/comexports.h"
 
 namespace {
 
@@ -22,15 +21,10 @@ struct ModuleAttachment {
     ~ModuleAttachment() { theApp.ExitInstance(); }
 } g_attachment;
 
+struct Exports : orv::ComExportHooks {
+    static void BeforeClassObject() { itemhold::CItemholdApp::RegisterComClasses(); }
+};
+
 }  // namespace
 
-ITEMHOLD_EXPORT HRESULT DllCanUnloadNow() { return g_comModule.DllCanUnloadNow(); }
-
-ITEMHOLD_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
-    itemhold::CItemholdApp::RegisterComClasses();
-    return g_comModule.GetClassObject(rclsid, riid, ppv);
-}
-
-ITEMHOLD_EXPORT HRESULT DllRegisterServer() { return g_comModule.RegisterServer(TRUE); }
-
-ITEMHOLD_EXPORT HRESULT DllUnregisterServer() { return g_comModule.UnregisterServer(TRUE); }
+ORV_COM_MODULE_EXPORTS_WITH(g_comModule, Exports)

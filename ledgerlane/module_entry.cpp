@@ -6,6 +6,7 @@
 #include "ledgerlane/commodule.h"
 #include "ledgerlane/ledgerlaneapp.h"
 #include "ledgerlane/runwindows.h"
+#include "module/comexports.h"
 
 namespace {
 
@@ -17,21 +18,11 @@ struct ModuleAttachment {
     ~ModuleAttachment() { theApp.ExitInstance(); }
 } g_attachment;
 
-// The threads of the progress and status windows run the module's code until they end.
-BOOL FrameworkAllowsUnload() { return runwindows::RunningThreads() == 0; }
+struct Exports : orv::ComExportHooks {
+    // The threads of the progress and status windows run the module's code until they end.
+    static BOOL UnloadAllowed() { return runwindows::RunningThreads() == 0; }
+};
 
 }  // namespace
 
-#define ORV_COM_EXPORT extern "C" __attribute__((visibility("default")))
-
-ORV_COM_EXPORT HRESULT DllCanUnloadNow() {
-    return FrameworkAllowsUnload() && g_comModule.GetLockCount() == 0 ? S_OK : S_FALSE;
-}
-
-ORV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
-    return g_comModule.GetClassObject(rclsid, riid, ppv);
-}
-
-ORV_COM_EXPORT HRESULT DllRegisterServer() { return g_comModule.RegisterServer(TRUE); }
-
-ORV_COM_EXPORT HRESULT DllUnregisterServer() { return g_comModule.UnregisterServer(TRUE); }
+ORV_COM_MODULE_EXPORTS_WITH(g_comModule, Exports)

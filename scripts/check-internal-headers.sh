@@ -10,6 +10,7 @@ internal=(
   "win/winimpl.h            platform/win"
   "win/gdiimpl.h            platform/win"
   "afx/ownerdraw.h          platform/afx"
+  "base/sqlitedb.h          platform/base platform/registry platform/mapi"
   "com/classstore.h         platform/com"
   "com/remote.h             platform/com"
   "com/wire.h               platform/com"

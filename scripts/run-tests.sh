@@ -49,10 +49,9 @@ stage_table() {
   printf '%8s  %s\n' "$(seconds_since "$run_began")" "total"
 }
 
-# The servers' env files are this run's own (in its work directory), whatever env files the
-# caller's environment names: the run starts and stops its own servers only, and never stops a
-# server another run or a developer started.
-export ORVANTIS_PG_ENV_FILE="$work/pg-server.env" ORVANTIS_MARIADB_ENV_FILE="$work/mariadb-server.env"
+# The servers' env files are this run's own (scripts/run-servers.sh).
+source scripts/run-servers.sh
+run_servers_env "$work"
 
 servers_pid=""
 bg_pid=""
@@ -62,8 +61,7 @@ on_exit() {
   trap - EXIT
   if [ -n "$bg_pid" ]; then kill -- "-$bg_pid" 2>/dev/null || true; wait "$bg_pid" 2>/dev/null || true; fi
   if [ -n "$servers_pid" ]; then wait "$servers_pid" 2>/dev/null || true; fi
-  bash scripts/pg-test-server.sh stop || true
-  bash scripts/mariadb-test-server.sh stop || true
+  run_servers_stop
   # Why each failed plain test failed, at the end where a long run's output is read first.
   if [ "$plain_failed" = 1 ]; then
     echo "== failed plain tests: their failure messages"
@@ -96,11 +94,7 @@ TSAN_PROGRAMS=${TSAN_PROGRAMS:-platform_win_tests platform_afx_tests platform_sy
 
 # The PostgreSQL server of the database tests (label "pg") and the MariaDB server (label
 # "mariadb"), started while the plain tree builds and stopped again on exit.
-( for server in pg mariadb; do
-    rc=0
-    bash "scripts/$server-test-server.sh" start >"$work/$server.env" 2>"$work/$server.err" || rc=$?
-    echo "$rc" >"$work/$server.rc"
-  done ) &
+run_servers_start "$work" &
 servers_pid=$!
 
 status=0

@@ -71,6 +71,25 @@ protected:
 ORV_DECLARE_IID(IDispatch, "00020400-0000-0000-C000-000000000046");
 typedef IDispatch* LPDISPATCH;
 
+namespace orv::com {
+// The type-information members every IDispatch of this platform answers (no type information:
+// GetTypeInfoCount gives 0, GetTypeInfo E_NOTIMPL), over `Base`, which is or derives from IDispatch.
+template <class Base>
+class NoTypeInfo : public Base {
+public:
+    using Base::Base;
+    STDMETHOD(GetTypeInfoCount)(UINT* count) override {
+        if (!count) return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo** info) override {
+        if (info) *info = nullptr;
+        return E_NOTIMPL;
+    }
+};
+}  // namespace orv::com
+
 // Reads the argument at a position of the call (0 = the first argument as written), found
 // among the named arguments by that DISPID or else among the positional ones (remember the
 // reverse order), converted with VariantChangeType into *pvarResult (which must hold nothing

@@ -367,20 +367,11 @@ inline void FillExcepInfo(EXCEPINFO* ei, HRESULT hr) {
 // T's table). The type library id and version are kept for the class's own use.
 template <class T, const IID* piid = &orv::IidTraits<T>::iid, const GUID* plibid = nullptr, WORD wMajor = 1,
           WORD wMinor = 0>
-class IDispatchImpl : public T {
+class IDispatchImpl : public orv::com::NoTypeInfo<T> {
 public:
     static const IID& GetDispIID() { return *piid; }
     static const GUID* GetTypeLibId() { return plibid; }
 
-    STDMETHOD(GetTypeInfoCount)(UINT* pctinfo) override {
-        if (!pctinfo) return E_POINTER;
-        *pctinfo = 0;
-        return S_OK;
-    }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo** ppTInfo) override {
-        if (ppTInfo) *ppTInfo = nullptr;
-        return E_NOTIMPL;
-    }
     STDMETHOD(GetIDsOfNames)(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) override {
         if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
         std::vector<std::pair<const wchar_t*, DISPID>> members;

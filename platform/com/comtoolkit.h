@@ -34,8 +34,8 @@
 //       OBJECT_ENTRY(CLSID_Widget, CWidget)
 //   END_OBJECT_MAP()
 //   // at module start: _Module.Init(ObjectMap, nullptr, &LIBID_WidgetLib);
-//   ORV_COM_MODULE_EXPORTS(_Module)   // DllGetClassObject, DllCanUnloadNow,
-//                                      // DllRegisterServer, DllUnregisterServer
+//   ORV_COM_MODULE_EXPORTS(_Module)   // module/comexports.h: DllGetClassObject,
+//                                      // DllCanUnloadNow, DllRegisterServer, DllUnregisterServer
 //
 // DllCanUnloadNow answers S_OK only when the module's lock count is 0 (no objects, no
 // locks, no class factory held by a client). The module's Term (run by the CComModule's
@@ -572,22 +572,6 @@ private:
         return S_OK;
     }
 };
-
-// Defines the four exported entry points of an in-process server over a CComModule.
-#define ORV_COM_MODULE_EXPORTS(module)                                                          \
-    extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {              \
-        return (module).DllCanUnloadNow();                                                      \
-    }                                                                                           \
-    extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(               \
-        REFCLSID rclsid, REFIID riid, LPVOID* ppv) {                                            \
-        return (module).GetClassObject(rclsid, riid, ppv);                                      \
-    }                                                                                           \
-    extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer() {            \
-        return (module).RegisterServer(TRUE);                                                   \
-    }                                                                                           \
-    extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {          \
-        return (module).UnregisterServer(TRUE);                                                 \
-    }
 
 // Rich error reporting (AtlReportError, ISupportErrorInfoImpl) completes the toolkit.
 #include "com/errorreport.h"

@@ -191,18 +191,9 @@ VARIANT* ArgAt(DISPPARAMS* dp, UINT fromFirst) { return &dp->rgvarg[dp->cArgs - 
 
 // A stub holds the interface it calls.
 template <class I>
-class StubBase : public RefObject<IDispatch> {
+class StubBase : public NoTypeInfo<RefObject<IDispatch>> {
 public:
     explicit StubBase(I* target) : m_target(target) { m_target->AddRef(); }
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-        if (!count) return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-        if (info) *info = nullptr;
-        return E_NOTIMPL;
-    }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
 
 protected:

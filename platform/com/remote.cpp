@@ -316,7 +316,7 @@ HRESULT Roundtrip(Connection& c, const wire::Writer& w, uint64_t call, std::vect
 // One proxy per remote object and connection: IUnknown identity holds. It answers IUnknown and
 // IDispatch itself; another interface the remote object has is answered with this IDispatch
 // face (late-bound: only the IDispatch methods are called through it).
-class Proxy final : public IDispatch {
+class Proxy final : public NoTypeInfo<IDispatch> {
 public:
     Proxy(ConnectionPtr c, uint64_t object) : m_c(std::move(c)), m_object(object), m_thread(GetCurrentThreadId()) {}
 
@@ -383,15 +383,6 @@ public:
         }
         delete this;
         return 0;
-    }
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-        if (!count) return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-        if (info) *info = nullptr;
-        return E_NOTIMPL;
     }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
     STDMETHODIMP Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,

@@ -31,10 +31,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/sqlitedb.h"
 #include "mapi/mapidefs.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace orv::mapi::core {
 
@@ -265,11 +263,6 @@ public:
     // open: in that one), so that its reads see one state of the file and start it once.
     void ReadTransaction(const std::function<void()>& fn);
 
-    // The prepared statement of `sql` (a string that lives as long as the profile), kept for
-    // the next use; null when it is in use already (the caller prepares its own then).
-    // Callers hold the database lock.
-    sqlite3_stmt* Prepared(const char* sql);
-
 private:
     Profile() = default;
     void Exec(const char* sql);
@@ -289,7 +282,9 @@ private:
     std::string m_path;
     sqlite3* m_db = nullptr;
     std::recursive_mutex m_dbLock;
-    std::unordered_map<const char*, sqlite3_stmt*> m_stmts;
+    // The statements kept for the next use, by their text (a string that lives as long as the
+    // profile). Used under the database lock.
+    sqlite::StatementCache m_stmts;
     // Named property ids known to be committed (store, guid, kind, number or name); a name's
     // id never changes once given, so the look-ups of a run ask the file once per name. A
     // look-up compares against a view of the name and builds no key. Guarded by m_dbLock.

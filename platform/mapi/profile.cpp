@@ -1,6 +1,5 @@
 // The profile database: stores, objects, named properties, the change journal and the
 // notification hub.
-#include <sqlite3.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <filesystem>
 #include <random>
 
+#include "base/sqlitedb.h"
 #include "base/textconv.h"
 #include "com/guid.h"
 #include "mapi/core.h"
@@ -29,6 +29,7 @@ constexpr BYTE kProviderUid[16] = {0x4F, 0x52, 0x56, 0x53, 0x54, 0x4F, 0x52, 0x4
                                    0x9A, 0x31, 0x5C, 0x02, 0x7E, 0x44, 0xB1, 0x08};
 constexpr size_t kEntryIdSize = 4 + 16 + 16 + 1 + 8;
 constexpr int kJournalKeep = 20000;
+constexpr int kBusyTimeoutMs = 15000;
 constexpr const char* kObjectsTable =
     "CREATE TABLE IF NOT EXISTS objects(id INTEGER PRIMARY KEY, store INTEGER NOT NULL, parent INTEGER NOT NULL, "
     "kind INTEGER NOT NULL, assoc INTEGER NOT NULL DEFAULT 0, version INTEGER NOT NULL, role INTEGER NOT NULL DEFAULT 0, "
@@ -37,8 +38,9 @@ constexpr const char* kChangesTable =
     "CREATE TABLE IF NOT EXISTS changes(seq INTEGER PRIMARY KEY, store INTEGER, obj INTEGER, parent INTEGER, "
     "kind INTEGER, assoc INTEGER, event INTEGER, old_parent INTEGER)";
 
-[[noreturn]] void Fail(sqlite3* db, const char* what) {
-    int code = db ? sqlite3_errcode(db) : SQLITE_ERROR;
+// `code`: SQLite's answer when the caller has it, else the connection's last error.
+[[noreturn]] void Fail(sqlite3* db, const char* what, int code = -1) {
+    if (code < 0) code = db ? sqlite3_errcode(db) : SQLITE_ERROR;
     HRESULT hr = MAPI_E_CALL_FAILED;
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED) hr = MAPI_E_BUSY;
     else if (code == SQLITE_FULL) hr = MAPI_E_NOT_ENOUGH_DISK;
@@ -48,75 +50,38 @@ constexpr const char* kChangesTable =
     throw StoreError{hr, std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no database")};
 }
 
-// A prepared statement with bind helpers: one of its own, or the profile's kept statement
-// of the text (reset for its next use when done).
-class Stmt {
+// A statement of the profile's database that throws StoreError when it fails: one of its own,
+// or the profile's kept statement of the text.
+class Stmt : public sqlite::Statement {
 public:
-    Stmt(sqlite3* db, const char* sql) : m_db(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_st, nullptr) != SQLITE_OK) Fail(db, sql);
+    Stmt(sqlite3* db, const char* sql) : Statement(db, sql) {
+        if (!ok()) Fail(db, sql);
     }
-    Stmt(sqlite3* db, sqlite3_stmt* kept, const char* sql) : m_db(db), m_st(kept), m_kept(kept != nullptr) {
-        if (!m_st && sqlite3_prepare_v2(db, sql, -1, &m_st, nullptr) != SQLITE_OK) Fail(db, sql);
+    Stmt(sqlite3* db, sqlite::StatementCache& kept, const char* sql) : Statement(db, &kept, sql) {
+        if (!ok()) Fail(db, sql);
     }
-    ~Stmt() {
-        if (m_kept) {
-            sqlite3_reset(m_st);
-            sqlite3_clear_bindings(m_st);
-        } else {
-            sqlite3_finalize(m_st);
-        }
-    }
-    Stmt(const Stmt&) = delete;
-    Stmt& operator=(const Stmt&) = delete;
     Stmt& Bind(int i, std::int64_t v) {
-        sqlite3_bind_int64(m_st, i, v);
+        Statement::Bind(i, v);
+        return *this;
+    }
+    Stmt& Bind(int i, std::string_view v) {
+        Statement::Bind(i, v);
         return *this;
     }
     Stmt& Bind(int i, const std::vector<BYTE>& v) {
-        sqlite3_bind_blob(m_st, i, v.empty() ? "" : static_cast<const void*>(v.data()), static_cast<int>(v.size()),
-                          SQLITE_TRANSIENT);
+        Statement::Bind(i, v);
         return *this;
     }
-    Stmt& Bind(int i, const std::string& v) {
-        sqlite3_bind_text(m_st, i, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
+    // True for a row, false when done.
     bool Step() {
-        int rc = sqlite3_step(m_st);
+        const int rc = Statement::Step();
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
-        Fail(m_db, sqlite3_sql(m_st));
+        Fail(sqlite3_db_handle(handle()), sqlite3_sql(handle()), rc);
     }
-    std::int64_t Int(int i) { return sqlite3_column_int64(m_st, i); }
-    sqlite3_stmt* Handle() { return m_st; }
-    // Null for a NULL column; the bytes live until the next step.
-    const BYTE* BlobPtr(int i, size_t& n) {
-        if (sqlite3_column_type(m_st, i) == SQLITE_NULL) {
-            n = 0;
-            return nullptr;
-        }
-        const BYTE* p = static_cast<const BYTE*>(sqlite3_column_blob(m_st, i));
-        n = static_cast<size_t>(sqlite3_column_bytes(m_st, i));
-        static const BYTE kEmpty = 0;
-        return p ? p : &kEmpty;
-    }
-    std::vector<BYTE> Blob(int i) {
-        const BYTE* p = static_cast<const BYTE*>(sqlite3_column_blob(m_st, i));
-        int n = sqlite3_column_bytes(m_st, i);
-        return p ? std::vector<BYTE>(p, p + n) : std::vector<BYTE>{};
-    }
-    std::string Text(int i) {
-        const unsigned char* p = sqlite3_column_text(m_st, i);
-        return p ? reinterpret_cast<const char*>(p) : "";
-    }
-
-private:
-    sqlite3* m_db;
-    sqlite3_stmt* m_st = nullptr;
-    bool m_kept = false;
 };
 // A kept statement of the profile `p` (a member function of it: `p` is `this`).
-#define KEPT(sql) m_db, Prepared(sql), sql
+#define KEPT(sql) m_db, m_stmts, sql
 
 std::vector<BYTE> GuidBytes(const GUID& g) {
     const BYTE* p = reinterpret_cast<const BYTE*>(&g);
@@ -188,20 +153,15 @@ std::shared_ptr<Profile> Profile::Open(const std::string& name, const std::strin
         std::error_code ec;
         std::filesystem::create_directories(dir.parent_path(), ec);
         ::mkdir(dir.c_str(), 0700);
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0) throw StoreError{MAPI_E_NO_ACCESS, std::string("cannot create ") + path + ": " + std::strerror(errno)};
-        ::close(fd);
+        if (!sqlite::MakeOwnerFile(path))
+            throw StoreError{MAPI_E_NO_ACCESS, std::string("cannot create ") + path + ": " + std::strerror(errno)};
     }
-    if (sqlite3_open_v2(target.c_str(), &p->m_db, flags, nullptr) != SQLITE_OK) {
-        std::string msg = p->m_db ? sqlite3_errmsg(p->m_db) : "open failed";
-        sqlite3_close(p->m_db);
-        p->m_db = nullptr;
+    std::string msg;
+    if (sqlite::Open(target, flags, kBusyTimeoutMs, &p->m_db, &msg) != SQLITE_OK)
         throw StoreError{create ? MAPI_E_NO_ACCESS : MAPI_E_LOGON_FAILED, msg};
-    }
-    sqlite3_busy_timeout(p->m_db, 15000);
     if (!path.empty()) {
-        p->Exec("PRAGMA journal_mode=WAL");
-        p->Exec("PRAGMA synchronous=NORMAL");
+        const int rc = sqlite::UseWal(p->m_db, "NORMAL", kBusyTimeoutMs);
+        if (rc != SQLITE_OK) Fail(p->m_db, "PRAGMA journal_mode=WAL", rc);
     }
     p->Exec("PRAGMA foreign_keys=OFF");
     p->Transaction([&] {
@@ -314,18 +274,8 @@ Profile::~Profile() {
         if (m_hub->thread.get_id() == std::this_thread::get_id()) m_hub->thread.detach();
         else m_hub->thread.join();
     }
-    for (auto& [sql, st] : m_stmts) sqlite3_finalize(st);
+    m_stmts.FinalizeAll();
     sqlite3_close_v2(m_db);
-}
-
-sqlite3_stmt* Profile::Prepared(const char* sql) {
-    auto it = m_stmts.find(sql);
-    if (it == m_stmts.end()) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) Fail(m_db, sql);
-        it = m_stmts.emplace(sql, st).first;
-    }
-    return sqlite3_stmt_busy(it->second) ? nullptr : it->second;
 }
 
 void Profile::Run(const char* sql) {
@@ -336,12 +286,8 @@ void Profile::Run(const char* sql) {
 
 void Profile::Exec(const char* sql) {
     std::lock_guard<std::recursive_mutex> g(m_dbLock);
-    char* err = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::string msg = err ? err : "";
-        sqlite3_free(err);
-        Fail(m_db, sql);
-    }
+    const int rc = sqlite::Exec(m_db, sql);
+    if (rc != SQLITE_OK) Fail(m_db, sql, rc);
 }
 
 void Profile::Transaction(const std::function<void()>& fn) {
@@ -357,15 +303,16 @@ void Profile::Transaction(const std::function<void()>& fn) {
         --m_txDepth;
         return;
     }
-    Run("BEGIN IMMEDIATE");
+    sqlite::Transaction txn(m_db, &m_stmts);
+    if (const int rc = txn.Begin(true)) Fail(m_db, "BEGIN IMMEDIATE", rc);
     m_txDepth = 1;
     m_wrote = false;
     try {
         fn();
-        Run("COMMIT");
+        if (const int rc = txn.Commit()) Fail(m_db, "COMMIT", rc);
     } catch (...) {
         m_txDepth = 0;
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        txn.Rollback();
         // Objects saved inside may have taken the rolled-back state as theirs: none is current.
         ++m_counter;
         throw;
@@ -383,17 +330,17 @@ void Profile::ReadTransaction(const std::function<void()>& fn) {
         fn();
         return;
     }
-    Run("BEGIN");
+    sqlite::Transaction txn(m_db, &m_stmts);
+    if (const int rc = txn.Begin(false)) Fail(m_db, "BEGIN", rc);
     m_txDepth = 1;
     try {
         fn();
     } catch (...) {
         m_txDepth = 0;
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+        throw;  // the transaction rolls back
     }
     m_txDepth = 0;
-    Run("COMMIT");
+    if (const int rc = txn.Commit()) Fail(m_db, "COMMIT", rc);
 }
 
 void Profile::Journal(std::int64_t store, std::int64_t obj, std::int64_t parent, int kind, bool assoc, int event,
@@ -685,7 +632,7 @@ bool Profile::ChangesSince(std::int64_t store, std::int64_t seq, std::vector<Cha
     {
         Stmt first(KEPT("SELECT min(seq) FROM changes"));
         // Entries follow each other without gaps until old ones are dropped.
-        if (first.Step() && sqlite3_column_type(first.Handle(), 0) != SQLITE_NULL && first.Int(0) > seq + 1)
+        if (first.Step() && !first.IsNull(0) && first.Int(0) > seq + 1)
             return false;
     }
     Stmt s(KEPT("SELECT seq, store, obj, parent, kind, assoc, event, old_parent FROM changes "

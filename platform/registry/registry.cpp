@@ -13,13 +13,11 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <pthread.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
@@ -30,11 +28,11 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "base/sqlitedb.h"
 #include "base/textconv.h"
 #include "process/process.h"
 #include "process/userenv.h"
@@ -145,22 +143,13 @@ struct WideHash {
 
 // What a hive connection keeps between calls.
 // - Its prepared statements, for the connection's life: a call prepares none of them again.
-//   Keyed by the address of the SQL text (string literals only).
 // - What it has read of the hive's keys (key paths looked up, keys seen alive), valid only
 //   while nobody changes the hive: every transaction reads PRAGMA data_version first and
 //   drops all of it when another connection (another process) has committed since, and each
 //   change made through this connection drops it too. So a call never answers from what an
 //   earlier call saw when the hive has changed in between.
 struct ConnCache {
-    struct Entry {
-        sqlite3_stmt* st = nullptr;
-        bool busy = false;  // in use by a Stmt now
-    };
-    std::unordered_map<const char*, Entry> entries;
-    void FinalizeAll() {
-        for (auto& e : entries) sqlite3_finalize(e.second.st);
-        entries.clear();
-    }
+    orv::sqlite::StatementCache statements;
 
     static constexpr std::size_t kMaxPaths = 4096;
     std::int64_t dataVersion = -1;
@@ -181,103 +170,19 @@ struct ConnCache {
 struct Db {
     Db(sqlite3* raw = nullptr, ConnCache* cache = nullptr) : raw(raw), cache(cache) {}
     operator sqlite3*() const { return raw; }
+    orv::sqlite::StatementCache* statements() const { return cache ? &cache->statements : nullptr; }
     sqlite3* raw;
     ConnCache* cache;
 };
 
-class Stmt {
+// A statement of a connection: on a hive connection, the one its cache keeps for the text
+// (`sql` is a string literal).
+class Stmt : public orv::sqlite::Statement {
 public:
-    // `sql` is a string literal: a connection's statements are cached by its address.
-    Stmt(Db db, const char* sql) {
-        if (db.cache) {
-            auto& e = db.cache->entries[sql];
-            if (!e.busy) {
-                if (!e.st) m_rc = sqlite3_prepare_v2(db, sql, -1, &e.st, nullptr);
-                if (e.st) {
-                    e.busy = true;
-                    m_st = e.st;
-                    m_entry = &e;
-                    return;
-                }
-                return;
-            }
-        }
-        m_rc = sqlite3_prepare_v2(db, sql, -1, &m_st, nullptr);
-    }
-    ~Stmt() {
-        if (m_entry) {
-            sqlite3_reset(m_st);
-            sqlite3_clear_bindings(m_st);
-            m_entry->busy = false;
-        } else {
-            sqlite3_finalize(m_st);
-        }
-    }
-    Stmt(const Stmt&) = delete;
-    Stmt& operator=(const Stmt&) = delete;
-    bool ok() const { return m_rc == SQLITE_OK; }
-    int rc() const { return m_rc; }
-    Stmt& Int(int i, std::int64_t v) { Note(sqlite3_bind_int64(m_st, i, v)); return *this; }
-    Stmt& Text(int i, const std::string& v) {
-        Note(sqlite3_bind_text(m_st, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
-        return *this;
-    }
-    Stmt& Blob(int i, const void* p, std::size_t n) {
-        if (n == 0) Note(sqlite3_bind_zeroblob(m_st, i, 0));
-        else Note(sqlite3_bind_blob64(m_st, i, p, n, SQLITE_TRANSIENT));
-        return *this;
-    }
-    // SQLITE_ROW, SQLITE_DONE or an error code.
-    int Step() {
-        if (m_rc != SQLITE_OK) return m_rc;
-        int rc = sqlite3_step(m_st);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) m_rc = rc;
-        return rc;
-    }
-    std::int64_t ColInt(int c) const { return sqlite3_column_int64(m_st, c); }
-    std::string ColText(int c) const {
-        auto p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, c));
-        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(m_st, c))) : std::string();
-    }
-    std::vector<BYTE> ColBlob(int c) const {
-        auto p = static_cast<const BYTE*>(sqlite3_column_blob(m_st, c));
-        auto n = static_cast<std::size_t>(sqlite3_column_bytes(m_st, c));
-        return p ? std::vector<BYTE>(p, p + n) : std::vector<BYTE>();
-    }
-    bool IsNull(int c) const { return sqlite3_column_type(m_st, c) == SQLITE_NULL; }
-
-private:
-    void Note(int rc) { if (m_rc == SQLITE_OK && rc != SQLITE_OK) m_rc = rc; }
-    sqlite3_stmt* m_st = nullptr;
-    ConnCache::Entry* m_entry = nullptr;
-    int m_rc = SQLITE_OK;
+    Stmt(Db db, const char* sql) : Statement(db, db.statements(), sql) {}
 };
 
-int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-
-// One statement without results (a literal), prepared once on a hive connection.
-int Run(Db db, const char* sql) {
-    if (!db.cache) return Exec(db, sql);
-    Stmt st(db, sql);
-    int rc = st.Step();
-    return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
-}
-
-// Runs a statement that SQLite may answer "busy" at once, without its busy wait: switching a
-// new file to the write-ahead log upgrades a read lock to a write lock, and when another
-// process does the same at the same moment (two programs starting on a fresh home), one of
-// them is refused rather than made to wait. Retried here until the store's wait has passed.
-int ExecWaiting(sqlite3* db, const char* sql) {
-    using namespace std::chrono;
-    const auto deadline = steady_clock::now() + milliseconds(kBusyTimeoutMs);
-    microseconds pause(200);
-    for (;;) {
-        int rc = Exec(db, sql);
-        if ((rc & 0xFF) != SQLITE_BUSY || steady_clock::now() >= deadline) return rc;
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, microseconds(20000));
-    }
-}
+using orv::sqlite::Exec;
 
 // One transaction; rolled back unless committed. On a hive connection it first brings what
 // the connection knows of the hive up to date (ConnCache); a reading one there is the read
@@ -285,29 +190,27 @@ int ExecWaiting(sqlite3* db, const char* sql) {
 // every statement of the transaction reads the same state without a BEGIN and ROLLBACK.
 class Txn {
 public:
-    Txn(Db db, bool write) : m_db(db), m_write(write) {
+    Txn(Db db, bool write) : m_db(db), m_write(write), m_txn(db, db.statements()) {
         if (db.cache && !write) {
             m_rc = Check();
             return;
         }
-        m_rc = Run(db, write ? "BEGIN IMMEDIATE" : "BEGIN");
-        m_open = m_rc == SQLITE_OK;
-        if (m_open && db.cache) {
+        m_rc = m_txn.Begin(write);
+        if (m_txn.open() && db.cache) {
             m_rc = Check();
             m_version.reset();  // the transaction holds the state itself
         }
     }
     ~Txn() {
-        if (m_open) Run(m_db, "ROLLBACK");
+        m_txn.Rollback();
         End();
     }
     Txn(const Txn&) = delete;
     Txn& operator=(const Txn&) = delete;
     LONG status() const { return MapSqlite(m_rc); }
     LONG Commit() {
-        int rc = Run(m_db, "COMMIT");
+        int rc = m_txn.Commit();
         if (rc != SQLITE_OK) return MapSqlite(rc);  // the destructor rolls back
-        m_open = false;
         End();
         return ERROR_SUCCESS;
     }
@@ -318,7 +221,7 @@ private:
         m_version.emplace(m_db, "PRAGMA data_version");
         int rc = m_version->Step();
         bool read = rc == SQLITE_ROW;
-        std::int64_t now = read ? m_version->ColInt(0) : -1;
+        std::int64_t now = read ? m_version->Int(0) : -1;
         if (!read || now != c.dataVersion) c.Forget();
         c.dataVersion = now;
         c.known = read;
@@ -333,8 +236,8 @@ private:
     }
     Db m_db;
     bool m_write;
+    orv::sqlite::Transaction m_txn;
     int m_rc = SQLITE_OK;
-    bool m_open = false;
     std::optional<Stmt> m_version;
 };
 
@@ -355,33 +258,25 @@ enum class OpenMode { Hive, NewFile, ReadSaved };
 // and schema, or an existing saved-hive file read-only (checked to be one of ours).
 LONG OpenDb(const std::string& path, OpenMode mode, sqlite3** out) {
     *out = nullptr;
-    if (mode == OpenMode::Hive) {
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0) return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED;
-        ::close(fd);
-    }
+    if (mode == OpenMode::Hive && !orv::sqlite::MakeOwnerFile(path))
+        return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED;
     sqlite3* db = nullptr;
     int flags = mode == OpenMode::ReadSaved ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_close(db);
-        return rc == SQLITE_CANTOPEN ? ERROR_FILE_NOT_FOUND : MapSqlite(rc);
-    }
+    int rc = orv::sqlite::Open(path, flags, kBusyTimeoutMs, &db);
+    if (rc != SQLITE_OK) return rc == SQLITE_CANTOPEN ? ERROR_FILE_NOT_FOUND : MapSqlite(rc);
     auto fail = [&](LONG err) {
         sqlite3_close(db);
         return err;
     };
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     if (mode != OpenMode::ReadSaved) {
-        rc = ExecWaiting(db, "PRAGMA journal_mode=WAL");
-        if (rc == SQLITE_OK) rc = Exec(db, "PRAGMA synchronous=FULL");
+        rc = orv::sqlite::UseWal(db, "FULL", kBusyTimeoutMs);
         if (rc != SQLITE_OK) return fail(MapSqlite(rc));
     }
     bool ready = false;
     {
         Stmt check(db, "SELECT v FROM meta WHERE k='format'");
         if (!check.ok() && (check.rc() & 0xFF) == SQLITE_NOTADB) return fail(ERROR_REGISTRY_CORRUPT);
-        ready = check.ok() && check.Step() == SQLITE_ROW && check.ColText(0) == kFormat;
+        ready = check.ok() && check.Step() == SQLITE_ROW && check.Text(0) == kFormat;
     }
     if (ready) {
         *out = db;
@@ -396,7 +291,7 @@ LONG OpenDb(const std::string& path, OpenMode mode, sqlite3** out) {
             rc = Exec(db, kSchema);
             if (rc == SQLITE_OK) {
                 Stmt mark(db, "INSERT OR REPLACE INTO meta(k, v) VALUES('format', ?)");
-                mark.Text(1, kFormat);
+                mark.Bind(1, kFormat);
                 rc = mark.Step() == SQLITE_DONE ? SQLITE_OK : mark.rc();
             }
             err = rc == SQLITE_OK ? txn.Commit() : MapSqlite(rc);
@@ -430,8 +325,7 @@ std::map<std::string, Conn>& Dbs() {
 
 // At exit the connections of this process are closed (a later use opens them again).
 void Close(Conn& c) {
-    c.cache->FinalizeAll();
-    delete c.cache;
+    delete c.cache;  // its statements first
     sqlite3_close_v2(c.db);
 }
 
@@ -586,7 +480,7 @@ HKEY NewHandle(const Target& parent, std::int64_t id, REGSAM access) {
 
 LONG KeyAlive(Db db, std::int64_t id) {
     Stmt st(db, "SELECT 1 FROM keys WHERE id=?");
-    st.Int(1, id);
+    st.Bind(1, id);
     int rc = st.Step();
     if (rc == SQLITE_ROW) return ERROR_SUCCESS;
     if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
@@ -596,9 +490,9 @@ LONG KeyAlive(Db db, std::int64_t id) {
 // Child id by folded name; 0 when missing, -1 on a store error (err set).
 std::int64_t FindChild(Db db, std::int64_t parent, const std::wstring& name, LONG& err) {
     Stmt st(db, "SELECT id FROM keys WHERE parent=? AND fold=?");
-    st.Int(1, parent).Text(2, Fold(name));
+    st.Bind(1, parent).Bind(2, Fold(name));
     int rc = st.Step();
-    if (rc == SQLITE_ROW) return st.ColInt(0);
+    if (rc == SQLITE_ROW) return st.Int(0);
     if (rc == SQLITE_DONE) return 0;
     err = MapSqlite(rc);
     return -1;
@@ -606,15 +500,15 @@ std::int64_t FindChild(Db db, std::int64_t parent, const std::wstring& name, LON
 
 LONG Touch(Db db, std::int64_t id) {
     Stmt st(db, "UPDATE keys SET mtime=? WHERE id=?");
-    st.Int(1, NowFileTime()).Int(2, id);
+    st.Bind(1, NowFileTime()).Bind(2, id);
     return MapSqlite(st.Step());
 }
 
 LONG CreateChild(Db db, std::int64_t parent, const std::wstring& name, const std::wstring& cls,
                  std::int64_t& id) {
     Stmt st(db, "INSERT INTO keys(parent, name, fold, class, mtime) VALUES(?,?,?,?,?)");
-    st.Int(1, parent).Text(2, orv::WideToUtf8(name)).Text(3, Fold(name)).Text(4, orv::WideToUtf8(cls));
-    st.Int(5, NowFileTime());
+    st.Bind(1, parent).Bind(2, orv::WideToUtf8(name)).Bind(3, Fold(name)).Bind(4, orv::WideToUtf8(cls));
+    st.Bind(5, NowFileTime());
     int rc = st.Step();
     if (rc != SQLITE_DONE) return MapSqlite(rc);
     id = sqlite3_last_insert_rowid(db);
@@ -638,12 +532,12 @@ using Value = orv::RegValue;
 // A value's type and data (not its name); ERROR_FILE_NOT_FOUND when the key has no such value.
 LONG ReadValue(Db db, std::int64_t key, std::wstring_view name, Value& v) {
     Stmt st(db, "SELECT type, data FROM vals WHERE key=? AND fold=?");
-    st.Int(1, key).Text(2, Fold(name));
+    st.Bind(1, key).Bind(2, Fold(name));
     int rc = st.Step();
     if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
     if (rc != SQLITE_ROW) return MapSqlite(rc);
-    v.type = static_cast<DWORD>(st.ColInt(0));
-    v.data = st.ColBlob(1);
+    v.type = static_cast<DWORD>(st.Int(0));
+    v.data = st.Blob(1);
     return ERROR_SUCCESS;
 }
 
@@ -651,14 +545,14 @@ LONG WriteValue(Db db, std::int64_t key, std::wstring_view name, DWORD type, con
                 std::size_t size) {
     std::string fold = Fold(name);
     Stmt upd(db, "UPDATE vals SET type=?, data=? WHERE key=? AND fold=?");
-    upd.Int(1, type).Blob(2, data, size).Int(3, key).Text(4, fold);
+    upd.Bind(1, type).BindBlob(2, data, size).Bind(3, key).Bind(4, fold);
     int rc = upd.Step();
     if (rc != SQLITE_DONE) return MapSqlite(rc);
     if (sqlite3_changes(db) == 0) {
         Stmt ins(db,
                  "INSERT INTO vals(key, seq, name, fold, type, data) VALUES(?1,"
                  " (SELECT COALESCE(MAX(seq), 0) + 1 FROM vals WHERE key=?1), ?2, ?3, ?4, ?5)");
-        ins.Int(1, key).Text(2, orv::WideToUtf8(name)).Text(3, fold).Int(4, type).Blob(5, data, size);
+        ins.Bind(1, key).Bind(2, orv::WideToUtf8(name)).Bind(3, fold).Bind(4, type).BindBlob(5, data, size);
         rc = ins.Step();
         if (rc != SQLITE_DONE) return MapSqlite(rc);
     }
@@ -667,7 +561,7 @@ LONG WriteValue(Db db, std::int64_t key, std::wstring_view name, DWORD type, con
 
 bool HasChildren(Db db, std::int64_t id, LONG& err) {
     Stmt st(db, "SELECT 1 FROM keys WHERE parent=? LIMIT 1");
-    st.Int(1, id);
+    st.Bind(1, id);
     int rc = st.Step();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) err = MapSqlite(rc);
     return rc == SQLITE_ROW;
@@ -682,11 +576,11 @@ LONG DeleteSubtree(Db db, std::int64_t id, bool keepSelf) {
         "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent=sub.id)"
         " DELETE FROM keys WHERE id IN (SELECT id FROM sub) AND (?2 = 0 OR id <> ?1)";
     Stmt v(db, vals);
-    v.Int(1, id);
+    v.Bind(1, id);
     int rc = v.Step();
     if (rc != SQLITE_DONE) return MapSqlite(rc);
     Stmt k(db, keys);
-    k.Int(1, id).Int(2, keepSelf ? 1 : 0);
+    k.Bind(1, id).Bind(2, keepSelf ? 1 : 0);
     rc = k.Step();
     if (rc != SQLITE_DONE) return MapSqlite(rc);
     return ERROR_SUCCESS;
@@ -695,10 +589,10 @@ LONG DeleteSubtree(Db db, std::int64_t id, bool keepSelf) {
 // Every value of a key, in the registry's order.
 LONG ReadValues(Db db, std::int64_t id, std::vector<Value>& out) {
     Stmt st(db, "SELECT name, type, data FROM vals WHERE key=? ORDER BY seq");
-    st.Int(1, id);
+    st.Bind(1, id);
     int rc;
     while ((rc = st.Step()) == SQLITE_ROW)
-        out.push_back(Value{orv::Utf8ToWide(st.ColText(0)), static_cast<DWORD>(st.ColInt(1)), st.ColBlob(2)});
+        out.push_back(Value{orv::Utf8ToWide(st.Text(0)), static_cast<DWORD>(st.Int(1)), st.Blob(2)});
     return rc == SQLITE_DONE ? LONG(ERROR_SUCCESS) : MapSqlite(rc);
 }
 
@@ -743,14 +637,14 @@ LONG ReadTree(Db db, std::int64_t id, Tree& t, SavedHiveCheck* check = nullptr, 
     std::vector<std::int64_t> ids;
     {
         Stmt st(db, "SELECT id, name, class FROM keys WHERE parent=? ORDER BY fold");
-        st.Int(1, id);
+        st.Bind(1, id);
         int rc;
         std::unordered_set<std::string> folds;
         while ((rc = st.Step()) == SQLITE_ROW) {
-            ids.push_back(st.ColInt(0));
+            ids.push_back(st.Int(0));
             Tree child;
-            child.name = orv::Utf8ToWide(st.ColText(1));
-            child.cls = orv::Utf8ToWide(st.ColText(2));
+            child.name = orv::Utf8ToWide(st.Text(1));
+            child.cls = orv::Utf8ToWide(st.Text(2));
             if (check) {
                 // A key name the registry calls make: 1 to 255 characters, no backslash, no NUL,
                 // unique among its siblings regardless of case.
@@ -773,11 +667,11 @@ LONG ReadTree(Db db, std::int64_t id, Tree& t, SavedHiveCheck* check = nullptr, 
 // The tree of a saved hive from its root, which has no parent.
 LONG ReadSavedTree(Db db, std::int64_t fileBytes, Tree& t) {
     Stmt root(db, "SELECT parent IS NULL FROM keys WHERE id=?");
-    root.Int(1, kRootId);
+    root.Bind(1, kRootId);
     int rc = root.Step();
     if (rc == SQLITE_DONE) return ERROR_REGISTRY_CORRUPT;
     if (rc != SQLITE_ROW) return MapSqlite(rc);
-    if (root.ColInt(0) != 1) return ERROR_REGISTRY_CORRUPT;
+    if (root.Int(0) != 1) return ERROR_REGISTRY_CORRUPT;
     SavedHiveCheck check{fileBytes, {}};
     return ReadTree(db, kRootId, t, &check);
 }
@@ -853,9 +747,9 @@ LONG InKey(HKEY hKey, LPCWSTR subKey, REGSAM rights, bool write, Body&& body) {
 // The parent of a key (not the root), read inside a transaction.
 LONG ParentOf(Db db, std::int64_t id, std::int64_t& parent) {
     Stmt st(db, "SELECT parent FROM keys WHERE id=?");
-    st.Int(1, id);
+    st.Bind(1, id);
     if (st.Step() != SQLITE_ROW) return MapSqlite(st.rc());
-    parent = st.ColInt(0);
+    parent = st.Int(0);
     return ERROR_SUCCESS;
 }
 
@@ -1237,7 +1131,7 @@ LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
     if (err != ERROR_SUCCESS) return err;
     return InKey(hKey, nullptr, KEY_SET_VALUE, true, [&](Db db, std::int64_t id) {
         Stmt st(db, "DELETE FROM vals WHERE key=? AND fold=?");
-        st.Int(1, id).Text(2, Fold(NameOf(lpValueName)));
+        st.Bind(1, id).Bind(2, Fold(NameOf(lpValueName)));
         int rc = st.Step();
         if (rc != SQLITE_DONE) return MapSqlite(rc);
         if (sqlite3_changes(db) == 0) return LONG(ERROR_FILE_NOT_FOUND);
@@ -1290,13 +1184,13 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName
     std::int64_t mtime = 0;
     LONG err = InKey(hKey, nullptr, KEY_ENUMERATE_SUB_KEYS, false, [&](Db db, std::int64_t id) {
         Stmt st(db, "SELECT name, class, mtime FROM keys WHERE parent=? ORDER BY fold LIMIT 1 OFFSET ?");
-        st.Int(1, id).Int(2, dwIndex);
+        st.Bind(1, id).Bind(2, dwIndex);
         int rc = st.Step();
         if (rc == SQLITE_DONE) return LONG(ERROR_NO_MORE_ITEMS);
         if (rc != SQLITE_ROW) return MapSqlite(rc);
-        name = orv::Utf8ToWide(st.ColText(0));
-        cls = orv::Utf8ToWide(st.ColText(1));
-        mtime = st.ColInt(2);
+        name = orv::Utf8ToWide(st.Text(0));
+        cls = orv::Utf8ToWide(st.Text(1));
+        mtime = st.Int(2);
         return LONG(ERROR_SUCCESS);
     });
     if (err != ERROR_SUCCESS) return err;
@@ -1324,13 +1218,13 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
     Value v;
     LONG err = InKey(hKey, nullptr, KEY_QUERY_VALUE, false, [&](Db db, std::int64_t id) {
         Stmt st(db, "SELECT name, type, data FROM vals WHERE key=? ORDER BY seq LIMIT 1 OFFSET ?");
-        st.Int(1, id).Int(2, dwIndex);
+        st.Bind(1, id).Bind(2, dwIndex);
         int rc = st.Step();
         if (rc == SQLITE_DONE) return LONG(ERROR_NO_MORE_ITEMS);
         if (rc != SQLITE_ROW) return MapSqlite(rc);
-        v.name = orv::Utf8ToWide(st.ColText(0));
-        v.type = static_cast<DWORD>(st.ColInt(1));
-        v.data = st.ColBlob(2);
+        v.name = orv::Utf8ToWide(st.Text(0));
+        v.type = static_cast<DWORD>(st.Int(1));
+        v.data = st.Blob(2);
         return LONG(ERROR_SUCCESS);
     });
     if (err != ERROR_SUCCESS) return err;
@@ -1349,26 +1243,26 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD,
     std::int64_t mtime = 0, subKeys = 0, maxSub = 0, maxClass = 0, values = 0, maxName = 0, maxData = 0;
     LONG err = InKey(hKey, nullptr, KEY_QUERY_VALUE, false, [&](Db db, std::int64_t id) {
         Stmt self(db, "SELECT class, mtime FROM keys WHERE id=?");
-        self.Int(1, id);
+        self.Bind(1, id);
         if (self.Step() != SQLITE_ROW) return MapSqlite(self.rc());
-        cls = orv::Utf8ToWide(self.ColText(0));
-        mtime = self.ColInt(1);
+        cls = orv::Utf8ToWide(self.Text(0));
+        mtime = self.Int(1);
         Stmt k(db,
                "SELECT COUNT(*), COALESCE(MAX(LENGTH(name)), 0), COALESCE(MAX(LENGTH(class)), 0)"
                " FROM keys WHERE parent=?");
-        k.Int(1, id);
+        k.Bind(1, id);
         if (k.Step() != SQLITE_ROW) return MapSqlite(k.rc());
-        subKeys = k.ColInt(0);
-        maxSub = k.ColInt(1);
-        maxClass = k.ColInt(2);
+        subKeys = k.Int(0);
+        maxSub = k.Int(1);
+        maxClass = k.Int(2);
         Stmt v(db,
                "SELECT COUNT(*), COALESCE(MAX(LENGTH(name)), 0), COALESCE(MAX(LENGTH(data)), 0)"
                " FROM vals WHERE key=?");
-        v.Int(1, id);
+        v.Bind(1, id);
         if (v.Step() != SQLITE_ROW) return MapSqlite(v.rc());
-        values = v.ColInt(0);
-        maxName = v.ColInt(1);
-        maxData = v.ColInt(2);
+        values = v.Int(0);
+        maxName = v.Int(1);
+        maxData = v.Int(2);
         return LONG(ERROR_SUCCESS);
     });
     if (err != ERROR_SUCCESS) return err;

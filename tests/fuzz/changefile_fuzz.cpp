@@ -2,8 +2,6 @@
 // A file that is refused leaves that change alone; a file that loads is saved and loaded
 // again, and must give the same changes and the same bytes.
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "fuzz_support.h"
@@ -13,11 +11,6 @@ namespace {
 
 std::string g_changeFile;
 std::string g_savedFile;
-
-std::string ChangeFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool SameChanges(const hookwell::CSinkEventDataArray& a, const hookwell::CSinkEventDataArray& b) {
     if (a.GetSize() != b.GetSize()) return false;
@@ -37,10 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    {
-        std::ofstream out(g_changeFile, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    orvfuzz::WriteFile(g_changeFile, data, size);
     hookwell::CSinkEventDataArray queue;
     queue.AddEvent(L"KEPT", L"F", L"S", hookwell::kSinkEventModified, CPrimKeyCache(L"ID", L"1", L"s"));
     CString error;
@@ -53,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!queue.Save(saved, error)) std::abort();
     hookwell::CSinkEventDataArray back;
     if (!back.Load(saved, error) || !SameChanges(queue, back)) std::abort();
-    const std::string first = ChangeFileBytes(g_savedFile);
-    if (!back.Save(saved, error) || ChangeFileBytes(g_savedFile) != first) std::abort();
+    const std::string first = orvfuzz::ReadFile(g_savedFile);
+    if (!back.Save(saved, error) || orvfuzz::ReadFile(g_savedFile) != first) std::abort();
     return 0;
 }

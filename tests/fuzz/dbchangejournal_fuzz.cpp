@@ -2,8 +2,6 @@
 // change. A journal that is refused leaves that change alone and names its fault; one that
 // loads is written and loaded again, and must give the same changes and the same bytes.
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "fuzz_support.h"
@@ -13,11 +11,6 @@ namespace {
 
 std::string g_journal;
 std::string g_written;
-
-std::string JournalBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool SameDBChanges(const hookwell::CDBChangeRecordArray& a, const hookwell::CDBChangeRecordArray& b) {
     if (a.GetSize() != b.GetSize()) return false;
@@ -41,10 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    {
-        std::ofstream out(g_journal, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    orvfuzz::WriteFile(g_journal, data, size);
     hookwell::CDBChangeRecordArray queue;
     hookwell::CDBChangeRecord kept;
     kept.folderEntryId = L"KEPT";
@@ -60,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!hookwell::SaveDBChangeJournal(written, {&queue}, error)) std::abort();
     hookwell::CDBChangeRecordArray back;
     if (!hookwell::LoadDBChangeJournal(written, back, error) || !SameDBChanges(queue, back)) std::abort();
-    const std::string first = JournalBytes(g_written);
-    if (!hookwell::SaveDBChangeJournal(written, {&back}, error) || JournalBytes(g_written) != first) std::abort();
+    const std::string first = orvfuzz::ReadFile(g_written);
+    if (!hookwell::SaveDBChangeJournal(written, {&back}, error) || orvfuzz::ReadFile(g_written) != first) std::abort();
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -39,6 +41,25 @@ struct Input {
         return r;
     }
 };
+
+// Writes `size` bytes of `data` as the whole file at `path` (made or emptied first).
+inline void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+// The whole content of the file at `path` (empty when it cannot be read).
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A file of the private home (UsePrivateHome) holding the input: its path.
+inline std::string InputInHome(const char* name, const uint8_t* data, size_t size) {
+    const std::string path = std::string(std::getenv("ORVANTIS_HOME")) + "/" + name;
+    WriteFile(path, data, size);
+    return path;
+}
 
 // A private home (registry hives, stores) and temp directory for the whole run, removed at exit.
 inline void UsePrivateHome() {

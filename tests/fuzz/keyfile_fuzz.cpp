@@ -4,7 +4,6 @@
 // first 84 bytes to the seal instead. A file that reads is read again through a memory archive
 // after writing it back, and must give the same keys.
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "base/archive.h"
@@ -16,11 +15,6 @@
 namespace {
 
 std::string g_keyFile;
-
-void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
 
 }  // namespace
 
@@ -34,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const bool companion = (data[0] & 1) == 0;
     const size_t mainSize = std::min<size_t>(size - 2, static_cast<size_t>(data[0] >> 1) | (static_cast<size_t>(data[1]) << 7));
-    WriteFile(g_keyFile, data + 2, mainSize);
+    orvfuzz::WriteFile(g_keyFile, data + 2, mainSize);
     std::remove((g_keyFile + "T").c_str());
     std::remove((g_keyFile + "S").c_str());
     if (companion) {
@@ -42,11 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t restSize = size - 2 - mainSize;
         constexpr size_t kSeal = 84;
         if (restSize >= kSeal && std::memcmp(rest, "OVKS", 4) == 0) {
-            WriteFile(g_keyFile + "S", rest, kSeal);
+            orvfuzz::WriteFile(g_keyFile + "S", rest, kSeal);
             rest += kSeal;
             restSize -= kSeal;
         }
-        WriteFile(g_keyFile + "T", rest, restSize);
+        orvfuzz::WriteFile(g_keyFile + "T", rest, restSize);
     }
 
     CMapEntry2KeyCache cache;

@@ -15,16 +15,6 @@ namespace {
 
 std::string g_keyFile;
 
-void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 using Content = std::map<std::wstring, std::wstring>;
 
 // The keys and texts of a cache, as one map (texts under a prefix no entry id has).
@@ -50,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const bool readOnly = (data[0] & 1) != 0;
     const uint8_t empty[] = {0, 0};
-    WriteFile(g_keyFile, empty, sizeof empty);
+    orvfuzz::WriteFile(g_keyFile, empty, sizeof empty);
     std::remove((g_keyFile + "T").c_str());
-    WriteFile(g_keyFile + "J", data + 1, size - 1);
+    orvfuzz::WriteFile(g_keyFile + "J", data + 1, size - 1);
     const CString name(orv::Utf8ToWide(g_keyFile).c_str());
 
     CMapEntry2KeyCache cache;
@@ -62,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Content content = ContentOf(cache);
     cache.SetKeyFileName(L"");
     if (readOnly) {
-        if (ReadFile(g_keyFile) != std::string(2, '\0') || ReadFile(g_keyFile + "J").size() != size - 1) std::abort();
+        if (orvfuzz::ReadFile(g_keyFile) != std::string(2, '\0') || orvfuzz::ReadFile(g_keyFile + "J").size() != size - 1) std::abort();
         return 0;
     }
     if (size > 1 && std::ifstream(g_keyFile + "J").good()) std::abort();  // folded

@@ -3,7 +3,6 @@
 // the file. Nothing may crash or leak; flags read back as 0 or 1; the key storage type stays 0
 // or 1 (nobody answers the questions, so nothing changes); the result is never negative.
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "framework/core/linkadvanced.h"
@@ -21,11 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 65536) return 0;
     const uint8_t mode = data[0];
-    const std::string path = std::string(std::getenv("ORVANTIS_HOME")) + "/fuzz.ini";
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
-    }
+    const std::string path = orvfuzz::InputInHome("fuzz.ini", data + 1, size - 1);
     COutlookFieldLinkArray fields;
     fields.SetLink(L"FullName", L"3", L"");
     fields.SetLink(L"Birthday", L"6", L"");

@@ -2,7 +2,6 @@
 // nothing may crash or leak; a refused file writes nothing; an accepted one writes only below
 // HKEY_CURRENT_USER\SOFTWARE\Velmora\Orvantis\Folders\FUZZ.
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "fuzz_support.h"
@@ -31,11 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 65536) return 0;
-    const std::string path = std::string(std::getenv("ORVANTIS_HOME")) + "/fuzz.xml";
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const std::string path = orvfuzz::InputInHome("fuzz.xml", data, size);
     RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE");
     CString reason;
     const LONG err = ImportRegistryFromXml(CString(orv::Utf8ToWide(path).c_str()), L"SOFTWARE\\Velmora\\Orvantis\\Folders",

@@ -2,7 +2,6 @@
 // or read without bound; a file that is refused leaves the key as it was; a restored tree holds
 // only keys that the registry calls can list and open, and no more values' bytes than the file.
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "fuzz_support.h"
@@ -42,11 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 65536) return 0;
-    const std::string path = std::string(std::getenv("ORVANTIS_HOME")) + "/fuzz.hive";
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const std::string path = orvfuzz::InputInHome("fuzz.hive", data, size);
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Target");
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Target", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=

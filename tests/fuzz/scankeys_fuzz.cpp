@@ -28,11 +28,6 @@ namespace {
 itemhold::CItemholdApp* g_app = nullptr;
 const wchar_t kFolder[] = L"00AB12CD";
 
-void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
 std::string Native(const CString& path) { return orv::WideToUtf8(path.GetString()); }
 
 void Split(const CString& text, CStringArray& items) { ::SplitString(text, items, L"\t"); }
@@ -118,10 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const CString path = itemhold::CPrimKeyArray::ScanCacheFileName(kFolder);
     if (path.IsEmpty()) std::abort();
-    WriteFile(Native(path), file, fileSize);
+    orvfuzz::WriteFile(Native(path), file, fileSize);
     const std::string companionPath = Native(path) + "T";
     std::remove(companionPath.c_str());
-    if (!(flags & 1)) WriteFile(companionPath, companion, companionSize);
+    if (!(flags & 1)) orvfuzz::WriteFile(companionPath, companion, companionSize);
 
     {
         itemhold::CPrimKeyArray keys(nullptr, nullptr, L"", kFolder);

@@ -4,6 +4,7 @@
 # not named.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/tests/scripts/check.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvdigest.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/Testing/Temporary"
@@ -51,10 +52,5 @@ expected='-- Suite.Fails
    [  FAILED  ] Suite.Fails (12 ms)
 -- Suite.Hangs
    (no failure message in its output)'
-got=$(bash "$root/scripts/test-failure-digest.sh" "$work")
-if [ "$got" == "$expected" ]; then
-  echo "1 passed, 0 failed"
-else
-  printf 'FAILED: digest\n--- expected\n%s\n--- got\n%s\n' "$expected" "$got"
-  exit 1
-fi
+check digest "$expected" "$(bash "$root/scripts/test-failure-digest.sh" "$work")"
+checks_done

@@ -4,16 +4,7 @@
 # "N passed, N failed" and fails when a check failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-passed=0
-failed=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" == "$3" ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    printf 'FAILED: %s\n--- expected\n%s\n--- got\n%s\n' "$1" "$2" "$3"
-  fi
-}
+source "$root/tests/scripts/check.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvscripts.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -51,5 +42,4 @@ check "run-main.sh --fly prints nothing on standard output" "" "$(cat "$work/out
 check "run-main.sh --fly names the option and the usage" "run-main.sh: unknown option: --fly
 usage:" "$(sed -n '1p;2s/^\(usage:\).*/\1/p' "$work/err")"
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+checks_done

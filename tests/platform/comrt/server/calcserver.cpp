@@ -7,6 +7,7 @@
 #include "com/comdisp.h"
 #include "com/errorreport.h"
 #include "com/comtoolkit.h"
+#include "module/comexports.h"
 #include "server/testserver.h"
 
 BEGIN_DISP_TABLE(ICalculator)
