@@ -39,6 +39,9 @@ constexpr DISPID kDispCurrentItem = 0x2102; // _Inspector.CurrentItem
 constexpr DISPID kDispDisplay = 0x2104;     // _Inspector.Display
 constexpr wchar_t kNoDataSource[] = L"The folder link names no data source.";
 
+// "Data source "<name>"" of a link's data source.
+CString DataSourceNamed(const CString& dataSource) { return L"Data source \"" + dataSource + L"\""; }
+
 CString Text(const BSTR* text) { return text && *text ? CString(*text) : CString(); }
 
 CString Profile(LPCTSTR section, LPCTSTR name) { return AfxGetApp()->GetProfileString(section, name, L""); }
@@ -309,8 +312,23 @@ HRESULT CItemhold::ConnectSteps(IDispatch* pMapiFolder, const CString& entryId, 
         text.LoadString(IDS_ITEMHOLD_CANT_CONNECT);
         return ReportErrorText(text + L" " + kNoDataSource, E_FAIL);
     }
-    if (m_connection.Connect(dataSource, login, password, FALSE, FALSE) != S_OK)
-        return ReportErrorId(IDS_ITEMHOLD_CANT_CONNECT, E_FAIL);
+    // A database that cannot be reached (a server that is down, a data source that does not
+    // exist, a refused login) is said so, naming the link's data source, before the driver's
+    // text: not only the failed call.
+    HRESULT connected = E_FAIL;
+    CString driverText;
+    try {
+        connected = m_connection.Connect(dataSource, login, password, FALSE, FALSE);
+    } catch (const _com_error& e) {
+        GetComErrorText(driverText, e);
+    }
+    if (connected != S_OK) {
+        CString text;
+        text.LoadString(IDS_ITEMHOLD_CANT_CONNECT);
+        text += L" " + DataSourceNamed(dataSource);
+        if (!driverText.IsEmpty()) text += L":\n" + driverText;
+        return ReportErrorText(text, E_FAIL);
+    }
     if (!ShowStatusId(IDS_ITEMHOLD_CONNECTED)) return E_ABORT;
 
     CString error;

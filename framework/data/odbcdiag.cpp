@@ -36,6 +36,32 @@ BOOL CODBCObject::CheckSqlReturn(SQLRETURN rc, int) {
     }
 }
 
+BOOL CODBCObject::SetStatementOption(SQLINTEGER attribute, SQLULEN value) {
+    const SQLRETURN rc = OdbcSetStmtAttr(attribute, value);
+    if (static_cast<short>(rc) != SQL_SUCCESS_WITH_INFO) return CheckSqlReturn(rc);
+    // Only notes that the value was changed: every record of state 01S02.
+    bool notesOnly = true;
+    SQLSMALLINT record = 1;
+    for (;; ++record) {
+        SQLWCHAR state[6] = {};
+        SQLWCHAR message[kMessageChars] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, m_statement, record, state, &native, message,
+                                          kMessageChars - 1, &length)))
+            break;
+        if (orv::FromOdbcText(state, -1, 6) != L"01S02") notesOnly = false;
+    }
+    if (!notesOnly || record == 1) return CheckSqlReturn(rc);
+    SetStatus(DBSTATUS_SUCCESS);
+    if (DbGetTraceMode() != 0 && (!m_connectionUsers || m_connectionUsers->TakeOptionNote())) {
+        CString text;
+        GetDiagnosticText(text, nullptr, FALSE);
+        if (!text.IsEmpty()) DbWriteTrace(text);
+    }
+    return TRUE;
+}
+
 SQLRETURN CODBCObject::OdbcError(SQLWCHAR* state, SQLINTEGER* native, SQLWCHAR* message, SQLSMALLINT messageChars,
                                   SQLSMALLINT* length) {
     return SQLErrorW(GetEnvironmentHandle(), m_connection, m_statement, state, native, message, messageChars, length);

@@ -213,6 +213,11 @@ public:
                                        BOOL showErrors, CString* errorText);
     virtual BOOL CheckSqlReturn(orvodbc::SQLRETURN rc, int reserved = 0);
     virtual int CheckWarningsOnly();
+    // Sets an option of the statement. A driver that takes it with no more than a note that
+    // it changed the value (01S02, e.g. a query time-out it does not keep) has not failed: the
+    // status is success, and the note goes to the trace once per connection, not once per
+    // statement. Any other answer goes through CheckSqlReturn.
+    BOOL SetStatementOption(orvodbc::SQLINTEGER attribute, orvodbc::SQLULEN value);
     virtual BOOL CheckOdbcVersion(CString& driverVersion, CString* managerVersion, CString* neededVersion);
     virtual CString GetDBMSName() { return m_dbmsName; }
     virtual BOOL GetDataSourceName(CString& name);

@@ -149,9 +149,9 @@ BOOL CODBCObject::AllocStatement() {
     if (!m_statement) {
         if (!CheckSqlReturn(OdbcAllocStmt())) return FALSE;
         if (!replaced) m_maxRows = 0;  // a new handle has no row limit
-        if (m_maxRows != 0) CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_MAX_ROWS, static_cast<SQLULEN>(m_maxRows)));
+        if (m_maxRows != 0) SetStatementOption(SQL_ATTR_MAX_ROWS, static_cast<SQLULEN>(m_maxRows));
     }
-    CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(GetQueryTimeout())));
+    SetStatementOption(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(GetQueryTimeout()));
     if (m_driverAsync != kAsyncRefused) SetAsyncMode(FALSE);  // a refused mode was never on
     return TRUE;
 }
@@ -204,7 +204,7 @@ BOOL CODBCObject::SetAsyncMode(BOOL on) {
 
 BOOL CODBCObject::SetMaxRows(long long rows) {
     if (!m_statement && !AllocStatement()) return FALSE;
-    if (!CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_MAX_ROWS, static_cast<SQLULEN>(rows)))) return FALSE;
+    if (!SetStatementOption(SQL_ATTR_MAX_ROWS, static_cast<SQLULEN>(rows))) return FALSE;
     m_maxRows = rows;
     return TRUE;
 }
@@ -449,7 +449,7 @@ BOOL CODBCObject::RunKept(LPCWSTR sql, const std::function<BOOL()>& bind, bool q
             return FALSE;
         }
         serial = ++m_lastKeptSerial;
-        CheckSqlReturn(OdbcSetStmtAttr(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(GetQueryTimeout())));
+        SetStatementOption(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(GetQueryTimeout()));
         // A query reads its rows through a forward-only cursor, asked for as a direct
         // execution asks for one (before the statement is prepared; the handle keeps it).
         if (query)

@@ -5,6 +5,7 @@
 // under DEBUG.
 #include <map>
 
+#include "framework/data/sqltrace.h"
 #include "run_fixture.h"
 
 namespace {
@@ -119,6 +120,43 @@ TEST_P(NewKeys, UnderDebugEveryGeneratedValueIsTracedAsAWarningAtTheWarningLevel
             EXPECT_EQ(warnings[0], L"Trace: New Key for id generated:42\n");
         }
         m_object->Disconnect();
+    }
+}
+
+// A driver that takes a statement's time-out with a note that it changed the value (MariaDB's
+// 01S02, "no timeout") has not failed: the new keys come, the note is no message of the run, and
+// the trace holds it at most once per connection, not once per statement. (A driver without
+// such a note runs the same steps.)
+TEST_P(NewKeys, ADriverNoteOnAStatementOptionIsNoMessageAndTracedOncePerConnection) {
+    m_link->KeyColumn(L"id", 4, 4, 1, 1, L"SELECT COALESCE(MAX(id), 0) + 1 FROM gen");
+    m_link->KeyColumn(L"code", 12, 20, 1, 0, L"SELECT 'C7'");
+    m_link->KeyColumn(L"ext", 4, 4, 1, 0, L"SELECT 5 [AUTO INCREMENT]");
+    FolderLinkWriter::AdminOption(L"SQLTrace", 1);
+    std::vector<CString> trace;
+    orv::trace::SetTraceWriter([&](const CString& text) { trace.push_back(text); });
+    struct TraceOff {
+        ~TraceOff() {
+            orv::trace::SetTraceWriter(nullptr);
+            SetTraceMode(TRACE_OFF);
+        }
+    } traceOff;
+    for (int connection : {1, 2}) {
+        SCOPED_TRACE(connection);
+        trace.clear();
+        m_sink.calls.clear();
+        ASSERT_EQ(ConnectObject(), S_OK) << Joined(Messages(kError));
+        ASSERT_NE(GetTraceMode(), TRACE_OFF);
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_EQ(Generate(FALSE, 0).all, (Values{{L"id", L"41"}, {L"code", L"C7"}}));
+            EXPECT_EQ(Generate(FALSE, 1).all, (Values{{L"ext", L"5"}}));
+        }
+        m_object->Disconnect();
+        int notes = 0;
+        for (const CString& line : trace) notes += line.Find(L"\n01S02 ") >= 0 ? 1 : 0;
+        EXPECT_LE(notes, 1);
+        for (LONG kind : {kError, kWarning, kInfo})
+            for (const auto& text : Messages(kind)) EXPECT_EQ(text.find(L"01S02"), std::wstring::npos) << orv::WideToUtf8(text);
+        EXPECT_EQ(m_object->GetErrorCount(), 0);
     }
 }
 
