@@ -189,7 +189,10 @@ protected:
         return text;
     }
 
+    // Every sink watches the folder as for the first time: no record of an earlier one is there.
     hookwell::CAdviseSink* Watch(BOOL autoSave, BOOL deleteDBRecord, BOOL offlineRecording = FALSE) {
+        const CString record = hookwell::WatchRecordPath(m_folderId, m_storeId, TRUE);
+        if (!record.IsEmpty()) ::DeleteFileW(record);
         auto* sink = new hookwell::CAdviseSink(m_windowThread.Window(), autoSave, deleteDBRecord, offlineRecording,
                                                m_folderId, m_storeId);
         EXPECT_TRUE(sink->Advise(m_store, m_table, m_folder, static_cast<ULONG>(m_folderEid.size()), m_folderEid.data()));
