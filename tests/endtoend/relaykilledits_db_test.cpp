@@ -1,0 +1,171 @@
+// Change tracking when the relay program dies during a burst of Outlook edits, as a user runs it:
+// the host program with the add-in and the relay it starts watches the linked Contacts folder
+// (rows of deleted items are deleted without a question; a change is stored a second after it
+// was made). After a Load all, another Outlook process edits, deletes and adds contacts; the
+// relay is killed halfway, and the rest of the edits are made while no relay runs. A new host
+// session then brings every edit, delete and add to the table, each once: the changes the
+// killed relay had taken and not stored from its journal, the others from the folder itself.
+//
+// The tests wait for what the programs write (the run log, the table), never for a time; the
+// host programs quit when the test writes its word into a directory of their own.
+#include <signal.h>
+
+#include "endtoend/wholepath_fixture.h"
+#include "framework/core/adminoptions.h"
+#include "framework/core/foldersection.h"
+#include "framework/data/odbcobject.h"
+
+namespace relaykilledits {
+
+using namespace endtoend;
+
+constexpr int kRows = 40;
+
+class RelayKilledDuringEditsTest : public WholePathTest {
+protected:
+    RelayKilledDuringEditsTest() : WholePathTest("relaykilledits") {}
+    void SetUp() override {
+        WholePathTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        FillContactsTable(kRows, LastName);
+        const std::wstring entryId = LinkContacts();
+        // Deletes and saves of the folder's items go to the table, rows deleted without a
+        // question; a change waits a second before it is stored.
+        ASSERT_TRUE(App().WriteProfileString(GetFolderSection(entryId.c_str()), L"Options",
+                                             L"0,0,0,0,0,0,1,0,30,1,0,0,1,0,0,0"));
+        ASSERT_TRUE(App().WriteProfileInt(GetAdminOptionsSection(), L"OutlookChangeDelay", 1));
+        ASSERT_TRUE(App().WriteProfileString(GetAdminOptionsSection(), L"OfflineFile",
+                                             (HomePath() / "OVOffline.ov").wstring().c_str()));
+        Connect(m_db);
+    }
+    void TearDown() override {
+        m_db.Disconnect();
+        WholePathTest::TearDown();
+    }
+
+    static std::string LastName(int row) { return "Rowe" + std::to_string(row); }
+
+    // A host session on the Contacts folder that runs the steps given, then waits for the test's
+    // word "quit" in a directory of its own and quits.
+    std::unique_ptr<orvtest::ChildProcess> StartSession(const fs::path& logs, const fs::path& signal,
+                                                        const std::string& steps) {
+        fs::create_directories(signal);
+        return StartHostScript(logs, "start Default 16.0.0.0\nfolder Contacts\nwait idle OrvantisSync.Connect 60000\n" +
+                                         steps + "wait log " + Quoted(signal.string()) + " quit 900000\nquit\n");
+    }
+    static void TellSessionToQuit(const fs::path& signal) { std::ofstream(signal / "word.log") << "quit\n"; }
+
+    // The last names of the table's rows, each with how many rows carry it.
+    std::map<std::wstring, int> TableLastNames() {
+        std::map<std::wstring, int> names;
+        if (!m_db.ExecDirect(L"SELECT last_name FROM contacts")) return {{L"<query failed>", 1}};
+        while (m_db.FetchNext()) {
+            CString name;
+            m_db.GetColumnText(1, name, DBFT_VARCHAR);
+            ++names[std::wstring(name.GetString())];
+        }
+        m_db.CloseStatement();
+        return names;
+    }
+    static std::string Names(const std::map<std::wstring, int>& names) {
+        std::string text;
+        for (const auto& [name, n] : names) text += " " + orv::WideToUtf8(name) + (n == 1 ? "" : "x" + std::to_string(n));
+        return text;
+    }
+
+    // A watch record beside the offline change file.
+    bool WatchRecordWritten() const {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(HomePath(), ec))
+            if (entry.path().filename().string().rfind("OVOffline.ov.watch-", 0) == 0) return true;
+        return false;
+    }
+
+    oltest::Obj ContactByLastName(const oltest::Obj& contacts, const std::wstring& lastName) {
+        const oltest::Obj items = contacts.obj(L"Items");
+        const long count = items.get(L"Count").value.lVal;
+        for (long i = 1; i <= count; ++i) {
+            oltest::Obj item = items.obj(L"Item", {_variant_t(i)});
+            if (item.text(L"LastName") == lastName) return item;
+        }
+        return {};
+    }
+    // A contact's last name changed and saved; a save refused because the relay saved the item
+    // since it was opened is made again on the item as saved now, as a user would.
+    void EditContact(const oltest::Obj& contacts, const std::wstring& from, const std::wstring& to) {
+        HRESULT saved = E_FAIL;
+        for (int attempt = 0; attempt < 5 && FAILED(saved); ++attempt) {
+            oltest::Obj item = ContactByLastName(contacts, from);
+            ASSERT_TRUE(item) << orv::WideToUtf8(from);
+            ASSERT_EQ(S_OK, item.put(L"LastName", to.c_str()));
+            saved = item.call(L"Save");
+        }
+        ASSERT_EQ(S_OK, saved) << orv::WideToUtf8(from);
+    }
+
+    CODBCObject m_db;
+};
+
+TEST_P(RelayKilledDuringEditsTest, EveryEditAndDeleteReachesTheTableOnceAfterANewSession) {
+    const fs::path firstLogs = SessionLogs("first"), firstSignal = HomePath() / "signal-first";
+    auto first = StartSession(firstLogs, firstSignal,
+                              "click OrvantisSync.Connect ID33014\nwait log " + Quoted(firstLogs.string()) +
+                                  " \"Successfully loaded\" 120000\nwait idle OrvantisSync.Connect 60000\n");
+    ASSERT_TRUE(WaitUntil([&] { return LinesHolding(RunLogLines(firstLogs), "Successfully loaded") > 0; }, 180000))
+        << "Load all did not end:\n" << Joined(RunLogLines(firstLogs));
+    ASSERT_TRUE(WaitUntil([&] { return ContactsByLastName().size() == std::size_t(kRows); }, 60000));
+
+    // The relay watches the folder: it has written the folder's watch record, against which a
+    // later start tells what changed while it did not run.
+    ASSERT_TRUE(WaitUntil([&] { return WatchRecordWritten(); }, 60000)) << "the relay does not watch the folder";
+    // The edits: every fourth row's contact deleted, the others renamed, a contact added every
+    // third step; the relay killed after half of them.
+    std::map<std::wstring, int> expected;
+    const oltest::Obj contacts = Contacts();
+    ASSERT_TRUE(contacts);
+    for (int row = 1; row <= kRows; ++row) {
+        SCOPED_TRACE(row);
+        const std::wstring name = orv::Utf8ToWide(LastName(row));
+        if (row % 4 == 0) {
+            oltest::Obj item = ContactByLastName(contacts, name);
+            ASSERT_TRUE(item);
+            ASSERT_EQ(S_OK, item.call(L"Delete"));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(EditContact(contacts, name, name + L"-edited"));
+            ++expected[name + L"-edited"];
+        }
+        if (row % 3 == 0) {
+            oltest::Obj added = contacts.obj(L"Items").obj(L"Add", {_variant_t(long(orv::outlook::olContactItem))});
+            ASSERT_EQ(S_OK, added.put(L"FirstName", L"Ann"));
+            const std::wstring addedName = L"Added" + std::to_wstring(row);
+            ASSERT_EQ(S_OK, added.put(L"LastName", addedName.c_str()));
+            ASSERT_EQ(S_OK, added.call(L"Save"));
+            ++expected[addedName];
+        }
+        if (row == kRows / 2) {
+            const std::vector<DWORD> relays = orv::HomeProcessesRunning(L"Pivotrelay");
+            ASSERT_EQ(1u, relays.size());
+            ASSERT_EQ(0, ::kill(static_cast<pid_t>(relays.front()), SIGKILL));
+            ASSERT_TRUE(WaitUntil([&] { return orv::HomeProcessesRunning(L"Pivotrelay") != relays; }, 60000));
+        }
+    }
+    TellSessionToQuit(firstSignal);
+    first->Wait(180000);
+    ExpectNoProgramLeft();
+
+    // A new session: every change reaches the table, once.
+    const fs::path secondLogs = SessionLogs("second"), secondSignal = HomePath() / "signal-second";
+    auto second = StartSession(secondLogs, secondSignal, "");
+    const bool reached = WaitUntil([&] { return TableLastNames() == expected; }, 180000);
+    TellSessionToQuit(secondSignal);
+    EXPECT_EQ(0, second->Wait(180000)) << Joined(RunLogLines(secondLogs));
+    ExpectNoProgramLeft();
+    const std::map<std::wstring, int> rows = TableLastNames();
+    EXPECT_TRUE(reached && rows == expected) << "expected:" << Names(expected) << "\ntable:" << Names(rows) << "\n"
+                                             << Joined(RunLogLines(secondLogs));
+    EXPECT_EQ(0, ErrorLines(RunLogLines(secondLogs))) << Joined(RunLogLines(secondLogs));
+}
+
+ORV_DB_SUITE(RelayKilledDuringEditsTest);
+
+}  // namespace relaykilledits
