@@ -68,15 +68,6 @@ protected:
         }
         return false;
     }
-    Obj ItemBySubject(const wchar_t* subject) {
-        Obj items = m_outlook.folder.obj(L"Items");
-        const LONG count = items.get(L"Count").value.lVal;
-        for (LONG i = 1; i <= count; ++i) {
-            Obj item = items.obj(L"Item", {i});
-            if (item.text(L"Subject") == subject) return item;
-        }
-        return Obj();
-    }
     // The body of the tests: the link's "Options", and the rows after the second start.
     void RunCatchUp(const wchar_t* options, const std::vector<std::wstring>& titles);
 };

@@ -99,6 +99,16 @@ protected:
         waiter.join();
     }
     std::vector<std::wstring> Subjects() { return dbitest::FolderSubjects(m_outlook.folder); }
+    // The folder's first item with the subject (none: an empty object).
+    Obj ItemBySubject(const wchar_t* subject) {
+        Obj items = m_outlook.folder.obj(L"Items");
+        const LONG count = items.get(L"Count").value.lVal;
+        for (LONG i = 1; i <= count; ++i) {
+            Obj item = items.obj(L"Item", {i});
+            if (item.text(L"Subject") == subject) return item;
+        }
+        return Obj();
+    }
     std::vector<std::wstring> Titles() { return dbitest::TaskTitles(m_db); }
     std::wstring Boxes() {
         std::wstring text;
