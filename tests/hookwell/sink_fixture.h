@@ -193,6 +193,10 @@ protected:
     hookwell::CAdviseSink* Watch(BOOL autoSave, BOOL deleteDBRecord, BOOL offlineRecording = FALSE) {
         const CString record = hookwell::WatchRecordPath(m_folderId, m_storeId, TRUE);
         if (!record.IsEmpty()) ::DeleteFileW(record);
+        return WatchAfterEarlierSinks(autoSave, deleteDBRecord, offlineRecording);
+    }
+    // A sink that finds the record the earlier sinks of the folder kept.
+    hookwell::CAdviseSink* WatchAfterEarlierSinks(BOOL autoSave, BOOL deleteDBRecord, BOOL offlineRecording = FALSE) {
         auto* sink = new hookwell::CAdviseSink(m_windowThread.Window(), autoSave, deleteDBRecord, offlineRecording,
                                                m_folderId, m_storeId);
         EXPECT_TRUE(sink->Advise(m_store, m_table, m_folder, static_cast<ULONG>(m_folderEid.size()), m_folderEid.data()));
