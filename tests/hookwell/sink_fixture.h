@@ -168,6 +168,9 @@ protected:
     void TearDown() override {
         for (auto* sink : m_sinks) Unwatch(sink);
         m_sinks.clear();
+        // The folder's watch record lies beside the offline change file, outside the home.
+        const CString record = hookwell::WatchRecordPath(m_folderId, m_storeId, FALSE);
+        if (!record.IsEmpty()) ::DeleteFileW(record);
         orv::mapi::test::SetTableBurstReport(orv::mapi::test::TableBurst::Rows);
         if (m_table) m_table->Release();
         if (m_folder) m_folder->Release();

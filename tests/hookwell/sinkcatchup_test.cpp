@@ -32,7 +32,9 @@ TEST_F(SinkFolderTest, ChangesMadeWhileNoSinkWatchedAreFoundByTheNextSink) {
     const auto kept = AddItem(L"kept", L"ID", L"1");
     const auto gone = AddItem(L"gone", L"ID", L"2");
     const auto changed = AddItem(L"changed");
-    Unwatch(Watch(TRUE, TRUE));
+    hookwell::CAdviseSink* first = Watch(TRUE, TRUE);
+    Settle();  // the store's reports of the items added reach the sink before it goes
+    Unwatch(first);
     m_sinks.clear();
 
     ChangeSubject(changed, L"changed while nothing watched");
@@ -40,6 +42,7 @@ TEST_F(SinkFolderTest, ChangesMadeWhileNoSinkWatchedAreFoundByTheNextSink) {
     const auto added = AddItem(L"added");
     const auto ownKey = AddItem(L"a row's item", L"ID", L"9");
     const auto copy = AddItem(L"a copy of kept", L"ID", L"1");
+    Settle();  // the store's reports of these changes find no sink
     hookwell::CAdviseSink* sink = WatchAfterEarlierSinks(TRUE, TRUE);
     const std::map<std::wstring, std::wstring> expected{
         {Change(changed, kSinkEventModified), L""}, {Change(gone, kSinkEventDeleted), L"2"},

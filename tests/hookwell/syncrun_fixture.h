@@ -64,6 +64,12 @@ protected:
             m_link->Shutdown();
             m_link->Release();
         }
+        // The folder's watch record lies beside the offline change file, outside the home.
+        if (m_app && !m_outlook.entryId.empty() && m_outlook.folder) {
+            const CString record = hookwell::WatchRecordPath(CString(m_outlook.entryId.c_str()),
+                                                             CString(m_outlook.folder.text(L"StoreID").c_str()), FALSE);
+            if (!record.IsEmpty()) ::DeleteFileW(record);
+        }
         m_outlook.Close();
         m_db.Disconnect();
         if (m_app) m_app->ExitInstance();
