@@ -2,9 +2,10 @@
 // the host program with the add-in and the relay it starts watches the linked Contacts folder
 // (rows of deleted items are deleted without a question; a change is stored a second after it
 // was made). After a Load all, another Outlook process edits, deletes and adds contacts; the
-// relay is killed halfway, and the rest of the edits are made while no relay runs. A new host
-// session then brings every edit, delete and add to the table, each once: the changes the
-// killed relay had taken and not stored from its journal, the others from the folder itself.
+// relay is killed partway, and the rest of the edits are made while no relay runs; so three
+// sessions one after the other. A new host session then brings every edit, delete and add to
+// the table, each once: the changes a killed relay had taken and not stored from its journal,
+// the others from the folder itself.
 //
 // The tests wait for what the programs write (the run log, the table), never for a time; the
 // host programs quit when the test writes its word into a directory of their own.
@@ -19,7 +20,7 @@ namespace relaykilledits {
 
 using namespace endtoend;
 
-constexpr int kRows = 40;
+constexpr int kRows = 60;
 
 class RelayKilledDuringEditsTest : public WholePathTest {
 protected:
@@ -39,6 +40,7 @@ protected:
         Connect(m_db);
     }
     void TearDown() override {
+        m_session.reset();
         m_db.Disconnect();
         WholePathTest::TearDown();
     }
@@ -104,66 +106,89 @@ protected:
     }
 
     CODBCObject m_db;
+    // The host session under way; a test that fails midway leaves it to the tear-down.
+    std::unique_ptr<orvtest::ChildProcess> m_session;
 };
 
+// Three sessions, each with its relay killed at another point of its edits (the second and the
+// third also while they store what the one before left); a fourth session brings the table to
+// the folder.
 TEST_P(RelayKilledDuringEditsTest, EveryEditAndDeleteReachesTheTableOnceAfterANewSession) {
-    const fs::path firstLogs = SessionLogs("first"), firstSignal = HomePath() / "signal-first";
-    auto first = StartSession(firstLogs, firstSignal,
-                              "click OrvantisSync.Connect ID33014\nwait log " + Quoted(firstLogs.string()) +
-                                  " \"Successfully loaded\" 120000\nwait idle OrvantisSync.Connect 60000\n");
-    ASSERT_TRUE(WaitUntil([&] { return LinesHolding(RunLogLines(firstLogs), "Successfully loaded") > 0; }, 180000))
-        << "Load all did not end:\n" << Joined(RunLogLines(firstLogs));
-    ASSERT_TRUE(WaitUntil([&] { return ContactsByLastName().size() == std::size_t(kRows); }, 60000));
-
-    // The relay watches the folder: it has written the folder's watch record, against which a
-    // later start tells what changed while it did not run.
-    ASSERT_TRUE(WaitUntil([&] { return WatchRecordWritten(); }, 60000)) << "the relay does not watch the folder";
-    // The edits: every fourth row's contact deleted, the others renamed, a contact added every
-    // third step; the relay killed after half of them.
     std::map<std::wstring, int> expected;
-    const oltest::Obj contacts = Contacts();
-    ASSERT_TRUE(contacts);
-    for (int row = 1; row <= kRows; ++row) {
-        SCOPED_TRACE(row);
-        const std::wstring name = orv::Utf8ToWide(LastName(row));
-        if (row % 4 == 0) {
-            oltest::Obj item = ContactByLastName(contacts, name);
-            ASSERT_TRUE(item);
-            ASSERT_EQ(S_OK, item.call(L"Delete"));
+    for (int row = 1; row <= kRows; ++row) ++expected[orv::Utf8ToWide(LastName(row))];
+    constexpr int kRounds = 3, kRowsPerRound = kRows / kRounds;
+    for (int round = 1; round <= kRounds; ++round) {
+        SCOPED_TRACE("session " + std::to_string(round));
+        const std::string name = "session" + std::to_string(round);
+        const fs::path logs = SessionLogs(name.c_str()), signal = HomePath() / ("signal-" + name);
+        if (round == 1) {
+            auto session = StartSession(logs, signal,
+                                        "click OrvantisSync.Connect ID33014\nwait log " + Quoted(logs.string()) +
+                                            " \"Successfully loaded\" 120000\nwait idle OrvantisSync.Connect 60000\n");
+            m_session = std::move(session);
+            ASSERT_TRUE(WaitUntil([&] { return LinesHolding(RunLogLines(logs), "Successfully loaded") > 0; }, 180000))
+                << "Load all did not end:\n" << Joined(RunLogLines(logs));
+            ASSERT_TRUE(WaitUntil([&] { return ContactsByLastName().size() == std::size_t(kRows); }, 60000));
+            // The relay watches the folder: it has written the folder's watch record, against
+            // which a later start tells what changed while it did not run.
+            ASSERT_TRUE(WaitUntil([&] { return WatchRecordWritten(); }, 60000)) << "the relay does not watch the folder";
         } else {
-            ASSERT_NO_FATAL_FAILURE(EditContact(contacts, name, name + L"-edited"));
-            ++expected[name + L"-edited"];
+            m_session = StartSession(logs, signal, "");
         }
-        if (row % 3 == 0) {
-            oltest::Obj added = contacts.obj(L"Items").obj(L"Add", {_variant_t(long(orv::outlook::olContactItem))});
-            ASSERT_EQ(S_OK, added.put(L"FirstName", L"Ann"));
-            const std::wstring addedName = L"Added" + std::to_wstring(row);
-            ASSERT_EQ(S_OK, added.put(L"LastName", addedName.c_str()));
-            ASSERT_EQ(S_OK, added.call(L"Save"));
-            ++expected[addedName];
+        ASSERT_TRUE(WaitUntil([&] { return orv::HomeProcessesRunning(L"Pivotrelay").size() == 1; }, 60000))
+            << "no relay runs";
+        // The round's rows: every fourth one's contact deleted, the others renamed, a contact
+        // added every third step; the relay killed after a share of them that grows by round.
+        const oltest::Obj contacts = Contacts();
+        ASSERT_TRUE(contacts);
+        const int first = (round - 1) * kRowsPerRound + 1, last = round * kRowsPerRound;
+        const int killAfter = first + round * kRowsPerRound / 4;
+        for (int row = first; row <= last; ++row) {
+            SCOPED_TRACE(row);
+            const std::wstring name = orv::Utf8ToWide(LastName(row));
+            --expected[name];
+            if (expected[name] == 0) expected.erase(name);
+            if (row % 4 == 0) {
+                oltest::Obj item = ContactByLastName(contacts, name);
+                ASSERT_TRUE(item);
+                ASSERT_EQ(S_OK, item.call(L"Delete"));
+            } else {
+                ASSERT_NO_FATAL_FAILURE(EditContact(contacts, name, name + L"-edited"));
+                ++expected[name + L"-edited"];
+            }
+            if (row % 3 == 0) {
+                oltest::Obj added = contacts.obj(L"Items").obj(L"Add", {_variant_t(long(orv::outlook::olContactItem))});
+                ASSERT_EQ(S_OK, added.put(L"FirstName", L"Ann"));
+                const std::wstring addedName = L"Added" + std::to_wstring(row);
+                ASSERT_EQ(S_OK, added.put(L"LastName", addedName.c_str()));
+                ASSERT_EQ(S_OK, added.call(L"Save"));
+                ++expected[addedName];
+            }
+            if (row == killAfter) {
+                const std::vector<DWORD> relays = orv::HomeProcessesRunning(L"Pivotrelay");
+                ASSERT_EQ(1u, relays.size());
+                ASSERT_EQ(0, ::kill(static_cast<pid_t>(relays.front()), SIGKILL));
+                ASSERT_TRUE(WaitUntil([&] { return orv::HomeProcessesRunning(L"Pivotrelay") != relays; }, 60000));
+            }
         }
-        if (row == kRows / 2) {
-            const std::vector<DWORD> relays = orv::HomeProcessesRunning(L"Pivotrelay");
-            ASSERT_EQ(1u, relays.size());
-            ASSERT_EQ(0, ::kill(static_cast<pid_t>(relays.front()), SIGKILL));
-            ASSERT_TRUE(WaitUntil([&] { return orv::HomeProcessesRunning(L"Pivotrelay") != relays; }, 60000));
-        }
+        TellSessionToQuit(signal);
+        m_session->Wait(180000);
+        m_session.reset();
+        ExpectNoProgramLeft();
     }
-    TellSessionToQuit(firstSignal);
-    first->Wait(180000);
-    ExpectNoProgramLeft();
 
     // A new session: every change reaches the table, once.
-    const fs::path secondLogs = SessionLogs("second"), secondSignal = HomePath() / "signal-second";
-    auto second = StartSession(secondLogs, secondSignal, "");
+    const fs::path logs = SessionLogs("last"), signal = HomePath() / "signal-last";
+    m_session = StartSession(logs, signal, "");
     const bool reached = WaitUntil([&] { return TableLastNames() == expected; }, 180000);
-    TellSessionToQuit(secondSignal);
-    EXPECT_EQ(0, second->Wait(180000)) << Joined(RunLogLines(secondLogs));
+    TellSessionToQuit(signal);
+    EXPECT_EQ(0, m_session->Wait(180000)) << Joined(RunLogLines(logs));
+    m_session.reset();
     ExpectNoProgramLeft();
     const std::map<std::wstring, int> rows = TableLastNames();
     EXPECT_TRUE(reached && rows == expected) << "expected:" << Names(expected) << "\ntable:" << Names(rows) << "\n"
-                                             << Joined(RunLogLines(secondLogs));
-    EXPECT_EQ(0, ErrorLines(RunLogLines(secondLogs))) << Joined(RunLogLines(secondLogs));
+                                             << Joined(RunLogLines(logs));
+    EXPECT_EQ(0, ErrorLines(RunLogLines(logs))) << Joined(RunLogLines(logs));
 }
 
 ORV_DB_SUITE(RelayKilledDuringEditsTest);
