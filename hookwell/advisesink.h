@@ -39,6 +39,9 @@
 //   cache does not know (the item properties "HWPRIMNAMES" / "HWPRIMVALUES", or the folder's
 //   key file with "PrimKeyStoreType" 1). ClearCopiedKeys removes the keys a new item carries
 //   when "IgnorePrimaryKeyOnInsert" is on and key file storage is not.
+// - Watch record (sinkcatchup.cpp): what the sink took of its folder, written when nothing of
+//   it is on its way to the window; at advise the folder is compared with the record an earlier
+//   sink kept and what changed while none watched is queued.
 // Threads: notifications come on the store's thread, the rest on the module's main thread.
 // One lock per sink guards its snapshots, instance keys, run sets and flags; the queue has the
 // lock of its array (taken after the sink's). Nothing is sent while the sink's lock is held.
