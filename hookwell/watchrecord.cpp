@@ -1,5 +1,7 @@
 #include "hookwell/watchrecord.h"
 
+#include <string>
+
 #include "base/exceptions.h"
 #include "hookwell/archivefile.h"
 
@@ -24,7 +26,9 @@ void CWatchRecord::Serialize(CArchive& ar) {
         CWatchedItem item;
         ar >> entryId >> item.stamp;
         item.key.Serialize(ar);
-        if (entryId.IsEmpty() || !items.emplace(entryId.GetString(), item).second)
+        // An EntryID is hexadecimal text: one with a zero character in it would name another.
+        const std::wstring id(entryId.GetString(), static_cast<size_t>(entryId.GetLength()));
+        if (id.empty() || id.find(L'\0') != std::wstring::npos || !items.emplace(id, item).second)
             AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
     }
 }

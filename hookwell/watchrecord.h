@@ -8,7 +8,7 @@
 //   per item its EntryID, its stamp and its key entry's three texts, in EntryID order, in the
 //   archive's text form (base/archive.h); nothing before or after. Load reads a whole file or
 //   nothing: a missing, short or damaged file (a count or text beyond the data, bytes after the
-//   last item, an EntryID given twice or empty) gives FALSE with the error text and leaves the
+//   last item, an EntryID given twice, empty or with a zero character) gives FALSE with the error text and leaves the
 //   record as it was. Save writes under a temporary name renamed over the file, so a process
 //   killed while saving leaves the old file whole.
 // - WatchRecordPath (sinkcatchup.cpp): beside the offline change file

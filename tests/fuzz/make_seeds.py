@@ -534,6 +534,8 @@ def watchrecord():
     put("watchrecord", "two", head + u16(2) + item("0A1B", "12345678901", "ID", "7", "Caf\u00e9") + item("0A1C", ""))
     put("watchrecord", "twice", head + u16(2) + item("0A1B", "1") + item("0A1B", "2"))
     put("watchrecord", "emptyid", head + u16(1) + item("", "1"))
+    # a reproducer: an EntryID whose text holds zero characters read as another (empty) one
+    put("watchrecord", "zeroinid", head + u16(2) + item("0A1B", "1") + item("\0\0\0V", "2"))
     put("watchrecord", "lyingcount", head + u16(0xFFFF) + u32(0xFFFFFFFF) + u64(1 << 40) + item("A", "1"))
 
 
