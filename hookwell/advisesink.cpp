@@ -52,6 +52,16 @@ CString RowEntryIdText(const SRow& row) {
     return CString();
 }
 
+// The modification time a row shows.
+bool RowModificationTime(const SRow& row, FILETIME& modified) {
+    for (ULONG i = 0; i < row.cValues; ++i) {
+        if (row.lpProps[i].ulPropTag != PR_LAST_MODIFICATION_TIME) continue;
+        modified = row.lpProps[i].Value.ft;
+        return true;
+    }
+    return false;
+}
+
 bool SameFileTime(const FILETIME& a, const FILETIME& b) {
     return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
 }
@@ -107,6 +117,7 @@ CAdviseSink::~CAdviseSink() {
 
 void CAdviseSink::Stop() {
     m_stopping = true;
+    KeepWatchRecord(TRUE);
     ApplyPendingKeyRemovals();
     Unadvise();
     CSingleLock lock(&m_lock, TRUE);
@@ -165,6 +176,9 @@ BOOL CAdviseSink::Advise(IMsgStore* store, IMAPITable* table, IMAPIFolder* folde
             return FALSE;
         }
     }
+    CatchUp();
+    lock.Unlock();
+    KeepWatchRecord(TRUE);
     return TRUE;
 }
 
@@ -197,11 +211,19 @@ BOOL CAdviseSink::Unadvise() {
 }
 
 void CAdviseSink::SetWindowAndFlags(HWND window, BOOL deleteDBRecord, BOOL autoSave, BOOL offlineRecording) {
-    CSingleLock lock(&m_lock, TRUE);
-    m_window = window;
-    m_deleteDBRecord = deleteDBRecord;
-    m_autoSave = autoSave;
-    m_offlineRecording = offlineRecording;
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        m_window = window;
+        const BOOL switched = (m_deleteDBRecord != 0) != (deleteDBRecord != 0) || (m_autoSave != 0) != (autoSave != 0);
+        m_deleteDBRecord = deleteDBRecord;
+        m_autoSave = autoSave;
+        m_offlineRecording = offlineRecording;
+        // What was not watched before is taken as it is now.
+        if (!switched) return;
+        if (m_table && (m_autoSave || m_deleteDBRecord) && !m_latest) UpdateKeyCache(FALSE);
+        SeedWatchRecord();
+    }
+    KeepWatchRecord(TRUE);
 }
 
 BOOL CAdviseSink::IsPaused() {
@@ -377,6 +399,7 @@ void CAdviseSink::KeepLeftRowsKnown(const Rows& old, const Rows& now) {
 STDMETHODIMP_(ULONG) CAdviseSink::OnNotify(ULONG count, LPNOTIFICATION notifications) {
     if (m_stopping) return 0;
     AddRef();
+    ++m_delivering;
     Batch batch;
     {
         CSingleLock lock(&m_lock, TRUE);
@@ -409,7 +432,9 @@ STDMETHODIMP_(ULONG) CAdviseSink::OnNotify(ULONG count, LPNOTIFICATION notificat
         }
     }
     Deliver(batch);
+    --m_delivering;
     if (batch.reRead) ReRead();
+    KeepWatchRecord(FALSE);
     Release();
     return 0;
 }
@@ -424,6 +449,7 @@ void CAdviseSink::OnObjectCreated(const OBJECT_NOTIFICATION& note, Batch& batch)
     CString entryId;
     EntryIDToHex(note.cbEntryID, reinterpret_cast<const BYTE*>(note.lpEntryID), entryId);
     CString mark;
+    SeeItem(entryId, nullptr);
     if (entryId.IsEmpty() || m_addedByRun.Lookup(entryId, mark)) return;
     m_deletedByRun.RemoveKey(entryId);
     CPrimKeyCache key;
@@ -434,6 +460,8 @@ void CAdviseSink::OnObjectCreated(const OBJECT_NOTIFICATION& note, Batch& batch)
 
 void CAdviseSink::OnRowAdded(const TABLE_NOTIFICATION& note, Batch& batch) {
     const CString entryId = RowEntryIdText(note.row);
+    FILETIME modified{};
+    SeeItem(entryId, RowModificationTime(note.row, modified) ? &modified : nullptr);
     CString mark;
     const BOOL addedByRun = m_addedByRun.Lookup(entryId, mark);
     if (m_autoSave) {
@@ -473,9 +501,10 @@ void CAdviseSink::RememberInstanceKey(const TABLE_NOTIFICATION& note, const CStr
 }
 
 void CAdviseSink::OnRowDeleted(const TABLE_NOTIFICATION& note, Batch& batch) {
-    if (!m_deleteDBRecord && !m_keyFileStorage) return;
     CString entryId;
     if (!FindEntryIdByInstanceKey(note.propIndex, entryId, nullptr, nullptr)) entryId = RowEntryIdText(note.row);
+    UnseeItem(entryId);
+    if (!m_deleteDBRecord && !m_keyFileStorage) return;
     if (entryId.IsEmpty()) {
         batch.unknownDelete = TRUE;
         return;
@@ -517,6 +546,7 @@ void CAdviseSink::OnRowModified(const TABLE_NOTIFICATION& note, Batch& batch) {
     if (entryId.IsEmpty()) return;
     FILETIME modified{};
     if (hasTime) modified = note.row.lpProps[2].Value.ft;
+    SeeItem(entryId, hasTime ? &modified : nullptr);
     CSinkKeyCache& cache = GetKeyCache();
     if (!m_readStateLinked && hasTime) {
         CString found;
@@ -596,6 +626,7 @@ void CAdviseSink::OnTableChanged(Batch& batch) {
             continue;
         }
         ForgetInstanceKey(row.instanceKey);
+        UnseeItem(entryId);
         CString mark;
         if (m_deleteDBRecord && !entryId.IsEmpty() && !m_deletedByRun.Lookup(entryId, mark)) {
             // As a deleted row's own notification: also without keys.
@@ -605,10 +636,11 @@ void CAdviseSink::OnTableChanged(Batch& batch) {
             batch.deleteQueued = TRUE;
         }
     }
-    // Rows that came: their adds.
+    // Every row as it is now; rows that came: their adds.
     for (const Row& row : newRows) {
-        if (findIn(beforeIndex, row)) continue;
         const CString entryId = entryText(row);
+        SeeItem(entryId, row.hasModified ? &row.modified : nullptr);
+        if (findIn(beforeIndex, row)) continue;
         if (m_autoSave && !entryId.IsEmpty() && !IsOwnModification(entryId, row.modified)) {
             CPrimKeyCache key;
             LookupKey(entryId, key);
@@ -625,6 +657,7 @@ void CAdviseSink::OnTableChanged(Batch& batch) {
             stillHere.push_back(known);
             continue;
         }
+        UnseeItem(known.entryId);
         CPrimKeyCache key;
         LookupKey(known.entryId, key);
         AddEvent(batch, known.entryId, kSinkEventDeleted, key);

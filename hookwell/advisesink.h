@@ -39,18 +39,24 @@
 //   cache does not know (the item properties "HWPRIMNAMES" / "HWPRIMVALUES", or the folder's
 //   key file with "PrimKeyStoreType" 1). ClearCopiedKeys removes the keys a new item carries
 //   when "IgnorePrimaryKeyOnInsert" is on and key file storage is not.
+// - Watch record (sinkcatchup.cpp): what the sink took of its folder, written when nothing of
+//   it is on its way to the window; at advise the folder is compared with the record an earlier
+//   sink kept and what changed while none watched is queued.
 // Threads: notifications come on the store's thread, the rest on the module's main thread.
 // One lock per sink guards its snapshots, instance keys, run sets and flags; the queue has the
 // lock of its array (taken after the sink's). Nothing is sent while the sink's lock is held.
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/collections.h"
 #include "base/cstring.h"
 #include "hookwell/changequeues.h"
+#include "hookwell/watchrecord.h"
 #include "mapi/mapidefs.h"
 #include "sync/afxmt.h"
 
@@ -99,6 +105,11 @@ public:
     // requested; EndDeferral does the requested one.
     void BeginDeferral();
     void EndDeferral();
+
+    // The handler's flush: unless the sink is paused, its queue is taken out and sent to its
+    // window (what the window does not take goes back before what came meanwhile); then the
+    // watch record is kept when it changed.
+    void FlushQueue();
 
     // The handler's view.
     void SetWindowAndFlags(HWND window, BOOL deleteDBRecord, BOOL autoSave, BOOL offlineRecording);
@@ -164,9 +175,20 @@ private:
     void AgeRunSets();
     BOOL ChangedSinceRunWrite(const CString& entryId, const CString& runStamp, CMapStringToString& current,
                               BOOL& currentRead);
+    // The watch record (under m_lock): an item seen at a modification time (none: not known),
+    // an item gone; CatchUp compares the folder's rows with the record the last sink of the
+    // folder kept and queues the differences; SeedWatchRecord takes the folder's rows as seen.
+    void SeeItem(const CString& entryId, const FILETIME* modified);
+    void UnseeItem(const CString& entryId);
+    void CatchUp();
+    void SeedWatchRecord();
     // Not under m_lock.
     void Deliver(Batch& batch);
     void ReRead();
+    // Writes the watch record when it changed, nothing is on its way to the window and the queue
+    // is empty (so that the file never runs ahead of what the window has taken); unless `now`,
+    // at most once a second.
+    void KeepWatchRecord(BOOL now);
 
     LONG m_refs = 1;
     CCriticalSection m_lock;
@@ -208,6 +230,15 @@ private:
     // such a row is still named.
     std::vector<KnownKey> m_instanceKeys;
     ULONG m_rowsAtAdvise = 0;
+    // The watch record: kept while the sink watches changes and its folder's rows could be read.
+    BOOL m_keepsRecord = FALSE;
+    std::map<std::wstring, CWatchedItem> m_seen;
+    ULONGLONG m_seenVersion = 0;
+    ULONGLONG m_seenKeptAt = 0;
+    std::atomic<ULONGLONG> m_seenKept{0};
+    // Batches made or sent and not yet answered by the window.
+    std::atomic<int> m_delivering{0};
+    CCriticalSection m_recordWriteLock;
 };
 
 }  // namespace hookwell

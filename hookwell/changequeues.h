@@ -87,6 +87,11 @@ public:
 
 void MoveDueSinkEvents(CSinkEventDataArray& source, CSinkEventDataArray& target, const ULONGLONG* limit);
 
+// The offline change file's path: "OfflineFile" of the administrator options; with `create` an
+// unset one becomes "OVOffline.ov" in the temporary directory and is written back
+// (offlinefile.cpp). The files of change tracking lie beside it.
+CString OfflineChangeFilePath(BOOL create);
+
 struct CDBChangeRecord {
     CString folderEntryId;
     CString folderStoreId;

@@ -122,23 +122,7 @@ void CMAPIEventHandler::FlushPendingEvents() {
         // Also inside the sink's own-change window: every change of a resumed sink's queue was
         // checked against the run's own already (by Resume, or when it came), and the window
         // would only hold it back until another change of the folder comes.
-        if (sink->IsPaused()) continue;
-        CSinkEventDataArray& queue = sink->Queue();
-        // Taken out of the queue, so that the sink, which may deliver from the store's thread
-        // meanwhile, sends each event once; the queue's lock is not held across the send (the
-        // window takes the array's lock on its own thread). Not taken: back before any event
-        // that came meanwhile.
-        CSinkEventDataArray sent;
-        {
-            CSingleLock queueLock(&queue.m_lock, TRUE);
-            if (queue.GetSize() == 0) continue;
-            sent.Copy(queue);
-            queue.RemoveAll();
-        }
-        const LRESULT answer = ::SendMessageW(sink->GetWindow(), WM_SINKEVENTDATA, 0, reinterpret_cast<LPARAM>(&sent));
-        if (answer == 2 || answer == 3 || answer == 4) continue;
-        CSingleLock queueLock(&queue.m_lock, TRUE);
-        queue.InsertAt(0, &sent);
+        sink->FlushQueue();
     }
 }
 

@@ -11,11 +11,12 @@
 //   of the store deletes one that the store still holds). Close: all sinks, the session and
 //   the namespace released.
 // - FlushPendingEvents: per sink, its pending key removals, then its queue taken out and sent
-//   to its window unless the sink is paused (also inside its own-change window: what a resumed
+//   to its window unless the sink is paused, also inside its own-change window (what a resumed
 //   sink's queue holds was checked against the run's own changes already), so that the sink's
 //   own delivery meanwhile finds them gone and each event reaches the window once; the
 //   queue's lock is not held while the window's thread reads; events the window did not take
-//   (answers other than 2, 3, 4) go back to the queue's front.
+//   (answers other than 2, 3, 4) go back to the queue's front (CAdviseSink::FlushQueue, which
+//   then keeps the sink's watch record).
 // - GetSession: the session (one reference for the caller): known, or taken from the
 //   namespace's MAPIOBJECT from Outlook "10" on (the version level read through the
 //   namespace's Application while unknown); below that, none and no folder can be watched.

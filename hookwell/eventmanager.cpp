@@ -275,6 +275,8 @@ LRESULT CEventManager::OnSinkEventData(WPARAM, LPARAM lParam) {
         CSingleLock sinkLock(&sinkEvents->m_lock, TRUE);
         for (INT_PTR i = 0; i < sinkEvents->GetSize(); ++i) m_changes.Add((*sinkEvents)[i]);
     }
+    // Taken means kept: a process killed before the changes are stored finds them at its start.
+    if (lParam) WriteStoreRunJournal(nullptr);
     CWinApp* app = AfxGetApp();
     const int delay = app ? app->GetProfileInt(GetAdminOptionsSection(), L"OutlookChangeDelay", 0) : 0;
     if (delay > 0) return 3;

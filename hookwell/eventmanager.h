@@ -14,8 +14,8 @@
 //   the queues are kept, the boxes of user commands still show, and a later successful
 //   creation ends the disabled state. ReleaseDBInterface: BeforeExit, release.
 // - Registered messages (answers): WM_SINKEVENTDATA copies the sink's changes into the change
-//   queue and answers 3 with an "OutlookChangeDelay" above 0, else 2 while Outlook is offline,
-//   else 4; WM_DBCHANGESDATA copies the records into the database change queue (15);
+//   queue, writes the queue to the store-run journal (offlinefile.cpp) and answers 3 with an
+//   "OutlookChangeDelay" above 0, else 2 while Outlook is offline, else 4; WM_DBCHANGESDATA copies the records into the database change queue (15);
 //   WM_DBCHANGESERROR writes the text to the run log now (wParam 1) or queues it (15).
 // - LogMessage (now; dropped without a database interface object), QueueLogMessage (any
 //   thread) and FlushQueuedLogMessages (timer 100: written with status 2 once a database
@@ -295,8 +295,8 @@ private:
     // Reads the journal a window before this one left, once; FALSE when it cannot be read.
     BOOL TakeEarlierStoreRunJournal();
     // Writes the journal: the earlier window's changes not yet replayed, the changes given up
-    // after failed store runs, every held batch and the running batch (when given); removes it
-    // when all are empty. FALSE (logged) when it cannot be kept.
+    // after failed store runs, every held batch, the running batch (when given) and the queue;
+    // removes it when all are empty. FALSE (logged) when it cannot be kept.
     BOOL WriteStoreRunJournal(const CSinkEventDataArray* running);
     void ClearStoreRunJournal();
 

@@ -15,11 +15,14 @@
 //   file's changes count as queued: later replays queue only what was recorded after them and
 //   retry the emptying write, and the next write that records a batch leaves them out.
 //   Nothing recorded is erased before it was queued.
-// - The store-run journal ("<file>.run") holds the batch whose store run goes on, every batch
-//   that waits for another try (its folder could not be opened or its store run failed) and
-//   the changes given up after 10 minutes of failed store runs. A process that ends finds them
-//   at its next start, which reads the journal once and queues its changes at its first replay,
-//   before the file's. Until then every write of the journal keeps what it read.
+// - The store-run journal ("<file>.run") holds every change taken and not yet stored: the
+//   queue (written each time the sinks' changes are taken, so that changes waiting for their
+//   delay outlive the process), the batch whose store run goes on, every batch that waits for
+//   another try (its folder could not be opened or its store run failed) and the changes given
+//   up after 10 minutes of failed store runs. A process that ends finds them at its next start,
+//   which reads the journal once and queues its changes at its first replay, before the file's
+//   (a change queued twice is queued once). Until then every write of the journal keeps what it
+//   read.
 #include <algorithm>
 
 #include "afx/winapp.h"
@@ -55,7 +58,9 @@ void ShowOfflineFileError(const CString& path, const CString& error) {
 
 }  // namespace
 
-CString CEventManager::GetOfflineFilePath(BOOL create) {
+CString CEventManager::GetOfflineFilePath(BOOL create) { return OfflineChangeFilePath(create); }
+
+CString OfflineChangeFilePath(BOOL create) {
     CWinApp* app = AfxGetApp();
     if (!app) return CString();
     CString path = app->GetProfileString(GetAdminOptionsSection(), L"OfflineFile", L"");
@@ -238,6 +243,10 @@ BOOL CEventManager::WriteStoreRunJournal(const CSinkEventDataArray* running) {
         for (const CHeldOutlookBatch& held : m_heldBatches)
             for (const CSinkEventData& e : held.events) all.Add(e);
         if (running) all.Append(*running);
+        {
+            CSingleLock lock(&m_changes.m_lock, TRUE);
+            all.Append(m_changes);
+        }
         if (all.GetSize() == 0) {
             ClearStoreRunJournal();
             return TRUE;

@@ -20,7 +20,8 @@
 //   is not stored; that is written to the run log. One deleted after that check is stored by the
 //   run, which gives it its key; its delete (reported without keys) comes in a later batch and
 //   finds that key on the item.
-// - The batch is kept in a journal beside the offline change file while its store run goes on,
+// - The queue is kept in a journal beside the offline change file (offlinefile.cpp) from the
+//   moment its changes are taken, and each batch there while its store run goes on,
 //   so that a process that ends during the run stores it after its next start (a repeated store
 //   finds its rows by their keys). A run cut off because the window is closing puts its changes
 //   back into the queue, which the window writes to the offline change file when it goes. A run
@@ -270,16 +271,16 @@ void CEventManager::StoreOutlookBatch(CSinkEventDataArray& batch, IDispatch* nam
         return;
     }
     m_heldFailures.erase(folderKey);
-    // A held batch that leaves without a store run (nothing to store, recorded offline, back in
-    // the queue as the window goes) leaves the journal and its folder's failures too.
+    // A batch that leaves without a store run (nothing to store, recorded offline, back in the
+    // queue as the window goes) leaves the journal, and a held one its folder's failures too.
     struct JournalAfterHeld {
         CEventManager* manager;
         const std::wstring& folderKey;
         BOOL held;
+        BOOL rewrite = TRUE;
         ~JournalAfterHeld() {
-            if (!held) return;
-            manager->m_storeRunFailures.erase(folderKey);
-            manager->WriteStoreRunJournal(nullptr);
+            if (held) manager->m_storeRunFailures.erase(folderKey);
+            if (rewrite) manager->WriteStoreRunJournal(nullptr);
         }
     } journalAfterHeld{this, folderKey, held};
     ol::Held folder(opened);
@@ -360,12 +361,12 @@ void CEventManager::StoreOutlookBatch(CSinkEventDataArray& batch, IDispatch* nam
     } catch (...) {
         // Nothing says the changes were stored: the batch is tried again.
         DeleteTempHandOff();
-        journalAfterHeld.held = FALSE;
+        journalAfterHeld.held = journalAfterHeld.rewrite = FALSE;
         HoldOutlookBatch(batch, HoldReason::StoreRunFailed, L"the store run raised an error");
         throw;
     }
     DeleteTempHandOff();
-    journalAfterHeld.held = FALSE;
+    journalAfterHeld.held = journalAfterHeld.rewrite = FALSE;
     if (hr == S_OK) {
         m_storeRunFailures.erase(folderKey);
         WriteStoreRunJournal(nullptr);

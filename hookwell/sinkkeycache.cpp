@@ -73,6 +73,17 @@ BOOL CSinkKeyCache::HoldsKey(LPCTSTR entryId) {
     return m_fileMap.PLookup(entryId) != nullptr;
 }
 
+BOOL CSinkKeyCache::PeekKey(LPCTSTR entryId, CPrimKeyCache& entry) {
+    CSingleLock lock(&KeyCacheLock(), TRUE);
+    for (CMapEntry2KeyCache* map : {&m_fileMap, &m_secondMap}) {
+        if (const CMapEntry2KeyCache::CPair* held = map->PLookup(entryId)) {
+            entry = held->value;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 INT_PTR CSinkKeyCache::GetKeyCount() {
     CSingleLock lock(&KeyCacheLock(), TRUE);
     return m_fileMap.GetCount();

@@ -44,6 +44,8 @@ public:
     void StoreKey(LPCTSTR entryId, const CPrimKeyCache& entry);
     // Whether the file-backed map holds the item (nothing moves).
     BOOL HoldsKey(LPCTSTR entryId);
+    // The entry of an item from either map (nothing moves).
+    BOOL PeekKey(LPCTSTR entryId, CPrimKeyCache& entry);
     INT_PTR GetKeyCount();
     // The checked-without-keys map.
     BOOL CheckedWithoutKeysAt(LPCTSTR entryId, LPCTSTR stamp);

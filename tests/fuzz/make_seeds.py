@@ -524,6 +524,24 @@ def changefile():
 changefile()
 
 
+# ---- watchrecord: a folder's watch record (folder and store texts, count, then per item its
+# EntryID, stamp and key entry's three texts)
+def watchrecord():
+    def item(entry, stamp, names="", values="", subject=""):
+        return wide(entry) + wide(stamp) + wide(names) + wide(values) + wide(subject)
+    head = wide("0001") + wide("0002")
+    put("watchrecord", "empty", head + u16(0))
+    put("watchrecord", "two", head + u16(2) + item("0A1B", "12345678901", "ID", "7", "Caf\u00e9") + item("0A1C", ""))
+    put("watchrecord", "twice", head + u16(2) + item("0A1B", "1") + item("0A1B", "2"))
+    put("watchrecord", "emptyid", head + u16(1) + item("", "1"))
+    # a reproducer: an EntryID whose text holds zero characters read as another (empty) one
+    put("watchrecord", "zeroinid", head + u16(2) + item("0A1B", "1") + item("\0\0\0V", "2"))
+    put("watchrecord", "lyingcount", head + u16(0xFFFF) + u32(0xFFFFFFFF) + u64(1 << 40) + item("A", "1"))
+
+
+watchrecord()
+
+
 # ---- hookwelltext: an interval byte, then a text of the registry or of Outlook
 def hookwelltext():
     for name, interval, text in (("control", 5, b"ID33014abc"), ("options", 0, b"0,0,0,1"),

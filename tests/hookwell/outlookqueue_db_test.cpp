@@ -27,15 +27,6 @@ protected:
         SyncRunFixture::TearDown();
     }
     hookwell::CEventManager* Manager() { return m_link->GetEventManager(); }
-    Obj ItemBySubject(const wchar_t* subject) {
-        Obj items = m_outlook.folder.obj(L"Items");
-        const LONG count = items.get(L"Count").value.lVal;
-        for (LONG i = 1; i <= count; ++i) {
-            Obj item = items.obj(L"Item", {i});
-            if (item.text(L"Subject") == subject) return item;
-        }
-        return Obj();
-    }
     // Deletes the item after taking its key off it: the key is known only to the caller.
     void DeleteItemTakingItsKey(const wchar_t* subject, std::wstring& entryId, CString& names, CString& values) {
         Obj item = ItemBySubject(subject);

@@ -1,5 +1,6 @@
-// The Outlook change queue of a process that is killed: a batch killed in its store run is
-// stored after the next start, once; the offline change file killed while it is written holds
+// The Outlook change queue of a process that is killed: a batch killed in its store run, and
+// changes killed while they wait for their delay, are stored after the next start, once; the
+// offline change file killed while it is written holds
 // whole batches, and back online each recorded change is stored once.
 #include <gtest/gtest.h>
 
@@ -82,6 +83,17 @@ TEST_F(QueueKillTest, ABatchKilledInItsStoreRunIsStoredOnceAfterTheNextStart) {
     expected += " delete=D";
     EXPECT_EQ(std::vector<std::string>{expected}, Rerun());
     // Nothing waits any more: a second start stores nothing.
+    EXPECT_TRUE(Rerun().empty());
+}
+
+// Changes the window took that wait for their delay when the process is killed are stored at
+// the next start, once, and in one batch that begins with the delete.
+TEST_F(QueueKillTest, ChangesWaitingForTheirDelayWhenKilledAreStoredOnceAfterTheNextStart) {
+    ASSERT_NO_FATAL_FAILURE(KillAtMarker({"queued", m_marker.string(), "50"}));
+    std::string expected = "save=";
+    for (int i = 1; i <= 50; ++i) expected += (i > 1 ? ",I" : "I") + std::to_string(i);
+    expected += " delete=D";
+    EXPECT_EQ(std::vector<std::string>{expected}, Rerun());
     EXPECT_TRUE(Rerun().empty());
 }
 

@@ -168,6 +168,9 @@ protected:
     void TearDown() override {
         for (auto* sink : m_sinks) Unwatch(sink);
         m_sinks.clear();
+        // The folder's watch record lies beside the offline change file, outside the home.
+        const CString record = hookwell::WatchRecordPath(m_folderId, m_storeId, FALSE);
+        if (!record.IsEmpty()) ::DeleteFileW(record);
         orv::mapi::test::SetTableBurstReport(orv::mapi::test::TableBurst::Rows);
         if (m_table) m_table->Release();
         if (m_folder) m_folder->Release();
@@ -189,7 +192,14 @@ protected:
         return text;
     }
 
+    // Every sink watches the folder as for the first time: no record of an earlier one is there.
     hookwell::CAdviseSink* Watch(BOOL autoSave, BOOL deleteDBRecord, BOOL offlineRecording = FALSE) {
+        const CString record = hookwell::WatchRecordPath(m_folderId, m_storeId, TRUE);
+        if (!record.IsEmpty()) ::DeleteFileW(record);
+        return WatchAfterEarlierSinks(autoSave, deleteDBRecord, offlineRecording);
+    }
+    // A sink that finds the record the earlier sinks of the folder kept.
+    hookwell::CAdviseSink* WatchAfterEarlierSinks(BOOL autoSave, BOOL deleteDBRecord, BOOL offlineRecording = FALSE) {
         auto* sink = new hookwell::CAdviseSink(m_windowThread.Window(), autoSave, deleteDBRecord, offlineRecording,
                                                m_folderId, m_storeId);
         EXPECT_TRUE(sink->Advise(m_store, m_table, m_folder, static_cast<ULONG>(m_folderEid.size()), m_folderEid.data()));

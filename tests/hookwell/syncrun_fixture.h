@@ -64,6 +64,12 @@ protected:
             m_link->Shutdown();
             m_link->Release();
         }
+        // The folder's watch record lies beside the offline change file, outside the home.
+        if (m_app && !m_outlook.entryId.empty() && m_outlook.folder) {
+            const CString record = hookwell::WatchRecordPath(CString(m_outlook.entryId.c_str()),
+                                                             CString(m_outlook.folder.text(L"StoreID").c_str()), FALSE);
+            if (!record.IsEmpty()) ::DeleteFileW(record);
+        }
         m_outlook.Close();
         m_db.Disconnect();
         if (m_app) m_app->ExitInstance();
@@ -99,6 +105,16 @@ protected:
         waiter.join();
     }
     std::vector<std::wstring> Subjects() { return dbitest::FolderSubjects(m_outlook.folder); }
+    // The folder's first item with the subject (none: an empty object).
+    Obj ItemBySubject(const wchar_t* subject) {
+        Obj items = m_outlook.folder.obj(L"Items");
+        const LONG count = items.get(L"Count").value.lVal;
+        for (LONG i = 1; i <= count; ++i) {
+            Obj item = items.obj(L"Item", {i});
+            if (item.text(L"Subject") == subject) return item;
+        }
+        return Obj();
+    }
     std::vector<std::wstring> Titles() { return dbitest::TaskTitles(m_db); }
     std::wstring Boxes() {
         std::wstring text;

@@ -7,6 +7,10 @@
 //       queues one deleted item ("D", key "7") and n modified items ("I1".."In") of the tasks
 //       folder; the store run's SavePerItem writes the marker and waits until the process is
 //       killed
+//   orv_hookwell_queue_child queued <marker> <n>
+//       with an "OutlookChangeDelay" of an hour, the window takes one deleted item ("D", key "7")
+//       and n modified items ("I1".."In") of the tasks folder as a sink hands them over, steps
+//       once (nothing is due), writes the marker and waits until the process is killed
 //   orv_hookwell_queue_child rerun <results>
 //       steps until nothing waits; each SavePerItem appends "save=<ids> delete=<ids>" to the
 //       results file
@@ -36,6 +40,7 @@
 #include <thread>
 
 #include "com/comruntime.h"
+#include "framework/core/adminoptions.h"
 #include "crypto/velmcrypto.h"
 #include "hookwell/eventmanager.h"
 #include "hookwell/hookwellapp.h"
@@ -154,6 +159,22 @@ int main(int argc, char** argv) {
         };
         manager->ProcessOutlookChanges();
         result = 1;  // never reached while the test kills the process in the run
+    } else if (mode == "queued" && argc >= 4) {
+        const std::string marker = argv[2];
+        const int count = std::atoi(argv[3]);
+        app.WriteProfileInt(GetAdminOptionsSection(), L"OutlookChangeDelay", 3600);
+        hookwell::CSinkEventDataArray handed;
+        handed.AddEvent(L"D", folderId, storeId, hookwell::kSinkEventDeleted, CPrimKeyCache(L"id", L"7", L"Gone"));
+        for (int i = 1; i <= count; ++i)
+            handed.AddEvent(CString(L"I") + std::to_wstring(i).c_str(), folderId, storeId,
+                            hookwell::kSinkEventModified, CPrimKeyCache());
+        if (::SendMessageW(manager->GetSafeHwnd(), WM_SINKEVENTDATA, 0, reinterpret_cast<LPARAM>(&handed)) !=
+            3)
+            return 1;
+        manager->ProcessOutlookChanges();
+        if (!recording.perItemLists.empty()) return 1;  // stored before its delay
+        std::ofstream(marker) << "queued\n";
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     } else if (mode == "dbstore" && argc >= 8) {
         // The delete first: the whole queue is one batch.
         queue.AddEvent(CString(orv::Utf8ToWide(argv[4]).c_str()), folderId, storeId, hookwell::kSinkEventDeleted,
