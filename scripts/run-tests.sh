@@ -176,9 +176,9 @@ asan_ctest=$!
 # again) are most of the sanitizer stage's work. They run on every driver in the plain tree
 # above; here on SQLite3 only: what they check under the sanitizers is this system's code on the
 # way to and back from a kill, which is the same whichever driver sits beneath.
-# The burst of changes from other processes and the Load all interrupted from the ribbon
-# likewise run on SQLite3 only here.
-TEST_EXCLUDE=${ASAN_TEST_EXCLUDE-'Pg/KillPoints.*:MariaDb/KillPoints.*:Pg/OutlookQueueKilledRuns.*:MariaDb/OutlookQueueKilledRuns.*:Pg/ChangeTrackingBurst.*:MariaDb/ChangeTrackingBurst.*:Pg/InterruptedLoadAllTest.*:MariaDb/InterruptedLoadAllTest.*'} \
+# The burst of changes from other processes, the Load all interrupted from the ribbon and the
+# relay killed during Outlook edits likewise run on SQLite3 only here.
+TEST_EXCLUDE=${ASAN_TEST_EXCLUDE-'Pg/KillPoints.*:MariaDb/KillPoints.*:Pg/OutlookQueueKilledRuns.*:MariaDb/OutlookQueueKilledRuns.*:Pg/ChangeTrackingBurst.*:MariaDb/ChangeTrackingBurst.*:Pg/InterruptedLoadAllTest.*:MariaDb/InterruptedLoadAllTest.*:Pg/RelayKilledDuringEditsTest.*:MariaDb/RelayKilledDuringEditsTest.*'} \
   bash scripts/run-whole.sh build-asan || status=1
 wait "$asan_ctest" || status=1
 cat "$work/asan-ctest.log"
