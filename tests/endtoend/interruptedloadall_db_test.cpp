@@ -14,8 +14,9 @@ namespace interruptedloadall {
 using namespace endtoend;
 
 // Enough rows that Load all is still running well after its first item came in, on a loaded
-// machine too; the whole run stays within a few seconds.
-constexpr int kRows = 2000;
+// machine too: an idle one loads 2,000 rows within a third of a second of the first, which a
+// host kept waiting by a busy machine can miss; this many take seconds.
+constexpr int kRows = 10000;
 
 class InterruptedLoadAllTest : public WholePathTest {
 protected:
