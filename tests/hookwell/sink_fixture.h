@@ -273,6 +273,19 @@ protected:
         EXPECT_EQ(S_OK, m_folder->DeleteMessages(&list, 0, nullptr, 0));
     }
     // Every notification of the store so far handed to the sinks.
+    // Waits (serving the store's notifications) until the folder's watch record is on disk: a
+    // sink writes it once nothing of its own is on the way to the window.
+    bool WatchRecordWritten() const {
+        const CString record = hookwell::WatchRecordPath(m_folderId, m_storeId, FALSE);
+        if (record.IsEmpty()) return false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (::GetFileAttributesW(record) == INVALID_FILE_ATTRIBUTES) {
+            if (std::chrono::steady_clock::now() >= until) return false;
+            ::HrDispatchNotifications(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
     static void Settle() {
         // Store notifications come on the store's thread; give it time to hand them over.
         for (int i = 0; i < 3; ++i) {

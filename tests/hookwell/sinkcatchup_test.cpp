@@ -34,6 +34,7 @@ TEST_F(SinkFolderTest, ChangesMadeWhileNoSinkWatchedAreFoundByTheNextSink) {
     const auto changed = AddItem(L"changed");
     hookwell::CAdviseSink* first = Watch(TRUE, TRUE);
     Settle();  // the store's reports of the items added reach the sink before it goes
+    ASSERT_TRUE(WatchRecordWritten());
     Unwatch(first);
     m_sinks.clear();
 
