@@ -24,6 +24,17 @@ std::map<std::wstring, std::wstring> CatchUpQueue(hookwell::CAdviseSink* sink) {
     return queued;
 }
 
+// What a sink found at its advise: its queue, and what it has handed to the window since (a
+// report of the store that reaches the sink sends its queue on).
+std::map<std::wstring, std::wstring> CatchUp(hookwell::CAdviseSink* sink, SinkWindowThread& window) {
+    std::map<std::wstring, std::wstring> found = CatchUpQueue(sink);
+    for (const hookwell::CSinkEventData& e : window.ReceivedEvents()) {
+        std::wstring& keys = found[std::wstring(e.entryId) + L":" + std::to_wstring(e.eventType)];
+        if (keys.empty()) keys = e.key.m_strKeyValues.GetString();
+    }
+    return found;
+}
+
 // Items changed, deleted and added while no sink watched: a change and a delete (with the key
 // the record kept) as such; a new item without a key as added, one with a key of its own as
 // modified (it has its row), a copy that carries another item's key as added with that key
@@ -44,12 +55,13 @@ TEST_F(SinkFolderTest, ChangesMadeWhileNoSinkWatchedAreFoundByTheNextSink) {
     const auto ownKey = AddItem(L"a row's item", L"ID", L"9");
     const auto copy = AddItem(L"a copy of kept", L"ID", L"1");
     Settle();  // the store's reports of these changes find no sink
+    m_windowThread.Clear();
     hookwell::CAdviseSink* sink = WatchAfterEarlierSinks(TRUE, TRUE);
     const std::map<std::wstring, std::wstring> expected{
         {Change(changed, kSinkEventModified), L""}, {Change(gone, kSinkEventDeleted), L"2"},
         {Change(added, kSinkEventAdded), L""},      {Change(ownKey, kSinkEventModified), L"9"},
         {Change(copy, kSinkEventAdded), L""}};
-    EXPECT_EQ(expected, CatchUpQueue(sink));
+    EXPECT_EQ(expected, CatchUp(sink, m_windowThread));
     IMessage* copied = OpenItem(copy);
     ASSERT_TRUE(copied);
     CString names, values;
