@@ -68,6 +68,12 @@ void CSinkKeyCache::StoreKey(LPCTSTR entryId, const CPrimKeyCache& entry) {
     m_secondMap.RemoveKey(entryId);
 }
 
+void CSinkKeyCache::ForgetKey(LPCTSTR entryId) {
+    CSingleLock lock(&KeyCacheLock(), TRUE);
+    m_fileMap.RemoveEntry(entryId);
+    m_secondMap.RemoveKey(entryId);
+}
+
 BOOL CSinkKeyCache::HoldsKey(LPCTSTR entryId) {
     CSingleLock lock(&KeyCacheLock(), TRUE);
     return m_fileMap.PLookup(entryId) != nullptr;

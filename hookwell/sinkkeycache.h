@@ -42,6 +42,8 @@ public:
     BOOL LookupKey(LPCTSTR entryId, CPrimKeyCache& entry);
     // An item's keys learnt: into the file-backed map, out of the second map.
     void StoreKey(LPCTSTR entryId, const CPrimKeyCache& entry);
+    // The item carries no keys any more (its borrowed ones were taken off): out of both maps.
+    void ForgetKey(LPCTSTR entryId);
     // Whether the file-backed map holds the item (nothing moves).
     BOOL HoldsKey(LPCTSTR entryId);
     // The entry of an item from either map (nothing moves).

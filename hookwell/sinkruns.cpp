@@ -226,6 +226,9 @@ BOOL CAdviseSink::ClearCopiedKeys(const CString& entryId) {
     if (ReadPrimKeyProps(item, names, values, m_namesTag, m_valuesTag) && !names.IsEmpty() && !values.IsEmpty())
         cleared = DeletePrimKeyProps(item, m_namesTag, m_valuesTag);
     item->Release();
+    // The keys the cache learnt from the item before (a scan of the folder) were another
+    // item's: a later change of this item must not carry them.
+    if (cleared) GetKeyCache().ForgetKey(entryId);
     return cleared;
 }
 

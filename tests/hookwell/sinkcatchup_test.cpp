@@ -2,6 +2,9 @@
 // (the program stopped, or killed before the window took them), against the record the earlier
 // sinks kept: each such change once, and none the window had taken.
 #include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <thread>
 #include <map>
 
 #include "hookwell/sink_fixture.h"
@@ -61,7 +64,24 @@ TEST_F(SinkFolderTest, ChangesMadeWhileNoSinkWatchedAreFoundByTheNextSink) {
         {Change(changed, kSinkEventModified), L""}, {Change(gone, kSinkEventDeleted), L"2"},
         {Change(added, kSinkEventAdded), L""},      {Change(ownKey, kSinkEventModified), L"9"},
         {Change(copy, kSinkEventAdded), L""}};
-    EXPECT_EQ(expected, CatchUp(sink, m_windowThread));
+    // The sink may be handing its queue to the window meanwhile: waited for until every change
+    // is found. Beside them may come the store's report of the copy's keys taken off, a change
+    // of an item found here without keys.
+    std::map<std::wstring, std::wstring> found;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+        found = CatchUp(sink, m_windowThread);
+        if (std::includes(found.begin(), found.end(), expected.begin(), expected.end())) break;
+        ::HrDispatchNotifications(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < until);
+    std::map<std::wstring, std::wstring> beside;
+    std::set_difference(found.begin(), found.end(), expected.begin(), expected.end(),
+                        std::inserter(beside, beside.end()));
+    EXPECT_TRUE(std::includes(found.begin(), found.end(), expected.begin(), expected.end()))
+        << ::testing::PrintToString(found);
+    const std::map<std::wstring, std::wstring> echo{{Change(copy, kSinkEventModified), L""}};
+    EXPECT_TRUE(beside.empty() || beside == echo) << ::testing::PrintToString(beside);
     IMessage* copied = OpenItem(copy);
     ASSERT_TRUE(copied);
     CString names, values;
