@@ -1,6 +1,7 @@
 // The task scheduler over the task store of the home: tasks saved, read back, changed with and
 // without saving, never saved, deleted and listed, as one table of cases; task files that do
-// not parse refused with a clear error; names and arguments checked.
+// not parse refused with a clear error; names and arguments checked; a store folder that is a
+// link not used.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -357,6 +358,22 @@ TEST_F(TaskStore, NamesAndArgumentsAreChecked) {
     EXPECT_EQ(task->EditWorkItem(nullptr, 0), S_OK);
     orv::tasks::SetEditWorkItemAnswer(S_FALSE);
     task->Release();
+}
+
+// A store folder that is a link to elsewhere is not used: nothing is made, read, deleted or
+// listed through it.
+TEST_F(TaskStore, StoreFolderThatIsALinkIsNotUsed) {
+    const fs::path elsewhere = m_home.path() / "elsewhere";
+    fs::create_directory(elsewhere);
+    fs::create_directory_symlink(elsewhere, m_home.path() / "tasks");
+    IUnknown* unknown = nullptr;
+    EXPECT_EQ(m_scheduler->NewWorkItem(L"Night", CLSID_CTask, IID_ITask, &unknown), E_ACCESSDENIED);
+    EXPECT_EQ(unknown, nullptr);
+    std::ofstream(elsewhere / "Night.job") << orv::tasks::SerializeTaskFile(FullRecord());
+    EXPECT_EQ(m_scheduler->Activate(L"Night", IID_ITask, &unknown), COR_E_FILENOTFOUND);
+    EXPECT_EQ(m_scheduler->Delete(L"Night"), COR_E_FILENOTFOUND);
+    EXPECT_EQ(Listed(), std::vector<std::wstring>{});
+    EXPECT_EQ(fs::directory_iterator(elsewhere)->path().filename(), "Night.job");
 }
 
 }  // namespace
