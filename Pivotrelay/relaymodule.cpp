@@ -18,6 +18,7 @@
 #include "registry/winreg.h"
 #include "sync/syncapi.h"
 #include "sync/thread.h"
+#include "tasks/taskscheduler.h"
 #include "win/message.h"
 
 namespace pivotrelay {
@@ -109,6 +110,7 @@ void LockRelayServer(BOOL lock) {
 int Serve() {
     RegisterCryptoClass();
     RegisterEventLogClass();
+    RegisterTaskSchedulerClass();
     // The object answers ITetherlink apart from its IDispatch: known here as a dual interface,
     // a client's calls of it reach its own members.
     pivotrelay::faces::RegisterRelayFaces();

@@ -21,6 +21,7 @@ internal=(
   "outlook/olobjects.h      platform/outlook"
   "outlook/olitem.h         platform/outlook"
   "sync/detail.h            platform/sync platform/process/process.cpp"
+  "tasks/taskfile.h         platform/tasks"
   "core/appservices.h       framework/core"
   "data/odbcapi.h           framework/data"
   "data/hndusers.h          framework/data"

@@ -181,30 +181,14 @@ HRESULT FromErrno(int error) { return HRESULT_FROM_WIN32(orv::ErrnoToWin32(error
 // Makes the secret file: random bytes in a private temporary file, linked into place (an
 // existing file, made meanwhile by another process, is kept).
 HRESULT CreateSecret(const std::string& path) {
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return FromErrno(errno);
     SecretBytes secret(kSecretBytes);
     randombytes_buf(secret.bytes.data(), secret.bytes.size());
-    bool written = ::fchmod(fd, 0600) == 0;
-    for (std::size_t done = 0; written && done < secret.bytes.size();) {
-        ssize_t n = ::write(fd, secret.bytes.data() + done, secret.bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            written = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    written = written && ::fsync(fd) == 0;
-    int error = errno;
-    ::close(fd);
-    if (!written) {
-        ::unlink(temp.c_str());
-        return FromErrno(error ? error : EIO);
-    }
-    int linked = ::link(temp.c_str(), path.c_str());
-    error = errno;
+    std::string temp;
+    const DWORD written = orv::WritePrivateTempFile(
+        path, std::string_view(reinterpret_cast<const char*>(secret.bytes.data()), secret.bytes.size()), temp);
+    if (written != ERROR_SUCCESS) return HRESULT_FROM_WIN32(written);
+    const int linked = ::link(temp.c_str(), path.c_str());
+    const int error = errno;
     ::unlink(temp.c_str());
     if (linked != 0 && error != EEXIST) return FromErrno(error);
     return S_OK;

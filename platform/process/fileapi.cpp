@@ -177,6 +177,33 @@ DWORD ErrnoToWin32(int error) {
     }
 }
 
+DWORD WritePrivateTempFile(const std::string& path, std::string_view bytes, std::string& temp) {
+    temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        const int error = errno;
+        temp.clear();
+        return ErrnoToWin32(error);
+    }
+    bool written = ::fchmod(fd, 0600) == 0;
+    for (std::size_t done = 0; written && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            written = false;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    written = written && ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (written) return ERROR_SUCCESS;
+    ::unlink(temp.c_str());
+    temp.clear();
+    return ErrnoToWin32(error ? error : EIO);
+}
+
 }  // namespace orv
 
 namespace {

@@ -127,4 +127,9 @@ ORV_PLATFORM_API DWORD ErrnoToWin32(int error);
 // file (a device or a pipe, not waited on); ERROR_FILE_TOO_LARGE past the bound; else the
 // error of opening or reading. `bytes` is empty unless the file was read.
 ORV_PLATFORM_API DWORD ReadPlainFile(const std::string& path, std::size_t maxBytes, std::string& bytes);
+// A new file beside `path`, named `path` and a random suffix, readable and writable by the
+// user alone (0600), holding `bytes` and flushed to disk: its name in `temp`, for the caller to
+// rename or link into place. ERROR_SUCCESS; else the error, with nothing left behind and `temp`
+// empty.
+ORV_PLATFORM_API DWORD WritePrivateTempFile(const std::string& path, std::string_view bytes, std::string& temp);
 }  // namespace orv

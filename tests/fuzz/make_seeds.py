@@ -660,3 +660,16 @@ def savedhive():
 
 
 savedhive()
+
+
+# ---- taskfile: a task of the task store, "OTASK1", settings "<key> <value>", then "end"
+def taskfile():
+    put("taskfile", "full", "OTASK1\napplication C:\\\\Orvantis\\\\OVScheduler.exe\nparameters  -p Sales -s -n Night\n"
+        "workdir C:\\\\Orvantis\ncomment N\u00e4chtlich\\nzwei\naccount OFFICE\\\\grace\nflags 8192\n"
+        "maxruntime 259200000\nend\n".encode("utf-8"))
+    put("taskfile", "empty", "OTASK1\nend\n")
+    put("taskfile", "cutshort", "OTASK1\napplication a.exe\nflags 8192\n")
+    put("taskfile", "twice", "OTASK1\nflags 1\nflags 2\nend\n")
+
+
+taskfile()

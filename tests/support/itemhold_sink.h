@@ -15,6 +15,7 @@
 #include "com/variant.h"
 #include "framework/core/utilities.h"
 #include "itemhold/interfaces.h"
+#include "support/error_text.h"
 
 namespace orvtest {
 
@@ -140,18 +141,6 @@ private:
 
     std::deque<HRESULT> m_answers;
 };
-
-// The rich error description the object set last on this thread ("" when it set none).
-inline std::wstring ErrorDescription() {
-    IErrorInfo* info = nullptr;
-    if (GetErrorInfo(0, &info) != S_OK || !info) return L"";
-    BSTR text = nullptr;
-    info->GetDescription(&text);
-    std::wstring description = text ? text : L"";
-    SysFreeString(text);
-    info->Release();
-    return description;
-}
 
 // Advises the sink on the object's event point; the cookie, 0 when it failed.
 inline DWORD AdviseSink(IUnknown* object, RecordingSink& sink) {

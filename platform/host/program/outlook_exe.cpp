@@ -47,6 +47,7 @@
 #include "sync/syncapi.h"
 #include "sync/thread.h"
 #include "registry/winreg.h"
+#include "tasks/taskscheduler.h"
 #include "ui/msgbox.h"
 #include "win/message.h"
 #include "win/timer.h"
@@ -453,8 +454,10 @@ struct HostedClasses {
         CoInitialize(nullptr);
         RegisterCryptoClass();
         RegisterEventLogClass();
+        RegisterTaskSchedulerClass();
     }
     ~HostedClasses() {
+        RevokeTaskSchedulerClass();
         RevokeEventLogClass();
         RevokeCryptoClass();
         CoUninitialize();
