@@ -82,6 +82,11 @@ TEST(FileVersionInfo, EveryModuleReadsBackTheProjectVersion) {
         EXPECT_EQ(StringValue(data, L"ProductName"), L"Orvantis");
         EXPECT_EQ(StringValue(data, L"FileDescription"), m.name);
         EXPECT_EQ(StringValue(data, L"Comments"), L"<missing>");
+        if (m.type == VFT_DLL) {
+            // A bare module name is found beside the platform library, as a loaded module would be.
+            const std::vector<BYTE> byName = ReadVersionData(std::wstring(m.name) + L".dll", error);
+            EXPECT_EQ(byName, data) << "error " << error;
+        }
     }
 }
 
