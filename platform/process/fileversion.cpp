@@ -1,6 +1,7 @@
 #include "process/fileversion.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <cwctype>
 #include <filesystem>
@@ -79,7 +80,7 @@ DWORD ReadDword(const BYTE* at) {
 
 // The module file a name stands for; empty when there is none.
 std::filesystem::path ResolveModuleFile(const std::wstring& name) {
-    if (name.find(L'/') != std::wstring::npos) return std::filesystem::path(orv::WideToUtf8(name));
+    if (name.find_first_of(L"/\\") != std::wstring::npos) return std::filesystem::path(orv::NativePath(name));
     if (HMODULE loaded = GetModuleHandleW(name.c_str())) {
         std::filesystem::path file = orv::ModuleFilePath(loaded);
         if (!file.empty()) return file;

@@ -20,8 +20,8 @@
 // line, once per process), never read in part.
 //
 // GetFileVersionInfoSizeW(file, handle) answers the size of the version data of a module file
-// (0 with the last error on failure; *handle is set to 0). `file` is a path, or a bare name
-// found as a loaded module (GetModuleHandleW) or else by SearchPathW. Errors:
+// (0 with the last error on failure; *handle is set to 0). `file` is a path ("\" taken as
+// "/"), or a bare name found as a loaded module (GetModuleHandleW) or else by SearchPathW. Errors:
 // ERROR_FILE_NOT_FOUND for no such file, ERROR_RESOURCE_TYPE_NOT_FOUND for a file without a
 // version resource, ERROR_RESOURCE_DATA_NOT_FOUND for a damaged one.
 // GetFileVersionInfoW(file, handle, size, data) copies the version data (FALSE with

@@ -2,6 +2,7 @@
 // strings; damaged or missing resources fail clearly; the operating system's version.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -138,6 +139,9 @@ TEST(FileVersionInfo, DamagedOrMissingResourcesFailWithAClearError) {
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 
     const std::wstring goodFile = ModuleWithVersionText(dir, "Small", good);
+    std::wstring backslashed = goodFile;
+    std::replace(backslashed.begin(), backslashed.end(), L'/', L'\\');
+    EXPECT_FALSE(ReadVersionData(backslashed, error).empty()) << "a path with backslashes, error " << error;
     BYTE small[8];
     EXPECT_FALSE(GetFileVersionInfoW(goodFile.c_str(), 0, sizeof small, small));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
