@@ -4,6 +4,7 @@
 
 #include "base/winerror.h"
 #include "process/netname.h"
+#include "process/process.h"
 
 namespace universalname_test {
 
@@ -32,6 +33,22 @@ TEST(WNetGetUniversalName, LocalPathsAreNotNetworkPaths) {
         EXPECT_EQ(GetLastError(), c.error);
         EXPECT_EQ(buffer[0], 0x5A) << "the buffer is left alone";
     }
+}
+
+// Programs reach the function as the network library's entry point, loaded by name.
+TEST(WNetGetUniversalName, NetworkLibraryLoadedByNameAnswersTheSame) {
+    HMODULE library = LoadLibraryW(L"MPR.DLL");
+    ASSERT_NE(library, nullptr) << GetLastError();
+    using GetUniversalName = DWORD (*)(LPCWSTR, DWORD, LPVOID, LPDWORD);
+    auto function = reinterpret_cast<GetUniversalName>(
+        reinterpret_cast<void*>(GetProcAddress(library, "WNetGetUniversalNameW")));
+    ASSERT_NE(function, nullptr);
+    BYTE buffer[2048];
+    DWORD size = sizeof buffer;
+    EXPECT_EQ(function(L"/home/user/keys", UNIVERSAL_NAME_INFO_LEVEL, buffer, &size),
+              static_cast<DWORD>(ERROR_NOT_CONNECTED));
+    EXPECT_EQ(function(L"/tmp", 7, buffer, &size), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+    FreeLibrary(library);
 }
 
 }  // namespace universalname_test
