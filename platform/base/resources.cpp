@@ -1,4 +1,5 @@
 #include "base/resources.h"
+#include "base/resdir.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -167,7 +168,10 @@ std::filesystem::path ModuleFilePath(HINSTANCE module) {
 }
 
 std::filesystem::path ModuleResourceDir(HINSTANCE module) {
-    std::filesystem::path file = ModuleFilePath(module);
+    return ResourceDirOfModuleFile(ModuleFilePath(module));
+}
+
+std::filesystem::path ResourceDirOfModuleFile(const std::filesystem::path& file) {
     if (file.empty()) return {};
     std::string name = file.filename().string();
     // A shared library lib<Name>.so (or lib<Name>.so.<version>) keeps its resources in <Name>.res.

@@ -1,5 +1,7 @@
 #include "ui/shellexec.h"
 
+#include <cstdlib>
+#include <cwctype>
 #include <mutex>
 
 #include "base/textconv.h"
@@ -21,10 +23,7 @@ SinkState& State() {
 INT_PTR OpenWithDesktop(const orv::ShellExecuteRequest& request) {
     const bool openVerb = request.verb.empty() || request.verb == L"open";
     if (!openVerb || request.file.empty() || !request.parameters.empty()) return SE_ERR_NOASSOC;
-    // The opener hands over to the desktop and ends; the caller does not wait for it.
-    DWORD pid = 0;
-    if (!orv::StartProgram("xdg-open", {orv::WideToUtf8(request.file)}, pid)) return SE_ERR_NOASSOC;
-    return 42;
+    return orv::OpenAddressInBrowser(request.file);
 }
 
 }  // namespace
@@ -49,6 +48,31 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR paramete
 }
 
 namespace orv {
+
+bool IsOpenableAddress(std::wstring_view address) {
+    if (address.empty() || address.size() > 2048) return false;
+    for (wchar_t c : address)
+        if (c <= 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || std::iswspace(static_cast<wint_t>(c))) return false;
+    const std::size_t colon = address.find(L':');
+    if (colon == std::wstring_view::npos) return false;
+    std::wstring scheme;
+    for (wchar_t c : address.substr(0, colon)) scheme += static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    const std::wstring_view rest = address.substr(colon + 1);
+    if (scheme == L"http" || scheme == L"https")
+        return rest.size() > 2 && rest.substr(0, 2) == L"//" && rest[2] != L'/' && rest[2] != L'\\';
+    if (scheme == L"mailto") return !rest.empty();
+    return false;
+}
+
+INT_PTR OpenAddressInBrowser(std::wstring_view address) {
+    if (!IsOpenableAddress(address)) return SE_ERR_ACCESSDENIED;
+    const char* configured = std::getenv("ORVANTIS_BROWSER");
+    const std::string browser = configured && *configured ? configured : "xdg-open";
+    // The browser hands over to the desktop or runs on; the caller does not wait for it.
+    DWORD pid = 0;
+    if (!StartProgram(browser, {WideToUtf8(address)}, pid)) return SE_ERR_NOASSOC;
+    return 42;
+}
 
 void ShellExecuteSink::SetHandler(Handler handler) {
     SinkState& state = State();

@@ -4,16 +4,26 @@
 // success, else an error code (SE_ERR_*, or 2 for a missing file). Headless, every request goes
 // through one sink:
 // 1. a handler set by tests (ShellExecuteSink::SetHandler) answers it; else
-// 2. the verb "open" (or none) with a file and no parameters hands the file to the desktop's
-//    opener ("xdg-open", started directly, never through a shell, so the text cannot change
-//    what runs) and answers 42 once that started, SE_ERR_NOASSOC when it could not be
-//    started; any other request answers SE_ERR_NOASSOC.
+// 2. the verb "open" (or none) with a file and no parameters opens the file as a web address
+//    (OpenAddressInBrowser); any other request answers SE_ERR_NOASSOC.
 // The sink records every request (Requests). Thread-safe; the handler is called without the
 // sink's lock held.
+//
+// OpenAddressInBrowser(address) hands a web address to the configured browser: the program
+// the environment variable ORVANTIS_BROWSER names (an absolute path or a name found in PATH),
+// else "xdg-open". It is started directly, never through a shell, with the address as its one
+// argument, and not waited for. Only an http or https address with a host, or a mailto
+// address, is opened: the scheme (any case) is followed by "://" and a host, or by "mailto:"
+// and a recipient; no blank or control character; at most 2048 characters. Anything else
+// (file:, javascript:, data: and other schemes, a path of a program or a file, a text
+// starting with '-') answers SE_ERR_ACCESSDENIED and starts nothing. It answers 42 once the
+// browser started, SE_ERR_NOASSOC when it could not be started. IsOpenableAddress says
+// whether an address would be opened.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/wintypes.h"
@@ -41,6 +51,9 @@ struct ShellExecuteRequest {
     std::wstring verb, file, parameters, directory;
     int show = 0;
 };
+
+ORV_PLATFORM_API bool IsOpenableAddress(std::wstring_view address);
+ORV_PLATFORM_API INT_PTR OpenAddressInBrowser(std::wstring_view address);
 
 class ORV_PLATFORM_API ShellExecuteSink {
 public:

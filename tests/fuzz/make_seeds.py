@@ -415,8 +415,17 @@ def regxml():
         "<v name=\"X\" value=\"\" typecode=\"4294967295\" data=\"01 02\"/><v name=\"Y\" typecode=\"x\"/>"))
 
 
+# ---- fileversion: a module's version resource (version.txt)
+def fileversion():
+    put("fileversion", "module", "# Version resource\nFileVersion\t1.0.0.0\nProductVersion\t1.0.0.0\n"
+        "Translation\t0409 04b0\nCompanyName\tOrvantis\nProductName\tOrvantis\nFileDescription\tLedgerlane\n")
+    put("fileversion", "crlf", "\xef\xbb\xbfFileVersion\t65535.0.1.2\r\nProductVersion\t2.3.4.5\r\n"
+        "Translation\t0407 04e4\r\nComments\t\xc3\x9f\r\n")
+    put("fileversion", "twice", "FileVersion\t1.0.0.0\nfileversion\t1.0.0.0\n")
+
+
 for f in (richedit, clipboard, linkfile, regxml, scankeys, folderlink, itemwrite, itemprop, fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, olfilter,
-          storedpassword, settings):
+          storedpassword, settings, fileversion):
     f()
 
 

@@ -1,0 +1,143 @@
+// Opening a web address: the configured browser receives the address as exactly one argument
+// (no shell between), and addresses that would run or read something else are refused.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/textconv.h"
+#include "ui/shellexec.h"
+#include "support/test_env.h"
+#include "win/window.h"
+
+namespace openaddress_test {
+
+// A stand-in browser that records its arguments: each run leaves the file "run.<pid>" holding
+// the number of arguments and then each argument, NUL-terminated.
+class OpenAddressTest : public testing::Test {
+protected:
+    void SetUp() override {
+        orv::ShellExecuteSink::Reset();
+        const char* old = std::getenv("ORVANTIS_BROWSER");
+        m_oldBrowser = old ? std::optional<std::string>(old) : std::nullopt;
+        const std::filesystem::path browser = m_dir.path() / "browser";
+        std::ofstream(browser) << "#!/bin/sh\n"
+                                  "out=\"$(dirname \"$0\")/run.$$\"\n"
+                                  "printf '%s\\0' \"$#\" > \"$out.tmp\"\n"
+                                  "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$out.tmp\"; done\n"
+                                  "mv \"$out.tmp\" \"$out\"\n";
+        std::filesystem::permissions(browser, std::filesystem::perms::owner_all);
+        setenv("ORVANTIS_BROWSER", browser.c_str(), 1);
+    }
+    void TearDown() override {
+        if (m_oldBrowser)
+            setenv("ORVANTIS_BROWSER", m_oldBrowser->c_str(), 1);
+        else
+            unsetenv("ORVANTIS_BROWSER");
+        orv::ShellExecuteSink::Reset();
+    }
+
+    // The argument lists of the browser's runs, once `count` runs have finished (waits for them
+    // with a generous bound).
+    std::vector<std::vector<std::string>> Runs(std::size_t count) {
+        std::vector<std::vector<std::string>> runs;
+        for (int i = 0; i < 6000; ++i) {
+            runs.clear();
+            for (const auto& entry : std::filesystem::directory_iterator(m_dir.path())) {
+                const std::string name = entry.path().filename().string();
+                if (name.rfind("run.", 0) != 0 || name.find(".tmp") != std::string::npos) continue;
+                std::ifstream in(entry.path(), std::ios::binary);
+                std::vector<std::string> fields;
+                for (std::string field; std::getline(in, field, '\0');) fields.push_back(field);
+                if (!fields.empty() && fields[0] == std::to_string(fields.size() - 1)) fields.erase(fields.begin());
+                runs.push_back(fields);
+            }
+            if (runs.size() >= count) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return runs;
+    }
+
+    orvtest::TempDir m_dir{"openaddress"};
+    std::optional<std::string> m_oldBrowser;
+};
+
+INT_PTR Answer(HINSTANCE result) { return reinterpret_cast<INT_PTR>(result); }
+
+TEST_F(OpenAddressTest, ValidAddressReachesTheBrowserAsOneArgument) {
+    const std::wstring addresses[] = {
+        L"https://example.com/search?q=a&b=c;d|e",  // characters a shell would act on
+        L"http://example.com/$(touch%20x)`id`'\"",
+        L"HTTPS://Example.COM",
+        L"mailto:someone@example.org?subject=Hi%20there",
+        L"https://\u00e9xample.com/\u00fc",
+    };
+    for (const std::wstring& address : addresses) {
+        // One at a time: the runs are then told apart by their order.
+        EXPECT_EQ(42, orv::OpenAddressInBrowser(address)) << orv::WideToUtf8(address);
+        const auto runs = Runs(1);
+        ASSERT_EQ(runs.size(), 1u) << orv::WideToUtf8(address);
+        EXPECT_EQ(runs[0], std::vector<std::string>{orv::WideToUtf8(address)});
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
+            if (entry.path().filename().string().rfind("run.", 0) == 0) std::filesystem::remove(entry.path());
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_dir.path() / "x")) << "nothing of the address was run";
+    // The shell's own opening (an address without a handler of a test) takes the same way.
+    EXPECT_EQ(42, Answer(ShellExecuteW(nullptr, L"open", L"https://example.com/help", nullptr, nullptr, SW_SHOWNORMAL)));
+    const auto runs = Runs(1);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0], std::vector<std::string>{"https://example.com/help"});
+}
+
+TEST_F(OpenAddressTest, AddressesThatRunOrReadSomethingElseAreRefused) {
+    const struct {
+        const wchar_t* address;
+        const char* why;
+    } refused[] = {
+        {L"file:///etc/passwd", "a local file"},
+        {L"FILE:///etc/passwd", "a local file, any case"},
+        {L"javascript:alert(1)", "script"},
+        {L"data:text/html,<script>alert(1)</script>", "inline document"},
+        {L"vbscript:msgbox", "script"},
+        {L"ftp://example.com/x", "not a web page"},
+        {L"/usr/bin/xterm", "a program path"},
+        {L"C:\\Windows\\notepad.exe", "a program path"},
+        {L"xterm", "a program name"},
+        {L"-e", "an option"},
+        {L"--new-window=https://example.com", "an option"},
+        {L"http:/example.com", "no host"},
+        {L"https:///etc/passwd", "no host"},
+        {L"https://", "no host"},
+        {L"https://example.com/a b", "a blank"},
+        {L"https://example.com/\nxterm", "a line break"},
+        {L"https://example.com/\x7f", "a control character"},
+        {L"mailto:", "no recipient"},
+        {L"", "empty"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(orv::IsOpenableAddress(c.address)) << c.why;
+        EXPECT_EQ(SE_ERR_ACCESSDENIED, orv::OpenAddressInBrowser(c.address)) << c.why;
+    }
+    EXPECT_EQ(SE_ERR_ACCESSDENIED, orv::OpenAddressInBrowser(std::wstring(L"https://example.com/") + std::wstring(2048, L'a')))
+        << "too long";
+    // Started after every refusal: its run is the only one.
+    EXPECT_EQ(42, orv::OpenAddressInBrowser(L"https://example.com/last"));
+    const auto runs = Runs(1);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0], std::vector<std::string>{"https://example.com/last"});
+}
+
+TEST_F(OpenAddressTest, MissingBrowserIsReportedAsNoAssociation) {
+    setenv("ORVANTIS_BROWSER", (m_dir.path() / "no-such-browser").c_str(), 1);
+    EXPECT_EQ(SE_ERR_NOASSOC, orv::OpenAddressInBrowser(L"https://example.com/"));
+}
+
+}  // namespace openaddress_test
