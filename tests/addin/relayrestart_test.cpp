@@ -8,7 +8,10 @@
 
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "addin/addin_fixture.h"
 #include "com/staticfactory.h"
@@ -42,6 +45,16 @@ protected:
         })) << "no relay program runs";
         m_killed.insert(relay);
         ASSERT_EQ(0, ::kill(static_cast<pid_t>(relay), SIGKILL));
+        // Ended before the test goes on: a kill is carried out when the system gets to it, and a
+        // command sent meanwhile could still be served. No messages are served while waiting,
+        // so the add-in's watch does not see the end before the command does.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (true) {
+            const std::vector<DWORD> running = orv::HomeProcessesRunning(L"orv_addin_relay_standin");
+            if (std::find(running.begin(), running.end(), relay) == running.end()) break;
+            ASSERT_LT(std::chrono::steady_clock::now(), until) << "the killed relay does not end";
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
     static bool PumpUntilBoxes(size_t count) {
         return Pump(30000, [&] { return orv::MessageBoxSink::ShownCount() >= count; });
