@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "afx/winapp.h"
 #include "base/resources.h"
+#include "win/keystate.h"
 #include "win/window.h"
 
 IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
@@ -24,7 +26,47 @@ CString ModuleString(HINSTANCE module, UINT id) {
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
 ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
+ON_COMMAND(ID_HELP, OnHelp)
+ON_COMMAND(ID_CONTEXT_HELP, OnContextHelp)
 END_MESSAGE_MAP()
+
+BOOL CFrameWnd::IsFrameMessage(const MSG* pMsg) const {
+    return m_hWnd && pMsg->hwnd && (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd));
+}
+
+BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg) {
+    if (!m_bHelpMode || !IsFrameMessage(pMsg)) return CWnd::PreTranslateMessage(pMsg);
+    const UINT msg = pMsg->message;
+    if (msg == WM_LBUTTONDOWN) {
+        m_bHelpMode = FALSE;
+        DWORD_PTR context = 0;
+        for (HWND h = pMsg->hwnd; h && context == 0; h = h == m_hWnd ? nullptr : ::GetParent(h))
+            context = static_cast<DWORD_PTR>(::SendMessageW(h, WM_HELPHITTEST, 0, pMsg->lParam));
+        WinHelp(context, context ? HELP_CONTEXT : HELP_FINDER);
+        return TRUE;
+    }
+    if (msg == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) {
+        m_bHelpMode = FALSE;
+        return TRUE;
+    }
+    // The rest of the input waits for the help mode's end.
+    return (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST);
+}
+
+void CFrameWnd::WinHelp(DWORD_PTR dwData, UINT nCmd) {
+    if (CWinApp* app = orv::afx::ApplicationOfModule(m_hResource)) app->WinHelp(dwData, nCmd);
+    else ::WinHelpW(m_hWnd, nullptr, nCmd, dwData);
+}
+
+void CFrameWnd::OnHelp() {
+    HWND focus = ::GetFocus();
+    if (focus != m_hWnd && !::IsChild(m_hWnd, focus)) focus = m_hWnd;
+    for (HWND h = focus; h; h = h == m_hWnd ? nullptr : ::GetParent(h))
+        if (::SendMessageW(h, WM_COMMANDHELP, 0, 0)) return;
+    WinHelp(0, HELP_FINDER);
+}
+
+void CFrameWnd::OnContextHelp() { m_bHelpMode = TRUE; }
 
 CFrameWnd::~CFrameWnd() {
     if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();

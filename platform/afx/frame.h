@@ -10,6 +10,15 @@
 // - RecalcLayout puts the status bar at the bottom of the client area (the full width,
 //   kStatusBarHeight high); the status bar's creation calls it (the window layer sends no
 //   WM_SIZE: a frame that changes its size calls it itself).
+// - Help: ID_HELP (OnHelp) sends WM_COMMANDHELP (0, 0) to the focus window and its parents up
+//   to the frame; the first that answers TRUE has given help; when none does, the
+//   application's help contents open (HELP_FINDER). ID_CONTEXT_HELP (OnContextHelp) puts the
+//   frame in help mode (m_bHelpMode): until a click or Escape, PreTranslateMessage takes the
+//   keys and clicks of the frame's windows. A click asks the window clicked and its parents up
+//   to the frame for a help context (WM_HELPHITTEST, the first non-zero answer) and opens the
+//   application's help for it (HELP_CONTEXT; without one, HELP_FINDER); Escape leaves help
+//   mode without help. The application is that of the module that constructed the frame
+//   (ui/help.h records the request; without an application, with no file).
 //
 // CMDIFrameWnd: a frame whose multiple-document children are CMDIChildWnd windows. The most
 // recently activated child that still exists is the active one: MDIGetActive(&maximised)
@@ -35,12 +44,15 @@
 #include "afx/wnd.h"
 #include "base/cstring.h"
 #include "module/module.h"
+#include "ui/help.h"
 #include "win/commctrl.h"
 
 #define AFX_IDW_STATUS_BAR 0xE801
 #define AFX_IDS_IDLEMESSAGE 0xE001
 #define WM_SETMESSAGESTRING 0x0362
 #define ID_SEPARATOR 0
+#define ID_HELP 57670u
+#define ID_CONTEXT_HELP 0xE145u
 
 class CMDIChildWnd;
 
@@ -62,12 +74,21 @@ public:
     void SetMessageText(LPCTSTR lpszText);
     void SetMessageText(UINT nID);
 
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Opens the help of the frame's application (see above).
+    void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
+    void OnHelp();
+    void OnContextHelp();
+
     HINSTANCE m_hResource = nullptr;
     // Popup items without a command handler are disabled when the popup opens.
     BOOL m_bAutoMenuEnable = TRUE;
+    BOOL m_bHelpMode = FALSE;
 
 protected:
     LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
+    // Whether a message is for the frame or one of its windows.
+    BOOL IsFrameMessage(const MSG* pMsg) const;
     DECLARE_MESSAGE_MAP()
 };
 
