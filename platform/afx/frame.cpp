@@ -35,7 +35,12 @@ BOOL CFrameWnd::IsFrameMessage(const MSG* pMsg) const {
 }
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg) {
-    if (!m_bHelpMode || !IsFrameMessage(pMsg)) return CWnd::PreTranslateMessage(pMsg);
+    if (!m_bHelpMode || !IsFrameMessage(pMsg)) {
+        if (m_hAccelTable && pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && IsFrameMessage(pMsg) &&
+            ::TranslateAcceleratorW(m_hWnd, m_hAccelTable, pMsg))
+            return TRUE;
+        return CWnd::PreTranslateMessage(pMsg);
+    }
     const UINT msg = pMsg->message;
     if (msg == WM_LBUTTONDOWN) {
         m_bHelpMode = FALSE;
@@ -70,6 +75,7 @@ void CFrameWnd::OnContextHelp() { m_bHelpMode = TRUE; }
 
 CFrameWnd::~CFrameWnd() {
     if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
+    if (m_hAccelTable) ::DestroyAcceleratorTable(m_hAccelTable);
 }
 
 BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
@@ -146,8 +152,39 @@ void CMDIFrameWnd::MDIRestore(CWnd* pWnd) {
 
 void CMDIFrameWnd::RemoveChild(HWND hWnd) { std::erase(m_children, hWnd); }
 
+void CMDIFrameWnd::MDINext() {
+    CMDIChildWnd* active = MDIGetActive();
+    if (!active || m_children.size() < 2) return;
+    HWND h = active->GetSafeHwnd();
+    RemoveChild(h);
+    m_children.insert(m_children.begin(), h);
+}
+
+void CMDIFrameWnd::MDIPrev() {
+    if (m_children.size() < 2) return;
+    HWND h = m_children.front();
+    m_children.erase(m_children.begin());
+    m_children.push_back(h);
+}
+
+BOOL CMDIFrameWnd::PreTranslateMessage(MSG* pMsg) {
+    if (CFrameWnd::PreTranslateMessage(pMsg)) return TRUE;
+    if (m_bHelpMode || !IsFrameMessage(pMsg)) return FALSE;
+    return (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) && ::TranslateMDISysAccel(m_hWnd, pMsg);
+}
+
+LRESULT CMDIFrameWnd::OnMDIGetActive(WPARAM, LPARAM lParam) {
+    CMDIChildWnd* active = MDIGetActive(reinterpret_cast<BOOL*>(lParam));
+    return reinterpret_cast<LRESULT>(active ? active->GetSafeHwnd() : nullptr);
+}
+
+BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
+ON_MESSAGE(WM_MDIGETACTIVE, OnMDIGetActive)
+END_MESSAGE_MAP()
+
 BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
 ON_WM_DESTROY()
+ON_MESSAGE(WM_SYSCOMMAND, OnSysCommandMessage)
 END_MESSAGE_MAP()
 
 CMDIChildWnd::~CMDIChildWnd() = default;
@@ -291,3 +328,16 @@ void CProgressCtrl::GetRange(int& nLower, int& nUpper) const {
 int CProgressCtrl::SetPos(int nPos) { return static_cast<int>(SendMessage(PBM_SETPOS, static_cast<WPARAM>(nPos), 0)); }
 
 int CProgressCtrl::GetPos() const { return static_cast<int>(SendMessage(PBM_GETPOS, 0, 0)); }
+
+LRESULT CMDIChildWnd::OnSysCommandMessage(WPARAM wParam, LPARAM lParam) {
+    switch (wParam & 0xFFF0) {
+    case SC_CLOSE: SendMessage(WM_CLOSE); return 0;
+    case SC_NEXTWINDOW:
+        if (m_pMDIFrame) m_pMDIFrame->MDINext();
+        return 0;
+    case SC_PREVWINDOW:
+        if (m_pMDIFrame) m_pMDIFrame->MDIPrev();
+        return 0;
+    default: return DefWindowProc(WM_SYSCOMMAND, wParam, lParam);
+    }
+}

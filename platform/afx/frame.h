@@ -19,11 +19,20 @@
 //   application's help for it (HELP_CONTEXT; without one, HELP_FINDER); Escape leaves help
 //   mode without help. The application is that of the module that constructed the frame
 //   (ui/help.h records the request; without an application, with no file).
+// - Accelerators: outside help mode, PreTranslateMessage gives the key messages of the frame
+//   and its windows to the frame's accelerator table (m_hAccelTable, win/accel.h; the frame
+//   destroys it) first: a key of the table becomes WM_COMMAND (high word 1) to the frame.
 //
 // CMDIFrameWnd: a frame whose multiple-document children are CMDIChildWnd windows. The most
 // recently activated child that still exists is the active one: MDIGetActive(&maximised)
-// answers it (null without children) and whether it is maximised (WS_MAXIMIZE).
-// MDIActivate, MDIMaximize and MDIRestore act on a child.
+// answers it (null without children) and whether it is maximised (WS_MAXIMIZE); so does
+// WM_MDIGETACTIVE (the child's handle; lParam, when set, a BOOL* for the maximised state).
+// MDIActivate, MDIMaximize and MDIRestore act on a child. MDINext activates the child
+// activated before the active one, which goes behind all others; MDIPrev the one behind all
+// others. After the frame's accelerators, WM_KEYDOWN and WM_SYSKEYDOWN go to
+// TranslateMDISysAccel with the frame as the children's holder: Ctrl+F4 closes the active
+// child, Ctrl+F6 and Ctrl+Shift+F6 activate the next and the previous one (WM_SYSCOMMAND
+// SC_CLOSE, SC_NEXTWINDOW, SC_PREVWINDOW, which CMDIChildWnd carries out).
 //
 // CMDIChildWnd: Create(class, title, style, rect, MDI frame) makes the child (WS_CHILD of
 // the frame), activates it and shows it maximised when the style has WS_MAXIMIZE.
@@ -45,6 +54,7 @@
 #include "base/cstring.h"
 #include "module/module.h"
 #include "ui/help.h"
+#include "win/accel.h"
 #include "win/commctrl.h"
 
 #define AFX_IDW_STATUS_BAR 0xE801
@@ -84,6 +94,7 @@ public:
     // Popup items without a command handler are disabled when the popup opens.
     BOOL m_bAutoMenuEnable = TRUE;
     BOOL m_bHelpMode = FALSE;
+    HACCEL m_hAccelTable = nullptr;
 
 protected:
     LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
@@ -102,6 +113,13 @@ public:
     void MDIActivate(CWnd* pWndActivate);
     void MDIMaximize(CWnd* pWnd);
     void MDIRestore(CWnd* pWnd);
+    void MDINext();
+    void MDIPrev();
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+protected:
+    LRESULT OnMDIGetActive(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
 
 private:
     friend class CMDIChildWnd;
@@ -124,6 +142,7 @@ public:
 
 protected:
     void OnDestroy();
+    LRESULT OnSysCommandMessage(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
