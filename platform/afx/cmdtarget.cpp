@@ -2,6 +2,7 @@
 
 #include "afx/menu.h"
 #include "afx/wnd.h"
+#include "win/cursor.h"
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 
@@ -127,3 +128,37 @@ void orv::afx::UpdateMenuCommandUI(CMenu* pMenu, CCmdTarget* pTarget, BOOL bDisa
         count = now;
     }
 }
+
+// ---- the wait cursor --------------------------------------------------------------------------
+
+namespace {
+
+struct WaitCursorState {
+    int depth = 0;
+    HCURSOR kept = nullptr;  // the cursor the first request replaced
+};
+
+thread_local WaitCursorState t_waitCursor;
+
+}  // namespace
+
+void orv::afx::DoWaitCursor(int nCode) {
+    WaitCursorState& st = t_waitCursor;
+    HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+    if (nCode > 0) {
+        HCURSOR before = SetCursor(wait);
+        if (st.depth++ == 0) st.kept = before;
+    } else if (nCode < 0) {
+        if (st.depth == 0) return;
+        if (--st.depth == 0) SetCursor(st.kept);
+        else SetCursor(wait);
+    } else if (st.depth > 0) {
+        SetCursor(wait);
+    }
+}
+
+int orv::afx::WaitCursorDepth() { return t_waitCursor.depth; }
+
+void CCmdTarget::BeginWaitCursor() { orv::afx::DoWaitCursor(1); }
+void CCmdTarget::EndWaitCursor() { orv::afx::DoWaitCursor(-1); }
+void CCmdTarget::RestoreWaitCursor() { orv::afx::DoWaitCursor(0); }

@@ -241,10 +241,10 @@ public:
     // Routes a command or notification to this object's message map (see above).
     virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
 
-    // Wait cursors: nothing is shown on this platform.
-    void BeginWaitCursor() {}
-    void EndWaitCursor() {}
-    void RestoreWaitCursor() {}
+    // The wait cursor (orv::afx::DoWaitCursor with 1, -1 and 0).
+    void BeginWaitCursor();
+    void EndWaitCursor();
+    void RestoreWaitCursor();
 
     // The first entry of this object's maps that handles the window message, or null.
     const AFX_MSGMAP_ENTRY* FindMessageEntry(UINT message) const;
@@ -303,10 +303,23 @@ namespace orv::afx {
 ORV_PLATFORM_API void UpdateMenuCommandUI(CMenu* pMenu, CCmdTarget* pTarget, BOOL bDisableIfNoHandler);
 }  // namespace orv::afx
 
-// Wait cursor object: nothing is shown on this platform.
+namespace orv::afx {
+// The calling thread's wait cursor (win/cursor.h: the thread's current cursor). Code 1 shows
+// the wait cursor (IDC_WAIT), the first time keeping the cursor it replaces; -1 ends one such
+// request, and when none is left the kept cursor comes back (an end without a begin does
+// nothing); 0 shows the wait cursor again while requests remain (after something in between
+// set another cursor). Requests nest; the depth is the number not yet ended.
+ORV_PLATFORM_API void DoWaitCursor(int nCode);
+ORV_PLATFORM_API int WaitCursorDepth();
+}  // namespace orv::afx
+
+// The wait cursor for the life of the object (nested objects keep it up until the outermost
+// ends); Restore shows it again after something set another cursor.
 class CWaitCursor {
 public:
-    CWaitCursor() = default;
-    ~CWaitCursor() = default;
-    void Restore() {}
+    CWaitCursor() { orv::afx::DoWaitCursor(1); }
+    ~CWaitCursor() { orv::afx::DoWaitCursor(-1); }
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+    void Restore() { orv::afx::DoWaitCursor(0); }
 };

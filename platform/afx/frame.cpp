@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "afx/winapp.h"
 #include "base/resources.h"
+#include "win/keystate.h"
 #include "win/window.h"
 
 IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
@@ -24,10 +26,56 @@ CString ModuleString(HINSTANCE module, UINT id) {
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
 ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
+ON_COMMAND(ID_HELP, OnHelp)
+ON_COMMAND(ID_CONTEXT_HELP, OnContextHelp)
 END_MESSAGE_MAP()
+
+BOOL CFrameWnd::IsFrameMessage(const MSG* pMsg) const {
+    return m_hWnd && pMsg->hwnd && (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd));
+}
+
+BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg) {
+    if (!m_bHelpMode || !IsFrameMessage(pMsg)) {
+        if (m_hAccelTable && pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && IsFrameMessage(pMsg) &&
+            ::TranslateAcceleratorW(m_hWnd, m_hAccelTable, pMsg))
+            return TRUE;
+        return CWnd::PreTranslateMessage(pMsg);
+    }
+    const UINT msg = pMsg->message;
+    if (msg == WM_LBUTTONDOWN) {
+        m_bHelpMode = FALSE;
+        DWORD_PTR context = 0;
+        for (HWND h = pMsg->hwnd; h && context == 0; h = h == m_hWnd ? nullptr : ::GetParent(h))
+            context = static_cast<DWORD_PTR>(::SendMessageW(h, WM_HELPHITTEST, 0, pMsg->lParam));
+        WinHelp(context, context ? HELP_CONTEXT : HELP_FINDER);
+        return TRUE;
+    }
+    if (msg == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) {
+        m_bHelpMode = FALSE;
+        return TRUE;
+    }
+    // The rest of the input waits for the help mode's end.
+    return (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST);
+}
+
+void CFrameWnd::WinHelp(DWORD_PTR dwData, UINT nCmd) {
+    if (CWinApp* app = orv::afx::ApplicationOfModule(m_hResource)) app->WinHelp(dwData, nCmd);
+    else ::WinHelpW(m_hWnd, nullptr, nCmd, dwData);
+}
+
+void CFrameWnd::OnHelp() {
+    HWND focus = ::GetFocus();
+    if (focus != m_hWnd && !::IsChild(m_hWnd, focus)) focus = m_hWnd;
+    for (HWND h = focus; h; h = h == m_hWnd ? nullptr : ::GetParent(h))
+        if (::SendMessageW(h, WM_COMMANDHELP, 0, 0)) return;
+    WinHelp(0, HELP_FINDER);
+}
+
+void CFrameWnd::OnContextHelp() { m_bHelpMode = TRUE; }
 
 CFrameWnd::~CFrameWnd() {
     if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
+    if (m_hAccelTable) ::DestroyAcceleratorTable(m_hAccelTable);
 }
 
 BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
@@ -104,8 +152,39 @@ void CMDIFrameWnd::MDIRestore(CWnd* pWnd) {
 
 void CMDIFrameWnd::RemoveChild(HWND hWnd) { std::erase(m_children, hWnd); }
 
+void CMDIFrameWnd::MDINext() {
+    CMDIChildWnd* active = MDIGetActive();
+    if (!active || m_children.size() < 2) return;
+    HWND h = active->GetSafeHwnd();
+    RemoveChild(h);
+    m_children.insert(m_children.begin(), h);
+}
+
+void CMDIFrameWnd::MDIPrev() {
+    if (m_children.size() < 2) return;
+    HWND h = m_children.front();
+    m_children.erase(m_children.begin());
+    m_children.push_back(h);
+}
+
+BOOL CMDIFrameWnd::PreTranslateMessage(MSG* pMsg) {
+    if (CFrameWnd::PreTranslateMessage(pMsg)) return TRUE;
+    if (m_bHelpMode || !IsFrameMessage(pMsg)) return FALSE;
+    return (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) && ::TranslateMDISysAccel(m_hWnd, pMsg);
+}
+
+LRESULT CMDIFrameWnd::OnMDIGetActive(WPARAM, LPARAM lParam) {
+    CMDIChildWnd* active = MDIGetActive(reinterpret_cast<BOOL*>(lParam));
+    return reinterpret_cast<LRESULT>(active ? active->GetSafeHwnd() : nullptr);
+}
+
+BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
+ON_MESSAGE(WM_MDIGETACTIVE, OnMDIGetActive)
+END_MESSAGE_MAP()
+
 BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
 ON_WM_DESTROY()
+ON_MESSAGE(WM_SYSCOMMAND, OnSysCommandMessage)
 END_MESSAGE_MAP()
 
 CMDIChildWnd::~CMDIChildWnd() = default;
@@ -249,3 +328,16 @@ void CProgressCtrl::GetRange(int& nLower, int& nUpper) const {
 int CProgressCtrl::SetPos(int nPos) { return static_cast<int>(SendMessage(PBM_SETPOS, static_cast<WPARAM>(nPos), 0)); }
 
 int CProgressCtrl::GetPos() const { return static_cast<int>(SendMessage(PBM_GETPOS, 0, 0)); }
+
+LRESULT CMDIChildWnd::OnSysCommandMessage(WPARAM wParam, LPARAM lParam) {
+    switch (wParam & 0xFFF0) {
+    case SC_CLOSE: SendMessage(WM_CLOSE); return 0;
+    case SC_NEXTWINDOW:
+        if (m_pMDIFrame) m_pMDIFrame->MDINext();
+        return 0;
+    case SC_PREVWINDOW:
+        if (m_pMDIFrame) m_pMDIFrame->MDIPrev();
+        return 0;
+    default: return DefWindowProc(WM_SYSCOMMAND, wParam, lParam);
+    }
+}

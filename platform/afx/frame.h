@@ -10,11 +10,29 @@
 // - RecalcLayout puts the status bar at the bottom of the client area (the full width,
 //   kStatusBarHeight high); the status bar's creation calls it (the window layer sends no
 //   WM_SIZE: a frame that changes its size calls it itself).
+// - Help: ID_HELP (OnHelp) sends WM_COMMANDHELP (0, 0) to the focus window and its parents up
+//   to the frame; the first that answers TRUE has given help; when none does, the
+//   application's help contents open (HELP_FINDER). ID_CONTEXT_HELP (OnContextHelp) puts the
+//   frame in help mode (m_bHelpMode): until a click or Escape, PreTranslateMessage takes the
+//   keys and clicks of the frame's windows. A click asks the window clicked and its parents up
+//   to the frame for a help context (WM_HELPHITTEST, the first non-zero answer) and opens the
+//   application's help for it (HELP_CONTEXT; without one, HELP_FINDER); Escape leaves help
+//   mode without help. The application is that of the module that constructed the frame
+//   (ui/help.h records the request; without an application, with no file).
+// - Accelerators: outside help mode, PreTranslateMessage gives the key messages of the frame
+//   and its windows to the frame's accelerator table (m_hAccelTable, win/accel.h; the frame
+//   destroys it) first: a key of the table becomes WM_COMMAND (high word 1) to the frame.
 //
 // CMDIFrameWnd: a frame whose multiple-document children are CMDIChildWnd windows. The most
 // recently activated child that still exists is the active one: MDIGetActive(&maximised)
-// answers it (null without children) and whether it is maximised (WS_MAXIMIZE).
-// MDIActivate, MDIMaximize and MDIRestore act on a child.
+// answers it (null without children) and whether it is maximised (WS_MAXIMIZE); so does
+// WM_MDIGETACTIVE (the child's handle; lParam, when set, a BOOL* for the maximised state).
+// MDIActivate, MDIMaximize and MDIRestore act on a child. MDINext activates the child
+// activated before the active one, which goes behind all others; MDIPrev the one behind all
+// others. After the frame's accelerators, WM_KEYDOWN and WM_SYSKEYDOWN go to
+// TranslateMDISysAccel with the frame as the children's holder: Ctrl+F4 closes the active
+// child, Ctrl+F6 and Ctrl+Shift+F6 activate the next and the previous one (WM_SYSCOMMAND
+// SC_CLOSE, SC_NEXTWINDOW, SC_PREVWINDOW, which CMDIChildWnd carries out).
 //
 // CMDIChildWnd: Create(class, title, style, rect, MDI frame) makes the child (WS_CHILD of
 // the frame), activates it and shows it maximised when the style has WS_MAXIMIZE.
@@ -35,12 +53,16 @@
 #include "afx/wnd.h"
 #include "base/cstring.h"
 #include "module/module.h"
+#include "ui/help.h"
+#include "win/accel.h"
 #include "win/commctrl.h"
 
 #define AFX_IDW_STATUS_BAR 0xE801
 #define AFX_IDS_IDLEMESSAGE 0xE001
 #define WM_SETMESSAGESTRING 0x0362
 #define ID_SEPARATOR 0
+#define ID_HELP 57670u
+#define ID_CONTEXT_HELP 0xE145u
 
 class CMDIChildWnd;
 
@@ -62,12 +84,22 @@ public:
     void SetMessageText(LPCTSTR lpszText);
     void SetMessageText(UINT nID);
 
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Opens the help of the frame's application (see above).
+    void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
+    void OnHelp();
+    void OnContextHelp();
+
     HINSTANCE m_hResource = nullptr;
     // Popup items without a command handler are disabled when the popup opens.
     BOOL m_bAutoMenuEnable = TRUE;
+    BOOL m_bHelpMode = FALSE;
+    HACCEL m_hAccelTable = nullptr;
 
 protected:
     LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
+    // Whether a message is for the frame or one of its windows.
+    BOOL IsFrameMessage(const MSG* pMsg) const;
     DECLARE_MESSAGE_MAP()
 };
 
@@ -81,6 +113,13 @@ public:
     void MDIActivate(CWnd* pWndActivate);
     void MDIMaximize(CWnd* pWnd);
     void MDIRestore(CWnd* pWnd);
+    void MDINext();
+    void MDIPrev();
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+protected:
+    LRESULT OnMDIGetActive(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
 
 private:
     friend class CMDIChildWnd;
@@ -103,6 +142,7 @@ public:
 
 protected:
     void OnDestroy();
+    LRESULT OnSysCommandMessage(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:

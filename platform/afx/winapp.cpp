@@ -102,6 +102,11 @@ int CWinApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
     return orv::afx::DefaultMessageBox(this, lpszPrompt, nType, nIDPrompt);
 }
 
+void CWinApp::WinHelp(DWORD_PTR dwData, UINT nCmd) {
+    HWND main = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+    ::WinHelpW(main, m_pszHelpFilePath, nCmd, dwData);
+}
+
 void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey) {
     m_strRegistryKey = lpszRegistryKey ? lpszRegistryKey : L"";
     m_pszRegistryKey = m_strRegistryKey.IsEmpty() ? nullptr : static_cast<LPCTSTR>(m_strRegistryKey);

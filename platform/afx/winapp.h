@@ -19,11 +19,14 @@
 // - Profile functions delegate to the registry's application profile (see
 //   registry/profile.h) under m_pszRegistryKey and m_pszProfileName.
 // - AfxGetMainWnd: the calling thread's CWinThread main window, else the application's.
+// - WinHelp(data, command) asks for help of m_pszHelpFilePath through WinHelpW (ui/help.h:
+//   recorded, no viewer) with the main window as the window.
 #pragma once
 
 #include "afx/winthread.h"
 #include "base/cstring.h"
 #include "module/module.h"
+#include "ui/help.h"
 
 class CWnd;
 
@@ -40,6 +43,7 @@ public:
     BOOL IsApplication() const override { return TRUE; }
 
     virtual int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt);
+    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
 
     void SetRegistryKey(LPCTSTR lpszRegistryKey);
     void SetRegistryKey(UINT nIDRegistryKey);

@@ -1,6 +1,8 @@
-// The state behind the sinks of the ui family (message boxes, pickers): scripted answers
-// taken in order, a handler, the records of what was shown, and whether unattended ones are
-// echoed. Thread-safe; the handler is handed out to be called without the lock.
+// The state behind the sinks of the ui family. AnswerSink (message boxes, pickers): scripted
+// answers taken in order, a handler, the records of what was shown, and whether unattended
+// ones are echoed; the handler is handed out to be called without the lock. RecordLog (beeps,
+// help requests): what was asked, the newest `Limit` records, and how many came since the last
+// reset. Both are thread-safe.
 #pragma once
 
 #include <cstddef>
@@ -69,6 +71,35 @@ private:
     Handler m_handler;
     std::vector<Record> m_shown;
     bool m_echo = true;
+};
+
+template <typename Record, std::size_t Limit>
+class RecordLog {
+public:
+    void Add(const Record& record) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_kept.push_back(record);
+        if (m_kept.size() > Limit) m_kept.pop_front();
+        ++m_count;
+    }
+    std::vector<Record> Kept() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return {m_kept.begin(), m_kept.end()};
+    }
+    std::size_t Count() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_count;
+    }
+    void Reset() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_kept.clear();
+        m_count = 0;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::deque<Record> m_kept;
+    std::size_t m_count = 0;
 };
 
 }  // namespace orv::ui

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ui/beep.h"
 #include "win/button.h"
 #include "win/clipboard.h"
 #include "win/keystate.h"
@@ -57,8 +58,12 @@ bool Change(HWND hWnd, DWORD from, DWORD to, std::wstring insert, Step step, boo
         std::size_t kept = text.size() - (to - from);
         std::size_t room = st.limit > kept ? st.limit - kept : 0;
         if (insert.size() > room) {
-            if (step == Step::Typing) insert.clear();
-            else insert.resize(room);
+            if (step == Step::Typing) {
+                insert.clear();
+                MessageBeep(MB_OK);
+            } else {
+                insert.resize(room);
+            }
             NotifyParent(hWnd, EN_MAXTEXT);
             if (insert.empty() && from == to) return false;
         }
@@ -176,7 +181,10 @@ void OnChar(HWND hWnd, WCHAR ch) {
     case 0x1A: Undo(hWnd); return;
     default: break;
     }
-    if (ReadOnly(hWnd)) return;
+    if (ReadOnly(hWnd)) {
+        if (ch == 8 || ch >= 0x20) MessageBeep(MB_OK);
+        return;
+    }
     if (ch == 8) {
         Delete(hWnd, true);
         return;
@@ -186,7 +194,10 @@ void OnChar(HWND hWnd, WCHAR ch) {
         return;
     }
     if (ch < 0x20 || ch == 0x7F) return;
-    if ((Style(hWnd) & ES_NUMBER) && (ch < L'0' || ch > L'9')) return;
+    if ((Style(hWnd) & ES_NUMBER) && (ch < L'0' || ch > L'9')) {
+        MessageBeep(MB_OK);
+        return;
+    }
     ReplaceSelection(hWnd, std::wstring(1, ch), Step::Typing, true);
 }
 

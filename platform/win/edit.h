@@ -9,7 +9,8 @@
 //   characters are ignored. WM_KEYDOWN: VK_DELETE deletes the selection or the character
 //   after the caret; VK_LEFT/VK_RIGHT/VK_HOME/VK_END move the caret (Shift held: extend
 //   the selection). Read-only edits take no change from the keyboard; ES_NUMBER edits take
-//   digits only; text beyond the limit is refused and the parent gets EN_MAXTEXT.
+//   digits only; text beyond the limit is refused and the parent gets EN_MAXTEXT. A refused
+//   character beeps (MessageBeep MB_OK, recorded by ui/beep.h); no box is shown.
 // - Each change the user makes (and EM_REPLACESEL, EM_UNDO, WM_CUT, WM_PASTE, WM_CLEAR)
 //   sends the parent EN_UPDATE and then EN_CHANGE, and sets the modified flag.
 //   WM_SETTEXT clears the flag and the undo step, puts the caret at 0 and (single-line

@@ -46,6 +46,7 @@
 #define VK_F3 0x72
 #define VK_F4 0x73
 #define VK_F5 0x74
+#define VK_F6 0x75
 #define VK_F10 0x79
 #define VK_F12 0x7B
 #define VK_NUMLOCK 0x90

@@ -75,6 +75,19 @@ void WindowDriver::Press(UINT vk, bool shift) {
     if (shift) orv::SetKeyStateForTest(VK_SHIFT, false);
 }
 
+void WindowDriver::PressWith(const std::vector<UINT>& held, UINT vk) {
+    bool alt = false;
+    for (UINT k : held) {
+        orv::SetKeyStateForTest(static_cast<int>(k), true);
+        alt = alt || k == VK_MENU;
+    }
+    const LPARAM context = alt ? (1 | (LPARAM{1} << 29)) : 1;
+    Post(alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, context);
+    Post(alt ? WM_SYSKEYUP : WM_KEYUP, vk, context);
+    Pump();
+    for (UINT k : held) orv::SetKeyStateForTest(static_cast<int>(k), false);
+}
+
 void WindowDriver::Click(HWND control) {
     RECT r{};
     GetClientRect(control, &r);

@@ -23,6 +23,9 @@ public:
     static void Type(const std::wstring& text, HWND target = nullptr);
     // Presses and releases a key on the focus window; `shift` holds Shift meanwhile.
     static void Press(UINT vk, bool shift = false);
+    // Presses and releases a key while other keys are held (VK_SHIFT, VK_CONTROL, VK_MENU);
+    // with VK_MENU held the key goes as WM_SYSKEYDOWN / WM_SYSKEYUP with the Alt bit (29).
+    static void PressWith(const std::vector<UINT>& held, UINT vk);
     // Clicks a control (a button, a static, a combo box) in its middle.
     static void Click(HWND control);
     // Clicks a check box until it shows `check`.
