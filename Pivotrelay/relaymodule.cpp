@@ -133,6 +133,7 @@ int Serve() {
     if (cookie) CoRevokeClassObject(cookie);
     // A client that found the server just before it stopped must not use it.
     Sleep(1000);
+    RevokeTaskSchedulerClass();
     RevokeEventLogClass();
     RevokeCryptoClass();
     return code;
