@@ -33,18 +33,45 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/wintypes.h"
 
 namespace orv::afx {
 
+// A place in dialog units: left, top, width, height. `given` is false for a template that
+// names no place (the flow layout of win/painter.h then places it).
+struct DialogUnitsRect {
+    short x = 0;
+    short y = 0;
+    short cx = 0;
+    short cy = 0;
+    bool given = false;
+};
+
 struct DialogControl {
+    DialogControl() = default;
+    DialogControl(std::wstring className_, int id_, std::wstring text_, DWORD style_, DWORD exStyle_ = 0,
+                  DialogUnitsRect place_ = {})
+        : className(std::move(className_)), id(id_), text(std::move(text_)), style(style_), exStyle(exStyle_),
+          place(place_) {}
+
     std::wstring className;
     int id = 0;
     std::wstring text;
     DWORD style = 0;
     DWORD exStyle = 0;
+    DialogUnitsRect place;
+    DWORD helpId = 0;
+};
+
+// One entry of a dialog's initialisation data: `message` (CB_ADDSTRING, LB_ADDSTRING...)
+// sent to control `controlId` with `text` before WM_INITDIALOG.
+struct DialogInitEntry {
+    int controlId = 0;
+    UINT message = 0;
+    std::wstring text;
 };
 
 struct DialogTemplate {
@@ -52,7 +79,13 @@ struct DialogTemplate {
     std::wstring caption;
     DWORD style = 0;
     DWORD exStyle = 0;
+    DialogUnitsRect place;
+    // The dialog font (DS_SETFONT): size in points and face; 0 and empty when none is named.
+    WORD pointSize = 0;
+    std::wstring faceName;
+    DWORD helpId = 0;
     std::vector<DialogControl> controls;
+    std::vector<DialogInitEntry> init;
 };
 
 // Parses dialogs.txt text. On success fills `dialogs` and returns true; otherwise returns
