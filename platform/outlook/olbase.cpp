@@ -85,6 +85,13 @@ bool Args::Has(size_t i) const {
     return !(v->vt == VT_ERROR && v->scode == DISP_E_PARAMNOTFOUND);
 }
 
+bool Args::IsText(size_t i) const {
+    if (i >= m_args.size()) return false;
+    const VARIANT* v = m_args[i];
+    if (v->vt == (VT_BYREF | VT_VARIANT)) v = v->pvarVal;
+    return v && (v->vt == VT_BSTR || v->vt == (VT_BYREF | VT_BSTR));
+}
+
 HRESULT Args::Convert(size_t i, VARTYPE vt, VARIANT& out) {
     VariantInit(&out);
     if (i >= m_args.size()) return DISP_E_BADPARAMCOUNT;

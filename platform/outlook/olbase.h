@@ -75,6 +75,9 @@ public:
     Args(DISPPARAMS* dp, bool put);
     size_t Count() const { return m_args.size(); }
     bool Has(size_t i) const;  // present and not a missing optional argument
+    // Whether argument i is a text (by value or by reference): members taking "a name or an
+    // index" look for a name then. False for a missing argument or a null reference.
+    bool IsText(size_t i) const;
     VARIANT* Raw(size_t i) const { return i < m_args.size() ? m_args[i] : nullptr; }
     VARIANT* Value() const { return m_value; }  // the value of a property put
     // Conversions; DISP_E_TYPEMISMATCH (recording the argument) when the value does not convert.

@@ -290,9 +290,7 @@ protected:
 
 private:
     HRESULT IndexOf(Args& a, const std::vector<FieldEntry>& fields, size_t& index) {
-        VARIANT* raw = a.Raw(0);
-        VARIANT* v = raw->vt == (VT_BYREF | VT_VARIANT) ? raw->pvarVal : raw;
-        if (v->vt == VT_BSTR) {
+        if (a.IsText(0)) {
             std::wstring name;
             a.String(0, name);
             for (size_t i = 0; i < fields.size(); ++i)
@@ -499,9 +497,7 @@ protected:
             case 0x54: {
                 if (FAILED(hr = NeedArgs(a, 1, 1))) return hr;
                 size_t index = 0;
-                VARIANT* raw = a.Raw(0);
-                VARIANT* v = raw->vt == (VT_BYREF | VT_VARIANT) ? raw->pvarVal : raw;
-                if (v->vt == VT_BSTR) {
+                if (a.IsText(0)) {
                     std::wstring name;
                     a.String(0, name);
                     auto it = std::find_if(list.begin(), list.end(),
@@ -721,9 +717,7 @@ HRESULT ItemsObj::Rows(std::vector<Bytes>& out, const std::wstring& extraFilter)
 }
 
 HRESULT ItemsObj::At(Args& a, Bytes& eid) {
-    VARIANT* raw = a.Raw(0);
-    VARIANT* v = raw->vt == (VT_BYREF | VT_VARIANT) ? raw->pvarVal : raw;
-    if (v->vt == VT_BSTR) {
+    if (a.IsText(0)) {
         // By the default property (Subject).
         std::wstring name;
         a.String(0, name);
@@ -831,9 +825,7 @@ HRESULT ItemsObj::Call(DISPID id, bool put, Args& a, VARIANT* r) {
             LONG type = ItemTypeOfContainerClass(GetText(f, PR_CONTAINER_CLASS_W).value_or(L""));
             std::wstring cls = MessageClassOf(type);
             if (a.Has(0)) {
-                VARIANT* raw = a.Raw(0);
-                VARIANT* v = raw->vt == (VT_BYREF | VT_VARIANT) ? raw->pvarVal : raw;
-                if (v->vt == VT_BSTR) {
+                if (a.IsText(0)) {
                     a.String(0, cls);
                     if (cls.empty()) return Fail(E_INVALIDARG, L"The message class is not valid.");
                     type = ItemTypeOfClass(cls);

@@ -159,9 +159,7 @@ protected:
             case 0x52: {
                 if (FAILED(hr = NeedArgs(a, 1, 1))) return hr;
                 const UserProp* p = nullptr;
-                VARIANT* raw = a.Raw(0);
-                VARIANT* v = raw->vt == (VT_BYREF | VT_VARIANT) ? raw->pvarVal : raw;
-                if (v->vt == VT_BSTR) {
+                if (a.IsText(0)) {
                     std::wstring name;
                     a.String(0, name);
                     p = find(name);
@@ -323,9 +321,7 @@ protected:
             case 0:
             case 0x51: {
                 if (FAILED(hr = NeedArgs(a, 1, 1))) return hr;
-                VARIANT* raw = a.Raw(0);
-                VARIANT* v = raw->vt == (VT_BYREF | VT_VARIANT) ? raw->pvarVal : raw;
-                if (v->vt == VT_BSTR) {
+                if (a.IsText(0)) {
                     std::wstring name;
                     a.String(0, name);
                     for (const FieldDef* f : FieldsOfType(ItemBit(m_item->Type())))

@@ -310,4 +310,48 @@ TEST_F(CollectionsTest, ThePropertyAccessorReadsAndWritesByTheSchemaNames) {
                        .get(L"GetProperty", {L"http://schemas.microsoft.com/mapi/proptag/0x39FE001E"})));
 }
 
+// Members taking "a name or an index" look at what a reference points to: a text by reference
+// (or a variant by reference holding one) is a name, a null reference is refused, not read.
+TEST_F(CollectionsTest, NameOrIndexArgumentsGivenByReferenceAreReadThroughAndANullReferenceIsRefused) {
+    Obj contacts = Folder(olFolderContacts);
+    Obj hopper = AddContact(contacts, L"Hopper", L"Grace", 1, L"");
+    Obj inbox = Folder(olFolderInbox);
+    inbox.obj(L"Folders").obj(L"Add", {L"Projects", olFolderContacts});
+
+    _bstr_t name(L"hopper");
+    BSTR rawName = name.GetBSTR();
+    VARIANT inner;
+    VariantInit(&inner);
+    inner.vt = VT_BSTR;
+    inner.bstrVal = rawName;
+    auto byRefText = [&] {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BYREF | VT_BSTR;
+        v.pbstrVal = &rawName;
+        return _variant_t(v);
+    };
+    auto byRefVariant = [&](VARIANT* to) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BYREF | VT_VARIANT;
+        v.pvarVal = to;
+        return _variant_t(v);
+    };
+    Obj items = contacts.obj(L"Items");
+    EXPECT_EQ(L"Hopper", items.obj(L"Item", {byRefText()}).text(L"LastName"));
+    EXPECT_EQ(L"Hopper", items.obj(L"Item", {byRefVariant(&inner)}).text(L"LastName"));
+    EXPECT_NE(S_OK, items.get(L"Item", {byRefVariant(nullptr)}).hr);
+
+    inner.bstrVal = SysAllocString(L"projects");
+    EXPECT_EQ(L"Projects", inbox.obj(L"Folders").obj(L"Item", {byRefVariant(&inner)}).text(L"Name"));
+    EXPECT_NE(S_OK, inbox.obj(L"Folders").get(L"Item", {byRefVariant(nullptr)}).hr);
+    SysFreeString(inner.bstrVal);
+
+    inner.bstrVal = SysAllocString(L"LastName");
+    EXPECT_EQ(L"Hopper", hopper.obj(L"ItemProperties").obj(L"Item", {byRefVariant(&inner)}).text(L"Value"));
+    EXPECT_NE(S_OK, hopper.obj(L"ItemProperties").get(L"Item", {byRefVariant(nullptr)}).hr);
+    SysFreeString(inner.bstrVal);
+}
+
 }  // namespace
