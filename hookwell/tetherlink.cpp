@@ -441,8 +441,13 @@ IDispatch* CTetherlink::GetActiveExplorer(IDispatch** explorer) {
 
 STDMETHODIMP CTetherlink::IsBusy(VARIANT_BOOL* isBusy) {
     if (!isBusy) return S_OK;
-    // Until its start has run the object takes no command: busy.
-    const bool busy = g_pendingStart == this || (m_eventManager && m_eventManager->GetBusy() == 1);
+    // Until its start has run the object takes no command: busy. So is it while a click waits
+    // in the queue: a caller that waits for idle must not take the time before the command ran.
+    MSG pending;
+    const bool busy = g_pendingStart == this || (m_eventManager && m_eventManager->GetBusy() == 1) ||
+                      (m_eventManager && m_eventManager->GetSafeHwnd() &&
+                       ::PeekMessageW(&pending, m_eventManager->GetSafeHwnd(), WM_COMBAR_BUTTON, WM_COMBAR_BUTTON,
+                                      PM_NOREMOVE));
     *isBusy = busy ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }

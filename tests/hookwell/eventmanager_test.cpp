@@ -149,9 +149,14 @@ TEST_F(EventManagerTest, LinkedFoldersNeedTheObjectAndANamespaceIsAskedFor) {
     EXPECT_EQ(0, list.GetSize());
 }
 
-TEST_F(EventManagerTest, SecondClickBeforeTheFirstIsHandledIsDropped) {
+TEST_F(EventManagerTest, SecondClickBeforeTheFirstIsHandledIsDroppedAndAWaitingClickIsBusy) {
+    VARIANT_BOOL busy = VARIANT_TRUE;
+    ASSERT_EQ(S_OK, m_link->IsBusy(&busy));
+    EXPECT_EQ(VARIANT_FALSE, busy);
     ASSERT_EQ(S_OK, m_link->OnBarClick(33014));
     ASSERT_EQ(S_OK, m_link->OnBarClick(33014));
+    ASSERT_EQ(S_OK, m_link->IsBusy(&busy));
+    EXPECT_EQ(VARIANT_TRUE, busy);
     MSG msg;
     int posted = 0;
     while (::PeekMessageW(&msg, m_manager->GetSafeHwnd(), WM_COMBAR_BUTTON, WM_COMBAR_BUTTON, PM_REMOVE)) {
@@ -159,6 +164,8 @@ TEST_F(EventManagerTest, SecondClickBeforeTheFirstIsHandledIsDropped) {
         ++posted;
     }
     EXPECT_EQ(1, posted);
+    ASSERT_EQ(S_OK, m_link->IsBusy(&busy));
+    EXPECT_EQ(VARIANT_FALSE, busy);
 }
 
 // ---- batches out of the queues ------------------------------------------------------------------
