@@ -4,7 +4,8 @@
 //   directory, shown normally; answers the launch's result (above 32: success).
 // - ShowShellExecuteError(code): the application's error box with "Unable to open
 //   hyperlink:", two line breaks and the text of the code (the launch's error codes; any
-//   other code "Unknown Error (%d) occurred."). ShellExecuteErrorText gives that text.
+//   other code up to 32 "Unknown Error (%d) occurred.": ShellExecuteErrorReason,
+//   core/errortexts.h).
 // - CButtonOrderOnline: a push button (attached to a dialog's button control) that holds a web
 //   address, preset to the product's home page and replaceable by its owner. OpenAddress opens
 //   it with OpenUrl; a failed launch is shown with ShowShellExecuteError and gives FALSE. A
@@ -14,7 +15,6 @@
 #include "afx/wnd.h"
 
 INT_PTR OpenUrl(LPCTSTR address);
-CString ShellExecuteErrorText(INT_PTR code);
 void ShowShellExecuteError(INT_PTR code);
 
 class CButtonOrderOnline : public CWnd {

@@ -2,6 +2,7 @@
 #include "framework/core/errortexts.h"
 
 #include "com/comstr.h"
+#include "ui/shellexec.h"
 #include "framework/core/appservices.h"
 
 namespace {
@@ -12,6 +13,49 @@ constexpr HRESULT kAbort = static_cast<HRESULT>(0x80004004L);
 CString StandardMessage(HRESULT hr) { return CString(_com_error(hr).ErrorMessage()); }
 
 }  // namespace
+
+const wchar_t kRunAsAdministratorHint[] = L" (Try to run Outlook as Administrator) ";
+
+CString ShellExecuteErrorReason(INT_PTR code) {
+    switch (code) {
+        case 0: return L"The operating system is out\nof memory or resources.";
+        case SE_ERR_FNF: return L"The specified file was not found.";
+        case SE_ERR_PNF: return L"The specified path was not found.";
+        case SE_ERR_ACCESSDENIED: return L"The operating system denied\naccess to the specified file.";
+        case SE_ERR_OOM: return L"There was not enough memory to complete the operation.";
+        case 11: return L"The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image).";
+        case SE_ERR_SHARE: return L"A sharing violation occurred. ";
+        case SE_ERR_ASSOCINCOMPLETE: return L"The filename association is\nincomplete or invalid.";
+        case SE_ERR_DDETIMEOUT: return L"The DDE transaction could not\nbe completed because the request timed out.";
+        case SE_ERR_DDEFAIL: return L"The DDE transaction failed.";
+        case SE_ERR_DDEBUSY:
+            return L"The DDE transaction could not\nbe completed because other DDE transactions\nwere being processed.";
+        case SE_ERR_NOASSOC: return L"There is no application associated\nwith the given filename extension.";
+        case SE_ERR_DLLNOTFOUND: return L"The specified dynamic-link library was not found.";
+        default: break;
+    }
+    CString text;
+    if (code < 0 || code > 32) return text;
+    text.Format(L"Unknown Error (%d) occurred.", static_cast<int>(code));
+    return text;
+}
+
+CString& GetShellExecuteErrorText(CString& text, INT_PTR code) {
+    const CString reason = ShellExecuteErrorReason(code);
+    if (reason.IsEmpty())
+        text.Empty();
+    else
+        text.Format(L"Error: %s", reason.GetString());
+    return text;
+}
+
+CString& FormatHResultMessage(CString& text, HRESULT hr, const orv::TextOrId& extra) {
+    const CString message = StandardMessage(hr);
+    const CString hint = hr == E_ACCESSDENIED ? CString(kRunAsAdministratorHint) : CString();
+    const CString more = extra.Resolve();
+    text.Format(L"%s %s %s", message.GetString(), hint.GetString(), more.GetString());
+    return text;
+}
 
 void FormatErrorText(CString& text, const orv::TextOrId& format) {
     if (text.IsEmpty()) return;

@@ -22,6 +22,13 @@
 // - ShowCreateObjectError(progId): shows "Please close Outlook and reinstall Orvantis. Error
 //   create COM object:" directly followed by the ProgID in the application's error box (a
 //   component of the product that cannot be made).
+// - ShellExecuteErrorReason(code): the reason of a failed shell execution (codes 0 to 32,
+//   "Unknown Error (%d) occurred." for a code of that range without its own text); empty for
+//   a code above 32, which is a success. GetShellExecuteErrorText(text, code): "Error: %s"
+//   filled with that reason; empty above 32.
+// - FormatHResultMessage(text, hr, extra): "%s %s %s" filled with the standard message of hr,
+//   kRunAsAdministratorHint when hr is E_ACCESSDENIED (else empty) and `extra` (a text, or a
+//   string-table id; empty when null).
 #pragma once
 
 #include "base/cstring.h"
@@ -35,3 +42,8 @@ CString& ReportComError(CString& out, const _com_error& error, const orv::TextOr
 CString& GetExceptionText(CString& out, CException* exception, HRESULT* hr = nullptr, BOOL deleteException = FALSE);
 CString& ReportException(CString& out, CException* exception, const orv::TextOrId& format = {});
 void ShowCreateObjectError(LPCTSTR progId);
+
+extern const wchar_t kRunAsAdministratorHint[];  // " (Try to run Outlook as Administrator) "
+CString ShellExecuteErrorReason(INT_PTR code);
+CString& GetShellExecuteErrorText(CString& text, INT_PTR code);
+CString& FormatHResultMessage(CString& text, HRESULT hr, const orv::TextOrId& extra);

@@ -1,12 +1,12 @@
 #include "framework/core/linkkeycopy.h"
 
 #include "framework/core/errortexts.h"
+#include "framework/core/errortexts.h"
 #include "framework/core/foldersection.h"
 #include "framework/core/registrykey.h"
 #include "registry/winreg.h"
 
 namespace {
-const wchar_t kAdminHint[] = L" (Try to run Outlook as Administrator) ";
 // The settings root, spelt as the exported files name it.
 const wchar_t kLinkSettingsRoot[] = L"SOFTWARE\\Velmora\\Orvantis";
 }  // namespace
@@ -15,7 +15,7 @@ CString LinkKeyPath(LPCTSTR entryID) { return CString(kLinkSettingsRoot) + L"\\"
 
 void ReportLinkKeyError(UINT messageId, LPCTSTR entryID, LONG error, bool hint) {
     CString text = entryID ? entryID : L"";
-    if (hint) text += kAdminHint;
+    if (hint) text += kRunAsAdministratorHint;
     FormatErrorText(text, orv::TextOrId(messageId));
     ShowWin32Error(static_cast<DWORD>(error), text);
 }

@@ -21,6 +21,7 @@
 #include "framework/data/sqlobject.h"
 #include "framework/data/superpersistent.h"
 #include "framework/views/mainview.h"
+#include "framework/views/restorelocal.h"
 #include "mapi/simplemapi.h"
 #include "process/process.h"
 #include "registry/winini.h"
@@ -45,24 +46,6 @@ void DispatchWaiting(UINT first, UINT last) {
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, first, last, PM_REMOVE)) ::DispatchMessageW(&msg);
 }
-
-// Puts the run time's LC_NUMERIC locale back when it has changed (mail providers may set it).
-class CRestoreLocal {
-public:
-    CRestoreLocal() {
-        const char* name = std::setlocale(LC_NUMERIC, nullptr);
-        m_name = name ? name : "C";
-    }
-    ~CRestoreLocal() {
-        const char* now = std::setlocale(LC_NUMERIC, nullptr);
-        if (!now || m_name != now) std::setlocale(LC_NUMERIC, m_name.c_str());
-    }
-    CRestoreLocal(const CRestoreLocal&) = delete;
-    CRestoreLocal& operator=(const CRestoreLocal&) = delete;
-
-private:
-    std::string m_name;
-};
 
 std::string Narrow(LPCTSTR text) {
     if (!text) return std::string();

@@ -123,4 +123,39 @@ TEST_F(ErrorTexts, ReportExceptionDeletesFormatsAndAlwaysShows) {
     EXPECT_EQ(orv::MessageBoxSink::Shown()[0].text, L"Error: Bad value");
 }
 
+// A failed shell execution's text: "Error: " and the code's reason up to 32, nothing above.
+TEST_F(ErrorTexts, ShellExecuteErrorTextsByCode) {
+    struct Case {
+        INT_PTR code;
+        const wchar_t* expected;
+    } cases[] = {
+        {2, L"Error: The specified file was not found."},
+        {0, L"Error: The operating system is out\nof memory or resources."},
+        {26, L"Error: A sharing violation occurred. "},
+        {32, L"Error: The specified dynamic-link library was not found."},
+        {17, L"Error: Unknown Error (17) occurred."},
+        {33, L""},
+        {42, L""},
+    };
+    for (const auto& c : cases) {
+        CString text = L"previous";
+        EXPECT_EQ(CString(c.expected), GetShellExecuteErrorText(text, c.code)) << c.code;
+        EXPECT_EQ(CString(c.expected), text);
+    }
+}
+
+// "%s %s %s": the standard message, the administrator hint only for E_ACCESSDENIED, the extra
+// text (a text, or a string-table id; nothing for null).
+TEST_F(ErrorTexts, HResultMessagesTakeTheHintAndTheExtraText) {
+    const CString denied(_com_error(E_ACCESSDENIED).ErrorMessage());
+    const CString failed(_com_error(E_FAIL).ErrorMessage());
+    ASSERT_FALSE(denied.IsEmpty());
+    CString text;
+    EXPECT_EQ(denied + L"  (Try to run Outlook as Administrator)  ", FormatHResultMessage(text, E_ACCESSDENIED, nullptr));
+    EXPECT_EQ(failed + L"  The task was not saved.", FormatHResultMessage(text, E_FAIL, L"The task was not saved."));
+    EXPECT_EQ(failed + L"  ", FormatHResultMessage(text, E_FAIL, nullptr));
+    // An id without a text in the string table adds nothing.
+    EXPECT_EQ(failed + L"  ", FormatHResultMessage(text, E_FAIL, 64999));
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core_test_util.h"
 #include "framework/core/ovapp.h"
 #include "framework/views/mainview.h"
+#include "framework/views/progressmsg.h"
 
 namespace {
 
@@ -175,6 +176,18 @@ TEST(MainView, PlainMessageBarUsesItsClientAreaAndAForeignIdOneGivesNoControl) {
     ASSERT_TRUE(foreign.Create(nullptr, L"", WS_CHILD, none, &bar, 1));
     EXPECT_EQ(view.GetStatusProgressCtrl(TRUE), nullptr);
     EXPECT_EQ(view.GetViewObjectCount(), 0);
+}
+
+// A progress message shows its text at 0 for the length of its scope and clears it after.
+TEST_F(StatusBarTest, ProgressMessageShowsForItsScopeOnly) {
+    {
+        CProgressMsg progress(L"Converting:", 12);
+        EXPECT_EQ(m_bar.GetPaneText(0), CString(L"Converting: 0%"));
+        ASSERT_NE(Progress(), nullptr);
+        EXPECT_TRUE(Progress()->IsWindowVisible());
+    }
+    EXPECT_EQ(m_bar.GetPaneText(0), CString());
+    EXPECT_FALSE(Progress()->IsWindowVisible());
 }
 
 }  // namespace
