@@ -1,5 +1,5 @@
 // A check of a dialog's layout, for tests of dialogs with designed places: the client area
-// has the template's size, every control lies in it, no two controls overlap (a group box or
+// has the template's size (when the template is given), every control lies in it, no two controls overlap (a group box or
 // a tab control may hold others; controls shown in turn share one place) and every text fits
 // its control in the text metrics of win/textmetrics.h (check boxes and radio buttons on one
 // line after their mark, push buttons on one line, static texts wrapped into their height).
@@ -96,12 +96,16 @@ inline std::string Name(HWND c) { return std::to_string(::GetDlgCtrlID(c)) + " \
 
 }  // namespace layoutcheck
 
-inline void ExpectTidyDialogLayout(HWND dialog, const orv::afx::DialogTemplate& t) {
+// `t`: the template the dialog was made from, whose size the client area has; null for a
+// dialog that has been resized since.
+inline void ExpectTidyDialogLayout(HWND dialog, const orv::afx::DialogTemplate* t) {
     using namespace layoutcheck;
     RECT client{};
     ::GetClientRect(dialog, &client);
-    EXPECT_EQ(client.right, t.place.cx * orv::kTextCharWidth / 4);
-    EXPECT_EQ(client.bottom, t.place.cy * orv::kTextCharHeight / 8);
+    if (t) {
+        EXPECT_EQ(client.right, t->place.cx * orv::kTextCharWidth / 4);
+        EXPECT_EQ(client.bottom, t->place.cy * orv::kTextCharHeight / 8);
+    }
     std::vector<HWND> controls;
     for (HWND c = ::GetWindow(dialog, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) controls.push_back(c);
     HDC dc = ::GetDC(dialog);

@@ -76,7 +76,7 @@ void ExpectTidyBuiltInLayout() {
     EXPECT_TRUE(t->place.given);
     EXPECT_EQ(t->style & DS_SETFONT, static_cast<DWORD>(DS_SETFONT));
     ASSERT_TRUE(dialog.Create(t->id));
-    orvtest::ExpectTidyDialogLayout(dialog.GetSafeHwnd(), *t);
+    orvtest::ExpectTidyDialogLayout(dialog.GetSafeHwnd(), t);
 }
 
 TEST(TraceDialogLayouts, BuiltInTemplatesHaveTidyLayouts) {

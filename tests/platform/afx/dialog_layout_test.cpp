@@ -396,7 +396,7 @@ TEST(ModuleDialogLayouts, ControlsInsideTheDialogWithoutOverlapsOrCutTexts) {
         t.style = (t.style & ~static_cast<DWORD>(WS_CHILD | WS_DISABLED)) | WS_POPUP;
         CDialog dialog;
         ASSERT_TRUE(dialog.CreateIndirect(t, nullptr));
-        orvtest::ExpectTidyDialogLayout(dialog.GetSafeHwnd(), t);
+        orvtest::ExpectTidyDialogLayout(dialog.GetSafeHwnd(), &t);
         orvtest::WindowDriver::SavePicture(dialog.GetSafeHwnd(), found.module + "-layout-" + std::to_string(t.id));
         ++checked;
     }
