@@ -41,12 +41,13 @@ struct Anchor {
 // The lists and the tabs grow; the line and the progress bar widen; Cancel and Details move
 // with the right edge, Clear list and Auto scroll with the right and bottom edges, the hint
 // with the bottom edge. Every other control keeps its place.
+using ProgressDlg = CProgressDialog;
 constexpr Anchor kAnchors[] = {
-    {CProgressDialog::kIdLogAll, false, true, false, true},   {CProgressDialog::kIdErrors, false, true, false, true},
-    {CProgressDialog::kIdTabs, false, true, false, true},     {CProgressDialog::kIdProgressBar, false, true, false, false},
-    {CProgressDialog::kIdLine, false, true, false, false},    {CProgressDialog::kIdCancel, true, true, false, false},
-    {CProgressDialog::kIdDetails, true, true, false, false},  {CProgressDialog::kIdClearList, true, true, true, true},
-    {CProgressDialog::kIdAutoScroll, true, true, true, true}, {CProgressDialog::kIdErrorsHint, false, false, true, true},
+    {ProgressDlg::kIdLogAll, false, true, false, true}, {ProgressDlg::kIdErrors, false, true, false, true},
+    {ProgressDlg::kIdTabs, false, true, false, true}, {ProgressDlg::kIdProgressBar, false, true, false, false},
+    {ProgressDlg::kIdLine, false, true, false, false}, {ProgressDlg::kIdCancel, true, true, false, false},
+    {ProgressDlg::kIdDetails, true, true, false, false}, {ProgressDlg::kIdClearList, true, true, true, true},
+    {ProgressDlg::kIdAutoScroll, true, true, true, true}, {ProgressDlg::kIdErrorsHint, false, false, true, true},
 };
 const wchar_t kSettings[] = L"Settings";
 const wchar_t kListSection[] = L"Settings\\Progress";

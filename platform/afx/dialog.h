@@ -12,9 +12,9 @@
 //   missing or the dialog cannot be created, and ends (returning -1, WM_QUIT posted again)
 //   when WM_QUIT arrives during the loop.
 // - Creating a dialog from a template with a place (afx/dlgtemplate.h) gives its client area
-//   the place's size and each control with a place its rectangle, x and width turned into
-//   pixels as MapDialogRect turns them (win/textmetrics.h; the one font's base units,
-//   whatever font the template names). A child dialog sits at the place's position in its
+//   the place's size and each control with a place its rectangle, left, top, width and
+//   height each turned into pixels as MapDialogRect turns them (win/textmetrics.h; the one
+//   font's base units, whatever font the template names). A child dialog sits at the place's position in its
 //   parent, a top-level one that far from its owner's origin. Controls without a place are
 //   created without a size (the painter's flow layout places them). The template's
 //   initialisation data goes to its controls after the last one is created and before

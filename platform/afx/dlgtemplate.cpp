@@ -161,8 +161,8 @@ bool ParseOptions(const std::vector<std::string>& words, std::size_t from, bool 
         const bool known = key == "style" || key == "exstyle" || key == "at" || key == "helpid" ||
                            (dialog && key == "font");
         if (!known)
-            return RejectStatement(why, std::string("unknown option '") + key + "'; expected " +
-                                            (dialog ? "at, font, helpid, style or exstyle" : "at, helpid, style or exstyle"));
+            return RejectStatement(why, "unknown option '" + key + "'; expected at, " +
+                                            (dialog ? "font, " : "") + "helpid, style or exstyle");
         if (std::find(seen.begin(), seen.end(), key) != seen.end())
             return RejectStatement(why, "'" + key + "' given twice");
         seen.push_back(key);
@@ -266,7 +266,8 @@ bool ParseDialogTemplates(std::string_view text, std::map<UINT, DialogTemplate>&
             if (words.size() != 4 || !ParseResourceId(words[1], false, entry.controlId) || words[3][0] != '"')
                 return RejectStatement(why, "expected: init <control id> <message> \"<text>\"");
             if (!ParseInitMessage(words[2], entry.message))
-                return RejectStatement(why, "unknown init message '" + words[2] + "'; expected CB_ADDSTRING or LB_ADDSTRING");
+                return RejectStatement(why, "unknown init message '" + words[2] +
+                                                "'; expected CB_ADDSTRING or LB_ADDSTRING");
             auto control = std::find_if(open->controls.begin(), open->controls.end(),
                                         [&](const DialogControl& c) { return c.id == entry.controlId; });
             if (control == open->controls.end())

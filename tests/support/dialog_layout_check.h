@@ -1,10 +1,11 @@
 // A check of a dialog's layout, for tests of dialogs with designed places: the client area
-// has the template's size (when the template is given), every control lies in it, no two controls overlap (a group box or
-// a tab control may hold others; controls shown in turn share one place) and every text fits
-// its control in the text metrics of win/textmetrics.h (check boxes and radio buttons on one
-// line after their mark, push buttons on one line, static texts wrapped into their height).
-// A combo box counts with its field (14 dialog units): its window holds the open list.
-// Each fault is a test failure naming the control.
+// has the template's size (when the template is given), every control lies in it, no two
+// controls overlap (a group box or a tab control may hold others; controls shown in turn
+// share one place) and every text fits its control in the text metrics of
+// win/textmetrics.h (check boxes and radio buttons on one line after their mark, push
+// buttons on one line, static texts wrapped into their height). A combo box counts with its
+// field (14 dialog units): its window holds the open list. Each fault is a test failure
+// naming the control.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -92,7 +93,9 @@ inline std::string CutText(HWND c, HDC dc) {
     return {};
 }
 
-inline std::string Name(HWND c) { return std::to_string(::GetDlgCtrlID(c)) + " \"" + orv::WideToUtf8(TextOf(c)) + "\""; }
+inline std::string Name(HWND c) {
+    return std::to_string(::GetDlgCtrlID(c)) + " \"" + orv::WideToUtf8(TextOf(c)) + "\"";
+}
 
 }  // namespace layoutcheck
 

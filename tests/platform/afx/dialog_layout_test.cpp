@@ -128,7 +128,8 @@ TEST(DialogTemplatePlaces, RejectsMalformedStatementsNamingTheLine) {
         {(head + "  init 5 12 \"x\"\nend\n"), "line 3: unknown init message"},
         {(head + "  init 6 CB_ADDSTRING \"x\"\nend\n"), "line 3: init names control 6"},
         {(head + "  init 5 LB_ADDSTRING \"x\"\nend\n"), "line 3: LB_ADDSTRING needs a ListBox"},
-        {"dialog 1 \"a\"\n  init 2 LB_ADDSTRING \"x\"\n  control ListBox 2 \"\"\nend\n", "line 2: init names control 2"},
+        {"dialog 1 \"a\"\n  init 2 LB_ADDSTRING \"x\"\n  control ListBox 2 \"\"\nend\n",
+         "line 2: init names control 2"},
     };
     for (const Bad& b : cases) {
         std::map<UINT, DialogTemplate> dialogs{{1, {}}};
