@@ -1,12 +1,14 @@
 // The trace option dialog: the trace mode shown and chosen.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "framework/data/sqltrace.h"
 #include "framework/data/tracedlg.h"
 #include "framework/data/traceoptiondlg.h"
 #include "support/dialog_layout_check.h"
+#include "support/window_driver.h"
 
 namespace {
 
@@ -77,6 +79,7 @@ void ExpectTidyBuiltInLayout() {
     EXPECT_EQ(t->style & DS_SETFONT, static_cast<DWORD>(DS_SETFONT));
     ASSERT_TRUE(dialog.Create(t->id));
     orvtest::ExpectTidyDialogLayout(dialog.GetSafeHwnd(), t);
+    EXPECT_FALSE(orvtest::WindowDriver::SavePicture(dialog.GetSafeHwnd(), "trace-" + std::to_string(t->id)).empty());
 }
 
 TEST(TraceDialogLayouts, BuiltInTemplatesHaveTidyLayouts) {
