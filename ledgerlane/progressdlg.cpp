@@ -12,6 +12,7 @@
 #include "ui/msgbox.h"
 #include "win/image.h"
 #include "win/message.h"
+#include "win/textmetrics.h"
 #include "win/window.h"
 
 namespace {
@@ -31,13 +32,23 @@ constexpr int kImageWarning = 2;
 constexpr int kImageError = 3;
 constexpr int kImageInformation = 4;
 constexpr UINT kProgressBitmap = 31000;
-// The window in pixels (301 x 162 dialog units) and the height without the details part.
-constexpr int kClientWidth = 452;
-constexpr int kClientHeight = 264;
-constexpr int kCollapsedClientHeight = 72;
-constexpr int kMargin = 10;
-constexpr int kButtonWidth = 80;
-constexpr int kButtonHeight = 22;
+// How a control follows a size change of the window: which of its edges move with the
+// window's right and bottom edges.
+struct Anchor {
+    UINT id;
+    bool left, right, top, bottom;
+};
+// The lists and the tabs grow; the line and the progress bar widen; Cancel and Details move
+// with the right edge, Clear list and Auto scroll with the right and bottom edges, the hint
+// with the bottom edge. Every other control keeps its place.
+using ProgressDlg = CProgressDialog;
+constexpr Anchor kAnchors[] = {
+    {ProgressDlg::kIdLogAll, false, true, false, true}, {ProgressDlg::kIdErrors, false, true, false, true},
+    {ProgressDlg::kIdTabs, false, true, false, true}, {ProgressDlg::kIdProgressBar, false, true, false, false},
+    {ProgressDlg::kIdLine, false, true, false, false}, {ProgressDlg::kIdCancel, true, true, false, false},
+    {ProgressDlg::kIdDetails, true, true, false, false}, {ProgressDlg::kIdClearList, true, true, true, true},
+    {ProgressDlg::kIdAutoScroll, true, true, true, true}, {ProgressDlg::kIdErrorsHint, false, false, true, true},
+};
 const wchar_t kSettings[] = L"Settings";
 const wchar_t kListSection[] = L"Settings\\Progress";
 
@@ -108,15 +119,41 @@ BOOL CProgressDialog::Open(HWND owner) {
 
 BOOL CProgressDialog::OnInitDialog() {
     CDialogView::OnInitDialog();
-    // 301 x 162 dialog units; the controls are placed by Layout on every size change.
+    // The template's places in pixels are the layout of the designed size; the collapsed
+    // window ends at the bottom of the etched line.
     RECT window{}, client{};
     GetWindowRect(&window);
     GetClientRect(&client);
+    m_designedClient = SIZE{client.right - client.left, client.bottom - client.top};
+    m_places.clear();
+    // Places as the dialog was made from them: left, top, width and height each turned.
+    auto pixels = [this](const orv::afx::DialogUnitsRect& place) {
+        RECT r{place.x, place.y, place.cx, place.cy};
+        ::MapDialogRect(m_hWnd, &r);
+        return RECT{r.left, r.top, r.left + r.right, r.top + r.bottom};
+    };
+    if (const orv::afx::DialogTemplate* t = FindTemplate(); t && t->place.given) {
+        const RECT designed = pixels(t->place);
+        m_designedClient = SIZE{designed.right - designed.left, designed.bottom - designed.top};
+        for (const orv::afx::DialogControl& c : t->controls)
+            if (c.place.given && c.id >= 0) m_places.push_back({static_cast<UINT>(c.id), pixels(c.place)});
+    }
+    LONG collapsedClient = m_designedClient.cy;
+    for (auto& [id, r] : m_places) {
+        if (id == kIdLine) collapsedClient = r.bottom;
+    }
+    // "Errors" lies exactly over "Log all".
+    for (auto& [id, r] : m_places) {
+        if (id != kIdErrors) continue;
+        for (const auto& [other, place] : m_places)
+            if (other == kIdLogAll) r = place;
+    }
     const int frameWidth = (window.right - window.left) - (client.right - client.left);
     const int frameHeight = (window.bottom - window.top) - (client.bottom - client.top);
-    m_nFullHeight = kClientHeight + frameHeight;
-    m_nCollapsedHeight = kCollapsedClientHeight + frameHeight;
-    m_nMinWidth = kClientWidth + frameWidth;
+    m_nFullHeight = m_designedClient.cy + frameHeight;
+    m_nCollapsedHeight = collapsedClient + frameHeight;
+    m_nMinWidth = m_designedClient.cx + frameWidth;
+    m_nCollapsedClient = collapsedClient;
     ::SetWindowPos(m_hWnd, nullptr, 0, 0, m_nMinWidth, m_nFullHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     Layout();
     m_progress.SubclassDlgItem(kIdProgressBar, this);
@@ -140,33 +177,23 @@ BOOL CProgressDialog::OnInitDialog() {
 void CProgressDialog::Layout() {
     RECT client{};
     GetClientRect(&client);
-    // Never laid out smaller than the collapsed window.
-    const int cx = std::max<int>(client.right - client.left, kClientWidth);
-    const int cy = std::max<int>(client.bottom - client.top, kCollapsedClientHeight);
-    const int right = cx - kMargin;
-    const int buttonLeft = right - kButtonWidth;
-    struct Place {
-        UINT id;
-        int x, y, width, height;
-    };
-    const Place places[] = {
-        {kIdProgressBar, kMargin, 10, buttonLeft - 2 * kMargin, 14},
-        {kIdStatusLine, kMargin, 28, buttonLeft - 2 * kMargin, 14},
-        {kIdCancel, buttonLeft, 8, kButtonWidth, kButtonHeight},
-        {kIdDetails, buttonLeft, 36, kButtonWidth, kButtonHeight},
-        {kIdDontShow, kMargin, 46, 250, 16},
-        {kIdBringToTop, kMargin + 255, 46, 100, 16},
-        {kIdLine, kMargin, kCollapsedClientHeight - 6, right - kMargin, 2},
-        {kIdTabs, kMargin, kCollapsedClientHeight, right - kMargin, cy - kCollapsedClientHeight - 40},
-        {kIdLogAll, kMargin + 4, kCollapsedClientHeight + 24, right - kMargin - 8, cy - kCollapsedClientHeight - 68},
-        {kIdErrors, kMargin + 4, kCollapsedClientHeight + 24, right - kMargin - 8, cy - kCollapsedClientHeight - 68},
-        {kIdErrorsHint, kMargin, cy - 32, 280, 16},
-        {kIdAutoScroll, buttonLeft - 100, cy - 32, 90, 16},
-        {kIdClearList, buttonLeft, cy - 34, kButtonWidth, kButtonHeight},
-    };
-    for (const Place& place : places)
-        if (HWND control = ::GetDlgItem(m_hWnd, static_cast<int>(place.id)))
-            ::MoveWindow(control, place.x, place.y, std::max(place.width, 0), std::max(place.height, 0), FALSE);
+    // Never laid out narrower than designed nor lower than the collapsed window.
+    const LONG dx = std::max<LONG>(client.right - client.left, m_designedClient.cx) - m_designedClient.cx;
+    const LONG dy = std::max<LONG>(client.bottom - client.top, m_nCollapsedClient) - m_designedClient.cy;
+    for (const auto& [id, place] : m_places) {
+        HWND control = ::GetDlgItem(m_hWnd, static_cast<int>(id));
+        if (!control) continue;
+        RECT r = place;
+        for (const Anchor& a : kAnchors) {
+            if (a.id != id) continue;
+            if (a.left) r.left += dx;
+            if (a.right) r.right += dx;
+            if (a.top) r.top += dy;
+            if (a.bottom) r.bottom += dy;
+        }
+        ::MoveWindow(control, r.left, r.top, std::max<LONG>(r.right - r.left, 0), std::max<LONG>(r.bottom - r.top, 0),
+                     FALSE);
+    }
 }
 
 void CProgressDialog::SetupMessageList(CGridBox& list, UINT id) {

@@ -25,6 +25,9 @@
 //   "Options") keep their settings in "Settings".
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "afx/frame.h"
 #include "afx/imagelist.h"
 #include "afx/treectrl.h"
@@ -69,8 +72,9 @@ public:
     static int ReadMaxRows();
 
 private:
-    // Places the controls for the client size: the lists and the tabs grow with the window,
-    // the buttons keep their size and move with its right (and bottom) edge.
+    // Places the controls for the client size from their template places: the lists and the
+    // tabs grow with the window, the buttons keep their size and move with its right (and
+    // bottom) edge.
     void Layout();
     void SetupMessageList(CGridBox& list, UINT id);
     void ApplyDetails();
@@ -98,6 +102,11 @@ private:
     int m_nFullHeight = 0;
     int m_nCollapsedHeight = 0;
     int m_nMinWidth = 0;
+    // The template's client size and the controls' places in it, in pixels; the client height
+    // of the collapsed window (the bottom of the etched line).
+    SIZE m_designedClient{0, 0};
+    std::vector<std::pair<UINT, RECT>> m_places;
+    LONG m_nCollapsedClient = 0;
     BOOL m_bUseProgress = FALSE;
     BOOL m_bAutoScroll = TRUE;
     BOOL m_bBringToTop = TRUE;

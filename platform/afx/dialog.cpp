@@ -11,6 +11,9 @@
 #include "afx/winapp.h"
 #include "afx/winthread.h"
 #include "base/winerror.h"
+#include "win/combobox.h"
+#include "win/listbox.h"
+#include "win/textmetrics.h"
 
 IMPLEMENT_DYNAMIC(CUserException, CSimpleException)
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
@@ -304,17 +307,66 @@ void CDialog::InitModalIndirect(const orv::afx::DialogTemplate& dialogTemplate, 
     m_pParentWnd = pParentWnd;
 }
 
+namespace {
+
+// A place in dialog units as pixels (left, top, width, height), by the base units of the
+// dialog `dialog`: each value is turned as MapDialogRect turns it.
+RECT PlaceInPixels(HWND dialog, const orv::afx::DialogUnitsRect& place) {
+    RECT r{place.x, place.y, place.cx, place.cy};
+    ::MapDialogRect(dialog, &r);
+    return r;
+}
+
+// Sizes a dialog made from a template with a place: its client area gets the place's size;
+// a child dialog sits at the place's position in its parent, a top-level one that far from
+// its owner's origin.
+void PlaceDialog(HWND dialog, const orv::afx::DialogUnitsRect& place, HWND parent) {
+    RECT px = PlaceInPixels(dialog, place);
+    LONG x = px.left, y = px.top;
+    if (parent && !(::GetWindowLongPtrW(dialog, GWL_STYLE) & WS_CHILD)) {
+        RECT owner{};
+        ::GetWindowRect(parent, &owner);
+        x += owner.left;
+        y += owner.top;
+    }
+    // client size
+    ::SetWindowPos(dialog, nullptr, x, y, px.right, px.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Sends the template's initialisation data to its controls, in order. False when a control
+// is missing, a message is not one that adds a text, or a control refuses an entry.
+bool SendInitData(HWND dialog, const std::vector<orv::afx::DialogInitEntry>& init) {
+    for (const auto& entry : init) {
+        HWND control = ::GetDlgItem(dialog, entry.controlId);
+        if (!control || (entry.message != CB_ADDSTRING && entry.message != LB_ADDSTRING)) return false;
+        LRESULT r = ::SendMessageW(control, entry.message, 0, reinterpret_cast<LPARAM>(entry.text.c_str()));
+        if (r == CB_ERR || r == CB_ERRSPACE) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 BOOL CDialog::CreateFromTemplate(const orv::afx::DialogTemplate& t, HWND hWndParent) {
     if (!CreateEx(t.exStyle, L"#32770", t.caption.c_str(), t.style & ~static_cast<DWORD>(WS_VISIBLE), 0, 0, 0, 0,
                   hWndParent, nullptr, nullptr))
         return FALSE;
+    if (t.place.given) PlaceDialog(m_hWnd, t.place, hWndParent);
     for (const auto& c : t.controls) {
-        HWND h = ::CreateWindowExW(c.exStyle, c.className.c_str(), c.text.c_str(), c.style, 0, 0, 0, 0, m_hWnd,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), m_hResource, nullptr);
+        RECT px{};
+        if (c.place.given) px = PlaceInPixels(m_hWnd, c.place);
+        HWND h = ::CreateWindowExW(c.exStyle, c.className.c_str(), c.text.c_str(), c.style, px.left, px.top, px.right,
+                                   px.bottom, m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), m_hResource,
+                                   nullptr);
         if (!h) {
             DestroyWindow();
             return FALSE;
         }
+    }
+    if (!SendInitData(m_hWnd, t.init)) {
+        DestroyWindow();
+        SetLastError(ERROR_INVALID_DATA);
+        return FALSE;
     }
     HWND firstTab = ::GetNextDlgTabItem(m_hWnd, nullptr, FALSE);
     if (SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(firstTab), 0) && firstTab && m_hWnd &&

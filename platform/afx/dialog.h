@@ -11,6 +11,16 @@
 //   OnInitDialog ends the dialog before the loop. DoModal returns -1 when the template is
 //   missing or the dialog cannot be created, and ends (returning -1, WM_QUIT posted again)
 //   when WM_QUIT arrives during the loop.
+// - Creating a dialog from a template with a place (afx/dlgtemplate.h) gives its client area
+//   the place's size and each control with a place its rectangle, left, top, width and
+//   height each turned into pixels as MapDialogRect turns them (win/textmetrics.h; the one
+//   font's base units, whatever font the template names). A child dialog sits at the place's position in its
+//   parent, a top-level one that far from its owner's origin. Controls without a place are
+//   created without a size (the painter's flow layout places them). The template's
+//   initialisation data goes to its controls after the last one is created and before
+//   WM_INITDIALOG; when a control is missing or refuses an entry (CB_ERR / LB_ERR, or a
+//   message that is not CB_ADDSTRING or LB_ADDSTRING) the dialog is destroyed and not
+//   created (ERROR_INVALID_DATA). Help ids stay in the template.
 // - Create(id, parent) creates a modeless dialog (shown when its template style has
 //   WS_VISIBLE); it lives until DestroyWindow.
 // - IDOK runs OnOK (UpdateData(TRUE), then EndDialog(IDOK) when that succeeded), IDCANCEL

@@ -1,5 +1,7 @@
 #include "afx/dlgtemplate.h"
 
+#include <algorithm>
+#include <cwctype>
 #include <memory>
 #include <unordered_map>
 
@@ -113,24 +115,102 @@ bool ParseFlags(const std::string& word, DWORD& flags, std::string& error) {
     return true;
 }
 
-// Reads the optional "style X" / "exstyle Y" pairs from words[from..].
-bool ParseStyles(const std::vector<std::string>& words, std::size_t from, DWORD& style, bool& hasStyle,
-                 DWORD& exStyle, std::string& error) {
-    for (std::size_t i = from; i < words.size(); i += 2) {
-        if (i + 1 >= words.size() || (words[i] != "style" && words[i] != "exstyle")) {
-            error = "expected 'style <flags>' or 'exstyle <flags>'";
-            return false;
-        }
-        DWORD flags = 0;
-        if (!ParseFlags(words[i + 1], flags, error)) return false;
-        if (words[i] == "style") {
-            style = flags;
-            hasStyle = true;
+// The optional parts of a dialog or control statement.
+struct StatementOptions {
+    DWORD style = 0;
+    bool hasStyle = false;
+    DWORD exStyle = 0;
+    DialogUnitsRect place;
+    DWORD helpId = 0;
+    WORD pointSize = 0;
+    std::wstring faceName;
+    bool hasFont = false;
+};
+
+// A number of the range [low, high]; false for anything else.
+bool ParseNumberIn(const std::string& word, long long low, long long high, long long& value) {
+    return ParseResourceNumber(word, value) && value >= low && value <= high;
+}
+
+// "X,Y,W,H" in dialog units: signed 16-bit numbers, W and H not negative.
+bool ParsePlace(const std::string& word, DialogUnitsRect& place, std::string& why) {
+    short parts[4] = {};
+    std::size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        std::size_t comma = word.find(',', start);
+        if ((i < 3) != (comma != std::string::npos))
+            return RejectStatement(why, "expected: at X,Y,W,H (four numbers, no blanks)");
+        std::string part = word.substr(start, i < 3 ? comma - start : std::string::npos);
+        long long v = 0;
+        if (!ParseNumberIn(part, i < 2 ? -32768 : 0, 32767, v))
+            return RejectStatement(why, "bad place '" + word + "': X,Y from -32768 to 32767, W,H from 0 to 32767");
+        parts[i] = static_cast<short>(v);
+        start = comma + 1;
+    }
+    place = DialogUnitsRect{parts[0], parts[1], parts[2], parts[3], true};
+    return true;
+}
+
+// Reads the optional parts from words[from..]: "at X,Y,W,H", "helpid N", "style <flags>",
+// "exstyle <flags>" and, for a dialog, "font <points> "<face>"", each at most once, in any order.
+bool ParseOptions(const std::vector<std::string>& words, std::size_t from, bool dialog, StatementOptions& o,
+                  std::string& why) {
+    std::vector<std::string> seen;
+    for (std::size_t i = from; i < words.size();) {
+        const std::string& key = words[i];
+        const bool known = key == "style" || key == "exstyle" || key == "at" || key == "helpid" ||
+                           (dialog && key == "font");
+        if (!known)
+            return RejectStatement(why, "unknown option '" + key + "'; expected at, " +
+                                            (dialog ? "font, " : "") + "helpid, style or exstyle");
+        if (std::find(seen.begin(), seen.end(), key) != seen.end())
+            return RejectStatement(why, "'" + key + "' given twice");
+        seen.push_back(key);
+        const std::size_t arguments = key == "font" ? 2 : 1;
+        if (i + arguments >= words.size())
+            return RejectStatement(why, "'" + key + "' without its value");
+        const std::string& value = words[i + 1];
+        if (key == "style" || key == "exstyle") {
+            DWORD flags = 0;
+            if (!ParseFlags(value, flags, why)) return false;
+            (key == "style" ? o.style : o.exStyle) = flags;
+            if (key == "style") o.hasStyle = true;
+        } else if (key == "at") {
+            if (!ParsePlace(value, o.place, why)) return false;
+        } else if (key == "helpid") {
+            long long v = 0;
+            if (!ParseNumberIn(value, 0, 0xFFFFFFFFll, v))
+                return RejectStatement(why, "bad help id '" + value + "'");
+            o.helpId = static_cast<DWORD>(v);
         } else {
-            exStyle = flags;
+            long long points = 0;
+            if (!ParseNumberIn(value, 1, 0x7FFF, points) || words[i + 2][0] != '"' || words[i + 2].size() < 2)
+                return RejectStatement(why, "expected: font <points 1..32767> \"<face>\"");
+            o.pointSize = static_cast<WORD>(points);
+            o.faceName = ResourceText(words[i + 2]);
+            o.hasFont = true;
         }
+        i += 1 + arguments;
     }
     return true;
+}
+
+// The message of an `init` statement: a name or its number.
+bool ParseInitMessage(const std::string& word, UINT& message) {
+    long long number = -1;
+    if (word == "CB_ADDSTRING") number = CB_ADDSTRING;
+    else if (word == "LB_ADDSTRING") number = LB_ADDSTRING;
+    else if (!ParseResourceNumber(word, number)) return false;
+    if (number != CB_ADDSTRING && number != LB_ADDSTRING) return false;
+    message = static_cast<UINT>(number);
+    return true;
+}
+
+bool SameClassName(const std::wstring& a, const wchar_t* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) return false;
+    return i == a.size() && !b[i];
 }
 
 }  // namespace
@@ -150,9 +230,17 @@ bool ParseDialogTemplates(std::string_view text, std::map<UINT, DialogTemplate>&
             current = DialogTemplate{};
             current.id = static_cast<UINT>(id);
             current.caption = ResourceText(words[2]);
-            bool hasStyle = false;
-            if (!ParseStyles(words, 3, current.style, hasStyle, current.exStyle, why)) return false;
-            if (!hasStyle) current.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+            StatementOptions o;
+            if (!ParseOptions(words, 3, true, o, why)) return false;
+            current.style = o.hasStyle ? o.style : WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+            if ((current.style & DS_SETFONT) && !o.hasFont)
+                return RejectStatement(why, "DS_SETFONT without 'font <points> \"<face>\"'");
+            if (o.hasFont) current.style |= DS_SETFONT;
+            current.exStyle = o.exStyle;
+            current.place = o.place;
+            current.helpId = o.helpId;
+            current.pointSize = o.pointSize;
+            current.faceName = std::move(o.faceName);
             if (result.count(current.id)) return RejectStatement(why, "dialog " + std::to_string(id) + " given twice");
             open = &current;
         } else if (keyword == "control") {
@@ -163,10 +251,33 @@ bool ParseDialogTemplates(std::string_view text, std::map<UINT, DialogTemplate>&
                 return RejectStatement(why, "expected: control <class> <id> \"<text>\"");
             control.className = Utf8ToWide(words[1]);
             control.text = ResourceText(words[3]);
-            bool hasStyle = false;
-            if (!ParseStyles(words, 4, control.style, hasStyle, control.exStyle, why)) return false;
-            control.style |= WS_CHILD | WS_VISIBLE;
+            StatementOptions o;
+            if (!ParseOptions(words, 4, false, o, why)) return false;
+            if (o.place.given && !open->place.given)
+                return RejectStatement(why, "a control with 'at' in a dialog without 'at'");
+            control.style = o.style | WS_CHILD | WS_VISIBLE;
+            control.exStyle = o.exStyle;
+            control.place = o.place;
+            control.helpId = o.helpId;
             open->controls.push_back(std::move(control));
+        } else if (keyword == "init") {
+            if (!open) return RejectStatement(why, "init outside a dialog");
+            DialogInitEntry entry;
+            if (words.size() != 4 || !ParseResourceId(words[1], false, entry.controlId) || words[3][0] != '"')
+                return RejectStatement(why, "expected: init <control id> <message> \"<text>\"");
+            if (!ParseInitMessage(words[2], entry.message))
+                return RejectStatement(why, "unknown init message '" + words[2] +
+                                                "'; expected CB_ADDSTRING or LB_ADDSTRING");
+            auto control = std::find_if(open->controls.begin(), open->controls.end(),
+                                        [&](const DialogControl& c) { return c.id == entry.controlId; });
+            if (control == open->controls.end())
+                return RejectStatement(why, "init names control " + words[1] + ", which no control above has");
+            const wchar_t* wanted = entry.message == CB_ADDSTRING ? L"ComboBox" : L"ListBox";
+            if (!SameClassName(control->className, wanted))
+                return RejectStatement(why, words[2] + " needs a " + WideToUtf8(wanted) + " control; " + words[1] +
+                                                " is " + WideToUtf8(control->className));
+            entry.text = ResourceText(words[3]);
+            open->init.push_back(std::move(entry));
         } else if (keyword == "end") {
             if (!open || words.size() != 1) return RejectStatement(why, "'end' without a dialog");
             result.emplace(open->id, std::move(*open));

@@ -4,18 +4,39 @@
 // (see base/resources.h). UTF-8 text, one statement per line:
 //
 //   # comment
-//   dialog 3028 "Login" style WS_POPUP|WS_CAPTION|DS_MODALFRAME
-//     control Static 1000 "User name:"
-//     control Edit 1001 "" style WS_TABSTOP|ES_AUTOHSCROLL
-//     control Button 1002 "Remember me" style BS_AUTOCHECKBOX|WS_TABSTOP
-//     control Button 1 "OK" style BS_DEFPUSHBUTTON|WS_TABSTOP
+//   dialog 3028 "Login" at 0,0,186,84 font 8 "MS Shell Dlg" helpid 3028
+//     control Static 1000 "User name:" at 7,9,50,8
+//     control Edit 1001 "" at 60,7,119,14 style WS_TABSTOP|ES_AUTOHSCROLL
+//     control ComboBox 1003 "" at 60,25,119,60 style CBS_DROPDOWNLIST|WS_TABSTOP
+//     control Button 1002 "Remember me" at 7,45,100,10 style BS_AUTOCHECKBOX|WS_TABSTOP
+//     control Button 1 "OK" at 129,63,50,14 style BS_DEFPUSHBUTTON|WS_TABSTOP
+//     init 1003 CB_ADDSTRING "First choice"
 //   end
 //
-// - `dialog <id> "<caption>" [style <flags>] [exstyle <flags>]` opens a template; its
-//   controls follow, one `control <class> <id> "<text>" [style <flags>] [exstyle <flags>]`
-//   per line, in tab order; `end` closes it. Ids are decimal 0..65535 (a control id of -1,
-//   as static texts often have, is allowed); the control class is a window class name
-//   ("Edit", "Button", "Static", "#32770" or a registered class).
+// - `dialog <id> "<caption>" [at X,Y,W,H] [font <points> "<face>"] [helpid N] [style <flags>]
+//   [exstyle <flags>]` opens a template; its controls follow, one
+//   `control <class> <id> "<text>" [at X,Y,W,H] [helpid N] [style <flags>] [exstyle <flags>]`
+//   per line, in tab order; `end` closes it. The optional parts come in any order, each at
+//   most once. Ids are decimal 0..65535 (a control id of -1, as static texts often have, is
+//   allowed); the control class is a window class name ("Edit", "Button", "Static",
+//   "#32770" or a registered class).
+// - `at X,Y,W,H` is the place in dialog units (one word, no blanks): X and Y from -32768 to
+//   32767, W and H from 0 to 32767. A dialog's place gives the size of its client area and,
+//   for a child dialog, its position in the parent; a control's place its rectangle in the
+//   dialog's client area (for a combo box the height of the field with its open list).
+//   Both turn into pixels as MapDialogRect does (win/textmetrics.h).
+//   A template without places is laid out by the flow layout of win/painter.h; a control
+//   with `at` needs a dialog with `at`.
+// - `font <points> "<face>"` names the dialog font (points 1..32767, a face that is not
+//   empty) and adds DS_SETFONT to the style; DS_SETFONT without `font` is a fault. There is
+//   one font here: the font is kept in the template, and the dialog units of every dialog
+//   are those of the default font whatever it names.
+// - `helpid N` (0..0xFFFFFFFF) is kept in the template (DialogTemplate::helpId,
+//   DialogControl::helpId); windows do not carry it.
+// - `init <control id> <message> "<text>"`, inside a dialog after the control it names:
+//   initialisation data, sent to the control after all controls exist and before
+//   WM_INITDIALOG, in the order given. <message> is CB_ADDSTRING (to a ComboBox control) or
+//   LB_ADDSTRING (to a ListBox control), by name or by number.
 // - <flags> is one or more of a number (decimal or 0x hex) and style names (WS_, WS_EX_,
 //   DS_, BS_, ES_, SS_ names of win/window.h, CBS_ names of win/combobox.h, LBS_ names of
 //   win/listbox.h, LVS_, HDS_, TVS_ and TCS_ names of the common controls, win/commctrl.h)
@@ -23,10 +44,12 @@
 // - Texts are in double quotes with the escapes \" \\ \n \t.
 // - Defaults: a dialog without `style` is WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME;
 //   every control gets WS_CHILD|WS_VISIBLE added to its style.
-// - A malformed file (unknown statement or style name, bad id, unterminated text, a
-//   control outside a dialog, a dialog without `end`, a duplicate dialog id) is rejected
-//   whole: the module has no dialogs, and one message naming the file and the line goes to
-//   standard error. A missing file also leaves the module without dialogs.
+// - A malformed file (unknown statement, option or style name, bad id, place, font or help
+//   id, an option given twice, unterminated text, a control or init outside a dialog, an
+//   init for a control not above it or of the wrong class, a dialog without `end`, a
+//   duplicate dialog id) is rejected whole: the module has no dialogs, and one message
+//   naming the file and the line ("line N: ...") goes to standard error. A missing file
+//   also leaves the module without dialogs.
 // Files are read once and kept for the life of the process.
 #pragma once
 

@@ -6,6 +6,7 @@
 #include "afx/dlgtemplate.h"
 #include "afx/winthread.h"
 #include "base/winerror.h"
+#include "win/textmetrics.h"
 
 IMPLEMENT_DYNAMIC(CPropertyPage, CDialog)
 IMPLEMENT_DYNAMIC(CPropertySheet, CWnd)
@@ -231,11 +232,11 @@ bool CPropertySheet::Build(HWND hWndParent, DWORD style, DWORD exStyle) {
     const bool wizard = IsWizard();
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
-    int buttonsTop = static_cast<int>(client.bottom) - kMargin - kButtonHeight;
     DWORD tabStyle = WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | (m_bStacked ? TCS_MULTILINE : 0) |
                      (wizard ? 0 : WS_VISIBLE);
     HWND tab = ::CreateWindowExW(0, WC_TABCONTROLW, L"", tabStyle, kMargin, kMargin,
-                                 static_cast<int>(client.right) - 2 * kMargin, buttonsTop - 2 * kMargin, m_hWnd,
+                                 static_cast<int>(client.right) - 2 * kMargin,
+                                 static_cast<int>(client.bottom) - 3 * kMargin - kButtonHeight, m_hWnd,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(AFX_IDC_TAB_CONTROL)), nullptr, nullptr);
     if (!tab) {
         DestroyWindow();
@@ -259,7 +260,24 @@ bool CPropertySheet::Build(HWND hWndParent, DWORD style, DWORD exStyle) {
         if (!(m_psh.dwFlags & PSH_NOAPPLYNOW)) buttons.push_back({ID_APPLY_NOW, L"&Apply", BS_PUSHBUTTON});
     }
     if (m_psh.dwFlags & PSH_HASHELP) buttons.push_back({IDHELP, L"Help", BS_PUSHBUTTON});
-    int x = static_cast<int>(client.right) - kMargin - static_cast<int>(buttons.size()) * (kButtonWidth + kButtonGap);
+    // Pages with a place: the tab control's display area takes the largest of them, and the
+    // sheet the tab control and the button row (at least as wide as the buttons).
+    SIZE page = LargestPage();
+    if (page.cx > 0 || page.cy > 0) {
+        RECT area{0, 0, page.cx, page.cy};
+        ::SendMessageW(tab, TCM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&area));
+        const int buttonsWidth = static_cast<int>(buttons.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
+        const int width = std::max(static_cast<int>(area.right - area.left), buttonsWidth) + 2 * kMargin;
+        const int height = static_cast<int>(area.bottom - area.top) + 3 * kMargin + kButtonHeight;
+        // client size
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::GetClientRect(m_hWnd, &client);
+        ::MoveWindow(tab, kMargin, kMargin, static_cast<int>(client.right) - 2 * kMargin,
+                     static_cast<int>(client.bottom) - 3 * kMargin - kButtonHeight, FALSE);
+    }
+    const int buttonsTop = static_cast<int>(client.bottom) - kMargin - kButtonHeight;
+    int x = static_cast<int>(client.right) - kMargin - static_cast<int>(buttons.size()) * (kButtonWidth + kButtonGap) +
+            kButtonGap;
     for (const SheetButton& b : buttons) {
         DWORD bstyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | b.style;
         if (b.id == ID_APPLY_NOW || (wizard && b.id == ID_WIZFINISH)) bstyle |= WS_DISABLED;
@@ -286,6 +304,19 @@ bool CPropertySheet::Build(HWND hWndParent, DWORD style, DWORD exStyle) {
     SendMessage(WM_INITDIALOG, 0, 0);
     if (m_hWnd && (style & WS_VISIBLE)) ShowWindow(SW_SHOWNORMAL);
     return m_hWnd != nullptr;
+}
+
+SIZE CPropertySheet::LargestPage() const {
+    SIZE largest{0, 0};
+    for (CPropertyPage* page : m_pages) {
+        const orv::afx::DialogTemplate* t = page->FindTemplate();
+        if (!t || !t->place.given) continue;
+        RECT size{0, 0, t->place.cx, t->place.cy};
+        ::MapDialogRect(m_hWnd, &size);
+        largest.cx = std::max(largest.cx, size.right);
+        largest.cy = std::max(largest.cy, size.bottom);
+    }
+    return largest;
 }
 
 CPropertyPage* CPropertySheet::MakePage(int nPage) {

@@ -17,6 +17,11 @@
 //   is modified), Help (IDHELP; with PSH_HASHELP). In wizard mode (PSH_WIZARD, PSH_WIZARD97 or
 //   SetWizardMode): Back (ID_WIZBACK), Next (ID_WIZNEXT), Finish (ID_WIZFINISH, shown in
 //   place of Next when asked for), Cancel and Help; the tab control is hidden.
+// - Size: when page templates have places (afx/dlgtemplate.h), the tab control's display
+//   area (TCM_ADJUSTRECT) gets the size of the largest page, in pixels as MapDialogRect
+//   gives it, and the sheet's client area the tab control and the row of buttons below it,
+//   with a margin of 7 pixels (at least as wide as the buttons). Without places the sheet
+//   is 440 x 330 pixels. Every page fills the display area.
 // - Activating a page (a click on its tab, SetActivePage, PSM_SETCURSEL, Back / Next): the
 //   active page is asked first (PSN_KILLACTIVE: OnKillActive); a refusal keeps that page
 //   active with the focus, and the tab stays. Then the new page is shown and told
@@ -281,6 +286,8 @@ private:
     void RemoveAt(int nPage, bool pageGoes);
     bool Build(HWND hWndParent, DWORD style, DWORD exStyle);
     CPropertyPage* MakePage(int nPage);
+    // The size in pixels of the largest page template with a place; 0 x 0 when none has one.
+    SIZE LargestPage() const;
     bool Activate(int nPage);
     bool ApplyAll();
     void Finish(int nResult);

@@ -141,6 +141,17 @@ def restext():
     put("restext", "strings", '\xef\xbb\xbf# strings\n100 "Hello"\n0x65 "Two\\nlines"\n')
     put("restext", "dialogs", open(os.path.join(HERE, "..", "platform", "afx", "resources", "dialogs.txt"), "rb").read()
         if os.path.exists(os.path.join(HERE, "..", "platform", "afx", "resources", "dialogs.txt")) else "dialog 1\nend\n")
+    # Dialogs with places, a font, help ids and init data; and a module's designed dialogs.
+    put("restext", "placed", 'dialog 7 "Pick" at 0,0,200,100 font 8 "MS Shell Dlg" helpid 0x1234\n'
+        '  control ComboBox 10 "" at 7,7,100,60 helpid 77 style CBS_DROPDOWNLIST|CBS_SORT|WS_TABSTOP\n'
+        '  control ListBox 11 "" at -4,30,100,40 style LBS_NOTIFY\n'
+        '  control Button 1 "OK" at 143,79,50,14 style BS_DEFPUSHBUTTON|WS_TABSTOP\n'
+        '  init 10 CB_ADDSTRING "Weekly"\n  init 11 0x0180 "Tasks"\nend\n'
+        'dialog 8 "Page" at 0,0,32767,32767 font 9 "A" style WS_CHILD|WS_CAPTION\n'
+        '  control Edit 1 "" at -32768,-32768,32767,32767\nend\n')
+    ledgerlane = os.path.join(HERE, "..", "..", "ledgerlane", "resources", "dialogs.txt")
+    if os.path.exists(ledgerlane):
+        put("restext", "ledgerlane-dialogs", open(ledgerlane, "rb").read())
 
 
 # ---- clipboard file: "OCB1", then per format its number, its size and its bytes

@@ -1,8 +1,10 @@
-// Resource texts: the readers of strings.txt, dialogs.txt and menus.txt, and a menu built
-// from what menus.txt gives (then destroyed).
+// Resource texts: the readers of strings.txt, dialogs.txt and menus.txt, a menu built from
+// what menus.txt gives and the first dialogs made from what dialogs.txt gives, with their
+// places and init data (all destroyed again).
 #include <map>
 #include <string>
 
+#include "afx/afxwin.h"
 #include "afx/dlgtemplate.h"
 #include "base/resources.h"
 #include "base/restext.h"
@@ -17,6 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orv::ParseStringTable(text, strings, error);
     std::map<UINT, orv::afx::DialogTemplate> dialogs;
     orv::afx::ParseDialogTemplates(text, dialogs, error);
+    int made = 0;
+    for (const auto& [id, dialogTemplate] : dialogs) {
+        if (++made > 4 || dialogTemplate.controls.size() > 32) break;
+        CDialog dialog;
+        if (dialog.CreateIndirect(dialogTemplate, nullptr)) dialog.DestroyWindow();
+    }
     std::map<UINT, std::vector<orv::MenuTemplateItem>> menus;
     orv::ParseMenuTemplates(text, menus, error);
     // A menu of the items read, nested as the text nests them (walked without recursion).

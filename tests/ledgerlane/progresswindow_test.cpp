@@ -4,6 +4,7 @@
 // comes before the window exists.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "ledgerlane/dbinterface.h"
 #include "ledgerlane/progressdlg.h"
 #include "ledgerlane/runwindows.h"
+#include "support/dialog_layout_check.h"
 #include "ui/msgbox.h"
 #include "win/button.h"
 #include "win/listview.h"
@@ -177,6 +179,67 @@ TEST_F(ProgressWindow, CancelAnsweredNoChangesNothingAndYesStopsTheRun) {
     EXPECT_FALSE(::IsWindowVisible(m_window));
     EXPECT_EQ(orv::MessageBoxSink::Shown().size(), 2u);  // no more questions
     EXPECT_TRUE(runwindows::Exists(Kind::Progress));
+}
+
+// The controls stand where the template places them and follow the window's edges as it
+// grows: the lists and the tabs grow, Cancel and Details move right, Clear list and Auto
+// scroll right and down, the hint down; the check boxes stay. Closing the details leaves the
+// window ending at the etched line.
+TEST_F(ProgressWindow, ControlsFollowTheWindowsEdgesAndTheCollapsedWindowEndsAtTheLine) {
+    OpenForRun();
+    using D = CProgressDialog;
+    const UINT ids[] = {D::kIdCancel, D::kIdDetails, D::kIdLogAll, D::kIdErrors, D::kIdTabs,      D::kIdClearList,
+                        D::kIdAutoScroll, D::kIdErrorsHint, D::kIdDontShow, D::kIdBringToTop, D::kIdProgressBar};
+    // Resizes the window by (dx, dy) and tells it, as a person's drag does.
+    auto resize = [this](LONG dx, LONG dy) {
+        RECT window{}, client{};
+        ::GetWindowRect(m_window, &window);
+        ::SetWindowPos(m_window, nullptr, 0, 0, window.right - window.left + dx, window.bottom - window.top + dy,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::GetClientRect(m_window, &client);
+        ::SendMessageW(m_window, WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
+    };
+    std::map<UINT, RECT> before;
+    for (UINT id : ids) ::GetWindowRect(Control(id), &before[id]);
+    RECT logAll = before[D::kIdLogAll], errors = before[D::kIdErrors];
+    EXPECT_TRUE(logAll.left == errors.left && logAll.top == errors.top && logAll.right == errors.right &&
+                logAll.bottom == errors.bottom);
+    // Placed in dialog units (7 from the left, 5 from the top for Cancel).
+    EXPECT_EQ(before[D::kIdDontShow].left, 7 * 6 / 4);
+    EXPECT_EQ(before[D::kIdCancel].top, 5 * 13 / 8);
+
+    orvtest::ExpectTidyDialogLayout(m_window, nullptr);
+    resize(0, 0);  // the window opened a little wider than designed
+    for (UINT id : ids) ::GetWindowRect(Control(id), &before[id]);
+    const LONG dx = 60, dy = 40;
+    resize(dx, dy);
+    struct Follow {
+        UINT id;
+        LONG left, top, right, bottom;  // how far each edge moved
+    };
+    const Follow follows[] = {
+        {D::kIdCancel, dx, 0, dx, 0},          {D::kIdDetails, dx, 0, dx, 0},      {D::kIdLogAll, 0, 0, dx, dy},
+        {D::kIdErrors, 0, 0, dx, dy},          {D::kIdTabs, 0, 0, dx, dy},         {D::kIdClearList, dx, dy, dx, dy},
+        {D::kIdAutoScroll, dx, dy, dx, dy},    {D::kIdErrorsHint, 0, dy, 0, dy},   {D::kIdDontShow, 0, 0, 0, 0},
+        {D::kIdBringToTop, 0, 0, 0, 0},        {D::kIdProgressBar, 0, 0, dx, 0},
+    };
+    orvtest::ExpectTidyDialogLayout(m_window, nullptr);
+    for (const Follow& f : follows) {
+        RECT now{};
+        ::GetWindowRect(Control(f.id), &now);
+        const RECT& was = before[f.id];
+        EXPECT_EQ(now.left - was.left, f.left) << f.id;
+        EXPECT_EQ(now.top - was.top, f.top) << f.id;
+        EXPECT_EQ(now.right - was.right, f.right) << f.id;
+        EXPECT_EQ(now.bottom - was.bottom, f.bottom) << f.id;
+    }
+
+    Click(D::kIdDetails);
+    EXPECT_EQ(Text(D::kIdDetails), L"&Details >>");
+    RECT client{}, line{};
+    ::GetClientRect(m_window, &client);
+    ::GetWindowRect(Control(D::kIdLine), &line);
+    EXPECT_EQ(client.bottom, line.bottom);
 }
 
 TEST_F(ProgressWindow, AKillBeforeTheWindowExistsEndsItsThreadAtTheFirstIdleTime) {

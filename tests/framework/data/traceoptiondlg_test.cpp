@@ -1,10 +1,14 @@
 // The trace option dialog: the trace mode shown and chosen.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "framework/data/sqltrace.h"
+#include "framework/data/tracedlg.h"
 #include "framework/data/traceoptiondlg.h"
+#include "support/dialog_layout_check.h"
+#include "support/window_driver.h"
 
 namespace {
 
@@ -55,6 +59,32 @@ TEST(TraceOptionDialog, ChoosesTheTraceMode) {
         EXPECT_EQ(GetTraceMode(), c.modeAfter) << c.modeBefore;
     }
     SetTraceMode(TRACE_OFF);
+}
+
+// The built-in templates of both trace dialogs: laid out in dialog units with the dialog
+// font, every control inside, none overlapping, every text fitting.
+template <typename Dialog>
+class CLaidOut : public Dialog {
+public:
+    const orv::afx::DialogTemplate* Template() const { return this->FindTemplate(); }
+};
+
+template <typename Dialog>
+void ExpectTidyBuiltInLayout() {
+    CLaidOut<Dialog> dialog;
+    const orv::afx::DialogTemplate* t = dialog.Template();
+    ASSERT_NE(t, nullptr);
+    SCOPED_TRACE(t->id);
+    EXPECT_TRUE(t->place.given);
+    EXPECT_EQ(t->style & DS_SETFONT, static_cast<DWORD>(DS_SETFONT));
+    ASSERT_TRUE(dialog.Create(t->id));
+    orvtest::ExpectTidyDialogLayout(dialog.GetSafeHwnd(), t);
+    EXPECT_FALSE(orvtest::WindowDriver::SavePicture(dialog.GetSafeHwnd(), "trace-" + std::to_string(t->id)).empty());
+}
+
+TEST(TraceDialogLayouts, BuiltInTemplatesHaveTidyLayouts) {
+    ExpectTidyBuiltInLayout<CTraceOptionDlg>();
+    ExpectTidyBuiltInLayout<CTraceDlg>();
 }
 
 }  // namespace

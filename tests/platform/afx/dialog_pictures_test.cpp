@@ -7,6 +7,7 @@
 #include <string>
 
 #include "afx/afxwin.h"
+#include "support/module_dialogs.h"
 #include "support/test_env.h"
 #include "support/window_driver.h"
 
@@ -16,43 +17,35 @@ namespace dialog_pictures_test {
 // it, paints into a picture; the controls end up inside the dialog.
 TEST(DialogPictures, EveryDialogOfTheModulesResourcesPaints) {
     int painted = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(orvtest::SourceDir())) {
-        std::filesystem::path file = entry.path() / "resources" / "dialogs.txt";
-        if (!std::filesystem::is_regular_file(file)) continue;
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::map<UINT, orv::afx::DialogTemplate> dialogs;
-        std::string error;
-        ASSERT_TRUE(orv::afx::ParseDialogTemplates(text.str(), dialogs, error)) << file << ": " << error;
-        for (const auto& [id, dialogTemplate] : dialogs) {
-            SCOPED_TRACE(file.string() + " dialog " + std::to_string(id));
-            // A page (a child template) is shown inside a top-level window, as a sheet shows it.
-            CDialog host;
-            const bool child = (dialogTemplate.style & WS_CHILD) != 0;
-            if (child) {
-                orv::afx::DialogTemplate frame;
-                frame.caption = dialogTemplate.caption;
-                frame.style = WS_POPUP | WS_CAPTION;
-                ASSERT_TRUE(host.CreateIndirect(frame, nullptr));
-            }
-            CDialog dialog;
-            ASSERT_TRUE(dialog.CreateIndirect(dialogTemplate, child ? &host : nullptr));
-            std::string name = entry.path().filename().string() + "-" + std::to_string(id);
-            std::filesystem::path picture =
-                orvtest::WindowDriver::SavePicture(child ? host.GetSafeHwnd() : dialog.GetSafeHwnd(), name);
-            ASSERT_FALSE(picture.empty());
-            EXPECT_GT(std::filesystem::file_size(picture), 0u);
-            RECT client{};
-            dialog.GetClientRect(&client);
-            for (HWND c = ::GetWindow(dialog.GetSafeHwnd(), GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-                RECT r{};
-                ::GetWindowRect(c, &r);
-                EXPECT_GT(r.right - r.left, 0) << ::GetDlgCtrlID(c);
-                EXPECT_LE(r.bottom, client.bottom) << ::GetDlgCtrlID(c);
-            }
-            ++painted;
+    for (const orvtest::ModuleDialog& found : orvtest::ModuleDialogTemplates()) {
+        const orv::afx::DialogTemplate& dialogTemplate = found.dialogTemplate;
+        const UINT id = dialogTemplate.id;
+        SCOPED_TRACE(found.file.string() + " dialog " + std::to_string(id));
+        // A page (a child template) is shown inside a top-level window, as a sheet shows it.
+        CDialog host;
+        const bool child = (dialogTemplate.style & WS_CHILD) != 0;
+        if (child) {
+            orv::afx::DialogTemplate frame;
+            frame.caption = dialogTemplate.caption;
+            frame.style = WS_POPUP | WS_CAPTION;
+            ASSERT_TRUE(host.CreateIndirect(frame, nullptr));
         }
+        CDialog dialog;
+        ASSERT_TRUE(dialog.CreateIndirect(dialogTemplate, child ? &host : nullptr));
+        std::string name = found.module + "-" + std::to_string(id);
+        std::filesystem::path picture =
+            orvtest::WindowDriver::SavePicture(child ? host.GetSafeHwnd() : dialog.GetSafeHwnd(), name);
+        ASSERT_FALSE(picture.empty());
+        EXPECT_GT(std::filesystem::file_size(picture), 0u);
+        RECT client{};
+        dialog.GetClientRect(&client);
+        for (HWND c = ::GetWindow(dialog.GetSafeHwnd(), GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+            RECT r{};
+            ::GetWindowRect(c, &r);
+            EXPECT_GT(r.right - r.left, 0) << ::GetDlgCtrlID(c);
+            EXPECT_LE(r.bottom, client.bottom) << ::GetDlgCtrlID(c);
+        }
+        ++painted;
     }
     EXPECT_GE(painted, 5);  // the connection module's and the add-in module's dialogs at least
 }
