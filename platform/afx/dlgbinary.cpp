@@ -6,6 +6,9 @@
 
 #include "base/binres.h"
 #include "base/textconv.h"
+#include "afx/wnd.h"
+#include "win/combobox.h"
+#include "win/listbox.h"
 #include "win/window.h"
 
 namespace orv::afx {
@@ -432,6 +435,16 @@ bool ReadDialogTemplateAt(LPCDLGTEMPLATE bytes, const void* init, DialogTemplate
     return true;
 }
 
+bool SendDialogInit(HWND dialog, const std::vector<DialogInitEntry>& entries) {
+    for (const DialogInitEntry& e : entries) {
+        HWND control = ::GetDlgItem(dialog, e.controlId);
+        if (!control) return false;
+        const LRESULT answer = ::SendMessageW(control, e.message, 0, reinterpret_cast<LPARAM>(e.text.c_str()));
+        if ((e.message == LB_ADDSTRING || e.message == CB_ADDSTRING) && answer < 0) return false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------
 // The module's dialogs as binary resources.
 
@@ -462,3 +475,13 @@ bool BuildDialogInitResource(HMODULE module, UINT id, std::string& bytes, std::s
 }  // namespace
 
 }  // namespace orv::afx
+
+// A window's initialisation data given by a pointer into a resource (the by-name form is
+// compiled into each module: module/appmodule.cpp).
+BOOL CWnd::ExecuteDlgInit(LPVOID lpResource) {
+    if (!lpResource) return TRUE;
+    std::vector<orv::afx::DialogInitEntry> entries;
+    std::string error;
+    if (!orv::afx::ReadDialogInit(orv::ResourceBytesFrom(lpResource), entries, error)) return FALSE;
+    return orv::afx::SendDialogInit(m_hWnd, entries) ? TRUE : FALSE;
+}

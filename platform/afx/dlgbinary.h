@@ -135,6 +135,11 @@ ORV_PLATFORM_API bool WriteDialogInit(const std::vector<DialogInitEntry>& entrie
 ORV_PLATFORM_API bool ReadDialogInit(std::string_view bytes, std::vector<DialogInitEntry>& entries,
                                      std::string& error);
 
+// Sends each entry's message with its text to the child of `dialog` with its control id; false
+// at the first missing control or add-string message (LB_ADDSTRING, CB_ADDSTRING) answered
+// with an error (below 0). CWnd::ExecuteDlgInit runs a resource's entries through it.
+ORV_PLATFORM_API bool SendDialogInit(HWND dialog, const std::vector<DialogInitEntry>& entries);
+
 // A template and, when `init` is not null, its initialisation data, given by pointers into
 // locked resources (LockResource, base/binres.h), read no further than their resources'
 // ends. False, with the reason in `error`, for a pointer into no resource or damaged bytes.

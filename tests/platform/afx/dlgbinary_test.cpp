@@ -128,6 +128,23 @@ std::string U16(const std::wstring& text) {
 std::string W(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
 std::string D(unsigned v) { return W(v & 0xFFFF) + W(v >> 16); }
 
+// Initialisation data as resources of a test type: 1 fills a combo and a list box, 2 names a
+// control the dialog does not have, 3 is damaged.
+constexpr WORD kInitType = 32001;
+bool BuildTestInit(HMODULE, UINT id, std::string& bytes, std::string& fault) {
+    std::vector<DialogInitEntry> entries{{501, CB_ADDSTRING, L"Daily"}, {501, CB_ADDSTRING, L"W\u00f6chentlich"},
+                                         {502, LB_ADDSTRING, L"a"}};
+    if (id == 2) entries.push_back({999, CB_ADDSTRING, L"nowhere"});
+    if (!orv::afx::WriteDialogInit(entries, bytes, fault)) return false;
+    if (id == 3) bytes.pop_back();
+    return id >= 1 && id <= 3;
+}
+
+const void* TestInit(UINT id) {
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(kInitType));
+    return found ? LockResource(LoadResource(nullptr, found)) : nullptr;
+}
+
 }  // namespace dlgbinary_test
 
 using namespace dlgbinary_test;
@@ -444,4 +461,41 @@ TEST(DialogTemplateResources, DialogCreatedFromTheBytesHasTheTemplatesControls) 
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("not in a resource"), std::string::npos) << err;
     EXPECT_EQ(stray.m_hWnd, nullptr);
+}
+
+TEST(DialogInitBytes, ExecuteDlgInitSendsEachEntryToItsControl) {
+    orv::RegisterBuiltResourceType(kInitType, BuildTestInit);
+    const DialogTemplate lists = Dialog(L"Lists", WS_POPUP, {{L"ComboBox", 501, L"", WS_CHILD | CBS_DROPDOWNLIST},
+                                                            {L"ListBox", 502, L"", WS_CHILD}});
+    auto count = [](CWnd& dlg, int id, UINT message) { return ::SendDlgItemMessageW(dlg.m_hWnd, id, message, 0, 0); };
+    {
+        CDialog dlg;
+        ASSERT_TRUE(dlg.CreateIndirect(lists));
+        ASSERT_NE(TestInit(1), nullptr);
+        EXPECT_TRUE(dlg.ExecuteDlgInit(const_cast<void*>(TestInit(1))));
+        EXPECT_EQ(count(dlg, 501, CB_GETCOUNT), 2);
+        wchar_t text[32] = {};
+        ::SendDlgItemMessageW(dlg.m_hWnd, 501, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(text));
+        EXPECT_EQ(std::wstring(text), L"W\u00f6chentlich");
+        EXPECT_EQ(count(dlg, 502, LB_GETCOUNT), 1);
+        // No data (a null pointer, or a dialog without RT_DLGINIT): nothing to do.
+        EXPECT_TRUE(dlg.ExecuteDlgInit(static_cast<LPVOID>(nullptr)));
+        EXPECT_TRUE(dlg.ExecuteDlgInit(MAKEINTRESOURCEW(4711)));
+        EXPECT_EQ(count(dlg, 501, CB_GETCOUNT), 2);
+        dlg.DestroyWindow();
+    }
+    const struct {
+        const char* name;
+        const void* data;
+    } failing[] = {
+        {"a control the dialog lacks", TestInit(2)},
+        {"damaged data", TestInit(3)},
+        {"bytes outside any resource", "\x05\x00"},
+    };
+    for (const auto& f : failing) {
+        CDialog dlg;
+        ASSERT_TRUE(dlg.CreateIndirect(lists));
+        EXPECT_FALSE(dlg.ExecuteDlgInit(const_cast<void*>(f.data))) << f.name;
+        dlg.DestroyWindow();
+    }
 }
