@@ -122,6 +122,9 @@ bool WriteDialogTemplate(const DialogTemplate& dialog, DialogTemplateForm form, 
     if (!CheckTexts(dialog, error)) return false;
     if (dialog.controls.size() > 0xFFFF) return (error = "more than 65535 controls", false);
     if (!extended) {
+        // The style's high word comes second: 0xFFFF there would read as the extended form.
+        if ((dialog.style >> 16) == kOrdinalMark)
+            return (error = "a style with the high word 0xFFFF does not fit the plain form", false);
         for (std::size_t i = 0; i < dialog.controls.size(); ++i) {
             const int id = dialog.controls[i].id;
             if (id < -1 || id > 0xFFFF)

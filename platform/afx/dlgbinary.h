@@ -6,7 +6,9 @@
 // dialogs as text (afx/dlgtemplate.h); the RT_DIALOG resource of a dialog is its template from
 // dialogs.txt written in the extended form, and the RT_DLGINIT resource of the same id its
 // initialisation entries (none when it has none). The bytes are built once and kept for the
-// life of the process.
+// life of the process. A template that names no font has no font block: walkers check
+// DS_SETFONT before reading one. CDialog::CreateIndirect / InitModalIndirect (afx/dialog.h)
+// create dialogs from such bytes, CWnd::ExecuteDlgInit (afx/wnd.h) runs the entries.
 //
 // Plain form (DLGTEMPLATE), all numbers little-endian, texts in 16-bit units (UTF-16):
 //   DWORD style, DWORD exStyle, WORD item count, short x, y, cx, cy,
@@ -38,8 +40,10 @@
 // - A place not given is written as 0, 0, 0, 0.
 // - The plain form has no help ids (they are not written); its control ids are WORDs, so -1
 //   and 65535 are the same id.
-// - Refused (false, with the reason in `error`): a text holding a NUL, more than 65535
-//   controls, a control id the form cannot hold (plain: other than -1..65535).
+// - Refused (false, with the reason in `error`): a text holding a NUL, a control without a
+//   class, more than 65535 controls, a control id the form cannot hold (plain: other than
+//   -1..65535), and in the plain form a style whose high word is 0xFFFF (it would read as the
+//   extended form's signature).
 //
 // Reading (ReadDialogTemplate) takes either form and gives back what writing takes: class
 // ordinals as the names above, an ordinal item text as "#<n>", a place of 0, 0, 0, 0 as not
@@ -48,11 +52,13 @@
 // initialisation data is a resource of its own). Refused (false, with "offset N: fault" in
 // `error`, nothing read past the end): input shorter than its fixed parts, an extended
 // version other than 1, an unterminated text (or half of a 16-bit unit at the end), an item
-// count that the bytes cannot hold, an unknown class ordinal, creation data past the end,
-// and more than 3 bytes after the last item (padding to a DWORD boundary is allowed).
+// count that the bytes cannot hold, an empty class name or an unknown class ordinal,
+// creation data past the end, and more than 3 bytes after the last item (padding to a DWORD
+// boundary is allowed).
 //
-// Initialisation data (RT_DLGINIT, base/binres.h): entries of WORD control id, WORD message, DWORD length
-// and that many bytes (the text, narrow, with its terminating NUL); a WORD 0 ends the list.
+// Initialisation data (RT_DLGINIT, base/binres.h): entries of WORD control id, WORD message,
+// DWORD length and that many bytes (the text, narrow, with its terminating NUL); a WORD 0
+// ends the list.
 // Narrow text is UTF-8 here (the code page of base/codepage.h). The message is kept as
 // given. WriteDialogInit refuses a control id 0 (it would end the list) or outside
 // -1..65535 (-1 is written as 0xFFFF and read back as -1), a message above 0xFFFF and a text

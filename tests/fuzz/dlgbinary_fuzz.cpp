@@ -10,13 +10,15 @@
 
 namespace {
 
-bool SameControls(const orv::afx::DialogTemplate& a, const orv::afx::DialogTemplate& b, bool helpIds) {
+bool SameControls(const orv::afx::DialogTemplate& a, const orv::afx::DialogTemplate& b, bool plain, bool helpIds) {
     if (a.controls.size() != b.controls.size()) return false;
     for (std::size_t i = 0; i < a.controls.size(); ++i) {
         const auto& x = a.controls[i];
         const auto& y = b.controls[i];
+        // in the plain form the ids are WORDs: 65535 is -1
+        const int id = plain && x.id == 0xFFFF ? -1 : x.id;
         // a class named like an ordinal class is written as the ordinal: its case may change
-        if (::wcscasecmp(x.className.c_str(), y.className.c_str()) != 0 || x.id != y.id || x.text != y.text ||
+        if (::wcscasecmp(x.className.c_str(), y.className.c_str()) != 0 || id != y.id || x.text != y.text ||
             x.style != y.style || x.exStyle != y.exStyle || x.place.given != y.place.given || x.place.x != y.place.x ||
             x.place.y != y.place.y || x.place.cx != y.place.cx || x.place.cy != y.place.cy ||
             (helpIds && x.helpId != y.helpId))
@@ -25,11 +27,11 @@ bool SameControls(const orv::afx::DialogTemplate& a, const orv::afx::DialogTempl
     return true;
 }
 
-bool Same(const orv::afx::DialogTemplate& a, const orv::afx::DialogTemplate& b, bool helpIds) {
+bool Same(const orv::afx::DialogTemplate& a, const orv::afx::DialogTemplate& b, bool plain, bool helpIds) {
     return a.caption == b.caption && a.style == b.style && a.exStyle == b.exStyle && a.place.given == b.place.given &&
            a.place.x == b.place.x && a.place.y == b.place.y && a.place.cx == b.place.cx && a.place.cy == b.place.cy &&
            a.pointSize == b.pointSize && a.faceName == b.faceName && (!helpIds || a.helpId == b.helpId) &&
-           SameControls(a, b, helpIds);
+           SameControls(a, b, plain, helpIds);
 }
 
 }  // namespace
@@ -51,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!orv::afx::ReadDialogTemplate(again, back, error)) std::abort();
             const bool helpIds = to == orv::afx::DialogTemplateForm::Extended &&
                                  form == orv::afx::DialogTemplateForm::Extended;
-            if (!Same(dialog, back, helpIds)) std::abort();
+            if (!Same(dialog, back, to == orv::afx::DialogTemplateForm::Plain, helpIds)) std::abort();
         }
     } else if (error.empty()) {
         std::abort();

@@ -697,8 +697,8 @@ def dlgbinary():
         text_part = u16(0xFFFF) + u16(ctl_text) if isinstance(ctl_text, int) else text(ctl_text)
         return fixed + cls_part + text_part + u16(0)
 
-    def template(ex, items, font=True):
-        style = 0x80C800C0 if font else 0x80C80080
+    def template(ex, items, font=True, style=None):
+        style = style if style is not None else (0x80C800C0 if font else 0x80C80080)
         head = (u16(1) + u16(0xFFFF) + u32(99) + u32(0) + u32(style)) if ex else (u32(style) + u32(0))
         head += u16(len(items)) + struct.pack("<hhhh", 0, 0, 200, 100) + u16(0) + u16(0) + text("Options")
         if font:
@@ -713,6 +713,10 @@ def dlgbinary():
                  item(ex, 0x85, "", 102), item(ex, "SysListView32", "", 103), item(ex, 0x82, 130, 104)]
         put("dlgbinary", name, template(ex, items))
         put("dlgbinary", name + "_nofont", template(ex, items[:2], font=False))
+    # an extended template whose style's high word is 0xFFFF: not writable in the plain form
+    put("dlgbinary", "style_ffff", template(True, [], style=0xFFFFFFFF))
+    # an extended control id 65535: -1 once written in the plain form
+    put("dlgbinary", "id_ffff", template(True, [item(True, 0x82, "x", 0xFFFF)]))
     put("dlgbinary", "init", u16(102) + u16(0x143) + u32(6) + b"Daily\x00" + u16(0xFFFF) + u16(0x180) + u32(1) + b"\x00"
         + u16(0))
 

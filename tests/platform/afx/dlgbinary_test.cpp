@@ -293,6 +293,8 @@ TEST(DialogTemplateBytes, WhatTheBytesCannotHoldIsRefusedWhenWriting) {
         {"no class", Dialog(L"", WS_POPUP, {{L"", 1, L"", WS_CHILD}}), DialogTemplateForm::Extended, "control 1 has no class"},
         {"id below -1", Dialog(L"", WS_POPUP, {{L"Edit", -2, L"", WS_CHILD}}), DialogTemplateForm::Plain,
          "control 1: id -2 does not fit"},
+        {"a plain style that reads as the extended signature", Dialog(L"", 0xFFFF0000, {}), DialogTemplateForm::Plain,
+         "high word 0xFFFF does not fit the plain form"},
         {"too many controls", Dialog(L"", WS_POPUP, std::vector<DialogControl>(65536, DialogControl(L"Edit", 1, L"", 0))),
          DialogTemplateForm::Extended, "more than 65535 controls"},
     };
