@@ -395,6 +395,31 @@ BOOL CDialog::CreateIndirect(const orv::afx::DialogTemplate& dialogTemplate, CWn
 
 namespace {
 
+// A binary template read for creation; false (with the reason said) when it cannot be read.
+bool ReadBinaryTemplate(LPCDLGTEMPLATE lpDialogTemplate, void* lpDialogInit, orv::afx::DialogTemplate& t) {
+    std::string error;
+    if (orv::afx::ReadDialogTemplateAt(lpDialogTemplate, lpDialogInit, t, error)) return true;
+    std::fprintf(stderr, "orvantis: dialog template: %s\n", error.c_str());
+    SetLastError(ERROR_INVALID_DATA);
+    return false;
+}
+
+}  // namespace
+
+BOOL CDialog::CreateIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd, void* lpDialogInit) {
+    orv::afx::DialogTemplate t;
+    return ReadBinaryTemplate(lpDialogTemplate, lpDialogInit, t) ? CreateIndirect(t, pParentWnd) : FALSE;
+}
+
+BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd, void* lpDialogInit) {
+    orv::afx::DialogTemplate t;
+    if (!ReadBinaryTemplate(lpDialogTemplate, lpDialogInit, t)) return FALSE;
+    InitModalIndirect(t, pParentWnd);
+    return TRUE;
+}
+
+namespace {
+
 // The owner a modal window gets: the parent, else the thread's main window, else the module's
 // application's main window; null when that belongs to another thread.
 HWND ModalOwner(CWnd* pParentWnd, HINSTANCE module) {

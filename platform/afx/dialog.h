@@ -44,6 +44,7 @@
 
 #include <functional>
 
+#include "afx/dlgbinary.h"
 #include "afx/dlgtemplate.h"
 #include "afx/wnd.h"
 #include "base/exceptions.h"
@@ -87,6 +88,10 @@ public:
     BOOL CreateIndirect(const orv::afx::DialogTemplate& dialogTemplate, CWnd* pParentWnd = nullptr);
     // Makes DoModal use a template given in memory.
     void InitModalIndirect(const orv::afx::DialogTemplate& dialogTemplate, CWnd* pParentWnd = nullptr);
+    // The same from a binary template and its initialisation data (null: none) that lie in
+    // locked resources (afx/dlgbinary.h); FALSE with ERROR_INVALID_DATA when they cannot be read.
+    BOOL CreateIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd = nullptr, void* lpDialogInit = nullptr);
+    BOOL InitModalIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd = nullptr, void* lpDialogInit = nullptr);
     void EndDialog(int nResult);
     virtual BOOL OnInitDialog();
     virtual void OnOK();

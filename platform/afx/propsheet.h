@@ -57,6 +57,7 @@
 #include <vector>
 
 #include "afx/dialog.h"
+#include "afx/dlgbinary.h"
 #include "afx/treectrl.h"
 
 #ifndef DS_3DLOOK
@@ -148,20 +149,6 @@ struct PSHNOTIFY {
     LPARAM lParam;
 };
 typedef PSHNOTIFY* LPPSHNOTIFY;
-
-// The fixed part of a dialog template, as the sheet's creation callback sees it.
-#pragma pack(push, 2)
-struct DLGTEMPLATE {
-    DWORD style;
-    DWORD dwExtendedStyle;
-    WORD cdit;
-    short x;
-    short y;
-    short cx;
-    short cy;
-};
-#pragma pack(pop)
-typedef DLGTEMPLATE* LPDLGTEMPLATE;
 
 typedef int(CALLBACK* PFNPROPSHEETCALLBACK)(HWND hwndDlg, UINT uMsg, LPARAM lParam);
 

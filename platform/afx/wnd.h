@@ -31,6 +31,7 @@
 
 #include "afx/cmdtarget.h"
 #include "base/cstring.h"
+#include "module/module.h"
 
 class CDataExchange;
 class CMenu;
@@ -140,6 +141,13 @@ public:
     // Data exchange.
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
     virtual void DoDataExchange(CDataExchange* pDX);
+    // Control initialisation data (afx/dlgbinary.h): each entry's message with its text sent
+    // to the child of its control id. By name: the RT_DLGINIT resource of the calling module's
+    // resources (TRUE when there is none: nothing to do). By pointer: bytes in a locked
+    // resource (null: TRUE). FALSE for damaged data, a missing control, or an add-string
+    // message answered with an error.
+    ORV_MODULE_LOCAL BOOL ExecuteDlgInit(LPCTSTR lpszResourceName);
+    BOOL ExecuteDlgInit(LPVOID lpResource);
 
     // Message handling.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);

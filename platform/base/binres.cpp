@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -28,6 +29,21 @@ auto* g_folders = new std::unordered_map<std::string, FolderIndex>();          /
 auto* g_resources = new std::unordered_map<std::string, HRSRC__*>();           // by file; never freed
 auto* g_handles = new std::unordered_set<const HRSRC__*>();                    // every handle given
 auto* g_reported = new std::set<std::string>();                                // faults already said
+auto* g_built = new std::unordered_map<std::string, HRSRC__*>();               // built ones by key; never freed
+auto* g_byAddress = new std::map<const char*, const HRSRC__*>();               // every handle by first byte
+
+// The builders of built types (function-local: other files register at load time).
+std::map<WORD, ResourceBuilder>& Builders() {
+    static std::map<WORD, ResourceBuilder> builders;
+    return builders;
+}
+
+HRSRC__* KeepLocked(std::string bytes) {
+    auto* resource = new HRSRC__{std::move(bytes)};
+    g_handles->insert(resource);
+    g_byAddress->emplace(resource->bytes.data(), resource);
+    return resource;
+}
 
 std::string UpperAscii(std::string text) {
     for (char& c : text)
@@ -62,11 +78,18 @@ bool TextIsNumber(std::wstring_view text, unsigned& id) {
     return true;
 }
 
-std::string PartOf(LPCWSTR part, bool isType) {
-    unsigned id = 0;
+// The numeric part of a resource name or type (MAKEINTRESOURCEW(n) or "#n"); false for a text.
+bool NumberOf(LPCWSTR part, unsigned& id) {
     if (IS_INTRESOURCE(part)) {
         id = static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(part));
-    } else if (!TextIsNumber(part, id)) {
+        return true;
+    }
+    return TextIsNumber(part, id);
+}
+
+std::string PartOf(LPCWSTR part, bool isType) {
+    unsigned id = 0;
+    if (!NumberOf(part, id)) {
         std::string text = UpperAscii(WideToUtf8(part));
         // a name that could leave the folder is no resource name
         if (text.find_first_of("/\\") != std::string::npos || text == "." || text == "..") return {};
@@ -139,6 +162,63 @@ std::filesystem::path BinaryResourceFile(HMODULE module, LPCWSTR name, LPCWSTR t
     return FileLocked(module, name, type, false);
 }
 
+void RegisterBuiltResourceType(WORD type, ResourceBuilder builder) {
+    std::lock_guard<std::mutex> lock(g_binresMutex);
+    Builders()[type] = builder;
+}
+
+std::string_view ResourceBytesFrom(const void* address) {
+    std::lock_guard<std::mutex> lock(g_binresMutex);
+    const char* at = static_cast<const char*>(address);
+    auto it = g_byAddress->upper_bound(at);
+    if (!at || it == g_byAddress->begin()) return {};
+    const std::string& bytes = std::prev(it)->second->bytes;
+    if (at >= bytes.data() + bytes.size()) return {};
+    return std::string_view(at, static_cast<std::size_t>(bytes.data() + bytes.size() - at));
+}
+
+namespace {
+
+// A resource of a built type (`builder`): kept once built, for the life of the process.
+HRSRC FindBuiltResource(HMODULE module, unsigned type, LPCWSTR name, ResourceBuilder builder) {
+    unsigned id = 0;
+    const std::filesystem::path dir = ModuleResourceDir(module);
+    if (dir.empty()) {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return nullptr;
+    }
+    if (!NumberOf(name, id)) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    const std::string key = dir.string() + '\n' + std::to_string(type) + '\n' + std::to_string(id);
+    {
+        std::lock_guard<std::mutex> lock(g_binresMutex);
+        auto it = g_built->find(key);
+        if (it != g_built->end()) return it->second;
+    }
+    // Built without the lock: the builder reads the module's files, which may report faults.
+    std::string bytes, fault;
+    const bool built = builder(module, static_cast<UINT>(id), bytes, fault);
+    std::lock_guard<std::mutex> lock(g_binresMutex);
+    if (!built) {
+        if (fault.empty()) {
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        } else {
+            ReportLocked("resource", dir / ("#" + std::to_string(type) + "_" + std::to_string(id)), fault);
+            SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        }
+        return nullptr;
+    }
+    auto it = g_built->find(key);  // another thread may have built it meanwhile: one handle
+    if (it != g_built->end()) return it->second;
+    HRSRC__* resource = KeepLocked(std::move(bytes));
+    g_built->emplace(key, resource);
+    return resource;
+}
+
+}  // namespace
+
 void ReportResourceFault(const std::string& what, const std::filesystem::path& file, const std::string& why) {
     std::lock_guard<std::mutex> lock(g_binresMutex);
     ReportLocked(what, file, why);
@@ -147,6 +227,16 @@ void ReportResourceFault(const std::string& what, const std::filesystem::path& f
 }  // namespace orv
 
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
+    unsigned typeId = 0;
+    if (name && type && orv::NumberOf(type, typeId)) {
+        orv::ResourceBuilder builder = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(orv::g_binresMutex);
+            auto it = orv::Builders().find(static_cast<WORD>(typeId));
+            if (it != orv::Builders().end()) builder = it->second;
+        }
+        if (builder) return orv::FindBuiltResource(module, typeId, name, builder);
+    }
     std::lock_guard<std::mutex> lock(orv::g_binresMutex);
     const std::filesystem::path file = orv::FileLocked(module, name, type, true);
     if (file.empty()) return nullptr;
@@ -160,9 +250,8 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return nullptr;
     }
-    auto* resource = new HRSRC__{content.str()};
+    HRSRC__* resource = orv::KeepLocked(content.str());
     orv::g_resources->emplace(file.string(), resource);
-    orv::g_handles->insert(resource);
     return resource;
 }
 

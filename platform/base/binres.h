@@ -12,6 +12,16 @@
 // String tables, dialogs and menus are not binary resources here: they are strings.txt,
 // dialogs.txt and menus.txt (base/resources.h).
 //
+// Built resources. A layer above may serve a numbered resource type from other data
+// (RegisterBuiltResourceType: RT_DIALOG and RT_DLGINIT are built from dialogs.txt by
+// afx/dlgbinary.h). Such a type is never looked up in the folder: FindResourceW asks the
+// builder for the module and the numeric name (MAKEINTRESOURCEW(id) or "#id"; a text name
+// finds nothing), keeps the bytes for the life of the process and answers their handle, which
+// LoadResource, LockResource and SizeofResource take as any other. A resource the builder does
+// not have gives null with ERROR_RESOURCE_NAME_NOT_FOUND and no message (asking whether a
+// dialog exists is ordinary); one it cannot build gives ERROR_RESOURCE_DATA_NOT_FOUND and one
+// message on standard error.
+//
 // FindResourceW(module, name, type) reads the file (the first time; its bytes are kept for the
 // life of the process, as a mapped module's are) and answers its handle; null when there is no
 // such file (ERROR_RESOURCE_NAME_NOT_FOUND; ERROR_RESOURCE_DATA_NOT_FOUND when the handle is
@@ -45,6 +55,7 @@ typedef HANDLE HGLOBAL;
 #define RT_GROUP_ICON MAKEINTRESOURCEW(14)
 #define RT_HTML MAKEINTRESOURCEW(23)
 #define RT_MANIFEST MAKEINTRESOURCEW(24)
+#define RT_DLGINIT MAKEINTRESOURCEW(240)
 
 ORV_PLATFORM_API HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
 ORV_PLATFORM_API HGLOBAL LoadResource(HMODULE module, HRSRC resource);
@@ -59,6 +70,15 @@ namespace orv {
 ORV_PLATFORM_API std::string BinaryResourceStem(LPCWSTR name, LPCWSTR type);
 // The file of a resource (found as FindResourceW finds it); empty when there is none.
 ORV_PLATFORM_API std::filesystem::path BinaryResourceFile(HMODULE module, LPCWSTR name, LPCWSTR type);
+// The builder of a numbered resource type: true with the resource's bytes; false when the
+// module has no such resource (`fault` left empty) or it cannot be built (`fault` says why).
+// Called without any lock held, possibly by several threads at once.
+using ResourceBuilder = bool (*)(HMODULE module, UINT id, std::string& bytes, std::string& fault);
+// Serves resources of type MAKEINTRESOURCEW(type) from `builder` (replacing an earlier one).
+ORV_PLATFORM_API void RegisterBuiltResourceType(WORD type, ResourceBuilder builder);
+// The bytes from `address` to the end of the resource (LockResource) that holds it; empty
+// when no resource holds it. Code given only a pointer into a resource reads no further.
+ORV_PLATFORM_API std::string_view ResourceBytesFrom(const void* address);
 // Says once per process (per file or missing name) on standard error that a resource's file
 // is missing or malformed: "orvantis: <what> <file>: <why>".
 ORV_PLATFORM_API void ReportResourceFault(const std::string& what, const std::filesystem::path& file,

@@ -41,6 +41,16 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
     return AfxMessageBox(text, nType, nIDHelp);
 }
 
+// Control initialisation data comes from the resources of the module that asks for it.
+#include "base/binres.h"
+
+BOOL CWnd::ExecuteDlgInit(LPCTSTR lpszResourceName) {
+    HINSTANCE module = AfxGetResourceHandle();
+    HRSRC found = lpszResourceName ? ::FindResourceW(module, lpszResourceName, RT_DLGINIT) : nullptr;
+    if (!found) return TRUE;
+    return ExecuteDlgInit(::LockResource(::LoadResource(module, found)));
+}
+
 // Dialogs find their templates in the resources of the module that constructs them.
 #include "afx/dialog.h"
 

@@ -693,3 +693,43 @@ def taskfile():
 
 
 taskfile()
+
+
+# ---- dlgbinary: dialog templates (plain and extended) and control initialisation data
+def dlgbinary():
+    def text(s): return s.encode("utf-16-le") + u16(0)
+
+    def align(b): return b + bytes(-len(b) % 4)
+
+    def item(ex, cls, ctl_text, ctl_id, style=0x50000000):
+        fixed = (u32(7) + u32(0) + u32(style) + struct.pack("<hhhh", 5, 6, 50, 14) + u32(ctl_id & 0xFFFFFFFF)) if ex \
+            else (u32(style) + u32(0) + struct.pack("<hhhh", 5, 6, 50, 14) + u16(ctl_id & 0xFFFF))
+        cls_part = u16(0xFFFF) + u16(cls) if isinstance(cls, int) else text(cls)
+        text_part = u16(0xFFFF) + u16(ctl_text) if isinstance(ctl_text, int) else text(ctl_text)
+        return fixed + cls_part + text_part + u16(0)
+
+    def template(ex, items, font=True, style=None):
+        style = style if style is not None else (0x80C800C0 if font else 0x80C80080)
+        head = (u16(1) + u16(0xFFFF) + u32(99) + u32(0) + u32(style)) if ex else (u32(style) + u32(0))
+        head += u16(len(items)) + struct.pack("<hhhh", 0, 0, 200, 100) + u16(0) + u16(0) + text("Options")
+        if font:
+            head += u16(8) + ((u16(400) + b"\x00\x01") if ex else b"") + text("MS Shell Dlg")
+        out = head
+        for i in items:
+            out = align(out) + i
+        return out
+
+    for ex, name in ((False, "plain"), (True, "extended")):
+        items = [item(ex, 0x82, "Name:", -1), item(ex, 0x81, "", 101), item(ex, 0x80, "OK", 1),
+                 item(ex, 0x85, "", 102), item(ex, "SysListView32", "", 103), item(ex, 0x82, 130, 104)]
+        put("dlgbinary", name, template(ex, items))
+        put("dlgbinary", name + "_nofont", template(ex, items[:2], font=False))
+    # an extended template whose style's high word is 0xFFFF: not writable in the plain form
+    put("dlgbinary", "style_ffff", template(True, [], style=0xFFFFFFFF))
+    # an extended control id 65535: -1 once written in the plain form
+    put("dlgbinary", "id_ffff", template(True, [item(True, 0x82, "x", 0xFFFF)]))
+    put("dlgbinary", "init", u16(102) + u16(0x143) + u32(6) + b"Daily\x00" + u16(0xFFFF) + u16(0x180) + u32(1) + b"\x00"
+        + u16(0))
+
+
+dlgbinary()

@@ -24,6 +24,16 @@ orv::LoadedImage ImageOf(HANDLE handle) {
     return image;
 }
 
+// A built type of the tests: id 1 is "abc", id 2 does not exist, id 3 cannot be built.
+constexpr WORD kBuiltType = 32000;
+int g_builds = 0;
+bool BuildTestResource(HMODULE, UINT id, std::string& bytes, std::string& fault) {
+    ++g_builds;
+    if (id == 1) bytes = "abc";
+    if (id == 3) fault = "the builder failed";
+    return id == 1;
+}
+
 constexpr std::uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
 
 }  // namespace binres_test
@@ -72,6 +82,34 @@ TEST(BinaryResources, MissingOrAmbiguousGivesNullAndOneMessageNamingTheFile) {
     EXPECT_NE(err.find("platform_module_tests.res/RCDATA_4711.*: not found"), std::string::npos) << err;
     EXPECT_EQ(err.find("RCDATA_4711"), err.rfind("RCDATA_4711")) << "said twice: " << err;
     EXPECT_NE(err.find("RCDATA_7.*: more than one file"), std::string::npos) << err;
+}
+
+TEST(BinaryResources, BuiltTypeIsBuiltOnceAndServedLikeAFile) {
+    orv::RegisterBuiltResourceType(kBuiltType, BuildTestResource);
+    const LPCWSTR type = MAKEINTRESOURCEW(kBuiltType);
+    HRSRC built = FindResourceW(nullptr, MAKEINTRESOURCEW(1), type);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(Bytes(built), "abc");
+    EXPECT_EQ(FindResourceW(nullptr, L"#1", L"#32000"), built);
+    EXPECT_EQ(g_builds, 1);
+    const char* first = static_cast<const char*>(LockResource(LoadResource(nullptr, built)));
+    EXPECT_EQ(orv::ResourceBytesFrom(first + 1), "bc");
+    EXPECT_EQ(orv::ResourceBytesFrom(first + 3), "");
+    const char outside[4] = "abc";
+    EXPECT_EQ(orv::ResourceBytesFrom(outside), "");
+    testing::internal::CaptureStderr();
+    SetLastError(0);
+    EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(2), type), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    EXPECT_EQ(FindResourceW(nullptr, L"Named", type), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(3), type), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_DATA_NOT_FOUND));
+    EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(3), type), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("#32000_2"), std::string::npos) << "a missing one is no fault: " << err;
+    EXPECT_NE(err.find("platform_module_tests.res/#32000_3: the builder failed"), std::string::npos) << err;
+    EXPECT_EQ(err.find("#32000_3"), err.rfind("#32000_3")) << "said twice: " << err;
 }
 
 TEST(ModuleImages, IconFrameOfTheSizeAskedScaledWhenNoneFits) {
