@@ -1,4 +1,6 @@
 #include "afx/dialog.h"
+
+#include "afx/dlgbinary.h"
 #include "afx/modalhandler.h"
 
 #include <cmath>
@@ -333,18 +335,6 @@ void PlaceDialog(HWND dialog, const orv::afx::DialogUnitsRect& place, HWND paren
     ::SetWindowPos(dialog, nullptr, x, y, px.right, px.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// Sends the template's initialisation data to its controls, in order. False when a control
-// is missing, a message is not one that adds a text, or a control refuses an entry.
-bool SendInitData(HWND dialog, const std::vector<orv::afx::DialogInitEntry>& init) {
-    for (const auto& entry : init) {
-        HWND control = ::GetDlgItem(dialog, entry.controlId);
-        if (!control || (entry.message != CB_ADDSTRING && entry.message != LB_ADDSTRING)) return false;
-        LRESULT r = ::SendMessageW(control, entry.message, 0, reinterpret_cast<LPARAM>(entry.text.c_str()));
-        if (r == CB_ERR || r == CB_ERRSPACE) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 BOOL CDialog::CreateFromTemplate(const orv::afx::DialogTemplate& t, HWND hWndParent) {
@@ -363,7 +353,7 @@ BOOL CDialog::CreateFromTemplate(const orv::afx::DialogTemplate& t, HWND hWndPar
             return FALSE;
         }
     }
-    if (!SendInitData(m_hWnd, t.init)) {
+    if (!orv::afx::SendDialogInit(m_hWnd, t.init)) {
         DestroyWindow();
         SetLastError(ERROR_INVALID_DATA);
         return FALSE;

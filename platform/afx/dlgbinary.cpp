@@ -441,9 +441,9 @@ bool ReadDialogTemplateAt(LPCDLGTEMPLATE bytes, const void* init, DialogTemplate
 bool SendDialogInit(HWND dialog, const std::vector<DialogInitEntry>& entries) {
     for (const DialogInitEntry& e : entries) {
         HWND control = ::GetDlgItem(dialog, e.controlId);
-        if (!control) return false;
+        if (!control || (e.message != LB_ADDSTRING && e.message != CB_ADDSTRING)) return false;
         const LRESULT answer = ::SendMessageW(control, e.message, 0, reinterpret_cast<LPARAM>(e.text.c_str()));
-        if ((e.message == LB_ADDSTRING || e.message == CB_ADDSTRING) && answer < 0) return false;
+        if (answer < 0) return false;
     }
     return true;
 }

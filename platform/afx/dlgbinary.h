@@ -141,9 +141,10 @@ ORV_PLATFORM_API bool WriteDialogInit(const std::vector<DialogInitEntry>& entrie
 ORV_PLATFORM_API bool ReadDialogInit(std::string_view bytes, std::vector<DialogInitEntry>& entries,
                                      std::string& error);
 
-// Sends each entry's message with its text to the child of `dialog` with its control id; false
-// at the first missing control or add-string message (LB_ADDSTRING, CB_ADDSTRING) answered
-// with an error (below 0). CWnd::ExecuteDlgInit runs a resource's entries through it.
+// Sends each entry's message with its text to the child of `dialog` with its control id, in
+// order; false at the first missing control, a message that is not LB_ADDSTRING or
+// CB_ADDSTRING, or an entry answered with an error (below 0). Dialog creation and
+// CWnd::ExecuteDlgInit run a template's entries through it.
 ORV_PLATFORM_API bool SendDialogInit(HWND dialog, const std::vector<DialogInitEntry>& entries);
 
 // A template and, when `init` is not null, its initialisation data, given by pointers into
