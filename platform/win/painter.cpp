@@ -311,20 +311,17 @@ void PaintButton(HWND h, Canvas& cv, RECT rc, const std::wstring& text, bool ena
 // SS_CENTERIMAGE one line centred vertically; the ellipsis styles shorten instead of
 // wrapping; SS_NOPREFIX shows ampersands as they are.
 UINT StaticTextFormat(DWORD style) {
-    const DWORD type = style & 0x1F;
+    const DWORD type = style & SS_TYPEMASK;
     UINT format = DT_EXPANDTABS | DT_WORDBREAK;
     if (type == SS_CENTER) format |= DT_CENTER;
     else if (type == SS_RIGHT) format |= DT_RIGHT;
-    else if (type == 0x0B) format = DT_SINGLELINE;     // SS_SIMPLE
-    else if (type == 0x0C) format = DT_EXPANDTABS;     // SS_LEFTNOWORDWRAP
-    if (style & 0x0200) format = (format & ~static_cast<UINT>(DT_WORDBREAK)) | DT_SINGLELINE | DT_VCENTER;
-    switch (style & 0xC000) {                           // the ellipsis styles
-    case 0x4000:
-    case 0xC000: format = (format & ~static_cast<UINT>(DT_WORDBREAK)) | DT_END_ELLIPSIS; break;
-    case 0x8000: format = (format & ~static_cast<UINT>(DT_WORDBREAK)) | DT_PATH_ELLIPSIS; break;
-    default: break;
-    }
-    if (style & 0x80) format |= DT_NOPREFIX;
+    else if (type == SS_SIMPLE) format = DT_SINGLELINE;
+    else if (type == SS_LEFTNOWORDWRAP) format = DT_EXPANDTABS;
+    const UINT noWrap = ~static_cast<UINT>(DT_WORDBREAK);
+    if (style & SS_CENTERIMAGE) format = (format & noWrap) | DT_SINGLELINE | DT_VCENTER;
+    if ((style & SS_ELLIPSISMASK) == SS_PATHELLIPSIS) format = (format & noWrap) | DT_PATH_ELLIPSIS;
+    else if (style & SS_ELLIPSISMASK) format = (format & noWrap) | DT_END_ELLIPSIS;
+    if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
     return format;
 }
 
