@@ -267,13 +267,17 @@ std::vector<TextLine> LayOutLines(const ShownText& shown, UINT format, LONG widt
             size_t end = nl == std::wstring::npos ? text.size() : nl;
             size_t stop = end > start && text[end - 1] == L'\r' ? end - 1 : end;
             size_t from = start;
-            while ((format & DT_WORDBREAK) && width > 0 && widthOf(from, stop) > width) {
+            bool wrapped = false;
+            while ((format & DT_WORDBREAK) && width > 0 && from < stop) {
                 size_t cut = std::wstring::npos;  // the end of the longest run of words that fits
-                for (size_t i = from + 1; i < stop; ++i) {
-                    if (!IsBlank(text[i]) || IsBlank(text[i - 1])) continue;
+                bool restFits = false;
+                for (size_t i = from + 1; i <= stop; ++i) {
+                    if (i < stop && (!IsBlank(text[i]) || IsBlank(text[i - 1]))) continue;
                     if (widthOf(from, i) > width) break;
-                    cut = i;
+                    if (i == stop) restFits = true;
+                    else cut = i;
                 }
+                if (restFits) break;
                 if (cut == std::wstring::npos && (format & DT_EDITCONTROL)) {
                     cut = from + 1;
                     while (cut < stop && widthOf(from, cut + 1) <= width) ++cut;
@@ -284,9 +288,10 @@ std::vector<TextLine> LayOutLines(const ShownText& shown, UINT format, LONG widt
                 }
                 if (cut >= stop) break;
                 add(from, cut);
+                wrapped = true;
                 for (from = cut; from < stop && IsBlank(text[from]);) ++from;
             }
-            add(from, stop);
+            if (from < stop || !wrapped) add(from, stop);  // blanks after the last break make no line
             if (nl == std::wstring::npos) break;
             start = nl + 1;
         }

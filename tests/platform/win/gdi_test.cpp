@@ -93,6 +93,8 @@ TEST(DrawTextLines, CalcRectGivesTheHeightOfTheLinesAndTheWidestLine) {
         {L"one two three", DT_WORDBREAK, 7, 2, 7},                    // "one two" fits exactly
         {L"one two three", DT_WORDBREAK, 6, 3, 5},
         {L"one   two", DT_WORDBREAK, 4, 2, 3},                        // the spaces at a break go
+        {L"one two   ", DT_WORDBREAK, 8, 1, 7},                       // ... also at the end
+        {L"one two   ", DT_WORDBREAK, 5, 2, 3},
         {L"abcdefghij kl", DT_WORDBREAK, 5, 2, 10},                   // a long word stays whole
         {L"abcdefghij kl", DT_WORDBREAK | DT_EDITCONTROL, 5, 3, 5},   // ... or is cut
         {L"Save all\nand go", DT_WORDBREAK, 4, 4, 4},
