@@ -2,8 +2,11 @@
 //   orv_dialog_pictures <dialogs.txt> <folder>
 // Each dialog is created modeless from its template, painted (win/painter.h) into
 // <folder>/dialog-<id>.png and destroyed; the files written are listed on standard output.
+// A page (a template with WS_CHILD) is pictured inside a property sheet of its own: its
+// caption on the sheet's only tab, with the sheet's OK, Cancel and Apply buttons.
 // Exits with 1 when the file cannot be read or parsed, or a dialog cannot be created or
-// painted (the others are still written), with 2 on wrong arguments.
+// painted (the others are still written; each failure is named on standard error), with 2 on
+// wrong arguments.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +16,41 @@
 
 #include "afx/afxwin.h"
 #include "win/painter.h"
+
+namespace {
+
+class PicturedPage : public CPropertyPage {
+public:
+    explicit PicturedPage(const orv::afx::DialogTemplate& dialogTemplate) { InitModalIndirect(dialogTemplate); }
+};
+
+// A caption as a title bar shows it: "&&" is one '&', a single '&' marks a mnemonic only.
+std::wstring TitleText(const std::wstring& caption) {
+    std::wstring title;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == L'&' && ++i >= caption.size()) break;
+        title += caption[i];
+    }
+    return title;
+}
+
+bool PaintPage(const orv::afx::DialogTemplate& dialogTemplate, const std::filesystem::path& file) {
+    PicturedPage page(dialogTemplate);
+    CPropertySheet sheet(TitleText(dialogTemplate.caption).c_str());
+    sheet.AddPage(&page);
+    if (!sheet.Create(nullptr)) return false;
+    bool painted = orv::PaintWindowToPng(sheet.GetSafeHwnd(), file);
+    sheet.DestroyWindow();
+    return painted;
+}
+
+bool PaintDialog(const orv::afx::DialogTemplate& dialogTemplate, const std::filesystem::path& file) {
+    if (dialogTemplate.style & WS_CHILD) return PaintPage(dialogTemplate, file);
+    CDialog dialog;
+    return dialog.CreateIndirect(dialogTemplate, nullptr) && orv::PaintWindowToPng(dialog.GetSafeHwnd(), file);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -37,10 +75,9 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder, ec);
     int failed = 0;
     for (const auto& [id, dialogTemplate] : dialogs) {
-        CDialog dialog;
         std::filesystem::path file = folder / ("dialog-" + std::to_string(id) + ".png");
-        if (!dialog.CreateIndirect(dialogTemplate, nullptr) || !orv::PaintWindowToPng(dialog.GetSafeHwnd(), file)) {
-            std::fprintf(stderr, "dialog %u: no picture\n", id);
+        if (!PaintDialog(dialogTemplate, file)) {
+            std::fprintf(stderr, "dialog %u: no picture written to %s\n", id, file.string().c_str());
             ++failed;
             continue;
         }

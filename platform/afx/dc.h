@@ -8,7 +8,8 @@
 // - CGdiObject owns its handle: DeleteObject (and the destructor) deletes it; FromHandle of
 //   CFont/CBrush (and the objects SelectObject answers) are wrappers that do not own theirs.
 // - Members answer what the GDI call answers; a CDC without a context fails as GDI does for an
-//   unknown one. GetTextExtent measures with the text model (win/textmetrics.h).
+//   unknown one. GetTextExtent and GetTabbedTextExtent measure with the text model
+//   (win/textmetrics.h).
 #pragma once
 
 #include "afx/wnd.h"
@@ -89,12 +90,25 @@ public:
     BOOL TextOut(int x, int y, const CString& text) { return ::TextOutW(m_hDC, x, y, text.GetString(), text.GetLength()); }
     SIZE GetTextExtent(LPCWSTR text, int count) const;
     SIZE GetTextExtent(const CString& text) const { return GetTextExtent(text.GetString(), text.GetLength()); }
+    // Tabbed text: the width and height of GetTabbedTextExtentW / TabbedTextOutW.
+    SIZE GetTabbedTextExtent(LPCWSTR text, int count, int tabCount, const int* tabStops) const {
+        DWORD extent = ::GetTabbedTextExtentW(m_hDC, text, count, tabCount, tabStops);
+        return SIZE{LOWORD(extent), HIWORD(extent)};
+    }
+    SIZE GetTabbedTextExtent(const CString& text, int tabCount, const int* tabStops) const {
+        return GetTabbedTextExtent(text.GetString(), text.GetLength(), tabCount, tabStops);
+    }
+    SIZE TabbedTextOut(int x, int y, const CString& text, int tabCount, const int* tabStops, int tabOrigin) {
+        LONG extent = ::TabbedTextOutW(m_hDC, x, y, text.GetString(), text.GetLength(), tabCount, tabStops, tabOrigin);
+        return SIZE{LOWORD(extent), HIWORD(extent)};
+    }
     BOOL GetTextMetrics(LPTEXTMETRICW metrics) const { return ::GetTextMetricsW(m_hDC, metrics); }
     void FillRect(const RECT* rect, CBrush* brush) { ::FillRect(m_hDC, rect, brush ? static_cast<HBRUSH>(brush->m_hObject) : nullptr); }
     void FillSolidRect(const RECT* rect, COLORREF color);
     void FrameRect(const RECT* rect, CBrush* brush) { ::FrameRect(m_hDC, rect, brush ? static_cast<HBRUSH>(brush->m_hObject) : nullptr); }
     void DrawFocusRect(const RECT* rect) { ::DrawFocusRect(m_hDC, rect); }
     BOOL Rectangle(int left, int top, int right, int bottom) { return ::Rectangle(m_hDC, left, top, right, bottom); }
+    BOOL Ellipse(int left, int top, int right, int bottom) { return ::Ellipse(m_hDC, left, top, right, bottom); }
     POINT MoveTo(int x, int y);
     BOOL LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
 

@@ -5,6 +5,8 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <functional>
+#include <cstdlib>
 #include <cwchar>
 #include <mutex>
 #include <set>
@@ -151,46 +153,151 @@ void FillDeviceRect(DeviceContext& dc, const RECT& r, COLORREF c) {
     cairo_fill(dc.cr);
 }
 
-// The text shown for a DrawText call: mnemonic ampersands taken out unless DT_NOPREFIX.
-std::wstring ShownText(std::wstring_view text, UINT format) {
-    if (format & DT_NOPREFIX) return std::wstring(text);
-    std::wstring out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'&' && i + 1 < text.size()) ++i;
-        else if (text[i] == L'&') continue;
-        out += text[i];
+// A text as DrawText shows it: mnemonic ampersands taken out unless DT_NOPREFIX ("&&" shows
+// one '&', a last lone '&' nothing); `marks` flags the characters underlined as mnemonics.
+struct ShownText {
+    std::wstring text;
+    std::vector<bool> marks;
+};
+
+ShownText Shown(std::wstring_view raw, UINT format) {
+    ShownText out;
+    if (format & DT_NOPREFIX) {
+        out.text.assign(raw);
+        out.marks.assign(raw.size(), false);
+        return out;
+    }
+    for (size_t i = 0; i < raw.size(); ++i) {
+        bool mark = false;
+        if (raw[i] == L'&') {
+            if (i + 1 >= raw.size()) break;
+            ++i;
+            mark = raw[i] != L'&' && !(format & DT_HIDEPREFIX);
+        }
+        out.text += raw[i];
+        out.marks.push_back(mark);
     }
     return out;
 }
 
-// Lines of a text for the measuring model: split at line breaks; with a width, words wrap.
-std::vector<std::wstring> TextLines(const std::wstring& text, UINT format, int width) {
-    std::vector<std::wstring> lines;
-    if (format & DT_SINGLELINE) {
-        std::wstring one = text;
-        std::replace(one.begin(), one.end(), L'\n', L' ');
-        one.erase(std::remove(one.begin(), one.end(), L'\r'), one.end());
-        lines.push_back(one);
-        return lines;
+// How wide a text is: the fixed model when measuring, the picture's font when drawing.
+using Measure = std::function<LONG(std::wstring_view)>;
+
+LONG ModelWidth(std::wstring_view text) { return orv::TextExtent(text).cx; }
+
+// The width of a text whose tabs jump to tab stops (orv::NextTabStop), starting at `start`
+// from the stops' origin.
+LONG TabbedWidth(std::wstring_view text, const std::vector<int>& stops, LONG start, const Measure& measure) {
+    LONG pos = start;
+    for (size_t from = 0;;) {
+        size_t tab = text.find(L'\t', from);
+        pos += measure(text.substr(from, tab == std::wstring_view::npos ? std::wstring_view::npos : tab - from));
+        if (tab == std::wstring_view::npos) break;
+        pos = orv::NextTabStop(pos, stops);
+        from = tab + 1;
     }
-    size_t start = 0;
-    while (true) {
-        size_t nl = text.find(L'\n', start);
-        std::wstring line = text.substr(start, nl == std::wstring::npos ? std::wstring::npos : nl - start);
-        if (!line.empty() && line.back() == L'\r') line.pop_back();
-        if ((format & DT_WORDBREAK) && width > 0) {
-            while (orv::TextExtent(line).cx > width) {
-                size_t fit = static_cast<size_t>(std::max(1, width / orv::kTextCharWidth));
-                size_t cut = line.rfind(L' ', fit);
-                if (cut == std::wstring::npos || cut == 0) cut = fit;
-                lines.push_back(line.substr(0, cut));
-                line.erase(0, cut < line.size() && line[cut] == L' ' ? cut + 1 : cut);
-            }
+    return pos - start;
+}
+
+// The width of one line of DrawText: with DT_EXPANDTABS tabs go to the default stops.
+LONG LineWidth(std::wstring_view line, UINT format, const Measure& measure) {
+    if ((format & DT_EXPANDTABS) && line.find(L'\t') != std::wstring_view::npos)
+        return TabbedWidth(line, {}, 0, measure);
+    return measure(line);
+}
+
+struct TextLine {
+    std::wstring text;
+    std::vector<bool> marks;
+};
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+// Shortens a line that is wider than `width` with "...": at its end (DT_END_ELLIPSIS), or, with
+// DT_PATH_ELLIPSIS, in the part before the last path separator, keeping the file name.
+void ShortenLine(TextLine& line, UINT format, LONG width, const Measure& measure) {
+    auto fits = [&](const std::wstring& s) { return LineWidth(s, format, measure) <= width; };
+    if (fits(line.text)) return;
+    std::wstring head = line.text, tail;
+    size_t slash = line.text.find_last_of(L"\\/");
+    if ((format & DT_PATH_ELLIPSIS) && slash != std::wstring::npos && slash > 0) {
+        head = line.text.substr(0, slash);
+        tail = line.text.substr(slash);
+    }
+    while (!head.empty() && !fits(head + L"..." + tail)) head.pop_back();
+    if (head.empty() && !tail.empty() && !fits(L"..." + tail)) {
+        // Not even the file name fits: it is cut at its end instead.
+        line.text = L"..." + tail;
+        line.marks.assign(line.text.size(), false);
+        ShortenLine(line, format & ~static_cast<UINT>(DT_PATH_ELLIPSIS), width, measure);
+        return;
+    }
+    if (head.empty()) head = line.text.substr(0, 1);
+    line.marks.resize(head.size());
+    line.text = head + L"..." + tail;
+    line.marks.resize(line.text.size(), false);
+}
+
+// The lines of a DrawText text in a rectangle `width` wide. Paragraphs end at line breaks
+// (not with DT_SINGLELINE, where a break shows as a space). With DT_WORDBREAK a line ends
+// before the first word that would pass the right edge; a word wider than the rectangle
+// stands alone on its line and passes the edge, unless DT_EDITCONTROL, where it is cut into
+// pieces that fit. Lines that are still too wide are shortened with the ellipsis formats.
+std::vector<TextLine> LayOutLines(const ShownText& shown, UINT format, LONG width, const Measure& measure) {
+    const std::wstring& text = shown.text;
+    std::vector<TextLine> lines;
+    auto add = [&](size_t from, size_t to) {
+        TextLine line;
+        for (size_t i = from; i < to; ++i) {
+            wchar_t c = text[i];
+            if (c == L'\r' && (format & DT_SINGLELINE)) continue;
+            line.text += c == L'\n' ? L' ' : c;
+            line.marks.push_back(shown.marks[i]);
         }
-        lines.push_back(line);
-        if (nl == std::wstring::npos) break;
-        start = nl + 1;
+        lines.push_back(std::move(line));
+    };
+    auto widthOf = [&](size_t from, size_t to) {
+        return LineWidth(std::wstring_view(text).substr(from, to - from), format, measure);
+    };
+    if (format & DT_SINGLELINE) {
+        add(0, text.size());
+    } else {
+        for (size_t start = 0;;) {
+            size_t nl = text.find(L'\n', start);
+            size_t end = nl == std::wstring::npos ? text.size() : nl;
+            size_t stop = end > start && text[end - 1] == L'\r' ? end - 1 : end;
+            size_t from = start;
+            bool wrapped = false;
+            while ((format & DT_WORDBREAK) && width > 0 && from < stop) {
+                size_t cut = std::wstring::npos;  // the end of the longest run of words that fits
+                bool restFits = false;
+                for (size_t i = from + 1; i <= stop; ++i) {
+                    if (i < stop && (!IsBlank(text[i]) || IsBlank(text[i - 1]))) continue;
+                    if (widthOf(from, i) > width) break;
+                    if (i == stop) restFits = true;
+                    else cut = i;
+                }
+                if (restFits) break;
+                if (cut == std::wstring::npos && (format & DT_EDITCONTROL)) {
+                    cut = from + 1;
+                    while (cut < stop && widthOf(from, cut + 1) <= width) ++cut;
+                } else if (cut == std::wstring::npos) {
+                    cut = from;
+                    while (cut < stop && IsBlank(text[cut])) ++cut;
+                    while (cut < stop && !IsBlank(text[cut])) ++cut;
+                }
+                if (cut >= stop) break;
+                add(from, cut);
+                wrapped = true;
+                for (from = cut; from < stop && IsBlank(text[from]);) ++from;
+            }
+            if (from < stop || !wrapped) add(from, stop);  // blanks after the last break make no line
+            if (nl == std::wstring::npos) break;
+            start = nl + 1;
+        }
     }
+    if ((format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS)) && width > 0)
+        for (TextLine& line : lines) ShortenLine(line, format, width, measure);
     return lines;
 }
 
@@ -215,43 +322,100 @@ PangoLayout* MakeLayout(DeviceContext& dc, const std::wstring& text) {
     return layout;
 }
 
-// Draws text in `r` (logical) with the context's colours and font.
-void PaintText(DeviceContext& dc, const std::wstring& text, const RECT& r, UINT format) {
-    if (!dc.cr || text.empty()) return;
-    PangoLayout* layout = MakeLayout(dc, text);
-    int boxWidth = r.right - r.left;
-    if (!(format & DT_SINGLELINE) && (format & DT_WORDBREAK) && boxWidth > 0) {
-        pango_layout_set_width(layout, boxWidth * PANGO_SCALE);
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    }
-    if ((format & DT_END_ELLIPSIS) && boxWidth > 0) {
-        pango_layout_set_width(layout, boxWidth * PANGO_SCALE);
-        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-    }
+// The picture's measure: the width of a text in the context's font.
+Measure PictureMeasure(DeviceContext& dc) {
+    return [&dc](std::wstring_view text) -> LONG {
+        if (text.empty()) return 0;
+        PangoLayout* layout = MakeLayout(dc, std::wstring(text));
+        int w = 0, h = 0;
+        pango_layout_get_pixel_size(layout, &w, &h);
+        g_object_unref(layout);
+        return w;
+    };
+}
+
+// The height of a line of text in the context's font, at least the model's.
+LONG PictureLineHeight(DeviceContext& dc) {
+    PangoLayout* layout = MakeLayout(dc, L"Ag");
     int w = 0, h = 0;
     pango_layout_get_pixel_size(layout, &w, &h);
-    double x = r.left, y = r.top;
-    if (format & DT_CENTER) x = r.left + (boxWidth - w) / 2.0;
-    else if (format & DT_RIGHT) x = r.right - w;
+    g_object_unref(layout);
+    return std::max<LONG>(h, orv::kTextCharHeight);
+}
+
+// Draws one run of text without tabs at (x, y) (logical), its marked characters underlined.
+void PaintRun(DeviceContext& dc, std::wstring_view text, const std::vector<bool>& marks, size_t first, LONG x, LONG y) {
+    if (text.empty()) return;
+    std::wstring run(text);
+    PangoLayout* layout = MakeLayout(dc, run);
+    PangoAttrList* attrs = pango_attr_list_new();
+    for (size_t i = 0; i < run.size(); ++i) {
+        if (first + i >= marks.size() || !marks[first + i]) continue;
+        PangoAttribute* underline = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+        underline->start_index = static_cast<guint>(orv::WideToUtf8(run.substr(0, i)).size());
+        underline->end_index = static_cast<guint>(orv::WideToUtf8(run.substr(0, i + 1)).size());
+        pango_attr_list_insert(attrs, underline);
+    }
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout, &w, &h);
+    if (dc.st.bkMode == OPAQUE) {
+        SetColor(dc.cr, dc.st.bk);
+        cairo_rectangle(dc.cr, DeviceX(dc, x), DeviceY(dc, y), w, h);
+        cairo_fill(dc.cr);
+    }
+    SetColor(dc.cr, dc.st.text);
+    cairo_move_to(dc.cr, DeviceX(dc, x), DeviceY(dc, y));
+    pango_cairo_show_layout(dc.cr, layout);
+    g_object_unref(layout);
+}
+
+// Draws a line at (x, y). With `stops` its tabs jump to them (measured from `origin`);
+// without, a tab shows as a space.
+void PaintLine(DeviceContext& dc, const TextLine& line, LONG x, LONG y, const std::vector<int>* stops, LONG origin) {
+    const Measure measure = PictureMeasure(dc);
+    LONG pos = x - origin;
+    for (size_t from = 0;;) {
+        size_t tab = stops ? line.text.find(L'\t', from) : std::wstring::npos;
+        std::wstring run = line.text.substr(from, tab == std::wstring::npos ? std::wstring::npos : tab - from);
+        if (!stops) std::replace(run.begin(), run.end(), L'\t', L' ');
+        PaintRun(dc, run, line.marks, from, origin + pos, y);
+        if (tab == std::wstring::npos) break;
+        pos = orv::NextTabStop(pos + measure(run), *stops);
+        from = tab + 1;
+    }
+}
+
+// Draws the lines of a DrawText call in `r` (logical) with the context's colours and font:
+// laid out as the model lays them out, measured in the picture's font, so that each line
+// fits where the model's line fits; clipped to `r` unless DT_NOCLIP.
+void PaintText(DeviceContext& dc, const ShownText& shown, const RECT& r, UINT format) {
+    if (!dc.cr || shown.text.empty()) return;
+    const Measure measure = PictureMeasure(dc);
+    const LONG boxWidth = r.right - r.left;
+    std::vector<TextLine> lines = LayOutLines(shown, format, boxWidth, measure);
+    const LONG lineHeight = PictureLineHeight(dc);
+    LONG y = r.top;
     if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER) y = r.top + (r.bottom - r.top - h) / 2.0;
-        else if (format & DT_BOTTOM) y = r.bottom - h;
+        if (format & DT_VCENTER) y = r.top + (r.bottom - r.top - lineHeight) / 2;
+        else if (format & DT_BOTTOM) y = r.bottom - lineHeight;
     }
     cairo_save(dc.cr);
     if (!(format & DT_NOCLIP) && r.right > r.left && r.bottom > r.top) {
         cairo_rectangle(dc.cr, DeviceX(dc, r.left), DeviceY(dc, r.top), boxWidth, r.bottom - r.top);
         cairo_clip(dc.cr);
     }
-    if (dc.st.bkMode == OPAQUE) {
-        SetColor(dc.cr, dc.st.bk);
-        cairo_rectangle(dc.cr, DeviceX(dc, 0) + x, DeviceY(dc, 0) + y, w, h);
-        cairo_fill(dc.cr);
+    const std::vector<int> defaultStops;
+    for (const TextLine& line : lines) {
+        LONG w = LineWidth(line.text, format, measure);
+        LONG x = r.left;
+        if (format & DT_CENTER) x = r.left + (boxWidth - w) / 2;
+        else if (format & DT_RIGHT) x = r.right - w;
+        PaintLine(dc, line, x, y, (format & DT_EXPANDTABS) ? &defaultStops : nullptr, x);
+        y += lineHeight;
     }
-    SetColor(dc.cr, dc.st.text);
-    cairo_move_to(dc.cr, DeviceX(dc, 0) + x, DeviceY(dc, 0) + y);
-    pango_cairo_show_layout(dc.cr, layout);
     cairo_restore(dc.cr);
-    g_object_unref(layout);
 }
 
 HGDIOBJ NewObject(GdiObject o) {
@@ -488,10 +652,10 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     if (!dc || !rect || (!text && count != 0)) return 0;
     std::wstring_view raw = text ? (count < 0 ? std::wstring_view(text) : std::wstring_view(text, static_cast<size_t>(count)))
                                  : std::wstring_view();
-    std::wstring shown = ShownText(raw, format);
-    std::vector<std::wstring> lines = TextLines(shown, format, rect->right - rect->left);
+    ShownText shown = Shown(raw, format);
+    std::vector<TextLine> lines = LayOutLines(shown, format, rect->right - rect->left, ModelWidth);
     LONG width = 0;
-    for (const auto& l : lines) width = std::max(width, orv::TextExtent(l).cx);
+    for (const auto& l : lines) width = std::max(width, LineWidth(l.text, format, ModelWidth));
     int height = static_cast<int>(lines.size()) * orv::kTextCharHeight;
     if (format & DT_CALCRECT) {
         rect->right = rect->left + width;
@@ -499,6 +663,10 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
         return height;
     }
     PaintText(*dc, shown, *rect, format);
+    // A single line placed lower answers where its bottom is, from the rectangle's top.
+    const int boxHeight = static_cast<int>(rect->bottom - rect->top);
+    if ((format & DT_SINGLELINE) && (format & DT_VCENTER)) return (boxHeight - height) / 2 + height;
+    if ((format & DT_SINGLELINE) && (format & DT_BOTTOM)) return boxHeight;
     return height;
 }
 
@@ -508,8 +676,36 @@ BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int count) {
     std::wstring s(text ? text : L"", static_cast<size_t>(count));
     SIZE ext = orv::TextExtent(s);
     RECT r{x, y, x + ext.cx, y + ext.cy};
-    PaintText(*dc, s, r, DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
+    PaintText(*dc, Shown(s, DT_NOPREFIX), r, DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
     return TRUE;
+}
+
+namespace {
+// The tab stops of GetTabbedTextExtent and TabbedTextOut: none given, stops every 8 average
+// characters; one, a stop every that many pixels; more, at those positions (a negative
+// position, a right-aligned stop elsewhere, counts as its distance).
+std::vector<int> TabStops(int count, const int* positions) {
+    std::vector<int> stops;
+    for (int i = 0; positions && i < count; ++i) stops.push_back(std::abs(positions[i]));
+    return stops;
+}
+}  // namespace
+
+DWORD GetTabbedTextExtentW(HDC hdc, LPCWSTR text, int count, int tabCount, const int* tabStops) {
+    if (!LockedDC(hdc) || count < 0 || (!text && count > 0)) return 0;
+    std::wstring_view s(text ? text : L"", static_cast<size_t>(count));
+    LONG width = TabbedWidth(s, TabStops(tabCount, tabStops), 0, ModelWidth);
+    return MAKELONG(static_cast<WORD>(width), static_cast<WORD>(orv::kTextCharHeight));
+}
+
+LONG TabbedTextOutW(HDC hdc, int x, int y, LPCWSTR text, int count, int tabCount, const int* tabStops, int tabOrigin) {
+    DeviceContext* dc = LockedDC(hdc);
+    if (!dc || count < 0 || (!text && count > 0)) return 0;
+    TextLine line{std::wstring(text ? text : L"", static_cast<size_t>(count)), {}};
+    const std::vector<int> stops = TabStops(tabCount, tabStops);
+    LONG width = TabbedWidth(line.text, stops, x - tabOrigin, ModelWidth);
+    if (dc->cr) PaintLine(*dc, line, x, y, &stops, tabOrigin);
+    return MAKELONG(static_cast<WORD>(width), static_cast<WORD>(orv::kTextCharHeight));
 }
 
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
@@ -553,6 +749,26 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     if (!dc->cr) return TRUE;
     FillDeviceRect(*dc, RECT{left, top, right, bottom}, orv::win::BrushColor(dc->st.brush));
     cairo_rectangle(dc->cr, DeviceX(*dc, left) + 0.5, DeviceY(*dc, top) + 0.5, right - left - 1, bottom - top - 1);
+    Stroke(*dc, PenColor(*dc));
+    return TRUE;
+}
+
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
+    DeviceContext* dc = LockedDC(hdc);
+    if (!dc) return FALSE;
+    if (!dc->cr || right - left < 2 || bottom - top < 2) return TRUE;
+    // The outline runs through the middle of the edge pixels, as Rectangle's does.
+    double rx = (right - left - 1) / 2.0, ry = (bottom - top - 1) / 2.0;
+    cairo_save(dc->cr);
+    cairo_translate(dc->cr, DeviceX(*dc, left) + 0.5 + rx, DeviceY(*dc, top) + 0.5 + ry);
+    cairo_scale(dc->cr, rx, ry);
+    cairo_arc(dc->cr, 0, 0, 1, 0, 2 * 3.14159265358979323846);
+    cairo_restore(dc->cr);
+    COLORREF fill = orv::win::BrushColor(dc->st.brush);
+    if (fill != CLR_NONE) {
+        SetColor(dc->cr, fill);
+        cairo_fill_preserve(dc->cr);
+    }
     Stroke(*dc, PenColor(*dc));
     return TRUE;
 }

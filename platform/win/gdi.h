@@ -9,6 +9,24 @@
 // - Text is measured with the fixed model of win/textmetrics.h whatever the selected font
 //   (GetTextExtentPoint32W, GetTextMetricsW, DrawTextW with DT_CALCRECT), so sizes are the
 //   same with and without a picture; only the picture uses the font's face, height and weight.
+// - DrawTextW lays text out in lines: paragraphs end at line breaks (DT_SINGLELINE: one line,
+//   a break shows as a space); DT_WORDBREAK ends a line before the first word that would pass
+//   the rectangle's right edge (a word wider than the rectangle stands alone and passes it;
+//   DT_EDITCONTROL cuts it into pieces that fit); DT_END_ELLIPSIS shortens a line that is
+//   still too wide with "..." at its end, DT_PATH_ELLIPSIS in the part before the last '\\'
+//   or '/'; DT_EXPANDTABS makes tabs jump to stops every 8 average characters. Unless
+//   DT_NOPREFIX, "&x" shows x underlined (DT_HIDEPREFIX: not underlined) and "&&" one '&'.
+//   Lines are left-aligned, or each centred (DT_CENTER) or right-aligned (DT_RIGHT); a single
+//   line is at the top, or centred (DT_VCENTER) or at the bottom (DT_BOTTOM) of the rectangle.
+//   DT_CALCRECT draws nothing and sets the rectangle's right to its left + the widest line and
+//   its bottom to its top + the lines' height (kTextCharHeight each). The answer is the
+//   lines' height, for a single line with DT_VCENTER or DT_BOTTOM the distance from the
+//   rectangle's top to the line's bottom. On a picture the lines are laid out the same way but
+//   measured in the picture's font, so that they stay inside the rectangle.
+// - GetTabbedTextExtentW / TabbedTextOutW: tabs jump to the stops given (none: every 8 average
+//   characters; one: every that many pixels; more: at those positions, then on at the last
+//   distance), counted from the tab origin; both answer MAKELONG(width, height).
+// - Ellipse fills with the selected brush and outlines with the selected pen.
 // - Coordinates are logical: a context of a window starts at the window's client origin;
 //   SetViewportOrgEx moves the origin, SaveDC/RestoreDC keep and give back colours, modes,
 //   the selected objects and the origin.
@@ -82,7 +100,10 @@ typedef void* HPEN;
 #define DT_NOCLIP 0x00000100
 #define DT_CALCRECT 0x00000400
 #define DT_NOPREFIX 0x00000800
+#define DT_EDITCONTROL 0x00002000
+#define DT_PATH_ELLIPSIS 0x00004000
 #define DT_END_ELLIPSIS 0x00008000
+#define DT_HIDEPREFIX 0x00100000
 
 // Fonts.
 #define FW_DONTCARE 0
@@ -170,10 +191,14 @@ ORV_PLATFORM_API BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LP
 ORV_PLATFORM_API BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW metrics);
 ORV_PLATFORM_API int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format);
 ORV_PLATFORM_API BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int count);
+ORV_PLATFORM_API DWORD GetTabbedTextExtentW(HDC hdc, LPCWSTR text, int count, int tabCount, const int* tabStops);
+ORV_PLATFORM_API LONG TabbedTextOutW(HDC hdc, int x, int y, LPCWSTR text, int count, int tabCount,
+                                     const int* tabStops, int tabOrigin);
 ORV_PLATFORM_API int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 ORV_PLATFORM_API int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush);
 ORV_PLATFORM_API BOOL DrawFocusRect(HDC hdc, const RECT* rect);
 ORV_PLATFORM_API BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+ORV_PLATFORM_API BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
 ORV_PLATFORM_API BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT previous);
 ORV_PLATFORM_API BOOL LineTo(HDC hdc, int x, int y);
 
@@ -186,6 +211,13 @@ inline int DrawText(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) 
 }
 inline BOOL GetTextExtentPoint32(HDC hdc, LPCWSTR text, int count, LPSIZE size) {
     return GetTextExtentPoint32W(hdc, text, count, size);
+}
+inline DWORD GetTabbedTextExtent(HDC hdc, LPCWSTR text, int count, int tabCount, const int* tabStops) {
+    return GetTabbedTextExtentW(hdc, text, count, tabCount, tabStops);
+}
+inline LONG TabbedTextOut(HDC hdc, int x, int y, LPCWSTR text, int count, int tabCount, const int* tabStops,
+                          int tabOrigin) {
+    return TabbedTextOutW(hdc, x, y, text, count, tabCount, tabStops, tabOrigin);
 }
 inline int MulDiv(int number, int numerator, int denominator) {
     if (denominator == 0) return -1;

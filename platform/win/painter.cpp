@@ -216,6 +216,50 @@ bool IsDefaultButton(HWND h) {
     return HIWORD(def) == DC_HASDEFID && LOWORD(def) == GetDlgCtrlID(h);
 }
 
+// An ellipse in `r`, filled and outlined.
+void PaintEllipse(Canvas& cv, RECT r, COLORREF fill, COLORREF outline) {
+    HBRUSH brush = CreateSolidBrush(fill);
+    HPEN pen = CreatePen(PS_SOLID, 1, outline);
+    HGDIOBJ oldBrush = SelectObject(cv.dc(), brush), oldPen = SelectObject(cv.dc(), pen);
+    Ellipse(cv.dc(), r.left, r.top, r.right, r.bottom);
+    SelectObject(cv.dc(), oldBrush);
+    SelectObject(cv.dc(), oldPen);
+    DeleteObject(brush);
+    DeleteObject(pen);
+}
+
+// A line in a colour of its own.
+void PaintLine(Canvas& cv, int x1, int y1, int x2, int y2, COLORREF color) {
+    HPEN pen = CreatePen(PS_SOLID, 1, color);
+    HGDIOBJ old = SelectObject(cv.dc(), pen);
+    cv.Line(x1, y1, x2, y2);
+    SelectObject(cv.dc(), old);
+    DeleteObject(pen);
+}
+
+// The mark of a check box or a radio button in `mark`: a radio button's round field with a
+// dot when checked; a check box's square field with a tick when checked, grey inside when
+// indeterminate. A disabled control's field is the face colour and its mark grey.
+void PaintCheckMark(Canvas& cv, RECT mark, bool radio, LRESULT check, bool enabled) {
+    const COLORREF field = GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE);
+    const COLORREF frame = GetSysColor(COLOR_BTNSHADOW);
+    const COLORREF ink = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+    if (radio) {
+        PaintEllipse(cv, mark, field, frame);
+        if (check == BST_CHECKED)
+            PaintEllipse(cv, RECT{mark.left + 4, mark.top + 4, mark.right - 4, mark.bottom - 4}, ink, ink);
+        return;
+    }
+    cv.Fill(mark, field);
+    cv.Frame(mark, frame);
+    if (check == BST_CHECKED) {
+        PaintLine(cv, mark.left + 3, mark.top + 6, mark.left + 5, mark.top + 9, ink);
+        PaintLine(cv, mark.left + 5, mark.top + 9, mark.left + 10, mark.top + 3, ink);
+    } else if (check == BST_INDETERMINATE) {
+        cv.Fill(RECT{mark.left + 3, mark.top + 3, mark.right - 3, mark.bottom - 3}, frame);
+    }
+}
+
 void PaintButton(HWND h, Canvas& cv, RECT rc, const std::wstring& text, bool enabled) {
     DWORD type = StyleOf(h) & BS_TYPEMASK;
     COLORREF fg = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
@@ -258,16 +302,27 @@ void PaintButton(HWND h, Canvas& cv, RECT rc, const std::wstring& text, bool ena
     RECT mark{rc.left, top, rc.left + box, top + box};
     LRESULT check = SendMessageW(h, BM_GETCHECK, 0, 0);
     bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
-    cv.Field(mark);
-    if (check == BST_CHECKED && radio) {
-        cv.Fill(RECT{mark.left + 4, mark.top + 4, mark.right - 4, mark.bottom - 4}, fg);
-    } else if (check == BST_CHECKED) {
-        cv.Line(mark.left + 3, mark.top + 6, mark.left + 5, mark.top + 9);
-        cv.Line(mark.left + 5, mark.top + 9, mark.left + 10, mark.top + 3);
-    } else if (check == BST_INDETERMINATE) {
-        cv.Fill(RECT{mark.left + 3, mark.top + 3, mark.right - 3, mark.bottom - 3}, GetSysColor(COLOR_BTNSHADOW));
-    }
+    PaintCheckMark(cv, mark, radio, check, enabled);
     cv.Text(text, RECT{rc.left + box + 4, rc.top, rc.right, rc.bottom}, DT_VCENTER | DT_SINGLELINE, fg);
+}
+
+// How a static text control draws its text: left, centred or right-aligned lines wrapped at
+// words with tabs expanded; SS_SIMPLE one line; SS_LEFTNOWORDWRAP lines not wrapped;
+// SS_CENTERIMAGE one line centred vertically; the ellipsis styles shorten instead of
+// wrapping; SS_NOPREFIX shows ampersands as they are.
+UINT StaticTextFormat(DWORD style) {
+    const DWORD type = style & SS_TYPEMASK;
+    UINT format = DT_EXPANDTABS | DT_WORDBREAK;
+    if (type == SS_CENTER) format |= DT_CENTER;
+    else if (type == SS_RIGHT) format |= DT_RIGHT;
+    else if (type == SS_SIMPLE) format = DT_SINGLELINE;
+    else if (type == SS_LEFTNOWORDWRAP) format = DT_EXPANDTABS;
+    const UINT noWrap = ~static_cast<UINT>(DT_WORDBREAK);
+    if (style & SS_CENTERIMAGE) format = (format & noWrap) | DT_SINGLELINE | DT_VCENTER;
+    if ((style & SS_ELLIPSISMASK) == SS_PATHELLIPSIS) format = (format & noWrap) | DT_PATH_ELLIPSIS;
+    else if (style & SS_ELLIPSISMASK) format = (format & noWrap) | DT_END_ELLIPSIS;
+    if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
+    return format;
 }
 
 void PaintStatic(HWND h, Canvas& cv, RECT rc, const std::wstring& text, bool enabled) {
@@ -289,13 +344,8 @@ void PaintStatic(HWND h, Canvas& cv, RECT rc, const std::wstring& text, bool ena
         cv.Frame(rc, GetSysColor(COLOR_BTNSHADOW));
         return;
     }
-    UINT format = DT_WORDBREAK;
-    if (type == SS_CENTER) format |= DT_CENTER;
-    if (type == SS_RIGHT) format |= DT_RIGHT;
-    if (type == 0x0B) format = DT_SINGLELINE;  // left, no word wrap
-    if (style & 0x80) format |= DT_NOPREFIX;
     if (cv.paper != CLR_NONE) cv.Fill(rc, cv.paper);
-    cv.Text(text, rc, format, cv.Ink(enabled));
+    cv.Text(text, rc, StaticTextFormat(style), cv.Ink(enabled));
 }
 
 void PaintEdit(HWND h, Canvas& cv, RECT rc, std::wstring text, bool enabled) {
@@ -321,6 +371,7 @@ void PaintCombo(HWND h, Canvas& cv, RECT rc, bool enabled) {
     DWORD style = StyleOf(h);
     RECT field{rc.left, rc.top, rc.right, std::min<LONG>(rc.bottom, rc.top + 22)};
     cv.Field(field);
+    if (!enabled) cv.Fill(RECT{field.left + 1, field.top + 1, field.right - 1, field.bottom - 1}, GetSysColor(COLOR_BTNFACE));
     RECT arrow{field.right - 16, field.top + 1, field.right - 1, field.bottom - 1};
     cv.Fill(arrow, RGB(225, 225, 225));
     cv.Line(arrow.left + 4, arrow.top + 8, arrow.left + 8, arrow.top + 12);
@@ -413,9 +464,65 @@ void PaintHeader(HWND h, Canvas& cv, RECT rc) {
     }
 }
 
+// A dotted line of one pixel from (x1, y1) to (x2, y2), both ends included, along a row or a
+// column: every other pixel of one pattern for the whole control, so that lines that meet join.
+void PaintDottedLine(Canvas& cv, int x1, int y1, int x2, int y2, COLORREF color) {
+    HBRUSH brush = CreateSolidBrush(color);
+    for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x)
+        for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y) {
+            if ((x + y) & 1) continue;
+            RECT dot{x, y, x + 1, y + 1};
+            FillRect(cv.dc(), &dot, brush);
+        }
+    DeleteObject(brush);
+}
+
+HTREEITEM TreeNeighbour(HWND h, HTREEITEM item, WPARAM which) {
+    return reinterpret_cast<HTREEITEM>(SendMessageW(h, TVM_GETNEXTITEM, which, reinterpret_cast<LPARAM>(item)));
+}
+
+// The branch part of a tree row whose label is `label`, in the tree's geometry (win/treeview.h):
+// an item of level L has its column in the middle of its button's place, from
+// (L + r - 1) * indent, r being 1 with TVS_LINESATROOT. With TVS_HASLINES dotted lines join
+// the item to its column, the column up to its parent or previous sibling and down to its
+// next sibling, and the columns of its ancestors that have a next sibling go on through the
+// row; with TVS_HASBUTTONS an item with children gets a box there with a minus when its
+// branch is open, a plus when closed. Top-level items have neither without TVS_LINESATROOT.
+void PaintTreeBranch(HWND h, Canvas& cv, HTREEITEM item, bool hasChildren, bool expanded, RECT label) {
+    const DWORD style = StyleOf(h);
+    const int root = (style & TVS_LINESATROOT) ? 1 : 0;
+    const int indent = static_cast<int>(SendMessageW(h, TVM_GETINDENT, 0, 0));
+    std::vector<HTREEITEM> ancestors;  // the parent first
+    for (HTREEITEM p = TreeNeighbour(h, item, TVGN_PARENT); p && ancestors.size() < 1000; p = TreeNeighbour(h, p, TVGN_PARENT))
+        ancestors.push_back(p);
+    const int level = static_cast<int>(ancestors.size());
+    if (level + root < 1) return;
+    auto column = [&](int lvl) { return (lvl + root - 1) * indent + indent / 2; };
+    const int x = column(level), midY = (label.top + label.bottom) / 2;
+    if (style & TVS_HASLINES) {
+        const COLORREF color = GetSysColor(COLOR_GRAYTEXT);
+        PaintDottedLine(cv, x, midY, (level + root) * indent - 2, midY, color);
+        const bool above = level > 0 || TreeNeighbour(h, item, TVGN_PREVIOUS);
+        const bool below = TreeNeighbour(h, item, TVGN_NEXT) != nullptr;
+        PaintDottedLine(cv, x, above ? label.top : midY, x, below ? label.bottom - 1 : midY, color);
+        for (int k = 0; k < level; ++k) {
+            const int lvl = level - 1 - k;  // ancestors[k]'s level
+            if (lvl + root >= 1 && TreeNeighbour(h, ancestors[static_cast<size_t>(k)], TVGN_NEXT))
+                PaintDottedLine(cv, column(lvl), label.top, column(lvl), label.bottom - 1, color);
+        }
+    }
+    if ((style & TVS_HASBUTTONS) && hasChildren) {
+        RECT box{x - 4, midY - 4, x + 5, midY + 5};
+        cv.Fill(box, GetSysColor(COLOR_WINDOW));
+        cv.Frame(box, GetSysColor(COLOR_BTNSHADOW));
+        cv.Line(box.left + 2, midY, box.right - 3, midY);
+        if (!expanded) cv.Line(x, box.top + 2, x, box.bottom - 3);
+    }
+}
+
 void PaintTree(HWND h, Canvas& cv, RECT rc) {
     cv.Field(rc);
-    DWORD style = StyleOf(h);
+    const bool enabled = IsWindowEnabled(h) != FALSE;
     const bool images = SendMessageW(h, TVM_GETIMAGELIST, TVSIL_NORMAL, 0) != 0;
     auto item = reinterpret_cast<HTREEITEM>(SendMessageW(h, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
     for (int guard = 0; item && guard < 1000; ++guard) {
@@ -432,18 +539,11 @@ void PaintTree(HWND h, Canvas& cv, RECT rc) {
         tv.cchTextMax = 260;
         SendMessageW(h, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
         bool selected = (tv.state & TVIS_SELECTED) != 0;
-        int boxX = text.left - (images ? 16 : 0) - 13;
-        int midY = (text.top + text.bottom) / 2;
-        if ((style & TVS_HASBUTTONS) && tv.cChildren) {
-            RECT box{boxX, midY - 4, boxX + 9, midY + 5};
-            cv.Field(box);
-            cv.Line(box.left + 2, midY, box.right - 2, midY);
-            if (!(tv.state & TVIS_EXPANDED)) cv.Line(box.left + 4, box.top + 2, box.left + 4, box.bottom - 2);
-        }
+        PaintTreeBranch(h, cv, item, tv.cChildren != 0, (tv.state & TVIS_EXPANDED) != 0, text);
         if (images) PaintImage(cv, tv.iImage, text.left - 16, text.top);
         if (selected) cv.Fill(text, GetSysColor(COLOR_HIGHLIGHT));
         cv.Text(buf, RECT{text.left + 2, text.top, text.right + 40, text.bottom}, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
-                GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+                selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : cv.Ink(enabled));
         item = reinterpret_cast<HTREEITEM>(SendMessageW(h, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(item)));
     }
 }

@@ -6,13 +6,17 @@
 //   out, with their children) are drawn in child order, each clipped to its rectangle: the
 //   top-level window with a caption bar when it has WS_CAPTION, dialogs on the face colour.
 // - Standard controls are drawn plainly from their state: button faces with the default
-//   button's thicker frame, check boxes and radio buttons with their marks, group boxes,
-//   static texts, edits (password edits as dots), combo boxes with the current text, list
-//   boxes with the selection, list views (header and the rows shown, drawn through
-//   orv::DrawListViewRows, so owner-drawn rows get WM_DRAWITEM and other rows NM_CUSTOMDRAW
-//   on the painter's context), headers, tree views (the visible items, indented, with their
-//   expansion boxes and the selection), tab controls with the current tab raised, progress
-//   bars, track bars, up-down controls and scroll bars.
+//   button's thicker frame, check boxes (a square with a tick) and radio buttons (round, with
+//   a dot when checked), group boxes, static texts (DrawText as the static's style says:
+//   wrapped at words, centred or right-aligned, mnemonics underlined), edits (password
+//   edits as dots), combo boxes with the current text, list boxes with the selection, list
+//   views (header and the rows shown, drawn through orv::DrawListViewRows, so owner-drawn
+//   rows get WM_DRAWITEM and other rows NM_CUSTOMDRAW on the painter's context), headers,
+//   tree views (the visible items, indented, with TVS_HASLINES the dotted lines joining them
+//   to their parents and siblings, with TVS_HASBUTTONS their expansion boxes, and the
+//   selection), tab controls with the current tab raised, progress bars, track bars, up-down
+//   controls and scroll bars. Disabled controls show grey text, grey marks and face-coloured
+//   fields.
 // - Before a static, a button, an edit, a list box or a scroll bar is drawn its parent gets
 //   WM_CTLCOLORSTATIC / BTN / EDIT / LISTBOX / SCROLLBAR (a dialog itself WM_CTLCOLORDLG) with
 //   the painter's context and the control, as Windows sends them: a brush answered becomes the

@@ -6,30 +6,22 @@ SIZE TextExtent(std::wstring_view text) {
     return SIZE{static_cast<LONG>(text.size()) * kTextCharWidth, kTextCharHeight};
 }
 
-SIZE TabbedTextExtent(std::wstring_view text, const std::vector<int>& stops) {
-    long width = 0;
+LONG NextTabStop(LONG at, const std::vector<int>& stops) {
+    for (int s : stops)
+        if (s > at) return s;
     const long every = stops.empty() ? 8L * kTextCharWidth
                                      : (stops.size() == 1 ? stops[0] : stops.back() - stops[stops.size() - 2]);
-    for (wchar_t c : text) {
-        if (c != L'\t') {
-            width += kTextCharWidth;
-            continue;
-        }
-        long next = -1;
-        for (int s : stops)
-            if (s > width) {
-                next = s;
-                break;
-            }
-        if (next < 0) {
-            long last = stops.empty() ? 0 : stops.back();
-            long step = every > 0 ? every : kTextCharWidth;
-            next = last + ((width - last) / step + 1) * step;
-            if (next <= width) next = width + step;
-        }
-        width = next;
-    }
-    return SIZE{static_cast<LONG>(width), kTextCharHeight};
+    const long last = stops.empty() ? 0 : stops.back();
+    const long step = every > 0 ? every : kTextCharWidth;
+    long passed = at - last;
+    long steps = passed >= 0 ? passed / step : -((-passed + step - 1) / step);  // rounded down
+    return static_cast<LONG>(last + (steps + 1) * step);
+}
+
+SIZE TabbedTextExtent(std::wstring_view text, const std::vector<int>& stops) {
+    LONG width = 0;
+    for (wchar_t c : text) width = c == L'\t' ? NextTabStop(width, stops) : width + kTextCharWidth;
+    return SIZE{width, kTextCharHeight};
 }
 
 }  // namespace orv

@@ -8,6 +8,7 @@
 // - TabbedTextExtent(text, stops): tabs jump to the next stop after the current width; the
 //   stops are pixel positions, in order; without stops every 8 average characters; past the
 //   last given stop, the stops go on at the distance of the last one (or of the only one).
+//   NextTabStop(at, stops): the first stop after the position `at`, by the same rule.
 // - GetDialogBaseUnits answers MAKELONG(kTextCharWidth, kTextCharHeight); MapDialogRect
 //   turns dialog units into pixels: x * width / 4 and y * height / 8 (rounded down).
 #pragma once
@@ -31,4 +32,5 @@ constexpr int kTextCharWidth = 6;
 constexpr int kTextCharHeight = 13;
 ORV_PLATFORM_API SIZE TextExtent(std::wstring_view text);
 ORV_PLATFORM_API SIZE TabbedTextExtent(std::wstring_view text, const std::vector<int>& stops);
+ORV_PLATFORM_API LONG NextTabStop(LONG at, const std::vector<int>& stops);
 }  // namespace orv

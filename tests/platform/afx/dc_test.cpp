@@ -26,6 +26,7 @@ void DrawRowLikeAGrid(CDC* dc, RECT rc, const CString& text, DcDrawLog& log) {
     dc->FillSolidRect(&rc, ::GetSysColor(COLOR_HIGHLIGHT));
     dc->SetTextColor(::GetSysColor(COLOR_HIGHLIGHTTEXT));
     EXPECT_EQ(dc->GetTextExtent(text).cx, orv::TextExtent(text.GetString()).cx);
+    EXPECT_EQ(dc->GetTabbedTextExtent(L"a\tb", 3, 0, nullptr).cx, orv::TabbedTextExtent(L"a\tb", {}).cx);
     dc->DrawText(text, &rc, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     dc->DrawFocusRect(&rc);
     dc->SelectObject(old);

@@ -8,6 +8,7 @@
 
 #include "support/test_env.h"
 #include "support/window_driver.h"
+#include "tree_items.h"
 #include "uithread.h"
 #include "win/commctrl.h"
 #include "win/gdi.h"
@@ -71,14 +72,7 @@ void AddListRow(HWND list, const wchar_t* text, const wchar_t* second) {
     SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&sub));
 }
 
-HTREEITEM AddTreeItem(HWND tree, HTREEITEM parent, const wchar_t* text) {
-    TVINSERTSTRUCTW ins{};
-    ins.hParent = parent;
-    ins.hInsertAfter = TVI_LAST;
-    ins.item.mask = TVIF_TEXT;
-    ins.item.pszText = const_cast<LPWSTR>(text);
-    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
-}
+HTREEITEM AddTreeItem(HWND tree, HTREEITEM parent, const wchar_t* text) { return wintest::TreeAdd(tree, text, parent); }
 
 bool IsPng(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "notify_parent.h"
+#include "tree_items.h"
 #include "win/commctrl.h"
 
 namespace {
@@ -16,17 +17,7 @@ using orv::kTreeIndent;
 using orv::kTreeItemHeight;
 using orv::kTreeLabelPad;
 using wintest::NotifyParent;
-
-HTREEITEM TreeAdd(HWND tree, const wchar_t* text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST,
-                  LPARAM data = 0) {
-    TVINSERTSTRUCTW tvis{};
-    tvis.hParent = parent;
-    tvis.hInsertAfter = after;
-    tvis.item.mask = TVIF_TEXT | TVIF_PARAM;
-    tvis.item.pszText = const_cast<wchar_t*>(text);
-    tvis.item.lParam = data;
-    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&tvis)));
-}
+using wintest::TreeAdd;
 
 HTREEITEM TreeNext(HWND tree, UINT how, HTREEITEM item = nullptr) {
     return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
