@@ -44,7 +44,7 @@ std::uint32_t Argb(COLORREF c) {
 
 // How a list keeps the pixels of an image it takes: the mask or alpha it can hold.
 void Settle(const ImageListObject& list, Pixels& image, bool sourceHasAlpha) {
-    const bool keepsAlpha = (list.flags & ILC_MASK) || ((list.flags & 0xFE) == ILC_COLOR32 && sourceHasAlpha);
+    const bool keepsAlpha = (list.flags & ILC_MASK) || ((list.flags & ILC_COLORDDB) == ILC_COLOR32 && sourceHasAlpha);
     if (!keepsAlpha)
         for (auto& p : image) p = Opaque(p);
 }
@@ -68,13 +68,15 @@ std::vector<Pixels> CutBitmap(const ImageListObject& list, HBITMAP bitmap, HBITM
             for (int x = 0; x < list.cx; ++x) {
                 std::uint32_t p = image.pixels[static_cast<std::size_t>(y) * image.width + left + x];
                 if (!alpha) p = Opaque(p);
-                if (masked && left + x < mask.width && y < mask.height &&
-                    (mask.pixels[static_cast<std::size_t>(y) * mask.width + left + x] & 0x00FFFFFFu) == 0x00FFFFFFu)
-                    p = 0;
-                if (maskColour && (p & 0x00FFFFFFu) == (Argb(*maskColour) & 0x00FFFFFFu)) p = 0;
+                // A list with a mask turns masked pixels transparent black; another keeps them.
+                const bool maskedOut =
+                    (masked && left + x < mask.width && y < mask.height &&
+                     (mask.pixels[static_cast<std::size_t>(y) * mask.width + left + x] & 0x00FFFFFFu) == 0x00FFFFFFu) ||
+                    (maskColour && (p & 0x00FFFFFFu) == (Argb(*maskColour) & 0x00FFFFFFu));
+                if (maskedOut && (list.flags & ILC_MASK)) p = 0;
                 one[static_cast<std::size_t>(y) * list.cx + x] = p;
             }
-        Settle(list, one, alpha || masked || maskColour);
+        Settle(list, one, alpha);
         out.push_back(std::move(one));
     }
     return out;

@@ -11,7 +11,8 @@
 // - Adding: ImageList_Add(list, bitmap, mask) cuts the bitmap into images of the list's width
 //   from the left (a bitmap narrower than one image: -1), a mask bitmap's white pixels being
 //   transparent; ImageList_AddMasked(list, bitmap, colour) makes the pixels of that colour
-//   transparent (the bitmap is left as it is); ImageList_ReplaceIcon(list, -1, icon) (and
+//   transparent (the bitmap is left as it is). Masked pixels are kept black (what ILD_IMAGE
+//   shows); a list without ILC_MASK keeps them as they are, opaque; ImageList_ReplaceIcon(list, -1, icon) (and
 //   ImageList_AddIcon) adds an icon scaled to the list's size, with its transparency;
 //   ImageList_ReplaceIcon(list, i, icon) and ImageList_Replace(list, i, bitmap, mask) replace
 //   image i. They answer the index of the first image added (or i), -1 on failure: an unknown
