@@ -312,7 +312,8 @@ def ledgerlane():
 
 def resource_tests():
     """The resource tests' files: an icon whose two frames differ in colour (16: red, 32: green,
-    a clear corner each), a 3 x 2 bitmap whose pixels show the row order, malformed files."""
+    a clear corner each), an icon that is a PNG file (blue, a clear corner), a 3 x 2 bitmap
+    whose pixels show the row order, malformed files."""
     folder = os.path.join("tests", "platform", "module", "resources")
     red = canvas(16, 16, (255, 0, 0))
     red[0][0] = CLEAR
@@ -321,7 +322,11 @@ def resource_tests():
     write(folder, "ICON_100.ico", ico([(16, 16, red), (32, 32, green)]))
     write(folder, "BITMAP_100.bmp", bmp([[(255, 0, 0), (0, 255, 0), (0, 0, 255)],
                                          [(0, 0, 0), (255, 255, 255), (128, 128, 128)]], 3, 2))
+    blue = canvas(16, 16, (0, 0, 255))
+    blue[0][0] = CLEAR
+    write(folder, "ICON_101.png", png(blue, 16, 16))                     # an icon that is a PNG file
     write(folder, "ICON_900.ico", ico([(16, 16, red)])[:60])              # cut short
+    write(folder, "ICON_902.png", png(blue, 16, 16)[:50])                 # a PNG icon cut short
     write(folder, "BITMAP_900.bmp", b"BM" + b"\xff" * 20)                 # no header
     write(folder, "XML_252.xml", b"<customUI/>\n")
     write(folder, "RCDATA_7.bin", b"one")                                 # two files, one name

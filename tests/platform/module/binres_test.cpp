@@ -162,3 +162,30 @@ TEST(ModuleImages, ReadersRefuseWhatDoesNotAddUp) {
     EXPECT_FALSE(orv::DecodeIconFile(std::string("\0\0\1\0\0\0", 6), 16, 16, image, why));
     EXPECT_NE(why.find("no frames"), std::string::npos) << why;
 }
+
+TEST(ModuleImages, IconThatIsAPngFileLoadsWithItsPixelsAndADamagedOneIsSaid) {
+    HICON icon = static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCEW(101), IMAGE_ICON, 16, 16, 0));
+    ASSERT_NE(icon, nullptr);
+    orv::LoadedImage image;
+    ASSERT_TRUE(orv::GetLoadedImage(icon, image));
+    EXPECT_EQ(image.kind, static_cast<UINT>(IMAGE_ICON));
+    EXPECT_EQ(image.width, 16);
+    EXPECT_EQ(image.pixels[0] >> 24, 0u);  // the clear corner
+    EXPECT_EQ(image.pixels[17], 0xFF0000FFu);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP mask{};
+    EXPECT_EQ(GetObjectW(info.hbmMask, sizeof mask, &mask), static_cast<int>(sizeof mask));
+    EXPECT_EQ(mask.bmWidth, 16);
+    DeleteObject(info.hbmMask);
+    DeleteObject(info.hbmColor);
+    EXPECT_TRUE(DestroyIcon(icon));
+
+    testing::internal::CaptureStderr();
+    SetLastError(0);
+    EXPECT_EQ(LoadImageW(nullptr, MAKEINTRESOURCEW(902), IMAGE_ICON, 16, 16, 0), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("platform_module_tests.res/ICON_902.png: malformed (the PNG frame is malformed"), std::string::npos)
+        << err;
+}
