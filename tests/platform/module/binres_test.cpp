@@ -9,6 +9,7 @@
 #include "base/winerror.h"
 #include "win/gdi.h"
 #include "win/image.h"
+#include "win/winuser.h"
 
 namespace binres_test {
 
@@ -188,4 +189,31 @@ TEST(ModuleImages, IconThatIsAPngFileLoadsWithItsPixelsAndADamagedOneIsSaid) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("platform_module_tests.res/ICON_902.png: malformed (the PNG frame is malformed"), std::string::npos)
         << err;
+}
+
+TEST(ModuleImages, IconAndBitmapStaticsShowTheImageTheirTextNames) {
+    struct Case {
+        const wchar_t* text;
+        DWORD type;
+        UINT kind;
+        int width;  // 0: no image
+    } const cases[] = {
+        {L"#100", SS_ICON, IMAGE_ICON, orv::kDefaultIconSide},
+        {L"#100", SS_BITMAP, IMAGE_BITMAP, 3},
+        {L"#903", SS_ICON, IMAGE_ICON, 0},  // no such icon
+        {L"#100", SS_LEFT, IMAGE_ICON, 0},  // a text static shows its text
+    };
+    testing::internal::CaptureStderr();
+    for (const auto& c : cases) {
+        HWND s = CreateWindowExW(0, L"Static", c.text, WS_CHILD | c.type, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        ASSERT_NE(s, nullptr);
+        HANDLE image = reinterpret_cast<HANDLE>(SendMessageW(s, STM_GETIMAGE, c.kind, 0));
+        orv::LoadedImage loaded;
+        EXPECT_EQ(image && orv::GetLoadedImage(image, loaded) ? loaded.width : 0, c.width) << c.type;
+        DestroyWindow(s);
+        if (c.kind == IMAGE_BITMAP && image) {
+            EXPECT_FALSE(DeleteObject(image)) << "freed with the static";
+        }
+    }
+    testing::internal::GetCapturedStderr();
 }
