@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/winerror.h"
+#include "image_helpers.h"
 #include "win/commctrl.h"
 #include "win/gdi.h"
 #include "win/image.h"
@@ -21,21 +22,7 @@ constexpr COLORREF kBlue = RGB(0, 0, 220);
 constexpr COLORREF kYellow = RGB(250, 200, 0);
 constexpr COLORREF kPaper = RGB(255, 255, 255);
 
-// A 32-bit bitmap drawn by a function of (x, y) -> colour.
-template <class F>
-HBITMAP MakeBitmap(int width, int height, F colourAt) {
-    std::vector<std::uint8_t> bits(static_cast<std::size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            COLORREF c = colourAt(x, y);
-            std::uint8_t* p = &bits[(static_cast<std::size_t>(y) * width + x) * 4];
-            p[0] = GetBValue(c);
-            p[1] = GetGValue(c);
-            p[2] = GetRValue(c);
-            p[3] = 0;
-        }
-    return CreateBitmap(width, height, 1, 32, bits.data());
-}
+using imagetest::DrawnBitmap;
 
 // A memory context on a white bitmap of its own.
 class Surface {
@@ -70,7 +57,7 @@ protected:
     void SetUp() override {
         list = ImageList_Create(8, 8, ILC_COLOR32 | ILC_MASK, 1, 0);
         ASSERT_NE(list, nullptr);
-        HBITMAP strip = MakeBitmap(24, 8, [](int x, int y) {
+        HBITMAP strip = DrawnBitmap(24, 8, [](int x, int y) {
             const int image = x / 8, ix = x % 8;
             if (image == 0) return ix < 2 && y < 2 ? kMagenta : kRed;
             if (image == 1) return ix < 3 && y >= 5 ? kGreen : kMagenta;
@@ -78,7 +65,7 @@ protected:
         });
         EXPECT_EQ(ImageList_AddMasked(list, strip, kMagenta), 0);
         EXPECT_TRUE(DeleteObject(strip));
-        HBITMAP colour = MakeBitmap(8, 8, [](int, int) { return kYellow; });
+        HBITMAP colour = DrawnBitmap(8, 8, [](int, int) { return kYellow; });
         HBITMAP mask = CreateBitmap(8, 8, 1, 1, std::vector<std::uint8_t>(16, 0xF0).data());  // left half white
         ICONINFO info{TRUE, 4, 4, mask, colour};
         icon = CreateIconIndirect(&info);
@@ -177,8 +164,8 @@ TEST_F(ImageListPixels, IconTakenBackKeepsItsTransparency) {
 TEST(ImageListRules, AddingCuttingRemovingAndSizes) {
     HIMAGELIST list = ImageList_Create(4, 4, ILC_COLOR24, 0, 0);
     ASSERT_NE(list, nullptr);
-    HBITMAP wide = MakeBitmap(10, 4, [](int x, int) { return x < 4 ? kRed : x < 8 ? kGreen : kBlue; });
-    HBITMAP narrow = MakeBitmap(3, 4, [](int, int) { return kRed; });
+    HBITMAP wide = DrawnBitmap(10, 4, [](int x, int) { return x < 4 ? kRed : x < 8 ? kGreen : kBlue; });
+    HBITMAP narrow = DrawnBitmap(3, 4, [](int, int) { return kRed; });
     EXPECT_EQ(ImageList_Add(list, wide, nullptr), 0);  // two whole images; the last 2 columns are left
     EXPECT_EQ(ImageList_GetImageCount(list), 2);
     EXPECT_EQ(ImageList_Add(list, narrow, nullptr), -1);
@@ -209,7 +196,7 @@ TEST(ImageListRules, HandlesThatAreNoListFailWithoutACrash) {
     HIMAGELIST bogus = reinterpret_cast<HIMAGELIST>(static_cast<std::uintptr_t>(0x1234));
     HIMAGELIST destroyed = ImageList_Create(8, 8, ILC_MASK, 1, 1);
     ASSERT_TRUE(ImageList_Destroy(destroyed));
-    HBITMAP bitmap = MakeBitmap(8, 8, [](int, int) { return kRed; });
+    HBITMAP bitmap = DrawnBitmap(8, 8, [](int, int) { return kRed; });
     Surface surface(8, 8);
     for (HIMAGELIST h : {static_cast<HIMAGELIST>(nullptr), bogus, destroyed}) {
         int cx = 0, cy = 0;
@@ -277,7 +264,7 @@ TEST(BitmapPixels, SizeReadBackAndSelectionRules) {
 }
 
 TEST(BitmapPixels, RasterCopiesCombineSourceAndDestination) {
-    HBITMAP pattern = MakeBitmap(4, 1, [](int x, int) {
+    HBITMAP pattern = DrawnBitmap(4, 1, [](int x, int) {
         const COLORREF c[] = {RGB(0xF0, 0x0F, 0x00), RGB(0, 0, 0), RGB(255, 255, 255), RGB(0x12, 0x34, 0x56)};
         return c[x];
     });
@@ -321,7 +308,7 @@ TEST(BitmapPixels, RasterCopiesCombineSourceAndDestination) {
 }
 
 TEST(IconPixels, IconInfoGivesMaskAndColourBitmapsOfItsSize) {
-    HBITMAP colour = MakeBitmap(16, 16, [](int, int) { return kGreen; });
+    HBITMAP colour = DrawnBitmap(16, 16, [](int, int) { return kGreen; });
     std::vector<std::uint8_t> maskBits(32, 0);
     maskBits[0] = 0x80;  // the top-left pixel is transparent
     HBITMAP mask = CreateBitmap(16, 16, 1, 1, maskBits.data());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "image_helpers.h"
 #include "support/test_env.h"
 #include "uithread.h"
 #include "win/commctrl.h"
@@ -29,21 +30,8 @@ constexpr COLORREF kGreen = RGB(0, 160, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 220);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
-std::uint32_t Argb(COLORREF c) {
-    return 0xFF000000u | std::uint32_t{GetRValue(c)} << 16 | std::uint32_t{GetGValue(c)} << 8 | GetBValue(c);
-}
-
-template <class F>
-HBITMAP Drawn(int width, int height, F colourAt) {
-    std::vector<std::uint8_t> bits(static_cast<std::size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            COLORREF c = colourAt(x, y);
-            std::uint8_t* p = &bits[(static_cast<std::size_t>(y) * width + x) * 4];
-            p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c), p[3] = 0;
-        }
-    return CreateBitmap(width, height, 1, 32, bits.data());
-}
+using imagetest::Argb;
+using imagetest::DrawnBitmap;
 
 // The picture of a window, its pixels readable at the window's client coordinates.
 struct Picture {
@@ -70,13 +58,13 @@ protected:
         MoveWindow(window, 0, 0, 320, 260, FALSE);
         // 16 x 16: image 0 red, image 1 an overlay (green lower-left 6 x 6 on magenta).
         images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 0);
-        HBITMAP strip = Drawn(32, 16, [](int x, int y) { return x < 16 ? kRed : (x < 22 && y >= 10 ? kGreen : kMagenta); });
+        HBITMAP strip = DrawnBitmap(32, 16, [](int x, int y) { return x < 16 ? kRed : (x < 22 && y >= 10 ? kGreen : kMagenta); });
         ImageList_AddMasked(images, strip, kMagenta);
         DeleteObject(strip);
         ImageList_SetOverlayImage(images, 1, 1);
         // 8 x 8 sort marks: image 0 a blue block on magenta.
         marks = ImageList_Create(8, 8, ILC_COLOR32 | ILC_MASK, 1, 1);
-        HBITMAP mark = Drawn(8, 8, [](int x, int y) { return x > 0 && x < 7 && y > 1 && y < 7 ? kBlue : kMagenta; });
+        HBITMAP mark = DrawnBitmap(8, 8, [](int x, int y) { return x > 0 && x < 7 && y > 1 && y < 7 ? kBlue : kMagenta; });
         ImageList_AddMasked(marks, mark, kMagenta);
         DeleteObject(mark);
     }
@@ -200,7 +188,7 @@ TEST_F(PainterImages, HeaderShowsTheSortImageRightOfItsText) {
 }
 
 TEST_F(PainterImages, IconStaticsAndIconButtonsShowTheirIcon) {
-    HBITMAP colour = Drawn(16, 16, [](int, int) { return kGreen; });
+    HBITMAP colour = DrawnBitmap(16, 16, [](int, int) { return kGreen; });
     ICONINFO info{TRUE, 0, 0, nullptr, colour};
     HICON icon = CreateIconIndirect(&info);
     DeleteObject(colour);
