@@ -420,7 +420,8 @@ HDC GetDC(HWND hWnd) {
 }
 
 int ReleaseDC(HWND, HDC hdc) {
-    if (!LockedDC(hdc)) return 0;
+    DeviceContext* dc = LockedDC(hdc);
+    if (!dc || dc->memory) return 0;  // a memory context ends with DeleteDC
     FreeDC(hdc);
     return 1;
 }

@@ -21,10 +21,11 @@
 // - An unknown or null HDC makes every call fail (0, FALSE or CLR_INVALID) without a crash.
 // - BeginPaint answers the painter's context while the painter sends the window WM_PAINT, a
 //   measuring context otherwise; EndPaint ends it. GetDC/ReleaseDC give a measuring context.
-// - Memory contexts (CreateCompatibleDC, freed by DeleteDC) draw on the bitmap selected into
-//   them (SelectObject of a bitmap answers the bitmap it replaced; a new context holds a 1 x 1
-//   black bitmap). A bitmap is selected into one context at a time, and cannot be deleted
-//   while it is; SelectObject of a bitmap into a context that is not a memory context fails.
+// - Memory contexts (CreateCompatibleDC, freed by DeleteDC; ReleaseDC refuses them) draw on the
+//   bitmap selected into them (SelectObject of a bitmap answers the bitmap it replaced; a new
+//   context holds a 1 x 1 black bitmap). A bitmap is selected into one context at a time, and
+//   cannot be deleted while it is; SelectObject of a bitmap into a context that is not a memory
+//   context fails.
 //   Pixels drawn there are what GetLoadedImage (win/image.h) then reads of the bitmap.
 // - BitBlt copies a rectangle between contexts that draw (the painter's or memory contexts)
 //   with SRCCOPY, SRCAND, SRCPAINT, SRCINVERT, NOTSRCCOPY, BLACKNESS or WHITENESS (another

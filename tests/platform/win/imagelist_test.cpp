@@ -254,6 +254,7 @@ TEST(BitmapPixels, SizeReadBackAndSelectionRules) {
     EXPECT_EQ(SelectObject(screen, mask), nullptr);  // not a memory context
     EXPECT_EQ(SelectObject(a, first), compatible);
     EXPECT_FALSE(DeleteDC(screen));
+    EXPECT_EQ(ReleaseDC(nullptr, b), 0);  // a memory context ends with DeleteDC
     EXPECT_TRUE(DeleteDC(a));
     EXPECT_TRUE(DeleteDC(b));
     EXPECT_TRUE(DeleteObject(compatible));
