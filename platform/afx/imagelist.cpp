@@ -10,8 +10,8 @@ namespace {
 
 // The objects that hold lists, by handle (process-wide: a list may be set on one thread's
 // control and read on another's).
-std::mutex g_holdersMutex;
-auto* g_holders = new std::map<HIMAGELIST, CImageList*>();  // never freed
+std::mutex& g_holdersMutex = *new std::mutex();  // never freed, as the map
+auto* g_holders = new std::map<HIMAGELIST, CImageList*>();
 
 void Hold(HIMAGELIST list, CImageList* object) {
     std::lock_guard<std::mutex> lock(g_holdersMutex);

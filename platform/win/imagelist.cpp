@@ -25,8 +25,9 @@ struct ImageListObject {
     std::array<int, 16> overlays{};  // overlay n: image index, -1 none (0 unused)
 };
 
-std::mutex g_listMutex;
-auto* g_lists = new std::set<const void*>();  // live lists; never freed
+// Never freed: lists held by objects of static duration are destroyed at the process's end.
+std::mutex& g_listMutex = *new std::mutex();
+auto* g_lists = new std::set<const void*>();  // live lists
 
 // The list behind a handle; callers hold g_listMutex. Null (and the last error) for no list.
 ImageListObject* Find(HIMAGELIST handle) {
