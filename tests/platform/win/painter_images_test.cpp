@@ -187,6 +187,29 @@ TEST_F(PainterImages, HeaderShowsTheSortImageRightOfItsText) {
     EXPECT_EQ(picture.Count(header, r[2], blue), 0);
 }
 
+TEST_F(PainterImages, HeaderItemWithABitmapShowsIt) {
+    HWND header = Child(WC_HEADERW, 0, RECT{0, 0, 200, 24});
+    HBITMAP block = DrawnBitmap(6, 6, [](int, int) { return kBlue; });
+    for (int i = 0; i < 2; ++i) {
+        HDITEMW item{};
+        item.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT | HDI_BITMAP;
+        item.pszText = const_cast<LPWSTR>(L"Col");
+        item.cxy = 100;
+        item.fmt = i == 0 ? HDF_STRING | HDF_BITMAP : HDF_STRING;  // the second keeps its bitmap unshown
+        item.hbm = block;
+        ASSERT_EQ(SendMessageW(header, HDM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)), i);
+    }
+    HDITEMW back{};
+    back.mask = HDI_BITMAP;
+    ASSERT_TRUE(SendMessageW(header, HDM_GETITEMW, 0, reinterpret_cast<LPARAM>(&back)));
+    EXPECT_EQ(back.hbm, block);
+    Picture picture = Paint("header-bitmap.png");
+    EXPECT_EQ(picture.Count(header, RECT{0, 0, 100, 24}, Argb(kBlue)), 36);
+    EXPECT_EQ(picture.Count(header, RECT{100, 0, 200, 24}, Argb(kBlue)), 0);
+    DestroyWindow(header);
+    DeleteObject(block);
+}
+
 TEST_F(PainterImages, IconStaticsAndIconButtonsShowTheirIcon) {
     HBITMAP colour = DrawnBitmap(16, 16, [](int, int) { return kGreen; });
     ICONINFO info{TRUE, 0, 0, nullptr, colour};
