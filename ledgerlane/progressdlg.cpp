@@ -61,12 +61,9 @@ CImageList& ProgressImages() {
     static CImageList images;
     static std::once_flag made;
     std::call_once(made, [] {
-        images.Create(16, 16, 0x0020 /* 32-bit colour */ | 0x0001 /* masked */, 5, 0);
-        // Kept for the life of the process, as the list that shows it.
-        HBITMAP strip = ::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kProgressBitmap));
-        orv::LoadedImage picture;
-        if (!strip || !orv::GetLoadedImage(strip, picture)) return;
-        for (int left = 0; left + 16 <= picture.width; left += 16) images.Add(strip);
+        images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 5, 0);
+        CBitmap strip;
+        if (strip.LoadBitmap(kProgressBitmap)) images.Add(&strip, RGB(255, 0, 255));
     });
     return images;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the small icon (.ico) and bitmap (.bmp) resource files of Ledgerlane and of the
-resource tests: drawn here from a few shapes, so they can be made again and changed in one place.
+"""Writes the small icon (.ico) and bitmap (.bmp) resource files of Ledgerlane, Hookwell and of
+the resource tests: drawn here from a few shapes, so they can be made again and changed in one
+place.
 
     python3 scripts/make-resource-images.py
 """
@@ -72,6 +73,177 @@ def square(px, x0, y0, x1, y1, colour):
             px[y][x] = colour
 
 
+def line(px, points, colour):
+    """A one-pixel polyline through integer points (steps of one pixel along the longer axis)."""
+    for (x0, y0), (x1, y1) in zip(points, points[1:]):
+        n = max(abs(x1 - x0), abs(y1 - y0), 1)
+        for i in range(n + 1):
+            x = round(x0 + (x1 - x0) * i / n)
+            y = round(y0 + (y1 - y0) * i / n)
+            if 0 <= y < len(px) and 0 <= x < len(px[0]):
+                px[y][x] = colour
+
+
+def triangle(px, x0, y0, width, up, colour):
+    """A filled triangle of `width` (odd) pixels at its base, pointing up or down."""
+    rows = (width + 1) // 2
+    for r in range(rows):
+        half = r if up else rows - 1 - r
+        square(px, x0 + rows - 1 - half, y0 + r, x0 + rows + half, y0 + r + 1, colour)
+
+
+def sort_mark(kind):
+    """The grid header's 8 x 8 sort marks: 0 ascending, 1 descending, 2 not sorted, 3 cannot be sorted."""
+    px = canvas(8, 8)
+    dark = (64, 64, 64)
+    if kind == 0:
+        triangle(px, 0, 2, 7, True, dark)
+    elif kind == 1:
+        triangle(px, 0, 2, 7, False, dark)
+    elif kind == 2:  # both directions, light
+        triangle(px, 1, 0, 5, True, (160, 160, 160))
+        triangle(px, 1, 5, 5, False, (160, 160, 160))
+    else:  # a short bar: no order to choose
+        square(px, 1, 3, 7, 5, (160, 160, 160))
+    return px
+
+
+def move_arrow(up):
+    """The 16 x 16 "Up" and "Down" buttons' arrows: a green triangle on a stem."""
+    px = canvas(16, 16)
+    green = (0, 130, 60)
+    if up:
+        triangle(px, 1, 2, 13, True, green)
+        square(px, 5, 9, 11, 14, green)
+    else:
+        square(px, 5, 2, 11, 7, green)
+        triangle(px, 1, 7, 13, False, green)
+    return px
+
+
+def link_sheet_icon(side):
+    """The folder-link sheet's icon: a table (a grid under a blue title row) with a link."""
+    px = canvas(side, side)
+    k = side / 16
+    def sq(x0, y0, x1, y1, colour):
+        square(px, int(x0 * k), int(y0 * k), int(x1 * k), int(y1 * k), colour)
+    sq(1, 2, 13, 13, (255, 255, 255))
+    sq(1, 2, 13, 5, (30, 90, 200))
+    for y in (8, 11):
+        sq(1, y, 13, y + 1, (128, 128, 128))
+    for x in (5, 9):
+        sq(x, 5, x + 1, 13, (128, 128, 128))
+    sq(9, 10, 15, 15, (250, 200, 0))     # the link's badge
+    sq(11, 12, 13, 13, (120, 80, 0))
+    return px
+
+
+def shield_icon(side):
+    """The icon beside the event-log choice: a shield, quartered blue and yellow."""
+    px = canvas(side, side)
+    for y in range(side):
+        width = side - 2 if y < side * 0.6 else int((side - 2) * (side - y) / (side * 0.4))
+        left = (side - width) // 2
+        for x in range(left, left + width):
+            blue = (x < side // 2) == (y < side // 2)
+            px[y][x] = (30, 90, 200) if blue else (250, 200, 0)
+    return px
+
+
+def folder_images():
+    """Bitmap 206: the database page's tree images, 18 of 16 x 16 on magenta. 0 store of an
+    unknown type, 1 calendar, 2 contacts, 3 Deleted Items, 4 Drafts, 5 mail or post folder,
+    6 Inbox, 7 journal, 8 notes, 9 Outbox, 10 Sent Items, 11 tasks, 12 store or mailbox, 13 a
+    message row; 14-17 the overlays 1-4 (in the lower left corner): 1 linked (green), 2 link
+    disabled (red), 3 and 4 spare (blue, grey)."""
+    px = canvas(18 * 16, 16, MAGENTA)
+    yellow, dark = (240, 200, 80), (90, 70, 20)
+
+    def at(i, draw):
+        sub = canvas(16, 16, MAGENTA)
+        draw(sub)
+        for y in range(16):
+            for x in range(16):
+                px[y][i * 16 + x] = sub[y][x]
+
+    def folder(sub, badge=None):
+        square(sub, 1, 3, 7, 5, yellow)
+        square(sub, 1, 5, 15, 14, yellow)
+        line(sub, [(1, 14), (15, 14)], dark)
+        if badge:
+            badge(sub)
+
+    def envelope(sub, x0=2, y0=4):
+        square(sub, x0, y0, x0 + 12, y0 + 8, (255, 255, 255))
+        line(sub, [(x0, y0), (x0 + 6, y0 + 4), (x0 + 11, y0)], (90, 90, 90))
+        line(sub, [(x0, y0 + 7), (x0 + 11, y0 + 7)], (90, 90, 90))
+
+    def store(sub, colour):
+        square(sub, 2, 3, 14, 13, colour)
+        square(sub, 3, 5, 13, 6, (255, 255, 255))
+        square(sub, 3, 9, 13, 10, (255, 255, 255))
+
+    at(0, lambda s: store(s, (128, 128, 128)))
+
+    def calendar(s):
+        square(s, 2, 2, 14, 14, (255, 255, 255))
+        square(s, 2, 2, 14, 5, (200, 30, 30))
+        for y in (7, 10):
+            for x in (4, 7, 10):
+                square(s, x, y, x + 2, y + 2, (90, 90, 90))
+    at(1, calendar)
+
+    def contacts(s):
+        disc(s, 8, 5, 3, (200, 140, 100))
+        square(s, 3, 9, 13, 14, (30, 90, 200))
+    at(2, contacts)
+
+    def deleted(s):
+        square(s, 4, 4, 12, 14, (110, 110, 110))
+        square(s, 3, 2, 13, 4, (70, 70, 70))
+        for x in (6, 8, 10):
+            line(s, [(x, 6), (x, 12)], (200, 200, 200))
+    at(3, deleted)
+    at(4, lambda s: folder(s, lambda t: line(t, [(6, 12), (12, 6)], (30, 90, 200))))
+    at(5, folder)
+
+    def inbox(s):
+        square(s, 2, 8, 14, 14, (30, 90, 200))
+        triangle(s, 4, 2, 7, False, (0, 130, 60))
+    at(6, inbox)
+
+    def journal(s):
+        square(s, 3, 2, 13, 14, (140, 70, 150))
+        square(s, 5, 4, 11, 6, (255, 255, 255))
+    at(7, journal)
+
+    def notes(s):
+        square(s, 3, 3, 13, 13, (250, 230, 90))
+        line(s, [(5, 6), (11, 6)], dark)
+        line(s, [(5, 9), (11, 9)], dark)
+    at(8, notes)
+
+    def outbox(s):
+        square(s, 2, 8, 14, 14, (30, 90, 200))
+        triangle(s, 4, 1, 7, True, (200, 120, 0))
+    at(9, outbox)
+
+    def sent(s):
+        envelope(s, 1, 5)
+        triangle(s, 10, 1, 5, True, (0, 130, 60))
+    at(10, sent)
+
+    def tasks(s):
+        square(s, 3, 2, 13, 14, (255, 255, 255))
+        line(s, [(5, 7), (7, 10), (11, 4)], (0, 130, 60))
+    at(11, tasks)
+    at(12, lambda s: store(s, (30, 90, 200)))
+    at(13, envelope)
+    for n, colour in enumerate([(0, 160, 0), (200, 0, 0), (30, 90, 200), (110, 110, 110)]):
+        at(14 + n, lambda s, c=colour: (square(s, 0, 9, 7, 16, (255, 255, 255)), square(s, 1, 10, 6, 15, c)))
+    return px
+
+
 def sync_icon(side, angle=None):
     """The run icon: a blue disc with a white ring; a frame of the animation has a dot on the ring."""
     px = canvas(side, side)
@@ -129,11 +301,19 @@ def ledgerlane():
         angle = 2 * math.pi * n / 10
         write(folder, "ICON_%d.ico" % (30805 + n), ico([(16, 16, sync_icon(16, angle))]))
     write(folder, "BITMAP_31000.bmp", bmp(status_strip(), 80, 16))
+    for n in range(4):
+        write(folder, "ICON_%d.ico" % (30800 + n), ico([(8, 8, sort_mark(n))]))
+    write(folder, "ICON_34038.ico", ico([(16, 16, move_arrow(True))]))
+    write(folder, "ICON_34216.ico", ico([(16, 16, move_arrow(False))]))
+    write(folder, "ICON_207.ico", ico([(16, 16, link_sheet_icon(16)), (32, 32, link_sheet_icon(32))]))
+    write(folder, "ICON_259.ico", ico([(16, 16, shield_icon(16)), (32, 32, shield_icon(32))]))
+    write(folder, "BITMAP_206.bmp", bmp(folder_images(), 18 * 16, 16))
 
 
 def resource_tests():
     """The resource tests' files: an icon whose two frames differ in colour (16: red, 32: green,
-    a clear corner each), a 3 x 2 bitmap whose pixels show the row order, malformed files."""
+    a clear corner each), an icon that is a PNG file (blue, a clear corner), a 3 x 2 bitmap
+    whose pixels show the row order, malformed files."""
     folder = os.path.join("tests", "platform", "module", "resources")
     red = canvas(16, 16, (255, 0, 0))
     red[0][0] = CLEAR
@@ -142,7 +322,11 @@ def resource_tests():
     write(folder, "ICON_100.ico", ico([(16, 16, red), (32, 32, green)]))
     write(folder, "BITMAP_100.bmp", bmp([[(255, 0, 0), (0, 255, 0), (0, 0, 255)],
                                          [(0, 0, 0), (255, 255, 255), (128, 128, 128)]], 3, 2))
+    blue = canvas(16, 16, (0, 0, 255))
+    blue[0][0] = CLEAR
+    write(folder, "ICON_101.png", png(blue, 16, 16))                     # an icon that is a PNG file
     write(folder, "ICON_900.ico", ico([(16, 16, red)])[:60])              # cut short
+    write(folder, "ICON_902.png", png(blue, 16, 16)[:50])                 # a PNG icon cut short
     write(folder, "BITMAP_900.bmp", b"BM" + b"\xff" * 20)                 # no header
     write(folder, "XML_252.xml", b"<customUI/>\n")
     write(folder, "RCDATA_7.bin", b"one")                                 # two files, one name

@@ -88,6 +88,38 @@ BOOL CBrush::CreateSysColorBrush(int index) {
 
 CBrush* CBrush::FromHandle(HBRUSH brush) { return TemporaryObject<CBrush>(brush); }
 
+BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
+    return Attach(::CreateBitmap(width, height, planes, bitsPerPixel, bits));
+}
+
+BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
+    return Attach(::CreateCompatibleBitmap(dc ? dc->m_hDC : nullptr, width, height));
+}
+
+CBitmap* CBitmap::FromHandle(HBITMAP bitmap) { return TemporaryObject<CBitmap>(bitmap); }
+
+CDC::~CDC() {
+    if (m_memory) DeleteDC();
+}
+
+BOOL CDC::CreateCompatibleDC(CDC* dc) {
+    if (m_hDC) return FALSE;
+    m_hDC = ::CreateCompatibleDC(dc ? dc->m_hDC : nullptr);
+    m_memory = m_hDC != nullptr;
+    return m_memory;
+}
+
+BOOL CDC::DeleteDC() {
+    if (!m_hDC || !::DeleteDC(m_hDC)) return FALSE;
+    m_hDC = nullptr;
+    m_memory = false;
+    return TRUE;
+}
+
+CBitmap* CDC::SelectObject(CBitmap* bitmap) {
+    return CBitmap::FromHandle(static_cast<HBITMAP>(::SelectObject(m_hDC, bitmap ? bitmap->m_hObject : nullptr)));
+}
+
 CDC* CDC::FromHandle(HDC hdc) {
     CDC* dc = TemporaryFor<CDC>(hdc);
     if (dc) dc->m_hDC = hdc;

@@ -10,11 +10,16 @@
 // - Members answer what the GDI call answers; a CDC without a context fails as GDI does for an
 //   unknown one. GetTextExtent and GetTabbedTextExtent measure with the text model
 //   (win/textmetrics.h).
+// - CDC::CreateCompatibleDC makes a memory context the object owns: DeleteDC (and the
+//   destructor) deletes it. CBitmap holds a bitmap (LoadBitmap of the calling module's
+//   resources, CreateBitmap, CreateCompatibleBitmap); GetBitmap reads its size (GetObject).
 #pragma once
 
 #include "afx/wnd.h"
 #include "base/cstring.h"
+#include "module/module.h"
 #include "win/gdi.h"
+#include "win/image.h"
 
 class ORV_PLATFORM_API CGdiObject {
 public:
@@ -57,10 +62,22 @@ public:
     static CBrush* FromHandle(HBRUSH brush);
 };
 
+class CDC;
+
+class ORV_PLATFORM_API CBitmap : public CGdiObject {
+public:
+    ORV_MODULE_LOCAL BOOL LoadBitmap(UINT nIDResource);
+    BOOL CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
+    BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
+    int GetBitmap(BITMAP* out) const { return ::GetObjectW(m_hObject, sizeof(BITMAP), out); }
+    operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
+    static CBitmap* FromHandle(HBITMAP bitmap);
+};
+
 class ORV_PLATFORM_API CDC {
 public:
     CDC() = default;
-    virtual ~CDC() = default;
+    virtual ~CDC();
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
 
@@ -74,6 +91,15 @@ public:
     BOOL RestoreDC(int savedDC) { return ::RestoreDC(m_hDC, savedDC); }
     CFont* SelectObject(CFont* font);
     CBrush* SelectObject(CBrush* brush);
+    CBitmap* SelectObject(CBitmap* bitmap);
+    BOOL CreateCompatibleDC(CDC* dc);
+    BOOL DeleteDC();
+    BOOL BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY, DWORD rop) {
+        return ::BitBlt(m_hDC, x, y, width, height, source ? source->m_hDC : nullptr, sourceX, sourceY, rop);
+    }
+    COLORREF GetPixel(int x, int y) const { return ::GetPixel(m_hDC, x, y); }
+    COLORREF SetPixel(int x, int y, COLORREF color) { return ::SetPixel(m_hDC, x, y, color); }
+    BOOL DrawIcon(int x, int y, HICON icon) { return ::DrawIcon(m_hDC, x, y, icon); }
     HGDIOBJ SelectObject(HGDIOBJ object) { return ::SelectObject(m_hDC, object); }
     COLORREF SetTextColor(COLORREF color) { return ::SetTextColor(m_hDC, color); }
     COLORREF GetTextColor() const { return ::GetTextColor(m_hDC); }
@@ -113,6 +139,9 @@ public:
     BOOL LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
 
     HDC m_hDC = nullptr;
+
+private:
+    bool m_memory = false;  // a memory context of CreateCompatibleDC's, deleted with the object
 };
 
 class ORV_PLATFORM_API CPaintDC : public CDC {

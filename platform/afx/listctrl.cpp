@@ -26,8 +26,8 @@ T Ask(const CWnd* w, UINT msg, WPARAM wParam = 0, L lParam = 0) {
     }
 }
 
-// An image list's handle is its object (afx/imagelist.cpp).
-CImageList* ImageListOf(HIMAGELIST handle) { return reinterpret_cast<CImageList*>(handle); }
+// The object of an image list's handle (afx/imagelist.h).
+CImageList* ImageListOf(HIMAGELIST handle) { return CImageList::FromHandle(handle); }
 LPARAM HandleOf(CImageList* list) { return reinterpret_cast<LPARAM>(list ? list->GetSafeHandle() : nullptr); }
 
 // The object of a child window: the attached one of the right class, else `spare` attached.

@@ -5,8 +5,8 @@
 //
 // - CListCtrl::GetHeaderCtrl answers the list's own header (id 0): the CHeaderCtrl attached
 //   to it, else an object the list keeps for it; EditLabel / GetEditControl likewise for the
-//   label's edit. GetImageList / SetImageList hand image lists over by their handle (a
-//   CImageList's handle is the object itself).
+//   label's edit. GetImageList / SetImageList hand image lists over by their handle
+//   (CImageList::FromHandle answers the object).
 // - Owner-drawn lists (LVS_OWNERDRAWFIXED): the parent hands WM_DRAWITEM and WM_MEASUREITEM
 //   of the list to the list's own object first (CWnd reflection), where CListCtrl::DrawItem
 //   and MeasureItem answer them; reflected notifications (ON_NOTIFY_REFLECT) reach the

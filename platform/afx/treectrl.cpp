@@ -24,8 +24,8 @@ T Ask(const CWnd* w, UINT msg, W wParam = 0, L lParam = 0) {
     else return static_cast<T>(r);
 }
 
-// An image list's handle is its object.
-CImageList* ListOf(HIMAGELIST h) { return reinterpret_cast<CImageList*>(h); }
+// The object of an image list's handle (afx/imagelist.h).
+CImageList* ListOf(HIMAGELIST h) { return CImageList::FromHandle(h); }
 HIMAGELIST HandleOf(CImageList* list) { return list ? list->GetSafeHandle() : nullptr; }
 
 }  // namespace

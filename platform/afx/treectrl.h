@@ -2,8 +2,8 @@
 // "SysTreeView32" (win/treeview.h) and CTabCtrl over "SysTabControl32" (win/tabctrl.h). Each
 // member sends the control's message and answers what the control answers; Create makes the
 // control as a child (WS_CHILD added). Image lists are passed as CImageList objects; the
-// object returned for the previous list is the one that was set (an image list's handle is
-// its object), null when none was.
+// object returned for the previous list is the one that was set (CImageList::FromHandle of
+// its handle), null when none was.
 #pragma once
 
 #include "afx/imagelist.h"

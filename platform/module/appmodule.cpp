@@ -1,5 +1,6 @@
 // The per-module part of the application framework: the module's application object and
 // the Afx functions that answer for the calling module.
+#include "afx/dc.h"
 #include "afx/winapp.h"
 #include "afx/wnd.h"
 
@@ -70,6 +71,10 @@ CStatusBar::CStatusBar() : m_hResource(AfxGetResourceHandle()) {}
 
 // Menus load from the resources of the module that asks for them.
 #include "afx/menu.h"
+
+BOOL CBitmap::LoadBitmap(UINT nIDResource) {
+    return Attach(::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(nIDResource)));
+}
 
 BOOL CMenu::LoadMenu(UINT nIDResource) {
     if (m_hMenu) return FALSE;

@@ -1,8 +1,10 @@
 // The built-in button and static controls (win/button.h).
 #include "win/button.h"
 
+#include <string>
 #include <vector>
 
+#include "win/image.h"
 #include "win/keystate.h"
 #include "win/winimpl.h"
 
@@ -15,6 +17,7 @@ struct ButtonState {
     bool pushed = false;
     HANDLE icon = nullptr;
     HANDLE bitmap = nullptr;
+    bool ownBitmap = false;  // a static's bitmap loaded from its text, freed with it
 };
 
 DWORD StyleOf(HWND hWnd) { return static_cast<DWORD>(GetWindowLongPtrW(hWnd, GWL_STYLE)); }
@@ -153,10 +156,33 @@ LRESULT ButtonProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// An icon or bitmap static created with a text names its image in the creating module:
+// "#<number>" or a name. A missing one leaves the static without an image (the loader says so).
+void LoadStaticImage(HWND hWnd, const CREATESTRUCTW* cs) {
+    const DWORD type = StyleOf(hWnd) & 0x1F;
+    if (!cs || (type != SS_ICON && type != SS_BITMAP) || !cs->lpszName || !cs->lpszName[0]) return;
+    std::wstring name(cs->lpszName);
+    LPCWSTR resource = name.c_str();
+    if (name[0] == L'#' && name.size() > 1 && name.size() <= 6 &&
+        name.find_first_not_of(L"0123456789", 1) == std::wstring::npos && std::stoul(name.substr(1)) <= 0xFFFF)
+        resource = MAKEINTRESOURCEW(std::stoul(name.substr(1)));
+    ButtonState& st = *ControlState<ButtonState>(hWnd, true);
+    if (type == SS_ICON) {
+        st.icon = LoadImageW(cs->hInstance, resource, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED);
+    } else {
+        st.bitmap = LoadImageW(cs->hInstance, resource, IMAGE_BITMAP, 0, 0, 0);
+        st.ownBitmap = st.bitmap != nullptr;
+    }
+}
+
 LRESULT StaticProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!IsWindow(hWnd)) return 0;
     switch (msg) {
+    case WM_CREATE:
+        LoadStaticImage(hWnd, reinterpret_cast<const CREATESTRUCTW*>(lParam));
+        return 0;
     case WM_NCDESTROY:
+        if (ButtonState* st = ControlState<ButtonState>(hWnd, false); st && st->ownBitmap) DeleteObject(st->bitmap);
         FreeControlState<ButtonState>(hWnd);
         return DefWindowProcW(hWnd, msg, wParam, lParam);
     case STM_SETICON:
@@ -168,6 +194,7 @@ LRESULT StaticProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         ButtonState& st = *ControlState<ButtonState>(hWnd, true);
         HANDLE* slot = wParam == IMAGE_ICON ? &st.icon : wParam == IMAGE_BITMAP ? &st.bitmap : nullptr;
         if (!slot) return 0;
+        if (msg == STM_SETIMAGE && slot == &st.bitmap) st.ownBitmap = false;  // the old one is the caller's now
         return reinterpret_cast<LRESULT>(msg == STM_SETIMAGE ? SwapHandle(*slot, lParam) : *slot);
     }
     case WM_LBUTTONUP:

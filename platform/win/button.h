@@ -23,7 +23,9 @@
 //   buttons, DLGC_RADIOBUTTON for radio buttons; DLGC_STATIC for group boxes.
 //
 // Static contract: STM_SETICON/STM_GETICON and STM_SETIMAGE/STM_GETIMAGE keep the image
-// (the setters answer the previous one); SS_NOTIFY statics send STN_CLICKED on a click;
+// (the setters answer the previous one); an SS_ICON or SS_BITMAP static created with a text
+// shows the icon (LoadImage shared, default size) or bitmap of that name ("#<id>" or a name)
+// of the module given at creation, the bitmap freed with the static unless replaced; SS_NOTIFY statics send STN_CLICKED on a click;
 // WM_GETDLGCODE answers DLGC_STATIC.
 #pragma once
 

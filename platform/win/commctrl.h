@@ -122,6 +122,7 @@ typedef NMUPDOWN* LPNMUPDOWN;
 #define TB_ENDTRACK 8
 
 // List view and header control (win/listview.h, win/header.h).
+#include "win/imagelist.h"
 #include "win/listview.h"
 // Tree view (win/treeview.h) and tab control (win/tabctrl.h).
 #include "win/tabctrl.h"

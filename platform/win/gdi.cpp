@@ -5,8 +5,10 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
-#include <functional>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <cwchar>
 #include <mutex>
 #include <set>
@@ -44,6 +46,10 @@ struct DeviceContext {
     POINT origin{0, 0};
     DcState st;
     std::vector<DcState> saved;
+    // A memory context: the bitmap selected into it and the surface over its pixels.
+    bool memory = false;
+    HBITMAP bitmap = nullptr;
+    cairo_surface_t* surface = nullptr;
 };
 
 std::mutex g_gdiLock;
@@ -437,6 +443,105 @@ COLORREF PenColor(const DeviceContext& dc) {
     return p && p->kind == GdiObject::Pen ? p->color : RGB(0, 0, 0);
 }
 
+
+// ---- memory contexts and pixels -----------------------------------------------------------
+
+// Lets a memory context's bitmap go: its surface ends and the bitmap gets its pixels back.
+// Callers hold g_gdiLock.
+void ReleaseBitmap(DeviceContext& dc) {
+    if (dc.cr) cairo_destroy(dc.cr);
+    if (dc.surface) {
+        cairo_surface_flush(dc.surface);
+        cairo_surface_destroy(dc.surface);
+    }
+    dc.cr = nullptr;
+    dc.surface = nullptr;
+    int w = 0, h = 0;
+    if (dc.bitmap) orv::win::TakeBitmapPixels(dc.bitmap, false, w, h);
+    dc.bitmap = nullptr;
+}
+
+// Puts `bitmap` into a memory context; answers the bitmap it replaced, null when the handle is
+// no bitmap, is held by another context, or the context is not a memory context. Callers hold
+// g_gdiLock.
+HGDIOBJ SelectBitmap(DeviceContext& dc, HGDIOBJ bitmap) {
+    if (!dc.memory) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (bitmap == dc.bitmap) return bitmap;
+    int w = 0, h = 0;
+    std::uint32_t* pixels = orv::win::TakeBitmapPixels(bitmap, true, w, h);
+    if (!pixels) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    HGDIOBJ old = dc.bitmap;
+    ReleaseBitmap(dc);
+    dc.bitmap = bitmap;
+    dc.surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, w, h,
+                                                     w * 4);
+    dc.cr = cairo_create(dc.surface);
+    return old;
+}
+
+// The image surface a context draws on (flushed), or null.
+cairo_surface_t* ImageTarget(const DeviceContext& dc) {
+    if (!dc.cr) return nullptr;
+    cairo_surface_t* target = cairo_get_target(dc.cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
+    cairo_format_t format = cairo_image_surface_get_format(target);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return nullptr;
+    cairo_surface_flush(target);
+    return target;
+}
+
+// The straight 0xAARRGGBB pixel at a device point of a surface; `inside` false outside it.
+std::uint32_t SurfacePixel(cairo_surface_t* s, int x, int y, bool& inside) {
+    inside = x >= 0 && y >= 0 && x < cairo_image_surface_get_width(s) && y < cairo_image_surface_get_height(s);
+    if (!inside) return 0xFF000000u;
+    const unsigned char* row = cairo_image_surface_get_data(s) + static_cast<std::size_t>(y) * cairo_image_surface_get_stride(s);
+    std::uint32_t p = reinterpret_cast<const std::uint32_t*>(row)[x];
+    return cairo_image_surface_get_format(s) == CAIRO_FORMAT_RGB24 ? (p | 0xFF000000u) : orv::win::Unpremultiplied(p);
+}
+
+// Paints a block of straight pixels at a device point with `op` (clipping as the context's).
+void PaintBlock(DeviceContext& dc, double x, double y, int w, int h, const std::uint32_t* pixels, cairo_operator_t op) {
+    if (!dc.cr || w <= 0 || h <= 0) return;
+    cairo_surface_t* block = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(block) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(block);
+        return;
+    }
+    unsigned char* data = cairo_image_surface_get_data(block);
+    const int stride = cairo_image_surface_get_stride(block);
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col)
+            reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(row) * stride)[col] =
+                orv::win::Premultiplied(pixels[static_cast<std::size_t>(row) * w + col]);
+    cairo_surface_mark_dirty(block);
+    cairo_save(dc.cr);
+    cairo_set_operator(dc.cr, op);
+    cairo_set_source_surface(dc.cr, block, x, y);
+    cairo_rectangle(dc.cr, x, y, w, h);
+    cairo_fill(dc.cr);
+    cairo_restore(dc.cr);
+    cairo_surface_destroy(block);
+}
+
+// A raster operation on one straight pixel of the source and one of the destination.
+std::uint32_t Raster(DWORD rop, std::uint32_t src, std::uint32_t dst) {
+    switch (rop) {
+    case SRCCOPY: return src;
+    case SRCAND: return 0xFF000000u | (src & dst);
+    case SRCPAINT: return 0xFF000000u | (src | dst);
+    case SRCINVERT: return 0xFF000000u | ((src ^ dst) & 0x00FFFFFFu);
+    case NOTSRCCOPY: return 0xFF000000u | (~src & 0x00FFFFFFu);
+    case BLACKNESS: return 0xFF000000u;
+    default: return 0xFFFFFFFFu;  // WHITENESS
+    }
+}
+
 }  // namespace
 
 namespace orv::win {
@@ -445,6 +550,12 @@ void DeletePictureDC(HDC hdc) { FreeDC(hdc); }
 void SetPaintTarget(HWND hWnd, HDC hdc) {
     t_paintWindow = hdc ? hWnd : nullptr;
     t_paintDC = hdc;
+}
+BOOL DrawPixels(HDC hdc, int x, int y, int width, int height, const std::uint32_t* pixels) {
+    DeviceContext* dc = LockedDC(hdc);
+    if (!dc) return FALSE;
+    if (pixels) PaintBlock(*dc, DeviceX(*dc, x), DeviceY(*dc, y), width, height, pixels, CAIRO_OPERATOR_OVER);
+    return TRUE;
 }
 COLORREF BrushColor(HBRUSH brush) {
     auto v = reinterpret_cast<UINT_PTR>(brush);
@@ -473,7 +584,8 @@ HDC GetDC(HWND hWnd) {
 }
 
 int ReleaseDC(HWND, HDC hdc) {
-    if (!LockedDC(hdc)) return 0;
+    DeviceContext* dc = LockedDC(hdc);
+    if (!dc || dc->memory) return 0;  // a memory context ends with DeleteDC
     FreeDC(hdc);
     return 1;
 }
@@ -600,6 +712,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     std::lock_guard<std::mutex> lk(g_gdiLock);
     DeviceContext* dc = FindDC(hdc);
     GdiObject* o = FindObject(object);
+    if (dc && !o && object) return SelectBitmap(*dc, object);
     if (!dc || !o) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -785,4 +898,109 @@ BOOL LineTo(HDC hdc, int x, int y) {
     }
     dc->st.pos = POINT{x, y};
     return TRUE;
+}
+
+// ---- memory contexts, raster copies, pixels, object descriptions ------------------------------
+
+HDC CreateCompatibleDC(HDC hdc) {
+    if (hdc && !LockedDC(hdc)) return nullptr;
+    HDC memory = NewDC(nullptr, POINT{0, 0});
+    std::lock_guard<std::mutex> lk(g_gdiLock);
+    DeviceContext* dc = FindDC(memory);
+    dc->memory = true;
+    SelectBitmap(*dc, orv::win::DefaultContextBitmap());
+    return memory;
+}
+
+BOOL DeleteDC(HDC hdc) {
+    {
+        std::lock_guard<std::mutex> lk(g_gdiLock);
+        DeviceContext* dc = FindDC(hdc);
+        if (!dc || !dc->memory) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        ReleaseBitmap(*dc);
+    }
+    FreeDC(hdc);
+    return TRUE;
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop) {
+    const bool usesSource = rop != BLACKNESS && rop != WHITENESS;
+    if (rop != SRCCOPY && rop != SRCAND && rop != SRCPAINT && rop != SRCINVERT && rop != NOTSRCCOPY && usesSource) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    DeviceContext* to = LockedDC(dest);
+    DeviceContext* from = usesSource ? LockedDC(source) : nullptr;
+    if (!to || (usesSource && !from)) return FALSE;
+    cairo_surface_t* target = ImageTarget(*to);
+    if (!target || width <= 0 || height <= 0) return TRUE;
+    cairo_surface_t* origin = from ? ImageTarget(*from) : nullptr;
+    // Only what lands on the destination's surface is computed.
+    const int dx = static_cast<int>(DeviceX(*to, x)), dy = static_cast<int>(DeviceY(*to, y));
+    const int left = std::max(dx, 0), top = std::max(dy, 0);
+    const int right = std::min<long long>(static_cast<long long>(dx) + width, cairo_image_surface_get_width(target));
+    const int bottom = std::min<long long>(static_cast<long long>(dy) + height, cairo_image_surface_get_height(target));
+    if (right <= left || bottom <= top) return TRUE;
+    const int w = right - left, h = bottom - top;
+    const int sx = from ? static_cast<int>(DeviceX(*from, sourceX)) + (left - dx) : 0;
+    const int sy = from ? static_cast<int>(DeviceY(*from, sourceY)) + (top - dy) : 0;
+    std::vector<std::uint32_t> block(static_cast<std::size_t>(w) * h);
+    bool inside = false;
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+            const std::uint32_t src = origin ? SurfacePixel(origin, sx + col, sy + row, inside) : 0xFF000000u;
+            const std::uint32_t dst = rop == SRCCOPY ? 0 : SurfacePixel(target, left + col, top + row, inside);
+            block[static_cast<std::size_t>(row) * w + col] = Raster(rop, src, dst);
+        }
+    PaintBlock(*to, left, top, w, h, block.data(), CAIRO_OPERATOR_SOURCE);
+    return TRUE;
+}
+
+COLORREF GetPixel(HDC hdc, int x, int y) {
+    DeviceContext* dc = LockedDC(hdc);
+    cairo_surface_t* target = dc ? ImageTarget(*dc) : nullptr;
+    if (!target) return CLR_INVALID;
+    bool inside = false;
+    const std::uint32_t p = SurfacePixel(target, static_cast<int>(DeviceX(*dc, x)), static_cast<int>(DeviceY(*dc, y)), inside);
+    return inside ? RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) : CLR_INVALID;
+}
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
+    DeviceContext* dc = LockedDC(hdc);
+    if (!dc || !dc->cr) return CLR_INVALID;
+    const std::uint32_t p = 0xFF000000u | GetRValue(color) << 16 | GetGValue(color) << 8 | GetBValue(color);
+    PaintBlock(*dc, DeviceX(*dc, x), DeviceY(*dc, y), 1, 1, &p, CAIRO_OPERATOR_SOURCE);
+    return color & 0x00FFFFFFu;
+}
+
+int GetObjectW(HGDIOBJ object, int size, LPVOID out) {
+    StockObject(-1);
+    {
+        std::lock_guard<std::mutex> lk(g_gdiLock);
+        if (GdiObject* o = FindObject(object)) {
+            if (o->kind != GdiObject::Font) return 0;
+            if (!out) return static_cast<int>(sizeof(LOGFONTW));
+            if (size < static_cast<int>(sizeof(LOGFONTW))) return 0;
+            std::memcpy(out, &o->font, sizeof(LOGFONTW));
+            return static_cast<int>(sizeof(LOGFONTW));
+        }
+    }
+    orv::LoadedImage image;
+    if (!orv::GetLoadedImage(object, image) || image.kind != IMAGE_BITMAP) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    if (!out) return static_cast<int>(sizeof(BITMAP));
+    if (size < static_cast<int>(sizeof(BITMAP))) return 0;
+    BITMAP bm{};
+    bm.bmWidth = image.width;
+    bm.bmHeight = image.height;
+    bm.bmWidthBytes = (image.width * image.bitsPerPixel + 15) / 16 * 2;
+    bm.bmPlanes = 1;
+    bm.bmBitsPixel = static_cast<WORD>(image.bitsPerPixel);
+    std::memcpy(out, &bm, sizeof bm);
+    return static_cast<int>(sizeof bm);
 }

@@ -39,6 +39,20 @@
 // - An unknown or null HDC makes every call fail (0, FALSE or CLR_INVALID) without a crash.
 // - BeginPaint answers the painter's context while the painter sends the window WM_PAINT, a
 //   measuring context otherwise; EndPaint ends it. GetDC/ReleaseDC give a measuring context.
+// - Memory contexts (CreateCompatibleDC, freed by DeleteDC; ReleaseDC refuses them) draw on the
+//   bitmap selected into them (SelectObject of a bitmap answers the bitmap it replaced; a new
+//   context holds a 1 x 1 black bitmap). A bitmap is selected into one context at a time, and
+//   cannot be deleted while it is; SelectObject of a bitmap into a context that is not a memory
+//   context fails.
+//   Pixels drawn there are what GetLoadedImage (win/image.h) then reads of the bitmap.
+// - BitBlt copies a rectangle between contexts that draw (the painter's or memory contexts)
+//   with SRCCOPY, SRCAND, SRCPAINT, SRCINVERT, NOTSRCCOPY, BLACKNESS or WHITENESS (another
+//   raster operation: FALSE, ERROR_INVALID_PARAMETER); on a measuring context it draws nothing
+//   and succeeds. Pixels outside the source read as black.
+// - GetPixel answers the colour at a logical point of a context that draws (CLR_INVALID
+//   outside its surface or on a measuring context); SetPixel sets one and answers the colour.
+// - GetObjectW of a bitmap fills a BITMAP (bmBits null), of a font a LOGFONTW; with a null
+//   buffer it answers the size needed; 0 for an unknown object or a buffer too small.
 #pragma once
 
 #include "win/textmetrics.h"
@@ -65,6 +79,27 @@ typedef DWORD COLORREF;
 
 typedef void* HGDIOBJ;
 typedef void* HPEN;
+typedef void* HBITMAP;
+
+// Raster operations of BitBlt.
+#define SRCCOPY 0x00CC0020u
+#define SRCPAINT 0x00EE0086u
+#define SRCAND 0x008800C6u
+#define SRCINVERT 0x00660046u
+#define NOTSRCCOPY 0x00330008u
+#define BLACKNESS 0x00000042u
+#define WHITENESS 0x00FF0062u
+
+struct BITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    LPVOID bmBits;
+};
+typedef BITMAP* LPBITMAP;
 
 // System colours.
 #define COLOR_SCROLLBAR 0
@@ -201,6 +236,15 @@ ORV_PLATFORM_API BOOL Rectangle(HDC hdc, int left, int top, int right, int botto
 ORV_PLATFORM_API BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
 ORV_PLATFORM_API BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT previous);
 ORV_PLATFORM_API BOOL LineTo(HDC hdc, int x, int y);
+
+ORV_PLATFORM_API HDC CreateCompatibleDC(HDC hdc);
+ORV_PLATFORM_API BOOL DeleteDC(HDC hdc);
+ORV_PLATFORM_API BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                             DWORD rop);
+ORV_PLATFORM_API COLORREF GetPixel(HDC hdc, int x, int y);
+ORV_PLATFORM_API COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
+ORV_PLATFORM_API int GetObjectW(HGDIOBJ object, int size, LPVOID out);
+inline int GetObject(HGDIOBJ object, int size, LPVOID out) { return GetObjectW(object, size, out); }
 
 inline HFONT CreateFont(int h, int w, int e, int o, int wt, DWORD i, DWORD u, DWORD s, DWORD cs, DWORD op, DWORD cp,
                         DWORD q, DWORD pf, LPCWSTR face) {

@@ -22,6 +22,7 @@ struct HeaderItem {
     int fmt = HDF_LEFT | HDF_STRING;
     LPARAM param = 0;
     int image = -1;
+    HBITMAP bitmap = nullptr;  // HDI_BITMAP: the caller's, shown with HDF_BITMAP
 };
 
 struct HeaderState {
@@ -55,6 +56,7 @@ void CopyOut(const HeaderItem& item, HDITEMW& out) {
     if (out.mask & HDI_FORMAT) out.fmt = item.fmt;
     if (out.mask & HDI_LPARAM) out.lParam = item.param;
     if (out.mask & HDI_IMAGE) out.iImage = item.image;
+    if (out.mask & HDI_BITMAP) out.hbm = item.bitmap;
     if ((out.mask & HDI_TEXT) && out.pszText && out.cchTextMax > 0) {
         std::size_t n = std::min(item.text.size(), static_cast<std::size_t>(out.cchTextMax - 1));
         std::copy_n(item.text.begin(), n, out.pszText);
@@ -67,6 +69,7 @@ void CopyIn(const HDITEMW& in, HeaderItem& item) {
     if (in.mask & HDI_FORMAT) item.fmt = in.fmt;
     if (in.mask & HDI_LPARAM) item.param = in.lParam;
     if (in.mask & HDI_IMAGE) item.image = in.iImage;
+    if (in.mask & HDI_BITMAP) item.bitmap = in.hbm;
     if (in.mask & HDI_TEXT) item.text = in.pszText && in.pszText != reinterpret_cast<LPWSTR>(-1) ? in.pszText : L"";
 }
 

@@ -16,7 +16,8 @@
 //   HHT_TOLEFT/HHT_TORIGHT/HHT_ABOVE/HHT_BELOW; answers the item or -1), HDM_ORDERTOINDEX,
 //   HDM_GETORDERARRAY / HDM_SETORDERARRAY (wParam count that must equal the item count,
 //   lParam int array; the set refuses an array that is not a permutation), HDM_SETIMAGELIST
-//   (answers the old list) / HDM_GETIMAGELIST.
+//   (answers the old list) / HDM_GETIMAGELIST. An item keeps its bitmap (HDI_BITMAP), which
+//   the caller owns.
 // - Notifications go to the parent as WM_NOTIFY, hwndFrom the header, idFrom its id. They
 //   come in the wide form (HDN_...W, HDITEMW) unless the parent answers WM_NOTIFYFORMAT
 //   (asked at creation) with NFR_ANSI: then in the narrow form (HDN_...A, HDITEMA, texts in

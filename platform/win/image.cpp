@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "base/winerror.h"
+#include "win/gdiimpl.h"
 
 namespace orv {
 
@@ -18,11 +19,6 @@ std::uint32_t ReadU16(std::string_view b, std::size_t at) {
     return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 1])) << 8;
 }
 std::uint32_t ReadU32(std::string_view b, std::size_t at) { return ReadU16(b, at) | ReadU16(b, at + 2) << 16; }
-std::uint32_t ReadU32BigEndian(std::string_view b, std::size_t at) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<std::uint8_t>(b[at + i]);
-    return v;
-}
 
 constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
@@ -112,17 +108,9 @@ bool DecodeDib(std::string_view dib, std::size_t pixelsAt, bool iconFrame, Loade
     return true;
 }
 
-// A PNG frame of an icon: its size (pixels not decoded: transparent).
+// A PNG frame of an icon (or a PNG file standing for an icon).
 bool DecodePngFrame(std::string_view png, LoadedImage& out, std::string& why) {
-    if (png.size() < 33 || png.substr(12, 4) != "IHDR") return why = "the PNG frame has no header", false;
-    const std::uint32_t width = ReadU32BigEndian(png, 16);
-    const std::uint32_t height = ReadU32BigEndian(png, 20);
-    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide)
-        return why = "the PNG frame's size is out of range", false;
-    out.width = static_cast<int>(width);
-    out.height = static_cast<int>(height);
-    out.bitsPerPixel = 32;
-    out.pixels.assign(std::size_t{width} * height, 0);
+    if (!DecodePngFile(png, out, why)) return why = "the PNG frame is malformed (" + why + ")", false;
     return true;
 }
 
@@ -156,7 +144,7 @@ BOOL FreeImage(HANDLE handle, UINT kindWanted, bool anyIcon) {
     if (it == g_images->end()) return FALSE;
     const UINT kind = it->second->kind;
     const bool fits = kind == kindWanted || (anyIcon && (kind == IMAGE_ICON || kind == IMAGE_CURSOR));
-    if (!fits) return FALSE;
+    if (!fits || it->second->inContext) return FALSE;
     if (it->second->shared) return TRUE;  // lives as long as the process
     delete it->second;
     g_images->erase(it);
@@ -174,13 +162,20 @@ bool DecodeBitmapFile(std::string_view bytes, LoadedImage& out, std::string& why
 }
 
 bool DecodeIconFile(std::string_view bytes, int cx, int cy, LoadedImage& out, std::string& why) {
+    if (cx <= 0) cx = kDefaultIconSide;
+    if (cy <= 0) cy = kDefaultIconSide;
+    if (bytes.substr(0, 8) == kPngSignature) {  // an icon of one frame
+        if (cx > kMaxImageSide || cy > kMaxImageSide) return why = "the size asked is out of range", false;
+        if (!DecodePngFrame(bytes, out, why)) return false;
+        out.kind = IMAGE_ICON;
+        ScaleTo(out, cx, cy);
+        return true;
+    }
     if (bytes.size() < 6 || ReadU16(bytes, 0) != 0 || (ReadU16(bytes, 2) != 1 && ReadU16(bytes, 2) != 2))
         return why = "not an icon file", false;
     const std::uint32_t count = ReadU16(bytes, 4);
     if (count == 0) return why = "the icon file has no frames", false;
     if (6 + std::size_t{count} * 16 > bytes.size()) return why = "the icon directory is cut short", false;
-    if (cx <= 0) cx = kDefaultIconSide;
-    if (cy <= 0) cy = kDefaultIconSide;
     if (cx > kMaxImageSide || cy > kMaxImageSide) return why = "the size asked is out of range", false;
     // The frame of the size asked with most colours; else the nearest size.
     std::size_t best = 0;
@@ -197,10 +192,10 @@ bool DecodeIconFile(std::string_view bytes, int cx, int cy, LoadedImage& out, st
     const std::uint32_t offset = ReadU32(bytes, best + 12);
     if (offset > bytes.size() || size > bytes.size() - offset) return why = "an icon frame lies outside the file", false;
     const std::string_view frame = bytes.substr(offset, size);
-    out.kind = ReadU16(bytes, 2) == 2 ? IMAGE_CURSOR : IMAGE_ICON;
     const bool decoded = frame.substr(0, 8) == kPngSignature ? DecodePngFrame(frame, out, why)
                                                               : DecodeDib(frame, 0, true, out, why);
     if (!decoded) return false;
+    out.kind = ReadU16(bytes, 2) == 2 ? IMAGE_CURSOR : IMAGE_ICON;
     ScaleTo(out, cx, cy);
     return true;
 }
@@ -210,6 +205,9 @@ bool GetLoadedImage(HANDLE image, LoadedImage& out) {
     auto it = g_images->find(image);
     if (it == g_images->end()) return false;
     out = *it->second;
+    if (out.inContext)
+        for (auto& p : out.pixels) p = win::Unpremultiplied(p);
+    out.inContext = false;
     return true;
 }
 
@@ -271,9 +269,178 @@ BOOL DestroyIcon(HICON icon) { return orv::FreeImage(icon, IMAGE_ICON, true); }
 BOOL DestroyCursor(HCURSOR cursor) { return orv::FreeImage(cursor, IMAGE_CURSOR, true); }
 BOOL orv::DeleteBitmapImage(HANDLE image) { return orv::FreeImage(image, IMAGE_BITMAP, false); }
 
-// ---- bitmaps decoded elsewhere (win/pngimage.h) ---------------------------------------------
+// ---- bitmaps decoded elsewhere (win/pngimage.h), icons made of images ---------------------------------------------
 HBITMAP orv::NewBitmapHandle(LoadedImage image) {
     image.kind = IMAGE_BITMAP;
     image.shared = false;
     return Register(std::move(image));
+}
+HICON orv::NewIconHandle(LoadedImage image) {
+    image.kind = IMAGE_ICON;
+    image.shared = false;
+    image.inContext = false;
+    return Register(std::move(image));
+}
+
+// ---- bitmaps in memory contexts --------------------------------------------------------------
+namespace orv {
+namespace {
+LoadedImage* g_defaultBitmap = nullptr;  // never freed
+}  // namespace
+
+HBITMAP win::DefaultContextBitmap() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        LoadedImage black;
+        black.width = black.height = 1;
+        black.bitsPerPixel = 1;
+        black.shared = true;
+        black.pixels.assign(1, 0xFF000000u);
+        g_defaultBitmap = static_cast<LoadedImage*>(Register(std::move(black)));
+    });
+    return g_defaultBitmap;
+}
+
+std::uint32_t* win::TakeBitmapPixels(HBITMAP bitmap, bool select, int& width, int& height) {
+    std::lock_guard<std::mutex> lock(g_imageMutex);
+    auto it = g_images->find(bitmap);
+    if (it == g_images->end() || it->second->kind != IMAGE_BITMAP) return nullptr;
+    LoadedImage& image = *it->second;
+    const bool shared = &image == g_defaultBitmap;  // opaque black: the same either way
+    if (select) {
+        if (image.inContext && !shared) return nullptr;
+        if (!shared)
+            for (auto& p : image.pixels) p = Premultiplied(p);
+        image.inContext = !shared;
+    } else if (image.inContext) {
+        for (auto& p : image.pixels) p = Unpremultiplied(p);
+        image.inContext = false;
+    }
+    width = image.width;
+    height = image.height;
+    return image.pixels.data();
+}
+}  // namespace orv
+
+// ---- bitmaps made, icons taken apart and drawn ----------------------------------------------
+namespace {
+
+bool SideInRange(int side) { return side >= 1 && side <= orv::kMaxImageSide; }
+
+HBITMAP InvalidBitmapRequest() {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+}
+
+// A live image of one of the kinds wanted, copied; false (ERROR_INVALID_HANDLE) otherwise.
+bool ImageOfKind(HANDLE handle, bool icon, orv::LoadedImage& out) {
+    if (orv::GetLoadedImage(handle, out) &&
+        (icon ? (out.kind == IMAGE_ICON || out.kind == IMAGE_CURSOR) : out.kind == IMAGE_BITMAP))
+        return true;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+}
+
+}  // namespace
+
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
+    if (!SideInRange(width) || !SideInRange(height) || planes != 1 ||
+        (bitsPerPixel != 1 && bitsPerPixel != 24 && bitsPerPixel != 32))
+        return InvalidBitmapRequest();
+    orv::LoadedImage image;
+    image.width = width;
+    image.height = height;
+    image.bitsPerPixel = static_cast<int>(bitsPerPixel);
+    image.pixels.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
+    if (bits) {
+        const auto* data = static_cast<const unsigned char*>(bits);
+        const std::size_t stride = (static_cast<std::size_t>(width) * bitsPerPixel + 15) / 16 * 2;
+        bool anyAlpha = false;
+        for (int y = 0; y < height; ++y) {
+            const unsigned char* row = data + stride * static_cast<std::size_t>(y);
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t& p = image.pixels[static_cast<std::size_t>(y) * width + x];
+                if (bitsPerPixel == 1) {
+                    p = ((row[x / 8] >> (7 - x % 8)) & 1) ? 0xFFFFFFFFu : 0xFF000000u;
+                } else {
+                    const unsigned char* q = row + static_cast<std::size_t>(x) * (bitsPerPixel / 8);
+                    const std::uint32_t alpha = bitsPerPixel == 32 ? q[3] : 0xFFu;
+                    anyAlpha = anyAlpha || (bitsPerPixel == 32 && alpha != 0);
+                    p = alpha << 24 | std::uint32_t{q[2]} << 16 | std::uint32_t{q[1]} << 8 | q[0];
+                }
+            }
+        }
+        if (bitsPerPixel == 32 && !anyAlpha)
+            for (auto& p : image.pixels) p |= 0xFF000000u;  // no alpha at all: opaque
+    }
+    return orv::NewBitmapHandle(std::move(image));
+}
+
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
+    if (!hdc || GetDeviceCaps(hdc, LOGPIXELSX) == 0) {  // an unknown context
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return CreateBitmap(width, height, 1, 32, nullptr);
+}
+
+BOOL GetIconInfo(HICON icon, PICONINFO info) {
+    orv::LoadedImage image;
+    if (!info || !ImageOfKind(icon, true, image)) return FALSE;
+    orv::LoadedImage colour = image, mask = image;
+    colour.bitsPerPixel = 32;
+    mask.bitsPerPixel = 1;
+    for (auto& p : mask.pixels) p = (p >> 24) == 0 ? 0xFFFFFFFFu : 0xFF000000u;
+    info->fIcon = image.kind == IMAGE_ICON;
+    info->xHotspot = static_cast<DWORD>(image.width / 2);
+    info->yHotspot = static_cast<DWORD>(image.height / 2);
+    info->hbmColor = orv::NewBitmapHandle(std::move(colour));
+    info->hbmMask = orv::NewBitmapHandle(std::move(mask));
+    return TRUE;
+}
+
+HICON CreateIconIndirect(PICONINFO info) {
+    orv::LoadedImage colour, mask;
+    if (!info || !ImageOfKind(info->hbmColor, false, colour)) return nullptr;
+    const bool masked = info->hbmMask != nullptr;
+    if (masked && !ImageOfKind(info->hbmMask, false, mask)) return nullptr;
+    if (masked && (mask.width != colour.width || mask.height != colour.height)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < colour.pixels.size(); ++i)
+        if (masked && (mask.pixels[i] & 0x00FFFFFFu) == 0x00FFFFFFu) colour.pixels[i] = 0;
+    colour.bitsPerPixel = 32;
+    HICON made = orv::NewIconHandle(std::move(colour));
+    if (!info->fIcon) {
+        std::lock_guard<std::mutex> lock(orv::g_imageMutex);
+        static_cast<orv::LoadedImage*>(made)->kind = IMAGE_CURSOR;
+    }
+    return made;
+}
+
+BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH brush, UINT flags) {
+    orv::LoadedImage image;
+    if (!ImageOfKind(icon, true, image)) return FALSE;
+    if (!(flags & DI_NORMAL) || cx < 0 || cy < 0 || cx > orv::kMaxImageSide || cy > orv::kMaxImageSide) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (cx == 0) cx = (flags & DI_DEFAULTSIZE) ? orv::kDefaultIconSide : image.width;
+    if (cy == 0) cy = (flags & DI_DEFAULTSIZE) ? orv::kDefaultIconSide : image.height;
+    orv::ScaleTo(image, cx, cy);
+    if (brush) {
+        RECT r{x, y, x + cx, y + cy};
+        if (!FillRect(hdc, &r, brush)) return FALSE;
+    }
+    if ((flags & DI_NORMAL) == DI_IMAGE) {
+        for (auto& p : image.pixels) p |= 0xFF000000u;
+    } else if ((flags & DI_NORMAL) == DI_MASK) {
+        for (auto& p : image.pixels) p = (p >> 24) ? 0xFF000000u : 0u;
+    }
+    return orv::win::DrawPixels(hdc, x, y, cx, cy, image.pixels.data());
+}
+
+BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
+    return DrawIconEx(hdc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
 }

@@ -203,6 +203,8 @@ private:
     HDC dc_;
 };
 
+bool PaintControlImage(HWND h, Canvas& cv, RECT rc, bool button);  // with the images, below
+
 void DrawItemAtParent(HWND h, UINT ctlType, UINT itemId, UINT state, RECT rc, ULONG_PTR data, HDC dc) {
     DRAWITEMSTRUCT dis{ctlType, static_cast<UINT>(GetDlgCtrlID(h)), itemId, ODA_DRAWENTIRE, state, h, dc, rc, data};
     SendMessageW(GetParent(h), WM_DRAWITEM, static_cast<WPARAM>(dis.CtlID), reinterpret_cast<LPARAM>(&dis));
@@ -287,7 +289,8 @@ void PaintButton(HWND h, Canvas& cv, RECT rc, const std::wstring& text, bool ena
             cv.Frame(rc, GetSysColor(COLOR_HIGHLIGHT));
             cv.Frame(RECT{rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1}, GetSysColor(COLOR_HIGHLIGHT));
         }
-        cv.Text(text, rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE, fg);
+        if (!((StyleOf(h) & (BS_ICON | BS_BITMAP)) && PaintControlImage(h, cv, rc, true)))
+            cv.Text(text, rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE, fg);
         if (GetFocus() == h) {
             RECT focus{rc.left + 3, rc.top + 3, rc.right - 3, rc.bottom - 3};
             DrawFocusRect(cv.dc(), &focus);
@@ -333,7 +336,8 @@ void PaintStatic(HWND h, Canvas& cv, RECT rc, const std::wstring& text, bool ena
         return;
     }
     if (type == SS_ICON || type == SS_BITMAP) {
-        cv.Frame(RECT{rc.left, rc.top, rc.left + 32, rc.top + 32}, GetSysColor(COLOR_BTNSHADOW));
+        if (!PaintControlImage(h, cv, rc, false))
+            cv.Frame(RECT{rc.left, rc.top, rc.left + 32, rc.top + 32}, GetSysColor(COLOR_BTNSHADOW));
         return;
     }
     if (type >= 0x04 && type <= 0x09) {  // rectangles and frames
@@ -412,27 +416,111 @@ void PaintListBox(HWND h, Canvas& cv, RECT rc, bool enabled) {
     }
 }
 
-void PaintImage(Canvas& cv, int image, int x, int y) {
-    if (image < 0) return;
+// ---------------------------------------------------------------------------------------
+// Images: of image lists (list views, tree views, headers), and the icons and bitmaps of
+// statics and buttons.
+
+// Image `image` of a control's image list at (x, y) with the overlay and blending of `style`;
+// a handle that is no image list draws a coloured square for the image instead.
+void PaintImage(Canvas& cv, HIMAGELIST list, int image, UINT style, int x, int y) {
+    if (image < 0 || !list) return;
+    int cx = 0, cy = 0;
+    if (ImageList_GetIconSize(list, &cx, &cy)) {
+        ImageList_Draw(list, image, cv.dc(), x, y, style | ILD_TRANSPARENT);
+        return;
+    }
     static const COLORREF colours[] = {RGB(70, 130, 180), RGB(218, 165, 32), RGB(60, 179, 113), RGB(205, 92, 92),
                                        RGB(147, 112, 219), RGB(105, 105, 105)};
     cv.Fill(RECT{x + 2, y + 2, x + 14, y + 14}, colours[static_cast<size_t>(image) % std::size(colours)]);
+}
+
+HIMAGELIST ImageListOf(HWND h, UINT msg, WPARAM which) { return reinterpret_cast<HIMAGELIST>(SendMessageW(h, msg, which, 0)); }
+
+// The state image and the small image of a list view row, in the room left of the first
+// column's label: the overlay of the item's state, a selected row's image blended.
+void PaintListViewImages(HWND h, Canvas& cv, const orv::ListViewCell& cell) {
+    if (cell.column != 0) return;
+    HIMAGELIST small = ImageListOf(h, LVM_GETIMAGELIST, LVSIL_SMALL);
+    HIMAGELIST states = ImageListOf(h, LVM_GETIMAGELIST, LVSIL_STATE);
+    int left = cell.rect.left - (small ? orv::kListViewIconWidth : 0);
+    const int stateImage = static_cast<int>((cell.state & LVIS_STATEIMAGEMASK) >> 12);
+    if (states && stateImage > 0) PaintImage(cv, states, stateImage - 1, ILD_NORMAL, left - orv::kListViewIconWidth, cell.rect.top);
+    UINT style = cell.state & LVIS_OVERLAYMASK;
+    if (cell.state & LVIS_SELECTED) style |= ILD_BLEND50;
+    if (small && cell.image >= 0) PaintImage(cv, small, cell.image, style, left, cell.rect.top);
+}
+
+// The state image and the image of a tree item left of its label (`text`): the selected image
+// while it is selected, the overlay of its state.
+void PaintTreeItemImages(HWND h, Canvas& cv, HTREEITEM item, RECT text) {
+    TVITEMW tv{};
+    tv.mask = TVIF_STATE | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    tv.hItem = item;
+    tv.stateMask = 0xFFFF;
+    if (!SendMessageW(h, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv))) return;
+    HIMAGELIST normal = ImageListOf(h, TVM_GETIMAGELIST, TVSIL_NORMAL);
+    HIMAGELIST states = ImageListOf(h, TVM_GETIMAGELIST, TVSIL_STATE);
+    const int left = text.left - (normal ? 16 : 0);
+    const int stateImage = static_cast<int>((tv.state & TVIS_STATEIMAGEMASK) >> 12);
+    if (states && stateImage > 0) PaintImage(cv, states, stateImage, ILD_NORMAL, left - 16, text.top);
+    const int image = (tv.state & TVIS_SELECTED) ? tv.iSelectedImage : tv.iImage;
+    if (normal) PaintImage(cv, normal, image, tv.state & TVIS_OVERLAYMASK, left, text.top);
+}
+
+// A header item's image (HDF_IMAGE: of the header's image list; HDF_BITMAP: its bitmap) left
+// of its text, or right of it with HDF_BITMAP_ON_RIGHT; answers the rectangle left for the text.
+RECT PaintHeaderItemImage(HWND h, Canvas& cv, int i, RECT item, const std::wstring& text) {
+    HDITEMW hd{};
+    hd.mask = HDI_FORMAT | HDI_IMAGE | HDI_BITMAP;
+    SendMessageW(h, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&hd));
+    HIMAGELIST list = ImageListOf(h, HDM_GETIMAGELIST, 0);
+    int cx = 0, cy = 0;
+    const bool listImage = (hd.fmt & HDF_IMAGE) && list && hd.iImage >= 0 && ImageList_GetIconSize(list, &cx, &cy);
+    orv::LoadedImage bitmap;
+    const bool bitmapImage = !listImage && (hd.fmt & HDF_BITMAP) && hd.hbm && orv::GetLoadedImage(hd.hbm, bitmap);
+    if (!listImage && !bitmapImage) return RECT{item.left + 4, item.top, item.right - 2, item.bottom};
+    if (bitmapImage) cx = bitmap.width, cy = bitmap.height;
+    const int textWidth = static_cast<int>(orv::TextExtent(text).cx);
+    const int x = (hd.fmt & HDF_BITMAP_ON_RIGHT) ? std::min<int>(item.left + 4 + textWidth + 6, item.right - cx - 2)
+                                                 : item.left + 4;
+    const int y = item.top + (item.bottom - item.top - cy) / 2;
+    if (listImage) ImageList_Draw(list, hd.iImage, cv.dc(), x, y, ILD_TRANSPARENT);
+    else orv::win::DrawPixels(cv.dc(), x, y, bitmap.width, bitmap.height, bitmap.pixels.data());
+    return (hd.fmt & HDF_BITMAP_ON_RIGHT) ? RECT{item.left + 4, item.top, x - 2, item.bottom}
+                                          : RECT{x + cx + 4, item.top, item.right - 2, item.bottom};
+}
+
+// The icon or bitmap a static (SS_ICON, SS_BITMAP) or a button (BS_ICON, BS_BITMAP) shows:
+// a static's at its top-left corner, a button's in its middle. False when it has none.
+bool PaintControlImage(HWND h, Canvas& cv, RECT rc, bool button) {
+    const UINT get = button ? BM_GETIMAGE : STM_GETIMAGE;
+    HANDLE icon = reinterpret_cast<HANDLE>(SendMessageW(h, get, IMAGE_ICON, 0));
+    HANDLE bitmap = reinterpret_cast<HANDLE>(SendMessageW(h, get, IMAGE_BITMAP, 0));
+    const DWORD style = StyleOf(h);
+    const bool wantsIcon = button ? (style & BS_ICON) != 0 : (style & 0x1F) == SS_ICON;
+    HANDLE image = wantsIcon ? icon : bitmap;
+    orv::LoadedImage pixels;
+    if (!image || !orv::GetLoadedImage(image, pixels)) return false;
+    int x = rc.left, y = rc.top;
+    if (button) {
+        x = rc.left + (rc.right - rc.left - pixels.width) / 2;
+        y = rc.top + (rc.bottom - rc.top - pixels.height) / 2;
+    }
+    if (wantsIcon) DrawIconEx(cv.dc(), x, y, static_cast<HICON>(image), 0, 0, 0, nullptr, DI_NORMAL);
+    else orv::win::DrawPixels(cv.dc(), x, y, pixels.width, pixels.height, pixels.pixels.data());
+    return true;
 }
 
 void PaintListView(HWND h, Canvas& cv, RECT rc) {
     COLORREF back = static_cast<COLORREF>(SendMessageW(h, LVM_GETBKCOLOR, 0, 0));
     cv.Fill(rc, back == CLR_NONE ? GetSysColor(COLOR_WINDOW) : back);
     cv.Frame(rc, GetSysColor(COLOR_BTNSHADOW));
-    const bool images = SendMessageW(h, LVM_GETIMAGELIST, LVSIL_SMALL, 0) != 0;
     orv::DrawListViewRows(h, cv.dc(), [&](const orv::ListViewCell& cell) {
         bool selected = (cell.state & LVIS_SELECTED) != 0;
         RECT r = cell.rect;
         if (selected) cv.Fill(r, GetSysColor(COLOR_HIGHLIGHT));
         else if (cell.backColor != CLR_NONE && cell.backColor != CLR_DEFAULT) cv.Fill(r, cell.backColor);
-        if (cell.image >= 0 && images) {
-            PaintImage(cv, cell.image, r.left, r.top);
-            r.left += orv::kListViewIconWidth;
-        }
+        PaintListViewImages(h, cv, cell);
         COLORREF fg = selected ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                                : (cell.textColor == CLR_DEFAULT || cell.textColor == CLR_NONE) ? GetSysColor(COLOR_WINDOWTEXT)
                                                                                              : cell.textColor;
@@ -460,7 +548,8 @@ void PaintHeader(HWND h, Canvas& cv, RECT rc) {
         RECT item{};
         if (!SendMessageW(h, HDM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item))) continue;
         cv.Frame(item, GetSysColor(COLOR_BTNSHADOW));
-        cv.Text(ItemText<HDITEMW>(h, HDM_GETITEMW, HDI_TEXT, i), RECT{item.left + 4, item.top, item.right - 2, item.bottom}, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        const std::wstring text = ItemText<HDITEMW>(h, HDM_GETITEMW, HDI_TEXT, i);
+        cv.Text(text, PaintHeaderItemImage(h, cv, i, item, text), DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
 }
 
@@ -523,7 +612,6 @@ void PaintTreeBranch(HWND h, Canvas& cv, HTREEITEM item, bool hasChildren, bool 
 void PaintTree(HWND h, Canvas& cv, RECT rc) {
     cv.Field(rc);
     const bool enabled = IsWindowEnabled(h) != FALSE;
-    const bool images = SendMessageW(h, TVM_GETIMAGELIST, TVSIL_NORMAL, 0) != 0;
     auto item = reinterpret_cast<HTREEITEM>(SendMessageW(h, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
     for (int guard = 0; item && guard < 1000; ++guard) {
         RECT text{};
@@ -540,7 +628,7 @@ void PaintTree(HWND h, Canvas& cv, RECT rc) {
         SendMessageW(h, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
         bool selected = (tv.state & TVIS_SELECTED) != 0;
         PaintTreeBranch(h, cv, item, tv.cChildren != 0, (tv.state & TVIS_EXPANDED) != 0, text);
-        if (images) PaintImage(cv, tv.iImage, text.left - 16, text.top);
+        PaintTreeItemImages(h, cv, item, text);
         if (selected) cv.Fill(text, GetSysColor(COLOR_HIGHLIGHT));
         cv.Text(buf, RECT{text.left + 2, text.top, text.right + 40, text.bottom}, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
                 selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : cv.Ink(enabled));

@@ -17,6 +17,13 @@
 //   selection), tab controls with the current tab raised, progress bars, track bars, up-down
 //   controls and scroll bars. Disabled controls show grey text, grey marks and face-coloured
 //   fields.
+// - Images: list views show each row's state image and small image (with the overlay of its
+//   state; a selected row's blended with the highlight), tree views each item's state image
+//   and image (the selected image while selected, with its overlay), headers an item's image
+//   (HDF_IMAGE, of the header's image list; HDF_BITMAP, its bitmap) left of its text or right
+//   of it (HDF_BITMAP_ON_RIGHT), icon and bitmap statics their image at their top-left corner,
+//   BS_ICON and BS_BITMAP buttons theirs in the middle instead of the text. A list handle that
+//   is no image list shows a coloured square per image.
 // - Before a static, a button, an edit, a list box or a scroll bar is drawn its parent gets
 //   WM_CTLCOLORSTATIC / BTN / EDIT / LISTBOX / SCROLLBAR (a dialog itself WM_CTLCOLORDLG) with
 //   the painter's context and the control, as Windows sends them: a brush answered becomes the

@@ -517,14 +517,19 @@ def comwire():
 
 
 comwire()
-# ---- resimage: a size byte, then an icon or bitmap file (the resource images' own files)
+# ---- resimage: a size byte, a drawing byte, then an icon or bitmap file (the resource images'
+# own files, a PNG file standing for an icon)
 def resimage():
     root = os.path.join(HERE, "..", "..")
-    for name, path in (("icon", "ledgerlane/resources/ICON_202.ico"), ("frame", "ledgerlane/resources/ICON_30805.ico"),
-                       ("strip", "ledgerlane/resources/BITMAP_31000.bmp"),
-                       ("rows", "tests/platform/module/resources/BITMAP_100.bmp")):
-        put("resimage", name, b"\x10" + open(os.path.join(root, path), "rb").read())
-    put("resimage", "png", b"\x20" + struct.pack("<HHHBBBBHHII", 0, 1, 1, 32, 32, 0, 0, 1, 32, 33, 22)
+    for name, path, style in (("icon", "ledgerlane/resources/ICON_202.ico", 0x15),
+                              ("frame", "ledgerlane/resources/ICON_30805.ico", 0x07),
+                              ("sortmark", "ledgerlane/resources/ICON_30800.ico", 0x21),
+                              ("strip", "ledgerlane/resources/BITMAP_31000.bmp", 0x35),
+                              ("folders", "ledgerlane/resources/BITMAP_206.bmp", 0x95),
+                              ("pngicon", "hookwell/resources/PNG_259.png", 0x41),
+                              ("rows", "tests/platform/module/resources/BITMAP_100.bmp", 0x80)):
+        put("resimage", name, b"\x10" + bytes([style]) + open(os.path.join(root, path), "rb").read())
+    put("resimage", "png", b"\x20\x01" + struct.pack("<HHHBBBBHHII", 0, 1, 1, 32, 32, 0, 0, 1, 32, 33, 22)
         + b"\x89PNG\r\n\x1a\n" + u32(13)[::-1] + b"IHDR" + struct.pack(">II", 32, 32) + b"\x08\x06\0\0\0")
 
 

@@ -97,7 +97,8 @@ TEST_F(ProgressWindow, ABatchLargerThanTheLimitEmptiesLogAllAndShowsTheNewest) {
     EXPECT_EQ(CurrentRow(CProgressDialog::kIdLogAll), 99);  // auto scroll
     // Both lists show the five images of the message strip.
     for (UINT list : {CProgressDialog::kIdLogAll, CProgressDialog::kIdErrors}) {
-        auto* images = reinterpret_cast<CImageList*>(::SendMessageW(Control(list), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+        auto* images = CImageList::FromHandle(
+            reinterpret_cast<HIMAGELIST>(::SendMessageW(Control(list), LVM_GETIMAGELIST, LVSIL_SMALL, 0)));
         ASSERT_NE(images, nullptr);
         EXPECT_EQ(images->GetImageCount(), 5);
     }

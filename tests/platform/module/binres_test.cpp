@@ -9,6 +9,7 @@
 #include "base/winerror.h"
 #include "win/gdi.h"
 #include "win/image.h"
+#include "win/winuser.h"
 
 namespace binres_test {
 
@@ -199,4 +200,58 @@ TEST(ModuleImages, ReadersRefuseWhatDoesNotAddUp) {
     }
     EXPECT_FALSE(orv::DecodeIconFile(std::string("\0\0\1\0\0\0", 6), 16, 16, image, why));
     EXPECT_NE(why.find("no frames"), std::string::npos) << why;
+}
+
+TEST(ModuleImages, IconThatIsAPngFileLoadsWithItsPixelsAndADamagedOneIsSaid) {
+    HICON icon = static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCEW(101), IMAGE_ICON, 16, 16, 0));
+    ASSERT_NE(icon, nullptr);
+    orv::LoadedImage image;
+    ASSERT_TRUE(orv::GetLoadedImage(icon, image));
+    EXPECT_EQ(image.kind, static_cast<UINT>(IMAGE_ICON));
+    EXPECT_EQ(image.width, 16);
+    EXPECT_EQ(image.pixels[0] >> 24, 0u);  // the clear corner
+    EXPECT_EQ(image.pixels[17], 0xFF0000FFu);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP mask{};
+    EXPECT_EQ(GetObjectW(info.hbmMask, sizeof mask, &mask), static_cast<int>(sizeof mask));
+    EXPECT_EQ(mask.bmWidth, 16);
+    DeleteObject(info.hbmMask);
+    DeleteObject(info.hbmColor);
+    EXPECT_TRUE(DestroyIcon(icon));
+
+    testing::internal::CaptureStderr();
+    SetLastError(0);
+    EXPECT_EQ(LoadImageW(nullptr, MAKEINTRESOURCEW(902), IMAGE_ICON, 16, 16, 0), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("platform_module_tests.res/ICON_902.png: malformed (the PNG frame is malformed"), std::string::npos)
+        << err;
+}
+
+TEST(ModuleImages, IconAndBitmapStaticsShowTheImageTheirTextNames) {
+    struct Case {
+        const wchar_t* text;
+        DWORD type;
+        UINT kind;
+        int width;  // 0: no image
+    } const cases[] = {
+        {L"#100", SS_ICON, IMAGE_ICON, orv::kDefaultIconSide},
+        {L"#100", SS_BITMAP, IMAGE_BITMAP, 3},
+        {L"#903", SS_ICON, IMAGE_ICON, 0},  // no such icon
+        {L"#100", SS_LEFT, IMAGE_ICON, 0},  // a text static shows its text
+    };
+    testing::internal::CaptureStderr();
+    for (const auto& c : cases) {
+        HWND s = CreateWindowExW(0, L"Static", c.text, WS_CHILD | c.type, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        ASSERT_NE(s, nullptr);
+        HANDLE image = reinterpret_cast<HANDLE>(SendMessageW(s, STM_GETIMAGE, c.kind, 0));
+        orv::LoadedImage loaded;
+        EXPECT_EQ(image && orv::GetLoadedImage(image, loaded) ? loaded.width : 0, c.width) << c.type;
+        DestroyWindow(s);
+        if (c.kind == IMAGE_BITMAP && image) {
+            EXPECT_FALSE(DeleteObject(image)) << "freed with the static";
+        }
+    }
+    testing::internal::GetCapturedStderr();
 }
