@@ -20,7 +20,8 @@
 //   object or context.
 // - An unknown or null HDC makes every call fail (0, FALSE or CLR_INVALID) without a crash.
 // - BeginPaint answers the painter's context while the painter sends the window WM_PAINT, a
-//   measuring context otherwise; EndPaint ends it. GetDC/ReleaseDC give a measuring context.
+//   measuring context otherwise (and validates the window, win/geometry.h); EndPaint ends it.
+//   GetDC/ReleaseDC give a measuring context.
 #pragma once
 
 #include "win/textmetrics.h"

@@ -16,10 +16,14 @@ TEST(Frame, MessageBarShowsTextsAndTheIdlePromptOfTheModule) {
     ASSERT_TRUE(bar.Create(&frame));
     EXPECT_EQ(frame.GetMessageBar(), &bar);
     EXPECT_EQ(bar.GetDlgCtrlID(), AFX_IDW_STATUS_BAR);
-    RECT placed;
+    // At the bottom of the frame's client area (inside its caption and sizing frame).
+    RECT placed, client;
     bar.GetWindowRect(&placed);
-    EXPECT_EQ(placed.top, 300 - CFrameWnd::kStatusBarHeight);
-    EXPECT_EQ(placed.right - placed.left, 500);
+    frame.ScreenToClient(&placed);
+    frame.GetClientRect(&client);
+    EXPECT_EQ(client.bottom, 300 - GetSystemMetrics(SM_CYCAPTION) - 2 * GetSystemMetrics(SM_CYFRAME));
+    EXPECT_EQ(placed.top, client.bottom - CFrameWnd::kStatusBarHeight);
+    EXPECT_EQ(placed.right - placed.left, client.right);
 
     frame.SetMessageText(L"Working");
     EXPECT_EQ(bar.GetPaneText(0), CString(L"Working"));
