@@ -56,7 +56,9 @@ TEST_F(StatusBarTest, ProgressShowsTheTextWithItsPercentageAndClears) {
     m_bar.GetItemRect(0, &pane);
     progress->GetWindowRect(&placed);
     m_bar.ScreenToClient(&placed);
-    EXPECT_EQ(pane.right, 1000 - CStatusBar::kIndicatorWidth);
+    RECT client;
+    m_view->GetClientRect(&client);  // the bar spans the frame's client area
+    EXPECT_EQ(pane.right, client.right - CStatusBar::kIndicatorWidth);
     EXPECT_EQ(placed.right, pane.right);
     EXPECT_EQ(placed.right - placed.left, pane.right / 5);
     EXPECT_EQ(placed.top, 2);
