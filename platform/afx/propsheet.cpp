@@ -6,6 +6,7 @@
 #include "afx/dlgtemplate.h"
 #include "afx/winthread.h"
 #include "base/winerror.h"
+#include "win/geometry.h"
 #include "win/textmetrics.h"
 
 IMPLEMENT_DYNAMIC(CPropertyPage, CDialog)
@@ -334,6 +335,7 @@ CPropertyPage* CPropertySheet::MakePage(int nPage) {
     RECT area{};
     HWND tab = ::GetDlgItem(m_hWnd, AFX_IDC_TAB_CONTROL);
     ::GetWindowRect(tab, &area);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<LPPOINT>(&area), 2);
     ::SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
     page->MoveWindow(static_cast<int>(area.left), static_cast<int>(area.top), static_cast<int>(area.right - area.left),
                      static_cast<int>(area.bottom - area.top), FALSE);

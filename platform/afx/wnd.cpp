@@ -422,7 +422,76 @@ void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint) {
 }
 void CWnd::GetWindowRect(LPRECT lpRect) const { ::GetWindowRect(m_hWnd, lpRect); }
 void CWnd::GetClientRect(LPRECT lpRect) const { ::GetClientRect(m_hWnd, lpRect); }
-void CWnd::CenterWindow(CWnd*) {}
+void CWnd::CenterWindow(CWnd* pAlternateOwner) {
+    RECT me{}, over{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (!::GetWindowRect(m_hWnd, &me)) return;
+    const bool child = (GetStyle() & WS_CHILD) != 0;
+    HWND parent = child ? ::GetParent(m_hWnd) : nullptr;
+    HWND center = pAlternateOwner ? pAlternateOwner->m_hWnd : child ? parent : ::GetWindow(m_hWnd, GW_OWNER);
+    if (center) ::GetWindowRect(center, &over);
+    POINT at{(over.left + over.right) / 2 - (me.right - me.left) / 2, (over.top + over.bottom) / 2 - (me.bottom - me.top) / 2};
+    if (parent) ::ScreenToClient(parent, &at);
+    ::SetWindowPos(m_hWnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+void CWnd::InvalidateRect(LPCRECT lpRect, BOOL bErase) { ::InvalidateRect(m_hWnd, lpRect, bErase); }
+void CWnd::ValidateRect(LPCRECT lpRect) { ::ValidateRect(m_hWnd, lpRect); }
+BOOL CWnd::GetUpdateRect(LPRECT lpRect, BOOL bErase) { return ::GetUpdateRect(m_hWnd, lpRect, bErase); }
+BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, CRgn* prgnUpdate, UINT flags) {
+    // A region is taken as the whole client area (win/geometry.h).
+    return ::RedrawWindow(m_hWnd, prgnUpdate ? nullptr : lpRectUpdate, nullptr, flags);
+}
+void CWnd::SetRedraw(BOOL bRedraw) { SendMessage(WM_SETREDRAW, bRedraw, 0); }
+void CWnd::ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect, LPCRECT lpClipRect) {
+    ::ScrollWindow(m_hWnd, xAmount, yAmount, lpRect, lpClipRect);
+}
+int CWnd::ScrollWindowEx(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRgn*, LPRECT lpRectUpdate,
+                         UINT flags) {
+    return ::ScrollWindowEx(m_hWnd, dx, dy, lpRectScroll, lpRectClip, nullptr, lpRectUpdate, flags);
+}
+void CWnd::ScreenToClient(LPPOINT lpPoint) const { ::ScreenToClient(m_hWnd, lpPoint); }
+void CWnd::ScreenToClient(LPRECT lpRect) const {
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<LPPOINT>(lpRect), 2);
+}
+void CWnd::ClientToScreen(LPPOINT lpPoint) const { ::ClientToScreen(m_hWnd, lpPoint); }
+void CWnd::ClientToScreen(LPRECT lpRect) const {
+    ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<LPPOINT>(lpRect), 2);
+}
+void CWnd::MapWindowPoints(CWnd* pwndTo, LPPOINT lpPoint, UINT nCount) const {
+    ::MapWindowPoints(m_hWnd, orv::afx::SafeHwnd(pwndTo), lpPoint, nCount);
+}
+void CWnd::MapWindowPoints(CWnd* pwndTo, LPRECT lpRect) const {
+    ::MapWindowPoints(m_hWnd, orv::afx::SafeHwnd(pwndTo), reinterpret_cast<LPPOINT>(lpRect), 2);
+}
+BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const { return ::GetWindowPlacement(m_hWnd, lpwndpl); }
+BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl) { return ::SetWindowPlacement(m_hWnd, lpwndpl); }
+void CWnd::CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType) {
+    DWORD style = GetStyle();
+    ::AdjustWindowRectEx(lpClientRect, style, FALSE, GetExStyle());
+    if (nAdjustType == adjustOutside) {
+        if (style & WS_VSCROLL) lpClientRect->right += GetSystemMetrics(SM_CXVSCROLL);
+        if (style & WS_HSCROLL) lpClientRect->bottom += GetSystemMetrics(SM_CYHSCROLL);
+    }
+}
+POINT CWnd::GetCaretPos() {
+    POINT at{0, 0};
+    ::GetCaretPos(&at);
+    return at;
+}
+void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep, BOOL bOnlyPerm) {
+    // Each child, then (deep) its own descendants, before the next child.
+    std::vector<HWND> children;
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    for (HWND child : children) {
+        if (!::IsWindow(child)) continue;
+        if (!bOnlyPerm) {
+            ::SendMessageW(child, message, wParam, lParam);
+        } else if (CWnd* wnd = FromHandlePermanent(child)) {
+            wnd->WindowProc(message, wParam, lParam);
+        }
+        if (bDeep && ::IsWindow(child)) FromHandle(child)->SendMessageToDescendants(message, wParam, lParam, TRUE, bOnlyPerm);
+    }
+}
 void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
 void CWnd::Invalidate(BOOL bErase) { ::InvalidateRect(m_hWnd, nullptr, bErase); }
 BOOL CWnd::SetForegroundWindow() { return ::SetForegroundWindow(m_hWnd); }

@@ -27,13 +27,21 @@
 //   destroyed window is the main window of a user-interface thread (not of an application
 //   object), the thread is asked to quit.
 // - The destructor destroys a window still attached (on its own thread) or detaches it.
+// - Geometry members are those of win/geometry.h on the window. CenterWindow centres the
+//   window over its parent (a child), else its owner, else the screen. CalcWindowRect grows a
+//   client rectangle by the frame of the window's styles (adjustOutside: and its scroll
+//   bars). SendMessageToDescendants sends the message to every child (bDeep: and on down,
+//   each window before its own children; bOnlyPerm: only to windows with a CWnd, through
+//   its WindowProc). SetRedraw sends WM_SETREDRAW.
 #pragma once
 
 #include "afx/cmdtarget.h"
 #include "base/cstring.h"
 #include "module/module.h"
+#include "win/geometry.h"
 
 class CDataExchange;
+class CRgn;
 class CMenu;
 class CWinThread;
 
@@ -106,6 +114,28 @@ public:
     void CenterWindow(CWnd* pAlternateOwner = nullptr);
     void UpdateWindow();
     void Invalidate(BOOL bErase = TRUE);
+    void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
+    void ValidateRect(LPCRECT lpRect);
+    BOOL GetUpdateRect(LPRECT lpRect, BOOL bErase = FALSE);
+    BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, CRgn* prgnUpdate = nullptr,
+                      UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    void SetRedraw(BOOL bRedraw = TRUE);
+    void ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect = nullptr, LPCRECT lpClipRect = nullptr);
+    int ScrollWindowEx(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRgn* prgnUpdate,
+                       LPRECT lpRectUpdate, UINT flags);
+    void ScreenToClient(LPPOINT lpPoint) const;
+    void ScreenToClient(LPRECT lpRect) const;
+    void ClientToScreen(LPPOINT lpPoint) const;
+    void ClientToScreen(LPRECT lpRect) const;
+    void MapWindowPoints(CWnd* pwndTo, LPPOINT lpPoint, UINT nCount) const;
+    void MapWindowPoints(CWnd* pwndTo, LPRECT lpRect) const;
+    BOOL GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const;
+    BOOL SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl);
+    enum AdjustType { adjustBorder = 0, adjustOutside = 1 };
+    virtual void CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType = adjustBorder);
+    static POINT GetCaretPos();
+    void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL bDeep = TRUE,
+                                  BOOL bOnlyPerm = FALSE);
     BOOL SetForegroundWindow();
     BOOL FlashWindow(BOOL bInvert);
     HICON SetIcon(HICON hIcon, BOOL bBigIcon);

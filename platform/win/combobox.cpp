@@ -173,6 +173,7 @@ void ComboListPicked(HWND combo) {
 
 LRESULT ComboBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!IsWindow(hWnd)) return msg == WM_GETDLGCODE ? 0 : CB_ERR;
+    if (msg == WM_NCCALCSIZE) return 0;  // no frame: the scroll styles are the list's
     if (msg == WM_CREATE) {
         if (lParam) Create(hWnd, reinterpret_cast<const CREATESTRUCTW*>(lParam));
         return 0;

@@ -7,8 +7,10 @@
 #include "ui/beep.h"
 #include "win/button.h"
 #include "win/clipboard.h"
+#include "win/geometry.h"
 #include "win/keystate.h"
 #include "win/menu.h"
+#include "win/textmetrics.h"
 #include "win/winimpl.h"
 
 namespace orv::winimpl {
@@ -270,10 +272,39 @@ void ShowContextMenu(HWND hWnd, LPARAM at) {
     if (chosen && IsWindow(hWnd)) SendMessageW(hWnd, chosen, 0, chosen == EM_SETSEL ? -1 : 0);
 }
 
+// The caret of a focused edit stands before the character at the moving end of the
+// selection: the left margin plus the width of its line's text before it, one line high.
+void PlaceCaret(HWND hWnd) {
+    if (GetFocus() != hWnd || !IsWindow(hWnd)) return;
+    EditState& st = StateOf(hWnd);
+    std::wstring text = OwnText(hWnd);
+    std::size_t at = std::min<std::size_t>(st.caret, text.size());
+    std::size_t lineStart = at == 0 ? std::wstring::npos : text.rfind(L'\n', at - 1);
+    lineStart = lineStart == std::wstring::npos ? 0 : lineStart + 1;
+    int line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(lineStart), L'\n'));
+    SetCaretPos(st.leftMargin + orv::TextExtent(std::wstring_view(text).substr(lineStart, at - lineStart)).cx,
+                line * orv::kTextCharHeight);
+}
+
+LRESULT EditMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
 }  // namespace
 
 LRESULT EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!IsWindow(hWnd)) return 0;
+    if (msg == WM_SETFOCUS) CreateCaret(hWnd, nullptr, 1, orv::kTextCharHeight);
+    LRESULT result = EditMessage(hWnd, msg, wParam, lParam);
+    if (msg == WM_KILLFOCUS) {
+        DestroyCaret();
+    } else if (msg != WM_NCDESTROY) {
+        PlaceCaret(hWnd);
+    }
+    return result;
+}
+
+namespace {
+
+LRESULT EditMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_NCCREATE: {
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
@@ -391,5 +422,7 @@ LRESULT EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return DefWindowProcW(hWnd, msg, wParam, lParam);
     }
 }
+
+}  // namespace
 
 }  // namespace orv::winimpl

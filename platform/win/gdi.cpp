@@ -1,5 +1,6 @@
 // Device contexts over cairo (pictures) or over nothing (measuring only). See win/gdi.h.
 #include "win/gdi.h"
+#include "win/geometry.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -597,6 +598,7 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
     }
     *ps = PAINTSTRUCT{};
     GetClientRect(hWnd, &ps->rcPaint);
+    if (hWnd != t_paintWindow) ValidateRect(hWnd, nullptr);  // painting takes what waited
     ps->hdc = (hWnd == t_paintWindow && t_paintDC) ? t_paintDC : NewDC(nullptr, POINT{0, 0});
     return ps->hdc;
 }

@@ -38,7 +38,8 @@
 //   object or context.
 // - An unknown or null HDC makes every call fail (0, FALSE or CLR_INVALID) without a crash.
 // - BeginPaint answers the painter's context while the painter sends the window WM_PAINT, a
-//   measuring context otherwise; EndPaint ends it. GetDC/ReleaseDC give a measuring context.
+//   measuring context otherwise (and validates the window, win/geometry.h); EndPaint ends it.
+//   GetDC/ReleaseDC give a measuring context.
 // - Memory contexts (CreateCompatibleDC, freed by DeleteDC; ReleaseDC refuses them) draw on the
 //   bitmap selected into them (SelectObject of a bitmap answers the bitmap it replaced; a new
 //   context holds a 1 x 1 black bitmap). A bitmap is selected into one context at a time, and

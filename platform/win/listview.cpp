@@ -12,6 +12,7 @@
 #include "base/winerror.h"
 #include "win/button.h"
 #include "win/edit.h"
+#include "win/geometry.h"
 #include "win/keystate.h"
 #include "win/listbox.h"
 #include "win/scrollbar.h"
@@ -526,12 +527,7 @@ HWND BeginLabelEdit(HWND hWnd, int item) {
 }
 
 POINT ScreenPoint(HWND hWnd, POINT pt) {
-    for (HWND h = hWnd; h; h = GetParent(h)) {
-        RECT r{};
-        GetWindowRect(h, &r);
-        pt.x += r.left;
-        pt.y += r.top;
-    }
+    ClientToScreen(hWnd, &pt);
     return pt;
 }
 

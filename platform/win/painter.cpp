@@ -13,6 +13,7 @@
 #include "base/textconv.h"
 #include "win/commctrl.h"
 #include "win/gdiimpl.h"
+#include "win/geometry.h"
 #include "win/richedit.h"
 #include "win/winuser.h"
 
@@ -24,8 +25,6 @@
 #endif
 
 namespace {
-
-constexpr int kCaptionHeight = 22;
 
 std::wstring ClassOf(HWND h) {
     WCHAR buf[64] = {};
@@ -98,10 +97,29 @@ bool HasSize(HWND h) {
 
 bool IsDialogWindow(HWND h) { return ClassOf(h) == L"#32770"; }
 
-// Moves a window and tells it its new size, as its first layout would.
+// Moves a window and tells it its new client size, as its first layout would.
 void Resize(HWND h, int x, int y, int width, int height) {
     MoveWindow(h, x, y, width, height, FALSE);
-    SendMessageW(h, WM_SIZE, 0 /* restored */, MAKELPARAM(width, height));
+    RECT client = ClientOf(h);
+    SendMessageW(h, WM_SIZE, 0 /* restored */, MAKELPARAM(client.right, client.bottom));
+}
+
+// The window's rectangle where it is kept: in its parent's client coordinates (a child) or
+// on the screen.
+RECT PlaceOf(HWND h) {
+    RECT r{};
+    GetWindowRect(h, &r);
+    if (StyleOf(h) & WS_CHILD) MapWindowPoints(nullptr, GetParent(h), reinterpret_cast<LPPOINT>(&r), 2);
+    return r;
+}
+
+// Where the client area starts inside the window (the frame's left and top).
+POINT ClientOffset(HWND h) {
+    RECT r{};
+    GetWindowRect(h, &r);
+    POINT p{0, 0};
+    ClientToScreen(h, &p);
+    return POINT{p.x - r.left, p.y - r.top};
 }
 
 // Places the controls of `dialog` that have no size; gives the dialog a size when it has none.
@@ -149,9 +167,13 @@ void FlowLayout(HWND dialog) {
     }
     endButtonRow();
     if (!sized) {
-        RECT r{};
-        GetWindowRect(dialog, &r);
-        Resize(dialog, r.left, r.top, DluX(width), DluY(std::max(y - gap + margin, 2 * margin)));
+        // The client area gets the size; the frame goes around it (measured on a window large
+        // enough to hold it).
+        RECT r = PlaceOf(dialog);
+        MoveWindow(dialog, r.left, r.top, 1000, 1000, FALSE);
+        RECT client = ClientOf(dialog);
+        int frameX = 1000 - client.right, frameY = 1000 - client.bottom;
+        Resize(dialog, r.left, r.top, DluX(width) + frameX, DluY(std::max(y - gap + margin, 2 * margin)) + frameY);
     }
 }
 
@@ -204,6 +226,49 @@ private:
 };
 
 bool PaintControlImage(HWND h, Canvas& cv, RECT rc, bool button);  // with the images, below
+
+// The non-client area of a window whose top left corner is at `at` on the picture: the frame,
+// the caption with the window's text, the client edge and the standard scroll bars, from the
+// rectangles the window layer gives.
+void PaintFrame(HWND h, cairo_t* cr, POINT at) {
+    RECT window{};
+    GetWindowRect(h, &window);
+    const RECT client = ClientOf(h);
+    const POINT in = ClientOffset(h);
+    const int width = window.right - window.left, height = window.bottom - window.top;
+    if (in.x == 0 && in.y == 0 && client.right == width && client.bottom == height) return;
+    const DWORD style = StyleOf(h), exStyle = static_cast<DWORD>(GetWindowLongW(h, GWL_EXSTYLE));
+    HDC dc = orv::win::CreatePictureDC(cr, at);
+    {
+        Canvas cv(dc);
+        const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+        cv.Fill(RECT{0, 0, width, height}, GetSysColor(COLOR_BTNFACE));
+        int edge = (exStyle & WS_EX_CLIENTEDGE) ? GetSystemMetrics(SM_CXEDGE) : 0;
+        if (exStyle & WS_EX_STATICEDGE) edge += GetSystemMetrics(SM_CXBORDER);
+        const int outer = std::max(0, static_cast<int>(in.x) - edge);
+        if (outer > 0) cv.Frame(RECT{0, 0, width, height}, shadow);
+        if ((style & WS_CAPTION) == WS_CAPTION) {
+            RECT bar{outer, outer, width - outer, outer + GetSystemMetrics(SM_CYCAPTION)};
+            cv.Fill(bar, GetSysColor(COLOR_ACTIVECAPTION));
+            cv.Text(TextOf(h), RECT{bar.left + 6, bar.top, bar.right - 6, bar.bottom},
+                    DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, GetSysColor(COLOR_CAPTIONTEXT));
+        }
+        const int bar = GetSystemMetrics(SM_CXVSCROLL);
+        const RECT inside{in.x, in.y, in.x + client.right, in.y + client.bottom};
+        auto scrollBar = [&](RECT r) {
+            cv.Fill(r, GetSysColor(COLOR_SCROLLBAR));
+            cv.Frame(r, shadow);
+        };
+        if (style & WS_VSCROLL) scrollBar(RECT{inside.right, inside.top, inside.right + bar, inside.bottom});
+        if (style & WS_HSCROLL) scrollBar(RECT{inside.left, inside.bottom, inside.right, inside.bottom + bar});
+        if (edge > 0) {
+            RECT around{inside.left - edge, inside.top - edge, inside.right + edge + ((style & WS_VSCROLL) ? bar : 0),
+                        inside.bottom + edge + ((style & WS_HSCROLL) ? bar : 0)};
+            cv.Frame(around, shadow);
+        }
+    }
+    orv::win::DeletePictureDC(dc);
+}
 
 void DrawItemAtParent(HWND h, UINT ctlType, UINT itemId, UINT state, RECT rc, ULONG_PTR data, HDC dc) {
     DRAWITEMSTRUCT dis{ctlType, static_cast<UINT>(GetDlgCtrlID(h)), itemId, ODA_DRAWENTIRE, state, h, dc, rc, data};
@@ -753,9 +818,10 @@ void PaintWindowTree(HWND h, cairo_t* cr, POINT origin) {
     orv::win::DeletePictureDC(dc);
     for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         if (!(StyleOf(c) & WS_VISIBLE)) continue;
-        RECT r{};
-        GetWindowRect(c, &r);
-        PaintWindowTree(c, cr, POINT{origin.x + r.left, origin.y + r.top});
+        RECT r = PlaceOf(c);
+        POINT in = ClientOffset(c);
+        PaintFrame(c, cr, POINT{origin.x + r.left, origin.y + r.top});
+        PaintWindowTree(c, cr, POINT{origin.x + r.left + in.x, origin.y + r.top + in.y});
     }
     cairo_restore(cr);
 }
@@ -767,26 +833,24 @@ namespace orv {
 bool PaintWindowToPng(HWND hWnd, const std::filesystem::path& file) {
     if (!IsWindow(hWnd)) return false;
     LayOut(hWnd);
-    RECT rc = ClientOf(hWnd);
-    const bool caption = (StyleOf(hWnd) & WS_CAPTION) == WS_CAPTION;
-    const int top = caption ? kCaptionHeight : 0;
-    int width = std::clamp<int>(rc.right, 16, 4000), height = std::clamp<int>(rc.bottom, 16, 4000);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width + 2, height + top + 2);
+    // The whole window (its frame and caption as the window layer places them) inside a line.
+    RECT window{};
+    GetWindowRect(hWnd, &window);
+    const POINT in = ClientOffset(hWnd);
+    int width = std::clamp<int>(window.right - window.left, 16, 4000);
+    int height = std::clamp<int>(window.bottom - window.top, 16, 4000);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width + 2, height + 2);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 0.94, 0.94, 0.94);
     cairo_paint(cr);
-    HDC frame = win::CreatePictureDC(cr, POINT{1, 1});
+    HDC outline = win::CreatePictureDC(cr, POINT{1, 1});
     {
-        Canvas cv(frame);
-        cv.Frame(RECT{-1, -1, width + 1, height + top + 1}, GetSysColor(COLOR_BTNSHADOW));
-        if (caption) {
-            cv.Fill(RECT{0, 0, width, top}, GetSysColor(COLOR_ACTIVECAPTION));
-            cv.Text(TextOf(hWnd), RECT{6, 0, width - 6, top}, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
-                    GetSysColor(COLOR_CAPTIONTEXT));
-        }
+        Canvas cv(outline);
+        cv.Frame(RECT{-1, -1, width + 1, height + 1}, GetSysColor(COLOR_BTNSHADOW));
     }
-    win::DeletePictureDC(frame);
-    PaintWindowTree(hWnd, cr, POINT{1, 1 + top});
+    win::DeletePictureDC(outline);
+    PaintFrame(hWnd, cr, POINT{1, 1});
+    PaintWindowTree(hWnd, cr, POINT{1 + in.x, 1 + in.y});
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     std::string path = file.string();

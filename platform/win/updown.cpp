@@ -8,6 +8,7 @@
 
 #include "win/button.h"
 #include "win/commctrl.h"
+#include "win/geometry.h"
 #include "win/scrollbar.h"
 #include "win/keystate.h"
 #include "win/winimpl.h"
@@ -131,6 +132,8 @@ HWND SetBuddy(HWND hWnd, UpDownState& st, HWND buddy) {
         RECT b{}, me{};
         GetWindowRect(st.buddy, &b);
         GetWindowRect(hWnd, &me);
+        // Where the buddy sits in the parent's client area, where the control goes.
+        MapWindowPoints(nullptr, GetParent(hWnd), reinterpret_cast<LPPOINT>(&b), 2);
         int width = static_cast<int>(me.right - me.left);
         int buddyWidth = std::max(0, static_cast<int>(b.right - b.left) - width);
         int x = (style & UDS_ALIGNRIGHT) ? static_cast<int>(b.left) + buddyWidth : static_cast<int>(b.left);

@@ -14,6 +14,7 @@
 #include "base/winerror.h"
 #include "win/button.h"
 #include "win/commctrl.h"
+#include "win/geometry.h"
 #include "win/monthcal.h"
 #include "win/richedit.h"
 #include "win/tooltip.h"
@@ -54,7 +55,8 @@ struct Window {
     std::vector<HWND> children;
     DWORD threadId = 0;
     std::vector<unsigned char> extra;
-    RECT rect{0, 0, 0, 0};
+    RECT rect{0, 0, 0, 0};  // screen coordinates; a child's in its parent's client coordinates
+    RECT frame{0, 0, 0, 0};  // the non-client area's thickness on each side (WM_NCCALCSIZE)
     bool destroying = false;
     // Control and dialog state of the built-in classes.
     int rangeLow = 0, rangeHigh = 100, position = 0;  // progress bars
@@ -103,6 +105,24 @@ Window* FindOrFail(HWND h) {
     if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return w;
 }
+
+bool IsChildOf(const Window& w) { return w.container && w.container != HWND_MESSAGE; }
+
+// The screen position of the window's client origin (call with g_lock held).
+POINT ClientOriginLocked(const Window& w) {
+    POINT p{w.rect.left + w.frame.left, w.rect.top + w.frame.top};
+    if (IsChildOf(w))
+        if (const Window* parent = Find(w.container)) {
+            POINT up = ClientOriginLocked(*parent);
+            p.x += up.x;
+            p.y += up.y;
+        }
+    return p;
+}
+
+// The style bits that shape the non-client area.
+constexpr DWORD kFrameStyles = WS_CAPTION | WS_BORDER | WS_DLGFRAME | WS_THICKFRAME | WS_VSCROLL | WS_HSCROLL;
+constexpr DWORD kFrameExStyles = WS_EX_DLGMODALFRAME | WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_WINDOWEDGE;
 
 std::vector<HWND>* SiblingList(const Window& w) {
     if (w.container == HWND_MESSAGE) return &g_messageOnly;
@@ -413,6 +433,37 @@ std::vector<HWND> TopLevelWindows() {
     return g_topLevel;
 }
 
+bool ClientOrigin(HWND hWnd, POINT* origin) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    Window* w = FindOrFail(hWnd);
+    if (!w) return false;
+    *origin = ClientOriginLocked(*w);
+    return true;
+}
+
+void RecalcFrame(HWND hWnd) {
+    RECT outer{};
+    RECT inner{};
+    {
+        std::lock_guard<std::mutex> lk(g_lock);
+        Window* w = Find(hWnd);
+        if (!w) return;
+        outer = w->rect;
+        if (w->threadId != orv::WinCurrentThreadId()) {
+            // Another thread's window is not asked (its thread may be waiting for this one):
+            // it gets the frame of its style.
+            w->frame = FrameInsets(w->style, w->exStyle, false, true);
+            return;
+        }
+    }
+    inner = outer;
+    SendMessageW(hWnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&inner));
+    std::lock_guard<std::mutex> lk(g_lock);
+    if (Window* w = Find(hWnd))
+        w->frame = RECT{std::max<LONG>(0, inner.left - outer.left), std::max<LONG>(0, inner.top - outer.top),
+                        std::max<LONG>(0, outer.right - inner.right), std::max<LONG>(0, outer.bottom - inner.bottom)};
+}
+
 void DropThreadWindows(DWORD threadId) {
     std::lock_guard<std::mutex> lk(g_lock);
     std::vector<HWND> doomed;
@@ -562,7 +613,10 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         w->cls = cls;
         w->proc = cls->proc;
         w->style = style & ~static_cast<DWORD>(WS_VISIBLE);
+        // A dialog's modal frame is the extended style's.
+        if (cls->system && cls->name == L"#32770" && (style & DS_MODALFRAME)) exStyle |= WS_EX_DLGMODALFRAME;
         w->exStyle = exStyle;
+        w->frame = FrameInsets(style, exStyle, false, true);
         w->id = (style & WS_CHILD) ? reinterpret_cast<LONG_PTR>(menu) : 0;
         w->instance = instance;
         w->owner = owner;
@@ -587,6 +641,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         FreeTree(h);
         return nullptr;
     }
+    RecalcFrame(h);
     if (SendMessageW(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow(h);
         return nullptr;
@@ -680,12 +735,29 @@ LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_RBUTTONUP: {
         // A right click asks for a context menu (at the point in screen coordinates).
-        RECT r{};
-        GetWindowRect(hWnd, &r);
-        SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd),
-                     MAKELPARAM(r.left + GET_X_LPARAM(lParam), r.top + GET_Y_LPARAM(lParam)));
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(hWnd, &at);
+        SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(at.x, at.y));
         return 0;
     }
+    case WM_NCCALCSIZE: {
+        // The frame of the style (and the standard scroll bars) around the client area.
+        RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+        if (!r) return 0;
+        RECT frame = FrameInsets(static_cast<DWORD>(GetWindowLongPtrW(hWnd, GWL_STYLE)),
+                                 static_cast<DWORD>(GetWindowLongPtrW(hWnd, GWL_EXSTYLE)), false, true);
+        r->left += frame.left;
+        r->top += frame.top;
+        r->right = std::max(r->left, r->right - frame.right);
+        r->bottom = std::max(r->top, r->bottom - frame.bottom);
+        return 0;
+    }
+    case WM_SETREDRAW:
+        SetRedrawState(hWnd, wParam != 0);
+        return 0;
+    case WM_PAINT:
+        ValidateRect(hWnd, nullptr);
+        return 0;
     case WM_CONTEXTMENU:
         // A child that does not show one leaves it to its parent.
         if ((GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD) && GetParent(hWnd))
@@ -795,10 +867,25 @@ LONG_PTR GetWindowLongPtrW(HWND hWnd, int index) {
 }
 
 LONG_PTR SetWindowLongPtrW(HWND hWnd, int index, LONG_PTR value) {
+    LONG_PTR old = 0;
+    if (index == GWL_STYLE || index == GWL_EXSTYLE) {
+        // The non-client area follows a change of the frame's style bits at once.
+        {
+            std::lock_guard<std::mutex> lk(g_lock);
+            Window* w = FindOrFail(hWnd);
+            if (!w) return 0;
+            DWORD& bits = index == GWL_STYLE ? w->style : w->exStyle;
+            const DWORD mask = index == GWL_STYLE ? kFrameStyles : kFrameExStyles;
+            old = static_cast<LONG_PTR>(bits);
+            bits = static_cast<DWORD>(value);
+            if (((static_cast<DWORD>(old) ^ bits) & mask) == 0) return old;
+        }
+        RecalcFrame(hWnd);
+        return old;
+    }
     std::lock_guard<std::mutex> lk(g_lock);
     Window* w = FindOrFail(hWnd);
     if (!w) return 0;
-    LONG_PTR old = 0;
     switch (index) {
     case GWLP_WNDPROC:
         old = reinterpret_cast<LONG_PTR>(w->proc);
@@ -815,14 +902,6 @@ LONG_PTR SetWindowLongPtrW(HWND hWnd, int index, LONG_PTR value) {
     case GWLP_ID:
         old = w->id;
         w->id = value;
-        return old;
-    case GWL_STYLE:
-        old = static_cast<LONG_PTR>(w->style);
-        w->style = static_cast<DWORD>(value);
-        return old;
-    case GWL_EXSTYLE:
-        old = static_cast<LONG_PTR>(w->exStyle);
-        w->exStyle = static_cast<DWORD>(value);
         return old;
     case GWLP_USERDATA:
         old = w->userData;
@@ -1135,18 +1214,22 @@ BOOL IsZoomed(HWND hWnd) {
 }
 
 BOOL SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    bool resized = false;
     {
         std::lock_guard<std::mutex> lk(g_lock);
         Window* w = FindOrFail(hWnd);
         if (!w) return FALSE;
+        const RECT before = w->rect;
         if (!(flags & SWP_NOMOVE)) {
             LONG width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
             w->rect = RECT{x, y, x + width, y + height};
         }
         if (!(flags & SWP_NOSIZE)) {
-            w->rect.right = w->rect.left + cx;
-            w->rect.bottom = w->rect.top + cy;
+            w->rect.right = w->rect.left + std::max(0, cx);
+            w->rect.bottom = w->rect.top + std::max(0, cy);
         }
+        resized = w->rect.right - w->rect.left != before.right - before.left ||
+                  w->rect.bottom - w->rect.top != before.bottom - before.top;
         if (!(flags & SWP_NOZORDER)) {
             if (auto* list = SiblingList(*w)) {
                 std::erase(*list, hWnd);
@@ -1161,6 +1244,7 @@ BOOL SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             }
         }
     }
+    if (resized || (flags & SWP_FRAMECHANGED)) RecalcFrame(hWnd);
     if (flags & SWP_SHOWWINDOW) ShowWindow(hWnd, SW_SHOWNA);
     if (flags & SWP_HIDEWINDOW) ShowWindow(hWnd, SW_HIDE);
     return TRUE;
@@ -1174,7 +1258,11 @@ BOOL GetWindowRect(HWND hWnd, LPRECT rect) {
     std::lock_guard<std::mutex> lk(g_lock);
     Window* w = FindOrFail(hWnd);
     if (!w || !rect) return FALSE;
-    *rect = w->rect;
+    // A child's rectangle is kept in its parent's client coordinates.
+    POINT origin{0, 0};
+    if (IsChildOf(*w))
+        if (const Window* parent = Find(w->container)) origin = ClientOriginLocked(*parent);
+    *rect = RECT{w->rect.left + origin.x, w->rect.top + origin.y, w->rect.right + origin.x, w->rect.bottom + origin.y};
     return TRUE;
 }
 
@@ -1182,12 +1270,11 @@ BOOL GetClientRect(HWND hWnd, LPRECT rect) {
     std::lock_guard<std::mutex> lk(g_lock);
     Window* w = FindOrFail(hWnd);
     if (!w || !rect) return FALSE;
-    *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    LONG width = w->rect.right - w->rect.left - w->frame.left - w->frame.right;
+    LONG height = w->rect.bottom - w->rect.top - w->frame.top - w->frame.bottom;
+    *rect = RECT{0, 0, std::max<LONG>(0, width), std::max<LONG>(0, height)};
     return TRUE;
 }
-
-BOOL UpdateWindow(HWND hWnd) { return IsWindow(hWnd); }
-BOOL InvalidateRect(HWND hWnd, const RECT*, BOOL) { return hWnd ? IsWindow(hWnd) : TRUE; }
 
 HWND SetFocus(HWND hWnd) {
     HWND old = t_focus;

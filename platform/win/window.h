@@ -25,6 +25,7 @@
 // - GetWindowLongPtrW/SetWindowLongPtrW: GWLP_WNDPROC, GWLP_USERDATA, GWL_STYLE, GWL_EXSTYLE,
 //   GWLP_ID, GWLP_HINSTANCE, GWLP_HWNDPARENT, and offsets into the class's extra bytes
 //   (dialogs: DWLP_MSGRESULT, DWLP_DLGPROC, DWLP_USER).
+// - Geometry (rectangles, the frame, coordinates, updating): win/geometry.h.
 // - Visible/enabled state is WS_VISIBLE/WS_DISABLED in the style. IsWindowVisible is TRUE
 //   when the window and all its ancestors are visible. ShowWindow and EnableWindow send
 //   WM_SHOWWINDOW and WM_ENABLE when the state changes.

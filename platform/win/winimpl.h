@@ -78,6 +78,16 @@ std::vector<HWND> WindowAndDescendants(HWND hWnd);
 std::vector<HWND> TopLevelWindows();
 void DropThreadWindows(DWORD threadId);  // at thread exit: the thread's windows vanish
 
+// Geometry. The thickness of the non-client area on each side that DefWindowProc gives a
+// window of these styles (with a menu bar; with the standard scroll bars of the style)
+// (geometry.cpp); the screen position of a window's client origin (false for a bad window);
+// WM_NCCALCSIZE sent and its answer kept as the window's frame (window.cpp).
+RECT FrameInsets(DWORD style, DWORD exStyle, bool menu, bool scrollBars);
+bool ClientOrigin(HWND hWnd, POINT* origin);
+void RecalcFrame(HWND hWnd);
+// WM_SETREDRAW of DefWindowProc: the window's redrawing on or off (geometry.cpp).
+void SetRedrawState(HWND hWnd, bool on);
+
 // Window procedures of the built-in control classes.
 LRESULT ComboBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);  // combobox.cpp
 LRESULT EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);      // edit.cpp

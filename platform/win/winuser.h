@@ -6,6 +6,7 @@
 #include "win/clipboard.h"
 #include "win/combobox.h"
 #include "win/edit.h"
+#include "win/geometry.h"
 #include "win/hook.h"
 #include "win/keystate.h"
 #include "win/listbox.h"

@@ -52,12 +52,14 @@ TEST_F(StatusBarTest, ProgressShowsTheTextWithItsPercentageAndClears) {
     EXPECT_EQ(high, 100);
     EXPECT_EQ(m_view->GetViewObjectCount(), 1);
 
-    // In the right fifth of the first pane, two pixels inside (the window layer keeps a
-    // child's rectangle in its parent's coordinates).
+    // In the right fifth of the first pane, two pixels inside.
     RECT pane, placed;
     m_bar.GetItemRect(0, &pane);
     progress->GetWindowRect(&placed);
-    EXPECT_EQ(pane.right, 1000 - CStatusBar::kIndicatorWidth);
+    m_bar.ScreenToClient(&placed);
+    RECT client;
+    m_view->GetClientRect(&client);  // the bar spans the frame's client area
+    EXPECT_EQ(pane.right, client.right - CStatusBar::kIndicatorWidth);
     EXPECT_EQ(placed.right, pane.right);
     EXPECT_EQ(placed.right - placed.left, pane.right / 5);
     EXPECT_EQ(placed.top, 2);
@@ -163,6 +165,7 @@ TEST(MainView, PlainMessageBarUsesItsClientAreaAndAForeignIdOneGivesNoControl) {
     ASSERT_NE(progress, nullptr);
     RECT placed;
     progress->GetWindowRect(&placed);
+    bar.ScreenToClient(&placed);
     EXPECT_EQ(placed.left, 400);
     EXPECT_EQ(placed.right, 500);
     EXPECT_EQ(placed.top, 2);

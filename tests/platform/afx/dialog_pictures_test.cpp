@@ -42,6 +42,7 @@ TEST(DialogPictures, EveryDialogOfTheModulesResourcesPaints) {
         for (HWND c = ::GetWindow(dialog.GetSafeHwnd(), GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
             RECT r{};
             ::GetWindowRect(c, &r);
+            ::MapWindowPoints(nullptr, dialog.GetSafeHwnd(), reinterpret_cast<LPPOINT>(&r), 2);
             EXPECT_GT(r.right - r.left, 0) << ::GetDlgCtrlID(c);
             EXPECT_LE(r.bottom, client.bottom) << ::GetDlgCtrlID(c);
         }

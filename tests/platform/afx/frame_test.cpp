@@ -16,10 +16,14 @@ TEST(Frame, MessageBarShowsTextsAndTheIdlePromptOfTheModule) {
     ASSERT_TRUE(bar.Create(&frame));
     EXPECT_EQ(frame.GetMessageBar(), &bar);
     EXPECT_EQ(bar.GetDlgCtrlID(), AFX_IDW_STATUS_BAR);
-    RECT placed;
+    // At the bottom of the frame's client area (inside its caption and sizing frame).
+    RECT placed, client;
     bar.GetWindowRect(&placed);
-    EXPECT_EQ(placed.top, 300 - CFrameWnd::kStatusBarHeight);
-    EXPECT_EQ(placed.right - placed.left, 500);
+    frame.ScreenToClient(&placed);
+    frame.GetClientRect(&client);
+    EXPECT_EQ(client.bottom, 300 - GetSystemMetrics(SM_CYCAPTION) - 2 * GetSystemMetrics(SM_CYFRAME));
+    EXPECT_EQ(placed.top, client.bottom - CFrameWnd::kStatusBarHeight);
+    EXPECT_EQ(placed.right - placed.left, client.right);
 
     frame.SetMessageText(L"Working");
     EXPECT_EQ(bar.GetPaneText(0), CString(L"Working"));
@@ -51,13 +55,17 @@ TEST(Frame, StatusBarPanesTakeTheirIdsTextsAndTheFirstTakesTheRest) {
     EXPECT_TRUE(bar.SetPaneText(1, L"NUM"));
     EXPECT_EQ(bar.GetPaneText(1), CString(L"NUM"));
 
-    RECT first, last;
+    // The bar spans the frame's client area (the window less its sizing frame).
+    RECT first, last, client;
+    frame.GetClientRect(&client);
+    const LONG width = 500 - 2 * GetSystemMetrics(SM_CXFRAME);
+    EXPECT_EQ(client.right, width);
     bar.GetItemRect(0, &first);
     bar.GetItemRect(2, &last);
     EXPECT_EQ(first.left, 0);
-    EXPECT_EQ(first.right, 500 - 2 * CStatusBar::kIndicatorWidth);
-    EXPECT_EQ(last.left, 500 - CStatusBar::kIndicatorWidth);
-    EXPECT_EQ(last.right, 500);
+    EXPECT_EQ(first.right, width - 2 * CStatusBar::kIndicatorWidth);
+    EXPECT_EQ(last.left, width - CStatusBar::kIndicatorWidth);
+    EXPECT_EQ(last.right, width);
     EXPECT_EQ(first.bottom, CFrameWnd::kStatusBarHeight);
 }
 

@@ -200,6 +200,7 @@ TEST_F(ComboBoxTest, ItemDataFindDeleteAndTheDroppedRectangle) {
     EXPECT_EQ(SendMessageW(combo, CB_DELETESTRING, 3, 0), CB_ERR);
     RECT r{};
     EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&r)));
+    MapWindowPoints(nullptr, GetParent(combo), reinterpret_cast<LPPOINT>(&r), 2);  // from the screen
     EXPECT_EQ(r.left, 10);
     EXPECT_EQ(r.right, 110);
     EXPECT_EQ(r.bottom - r.top, 150);

@@ -407,9 +407,9 @@ TEST_F(ListViewTest, RefusedItemChangingKeepsTheStateAndARightClickAskedZeroOpen
                       }));
     SendMessageW(list, WM_RBUTTONDOWN, 0x0002, RowPoint(1, 40));
     ASSERT_EQ(menus.size(), 1u);
-    RECT pr{};
-    GetWindowRect(parent.hwnd(), &pr);
-    EXPECT_EQ(menus[0], "menu 1 " + std::to_string(pr.left + 40));
+    POINT at{40, 0};
+    ClientToScreen(list, &at);
+    EXPECT_EQ(menus[0], "menu 1 " + std::to_string(at.x));
     parent.answer = [](NMHDR* hdr) -> LRESULT { return hdr->code == NM_RCLICK ? 1 : 0; };
     SendMessageW(list, WM_RBUTTONDOWN, 0x0002, RowPoint(1, 40));
     EXPECT_EQ(menus.size(), 1u);

@@ -211,6 +211,7 @@ TEST_F(PainterTest, EveryControlKindPaintsAndOwnerDrawnCodeRunsOnThePicture) {
     for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         RECT r{};
         GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, parent, reinterpret_cast<LPPOINT>(&r), 2);
         EXPECT_GT(r.right, r.left) << GetDlgCtrlID(c);
         EXPECT_GE(r.left, 0);
         EXPECT_LE(r.right, window.right);
@@ -237,6 +238,7 @@ TEST_F(PainterTest, PlacedControlsKeepTheirPlacesAndHiddenOnesAreLeftOut) {
     ASSERT_TRUE(orv::PaintWindowToPng(parent, dir.path() / "placed.png"));
     RECT r{};
     GetWindowRect(placed, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<LPPOINT>(&r), 2);
     EXPECT_EQ(r.left, 3);
     EXPECT_EQ(r.top, 4);
     EXPECT_EQ(r.right, 53);

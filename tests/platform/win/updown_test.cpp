@@ -58,6 +58,8 @@ TEST(UpDownControl, RefusedDeltaLeavesTheBuddysValueAcceptedOneMovesIt) {
     RECT e{}, s{};
     GetWindowRect(edit, &e);
     GetWindowRect(spin, &s);
+    MapWindowPoints(nullptr, GetParent(spin), reinterpret_cast<LPPOINT>(&e), 2);
+    MapWindowPoints(nullptr, GetParent(spin), reinterpret_cast<LPPOINT>(&s), 2);
     EXPECT_EQ(e.right - e.left, 84);
     EXPECT_EQ(s.left, 84);
     EXPECT_EQ(s.right, 100);
