@@ -2,6 +2,7 @@
 
 #include "afx/dlgbinary.h"
 #include "afx/modalhandler.h"
+#include "win/geometry.h"
 
 #include <cmath>
 #include <cstdio>
@@ -331,8 +332,7 @@ void PlaceDialog(HWND dialog, const orv::afx::DialogUnitsRect& place, HWND paren
         x += owner.left;
         y += owner.top;
     }
-    // client size
-    ::SetWindowPos(dialog, nullptr, x, y, px.right, px.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+    orv::SetClientSize(dialog, x, y, px.right, px.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace

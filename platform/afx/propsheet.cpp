@@ -270,8 +270,7 @@ bool CPropertySheet::Build(HWND hWndParent, DWORD style, DWORD exStyle) {
         const int buttonsWidth = static_cast<int>(buttons.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
         const int width = std::max(static_cast<int>(area.right - area.left), buttonsWidth) + 2 * kMargin;
         const int height = static_cast<int>(area.bottom - area.top) + 3 * kMargin + kButtonHeight;
-        // client size
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        orv::SetClientSize(m_hWnd, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         ::GetClientRect(m_hWnd, &client);
         ::MoveWindow(tab, kMargin, kMargin, static_cast<int>(client.right) - 2 * kMargin,
                      static_cast<int>(client.bottom) - 3 * kMargin - kButtonHeight, FALSE);

@@ -541,3 +541,21 @@ BOOL HideCaret(HWND hWnd) {
     ++t_caret.hidden;
     return TRUE;
 }
+
+namespace orv {
+
+BOOL SetClientSize(HWND hWnd, int x, int y, int cx, int cy, UINT flags) {
+    RECT window{}, client{};
+    if (!::GetWindowRect(hWnd, &window) || !::GetClientRect(hWnd, &client)) return FALSE;
+    const int frameX = static_cast<int>((window.right - window.left) - client.right);
+    const int frameY = static_cast<int>((window.bottom - window.top) - client.bottom);
+    if (!::SetWindowPos(hWnd, nullptr, x, y, cx + frameX, cy + frameY, flags)) return FALSE;
+    // A frame that depends on the size (a menu bar that wraps) is taken again once.
+    ::GetWindowRect(hWnd, &window);
+    ::GetClientRect(hWnd, &client);
+    if (client.right == cx && client.bottom == cy) return TRUE;
+    return ::SetWindowPos(hWnd, nullptr, 0, 0, (window.right - window.left) + cx - client.right,
+                          (window.bottom - window.top) + cy - client.bottom, flags | SWP_NOMOVE);
+}
+
+}  // namespace orv

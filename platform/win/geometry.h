@@ -238,3 +238,9 @@ ORV_PLATFORM_API BOOL SetCaretPos(int x, int y);
 ORV_PLATFORM_API BOOL GetCaretPos(LPPOINT point);
 ORV_PLATFORM_API BOOL ShowCaret(HWND hWnd);
 ORV_PLATFORM_API BOOL HideCaret(HWND hWnd);
+
+namespace orv {
+// Gives a window the window size whose client area is cx x cy (the frame the window has now
+// added around it), at (x, y) unless SWP_NOMOVE is in `flags` (SetWindowPos flags).
+ORV_PLATFORM_API BOOL SetClientSize(HWND hWnd, int x, int y, int cx, int cy, UINT flags);
+}  // namespace orv

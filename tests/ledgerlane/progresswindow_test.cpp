@@ -200,8 +200,13 @@ TEST_F(ProgressWindow, ControlsFollowTheWindowsEdgesAndTheCollapsedWindowEndsAtT
         ::GetClientRect(m_window, &client);
         ::SendMessageW(m_window, WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
     };
+    // A control's rectangle in the window's client area.
+    auto place = [this](UINT id, RECT& r) {
+        ::GetWindowRect(Control(id), &r);
+        ::MapWindowPoints(nullptr, m_window, reinterpret_cast<LPPOINT>(&r), 2);
+    };
     std::map<UINT, RECT> before;
-    for (UINT id : ids) ::GetWindowRect(Control(id), &before[id]);
+    for (UINT id : ids) place(id, before[id]);
     RECT logAll = before[D::kIdLogAll], errors = before[D::kIdErrors];
     EXPECT_TRUE(logAll.left == errors.left && logAll.top == errors.top && logAll.right == errors.right &&
                 logAll.bottom == errors.bottom);
@@ -211,7 +216,7 @@ TEST_F(ProgressWindow, ControlsFollowTheWindowsEdgesAndTheCollapsedWindowEndsAtT
 
     orvtest::ExpectTidyDialogLayout(m_window, nullptr);
     resize(0, 0);  // the window opened a little wider than designed
-    for (UINT id : ids) ::GetWindowRect(Control(id), &before[id]);
+    for (UINT id : ids) place(id, before[id]);
     const LONG dx = 60, dy = 40;
     resize(dx, dy);
     struct Follow {
@@ -227,7 +232,7 @@ TEST_F(ProgressWindow, ControlsFollowTheWindowsEdgesAndTheCollapsedWindowEndsAtT
     orvtest::ExpectTidyDialogLayout(m_window, nullptr);
     for (const Follow& f : follows) {
         RECT now{};
-        ::GetWindowRect(Control(f.id), &now);
+        place(f.id, now);
         const RECT& was = before[f.id];
         EXPECT_EQ(now.left - was.left, f.left) << f.id;
         EXPECT_EQ(now.top - was.top, f.top) << f.id;
@@ -239,7 +244,7 @@ TEST_F(ProgressWindow, ControlsFollowTheWindowsEdgesAndTheCollapsedWindowEndsAtT
     EXPECT_EQ(Text(D::kIdDetails), L"&Details >>");
     RECT client{}, line{};
     ::GetClientRect(m_window, &client);
-    ::GetWindowRect(Control(D::kIdLine), &line);
+    place(D::kIdLine, line);
     EXPECT_EQ(client.bottom, line.bottom);
 }
 

@@ -23,9 +23,12 @@ namespace orvtest {
 
 namespace layoutcheck {
 
+// A child's rectangle in its parent's client area; a top-level window's on the screen.
 inline RECT WindowRectOf(HWND h) {
     RECT r{};
     ::GetWindowRect(h, &r);
+    if (::GetWindowLongW(h, GWL_STYLE) & WS_CHILD)
+        ::MapWindowPoints(nullptr, ::GetParent(h), reinterpret_cast<LPPOINT>(&r), 2);
     return r;
 }
 
