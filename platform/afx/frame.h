@@ -22,7 +22,6 @@
 // - Accelerators: outside help mode, PreTranslateMessage gives the key messages of the frame
 //   and its windows to the frame's accelerator table (m_hAccelTable, win/accel.h; the frame
 //   destroys it) first: a key of the table becomes WM_COMMAND (high word 1) to the frame.
-//
 // - LoadAccelTable(name) loads the frame's accelerator table from the accelerators.txt of
 //   the frame's module (FALSE when the frame has a table already or the module has none).
 //   LoadFrame(id, style, parent) creates the frame with the module's resources of that id: the
