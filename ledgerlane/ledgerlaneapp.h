@@ -22,10 +22,10 @@
 
 #include <atomic>
 
+#include "afx/cmdids.h"
 #include "framework/core/ovapp.h"
 #include "ledgerlane/interfaces.h"
 
-#define ID_HELP 57670u
 #ifndef HELP_CONTEXT
 #define HELP_CONTEXT 0x0001u
 #endif

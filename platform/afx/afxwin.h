@@ -12,6 +12,10 @@
 #include "afx/menu.h"
 #include "afx/imagelist.h"
 #include "afx/controls.h"
+// The menu button.
+#include "afx/menubutton.h"
+// The standard command ids.
+#include "afx/cmdids.h"
 // The list view and header control.
 #include "afx/listctrl.h"
 // Tree view and tab control wrappers.

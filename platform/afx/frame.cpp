@@ -26,6 +26,7 @@ CString ModuleString(HINSTANCE module, UINT id) {
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
 ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
+ON_MESSAGE(WM_SYSCOLORCHANGE, OnSysColorChangeMessage)
 ON_COMMAND(ID_HELP, OnHelp)
 ON_COMMAND(ID_CONTEXT_HELP, OnContextHelp)
 END_MESSAGE_MAP()
@@ -72,6 +73,38 @@ void CFrameWnd::OnHelp() {
 }
 
 void CFrameWnd::OnContextHelp() { m_bHelpMode = TRUE; }
+
+BOOL CFrameWnd::LoadAccelTable(LPCTSTR lpszResourceName) {
+    if (m_hAccelTable || !lpszResourceName) return FALSE;
+    m_hAccelTable = ::LoadAcceleratorsW(m_hResource, lpszResourceName);
+    return m_hAccelTable != nullptr;
+}
+
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd) {
+    if (m_hWnd) return FALSE;
+    CString title = ModuleString(m_hResource, nIDResource);
+    if (int end = title.Find(L'\n'); end >= 0) title = title.Left(end);
+    HMENU menu = ::LoadMenuW(m_hResource, MAKEINTRESOURCEW(nIDResource));
+    if (!CreateEx(0, nullptr, title, dwDefaultStyle, 0, 0, 0, 0, orv::afx::SafeHwnd(pParentWnd), menu)) {
+        if (menu) ::DestroyMenu(menu);
+        return FALSE;
+    }
+    m_hMenuDefault = menu;
+    LoadAccelTable(MAKEINTRESOURCEW(nIDResource));
+    return TRUE;
+}
+
+void CFrameWnd::InitialUpdateFrame(CDocument*, BOOL bMakeVisible) {
+    SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE, TRUE);
+    if (!bMakeVisible || !m_hWnd) return;
+    ShowWindow(SW_SHOW);
+    if (IsKindOf(RUNTIME_CLASS(CMDIChildWnd))) static_cast<CMDIChildWnd*>(this)->MDIActivate();
+}
+
+LRESULT CFrameWnd::OnSysColorChangeMessage(WPARAM wParam, LPARAM lParam) {
+    SendMessageToDescendants(WM_SYSCOLORCHANGE, wParam, lParam, TRUE, TRUE);
+    return Default();
+}
 
 CFrameWnd::~CFrameWnd() {
     if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
@@ -134,12 +167,37 @@ CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const {
     return nullptr;
 }
 
+HWND CMDIFrameWnd::ActiveChildHandle() {
+    while (!m_children.empty() && !::IsWindow(m_children.back())) m_children.pop_back();
+    return m_children.empty() ? nullptr : m_children.back();
+}
+
+void CMDIFrameWnd::ActivateChild(HWND hWnd) {
+    HWND old = ActiveChildHandle();
+    std::erase(m_children, hWnd);
+    m_children.push_back(hWnd);
+    if (old == hWnd) return;
+    Announce(old, hWnd);
+}
+
+void CMDIFrameWnd::Announce(HWND lost, HWND gained) {
+    const auto wParam = reinterpret_cast<WPARAM>(lost);
+    const auto lParam = reinterpret_cast<LPARAM>(gained);
+    if (lost && ::IsWindow(lost)) ::SendMessageW(lost, WM_MDIACTIVATE, wParam, lParam);
+    if (gained && ::IsWindow(gained)) ::SendMessageW(gained, WM_MDIACTIVATE, wParam, lParam);
+    // The child active now (the messages may have changed it) decides the frame's menu.
+    HWND active = ActiveChildHandle();
+    auto* child = DYNAMIC_DOWNCAST(CMDIChildWnd, CWnd::FromHandlePermanent(active));
+    ShowFrameMenu(child ? child->m_hMenuShared : nullptr);
+}
+
 void CMDIFrameWnd::MDIActivate(CWnd* pWndActivate) {
     HWND h = orv::afx::SafeHwnd(pWndActivate);
+    if (!h || ::GetParent(h) != m_hWnd) return;
     auto* child = DYNAMIC_DOWNCAST(CMDIChildWnd, pWndActivate);
-    if (!h || !child || child->GetMDIFrame() != this) return;
-    RemoveChild(h);
-    m_children.push_back(h);
+    if (child && child->GetMDIFrame() != this) return;
+    if (!child && std::find(m_children.begin(), m_children.end(), h) == m_children.end()) return;
+    ActivateChild(h);
 }
 
 void CMDIFrameWnd::MDIMaximize(CWnd* pWnd) {
@@ -150,21 +208,39 @@ void CMDIFrameWnd::MDIRestore(CWnd* pWnd) {
     if (HWND h = orv::afx::SafeHwnd(pWnd)) ::ShowWindow(h, SW_RESTORE);
 }
 
-void CMDIFrameWnd::RemoveChild(HWND hWnd) { std::erase(m_children, hWnd); }
+void CMDIFrameWnd::RemoveChild(HWND hWnd) {
+    const bool wasActive = !m_children.empty() && m_children.back() == hWnd;
+    std::erase(m_children, hWnd);
+    if (!wasActive || m_destroying) return;
+    if (m_hWnd && ::IsWindow(m_hWnd)) Announce(nullptr, ActiveChildHandle());
+}
+
+void CMDIFrameWnd::ShowFrameMenu(HMENU hMenu) {
+    if (m_destroying) return;
+    HMENU current = ::GetMenu(m_hWnd);
+    // The frame's own menu is remembered before a child's menu first takes its place.
+    if (!m_hMenuDefault && hMenu && current != hMenu) m_hMenuDefault = current;
+    HMENU wanted = hMenu ? hMenu : m_hMenuDefault;
+    if (wanted == current) return;
+    ::SendMessageW(m_hWnd, WM_MDISETMENU, reinterpret_cast<WPARAM>(wanted), 0);
+    if (!wanted) ::SetMenu(m_hWnd, nullptr);
+    ::DrawMenuBar(m_hWnd);
+}
 
 void CMDIFrameWnd::MDINext() {
-    CMDIChildWnd* active = MDIGetActive();
+    HWND active = ActiveChildHandle();
     if (!active || m_children.size() < 2) return;
-    HWND h = active->GetSafeHwnd();
-    RemoveChild(h);
-    m_children.insert(m_children.begin(), h);
+    m_children.pop_back();
+    m_children.insert(m_children.begin(), active);
+    if (HWND next = ActiveChildHandle(); next && next != active) Announce(active, next);
 }
 
 void CMDIFrameWnd::MDIPrev() {
+    ActiveChildHandle();
     if (m_children.size() < 2) return;
     HWND h = m_children.front();
     m_children.erase(m_children.begin());
-    m_children.push_back(h);
+    ActivateChild(h);
 }
 
 BOOL CMDIFrameWnd::PreTranslateMessage(MSG* pMsg) {
@@ -173,13 +249,92 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* pMsg) {
     return (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) && ::TranslateMDISysAccel(m_hWnd, pMsg);
 }
 
+LRESULT CMDIFrameWnd::OnNcCreateMessage(WPARAM, LPARAM) {
+    m_hWndMDIClient = m_hWnd;
+    return Default();
+}
+
+void CMDIFrameWnd::OnDestroy() {
+    m_destroying = true;
+    // The children's menus are not the frame's to destroy.
+    HMENU current = ::GetMenu(m_hWnd);
+    if (current && current != m_hMenuDefault) ::SetMenu(m_hWnd, m_hMenuDefault);
+    CFrameWnd::OnDestroy();
+}
+
 LRESULT CMDIFrameWnd::OnMDIGetActive(WPARAM, LPARAM lParam) {
-    CMDIChildWnd* active = MDIGetActive(reinterpret_cast<BOOL*>(lParam));
-    return reinterpret_cast<LRESULT>(active ? active->GetSafeHwnd() : nullptr);
+    HWND active = ActiveChildHandle();
+    if (lParam) *reinterpret_cast<BOOL*>(lParam) = active && ::IsZoomed(active);
+    return reinterpret_cast<LRESULT>(active);
+}
+
+LRESULT CMDIFrameWnd::OnMDICreate(WPARAM, LPARAM lParam) {
+    auto* mcs = reinterpret_cast<MDICREATESTRUCTW*>(lParam);
+    if (!mcs) return 0;
+    const BOOL maximize = (mcs->style & WS_MAXIMIZE) != 0;
+    const DWORD style = (mcs->style | WS_CHILD) & ~static_cast<DWORD>(WS_POPUP | WS_MAXIMIZE);
+    HWND h = ::CreateWindowExW(0, mcs->szClass, mcs->szTitle, style, mcs->x, mcs->y, mcs->cx, mcs->cy, m_hWnd,
+                               nullptr, static_cast<HINSTANCE>(mcs->hOwner), mcs);
+    if (!h) return 0;
+    ActivateChild(h);
+    if (maximize) ::ShowWindow(h, SW_SHOWMAXIMIZED);
+    return reinterpret_cast<LRESULT>(h);
+}
+
+LRESULT CMDIFrameWnd::OnMDIDestroy(WPARAM wParam, LPARAM) {
+    HWND h = reinterpret_cast<HWND>(wParam);
+    if (!h || ::GetParent(h) != m_hWnd) return 0;
+    ::DestroyWindow(h);
+    RemoveChild(h);
+    return 0;
+}
+
+LRESULT CMDIFrameWnd::OnMDIActivateMessage(WPARAM wParam, LPARAM) {
+    MDIActivate(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)));
+    return 0;
+}
+
+LRESULT CMDIFrameWnd::OnMDIRestore(WPARAM wParam, LPARAM) {
+    HWND h = reinterpret_cast<HWND>(wParam);
+    if (h && ::GetParent(h) == m_hWnd) ::ShowWindow(h, SW_RESTORE);
+    return 0;
+}
+
+LRESULT CMDIFrameWnd::OnMDIMaximizeMessage(WPARAM wParam, LPARAM) {
+    HWND h = reinterpret_cast<HWND>(wParam);
+    if (h && ::GetParent(h) == m_hWnd) ::ShowWindow(h, SW_SHOWMAXIMIZED);
+    return 0;
+}
+
+LRESULT CMDIFrameWnd::OnMDINextMessage(WPARAM, LPARAM lParam) {
+    if (lParam) MDIPrev();
+    else MDINext();
+    return 0;
+}
+
+LRESULT CMDIFrameWnd::OnMDISetMenu(WPARAM wParam, LPARAM) {
+    HMENU old = ::GetMenu(m_hWnd);
+    if (wParam) ::SetMenu(m_hWnd, reinterpret_cast<HMENU>(wParam));
+    return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT CMDIFrameWnd::OnMDIRefreshMenu(WPARAM, LPARAM) {
+    ::DrawMenuBar(m_hWnd);
+    return reinterpret_cast<LRESULT>(::GetMenu(m_hWnd));
 }
 
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
+ON_MESSAGE(WM_NCCREATE, OnNcCreateMessage)
+ON_WM_DESTROY()
 ON_MESSAGE(WM_MDIGETACTIVE, OnMDIGetActive)
+ON_MESSAGE(WM_MDICREATE, OnMDICreate)
+ON_MESSAGE(WM_MDIDESTROY, OnMDIDestroy)
+ON_MESSAGE(WM_MDIACTIVATE, OnMDIActivateMessage)
+ON_MESSAGE(WM_MDIRESTORE, OnMDIRestore)
+ON_MESSAGE(WM_MDIMAXIMIZE, OnMDIMaximizeMessage)
+ON_MESSAGE(WM_MDINEXT, OnMDINextMessage)
+ON_MESSAGE(WM_MDISETMENU, OnMDISetMenu)
+ON_MESSAGE(WM_MDIREFRESHMENU, OnMDIRefreshMenu)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)

@@ -22,6 +22,15 @@
 // - Accelerators: outside help mode, PreTranslateMessage gives the key messages of the frame
 //   and its windows to the frame's accelerator table (m_hAccelTable, win/accel.h; the frame
 //   destroys it) first: a key of the table becomes WM_COMMAND (high word 1) to the frame.
+// - LoadAccelTable(name) loads the frame's accelerator table from the accelerators.txt of
+//   the frame's module (FALSE when the frame has a table already or the module has none).
+//   LoadFrame(id, style, parent) creates the frame with the module's resources of that id: the
+//   caption from the string table (the text before the first '\n'), the menu (the frame's
+//   m_hMenuDefault) and the accelerator table, each when the module has it.
+// - WM_SYSCOLORCHANGE goes on to every descendant that has a window object of its own.
+//   InitialUpdateFrame sends WM_INITIALUPDATE to those descendants (the views and controls
+//   finish their set-up there) and, with bMakeVisible, shows the frame (an MDI child is also
+//   activated).
 //
 // CMDIFrameWnd: a frame whose multiple-document children are CMDIChildWnd windows. The most
 // recently activated child that still exists is the active one: MDIGetActive(&maximised)
@@ -33,6 +42,21 @@
 // TranslateMDISysAccel with the frame as the children's holder: Ctrl+F4 closes the active
 // child, Ctrl+F6 and Ctrl+Shift+F6 activate the next and the previous one (WM_SYSCOMMAND
 // SC_CLOSE, SC_NEXTWINDOW, SC_PREVWINDOW, which CMDIChildWnd carries out).
+// The frame itself holds its children (m_hWndMDIClient is the frame's own handle) and answers
+// the multiple-document messages: WM_MDICREATE (MDICREATESTRUCTW: the child is created with
+// WS_CHILD, CREATESTRUCTW::lpCreateParams pointing at the MDICREATESTRUCTW, then activated;
+// the answer is its handle, null when it could not be created), WM_MDIDESTROY (wParam the
+// child; destroyed), WM_MDIACTIVATE (wParam the child), WM_MDIRESTORE, WM_MDIMAXIMIZE,
+// WM_MDINEXT (wParam the child, lParam non-zero: the previous one), WM_MDIGETACTIVE,
+// WM_MDISETMENU (wParam the frame's new menu, null: unchanged; the answer is the menu before)
+// and WM_MDIREFRESHMENU. Any window created through WM_MDICREATE counts as a child.
+// Activation sends WM_MDIACTIVATE (wParam the child losing activation, lParam the child
+// gaining it) to both children.
+// Menus: the active child's own menu (CMDIChildWnd::m_hMenuShared, which the child does not
+// own) is the frame's menu while the child is active; a child without one shows the frame's
+// default menu (m_hMenuDefault; when unset, the menu the frame had before a child's menu first
+// replaced it), and so does the frame once its last child is gone. The frame puts its default
+// menu back before it is destroyed, so a child's menu outlives the frame.
 //
 // CMDIChildWnd: Create(class, title, style, rect, MDI frame) makes the child (WS_CHILD of
 // the frame), activates it and shows it maximised when the style has WS_MAXIMIZE.
@@ -50,20 +74,36 @@
 
 #include <vector>
 
+#include "afx/cmdids.h"
 #include "afx/wnd.h"
 #include "base/cstring.h"
 #include "module/module.h"
 #include "ui/help.h"
 #include "win/accel.h"
 #include "win/commctrl.h"
+#include "win/menu.h"
+
+struct MDICREATESTRUCTW {
+    LPCWSTR szClass;
+    LPCWSTR szTitle;
+    HANDLE hOwner;
+    int x;
+    int y;
+    int cx;
+    int cy;
+    DWORD style;
+    LPARAM lParam;
+};
+typedef MDICREATESTRUCTW MDICREATESTRUCT;
+typedef MDICREATESTRUCTW* LPMDICREATESTRUCTW;
+typedef MDICREATESTRUCTW* LPMDICREATESTRUCT;
 
 #define AFX_IDW_STATUS_BAR 0xE801
 #define AFX_IDS_IDLEMESSAGE 0xE001
 #define WM_SETMESSAGESTRING 0x0362
 #define ID_SEPARATOR 0
-#define ID_HELP 57670u
-#define ID_CONTEXT_HELP 0xE145u
 
+class CDocument;
 class CMDIChildWnd;
 
 class ORV_PLATFORM_API CFrameWnd : public CWnd {
@@ -89,8 +129,13 @@ public:
     void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
     void OnHelp();
     void OnContextHelp();
+    BOOL LoadAccelTable(LPCTSTR lpszResourceName);
+    virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW, CWnd* pParentWnd = nullptr);
+    // The layer has no documents: pDoc is not used.
+    void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
 
     HINSTANCE m_hResource = nullptr;
+    HMENU m_hMenuDefault = nullptr;
     // Popup items without a command handler are disabled when the popup opens.
     BOOL m_bAutoMenuEnable = TRUE;
     BOOL m_bHelpMode = FALSE;
@@ -98,6 +143,7 @@ public:
 
 protected:
     LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSysColorChangeMessage(WPARAM wParam, LPARAM lParam);
     // Whether a message is for the frame or one of its windows.
     BOOL IsFrameMessage(const MSG* pMsg) const;
     DECLARE_MESSAGE_MAP()
@@ -117,14 +163,38 @@ public:
     void MDIPrev();
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
+    HWND m_hWndMDIClient = nullptr;
+
 protected:
+    LRESULT OnNcCreateMessage(WPARAM wParam, LPARAM lParam);
+    void OnDestroy();
     LRESULT OnMDIGetActive(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMDICreate(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMDIDestroy(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMDIActivateMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMDIRestore(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMDIMaximizeMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMDINextMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMDISetMenu(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMDIRefreshMenu(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
     friend class CMDIChildWnd;
+    // The active child's handle (null: none); dead handles leave the list on the way.
+    HWND ActiveChildHandle();
+    // Makes a child the active one and tells both children (WM_MDIACTIVATE).
+    void ActivateChild(HWND hWnd);
+    // Tells the children losing and gaining activation (either may be null) and shows the
+    // active child's menu.
+    void Announce(HWND lost, HWND gained);
+    // A child leaves the list; when it was the active one the next becomes active, and with
+    // no child left the frame's default menu comes back.
     void RemoveChild(HWND hWnd);
+    // Puts a menu on the frame (null: the default menu) unless it is there already.
+    void ShowFrameMenu(HMENU hMenu);
     std::vector<HWND> m_children;  // activation order, the active child last
+    bool m_destroying = false;     // from the frame's WM_DESTROY on: no more activation
 };
 
 class ORV_PLATFORM_API CMDIChildWnd : public CFrameWnd {
@@ -139,6 +209,9 @@ public:
     void MDIActivate();
     void MDIMaximize();
     void MDIRestore();
+
+    // The menu the frame shows while this child is active (null: the frame's default menu).
+    HMENU m_hMenuShared = nullptr;
 
 protected:
     void OnDestroy();

@@ -21,8 +21,6 @@ constexpr int kMargin = 7;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 6;
-// The framework's help command, which a page gets for the sheet's Help button.
-constexpr WPARAM kHelpCommand = 0xE146;
 
 struct SheetButton {
     int id;
@@ -95,7 +93,7 @@ BOOL CPropertyPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     case PSN_WIZBACK: r = OnWizardBack(); break;
     case PSN_WIZNEXT: r = OnWizardNext(); break;
     case PSN_WIZFINISH: r = OnWizardFinish() ? FALSE : TRUE; break;
-    case PSN_HELP: ::SendMessageW(m_hWnd, WM_COMMAND, kHelpCommand, 0); break;
+    case PSN_HELP: ::SendMessageW(m_hWnd, WM_COMMAND, ID_HELP, 0); break;  // the framework's help command
     default: return CDialog::OnNotify(wParam, lParam, pResult);
     }
     if (pResult) *pResult = r;

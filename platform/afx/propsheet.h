@@ -56,6 +56,7 @@
 
 #include <vector>
 
+#include "afx/cmdids.h"
 #include "afx/dialog.h"
 #include "afx/dlgbinary.h"
 #include "afx/treectrl.h"
@@ -68,10 +69,6 @@
 #endif
 
 #define AFX_IDC_TAB_CONTROL 0x3020
-#define ID_APPLY_NOW 0x3021
-#define ID_WIZBACK 0x3023
-#define ID_WIZNEXT 0x3024
-#define ID_WIZFINISH 0x3025
 
 #define PSH_DEFAULT 0x00000000
 #define PSH_PROPTITLE 0x00000001

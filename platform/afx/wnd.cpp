@@ -496,6 +496,30 @@ void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
 void CWnd::Invalidate(BOOL bErase) { ::InvalidateRect(m_hWnd, nullptr, bErase); }
 BOOL CWnd::SetForegroundWindow() { return ::SetForegroundWindow(m_hWnd); }
 BOOL CWnd::FlashWindow(BOOL bInvert) { return ::FlashWindow(m_hWnd, bInvert); }
+
+CMenu* CWnd::GetMenu() const { return CMenu::FromHandle(::GetMenu(m_hWnd)); }
+
+BOOL CWnd::SetMenu(CMenu* pMenu) { return ::SetMenu(m_hWnd, pMenu ? pMenu->m_hMenu : nullptr); }
+
+void CWnd::DrawMenuBar() { ::DrawMenuBar(m_hWnd); }
+
+void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep, BOOL bOnlyPerm) const {
+    // Parents before their children; a window destroyed meanwhile ends its own branch.
+    std::vector<HWND> pending;
+    auto pushChildren = [&pending](HWND parent) {
+        std::vector<HWND> children;
+        for (HWND c = ::GetWindow(parent, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    };
+    pushChildren(m_hWnd);
+    while (!pending.empty()) {
+        HWND h = pending.back();
+        pending.pop_back();
+        if (!::IsWindow(h)) continue;
+        if (!bOnlyPerm || FromHandlePermanent(h)) ::SendMessageW(h, message, wParam, lParam);
+        if (bDeep && ::IsWindow(h)) pushChildren(h);
+    }
+}
 HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
     return reinterpret_cast<HICON>(SendMessage(WM_SETICON, bBigIcon ? 1 : 0, reinterpret_cast<LPARAM>(hIcon)));
 }

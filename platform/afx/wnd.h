@@ -137,6 +137,15 @@ public:
     void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL bDeep = TRUE,
                                   BOOL bOnlyPerm = FALSE);
     BOOL SetForegroundWindow();
+    // The window's menu (a temporary CMenu, null without one); SetMenu replaces it (the old
+    // menu stays alive); DrawMenuBar as ::DrawMenuBar.
+    CMenu* GetMenu() const;
+    BOOL SetMenu(CMenu* pMenu);
+    void DrawMenuBar();
+    // Sends a message to every child (with bDeep to every descendant, parents before their
+    // children); with bOnlyPerm only to windows that have a CWnd of their own (FromHandlePermanent).
+    void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL bDeep = TRUE,
+                                  BOOL bOnlyPerm = FALSE) const;
     BOOL FlashWindow(BOOL bInvert);
     HICON SetIcon(HICON hIcon, BOOL bBigIcon);
 

@@ -1,4 +1,5 @@
-// Shared reading of the statement-style resource files of a module (dialogs.txt, menus.txt):
+// Shared reading of the statement-style resource files of a module (dialogs.txt, menus.txt,
+// accelerators.txt):
 // UTF-8 text, one statement per line, words separated by blanks, texts in double quotes
 // with the escapes \" \\ \n \t.
 //

@@ -77,6 +77,13 @@
 //   sub-menu, text) in place, InsertMenuW inserts before an item (at the end for a position
 //   past it), DeleteMenu removes an item and destroys its sub-menu, RemoveMenu removes it and
 //   keeps the sub-menu.
+//
+// Menus of windows (the menu bar of a top-level window; nothing is drawn):
+// - CreateWindowExW of a window without WS_CHILD takes its hMenu argument as the window's menu.
+//   GetMenu answers the window's menu (null: none); SetMenu(window, menu or null) replaces it
+//   and leaves the old one alive (FALSE with ERROR_CHILD_WINDOW_MENU for a child window,
+//   ERROR_INVALID_MENU_HANDLE for a menu that is not one). DrawMenuBar answers TRUE for a
+//   top-level window. DestroyWindow destroys the menu the window has then.
 #pragma once
 
 #include <functional>
@@ -133,6 +140,9 @@
 #ifndef ERROR_MENU_ITEM_NOT_FOUND
 #define ERROR_MENU_ITEM_NOT_FOUND 1456L
 #endif
+#ifndef ERROR_CHILD_WINDOW_MENU
+#define ERROR_CHILD_WINDOW_MENU 1436L
+#endif
 #ifndef ERROR_POPUP_ALREADY_ACTIVE
 #define ERROR_POPUP_ALREADY_ACTIVE 1446L
 #endif
@@ -158,6 +168,9 @@ ORV_PLATFORM_API BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int r
                                      const RECT* rect);
 ORV_PLATFORM_API BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params);
 ORV_PLATFORM_API BOOL EndMenu();
+ORV_PLATFORM_API HMENU GetMenu(HWND hWnd);
+ORV_PLATFORM_API BOOL SetMenu(HWND hWnd, HMENU menu);
+ORV_PLATFORM_API BOOL DrawMenuBar(HWND hWnd);
 ORV_PLATFORM_API BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition);
 ORV_PLATFORM_API UINT GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT flags);
 ORV_PLATFORM_API UINT EnableMenuItem(HMENU menu, UINT item, UINT flags);

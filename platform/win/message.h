@@ -160,6 +160,29 @@ typedef void (*SENDASYNCPROC)(HWND, UINT, ULONG_PTR, LRESULT);
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 
+// System commands, icons, colours and the multiple-document messages.
+#define WM_SYSCOLORCHANGE 0x0015
+#define WM_ICONERASEBKGND 0x0027
+#define WM_QUERYDRAGICON 0x0037
+#define WM_MDICREATE 0x0220
+#define WM_MDIDESTROY 0x0221
+#define WM_MDIRESTORE 0x0223
+#define WM_MDINEXT 0x0224
+#define WM_MDIMAXIMIZE 0x0225
+#define WM_MDIGETACTIVE 0x0229
+#define WM_MDISETMENU 0x0230
+#define WM_MDIREFRESHMENU 0x0234
+#define WM_INITIALUPDATE 0x0364
+#define SC_SIZE 0xF000
+#define SC_MOVE 0xF010
+#define SC_MINIMIZE 0xF020
+#define SC_MAXIMIZE 0xF030
+#define SC_NEXTWINDOW 0xF040
+#define SC_PREVWINDOW 0xF050
+#define SC_CLOSE 0xF060
+#define SC_KEYMENU 0xF100
+#define SC_RESTORE 0xF120
+
 // Dialog manager messages.
 #define DM_GETDEFID (WM_USER + 0)
 #define DM_SETDEFID (WM_USER + 1)

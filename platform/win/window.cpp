@@ -352,6 +352,7 @@ void FreeTree(HWND h) {
     for (HWND c : children) FreeTree(c);
     KillWindowTimers(tid, h);
     SendMessageW(h, WM_NCDESTROY, 0, 0);
+    orv::winimpl::DropWindowMenu(h);
     std::lock_guard<std::mutex> lk(g_lock);
     if (Window* w = Find(h)) {
         for (HWND c : std::vector<HWND>(w->children)) {
@@ -629,6 +630,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         Windows().emplace(h, std::move(w));
         Link(*raw, container, container == nullptr);
     }
+    if (menu && !(style & WS_CHILD)) orv::winimpl::AttachWindowMenu(h, menu);
     CREATESTRUCTW cs{param, instance, menu, parent == HWND_MESSAGE ? HWND_MESSAGE : parent,
                      height, width, y, x, static_cast<LONG>(style), windowName, className, exStyle};
     if (auto hook = t_createHook) {
@@ -764,7 +766,7 @@ LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return SendMessageW(GetParent(hWnd), WM_CONTEXTMENU, wParam, lParam);
         return 0;
     default:
-        return 0;
+        return orv::winimpl::DefSystemProc(hWnd, msg, wParam, lParam);
     }
 }
 

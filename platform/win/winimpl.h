@@ -159,6 +159,14 @@ bool IsKeyMessage(UINT msg);
 bool KeyboardInput(const MSG& msg, bool removed);
 void DropThreadHooks(DWORD threadId);
 
+// The menu of a window (wndmenu.cpp): taken at creation, destroyed with the window.
+void AttachWindowMenu(HWND hWnd, HMENU menu);
+void DropWindowMenu(HWND hWnd);
+// DefWindowProcW's handling of WM_SYSCOMMAND (SC_CLOSE sends WM_CLOSE; SC_MINIMIZE,
+// SC_MAXIMIZE and SC_RESTORE show the window so) and WM_QUERYDRAGICON (the class icon); 0
+// for every other message.
+LRESULT DefSystemProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
 // Calls the window procedure of hWnd (0 when it is not a window).
 LRESULT CallWindow(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 

@@ -138,6 +138,8 @@ def rtf():
 def restext():
     put("restext", "menus", 'menu 200\n  popup "&File"\n    item 57600 "&New"\n    separator\n'
         '    popup "Sub"\n      item 1 "x\\t\\"q\\""\n    end\n  end\n  item 57664 "&About"\nend\n')
+    put("restext", "accelerators", '# keys\naccelerators 128\n  key VK_F5 32771\n  key "N" 0xE100 ctrl virtkey\n'
+        '  key VK_NUMPAD7 8 alt noinvert\n  key "?" 32772\n  key 0x41 9 alt\nend\n')
     put("restext", "strings", '\xef\xbb\xbf# strings\n100 "Hello"\n0x65 "Two\\nlines"\n')
     put("restext", "dialogs", open(os.path.join(HERE, "..", "platform", "afx", "resources", "dialogs.txt"), "rb").read()
         if os.path.exists(os.path.join(HERE, "..", "platform", "afx", "resources", "dialogs.txt")) else "dialog 1\nend\n")

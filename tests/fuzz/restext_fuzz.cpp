@@ -1,6 +1,7 @@
-// Resource texts: the readers of strings.txt, dialogs.txt and menus.txt, a menu built from
-// what menus.txt gives and the first dialogs made from what dialogs.txt gives, with their
-// places and init data (all destroyed again).
+// Resource texts: the readers of strings.txt, dialogs.txt, menus.txt and accelerators.txt, a
+// menu built from what menus.txt gives, the tables accelerators.txt gives and the first dialogs
+// made from what dialogs.txt gives, with their places and init data (all destroyed again).
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "afx/dlgtemplate.h"
 #include "base/resources.h"
 #include "base/restext.h"
+#include "win/accel.h"
 #include "win/menu.h"
 #include "fuzz_support.h"
 
@@ -46,6 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         GetMenuState(top, 0xFFFF, MF_BYCOMMAND);
         DestroyMenu(top);
+    }
+    std::map<UINT, std::vector<ACCEL>> accelerators;
+    orv::ParseAcceleratorTables(text, accelerators, error);
+    for (const auto& [id, entries] : accelerators) {
+        HACCEL table = CreateAcceleratorTableW(entries.data(), static_cast<int>(entries.size()));
+        if (table && CopyAcceleratorTableW(table, nullptr, 0) != static_cast<int>(entries.size())) std::abort();
+        DestroyAcceleratorTable(table);
     }
     std::vector<std::string> words;
     orv::TokenizeResourceLine(text, words, error);

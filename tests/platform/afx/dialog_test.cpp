@@ -149,6 +149,15 @@ TEST(Dialog, InvalidNumberKeepsTheDialogOpenAndTheValue) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
+TEST(Dialog, SystemCloseCommandCancelsTheDialog) {
+    COptionsDlg dlg;
+    dlg.onInit = [](COptionsDlg& d) {
+        d.PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+        d.PostMessage(WM_TIMER, 1, 0);  // ends a dialog still open with 42
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
 TEST(Dialog, EscapeAndEnterAndMissingTemplate) {
     COptionsDlg dlg;
     dlg.onInit = [](COptionsDlg& d) {
