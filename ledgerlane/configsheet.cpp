@@ -8,36 +8,9 @@
 #include "ledgerlane/latebound.h"
 #include "win/image.h"
 
-IMPLEMENT_DYNAMIC(CSuperPropPage, CPropertyPage)
 IMPLEMENT_DYNAMIC(CPropPageSheet, CPropertySheet)
 IMPLEMENT_DYNAMIC(CDlgAdminPassword, CDialog)
 IMPLEMENT_DYNAMIC(CYesNoCheckDlg, CCheckItDlg)
-
-CSuperPropPage::CSuperPropPage(UINT templateId) : CPropertyPage(templateId) {}
-
-CSuperPropPage::~CSuperPropPage() {
-    if (m_session) m_session->Release();
-    if (m_folders) m_folders->Release();
-}
-
-void CSuperPropPage::SetFolder(IDispatch* folders) {
-    if (!folders) _com_issue_error(E_POINTER);
-    if (folders != m_folders) {
-        folders->AddRef();
-        if (m_folders) m_folders->Release();
-        m_folders = folders;
-    }
-    VARIANT result;
-    VariantInit(&result);
-    HRESULT hr = GetDispatchProperty(m_folders, L"Session", &result);
-    if (SUCCEEDED(hr) && (result.vt != VT_DISPATCH || !result.pdispVal)) hr = DISP_E_TYPEMISMATCH;
-    if (FAILED(hr)) {
-        VariantClear(&result);
-        _com_issue_error(hr);
-    }
-    if (m_session) m_session->Release();
-    m_session = result.pdispVal;  // the reference of the result
-}
 
 CPropPageSheet::CPropPageSheet(CWnd* parent) : CPropertySheet(IDS_CAPTION, parent, 0) {
     // The module's icon 222 on the sheet's window; without the file the sheet has none.

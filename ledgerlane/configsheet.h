@@ -11,10 +11,6 @@
 // call). The sheet keeps a copy of the Outlook user and of the two run-outside flags; a page
 // finds them through FindSheet (null outside such a sheet: both flags 0, the user empty).
 //
-// CSuperPropPage::SetFolder(folders): a new collection is referenced (the old released); the
-// collection's Session replaces the session held. A null collection raises E_POINTER, a
-// failing Session call raises its HRESULT (_com_error).
-//
 // CDlgAdminPassword (template 224 "Orvantis Setup password", help 555): edit 263 takes the
 // password. OK closes the dialog only when the text equals the configuration password stored
 // in Settings\AdminOptions; otherwise it shows 57355 "Invalid Password" and stays open with the
@@ -28,21 +24,7 @@
 #include "com/automation.h"
 #include "framework/controls/checkitdlg.h"
 #include "framework/data/linkinfo.h"
-
-class CSuperPropPage : public CPropertyPage {
-    DECLARE_DYNAMIC(CSuperPropPage)
-public:
-    explicit CSuperPropPage(UINT templateId);
-    ~CSuperPropPage() override;
-
-    void SetFolder(IDispatch* folders);
-    IDispatch* GetFolders() const { return m_folders; }
-    IDispatch* GetSession() const { return m_session; }
-
-protected:
-    IDispatch* m_session = nullptr;
-    IDispatch* m_folders = nullptr;
-};
+#include "framework/views/propertypageview.h"
 
 class CPropPageOptions : public CSuperPropPage {
 public:

@@ -1,19 +1,21 @@
 #include "framework/controls/checkitdlg.h"
 
-IMPLEMENT_DYNAMIC(CCheckItDlg, CDialogView)
+#include "framework/views/resizeobject.h"
 
-BEGIN_MESSAGE_MAP(CCheckItDlg, CDialogView)
+IMPLEMENT_DYNAMIC(CCheckItDlg, CSizingDialog)
+
+BEGIN_MESSAGE_MAP(CCheckItDlg, CSizingDialog)
 ON_EN_CHANGE(CCheckItDlg::IDC_SEARCH, OnSearchChange)
 ON_BN_CLICKED(CCheckItDlg::IDC_CHECK_ALL, OnCheckAll)
 END_MESSAGE_MAP()
 
 CCheckItDlg::CCheckItDlg(UINT templateId, const CStringArray* items, LPCTSTR caption, CWnd* parent)
-    : CDialogView(templateId, parent), m_caption(caption ? caption : L"") {
+      : CSizingDialog(templateId, parent), m_caption(caption ? caption : L"") {
     if (items) m_items.Copy(*items);
 }
 
 void CCheckItDlg::DoDataExchange(CDataExchange* pDX) {
-    CDialogView::DoDataExchange(pDX);
+    CSizingDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_CHECK_LIST, m_checkList);
     if (!pDX->m_bSaveAndValidate) {
         if (!m_caption.IsEmpty()) SetWindowText(m_caption);
@@ -52,4 +54,12 @@ void CCheckItDlg::OnSearchChange() {
 void CCheckItDlg::OnCheckAll() {
     const int check = IsDlgButtonChecked(IDC_CHECK_ALL) == BST_CHECKED ? 1 : 0;
     for (int i = 0; i < m_checkList.GetCount(); ++i) m_checkList.SetCheck(i, check);
+}
+
+BOOL CCheckItDlg::AddResizeControls(CResizeObject* manager) {
+    if (!manager) return FALSE;
+    if (CWnd* list = GetDlgItem(IDC_CHECK_LIST)) manager->AddControl(list, kStretchRightBottom);
+    for (int id : {IDOK, IDCANCEL})
+        if (CWnd* button = GetDlgItem(id)) manager->AddControl(button, kMoveWithBottom);
+    return TRUE;
 }

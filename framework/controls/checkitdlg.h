@@ -16,14 +16,15 @@
 //   scrolls the first to the top; an empty text selects nothing. Searching never changes a
 //   check.
 // - "Check/Uncheck All" starts as the entries do; clicking it gives every entry its state.
-// - The dialog is not resizable in this build (windows here have no size to keep).
+// - The dialog is resizable: the list grows with it (0x24) and the two buttons move down with
+//   its bottom edge (0x21), keeping their horizontal place.
 #pragma once
 
 #include "base/collections.h"
 #include "framework/controls/checklistboxctrl.h"
 #include "framework/views/dialogview.h"
 
-class CCheckItDlg : public CDialogView {
+class CCheckItDlg : public CSizingDialog {
     DECLARE_DYNAMIC(CCheckItDlg)
 
 public:
@@ -33,6 +34,8 @@ public:
         IDC_SEARCH = 355,
         IDC_CHECK_ALL = 423,
     };
+    static constexpr WORD kStretchRightBottom = 0x24;
+    static constexpr WORD kMoveWithBottom = 0x21;
 
     CCheckItDlg(UINT templateId, const CStringArray* items, LPCTSTR caption, CWnd* parent);
     ~CCheckItDlg() override = default;
@@ -43,6 +46,7 @@ public:
     const CArray<UINT, UINT>& GetResult() const { return m_result; }
 
     void DoDataExchange(CDataExchange* pDX) override;
+    BOOL AddResizeControls(CResizeObject* manager) override;
 
 protected:
     void OnSearchChange();

@@ -8,6 +8,7 @@
 #include "framework/data/odbcobject.h"
 #include "framework/data/logindlg.h"
 #include "framework/data/superpersistent.h"
+#include "framework/views/resizeobject.h"
 #include "framework/views/fielddef.h"
 #include "framework/data/tracedlg.h"
 #include "framework/data/traceoptiondlg.h"
@@ -56,3 +57,5 @@ CSortCriteria* CObjectFactory::CreateSortCriteria(CFieldInformation* field, int 
                                                   const orv::TextOrId& text) {
     return new CSortCriteria(field, fieldType, text);
 }
+
+CResizeObject* CObjectFactory::CreateResizeManager(CWnd* window) { return new CResizeObject(window); }

@@ -19,6 +19,7 @@
 // - GetLogicalValues(type, values, texts): FALSE and nothing filled: the framework knows no
 //   logical value lists; a module overrides it to give a logical type's values and texts.
 // - CreateOleControl(control id): null; the framework makes no control for OLE entry fields.
+// - CreateResizeManager(window): a new CResizeObject for the window (views/resizeobject.h).
 // - CreateTraceDialog(text, parent): a CTraceDlg (template 3023) that shows the text (kept
 //   as a pointer: it must outlive the dialog).
 // - CreateTraceOptionDialog(parent): a CTraceOptionDlg (template 3029), which the caller runs
@@ -48,6 +49,7 @@ class CSQLObject;
 class CFieldInformation;
 class CSearchCriteria;
 class CSortCriteria;
+class CResizeObject;
 class CSuperPersistentObject;
 class CControl;
 class CEntryFieldDefinition;
@@ -76,6 +78,8 @@ public:
     virtual CSearchCriteria* CreateSearchCriteria(CFieldInformation* field, int fieldType, BOOL required,
                                                   const orv::TextOrId& text);
     virtual CSortCriteria* CreateSortCriteria(CFieldInformation* field, int fieldType, const orv::TextOrId& text);
+    // A new resize manager for the window (repaint on, no minimum sizes); the caller owns it.
+    virtual CResizeObject* CreateResizeManager(CWnd* window);
 
 protected:
     // The clone of the application's connection of that name; null when none is registered.

@@ -94,6 +94,19 @@ void WindowDriver::Click(HWND control) {
     ClickAt(control, MAKELPARAM(r.right / 2, 1));
 }
 
+void WindowDriver::DoubleClick(HWND window, const std::vector<UINT>& held) {
+    RECT r{};
+    GetClientRect(window, &r);
+    const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+    for (UINT key : held) orv::SetKeyStateForTest(static_cast<int>(key), true);
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, at, window);
+    Post(WM_LBUTTONUP, 0, at, window);
+    Post(WM_LBUTTONDBLCLK, MK_LBUTTON, at, window);
+    Post(WM_LBUTTONUP, 0, at, window);
+    Pump();
+    for (UINT key : held) orv::SetKeyStateForTest(static_cast<int>(key), false);
+}
+
 void WindowDriver::Check(HWND box, UINT check) {
     for (int i = 0; i < 3 && static_cast<UINT>(SendMessageW(box, BM_GETCHECK, 0, 0)) != check; ++i) Click(box);
 }

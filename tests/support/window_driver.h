@@ -28,6 +28,9 @@ public:
     static void PressWith(const std::vector<UINT>& held, UINT vk);
     // Clicks a control (a button, a static, a combo box) in its middle.
     static void Click(HWND control);
+    // Double-clicks a window in its middle while the keys `held` (VK_SHIFT, VK_CONTROL,
+    // VK_MENU) are down: down, up, WM_LBUTTONDBLCLK, up.
+    static void DoubleClick(HWND window, const std::vector<UINT>& held = {});
     // Clicks a check box until it shows `check`.
     static void Check(HWND box, UINT check);
     // Picks the entry of that text in a list box (a click on its row) or a combo box (opens

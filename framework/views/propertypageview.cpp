@@ -1,0 +1,325 @@
+#include "framework/views/propertypageview.h"
+
+#include "framework/core/superapp.h"
+#include "framework/views/dialogview.h"
+#include "framework/views/resizeobject.h"
+#include "win/button.h"
+#include "win/message.h"
+#include "win/window.h"
+
+IMPLEMENT_DYNAMIC(CPropertyPageView, CPropertyPage)
+IMPLEMENT_DYNAMIC(CSuperPropPage, CPropertyPageView)
+IMPLEMENT_DYNAMIC(CSizingPage, CSuperPropPage)
+IMPLEMENT_DYNAMIC(CPropertySheetSizeble, CPropertySheet)
+
+namespace {
+
+constexpr UINT kNotEnoughMemory = 3002;
+constexpr WORD kMoveWithCorner = 0x25;
+constexpr WORD kStretchRightBottom = 0x24;
+
+// A window's rectangle in its parent's client coordinates.
+RECT RectInParent(HWND window) {
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    ::MapWindowPoints(HWND_DESKTOP, ::GetParent(window), reinterpret_cast<LPPOINT>(&rect), 2);
+    return rect;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Moves `window` onto `target`'s rectangle (both children of one sheet) when they differ.
+bool MoveOntoRect(HWND window, HWND target) {
+    if (!window || !target || !::IsWindow(window) || !::IsWindow(target)) return false;
+    const RECT place = RectInParent(target);
+    if (SameRect(place, RectInParent(window))) return false;
+    ::MoveWindow(window, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+    return true;
+}
+
+}  // namespace
+
+// ---- CPropertyPageView ------------------------------------------------------------------------
+
+CPropertyPageView::CPropertyPageView(UINT templateId, UINT captionId) : CPropertyPage(templateId, captionId) {}
+
+CPropertySheet* CPropertyPageView::GetSheet() {
+    // Looked up until found: a page asked before its window exists finds its sheet later.
+    if (!m_sheet && GetSafeHwnd()) m_sheet = DYNAMIC_DOWNCAST(CPropertySheet, GetParent());
+    return m_sheet;
+}
+
+void CPropertyPageView::SetCaptionById(UINT id) {
+    CString text;
+    if (CSuperApp* app = GetSuperApp()) app->LoadMessageText(text, id);
+    SetCaption(text);
+}
+
+void CPropertyPageView::SetCaption(LPCTSTR text) {
+    m_caption = text;
+    if (!m_caption.IsEmpty()) {
+        m_psp.pszTitle = m_caption.GetString();
+        m_psp.dwFlags |= PSP_USETITLE;
+    }
+}
+
+void CPropertyPageView::SetIconId(UINT id) {
+    m_psp.pszIcon = MAKEINTRESOURCEW(id);
+    m_psp.dwFlags |= PSP_USEICONID;
+}
+
+// The sheet operations below need a property sheet view, which this build has not.
+BOOL CPropertyPageView::ActivatePage() { return FALSE; }
+int CPropertyPageView::SetStartPage() { return -1; }
+CPropertyPage* CPropertyPageView::GetActivePage() { return nullptr; }
+
+void CPropertyPageView::AddSiblingPage(CPropertyPage* page) {
+    CPropertySheet* sheet = GetSheet();
+    if (!sheet || !page) return;
+    if (auto* view = DYNAMIC_DOWNCAST(CPropertyPageView, page)) view->SetSheet(sheet);
+    sheet->AddPage(page);
+}
+
+int CPropertyPageView::GetPageIndex() {
+    CPropertySheet* sheet = GetSheet();
+    return sheet ? sheet->GetPageIndex(this) : -1;
+}
+
+void CPropertyPageView::CancelSheet() {
+    if (CPropertySheet* sheet = GetSheet()) sheet->PostMessage(WM_COMMAND, IDCANCEL, 0);
+}
+
+bool CPropertyPageView::SheetHasOk() {
+    CPropertySheet* sheet = GetSheet();
+    return sheet && ::GetDlgItem(sheet->GetSafeHwnd(), IDOK) != nullptr;
+}
+
+BOOL CPropertyPageView::MoveOnto(CWnd* page, CWnd* toMove) {
+    return page && toMove && MoveOntoRect(toMove->GetSafeHwnd(), page->GetSafeHwnd());
+}
+
+BOOL CPropertyPageView::OnSetActive() {
+    CPropertySheet* sheet = GetSheet();
+    if (!sheet) return FALSE;
+    const int index = GetPageIndex();
+    if ((sheet->m_psh.dwFlags & (PSH_WIZARD | PSH_WIZARD97)) || sheet->IsWizard()) {
+        DWORD buttons = PSWIZB_BACK | PSWIZB_NEXT;
+        if (index == 0)
+            buttons = PSWIZB_NEXT;
+        else if (sheet->GetPageCount() == index + 1)
+            buttons = PSWIZB_BACK | PSWIZB_FINISH;
+        sheet->PostMessage(PSM_SETWIZBUTTONS, 0, static_cast<LPARAM>(buttons));
+    }
+    if (!CPropertyPage::OnSetActive()) {
+        if (CSuperApp* app = GetSuperApp()) app->ShowErrorById(kNotEnoughMemory);
+        CancelSheet();
+        return FALSE;
+    }
+    if (index > 0) MoveOnto(sheet->GetPage(0), this);
+    return TRUE;
+}
+
+void CPropertyPageView::OnOK() {
+    if (GetSheet() && !SheetHasOk()) GetSheet()->PostMessage(WM_COMMAND, IDOK, 0);
+}
+
+void CPropertyPageView::OnCancel() {
+    if (GetSheet() && !SheetHasOk()) GetSheet()->PostMessage(WM_COMMAND, IDCANCEL, 0);
+}
+
+BOOL CPropertyPageView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (m_routing) return FALSE;
+    m_routing = TRUE;
+    const BOOL handled = CPropertyPage::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    m_routing = FALSE;
+    return handled;
+}
+
+BOOL CPropertyPageView::PreTranslateMessage(MSG* pMsg) {
+    CPropertySheet* sheet = GetSheet();
+    if (!sheet) return FALSE;
+    if (pMsg->message != WM_KEYDOWN || pMsg->wParam != VK_RETURN || SheetHasOk())
+        return CPropertyPage::PreTranslateMessage(pMsg);
+    const LRESULT defId = SendMessage(DM_GETDEFID);
+    HWND defButton = HIWORD(defId) == DC_HASDEFID ? ::GetDlgItem(m_hWnd, LOWORD(defId)) : nullptr;
+    HWND focus = ::GetFocus();
+    bool focusOnPushButton = false;
+    if (focus) {
+        wchar_t cls[16] = L"";
+        ::GetClassNameW(focus, cls, 16);
+        const LONG type = ::GetWindowLongW(focus, GWL_STYLE) & 0xF;
+        focusOnPushButton = ::wcscasecmp(cls, L"Button") == 0 && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
+    }
+    if ((defButton && (::IsWindowEnabled(defButton) || LOWORD(defId) != IDOK)) || focusOnPushButton) {
+        MSG forPage = *pMsg;
+        if (!focus || (focus != m_hWnd && !::IsChild(m_hWnd, focus))) forPage.hwnd = m_hWnd;
+        ::IsDialogMessageW(m_hWnd, &forPage);
+        return TRUE;
+    }
+    HWND cancel = ::GetDlgItem(m_hWnd, IDCANCEL);
+    if (cancel && ::IsWindowEnabled(cancel) && (::GetWindowLongW(cancel, GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON)
+        PostMessage(WM_COMMAND, IDCANCEL, reinterpret_cast<LPARAM>(cancel));
+    return TRUE;
+}
+
+LRESULT CPropertyPageView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) {
+        const LRESULT result = CPropertyPage::WindowProc(message, wParam, lParam);
+        if (result == -1) return result;
+        CPropertySheet* sheet = GetSheet();
+        auto* first = sheet ? DYNAMIC_DOWNCAST(CPropertyPageView, sheet->GetPage(0)) : nullptr;
+        if (GetPageIndex() > 0 && first)
+            m_initialClient = first->m_initialClient;
+        else
+            ::GetClientRect(m_hWnd, &m_initialClient);
+        return result;
+    }
+    if (viewwindow::IsControlColorMessage(message)) {
+        const LRESULT brush = CPropertyPage::WindowProc(message, wParam, lParam);
+        viewwindow::GreyDisabledText(message, wParam, lParam);
+        return brush;
+    }
+    return CPropertyPage::WindowProc(message, wParam, lParam);
+}
+
+// ---- CSuperPropPage ---------------------------------------------------------------------------
+
+CSuperPropPage::CSuperPropPage(UINT templateId, UINT captionId) : CPropertyPageView(templateId, captionId) {}
+
+CSuperPropPage::~CSuperPropPage() {
+    if (m_session) m_session->Release();
+    if (m_folders) m_folders->Release();
+}
+
+void CSuperPropPage::SetFolder(IDispatch* folders) {
+    if (!folders) _com_issue_error(E_POINTER);
+    if (folders != m_folders) {
+        folders->AddRef();
+        if (m_folders) m_folders->Release();
+        m_folders = folders;
+    }
+    VARIANT result;
+    VariantInit(&result);
+    HRESULT hr = GetDispatchProperty(m_folders, L"Session", &result);
+    if (SUCCEEDED(hr) && (result.vt != VT_DISPATCH || !result.pdispVal)) hr = DISP_E_TYPEMISMATCH;
+    if (FAILED(hr)) {
+        VariantClear(&result);
+        _com_issue_error(hr);
+    }
+    if (m_session) m_session->Release();
+    m_session = result.pdispVal;  // the reference of the result is kept
+}
+
+// ---- CSizingPage ------------------------------------------------------------------------------
+
+CSizingPage::CSizingPage(UINT templateId, UINT captionId) : CSuperPropPage(templateId, captionId) {}
+
+CSizingPage::~CSizingPage() { delete m_resizer; }
+
+BOOL CSizingPage::OnInitDialog() {
+    CSuperPropPage::OnInitDialog();
+    CreateResizer();
+    return TRUE;
+}
+
+BOOL CSizingPage::CreateResizer() {
+    if (!m_resizer) {
+        m_resizer = new CResizeObject(this);
+        viewwindow::TakeMinimumSize(*m_resizer, *this);
+    }
+    return AddResizeControls(m_resizer);
+}
+
+BOOL CSizingPage::AddResizeControls(CResizeObject*) { return TRUE; }
+
+LRESULT CSizingPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SIZE) {
+        const LRESULT result = CSuperPropPage::WindowProc(message, wParam, lParam);
+        if (m_resizer) m_resizer->OnParentSize(LOWORD(lParam), HIWORD(lParam));
+        CPropertySheet* sheet = GetSheet();
+        if (sheet && GetPageIndex() == 0) {
+            for (int i = 1; i < sheet->GetPageCount(); ++i) {
+                CPropertyPage* other = sheet->GetPage(i);
+                if (other && other->GetSafeHwnd()) MoveOntoRect(other->GetSafeHwnd(), m_hWnd);
+            }
+        }
+        return result;
+    }
+    if (message == WM_DESTROY) {
+        delete m_resizer;
+        m_resizer = nullptr;
+    }
+    return CSuperPropPage::WindowProc(message, wParam, lParam);
+}
+
+// ---- CPropertySheetSizeble --------------------------------------------------------------------
+
+CPropertySheetSizeble::CPropertySheetSizeble(UINT captionId, CWnd* parent, UINT startPage)
+    : CPropertySheet(captionId, parent, startPage) {}
+
+CPropertySheetSizeble::CPropertySheetSizeble(LPCTSTR caption, CWnd* parent, UINT startPage)
+    : CPropertySheet(caption, parent, startPage) {}
+
+CPropertySheetSizeble::~CPropertySheetSizeble() { delete m_resizer; }
+
+int CALLBACK CPropertySheetSizeble::SheetCallback(HWND, UINT message, LPARAM param) {
+    if (message == PSCB_PRECREATE && param) {
+        auto* dialogTemplate = reinterpret_cast<DLGTEMPLATE*>(param);
+        dialogTemplate->style |= WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
+                                 WS_MAXIMIZEBOX | DS_SETFONT | DS_3DLOOK;
+    }
+    return 0;
+}
+
+INT_PTR CPropertySheetSizeble::DoModal() {
+    m_psh.dwFlags |= PSH_USECALLBACK;
+    m_psh.pfnCallback = &CPropertySheetSizeble::SheetCallback;
+    return CPropertySheet::DoModal();
+}
+
+BOOL CPropertySheetSizeble::OnInitDialog() {
+    const BOOL result = CPropertySheet::OnInitDialog();
+    delete m_resizer;
+    m_resizer = new CResizeObject(this);
+    m_resizer->m_repaint = FALSE;
+    AddResizeControls();
+    return result;
+}
+
+void CPropertySheetSizeble::AddResizeControls() {
+    if (!m_resizer || !GetSafeHwnd()) return;
+    HWND first = ::GetWindow(m_hWnd, GW_CHILD);
+    for (HWND child = first; child;) {
+        wchar_t cls[16] = L"";
+        ::GetClassNameW(child, cls, 16);
+        auto* page = DYNAMIC_DOWNCAST(CPropertyPage, CWnd::FromHandlePermanent(child));
+        if (::wcscasecmp(cls, L"Button") == 0)
+            m_resizer->AddControl(child, kMoveWithCorner);
+        else if (!page || GetPageIndex(page) == 0)
+            m_resizer->AddControl(child, kStretchRightBottom);
+        child = ::GetWindow(child, GW_HWNDNEXT);
+        if (child == first) break;
+    }
+}
+
+LRESULT CPropertySheetSizeble::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_SIZE: {
+            const LRESULT result = CPropertySheet::WindowProc(message, wParam, lParam);
+            if (m_resizer) m_resizer->OnParentSize(LOWORD(lParam), HIWORD(lParam));
+            return result;
+        }
+        case WM_DESTROY:
+            delete m_resizer;
+            m_resizer = nullptr;
+            break;
+        case WM_HELPHITTEST: {
+            CPropertyPage* active = GetActivePage();
+            return active && active->GetSafeHwnd() ? active->SendMessage(WM_HELPHITTEST, wParam, lParam) : 0;
+        }
+        default: break;
+    }
+    return CPropertySheet::WindowProc(message, wParam, lParam);
+}

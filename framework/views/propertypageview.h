@@ -1,0 +1,137 @@
+// CPropertyPageView: the property page base of the framework; CSuperPropPage: a configuration
+// page holding two Outlook objects; CSizingPage: a resizable configuration page;
+// CPropertySheetSizeble: a property sheet with a sizing border.
+//
+// CPropertyPageView:
+// - GetSheet: the sheet, found on first use as the parent window when that is a property
+//   sheet (null otherwise); SetSheet sets it. GetPageIndex: the page's index, -1 without a
+//   sheet. A page outside a sheet answers FALSE or null from every sheet operation.
+// - SetCaption(text) / SetCaptionById(id): the tab title (PSP_USETITLE when not empty);
+//   SetIconId(id): the tab icon (PSP_USEICONID).
+// - ActivatePage, SetStartPage and GetActivePage act only on a property sheet view, which
+//   this build has not: FALSE / -1 / null. AddSiblingPage adds a page to this page's sheet (a
+//   page view first gets the sheet as its own). CancelSheet posts IDCANCEL to the sheet.
+// - WM_CREATE records the page's client rectangle; every page after the first takes the first
+//   page's rectangle when that is a page view, so all pages share one (the resize manager's
+//   initial rectangle, GetInitialClientRect).
+// - OnSetActive: FALSE without a sheet. In a wizard the sheet's buttons are set (posted):
+//   Next on the first page, Back and Finish on the last, Back and Next between. Then the
+//   page's own activation; a refusal shows error 3002 "Not enough memory!", cancels the sheet
+//   and answers FALSE. A page after the first is moved onto the first page's rectangle.
+// - OnOK / OnCancel (Enter, Escape on the page): when the sheet has no IDOK control, IDOK /
+//   IDCANCEL is posted to the sheet; nothing else.
+// - Enter in a sheet without IDOK: the page's default button (DM_GETDEFID) when it exists and
+//   is enabled or is not IDOK, or a focused push button, takes the key (dialog keyboard
+//   handling); otherwise the page's IDCANCEL is pressed (posted) when it is an enabled
+//   default push button. The key counts as handled either way.
+// - OnCmdMsg is not re-entered: a command routed back to the page while it routes one is not
+//   handled again.
+// - WM_CTLCOLOR*: grey text as in CDialogView.
+#pragma once
+
+#include "afx/propsheet.h"
+#include "com/automation.h"
+
+class CResizeObject;
+
+class CPropertyPageView : public CPropertyPage {
+    DECLARE_DYNAMIC(CPropertyPageView)
+public:
+    explicit CPropertyPageView(UINT templateId, UINT captionId = 0);
+    ~CPropertyPageView() override = default;
+
+    virtual CPropertySheet* GetSheet();
+    virtual void SetSheet(CPropertySheet* sheet) { m_sheet = sheet; }
+    virtual void SetCaptionById(UINT id);
+    virtual void SetCaption(LPCTSTR text);
+    virtual void SetIconId(UINT id);
+    virtual BOOL ActivatePage();
+    virtual int SetStartPage();
+    virtual CPropertyPage* GetActivePage();
+    virtual void AddSiblingPage(CPropertyPage* page);
+    virtual int GetPageIndex();
+    virtual void CancelSheet();
+
+    const RECT& GetInitialClientRect() const { return m_initialClient; }
+
+    BOOL OnSetActive() override;
+    void OnOK() override;
+    void OnCancel() override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    // Moves the page onto `page`'s window rectangle (in the sheet's client coordinates) when
+    // they differ; TRUE when it moved.
+    BOOL MoveOnto(CWnd* page, CWnd* toMove);
+    bool SheetHasOk();
+
+    CPropertySheet* m_sheet = nullptr;
+    bool m_sheetLooked = false;
+    RECT m_initialClient{};
+    BOOL m_routing = FALSE;
+    CString m_caption;
+};
+
+// A configuration page: the Folders collection it is given and its session (released with
+// the page). SetFolder(folders): a new collection is referenced (the old released); its
+// Session replaces the session held. A null collection raises E_POINTER, a failing Session
+// call raises its HRESULT (_com_error).
+class CSuperPropPage : public CPropertyPageView {
+    DECLARE_DYNAMIC(CSuperPropPage)
+public:
+    explicit CSuperPropPage(UINT templateId, UINT captionId = 0);
+    ~CSuperPropPage() override;
+
+    void SetFolder(IDispatch* folders);
+    IDispatch* GetFolders() const { return m_folders; }
+    IDispatch* GetSession() const { return m_session; }
+
+protected:
+    IDispatch* m_session = nullptr;
+    IDispatch* m_folders = nullptr;
+};
+
+// A resizable page: WM_INITDIALOG makes the manager (as CSizingDialog, 60 percent minimum,
+// repaint off) and calls AddResizeControls; WM_SIZE applies it and, on the first page, moves
+// every other made page onto this page's rectangle; WM_DESTROY deletes it.
+class CSizingPage : public CSuperPropPage {
+    DECLARE_DYNAMIC(CSizingPage)
+public:
+    explicit CSizingPage(UINT templateId, UINT captionId = 0);
+    ~CSizingPage() override;
+
+    BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    virtual BOOL CreateResizer();
+    virtual BOOL AddResizeControls(CResizeObject* manager);
+    CResizeObject* GetResizer() const { return m_resizer; }
+
+protected:
+    CResizeObject* m_resizer = nullptr;  // owned
+};
+
+// A property sheet with a sizing border and minimise and maximise boxes. WM_INITDIALOG: a
+// manager (repaint off, no minimum) and AddResizeControls: the buttons move with the bottom
+// right corner (0x25), pages after the first are skipped, the first page and the tab control
+// stretch (0x24). WM_SIZE applies it; WM_DESTROY deletes it. WM_HELPHITTEST goes to the
+// active page (0 without one).
+class CPropertySheetSizeble : public CPropertySheet {
+    DECLARE_DYNAMIC(CPropertySheetSizeble)
+public:
+    explicit CPropertySheetSizeble(UINT captionId, CWnd* parent = nullptr, UINT startPage = 0);
+    explicit CPropertySheetSizeble(LPCTSTR caption, CWnd* parent = nullptr, UINT startPage = 0);
+    ~CPropertySheetSizeble() override;
+
+    INT_PTR DoModal() override;
+    BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    virtual void AddResizeControls();
+    CResizeObject* GetResizer() const { return m_resizer; }
+
+protected:
+    static int CALLBACK SheetCallback(HWND window, UINT message, LPARAM param);
+
+    CResizeObject* m_resizer = nullptr;  // owned
+};
