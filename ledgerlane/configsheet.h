@@ -11,6 +11,10 @@
 // call). The sheet keeps a copy of the Outlook user and of the two run-outside flags; a page
 // finds them through FindSheet (null outside such a sheet: both flags 0, the user empty).
 //
+// CSuperPropPage::SetFolder(folders): a new collection is referenced (the old released); the
+// collection's Session replaces the session held. A null collection raises E_POINTER, a
+// failing Session call raises its HRESULT (_com_error).
+//
 // CDlgAdminPassword (template 224 "Orvantis Setup password", help 555): edit 263 takes the
 // password. OK closes the dialog only when the text equals the configuration password stored
 // in Settings\AdminOptions; otherwise it shows 57355 "Invalid Password" and stays open with the
@@ -25,6 +29,44 @@
 #include "framework/controls/checkitdlg.h"
 #include "framework/data/linkinfo.h"
 #include "framework/views/propertypageview.h"
+
+// A configuration page: the Folders collection it is given and its session (released with
+// the page). SetFolder(folders): a new collection is referenced (the old released); its
+// Session replaces the session held. A null collection raises E_POINTER, a failing Session
+// call raises its HRESULT (_com_error).
+class CSuperPropPage : public CPropertyPageView {
+    DECLARE_DYNAMIC(CSuperPropPage)
+public:
+    explicit CSuperPropPage(UINT templateId, UINT captionId = 0);
+    ~CSuperPropPage() override;
+
+    void SetFolder(IDispatch* folders);
+    IDispatch* GetFolders() const { return m_folders; }
+    IDispatch* GetSession() const { return m_session; }
+
+protected:
+    IDispatch* m_session = nullptr;
+    IDispatch* m_folders = nullptr;
+};
+
+// A resizable page: WM_INITDIALOG makes the manager (as CSizingDialog, 60 percent minimum,
+// repaint off) and calls AddResizeControls; WM_SIZE applies it and, on the first page, moves
+// every other made page onto this page's rectangle; WM_DESTROY deletes it.
+class CSizingPage : public CSuperPropPage {
+    DECLARE_DYNAMIC(CSizingPage)
+public:
+    explicit CSizingPage(UINT templateId, UINT captionId = 0);
+    ~CSizingPage() override;
+
+    BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    virtual BOOL CreateResizer();
+    virtual BOOL AddResizeControls(CResizeObject* manager);
+    CResizeObject* GetResizer() const { return m_resizer; }
+
+protected:
+    CResizeObject* m_resizer = nullptr;  // owned
+};
 
 class CPropPageOptions : public CSuperPropPage {
 public:

@@ -8,8 +8,6 @@
 #include "win/window.h"
 
 IMPLEMENT_DYNAMIC(CPropertyPageView, CPropertyPage)
-IMPLEMENT_DYNAMIC(CSuperPropPage, CPropertyPageView)
-IMPLEMENT_DYNAMIC(CSizingPage, CSuperPropPage)
 IMPLEMENT_DYNAMIC(CPropertySheetSizeble, CPropertySheet)
 
 namespace {
@@ -30,16 +28,15 @@ bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-// Moves `window` onto `target`'s rectangle (both children of one sheet) when they differ.
-bool MoveOntoRect(HWND window, HWND target) {
+}  // namespace
+
+bool CPropertyPageView::MoveOntoRect(HWND window, HWND target) {
     if (!window || !target || !::IsWindow(window) || !::IsWindow(target)) return false;
     const RECT place = RectInParent(target);
     if (SameRect(place, RectInParent(window))) return false;
     ::MoveWindow(window, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
     return true;
 }
-
-}  // namespace
 
 // ---- CPropertyPageView ------------------------------------------------------------------------
 
@@ -121,12 +118,25 @@ BOOL CPropertyPageView::OnSetActive() {
     return TRUE;
 }
 
+BOOL CPropertyPageView::OnApply() {
+    m_sheetStep = true;
+    const BOOL applied = CPropertyPage::OnApply();
+    m_sheetStep = false;
+    return applied;
+}
+
+void CPropertyPageView::OnReset() {
+    m_sheetStep = true;
+    CPropertyPage::OnReset();
+    m_sheetStep = false;
+}
+
 void CPropertyPageView::OnOK() {
-    if (GetSheet() && !SheetHasOk()) GetSheet()->PostMessage(WM_COMMAND, IDOK, 0);
+    if (!m_sheetStep && GetSheet() && !SheetHasOk()) GetSheet()->PostMessage(WM_COMMAND, IDOK, 0);
 }
 
 void CPropertyPageView::OnCancel() {
-    if (GetSheet() && !SheetHasOk()) GetSheet()->PostMessage(WM_COMMAND, IDCANCEL, 0);
+    if (!m_sheetStep && GetSheet() && !SheetHasOk()) GetSheet()->PostMessage(WM_COMMAND, IDCANCEL, 0);
 }
 
 BOOL CPropertyPageView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
@@ -182,76 +192,6 @@ LRESULT CPropertyPageView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         return brush;
     }
     return CPropertyPage::WindowProc(message, wParam, lParam);
-}
-
-// ---- CSuperPropPage ---------------------------------------------------------------------------
-
-CSuperPropPage::CSuperPropPage(UINT templateId, UINT captionId) : CPropertyPageView(templateId, captionId) {}
-
-CSuperPropPage::~CSuperPropPage() {
-    if (m_session) m_session->Release();
-    if (m_folders) m_folders->Release();
-}
-
-void CSuperPropPage::SetFolder(IDispatch* folders) {
-    if (!folders) _com_issue_error(E_POINTER);
-    if (folders != m_folders) {
-        folders->AddRef();
-        if (m_folders) m_folders->Release();
-        m_folders = folders;
-    }
-    VARIANT result;
-    VariantInit(&result);
-    HRESULT hr = GetDispatchProperty(m_folders, L"Session", &result);
-    if (SUCCEEDED(hr) && (result.vt != VT_DISPATCH || !result.pdispVal)) hr = DISP_E_TYPEMISMATCH;
-    if (FAILED(hr)) {
-        VariantClear(&result);
-        _com_issue_error(hr);
-    }
-    if (m_session) m_session->Release();
-    m_session = result.pdispVal;  // the reference of the result is kept
-}
-
-// ---- CSizingPage ------------------------------------------------------------------------------
-
-CSizingPage::CSizingPage(UINT templateId, UINT captionId) : CSuperPropPage(templateId, captionId) {}
-
-CSizingPage::~CSizingPage() { delete m_resizer; }
-
-BOOL CSizingPage::OnInitDialog() {
-    CSuperPropPage::OnInitDialog();
-    CreateResizer();
-    return TRUE;
-}
-
-BOOL CSizingPage::CreateResizer() {
-    if (!m_resizer) {
-        m_resizer = new CResizeObject(this);
-        viewwindow::TakeMinimumSize(*m_resizer, *this);
-    }
-    return AddResizeControls(m_resizer);
-}
-
-BOOL CSizingPage::AddResizeControls(CResizeObject*) { return TRUE; }
-
-LRESULT CSizingPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_SIZE) {
-        const LRESULT result = CSuperPropPage::WindowProc(message, wParam, lParam);
-        if (m_resizer) m_resizer->OnParentSize(LOWORD(lParam), HIWORD(lParam));
-        CPropertySheet* sheet = GetSheet();
-        if (sheet && GetPageIndex() == 0) {
-            for (int i = 1; i < sheet->GetPageCount(); ++i) {
-                CPropertyPage* other = sheet->GetPage(i);
-                if (other && other->GetSafeHwnd()) MoveOntoRect(other->GetSafeHwnd(), m_hWnd);
-            }
-        }
-        return result;
-    }
-    if (message == WM_DESTROY) {
-        delete m_resizer;
-        m_resizer = nullptr;
-    }
-    return CSuperPropPage::WindowProc(message, wParam, lParam);
 }
 
 // ---- CPropertySheetSizeble --------------------------------------------------------------------

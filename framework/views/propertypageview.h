@@ -1,6 +1,6 @@
-// CPropertyPageView: the property page base of the framework; CSuperPropPage: a configuration
-// page holding two Outlook objects; CSizingPage: a resizable configuration page;
-// CPropertySheetSizeble: a property sheet with a sizing border.
+// CPropertyPageView: the property page base of the framework; CPropertySheetSizeble: a property
+// sheet with a sizing border. (The configuration pages' CSuperPropPage and CSizingPage build on
+// CPropertyPageView where the configuration lives.)
 //
 // CPropertyPageView:
 // - GetSheet: the sheet, found on first use as the parent window when that is a property
@@ -19,7 +19,8 @@
 //   page's own activation; a refusal shows error 3002 "Not enough memory!", cancels the sheet
 //   and answers FALSE. A page after the first is moved onto the first page's rectangle.
 // - OnOK / OnCancel (Enter, Escape on the page): when the sheet has no IDOK control, IDOK /
-//   IDCANCEL is posted to the sheet; nothing else.
+//   IDCANCEL is posted to the sheet; nothing else. Not when the sheet's apply or reset runs
+//   them (OnApply, OnReset): the sheet is already doing that.
 // - Enter in a sheet without IDOK: the page's default button (DM_GETDEFID) when it exists and
 //   is enabled or is not IDOK, or a focused push button, takes the key (dialog keyboard
 //   handling); otherwise the page's IDCANCEL is pressed (posted) when it is an enabled
@@ -30,7 +31,6 @@
 #pragma once
 
 #include "afx/propsheet.h"
-#include "com/automation.h"
 
 class CResizeObject;
 
@@ -55,11 +55,18 @@ public:
     const RECT& GetInitialClientRect() const { return m_initialClient; }
 
     BOOL OnSetActive() override;
+    // Apply and reset run OnOK / OnCancel as the sheet's own steps: those post nothing back to
+    // the sheet (which would apply or cancel it again without end).
+    BOOL OnApply() override;
+    void OnReset() override;
     void OnOK() override;
     void OnCancel() override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Moves `window` onto `target`'s rectangle (children of one sheet) when they differ.
+    static bool MoveOntoRect(HWND window, HWND target);
 
 protected:
     // Moves the page onto `page`'s window rectangle (in the sheet's client coordinates) when
@@ -71,45 +78,8 @@ protected:
     bool m_sheetLooked = false;
     RECT m_initialClient{};
     BOOL m_routing = FALSE;
+    bool m_sheetStep = false;  // inside OnApply / OnReset
     CString m_caption;
-};
-
-// A configuration page: the Folders collection it is given and its session (released with
-// the page). SetFolder(folders): a new collection is referenced (the old released); its
-// Session replaces the session held. A null collection raises E_POINTER, a failing Session
-// call raises its HRESULT (_com_error).
-class CSuperPropPage : public CPropertyPageView {
-    DECLARE_DYNAMIC(CSuperPropPage)
-public:
-    explicit CSuperPropPage(UINT templateId, UINT captionId = 0);
-    ~CSuperPropPage() override;
-
-    void SetFolder(IDispatch* folders);
-    IDispatch* GetFolders() const { return m_folders; }
-    IDispatch* GetSession() const { return m_session; }
-
-protected:
-    IDispatch* m_session = nullptr;
-    IDispatch* m_folders = nullptr;
-};
-
-// A resizable page: WM_INITDIALOG makes the manager (as CSizingDialog, 60 percent minimum,
-// repaint off) and calls AddResizeControls; WM_SIZE applies it and, on the first page, moves
-// every other made page onto this page's rectangle; WM_DESTROY deletes it.
-class CSizingPage : public CSuperPropPage {
-    DECLARE_DYNAMIC(CSizingPage)
-public:
-    explicit CSizingPage(UINT templateId, UINT captionId = 0);
-    ~CSizingPage() override;
-
-    BOOL OnInitDialog() override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    virtual BOOL CreateResizer();
-    virtual BOOL AddResizeControls(CResizeObject* manager);
-    CResizeObject* GetResizer() const { return m_resizer; }
-
-protected:
-    CResizeObject* m_resizer = nullptr;  // owned
 };
 
 // A property sheet with a sizing border and minimise and maximise boxes. WM_INITDIALOG: a

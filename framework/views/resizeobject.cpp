@@ -69,8 +69,8 @@ BOOL CResizeObject::AddControl(HWND window, WORD rule) {
 }
 
 RESIZEINFO* CResizeObject::FindControl(HWND window) const {
-    RESIZEINFO* info = nullptr;
-    return m_controls.Lookup(window, info) ? info : nullptr;
+    void* info = nullptr;
+    return m_controls.Lookup(window, info) ? static_cast<RESIZEINFO*>(info) : nullptr;
 }
 
 void CResizeObject::OnParentSize(int width, int height) {
@@ -85,10 +85,10 @@ void CResizeObject::OnParentSize(int width, int height) {
 
 void CResizeObject::RemoveAllControls() {
     for (POSITION pos = m_controls.GetStartPosition(); pos;) {
-        HWND window = nullptr;
-        RESIZEINFO* info = nullptr;
+        void* window = nullptr;
+        void* info = nullptr;
         m_controls.GetNextAssoc(pos, window, info);
-        delete info;
+        delete static_cast<RESIZEINFO*>(info);
     }
     m_controls.RemoveAll();
 }
@@ -146,10 +146,10 @@ void CResizeObject::ApplyRules(CWnd* window) {
         if (RESIZEINFO* info = FindControl(only)) ApplyRule(info);
     } else {
         for (POSITION pos = m_controls.GetStartPosition(); pos;) {
-            HWND handle = nullptr;
-            RESIZEINFO* info = nullptr;
+            void* handle = nullptr;
+            void* info = nullptr;
             m_controls.GetNextAssoc(pos, handle, info);
-            ApplyRule(info);
+            ApplyRule(static_cast<RESIZEINFO*>(info));
         }
     }
     HWND parent = m_parent ? m_parent->GetSafeHwnd() : nullptr;

@@ -92,7 +92,7 @@ public:
 protected:
     BOOL MoveChild(const RESIZEINFO* info, const RECT& place);
 
-    CMap<HWND, HWND, RESIZEINFO*, RESIZEINFO*> m_controls{10};
+    CMapPtrToPtr m_controls{10};  // HWND -> RESIZEINFO* (owned)
     CWnd* m_parent = nullptr;
     RECT m_initialClient{};
     RECT m_client{};

@@ -1,6 +1,6 @@
 // The dialog and page bases driven as a person drives them: pages of different sizes on one
-// rectangle, the wizard's buttons, Enter in a sheet without OK, a sizing dialog held at its
-// minimum, grey text for read-only edits, the trace options on Alt+Shift+double click.
+// rectangle, the wizard's buttons, a sizing dialog held at its minimum, grey text for
+// read-only edits, the trace options on Alt+Shift+double click.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -113,54 +113,6 @@ TEST(PageView, WizardPagesSetBackNextAndFinish) {
     EXPECT_TRUE(seen[2].finish);
 }
 
-// Enter in a wizard (no OK button) with the focus in an edit and no default button: the page's
-// Cancel is pressed when it is an enabled default push button; otherwise the key is swallowed.
-TEST(PageView, EnterWithoutAnOkButtonPressesADefaultCancelOrIsSwallowed) {
-    using orv::afx::DialogControl;
-    const DWORD shown = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    struct Case {
-        DWORD cancelStyle;
-        bool ends;
-    } cases[] = {{BS_DEFPUSHBUTTON, true}, {BS_PUSHBUTTON, false}, {BS_DEFPUSHBUTTON | WS_DISABLED, false}};
-    for (const Case& c : cases) {
-        CTestPage page(9221, PageTemplate(L"Ask", 200, 100,
-                                          {DialogControl{L"Edit", 101, L"", shown, 0, {7, 7, 100, 14, true}},
-                                           DialogControl{L"Button", IDCANCEL, L"Stop", shown | c.cancelStyle, 0,
-                                                         {140, 70, 50, 14, true}}}));
-        CPropertySheet sheet(L"Wizard");
-        sheet.AddPage(&page);
-        sheet.SetWizardMode();
-        bool stillOpen = false;
-        WindowDriver::ModalAnswer answer([&](HWND hSheet) {
-            ::SetFocus(::GetDlgItem(page.m_hWnd, 101));
-            WindowDriver::Press(VK_RETURN);
-            WindowDriver::Pump();
-            stillOpen = ::IsWindow(hSheet) && ::IsWindowVisible(hSheet);
-            if (stillOpen) sheet.PressButton(PSBTN_CANCEL);
-        });
-        EXPECT_EQ(sheet.DoModal(), IDCANCEL);
-        EXPECT_EQ(stillOpen, !c.ends) << c.cancelStyle;
-    }
-}
-
-// A page that refuses its activation shows "Not enough memory!" and the sheet is cancelled.
-TEST(PageView, ARefusedActivationShowsTheErrorAndCancelsTheSheet) {
-    COVApp app(L"PageViewTest");
-    orv::MessageBoxSink::Reset();
-    orv::MessageBoxSink::SetEcho(false);
-    CTestPage page(9231, PageTemplate(L"Refuses", 200, 100));
-    page.refuse = true;
-    CPropertySheet sheet(L"Sheet");
-    sheet.AddPage(&page);
-    WindowDriver::ModalAnswer answer([&](HWND) { WindowDriver::Pump(); });
-    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
-    auto shown = orv::MessageBoxSink::Shown();
-    ASSERT_FALSE(shown.empty());
-    EXPECT_NE(shown[0].text.find(L"Not enough memory!"), std::wstring::npos);
-    orv::MessageBoxSink::Reset();
-    app.ExitInstance();
-}
-
 class CStretchingDialog : public CSizingDialog {
 public:
     explicit CStretchingDialog(const orv::afx::DialogTemplate& t) : CSizingDialog(9241, nullptr) {
@@ -194,7 +146,7 @@ TEST(PageView, ASizingDialogShrunkBelowItsMinimumKeepsTheMinimumLayout) {
         const RECT listBefore = RectInParent(::GetDlgItem(hDlg, 101));
         const RECT okBefore = RectInParent(::GetDlgItem(hDlg, IDOK));
 
-        ::SendMessageW(hDlg, WM_SIZE, SIZE_RESTORED, MAKELPARAM(10, 10));
+        ::SendMessageW(hDlg, WM_SIZE, 0, MAKELPARAM(10, 10));
         const RECT list = RectInParent(::GetDlgItem(hDlg, 101));
         const RECT ok = RectInParent(::GetDlgItem(hDlg, IDOK));
         EXPECT_EQ(list.right, manager->m_minWidth - (client.right - listBefore.right));

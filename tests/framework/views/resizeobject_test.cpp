@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "afx/afxwin.h"
@@ -21,12 +22,10 @@ RECT RectOf(HWND child) {
     return rect;
 }
 
-bool operator==(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-std::ostream& operator<<(std::ostream& out, const RECT& r) {
-    return out << "(" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ")";
+// A rectangle as text, so that comparisons show both sides.
+std::string Text(const RECT& r) {
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " +
+           std::to_string(r.bottom) + ")";
 }
 
 class ResizeObjectTest : public testing::Test {
@@ -70,7 +69,7 @@ TEST_F(ResizeObjectTest, RulesGiveTheRectanglesOfTheirEdgesAndScales) {
         CResizeObject manager(&m_parent);
         ASSERT_TRUE(manager.AddControl(child, c.rule));
         manager.OnParentSize(c.width, c.height);
-        EXPECT_EQ(RectOf(child), c.after) << "rule " << c.rule;
+        EXPECT_EQ(Text(RectOf(child)), Text(c.after)) << "rule " << c.rule;
         ::DestroyWindow(child);
     }
 }
@@ -80,15 +79,15 @@ TEST_F(ResizeObjectTest, ZeroSizeChangesNothingAndMinimumSizesHold) {
     CResizeObject manager(&m_parent);
     ASSERT_TRUE(manager.AddControl(child, 0x24));
     manager.OnParentSize(0, 0);
-    EXPECT_EQ(RectOf(child), (RECT{10, 10, 390, 290}));
-    EXPECT_EQ(manager.GetClientRect(), (RECT{0, 0, 400, 300}));
+    EXPECT_EQ(Text(RectOf(child)), Text(RECT{10, 10, 390, 290}));
+    EXPECT_EQ(Text(manager.GetClientRect()), Text(RECT{0, 0, 400, 300}));
 
     manager.m_minWidth = 500;
     manager.m_minHeight = 350;
     manager.OnParentSize(0, 0);
-    EXPECT_EQ(RectOf(child), (RECT{10, 10, 490, 340}));
+    EXPECT_EQ(Text(RectOf(child)), Text(RECT{10, 10, 490, 340}));
     manager.OnParentSize(450, 900);
-    EXPECT_EQ(RectOf(child), (RECT{10, 10, 490, 890}));
+    EXPECT_EQ(Text(RectOf(child)), Text(RECT{10, 10, 490, 890}));
 }
 
 // A window registered twice keeps its first rule; null windows and records are refused; a
@@ -100,7 +99,7 @@ TEST_F(ResizeObjectTest, RegistrationKeepsTheFirstRuleAndRefusesNull) {
     EXPECT_FALSE(manager.AddControl(child, 0x24));
     ASSERT_NE(manager.FindControl(child), nullptr);
     EXPECT_EQ(manager.FindControl(child)->rule, 0x25);
-    EXPECT_EQ(manager.FindControl(child)->margins, (RECT{340, 276, 10, 10}));
+    EXPECT_EQ(Text(manager.FindControl(child)->margins), Text(RECT{340, 276, 10, 10}));
     EXPECT_FALSE(manager.AddControl(static_cast<HWND>(nullptr), 0x24));
     EXPECT_FALSE(manager.ApplyRule(nullptr));
     EXPECT_FALSE(manager.Stretch(nullptr, CResizeObject::kScaleOne, CResizeObject::kScaleOne));
@@ -135,11 +134,12 @@ TEST_F(ResizeObjectTest, ChildrenTakeTheRuleOfTheirClass) {
     for (size_t i = 0; i < children.size(); ++i) {
         ASSERT_NE(children[i], nullptr) << i;
         const RESIZEINFO* info = manager.FindControl(children[i]);
-        if (cases[i].rule < 0)
+        if (cases[i].rule < 0) {
             EXPECT_EQ(info, nullptr) << i;
-        else
+        } else {
             ASSERT_NE(info, nullptr) << i;
-        if (info) EXPECT_EQ(info->rule, cases[i].rule) << i;
+            EXPECT_EQ(info->rule, cases[i].rule) << i;
+        }
     }
     EXPECT_EQ(manager.FindControl(preset)->rule, 0x05);
 
@@ -195,7 +195,7 @@ TEST_F(ResizeObjectTest, TheFactoryMakesAManagerWithRepaintOnAndNoMinimum) {
     EXPECT_TRUE(manager->m_repaint);
     EXPECT_EQ(manager->m_minWidth, 0);
     EXPECT_EQ(manager->m_minHeight, 0);
-    EXPECT_EQ(manager->GetInitialClientRect(), (RECT{0, 0, 400, 300}));
+    EXPECT_EQ(Text(manager->GetInitialClientRect()), Text(RECT{0, 0, 400, 300}));
 }
 
 }  // namespace
