@@ -626,8 +626,8 @@ BOOL CSuperApp::BroadcastToOpenObjects(CDataMessage& message) {
     for (CVisual* object : receivers) {
         if (!message.m_continue) break;
         if (!object || !IsOpenObject(object)) continue;
-        if (message.m_sender && object->GetVisualWindow() == message.m_sender) continue;
-        object->OnDataMessage(message);
+        if (message.m_sender && object->GetWindow() == message.m_sender) continue;
+        object->OnDataMessage(&message);
     }
     return TRUE;
 }

@@ -144,6 +144,8 @@ public:
     virtual BOOL IsShiftKeyUp();
     virtual BOOL ShowLoginDialog(LPCTSTR connectionName);
     virtual BOOL LoadMessageText(CString& text, UINT id);
+    // The prompt switch: controls show and hide their prompts only while it answers TRUE.
+    virtual BOOL IsPromptEnabled() { return TRUE; }
     virtual int GetAppOption();
     virtual BOOL RegisterPrototype(CSuperPersistentObject* object);
     virtual BOOL UnregisterPrototype(CSuperPersistentObject* object);

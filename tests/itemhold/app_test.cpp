@@ -49,8 +49,8 @@ TEST_F(ItemholdAppTest, LostConnectionIsShownEachTimeAndNeverStopsTheModule) {
 // A visual that counts the data messages it receives.
 class CCountingVisual : public CVisual {
 public:
-    void OnDataMessage(CDataMessage&) override { ++m_received; }
-    HWND GetVisualWindow() override { return nullptr; }
+    BOOL OnDataMessage(CDataMessage*) override { ++m_received; return TRUE; }
+    CWnd* GetWnd() override { return nullptr; }
     int m_received = 0;
 };
 
@@ -73,7 +73,7 @@ TEST_F(ItemholdAppTest, NoBreakShiftLoginStopOpenObjectsOrMail) {
     CCountingVisual visual;
     EXPECT_FALSE(m_app->AddOpenObject(&visual));
     EXPECT_EQ(m_app->GetOpenObjectCount(), 0);
-    CDataMessage message;
+    CDataMessage message(1);
     EXPECT_FALSE(m_app->BroadcastToOpenObjects(message));
     EXPECT_EQ(visual.m_received, 0);
     EXPECT_FALSE(m_app->RemoveOpenObject(&visual));

@@ -38,23 +38,24 @@ private:
     int* m_deletions;
 };
 
-// An open object with a window handle of its own (a made-up value: it is only compared) that
+// An open object with a window of its own (a made-up pointer: it is only compared) that
 // records what it receives and may end the broadcast.
 class Receiver : public CVisual {
 public:
     Receiver(std::vector<std::string>& log, const char* name, bool stops = false)
-        : m_log(log), m_name(name), m_stops(stops), m_window(reinterpret_cast<HWND>(this)) {}
-    HWND GetVisualWindow() override { return m_window; }
-    void OnDataMessage(CDataMessage& message) override {
+        : m_log(log), m_name(name), m_stops(stops), m_window(reinterpret_cast<CWnd*>(this)) {}
+    CWnd* GetWnd() override { return m_window; }
+    BOOL OnDataMessage(CDataMessage* message) override {
         m_log.push_back(m_name);
-        if (m_stops) message.m_continue = FALSE;
+        if (m_stops) message->m_continue = FALSE;
+        return TRUE;
     }
 
 private:
     std::vector<std::string>& m_log;
     std::string m_name;
     bool m_stops;
-    HWND m_window;
+    CWnd* m_window;
 };
 
 class SuperAppTest : public ::testing::Test {
@@ -201,11 +202,11 @@ TEST_F(SuperAppTest, BroadcastNeverReachesItsSender) {
     CMapWordToString record;
     record.SetAt(4, L"value");
     CDataMessage message(9, &record);
-    EXPECT_TRUE(sender.SendDataMessage(message));
-    EXPECT_EQ(message.m_sender, sender.GetVisualWindow());
+    EXPECT_TRUE(sender.SendDataMessage(&message));
+    EXPECT_EQ(message.m_sender, sender.GetWindow());
     EXPECT_EQ(log, (std::vector<std::string>{"last", "first"}));
     CString value;
-    EXPECT_TRUE(message.m_record.Lookup(4, value));
+    EXPECT_TRUE(message.m_values.Lookup(4, value));
     EXPECT_EQ(value, CString(L"value"));
 }
 
@@ -215,10 +216,11 @@ TEST_F(SuperAppTest, BroadcastSkipsObjectsThatAReceiverClosed) {
     class Closer : public Receiver {
     public:
         Closer(std::vector<std::string>& log, CSuperApp& app) : Receiver(log, "closer"), m_app(app) {}
-        void OnDataMessage(CDataMessage& message) override {
+        BOOL OnDataMessage(CDataMessage* message) override {
             Receiver::OnDataMessage(message);
             m_app.RemoveOpenObject(m_app.GetOpenObject(1));
             m_app.RemoveOpenObject(this);
+            return TRUE;
         }
         CSuperApp& m_app;
     };
@@ -238,10 +240,11 @@ TEST_F(SuperAppTest, BroadcastReachesEachOpenObjectOnceWhateverAReceiverCloses) 
     public:
         Changer(std::vector<std::string>& log, CSuperApp& app, CVisual* close, CVisual* open)
             : Receiver(log, "changer"), m_app(app), m_close(close), m_open(open) {}
-        void OnDataMessage(CDataMessage& message) override {
+        BOOL OnDataMessage(CDataMessage* message) override {
             Receiver::OnDataMessage(message);
             if (m_close) m_app.RemoveOpenObject(m_close);
             if (m_open) m_app.AddOpenObject(m_open);
+            return TRUE;
         }
         CSuperApp& m_app;
         CVisual* m_close;
