@@ -15,6 +15,7 @@
 #include "win/button.h"
 #include "win/commctrl.h"
 #include "win/geometry.h"
+#include "win/keystate.h"
 #include "win/monthcal.h"
 #include "win/richedit.h"
 #include "win/tooltip.h"
@@ -742,6 +743,16 @@ LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(at.x, at.y));
         return 0;
     }
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        // The menu key asks for a context menu from the keyboard (at no point: -1, -1).
+        if (wParam == VK_APPS) SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(-1, -1));
+        return 0;
+    case WM_SYSKEYDOWN:
+        // So does Shift+F10 (F10 comes as a system key).
+        if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0)
+            SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(-1, -1));
+        return orv::winimpl::DefSystemProc(hWnd, msg, wParam, lParam);
     case WM_NCCALCSIZE: {
         // The frame of the style (and the standard scroll bars) around the client area.
         RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);

@@ -31,6 +31,10 @@
 //   WM_SHOWWINDOW and WM_ENABLE when the state changes.
 // - Focus and the active window are per thread; SetFocus sends WM_KILLFOCUS and WM_SETFOCUS.
 // - A thread's windows disappear when the thread ends (without further messages).
+// - Context menus: DefWindowProcW turns a right click (WM_RBUTTONUP) into WM_CONTEXTMENU
+//   (wParam the window, lParam the point on the screen), and the menu key (VK_APPS, when it
+//   is released) or Shift+F10 (WM_SYSKEYDOWN) into WM_CONTEXTMENU at the point (-1, -1); a
+//   child that leaves WM_CONTEXTMENU to DefWindowProcW passes it to its parent.
 // - FindWindowW/FindWindowExW compare class names and titles case-insensitively.
 #pragma once
 

@@ -146,6 +146,39 @@ TEST_F(EditContextMenu, AnEntryAddedWhileOpenIsSentToTheEdit) {
     SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_editProc));
 }
 
+// From the keyboard: the menu key opens the menu when it is released, Shift+F10 (a system
+// key) when it is pressed; F10 alone opens nothing.
+TEST_F(EditContextMenu, TheMenuKeyAndShiftF10OpenIt) {
+    struct KeyCase {
+        const char* name;
+        UINT vk;
+        bool shift;
+        bool system;  // sent as WM_SYSKEYDOWN / WM_SYSKEYUP
+        bool opens;
+    };
+    const KeyCase cases[] = {
+        {"menu key", VK_APPS, false, false, true},
+        {"Shift+F10", VK_F10, true, true, true},
+        {"F10 alone", VK_F10, false, true, false},
+    };
+    for (const KeyCase& c : cases) {
+        ControlParent parent;
+        HWND edit = parent.Make(L"Edit", 0, 10, L"hello");
+        SetFocus(edit);
+        WindowDriver::MenuAnswer answer({L"Select All"});
+        if (c.shift) orv::SetKeyStateForTest(VK_SHIFT, true);
+        PostMessageW(edit, c.system ? WM_SYSKEYDOWN : WM_KEYDOWN, c.vk, 1);
+        PostMessageW(edit, c.system ? WM_SYSKEYUP : WM_KEYUP, c.vk, 1);
+        WindowDriver::Pump();
+        if (c.shift) orv::SetKeyStateForTest(VK_SHIFT, false);
+        EXPECT_EQ(answer.Seen().size(), c.opens ? 1u : 0u) << c.name;
+        DWORD first = 0, last = 0;
+        SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&first), reinterpret_cast<LPARAM>(&last));
+        EXPECT_EQ(first, 0u) << c.name;
+        EXPECT_EQ(last, c.opens ? 5u : 0u) << c.name;  // Select All was chosen
+    }
+}
+
 TEST_F(EditContextMenu, UnattendedTheMenuClosesWithNothingChosen) {
     ControlParent parent;
     HWND edit = parent.Make(L"Edit", 0, 10, L"keep");
