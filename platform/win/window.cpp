@@ -15,6 +15,7 @@
 #include "win/button.h"
 #include "win/commctrl.h"
 #include "win/geometry.h"
+#include "win/keystate.h"
 #include "win/monthcal.h"
 #include "win/richedit.h"
 #include "win/tooltip.h"
@@ -735,6 +736,13 @@ LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         DestroyWindow(hWnd);
         return 0;
+    case WM_KEYUP:
+        // The menu key asks for a context menu at no point (-1, -1): the window places it.
+        if (wParam == VK_APPS) {
+            SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(-1, -1));
+            return 0;
+        }
+        return orv::winimpl::DefSystemProc(hWnd, msg, wParam, lParam);
     case WM_RBUTTONUP: {
         // A right click asks for a context menu (at the point in screen coordinates).
         POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

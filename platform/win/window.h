@@ -22,6 +22,9 @@
 //   first), then WM_NCDESTROY to the children and then to the window (children first). The
 //   handle is invalid afterwards; handles are never reused. Timers of the window are killed.
 // - Window text goes through WM_SETTEXT/WM_GETTEXT/WM_GETTEXTLENGTH (DefWindowProcW keeps it).
+// - Context menus: DefWindowProcW turns a right-button release into WM_CONTEXTMENU at the
+//   point (screen coordinates) and the release of the menu key (WM_KEYUP VK_APPS) into
+//   WM_CONTEXTMENU at (-1, -1); a child leaves an unanswered WM_CONTEXTMENU to its parent.
 // - GetWindowLongPtrW/SetWindowLongPtrW: GWLP_WNDPROC, GWLP_USERDATA, GWL_STYLE, GWL_EXSTYLE,
 //   GWLP_ID, GWLP_HINSTANCE, GWLP_HWNDPARENT, and offsets into the class's extra bytes
 //   (dialogs: DWLP_MSGRESULT, DWLP_DLGPROC, DWLP_USER).
