@@ -437,10 +437,10 @@ TEST_F(ButtonsTest, ContextMenuCommandsGoToTheDialogOrFromAnMdiSheetToTheMainWin
     page.m_nIDTemplate = 9320;
     CPropertySheet sheet(L"Sheet");
     sheet.AddPage(&page);
-    auto* child = new CMDIChildWnd;
+    CMDIChildWnd child;
     RECT rc{0, 0, 500, 400};
-    ASSERT_TRUE(child->Create(nullptr, L"Sheet view", WS_VISIBLE, rc, &m_main));
-    ASSERT_TRUE(sheet.Create(child, WS_CHILD | WS_VISIBLE));
+    ASSERT_TRUE(child.Create(nullptr, L"Sheet view", WS_VISIBLE, rc, &m_main));
+    ASSERT_TRUE(sheet.Create(&child, WS_CHILD | WS_VISIBLE));
     MakeForm(ButtonAndEdit());
 
     struct Case {
@@ -471,7 +471,7 @@ TEST_F(ButtonsTest, ContextMenuCommandsGoToTheDialogOrFromAnMdiSheetToTheMainWin
         button.UnsubclassWindow();
     }
     sheet.DestroyWindow();
-    child->DestroyWindow();
+    child.DestroyWindow();
 }
 
 // With the flag set the button deletes itself after its window; without it the owner does.
