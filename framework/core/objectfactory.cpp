@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "framework/controls/buttons.h"
+#include "framework/controls/sliders.h"
 #include "framework/core/superapp.h"
 #include "framework/data/criteria.h"
 #include "framework/data/fieldinfo.h"
@@ -35,6 +37,16 @@ CSQLObject* CObjectFactory::CreateSQLObject(LPCTSTR connectionName) {
 BOOL CObjectFactory::GetLogicalValues(UINT, CStringArray*, CStringArray*) { return FALSE; }
 
 CControl* CObjectFactory::CreateOleControl(UINT) { return nullptr; }
+
+CControl* CObjectFactory::CreatePushButton() { return new CPushButton; }
+
+CControl* CObjectFactory::CreateRadioButton() { return new CRadioButton; }
+
+CControl* CObjectFactory::CreateCheckBox() { return new CCheckBox; }
+
+CBaseSlider* CObjectFactory::CreateScrollBar() { return new CScrollBarCtrl; }
+
+CBaseSlider* CObjectFactory::CreateSlider() { return new CSliderBar; }
 
 CTraceOptionDlg* CObjectFactory::CreateTraceOptionDialog(CWnd* parent) { return new CTraceOptionDlg(parent); }
 

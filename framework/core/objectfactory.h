@@ -19,6 +19,10 @@
 // - GetLogicalValues(type, values, texts): FALSE and nothing filled: the framework knows no
 //   logical value lists; a module overrides it to give a logical type's values and texts.
 // - CreateOleControl(control id): null; the framework makes no control for OLE entry fields.
+// - CreatePushButton(), CreateRadioButton(), CreateCheckBox(): a new CPushButton,
+//   CRadioButton or CCheckBox (controls/buttons.h), handed out as its control part;
+//   CreateScrollBar(), CreateSlider(): a new CScrollBarCtrl or CSliderBar
+//   (controls/sliders.h) as its value interface. None is attached to a window yet.
 // - CreateResizeManager(window): a new CResizeObject for the window (views/resizeobject.h).
 // - CreateTraceDialog(text, parent): a CTraceDlg (template 3023) that shows the text (kept
 //   as a pointer: it must outlive the dialog).
@@ -35,7 +39,7 @@
 // links, views and the entry control of
 // the views and forms (CreateEntryDefinition ... CreateEntryControl, CreateEntryView,
 // CreateListView, CreateChildListView, CreateReportSelectDialog, CreateResizeObject ...),
-// and the controls (CreateGridBox, CreateEditGrid ... CreateRichEdit).
+// and the other controls (CreateGridBox, CreateEditGrid ... CreateRichEdit).
 // A creator whose allocation fails lets the memory exception pass and leaves nothing behind.
 #pragma once
 
@@ -52,6 +56,7 @@ class CSortCriteria;
 class CResizeObject;
 class CSuperPersistentObject;
 class CControl;
+class CBaseSlider;
 class CEntryFieldDefinition;
 class CLoginDlg;
 class CTraceDlg;
@@ -70,6 +75,11 @@ public:
     virtual CSQLObject* CreateSQLObject(LPCTSTR connectionName);
     virtual BOOL GetLogicalValues(UINT logicalTypeId, CStringArray* values, CStringArray* texts);
     virtual CControl* CreateOleControl(UINT controlId);
+    virtual CControl* CreatePushButton();
+    virtual CControl* CreateRadioButton();
+    virtual CControl* CreateCheckBox();
+    virtual CBaseSlider* CreateScrollBar();
+    virtual CBaseSlider* CreateSlider();
     virtual CTraceOptionDlg* CreateTraceOptionDialog(CWnd* parent);
     virtual CTraceDlg* CreateTraceDialog(LPCTSTR text, CWnd* parent);
     virtual CLoginDlg* CreateLoginDialog(LPCTSTR connectionName);

@@ -137,7 +137,7 @@ LRESULT ButtonProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_KEYUP:
         if (wParam == VK_SPACE) return ButtonProc(hWnd, WM_LBUTTONUP, 0, 0);
-        return 0;
+        return DefWindowProcW(hWnd, msg, wParam, lParam);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         if (msg == WM_KILLFOCUS) ControlState<ButtonState>(hWnd, true)->pushed = false;

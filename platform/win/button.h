@@ -11,6 +11,7 @@
 //   checked and the other auto radio buttons of its group (the siblings from the one
 //   with WS_GROUP at or before it up to the next WS_GROUP) are unchecked; then the parent
 //   gets WM_COMMAND BN_CLICKED.
+//   Other key releases go to DefWindowProcW (the menu key asks for a context menu).
 // - WM_LBUTTONDBLCLK: radio buttons, owner-drawn buttons and BS_NOTIFY buttons send
 //   BN_DOUBLECLICKED; others take it as a button-down (the button-up then clicks).
 // - BM_SETCHECK (check boxes and radio buttons only; BST_INDETERMINATE for three-state

@@ -349,6 +349,7 @@ struct OpenLevel {
 
 struct Tracking {
     HWND owner = nullptr;
+    POINT at{0, 0};
     bool notify = true;
     std::vector<OpenLevel> open;
     bool done = false;
@@ -522,7 +523,7 @@ void RunMenuLoop(Tracking& t) {
 
 }  // namespace
 
-BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int, int, HWND owner, LPTPMPARAMS) {
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS) {
     if (!IsMenu(menu)) {
         SetLastError(ERROR_INVALID_MENU_HANDLE);
         return FALSE;
@@ -537,6 +538,7 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int, int, HWND owner, LPTPMPARAMS)
     }
     Tracking t;
     t.owner = owner;
+    t.at = POINT{x, y};
     t.notify = !(flags & TPM_NONOTIFY);
     t.open.push_back({menu, -1});
     t_tracking = &t;
@@ -576,6 +578,12 @@ namespace orv {
 void SetPopupMenuHandler(PopupMenuHandler handler) { t_popupHandler = std::move(handler); }
 
 HMENU GetOpenPopupMenu() { return t_tracking && !t_tracking->open.empty() ? t_tracking->open.back().menu : nullptr; }
+
+bool GetOpenPopupMenuPoint(POINT* point) {
+    if (!t_tracking || !point) return false;
+    *point = t_tracking->at;
+    return true;
+}
 
 }  // namespace orv
 

@@ -199,6 +199,9 @@ using PopupMenuHandler = std::function<void(HMENU openMenu, HWND owner)>;
 ORV_PLATFORM_API void SetPopupMenuHandler(PopupMenuHandler handler);
 // The deepest open menu of the calling thread's tracked popup, or null.
 ORV_PLATFORM_API HMENU GetOpenPopupMenu();
+// Where the calling thread's tracked popup was asked to show (TrackPopupMenu's x and y, screen
+// coordinates); false when no popup is open.
+ORV_PLATFORM_API bool GetOpenPopupMenuPoint(POINT* point);
 
 // Deepest nesting of pop-ups in a menu resource.
 inline constexpr int kMaxMenuDepth = 64;

@@ -745,9 +745,13 @@ LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_KEYUP:
     case WM_SYSKEYUP:
-        // The menu key asks for a context menu from the keyboard (at no point: -1, -1).
-        if (wParam == VK_APPS) SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(-1, -1));
-        return 0;
+        // The menu key asks for a context menu from the keyboard (at no point: -1, -1): the
+        // window places it.
+        if (wParam == VK_APPS) {
+            SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(-1, -1));
+            return 0;
+        }
+        return orv::winimpl::DefSystemProc(hWnd, msg, wParam, lParam);
     case WM_SYSKEYDOWN:
         // So does Shift+F10 (F10 comes as a system key).
         if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0)

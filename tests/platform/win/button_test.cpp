@@ -137,3 +137,23 @@ TEST(StaticControl, KeepsItsImagesAndNotifiesClicksWhenAsked) {
 }
 
 }  // namespace
+
+// The menu key released on a button asks for a context menu at no point; the button shows
+// none and leaves it to its parent. Other key releases ask for nothing.
+TEST(ButtonControl, TheMenuKeyAsksTheParentForAContextMenuAtNoPoint) {
+    std::vector<std::pair<HWND, LPARAM>> asked;
+    wintest::Handler handler = [&](HWND h, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (msg == WM_CONTEXTMENU) asked.emplace_back(reinterpret_cast<HWND>(wp), lp);
+        return DefWindowProcW(h, msg, wp, lp);
+    };
+    HWND parent = wintest::CreateHandlerWindow(&handler, nullptr, WS_OVERLAPPEDWINDOW, 0, L"Menu key");
+    HWND button = CreateWindowExW(0, L"Button", L"B", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, parent,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(4)), nullptr, nullptr);
+    SendMessageW(button, WM_KEYUP, VK_RETURN, 0);
+    EXPECT_TRUE(asked.empty());
+    SendMessageW(button, WM_KEYUP, VK_APPS, 0);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, button);
+    EXPECT_EQ(asked[0].second, MAKELPARAM(-1, -1));
+    DestroyWindow(parent);
+}

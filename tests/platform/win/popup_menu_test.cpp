@@ -175,6 +175,10 @@ TEST(PopupMenu, OtherMessagesAreDispatchedAndEndMenuCancels) {
         if (++looks == 1) {
             EXPECT_EQ(open, sample.menu);
             EXPECT_EQ(orv::GetOpenPopupMenu(), sample.menu);
+            POINT at{};
+            EXPECT_TRUE(orv::GetOpenPopupMenuPoint(&at));
+            EXPECT_EQ(at.x, 12);
+            EXPECT_EQ(at.y, -34);
             EXPECT_EQ(TrackPopupMenu(sample.menu, TPM_RETURNCMD, 0, 0, 0, to, nullptr), FALSE);
             EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_POPUP_ALREADY_ACTIVE));
             PostMessageW(to, WM_COMMAND, 77, 0);  // not input: dispatched while the menu is open
@@ -183,10 +187,12 @@ TEST(PopupMenu, OtherMessagesAreDispatchedAndEndMenuCancels) {
         EXPECT_EQ(owner.Commands(), std::vector<UINT>{77});
         EXPECT_TRUE(EndMenu());
     });
-    EXPECT_EQ(TrackPopupMenu(sample.menu, TPM_RETURNCMD, 0, 0, 0, owner.hwnd, nullptr), 0);
+    EXPECT_EQ(TrackPopupMenu(sample.menu, TPM_RETURNCMD, 12, -34, 0, owner.hwnd, nullptr), 0);
     orv::SetPopupMenuHandler(nullptr);
     EXPECT_EQ(looks, 2);
     EXPECT_EQ(orv::GetOpenPopupMenu(), nullptr);
+    POINT none{};
+    EXPECT_FALSE(orv::GetOpenPopupMenuPoint(&none));
     EXPECT_FALSE(EndMenu());
 }
 

@@ -1,0 +1,100 @@
+// One picture of each kind of button and range control, as a dialog shows it, saved under
+// the test's output folder (ORVANTIS_PICTURE_DIR, else the test's own directory).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "afx/afxwin.h"
+#include "afx/dialog.h"
+#include "framework/controls/buttons.h"
+#include "framework/controls/sliders.h"
+#include "framework/core/ovapp.h"
+#include "control_test_util.h"
+#include "support/window_driver.h"
+
+namespace controlpicturestest {
+
+TEST(ControlPictures, EachButtonAndRangeControlHasAPicture) {
+    COVApp app(L"ControlPicturesTest");
+    HICON icon = controltest::MakeTestIcon();
+    ASSERT_NE(icon, nullptr);
+
+    constexpr int kId = 401;
+    struct Case {
+        std::string name;
+        const wchar_t* cls;
+        const wchar_t* text;
+        DWORD style;
+        std::function<std::unique_ptr<CWnd>(CDialog&)> bind;
+    } cases[] = {
+        {"push-button", L"Button", L"Save", BS_PUSHBUTTON,
+         [](CDialog& d) {
+             auto b = std::make_unique<CPushButton>();
+             return b->SubclassDlgItem(kId, &d) ? std::unique_ptr<CWnd>(std::move(b)) : nullptr;
+         }},
+        {"check-box", L"Button", L"Archive", BS_AUTOCHECKBOX,
+         [](CDialog& d) {
+             auto b = std::make_unique<CCheckBox>();
+             if (!b->SubclassDlgItem(kId, &d)) return std::unique_ptr<CWnd>();
+             b->SetCheck(BST_CHECKED);
+             return std::unique_ptr<CWnd>(std::move(b));
+         }},
+        {"radio-button", L"Button", L"Daily", BS_AUTORADIOBUTTON,
+         [](CDialog& d) {
+             auto b = std::make_unique<CRadioButton>();
+             if (!b->SubclassDlgItem(kId, &d)) return std::unique_ptr<CWnd>();
+             b->SetCheck(BST_CHECKED);
+             return std::unique_ptr<CWnd>(std::move(b));
+         }},
+        {"icon-button", L"Button", L"Icon", BS_PUSHBUTTON,
+         [icon](CDialog& d) {
+             // SubclassAppButton's button deletes itself with the dialog.
+             return SubclassAppButton(kId, &d, icon) ? std::make_unique<CWnd>() : nullptr;
+         }},
+        {"menu-button", L"Button", L"Actions", BS_PUSHBUTTON,
+         [](CDialog& d) {
+             auto b = std::make_unique<CArrowMenuButton>();
+             return b->SubclassDlgItem(kId, &d) ? std::unique_ptr<CWnd>(std::move(b)) : nullptr;
+         }},
+        {"scroll-bar", L"ScrollBar", L"", SBS_HORZ,
+         [](CDialog& d) {
+             auto b = std::make_unique<CScrollBarCtrl>();
+             if (!b->SubclassDlgItem(kId, &d)) return std::unique_ptr<CWnd>();
+             b->SetRange(0, 10, FALSE);
+             b->SetValue(3);
+             return std::unique_ptr<CWnd>(std::move(b));
+         }},
+        {"slider", L"msctls_trackbar32", L"", TBS_HORZ,
+         [](CDialog& d) {
+             auto b = std::make_unique<CSliderBar>();
+             if (!b->SubclassDlgItem(kId, &d)) return std::unique_ptr<CWnd>();
+             b->SetRange(0, 10, FALSE);
+             b->SetValue(7);
+             return std::unique_ptr<CWnd>(std::move(b));
+         }},
+    };
+    for (const Case& c : cases) {
+        orv::afx::DialogTemplate t;
+        t.caption = L"Control";
+        t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+        t.place = {0, 0, 120, 40, true};
+        t.controls = {orv::afx::DialogControl{c.cls, kId, c.text, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | c.style), 0,
+                                              {7, 7, 100, 16, true}}};
+        CDialog dialog;
+        ASSERT_TRUE(dialog.CreateIndirect(t, nullptr)) << c.name;
+        std::unique_ptr<CWnd> control = c.bind(dialog);
+        ASSERT_NE(control, nullptr) << c.name;
+        std::filesystem::path file = orvtest::WindowDriver::SavePicture(dialog.GetSafeHwnd(), "control-" + c.name);
+        ASSERT_FALSE(file.empty()) << c.name;
+        EXPECT_GT(std::filesystem::file_size(file), 0u) << c.name;
+        if (control->GetSafeHwnd()) control->UnsubclassWindow();
+        dialog.DestroyWindow();
+    }
+    ::DestroyIcon(icon);
+}
+
+}  // namespace controlpicturestest

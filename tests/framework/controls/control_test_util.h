@@ -1,0 +1,53 @@
+// Helpers of the controls tests: the application object whose main window is a frame with a
+// status bar (where prompts show), and a small icon.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "afx/afxwin.h"
+#include "afx/frame.h"
+#include "framework/core/ovapp.h"
+#include "framework/views/mainview.h"
+
+namespace controltest {
+
+// The application and its main frame (of class TMain) with a one-pane status bar.
+template <class TMain = CMainView>
+class AppWithStatusBar {
+public:
+    explicit AppWithStatusBar(const wchar_t* name) : app(std::make_unique<COVApp>(name)) {
+        RECT rc{0, 0, 800, 600};
+        created = main.Create(nullptr, L"Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, rc) && bar.Create(&main);
+        const UINT panes[] = {ID_SEPARATOR};
+        if (created) bar.SetIndicators(panes, 1);
+        app->m_pMainWnd = &main;
+    }
+    ~AppWithStatusBar() {
+        app->m_pMainWnd = nullptr;
+        bar.DestroyWindow();
+        main.DestroyWindow();
+        app->ExitInstance();
+    }
+    AppWithStatusBar(const AppWithStatusBar&) = delete;
+    AppWithStatusBar& operator=(const AppWithStatusBar&) = delete;
+
+    std::unique_ptr<COVApp> app;
+    TMain main;
+    CStatusBar bar;
+    bool created = false;
+};
+
+// A 16 x 16 icon of one colour; the caller destroys it.
+inline HICON MakeTestIcon() {
+    std::vector<DWORD> pixels(16 * 16, 0xFF2060C0u);
+    HBITMAP colour = ::CreateBitmap(16, 16, 1, 32, pixels.data());
+    HBITMAP mask = ::CreateBitmap(16, 16, 1, 1, std::vector<BYTE>(32, 0).data());
+    ICONINFO info{TRUE, 0, 0, mask, colour};
+    HICON icon = ::CreateIconIndirect(&info);
+    ::DeleteObject(colour);
+    ::DeleteObject(mask);
+    return icon;
+}
+
+}  // namespace controltest
