@@ -13,6 +13,7 @@
 #include "afx/dialog.h"
 #include "base/file.h"
 #include "framework/controls/checklistboxctrl.h"
+#include "framework/controls/comboboxctrl.h"
 #include "framework/core/ovapp.h"
 #include "framework/data/listlinks.h"
 #include "framework/data/odbcobject.h"
@@ -22,6 +23,7 @@
 #include "support/text.h"
 #include "item_list_dialog.h"
 #include "support/window_driver.h"
+#include "ui/beep.h"
 #include "ui/msgbox.h"
 
 namespace collectiondbtest {
@@ -78,12 +80,23 @@ private:
     int m_fetched = 0;
 };
 
+// Notes the status-bar texts shown by id.
+class CStatusNotingApp : public COVApp {
+public:
+    using COVApp::COVApp;
+    void ShowStatusMessage(UINT id, int position, int maximum) override {
+        statusIds.push_back(id);
+        COVApp::ShowStatusMessage(id, position, maximum);
+    }
+    std::vector<UINT> statusIds;
+};
+
 class CollectionFill : public orvtest::DbBackendTest {
 protected:
     void SetUp() override {
         DbBackendTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        m_app = std::make_unique<COVApp>(L"CollectionFillDbTest");
+        m_app = std::make_unique<CStatusNotingApp>(L"CollectionFillDbTest");
         auto* connection = new CODBCObject();
         Connect(*connection);
         ASSERT_TRUE(m_app->RegisterConnection(L"D_CONNECT", connection));
@@ -128,7 +141,7 @@ protected:
         return Narrow(text);
     }
 
-    std::unique_ptr<COVApp> m_app;
+    std::unique_ptr<CStatusNotingApp> m_app;
     CSQLObject* m_sql = nullptr;
     CDialog m_dialog;
     CCheckListBoxCtrl m_list;
@@ -191,6 +204,35 @@ TEST_P(CollectionFill, TheFillStopsAtTheMaximumItemsEvenWithExactlyThatManyRows)
         EXPECT_FALSE(m_list.IsAttached()) << total;
         EXPECT_EQ(std::vector<std::wstring>{L"Maximum number of rows reached!"}, Boxes()) << total;
     }
+}
+
+TEST_P(CollectionFill, AComboBoxStopsAtTheLimitWithABeepAndTheStatusBarInsteadOfABox) {
+    AddRows(5);
+    orv::afx::DialogTemplate form;
+    form.id = 2;
+    form.caption = L"Choice";
+    form.style = WS_POPUP | WS_CAPTION;
+    form.controls.push_back({L"ComboBox", 1243, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 0});
+    CDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(form, nullptr));
+    CComboBoxCtrl combo;
+    ASSERT_TRUE(combo.SubclassControl(1243, &dialog));
+    combo.SetMaxItems(3);
+    orv::BeepSink::Reset();
+    CFillRows rows;
+    ASSERT_NE(rows.OpenList(nullptr), nullptr);
+    EXPECT_FALSE(combo.AttachResult(&rows, CCollectionCtrl::kFillAll, 0, TRUE));
+    EXPECT_EQ(3, combo.GetCount());
+    EXPECT_FALSE(combo.IsAttached());
+    EXPECT_TRUE(Boxes().empty());
+    const std::vector<orv::BeepRecord> beeps = orv::BeepSink::Heard();
+    ASSERT_EQ(1u, beeps.size());
+    EXPECT_EQ(MB_ICONHAND, beeps[0].type);
+    EXPECT_EQ(std::vector<UINT>{CCollectionCtrl::IDS_MAX_ROWS}, m_app->statusIds);
+    CString text;
+    ASSERT_TRUE(combo.GetItemText(2, text));
+    EXPECT_EQ("row 3\t3", Narrow(text));
+    dialog.DestroyWindow();  // the records go with the window
 }
 
 TEST_P(CollectionFill, AFailingQueryIsReportedAndNothingIsFilled) {
