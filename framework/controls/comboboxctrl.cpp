@@ -2,12 +2,40 @@
 
 #include <vector>
 
+#include "framework/core/records.h"
+
 IMPLEMENT_DYNAMIC(CComboBoxCtrl, CWnd)
 
 CComboBoxCtrl::~CComboBoxCtrl() {
-    if (m_hWnd) {
-        DeleteAllItemData();
-        UnsubclassWindow();
+    FreeOwnedRecords();
+    if (m_hWnd) UnsubclassWindow();
+}
+
+void CComboBoxCtrl::FreeOwnedRecords() {
+    if (GetOwnsRecords()) {
+        for (auto word = m_dataWords.rbegin(); word != m_dataWords.rend(); ++word)
+            delete reinterpret_cast<CMapWordToString*>(*word);
+        SetOwnsRecords(FALSE);
+    }
+    m_dataWords.clear();
+}
+
+void CComboBoxCtrl::FollowEntries(UINT message, WPARAM wParam, LPARAM lParam, LRESULT result) {
+    if (result < 0) return;
+    const auto at = static_cast<std::size_t>(result);
+    switch (message) {
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING:
+        if (at <= m_dataWords.size()) m_dataWords.insert(m_dataWords.begin() + static_cast<std::ptrdiff_t>(at), 0);
+        break;
+    case CB_DELETESTRING:
+        if (wParam < m_dataWords.size()) m_dataWords.erase(m_dataWords.begin() + static_cast<std::ptrdiff_t>(wParam));
+        break;
+    case CB_SETITEMDATA:
+        if (wParam < m_dataWords.size()) m_dataWords[wParam] = static_cast<DWORD_PTR>(lParam);
+        break;
+    case CB_RESETCONTENT: m_dataWords.clear(); break;
+    default: break;
     }
 }
 
@@ -111,6 +139,10 @@ LRESULT CComboBoxCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT handled = 0;
     if (HandleItemMessage(message, wParam, &handled, [&] { return CWndControl::WindowProc(message, wParam, lParam); }))
         return handled;
-    if (message == WM_DESTROY) DeleteAllItemData();
-    return CWndControl::WindowProc(message, wParam, lParam);
+    if (message == WM_DESTROY) FreeOwnedRecords();
+    const LRESULT result = CWndControl::WindowProc(message, wParam, lParam);
+    if (message == CB_ADDSTRING || message == CB_INSERTSTRING || message == CB_DELETESTRING ||
+        message == CB_SETITEMDATA || message == CB_RESETCONTENT)
+        FollowEntries(message, wParam, lParam, result);
+    return result;
 }

@@ -6,7 +6,9 @@
 // parent's dialog item of that id (FALSE when there is none or it is attached already).
 // Without a window the operations do nothing and answer CB_ERR (GetLBText: an empty text;
 // the interface's BOOL operations FALSE). The destructor frees the records the control owns
-// and detaches the window (it belongs to its dialog); the window's destruction frees them too.
+// and detaches the window (it belongs to its dialog); the window's destruction frees them too,
+// even when its list went first (a dialog's destruction takes the popup list before the combo
+// box): the control keeps the entries' data words as its window's messages change them.
 //
 // - AddItem / InsertItem: the entry with its data word; when the data cannot be stored the
 //   entry goes again and -1 comes back. DeleteItem: the remaining count (CB_ERR for no such
@@ -15,6 +17,8 @@
 // - A fill that reaches the maximum items beeps and shows "Maximum number of rows reached!"
 //   in the status bar instead of a box. Scrolling the list down fetches more rows.
 #pragma once
+
+#include <vector>
 
 #include "afx/wnd.h"
 #include "framework/controls/collectionctrl.h"
@@ -56,4 +60,9 @@ protected:
 private:
     // Stores the data of a new entry; the entry goes again when that fails.
     int KeepWithData(int index, DWORD_PTR data);
+    // Follows a list message that went through: the data words by entry.
+    void FollowEntries(UINT message, WPARAM wParam, LPARAM lParam, LRESULT result);
+    void FreeOwnedRecords();
+
+    std::vector<DWORD_PTR> m_dataWords;
 };
