@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "afx/cmdtarget.h"
@@ -178,6 +179,7 @@ BOOL CCollectionCtrl::FetchRows(int count) {
     const int start = GetCount();
     m_ownsRecords = TRUE;
     BOOL result = TRUE;
+    std::unordered_set<DWORD_PTR> batch;  // the records this call added
     for (int i = 0; count == -1 || i < count; ++i) {
         if (start + i >= m_maxItems) {
             CloseResult();
@@ -191,8 +193,7 @@ BOOL CCollectionCtrl::FetchRows(int count) {
             if (failed) {
                 if (CSuperApp* app = GetSuperApp())
                     app->ReportConnectionError(statement, dynamic_cast<CSuperPersistentObject*>(m_result));
-                // What this batch added goes again: a part must not pass for the whole.
-                for (int added = GetCount() - 1; added >= start && added >= 0; --added) DeleteItem(added);
+                RemoveBatch(batch);  // a part must not pass for the whole
             }
             CloseResult();
             result = failed ? FALSE : TRUE;
@@ -212,12 +213,20 @@ BOOL CCollectionCtrl::FetchRows(int count) {
             result = FALSE;
             break;
         }
-        record.release();  // the item owns it
+        batch.insert(reinterpret_cast<DWORD_PTR>(record.release()));  // the item owns it
     }
     if (locked) UnlockRedraw();
     if (m_adjustWidthAfterFill) AdjustWidth();
     m_filling = FALSE;
     return result;
+}
+
+void CCollectionCtrl::RemoveBatch(const std::unordered_set<DWORD_PTR>& batch) {
+    // Found by their records, since a sorted control puts new items anywhere.
+    for (int i = GetCount() - 1; i >= 0; --i) {
+        DWORD_PTR data = 0;
+        if (GetItemData(i, &data) && batch.count(data)) DeleteItem(i);
+    }
 }
 
 void CCollectionCtrl::FetchOnScroll(UINT scrollCode, int count) {

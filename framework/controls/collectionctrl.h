@@ -60,6 +60,8 @@
 // messages and runs FetchOnScroll after the default vertical scrolling.
 #pragma once
 
+#include <unordered_set>
+
 #include "base/collections.h"
 #include "base/cstring.h"
 #include "framework/controls/control.h"
@@ -195,6 +197,8 @@ protected:
 
 private:
     void ReportRowLimit();
+    // Deletes the items whose data word is one of `batch` (with their records).
+    void RemoveBatch(const std::unordered_set<DWORD_PTR>& batch);
 
     int m_maxItems = kDefaultMaxItems;
     int m_fillMode = kFillNone;

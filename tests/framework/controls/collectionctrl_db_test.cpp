@@ -91,6 +91,16 @@ public:
     std::vector<UINT> statusIds;
 };
 
+// Counts the times a fill locks its redrawing.
+class CLockCountingList : public CCheckListBoxCtrl {
+public:
+    void LockRedraw() override {
+        ++locks;
+        CCheckListBoxCtrl::LockRedraw();
+    }
+    int locks = 0;
+};
+
 class CollectionFill : public orvtest::DbBackendTest {
 protected:
     void SetUp() override {
@@ -144,12 +154,16 @@ protected:
     std::unique_ptr<CStatusNotingApp> m_app;
     CSQLObject* m_sql = nullptr;
     CDialog m_dialog;
-    CCheckListBoxCtrl m_list;
+    CLockCountingList m_list;
 };
 
 TEST_P(CollectionFill, AllRowsAtOnceBecomeItemsOwningTheirRowsValues) {
     AddRows(12);
     CFillRows rows;
+    ASSERT_NE(rows.OpenList(nullptr), nullptr);
+    EXPECT_FALSE(m_list.AttachResult(&rows, 3, 0, TRUE));  // no such fill mode: closed, nothing filled
+    EXPECT_FALSE(m_list.IsAttached());
+    EXPECT_EQ(0, m_list.GetCount());
     ASSERT_NE(rows.OpenList(nullptr), nullptr);
     EXPECT_TRUE(m_list.AttachResult(&rows, CCollectionCtrl::kFillAll, 0, TRUE));
     EXPECT_FALSE(m_list.IsAttached());
@@ -171,6 +185,10 @@ TEST_P(CollectionFill, AFirstBatchGrowsAsAPersonScrollsDown) {
     EXPECT_TRUE(m_list.AttachResult(&rows, CCollectionCtrl::kFillOnDemand, 20, TRUE));
     EXPECT_TRUE(m_list.IsAttached());
     EXPECT_EQ(20, m_list.GetCount());
+    EXPECT_EQ(1, m_list.locks);
+    EXPECT_TRUE(m_list.FetchRows(1));  // one row, without locking the redraw
+    EXPECT_EQ(21, m_list.GetCount());
+    EXPECT_EQ(1, m_list.locks);
     HWND list = m_list.GetSafeHwnd();
     struct Step {
         const char* name;
@@ -178,8 +196,8 @@ TEST_P(CollectionFill, AFirstBatchGrowsAsAPersonScrollsDown) {
         int thumb;
         int wantCount;
     } steps[] = {
-        {"line down", SB_LINEDOWN, 0, 22},   {"page down", SB_PAGEDOWN, 0, 72},
-        {"line up", SB_LINEUP, 0, 72},       {"thumb", SB_THUMBTRACK, 10, 82},
+        {"line down", SB_LINEDOWN, 0, 23},   {"page down", SB_PAGEDOWN, 0, 73},
+        {"line up", SB_LINEUP, 0, 73},       {"thumb", SB_THUMBTRACK, 10, 83},
         {"bottom", SB_BOTTOM, 0, 120},
     };
     for (const Step& step : steps) {

@@ -17,9 +17,11 @@
 #include "afx/dialog.h"
 #include "base/file.h"
 #include "framework/controls/checklistboxctrl.h"
+#include "framework/controls/comboboxctrl.h"
 #include "framework/core/ovapp.h"
 #include "process/globalmem.h"
 #include "support/scoped_home.h"
+#include "support/text.h"
 #include "item_list_dialog.h"
 #include "support/window_driver.h"
 #include "ui/msgbox.h"
@@ -27,6 +29,7 @@
 
 namespace collectiontest {
 
+using orvtest::Narrow;
 using orvtest::WindowDriver;
 
 constexpr int kListId = 1241;
@@ -74,10 +77,24 @@ std::filesystem::path Fixture(const char* name) {
     return std::filesystem::path(__FILE__).parent_path() / "fixtures" / name;
 }
 
+// Notes the status progress it shows; answers a break request after `breakAfter` questions
+// (-1: never).
+class CExportNotingApp : public COVApp {
+public:
+    using COVApp::COVApp;
+    BOOL IsBreakRequested() override { return breakAfter >= 0 && questions++ >= breakAfter; }
+    void ShowStatusProgress(const orv::TextOrId& text, int position, int maximum) override {
+        progress.push_back(Narrow(text.Resolve()) + "|" + std::to_string(position) + "|" + std::to_string(maximum));
+    }
+    int breakAfter = -1;
+    int questions = 0;
+    std::vector<std::string> progress;
+};
+
 class CollectionCtrlTest : public testing::Test {
 protected:
     void SetUp() override {
-        m_app = std::make_unique<COVApp>(L"CollectionCtrlTest");
+        m_app = std::make_unique<CExportNotingApp>(L"CollectionCtrlTest");
         orv::MessageBoxSink::Reset();
         orv::MessageBoxSink::SetEcho(false);
         orvtest::MakeItemListDialog(m_dialog, m_list, kListId);
@@ -111,7 +128,7 @@ protected:
     }
 
     orvtest::ScopedHome m_home;
-    std::unique_ptr<COVApp> m_app;
+    std::unique_ptr<CExportNotingApp> m_app;
     CSelChangeDialog m_dialog;
     CColumnCheckList m_list;
     std::filesystem::path m_dir;
@@ -146,6 +163,25 @@ TEST_F(CollectionCtrlTest, OwnedRecordsGoWithTheirItemsAndWithTheWindow) {
     m_dialog.DestroyWindow();  // the last two counted records go with the window
     EXPECT_EQ(4, deleted);
     EXPECT_FALSE(m_list.GetOwnsRecords());
+}
+
+TEST_F(CollectionCtrlTest, AComboBoxFreesItsRecordsWhenItsDialogGoes) {
+    orv::afx::DialogTemplate form;
+    form.id = 2;
+    form.caption = L"Choice";
+    form.style = WS_POPUP | WS_CAPTION;
+    form.controls.push_back({L"ComboBox", 1243, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 0});
+    CDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(form, nullptr));
+    CComboBoxCtrl combo;
+    ASSERT_TRUE(combo.SubclassControl(1243, &dialog));
+    int deleted = 0;
+    for (const wchar_t* name : {L"a", L"b", L"c"})
+        ASSERT_GE(combo.AddRecordItem(name, new CCountedRecord(&deleted, name)), 0);
+    EXPECT_EQ(2, combo.DeleteItem(0));
+    EXPECT_EQ(1, deleted);
+    dialog.DestroyWindow();  // its popup list goes before the combo box
+    EXPECT_EQ(3, deleted);
 }
 
 TEST_F(CollectionCtrlTest, ResetContentFreesEveryRecordAndPlainDataIsNeverFreed) {
@@ -197,6 +233,17 @@ TEST_F(CollectionCtrlTest, ExportOfTheSelectionTakesTheSelectedRowsOrTheCurrentO
     std::tie(rows, bytes) = Export("selected.csv", TRUE, nullptr, TRUE);
     EXPECT_EQ(2, rows);
     EXPECT_EQ("Name,City,Note\r\nBob,says \"hi\",Q%Z!@#Q%Z\r\nCy,\"\"\"a\"\",b\",\"line1\r\nline2\"\r\n", bytes);
+}
+
+TEST_F(CollectionCtrlTest, ABreakStopsTheExportAfterTheCurrentRowWhileTheBarCountsTheRows) {
+    AddRows();
+    m_app->breakAfter = 2;  // the third question finds a break
+    const auto [rows, bytes] = Export("break.csv", FALSE, nullptr, TRUE);
+    EXPECT_EQ(2, rows);
+    EXPECT_EQ("Name,City,Note\r\nAnn,\"Paris, France\",plain\r\nBob,says \"hi\",Q%Z!@#Q%Z\r\n", bytes);
+    EXPECT_EQ((std::vector<std::string>{"break.csv Data is being saved:|0|4", "break.csv Data is being saved:|1|4",
+                                        "break.csv Data is being saved:|2|4", "|0|0"}),
+              m_app->progress);
 }
 
 TEST_F(CollectionCtrlTest, ExportIntoAFileThatRefusesBytesAnswersMinusOneAndLeavesItAsItWas) {
