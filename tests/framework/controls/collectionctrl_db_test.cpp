@@ -226,15 +226,10 @@ TEST_P(CollectionFill, TheFillStopsAtTheMaximumItemsEvenWithExactlyThatManyRows)
 
 TEST_P(CollectionFill, AComboBoxStopsAtTheLimitWithABeepAndTheStatusBarInsteadOfABox) {
     AddRows(5);
-    orv::afx::DialogTemplate form;
-    form.id = 2;
-    form.caption = L"Choice";
-    form.style = WS_POPUP | WS_CAPTION;
-    form.controls.push_back({L"ComboBox", 1243, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 0});
     CDialog dialog;
-    ASSERT_TRUE(dialog.CreateIndirect(form, nullptr));
     CComboBoxCtrl combo;
-    ASSERT_TRUE(combo.SubclassControl(1243, &dialog));
+    orvtest::MakeComboDialog(dialog, combo, 1243);
+    if (HasFatalFailure()) return;
     combo.SetMaxItems(3);
     orv::BeepSink::Reset();
     CFillRows rows;

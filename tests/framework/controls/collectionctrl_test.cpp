@@ -166,15 +166,10 @@ TEST_F(CollectionCtrlTest, OwnedRecordsGoWithTheirItemsAndWithTheWindow) {
 }
 
 TEST_F(CollectionCtrlTest, AComboBoxFreesItsRecordsWhenItsDialogGoes) {
-    orv::afx::DialogTemplate form;
-    form.id = 2;
-    form.caption = L"Choice";
-    form.style = WS_POPUP | WS_CAPTION;
-    form.controls.push_back({L"ComboBox", 1243, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 0});
     CDialog dialog;
-    ASSERT_TRUE(dialog.CreateIndirect(form, nullptr));
     CComboBoxCtrl combo;
-    ASSERT_TRUE(combo.SubclassControl(1243, &dialog));
+    orvtest::MakeComboDialog(dialog, combo, 1243);
+    if (HasFatalFailure()) return;
     int deleted = 0;
     for (const wchar_t* name : {L"a", L"b", L"c"})
         ASSERT_GE(combo.AddRecordItem(name, new CCountedRecord(&deleted, name)), 0);

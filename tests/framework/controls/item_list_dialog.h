@@ -1,11 +1,13 @@
-// The dialog the item control tests drive: one owner-drawn list box with strings, extended
-// selection and a vertical scroll bar, made from a template; the check list takes it over.
+// The dialogs the item control tests drive, made from templates: one owner-drawn list box with
+// strings, extended selection and a vertical scroll bar that the check list takes over, or one
+// drop-down list combo box that the combo box control takes over.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "afx/dialog.h"
 #include "framework/controls/checklistboxctrl.h"
+#include "framework/controls/comboboxctrl.h"
 
 namespace orvtest {
 
@@ -21,6 +23,16 @@ inline void MakeItemListDialog(CDialog& dialog, CCheckListBoxCtrl& list, int lis
     ASSERT_TRUE(dialog.CreateIndirect(rows, nullptr));
     ASSERT_TRUE(list.SubclassControl(static_cast<UINT>(listId), &dialog));
     list.MoveWindow(0, 0, 200, 200);
+}
+
+inline void MakeComboDialog(CDialog& dialog, CComboBoxCtrl& combo, int comboId) {
+    orv::afx::DialogTemplate form;
+    form.id = 2;
+    form.caption = L"Choice";
+    form.style = WS_POPUP | WS_CAPTION;
+    form.controls.push_back({L"ComboBox", comboId, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 0});
+    ASSERT_TRUE(dialog.CreateIndirect(form, nullptr));
+    ASSERT_TRUE(combo.SubclassControl(static_cast<UINT>(comboId), &dialog));
 }
 
 }  // namespace orvtest
