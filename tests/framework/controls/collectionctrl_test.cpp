@@ -179,6 +179,27 @@ TEST_F(CollectionCtrlTest, AComboBoxFreesItsRecordsWhenItsDialogGoes) {
     EXPECT_EQ(3, deleted);
 }
 
+TEST_F(CollectionCtrlTest, AComboBoxFindsTheFirstEntryHoldingTheTextWithItsCase) {
+    CDialog dialog;
+    CComboBoxCtrl combo;
+    orvtest::MakeComboDialog(dialog, combo, 1243);
+    if (HasFatalFailure()) return;
+    for (const wchar_t* text : {L"Amsterdam\tNL", L"Berlin\tDE", L"Bern\tCH"}) ASSERT_GE(combo.AddItem(text, 7), 0);
+    struct Case {
+        const wchar_t* text;
+        int want;
+    } cases[] = {{L"", 0}, {nullptr, -1}, {L"erl", 1}, {L"\tCH", 2}, {L"berlin", -1}, {L"Paris", -1}};
+    for (const Case& c : cases) EXPECT_EQ(c.want, combo.FindItemText(c.text)) << (c.text ? Narrow(c.text) : "null");
+    const UINT ask = CCollectionCtrl::IsMsgEnabledMessage();
+    EXPECT_EQ(0, ::SendMessageW(combo.GetSafeHwnd(), ask, WM_COPY, 0));
+    EXPECT_EQ(2, combo.SelectItemText(L"Bern"));
+    EXPECT_EQ(1, ::SendMessageW(combo.GetSafeHwnd(), ask, WM_COPY, 0));
+    CStringArray columns;
+    ASSERT_TRUE(combo.GetItemColumns(2, columns));
+    EXPECT_EQ(2, columns.GetSize());
+    dialog.DestroyWindow();
+}
+
 TEST_F(CollectionCtrlTest, ResetContentFreesEveryRecordAndPlainDataIsNeverFreed) {
     int deleted = 0;
     m_list.AddRecordItem(L"a", new CCountedRecord(&deleted, L"a"));
