@@ -5,6 +5,7 @@
 // taking that batch back, and an export that first fetches what is still waiting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -268,6 +269,30 @@ TEST_P(CollectionFill, AFetchFailingInTheMiddleTakesItsBatchBack) {
     EXPECT_FALSE(m_list.IsAttached());
     EXPECT_EQ(1u, Boxes().size());
     EXPECT_EQ("row 20\t20", ItemText(19));
+}
+
+TEST_P(CollectionFill, ASortedControlLosesExactlyTheFailedBatch) {
+    AddRows(60);
+    CDialog dialog;
+    CComboBoxCtrl combo;
+    orvtest::MakeComboDialog(dialog, combo, 1243, CBS_SORT);
+    if (HasFatalFailure()) return;
+    CFillRows rows(30);
+    ASSERT_NE(rows.OpenList(nullptr), nullptr);
+    EXPECT_TRUE(combo.AttachResult(&rows, CCollectionCtrl::kFillOnDemand, 20, TRUE));
+    EXPECT_FALSE(combo.FetchRows(50));  // rows 21..30 sort in between the first ones, then the fetch fails
+    std::vector<std::string> texts;
+    for (int i = 0; i < combo.GetCount(); ++i) {
+        CString text;
+        combo.GetItemText(i, text);
+        texts.push_back(Narrow(text));
+    }
+    std::vector<std::string> want;
+    for (int i = 1; i <= 20; ++i) want.push_back("row " + std::to_string(i) + "\t" + std::to_string(i));
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(want, texts);
+    EXPECT_EQ(1u, Boxes().size());
+    dialog.DestroyWindow();
 }
 
 TEST_P(CollectionFill, AnExportFetchesTheRowsStillWaitingFirst) {

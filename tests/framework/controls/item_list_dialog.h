@@ -25,12 +25,13 @@ inline void MakeItemListDialog(CDialog& dialog, CCheckListBoxCtrl& list, int lis
     list.MoveWindow(0, 0, 200, 200);
 }
 
-inline void MakeComboDialog(CDialog& dialog, CComboBoxCtrl& combo, int comboId) {
+inline void MakeComboDialog(CDialog& dialog, CComboBoxCtrl& combo, int comboId, DWORD moreStyle = 0) {
     orv::afx::DialogTemplate form;
     form.id = 2;
     form.caption = L"Choice";
     form.style = WS_POPUP | WS_CAPTION;
-    form.controls.push_back({L"ComboBox", comboId, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 0});
+    const DWORD style = static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST) | moreStyle;
+    form.controls.push_back({L"ComboBox", comboId, L"", style, 0});
     ASSERT_TRUE(dialog.CreateIndirect(form, nullptr));
     ASSERT_TRUE(combo.SubclassControl(static_cast<UINT>(comboId), &dialog));
 }
