@@ -120,6 +120,10 @@ public:
     virtual BOOL FetchNextRecord();
     virtual BOOL FetchPriorRecord();
     virtual BOOL CloseQuery();
+    // The current row as a list shows it: its list columns' texts joined by the field
+    // separator (a tab), and its values into `record` by field id. FALSE when the row cannot
+    // be read; the derived class knows the row's shape (FALSE here).
+    virtual BOOL GetRowText(CString& /*text*/, CMapWordToString& /*record*/) { return FALSE; }
     virtual int GetCursorSupport();
     virtual BOOL IsQueryScrollable();
     virtual BOOL GoToRecord(long long index);

@@ -539,6 +539,10 @@ BOOL CSuperPersistentObject::GetListText(CString& text) {
     return result;
 }
 
+BOOL CSuperPersistentObject::GetRowText(CString& text, CMapWordToString& record) {
+    return GetListText(text) && GetValuesToRecord(record, TRUE);
+}
+
 BOOL CSuperPersistentObject::GetListTexts(CStringArray& texts) {
     texts.RemoveAll();
     return AskListLinks([&](const CListFieldLink& link) { link.AddDisplayTexts(texts); });

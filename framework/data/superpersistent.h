@@ -185,6 +185,8 @@ public:
     virtual BOOL BuildRecordText(CString& text, UINT id, UINT option);
     virtual BOOL JoinTexts(CString& text, const CStringArray& texts, TCHAR separator);
     virtual BOOL GetListText(CString& text);
+    // GetListText and the stored values (GetValuesToRecord); FALSE without list texts.
+    BOOL GetRowText(CString& text, CMapWordToString& record) override;
     virtual BOOL GetListTexts(CStringArray& texts);
     virtual BOOL GetListFieldIds(CWordArray& ids);
     virtual BOOL GetListLinkIds(CWordArray& ids);

@@ -74,16 +74,16 @@ TEST_F(CheckListTest, EntriesKeepTheirDataAndColumnsAreJoinedWithADash) {
     EXPECT_EQ(0, m_list.InsertItem(0, L"first", 9));
     CString text;
     DWORD_PTR data = 0;
-    ASSERT_TRUE(m_list.GetItem(1, text, data));
+    ASSERT_TRUE(m_list.GetItem(1, text, &data));
     EXPECT_EQ(CString(L"A-B-C"), text);
     EXPECT_EQ(7u, data);
-    EXPECT_FALSE(m_list.GetItem(3, text, data));
+    EXPECT_FALSE(m_list.GetItem(3, text, &data));
     EXPECT_FALSE(m_list.GetItemText(-1, text));
 
     // A new text keeps the entry's place, data and check.
     m_list.SetCheck(2, 1);
     ASSERT_TRUE(m_list.SetItemText(2, L"renamed"));
-    ASSERT_TRUE(m_list.GetItem(2, text, data));
+    ASSERT_TRUE(m_list.GetItem(2, text, &data));
     EXPECT_EQ(CString(L"renamed"), text);
     EXPECT_EQ(8u, data);
     EXPECT_EQ(1, m_list.GetCheck(2));

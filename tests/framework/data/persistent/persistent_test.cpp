@@ -622,6 +622,13 @@ TEST_F(PersistentRows, KeyTextsOfALoadedRowComeFromTheListColumns) {
 
     ASSERT_TRUE(row.GetListText(text));
     EXPECT_EQ(Narrow(text), "Lamps\t12\t3");
+    CMapWordToString values;
+    ASSERT_TRUE(row.GetRowText(text, values));  // the list text and every stored value
+    EXPECT_EQ(Narrow(text), "Lamps\t12\t3");
+    ASSERT_TRUE(values.Lookup(kName, text));
+    EXPECT_EQ(Narrow(text), "Lamps");
+    ASSERT_TRUE(values.Lookup(kCustomer, text));
+    EXPECT_EQ(Narrow(text), "3");
     CWordArray ids;
     ASSERT_TRUE(row.GetListFieldIds(ids));
     ASSERT_EQ(ids.GetSize(), 3);
@@ -649,6 +656,7 @@ TEST_F(PersistentRows, KeyTextsOfALoadedRowComeFromTheListColumns) {
     EXPECT_TRUE(row.GetListFieldLinks().empty());
     // Without links and without list definitions there are no list texts to give.
     EXPECT_FALSE(row.GetListTexts(texts));
+    EXPECT_FALSE(row.GetRowText(text, values));
     EXPECT_EQ(texts.GetSize(), 0);
     EXPECT_FALSE(row.GetListFieldIds(ids));
 }

@@ -1,0 +1,314 @@
+// An item control (the check list box) filled from a persistent object's list on every
+// driver: every row at once, a first batch and more as a person scrolls down, the stop at
+// the maximum items (exactly at the limit too, since the limit is tested before each fetch),
+// a failing query reported with nothing filled, a fetch failing in the middle of a batch
+// taking that batch back, and an export that first fetches what is still waiting.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "afx/afxwin.h"
+#include "afx/dialog.h"
+#include "base/file.h"
+#include "framework/controls/checklistboxctrl.h"
+#include "framework/controls/comboboxctrl.h"
+#include "framework/core/ovapp.h"
+#include "framework/data/listlinks.h"
+#include "framework/data/odbcobject.h"
+#include "framework/data/superpersistent.h"
+#include "support/db_backend_test.h"
+#include "support/test_env.h"
+#include "support/text.h"
+#include "item_list_dialog.h"
+#include "support/window_driver.h"
+#include "ui/beep.h"
+#include "ui/msgbox.h"
+
+namespace collectiondbtest {
+
+using orvtest::Narrow;
+using orvtest::WindowDriver;
+
+constexpr WORD kRowsObject = 701;
+enum : WORD { kId = 1, kName = 2 };
+constexpr int kFillListId = 1242;
+
+// A list column showing one field's stored value.
+class CFieldColumn : public CListFieldLink {
+public:
+    CFieldColumn(CSuperPersistentObject& row, WORD fieldId) : m_row(row), m_fieldId(fieldId) {}
+    void AddDisplayTexts(CStringArray& texts) const override {
+        CString value;
+        m_row.GetFieldStoredText(m_fieldId, value);
+        texts.Add(value);
+    }
+    void AddFieldIds(CWordArray& ids) const override { ids.Add(m_fieldId); }
+    void AddLinkIds(CWordArray&) const override {}
+    void AddKeyIds(CWordArray& ids) const override { ids.Add(m_fieldId); }
+
+private:
+    CSuperPersistentObject& m_row;
+    WORD m_fieldId;
+};
+
+// The rows' object; with `failAfter` set, the fetch after that many rows runs into a real
+// driver error (a statement on a missing table replaces the open list).
+class CFillRows : public CSuperPersistentObject {
+public:
+    explicit CFillRows(int failAfter = -1) : m_failAfter(failAfter) {
+        SetDefinitionId(kRowsObject);
+        AddField(kId, DBFT_INT, 4, TRUE, TRUE, 0, 0, FALSE, FALSE);
+        AddField(kName, DBFT_VARCHAR, 40, FALSE, FALSE, 0, 0, FALSE, FALSE);
+        SetRawTableName(L"fillrows");
+        SetPermission(DBRIGHT_ALL, TRUE);
+        SetListFieldLinks({new CFieldColumn(*this, kName), new CFieldColumn(*this, kId)});
+    }
+    BOOL FetchNextRecord() override {
+        if (m_failAfter >= 0 && m_fetched == m_failAfter) {
+            GetSQLObject()->ExecDirect(L"SELECT Id FROM no_such_table", FALSE);
+            return FALSE;
+        }
+        const BOOL fetched = CSuperPersistentObject::FetchNextRecord();
+        if (fetched) ++m_fetched;
+        return fetched;
+    }
+
+private:
+    int m_failAfter;
+    int m_fetched = 0;
+};
+
+// Notes the status-bar texts shown by id.
+class CStatusNotingApp : public COVApp {
+public:
+    using COVApp::COVApp;
+    void ShowStatusMessage(UINT id, int position, int maximum) override {
+        statusIds.push_back(id);
+        COVApp::ShowStatusMessage(id, position, maximum);
+    }
+    std::vector<UINT> statusIds;
+};
+
+// Counts the times a fill locks its redrawing.
+class CLockCountingList : public CCheckListBoxCtrl {
+public:
+    void LockRedraw() override {
+        ++locks;
+        CCheckListBoxCtrl::LockRedraw();
+    }
+    int locks = 0;
+};
+
+class CollectionFill : public orvtest::DbBackendTest {
+protected:
+    void SetUp() override {
+        DbBackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        m_app = std::make_unique<CStatusNotingApp>(L"CollectionFillDbTest");
+        auto* connection = new CODBCObject();
+        Connect(*connection);
+        ASSERT_TRUE(m_app->RegisterConnection(L"D_CONNECT", connection));
+        m_sql = connection;
+        Run(L"CREATE TABLE fillrows (Id INTEGER, Name VARCHAR(40))");
+        orv::MessageBoxSink::Reset();
+        orv::MessageBoxSink::SetEcho(false);
+        orvtest::MakeItemListDialog(m_dialog, m_list, kFillListId);
+        if (HasFatalFailure()) return;
+    }
+    void TearDown() override {
+        if (m_dialog.GetSafeHwnd()) m_dialog.DestroyWindow();
+        orv::MessageBoxSink::Reset();
+        if (m_app) m_app->ExitInstance();
+        DbBackendTest::TearDown();
+    }
+    void Run(const CString& sql) { ASSERT_TRUE(m_sql->ExecDirect(sql, FALSE)) << Narrow(sql); }
+    // Rows 1..count (at most 10,000) named "row <n>", made by the server in one statement from
+    // four tables of digits.
+    void AddRows(int count) {
+        const CString digits = L"(SELECT 0 AS d UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL "
+                               L"SELECT 4 UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL "
+                               L"SELECT 8 UNION ALL SELECT 9)";
+        const CString number = L"(a.d * 1000 + b.d * 100 + c.d * 10 + e.d + 1)";
+        CString name;
+        name.Format(backend() == orvtest::Backend::MariaDb ? L"CONCAT('row ', %s)" : L"'row ' || %s",
+                    number.GetString());
+        CString sql;
+        sql.Format(L"INSERT INTO fillrows (Id, Name) SELECT %s, %s FROM %s a, %s b, %s c, %s e WHERE %s <= %d",
+                   number.GetString(), name.GetString(), digits.GetString(), digits.GetString(), digits.GetString(),
+                   digits.GetString(), number.GetString(), count);
+        Run(sql);
+    }
+    std::vector<std::wstring> Boxes() {
+        std::vector<std::wstring> texts;
+        for (const auto& box : orv::MessageBoxSink::Shown()) texts.push_back(box.text);
+        return texts;
+    }
+    std::string ItemText(int index) {
+        CString text;
+        m_list.GetItemText(index, text);
+        return Narrow(text);
+    }
+
+    std::unique_ptr<CStatusNotingApp> m_app;
+    CSQLObject* m_sql = nullptr;
+    CDialog m_dialog;
+    CLockCountingList m_list;
+};
+
+TEST_P(CollectionFill, AllRowsAtOnceBecomeItemsOwningTheirRowsValues) {
+    AddRows(12);
+    CFillRows rows;
+    ASSERT_NE(rows.OpenList(nullptr), nullptr);
+    EXPECT_FALSE(m_list.AttachResult(&rows, 3, 0, TRUE));  // no such fill mode: closed, nothing filled
+    EXPECT_FALSE(m_list.IsAttached());
+    EXPECT_EQ(0, m_list.GetCount());
+    ASSERT_NE(rows.OpenList(nullptr), nullptr);
+    EXPECT_TRUE(m_list.AttachResult(&rows, CCollectionCtrl::kFillAll, 0, TRUE));
+    EXPECT_FALSE(m_list.IsAttached());
+    ASSERT_EQ(12, m_list.GetCount());
+    EXPECT_EQ("row 1\t1", ItemText(0));
+    EXPECT_EQ("row 12\t12", ItemText(11));
+    CMapWordToString* record = m_list.GetItemRecord(11);
+    ASSERT_NE(nullptr, record);
+    CString value;
+    ASSERT_TRUE(record->Lookup(kName, value));
+    EXPECT_EQ("row 12", Narrow(value));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_P(CollectionFill, AFirstBatchGrowsAsAPersonScrollsDown) {
+    AddRows(120);
+    CFillRows rows;
+    ASSERT_NE(rows.OpenList(nullptr), nullptr);
+    EXPECT_TRUE(m_list.AttachResult(&rows, CCollectionCtrl::kFillOnDemand, 20, TRUE));
+    EXPECT_TRUE(m_list.IsAttached());
+    EXPECT_EQ(20, m_list.GetCount());
+    EXPECT_EQ(1, m_list.locks);
+    EXPECT_TRUE(m_list.FetchRows(1));  // one row, without locking the redraw
+    EXPECT_EQ(21, m_list.GetCount());
+    EXPECT_EQ(1, m_list.locks);
+    HWND list = m_list.GetSafeHwnd();
+    struct Step {
+        const char* name;
+        WORD code;
+        int thumb;
+        int wantCount;
+    } steps[] = {
+        {"line down", SB_LINEDOWN, 0, 23},   {"page down", SB_PAGEDOWN, 0, 73},
+        {"line up", SB_LINEUP, 0, 73},       {"thumb", SB_THUMBTRACK, 10, 83},
+        {"bottom", SB_BOTTOM, 0, 120},
+    };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(WindowDriver::Scroll(list, SB_VERT, step.code, step.thumb)) << step.name;
+        EXPECT_EQ(step.wantCount, m_list.GetCount()) << step.name;
+    }
+    EXPECT_FALSE(m_list.IsAttached());  // the end of the rows closed the fill
+    EXPECT_EQ("row 120\t120", ItemText(119));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_P(CollectionFill, TheFillStopsAtTheMaximumItemsEvenWithExactlyThatManyRows) {
+    for (int total : {4000, 4001}) {
+        Run(L"DELETE FROM fillrows");
+        AddRows(total);
+        orv::MessageBoxSink::Reset();
+        orv::MessageBoxSink::SetEcho(false);
+        CFillRows rows;
+        ASSERT_NE(rows.OpenList(nullptr), nullptr);
+        EXPECT_FALSE(m_list.AttachResult(&rows, CCollectionCtrl::kFillAll, 0, TRUE)) << total;
+        EXPECT_EQ(4000, m_list.GetCount()) << total;
+        EXPECT_FALSE(m_list.IsAttached()) << total;
+        EXPECT_EQ(std::vector<std::wstring>{L"Maximum number of rows reached!"}, Boxes()) << total;
+    }
+}
+
+TEST_P(CollectionFill, AComboBoxStopsAtTheLimitWithABeepAndTheStatusBarInsteadOfABox) {
+    AddRows(5);
+    CDialog dialog;
+    CComboBoxCtrl combo;
+    orvtest::MakeComboDialog(dialog, combo, 1243);
+    if (HasFatalFailure()) return;
+    combo.SetMaxItems(3);
+    orv::BeepSink::Reset();
+    CFillRows rows;
+    ASSERT_NE(rows.OpenList(nullptr), nullptr);
+    EXPECT_FALSE(combo.AttachResult(&rows, CCollectionCtrl::kFillAll, 0, TRUE));
+    EXPECT_EQ(3, combo.GetCount());
+    EXPECT_FALSE(combo.IsAttached());
+    EXPECT_TRUE(Boxes().empty());
+    const std::vector<orv::BeepRecord> beeps = orv::BeepSink::Heard();
+    ASSERT_EQ(1u, beeps.size());
+    EXPECT_EQ(MB_ICONHAND, beeps[0].type);
+    EXPECT_EQ(std::vector<UINT>{CCollectionCtrl::IDS_MAX_ROWS}, m_app->statusIds);
+    CString text;
+    ASSERT_TRUE(combo.GetItemText(2, text));
+    EXPECT_EQ("row 3\t3", Narrow(text));
+    dialog.DestroyWindow();  // the records go with the window
+}
+
+TEST_P(CollectionFill, AFailingQueryIsReportedAndNothingIsFilled) {
+    AddRows(3);
+    CFillRows rows;
+    EXPECT_EQ(nullptr, rows.OpenQuery(L"SELECT Id FROM no_such_table", TRUE, FALSE, 1, DBCURSOR_BEST));
+    EXPECT_FALSE(m_list.AttachResult(&rows, CCollectionCtrl::kFillAll, 0, TRUE));
+    EXPECT_EQ(0, m_list.GetCount());
+    EXPECT_FALSE(m_list.IsAttached());
+    EXPECT_EQ(1u, Boxes().size());
+}
+
+TEST_P(CollectionFill, AFetchFailingInTheMiddleTakesItsBatchBack) {
+    AddRows(60);
+    CFillRows rows(30);
+    ASSERT_NE(rows.OpenList(nullptr), nullptr);
+    EXPECT_TRUE(m_list.AttachResult(&rows, CCollectionCtrl::kFillOnDemand, 20, TRUE));
+    ASSERT_TRUE(WindowDriver::Scroll(m_list.GetSafeHwnd(), SB_VERT, SB_PAGEDOWN));
+    EXPECT_EQ(20, m_list.GetCount());  // rows 21..30 came and went again
+    EXPECT_FALSE(m_list.IsAttached());
+    EXPECT_EQ(1u, Boxes().size());
+    EXPECT_EQ("row 20\t20", ItemText(19));
+}
+
+TEST_P(CollectionFill, ASortedControlLosesExactlyTheFailedBatch) {
+    AddRows(60);
+    CDialog dialog;
+    CComboBoxCtrl combo;
+    orvtest::MakeComboDialog(dialog, combo, 1243, CBS_SORT);
+    if (HasFatalFailure()) return;
+    CFillRows rows(30);
+    ASSERT_NE(rows.OpenList(nullptr), nullptr);
+    EXPECT_TRUE(combo.AttachResult(&rows, CCollectionCtrl::kFillOnDemand, 20, TRUE));
+    EXPECT_FALSE(combo.FetchRows(50));  // rows 21..30 sort in between the first ones, then the fetch fails
+    std::vector<std::string> texts;
+    for (int i = 0; i < combo.GetCount(); ++i) {
+        CString text;
+        combo.GetItemText(i, text);
+        texts.push_back(Narrow(text));
+    }
+    std::vector<std::string> want;
+    for (int i = 1; i <= 20; ++i) want.push_back("row " + std::to_string(i) + "\t" + std::to_string(i));
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(want, texts);
+    EXPECT_EQ(1u, Boxes().size());
+    dialog.DestroyWindow();
+}
+
+TEST_P(CollectionFill, AnExportFetchesTheRowsStillWaitingFirst) {
+    AddRows(30);
+    CFillRows rows;
+    ASSERT_NE(rows.OpenList(nullptr), nullptr);
+    EXPECT_TRUE(m_list.AttachResult(&rows, CCollectionCtrl::kFillOnDemand, 5, TRUE));
+    orvtest::TempDir dir("export");
+    const CString path((dir.path() / "rows.csv").wstring().c_str());
+    CFile file(path, CFile::modeCreate | CFile::modeWrite);
+    EXPECT_EQ(30, m_list.ExportRows(&file, L";", L"\n", FALSE, nullptr, TRUE));
+    EXPECT_EQ(30, m_list.GetCount());
+    EXPECT_FALSE(m_list.IsAttached());
+    EXPECT_EQ(std::string("row 1;1\n").size() * 9 + std::string("row 10;10\n").size() * 21, file.GetLength());
+}
+
+ORV_DB_SUITE(CollectionFill);
+
+}  // namespace collectiondbtest
