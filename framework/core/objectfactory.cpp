@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "framework/controls/editctrl.h"
 #include "framework/core/superapp.h"
 #include "framework/data/criteria.h"
 #include "framework/data/fieldinfo.h"
@@ -35,6 +36,8 @@ CSQLObject* CObjectFactory::CreateSQLObject(LPCTSTR connectionName) {
 BOOL CObjectFactory::GetLogicalValues(UINT, CStringArray*, CStringArray*) { return FALSE; }
 
 CControl* CObjectFactory::CreateOleControl(UINT) { return nullptr; }
+
+CControl* CObjectFactory::CreateSingleLineEdit() { return new CSingleLineEdit; }
 
 CTraceOptionDlg* CObjectFactory::CreateTraceOptionDialog(CWnd* parent) { return new CTraceOptionDlg(parent); }
 
