@@ -27,6 +27,7 @@ namespace buttonedittest {
 using orvtest::WindowDriver;
 
 constexpr UINT kBox = 201;
+constexpr UINT kIconId = 31500, kFilterId = 31501, kTitleId = 31502;  // resources/
 
 struct SentMail {
     CString subject, text;
@@ -50,6 +51,7 @@ public:
 // A box whose pick answers as told, noting the wait cursor it ran under.
 class CAnsweringBox : public CButtonEditBox {
 public:
+    using CButtonEditBox::CButtonEditBox;
     BOOL OnButtonClicked() override {
         ++clicks;
         waitDepth = orv::afx::WaitCursorDepth();
@@ -155,6 +157,19 @@ TEST_F(ButtonEditTest, TheButtonStaysAtTheRightEdgeAndTheTextClearOfIt) {
         EXPECT_EQ(buttonWidth - 4 + 1, Margins(box).second);
         EXPECT_EQ(kept, Margins(box).first);
     }
+    box.UnsubclassWindow();
+}
+
+TEST_F(ButtonEditTest, AnIconButtonIsAsWideAsItsIcon) {
+    CAnsweringBox box(kIconId);
+    ASSERT_NE(nullptr, box.GetIcon());
+    EXPECT_TRUE(box.GetCaption().IsEmpty());
+    Bind(box);
+    EXPECT_TRUE(box.GetButton().GetStyle() & BS_ICON);
+    EXPECT_EQ(box.GetIcon(), box.GetButton().GetIcon());
+    const RECT button = ButtonRectInEdit(box);
+    EXPECT_EQ(16 + 4, button.right - button.left);
+    EXPECT_EQ(16 + 1, Margins(box).second);
     box.UnsubclassWindow();
 }
 
@@ -365,6 +380,24 @@ TEST_F(ButtonEditTest, TheFileBoxStartsTheFileDialogFromItsText) {
     }
 }
 
+TEST_F(ButtonEditTest, TheFileDialogTakesItsFilterAndTitleFromStrings) {
+    orv::PickerSink::ScriptAnswers({std::nullopt});
+    CSelectFileEditBox box;
+    box.SetFilterId(kFilterId);
+    box.SetTitleId(kTitleId);
+    Bind(box);
+    WindowDriver::Click(box.GetButton().m_hWnd);
+    const auto shown = orv::PickerSink::Shown();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(L"Choose the key file", shown[0].title);
+    const std::vector<std::pair<std::wstring, std::wstring>> filters = {{L"Key files (*.key)", L"*.key"},
+                                                                        {L"All files (*.*)", L"*.*"}};
+    EXPECT_EQ(filters, shown[0].filters);
+    EXPECT_EQ(static_cast<DWORD>(CSelectFileEditBox::kDefaultDialogFlags),
+              shown[0].flags & CSelectFileEditBox::kDefaultDialogFlags);
+    box.UnsubclassWindow();
+}
+
 TEST_F(ButtonEditTest, AFolderChosenInFolderModeReplacesTheText) {
     for (const bool confirmed : {true, false}) {
         SCOPED_TRACE(confirmed);
@@ -372,6 +405,7 @@ TEST_F(ButtonEditTest, AFolderChosenInFolderModeReplacesTheText) {
         orv::PickerSink::ScriptAnswers({confirmed ? orv::PickerSink::Answer(L"/srv/keys") : std::nullopt});
         CSelectFileEditBox box;
         box.SetFolderMode(TRUE);
+        box.SetTitleId(kTitleId);
         Bind(box);
         box.SetWindowText(L"/home/ann");
         m_dialog.heard.clear();
@@ -380,6 +414,7 @@ TEST_F(ButtonEditTest, AFolderChosenInFolderModeReplacesTheText) {
         ASSERT_EQ(1u, shown.size());
         EXPECT_EQ(orv::PickerKind::Folder, shown[0].kind);
         EXPECT_EQ(L"/home/ann", shown[0].initialDir);
+        EXPECT_EQ(L"Choose the key file", shown[0].title);
         EXPECT_EQ(static_cast<DWORD>(BIF_STATUSTEXT | BIF_EDITBOX | BIF_NEWDIALOGSTYLE),
                   shown[0].flags & (BIF_STATUSTEXT | BIF_EDITBOX | BIF_NEWDIALOGSTYLE));
         EXPECT_EQ(CString(confirmed ? L"/srv/keys" : L"/home/ann"), Text(box));
