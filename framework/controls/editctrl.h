@@ -52,7 +52,7 @@ class CEditCtrl : public CWndControl<CEdit, CBaseEdit> {
 public:
     static constexpr UINT kCancelId = 2;
 
-    virtual BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) override;
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) override;
     virtual void ClearText();
     virtual BOOL IsValidationNeeded(CWnd* newFocus);
     virtual BOOL IsEmpty();
