@@ -239,4 +239,15 @@ TEST_F(EditFocusRuleTest, SettingTheTextTellsTheLinkedControl) {
     EXPECT_EQ(seen, m_first.linkedSeen);
 }
 
+TEST_F(EditFocusRuleTest, ThePromptStandsWhileTheEditHasTheFocus) {
+    m_first.SetPromptText(L"Type a number");
+    EXPECT_FALSE(m_first.IsPromptShown());
+    WindowDriver::Type(L"5", m_first.m_hWnd);
+    EXPECT_TRUE(m_first.IsPromptShown());
+    WindowDriver::Press(VK_TAB);
+    WindowDriver::Pump();
+    EXPECT_EQ(m_second.m_hWnd, ::GetFocus());
+    EXPECT_FALSE(m_first.IsPromptShown());
+}
+
 }  // namespace editctrltest
