@@ -1,28 +1,30 @@
-// CSelectFileEditBox: the edit box in which the user names a file or a directory.
+// CSelectFileEditBox: the button edit box (buttonedit.h) in which the user names a file or a
+// folder; its text is the path.
 //
-// Least form: the box keeps its settings (the file dialog's flags, the filter and title string
-// ids, and the mode: a file or a directory) and its text is the chosen path. It is attached to
-// a dialog's edit control by DDX_Control or SubclassControl and detaches from it when it is
-// destroyed (the window belongs to its dialog). The browse button and the pickers it opens
-// come with the rest of the control library.
-// - New boxes choose a file, with the flags 0x804 (the path must exist, no read-only box) and
-//   no filter or title ids.
-// - GetPath/SetPath read and write the control's text (empty, and nothing written, without a
-//   window).
+// - Settings, made by the owner: the file dialog's flags (0x804 for a new box: the path must
+//   exist, no read-only box), the filter's string id (0: "(*.*)|*.*||"), the title's string id
+//   (the file dialog's title and the text above the folder tree; 0: none) and the mode (a file
+//   or a folder).
+// - The button (OnButtonClicked): folder mode runs the folder chooser (CSelectDirectoryDlg)
+//   starting at the text, with BIF_STATUSTEXT | BIF_EDITBOX | BIF_NEWDIALOGSTYLE; a confirmed,
+//   non-empty folder (its network name where it has one) is the new text. File mode runs the
+//   open-file dialog with the default extension "exe", the flags, the filter and the title,
+//   starting with the text as the file name, or with no name when the text ends with "/", ":"
+//   or "\\"; the chosen path is the new text. The new text is set and the parent gets
+//   WM_COMMAND EN_CHANGE for the edit, as if the user had typed it: TRUE. A cancelled chooser
+//   changes nothing: FALSE.
 #pragma once
 
-#include "afx/wnd.h"
+#include "framework/controls/buttonedit.h"
 
-class CSelectFileEditBox : public CWnd {
-    DECLARE_DYNAMIC(CSelectFileEditBox)
-
+class CSelectFileEditBox : public CButtonEditBox {
 public:
     static constexpr DWORD kDefaultDialogFlags = 0x804;
+    static constexpr const wchar_t* kDefaultFilter = L"(*.*)|*.*||";
+    static constexpr const wchar_t* kDefaultExtension = L"exe";
 
-    CSelectFileEditBox() = default;
-    ~CSelectFileEditBox() override;
-
-    BOOL SubclassControl(UINT controlId, CWnd* parent);
+    using CButtonEditBox::CButtonEditBox;
+    BOOL OnButtonClicked() override;
 
     void SetDialogFlags(DWORD flags) { m_dialogFlags = flags; }
     DWORD GetDialogFlags() const { return m_dialogFlags; }
@@ -30,16 +32,17 @@ public:
     UINT GetFilterId() const { return m_filterId; }
     void SetTitleId(UINT id) { m_titleId = id; }
     UINT GetTitleId() const { return m_titleId; }
-    // TRUE: the box chooses a directory; FALSE: a file.
-    void SetDirectoryMode(BOOL directory) { m_directoryMode = directory; }
-    BOOL IsDirectoryMode() const { return m_directoryMode; }
-
-    CString GetPath() const;
-    void SetPath(LPCTSTR path);
+    // TRUE: the box chooses a folder; FALSE: a file.
+    void SetFolderMode(BOOL folder) { m_folderMode = folder; }
+    BOOL IsFolderMode() const { return m_folderMode; }
 
 private:
+    // The chosen path, or FALSE when the person cancelled.
+    BOOL ChooseFolder(const CString& start, CString& chosen);
+    BOOL ChooseFile(const CString& start, CString& chosen);
+
     DWORD m_dialogFlags = kDefaultDialogFlags;
     UINT m_filterId = 0;
     UINT m_titleId = 0;
-    BOOL m_directoryMode = FALSE;
+    BOOL m_folderMode = FALSE;
 };

@@ -1,5 +1,8 @@
 #include "framework/controls/weblink.h"
 
+#include <string>
+#include <string_view>
+
 #include "afx/winapp.h"
 #include "framework/core/errortexts.h"
 #include "framework/core/superapp.h"
@@ -9,17 +12,68 @@
 
 IMPLEMENT_DYNAMIC(CButtonOrderOnline, CWnd)
 
+namespace {
+
+bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
+bool IsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+void ShowLinkError(const CString& text) {
+    if (CSuperApp* app = GetSuperApp())
+        app->ShowError(text);
+    else
+        AfxMessageBox(text, MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+
+BOOL MakeWebAddress(LPCTSTR text, CString& address) {
+    address.Empty();
+    std::wstring_view view(text ? text : L"");
+    while (!view.empty() && (view.front() == L' ' || view.front() == L'\t')) view.remove_prefix(1);
+    while (!view.empty() && (view.back() == L' ' || view.back() == L'\t')) view.remove_suffix(1);
+    if (view.empty()) return FALSE;
+    // A scheme: a letter, then letters, digits, '+', '-' or '.', then ':'; "host:port" (digits
+    // after the colon up to the path, the query or the end) is a host, not a scheme.
+    std::size_t end = 0;
+    if (IsAsciiLetter(view[0]))
+        while (end < view.size() && (IsAsciiLetter(view[end]) || IsAsciiDigit(view[end]) || view[end] == L'+' ||
+                                     view[end] == L'-' || view[end] == L'.'))
+            ++end;
+    bool hasScheme = end > 0 && end < view.size() && view[end] == L':';
+    if (hasScheme && end > 1) {
+        const std::wstring_view rest = view.substr(end + 1);
+        std::size_t digits = 0;
+        while (digits < rest.size() && IsAsciiDigit(rest[digits])) ++digits;
+        if (digits > 0 && (digits == rest.size() || rest[digits] == L'/' || rest[digits] == L'?' || rest[digits] == L'#'))
+            hasScheme = false;
+    }
+    const std::wstring candidate = (hasScheme ? std::wstring() : std::wstring(L"http://")) + std::wstring(view);
+    // The shell opens the same kinds only (ui/shellexec.h): one rule for both.
+    if (!orv::IsOpenableAddress(candidate)) return FALSE;
+    address = candidate.c_str();
+    return TRUE;
+}
+
+BOOL OpenWebAddress(LPCTSTR text) {
+    CString address;
+    if (!MakeWebAddress(text, address)) {
+        ShowLinkError(CString(L"This address cannot be opened:\n\n") + (text ? text : L"") +
+                      L"\n\nOnly web addresses (http, https) and mail addresses (mailto) are opened.");
+        return FALSE;
+    }
+    const INT_PTR result = OpenUrl(address);
+    if (result > 32) return TRUE;
+    ShowShellExecuteError(result);
+    return FALSE;
+}
+
 INT_PTR OpenUrl(LPCTSTR address) {
     HINSTANCE result = ::ShellExecuteW(nullptr, L"open", address, nullptr, nullptr, SW_SHOWNORMAL);
     return reinterpret_cast<INT_PTR>(result);
 }
 
 void ShowShellExecuteError(INT_PTR code) {
-    const CString text = CString(L"Unable to open hyperlink:\n\n") + ShellExecuteErrorReason(code);
-    if (CSuperApp* app = GetSuperApp())
-        app->ShowError(text);
-    else
-        AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    ShowLinkError(CString(L"Unable to open hyperlink:\n\n") + ShellExecuteErrorReason(code));
 }
 
 BEGIN_MESSAGE_MAP(CButtonOrderOnline, CWnd)
@@ -35,11 +89,6 @@ BOOL CButtonOrderOnline::SubclassControl(UINT controlId, CWnd* parent) {
     return SubclassDlgItem(controlId, parent);
 }
 
-BOOL CButtonOrderOnline::OpenAddress() {
-    const INT_PTR result = OpenUrl(m_address);
-    if (result > 32) return TRUE;
-    ShowShellExecuteError(result);
-    return FALSE;
-}
+BOOL CButtonOrderOnline::OpenAddress() { return OpenWebAddress(m_address); }
 
 void CButtonOrderOnline::OnClicked() { OpenAddress(); }

@@ -1,5 +1,16 @@
 // Web addresses opened in the user's browser, and the button that holds one.
 //
+// - MakeWebAddress(text, address): the one check of an address that came from a person or
+//   from data before the shell is asked about it. Blanks around the text are dropped; text
+//   without a scheme (a host name, "host:port", "host/path") gets "http://" in front. The
+//   result is taken only when the shell would open it (orv::IsOpenableAddress: an http or
+//   https address with a host, or a mailto address; no blank or control character). Anything
+//   else answers FALSE and leaves `address` empty: an empty text, a local, network or drive
+//   path, a file address ("file:"), a program and every other scheme. So a field's value
+//   never starts a program or opens a file.
+// - OpenWebAddress(text): MakeWebAddress, then OpenUrl; a refused text shows "This address
+//   cannot be opened:" with the text and the kinds that are opened, and the shell is not asked;
+//   a failed launch shows ShowShellExecuteError. TRUE when the address was opened.
 // - OpenUrl(address): ShellExecuteW with the verb "open", the address, no parameters and no
 //   directory, shown normally; answers the launch's result (above 32: success).
 // - ShowShellExecuteError(code): the application's error box with "Unable to open
@@ -8,12 +19,14 @@
 //   core/errortexts.h).
 // - CButtonOrderOnline: a push button (attached to a dialog's button control) that holds a web
 //   address, preset to the product's home page and replaceable by its owner. OpenAddress opens
-//   it with OpenUrl; a failed launch is shown with ShowShellExecuteError and gives FALSE. A
+//   it with OpenWebAddress; a failed launch is shown with ShowShellExecuteError and gives FALSE. A
 //   click on the button (its BN_CLICKED, reflected by the parent) opens the address.
 #pragma once
 
 #include "afx/wnd.h"
 
+BOOL MakeWebAddress(LPCTSTR text, CString& address);
+BOOL OpenWebAddress(LPCTSTR text);
 INT_PTR OpenUrl(LPCTSTR address);
 void ShowShellExecuteError(INT_PTR code);
 

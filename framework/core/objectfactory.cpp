@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "framework/controls/buttons.h"
+#include "framework/controls/editctrl.h"
 #include "framework/controls/sliders.h"
 #include "framework/core/superapp.h"
 #include "framework/data/criteria.h"
@@ -47,6 +48,8 @@ CControl* CObjectFactory::CreateCheckBox() { return new CCheckBox; }
 CBaseSlider* CObjectFactory::CreateScrollBar() { return new CScrollBarCtrl; }
 
 CBaseSlider* CObjectFactory::CreateSlider() { return new CSliderBar; }
+
+CControl* CObjectFactory::CreateSingleLineEdit() { return new CSingleLineEdit; }
 
 CTraceOptionDlg* CObjectFactory::CreateTraceOptionDialog(CWnd* parent) { return new CTraceOptionDlg(parent); }
 

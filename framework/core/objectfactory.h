@@ -24,6 +24,8 @@
 //   CreateScrollBar(), CreateSlider(): a new CScrollBarCtrl or CSliderBar
 //   (controls/sliders.h) as its value interface. None is attached to a window yet.
 // - CreateResizeManager(window): a new CResizeObject for the window (views/resizeobject.h).
+// - CreateSingleLineEdit(): a new CSingleLineEdit (controls/editctrl.h) as its control part,
+//   without a window; the caller subclasses a dialog item with it and owns it.
 // - CreateTraceDialog(text, parent): a CTraceDlg (template 3023) that shows the text (kept
 //   as a pointer: it must outlive the dialog).
 // - CreateTraceOptionDialog(parent): a CTraceOptionDlg (template 3029), which the caller runs
@@ -90,6 +92,7 @@ public:
     virtual CSortCriteria* CreateSortCriteria(CFieldInformation* field, int fieldType, const orv::TextOrId& text);
     // A new resize manager for the window (repaint on, no minimum sizes); the caller owns it.
     virtual CResizeObject* CreateResizeManager(CWnd* window);
+    virtual CControl* CreateSingleLineEdit();
 
 protected:
     // The clone of the application's connection of that name; null when none is registered.

@@ -50,8 +50,9 @@ void CDlgDefaults::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CDlgDefaults::OnInitDialog() {
     const BOOL result = CDialog::OnInitDialog();
-    m_directoryBox.SetDirectoryMode(TRUE);
+    m_directoryBox.SetFolderMode(TRUE);
     m_directoryBox.SetDialogFlags(0x804);
+    m_directoryBox.SendMessage(WM_INITIALUPDATE);  // the browse button
     return result;
 }
 

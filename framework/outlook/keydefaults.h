@@ -16,7 +16,7 @@
 // CDlgDefaults (template 265 "Default Values" of the module's resources): the constructor
 // loads its record with LoadPrimKeyDefaults; the caller may preset the store type before
 // DoModal. Radio group 381 ("Outlook item", type 0; 382 "File", type 1) and edit 355 (the
-// directory; a CSelectFileEditBox in directory mode with the dialog flags 0x804) exchange the
+// directory; a CSelectFileEditBox in folder mode with the dialog flags 0x804) exchange the
 // record. OK with a type other than 0 and an empty directory shows the error
 // "Please select default directory for primary key file storage!" and keeps the dialog open,
 // writing nothing; otherwise OK writes "PrimKeyStoreType" and "PrimKeyDirectory" (the

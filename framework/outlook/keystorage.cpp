@@ -287,7 +287,7 @@ END_MESSAGE_MAP()
 
 CDlgConvertStorage::CDlgConvertStorage(CWnd* parent) : CDialog(IDD, parent) {
     for (CSelectFileEditBox* box : {&m_sourceBox, &m_targetBox}) {
-        box->SetDirectoryMode(FALSE);
+        box->SetFolderMode(FALSE);
         box->SetFilterId(IDS_KEY_FILE_FILTER);
         box->SetTitleId(IDS_KEY_FILE_TITLE);
         box->SetDialogFlags(CSelectFileEditBox::kDefaultDialogFlags);
@@ -307,6 +307,7 @@ void CDlgConvertStorage::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CDlgConvertStorage::OnInitDialog() {
     const BOOL result = CDialog::OnInitDialog();
+    for (CSelectFileEditBox* box : {&m_sourceBox, &m_targetBox}) box->SendMessage(WM_INITIALUPDATE);  // the browse buttons
     for (UINT id : {IDC_SOURCE_ITEMS, IDC_SOURCE_FILE_TYPE, IDC_SOURCE_FILE}) EnableControl(GetDlgItem(id), !m_sourceFixed);
     for (UINT id : {IDC_TARGET_ITEMS, IDC_TARGET_FILE_TYPE, IDC_TARGET_FILE}) EnableControl(GetDlgItem(id), !m_targetFixed);
     m_initialized = TRUE;

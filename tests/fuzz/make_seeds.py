@@ -207,6 +207,14 @@ def connstring():
     put("connstring", "braced", "DATABASE\0DRIVER={SQLite3};DATABASE={a;b}}c};Timeout=5")
 
 
+# ---- web addresses typed into an edit or read from a field
+def webaddress():
+    for i, text in enumerate(["www.velmora.example", "https://www.velmora.example/help?a=1#b", "mailto:ann@velmora.example",
+                              "localhost:8080/x", "file:///etc/passwd", "C:\\Windows\\notepad.exe", "\\\\server\\share",
+                              "/usr/bin/xterm", " javascript:alert(1) "]):
+        put("webaddress", "a%d" % i, text)
+
+
 # ---- Items.Restrict filter texts and entry-id texts
 def olfilter():
     for i, text in enumerate(["[Subject] = 'Ada Byron'", "[Subject] <> 'x' AND [Importance] > 1",
@@ -437,7 +445,7 @@ def fileversion():
     put("fileversion", "twice", "FileVersion\t1.0.0.0\nfileversion\t1.0.0.0\n")
 
 
-for f in (richedit, clipboard, linkfile, regxml, scankeys, folderlink, itemwrite, itemprop, fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, olfilter,
+for f in (richedit, clipboard, linkfile, regxml, scankeys, folderlink, itemwrite, itemprop, fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, webaddress, olfilter,
           storedpassword, settings, fileversion):
     f()
 

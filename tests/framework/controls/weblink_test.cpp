@@ -6,6 +6,7 @@
 
 #include "afx/afxwin.h"
 #include "afx/dialog.h"
+#include "base/textconv.h"
 #include "framework/controls/selectfileedit.h"
 #include "framework/controls/weblink.h"
 #include "framework/core/ovapp.h"
@@ -41,22 +42,23 @@ protected:
 TEST_F(ControlsTest, SelectFileBoxKeepsItsSettingsAndThePathIsItsText) {
     CSelectFileEditBox box;
     EXPECT_EQ(0x804u, box.GetDialogFlags());
-    EXPECT_FALSE(box.IsDirectoryMode());
-    EXPECT_TRUE(box.GetPath().IsEmpty());  // no window yet
-    ASSERT_TRUE(box.SubclassControl(355, &m_dialog));
-    EXPECT_FALSE(box.SubclassControl(355, &m_dialog));
-    box.SetDirectoryMode(TRUE);
+    EXPECT_FALSE(box.IsFolderMode());
+    CString text;
+    EXPECT_FALSE(box.GetValueText(text));  // no window yet
+    ASSERT_TRUE(box.SubclassDlgItem(355, &m_dialog));
+    box.SetFolderMode(TRUE);
     box.SetFilterId(156);
     box.SetTitleId(157);
-    EXPECT_TRUE(box.IsDirectoryMode());
+    EXPECT_TRUE(box.IsFolderMode());
     EXPECT_EQ(156u, box.GetFilterId());
     EXPECT_EQ(157u, box.GetTitleId());
-    box.SetPath(L"/home/ann/keys");
-    CString text;
+    EXPECT_TRUE(box.SetValueText(L"/home/ann/keys"));
     m_dialog.GetDlgItemText(355, text);
     EXPECT_EQ(CString(L"/home/ann/keys"), text);
     m_dialog.SetDlgItemText(355, L"/srv/keys");
-    EXPECT_EQ(CString(L"/srv/keys"), box.GetPath());
+    EXPECT_TRUE(box.GetValueText(text));
+    EXPECT_EQ(CString(L"/srv/keys"), text);
+    box.UnsubclassWindow();
 }
 
 TEST_F(ControlsTest, ButtonOpensItsAddress) {
@@ -101,6 +103,55 @@ TEST_F(ControlsTest, FailedLaunchIsShownWithTheCodesText) {
         EXPECT_EQ(std::wstring(L"Unable to open hyperlink:\n\n") + c.text, shown[0].text);
         EXPECT_EQ(MB_ICONERROR, shown[0].type & MB_ICONMASK);
     }
+}
+
+// What a person types or a field holds, and the address opened (null: refused).
+TEST(WebAddressTest, OnlyWebAndMailAddressesAreOpened) {
+    const struct {
+        const wchar_t* text;
+        const wchar_t* address;
+    } cases[] = {
+        {L"www.velmora.example", L"http://www.velmora.example"},
+        {L"  velmora.example/help?a=1 ", L"http://velmora.example/help?a=1"},
+        {L"localhost:8080/x", L"http://localhost:8080/x"},
+        {L"HTTPS://velmora.example", L"HTTPS://velmora.example"},
+        {L"http://velmora.example", L"http://velmora.example"},
+        {L"mailto:ann@velmora.example", L"mailto:ann@velmora.example"},
+        {L"", nullptr},
+        {L"   ", nullptr},
+        {L"file:///etc/passwd", nullptr},
+        {L"FILE:c:/boot.ini", nullptr},
+        {L"C:\\Windows\\notepad.exe", nullptr},
+        {L"c:/windows/notepad.exe", nullptr},
+        {L"\\\\server\\share\\run.exe", nullptr},
+        {L"//server/share", nullptr},
+        {L"/usr/bin/xterm", nullptr},
+        {L"javascript:alert(1)", nullptr},
+        {L"ms-settings:privacy", nullptr},
+        {L"ftp://velmora.example/pub", nullptr},
+        {L"velmora.example/a b", nullptr},
+        {L"velmora.example/\nxterm", nullptr},
+    };
+    for (const auto& c : cases) {
+        CString address = L"old";
+        EXPECT_EQ(c.address != nullptr, MakeWebAddress(c.text, address) != FALSE) << orv::WideToUtf8(c.text);
+        EXPECT_EQ(CString(c.address ? c.address : L""), address) << orv::WideToUtf8(c.text);
+    }
+}
+
+TEST_F(ControlsTest, ARefusedAddressIsExplainedAndTheShellIsNotAsked) {
+    orv::ShellExecuteSink::SetHandler([](const orv::ShellExecuteRequest&) -> INT_PTR { return 42; });
+    EXPECT_FALSE(OpenWebAddress(L"C:\\Windows\\notepad.exe"));
+    EXPECT_TRUE(orv::ShellExecuteSink::Requests().empty());
+    const auto shown = orv::MessageBoxSink::Shown();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(L"This address cannot be opened:\n\nC:\\Windows\\notepad.exe\n\nOnly web addresses (http, https) and mail "
+              L"addresses (mailto) are opened.",
+              shown[0].text);
+    EXPECT_EQ(MB_ICONERROR, shown[0].type & MB_ICONMASK);
+    EXPECT_TRUE(OpenWebAddress(L"velmora.example"));
+    ASSERT_EQ(1u, orv::ShellExecuteSink::Requests().size());
+    EXPECT_EQ(L"http://velmora.example", orv::ShellExecuteSink::Requests()[0].file);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "framework/controls/editctrl.h"
 #include "framework/core/appobjectfactory.h"
 #include "framework/core/ovapp.h"
 #include "framework/data/ovsqlobject.h"
@@ -57,6 +58,12 @@ TEST_F(ObjectFactoryTest, FrameworkFactoryMakesEachKindItKnows) {
     EXPECT_EQ(texts.GetSize(), 0);
     EXPECT_FALSE(factory.GetLogicalValues(1, nullptr, nullptr));
     EXPECT_EQ(factory.CreateOleControl(3033), nullptr);
+    std::unique_ptr<CControl> edit(factory.CreateSingleLineEdit());
+    auto* singleLine = dynamic_cast<CSingleLineEdit*>(edit.get());
+    ASSERT_TRUE(singleLine);
+    EXPECT_EQ(singleLine->m_hWnd, nullptr);
+    EXPECT_EQ(singleLine->GetLinkKind(), 1);
+    EXPECT_EQ(singleLine->GetLinkedControlId(), 0u);
     EXPECT_EQ(factory.ReservedCreator(), nullptr);
 
     std::unique_ptr<CEntryFieldDefinition> field(factory.CreateEntryFieldDefinition(4711));

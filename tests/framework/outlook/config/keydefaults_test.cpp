@@ -100,7 +100,7 @@ public:
         itemChecked = IsDlgButtonChecked(IDC_STORE_ITEM) == BST_CHECKED;
         fileChecked = IsDlgButtonChecked(IDC_STORE_FILE) == BST_CHECKED;
         GetDlgItemText(IDC_DIRECTORY, shownDirectory);
-        directoryMode = m_directoryBox.IsDirectoryMode();
+        directoryMode = m_directoryBox.IsFolderMode();
         dialogFlags = m_directoryBox.GetDialogFlags();
         if (m_script) m_script(*this);
         return result;

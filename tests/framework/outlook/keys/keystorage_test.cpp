@@ -367,7 +367,7 @@ public:
             m_shown->filterId = m_targetBox.GetFilterId();
             m_shown->titleId = m_targetBox.GetTitleId();
             m_shown->flags = m_sourceBox.GetDialogFlags();
-            m_shown->directoryMode = m_sourceBox.IsDirectoryMode() || m_targetBox.IsDirectoryMode();
+            m_shown->directoryMode = m_sourceBox.IsFolderMode() || m_targetBox.IsFolderMode();
             CWnd* focus = CWnd::GetFocus();
             m_shown->focus = focus ? focus->GetDlgCtrlID() : 0;
         }
