@@ -202,7 +202,7 @@ CPropertySheetSizeble::CPropertySheetSizeble(UINT captionId, CWnd* parent, UINT 
 CPropertySheetSizeble::CPropertySheetSizeble(LPCTSTR caption, CWnd* parent, UINT startPage)
     : CPropertySheet(caption, parent, startPage) {}
 
-CPropertySheetSizeble::~CPropertySheetSizeble() { delete m_resizer; }
+CPropertySheetSizeble::~CPropertySheetSizeble() = default;
 
 int CALLBACK CPropertySheetSizeble::SheetCallback(HWND, UINT message, LPARAM param) {
     if (message == PSCB_PRECREATE && param) {
@@ -221,45 +221,32 @@ INT_PTR CPropertySheetSizeble::DoModal() {
 
 BOOL CPropertySheetSizeble::OnInitDialog() {
     const BOOL result = CPropertySheet::OnInitDialog();
-    delete m_resizer;
-    m_resizer = new CResizeObject(this);
-    m_resizer->m_repaint = FALSE;
+    m_sizing.Make(this, 0);
     AddResizeControls();
     return result;
 }
 
 void CPropertySheetSizeble::AddResizeControls() {
-    if (!m_resizer || !GetSafeHwnd()) return;
+    CResizeObject* manager = m_sizing.Get();
+    if (!manager || !GetSafeHwnd()) return;
     HWND first = ::GetWindow(m_hWnd, GW_CHILD);
     for (HWND child = first; child;) {
         wchar_t cls[16] = L"";
         ::GetClassNameW(child, cls, 16);
         auto* page = DYNAMIC_DOWNCAST(CPropertyPage, CWnd::FromHandlePermanent(child));
         if (::wcscasecmp(cls, L"Button") == 0)
-            m_resizer->AddControl(child, kMoveWithCorner);
+            manager->AddControl(child, kMoveWithCorner);
         else if (!page || GetPageIndex(page) == 0)
-            m_resizer->AddControl(child, kStretchRightBottom);
+            manager->AddControl(child, kStretchRightBottom);
         child = ::GetWindow(child, GW_HWNDNEXT);
         if (child == first) break;
     }
 }
 
 LRESULT CPropertySheetSizeble::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_SIZE: {
-            const LRESULT result = CPropertySheet::WindowProc(message, wParam, lParam);
-            if (m_resizer) m_resizer->OnParentSize(LOWORD(lParam), HIWORD(lParam));
-            return result;
-        }
-        case WM_DESTROY:
-            delete m_resizer;
-            m_resizer = nullptr;
-            break;
-        case WM_HELPHITTEST: {
-            CPropertyPage* active = GetActivePage();
-            return active && active->GetSafeHwnd() ? active->SendMessage(WM_HELPHITTEST, wParam, lParam) : 0;
-        }
-        default: break;
+    if (message == WM_HELPHITTEST) {
+        CPropertyPage* active = GetActivePage();
+        return active && active->GetSafeHwnd() ? active->SendMessage(WM_HELPHITTEST, wParam, lParam) : 0;
     }
-    return CPropertySheet::WindowProc(message, wParam, lParam);
+    return m_sizing.Handle(message, lParam, [&] { return CPropertySheet::WindowProc(message, wParam, lParam); });
 }

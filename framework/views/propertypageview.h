@@ -31,8 +31,7 @@
 #pragma once
 
 #include "afx/propsheet.h"
-
-class CResizeObject;
+#include "framework/views/dialogview.h"
 
 class CPropertyPageView : public CPropertyPage {
     DECLARE_DYNAMIC(CPropertyPageView)
@@ -98,10 +97,10 @@ public:
     BOOL OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     virtual void AddResizeControls();
-    CResizeObject* GetResizer() const { return m_resizer; }
+    CResizeObject* GetResizer() const { return m_sizing.Get(); }
 
 protected:
     static int CALLBACK SheetCallback(HWND window, UINT message, LPARAM param);
 
-    CResizeObject* m_resizer = nullptr;  // owned
+    CSizingSupport m_sizing;
 };
