@@ -261,7 +261,8 @@ TEST_F(ConfigDialogsTest, AnUnreadablePasswordKeepsTheSheetClosed) {
     EXPECT_EQ(VT_EMPTY, result.vt);
 }
 
-// ShowCheckItDlg: the names as a check list; Yes gives the checked indexes in list order.
+// ShowCheckItDlg: the names as a check list; Yes gives the checked indexes in list order, No
+// or Escape nothing, whatever was unchecked.
 TEST_F(ConfigDialogsTest, CheckListQuestionAnsweredBothWays) {
     CStringArray names;
     for (const wchar_t* name : {L"Ann", L"Bert", L"Carl"}) names.Add(name);
@@ -278,6 +279,15 @@ TEST_F(ConfigDialogsTest, CheckListQuestionAnsweredBothWays) {
          },
          VARIANT_TRUE,
          {L"0", L"2"}},
+        {"yes without Ann and Carl",
+         [](HWND dialog) {
+             HWND list = WindowDriver::Find(dialog, CCheckItDlg::IDC_CHECK_LIST);
+             WindowDriver::Pick(list, L"Ann");
+             WindowDriver::Pick(list, L"Carl");
+             WindowDriver::Click(WindowDriver::Find(dialog, IDOK));
+         },
+         VARIANT_TRUE,
+         {L"1"}},
         {"yes with none",
          [](HWND dialog) {
              WindowDriver::Check(WindowDriver::Find(dialog, CCheckItDlg::IDC_CHECK_ALL), BST_UNCHECKED);
@@ -286,6 +296,13 @@ TEST_F(ConfigDialogsTest, CheckListQuestionAnsweredBothWays) {
          VARIANT_TRUE,
          {}},
         {"no", [](HWND dialog) { WindowDriver::Click(WindowDriver::Find(dialog, IDCANCEL)); }, VARIANT_FALSE, {}},
+        {"Bert unchecked, then Escape",
+         [](HWND dialog) {
+             WindowDriver::Pick(WindowDriver::Find(dialog, CCheckItDlg::IDC_CHECK_LIST), L"Bert");
+             WindowDriver::Press(VK_ESCAPE);
+         },
+         VARIANT_FALSE,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
