@@ -5,6 +5,7 @@
 // dialogs are up, and boxes ignore "BlockMessageBox" only while the sheet is up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "framework/core/adminoptions.h"
 #include "framework/core/storedpassword.h"
 #include "framework/core/utilities.h"
+#include "framework/views/resizeobject.h"
 #include "ledgerlane/configsheet.h"
 #include "ledgerlane/dbinterface.h"
 #include "ledgerlane/progresshide.h"
@@ -360,6 +362,76 @@ TEST_F(ConfigDialogsTest, YesNoQuestionTakesEitherAnswer) {
         LONG answer = 0;
         m_object->ShowYesNo(L"Delete the record?", MB_YESNO, &answer);
         EXPECT_EQ(given, answer);
+    }
+}
+
+// A resizable configuration page whose edit stretches and whose button moves with the
+// bottom-right corner.
+class CAnchoredPage : public CSizingPage {
+public:
+    CAnchoredPage(UINT id, const orv::afx::DialogTemplate& t) : CSizingPage(id) {
+        InitModalIndirect(t);
+        m_nIDTemplate = id;
+    }
+    BOOL AddResizeControls(CResizeObject* manager) override {
+        return manager->AddControl(GetDlgItem(101), 0x24) && manager->AddControl(GetDlgItem(102), 0x25);
+    }
+};
+
+RECT PlaceInParent(HWND window) {
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    ::MapWindowPoints(HWND_DESKTOP, ::GetParent(window), reinterpret_cast<LPPOINT>(&rect), 2);
+    return rect;
+}
+
+// The first sizing page given a new size lays its controls out (never below 60 percent of
+// its first size) and takes the sheet's other made pages onto its rectangle.
+TEST(ConfigSizingPage, TheFirstPageLaysOutItsControlsAndTakesTheOtherPagesAlong) {
+    using orv::afx::DialogControl;
+    orv::afx::DialogTemplate t;
+    t.caption = L"Sizing";
+    t.style = WS_CHILD | WS_CAPTION;
+    t.place = {0, 0, 200, 100, true};
+    const DWORD shown = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    t.controls = {DialogControl{L"Edit", 101, L"", shown, 0, {7, 7, 186, 60, true}},
+                  DialogControl{L"Button", 102, L"More", shown, 0, {143, 79, 50, 14, true}}};
+    struct Case {
+        const char* name;
+        int dx, dy;  // added to the first page's size
+        bool belowMinimum;
+    } cases[] = {{"larger", 60, 40, false}, {"below minimum", -1000, -1000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAnchoredPage first(9301, t), second(9302, t);
+        CPropertySheet sheet(L"Sizing pages");
+        sheet.AddPage(&first);
+        sheet.AddPage(&second);
+        WindowDriver::ModalAnswer answer([&](HWND hSheet) {
+            HWND tab = ::GetDlgItem(hSheet, AFX_IDC_TAB_CONTROL);
+            ASSERT_TRUE(WindowDriver::PickTab(tab, 1));
+            ASSERT_TRUE(WindowDriver::PickTab(tab, 0));
+            ASSERT_NE(first.GetResizer(), nullptr);
+            const RECT page = PlaceInParent(first.m_hWnd);
+            const RECT edit = PlaceInParent(::GetDlgItem(first.m_hWnd, 101));
+            const RECT more = PlaceInParent(::GetDlgItem(first.m_hWnd, 102));
+            const int width = page.right - page.left, height = page.bottom - page.top;
+            WindowDriver::DragSize(first.m_hWnd, std::max(1, width + c.dx), std::max(1, height + c.dy));
+            const int dx = c.belowMinimum ? width * 60 / 100 - width : c.dx;
+            const int dy = c.belowMinimum ? height * 60 / 100 - height : c.dy;
+            const RECT editNow = PlaceInParent(::GetDlgItem(first.m_hWnd, 101));
+            const RECT moreNow = PlaceInParent(::GetDlgItem(first.m_hWnd, 102));
+            EXPECT_EQ((std::vector<LONG>{edit.left, edit.top, edit.right + dx, edit.bottom + dy}),
+                      (std::vector<LONG>{editNow.left, editNow.top, editNow.right, editNow.bottom}));
+            EXPECT_EQ((std::vector<LONG>{more.left + dx, more.top + dy, more.right + dx, more.bottom + dy}),
+                      (std::vector<LONG>{moreNow.left, moreNow.top, moreNow.right, moreNow.bottom}));
+            const RECT firstNow = PlaceInParent(first.m_hWnd), secondNow = PlaceInParent(second.m_hWnd);
+            EXPECT_EQ((std::vector<LONG>{firstNow.left, firstNow.top, firstNow.right, firstNow.bottom}),
+                      (std::vector<LONG>{secondNow.left, secondNow.top, secondNow.right, secondNow.bottom}));
+            WindowDriver::Press(VK_ESCAPE);
+        });
+        EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+        EXPECT_EQ(first.GetResizer(), nullptr);
     }
 }
 
