@@ -31,6 +31,19 @@ void GreyDisabledText(UINT message, WPARAM dc, LPARAM control) {
         ::SetTextColor(reinterpret_cast<HDC>(dc), ::GetSysColor(COLOR_GRAYTEXT));
 }
 
+BOOL MoveAndTellSize(HWND window, const RECT& place, BOOL repaint) {
+    RECT before{};
+    ::GetWindowRect(window, &before);
+    if (!::MoveWindow(window, place.left, place.top, place.right - place.left, place.bottom - place.top, repaint))
+        return FALSE;
+    if (before.right - before.left != place.right - place.left || before.bottom - before.top != place.bottom - place.top) {
+        RECT client{};
+        ::GetClientRect(window, &client);
+        ::SendMessageW(window, WM_SIZE, 0 /* restored */, MAKELPARAM(client.right, client.bottom));
+    }
+    return TRUE;
+}
+
 }  // namespace viewwindow
 
 CSizingSupport::~CSizingSupport() { Drop(); }

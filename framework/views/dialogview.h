@@ -49,6 +49,10 @@ namespace viewwindow {
 // WM_CTLCOLOR*: grey text for a disabled control or a read-only edit (not for buttons).
 void GreyDisabledText(UINT message, WPARAM dc, LPARAM control);
 bool IsControlColorMessage(UINT message);
+// Moves a window to `place` (in its parent's client coordinates); when its size changed it is
+// told its new client size (WM_SIZE), which the window layer leaves to whoever changes a size,
+// so that a sizing page or dialog inside lays its own children out. FALSE when the move fails.
+BOOL MoveAndTellSize(HWND window, const RECT& place, BOOL repaint);
 }  // namespace viewwindow
 
 // The resize manager a sizing window owns (CSizingDialog, CSizingPage, CPropertySheetSizeble):

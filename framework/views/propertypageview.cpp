@@ -34,8 +34,7 @@ bool CPropertyPageView::MoveOntoRect(HWND window, HWND target) {
     if (!window || !target || !::IsWindow(window) || !::IsWindow(target)) return false;
     const RECT place = RectInParent(target);
     if (SameRect(place, RectInParent(window))) return false;
-    ::MoveWindow(window, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
-    return true;
+    return viewwindow::MoveAndTellSize(window, place, TRUE) != FALSE;
 }
 
 // ---- CPropertyPageView ------------------------------------------------------------------------

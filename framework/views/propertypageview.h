@@ -64,7 +64,8 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // Moves `window` onto `target`'s rectangle (children of one sheet) when they differ.
+    // Moves `window` onto `target`'s rectangle (children of one sheet) when they differ; a page
+    // whose size changes is told it (WM_SIZE).
     static bool MoveOntoRect(HWND window, HWND target);
 
 protected:

@@ -3,6 +3,7 @@
 #include <cwctype>
 #include <memory>
 
+#include "framework/views/dialogview.h"
 #include "win/commctrl.h"
 #include "win/window.h"
 
@@ -248,6 +249,5 @@ int CResizeObject::CountListViews(int& lastId) const {
 
 BOOL CResizeObject::MoveChild(const RESIZEINFO* info, const RECT& place) {
     if (!info || !info->window || !::IsWindow(info->window)) return FALSE;
-    return ::MoveWindow(info->window, place.left, place.top, place.right - place.left, place.bottom - place.top,
-                        m_repaint);
+    return viewwindow::MoveAndTellSize(info->window, place, m_repaint);
 }

@@ -31,6 +31,8 @@
 // - AddListViewRules(): the main list (the one list view, or of two the child 3049 when a
 //   child 3048 exists; otherwise nothing is registered) and the control 3063 with 0x24, the
 //   command buttons 3050-3053 and 3102 with 0x05, each only when present.
+// - A child whose size a rule changes is told its new client size (WM_SIZE), so that a sizing
+//   window inside (a page, a view) lays out its own children.
 // - A destroyed child stays registered; its moves fail harmlessly. A null record or window
 //   gives FALSE and moves nothing.
 // Thread: the parent's thread (the manager moves its windows).

@@ -21,7 +21,8 @@
 //   area (TCM_ADJUSTRECT) gets the size of the largest page, in pixels as MapDialogRect
 //   gives it, and the sheet's client area the tab control and the row of buttons below it,
 //   with a margin of 7 pixels (at least as wide as the buttons). Without places the sheet
-//   is 440 x 330 pixels. Every page fills the display area.
+//   is 440 x 330 pixels. Every page fills the display area of the moment it is made and is
+//   told its size there (WM_SIZE).
 // - Activating a page (a click on its tab, SetActivePage, PSM_SETCURSEL, Back / Next): the
 //   active page is asked first (PSN_KILLACTIVE: OnKillActive); a refusal keeps that page
 //   active with the focus, and the tab stays. Then the new page is shown and told

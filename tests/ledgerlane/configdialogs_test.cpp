@@ -435,4 +435,54 @@ TEST(ConfigSizingPage, TheFirstPageLaysOutItsControlsAndTakesTheOtherPagesAlong)
     }
 }
 
+// A sizing sheet of sizing pages dragged larger: the pages' own controls keep their anchors,
+// on the page shown and on the other page, whether that was made before or after the drag.
+TEST(ConfigSizingPage, PagesOfASizingSheetKeepTheirControlsAnchored) {
+    using orv::afx::DialogControl;
+    orv::afx::DialogTemplate t;
+    t.caption = L"Anchored";
+    t.style = WS_CHILD | WS_CAPTION;
+    t.place = {0, 0, 200, 100, true};
+    const DWORD shown = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    t.controls = {DialogControl{L"Edit", 101, L"", shown, 0, {7, 7, 186, 60, true}},
+                  DialogControl{L"Button", 102, L"More", shown, 0, {143, 79, 50, 14, true}}};
+    constexpr int dx = 90, dy = 50;
+    struct Case {
+        const char* name;
+        bool secondMadeBefore;
+    } cases[] = {{"second page made before", true}, {"second page made after", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAnchoredPage first(9311, t), second(9312, t);
+        CPropertySheetSizeble sheet(L"Sizing sheet");
+        sheet.AddPage(&first);
+        sheet.AddPage(&second);
+        WindowDriver::ModalAnswer answer([&](HWND hSheet) {
+            HWND tab = ::GetDlgItem(hSheet, AFX_IDC_TAB_CONTROL);
+            if (c.secondMadeBefore) {
+                ASSERT_TRUE(WindowDriver::PickTab(tab, 1));
+                ASSERT_TRUE(WindowDriver::PickTab(tab, 0));
+            }
+            const RECT edit = PlaceInParent(::GetDlgItem(first.m_hWnd, 101));
+            const RECT more = PlaceInParent(::GetDlgItem(first.m_hWnd, 102));
+            RECT window{};
+            ::GetWindowRect(hSheet, &window);
+            WindowDriver::DragSize(hSheet, window.right - window.left + dx, window.bottom - window.top + dy);
+            ASSERT_TRUE(WindowDriver::PickTab(tab, 1));
+            for (CAnchoredPage* page : {&first, &second}) {
+                const RECT editNow = PlaceInParent(::GetDlgItem(page->m_hWnd, 101));
+                const RECT moreNow = PlaceInParent(::GetDlgItem(page->m_hWnd, 102));
+                EXPECT_EQ((std::vector<LONG>{edit.left, edit.top, edit.right + dx, edit.bottom + dy}),
+                          (std::vector<LONG>{editNow.left, editNow.top, editNow.right, editNow.bottom}))
+                    << page->GetPageIndex();
+                EXPECT_EQ((std::vector<LONG>{more.left + dx, more.top + dy, more.right + dx, more.bottom + dy}),
+                          (std::vector<LONG>{moreNow.left, moreNow.top, moreNow.right, moreNow.bottom}))
+                    << page->GetPageIndex();
+            }
+            WindowDriver::Press(VK_ESCAPE);
+        });
+        EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    }
+}
+
 }  // namespace configdialogstest
