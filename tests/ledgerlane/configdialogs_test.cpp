@@ -369,7 +369,16 @@ TEST_F(ConfigDialogsTest, YesNoQuestionTakesEitherAnswer) {
 // bottom-right corner.
 class CAnchoredPage : public CSizingPage {
 public:
-    CAnchoredPage(UINT id, const orv::afx::DialogTemplate& t) : CSizingPage(id) {
+    enum : int { IDC_STRETCHES = 101, IDC_MOVES = 102 };
+    explicit CAnchoredPage(UINT id) : CSizingPage(id) {
+        using orv::afx::DialogControl;
+        orv::afx::DialogTemplate t;
+        t.caption = L"Anchored";
+        t.style = WS_CHILD | WS_CAPTION;
+        t.place = {0, 0, 200, 100, true};
+        const DWORD shown = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+        t.controls = {DialogControl{L"Edit", IDC_STRETCHES, L"", shown, 0, {7, 7, 186, 60, true}},
+                      DialogControl{L"Button", IDC_MOVES, L"More", shown, 0, {143, 79, 50, 14, true}}};
         InitModalIndirect(t);
         m_nIDTemplate = id;
     }
@@ -378,24 +387,35 @@ public:
     }
 };
 
-RECT PlaceInParent(HWND window) {
+std::vector<LONG> PlaceInParent(HWND window) {
     RECT rect{};
     ::GetWindowRect(window, &rect);
     ::MapWindowPoints(HWND_DESKTOP, ::GetParent(window), reinterpret_cast<LPPOINT>(&rect), 2);
-    return rect;
+    return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+// The places of a page's two controls.
+struct AnchoredPlaces {
+    std::vector<LONG> stretches, moves;
+};
+
+AnchoredPlaces PlacesOf(const CAnchoredPage& page) {
+    return {PlaceInParent(::GetDlgItem(page.m_hWnd, CAnchoredPage::IDC_STRETCHES)),
+            PlaceInParent(::GetDlgItem(page.m_hWnd, CAnchoredPage::IDC_MOVES))};
+}
+
+// The page's controls are where `before` was with the page grown by dx, dy.
+void ExpectGrownBy(const CAnchoredPage& page, const AnchoredPlaces& before, int dx, int dy) {
+    const AnchoredPlaces now = PlacesOf(page);
+    const auto& s = before.stretches;
+    const auto& m = before.moves;
+    EXPECT_EQ((std::vector<LONG>{s[0], s[1], s[2] + dx, s[3] + dy}), now.stretches);
+    EXPECT_EQ((std::vector<LONG>{m[0] + dx, m[1] + dy, m[2] + dx, m[3] + dy}), now.moves);
 }
 
 // The first sizing page given a new size lays its controls out (never below 60 percent of
 // its first size) and takes the sheet's other made pages onto its rectangle.
 TEST(ConfigSizingPage, TheFirstPageLaysOutItsControlsAndTakesTheOtherPagesAlong) {
-    using orv::afx::DialogControl;
-    orv::afx::DialogTemplate t;
-    t.caption = L"Sizing";
-    t.style = WS_CHILD | WS_CAPTION;
-    t.place = {0, 0, 200, 100, true};
-    const DWORD shown = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    t.controls = {DialogControl{L"Edit", 101, L"", shown, 0, {7, 7, 186, 60, true}},
-                  DialogControl{L"Button", 102, L"More", shown, 0, {143, 79, 50, 14, true}}};
     struct Case {
         const char* name;
         int dx, dy;  // added to the first page's size
@@ -403,7 +423,7 @@ TEST(ConfigSizingPage, TheFirstPageLaysOutItsControlsAndTakesTheOtherPagesAlong)
     } cases[] = {{"larger", 60, 40, false}, {"below minimum", -1000, -1000, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CAnchoredPage first(9301, t), second(9302, t);
+        CAnchoredPage first(9301), second(9302);
         CPropertySheet sheet(L"Sizing pages");
         sheet.AddPage(&first);
         sheet.AddPage(&second);
@@ -412,22 +432,13 @@ TEST(ConfigSizingPage, TheFirstPageLaysOutItsControlsAndTakesTheOtherPagesAlong)
             ASSERT_TRUE(WindowDriver::PickTab(tab, 1));
             ASSERT_TRUE(WindowDriver::PickTab(tab, 0));
             ASSERT_NE(first.GetResizer(), nullptr);
-            const RECT page = PlaceInParent(first.m_hWnd);
-            const RECT edit = PlaceInParent(::GetDlgItem(first.m_hWnd, 101));
-            const RECT more = PlaceInParent(::GetDlgItem(first.m_hWnd, 102));
-            const int width = page.right - page.left, height = page.bottom - page.top;
+            const std::vector<LONG> page = PlaceInParent(first.m_hWnd);
+            const AnchoredPlaces before = PlacesOf(first);
+            const int width = page[2] - page[0], height = page[3] - page[1];
             WindowDriver::DragSize(first.m_hWnd, std::max(1, width + c.dx), std::max(1, height + c.dy));
-            const int dx = c.belowMinimum ? width * 60 / 100 - width : c.dx;
-            const int dy = c.belowMinimum ? height * 60 / 100 - height : c.dy;
-            const RECT editNow = PlaceInParent(::GetDlgItem(first.m_hWnd, 101));
-            const RECT moreNow = PlaceInParent(::GetDlgItem(first.m_hWnd, 102));
-            EXPECT_EQ((std::vector<LONG>{edit.left, edit.top, edit.right + dx, edit.bottom + dy}),
-                      (std::vector<LONG>{editNow.left, editNow.top, editNow.right, editNow.bottom}));
-            EXPECT_EQ((std::vector<LONG>{more.left + dx, more.top + dy, more.right + dx, more.bottom + dy}),
-                      (std::vector<LONG>{moreNow.left, moreNow.top, moreNow.right, moreNow.bottom}));
-            const RECT firstNow = PlaceInParent(first.m_hWnd), secondNow = PlaceInParent(second.m_hWnd);
-            EXPECT_EQ((std::vector<LONG>{firstNow.left, firstNow.top, firstNow.right, firstNow.bottom}),
-                      (std::vector<LONG>{secondNow.left, secondNow.top, secondNow.right, secondNow.bottom}));
+            ExpectGrownBy(first, before, c.belowMinimum ? width * 60 / 100 - width : c.dx,
+                          c.belowMinimum ? height * 60 / 100 - height : c.dy);
+            EXPECT_EQ(PlaceInParent(first.m_hWnd), PlaceInParent(second.m_hWnd));
             WindowDriver::Press(VK_ESCAPE);
         });
         EXPECT_EQ(sheet.DoModal(), IDCANCEL);
@@ -438,14 +449,6 @@ TEST(ConfigSizingPage, TheFirstPageLaysOutItsControlsAndTakesTheOtherPagesAlong)
 // A sizing sheet of sizing pages dragged larger: the pages' own controls keep their anchors,
 // on the page shown and on the other page, whether that was made before or after the drag.
 TEST(ConfigSizingPage, PagesOfASizingSheetKeepTheirControlsAnchored) {
-    using orv::afx::DialogControl;
-    orv::afx::DialogTemplate t;
-    t.caption = L"Anchored";
-    t.style = WS_CHILD | WS_CAPTION;
-    t.place = {0, 0, 200, 100, true};
-    const DWORD shown = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    t.controls = {DialogControl{L"Edit", 101, L"", shown, 0, {7, 7, 186, 60, true}},
-                  DialogControl{L"Button", 102, L"More", shown, 0, {143, 79, 50, 14, true}}};
     constexpr int dx = 90, dy = 50;
     struct Case {
         const char* name;
@@ -453,7 +456,7 @@ TEST(ConfigSizingPage, PagesOfASizingSheetKeepTheirControlsAnchored) {
     } cases[] = {{"second page made before", true}, {"second page made after", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CAnchoredPage first(9311, t), second(9312, t);
+        CAnchoredPage first(9311), second(9312);
         CPropertySheetSizeble sheet(L"Sizing sheet");
         sheet.AddPage(&first);
         sheet.AddPage(&second);
@@ -463,21 +466,14 @@ TEST(ConfigSizingPage, PagesOfASizingSheetKeepTheirControlsAnchored) {
                 ASSERT_TRUE(WindowDriver::PickTab(tab, 1));
                 ASSERT_TRUE(WindowDriver::PickTab(tab, 0));
             }
-            const RECT edit = PlaceInParent(::GetDlgItem(first.m_hWnd, 101));
-            const RECT more = PlaceInParent(::GetDlgItem(first.m_hWnd, 102));
+            const AnchoredPlaces before = PlacesOf(first);
             RECT window{};
             ::GetWindowRect(hSheet, &window);
             WindowDriver::DragSize(hSheet, window.right - window.left + dx, window.bottom - window.top + dy);
             ASSERT_TRUE(WindowDriver::PickTab(tab, 1));
-            for (CAnchoredPage* page : {&first, &second}) {
-                const RECT editNow = PlaceInParent(::GetDlgItem(page->m_hWnd, 101));
-                const RECT moreNow = PlaceInParent(::GetDlgItem(page->m_hWnd, 102));
-                EXPECT_EQ((std::vector<LONG>{edit.left, edit.top, edit.right + dx, edit.bottom + dy}),
-                          (std::vector<LONG>{editNow.left, editNow.top, editNow.right, editNow.bottom}))
-                    << page->GetPageIndex();
-                EXPECT_EQ((std::vector<LONG>{more.left + dx, more.top + dy, more.right + dx, more.bottom + dy}),
-                          (std::vector<LONG>{moreNow.left, moreNow.top, moreNow.right, moreNow.bottom}))
-                    << page->GetPageIndex();
+            for (const CAnchoredPage* page : {&first, &second}) {
+                SCOPED_TRACE(page == &first ? "first page" : "second page");
+                ExpectGrownBy(*page, before, dx, dy);
             }
             WindowDriver::Press(VK_ESCAPE);
         });
