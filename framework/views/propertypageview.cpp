@@ -96,6 +96,15 @@ BOOL CPropertyPageView::MoveOnto(CWnd* page, CWnd* toMove) {
     return page && toMove && MoveOntoRect(toMove->GetSafeHwnd(), page->GetSafeHwnd());
 }
 
+void CPropertyPageView::RecordInitialClient() {
+    CPropertySheet* sheet = GetSheet();
+    auto* first = sheet ? DYNAMIC_DOWNCAST(CPropertyPageView, sheet->GetPage(0)) : nullptr;
+    if (GetPageIndex() > 0 && first)
+        m_initialClient = first->m_initialClient;
+    else
+        ::GetClientRect(m_hWnd, &m_initialClient);
+}
+
 BOOL CPropertyPageView::OnSetActive() {
     CPropertySheet* sheet = GetSheet();
     if (!sheet) return FALSE;
@@ -176,15 +185,13 @@ BOOL CPropertyPageView::PreTranslateMessage(MSG* pMsg) {
 LRESULT CPropertyPageView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {
         const LRESULT result = CPropertyPage::WindowProc(message, wParam, lParam);
-        if (result == -1) return result;
-        CPropertySheet* sheet = GetSheet();
-        auto* first = sheet ? DYNAMIC_DOWNCAST(CPropertyPageView, sheet->GetPage(0)) : nullptr;
-        if (GetPageIndex() > 0 && first)
-            m_initialClient = first->m_initialClient;
-        else
-            ::GetClientRect(m_hWnd, &m_initialClient);
+        if (result != -1) RecordInitialClient();
         return result;
     }
+    // A page made empty and sized from its template afterwards records its size here, before
+    // its initialisation makes a resize manager that lays out against it.
+    if (message == WM_INITDIALOG && (m_initialClient.right <= m_initialClient.left || m_initialClient.bottom <= m_initialClient.top))
+        RecordInitialClient();
     if (viewwindow::IsControlColorMessage(message)) {
         const LRESULT brush = CPropertyPage::WindowProc(message, wParam, lParam);
         viewwindow::GreyDisabledText(message, wParam, lParam);

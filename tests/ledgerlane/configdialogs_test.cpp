@@ -370,21 +370,27 @@ TEST_F(ConfigDialogsTest, YesNoQuestionTakesEitherAnswer) {
 class CAnchoredPage : public CSizingPage {
 public:
     enum : int { IDC_STRETCHES = 101, IDC_MOVES = 102 };
-    explicit CAnchoredPage(UINT id) : CSizingPage(id) {
+    // A page of cx x cy dialog units: the edit fills it but for a margin and the button's row.
+    explicit CAnchoredPage(UINT id, short cx = 200, short cy = 100) : CSizingPage(id) {
         using orv::afx::DialogControl;
         orv::afx::DialogTemplate t;
         t.caption = L"Anchored";
         t.style = WS_CHILD | WS_CAPTION;
-        t.place = {0, 0, 200, 100, true};
+        t.place = {0, 0, cx, cy, true};
         const DWORD shown = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-        t.controls = {DialogControl{L"Edit", IDC_STRETCHES, L"", shown, 0, {7, 7, 186, 60, true}},
-                      DialogControl{L"Button", IDC_MOVES, L"More", shown, 0, {143, 79, 50, 14, true}}};
+        editUnits = {7, 7, cx - 14, cy - 47};
+        buttonUnits = {cx - 57, cy - 21, 50, 14};
+        t.controls = {DialogControl{L"Edit", IDC_STRETCHES, L"", shown, 0,
+                                    {7, 7, static_cast<short>(cx - 14), static_cast<short>(cy - 47), true}},
+                      DialogControl{L"Button", IDC_MOVES, L"More", shown, 0,
+                                    {static_cast<short>(cx - 57), static_cast<short>(cy - 21), 50, 14, true}}};
         InitModalIndirect(t);
         m_nIDTemplate = id;
     }
     BOOL AddResizeControls(CResizeObject* manager) override {
         return manager->AddControl(GetDlgItem(101), 0x24) && manager->AddControl(GetDlgItem(102), 0x25);
     }
+    RECT editUnits{}, buttonUnits{};  // the controls' places in dialog units: x, y, width, height
 };
 
 std::vector<LONG> PlaceInParent(HWND window) {
@@ -479,6 +485,33 @@ TEST(ConfigSizingPage, PagesOfASizingSheetKeepTheirControlsAnchored) {
         });
         EXPECT_EQ(sheet.DoModal(), IDCANCEL);
     }
+}
+
+// A later page smaller than the first is shown on the first page's place with the layout it
+// was designed with (the pages share the first page's rectangle as the one they lay out
+// against), and follows the first page's growth from there.
+TEST(ConfigSizingPage, ASmallerLaterPageKeepsItsLayoutOnTheSharedPlace) {
+    constexpr int dx = 40, dy = 30;
+    CAnchoredPage first(9321), second(9322, 150, 60);
+    CPropertySheet sheet(L"Pages of two sizes");
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    WindowDriver::ModalAnswer answer([&](HWND hSheet) {
+        ASSERT_TRUE(WindowDriver::PickTab(::GetDlgItem(hSheet, AFX_IDC_TAB_CONTROL), 1));
+        EXPECT_EQ(PlaceInParent(first.m_hWnd), PlaceInParent(second.m_hWnd));
+        auto designedPlace = [&](RECT units) {
+            ::MapDialogRect(second.m_hWnd, &units);
+            return std::vector<LONG>{units.left, units.top, units.left + units.right, units.top + units.bottom};
+        };
+        const AnchoredPlaces designed{designedPlace(second.editUnits), designedPlace(second.buttonUnits)};
+        ExpectGrownBy(second, designed, 0, 0);
+        const std::vector<LONG> page = PlaceInParent(first.m_hWnd);
+        WindowDriver::DragSize(first.m_hWnd, page[2] - page[0] + dx, page[3] - page[1] + dy);
+        EXPECT_EQ(PlaceInParent(first.m_hWnd), PlaceInParent(second.m_hWnd));
+        ExpectGrownBy(second, designed, dx, dy);
+        WindowDriver::Press(VK_ESCAPE);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
 }
 
 }  // namespace configdialogstest
