@@ -34,9 +34,9 @@ void GreyDisabledText(UINT message, WPARAM dc, LPARAM control) {
 BOOL MoveAndTellSize(HWND window, const RECT& place, BOOL repaint) {
     RECT before{};
     ::GetWindowRect(window, &before);
-    if (!::MoveWindow(window, place.left, place.top, place.right - place.left, place.bottom - place.top, repaint))
-        return FALSE;
-    if (before.right - before.left != place.right - place.left || before.bottom - before.top != place.bottom - place.top) {
+    const LONG width = place.right - place.left, height = place.bottom - place.top;
+    if (!::MoveWindow(window, place.left, place.top, width, height, repaint)) return FALSE;
+    if (before.right - before.left != width || before.bottom - before.top != height) {
         RECT client{};
         ::GetClientRect(window, &client);
         ::SendMessageW(window, WM_SIZE, 0 /* restored */, MAKELPARAM(client.right, client.bottom));

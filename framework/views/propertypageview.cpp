@@ -190,7 +190,8 @@ LRESULT CPropertyPageView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     }
     // A page made empty and sized from its template afterwards records its size here, before
     // its initialisation makes a resize manager that lays out against it.
-    if (message == WM_INITDIALOG && (m_initialClient.right <= m_initialClient.left || m_initialClient.bottom <= m_initialClient.top))
+    const RECT& recorded = m_initialClient;
+    if (message == WM_INITDIALOG && (recorded.right <= recorded.left || recorded.bottom <= recorded.top))
         RecordInitialClient();
     if (viewwindow::IsControlColorMessage(message)) {
         const LRESULT brush = CPropertyPage::WindowProc(message, wParam, lParam);
