@@ -6,8 +6,6 @@
 #include "framework/core/storedpassword.h"
 #include "framework/core/superapp.h"
 #include "ledgerlane/latebound.h"
-#include "framework/views/dialogview.h"
-#include "framework/views/resizeobject.h"
 #include "win/image.h"
 
 IMPLEMENT_DYNAMIC(CSuperPropPage, CPropertyPageView)
@@ -44,7 +42,7 @@ void CSuperPropPage::SetFolder(IDispatch* folders) {
 
 CSizingPage::CSizingPage(UINT templateId, UINT captionId) : CSuperPropPage(templateId, captionId) {}
 
-CSizingPage::~CSizingPage() { delete m_resizer; }
+CSizingPage::~CSizingPage() = default;
 
 BOOL CSizingPage::OnInitDialog() {
     CSuperPropPage::OnInitDialog();
@@ -53,33 +51,23 @@ BOOL CSizingPage::OnInitDialog() {
 }
 
 BOOL CSizingPage::CreateResizer() {
-    if (!m_resizer) {
-        m_resizer = new CResizeObject(this);
-        viewwindow::TakeMinimumSize(*m_resizer, *this);
-    }
-    return AddResizeControls(m_resizer);
+    return AddResizeControls(m_sizing.Make(this, CSizingSupport::kMinimumPercent));
 }
 
 BOOL CSizingPage::AddResizeControls(CResizeObject*) { return TRUE; }
 
 LRESULT CSizingPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_SIZE) {
-        const LRESULT result = CSuperPropPage::WindowProc(message, wParam, lParam);
-        if (m_resizer) m_resizer->OnParentSize(LOWORD(lParam), HIWORD(lParam));
-        CPropertySheet* sheet = GetSheet();
-        if (sheet && GetPageIndex() == 0) {
-            for (int i = 1; i < sheet->GetPageCount(); ++i) {
-                CPropertyPage* other = sheet->GetPage(i);
-                if (other && other->GetSafeHwnd()) CPropertyPageView::MoveOntoRect(other->GetSafeHwnd(), m_hWnd);
-            }
+    const LRESULT result =
+        m_sizing.Handle(message, lParam, [&] { return CSuperPropPage::WindowProc(message, wParam, lParam); });
+    // The first page takes every other made page onto its rectangle.
+    CPropertySheet* sheet = message == WM_SIZE ? GetSheet() : nullptr;
+    if (sheet && GetPageIndex() == 0) {
+        for (int i = 1; i < sheet->GetPageCount(); ++i) {
+            CPropertyPage* other = sheet->GetPage(i);
+            if (other && other->GetSafeHwnd()) CPropertyPageView::MoveOntoRect(other->GetSafeHwnd(), m_hWnd);
         }
-        return result;
     }
-    if (message == WM_DESTROY) {
-        delete m_resizer;
-        m_resizer = nullptr;
-    }
-    return CSuperPropPage::WindowProc(message, wParam, lParam);
+    return result;
 }
 
 CPropPageSheet::CPropPageSheet(CWnd* parent) : CPropertySheet(IDS_CAPTION, parent, 0) {

@@ -28,6 +28,7 @@
 #include "com/automation.h"
 #include "framework/controls/checkitdlg.h"
 #include "framework/data/linkinfo.h"
+#include "framework/views/dialogview.h"
 #include "framework/views/propertypageview.h"
 
 // A configuration page: the Folders collection it is given and its session (released with
@@ -62,10 +63,10 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     virtual BOOL CreateResizer();
     virtual BOOL AddResizeControls(CResizeObject* manager);
-    CResizeObject* GetResizer() const { return m_resizer; }
+    CResizeObject* GetResizer() const { return m_sizing.Get(); }
 
 protected:
-    CResizeObject* m_resizer = nullptr;  // owned
+    CSizingSupport m_sizing;
 };
 
 class CPropPageOptions : public CSuperPropPage {

@@ -31,15 +31,44 @@ void GreyDisabledText(UINT message, WPARAM dc, LPARAM control) {
         ::SetTextColor(reinterpret_cast<HDC>(dc), ::GetSysColor(COLOR_GRAYTEXT));
 }
 
-void TakeMinimumSize(CResizeObject& manager, CWnd& window) {
-    RECT rect{};
-    ::GetWindowRect(window.GetSafeHwnd(), &rect);
-    manager.m_repaint = FALSE;
-    manager.m_minHeight = (rect.bottom - rect.top) * 60 / 100;
-    manager.m_minWidth = (rect.right - rect.left) * 60 / 100;
+BOOL MoveAndTellSize(HWND window, const RECT& place, BOOL repaint) {
+    RECT before{};
+    ::GetWindowRect(window, &before);
+    const LONG width = place.right - place.left, height = place.bottom - place.top;
+    if (!::MoveWindow(window, place.left, place.top, width, height, repaint)) return FALSE;
+    if (before.right - before.left != width || before.bottom - before.top != height) {
+        RECT client{};
+        ::GetClientRect(window, &client);
+        ::SendMessageW(window, WM_SIZE, 0 /* restored */, MAKELPARAM(client.right, client.bottom));
+    }
+    return TRUE;
 }
 
 }  // namespace viewwindow
+
+CSizingSupport::~CSizingSupport() { Drop(); }
+
+CResizeObject* CSizingSupport::Make(CWnd* window, int minimumPercent) {
+    if (m_manager || !window) return m_manager;
+    m_manager = new CResizeObject(window);
+    m_manager->m_repaint = FALSE;
+    if (minimumPercent > 0) {
+        RECT rect{};
+        ::GetWindowRect(window->GetSafeHwnd(), &rect);
+        m_manager->m_minHeight = (rect.bottom - rect.top) * minimumPercent / 100;
+        m_manager->m_minWidth = (rect.right - rect.left) * minimumPercent / 100;
+    }
+    return m_manager;
+}
+
+void CSizingSupport::Drop() {
+    delete m_manager;
+    m_manager = nullptr;
+}
+
+void CSizingSupport::Size(int width, int height) {
+    if (m_manager) m_manager->OnParentSize(width, height);
+}
 
 CDialogView::CDialogView(UINT templateId, CWnd* parent) : CDialog(templateId, parent) {}
 
@@ -105,7 +134,7 @@ LRESULT CDialogView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 CSizingDialog::CSizingDialog(UINT templateId, CWnd* parent) : CDialogView(templateId, parent) {}
 
-CSizingDialog::~CSizingDialog() { delete m_resizer; }
+CSizingDialog::~CSizingDialog() = default;
 
 BOOL CSizingDialog::OnInitDialog() {
     CDialog::OnInitDialog();
@@ -115,24 +144,11 @@ BOOL CSizingDialog::OnInitDialog() {
 }
 
 BOOL CSizingDialog::CreateResizer() {
-    if (!m_resizer) {
-        m_resizer = new CResizeObject(this);
-        viewwindow::TakeMinimumSize(*m_resizer, *this);
-    }
-    return AddResizeControls(m_resizer);
+    return AddResizeControls(m_sizing.Make(this, CSizingSupport::kMinimumPercent));
 }
 
 BOOL CSizingDialog::AddResizeControls(CResizeObject*) { return TRUE; }
 
 LRESULT CSizingDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_SIZE) {
-        const LRESULT result = CDialogView::WindowProc(message, wParam, lParam);
-        if (m_resizer) m_resizer->OnParentSize(LOWORD(lParam), HIWORD(lParam));
-        return result;
-    }
-    if (message == WM_DESTROY) {
-        delete m_resizer;
-        m_resizer = nullptr;
-    }
-    return CDialogView::WindowProc(message, wParam, lParam);
+    return m_sizing.Handle(message, lParam, [&] { return CDialogView::WindowProc(message, wParam, lParam); });
 }

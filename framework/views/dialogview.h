@@ -19,7 +19,7 @@
 // with repaint off and minimum sizes of 60 percent (truncated) of the window's size at that
 // moment, then AddResizeControls(manager), which a resizable dialog overrides to register its
 // controls. WM_SIZE: the default handling, then the manager's OnParentSize. WM_DESTROY and
-// the destructor delete the manager.
+// the destructor delete the manager (CSizingSupport, shared with the sizing page and sheet).
 #pragma once
 
 #include "afx/dialog.h"
@@ -49,9 +49,46 @@ namespace viewwindow {
 // WM_CTLCOLOR*: grey text for a disabled control or a read-only edit (not for buttons).
 void GreyDisabledText(UINT message, WPARAM dc, LPARAM control);
 bool IsControlColorMessage(UINT message);
-// 60 percent of the window's current size as the manager's minimum, repaint off.
-void TakeMinimumSize(CResizeObject& manager, CWnd& window);
+// Moves a window to `place` (in its parent's client coordinates); when its size changed it is
+// told its new client size (WM_SIZE), which the window layer leaves to whoever changes a size,
+// so that a sizing page or dialog inside lays its own children out. FALSE when the move fails.
+BOOL MoveAndTellSize(HWND window, const RECT& place, BOOL repaint);
 }  // namespace viewwindow
+
+// The resize manager a sizing window owns (CSizingDialog, CSizingPage, CPropertySheetSizeble):
+// - Make(window, minimumPercent): on the first call a CResizeObject for the window with
+//   repaint off and, with a percentage above 0, that share (truncated) of the window's size
+//   at that moment as its minimum width and height; later calls answer the same manager.
+// - Handle(message, lParam, base): runs the window's own handling (`base`) of a message:
+//   WM_DESTROY deletes the manager first; after WM_SIZE the manager lays the children out
+//   for the new client size.
+// The manager goes with this object at the latest.
+class CSizingSupport {
+public:
+    CSizingSupport() = default;
+    ~CSizingSupport();
+    CSizingSupport(const CSizingSupport&) = delete;
+    CSizingSupport& operator=(const CSizingSupport&) = delete;
+
+    CResizeObject* Make(CWnd* window, int minimumPercent);
+    CResizeObject* Get() const { return m_manager; }
+
+    template <class Base>
+    LRESULT Handle(UINT message, LPARAM lParam, Base&& base) {
+        if (message == WM_DESTROY) Drop();
+        const LRESULT result = base();
+        if (message == WM_SIZE) Size(LOWORD(lParam), HIWORD(lParam));
+        return result;
+    }
+
+    static constexpr int kMinimumPercent = 60;
+
+private:
+    void Drop();
+    void Size(int width, int height);
+
+    CResizeObject* m_manager = nullptr;  // owned
+};
 
 class CSizingDialog : public CDialogView {
     DECLARE_DYNAMIC(CSizingDialog)
@@ -65,8 +102,8 @@ public:
 
     virtual BOOL CreateResizer();
     virtual BOOL AddResizeControls(CResizeObject* manager);
-    CResizeObject* GetResizer() const { return m_resizer; }
+    CResizeObject* GetResizer() const { return m_sizing.Get(); }
 
 protected:
-    CResizeObject* m_resizer = nullptr;  // owned
+    CSizingSupport m_sizing;
 };

@@ -34,8 +34,7 @@ bool CPropertyPageView::MoveOntoRect(HWND window, HWND target) {
     if (!window || !target || !::IsWindow(window) || !::IsWindow(target)) return false;
     const RECT place = RectInParent(target);
     if (SameRect(place, RectInParent(window))) return false;
-    ::MoveWindow(window, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
-    return true;
+    return viewwindow::MoveAndTellSize(window, place, TRUE) != FALSE;
 }
 
 // ---- CPropertyPageView ------------------------------------------------------------------------
@@ -95,6 +94,15 @@ bool CPropertyPageView::SheetHasOk() {
 
 BOOL CPropertyPageView::MoveOnto(CWnd* page, CWnd* toMove) {
     return page && toMove && MoveOntoRect(toMove->GetSafeHwnd(), page->GetSafeHwnd());
+}
+
+void CPropertyPageView::RecordInitialClient() {
+    CPropertySheet* sheet = GetSheet();
+    auto* first = sheet ? DYNAMIC_DOWNCAST(CPropertyPageView, sheet->GetPage(0)) : nullptr;
+    if (GetPageIndex() > 0 && first)
+        m_initialClient = first->m_initialClient;
+    else
+        ::GetClientRect(m_hWnd, &m_initialClient);
 }
 
 BOOL CPropertyPageView::OnSetActive() {
@@ -177,15 +185,14 @@ BOOL CPropertyPageView::PreTranslateMessage(MSG* pMsg) {
 LRESULT CPropertyPageView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {
         const LRESULT result = CPropertyPage::WindowProc(message, wParam, lParam);
-        if (result == -1) return result;
-        CPropertySheet* sheet = GetSheet();
-        auto* first = sheet ? DYNAMIC_DOWNCAST(CPropertyPageView, sheet->GetPage(0)) : nullptr;
-        if (GetPageIndex() > 0 && first)
-            m_initialClient = first->m_initialClient;
-        else
-            ::GetClientRect(m_hWnd, &m_initialClient);
+        if (result != -1) RecordInitialClient();
         return result;
     }
+    // A page made empty and sized from its template afterwards records its size here, before
+    // its initialisation makes a resize manager that lays out against it.
+    const RECT& recorded = m_initialClient;
+    if (message == WM_INITDIALOG && (recorded.right <= recorded.left || recorded.bottom <= recorded.top))
+        RecordInitialClient();
     if (viewwindow::IsControlColorMessage(message)) {
         const LRESULT brush = CPropertyPage::WindowProc(message, wParam, lParam);
         viewwindow::GreyDisabledText(message, wParam, lParam);
@@ -202,7 +209,7 @@ CPropertySheetSizeble::CPropertySheetSizeble(UINT captionId, CWnd* parent, UINT 
 CPropertySheetSizeble::CPropertySheetSizeble(LPCTSTR caption, CWnd* parent, UINT startPage)
     : CPropertySheet(caption, parent, startPage) {}
 
-CPropertySheetSizeble::~CPropertySheetSizeble() { delete m_resizer; }
+CPropertySheetSizeble::~CPropertySheetSizeble() = default;
 
 int CALLBACK CPropertySheetSizeble::SheetCallback(HWND, UINT message, LPARAM param) {
     if (message == PSCB_PRECREATE && param) {
@@ -221,45 +228,32 @@ INT_PTR CPropertySheetSizeble::DoModal() {
 
 BOOL CPropertySheetSizeble::OnInitDialog() {
     const BOOL result = CPropertySheet::OnInitDialog();
-    delete m_resizer;
-    m_resizer = new CResizeObject(this);
-    m_resizer->m_repaint = FALSE;
+    m_sizing.Make(this, 0);
     AddResizeControls();
     return result;
 }
 
 void CPropertySheetSizeble::AddResizeControls() {
-    if (!m_resizer || !GetSafeHwnd()) return;
+    CResizeObject* manager = m_sizing.Get();
+    if (!manager || !GetSafeHwnd()) return;
     HWND first = ::GetWindow(m_hWnd, GW_CHILD);
     for (HWND child = first; child;) {
         wchar_t cls[16] = L"";
         ::GetClassNameW(child, cls, 16);
         auto* page = DYNAMIC_DOWNCAST(CPropertyPage, CWnd::FromHandlePermanent(child));
         if (::wcscasecmp(cls, L"Button") == 0)
-            m_resizer->AddControl(child, kMoveWithCorner);
+            manager->AddControl(child, kMoveWithCorner);
         else if (!page || GetPageIndex(page) == 0)
-            m_resizer->AddControl(child, kStretchRightBottom);
+            manager->AddControl(child, kStretchRightBottom);
         child = ::GetWindow(child, GW_HWNDNEXT);
         if (child == first) break;
     }
 }
 
 LRESULT CPropertySheetSizeble::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_SIZE: {
-            const LRESULT result = CPropertySheet::WindowProc(message, wParam, lParam);
-            if (m_resizer) m_resizer->OnParentSize(LOWORD(lParam), HIWORD(lParam));
-            return result;
-        }
-        case WM_DESTROY:
-            delete m_resizer;
-            m_resizer = nullptr;
-            break;
-        case WM_HELPHITTEST: {
-            CPropertyPage* active = GetActivePage();
-            return active && active->GetSafeHwnd() ? active->SendMessage(WM_HELPHITTEST, wParam, lParam) : 0;
-        }
-        default: break;
+    if (message == WM_HELPHITTEST) {
+        CPropertyPage* active = GetActivePage();
+        return active && active->GetSafeHwnd() ? active->SendMessage(WM_HELPHITTEST, wParam, lParam) : 0;
     }
-    return CPropertySheet::WindowProc(message, wParam, lParam);
+    return m_sizing.Handle(message, lParam, [&] { return CPropertySheet::WindowProc(message, wParam, lParam); });
 }

@@ -11,9 +11,10 @@
 // - ActivatePage, SetStartPage and GetActivePage act only on a property sheet view, which
 //   this build has not: FALSE / -1 / null. AddSiblingPage adds a page to this page's sheet (a
 //   page view first gets the sheet as its own). CancelSheet posts IDCANCEL to the sheet.
-// - WM_CREATE records the page's client rectangle; every page after the first takes the first
-//   page's rectangle when that is a page view, so all pages share one (the resize manager's
-//   initial rectangle, GetInitialClientRect).
+// - WM_CREATE records the page's client rectangle (WM_INITDIALOG, when the page was still
+//   empty at WM_CREATE); every page after the first takes the first page's rectangle when that
+//   is a page view, so all pages share one (the resize manager's initial rectangle,
+//   GetInitialClientRect).
 // - OnSetActive: FALSE without a sheet. In a wizard the sheet's buttons are set (posted):
 //   Next on the first page, Back and Finish on the last, Back and Next between. Then the
 //   page's own activation; a refusal shows error 3002 "Not enough memory!", cancels the sheet
@@ -31,8 +32,7 @@
 #pragma once
 
 #include "afx/propsheet.h"
-
-class CResizeObject;
+#include "framework/views/dialogview.h"
 
 class CPropertyPageView : public CPropertyPage {
     DECLARE_DYNAMIC(CPropertyPageView)
@@ -65,13 +65,16 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // Moves `window` onto `target`'s rectangle (children of one sheet) when they differ.
+    // Moves `window` onto `target`'s rectangle (children of one sheet) when they differ; a page
+    // whose size changes is told it (WM_SIZE).
     static bool MoveOntoRect(HWND window, HWND target);
 
 protected:
     // Moves the page onto `page`'s window rectangle (in the sheet's client coordinates) when
     // they differ; TRUE when it moved.
     BOOL MoveOnto(CWnd* page, CWnd* toMove);
+    // The page's client rectangle, or the first page's for a later page of a sheet.
+    void RecordInitialClient();
     bool SheetHasOk();
 
     CPropertySheet* m_sheet = nullptr;
@@ -98,10 +101,10 @@ public:
     BOOL OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     virtual void AddResizeControls();
-    CResizeObject* GetResizer() const { return m_resizer; }
+    CResizeObject* GetResizer() const { return m_sizing.Get(); }
 
 protected:
     static int CALLBACK SheetCallback(HWND window, UINT message, LPARAM param);
 
-    CResizeObject* m_resizer = nullptr;  // owned
+    CSizingSupport m_sizing;
 };

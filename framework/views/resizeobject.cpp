@@ -3,6 +3,8 @@
 #include <cwctype>
 #include <memory>
 
+#include "framework/views/dialogview.h"
+#include "framework/views/propertypageview.h"
 #include "win/commctrl.h"
 #include "win/window.h"
 
@@ -52,8 +54,36 @@ void Shift(RECT& rect, int dx, int dy) {
 
 CResizeObject::CResizeObject(CWnd* parent) : m_parent(parent) {
     m_controls.InitHashTable(17);
-    if (m_parent && m_parent->GetSafeHwnd()) ::GetClientRect(m_parent->GetSafeHwnd(), &m_initialClient);
+    // A page lays out against the rectangle all pages of its sheet share (its own client
+    // rectangle while it has recorded none).
+    auto* page = DYNAMIC_DOWNCAST(CPropertyPageView, parent);
+    const RECT recorded = page ? page->GetInitialClientRect() : RECT{};
+    m_page = page ? TRUE : FALSE;
+    if (recorded.right > recorded.left && recorded.bottom > recorded.top)
+        m_initialClient = recorded;
+    else if (m_parent && m_parent->GetSafeHwnd())
+        ::GetClientRect(m_parent->GetSafeHwnd(), &m_initialClient);
     m_client = m_initialClient;
+}
+
+bool CResizeObject::KeepPagesTogether() {
+    auto* page = DYNAMIC_DOWNCAST(CPropertyPageView, m_parent);
+    CPropertySheet* sheet = page && page->GetSafeHwnd() ? page->GetSheet() : nullptr;
+    if (!sheet) return false;
+    if (page->GetPageIndex() > 0) {
+        // A later page goes onto the first page's place and is laid out there.
+        CPropertyPage* first = sheet->GetPage(0);
+        if (!first || !first->GetSafeHwnd()) return false;
+        m_page = FALSE;
+        const bool moved = CPropertyPageView::MoveOntoRect(page->GetSafeHwnd(), first->GetSafeHwnd());
+        m_page = TRUE;
+        return moved;
+    }
+    // The first page takes the page shown along.
+    CPropertyPage* active = sheet->GetActivePage();
+    if (active && active != page && active->GetSafeHwnd())
+        CPropertyPageView::MoveOntoRect(active->GetSafeHwnd(), page->GetSafeHwnd());
+    return false;
 }
 
 CResizeObject::~CResizeObject() { RemoveAllControls(); }
@@ -74,6 +104,7 @@ RESIZEINFO* CResizeObject::FindControl(HWND window) const {
 }
 
 void CResizeObject::OnParentSize(int width, int height) {
+    if (m_page && KeepPagesTogether()) return;
     if (m_minHeight && height < m_minHeight) height = m_minHeight;
     if (m_minWidth && width < m_minWidth)
         width = m_minWidth;
@@ -248,6 +279,5 @@ int CResizeObject::CountListViews(int& lastId) const {
 
 BOOL CResizeObject::MoveChild(const RESIZEINFO* info, const RECT& place) {
     if (!info || !info->window || !::IsWindow(info->window)) return FALSE;
-    return ::MoveWindow(info->window, place.left, place.top, place.right - place.left, place.bottom - place.top,
-                        m_repaint);
+    return viewwindow::MoveAndTellSize(info->window, place, m_repaint);
 }

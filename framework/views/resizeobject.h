@@ -17,6 +17,11 @@
 // - AddControl(window, rule): FALSE for a null window or one already registered (it keeps
 //   its first rule); otherwise the record is made (InitResizeInfo) and kept. FindControl: the
 //   record of a handle or null.
+// - A property page view's manager lays out against the rectangle the page recorded when it
+//   was made (the first page's for every page of a sheet). Its OnParentSize first keeps the
+//   pages together: a later page that is not on the first page's place is moved there and
+//   nothing else happens (the move lays it out); the first page moves the sheet's shown page,
+//   when that is another one on another place, onto its own place.
 // - OnParentSize(width, height): the height is raised to the minimum height and the width to
 //   the minimum width (when set); with both 0 (and no minimum) nothing happens. Otherwise the
 //   current client rectangle becomes (0, 0, width, height) and every rule is applied.
@@ -31,6 +36,8 @@
 // - AddListViewRules(): the main list (the one list view, or of two the child 3049 when a
 //   child 3048 exists; otherwise nothing is registered) and the control 3063 with 0x24, the
 //   command buttons 3050-3053 and 3102 with 0x05, each only when present.
+// - A child whose size a rule changes is told its new client size (WM_SIZE), so that a sizing
+//   window inside (a page, a view) lays out its own children.
 // - A destroyed child stays registered; its moves fail harmlessly. A null record or window
 //   gives FALSE and moves nothing.
 // Thread: the parent's thread (the manager moves its windows).
@@ -91,6 +98,9 @@ public:
 
 protected:
     BOOL MoveChild(const RESIZEINFO* info, const RECT& place);
+    // For a page parent: a later page not on the first page's place is moved there (and laid
+    // out by that move): true. The first page moves the shown page onto its own place.
+    bool KeepPagesTogether();
 
     CMapPtrToPtr m_controls{10};  // HWND -> RESIZEINFO* (owned)
     CWnd* m_parent = nullptr;

@@ -45,9 +45,13 @@ CString CPropertyPage::PageTitle() const {
 }
 
 BOOL CPropertyPage::OnSetActive() {
-    if (m_bFirstSetActive) m_bFirstSetActive = false;
-    else UpdateData(FALSE);
-    return TRUE;
+    // The first activation follows the initialisation, which showed the data already. Coming
+    // back the page shows its data again; a page whose data cannot be shown refuses.
+    if (m_bFirstSetActive) {
+        m_bFirstSetActive = false;
+        return TRUE;
+    }
+    return UpdateData(FALSE);
 }
 
 BOOL CPropertyPage::OnKillActive() { return UpdateData(TRUE); }
@@ -336,6 +340,11 @@ CPropertyPage* CPropertySheet::MakePage(int nPage) {
     ::SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
     page->MoveWindow(static_cast<int>(area.left), static_cast<int>(area.top), static_cast<int>(area.right - area.left),
                      static_cast<int>(area.bottom - area.top), FALSE);
+    // The page learns the size it has in the sheet (the window layer sends no WM_SIZE), so
+    // that a page that lays out its controls does so for the sheet it is in.
+    RECT client{};
+    ::GetClientRect(page->m_hWnd, &client);
+    page->SendMessage(WM_SIZE, 0 /* restored */, MAKELPARAM(client.right, client.bottom));
     return page;
 }
 
@@ -458,6 +467,11 @@ BOOL CPropertySheet::Create(CWnd* pParentWnd, DWORD dwStyle, DWORD dwExStyle) {
 }
 
 BOOL CPropertySheet::PreTranslateMessage(MSG* pMsg) {
+    // The active page sees what is meant for it (its own window or a control on it) first,
+    // as a loop that walks from the target window up to the sheet would ask it.
+    if (CPropertyPage* page = GetPage(m_nActive); page && page->m_hWnd && pMsg->hwnd &&
+                                                   (pMsg->hwnd == page->m_hWnd || ::IsChild(page->m_hWnd, pMsg->hwnd)))
+        if (page->PreTranslateMessage(pMsg)) return TRUE;
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0) {
         int count = GetPageCount();
         if (count > 1) {

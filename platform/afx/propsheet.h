@@ -21,12 +21,15 @@
 //   area (TCM_ADJUSTRECT) gets the size of the largest page, in pixels as MapDialogRect
 //   gives it, and the sheet's client area the tab control and the row of buttons below it,
 //   with a margin of 7 pixels (at least as wide as the buttons). Without places the sheet
-//   is 440 x 330 pixels. Every page fills the display area.
+//   is 440 x 330 pixels. Every page fills the display area of the moment it is made and is
+//   told its size there (WM_SIZE).
 // - Activating a page (a click on its tab, SetActivePage, PSM_SETCURSEL, Back / Next): the
 //   active page is asked first (PSN_KILLACTIVE: OnKillActive); a refusal keeps that page
 //   active with the focus, and the tab stays. Then the new page is shown and told
 //   (PSN_SETACTIVE: OnSetActive); a page that refuses is hidden again and the old one comes
-//   back. The page gets the focus.
+//   back (it stays active, with its tab). The page gets the focus. CPropertyPage::OnSetActive
+//   shows the page's data again (UpdateData(FALSE)) on every activation after the first and
+//   refuses when that fails.
 // - SetModified (PSM_CHANGED / PSM_UNCHANGED) enables Apply while a page is modified. Apply
 //   (ID_APPLY_NOW, PSM_APPLY): the active page's OnKillActive, then PSN_APPLY (OnApply) to
 //   every page whose window exists, in page order; a page that refuses (PSNRET_INVALID or
@@ -49,8 +52,10 @@
 //   before) first, without asking the removed page; the last page of a shown sheet stays
 //   (a shown sheet always has an active page) unless its object is destroyed. Indexes out of range and pages that are not
 //   the sheet's are ignored (GetPage answers null, SetActivePage FALSE, GetPageIndex -1).
-// - A modal sheet's loop is the dialogs' (afx/dialog.h): keyboard input goes through the
-//   sheet's dialog navigation, WM_QUIT ends it with -1, and the thread's modal handler
+// - A modal sheet's loop is the dialogs' (afx/dialog.h): the active page's PreTranslateMessage
+//   is asked first for what is meant for the page (its window or a control on it; a page
+//   that answers TRUE took it), then keyboard input goes through the sheet's dialog
+//   navigation; WM_QUIT ends it with -1, and the thread's modal handler
 //   (SetModalDialogHandler) is called with the sheet's window once it is shown.
 #pragma once
 

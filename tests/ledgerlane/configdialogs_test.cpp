@@ -5,6 +5,7 @@
 // dialogs are up, and boxes ignore "BlockMessageBox" only while the sheet is up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "framework/core/adminoptions.h"
 #include "framework/core/storedpassword.h"
 #include "framework/core/utilities.h"
+#include "framework/views/resizeobject.h"
 #include "ledgerlane/configsheet.h"
 #include "ledgerlane/dbinterface.h"
 #include "ledgerlane/progresshide.h"
@@ -261,7 +263,8 @@ TEST_F(ConfigDialogsTest, AnUnreadablePasswordKeepsTheSheetClosed) {
     EXPECT_EQ(VT_EMPTY, result.vt);
 }
 
-// ShowCheckItDlg: the names as a check list; Yes gives the checked indexes in list order.
+// ShowCheckItDlg: the names as a check list; Yes gives the checked indexes in list order, No
+// or Escape nothing, whatever was unchecked.
 TEST_F(ConfigDialogsTest, CheckListQuestionAnsweredBothWays) {
     CStringArray names;
     for (const wchar_t* name : {L"Ann", L"Bert", L"Carl"}) names.Add(name);
@@ -278,6 +281,15 @@ TEST_F(ConfigDialogsTest, CheckListQuestionAnsweredBothWays) {
          },
          VARIANT_TRUE,
          {L"0", L"2"}},
+        {"yes without Ann and Carl",
+         [](HWND dialog) {
+             HWND list = WindowDriver::Find(dialog, CCheckItDlg::IDC_CHECK_LIST);
+             WindowDriver::Pick(list, L"Ann");
+             WindowDriver::Pick(list, L"Carl");
+             WindowDriver::Click(WindowDriver::Find(dialog, IDOK));
+         },
+         VARIANT_TRUE,
+         {L"1"}},
         {"yes with none",
          [](HWND dialog) {
              WindowDriver::Check(WindowDriver::Find(dialog, CCheckItDlg::IDC_CHECK_ALL), BST_UNCHECKED);
@@ -286,6 +298,13 @@ TEST_F(ConfigDialogsTest, CheckListQuestionAnsweredBothWays) {
          VARIANT_TRUE,
          {}},
         {"no", [](HWND dialog) { WindowDriver::Click(WindowDriver::Find(dialog, IDCANCEL)); }, VARIANT_FALSE, {}},
+        {"Bert unchecked, then Escape",
+         [](HWND dialog) {
+             WindowDriver::Pick(WindowDriver::Find(dialog, CCheckItDlg::IDC_CHECK_LIST), L"Bert");
+             WindowDriver::Press(VK_ESCAPE);
+         },
+         VARIANT_FALSE,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,6 +363,155 @@ TEST_F(ConfigDialogsTest, YesNoQuestionTakesEitherAnswer) {
         m_object->ShowYesNo(L"Delete the record?", MB_YESNO, &answer);
         EXPECT_EQ(given, answer);
     }
+}
+
+// A resizable configuration page whose edit stretches and whose button moves with the
+// bottom-right corner.
+class CAnchoredPage : public CSizingPage {
+public:
+    enum : int { IDC_STRETCHES = 101, IDC_MOVES = 102 };
+    // A page of cx x cy dialog units: the edit fills it but for a margin and the button's row.
+    explicit CAnchoredPage(UINT id, short cx = 200, short cy = 100) : CSizingPage(id) {
+        using orv::afx::DialogControl;
+        orv::afx::DialogTemplate t;
+        t.caption = L"Anchored";
+        t.style = WS_CHILD | WS_CAPTION;
+        t.place = {0, 0, cx, cy, true};
+        const DWORD shown = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+        editUnits = {7, 7, cx - 14, cy - 47};
+        buttonUnits = {cx - 57, cy - 21, 50, 14};
+        t.controls = {DialogControl{L"Edit", IDC_STRETCHES, L"", shown, 0,
+                                    {7, 7, static_cast<short>(cx - 14), static_cast<short>(cy - 47), true}},
+                      DialogControl{L"Button", IDC_MOVES, L"More", shown, 0,
+                                    {static_cast<short>(cx - 57), static_cast<short>(cy - 21), 50, 14, true}}};
+        InitModalIndirect(t);
+        m_nIDTemplate = id;
+    }
+    BOOL AddResizeControls(CResizeObject* manager) override {
+        return manager->AddControl(GetDlgItem(101), 0x24) && manager->AddControl(GetDlgItem(102), 0x25);
+    }
+    RECT editUnits{}, buttonUnits{};  // the controls' places in dialog units: x, y, width, height
+};
+
+std::vector<LONG> PlaceInParent(HWND window) {
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    ::MapWindowPoints(HWND_DESKTOP, ::GetParent(window), reinterpret_cast<LPPOINT>(&rect), 2);
+    return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+// The places of a page's two controls.
+struct AnchoredPlaces {
+    std::vector<LONG> stretches, moves;
+};
+
+AnchoredPlaces PlacesOf(const CAnchoredPage& page) {
+    return {PlaceInParent(::GetDlgItem(page.m_hWnd, CAnchoredPage::IDC_STRETCHES)),
+            PlaceInParent(::GetDlgItem(page.m_hWnd, CAnchoredPage::IDC_MOVES))};
+}
+
+// The page's controls are where `before` was with the page grown by dx, dy.
+void ExpectGrownBy(const CAnchoredPage& page, const AnchoredPlaces& before, int dx, int dy) {
+    const AnchoredPlaces now = PlacesOf(page);
+    const auto& s = before.stretches;
+    const auto& m = before.moves;
+    EXPECT_EQ((std::vector<LONG>{s[0], s[1], s[2] + dx, s[3] + dy}), now.stretches);
+    EXPECT_EQ((std::vector<LONG>{m[0] + dx, m[1] + dy, m[2] + dx, m[3] + dy}), now.moves);
+}
+
+// The first sizing page given a new size lays its controls out (never below 60 percent of
+// its first size) and takes the sheet's other made pages onto its rectangle.
+TEST(ConfigSizingPage, TheFirstPageLaysOutItsControlsAndTakesTheOtherPagesAlong) {
+    struct Case {
+        const char* name;
+        int dx, dy;  // added to the first page's size
+        bool belowMinimum;
+    } cases[] = {{"larger", 60, 40, false}, {"below minimum", -1000, -1000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAnchoredPage first(9301), second(9302);
+        CPropertySheet sheet(L"Sizing pages");
+        sheet.AddPage(&first);
+        sheet.AddPage(&second);
+        WindowDriver::ModalAnswer answer([&](HWND hSheet) {
+            HWND tab = ::GetDlgItem(hSheet, AFX_IDC_TAB_CONTROL);
+            ASSERT_TRUE(WindowDriver::PickTab(tab, 1));
+            ASSERT_TRUE(WindowDriver::PickTab(tab, 0));
+            ASSERT_NE(first.GetResizer(), nullptr);
+            const std::vector<LONG> page = PlaceInParent(first.m_hWnd);
+            const AnchoredPlaces before = PlacesOf(first);
+            const int width = page[2] - page[0], height = page[3] - page[1];
+            WindowDriver::DragSize(first.m_hWnd, std::max(1, width + c.dx), std::max(1, height + c.dy));
+            ExpectGrownBy(first, before, c.belowMinimum ? width * 60 / 100 - width : c.dx,
+                          c.belowMinimum ? height * 60 / 100 - height : c.dy);
+            EXPECT_EQ(PlaceInParent(first.m_hWnd), PlaceInParent(second.m_hWnd));
+            WindowDriver::Press(VK_ESCAPE);
+        });
+        EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+        EXPECT_EQ(first.GetResizer(), nullptr);
+    }
+}
+
+// A sizing sheet of sizing pages dragged larger: the pages' own controls keep their anchors,
+// on the page shown and on the other page, whether that was made before or after the drag.
+TEST(ConfigSizingPage, PagesOfASizingSheetKeepTheirControlsAnchored) {
+    constexpr int dx = 90, dy = 50;
+    struct Case {
+        const char* name;
+        bool secondMadeBefore;
+    } cases[] = {{"second page made before", true}, {"second page made after", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAnchoredPage first(9311), second(9312);
+        CPropertySheetSizeble sheet(L"Sizing sheet");
+        sheet.AddPage(&first);
+        sheet.AddPage(&second);
+        WindowDriver::ModalAnswer answer([&](HWND hSheet) {
+            HWND tab = ::GetDlgItem(hSheet, AFX_IDC_TAB_CONTROL);
+            if (c.secondMadeBefore) {
+                ASSERT_TRUE(WindowDriver::PickTab(tab, 1));
+                ASSERT_TRUE(WindowDriver::PickTab(tab, 0));
+            }
+            const AnchoredPlaces before = PlacesOf(first);
+            RECT window{};
+            ::GetWindowRect(hSheet, &window);
+            WindowDriver::DragSize(hSheet, window.right - window.left + dx, window.bottom - window.top + dy);
+            ASSERT_TRUE(WindowDriver::PickTab(tab, 1));
+            for (const CAnchoredPage* page : {&first, &second}) {
+                SCOPED_TRACE(page == &first ? "first page" : "second page");
+                ExpectGrownBy(*page, before, dx, dy);
+            }
+            WindowDriver::Press(VK_ESCAPE);
+        });
+        EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    }
+}
+
+// A later page smaller than the first is shown on the first page's place with the layout it
+// was designed with (the pages share the first page's rectangle as the one they lay out
+// against), and follows the first page's growth from there.
+TEST(ConfigSizingPage, ASmallerLaterPageKeepsItsLayoutOnTheSharedPlace) {
+    constexpr int dx = 40, dy = 30;
+    CAnchoredPage first(9321), second(9322, 150, 60);
+    CPropertySheet sheet(L"Pages of two sizes");
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    WindowDriver::ModalAnswer answer([&](HWND hSheet) {
+        ASSERT_TRUE(WindowDriver::PickTab(::GetDlgItem(hSheet, AFX_IDC_TAB_CONTROL), 1));
+        EXPECT_EQ(PlaceInParent(first.m_hWnd), PlaceInParent(second.m_hWnd));
+        auto designedPlace = [&](RECT units) {
+            ::MapDialogRect(second.m_hWnd, &units);
+            return std::vector<LONG>{units.left, units.top, units.left + units.right, units.top + units.bottom};
+        };
+        const AnchoredPlaces designed{designedPlace(second.editUnits), designedPlace(second.buttonUnits)};
+        ExpectGrownBy(second, designed, 0, 0);
+        const std::vector<LONG> page = PlaceInParent(first.m_hWnd);
+        WindowDriver::DragSize(first.m_hWnd, page[2] - page[0] + dx, page[3] - page[1] + dy);
+        EXPECT_EQ(PlaceInParent(first.m_hWnd), PlaceInParent(second.m_hWnd));
+        ExpectGrownBy(second, designed, dx, dy);
+        WindowDriver::Press(VK_ESCAPE);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
 }
 
 }  // namespace configdialogstest

@@ -75,6 +75,11 @@ void WindowDriver::Press(UINT vk, bool shift) {
     if (shift) orv::SetKeyStateForTest(VK_SHIFT, false);
 }
 
+void WindowDriver::PressLater(UINT vk) {
+    Post(WM_KEYDOWN, vk, 1);
+    Post(WM_KEYUP, vk, 1);
+}
+
 void WindowDriver::PressWith(const std::vector<UINT>& held, UINT vk) {
     bool alt = false;
     for (UINT k : held) {
@@ -105,6 +110,14 @@ void WindowDriver::DoubleClick(HWND window, const std::vector<UINT>& held) {
     Post(WM_LBUTTONUP, 0, at, window);
     Pump();
     for (UINT key : held) orv::SetKeyStateForTest(static_cast<int>(key), false);
+}
+
+void WindowDriver::DragSize(HWND window, int width, int height) {
+    SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{};
+    GetClientRect(window, &client);
+    SendMessageW(window, WM_SIZE, 0 /* restored */, MAKELPARAM(client.right, client.bottom));
+    Pump();
 }
 
 void WindowDriver::Check(HWND box, UINT check) {

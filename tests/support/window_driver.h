@@ -23,6 +23,10 @@ public:
     static void Type(const std::wstring& text, HWND target = nullptr);
     // Presses and releases a key on the focus window; `shift` holds Shift meanwhile.
     static void Press(UINT vk, bool shift = false);
+    // Presses and releases a key on the focus window without running it: the loop of the
+    // modal window that runs (a dialog's, a sheet's) takes it, with that loop's own
+    // pre-translation, once the modal handler returns.
+    static void PressLater(UINT vk);
     // Presses and releases a key while other keys are held (VK_SHIFT, VK_CONTROL, VK_MENU);
     // with VK_MENU held the key goes as WM_SYSKEYDOWN / WM_SYSKEYUP with the Alt bit (29).
     static void PressWith(const std::vector<UINT>& held, UINT vk);
@@ -31,6 +35,10 @@ public:
     // Double-clicks a window in its middle while the keys `held` (VK_SHIFT, VK_CONTROL,
     // VK_MENU) are down: down, up, WM_LBUTTONDBLCLK, up.
     static void DoubleClick(HWND window, const std::vector<UINT>& held = {});
+    // Gives a window a new outer size as a drag of its sizing border does: its top-left
+    // corner stays, and it is told its new client size (WM_SIZE, SIZE_RESTORED), which the
+    // window layer leaves to whoever changes a size.
+    static void DragSize(HWND window, int width, int height);
     // Clicks a check box until it shows `check`.
     static void Check(HWND box, UINT check);
     // Picks the entry of that text in a list box (a click on its row) or a combo box (opens

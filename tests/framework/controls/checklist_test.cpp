@@ -3,6 +3,7 @@
 // the search that selects without touching checks, the caption and message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@ namespace checklisttest {
 using orvtest::WindowDriver;
 
 constexpr UINT kCheckItTemplate = 9223;
+constexpr UINT kSizingCheckItTemplate = 9224;
 
 // A dialog that counts the check-change notifications of its list.
 class CCountingDialog : public CDialog {
@@ -215,6 +217,63 @@ TEST_F(CheckListTest, CheckItCaptionAndMessageReplaceTheTemplatesOnlyWhenGiven) 
     const CheckItRun given = RunCheckIt({L"x"}, L"Delete rows", L"Uncheck what stays.", close);
     EXPECT_EQ(CString(L"Delete rows"), given.caption);
     EXPECT_EQ(CString(L"Uncheck what stays."), given.message);
+}
+
+RECT PlaceInDialog(HWND control) {
+    RECT rect{};
+    ::GetWindowRect(control, &rect);
+    ::MapWindowPoints(HWND_DESKTOP, ::GetParent(control), reinterpret_cast<LPPOINT>(&rect), 2);
+    return rect;
+}
+
+// Dragging the sizing border: the list grows with the dialog, Yes and No move down with its
+// bottom edge and keep their horizontal place and size; below the minimum size (60 percent
+// of the first size) the dialog's layout stays that of the minimum.
+TEST_F(CheckListTest, CheckItDialogResizesItsListAndMovesItsButtons) {
+    struct Case {
+        const char* name;
+        int growWidth, growHeight;  // added to the window's first size
+        bool belowMinimum;
+    } cases[] = {{"larger", 120, 90, false}, {"taller only", 0, 40, false}, {"below minimum", -400, -400, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CStringArray texts;
+        texts.Add(L"Ann");
+        CCheckItDlg dialog(kSizingCheckItTemplate, &texts, L"", nullptr);
+        WindowDriver::ModalAnswer answer([&](HWND hDlg) {
+            RECT window{}, client{};
+            ::GetWindowRect(hDlg, &window);
+            ::GetClientRect(hDlg, &client);
+            const int ids[] = {CCheckItDlg::IDC_CHECK_LIST, IDOK, IDCANCEL};
+            RECT before[3];
+            for (int i = 0; i < 3; ++i) before[i] = PlaceInDialog(::GetDlgItem(hDlg, ids[i]));
+            const int width = window.right - window.left, height = window.bottom - window.top;
+            WindowDriver::DragSize(hDlg, std::max(1, width + c.growWidth), std::max(1, height + c.growHeight));
+            // How far the client area's right and bottom edges went (the minimum holds them).
+            RECT now{};
+            ::GetClientRect(hDlg, &now);
+            int dx = now.right - client.right, dy = now.bottom - client.bottom;
+            if (c.belowMinimum) {
+                dx = width * 60 / 100 - client.right;
+                dy = height * 60 / 100 - client.bottom;
+                ASSERT_LT(dx, 0);
+            }
+            const RECT list = PlaceInDialog(::GetDlgItem(hDlg, CCheckItDlg::IDC_CHECK_LIST));
+            EXPECT_EQ(before[0].left, list.left);
+            EXPECT_EQ(before[0].top, list.top);
+            EXPECT_EQ(before[0].right + dx, list.right);
+            EXPECT_EQ(before[0].bottom + dy, list.bottom);
+            for (int i = 1; i < 3; ++i) {
+                const RECT button = PlaceInDialog(::GetDlgItem(hDlg, ids[i]));
+                EXPECT_EQ(before[i].left, button.left) << ids[i];
+                EXPECT_EQ(before[i].right, button.right) << ids[i];
+                EXPECT_EQ(before[i].top + dy, button.top) << ids[i];
+                EXPECT_EQ(before[i].bottom + dy, button.bottom) << ids[i];
+            }
+            PressButton(hDlg, IDCANCEL);
+        });
+        EXPECT_EQ(IDCANCEL, dialog.DoModal());
+    }
 }
 
 }  // namespace checklisttest

@@ -1,6 +1,7 @@
 // The dialog and page bases driven as a person drives them: pages of different sizes on one
-// rectangle, the wizard's buttons, a sizing dialog held at its minimum, grey text for
-// read-only edits, the trace options on Alt+Shift+double click.
+// rectangle, the wizard's buttons, Enter in a sheet without OK, a refused activation, a
+// sizing sheet's anchored pages and buttons, a sizing dialog held at its minimum, grey text
+// for read-only edits, the trace options on Alt+Shift+double click.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -111,6 +112,171 @@ TEST(PageView, WizardPagesSetBackNextAndFinish) {
     EXPECT_FALSE(seen[1].finish);
     EXPECT_TRUE(seen[2].back);
     EXPECT_TRUE(seen[2].finish);
+}
+
+// A page that notes the buttons pressed on it and fails to show its data when told to.
+class CNotingPage : public CPropertyPageView {
+public:
+    CNotingPage(UINT id, const orv::afx::DialogTemplate& t) : CPropertyPageView(id) {
+        InitModalIndirect(t);
+        m_nIDTemplate = id;
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (HIWORD(wParam) == BN_CLICKED && !m_sheetStep) pressed.push_back(LOWORD(wParam));
+        return CPropertyPageView::OnCommand(wParam, lParam);
+    }
+    void DoDataExchange(CDataExchange* pDX) override {
+        if (!pDX->m_bSaveAndValidate && cannotShow) pDX->Fail();
+    }
+    // Closes the sheet with Escape once what came before it in the queue has run.
+    static constexpr UINT kEscapeLater = WM_APP + 1;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message != kEscapeLater) return CPropertyPageView::WindowProc(message, wParam, lParam);
+        WindowDriver::PressLater(VK_ESCAPE);
+        return 0;
+    }
+    std::vector<int> pressed;
+    bool cannotShow = false;
+};
+
+// Enter on a page of a sheet without OK, taken by the sheet's own loop: the page's default
+// button or the focused push button is pressed; without one, an enabled default Cancel of
+// the page; otherwise the key is swallowed. In a sheet with OK the sheet takes it.
+TEST(PageView, EnterOnAPageOfASheetWithoutOk) {
+    using orv::afx::DialogControl;
+    const DWORD shown = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    constexpr int kEdit = 101, kGo = 102;
+    struct Case {
+        const char* name;
+        bool wizard;
+        DWORD cancelStyle;
+        int defaultId;  // 0: none set
+        int focusId;
+        std::vector<int> pressed;
+        INT_PTR result;
+    } cases[] = {
+        {"default cancel", true, BS_DEFPUSHBUTTON, 0, kEdit, {IDCANCEL}, IDCANCEL},
+        {"plain cancel", true, BS_PUSHBUTTON, 0, kEdit, {}, IDCANCEL},
+        {"disabled cancel", true, BS_DEFPUSHBUTTON | WS_DISABLED, 0, kEdit, {}, IDCANCEL},
+        {"default button", true, BS_PUSHBUTTON, kGo, kEdit, {kGo}, IDCANCEL},
+        {"focused button", true, BS_DEFPUSHBUTTON, 0, kGo, {kGo}, IDCANCEL},
+        {"sheet with OK", false, BS_DEFPUSHBUTTON, 0, kEdit, {}, IDOK},
+    };
+    for (const Case& c : cases) {
+        CNotingPage page(9221, PageTemplate(L"Ask", 200, 100,
+                                            {DialogControl{L"Edit", kEdit, L"", shown, 0, {7, 7, 100, 14, true}},
+                                             DialogControl{L"Button", kGo, L"Go", shown | BS_PUSHBUTTON, 0,
+                                                           {80, 70, 50, 14, true}},
+                                             DialogControl{L"Button", IDCANCEL, L"Stop", shown | c.cancelStyle, 0,
+                                                           {140, 70, 50, 14, true}}}));
+        CPropertySheet sheet(L"Enter");
+        sheet.AddPage(&page);
+        if (c.wizard) sheet.SetWizardMode();
+        WindowDriver::ModalAnswer answer([&](HWND) {
+            if (c.defaultId) page.SetDefID(static_cast<UINT>(c.defaultId));
+            ::SetFocus(::GetDlgItem(page.m_hWnd, c.focusId));
+            WindowDriver::PressLater(VK_RETURN);
+            page.PostMessage(CNotingPage::kEscapeLater);  // closes a sheet that is still open
+        });
+        EXPECT_EQ(sheet.DoModal(), c.result) << c.name;
+        EXPECT_EQ(page.pressed, c.pressed) << c.name;
+        WindowDriver::Pump();
+    }
+}
+
+// A page whose data cannot be shown refuses to become active again: the sheet stays on the
+// page it was on, "Not enough memory!" is shown and the sheet is cancelled; by a tab click
+// and by a wizard's Next.
+TEST(PageView, ARefusedActivationKeepsThePageShowsTheErrorAndCancels) {
+    COVApp app(L"PageViewRefusalTest");
+    orv::MessageBoxSink::SetEcho(false);
+    struct Case {
+        const char* name;
+        bool wizard;
+    } cases[] = {{"tab", false}, {"wizard", true}};
+    for (const Case& c : cases) {
+        orv::MessageBoxSink::Reset();
+        CNotingPage first(9231, PageTemplate(L"First", 200, 100)), second(9232, PageTemplate(L"Second", 200, 100));
+        CPropertySheet sheet(L"Refusal");
+        sheet.AddPage(&first);
+        sheet.AddPage(&second);
+        if (c.wizard) sheet.SetWizardMode();
+        int activeAfter = -1;
+        bool firstShown = false, secondShown = true;
+        WindowDriver::ModalAnswer answer([&](HWND hSheet) {
+            HWND tab = reinterpret_cast<HWND>(::SendMessageW(hSheet, PSM_GETTABCONTROL, 0, 0));
+            auto go = [&](int index) {
+                if (!c.wizard)
+                    WindowDriver::PickTab(tab, index);
+                else
+                    WindowDriver::Click(::GetDlgItem(hSheet, index == 1 ? ID_WIZNEXT : ID_WIZBACK));
+            };
+            go(1);
+            go(0);
+            second.cannotShow = true;
+            go(1);
+            activeAfter = sheet.GetActiveIndex();
+            firstShown = ::IsWindowVisible(first.m_hWnd) != FALSE;
+            secondShown = ::IsWindowVisible(second.m_hWnd) != FALSE;
+            WindowDriver::PressLater(VK_ESCAPE);  // closes a sheet that was not cancelled
+        });
+        EXPECT_EQ(sheet.DoModal(), IDCANCEL) << c.name;
+        WindowDriver::Pump();
+        EXPECT_EQ(activeAfter, 0) << c.name;
+        EXPECT_TRUE(firstShown) << c.name;
+        EXPECT_FALSE(secondShown) << c.name;
+        const auto shown = orv::MessageBoxSink::Shown();
+        ASSERT_EQ(shown.size(), 1u) << c.name;
+        EXPECT_NE(shown[0].text.find(L"Not enough memory!"), std::wstring::npos) << c.name;
+    }
+    orv::MessageBoxSink::Reset();
+    app.ExitInstance();
+}
+
+// A sheet with a sizing border, dragged larger and smaller: the tab control and the first
+// page stretch with it, its buttons move with the bottom-right corner, and a page shown
+// afterwards takes the first page's rectangle.
+TEST(PageView, ASizingSheetKeepsItsPagesAndButtonsAnchored) {
+    struct Case {
+        const char* name;
+        int dx, dy;  // added to the window's size
+    } cases[] = {{"larger", 120, 80}, {"smaller", -40, -30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestPage one(9261, PageTemplate(L"One", 200, 100)), two(9262, PageTemplate(L"Two", 160, 80));
+        CPropertySheetSizeble sheet(L"Sizing sheet");
+        sheet.AddPage(&one);
+        sheet.AddPage(&two);
+        WindowDriver::ModalAnswer answer([&](HWND hSheet) {
+            EXPECT_TRUE(::GetWindowLongW(hSheet, GWL_STYLE) & WS_THICKFRAME);
+            struct Anchored {
+                HWND window;
+                bool moves;  // else it stretches
+            } anchored[] = {{::GetDlgItem(hSheet, AFX_IDC_TAB_CONTROL), false},
+                            {one.m_hWnd, false},
+                            {::GetDlgItem(hSheet, IDOK), true},
+                            {::GetDlgItem(hSheet, IDCANCEL), true},
+                            {::GetDlgItem(hSheet, ID_APPLY_NOW), true}};
+            std::vector<RECT> before;
+            for (const Anchored& a : anchored) before.push_back(RectInParent(a.window));
+            RECT window{};
+            ::GetWindowRect(hSheet, &window);
+            WindowDriver::DragSize(hSheet, window.right - window.left + c.dx, window.bottom - window.top + c.dy);
+            for (std::size_t i = 0; i < before.size(); ++i) {
+                const RECT& b = before[i];
+                const int shift = anchored[i].moves ? 1 : 0;
+                const RECT want{b.left + shift * c.dx, b.top + shift * c.dy, b.right + c.dx, b.bottom + c.dy};
+                const RECT got = RectInParent(anchored[i].window);
+                EXPECT_TRUE(Same(want, got)) << i << ": " << got.left << "," << got.top << "," << got.right << ","
+                                             << got.bottom;
+            }
+            ASSERT_TRUE(WindowDriver::PickTab(::GetDlgItem(hSheet, AFX_IDC_TAB_CONTROL), 1));
+            EXPECT_TRUE(Same(RectInParent(two.m_hWnd), RectInParent(one.m_hWnd)));
+            WindowDriver::Press(VK_ESCAPE);
+        });
+        EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+        EXPECT_EQ(sheet.GetResizer(), nullptr);
+    }
 }
 
 class CStretchingDialog : public CSizingDialog {
