@@ -1,9 +1,11 @@
 #include "afx/controls.h"
 
-#include "afx/ownerdraw.h"
-
+#include <algorithm>
 #include <string>
 #include <type_traits>
+
+#include "afx/ownerdraw.h"
+#include "win/listview.h"
 
 
 ORV_IMPLEMENT_PLATFORM_DYNCREATE(CStatic, CWnd)
@@ -220,6 +222,38 @@ void CCheckListBox::Enable(int nIndex, BOOL bEnabled) {
 BOOL CCheckListBox::IsEnabled(int nIndex) const {
     bool enabled = false;
     return orv::ListBoxEntryFlags(m_hWnd, nIndex, nullptr, &enabled) && enabled;
+}
+
+void CCheckListBox::DrawItem(LPDRAWITEMSTRUCT item) {
+    if (!item || item->itemID == static_cast<UINT>(-1) || !item->hDC) return;
+    HDC dc = static_cast<HDC>(item->hDC);
+    const int index = static_cast<int>(item->itemID);
+    const RECT row = item->rcItem;
+    const bool selected = (item->itemState & ODS_SELECTED) != 0;
+    const bool enabled = (item->itemState & ODS_DISABLED) == 0 && IsEnabled(index);
+    constexpr int kBox = 13;
+    const int top = row.top + std::max<int>(0, (row.bottom - row.top - kBox) / 2);
+    RECT box{row.left + 2, top, row.left + 2 + kBox, top + kBox};
+    ::FillRect(dc, &box, ::GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    ::FrameRect(dc, &box, ::GetSysColorBrush(COLOR_BTNSHADOW));
+    if (int check = GetCheck(index)) {
+        HPEN pen = ::CreatePen(PS_SOLID, 2, ::GetSysColor(check == 2 || !enabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+        HGDIOBJ old = ::SelectObject(dc, pen);
+        ::MoveToEx(dc, box.left + 3, box.top + 6, nullptr);
+        ::LineTo(dc, box.left + 5, box.top + 9);
+        ::LineTo(dc, box.left + 10, box.top + 3);
+        ::SelectObject(dc, old);
+        ::DeleteObject(pen);
+    }
+    RECT text{box.right + 3, row.top, row.right, row.bottom};
+    if (selected) ::FillRect(dc, &text, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+    if (!(GetStyle() & LBS_HASSTRINGS)) return;
+    CString label;
+    GetText(index, label);
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, ::GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    text.left += 2;
+    ::DrawTextW(dc, label, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }
 
 void CCheckListBox::NotifyCheckChange() {

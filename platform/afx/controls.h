@@ -158,6 +158,10 @@ public:
     void Enable(int nIndex, BOOL bEnabled = TRUE);
     BOOL IsEnabled(int nIndex) const;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Draws an entry: its check box (a square as high as the font, ticked when checked, grey
+    // ticked when indeterminate) and, for a list with strings, its text (highlighted while
+    // selected, grey for a disabled entry or list).
+    void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
 
 private:
     // A person stepping the check of an entry: the check moves on and the parent is told.

@@ -17,13 +17,6 @@
 #include "win/richedit.h"
 #include "win/winuser.h"
 
-#ifndef ODS_DISABLED
-#define ODS_DISABLED 0x0004
-#endif
-#ifndef ODS_CHECKED
-#define ODS_CHECKED 0x0008
-#endif
-
 namespace {
 
 std::wstring ClassOf(HWND h) {

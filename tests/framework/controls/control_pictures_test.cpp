@@ -1,4 +1,5 @@
-// One picture of each kind of button and range control, as a dialog shows it, saved under
+// One picture of each kind of control (buttons, range controls, edits, button edits, the item
+// controls), as a dialog shows it, saved under
 // the test's output folder (ORVANTIS_PICTURE_DIR, else the test's own directory).
 #include <gtest/gtest.h>
 
@@ -10,7 +11,12 @@
 
 #include "afx/afxwin.h"
 #include "afx/dialog.h"
+#include "framework/controls/buttonedit.h"
 #include "framework/controls/buttons.h"
+#include "framework/controls/checklistboxctrl.h"
+#include "framework/controls/comboboxctrl.h"
+#include "framework/controls/editctrl.h"
+#include "framework/controls/selectfileedit.h"
 #include "framework/controls/sliders.h"
 #include "framework/core/ovapp.h"
 #include "control_test_util.h"
@@ -18,7 +24,7 @@
 
 namespace controlpicturestest {
 
-TEST(ControlPictures, EachButtonAndRangeControlHasAPicture) {
+TEST(ControlPictures, EachControlKindHasAPicture) {
     COVApp app(L"ControlPicturesTest");
     HICON icon = controltest::MakeTestIcon();
     ASSERT_NE(icon, nullptr);
@@ -30,6 +36,7 @@ TEST(ControlPictures, EachButtonAndRangeControlHasAPicture) {
         const wchar_t* text;
         DWORD style;
         std::function<std::unique_ptr<CWnd>(CDialog&)> bind;
+        short height = 16;
     } cases[] = {
         {"push-button", L"Button", L"Save", BS_PUSHBUTTON,
          [](CDialog& d) {
@@ -76,14 +83,57 @@ TEST(ControlPictures, EachButtonAndRangeControlHasAPicture) {
              b->SetValue(7);
              return std::unique_ptr<CWnd>(std::move(b));
          }},
+        {"single-line-edit", L"Edit", L"Ann Smith", ES_AUTOHSCROLL | WS_BORDER,
+         [](CDialog& d) {
+             auto e = std::make_unique<CSingleLineEdit>();
+             return e->SubclassDlgItem(kId, &d) ? std::unique_ptr<CWnd>(std::move(e)) : nullptr;
+         },
+         14},
+        {"file-edit-box", L"Edit", L"/home/ann/contacts.key", ES_AUTOHSCROLL | WS_BORDER,
+         [](CDialog& d) {
+             auto e = std::make_unique<CSelectFileEditBox>();
+             if (!e->SubclassDlgItem(kId, &d)) return std::unique_ptr<CWnd>();
+             e->SendMessage(WM_INITIALUPDATE);
+             return std::unique_ptr<CWnd>(std::move(e));
+         },
+         14},
+        {"mail-edit-box", L"Edit", L"ann@example.org", ES_AUTOHSCROLL | WS_BORDER,
+         [](CDialog& d) {
+             auto e = std::make_unique<CEMailEditBox>();
+             if (!e->SubclassDlgItem(kId, &d)) return std::unique_ptr<CWnd>();
+             e->SendMessage(WM_INITIALUPDATE);
+             return std::unique_ptr<CWnd>(std::move(e));
+         },
+         14},
+        {"check-list", L"ListBox", L"", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY | WS_BORDER,
+         [](CDialog& d) {
+             auto l = std::make_unique<CCheckListBoxCtrl>();
+             if (!l->SubclassControl(kId, &d)) return std::unique_ptr<CWnd>();
+             for (const wchar_t* text : {L"Contacts", L"Calendar", L"Tasks"}) l->AddItem(text);
+             l->SetCheck(0, 1);
+             l->SetCheck(2, 1);
+             l->SetCurSel(1);
+             return std::unique_ptr<CWnd>(std::move(l));
+         },
+         40},
+        {"combo-box", L"ComboBox", L"", CBS_DROPDOWNLIST,
+         [](CDialog& d) {
+             auto c = std::make_unique<CComboBoxCtrl>();
+             if (!c->SubclassControl(kId, &d)) return std::unique_ptr<CWnd>();
+             c->AddItem(L"Newer wins");
+             c->AddItem(L"Outlook wins");
+             c->SetCurSel(0);
+             return std::unique_ptr<CWnd>(std::move(c));
+         },
+         60},
     };
     for (const Case& c : cases) {
         orv::afx::DialogTemplate t;
         t.caption = L"Control";
         t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
-        t.place = {0, 0, 120, 40, true};
+        t.place = {0, 0, 120, static_cast<short>(c.height + 24), true};
         t.controls = {orv::afx::DialogControl{c.cls, kId, c.text, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | c.style), 0,
-                                              {7, 7, 100, 16, true}}};
+                                              {7, 7, 100, c.height, true}}};
         CDialog dialog;
         ASSERT_TRUE(dialog.CreateIndirect(t, nullptr)) << c.name;
         std::unique_ptr<CWnd> control = c.bind(dialog);
