@@ -226,6 +226,17 @@ TEST_F(AddinTest, ARefusedRibbonDocumentLeavesTheAddinConnectedWithoutItsTab) {
     EXPECT_TRUE(PumpUntilRelayCall("Start"));
 }
 
+TEST_F(AddinTest, ARelayProgramThatEndsAtItsStartIsNamedInTheBoxWithItsExitCode) {
+    ASSERT_TRUE(orvtest::WriteClassesText(L"CLSID\\" + orv::GuidToText(CLSID_CCOVRelaydesk) + L"\\LocalServer32",
+                                          nullptr, L"/usr/bin/false"));
+    ASSERT_EQ(S_OK, Host().Start());
+    Pump(60000, [] { return orv::MessageBoxSink::ShownCount() > 0; });
+    EXPECT_EQ(std::vector<std::wstring>{L"Error create instance Pivotrelay.EXE: The server program /usr/bin/false ended "
+                                        L"at its start (exit code 1) before it served its class."},
+              BoxTexts());
+    EXPECT_EQ(S_OK, Host().Quit(false));
+}
+
 TEST_F(AddinTest, WithoutARelayTheAddinGoesOnAndAClickDoesAndShowsNothing) {
     ASSERT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_CLASSES_ROOT, (L"CLSID\\" + orv::GuidToText(CLSID_CCOVRelaydesk)).c_str()));
     ASSERT_EQ(S_OK, Host().Start());
