@@ -6,6 +6,8 @@
 // Outlook runs: relayrestart_test.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "addin/addin_fixture.h"
 
 namespace addintest {
@@ -231,9 +233,13 @@ TEST_F(AddinTest, ARelayProgramThatEndsAtItsStartIsNamedInTheBoxWithItsExitCode)
                                           nullptr, L"/usr/bin/false"));
     ASSERT_EQ(S_OK, Host().Start());
     Pump(60000, [] { return orv::MessageBoxSink::ShownCount() > 0; });
-    EXPECT_EQ(std::vector<std::wstring>{L"Error create instance Pivotrelay.EXE: The server program /usr/bin/false ended "
-                                        L"at its start (exit code 1) before it served its class."},
-              BoxTexts());
+    const std::wstring cause = L"The server program /usr/bin/false ended at its start (exit code 1) before it served its class.";
+    EXPECT_EQ(std::vector<std::wstring>{L"Error create instance Pivotrelay.EXE: " + cause}, BoxTexts());
+    // The host's report of the start names it too.
+    const std::vector<std::wstring> reports = Host().TakeReports();
+    EXPECT_NE(std::find(reports.begin(), reports.end(),
+                        L"OnStartupComplete of an add-in failed: " + cause + L" (0x80080005)."),
+              reports.end());
     EXPECT_EQ(S_OK, Host().Quit(false));
 }
 
