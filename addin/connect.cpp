@@ -318,8 +318,12 @@ void CConnect::RelayUser(CComBSTR& user, CComBSTR& smtp) {
 HRESULT CConnect::InitOVMan(int connectMode) {
     CComBSTR user, smtp;
     RelayUser(user, smtp);
-    if (FAILED(CreateRelay())) {
-        AddinBox(L"Error create instance Pivotrelay.EXE");
+    if (const HRESULT created = CreateRelay(); FAILED(created)) {
+        // The activation's own words (why the program did not serve) follow the text.
+        const _bstr_t cause = ComErrorOf(created).Description();
+        std::wstring text = L"Error create instance Pivotrelay.EXE";
+        if (cause.length() > 0) text += std::wstring(L": ") + static_cast<const wchar_t*>(cause);
+        AddinBox(text.c_str());
     } else {
         HRESULT hr = m_relay->Start(nullptr, nullptr, VARIANT_FALSE, VARIANT_TRUE, VARIANT_FALSE, user, smtp);
         if (hr != S_OK && SUCCEEDED(hr)) {

@@ -168,6 +168,7 @@ void CDBChangeRecordArray::MoveFirstGroup(CDBChangeRecordArray& target) {
     bool haveKey = false;
     while (GetSize() > 0) {
         const CDBChangeRecord& r = (*this)[0];
+        if (!r.MarkDone()) break;
         if (!haveKey) {
             entry = r.folderEntryId;
             store = r.folderStoreId;

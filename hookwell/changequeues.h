@@ -36,12 +36,15 @@
 //   and skipped), and the names and values of the key columns (columns 3 to n), each joined
 //   with one tab. CDBChangeRecordArray: an array of them with its own lock.
 //   MoveFirstGroup(target): under the lock, moves the leading run of records of one folder,
-//   in order. Serialize writes or reads the array (the database change journal,
+//   in order, up to the first record whose mark at the source is not done yet (MarkDone). Serialize writes or reads the array (the database change journal,
 //   dbchangejournal.h). AddDBChangeRecord appends the record of one row of a detection
 //   result (column names and the row's values; FALSE, nothing appended, when the row's value
 //   count is not the column count or there are fewer than two columns); MakeDBChangeRecord
 //   makes that record without appending it (dbchangerecords.cpp).
 #pragma once
+
+#include <atomic>
+#include <memory>
 
 #include "base/collections.h"
 #include "base/cstring.h"
@@ -99,10 +102,17 @@ struct CDBChangeRecord {
     wchar_t operation = 0;
     CString keyNames;
     CString keyValues;
+    // Set by the worker that found the record when its update SQL is still to mark the row at
+    // the source: the flag turns true once the worker's marks are done (or given up). Not kept
+    // in the journal: a record read back is loaded as it is.
+    std::shared_ptr<const std::atomic<bool>> marked;
 
     bool SameFolder(const CString& entry, const CString& store) const {
         return folderEntryId == entry && folderStoreId == store;
     }
+    // Whether the record may be loaded: its row is read only as it stands after its mark, so
+    // that a later change that the mark took as well is part of what is loaded.
+    bool MarkDone() const { return !marked || marked->load(); }
 };
 
 class CDBChangeRecordArray : public CArray<CDBChangeRecord, const CDBChangeRecord&> {

@@ -97,7 +97,8 @@ void CEventManager::RequeueDBChangeGroup(CDBChangeRecordArray& group, BOOL first
 void CEventManager::ProcessDBChanges() {
     {
         CSingleLock lock(&m_dbChanges.m_lock, TRUE);
-        if (m_dbChanges.GetSize() == 0) return;
+        // A batch whose rows its worker has still to mark waits for the marks.
+        if (m_dbChanges.GetSize() == 0 || !m_dbChanges[0].MarkDone()) return;
     }
     if (SinkEventNow() < m_dbQueueResumeAt) return;
     CBusyMark busy(m_busy);

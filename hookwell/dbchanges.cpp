@@ -211,6 +211,14 @@ private:
     BOOL m_held = FALSE;
 };
 
+// The end of a batch's marks (done or given up at a stop), on every way out.
+struct MarksDone {
+    std::shared_ptr<std::atomic<bool>> flag;
+    ~MarksDone() {
+        if (flag) flag->store(true);
+    }
+};
+
 BOOL WaitForExecEvent(CWorkerThread& worker) {
     HANDLE exec = ExecDBChangesEvent();
     for (;;) {
@@ -284,8 +292,17 @@ BOOL CDBChangesThread::RunCycle(const CDBChangesThreadParams& params) {
         if (!notStopped) return FALSE;
         sql.CloseStatement();
         if (records.GetSize() > 0 && m_window) {
+            // With an update SQL the window loads the records only once their rows are marked:
+            // a row read before its mark could miss a later change that the mark takes too.
+            MarksDone marks;
+            if (!params.updateSql.IsEmpty()) {
+                marks.flag = std::make_shared<std::atomic<bool>>(false);
+                CSingleLock lock(&records.m_lock, TRUE);
+                for (INT_PTR i = 0; i < records.GetSize(); ++i) records[i].marked = marks.flag;
+            }
             const LRESULT answer = ::SendMessageW(m_window, WM_DBCHANGESDATA, 0, reinterpret_cast<LPARAM>(&records));
             if (answer == kDBChangesTaken && !params.updateSql.IsEmpty()) {
+                DetectionPoint("changes-taken");
                 // One short statement per row, run directly on this thread: a stop is seen
                 // between rows, and the statement time-out bounds each.
                 sql.SetAsyncExecution(FALSE);

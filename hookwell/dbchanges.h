@@ -18,7 +18,9 @@
 //   offline and Outlook is offline (1 s steps); take one count of the process-shared semaphore
 //   "DBChangesExecLock" (200 ms tries); wait for "ExecDBChanges" (200 ms steps, the count
 //   held); connect; run the detection SQL; read the rows (ReadChangeRecords); send them with
-//   WM_DBCHANGESDATA; only on the answer 15 run the update SQL once per record, in order;
+//   WM_DBCHANGESDATA; only on the answer 15 run the update SQL once per record, in order
+//   (with an update SQL the records carry a flag that turns true once these marks are done or
+//   given up: the window loads a record only then, reading its row as it stands after its mark);
 //   disconnect, give the count back, wait the interval. Errors go to the window with
 //   WM_DBCHANGESERROR ("DB change detection Error:%s Folder:%s") and the cycle is tried
 //   again after the interval. Every wait looks at the stop event at least every 200 ms and a
@@ -110,7 +112,8 @@ struct CDBChangesThreadParams {
 };
 
 // Named points of a detection cycle where a test process may stop itself dead (as a kill
-// would): "changes-marked" after the update SQL marked the rows of a batch the window took;
+// would) or act between the steps: "changes-taken" after the window took a batch and before
+// the update SQL marks its rows; "changes-marked" after the update SQL marked them;
 // "cycle-started" and "cycle-ended" while a worker holds its count of "DBChangesExecLock" (after
 // "ExecDBChanges" was seen set, and before the count is given back).
 // Set before any worker starts; nullptr removes the hook.

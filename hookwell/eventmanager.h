@@ -353,7 +353,8 @@ public:
     // cannot be written nothing is queued and the answer is 0, so the worker marks nothing
     // and finds the rows again.
     LRESULT QueueDBChanges(CDBChangeRecordArray* records);
-    // One step of the queue timer: the first group of one folder is loaded (operation 5 with
+    // One step of the queue timer: the first group of one folder (up to a record whose row its
+    // detection worker has still to mark: it waits for the next steps) is loaded (operation 5 with
     // the keys of its "i"/"u" and "d" records) or, at an "r", the whole folder is loaded once;
     // other operations are skipped. The group leaves the journal after its run returned. A
     // folder that cannot be opened keeps its group for later steps for

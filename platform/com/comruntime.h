@@ -37,7 +37,8 @@
 // CO_E_SERVER_STOPPING) and the program ends when it chooses to (after its message loop).
 //
 // Calls between processes. Each process that serves objects listens on a Unix socket in
-// "<home>/com" (mode 0700, owned by the user); a connection whose peer is another user is
+// "<home>/com" (mode 0700, owned by the user; a home of any depth: a path longer than a socket
+// address is reached through the opened directory); a connection whose peer is another user is
 // closed at once. An interface pointer that crosses (an activation's result, VT_DISPATCH and
 // VT_UNKNOWN values, in arguments, results and by-reference values, SAFEARRAY elements too)
 // becomes a remote reference: the receiving process gets one proxy per remote object (so

@@ -64,7 +64,6 @@ std::string ComDir() {
     return dir;
 }
 
-std::string SocketPath(const std::string& dir, DWORD pid) { return dir + "/" + std::to_string(pid) + ".sock"; }
 std::string ClassFile(const std::string& dir, REFCLSID clsid) {
     return dir + "/class-" + orv::WideToUtf8(orv::GuidToText(clsid));
 }
@@ -72,13 +71,41 @@ std::string ActiveFile(const std::string& dir, REFCLSID clsid) {
     return dir + "/active-" + orv::WideToUtf8(orv::GuidToText(clsid));
 }
 
-bool SocketAddress(const std::string& path, sockaddr_un& addr) {
-    addr = sockaddr_un{};
-    addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof(addr.sun_path)) return false;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
+// The address of a process's socket "<pid>.sock" in the servers' directory. A path longer than
+// an address holds (a home deep in the file system) is reached through the directory opened
+// here ("/proc/self/fd/<n>/<pid>.sock"), so that bind, connect and unlink meet the same file
+// whatever the home's depth. Valid while the object lives.
+class SocketAddress {
+public:
+    SocketAddress(const std::string& dir, DWORD pid) {
+        const std::string name = std::to_string(pid) + ".sock";
+        std::string path = dir + "/" + name;
+        if (path.size() >= sizeof m_addr.sun_path) {
+            m_dir = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (m_dir < 0) return;
+            path = "/proc/self/fd/" + std::to_string(m_dir) + "/" + name;
+        }
+        if (path.size() >= sizeof m_addr.sun_path) return;
+        m_addr.sun_family = AF_UNIX;
+        std::memcpy(m_addr.sun_path, path.c_str(), path.size() + 1);
+        m_ok = true;
+    }
+    ~SocketAddress() {
+        if (m_dir >= 0) ::close(m_dir);
+    }
+    SocketAddress(const SocketAddress&) = delete;
+    SocketAddress& operator=(const SocketAddress&) = delete;
+
+    bool Ok() const { return m_ok; }
+    const char* Path() const { return m_addr.sun_path; }
+    const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&m_addr); }
+    socklen_t Size() const { return sizeof m_addr; }
+
+private:
+    sockaddr_un m_addr{};
+    int m_dir = -1;
+    bool m_ok = false;
+};
 
 // The peer must be this user; its process id is given back.
 bool PeerIsThisUser(int fd, DWORD& pid) {
@@ -1105,12 +1132,13 @@ ConnectionPtr AddConnection(int fd, DWORD peer) {
 void StartListening() {
     std::call_once(S().listening, [] {
         const std::string dir = ComDir();
-        sockaddr_un addr;
-        if (dir.empty() || !SocketAddress(SocketPath(dir, SelfPid()), addr)) return;
+        if (dir.empty()) return;
+        const SocketAddress addr(dir, SelfPid());
+        if (!addr.Ok()) return;
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) return;
-        ::unlink(addr.sun_path);  // left by an ended process that had this id
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 64) != 0) {
+        ::unlink(addr.Path());  // left by an ended process that had this id
+        if (::bind(fd, addr.Get(), addr.Size()) != 0 || ::listen(fd, 64) != 0) {
             ::close(fd);
             return;
         }
@@ -1140,12 +1168,13 @@ ConnectionPtr Connect(DWORD pid) {
         if (it != s.connections.end() && !it->second->dead) return it->second;
     }
     const std::string dir = ComDir();
-    sockaddr_un addr;
-    if (dir.empty() || !SocketAddress(SocketPath(dir, pid), addr)) return nullptr;
+    if (dir.empty()) return nullptr;
+    const SocketAddress addr(dir, pid);
+    if (!addr.Ok()) return nullptr;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return nullptr;
     DWORD peer = 0;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || !PeerIsThisUser(fd, peer) ||
+    if (::connect(fd, addr.Get(), addr.Size()) != 0 || !PeerIsThisUser(fd, peer) ||
         peer != pid) {
         ::close(fd);
         return nullptr;

@@ -7,7 +7,9 @@
 #include <functional>
 #include <map>
 
+#include "com/bstr.h"
 #include "com/comruntime.h"
+#include "com/errorinfo.h"
 #include "com/guid.h"
 #include "com/picture.h"
 #include "com/refobject.h"
@@ -27,6 +29,19 @@ std::wstring Hex(HRESULT hr) {
 }
 
 }  // namespace
+
+std::wstring FailureText(HRESULT hr) {
+    std::wstring text = Hex(hr);
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) == S_OK && info) {
+        BSTR d = nullptr;
+        info->GetDescription(&d);
+        if (d && *d) text = std::wstring(orv::BstrView(d)) + L" (" + text + L")";
+        SysFreeString(d);
+        info->Release();
+    }
+    return text;
+}
 
 // ---- the host's state ------------------------------------------------------------------------------
 
@@ -617,7 +632,7 @@ HRESULT AddinHost::Start() {
             hr = ext->OnStartupComplete(nullptr);
         } catch (...) {
         }
-        if (FAILED(hr)) h.Report(L"OnStartupComplete of an add-in failed (" + Hex(hr) + L").");
+        if (FAILED(hr)) h.Report(L"OnStartupComplete of an add-in failed: " + FailureText(hr) + L".");
         ext->Release();
     }
     orv::outlook::test::RaiseStartup(h.app);

@@ -41,6 +41,10 @@ namespace orv::host {
 inline constexpr const wchar_t* kAddinsKey = L"Software\\Microsoft\\Office\\Outlook\\Addins";
 inline constexpr const wchar_t* kExplorerRibbonId = L"Microsoft.Outlook.Explorer";
 
+// A failure's text: the error description the failed call left on the thread (taken from it)
+// when there is one, and the code ("0x80080005").
+ORV_PLATFORM_API std::wstring FailureText(HRESULT hr);
+
 struct RibbonControlState {
     bool asked = false;  // its state was asked since it was last invalidated
     bool visible = true;

@@ -23,10 +23,20 @@ std::mutex& EndedLock() {
     static auto* lock = new std::mutex;
     return *lock;
 }
-std::map<DWORD, int>& Ended() {
-    static auto* ended = new std::map<DWORD, int>;
-    return *ended;
+// Per process id the program started last under it (its start's number) and whether and how
+// it ended. An id is used again by the system once its process was reaped: a later program
+// with the id of one that ended is never taken for ended, whatever order the watchers of the
+// two write in.
+struct ProgramState {
+    unsigned long long start = 0;
+    bool ended = false;
+    int code = 0;
+};
+std::map<DWORD, ProgramState>& Programs() {
+    static auto* programs = new std::map<DWORD, ProgramState>;
+    return *programs;
 }
+unsigned long long g_starts = 0;  // under EndedLock
 
 }  // namespace
 
@@ -66,13 +76,23 @@ bool orv::StartProgram(const std::string& path, const std::vector<std::string>& 
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    std::thread([pid] {
+    unsigned long long start = 0;
+    {
+        std::lock_guard<std::mutex> lock(EndedLock());
+        start = ++g_starts;
+        Programs()[static_cast<DWORD>(pid)] = ProgramState{start, false, 0};
+    }
+    std::thread([pid, start] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         std::lock_guard<std::mutex> lock(EndedLock());
-        Ended()[static_cast<DWORD>(pid)] = code;
+        ProgramState& state = Programs()[static_cast<DWORD>(pid)];
+        if (state.start == start) {
+            state.ended = true;
+            state.code = code;
+        }
     }).detach();
     processId = static_cast<DWORD>(pid);
     return true;
@@ -80,8 +100,8 @@ bool orv::StartProgram(const std::string& path, const std::vector<std::string>& 
 
 bool orv::ProgramEnded(DWORD processId, int* exitCode) {
     std::lock_guard<std::mutex> lock(EndedLock());
-    auto it = Ended().find(processId);
-    if (it == Ended().end()) return false;
-    if (exitCode) *exitCode = it->second;
+    auto it = Programs().find(processId);
+    if (it == Programs().end() || !it->second.ended) return false;
+    if (exitCode) *exitCode = it->second.code;
     return true;
 }

@@ -7,8 +7,8 @@
 //   ERROR_ACCESS_DENIED when it cannot be run). The process is watched: when it ends its exit
 //   status is collected at once, so no ended process lingers.
 // - ProgramEnded says whether a program started here has ended, with its exit code (the
-//   signal number + 128 when a signal ended it). False while it runs and for ids this process
-//   did not start.
+//   signal number + 128 when a signal ended it). False while it runs (also when an earlier
+//   program of this process had the same id and ended) and for ids this process did not start.
 #pragma once
 
 #include <string>

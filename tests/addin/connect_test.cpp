@@ -6,6 +6,8 @@
 // Outlook runs: relayrestart_test.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "addin/addin_fixture.h"
 
 namespace addintest {
@@ -224,6 +226,21 @@ TEST_F(AddinTest, ARefusedRibbonDocumentLeavesTheAddinConnectedWithoutItsTab) {
     EXPECT_FALSE(Host().HasRibbon(kAddinProgId));
     EXPECT_FALSE(Host().TakeReports().empty());
     EXPECT_TRUE(PumpUntilRelayCall("Start"));
+}
+
+TEST_F(AddinTest, ARelayProgramThatEndsAtItsStartIsNamedInTheBoxWithItsExitCode) {
+    ASSERT_TRUE(orvtest::WriteClassesText(L"CLSID\\" + orv::GuidToText(CLSID_CCOVRelaydesk) + L"\\LocalServer32",
+                                          nullptr, L"/usr/bin/false"));
+    ASSERT_EQ(S_OK, Host().Start());
+    Pump(60000, [] { return orv::MessageBoxSink::ShownCount() > 0; });
+    const std::wstring cause = L"The server program /usr/bin/false ended at its start (exit code 1) before it served its class.";
+    EXPECT_EQ(std::vector<std::wstring>{L"Error create instance Pivotrelay.EXE: " + cause}, BoxTexts());
+    // The host's report of the start names it too.
+    const std::vector<std::wstring> reports = Host().TakeReports();
+    EXPECT_NE(std::find(reports.begin(), reports.end(),
+                        L"OnStartupComplete of an add-in failed: " + cause + L" (0x80080005)."),
+              reports.end());
+    EXPECT_EQ(S_OK, Host().Quit(false));
 }
 
 TEST_F(AddinTest, WithoutARelayTheAddinGoesOnAndAClickDoesAndShowsNothing) {

@@ -429,5 +429,65 @@ TEST_P(ChangeTrackingBurst, WithChangesInOutlookAtRestEveryItemAndRowExistOnce) 
 
 ORV_DB_SUITE(ChangeTrackingBurst);
 
+// A detection whose update SQL marks every unhandled change of the log, as one that empties a
+// change table does: a change made after the detection read the log is marked with the batch,
+// so the batch's rows must be loaded as they stand after the mark. The queue timer's step comes
+// at the worst moment: after the window took the batch and before the worker marked it, and
+// the row changes again right after that step.
+class DBChangeLoadAfterMark : public ChangeTrackingBurst {
+protected:
+    static std::function<void()>& AtChangesTaken() {
+        static std::function<void()> action;
+        return action;
+    }
+    static void DetectionPointOfLoadAfterMark(const char* point) {
+        if (std::string(point) == "changes-taken" && AtChangesTaken()) AtChangesTaken()();
+    }
+    void TearDown() override {
+        hookwell::SetDetectionPointHook(nullptr);
+        AtChangesTaken() = nullptr;
+        ChangeTrackingBurst::TearDown();
+    }
+};
+
+TEST_P(DBChangeLoadAfterMark, ARowIsLoadedAsItStandsAfterTheMarkOfItsChange) {
+    ASSERT_NO_FATAL_FAILURE(MakeBurstChangeLog());
+    ASSERT_NO_FATAL_FAILURE(ConfigureBurstLink());
+    ASSERT_TRUE(m_app->WriteProfileString(GetFolderSection(m_outlook.entryId.c_str()), L"DBDetectionUpdateSQL",
+                                          L"update changelog set handled = 1 where handled = 0"));
+    ASSERT_EQ(S_OK, m_link->OnConnectNoAddIn(m_outlook.outlook.get())) << orv::WideToUtf8(Boxes());
+    ASSERT_EQ(S_OK, m_link->SyncFolder(m_outlook.folder.get(), 0)) << orv::WideToUtf8(Boxes());
+    ASSERT_EQ(Subjects(), (std::vector<std::wstring>{L"First row", L"Second row"}));
+
+    // The detection's cycles run here, one at a time, on this thread's window.
+    const CString entryId(m_outlook.entryId.c_str()), storeId(m_outlook.folder.text(L"StoreID").c_str());
+    hookwell::CDBChangesThread* running = Manager()->DBChangesHandler().FindThread(entryId, storeId);
+    ASSERT_NE(nullptr, running);
+    const hookwell::CDBChangesThreadParams params = running->GetParams();
+    ASSERT_TRUE(Manager()->DBChangesHandler().StopDetection(entryId, storeId));
+    hookwell::CDBChangesThread cycle(params, Manager()->GetSafeHwnd(), FALSE);
+
+    Exec(L"update tasks set title = 'First row v1', editor = 'w1' where id = 1");
+    int steps = 0;
+    AtChangesTaken() = [&] {
+        ++steps;
+        Manager()->ProcessDBChanges();
+        Exec(L"update tasks set title = 'First row v2', editor = 'w2' where id = 1");
+    };
+    hookwell::SetDetectionPointHook(&DBChangeLoadAfterMark::DetectionPointOfLoadAfterMark);
+    ASSERT_TRUE(cycle.DetectOnce());
+    hookwell::SetDetectionPointHook(nullptr);
+    ASSERT_EQ(1, steps);
+    // Both changes are marked: the second one only by the first one's mark.
+    EXPECT_EQ(0, Count(L"select count(*) from changelog where handled = 0"));
+
+    for (int step = 0; step < 3; ++step) Manager()->ProcessDBChanges();
+    EXPECT_EQ(Subjects(), (std::vector<std::wstring>{L"First row v2", L"Second row"})) << RunLogs();
+    CSingleLock lock(&Manager()->DBChangeQueue().m_lock, TRUE);
+    EXPECT_EQ(0, Manager()->DBChangeQueue().GetSize());
+}
+
+ORV_DB_SUITE(DBChangeLoadAfterMark);
+
 }  // namespace
 }  // namespace hookwelltest

@@ -58,21 +58,7 @@ using orv::host::ScriptStep;
 
 std::string Narrow(const std::wstring& w) { return orv::WideToUtf8(w); }
 
-// A failure's text: the thread's error description when there is one, and the code.
-std::wstring FailureText(HRESULT hr) {
-    wchar_t code[16];
-    std::swprintf(code, 16, L"0x%08X", static_cast<unsigned>(hr));
-    std::wstring text = code;
-    IErrorInfo* info = nullptr;
-    if (GetErrorInfo(0, &info) == S_OK && info) {
-        BSTR d = nullptr;
-        info->GetDescription(&d);
-        if (d && *d) text = std::wstring(orv::BstrView(d)) + L" (" + text + L")";
-        SysFreeString(d);
-        info->Release();
-    }
-    return text;
-}
+using orv::host::FailureText;
 
 HRESULT Invoke(IDispatch* d, const wchar_t* name, WORD flags, std::vector<VARIANT> args, VARIANT* result) {
     DISPID id = DISPID_UNKNOWN;

@@ -194,6 +194,32 @@ TEST_F(LocalServerTest, ServerProgramEndingAtItsStartIsNamedInTheError) {
     EXPECT_NE(std::wstring::npos, why.find(L"/bin/false ended at its start (exit code 1)")) << orv::WideToUtf8(why);
 }
 
+// A home deep in the file system: the sockets of its servers have paths longer than a socket
+// address holds, and the server is reached all the same.
+TEST_F(LocalServerTest, AServerIsReachedFromAHomeDeeperThanASocketAddressHolds) {
+    orvtest::TempDir base("deep");
+    const std::filesystem::path home = base.path() / std::string(100, 'h');
+    std::filesystem::create_directories(home);
+    std::filesystem::permissions(home, std::filesystem::perms::owner_all);
+    ASSERT_GT((home / "com" / "4194304.sock").string().size(), sizeof(sockaddr_un{}.sun_path));
+    const std::string saved = std::getenv("ORVANTIS_HOME") ? std::getenv("ORVANTIS_HOME") : "";
+    ::setenv("ORVANTIS_HOME", home.c_str(), 1);
+    RegisterLocalServer(orv::Utf8ToWide(ServerProgram()));
+    IDispatch* thing = nullptr;
+    const HRESULT hr =
+        CoCreateInstance(CLSID_TestRemote, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&thing));
+    const std::wstring why = FAILED(hr) ? TakeErrorDescription() : std::wstring();
+    DWORD server = 0;
+    if (thing) {
+        server = static_cast<DWORD>(CallInt(thing, kPid));
+        thing->Release();
+    }
+    ::setenv("ORVANTIS_HOME", saved.c_str(), 1);
+    EXPECT_EQ(S_OK, hr) << orv::WideToUtf8(why);
+    EXPECT_NE(0u, server);
+    EXPECT_TRUE(server == 0 || Ended(server)) << "gone after the last release";
+}
+
 TEST_F(LocalServerTest, StoppingServerIsNeverUsed) {
     IDispatch* thing = Create();
     ASSERT_NE(thing, nullptr);

@@ -2,6 +2,8 @@
 // and clear failures for a program that is missing or cannot be run.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +29,32 @@ TEST(StartProgram, RunsByPathOrNameAndCollectsTheExitCode) {
     ASSERT_TRUE(orv::StartProgram("sh", {"-c", "kill -9 $$"}, pid)) << "a bare name is found in PATH";
     EXPECT_EQ(EndedWith(pid), 128 + 9) << "ended by a signal";
     EXPECT_FALSE(orv::ProgramEnded(12345678)) << "not started here";
+}
+
+// The system gives the id of a program that ended to a later process: a program started under
+// that id runs until it ends. The id is brought about by setting the kernel's last given id,
+// where this process may (skipped elsewhere); another process may take the id first, so the
+// start is tried again a few times.
+TEST(StartProgram, AProgramUnderTheIdOfOneThatEndedIsNotTakenForEnded) {
+    DWORD first = 0;
+    ASSERT_TRUE(orv::StartProgram("/bin/sh", {"-c", "exit 4"}, first));
+    ASSERT_EQ(EndedWith(first), 4);
+    DWORD again = 0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        {
+            std::ofstream last("/proc/sys/kernel/ns_last_pid");
+            last << (first - 1) << std::flush;
+            if (!last) GTEST_SKIP() << "the kernel's last given id cannot be set here";
+        }
+        ASSERT_TRUE(orv::StartProgram("/bin/sleep", {"600"}, again));
+        if (again == first) break;
+        ::kill(static_cast<pid_t>(again), SIGKILL);
+        EndedWith(again);
+    }
+    if (again != first) GTEST_SKIP() << "other processes took the id each time";
+    EXPECT_FALSE(orv::ProgramEnded(again)) << "the program that runs under the id is taken for the one that ended";
+    ::kill(static_cast<pid_t>(again), SIGKILL);
+    EXPECT_EQ(EndedWith(again), 128 + 9);
 }
 
 TEST(StartProgram, MissingOrNotRunnableProgramsFail) {
