@@ -58,7 +58,7 @@ BOOL OpenWebAddress(LPCTSTR text) {
     CString address;
     if (!MakeWebAddress(text, address)) {
         ShowLinkError(CString(L"This address cannot be opened:\n\n") + (text ? text : L"") +
-                      L"\n\nOnly web addresses (http, https) and mail addresses (mailto) are opened.");
+                      L"\n\nOnly web addresses (http, https, ftp) and mail addresses (mailto) are opened.");
         return FALSE;
     }
     const INT_PTR result = OpenUrl(address);

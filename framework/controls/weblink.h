@@ -3,8 +3,8 @@
 // - MakeWebAddress(text, address): the one check of an address that came from a person or
 //   from data before the shell is asked about it. Blanks around the text are dropped; text
 //   without a scheme (a host name, "host:port", "host/path") gets "http://" in front. The
-//   result is taken only when the shell would open it (orv::IsOpenableAddress: an http or
-//   https address with a host, or a mailto address; no blank or control character). Anything
+//   result is taken only when the shell would open it (orv::IsOpenableAddress: an http, https
+//   or ftp address with a host, or a mailto address; no blank or control character). Anything
 //   else answers FALSE and leaves `address` empty: an empty text, a local, network or drive
 //   path, a file address ("file:"), a program and every other scheme. So a field's value
 //   never starts a program or opens a file.

@@ -78,6 +78,7 @@ TEST_F(OpenAddressTest, ValidAddressReachesTheBrowserAsOneArgument) {
         L"http://example.com/$(touch%20x)`id`'\"",
         L"HTTPS://Example.COM",
         L"mailto:someone@example.org?subject=Hi%20there",
+        L"ftp://example.com/pub/file.txt",
         L"https://\u00e9xample.com/\u00fc",
     };
     for (const std::wstring& address : addresses) {
@@ -107,7 +108,6 @@ TEST_F(OpenAddressTest, AddressesThatRunOrReadSomethingElseAreRefused) {
         {L"javascript:alert(1)", "script"},
         {L"data:text/html,<script>alert(1)</script>", "inline document"},
         {L"vbscript:msgbox", "script"},
-        {L"ftp://example.com/x", "not a web page"},
         {L"/usr/bin/xterm", "a program path"},
         {L"C:\\Windows\\notepad.exe", "a program path"},
         {L"xterm", "a program name"},
@@ -116,6 +116,7 @@ TEST_F(OpenAddressTest, AddressesThatRunOrReadSomethingElseAreRefused) {
         {L"http:/example.com", "no host"},
         {L"https:///etc/passwd", "no host"},
         {L"https://", "no host"},
+        {L"ftp:///etc/passwd", "no host"},
         {L"https://example.com/a b", "a blank"},
         {L"https://example.com/\nxterm", "a line break"},
         {L"https://example.com/\x7f", "a control character"},
