@@ -183,6 +183,27 @@ TEST_F(ListCtrlExTest, CurrentRowIsTheFocusedOneAmongSeveralAndMinusOneClearsOnl
     EXPECT_EQ(m_list.SetCurSel(9), -1);
 }
 
+TEST_F(ListCtrlExTest, FocusFromOutsideGivesTheTopShownRowTheFocusWhenNoRowHasIt) {
+    MakeList(0);
+    m_list.InsertColumn(0, L"Name", LVCFMT_LEFT, 100);
+    for (int i = 0; i < 40; ++i) m_list.InsertItem(i, L"row");
+    const HWND edit = ::GetDlgItem(m_dialog.m_hWnd, kEditId);
+    ::SetFocus(edit);
+    m_list.SetItemState(-1, 0, LVIS_FOCUSED);
+    m_list.EnsureVisible(30, FALSE);
+    const int top = m_list.GetTopIndex();
+    ASSERT_GT(top, 0);
+    ::SetFocus(m_list.m_hWnd);
+    EXPECT_EQ(m_list.GetNextItem(-1, LVNI_FOCUSED), top);
+    EXPECT_EQ(m_list.GetSelectedCount(), 0u) << "focused, not selected";
+
+    // A row that has the focus keeps it.
+    ::SetFocus(edit);
+    m_list.SetItemState(35, LVIS_FOCUSED, LVIS_FOCUSED);
+    ::SetFocus(m_list.m_hWnd);
+    EXPECT_EQ(m_list.GetNextItem(-1, LVNI_FOCUSED), 35);
+}
+
 TEST_F(ListCtrlExTest, EmptyListShowsItsTextCentredInTheBandBelowTheHeader) {
     MakeList(LVS_SHOWSELALWAYS);
     m_list.InsertColumn(0, L"Name", LVCFMT_LEFT, 150);
