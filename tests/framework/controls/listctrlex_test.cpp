@@ -468,6 +468,10 @@ TEST_F(OwnerDrawnListTest, RowsShowStateImagesIconsAndTheSelectionAsTheFocusAllo
         const COLORREF wantIcon =
             c.wantSelectedFill == ::GetSysColor(COLOR_WINDOW) ? kIconRed : Mix(kIconRed, c.wantSelectedFill);
         EXPECT_TRUE(Near(drawn.At(24, selected.top + 8), wantIcon)) << c.name;
+        // The focus row's dotted frame darkens its top edge, only while the list has the focus.
+        int framed = 0;
+        for (int x = 100; x < 230; ++x) framed += drawn.At(x, selected.top) != c.wantSelectedFill ? 1 : 0;
+        EXPECT_EQ(framed > 10, c.focusOnList) << c.name;
     }
 
     // A cut row's icon is blended with the background.
