@@ -40,6 +40,8 @@ struct CellCall {
     std::wstring full;
     RECT rect;
     UINT format;
+    COLORREF text;
+    COLORREF back;
 };
 
 // A list that keeps the cells its painter hands on.
@@ -47,7 +49,7 @@ class CRecordingList : public CListCtrlEx {
 public:
     void DrawCellText(int row, int column, CDC* dc, LPCTSTR shown, LPCTSTR full, int length, RECT* rect,
                       UINT format) override {
-        calls.push_back({row, column, shown, full, *rect, format});
+        calls.push_back({row, column, shown, full, *rect, format, dc->GetTextColor(), dc->GetBkColor()});
         CListCtrlEx::DrawCellText(row, column, dc, shown, full, length, rect, format);
     }
     std::vector<CellCall> calls;
@@ -412,6 +414,8 @@ protected:
 };
 
 TEST_F(OwnerDrawnListTest, CellsAreShortenedWhereTheyDoNotFitAndAlignedAsTheirColumnWhereTheyDo) {
+    m_list.SetTextColor(RGB(0, 0, 128));
+    m_list.SetFocus();
     DrawRows();
     const UINT cell = DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP | DT_VCENTER;
     // Column 0's label starts after the state image and the icon (32) and loses the state
@@ -438,6 +442,9 @@ TEST_F(OwnerDrawnListTest, CellsAreShortenedWhereTheyDoNotFitAndAlignedAsTheirCo
         EXPECT_EQ(got.rect.right, right) << i;
         EXPECT_EQ(got.rect.top, Row(row).top) << i;
         EXPECT_EQ(got.format, format) << i;
+        // The selected row (the list has the focus) in the highlight colours, the others in the list's.
+        EXPECT_EQ(got.text, row == 1 ? ::GetSysColor(COLOR_HIGHLIGHTTEXT) : RGB(0, 0, 128)) << i;
+        EXPECT_EQ(got.back, row == 1 ? kHighlight : ::GetSysColor(COLOR_WINDOW)) << i;
     }
 }
 
