@@ -15,9 +15,9 @@
 #include "afx/afxwin.h"
 #include "afx/dialog.h"
 #include "control_test_util.h"
+#include "stored_rows_util.h"
 #include "framework/controls/gridbox.h"
 #include "framework/data/criteria.h"
-#include "framework/data/listlinks.h"
 #include "framework/data/odbcobject.h"
 #include "framework/data/superpersistent.h"
 #include "support/db_backend_test.h"
@@ -36,24 +36,6 @@ enum : WORD { kId = 1, kName = 2, kBorn = 3 };
 constexpr UINT kGridId = 290;
 constexpr UINT kBarId = 291;
 
-// A list column showing one field's stored value.
-class CGridRowColumn : public CListFieldLink {
-public:
-    CGridRowColumn(CSuperPersistentObject& row, WORD fieldId) : m_row(row), m_fieldId(fieldId) {}
-    void AddDisplayTexts(CStringArray& texts) const override {
-        CString value;
-        m_row.GetFieldStoredText(m_fieldId, value);
-        texts.Add(value);
-    }
-    void AddFieldIds(CWordArray& ids) const override { ids.Add(m_fieldId); }
-    void AddLinkIds(CWordArray&) const override {}
-    void AddKeyIds(CWordArray& ids) const override { ids.Add(m_fieldId); }
-
-private:
-    CSuperPersistentObject& m_row;
-    WORD m_fieldId;
-};
-
 // The grid's rows: Id, Born, Name, listed in that order; the list is read in the order of
 // `orderColumn` (one of the three names) when set. With `failAfter` set, the fetch after that
 // many rows runs into a real driver error.
@@ -66,8 +48,8 @@ public:
         AddField(kName, DBFT_VARCHAR, 40, FALSE, FALSE, 0, 0, FALSE, FALSE);
         SetRawTableName(L"gridrows");
         SetPermission(DBRIGHT_ALL, TRUE);
-        SetListFieldLinks({new CGridRowColumn(*this, kId), new CGridRowColumn(*this, kBorn),
-                           new CGridRowColumn(*this, kName)});
+        SetListFieldLinks({new controltest::CStoredFieldColumn(*this, kId), new controltest::CStoredFieldColumn(*this, kBorn),
+                           new controltest::CStoredFieldColumn(*this, kName)});
     }
     BOOL BuildListQuery(CString& sql, CMapWordToString* criteria) override {
         if (!CSuperPersistentObject::BuildListQuery(sql, criteria)) return FALSE;
@@ -175,21 +157,8 @@ protected:
         DbBackendTest::TearDown();
     }
     void Run(const CString& sql) { ASSERT_TRUE(m_sql->ExecDirect(sql, FALSE)) << Narrow(sql); }
-    // Rows 1..count (at most 10,000) named "row <n>", made by the server in one statement.
-    void AddRows(int count) {
-        const CString digits = L"(SELECT 0 AS d UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL "
-                               L"SELECT 4 UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL "
-                               L"SELECT 8 UNION ALL SELECT 9)";
-        const CString number = L"(a.d * 1000 + b.d * 100 + c.d * 10 + e.d + 1)";
-        CString name;
-        name.Format(backend() == orvtest::Backend::MariaDb ? L"CONCAT('row ', %s)" : L"'row ' || %s",
-                    number.GetString());
-        CString sql;
-        sql.Format(L"INSERT INTO gridrows (Id, Name) SELECT %s, %s FROM %s a, %s b, %s c, %s e WHERE %s <= %d",
-                   number.GetString(), name.GetString(), digits.GetString(), digits.GetString(), digits.GetString(),
-                   digits.GetString(), number.GetString(), count);
-        Run(sql);
-    }
+    // Rows 1..count (at most 10,000) named "row <n>".
+    void AddRows(int count) { Run(controltest::NumberedRowsInsert(backend(), L"gridrows", count)); }
     std::string Cell(int row, int column) {
         CString text;
         m_grid.GetCellText(row, column, text);
