@@ -22,6 +22,7 @@
 #include "framework/controls/collectionexporter.h"
 #include "framework/controls/comboboxctrl.h"
 #include "framework/controls/exportfiledlg.h"
+#include "framework/controls/gridbox.h"
 #include "framework/core/ovapp.h"
 #include "framework/core/strhelpers.h"
 #include "item_list_dialog.h"
@@ -352,6 +353,44 @@ TEST_F(CollectionExporterTest, TheSpreadsheetExportSaysItIsNotAvailable) {
     EXPECT_EQ((std::vector<std::string>{"Not available"}), ErrorTexts());
     EXPECT_EQ(MB_ICONINFORMATION, orv::MessageBoxSink::Shown().at(0).type & 0xF0u);
     EXPECT_TRUE(orv::ShellExecuteSink::Requests().empty());
+}
+
+TEST_F(CollectionExporterTest, AGridFoundThroughItsInPlaceEditorExportsItsSelectedRows) {
+    CDialog form;
+    orv::afx::DialogTemplate grid;
+    grid.id = 3;
+    grid.caption = L"Grid";
+    grid.style = WS_POPUP | WS_CAPTION;
+    grid.controls.push_back({L"SysListView32", 290, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT, 0});
+    ASSERT_TRUE(form.CreateIndirect(grid, nullptr));
+    CGridBox box;
+    ASSERT_TRUE(box.SubclassDlgItem(290, &form));
+    box.MoveWindow(0, 0, 400, 300);
+    ASSERT_TRUE(box.SetColumnsText(L"Name\tCity\tPhone"));
+    for (const wchar_t* row : {L"Ann\tParis\t+33 1", L"Bob\tOslo; Norway\t+47 2", L"Cy\tRome\t+39 3"})
+        ASSERT_GE(box.AddItem(row, 0), 0);
+    // Rows 1 and 2 selected by keys, then the focus goes to an editor inside the grid.
+    box.SetFocus();
+    WindowDriver::Press(VK_HOME);
+    WindowDriver::PressWith({VK_SHIFT}, VK_DOWN);
+    HWND editor = ::CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE, 0, 0, 60, 12, box.GetSafeHwnd(),
+                                    reinterpret_cast<HMENU>(78), nullptr, nullptr);
+    ASSERT_NE(nullptr, editor);
+    ::SetFocus(editor);
+
+    const std::wstring path = (m_dir / "grid.csv").wstring();
+    bool offered = false;
+    EXPECT_TRUE(Export(nullptr, [&](HWND child) -> Answer {
+        HWND selection = WindowDriver::Find(child, CExportFileDlg::IDC_SELECTION_ONLY);
+        offered = ::IsWindowEnabled(selection) != FALSE;
+        WindowDriver::Check(selection, BST_CHECKED);
+        WindowDriver::Check(WindowDriver::Find(child, CExportFileDlg::IDC_OPEN_FILE), BST_UNCHECKED);
+        return path;
+    }));
+    EXPECT_TRUE(offered);
+    EXPECT_EQ("Name;City;Phone\r\nAnn;Paris;+33 1\r\nBob;\"Oslo; Norway\";+47 2\r\n", FileBytes(path));
+    EXPECT_EQ(CString(L"0\t1\t2"), m_app->GetProfileString(L"Settings\\LastExport", L"Name-City-Phone_Selected", L""));
+    form.DestroyWindow();
 }
 
 }  // namespace exportertest
