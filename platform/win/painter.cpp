@@ -434,6 +434,7 @@ void PaintCombo(HWND h, Canvas& cv, RECT rc, bool enabled) {
     RECT field{rc.left, rc.top, rc.right, std::min<LONG>(rc.bottom, rc.top + 22)};
     cv.Field(field);
     if (!enabled) cv.Fill(RECT{field.left + 1, field.top + 1, field.right - 1, field.bottom - 1}, GetSysColor(COLOR_BTNFACE));
+    else if (cv.paper != CLR_NONE) cv.Fill(RECT{field.left + 1, field.top + 1, field.right - 1, field.bottom - 1}, cv.paper);
     RECT arrow{field.right - 16, field.top + 1, field.right - 1, field.bottom - 1};
     cv.Fill(arrow, RGB(225, 225, 225));
     cv.Line(arrow.left + 4, arrow.top + 8, arrow.left + 8, arrow.top + 12);
@@ -741,6 +742,7 @@ void AskControlColors(HWND h, const std::wstring& cls, Canvas& cv) {
         msg = (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW) ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
     else if (cls == L"edit") msg = (StyleOf(h) & ES_READONLY) || !IsWindowEnabled(h) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
     else if (cls == L"listbox") msg = WM_CTLCOLORLISTBOX;
+    else if (cls == L"combobox") msg = IsWindowEnabled(h) ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC;
     else if (cls == L"scrollbar") msg = WM_CTLCOLORSCROLLBAR;
     else if (cls == L"#32770") msg = WM_CTLCOLORDLG, target = h;
     if (!msg || !target) return;
