@@ -71,7 +71,8 @@ void DropDown(HWND hWnd, ComboState& st) {
     RECT r{};
     GetWindowRect(hWnd, &r);
     int width = st.droppedWidth > r.right - r.left ? st.droppedWidth : static_cast<int>(r.right - r.left);
-    SetWindowPos(st.list, HWND_TOP, r.left, r.bottom, width, st.droppedHeight, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    const LONG below = std::min<LONG>(r.bottom, r.top + ORV_COMBO_FIELD_HEIGHT);
+    SetWindowPos(st.list, HWND_TOP, r.left, below, width, st.droppedHeight, SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 void CloseUp(HWND hWnd, ComboState& st, bool keep) {

@@ -20,7 +20,8 @@
 //   CB_FINDSTRING / CB_FINDSTRINGEXACT search the same way without selecting.
 // - The window text is the edit's text (CBS_DROPDOWN, CBS_SIMPLE) or the selected entry's;
 //   a selection puts the entry's text into the edit.
-// - CB_SHOWDROPDOWN (wParam TRUE) opens the list as the user does: the parent gets
+// - CB_SHOWDROPDOWN (wParam TRUE) opens the list as the user does (below the box's field,
+//   ORV_COMBO_FIELD_HEIGHT pixels from its top): the parent gets
 //   CBN_DROPDOWN first (and may refill the list then); wParam FALSE closes an open list
 //   with CBN_CLOSEUP. CB_GETDROPPEDSTATE tells whether it is open;
 //   CB_GETDROPPEDCONTROLRECT (lParam RECT*) answers the window rectangle of the combo with
@@ -107,6 +108,8 @@
 #define CBN_SELENDOK 9
 #define CBN_SELENDCANCEL 10
 
+// The height of the box's field (its text and button); an open list starts below it.
+#define ORV_COMBO_FIELD_HEIGHT 22
 // Ids of a combo box's children.
 #define ORV_COMBO_LIST_ID 1000
 #define ORV_COMBO_EDIT_ID 1001

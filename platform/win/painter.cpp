@@ -431,7 +431,7 @@ std::wstring ListText(HWND h, UINT lenMsg, UINT textMsg, int index) {
 
 void PaintCombo(HWND h, Canvas& cv, RECT rc, bool enabled) {
     DWORD style = StyleOf(h);
-    RECT field{rc.left, rc.top, rc.right, std::min<LONG>(rc.bottom, rc.top + 22)};
+    RECT field{rc.left, rc.top, rc.right, std::min<LONG>(rc.bottom, rc.top + ORV_COMBO_FIELD_HEIGHT)};
     cv.Field(field);
     if (!enabled) cv.Fill(RECT{field.left + 1, field.top + 1, field.right - 1, field.bottom - 1}, GetSysColor(COLOR_BTNFACE));
     else if (cv.paper != CLR_NONE) cv.Fill(RECT{field.left + 1, field.top + 1, field.right - 1, field.bottom - 1}, cv.paper);
@@ -764,7 +764,7 @@ void PaintStandard(HWND h, Canvas& cv) {
     else if (cls == L"static") PaintStatic(h, cv, rc, TextOf(h), enabled);
     else if (cls == L"edit" || cls == L"richedit20w" || cls == L"richedit50w") PaintEdit(h, cv, rc, TextOf(h), enabled);
     else if (cls == L"combobox") PaintCombo(h, cv, rc, enabled);
-    else if (cls == L"listbox") PaintListBox(h, cv, rc, enabled);
+    else if (cls == L"listbox" || cls == L"combolbox") PaintListBox(h, cv, rc, enabled);
     else if (cls == L"syslistview32") PaintListView(h, cv, rc);
     else if (cls == L"sysheader32") PaintHeader(h, cv, rc);
     else if (cls == L"systreeview32") PaintTree(h, cv, rc);
@@ -832,8 +832,21 @@ bool PaintWindowToPng(HWND hWnd, const std::filesystem::path& file) {
     RECT window{};
     GetWindowRect(hWnd, &window);
     const POINT in = ClientOffset(hWnd);
-    int width = std::clamp<int>(window.right - window.left, 16, 4000);
-    int height = std::clamp<int>(window.bottom - window.top, 16, 4000);
+    // The open lists of the window's combo boxes, drawn over it; the picture grows to hold them.
+    std::vector<HWND> openLists;
+    RECT whole = window;
+    for (HWND list = FindWindowExW(nullptr, nullptr, L"ComboLBox", nullptr); list;
+         list = FindWindowExW(nullptr, list, L"ComboLBox", nullptr)) {
+        HWND combo = GetWindow(list, GW_OWNER);
+        if (!IsWindowVisible(list) || !combo || (combo != hWnd && !IsChild(hWnd, combo))) continue;
+        openLists.push_back(list);
+        RECT r{};
+        GetWindowRect(list, &r);
+        whole.right = std::max(whole.right, r.right);
+        whole.bottom = std::max(whole.bottom, r.bottom);
+    }
+    int width = std::clamp<int>(whole.right - window.left, 16, 4000);
+    int height = std::clamp<int>(whole.bottom - window.top, 16, 4000);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width + 2, height + 2);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 0.94, 0.94, 0.94);
@@ -846,6 +859,14 @@ bool PaintWindowToPng(HWND hWnd, const std::filesystem::path& file) {
     win::DeletePictureDC(outline);
     PaintFrame(hWnd, cr, POINT{1, 1});
     PaintWindowTree(hWnd, cr, POINT{1 + in.x, 1 + in.y});
+    for (HWND list : openLists) {
+        RECT r{};
+        GetWindowRect(list, &r);
+        const POINT at{1 + r.left - window.left, 1 + r.top - window.top};
+        const POINT listIn = ClientOffset(list);
+        PaintFrame(list, cr, at);
+        PaintWindowTree(list, cr, POINT{at.x + listIn.x, at.y + listIn.y});
+    }
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     std::string path = file.string();

@@ -17,6 +17,9 @@
 //   selection), tab controls with the current tab raised, progress bars, track bars, up-down
 //   controls and scroll bars. Disabled controls show grey text, grey marks and face-coloured
 //   fields.
+// - The open list of a combo box of the window (a visible "ComboLBox" popup owned by one of
+//   its combo boxes) is drawn over the window at its place, as a list box; the picture grows
+//   to hold it.
 // - Images: list views show each row's state image and small image (with the overlay of its
 //   state; a selected row's blended with the highlight), tree views each item's state image
 //   and image (the selected image while selected, with its overlay), headers an item's image
