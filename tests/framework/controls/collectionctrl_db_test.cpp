@@ -352,6 +352,26 @@ TEST_P(CollectionFill, AListBoxFetchesAsAPersonMovesDownAndFitsItsExtent) {
     dialog.DestroyWindow();
 }
 
+// The wheel over a combo box's open list fetches as many rows as the list moved down.
+TEST_P(CollectionFill, AnOpenComboListFetchesAsTheWheelTurns) {
+    AddRows(30);
+    CDialog dialog;
+    CComboBoxCtrl combo;
+    orvtest::MakeComboDialog(dialog, combo, 1243);
+    if (HasFatalFailure()) return;
+    CFillRows rows;
+    ASSERT_NE(rows.OpenList(nullptr), nullptr);
+    ASSERT_TRUE(combo.AttachResult(&rows, CCollectionCtrl::kFillOnDemand, 10, TRUE));
+    WindowDriver::Wheel(combo.GetSafeHwnd(), -1);  // a closed box: nothing moves, nothing comes
+    EXPECT_EQ(10, combo.GetCount());
+    WindowDriver::Click(combo.GetSafeHwnd());
+    ASSERT_TRUE(combo.GetDroppedState());
+    WindowDriver::Wheel(combo.GetSafeHwnd(), -1);
+    EXPECT_EQ(13, combo.GetCount());
+    EXPECT_TRUE(combo.IsAttached());
+    dialog.DestroyWindow();
+}
+
 ORV_DB_SUITE(CollectionFill);
 
 }  // namespace collectiondbtest
