@@ -300,6 +300,11 @@ TEST_F(ComboBoxCtrlTest, TheStyleQuestionAndCreationWithAnId) {
     CComboBoxCtrl created;
     ASSERT_TRUE(created.Create(WS_VISIBLE | CBS_SIMPLE, RECT{0, 0, 80, 80}, &m_owner, 4711));
     EXPECT_EQ(4711, created.GetDlgCtrlID());
+    // A simple box's list fits its extent to the widest entry; other styles keep theirs.
+    for (const wchar_t* text : {L"abc", L"abcdefgh"}) created.AddItem(text, 0);
+    ASSERT_TRUE(created.AdjustWidth());
+    EXPECT_EQ(8 * 6 + 2, ::SendMessageW(created.GetDlgItem(ORV_COMBO_LIST_ID)->GetSafeHwnd(), LB_GETHORIZONTALEXTENT, 0, 0));
+    EXPECT_TRUE(m_combo.AdjustWidth());
     CWnd* plain = CWnd::FromHandle(::CreateWindowExW(0, L"ComboBox", L"", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 50, 50,
                                                      m_owner.GetSafeHwnd(), nullptr, nullptr, nullptr));
     CWnd* other = CWnd::FromHandle(::GetDlgItem(m_owner.GetSafeHwnd(), kOtherId));
