@@ -164,6 +164,7 @@ private:
     BOOL m_bDeleteNotified = FALSE;
 
     BOOL m_bNotifyParent = TRUE;
+    BOOL m_bSelChangePosted = FALSE;  // a "WM_GRIDSELCHANGE" waits in the queue
     UINT m_nSortComboId = kDefaultSortComboId;
     UINT m_nRefreshCommandId = kDefaultRefreshCommandId;
     BOOL m_bContextMenuShown = FALSE;
