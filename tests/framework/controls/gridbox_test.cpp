@@ -142,6 +142,27 @@ TEST_F(GridBoxTest, RowsKeepTheirCellsAndTheGridDeletesTheRecordsItOwns) {
     EXPECT_EQ(deleted, 5);  // and with the grid
 }
 
+// A grid on a window that hands no notifications back (no window object of the framework)
+// still frees the record of the row it deletes, of every row on a reset and when it goes.
+TEST_F(GridBoxTest, RecordsGoWithTheirRowsAlsoUnderAParentThatReflectsNothing) {
+    HWND plain = ::CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(plain, nullptr);
+    int deleted = 0;
+    {
+        CGridBox grid;
+        ASSERT_TRUE(grid.Create(WS_CHILD | LVS_REPORT, RECT{0, 0, 200, 100}, CWnd::FromHandle(plain), 78));
+        grid.SetColumnsText(L"A\tB");
+        for (int row = 0; row < 4; ++row) grid.AddRecordItemColumns(Cells(L"x,y"), new CountedRecord(&deleted));
+        EXPECT_EQ(3, grid.DeleteItem(1));
+        EXPECT_EQ(1, deleted);
+        grid.ResetContent();
+        EXPECT_EQ(4, deleted);
+        grid.AddRecordItemColumns(Cells(L"z"), new CountedRecord(&deleted));
+    }
+    EXPECT_EQ(5, deleted);
+    ::DestroyWindow(plain);
+}
+
 TEST_F(GridBoxTest, TheCurrentRowFollowsTheFocusAndManyChangesGiveTheParentOneCommand) {
     for (const wchar_t* name : {L"a", L"b", L"c", L"d"}) m_grid.AddItem(name, 0);
     Pump();
