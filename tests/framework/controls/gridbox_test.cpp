@@ -543,6 +543,14 @@ TEST_F(GridBoxTest, RowsAreFoundByTheBeginningOfTheirFirstCell) {
     EXPECT_EQ(L"Between\t9\t", text);
     EXPECT_EQ(0u, data);
     EXPECT_FALSE(m_grid.GetItem(4, text, &data));
+
+    // A cell's rectangle starts where the columns before it end.
+    RECT cell{};
+    ASSERT_TRUE(m_grid.GetCellRect(1, 1, cell));
+    RECT row{};
+    ASSERT_TRUE(m_grid.GetItemRect(1, &row, LVIR_BOUNDS));
+    EXPECT_EQ(row.left + m_grid.GetColumnWidth(0), cell.left);
+    EXPECT_EQ(row.top, cell.top);
 }
 
 }  // namespace gridbox_test
