@@ -39,6 +39,10 @@ public:
         return CDialog::WindowProc(message, wParam, lParam);
     }
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+        if (eatRightClicks && reinterpret_cast<const NMHDR*>(lParam)->code == NM_RCLICK) {
+            *pResult = 1;  // taken here: the list opens no context menu itself
+            return TRUE;
+        }
         const BOOL handled = CDialog::OnNotify(wParam, lParam, pResult);
         if (reinterpret_cast<const NMHDR*>(lParam)->code == LVN_COLUMNCLICK) columnClicks.push_back(handled);
         return handled;
@@ -46,6 +50,7 @@ public:
     std::vector<WORD> commands;
     int refreshes = 0;
     std::vector<BOOL> columnClicks;  // per click: whether the grid took it
+    bool eatRightClicks = false;
 };
 
 // Counts the records the grid deletes.
@@ -501,6 +506,37 @@ TEST_F(GridBoxTest, TheDialogGetsTheGridsCommandsInOrderAndOneForManyRowsSelecte
     const std::wstring copied = controltest::ClipboardText();
     EXPECT_EQ(0u, copied.find(L"row 0\tx\t\r\nrow 1\tx\t\r\n"));
     EXPECT_EQ(copied.size() - std::wstring(L"row 9\tx\t").size(), copied.rfind(L"row 9\tx\t"));
+}
+
+// A right click opens the grid's context menu once: through the list's own context-menu
+// request, or, when the dialog took the click, by the grid itself when the click hit a row.
+TEST_F(GridBoxTest, ARightClickOnARowOpensTheContextMenuOnce) {
+    for (const wchar_t* row : {L"Ann\tOslo", L"Bob\tRome"}) m_grid.AddItem(row, 0);
+    m_grid.SetContextMenuId(9301);
+    RECT row{};
+    ASSERT_TRUE(m_grid.GetItemRect(1, &row, LVIR_LABEL));
+    RECT below = row;
+    below.top += 100;  // no row there
+    below.bottom += 100;
+    struct Case {
+        const char* name;
+        bool dialogTakesTheClick;
+        const RECT* where;
+        std::size_t menus;
+    };
+    for (const Case& c : {Case{"on a row", false, &row, 1}, Case{"on a row the dialog took", true, &row, 1},
+                          Case{"below the rows the dialog took", true, &below, 0}}) {
+        SCOPED_TRACE(c.name);
+        m_dialog.eatRightClicks = c.dialogTakesTheClick;
+        orvtest::WindowDriver::MenuAnswer menu({});
+        GridClickAt(m_grid.GetSafeHwnd(), *c.where, WM_RBUTTONDOWN, WM_RBUTTONUP);
+        EXPECT_EQ(c.menus, menu.Seen().size());
+        if (c.menus) {
+            EXPECT_NE(nullptr, menu.Find(L"First"));
+        }
+    }
+    EXPECT_EQ(1, m_grid.GetCurSel());  // the right click made the row current
+    m_dialog.eatRightClicks = false;
 }
 
 TEST_F(GridBoxTest, SetItemTextSetsEveryColumnAndEmptiesTheOnesWithoutAPart) {
