@@ -133,6 +133,12 @@ TEST_F(GridBoxTest, RowsKeepTheirCellsAndTheGridDeletesTheRecordsItOwns) {
     EXPECT_EQ(deleted, 4);
     EXPECT_FALSE(m_grid.GetOwnsRecords());
 
+    // The list emptied directly frees the records too, each once.
+    for (int row = 0; row < 3; ++row) m_grid.AddRecordItemColumns(Cells(L"r"), new CountedRecord(&deleted));
+    ASSERT_TRUE(m_grid.DeleteAllItems());
+    EXPECT_EQ(7, deleted);
+    EXPECT_FALSE(m_grid.GetOwnsRecords());
+
     // A number as data is not deleted by a grid that owns no records.
     EXPECT_EQ(m_grid.AddItem(L"Eve\tBern", 7), 0);
     EXPECT_EQ(m_grid.GetItemData(0), 7u);
@@ -144,7 +150,7 @@ TEST_F(GridBoxTest, RowsKeepTheirCellsAndTheGridDeletesTheRecordsItOwns) {
         dropped.SetColumnsText(L"A");
         dropped.AddRecordItemColumns(Cells(L"x"), new CountedRecord(&deleted));
     }
-    EXPECT_EQ(deleted, 5);  // and with the grid
+    EXPECT_EQ(deleted, 8);  // and with the grid
 }
 
 // A grid on a window that hands no notifications back (no window object of the framework)
@@ -392,6 +398,13 @@ TEST_F(GridBoxTest, DamagedProfileLayoutsFallBackToDefaults) {
 }
 
 TEST_F(GridBoxTest, ColumnsLeaveRoomForTheTitleAndTheHeadersSortArrow) {
+    const std::wstring longTitle(700, L't');
+    ASSERT_TRUE(m_grid.SetColumnsText((L"Name\t" + longTitle).c_str()));
+    CStringArray titles;
+    ASSERT_TRUE(m_grid.GetColumnNames(titles));
+    EXPECT_EQ(599, titles[1].GetLength());  // read through a buffer of 600 characters
+    ASSERT_TRUE(m_grid.SetColumnsText(L"Name\tCity\tPhone"));
+
     const int plain = m_grid.GetStringWidth(L"CityWW");
     EXPECT_EQ(plain, m_grid.GetColumnWidth(1));
     CImageList arrows;
