@@ -521,6 +521,34 @@ TEST_F(GridBoxTest, TheDialogGetsTheGridsCommandsInOrderAndOneForManyRowsSelecte
     EXPECT_EQ(copied.size() - std::wstring(L"row 9\tx\t").size(), copied.rfind(L"row 9\tx\t"));
 }
 
+// The grid's prompt stands in the main frame's status bar while the grid has the focus.
+TEST(GridBoxPrompt, ThePromptStandsInTheStatusBarWhileTheGridHasTheFocus) {
+    controltest::AppWithStatusBar<> app(L"GridBoxPromptTest");
+    ASSERT_TRUE(app.created);
+    orv::afx::DialogTemplate form;
+    form.id = 4;
+    form.caption = L"Grid";
+    form.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+    form.controls.push_back({L"SysListView32", static_cast<int>(kGridId), L"",
+                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT, 0});
+    form.controls.push_back({L"Edit", static_cast<int>(kOtherId), L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0});
+    CDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(form, &app.main));
+    CGridBox grid;
+    ASSERT_TRUE(grid.SubclassDlgItem(kGridId, &dialog));
+    grid.SetPromptText(L"Pick a row");
+    dialog.GetDlgItem(kOtherId)->SetFocus();
+    app.bar.SetPaneText(0, L"before");
+    grid.SetFocus();
+    CString text;
+    app.bar.GetWindowText(text);
+    EXPECT_EQ(L"Pick a row", text);
+    dialog.GetDlgItem(kOtherId)->SetFocus();
+    app.bar.GetWindowText(text);
+    EXPECT_NE(L"Pick a row", text);
+    dialog.DestroyWindow();
+}
+
 // A right click opens the grid's context menu once: through the list's own context-menu
 // request, or, when the dialog took the click, by the grid itself when the click hit a row.
 TEST_F(GridBoxTest, ARightClickOnARowOpensTheContextMenuOnce) {
