@@ -46,6 +46,7 @@ struct Window {
     std::shared_ptr<WndClass> cls;
     WNDPROC proc = nullptr;
     std::wstring text;
+    HFONT font = nullptr;  // WM_SETFONT / WM_GETFONT
     DWORD style = 0;
     DWORD exStyle = 0;
     LONG_PTR id = 0;
@@ -732,6 +733,16 @@ LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         std::lock_guard<std::mutex> lk(g_lock);
         Window* w = Find(hWnd);
         return w ? static_cast<LRESULT>(w->text.size()) : 0;
+    }
+    case WM_SETFONT: {
+        std::lock_guard<std::mutex> lk(g_lock);
+        if (Window* w = Find(hWnd)) w->font = reinterpret_cast<HFONT>(wParam);
+        return 0;
+    }
+    case WM_GETFONT: {
+        std::lock_guard<std::mutex> lk(g_lock);
+        Window* w = Find(hWnd);
+        return w ? reinterpret_cast<LRESULT>(w->font) : 0;
     }
     case WM_CLOSE:
         DestroyWindow(hWnd);

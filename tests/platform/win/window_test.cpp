@@ -196,6 +196,26 @@ TEST(Window, TextStateAndSubclassing) {
     DestroyWindow(top);
 }
 
+// Every window keeps the font it is given, the built-in controls too; it answers null until
+// then and after it is given null.
+TEST(Window, KeepsTheFontItIsGiven) {
+    Handler h = [](HWND hw, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hw, msg, wp, lp); };
+    HWND top = wintest::CreateHandlerWindow(&h, nullptr, WS_POPUP, 0);
+    HFONT font = CreateFontW(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0, L"Sans");
+    ASSERT_NE(font, nullptr);
+    for (const wchar_t* cls : {L"", L"Edit", L"Button", L"RICHEDIT50W", L"SysMonthCal32", L"ListBox"}) {
+        HWND w = *cls ? CreateWindowExW(0, cls, L"", WS_CHILD, 0, 0, 50, 20, top, nullptr, nullptr, nullptr) : top;
+        ASSERT_NE(w, nullptr) << cls;
+        EXPECT_EQ(SendMessageW(w, WM_GETFONT, 0, 0), 0) << cls;
+        SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0)), font) << cls;
+        SendMessageW(w, WM_SETFONT, 0, FALSE);
+        EXPECT_EQ(SendMessageW(w, WM_GETFONT, 0, 0), 0) << cls;
+    }
+    DestroyWindow(top);
+    DeleteObject(font);
+}
+
 TEST(Window, DestroyOnlyOnTheOwnerThread) {
     Handler h = [](HWND hw, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hw, msg, wp, lp); };
     HWND w = wintest::CreateHandlerWindow(&h, nullptr);
