@@ -99,7 +99,7 @@ BOOL CRichEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 
 BOOL CRichEdit::ReplaceDlgItem(UINT id, CWnd* parent) {
     const HWND parentWindow = orv::afx::SafeHwnd(parent);
-    if (!parentWindow) return FALSE;
+    if (!parentWindow || m_hWnd) return FALSE;  // a bound control never takes a second item
     const HWND item = ::GetDlgItem(parentWindow, static_cast<int>(id));
     if (!item) return FALSE;
     const auto style = static_cast<DWORD>(::GetWindowLongW(item, GWL_STYLE));

@@ -9,7 +9,8 @@
 //   (one per 16-bit unit), so that an RTF text typed with accents reads as typed; as plain
 //   text it is UTF-8. Streamed out, the bytes (RTF is 7-bit) are read as UTF-8. Memory blocks
 //   hold the stream's bytes as they are.
-// - ReplaceDlgItem (id, parent): FALSE without a parent or item of that id. Otherwise the item's
+// - ReplaceDlgItem (id, parent): FALSE without a parent or item of that id, and while the
+//   control has a window already (the item is left alone). Otherwise the item's
 //   style, extended style, the window before it, its font and its rectangle are read, the item
 //   is destroyed, and a rich edit window is created with the same id and rectangle and the
 //   item's style plus WS_BORDER (FALSE when that fails); its extended style becomes the item's

@@ -121,6 +121,11 @@ TEST_F(RichEditTest, ReplacedItemKeepsItsPlaceInTheTabOrderAndItsFont) {
     EXPECT_EQ(richRect.right, itemRect.right);
     EXPECT_EQ(richRect.bottom, itemRect.bottom);
     EXPECT_EQ(::GetWindow(rich.GetSafeHwnd(), GW_HWNDPREV), Item(kBeforeId));
+    // Bound once, it takes no second item: that one stays.
+    const HWND after = Item(kAfterId);
+    EXPECT_FALSE(rich.ReplaceDlgItem(kAfterId, &m_dialog));
+    EXPECT_TRUE(::IsWindow(after));
+    EXPECT_EQ(Item(kRichId), rich.GetSafeHwnd());
 
     ::SetFocus(Item(kBeforeId));
     WindowDriver::Press(VK_TAB);
