@@ -747,6 +747,12 @@ LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         DestroyWindow(hWnd);
         return 0;
+    case WM_MOUSEACTIVATE: {
+        // A child asks its parent first.
+        const HWND parent = (GetWindowLongW(hWnd, GWL_STYLE) & WS_CHILD) ? GetParent(hWnd) : nullptr;
+        const LRESULT answer = parent ? SendMessageW(parent, msg, wParam, lParam) : 0;
+        return answer ? answer : MA_ACTIVATE;
+    }
     case WM_RBUTTONUP: {
         // A right click asks for a context menu (at the point in screen coordinates).
         POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

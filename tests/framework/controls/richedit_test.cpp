@@ -29,18 +29,21 @@ using orv::afx::DialogControl;
 using orvtest::WindowDriver;
 
 constexpr int kBeforeId = 100, kRichId = 101, kAfterId = 102;
-constexpr WORD kHitClient = 1;  // the client area, as a hit test names it
 
-// A dialog that notes the mouse activations its children pass on.
+// A dialog that notes the mouse activations its children pass on, and may answer them.
 class CActivationDialog : public CDialog {
 public:
     std::vector<std::pair<WPARAM, LPARAM>> activations;
+    LRESULT answer = 0;  // to WM_MOUSEACTIVATE; 0: the default
     void OnOK() override {}
     void OnCancel() override {}
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_MOUSEACTIVATE) activations.emplace_back(wParam, lParam);
+        if (message == WM_MOUSEACTIVATE) {
+            activations.emplace_back(wParam, lParam);
+            if (answer) return answer;
+        }
         return CDialog::WindowProc(message, wParam, lParam);
     }
 };
@@ -329,8 +332,8 @@ TEST_F(RichEditTest, EditCommandsEnabledByState) {
     putClipboard(false);
 }
 
-// The prompt stands while the control has the focus; a mouse activation reaches the parent
-// first, with its parameters.
+// The prompt stands while the control has the focus; a click's mouse activation reaches the
+// parent, with its parameters, and the parent's answer counts.
 TEST_F(RichEditTest, FocusShowsThePromptAndActivationReachesTheParent) {
     CRichEdit rich;
     ASSERT_TRUE(rich.SubclassDlgItem(kRichId, &m_dialog));
@@ -345,12 +348,21 @@ TEST_F(RichEditTest, FocusShowsThePromptAndActivationReachesTheParent) {
     EXPECT_EQ(::GetFocus(), Item(kAfterId));
     EXPECT_FALSE(rich.IsPromptShown());
 
-    const WPARAM top = reinterpret_cast<WPARAM>(m_dialog.GetSafeHwnd());
-    const LPARAM how = MAKELPARAM(kHitClient, WM_LBUTTONDOWN);
-    rich.SendMessage(WM_MOUSEACTIVATE, top, how);
-    ASSERT_EQ(m_dialog.activations.size(), 1u);
-    EXPECT_EQ(m_dialog.activations[0].first, top);
-    EXPECT_EQ(m_dialog.activations[0].second, how);
+    // A click: the control passes the activation to the dialog itself, and its default
+    // handling passes it on once more.
+    m_dialog.activations.clear();
+    WindowDriver::Click(rich.GetSafeHwnd());
+    EXPECT_EQ(::GetFocus(), rich.GetSafeHwnd());
+    ASSERT_EQ(m_dialog.activations.size(), 2u);
+    for (const auto& [top, how] : m_dialog.activations) {
+        EXPECT_EQ(top, reinterpret_cast<WPARAM>(m_dialog.GetSafeHwnd()));
+        EXPECT_EQ(how, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    }
+    // A dialog that eats the click keeps it from the control.
+    WindowDriver::Click(Item(kAfterId));
+    m_dialog.answer = MA_NOACTIVATEANDEAT;
+    WindowDriver::Click(rich.GetSafeHwnd());
+    EXPECT_EQ(::GetFocus(), Item(kAfterId));
 }
 
 // The factory makes both long-text controls without a window; the rich edit with its
