@@ -28,6 +28,8 @@
 //   that item of the edit's parent; null for id 0 or without a window or parent). The link
 //   kind (1 at construction; 2 starts a range the linked edit ends, 3 ends one) is read by the
 //   date and time edits.
+// - CMultiLineEdit: CEditCtrl under a class of its own, for multi-line text fields; it adds
+//   nothing (the rich edit for long text is richedit.h).
 #pragma once
 
 #include "afx/controls.h"
@@ -84,3 +86,5 @@ protected:
     int m_linkKind = 1;
     UINT m_linkedControlId = 0;
 };
+
+class CMultiLineEdit : public CEditCtrl {};

@@ -331,6 +331,9 @@ LRESULT EditMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
         if (!ComboEditKey(hWnd, static_cast<UINT>(wParam))) OnKeyDown(hWnd, static_cast<UINT>(wParam));
         return 0;
+    case WM_LBUTTONDOWN:
+        if (IsWindowEnabled(hWnd) && GetFocus() != hWnd) SetFocus(hWnd);
+        return 0;
     case WM_SETFOCUS:
         NotifyParent(hWnd, EN_SETFOCUS);
         return 0;

@@ -33,6 +33,7 @@
 // - WM_COPY/WM_CUT/WM_PASTE/WM_CLEAR go through the clipboard (win/clipboard.h) as text.
 // - WM_GETDLGCODE answers DLGC_WANTCHARS|DLGC_HASSETSEL|DLGC_WANTARROWS, plus
 //   DLGC_WANTALLKEYS for a multi-line edit.
+// - A click (WM_LBUTTONDOWN) gives an enabled edit the focus; the selection stays.
 // - The caret (win/geometry.h): a focused edit owns its thread's caret (made on WM_SETFOCUS,
 //   destroyed on WM_KILLFOCUS), placed before the character at the moving end of the
 //   selection: x the left margin plus the width of that line's text before it, y the line

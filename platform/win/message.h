@@ -23,6 +23,12 @@
 //   GetMessageW returns 0 for WM_QUIT, -1 for an invalid window filter.
 // - DispatchMessageW calls the window procedure of msg->hwnd (WM_TIMER with a callback in
 //   lParam calls the callback, which must be a live timer of this thread).
+// - A mouse button going down (WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN) is announced
+//   first: DispatchMessageW sends the window WM_MOUSEACTIVATE (wParam its top-level window,
+//   lParam MAKELPARAM(HTCLIENT, the button message)) and drops the click when the answer is
+//   MA_ACTIVATEANDEAT or MA_NOACTIVATEANDEAT (or the window is gone). DefWindowProcW passes
+//   WM_MOUSEACTIVATE of a child to its parent first and answers the parent's answer when it is
+//   not 0, else MA_ACTIVATE. The active window does not change (headless).
 // - RegisterWindowMessageW: one process-wide table (the platform library is loaded once,
 //   so every module sees it); names compare case-insensitively; ids from 0xC000 to 0xFFFF;
 //   0 on failure (empty name, name longer than 255 characters, table full). Window classes
@@ -91,6 +97,13 @@ typedef void (*SENDASYNCPROC)(HWND, UINT, ULONG_PTR, LRESULT);
 #define WM_ACTIVATEAPP 0x001C
 #define WM_SETCURSOR 0x0020
 #define WM_MOUSEACTIVATE 0x0021
+#define MA_ACTIVATE 1
+#define MA_ACTIVATEANDEAT 2
+#define MA_NOACTIVATE 3
+#define MA_NOACTIVATEANDEAT 4
+#ifndef HTCLIENT
+#define HTCLIENT 1
+#endif
 #define WM_GETMINMAXINFO 0x0024
 #define WM_NEXTDLGCTL 0x0028
 #define WM_DRAWITEM 0x002B

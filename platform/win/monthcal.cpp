@@ -188,6 +188,10 @@ LRESULT MonthCalProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_LBUTTONDOWN: {
         if (!IsWindowEnabled(hWnd)) return 0;
+        if (GetFocus() != hWnd) {
+            SetFocus(hWnd);
+            if (!IsWindow(hWnd)) return 0;  // the focus change ended it
+        }
         auto day = DayAt(hWnd, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         if (!day || !InRange(st, *day)) return 0;
         st.selected = *day;

@@ -21,7 +21,8 @@
 //   kMonthCalRowHeight high; seven day columns (eight with MCS_WEEKNUMBERS), each
 //   kMonthCalColumnWidth wide; the same layout places the days for clicks.
 // - Weeks start on Monday; the first week row holds the first of the shown month.
-// - The user: a click (WM_LBUTTONDOWN) on a day cell selects that day (also a day of the
+// - The user: a click (WM_LBUTTONDOWN) on an enabled calendar first gives it the focus (as
+//   SetFocus does); a click on a day cell then selects that day (also a day of the
 //   month before or after shown in the first or last row; a day outside the range takes
 //   nothing) and the parent gets WM_NOTIFY MCN_SELCHANGE and then MCN_SELECT (NMSELCHANGE:
 //   the day as start and end), also when the day was selected already. The arrow keys move

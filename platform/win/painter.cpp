@@ -757,6 +757,80 @@ void AskControlColors(HWND h, const std::wstring& cls, Canvas& cv) {
 }
 
 // The plain look of a window of a standard class, in its own client coordinates.
+// Days as FILETIME counts: the day of a date and the date of a day.
+constexpr unsigned long long kFileTimeDay = 864000000000ULL;
+long long CalendarDayOf(SYSTEMTIME st) {
+    st.wDayOfWeek = st.wHour = st.wMinute = st.wSecond = st.wMilliseconds = 0;
+    FILETIME ft{};
+    if (!SystemTimeToFileTime(&st, &ft)) return -1;
+    return static_cast<long long>(((static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) /
+                                  kFileTimeDay);
+}
+SYSTEMTIME CalendarDateOf(long long day) {
+    const unsigned long long ticks = static_cast<unsigned long long>(day) * kFileTimeDay;
+    FILETIME ft{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+    SYSTEMTIME st{};
+    FileTimeToSystemTime(&ft, &st);
+    return st;
+}
+
+// The month of the selected day as the calendar lays it out (win/monthcal.h): a title row,
+// the weekday names, six weeks from the Monday on or before the first (week numbers in front
+// with MCS_WEEKNUMBERS), and today's date; days of the months around in grey, the selected
+// day highlighted.
+void PaintMonthCalendar(HWND h, Canvas& cv, RECT rc) {
+    cv.Field(rc);
+    SYSTEMTIME selected{}, today{};
+    if (!SendMessageW(h, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&selected))) return;
+    SendMessageW(h, MCM_GETTODAY, 0, reinterpret_cast<LPARAM>(&today));
+    static const wchar_t* const kMonths[12] = {L"January", L"February", L"March",     L"April",   L"May",      L"June",
+                                               L"July",    L"August",   L"September", L"October", L"November", L"December"};
+    static const wchar_t* const kWeekdays[7] = {L"Mo", L"Tu", L"We", L"Th", L"Fr", L"Sa", L"Su"};
+    const int row = orv::kMonthCalRowHeight, column = orv::kMonthCalColumnWidth;
+    const bool numbers = (StyleOf(h) & MCS_WEEKNUMBERS) != 0;
+    const int left = rc.left + (numbers ? column : 0);
+    const UINT centred = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+    const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
+    wchar_t text[48];
+    cv.Fill(RECT{rc.left + 1, rc.top + 1, rc.right - 1, rc.top + row}, GetSysColor(COLOR_HIGHLIGHT));
+    std::swprintf(text, 48, L"%ls %u", selected.wMonth >= 1 && selected.wMonth <= 12 ? kMonths[selected.wMonth - 1] : L"",
+                  selected.wYear);
+    cv.Text(text, RECT{rc.left, rc.top, rc.right, rc.top + row}, centred, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    for (int d = 0; d < 7; ++d)
+        cv.Text(kWeekdays[d], RECT{left + d * column, rc.top + row, left + (d + 1) * column, rc.top + 2 * row}, centred,
+                grey);
+    const long long chosen = CalendarDayOf(selected);
+    SYSTEMTIME first = selected;
+    first.wDay = 1;
+    const long long firstOfMonth = CalendarDayOf(first);
+    if (chosen < 0 || firstOfMonth < 0) return;
+    const long long start = firstOfMonth - (CalendarDateOf(firstOfMonth).wDayOfWeek + 6) % 7;  // a Monday
+    for (int week = 0; week < 6; ++week) {
+        const int top = rc.top + (2 + week) * row;
+        if (numbers) {
+            // The week of the year the week's Thursday lies in (weeks start on Monday).
+            const SYSTEMTIME thursday = CalendarDateOf(start + week * 7 + 3);
+            const long long newYear = CalendarDayOf(SYSTEMTIME{thursday.wYear, 1, 0, 1, 0, 0, 0, 0});
+            std::swprintf(text, 48, L"%lld", (start + week * 7 + 3 - newYear) / 7 + 1);
+            cv.Text(text, RECT{rc.left, top, rc.left + column, top + row}, centred, grey);
+        }
+        for (int d = 0; d < 7; ++d) {
+            const long long day = start + week * 7 + d;
+            const SYSTEMTIME date = CalendarDateOf(day);
+            const RECT cell{left + d * column, top, left + (d + 1) * column, top + row};
+            COLORREF ink = date.wMonth == selected.wMonth ? cv.ink : grey;
+            if (day == chosen) {
+                cv.Fill(cell, GetSysColor(COLOR_HIGHLIGHT));
+                ink = GetSysColor(COLOR_HIGHLIGHTTEXT);
+            }
+            std::swprintf(text, 48, L"%u", date.wDay);
+            cv.Text(text, cell, centred, ink);
+        }
+    }
+    std::swprintf(text, 48, L"Today: %04u-%02u-%02u", today.wYear, today.wMonth, today.wDay);
+    cv.Text(text, RECT{rc.left, rc.top + 8 * row, rc.right, rc.top + 9 * row}, centred);
+}
+
 void PaintStandard(HWND h, Canvas& cv) {
     RECT rc = ClientOf(h);
     std::wstring cls = ClassOf(h);
@@ -783,15 +857,7 @@ void PaintStandard(HWND h, Canvas& cv) {
         cv.Fill(rc, GetSysColor(COLOR_SCROLLBAR));
         cv.Frame(rc, GetSysColor(COLOR_BTNSHADOW));
     } else if (cls == L"sysmonthcal32") {
-        cv.Field(rc);
-        SYSTEMTIME day{};
-        if (SendMessageW(h, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&day))) {
-            wchar_t title[32];
-            std::swprintf(title, 32, L"%04u-%02u-%02u", day.wYear, day.wMonth, day.wDay);
-            cv.Fill(RECT{rc.left + 1, rc.top + 1, rc.right - 1, rc.top + 20}, GetSysColor(COLOR_HIGHLIGHT));
-            cv.Text(title, RECT{rc.left, rc.top, rc.right, rc.top + 20}, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
-                    GetSysColor(COLOR_HIGHLIGHTTEXT));
-        }
+        PaintMonthCalendar(h, cv, rc);
     } else if (cls == L"#32770") {
         cv.Fill(rc, cv.paper != CLR_NONE ? cv.paper : GetSysColor(COLOR_BTNFACE));
     }
@@ -958,15 +1024,17 @@ bool PaintWindowToPng(HWND hWnd, const std::filesystem::path& file) {
         surfaceWidth = std::clamp<int>(box.right + 1, surfaceWidth, 4002);
         surfaceHeight = std::clamp<int>(box.bottom + 1, surfaceHeight, 4002);
     }
-    // So do the open lists of the window's combo boxes.
-    std::vector<HWND> openLists;
-    for (HWND list = FindWindowExW(nullptr, nullptr, L"ComboLBox", nullptr); list;
-         list = FindWindowExW(nullptr, list, L"ComboLBox", nullptr)) {
-        HWND combo = GetWindow(list, GW_OWNER);
-        if (!IsWindowVisible(list) || !combo || (combo != hWnd && !IsChild(hWnd, combo))) continue;
-        openLists.push_back(list);
+    // So do the visible pop-ups the window or its children own (an open calendar, the open
+    // list of a combo box), the lowest first, where they stand over it.
+    std::vector<HWND> owned;
+    for (HWND top = GetTopWindow(nullptr); top; top = GetWindow(top, GW_HWNDNEXT)) {
+        const HWND owner = GetWindow(top, GW_OWNER);
+        if (top != hWnd && owner && (owner == hWnd || IsChild(hWnd, owner)) && (StyleOf(top) & WS_VISIBLE))
+            owned.insert(owned.begin(), top);
+    }
+    for (HWND popup : owned) {
         RECT r{};
-        GetWindowRect(list, &r);
+        GetWindowRect(popup, &r);
         surfaceWidth = std::clamp<int>(r.right - window.left + 2, surfaceWidth, 4002);
         surfaceHeight = std::clamp<int>(r.bottom - window.top + 2, surfaceHeight, 4002);
     }
@@ -982,13 +1050,13 @@ bool PaintWindowToPng(HWND hWnd, const std::filesystem::path& file) {
     win::DeletePictureDC(outline);
     PaintFrame(hWnd, cr, POINT{1, 1});
     PaintWindowTree(hWnd, cr, POINT{1 + in.x, 1 + in.y});
-    for (HWND list : openLists) {
-        RECT r{};
-        GetWindowRect(list, &r);
-        const POINT at{1 + r.left - window.left, 1 + r.top - window.top};
-        const POINT listIn = ClientOffset(list);
-        PaintFrame(list, cr, at);
-        PaintWindowTree(list, cr, POINT{at.x + listIn.x, at.y + listIn.y});
+    for (HWND popup : owned) {
+        RECT place{};
+        GetWindowRect(popup, &place);
+        const POINT at{1 + place.left - window.left, 1 + place.top - window.top};
+        const POINT inside = ClientOffset(popup);
+        PaintFrame(popup, cr, at);
+        PaintWindowTree(popup, cr, POINT{at.x + inside.x, at.y + inside.y});
     }
     if (!menus.empty()) {
         HDC dc = win::CreatePictureDC(cr, POINT{0, 0});

@@ -55,6 +55,13 @@
 //     check boxes, radio buttons, static texts 10 high, group boxes 12, edits and combo boxes
 //       14 (multi-line edits 40), list boxes, list views, tree views, tab controls, rich edits
 //       and child dialogs 80, month calendars 90, anything else 14; each the full width.
+// - Pop-up windows owned by the window or by one of its children that are visible (an open
+//   month calendar, a dropped list) are drawn over it where they stand, with their children,
+//   the lowest first; what lies outside the window's rectangle is cut off.
+// - A month calendar shows the month of its selected day as its layout places the days
+//   (win/monthcal.h): the month and year, the weekday names, the weeks (with their numbers for
+//   MCS_WEEKNUMBERS), days of the months around in grey, the selected day highlighted, and
+//   today's date.
 // - Returns false (and writes nothing) for a window that is not a window, or when the file
 //   cannot be written.
 #pragma once

@@ -457,6 +457,12 @@ LRESULT DispatchMessageW(const MSG* msg) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
+    if (msg->message == WM_LBUTTONDOWN || msg->message == WM_RBUTTONDOWN || msg->message == WM_MBUTTONDOWN) {
+        const LRESULT how = SendMessageW(msg->hwnd, WM_MOUSEACTIVATE,
+                                         reinterpret_cast<WPARAM>(GetAncestor(msg->hwnd, GA_ROOT)),
+                                         static_cast<LPARAM>(MAKELONG(HTCLIENT, msg->message)));
+        if (how == MA_ACTIVATEANDEAT || how == MA_NOACTIVATEANDEAT || !IsWindow(msg->hwnd)) return 0;
+    }
     return CallWindow(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 

@@ -46,6 +46,7 @@ struct Window {
     std::shared_ptr<WndClass> cls;
     WNDPROC proc = nullptr;
     std::wstring text;
+    HFONT font = nullptr;  // WM_SETFONT / WM_GETFONT
     DWORD style = 0;
     DWORD exStyle = 0;
     LONG_PTR id = 0;
@@ -733,9 +734,25 @@ LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         Window* w = Find(hWnd);
         return w ? static_cast<LRESULT>(w->text.size()) : 0;
     }
+    case WM_SETFONT: {
+        std::lock_guard<std::mutex> lk(g_lock);
+        if (Window* w = Find(hWnd)) w->font = reinterpret_cast<HFONT>(wParam);
+        return 0;
+    }
+    case WM_GETFONT: {
+        std::lock_guard<std::mutex> lk(g_lock);
+        Window* w = Find(hWnd);
+        return w ? reinterpret_cast<LRESULT>(w->font) : 0;
+    }
     case WM_CLOSE:
         DestroyWindow(hWnd);
         return 0;
+    case WM_MOUSEACTIVATE: {
+        // A child asks its parent first.
+        const HWND parent = (GetWindowLongW(hWnd, GWL_STYLE) & WS_CHILD) ? GetParent(hWnd) : nullptr;
+        const LRESULT answer = parent ? SendMessageW(parent, msg, wParam, lParam) : 0;
+        return answer ? answer : MA_ACTIVATE;
+    }
     case WM_RBUTTONUP: {
         // A right click asks for a context menu (at the point in screen coordinates).
         POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

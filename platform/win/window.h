@@ -22,6 +22,9 @@
 //   first), then WM_NCDESTROY to the children and then to the window (children first). The
 //   handle is invalid afterwards; handles are never reused. Timers of the window are killed.
 // - Window text goes through WM_SETTEXT/WM_GETTEXT/WM_GETTEXTLENGTH (DefWindowProcW keeps it).
+// - A window's font: DefWindowProcW keeps the HFONT of WM_SETFONT (wParam; the redraw flag
+//   asks nothing of a headless window) and answers it to WM_GETFONT (null until one is set).
+//   The font is the caller's: the window neither copies nor deletes it.
 // - GetWindowLongPtrW/SetWindowLongPtrW: GWLP_WNDPROC, GWLP_USERDATA, GWL_STYLE, GWL_EXSTYLE,
 //   GWLP_ID, GWLP_HINSTANCE, GWLP_HWNDPARENT, and offsets into the class's extra bytes
 //   (dialogs: DWLP_MSGRESULT, DWLP_DLGPROC, DWLP_USER).

@@ -444,6 +444,16 @@ def regxml():
         "<v name=\"X\" value=\"\" typecode=\"4294967295\" data=\"01 02\"/><v name=\"Y\" typecode=\"x\"/>"))
 
 
+# ---- the rich edit control's content from a stored block: a flag byte (bit 0 plain text), the block
+def richeditblob():
+    doc = rb"{\rtf1\ansi{\fonttbl{\f0 Arial;}}\pard Gr\u252?n {\b fett}\par\'e9\u-10187?\u-8930?}"
+    put("richeditblob", "rtf", b"\x00" + doc + b"\x00")
+    put("richeditblob", "cutoff", b"\x00" + doc[:30])
+    put("richeditblob", "rtfasplain", b"\x01" + doc)
+    put("richeditblob", "utf8", b"\x01" + "na\u00efve\r\nline \U0001D11E".encode("utf-8") + b"\xff\x00x")
+    put("richeditblob", "empty", b"\x00")
+
+
 # ---- fileversion: a module's version resource (version.txt)
 def fileversion():
     put("fileversion", "module", "# Version resource\nFileVersion\t1.0.0.0\nProductVersion\t1.0.0.0\n"
@@ -454,7 +464,7 @@ def fileversion():
 
 
 for f in (exportchoice, richedit, clipboard, linkfile, regxml, scankeys, folderlink, itemwrite, itemprop, fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, webaddress, olfilter,
-          storedpassword, settings, fileversion):
+          storedpassword, settings, fileversion, richeditblob):
     f()
 
 

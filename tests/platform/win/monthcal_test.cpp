@@ -147,6 +147,26 @@ TEST(MonthCalendar, ClicksAndKeysNotifyTheParentInOrder) {
     EXPECT_EQ(SendMessageW(p.calendar, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS);
 }
 
+// A click gives the calendar the focus before it selects, also on a place without a day; a
+// disabled calendar takes neither.
+TEST(MonthCalendar, ClickTakesTheFocus) {
+    CalendarParent p;
+    HWND other = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE, 0, 170, 100, 20, p.hwnd, nullptr, nullptr,
+                                 nullptr);
+    SetFocus(other);
+    EnableWindow(p.calendar, FALSE);
+    WindowDriver::ClickDay(p.calendar, 12);
+    EXPECT_EQ(GetFocus(), other);
+    EnableWindow(p.calendar, TRUE);
+    WindowDriver::ClickDay(p.calendar, 12);
+    EXPECT_EQ(GetFocus(), p.calendar);
+    EXPECT_EQ(p.Selected() % 100, 12);
+    SetFocus(other);
+    PostMessageW(p.calendar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));  // the title row
+    WindowDriver::Pump();
+    EXPECT_EQ(GetFocus(), p.calendar);
+}
+
 TEST(MonthCalendar, MinimumSizeHasRoomForWeekNumbers) {
     CalendarParent plain, numbered(MCS_WEEKNUMBERS);
     RECT a{}, b{};

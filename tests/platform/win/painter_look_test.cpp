@@ -174,6 +174,49 @@ TEST_F(PainterLookTest, ATreeJoinsChildrenToTheirParentWithDottedLines) {
     EXPECT_FALSE(Picture::IsDark(picture.At(tree, boxX, mid - 2)));
 }
 
+// An open calendar pop-up that the window owns is drawn over it where it stands, with its
+// month laid out as the calendar places the days: the selected day highlighted, the others not.
+TEST_F(PainterLookTest, AnOwnedCalendarPopupShowsItsMonthOverTheWindow) {
+    HWND edit = Child(L"Edit", WS_BORDER, RECT{20, 20, 180, 44}, L"20240320");
+    RECT below{};
+    GetWindowRect(edit, &below);
+    HWND calendar = CreateWindowExW(0, MONTHCAL_CLASSW, L"", WS_POPUP | WS_VISIBLE | WS_BORDER | MCS_WEEKNUMBERS,
+                                    below.left, below.bottom, 8 * orv::kMonthCalColumnWidth + 2,
+                                    9 * orv::kMonthCalRowHeight + 2, window, nullptr, nullptr, nullptr);
+    ASSERT_NE(calendar, nullptr);
+    SYSTEMTIME day{2024, 3, 0, 20, 0, 0, 0, 0};
+    ASSERT_TRUE(SendMessageW(calendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&day)));
+    Picture picture(window);
+    ASSERT_TRUE(picture.ok());
+    POINT origin{0, 0};  // the calendar's client area in the window's client coordinates
+    ClientToScreen(calendar, &origin);
+    ScreenToClient(window, &origin);
+    // 1 March 2024 is a Friday: the 20th is in the fourth week row, third column (after the
+    // week numbers).
+    auto cell = [&](int week, int column, int dx, int dy) {
+        return picture.At(static_cast<int>(origin.x) + (1 + column) * orv::kMonthCalColumnWidth + dx,
+                          static_cast<int>(origin.y) + (2 + week) * orv::kMonthCalRowHeight + dy);
+    };
+    EXPECT_EQ(cell(3, 2, 1, 1), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(cell(3, 2, orv::kMonthCalColumnWidth - 2, orv::kMonthCalRowHeight - 2), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_NE(cell(3, 1, 1, 1), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_NE(cell(2, 2, 1, 1), GetSysColor(COLOR_HIGHLIGHT));
+    // The title row is highlighted too; the days in it show as text.
+    EXPECT_EQ(picture.At(static_cast<int>(origin.x) + 2, static_cast<int>(origin.y) + 2), GetSysColor(COLOR_HIGHLIGHT));
+    int dark = 0;
+    for (int column = 0; column < 7; ++column)
+        for (int y = 2; y < orv::kMonthCalRowHeight - 2; ++y)
+            for (int x = 2; x < orv::kMonthCalColumnWidth - 2; ++x)
+                if (Picture::IsDark(cell(1, column, x, y))) ++dark;
+    EXPECT_GT(dark, 30);
+    // Hidden, it is left out.
+    ShowWindow(calendar, SW_HIDE);
+    Picture hidden(window);
+    ASSERT_TRUE(hidden.ok());
+    EXPECT_NE(hidden.At(static_cast<int>(origin.x) + 2, static_cast<int>(origin.y) + 2), GetSysColor(COLOR_HIGHLIGHT));
+    DestroyWindow(calendar);
+}
+
 TEST_F(PainterLookTest, ALongStaticTextWrapsIntoLinesInsideItsRectangle) {
     const RECT place{10, 10, 130, 90};
     Child(L"Static", SS_LEFT, place,

@@ -196,6 +196,71 @@ TEST(Window, TextStateAndSubclassing) {
     DestroyWindow(top);
 }
 
+// Every window keeps the font it is given, the built-in controls too; it answers null until
+// then and after it is given null.
+TEST(Window, KeepsTheFontItIsGiven) {
+    Handler h = [](HWND hw, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hw, msg, wp, lp); };
+    HWND top = wintest::CreateHandlerWindow(&h, nullptr, WS_POPUP, 0);
+    HFONT font = CreateFontW(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0, L"Sans");
+    ASSERT_NE(font, nullptr);
+    for (const wchar_t* cls : {L"", L"Edit", L"Button", L"RICHEDIT50W", L"SysMonthCal32", L"ListBox"}) {
+        HWND w = *cls ? CreateWindowExW(0, cls, L"", WS_CHILD, 0, 0, 50, 20, top, nullptr, nullptr, nullptr) : top;
+        ASSERT_NE(w, nullptr) << cls;
+        EXPECT_EQ(SendMessageW(w, WM_GETFONT, 0, 0), 0) << cls;
+        SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0)), font) << cls;
+        SendMessageW(w, WM_SETFONT, 0, FALSE);
+        EXPECT_EQ(SendMessageW(w, WM_GETFONT, 0, 0), 0) << cls;
+    }
+    DestroyWindow(top);
+    DeleteObject(font);
+}
+
+// A button going down is announced with WM_MOUSEACTIVATE, which a child passes to its parent
+// by default; an answer that eats the click keeps it from the window.
+TEST(Window, MouseActivationAnnouncesAClick) {
+    struct Case {
+        LRESULT parentAnswer;
+        bool clickArrives;
+    } cases[] = {{0, true}, {MA_NOACTIVATE, true}, {MA_ACTIVATEANDEAT, false}, {MA_NOACTIVATEANDEAT, false}};
+    for (const Case& c : cases) {
+        std::vector<std::pair<WPARAM, LPARAM>> announced;
+        std::vector<UINT> childSaw;
+        LRESULT childAnswer = 0;
+        Handler parentHandler = [&](HWND hw, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (msg == WM_MOUSEACTIVATE) {
+                announced.emplace_back(wp, lp);
+                return c.parentAnswer;
+            }
+            return DefWindowProcW(hw, msg, wp, lp);
+        };
+        Handler childHandler = [&](HWND hw, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (msg == WM_MOUSEACTIVATE || msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN) childSaw.push_back(msg);
+            const LRESULT r = DefWindowProcW(hw, msg, wp, lp);
+            if (msg == WM_MOUSEACTIVATE) childAnswer = r;
+            return r;
+        };
+        HWND top = wintest::CreateHandlerWindow(&parentHandler, nullptr, WS_POPUP | WS_VISIBLE, 0);
+        HWND child = wintest::CreateHandlerWindow(&childHandler, top, WS_CHILD | WS_VISIBLE, 7);
+        PostMessageW(child, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(3, 4));
+        MSG m{};
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+        ASSERT_EQ(announced.size(), 1u) << c.parentAnswer;
+        EXPECT_EQ(announced[0].first, reinterpret_cast<WPARAM>(top));
+        EXPECT_EQ(announced[0].second, MAKELPARAM(HTCLIENT, WM_RBUTTONDOWN));
+        EXPECT_EQ(childAnswer, c.parentAnswer ? c.parentAnswer : MA_ACTIVATE) << c.parentAnswer;
+        const std::vector<UINT> want = c.clickArrives ? std::vector<UINT>{WM_MOUSEACTIVATE, WM_RBUTTONDOWN}
+                                                      : std::vector<UINT>{WM_MOUSEACTIVATE};
+        EXPECT_EQ(childSaw, want) << c.parentAnswer;
+        DestroyWindow(top);
+    }
+    // A top-level window answers MA_ACTIVATE itself.
+    Handler plain = [](HWND hw, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hw, msg, wp, lp); };
+    HWND alone = wintest::CreateHandlerWindow(&plain, nullptr, WS_POPUP, 0);
+    EXPECT_EQ(SendMessageW(alone, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(alone), 0), MA_ACTIVATE);
+    DestroyWindow(alone);
+}
+
 TEST(Window, DestroyOnlyOnTheOwnerThread) {
     Handler h = [](HWND hw, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hw, msg, wp, lp); };
     HWND w = wintest::CreateHandlerWindow(&h, nullptr);
