@@ -193,8 +193,10 @@ void CProgressDialog::Layout() {
     }
 }
 
-void CProgressDialog::SetupMessageList(CGridBox& list, UINT id) {
+void CProgressDialog::SetupMessageList(CGridColCustomize& list, UINT id) {
     list.SetLayoutSection(kListSection);
+    list.SetHeaderMenuId(CGridColCustomize::kMenuExport);
+    list.SetContextMenuId(CGridColCustomize::kMenuExport);
     if (!list.SubclassDlgItem(id, this)) return;
     list.SetNotifyParent(FALSE);
     CString columns;

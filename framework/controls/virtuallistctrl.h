@@ -1,19 +1,22 @@
-// CVirtualListCtrl: a grid over an owner-data list view (LVS_OWNERDATA) whose rows are the
-// entries of two arrays the owner fills directly: `m_texts` (one text per row) and `m_images`
-// (the row's image in the list's small image list). Long message logs use it: the list draws
-// only the rows it shows.
+// CVirtualListCtrl: a column-customising grid (gridcolcustomize.h) over an owner-data list
+// view (LVS_OWNERDATA) whose rows are the entries of two arrays the owner fills directly:
+// `m_texts` (one text per row) and `m_images` (the row's image in the list's small image
+// list). Long message logs use it: the list draws only the rows it shows. Columns, their
+// widths in the profile, the header menu and the export are those of the column-customising
+// grid.
 //
 // - Appending (the owner): add the text and the image, then SetRowCount, which gives the list
 //   the number of texts without invalidating or scrolling it.
 // - Display: column 0 shows the first kFirstColumnChars characters of the text (less when the
 //   list's buffer is smaller), column 1 the rest of a longer text; the image is the row's
-//   image. A request for a row beyond the texts (a row count set too high) gets nothing.
+//   image. A request for a row beyond the texts (a row count set too high) gets nothing (an
+//   empty text); so does column 1 of a text that fits column 0.
 // - ResetContent empties both arrays and the list.
 #pragma once
 
-#include "framework/controls/gridbox.h"
+#include "framework/controls/gridcolcustomize.h"
 
-class CVirtualListCtrl : public CGridBox {
+class CVirtualListCtrl : public CGridColCustomize {
     DECLARE_DYNAMIC(CVirtualListCtrl)
 
 public:
@@ -24,6 +27,7 @@ public:
     virtual int GetTextCount() const { return static_cast<int>(m_texts.GetSize()); }
     void SetRowCount();
     void ResetContent() override;
+    using CGridColCustomize::SetColumnWidth;
 
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
