@@ -293,7 +293,7 @@ BOOL CInitialSync::SearchCandidates(CGridBox& grid, CWnd* status, const CStringA
                     cells.Add(value);
                 }
             }
-            const int row = grid.AddItemColumns(cells, info.get());
+            const int row = grid.AddRecordItemColumns(cells, info.get());
             if (row >= 0) info.release();  // the grid owns it now
             if (row >= 0) {
                 grid.SetCurSel(row);

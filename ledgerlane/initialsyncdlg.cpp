@@ -54,6 +54,7 @@ ON_BN_CLICKED(CDlgInitialSync::IDC_START_SEARCH, OnStartSearch)
 ON_BN_CLICKED(CDlgInitialSync::IDC_ASSOCIATE, OnAssociate)
 ON_BN_CLICKED(CDlgInitialSync::IDC_DETAILS, OnViewDetails)
 ON_COMMAND(CDlgInitialSync::ID_DELETE_ITEM, OnDeleteItem)
+ON_UPDATE_COMMAND_UI(CDlgInitialSync::ID_DELETE_ITEM, OnUpdateDeleteItem)
 ON_NOTIFY(LVN_ITEMCHANGED, CDlgInitialSync::IDC_GRID, OnGridItemChanged)
 ON_CONTROL(CGridBox::kGridSelChange, CDlgInitialSync::IDC_GRID, UpdateDetailsButton)
 ON_CONTROL(CGridBox::kGridDblClk, CDlgInitialSync::IDC_GRID, OnGridDoubleClick)
@@ -177,6 +178,8 @@ BOOL CDlgInitialSync::GetItemByEntryID(const CString& entryId, IDispatch** item)
     if (FAILED(hr)) throw ComErrorOf(hr);
     return hr == S_OK;
 }
+
+void CDlgInitialSync::OnUpdateDeleteItem(CCmdUI* cmdUI) { cmdUI->Enable(m_grid.GetCurSel() >= 0); }
 
 void CDlgInitialSync::OnDeleteItem() {
     const int row = m_grid.GetCurSel();

@@ -56,6 +56,8 @@ public:
     void OnAssociate();
     void OnViewDetails();
     void OnDeleteItem();
+    // "Delete" of the grid's context menu: only with a current row.
+    void OnUpdateDeleteItem(CCmdUI* cmdUI);
     void UpdateDetailsButton();
 
     CInitialSync& Engine() { return m_engine; }

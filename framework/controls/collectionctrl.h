@@ -194,6 +194,8 @@ protected:
     // Whether the fill stop at the maximum items goes to the status bar (combo boxes).
     virtual BOOL ReportsRowLimitInStatusBar() { return FALSE; }
     void SetOwnsRecords(BOOL owns) { m_ownsRecords = owns; }
+    // For item controls with a fetch of their own.
+    void SetFilling(BOOL filling) { m_filling = filling; }
 
 private:
     void ReportRowLimit();

@@ -1,6 +1,7 @@
 #include "framework/controls/gridcolcustomize.h"
 
 #include "afx/menu.h"
+#include "framework/controls/collectionexporter.h"
 #include "framework/controls/control.h"
 #include "framework/controls/headerctrlex.h"
 #include "framework/core/superapp.h"
@@ -24,7 +25,7 @@ bool IsHeaderTrackCode(UINT code) {
 }  // namespace
 
 BOOL CGridColCustomize::IsColumnHidden(int column) {
-    return m_hWnd && column >= 0 && CListCtrl::GetColumnWidth(column) == 0;
+    return m_hWnd && column >= 0 && GetColumnWidth(column) == 0;
 }
 
 BOOL CGridColCustomize::IsOnHeader(POINT point) const {
@@ -75,7 +76,7 @@ BOOL CGridColCustomize::SetColumnWidth(int column, int width) {
     int image = 0;
     const CHeaderCtrl* header = GetHeaderCtrl();
     if (header && CHeaderCtrlEx::ShowsImage(*header, column, &image))
-        return CListCtrl::SetColumnWidth(column, CListCtrl::GetColumnWidth(column) + image);
+        return CListCtrlEx::SetColumnWidth(column, GetColumnWidth(column) + image);
     return TRUE;
 }
 
@@ -106,11 +107,9 @@ void CGridColCustomize::OnFitRows() { AutoSizeVisibleColumns(LVSCW_AUTOSIZE); }
 
 void CGridColCustomize::OnFitHeader() { AutoSizeVisibleColumns(LVSCW_AUTOSIZE_USEHEADER); }
 
-void CGridColCustomize::OnExport() {}
+void CGridColCustomize::OnExport() { CCollectionExporter().Export(this); }
 
-void CGridColCustomize::OnUpdateExport(CCmdUI* cmdUI) {
-    if (cmdUI) cmdUI->Enable(m_hWnd && GetItemCount() > 0);
-}
+void CGridColCustomize::OnUpdateExport(CCmdUI* cmdUI) { CCollectionExporter().UpdateCommandUI(cmdUI, this); }
 
 // ---- CDlgCustomizeColumns ----------------------------------------------------------------------
 

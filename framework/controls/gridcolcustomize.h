@@ -64,7 +64,8 @@ public:
     virtual BOOL CustomizeColumns();
     void AutoSizeVisibleColumns(int mode);
 
-    BOOL SetColumnWidth(int column, int width);
+    BOOL SetColumnWidth(int column, int width) override;
+    using CGridBox::GetColumnWidth;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

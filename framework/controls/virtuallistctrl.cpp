@@ -6,8 +6,7 @@ IMPLEMENT_DYNAMIC(CVirtualListCtrl, CGridColCustomize)
 
 namespace {
 
-// Copies `count` characters of `text` from `start` into the request's buffer, cut to its size
-// and terminated (an empty text when nothing is left from `start`).
+// Copies `count` characters of `text` from `start` into the request's buffer, cut to its size.
 void VirtualListCopyText(const CString& text, int start, int count, LVITEMW& item) {
     if (!item.pszText || item.pszText == LPSTR_TEXTCALLBACKW || item.cchTextMax <= 0) return;
     const int length = std::max(0, std::min(count, std::min(text.GetLength() - start, item.cchTextMax - 1)));
@@ -37,18 +36,13 @@ void CVirtualListCtrl::ResetContent() {
 BOOL CVirtualListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     if (message == WM_NOTIFY && lParam && reinterpret_cast<const NMHDR*>(lParam)->code == LVN_GETDISPINFOW) {
         LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(lParam)->item;
-        if (item.iItem < 0 || item.iItem >= GetTextCount()) {
-            if (item.mask & LVIF_TEXT) VirtualListCopyText(CString(), 0, 0, item);
-            return TRUE;
-        }
+        if (item.iItem < 0 || item.iItem >= GetTextCount()) return TRUE;
         const CString& text = m_texts[item.iItem];
         if (item.mask & LVIF_TEXT) {
             if (item.iSubItem == 0)
                 VirtualListCopyText(text, 0, kFirstColumnChars, item);
             else if (item.iSubItem == 1 && text.GetLength() > kFirstColumnChars)
                 VirtualListCopyText(text, kFirstColumnChars, text.GetLength(), item);
-            else
-                VirtualListCopyText(CString(), 0, 0, item);
         }
         if (item.mask & LVIF_IMAGE) item.iImage = static_cast<int>(m_images.GetSize() > item.iItem ? m_images[item.iItem] : -1);
         if (pResult) *pResult = 0;

@@ -9,8 +9,7 @@
 //   the number of texts without invalidating or scrolling it.
 // - Display: column 0 shows the first kFirstColumnChars characters of the text (less when the
 //   list's buffer is smaller), column 1 the rest of a longer text; the image is the row's
-//   image. A request for a row beyond the texts (a row count set too high) gets nothing (an
-//   empty text); so does column 1 of a text that fits column 0.
+//   image. A request for a row beyond the texts (a row count set too high) gets nothing.
 // - ResetContent empties both arrays and the list.
 #pragma once
 
@@ -27,7 +26,6 @@ public:
     virtual int GetTextCount() const { return static_cast<int>(m_texts.GetSize()); }
     void SetRowCount();
     void ResetContent() override;
-    using CGridColCustomize::SetColumnWidth;
 
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 

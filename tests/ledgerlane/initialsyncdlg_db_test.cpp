@@ -2,7 +2,8 @@
 // "Start Search" during a search stops it after the current item, checking a result row with
 // several candidates opens the detail dialog and one without candidates is unchecked again, the
 // detail dialog's "&Prev" / "&Next" wrap over the rows with candidates and one candidate is
-// checked at a time, and "Delete" deletes the Outlook item only after a Yes.
+// checked at a time, and "Delete" of the grid's context menu deletes the Outlook item only after
+// a Yes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -187,25 +188,46 @@ TEST_P(InitialSyncDialogs, PrevAndNextWrapOverTheRowsWithCandidates) {
     EXPECT_EQ((std::vector<int>{2, 0, 2}), visited);
 }
 
-TEST_P(InitialSyncDialogs, DeleteAsksFirstAndDeletesTheOutlookItemOnlyOnYes) {
+// "Delete" is reached through the grid's context menu, by the menu key or by a right click on
+// the row; it asks first and deletes the Outlook item only on a Yes.
+TEST_P(InitialSyncDialogs, DeleteFromTheContextMenuAsksFirstAndDeletesTheOutlookItemOnlyOnYes) {
     NewItem(L"First row");
-    for (int answer : {0, IDNO, IDYES}) {  // 0: nobody answers
-        SCOPED_TRACE(answer);
+    struct Case {
+        int answer;  // 0: nobody answers
+        bool rightClick;
+    };
+    for (const Case& c : {Case{0, false}, Case{IDNO, true}, Case{IDYES, false}}) {
+        SCOPED_TRACE(c.answer);
         int rowsAfter = -1;
         std::size_t questions = 0;
+        bool missed = true;
         Run([&](CDlgInitialSync& dialog) {
             Search(dialog);
-            dialog.Grid().SetCurSel(0);
+            CGridBox& grid = dialog.Grid();
+            grid.SetFocus();
+            WindowDriver::Press(VK_HOME);  // the first row becomes current
             const std::size_t before = orv::MessageBoxSink::ShownCount();
-            if (answer) orv::MessageBoxSink::ScriptAnswers({answer});
-            dialog.SendMessage(WM_COMMAND, CDlgInitialSync::ID_DELETE_ITEM, 0);
+            if (c.answer) orv::MessageBoxSink::ScriptAnswers({c.answer});
+            WindowDriver::MenuAnswer menu({L"Delete"});
+            if (c.rightClick) {
+                RECT row{};
+                ASSERT_TRUE(grid.GetItemRect(0, &row, LVIR_LABEL));
+                const LPARAM at = MAKELPARAM((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+                grid.PostMessage(WM_RBUTTONDOWN, MK_RBUTTON, at);
+                grid.PostMessage(WM_RBUTTONUP, 0, at);
+                WindowDriver::Pump();
+            } else {
+                WindowDriver::Press(VK_APPS);
+            }
+            missed = menu.Missed() || menu.Seen().empty();
             questions = orv::MessageBoxSink::ShownCount() - before;
-            rowsAfter = dialog.Grid().GetCount();
+            rowsAfter = grid.GetCount();
         });
+        EXPECT_FALSE(missed);
         EXPECT_EQ(1u, questions);
         const LONG items = m_folder.obj(L"Items").get(L"Count").value.lVal;
-        EXPECT_EQ(answer == IDYES ? 0 : 1, items);
-        EXPECT_EQ(answer == IDYES ? 0 : 1, rowsAfter);
+        EXPECT_EQ(c.answer == IDYES ? 0 : 1, items);
+        EXPECT_EQ(c.answer == IDYES ? 0 : 1, rowsAfter);
     }
 }
 
