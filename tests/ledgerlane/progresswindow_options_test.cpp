@@ -4,6 +4,8 @@
 // list of the tab shown), and the header menu of both message lists ("Export...").
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "ledgerlane/dbinterface.h"
 #include "ledgerlane/progressdlg.h"
 #include "ledgerlane/runwindows.h"
+#include "support/quiet_sinks.h"
+#include "support/test_env.h"
 #include "support/window_driver.h"
 #include "win/listview.h"
 #include "win/tabctrl.h"
@@ -34,16 +38,17 @@ protected:
     }
     void TearDown() override {
         if (m_dialog.GetSafeHwnd()) m_dialog.DestroyWindow();
-        runwindows::progress::TakePending();
         LedgerlaneAppTest::TearDown();
     }
     void Open() {
         ASSERT_TRUE(m_dialog.Open(nullptr));
         m_dialog.SendMessage(WM_SET_BUTTON_TEXT, IDS_DBI_CANCEL);
     }
+    // Shows the messages as the window shows a batch taken from its queue (the queue itself
+    // belongs to the window's thread, which this window does without).
     void Show(const std::vector<std::pair<std::wstring, int>>& messages) {
-        for (const auto& [text, status] : messages) runwindows::QueueProgressMessage(text.c_str(), status);
-        m_dialog.SendMessage(WM_ADD_MESSAGE);
+        for (std::size_t i = 0; i < messages.size(); ++i)
+            m_dialog.ShowLogMessage(messages[i].first.c_str(), messages[i].second, i + 1 == messages.size());
     }
     HWND Control(UINT id) const { return ::GetDlgItem(m_dialog.GetSafeHwnd(), static_cast<int>(id)); }
     int Rows(UINT list) const { return static_cast<int>(::SendMessageW(Control(list), LVM_GETITEMCOUNT, 0, 0)); }
@@ -175,6 +180,49 @@ TEST_F(ProgressWindowOptions, BothListsOfferTheExportOnTheirHeaderAndRows) {
             EXPECT_EQ(answer.Seen()[0][0].text, L"Export...") << tab;
             EXPECT_FALSE(answer.Seen()[0][0].state & MF_GRAYED) << tab;
         }
+    }
+}
+
+
+// "Export..." on the header of "Log all" writes its rows, long ones in two columns, to the
+// file the person names.
+TEST_F(ProgressWindowOptions, ExportOnTheLogAllHeaderWritesItsRows) {
+    orvtest::QuietSinks sinks;
+    orvtest::TempDir dir{"progressexport"};
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::wstring longText = std::wstring(259, L'l') + L"tail";
+    Show({{L"first line", 0}, {longText, -1}});
+    const std::wstring target = dir.path().wstring() + L"/log.csv";
+    orv::PickerSink::ScriptAnswers({target});
+    {
+        WindowDriver::MenuAnswer answer({L"Export..."});
+        WindowDriver::RightClick(HeaderOf(D::kIdLogAll));
+        ASSERT_FALSE(answer.Missed());
+        WindowDriver::Pump();
+    }
+    ASSERT_EQ(orv::PickerSink::Shown().size(), 1u);
+    std::ifstream file(dir.path() / "log.csv", std::ios::binary);
+    ASSERT_TRUE(file.good());
+    std::stringstream written;
+    written << file.rdbuf();
+    EXPECT_NE(written.str().find("Messages"), std::string::npos);
+    EXPECT_NE(written.str().find("first line"), std::string::npos);
+    EXPECT_NE(written.str().find(std::string(259, 'l')), std::string::npos);
+    EXPECT_NE(written.str().find("tail"), std::string::npos);
+}
+
+// A wider window widens the lists and their column headers with them, so that the header
+// menu opens on the whole header.
+TEST_F(ProgressWindowOptions, TheListHeadersFollowTheWindowsWidth) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    RECT window{};
+    m_dialog.GetWindowRect(&window);
+    WindowDriver::DragSize(m_dialog.GetSafeHwnd(), window.right - window.left + 120, window.bottom - window.top);
+    for (UINT list : {D::kIdLogAll, D::kIdErrors}) {
+        RECT client{}, header{};
+        ::GetClientRect(Control(list), &client);
+        ::GetWindowRect(HeaderOf(list), &header);
+        EXPECT_EQ(header.right - header.left, client.right) << list;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "framework/controls/gridcolcustomize.h"
 #include "framework/controls/headerctrlex.h"
 #include "framework/core/ovapp.h"
+#include "framework/views/dialogview.h"
 #include "support/window_driver.h"
 #include "win/imagelist.h"
 
@@ -50,7 +51,7 @@ protected:
         grid.SetHeaderMenuId(CGridColCustomize::kMenuColumns);
         grid.SetContextMenuId(kRowMenu);
         ASSERT_TRUE(grid.SubclassDlgItem(kColGridId, &dialog));
-        grid.MoveWindow(0, 0, 560, 240);
+        ASSERT_TRUE(viewwindow::MoveAndTellSize(grid.GetSafeHwnd(), RECT{0, 0, 560, 240}, FALSE));
         ASSERT_TRUE(grid.SetColumnsText(L"Name\tCity\tPhone"));
     }
     void AddRows() {
@@ -83,6 +84,17 @@ protected:
     CDialog m_dialog;
     CGridColCustomize m_grid;
 };
+
+// Clicks a button of a modal dialog; a disabled one fails the test and Cancel closes the
+// dialog instead, so that no test waits for a person.
+void CloseWith(HWND dialog, int button) {
+    HWND control = WindowDriver::Find(dialog, button);
+    if (!control || !::IsWindowEnabled(control)) {
+        ADD_FAILURE() << "button " << button << " cannot be clicked";
+        control = WindowDriver::Find(dialog, IDCANCEL);
+    }
+    WindowDriver::Click(control);
+}
 
 std::vector<std::wstring> Texts(const std::vector<WindowDriver::MenuAnswer::Entry>& entries) {
     std::vector<std::wstring> texts;
@@ -146,7 +158,7 @@ TEST_F(ColCustomizeTest, AColumnHiddenInTheDialogIsKeptAsWidthZeroAndHiddenAgain
         ASSERT_NE(checks, nullptr);
         for (int entry = 0; entry < checks->GetCount(); ++entry) ticksSeen.push_back(checks->GetCheck(entry));
         ASSERT_TRUE(WindowDriver::Pick(list, L"City"));
-        WindowDriver::Click(WindowDriver::Find(dialog, IDOK));
+        CloseWith(dialog, IDOK);
     });
     ChooseInHeaderMenu(L"Customize...");
     EXPECT_EQ(ticksSeen, (std::vector<int>{1, 1, 1}));  // every column was visible
@@ -170,7 +182,7 @@ TEST_F(ColCustomizeTest, AColumnHiddenInTheDialogIsKeptAsWidthZeroAndHiddenAgain
     // Ticking it again shows it at its header text's width; Cancel changes nothing.
     WindowDriver::ModalAnswer tickAgain([&](HWND dialog) {
         WindowDriver::Pick(WindowDriver::Find(dialog, CDlgCustomizeColumns::kIdcColumns), L"City");
-        WindowDriver::Click(WindowDriver::Find(dialog, IDOK));
+        CloseWith(dialog, IDOK);
     });
     EXPECT_TRUE(reloaded.CustomizeColumns());
     EXPECT_FALSE(reloaded.IsColumnHidden(1));
@@ -178,7 +190,7 @@ TEST_F(ColCustomizeTest, AColumnHiddenInTheDialogIsKeptAsWidthZeroAndHiddenAgain
     const int shown = reloaded.CListCtrl::GetColumnWidth(1);
     WindowDriver::ModalAnswer cancel([&](HWND dialog) {
         WindowDriver::Pick(WindowDriver::Find(dialog, CDlgCustomizeColumns::kIdcColumns), L"City");
-        WindowDriver::Click(WindowDriver::Find(dialog, IDCANCEL));
+        CloseWith(dialog, IDCANCEL);
     });
     EXPECT_FALSE(reloaded.CustomizeColumns());
     EXPECT_EQ(reloaded.CListCtrl::GetColumnWidth(1), shown);
@@ -201,7 +213,7 @@ TEST_F(ColCustomizeTest, UntickingTheLastTickedColumnDisablesOk) {
         openAfterEnter = ::IsWindow(dialog) && ::IsWindowVisible(dialog);
         WindowDriver::Pick(list, L"Phone");
         okEnabled.push_back(::IsWindowEnabled(ok));
-        WindowDriver::Click(ok);
+        CloseWith(dialog, IDOK);
     });
     EXPECT_TRUE(m_grid.CustomizeColumns());
     EXPECT_EQ(okEnabled, (std::vector<BOOL>{TRUE, FALSE, TRUE}));

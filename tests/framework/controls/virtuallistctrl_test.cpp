@@ -12,6 +12,7 @@
 #include "afx/dialog.h"
 #include "framework/controls/virtuallistctrl.h"
 #include "framework/core/ovapp.h"
+#include "framework/views/dialogview.h"
 #include "support/window_driver.h"
 
 namespace virtuallist_test {
@@ -33,7 +34,7 @@ protected:
         ASSERT_TRUE(m_dialog.CreateIndirect(form, nullptr));
         m_dialog.MoveWindow(0, 0, 600, 300);
         ASSERT_TRUE(m_list.SubclassDlgItem(kVirtualListId, &m_dialog));
-        m_list.MoveWindow(0, 0, 560, 240);
+        ASSERT_TRUE(viewwindow::MoveAndTellSize(m_list.GetSafeHwnd(), RECT{0, 0, 560, 240}, FALSE));
         ASSERT_TRUE(m_list.SetColumnsText(L"Messages\t..."));
     }
     void TearDown() override { m_dialog.DestroyWindow(); }
