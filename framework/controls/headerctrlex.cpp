@@ -1,7 +1,5 @@
 #include "framework/controls/headerctrlex.h"
 
-#include "win/imagelist.h"
-
 IMPLEMENT_DYNAMIC(CHeaderCtrlEx, CHeaderCtrl)
 
 namespace {
@@ -27,15 +25,13 @@ BOOL CHeaderCtrlEx::ShowsImage(const CHeaderCtrl& header, int item, int* width) 
     if (width) *width = 0;
     if (!header.GetSafeHwnd()) return FALSE;
     const CImageList* images = header.GetImageList();
-    const HIMAGELIST list = images ? images->GetSafeHandle() : nullptr;
-    if (!list) return FALSE;
+    if (!images || !images->GetSafeHandle()) return FALSE;
     HDITEM current{};
     current.mask = HDI_FORMAT | HDI_IMAGE;
     if (!header.GetItem(item, &current)) return FALSE;
-    if (!(current.fmt & HDF_IMAGE) || current.iImage < 0 || current.iImage >= ::ImageList_GetImageCount(list))
-        return FALSE;
+    if (!(current.fmt & HDF_IMAGE) || current.iImage < 0 || current.iImage >= images->GetImageCount()) return FALSE;
     int cx = 0, cy = 0;
-    if (!::ImageList_GetIconSize(list, &cx, &cy) || cx <= 0) return FALSE;
+    if (!images->GetImageSize(&cx, &cy) || cx <= 0) return FALSE;
     if (width) *width = cx;
     return TRUE;
 }

@@ -17,7 +17,7 @@
 #include "framework/core/ovapp.h"
 #include "framework/views/dialogview.h"
 #include "support/window_driver.h"
-#include "win/imagelist.h"
+#include "win/image.h"
 
 namespace gridcolcustomize_test {
 
@@ -29,7 +29,7 @@ const wchar_t kColSection[] = L"ColCustomizeTest";
 
 // A dialog with one report list view that a column-customising grid takes over.
 class ColCustomizeTest : public testing::Test {
-protected:
+public:
     void SetUp() override {
         m_app = std::make_unique<COVApp>(L"ColCustomizeTest");
         m_app->WriteProfileString(kColSection, nullptr, nullptr);
@@ -38,6 +38,7 @@ protected:
     void TearDown() override {
         if (m_dialog.GetSafeHwnd()) m_dialog.DestroyWindow();
     }
+    // A dialog whose list view the grid takes over, with three columns.
     static void MakeGrid(CDialog& dialog, CGridColCustomize& grid) {
         orv::afx::DialogTemplate form;
         form.id = 1;
@@ -54,6 +55,8 @@ protected:
         ASSERT_TRUE(viewwindow::MoveAndTellSize(grid.GetSafeHwnd(), RECT{0, 0, 560, 240}, FALSE));
         ASSERT_TRUE(grid.SetColumnsText(L"Name\tCity\tPhone"));
     }
+
+protected:
     void AddRows() {
         m_grid.AddItem(L"Ann\tOslo\t555 0100", 0);
         m_grid.AddItem(L"Bartholomew Featherstonehaugh\tRio de Janeiro\t555 0199", 0);
@@ -259,13 +262,8 @@ TEST_F(ColCustomizeTest, FittingToTheHeaderTextLeavesRoomForTheSortArrow) {
     CBitmap arrow;
     ASSERT_TRUE(arrow.Attach(::CreateBitmap(8, 8, 1, 32, pixels.data())));
     ASSERT_GE(arrows.Add(&arrow, RGB(255, 0, 255)), 0);
-    CHeaderCtrl* header = m_grid.GetHeaderCtrl();
-    header->SetImageList(&arrows);
-    HDITEM sorted{};
-    sorted.mask = HDI_FORMAT | HDI_IMAGE;
-    sorted.fmt = HDF_STRING | HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
-    sorted.iImage = 0;
-    ASSERT_TRUE(header->SetItem(0, &sorted));
+    ASSERT_TRUE(m_grid.SetHeaderImageList(&arrows));
+    ASSERT_TRUE(m_grid.SetSortImage(0, 0));
     SetWidths({10, 10, 0, 10});
 
     ChooseInHeaderMenu(L"Fit columns to header text");
@@ -313,6 +311,40 @@ TEST_F(ColCustomizeTest, TheHeaderShowsTheImageRightOfTheTextAndSendsNothingTwic
     EXPECT_EQ(dialog.changes, 2);
     EXPECT_FALSE(header.SetItemImage(7, 0));
     header.DestroyWindow();
+    dialog.DestroyWindow();
+}
+
+// The sort marks of the module (8 x 8: ascending, descending, not sorted, cannot be sorted).
+TEST(ControlPicturesGridColumns, AGridWithSortMarksAndAHiddenColumn) {
+    COVApp app(L"ColCustomizePictures");
+    CDialog dialog;
+    CGridColCustomize grid;
+    ASSERT_NO_FATAL_FAILURE(ColCustomizeTest::MakeGrid(dialog, grid));
+    ASSERT_TRUE(grid.SetColumnsText(L"Name\tCity\tPhone\tMail"));
+    CImageList marks;
+    ASSERT_TRUE(marks.Create(8, 8, ILC_COLOR32 | ILC_MASK, 4, 0));
+    for (int id = 30800; id <= 30803; ++id) {
+        auto mark = static_cast<HICON>(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id), IMAGE_ICON, 8, 8, LR_SHARED));
+        ASSERT_NE(mark, nullptr) << id;
+        ASSERT_GE(marks.Add(mark), 0);
+    }
+    ASSERT_TRUE(grid.SetHeaderImageList(&marks));
+    ASSERT_TRUE(grid.SetSortImage(0, 0));
+    ASSERT_TRUE(grid.SetSortImage(1, 2));
+    ASSERT_TRUE(grid.SetSortImage(3, 3));
+    grid.AddItem(L"Ann Archer\tOslo\t555 0100\tann@example.org", 0);
+    grid.AddItem(L"Bert Bloom\tRio de Janeiro\t555 0199\tbert@example.org", 0);
+    grid.AddItem(L"Cora Cole\tKyiv\t555 0142\tcora@example.org", 0);
+    grid.SetColumnWidth(2, 0);
+    grid.AutoSizeVisibleColumns(LVSCW_AUTOSIZE);
+    EXPECT_TRUE(grid.IsColumnHidden(2));
+    EXPECT_FALSE(WindowDriver::SavePicture(dialog.GetSafeHwnd(), "control-grid-columns").empty());
+    // The choice of the visible columns, Phone unticked.
+    WindowDriver::ModalAnswer modal([&](HWND choice) {
+        EXPECT_FALSE(WindowDriver::SavePicture(choice, "control-grid-columns-choice").empty());
+        CloseWith(choice, IDCANCEL);
+    });
+    EXPECT_FALSE(grid.CustomizeColumns());
     dialog.DestroyWindow();
 }
 
