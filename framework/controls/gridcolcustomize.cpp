@@ -57,11 +57,10 @@ BOOL CGridColCustomize::CustomizeColumns() {
 
 void CGridColCustomize::AutoSizeVisibleColumns(int mode) {
     if (!m_hWnd) return;
-    SetRedraw(FALSE);
+    LockRedraw();
     for (int column = 0; column < GetColumnCount(); ++column)
         if (!IsColumnHidden(column)) SetColumnWidth(column, mode);
-    SetRedraw(TRUE);
-    Invalidate();
+    UnlockRedraw();
     UpdateWindow();
 }
 
