@@ -189,7 +189,8 @@ TEST_P(InitialSyncDialogs, PrevAndNextWrapOverTheRowsWithCandidates) {
 }
 
 // "Delete" is reached through the grid's context menu, by the menu key or by a right click on
-// the row; it asks first and deletes the Outlook item only on a Yes.
+// the row; with a current row it is enabled, asks first and deletes the Outlook item only on
+// a Yes.
 TEST_P(InitialSyncDialogs, DeleteFromTheContextMenuAsksFirstAndDeletesTheOutlookItemOnlyOnYes) {
     NewItem(L"First row");
     struct Case {
@@ -201,6 +202,7 @@ TEST_P(InitialSyncDialogs, DeleteFromTheContextMenuAsksFirstAndDeletesTheOutlook
         int rowsAfter = -1;
         std::size_t questions = 0;
         bool missed = true;
+        UINT state = 0;
         Run([&](CDlgInitialSync& dialog) {
             Search(dialog);
             CGridBox& grid = dialog.Grid();
@@ -220,9 +222,11 @@ TEST_P(InitialSyncDialogs, DeleteFromTheContextMenuAsksFirstAndDeletesTheOutlook
                 WindowDriver::Press(VK_APPS);
             }
             missed = menu.Missed() || menu.Seen().empty();
+            if (const auto* entry = menu.Find(L"Delete")) state = entry->state;
             questions = orv::MessageBoxSink::ShownCount() - before;
             rowsAfter = grid.GetCount();
         });
+        EXPECT_FALSE(state & MF_GRAYED);
         EXPECT_FALSE(missed);
         EXPECT_EQ(1u, questions);
         const LONG items = m_folder.obj(L"Items").get(L"Count").value.lVal;

@@ -23,6 +23,7 @@
 #include "support/test_env.h"
 #include "support/text.h"
 #include "item_list_dialog.h"
+#include "stored_rows_util.h"
 #include "support/window_driver.h"
 #include "ui/beep.h"
 #include "ui/msgbox.h"
@@ -36,24 +37,6 @@ constexpr WORD kRowsObject = 701;
 enum : WORD { kId = 1, kName = 2 };
 constexpr int kFillListId = 1242;
 
-// A list column showing one field's stored value.
-class CFieldColumn : public CListFieldLink {
-public:
-    CFieldColumn(CSuperPersistentObject& row, WORD fieldId) : m_row(row), m_fieldId(fieldId) {}
-    void AddDisplayTexts(CStringArray& texts) const override {
-        CString value;
-        m_row.GetFieldStoredText(m_fieldId, value);
-        texts.Add(value);
-    }
-    void AddFieldIds(CWordArray& ids) const override { ids.Add(m_fieldId); }
-    void AddLinkIds(CWordArray&) const override {}
-    void AddKeyIds(CWordArray& ids) const override { ids.Add(m_fieldId); }
-
-private:
-    CSuperPersistentObject& m_row;
-    WORD m_fieldId;
-};
-
 // The rows' object; with `failAfter` set, the fetch after that many rows runs into a real
 // driver error (a statement on a missing table replaces the open list).
 class CFillRows : public CSuperPersistentObject {
@@ -64,7 +47,7 @@ public:
         AddField(kName, DBFT_VARCHAR, 40, FALSE, FALSE, 0, 0, FALSE, FALSE);
         SetRawTableName(L"fillrows");
         SetPermission(DBRIGHT_ALL, TRUE);
-        SetListFieldLinks({new CFieldColumn(*this, kName), new CFieldColumn(*this, kId)});
+        SetListFieldLinks({new controltest::CStoredFieldColumn(*this, kName), new controltest::CStoredFieldColumn(*this, kId)});
     }
     BOOL FetchNextRecord() override {
         if (m_failAfter >= 0 && m_fetched == m_failAfter) {
@@ -125,22 +108,8 @@ protected:
         DbBackendTest::TearDown();
     }
     void Run(const CString& sql) { ASSERT_TRUE(m_sql->ExecDirect(sql, FALSE)) << Narrow(sql); }
-    // Rows 1..count (at most 10,000) named "row <n>", made by the server in one statement from
-    // four tables of digits.
-    void AddRows(int count) {
-        const CString digits = L"(SELECT 0 AS d UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL "
-                               L"SELECT 4 UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL "
-                               L"SELECT 8 UNION ALL SELECT 9)";
-        const CString number = L"(a.d * 1000 + b.d * 100 + c.d * 10 + e.d + 1)";
-        CString name;
-        name.Format(backend() == orvtest::Backend::MariaDb ? L"CONCAT('row ', %s)" : L"'row ' || %s",
-                    number.GetString());
-        CString sql;
-        sql.Format(L"INSERT INTO fillrows (Id, Name) SELECT %s, %s FROM %s a, %s b, %s c, %s e WHERE %s <= %d",
-                   number.GetString(), name.GetString(), digits.GetString(), digits.GetString(), digits.GetString(),
-                   digits.GetString(), number.GetString(), count);
-        Run(sql);
-    }
+    // Rows 1..count (at most 10,000) named "row <n>".
+    void AddRows(int count) { Run(controltest::NumberedRowsInsert(backend(), L"fillrows", count)); }
     std::vector<std::wstring> Boxes() {
         std::vector<std::wstring> texts;
         for (const auto& box : orv::MessageBoxSink::Shown()) texts.push_back(box.text);

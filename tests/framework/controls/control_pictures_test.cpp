@@ -16,6 +16,7 @@
 #include "framework/controls/checklistboxctrl.h"
 #include "framework/controls/comboboxctrl.h"
 #include "framework/controls/editctrl.h"
+#include "framework/controls/gridbox.h"
 #include "framework/controls/selectfileedit.h"
 #include "framework/controls/sliders.h"
 #include "framework/core/ovapp.h"
@@ -124,6 +125,18 @@ TEST(ControlPictures, EachControlKindHasAPicture) {
              c->AddItem(L"Outlook wins");
              c->SetCurSel(0);
              return std::unique_ptr<CWnd>(std::move(c));
+         },
+         60},
+        {"grid-box", L"SysListView32", L"", LVS_REPORT | WS_BORDER,
+         [](CDialog& d) {
+             auto g = std::make_unique<CGridBox>();
+             if (!g->SubclassDlgItem(kId, &d)) return std::unique_ptr<CWnd>();
+             g->SetColumnsText(L"Name\tCity\tPhone");
+             for (const wchar_t* row : {L"Ann Smith\tOslo\t555 0101", L"Bob Stone\tRome\t555 0102",
+                                        L"Cyd Vance\tKyiv\t555 0103"})
+                 g->AddItem(row, 0);
+             g->SetCurSel(1);
+             return std::unique_ptr<CWnd>(std::move(g));
          },
          60},
     };
