@@ -37,6 +37,8 @@ protected:
         m_app->WriteProfileInt(L"Settings", L"BringToTop", 1);
     }
     void TearDown() override {
+        // The run ends, as the process-wide state of the progress window had it before.
+        if (m_dialog.GetSafeHwnd()) m_dialog.SendMessage(WM_SET_BUTTON_TEXT, IDS_DBI_CLOSE);
         if (m_dialog.GetSafeHwnd()) m_dialog.DestroyWindow();
         LedgerlaneAppTest::TearDown();
     }
