@@ -36,6 +36,24 @@ DWORD FileErrorCode(const CFileException& error) {
     return last != 0 ? last : static_cast<DWORD>(ERROR_WRITE_FAULT);
 }
 
+// The export's file, which keeps the error of a write it refused (the item control answers
+// only -1 then).
+class CExportFile : public CFile {
+public:
+    void Write(const void* buffer, UINT count) override {
+        try {
+            CFile::Write(buffer, count);
+        } catch (CFileException* error) {
+            m_writeError = FileErrorCode(*error);
+            throw;
+        }
+    }
+    DWORD GetWriteError() const { return m_writeError != 0 ? m_writeError : static_cast<DWORD>(ERROR_WRITE_FAULT); }
+
+private:
+    DWORD m_writeError = 0;
+};
+
 // Opens `path` for writing, created or truncated; on failure the error code.
 bool CreateExportFile(CFile& file, const CString& path, DWORD& code) {
     CFileException error;
@@ -93,7 +111,7 @@ BOOL CCollectionExporter::Export(CCollectionCtrl* collection) {
     dialog.SaveSettings(section);
 
     const CString path = dialog.GetPathName();
-    CFile file;
+    CExportFile file;
     DWORD code = 0;
     if (!CreateExportFile(file, path, code)) {
         ShowSystemError(code);
@@ -102,11 +120,10 @@ BOOL CCollectionExporter::Export(CCollectionCtrl* collection) {
     int rows = 0;
     {
         [[maybe_unused]] CWaitCursor wait;
-        ::SetLastError(0);
         rows = collection->ExportRows(&file, dialog.m_columnSeparator, dialog.m_rowSeparator,
                                       dialog.m_selectionOnly == 1, columnList ? &dialog.m_chosenColumns : nullptr,
                                       TRUE);
-        if (rows < 0) code = ::GetLastError() != 0 ? ::GetLastError() : static_cast<DWORD>(ERROR_WRITE_FAULT);
+        if (rows < 0) code = file.GetWriteError();
     }
     // A file that refused the rows is no export: it is not reported as one, nor opened.
     if (!CloseExportFile(file, code) || rows < 0) {

@@ -31,8 +31,8 @@
 //   available" (when a control is found); FALSE. A spreadsheet writer overrides it.
 // - UpdateCommandUI(cmdUI, collection): enables the command when a control is found
 //   (ResolveCollection) and it has at least one row, disables it otherwise.
-// - ShowSystemError(code): the system's text for the code in the application's error box;
-//   TRUE.
+// - ShowSystemError(code): the system's text for the code in the application's error box
+//   (nothing for code 0, which is no error); TRUE.
 #pragma once
 
 #include "base/cstring.h"

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "base/textconv.h"
+#include "base/winerror.h"
 #include "process/program.h"
 
 namespace {
@@ -26,6 +27,27 @@ INT_PTR OpenWithDesktop(const orv::ShellExecuteRequest& request) {
     return orv::OpenAddressInBrowser(request.file);
 }
 
+// The thread's last error of a failed request, as the shell sets it.
+DWORD LastErrorOfResult(INT_PTR result) {
+    switch (result) {
+    case 0:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case SE_ERR_SHARE:
+        return ERROR_SHARING_VIOLATION;
+    case SE_ERR_ASSOCINCOMPLETE:
+    case SE_ERR_NOASSOC:
+        return ERROR_NO_ASSOCIATION;
+    case SE_ERR_DDETIMEOUT:
+    case SE_ERR_DDEFAIL:
+    case SE_ERR_DDEBUSY:
+        return ERROR_DDE_FAIL;
+    case SE_ERR_DLLNOTFOUND:
+        return ERROR_DLL_NOT_FOUND;
+    default:
+        return static_cast<DWORD>(result);  // 2, 3, 5, 8 and 11 are the Win32 codes themselves
+    }
+}
+
 }  // namespace
 
 HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT show) {
@@ -44,6 +66,7 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR paramete
         handler = state.handler;
     }
     const INT_PTR result = handler ? handler(request) : OpenWithDesktop(request);
+    if (result <= 32) SetLastError(LastErrorOfResult(result));
     return reinterpret_cast<HINSTANCE>(result);
 }
 

@@ -1,7 +1,10 @@
 // Opening a document or an address with the program the user's desktop has for it.
 //
 // ShellExecuteW(owner, verb, file, parameters, directory, show) answers a value above 32 on
-// success, else an error code (SE_ERR_*, or 2 for a missing file). Headless, every request goes
+// success, else an error code (SE_ERR_*, or 2 for a missing file) with the thread's last error
+// set to its Win32 code (ERROR_NO_ASSOCIATION for SE_ERR_NOASSOC and SE_ERR_ASSOCINCOMPLETE,
+// ERROR_SHARING_VIOLATION, ERROR_DDE_FAIL, ERROR_DLL_NOT_FOUND, ERROR_NOT_ENOUGH_MEMORY for 0;
+// 2, 3, 5, 8 and 11 are Win32 codes already). Headless, every request goes
 // through one sink:
 // 1. a handler set by tests (ShellExecuteSink::SetHandler) answers it; else
 // 2. the verb "open" (or none) with a file and no parameters opens the file as a web address

@@ -215,6 +215,14 @@ def webaddress():
         put("webaddress", "a%d" % i, text)
 
 
+# ---- the export dialog's stored column choice: columns, order and positions, NUL-separated
+def exportchoice():
+    for i, (columns, order, selected) in enumerate([("Name\tCity\tNote", "City\tName\tNote", "0\t1"),
+                                                    ("A\tB\tC", "C\tA\tB", "7\t1\tx\t\t-1"),
+                                                    ("A-B\tC", "A\tB-C", "0"), ("D\u00e9", "D\u00e9", "")]):
+        put("exportchoice", "c%d" % i, columns + "\0" + order + "\0" + selected)
+
+
 # ---- Items.Restrict filter texts and entry-id texts
 def olfilter():
     for i, text in enumerate(["[Subject] = 'Ada Byron'", "[Subject] <> 'x' AND [Importance] > 1",
@@ -445,7 +453,7 @@ def fileversion():
     put("fileversion", "twice", "FileVersion\t1.0.0.0\nfileversion\t1.0.0.0\n")
 
 
-for f in (richedit, clipboard, linkfile, regxml, scankeys, folderlink, itemwrite, itemprop, fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, webaddress, olfilter,
+for f in (exportchoice, richedit, clipboard, linkfile, regxml, scankeys, folderlink, itemwrite, itemprop, fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, webaddress, olfilter,
           storedpassword, settings, fileversion):
     f()
 

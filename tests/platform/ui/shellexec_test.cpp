@@ -2,6 +2,7 @@
 // requests other than opening a file are refused.
 #include <gtest/gtest.h>
 
+#include "base/winerror.h"
 #include "ui/shellexec.h"
 #include "win/window.h"
 
@@ -36,6 +37,26 @@ TEST_F(ShellExecuteTest, WithoutAHandlerOnlyOpeningIsTried) {
     EXPECT_EQ(SE_ERR_NOASSOC, Answer(ShellExecuteW(nullptr, L"open", L"", nullptr, nullptr, 1)));
     EXPECT_EQ(SE_ERR_NOASSOC, Answer(ShellExecuteW(nullptr, L"open", L"a.txt", L"--flag", nullptr, 1)));
     EXPECT_EQ(3u, orv::ShellExecuteSink::Requests().size());
+}
+
+TEST_F(ShellExecuteTest, AFailedRequestLeavesItsWin32CodeAsTheLastError) {
+    struct Case {
+        INT_PTR answer;
+        DWORD lastError;
+    } cases[] = {{SE_ERR_FNF, ERROR_FILE_NOT_FOUND},      {SE_ERR_ACCESSDENIED, ERROR_ACCESS_DENIED},
+                 {SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION},  {SE_ERR_ASSOCINCOMPLETE, ERROR_NO_ASSOCIATION},
+                 {SE_ERR_SHARE, ERROR_SHARING_VIOLATION}, {SE_ERR_DDEFAIL, ERROR_DDE_FAIL},
+                 {SE_ERR_DLLNOTFOUND, ERROR_DLL_NOT_FOUND}, {0, ERROR_NOT_ENOUGH_MEMORY}};
+    for (const Case& c : cases) {
+        orv::ShellExecuteSink::SetHandler([&](const orv::ShellExecuteRequest&) { return c.answer; });
+        SetLastError(0);
+        EXPECT_EQ(c.answer, Answer(ShellExecuteW(nullptr, nullptr, L"/tmp/rows.csv", nullptr, nullptr, 1)));
+        EXPECT_EQ(c.lastError, GetLastError()) << c.answer;
+    }
+    orv::ShellExecuteSink::SetHandler([](const orv::ShellExecuteRequest&) -> INT_PTR { return 42; });
+    SetLastError(0);
+    EXPECT_EQ(42, Answer(ShellExecuteW(nullptr, nullptr, L"/tmp/rows.csv", nullptr, nullptr, 1)));
+    EXPECT_EQ(0u, GetLastError());
 }
 
 }  // namespace
