@@ -426,7 +426,8 @@ BOOL CGridBox::InitStorage(int count, int) {
 
 BOOL CGridBox::FetchRows(int count) {
     CPersistentObject* result = GetAttachedResult();
-    if (m_bOwnerData || !IsAttached() || !m_hWnd || count == 0) return FALSE;
+    if (m_bOwnerData || !IsAttached() || !m_hWnd) return FALSE;
+    if (count == 0) return TRUE;
     [[maybe_unused]] CWaitCursor wait;
     SetFilling(TRUE);
     CSuperApp* app = GetSuperApp();
@@ -520,8 +521,13 @@ void CGridBox::ShowOwnerDataText(NMLVDISPINFOW& info) {
                     app->ReportConnectionError(statement, dynamic_cast<CSuperPersistentObject*>(result));
                 CloseResult();
             } else if (statement && result->GoToRecord(-1)) {
-                // Fewer rows than the list was told: it shows as many as there are.
-                const long long rows = statement->GetRowNumber(1);
+                // Fewer rows than the list was told: it shows as many as there are. A driver
+                // that cannot number its rows leaves the count to the last row's place.
+                long long rows = statement->GetRowNumber(1);
+                if (rows <= 0) {
+                    const long long pageSize = statement->GetRowsetSize() > 0 ? statement->GetRowsetSize() : 1;
+                    rows = result->GetCurrentPage() * pageSize + statement->GetCurrentRow() + 1;
+                }
                 if (rows >= 0) SetItemCountEx(static_cast<int>(rows), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
                 m_nCachedRow = -1;
             }
@@ -533,9 +539,8 @@ void CGridBox::ShowOwnerDataText(NMLVDISPINFOW& info) {
         CString text;
         if (result->GetRowText(text, record)) SplitString(text, m_cachedTexts, kColumnSeparator);
     }
-    if (!item.pszText || item.cchTextMax <= 0) return;
-    const CString cell = item.iSubItem >= 0 && item.iSubItem < m_cachedTexts.GetSize() ? m_cachedTexts[item.iSubItem] : CString();
-    if (item.iSubItem < 0 || item.iSubItem >= m_cachedTexts.GetSize()) return;
+    if (!item.pszText || item.cchTextMax <= 0 || item.iSubItem < 0 || item.iSubItem >= m_cachedTexts.GetSize()) return;
+    const CString& cell = m_cachedTexts[item.iSubItem];
     const int length = std::min(cell.GetLength(), item.cchTextMax - 1);
     std::copy_n(cell.GetString(), length, item.pszText);
     item.pszText[length] = L'\0';

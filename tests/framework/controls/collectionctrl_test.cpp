@@ -22,6 +22,7 @@
 #include "process/globalmem.h"
 #include "support/scoped_home.h"
 #include "support/text.h"
+#include "control_test_util.h"
 #include "item_list_dialog.h"
 #include "support/window_driver.h"
 #include "ui/msgbox.h"
@@ -272,26 +273,13 @@ TEST_F(CollectionCtrlTest, ExportIntoAFileThatRefusesBytesAnswersMinusOneAndLeav
     EXPECT_EQ("earlier content", ReadBytes(path));
 }
 
-std::wstring ClipboardText() {
-    std::wstring text;
-    if (!::OpenClipboard(nullptr)) return L"<not opened>";
-    if (HGLOBAL memory = ::GetClipboardData(CF_UNICODETEXT)) {
-        if (auto* chars = static_cast<const WCHAR*>(::GlobalLock(memory))) {
-            text = chars;
-            ::GlobalUnlock(memory);
-        }
-    }
-    ::CloseClipboard();
-    return text;
-}
-
 TEST_F(CollectionCtrlTest, CopyPutsTheSelectedTextsOnTheClipboardUnlessItIsHeldOpen) {
     AddRows();
     EXPECT_FALSE(m_list.CopyToClipboard());  // nothing selected
     ASSERT_TRUE(WindowDriver::Pick(m_list.GetSafeHwnd(), L"Ann\tParis, France\tplain"));
     WindowDriver::PressWith({VK_SHIFT}, VK_DOWN);
     ASSERT_TRUE(m_list.CopyToClipboard());
-    EXPECT_EQ(std::wstring(L"Ann\tParis, France\tplain\r\nBob\tsays \"hi\"\tQ%Z!@#Q%Z"), ClipboardText());
+    EXPECT_EQ(std::wstring(L"Ann\tParis, France\tplain\r\nBob\tsays \"hi\"\tQ%Z!@#Q%Z"), controltest::ClipboardText());
 
     // Another thread holds the clipboard open: the copy fails and says so.
     std::promise<void> opened, release;
@@ -306,7 +294,7 @@ TEST_F(CollectionCtrlTest, CopyPutsTheSelectedTextsOnTheClipboardUnlessItIsHeldO
     release.set_value();
     holder.join();
     EXPECT_FALSE(copied);
-    EXPECT_EQ(std::wstring(L"Ann\tParis, France\tplain\r\nBob\tsays \"hi\"\tQ%Z!@#Q%Z"), ClipboardText());
+    EXPECT_EQ(std::wstring(L"Ann\tParis, France\tplain\r\nBob\tsays \"hi\"\tQ%Z!@#Q%Z"), controltest::ClipboardText());
 }
 
 TEST_F(CollectionCtrlTest, CopyIsEnabledWithASelectionAndCutNever) {

@@ -1,14 +1,17 @@
 // Helpers of the controls tests: the application object whose main window is a frame with a
-// status bar (where prompts show), and a small icon.
+// status bar (where prompts show), a small icon, and the clipboard's Unicode text.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "afx/afxwin.h"
 #include "afx/frame.h"
 #include "framework/core/ovapp.h"
 #include "framework/views/mainview.h"
+#include "process/globalmem.h"
+#include "win/clipboard.h"
 
 namespace controltest {
 
@@ -48,6 +51,20 @@ inline HICON MakeTestIcon() {
     ::DeleteObject(colour);
     ::DeleteObject(mask);
     return icon;
+}
+
+// The clipboard's Unicode text ("<not opened>" when it cannot be opened).
+inline std::wstring ClipboardText() {
+    std::wstring text;
+    if (!::OpenClipboard(nullptr)) return L"<not opened>";
+    if (HGLOBAL memory = ::GetClipboardData(CF_UNICODETEXT)) {
+        if (auto* chars = static_cast<const WCHAR*>(::GlobalLock(memory))) {
+            text = chars;
+            ::GlobalUnlock(memory);
+        }
+    }
+    ::CloseClipboard();
+    return text;
 }
 
 }  // namespace controltest

@@ -3,7 +3,8 @@
 // rows, the stop at the maximum items with its status-bar text, the progress shown every 200
 // rows and a waiting key that stops a long fetch, a dialog that reads the rows again in the
 // order a click on a column header chose (numbers, dates and texts, both ways), and a fetch
-// failing in the middle that keeps the rows shown.
+// failing in the middle that keeps the rows shown, and an owner-data grid reading its cells
+// from the result.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +36,7 @@ constexpr WORD kGridRowsObject = 702;
 enum : WORD { kId = 1, kName = 2, kBorn = 3 };
 constexpr UINT kGridId = 290;
 constexpr UINT kBarId = 291;
+constexpr UINT kLazyId = 292;
 
 // The grid's rows: Id, Born, Name, listed in that order; the list is read in the order of
 // `orderColumn` (one of the three names) when set. With `failAfter` set, the fetch after that
@@ -143,6 +145,8 @@ protected:
         form.controls.push_back({L"ComboBox", static_cast<int>(CGridBox::kDefaultSortComboId), L"",
                                  WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 0});
         form.controls.push_back({L"Static", static_cast<int>(kBarId), L"", WS_CHILD, 0});
+        form.controls.push_back({L"SysListView32", static_cast<int>(kLazyId), L"",
+                                 WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA, 0});
         ASSERT_TRUE(m_dialog.CreateIndirect(form, &m_app->main));
         m_dialog.MoveWindow(0, 0, 500, 400);
         ASSERT_TRUE(m_grid.SubclassDlgItem(kGridId, &m_dialog));
@@ -340,6 +344,35 @@ TEST_P(GridFetch, AFetchFailingInTheMiddleKeepsTheRowsShown) {
     EXPECT_EQ(1u, orv::MessageBoxSink::Shown().size());
     EXPECT_FALSE(m_grid.FetchRows(50));  // nothing attached any more
     EXPECT_EQ(60, m_grid.GetCount());
+}
+
+// An owner-data grid reads a row's cells from the attached result when the list asks for
+// them; a row beyond the result's end makes the list as long as the result.
+TEST_P(GridFetch, AnOwnerDataGridReadsTheRowsItShowsFromTheResult) {
+    AddRows(300);
+    CGridBox lazy;
+    ASSERT_TRUE(lazy.SubclassDlgItem(kLazyId, &m_dialog));
+    ASSERT_TRUE(lazy.SetColumnsText(L"Id\tBorn\tName"));
+    CGridRows rows;
+    ASSERT_NE(rows.OpenList(nullptr), nullptr);
+    EXPECT_FALSE(lazy.AttachResult(&rows, CCollectionCtrl::kFillOnDemand, 50, TRUE));  // the list asks instead
+    EXPECT_TRUE(lazy.IsOwnerData());
+    EXPECT_TRUE(lazy.IsAttached());
+    EXPECT_EQ(4000, lazy.GetItemCount());
+    struct Cell {
+        int row;
+        int column;
+        const char* text;
+    };
+    for (const Cell& cell : {Cell{0, 2, "row 1"}, Cell{250, 0, "251"}, Cell{250, 2, "row 251"}, Cell{1, 2, "row 2"},
+                             Cell{299, 2, "row 300"}}) {
+        EXPECT_EQ(cell.text, Narrow(lazy.GetItemText(cell.row, cell.column))) << cell.row << "," << cell.column;
+    }
+    EXPECT_EQ("", Narrow(lazy.GetItemText(3999, 2)));
+    EXPECT_EQ(300, lazy.GetItemCount());
+    EXPECT_EQ("row 300", Narrow(lazy.GetItemText(299, 2)));
+    EXPECT_TRUE(orv::MessageBoxSink::Shown().empty());
+    lazy.CloseResult();
 }
 
 ORV_DB_SUITE(GridFetch);

@@ -476,6 +476,10 @@ TEST_F(GridBoxTest, TheDialogGetsTheGridsCommandsInOrderAndOneForManyRowsSelecte
     EXPECT_EQ(9, rows[9]);
     EXPECT_TRUE(m_grid.SendMessage(CCollectionCtrl::IsMsgEnabledMessage(), WM_COPY));
     EXPECT_FALSE(m_grid.SendMessage(CCollectionCtrl::IsMsgEnabledMessage(), WM_CUT));
+    m_grid.SendMessage(WM_COPY);
+    const std::wstring copied = controltest::ClipboardText();
+    EXPECT_EQ(0u, copied.find(L"row 0\tx\t\r\nrow 1\tx\t\r\n"));
+    EXPECT_EQ(copied.size() - std::wstring(L"row 9\tx\t").size(), copied.rfind(L"row 9\tx\t"));
 }
 
 TEST_F(GridBoxTest, SetItemTextSetsEveryColumnAndEmptiesTheOnesWithoutAPart) {
