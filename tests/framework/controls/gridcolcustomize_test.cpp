@@ -134,13 +134,14 @@ TEST_F(ColCustomizeTest, ARightClickOnTheHeaderOpensTheHeaderMenuElsewhereTheGri
         ASSERT_EQ(answer.Seen().size(), 1u);
         EXPECT_EQ(Texts(answer.Seen()[0]).front(), L"&First");
     }
-    {
-        // A grid without a header menu opens its ordinary menu on the header too.
-        m_grid.SetHeaderMenuId(0);
+    for (UINT none : {0u, 4242u}) {
+        // A grid without a header menu (or with one the module lacks) opens its ordinary menu
+        // on the header too.
+        m_grid.SetHeaderMenuId(none);
         WindowDriver::MenuAnswer answer({});
         WindowDriver::RightClick(Header());
-        ASSERT_EQ(answer.Seen().size(), 1u);
-        EXPECT_EQ(Texts(answer.Seen()[0]).front(), L"&First");
+        ASSERT_EQ(answer.Seen().size(), 1u) << none;
+        EXPECT_EQ(Texts(answer.Seen()[0]).front(), L"&First") << none;
     }
     // The export menu offers the export alone.
     m_grid.SetHeaderMenuId(CGridColCustomize::kMenuExport);
