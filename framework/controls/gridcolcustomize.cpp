@@ -180,7 +180,7 @@ BOOL CDlgCustomizeColumns::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CDlgCustomizeColumns::OnOK() {
-    // Enter reaches here even while the OK button is disabled: too few ticks apply nothing.
+    // An OK command that comes while too few columns are ticked applies nothing.
     if (TickedCount() < m_nMinChecked) return;
     CCollectionCtrl* grid = CustomizedGrid(m_hGrid);
     if (grid && m_columns.GetSafeHwnd()) {
