@@ -4,6 +4,7 @@
 
 #include "framework/controls/buttons.h"
 #include "framework/controls/editctrl.h"
+#include "framework/controls/gridbox.h"
 #include "framework/controls/sliders.h"
 #include "framework/core/superapp.h"
 #include "framework/data/criteria.h"
@@ -50,6 +51,8 @@ CBaseSlider* CObjectFactory::CreateScrollBar() { return new CScrollBarCtrl; }
 CBaseSlider* CObjectFactory::CreateSlider() { return new CSliderBar; }
 
 CControl* CObjectFactory::CreateSingleLineEdit() { return new CSingleLineEdit; }
+
+CControl* CObjectFactory::CreateGridBox() { return new CGridBox; }
 
 CTraceOptionDlg* CObjectFactory::CreateTraceOptionDialog(CWnd* parent) { return new CTraceOptionDlg(parent); }
 

@@ -26,6 +26,8 @@
 // - CreateResizeManager(window): a new CResizeObject for the window (views/resizeobject.h).
 // - CreateSingleLineEdit(): a new CSingleLineEdit (controls/editctrl.h) as its control part,
 //   without a window; the caller subclasses a dialog item with it and owns it.
+// - CreateGridBox(): a new CGridBox (controls/gridbox.h) as its control part, without a
+//   window.
 // - CreateTraceDialog(text, parent): a CTraceDlg (template 3023) that shows the text (kept
 //   as a pointer: it must outlive the dialog).
 // - CreateTraceOptionDialog(parent): a CTraceOptionDlg (template 3029), which the caller runs
@@ -41,7 +43,7 @@
 // links, views and the entry control of
 // the views and forms (CreateEntryDefinition ... CreateEntryControl, CreateEntryView,
 // CreateListView, CreateChildListView, CreateReportSelectDialog, CreateResizeObject ...),
-// and the other controls (CreateGridBox, CreateEditGrid ... CreateRichEdit).
+// and the other controls (CreateEditGrid ... CreateRichEdit).
 // A creator whose allocation fails lets the memory exception pass and leaves nothing behind.
 #pragma once
 
@@ -93,6 +95,7 @@ public:
     // A new resize manager for the window (repaint on, no minimum sizes); the caller owns it.
     virtual CResizeObject* CreateResizeManager(CWnd* window);
     virtual CControl* CreateSingleLineEdit();
+    virtual CControl* CreateGridBox();
 
 protected:
     // The clone of the application's connection of that name; null when none is registered.

@@ -14,6 +14,7 @@
 #include "afx/imagelist.h"
 #include "framework/controls/gridcolcustomize.h"
 #include "framework/controls/headerctrlex.h"
+#include "framework/core/appobjectfactory.h"
 #include "framework/core/ovapp.h"
 #include "framework/views/dialogview.h"
 #include "support/window_driver.h"
@@ -312,6 +313,35 @@ TEST_F(ColCustomizeTest, TheHeaderShowsTheImageRightOfTheTextAndSendsNothingTwic
     EXPECT_EQ(dialog.changes, 2);
     EXPECT_FALSE(header.SetItemImage(7, 0));
     header.DestroyWindow();
+    dialog.DestroyWindow();
+}
+
+// The module's factory makes grids whose header opens the full column menu; the framework's
+// own factory makes plain grids.
+TEST_F(ColCustomizeTest, TheModulesFactoryMakesGridsWithTheFullHeaderMenu) {
+    m_dialog.DestroyWindow();
+    std::unique_ptr<CControl> plain(CObjectFactory().CreateGridBox());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_NE(dynamic_cast<CGridBox*>(plain.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<CGridColCustomize*>(plain.get()), nullptr);
+
+    std::unique_ptr<CControl> made(CAppObjectFactory().CreateGridBox());
+    auto* grid = dynamic_cast<CGridColCustomize*>(made.get());
+    ASSERT_NE(grid, nullptr);
+    CDialog dialog;
+    orv::afx::DialogTemplate form;
+    form.id = 3;
+    form.caption = L"Made";
+    form.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+    form.controls.push_back({L"SysListView32", static_cast<int>(kColGridId), L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0});
+    ASSERT_TRUE(dialog.CreateIndirect(form, nullptr));
+    ASSERT_TRUE(made->SubclassDlgItem(kColGridId, &dialog));
+    ASSERT_TRUE(viewwindow::MoveAndTellSize(grid->GetSafeHwnd(), RECT{0, 0, 300, 200}, FALSE));
+    ASSERT_TRUE(grid->SetColumnsText(L"Name\tCity"));
+    WindowDriver::MenuAnswer answer({});
+    WindowDriver::RightClick(reinterpret_cast<HWND>(grid->SendMessage(LVM_GETHEADER)));
+    ASSERT_EQ(answer.Seen().size(), 1u);
+    EXPECT_EQ(Texts(answer.Seen()[0]).front(), L"Customize...");
     dialog.DestroyWindow();
 }
 
