@@ -11,6 +11,7 @@ ON_MESSAGE(WM_LBUTTONDBLCLK, OnLButtonDownMessage)
 ON_MESSAGE(WM_LBUTTONUP, OnLButtonUpMessage)
 ON_MESSAGE(WM_KEYDOWN, OnKeyDownMessage)
 ON_MESSAGE(WM_GETDLGCODE, OnGetDlgCodeMessage)
+ON_MESSAGE(WM_PAINT, OnPaintMessage)
 END_MESSAGE_MAP()
 
 CMFCMenuButton::CMFCMenuButton() = default;
@@ -35,6 +36,33 @@ LRESULT CMFCMenuButton::OnGetDlgCodeMessage(WPARAM wParam, LPARAM lParam) {
     if (wParam == VK_RETURN) code |= DLGC_WANTMESSAGE;
     if (wParam == VK_DOWN) code |= DLGC_WANTARROWS;
     return code;
+}
+
+LRESULT CMFCMenuButton::OnPaintMessage(WPARAM, LPARAM) {
+    PAINTSTRUCT ps{};
+    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    if (!dc) return 0;
+    RECT rc{};
+    GetClientRect(&rc);
+    const COLORREF ink = ::GetSysColor(IsWindowEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    HPEN pen = ::CreatePen(PS_SOLID, 1, ink);
+    HGDIOBJ old = ::SelectObject(dc, pen);
+    // A solid triangle of 4 lines, 7 pixels at its base, in the middle of the arrow part.
+    const int cx = rc.right - kArrowWidth / 2;
+    const int cy = (rc.top + rc.bottom) / 2;
+    for (int i = 0; i < 4; ++i) {
+        if (m_bRightArrow) {
+            ::MoveToEx(dc, cx - 2 + i, cy - 3 + i, nullptr);
+            ::LineTo(dc, cx - 2 + i, cy + 4 - i);
+        } else {
+            ::MoveToEx(dc, cx - 3 + i, cy - 2 + i, nullptr);
+            ::LineTo(dc, cx + 4 - i, cy - 2 + i);
+        }
+    }
+    ::SelectObject(dc, old);
+    ::DeleteObject(pen);
+    ::EndPaint(m_hWnd, &ps);
+    return 0;
 }
 
 LRESULT CMFCMenuButton::OnLButtonDownMessage(WPARAM wParam, LPARAM lParam) {

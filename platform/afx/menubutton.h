@@ -19,6 +19,8 @@
 // - SizeToContent(bCalcOnly) answers the size the caption needs (its text extent in the
 //   button's font, kMarginX on each side, kMarginY above and below) plus the arrow's width;
 //   unless bCalcOnly the button takes that size (its position stays).
+// - Painting: after the button's face the arrow part shows a small solid triangle, pointing
+//   down (right with m_bRightArrow), in the button text's colour (grey while disabled).
 #pragma once
 
 #include "afx/controls.h"
@@ -49,6 +51,7 @@ protected:
     LRESULT OnLButtonUpMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnKeyDownMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnGetDlgCodeMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPaintMessage(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:

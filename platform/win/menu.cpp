@@ -585,6 +585,15 @@ bool GetOpenPopupMenuPoint(POINT* point) {
     return true;
 }
 
+OpenPopupMenus GetOpenPopupMenus() {
+    OpenPopupMenus out;
+    if (!t_tracking) return out;
+    out.owner = t_tracking->owner;
+    out.at = t_tracking->at;
+    for (const OpenLevel& level : t_tracking->open) out.menus.push_back(level.menu);
+    return out;
+}
+
 }  // namespace orv
 
 HMENU LoadMenuW(HINSTANCE module, LPCWSTR name) {

@@ -40,7 +40,7 @@
 //   menu id, an item outside a menu, pop-ups nested more than kMaxMenuDepth deep) is rejected whole: the module has no menus, and one
 //   message naming the file and the line goes to standard error. Files are read once.
 //
-// Popup menus (the menu is tracked on the calling thread; nothing is drawn):
+// Popup menus (the menu is tracked on the calling thread; only the painter's pictures show it):
 // - TrackPopupMenu(Ex)(menu, flags, x, y, [reserved,] owner, ...): FALSE / 0 with
 //   ERROR_INVALID_MENU_HANDLE for a menu that is not one, ERROR_INVALID_WINDOW_HANDLE for an
 //   owner that is not a window, ERROR_POPUP_ALREADY_ACTIVE while the thread tracks a menu.
@@ -202,6 +202,15 @@ ORV_PLATFORM_API HMENU GetOpenPopupMenu();
 // Where the calling thread's tracked popup was asked to show (TrackPopupMenu's x and y, screen
 // coordinates); false when no popup is open.
 ORV_PLATFORM_API bool GetOpenPopupMenuPoint(POINT* point);
+// The calling thread's tracked popup as a whole: its owner, where it was asked to show and
+// every open menu, the first one first (each later one a sub-menu of the one before); no
+// menus when none is open.
+struct OpenPopupMenus {
+    HWND owner = nullptr;
+    POINT at{0, 0};
+    std::vector<HMENU> menus;
+};
+ORV_PLATFORM_API OpenPopupMenus GetOpenPopupMenus();
 
 // Deepest nesting of pop-ups in a menu resource.
 inline constexpr int kMaxMenuDepth = 64;

@@ -8,12 +8,14 @@
 #include <cwchar>
 #include <cwctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/textconv.h"
 #include "win/commctrl.h"
 #include "win/gdiimpl.h"
 #include "win/geometry.h"
+#include "win/menu.h"
 #include "win/richedit.h"
 #include "win/winuser.h"
 
@@ -794,6 +796,119 @@ void PaintStandard(HWND h, Canvas& cv) {
     }
 }
 
+// ---------------------------------------------------------------------------------------
+// The open popup menu.
+
+constexpr int kMenuItemHeight = 20;
+constexpr int kMenuSeparatorHeight = 8;
+constexpr int kMenuGutter = 24;  // the column of the check marks
+constexpr int kMenuTrail = 24;   // room for the arrow of a sub-menu
+constexpr int kMenuMinWidth = 80;
+
+struct MenuEntry {
+    UINT state = 0;
+    HMENU sub = nullptr;
+    std::wstring text;     // before a tab
+    std::wstring keyText;  // after it (a shortcut), right-aligned
+};
+
+std::vector<MenuEntry> MenuEntries(HMENU menu) {
+    std::vector<MenuEntry> out;
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        MenuEntry e;
+        e.state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        e.sub = GetSubMenu(menu, i);
+        const int n = GetMenuStringW(menu, static_cast<UINT>(i), nullptr, 0, MF_BYPOSITION);
+        std::wstring text(static_cast<std::size_t>(std::max(0, n)) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(std::max(0, GetMenuStringW(menu, static_cast<UINT>(i), text.data(), n + 1,
+                                                                     MF_BYPOSITION))));
+        const std::size_t tab = text.find(L'\t');
+        e.text = text.substr(0, tab);
+        if (tab != std::wstring::npos) e.keyText = text.substr(tab + 1);
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+int MenuEntryHeight(const MenuEntry& e) { return (e.state & MF_SEPARATOR) ? kMenuSeparatorHeight : kMenuItemHeight; }
+
+// The box of a menu whose top-left corner is at `at`.
+RECT MenuBox(const std::vector<MenuEntry>& entries, POINT at) {
+    int width = kMenuMinWidth, height = 4;
+    for (const MenuEntry& e : entries) {
+        std::wstring shown;
+        for (std::size_t i = 0; i < e.text.size(); ++i) {
+            if (e.text[i] == L'&' && i + 1 < e.text.size()) ++i;
+            shown += e.text[i];
+        }
+        // The picture's font is wider than the text model: half as much again.
+        int w = kMenuGutter + static_cast<int>(orv::TextExtent(shown).cx) * 3 / 2 + kMenuTrail;
+        if (!e.keyText.empty()) w += kMenuGutter + static_cast<int>(orv::TextExtent(e.keyText).cx) * 3 / 2;
+        width = std::max(width, w);
+        height += MenuEntryHeight(e);
+    }
+    return RECT{at.x, at.y, at.x + width, at.y + height};
+}
+
+// The open menus of the thread's popup when `h` owns it (or holds its owner), each with its box
+// on the screen: the first at the popup's point, a sub-menu beside the item that opened it.
+std::vector<std::pair<HMENU, RECT>> OpenMenuBoxes(HWND h) {
+    std::vector<std::pair<HMENU, RECT>> out;
+    const orv::OpenPopupMenus open = orv::GetOpenPopupMenus();
+    if (open.menus.empty() || !(open.owner == h || IsChild(h, open.owner))) return out;
+    POINT at = open.at;
+    for (std::size_t level = 0; level < open.menus.size(); ++level) {
+        const std::vector<MenuEntry> entries = MenuEntries(open.menus[level]);
+        const RECT box = MenuBox(entries, at);
+        out.emplace_back(open.menus[level], box);
+        if (level + 1 == open.menus.size()) break;
+        int y = box.top + 2;
+        for (const MenuEntry& e : entries) {
+            if (e.sub == open.menus[level + 1]) break;
+            y += MenuEntryHeight(e);
+        }
+        at = POINT{box.right - 2, y};
+    }
+    return out;
+}
+
+// A menu in its box (picture coordinates): its items, the highlighted one on the highlight
+// colour, ticks left of checked items, grey items, separators and the arrows of sub-menus.
+void PaintMenu(Canvas& cv, HMENU menu, RECT box) {
+    cv.Fill(box, GetSysColor(COLOR_WINDOW));
+    cv.Frame(box, GetSysColor(COLOR_BTNSHADOW));
+    int y = box.top + 2;
+    for (const MenuEntry& e : MenuEntries(menu)) {
+        const RECT item{box.left + 2, y, box.right - 2, y + MenuEntryHeight(e)};
+        y = item.bottom;
+        if (e.state & MF_SEPARATOR) {
+            PaintLine(cv, item.left + 2, item.top + kMenuSeparatorHeight / 2, item.right - 2,
+                      item.top + kMenuSeparatorHeight / 2, GetSysColor(COLOR_BTNSHADOW));
+            continue;
+        }
+        const bool hot = (e.state & MF_HILITE) != 0;
+        if (hot) cv.Fill(item, GetSysColor(COLOR_HIGHLIGHT));
+        const COLORREF ink = (e.state & (MF_GRAYED | MF_DISABLED)) ? GetSysColor(COLOR_GRAYTEXT)
+                             : hot                               ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                                                 : GetSysColor(COLOR_WINDOWTEXT);
+        if (e.state & MF_CHECKED) {
+            const int x = item.left + 6, mid = item.top + kMenuItemHeight / 2;
+            PaintLine(cv, x, mid, x + 3, mid + 3, ink);
+            PaintLine(cv, x + 3, mid + 3, x + 9, mid - 4, ink);
+        }
+        cv.Text(e.text, RECT{item.left + kMenuGutter, item.top, item.right - kMenuTrail, item.bottom},
+                DT_SINGLELINE | DT_VCENTER, ink);
+        if (!e.keyText.empty())
+            cv.Text(e.keyText, RECT{item.left + kMenuGutter, item.top, item.right - kMenuTrail, item.bottom},
+                    DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX, ink);
+        if (e.sub) {
+            const int x = item.right - 12, mid = item.top + kMenuItemHeight / 2;
+            for (int i = 0; i < 4; ++i) PaintLine(cv, x + i, mid - 3 + i, x + i, mid + 4 - i, ink);
+        }
+    }
+}
+
 void PaintWindowTree(HWND h, cairo_t* cr, POINT origin) {
     RECT rc = ClientOf(h);
     cairo_save(cr);
@@ -833,7 +948,16 @@ bool PaintWindowToPng(HWND hWnd, const std::filesystem::path& file) {
     const POINT in = ClientOffset(hWnd);
     int width = std::clamp<int>(window.right - window.left, 16, 4000);
     int height = std::clamp<int>(window.bottom - window.top, 16, 4000);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width + 2, height + 2);
+    // An open popup menu of the window's shows over it; the picture grows to hold it.
+    std::vector<std::pair<HMENU, RECT>> menus = OpenMenuBoxes(hWnd);
+    int surfaceWidth = width + 2, surfaceHeight = height + 2;
+    for (auto& [menu, box] : menus) {
+        box = RECT{box.left + 1 - window.left, box.top + 1 - window.top, box.right + 1 - window.left,
+                   box.bottom + 1 - window.top};
+        surfaceWidth = std::clamp<int>(box.right + 1, surfaceWidth, 4002);
+        surfaceHeight = std::clamp<int>(box.bottom + 1, surfaceHeight, 4002);
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, surfaceWidth, surfaceHeight);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 0.94, 0.94, 0.94);
     cairo_paint(cr);
@@ -845,6 +969,14 @@ bool PaintWindowToPng(HWND hWnd, const std::filesystem::path& file) {
     win::DeletePictureDC(outline);
     PaintFrame(hWnd, cr, POINT{1, 1});
     PaintWindowTree(hWnd, cr, POINT{1 + in.x, 1 + in.y});
+    if (!menus.empty()) {
+        HDC dc = win::CreatePictureDC(cr, POINT{0, 0});
+        {
+            Canvas cv(dc);
+            for (const auto& [menu, box] : menus) PaintMenu(cv, menu, box);
+        }
+        win::DeletePictureDC(dc);
+    }
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     std::string path = file.string();

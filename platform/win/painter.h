@@ -32,6 +32,14 @@
 //   (ODA_DRAWENTIRE, the entry's state and data) with the painter's context. After its own
 //   drawing every window gets WM_PAINT; BeginPaint in it answers the painter's context, whose
 //   origin is the window's client origin (win/gdi.h).
+// - An open popup menu: while the calling thread tracks a popup menu whose owner is the window
+//   or one of its descendants (win/menu.h), the picture shows it over the windows: the first
+//   menu with its top-left corner at the point it was asked to show at, each open sub-menu
+//   beside the item that opened it; a framed box per menu, its items one under the other (the
+//   text with its mnemonic underlined, a shortcut after a tab right-aligned, a tick left of a
+//   checked item, grey text for a grayed or disabled one, the highlighted item on the
+//   highlight colour, separators as lines, an arrow at a sub-menu's item). The picture grows
+//   to the right and down to hold the menus.
 // - Places: a window or control that has a size keeps it. Controls of a dialog ("#32770")
 //   that have none yet (templates give no positions) are placed by the flow layout below with
 //   MoveWindow, and a dialog without a size gets the width kFlowDialogWidth and the height its

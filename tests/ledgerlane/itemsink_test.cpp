@@ -52,6 +52,9 @@ protected:
         if (m_sink) m_sink->Release();
         if (m_owner) m_owner->Release();
         CoUninitialize();
+        // The profile outlives the test: later tests expect the windows of a run.
+        m_app->WriteProfileString(L"Settings", L"Options", nullptr);
+        m_app->WriteProfileString(GetAdminOptionsSection(), L"UseStatusBar", nullptr);
         LedgerlaneAppTest::TearDown();
     }
     // Invokes the event with its arguments (last parameter first); the result VARIANT's code.

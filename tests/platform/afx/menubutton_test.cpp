@@ -7,8 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "afx/afxwin.h"
+#include "support/test_env.h"
 #include "support/window_driver.h"
+#include "win/painter.h"
+#include "win/pngimage.h"
 
 using orvtest::WindowDriver;
 
@@ -229,6 +237,37 @@ TEST_F(MenuButtonFixture, SizeToContentFitsTheCaptionAndTheArrow) {
     EXPECT_EQ(after.bottom - after.top, longSize.cy);
     EXPECT_EQ(after.left, before.left);  // it keeps its place
     EXPECT_EQ(after.top, before.top);
+}
+
+// How many dark pixels the host's picture shows in `part` (host client coordinates).
+int DarkPixelsInPicture(HWND host, RECT part) {
+    orvtest::TempDir dir("menubutton");
+    const std::filesystem::path file = dir.path() / "host.png";
+    if (!orv::PaintWindowToPng(host, file)) return -1;
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    orv::LoadedImage image;
+    std::string why;
+    if (!orv::DecodePngFile(bytes, image, why)) return -1;
+    RECT client{};
+    ::GetClientRect(host, &client);
+    const int x0 = (image.width - static_cast<int>(client.right)) / 2;  // the frame's width
+    const int y0 = image.height - static_cast<int>(client.bottom) - x0;  // frame and caption
+    int dark = 0;
+    for (int y = part.top; y < part.bottom; ++y)
+        for (int x = part.left; x < part.right; ++x) {
+            const std::uint32_t p = image.pixels[static_cast<size_t>((y0 + y) * image.width + x0 + x)];
+            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 200) ++dark;
+        }
+    return dark;
+}
+
+TEST_F(MenuButtonFixture, TheArrowPartShowsItsArrowDownOrRight) {
+    // The button spans 20..180 x 20..46 of the host; its arrow part is the right kArrowWidth.
+    const RECT arrowPart{180 - CMFCMenuButton::kArrowWidth + 1, 22, 179, 44};
+    EXPECT_GT(DarkPixelsInPicture(host.GetSafeHwnd(), arrowPart), 8);
+    button.m_bRightArrow = TRUE;
+    EXPECT_GT(DarkPixelsInPicture(host.GetSafeHwnd(), arrowPart), 8);
 }
 
 }  // namespace

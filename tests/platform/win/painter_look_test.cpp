@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,17 @@ public:
         // and as high below as on either side; a caption (if any) above.
         RECT client{};
         GetClientRect(window, &client);
-        originX_ = (image_.width - static_cast<int>(client.right)) / 2;
-        originY_ = image_.height - static_cast<int>(client.bottom) - originX_;
+        GetWindowRect(window, &window_);
+        originX_ = (static_cast<int>(window_.right - window_.left) + 2 - static_cast<int>(client.right)) / 2;
+        originY_ = static_cast<int>(window_.bottom - window_.top) + 2 - static_cast<int>(client.bottom) - originX_;
         ok_ = originX_ >= 0 && originY_ >= 0;
+    }
+    int width() const { return image_.width; }
+    int height() const { return image_.height; }
+    // The colour at a point of the screen (the window's top-left corner is one pixel in).
+    COLORREF AtScreen(int x, int y) const {
+        std::uint32_t p = image_.pixels[static_cast<size_t>((1 + y - window_.top) * image_.width + 1 + x - window_.left)];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
     }
     bool ok() const { return ok_; }
     // The colour at client point (x, y) of the window.
@@ -65,6 +74,7 @@ public:
 
 private:
     orv::LoadedImage image_;
+    RECT window_{};
     int originX_ = 0, originY_ = 0;
     bool ok_ = false;
 };
@@ -205,6 +215,53 @@ TEST_F(PainterLookTest, MnemonicsAreUnderlinedAndDoubleAmpersandsShowOne) {
                 if (picture.At(statics[i].first, x, y) != picture.At(statics[i].second, x, y)) ++differences;
         EXPECT_EQ(differences == 0, pairs[i].same) << i << ": " << differences << " pixels differ";
     }
+}
+
+// An open popup menu of the window shows over it, and the picture grows to hold it: the
+// highlighted item on the highlight colour, a tick at a checked item, grey text where grayed.
+TEST_F(PainterLookTest, AnOpenPopupMenuShowsOverItsOwnerAndThePictureGrowsToHoldIt) {
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING | MF_CHECKED, 11, L"&Checked");
+    AppendMenuW(menu, MF_STRING, 12, L"Plain");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING | MF_GRAYED, 13, L"Grayed");
+    RECT window{};
+    GetWindowRect(this->window, &window);
+    const POINT at{window.left + 250, window.top + 150};  // the menu passes the window's edges
+    std::unique_ptr<Picture> open, closed;
+    int turn = 0;
+    orv::SetPopupMenuHandler([&](HMENU, HWND owner) {
+        if (turn++ == 0) {
+            PostMessageW(owner, WM_KEYDOWN, VK_DOWN, 1);
+            PostMessageW(owner, WM_KEYDOWN, VK_DOWN, 1);  // "Plain" highlighted
+            return;
+        }
+        open = std::make_unique<Picture>(this->window);
+        PostMessageW(owner, WM_KEYDOWN, VK_ESCAPE, 1);
+    });
+    TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, this->window, nullptr);
+    orv::SetPopupMenuHandler(nullptr);
+    closed = std::make_unique<Picture>(this->window);
+    DestroyMenu(menu);
+    ASSERT_TRUE(open && open->ok() && closed->ok());
+
+    EXPECT_EQ(closed->width(), 302);  // 300 wide and the line around it
+    EXPECT_GT(open->width(), 302);
+    EXPECT_GT(open->height(), 202);
+    EXPECT_EQ(open->AtScreen(at.x, at.y), GetSysColor(COLOR_BTNSHADOW));  // the frame's corner
+    EXPECT_EQ(open->AtScreen(at.x + 40, at.y + 2 + 20 + 1), GetSysColor(COLOR_HIGHLIGHT));  // "Plain", right of its text
+    EXPECT_EQ(open->AtScreen(at.x + 40, at.y + 2 + 1), GetSysColor(COLOR_WINDOW));
+    // Ink left of "Checked" (the tick) and none left of "Grayed"; "Grayed" in grey, never black.
+    auto inkIn = [&](int top, int left, int right, int darkest) {
+        int n = 0;
+        for (int y = at.y + top; y < at.y + top + 20; ++y)
+            for (int x = at.x + left; x < at.x + right; ++x) n += GetRValue(open->AtScreen(x, y)) < darkest ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(inkIn(2, 2, 24, 200), 5);
+    EXPECT_EQ(inkIn(50, 2, 24, 200), 0);
+    EXPECT_GT(inkIn(50, 26, 70, 200), 5);
+    EXPECT_EQ(inkIn(50, 26, 70, 100), 0);
 }
 
 }  // namespace painter_look_test
