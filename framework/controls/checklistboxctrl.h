@@ -1,75 +1,58 @@
-// CCheckListBoxCtrl: the framework's check list box (first slice): the platform's check list
-// box (afx/controls.h: a check box in front of every entry, a click on it steps the check and
-// tells the parent with CLBN_CHKCHANGE) with the list operations of the framework's controls
-// and a single-check mode. It is an item control: the platform's check list box joined with
-// the collection interface (collectionctrl.h), which it serves on its list box messages.
+// CCheckListBoxCtrl: the framework's check list box: the platform's check list box
+// (afx/controls.h: a check box in front of every entry) as an item control, with the list box
+// operations, fetching and messages every list box control shares (TListBoxCtrl,
+// listboxctrl.h), a click behaviour of its own and a single-check mode.
 //
 // - Constructed with the automatic two-state check style and the adjust-width flag on.
 //   SubclassControl(id, parent) takes over a dialog's list box (owner-drawn with strings).
-// - AddItem(text, data): the entry at the end with its data; InsertItem at an index. When the
-//   data cannot be stored the entry is removed again and -1 comes back; otherwise its index
-//   (a list box error comes back as it is). The *Columns forms join the texts with "-" (what
-//   the entries of a check list show); GetItemColumns therefore gives the entry's text whole.
-// - DeleteItem(index): the remaining count (LB_ERR for no such entry). ResetContent empties.
-//   Both free the records the control owns, as does the window's destruction.
-// - GetItemText / GetItemData / GetItem: FALSE for an index out of range.
+// - The column forms (AddItemColumns, InsertItemColumns, SetItemColumns) join the texts with
+//   "-" (what the entries of a check list show); GetItemColumns gives the entry's text whole.
 // - SetItemText(index, text): the entry is replaced in its place, keeping its data (a copy of
-//   an owned record), check, enabling and selection.
-// - Selection: with a multiple or extended selection style the list box's own selection
-//   (SetCurSel then selects that entry alone and puts the caret on it), else the current
-//   entry. Filling from a result set locks the redraw (WM_SETREDRAW) and
-//   reserves room in the list box; scrolling down fetches more rows.
-// - FindItemText(text): the first entry that begins with the text, ignoring case; -1 for none.
-// - AdjustWidth: the horizontal extent fits the longest entry and the check box (an estimate
-//   from the entry height: the platform measures no fonts).
+//   an owned record), check, enabling and selection. SelectItemText: the first entry that
+//   begins with the text (ignoring case) becomes the selection.
+// - AdjustWidth: AdjustListBoxExtent (the widest entry + 14, room for the check box).
+// - A left click takes the focus. On the check box of an enabled entry, with an automatic
+//   check style, it steps the check (two-state: unchecked, checked; three-state: unchecked,
+//   checked, indeterminate) and tells the parent (WM_COMMAND CLBN_CHKCHANGE); when the entry
+//   is selected in a multiple or extended selection list every selected entry takes the new
+//   check and the selection stays, otherwise the entry is selected as any click selects. A
+//   click elsewhere, on a disabled entry, or with a plain check style only selects.
+// - A double click on a check box steps the check once more (one step per click) and the
+//   parent never sees that double click (LBN_DBLCLK is swallowed); a double click on the
+//   text reaches the parent.
 // - Single-check mode (SetSingleCheck): the selected entry is always the one checked entry.
-//   A click that changes a check or the selection, and LB_SETCURSEL that changes the
-//   selection, check the selected entry and uncheck every other; LB_SETCURSEL that changes the
-//   selection also tells the parent (CLBN_CHKCHANGE).
+//   A selection change or a check change the parent hands back checks the selected entry and
+//   unchecks every other; LB_SETCURSEL that changes the selection also tells the parent
+//   (CLBN_CHKCHANGE).
+// - Draw requests handed back by the parent are drawn by DrawCheckItem.
 #pragma once
 
 #include "afx/controls.h"
 #include "base/collections.h"
 #include "framework/controls/collectionctrl.h"
+#include "framework/controls/listboxctrl.h"
 
-class CCheckListBoxCtrl : public CWndControl<CCheckListBox, CCollectionCtrl> {
+class CCheckListBoxCtrl : public TListBoxCtrl<CCheckListBox> {
     DECLARE_DYNAMIC(CCheckListBoxCtrl)
 
 public:
     CCheckListBoxCtrl();
-    ~CCheckListBoxCtrl() override;
+    ~CCheckListBoxCtrl() override = default;
 
-    BOOL SubclassControl(UINT controlId, CWnd* parent);
-
-    void LockRedraw() override { SetRedraw(FALSE); }
-    void UnlockRedraw() override;
-    int AddItem(LPCTSTR text, DWORD_PTR data = 0) override;
     int AddItemColumns(const CStringArray& columns, DWORD_PTR data = 0) override;
-    int InsertItem(int index, LPCTSTR text, DWORD_PTR data = 0) override;
     int InsertItemColumns(int index, const CStringArray& columns, DWORD_PTR data = 0) override;
-    using CListBox::DeleteItem;
-    int DeleteItem(int index) override;
-    void ResetContent() override;
-    int GetCount() override { return CListBox::GetCount(); }
-    int GetCurSel() override { return CListBox::GetCurSel(); }
-    BOOL SetCurSel(int index) override;
-    BOOL GetItemText(int index, CString& text) override;
-    using CListBox::GetItemData;
-    BOOL GetItemData(int index, DWORD_PTR* data) override;
-    BOOL SetItemData(int index, DWORD_PTR data) override { return CListBox::SetItemData(index, data) != LB_ERR; }
-    BOOL GetItem(int index, CString& text, DWORD_PTR* data) override;
+    BOOL SetItemColumns(int index, const CStringArray& columns) override;
     BOOL SetItemText(int index, LPCTSTR text) override;
-    int FindItemText(LPCTSTR text) override;
-    BOOL AdjustWidth() override;
-    BOOL InitStorage(int items, int bytesPerItem) override;
-    int GetSelItems(int max, int* indexes) override;
-    int GetSelCount() override;
-    int SetSel(int index, BOOL select = TRUE) override;
+    int SelectItemText(LPCTSTR text) override { return CCollectionCtrl::SelectItemText(text); }
 
-    BOOL GetAdjustWidth() const { return GetAdjustWidthAfterFill(); }
-    void SetAdjustWidth(BOOL adjust) { SetAdjustWidthAfterFill(adjust); }
+    virtual void SetCheck(int index, int state) { CCheckListBox::SetCheck(index, state); }
+    virtual int GetCheck(int index) const { return CCheckListBox::GetCheck(index); }
+    virtual void DrawCheckItem(LPDRAWITEMSTRUCT item) { CCheckListBox::DrawItem(item); }
+
     BOOL IsSingleCheck() const { return m_singleCheck; }
     void SetSingleCheck(BOOL single) { m_singleCheck = single; }
+    // Set while a double click on a check box is handled as a click.
+    BOOL IsCheckClick() const { return m_checkClick; }
 
     // The entries' texts joined as one entry shows them.
     static CString JoinColumns(const CStringArray& columns);
@@ -78,10 +61,11 @@ public:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 private:
-    // Stores the data of a new entry; the entry goes again when that fails.
-    int KeepWithData(int index, DWORD_PTR data);
+    // A left button down (or a double click handled as one) at `lParam`.
+    LRESULT OnLeftButton(UINT message, WPARAM wParam, LPARAM lParam);
     void ApplySingleCheck();
-    BOOL HasMultipleSelection() { return (GetStyle() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+    void NotifyCheckChange();
 
+    BOOL m_checkClick = FALSE;
     BOOL m_singleCheck = FALSE;
 };

@@ -184,6 +184,8 @@ BOOL CCollectionExporter::WriteExcel(CCollectionCtrl* collection, CFile* /*file*
 }
 
 BOOL CCollectionExporter::OpenWrittenFile(const CString& path) {
+    // The desktop opens a local document only when the code that wrote it says so.
+    orv::AllowDocumentToOpen(static_cast<LPCWSTR>(path));
     ::SetLastError(0);
     const auto result = reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, nullptr, path, nullptr, nullptr, SW_SHOWNORMAL));
     if (result > 32) return TRUE;

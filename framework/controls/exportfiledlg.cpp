@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cwchar>
 #include <set>
+#include <string>
+#include <string_view>
 
 #include "afx/afxwin.h"
 #include "framework/controls/buttons.h"
@@ -182,21 +184,24 @@ BOOL CExportFileDlg::OnInitDialog() {
 }
 
 void CExportFileDlg::FillSeparatorCombo(UINT id, const CString& current) {
-    CComboBox* combo = static_cast<CComboBox*>(GetDlgItem(id));
+    CWnd* combo = GetDlgItem(id);
     if (!combo) return;
-    combo->ResetContent();
-    for (const auto& entry : m_separators) combo->AddString(entry.first);
+    combo->SendMessage(CB_RESETCONTENT);
+    for (const auto& entry : m_separators)
+        combo->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.first.GetString()));
     // The entry of that very name, else the first that begins with it.
-    int index = -1;
-    for (int i = 0; i < combo->GetCount() && index < 0; ++i) {
-        CString text;
-        combo->GetLBText(i, text);
-        if (text == current) index = i;
+    const int count = static_cast<int>(combo->SendMessage(CB_GETCOUNT));
+    for (int i = 0; i < count; ++i) {
+        const int length = static_cast<int>(combo->SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(i)));
+        if (length != current.GetLength()) continue;
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        combo->SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        if (std::wstring_view(text.data(), static_cast<std::size_t>(length)) == current.GetString()) {
+            combo->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(i));
+            return;
+        }
     }
-    if (index >= 0)
-        combo->SetCurSel(index);
-    else
-        combo->SelectString(-1, current);
+    combo->SendMessage(CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(current.GetString()));
 }
 
 CString CExportFileDlg::ReadSeparatorCombo(UINT id) const {

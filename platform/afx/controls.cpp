@@ -256,6 +256,15 @@ void CCheckListBox::DrawItem(LPDRAWITEMSTRUCT item) {
     ::DrawTextW(dc, label, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }
 
+int CCheckListBox::CheckFromPoint(POINT point, BOOL& bInCheck) const {
+    bInCheck = FALSE;
+    const LRESULT hit = ::SendMessageW(m_hWnd, LB_ITEMFROMPOINT, 0, MAKELPARAM(point.x, point.y));
+    if (HIWORD(hit) != 0 || GetCount() <= 0) return -1;
+    const int index = LOWORD(hit);
+    bInCheck = point.x >= 0 && point.x < GetItemHeight(index);
+    return index;
+}
+
 void CCheckListBox::NotifyCheckChange() {
     HWND parent = ::GetParent(m_hWnd);
     if (parent && (GetStyle() & WS_CHILD))
@@ -271,9 +280,8 @@ LRESULT CCheckListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     const bool autoStyle = m_nStyle == BS_AUTOCHECKBOX || m_nStyle == BS_AUTO3STATE;
     HWND hWnd = m_hWnd;
     if (message == WM_LBUTTONDOWN && autoStyle && ::IsWindowEnabled(hWnd)) {
-        LRESULT hit = SendMessage(LB_ITEMFROMPOINT, 0, lParam);
-        int index = LOWORD(hit);
-        bool inCheck = HIWORD(hit) == 0 && GET_X_LPARAM(lParam) < GetItemHeight(index);
+        BOOL inCheck = FALSE;
+        const int index = CheckFromPoint(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, inCheck);
         LRESULT r = CListBox::WindowProc(message, wParam, lParam);
         if (inCheck && ::IsWindow(hWnd) && IsEnabled(index)) {
             Toggle(index);

@@ -157,6 +157,9 @@ public:
     int GetCheck(int nIndex) const;
     void Enable(int nIndex, BOOL bEnabled = TRUE);
     BOOL IsEnabled(int nIndex) const;
+    // The entry under a point of the client area (-1 for none) and whether the point is on
+    // its check box (the first GetItemHeight pixels of the row).
+    int CheckFromPoint(POINT point, BOOL& bInCheck) const;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Draws an entry: its check box (a square as high as the font, ticked when checked, grey
     // ticked when indeterminate) and, for a list with strings, its text (highlighted while

@@ -243,6 +243,10 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         // The owner-drawn control's own object answers first.
         HWND child = ::GetDlgItem(m_hWnd, static_cast<int>(wParam));
         handled = (child && ReflectLastMsg(child, &result)) || DispatchMapMessage(message, wParam, lParam, &result);
+    } else if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC && lParam) {
+        // The parent's own handler first; else the control's object answers its colours.
+        handled = DispatchMapMessage(message, wParam, lParam, &result) ||
+                  ReflectLastMsg(reinterpret_cast<HWND>(lParam), &result);
     } else if (message == WM_INITMENUPOPUP) {
         handled = DispatchMapMessage(message, wParam, lParam, &result);
         if (!handled) {

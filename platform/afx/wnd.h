@@ -17,7 +17,8 @@
 //   ON_CONTROL_REFLECT / ON_NOTIFY_REFLECT entries); when the control handles it, the
 //   parent's map is not asked. WM_DRAWITEM, WM_MEASUREITEM, WM_DELETEITEM and
 //   WM_COMPAREITEM of a control (wParam its id) are offered to the control's object the same
-//   way.
+//   way; the colour messages (WM_CTLCOLOR..., lParam the control) when the parent's own
+//   map does not answer them.
 // - WM_INITMENUPOPUP that the map does not handle goes to CWnd::OnInitMenuPopup, which
 //   updates the popup's command items through this window's command-update handlers
 //   (orv::afx::UpdateMenuCommandUI; a frame with m_bAutoMenuEnable disables the items it

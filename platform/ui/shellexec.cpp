@@ -1,11 +1,16 @@
 #include "ui/shellexec.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cwctype>
+#include <filesystem>
 #include <mutex>
+#include <set>
 
 #include "base/textconv.h"
 #include "base/winerror.h"
+#include "process/fileapi.h"
 #include "process/program.h"
 
 namespace {
@@ -14,6 +19,7 @@ struct SinkState {
     std::mutex mutex;
     orv::ShellExecuteSink::Handler handler;
     std::vector<orv::ShellExecuteRequest> requests;
+    std::set<std::string> allowedDocuments;  // resolved paths
 };
 
 SinkState& State() {
@@ -21,10 +27,39 @@ SinkState& State() {
     return *state;
 }
 
+// The resolved path of a document that may be opened once allowed; empty for anything else
+// (no such file, not a regular file, executable by anyone, another extension).
+std::string OpenableDocumentPath(std::wstring_view path) {
+    if (path.empty()) return {};
+    std::error_code ec;
+    const std::filesystem::path resolved = std::filesystem::canonical(orv::NativePath(path), ec);
+    if (ec) return {};
+    struct stat st {};
+    if (::stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)))
+        return {};
+    std::wstring ext = orv::Utf8ToWide(resolved.extension().string());
+    for (wchar_t& c : ext) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    for (const wchar_t* allowed : orv::kOpenableDocumentExtensions)
+        if (ext == allowed) return resolved.string();
+    return {};
+}
+
 INT_PTR OpenWithDesktop(const orv::ShellExecuteRequest& request) {
     const bool openVerb = request.verb.empty() || request.verb == L"open";
     if (!openVerb || request.file.empty() || !request.parameters.empty()) return SE_ERR_NOASSOC;
-    return orv::OpenAddressInBrowser(request.file);
+    const std::string document = OpenableDocumentPath(request.file);
+    bool allowed = false;
+    if (!document.empty()) {
+        SinkState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        allowed = state.allowedDocuments.count(document) != 0;
+    }
+    if (!allowed) return orv::OpenAddressInBrowser(request.file);
+    const char* configured = std::getenv("ORVANTIS_DOCUMENT_OPENER");
+    const std::string opener = configured && *configured ? configured : "xdg-open";
+    DWORD pid = 0;
+    if (!orv::StartProgram(opener, {document}, pid)) return SE_ERR_NOASSOC;
+    return 42;
 }
 
 // The thread's last error of a failed request, as the shell sets it.
@@ -95,6 +130,15 @@ INT_PTR OpenAddressInBrowser(std::wstring_view address) {
     DWORD pid = 0;
     if (!StartProgram(browser, {WideToUtf8(address)}, pid)) return SE_ERR_NOASSOC;
     return 42;
+}
+
+bool AllowDocumentToOpen(std::wstring_view path) {
+    const std::string document = OpenableDocumentPath(path);
+    if (document.empty()) return false;
+    SinkState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.allowedDocuments.insert(document);
+    return true;
 }
 
 void ShellExecuteSink::SetHandler(Handler handler) {

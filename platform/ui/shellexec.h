@@ -22,6 +22,17 @@
 // starting with '-') answers SE_ERR_ACCESSDENIED and starts nothing. It answers 42 once the
 // browser started, SE_ERR_NOASSOC when it could not be started. IsOpenableAddress says
 // whether an address would be opened.
+//
+// Documents: a local file is opened only when the program has let it be opened
+// (AllowDocumentToOpen, called by the code that just wrote the file, e.g. an export): the
+// request's file, resolved (NativePath, then symbolic links), must be exactly an allowed
+// path, a regular file that nobody may execute, with one of the extensions of plain data
+// (kOpenableDocumentExtensions, any case). It is handed to the configured document opener:
+// the program the environment variable ORVANTIS_DOCUMENT_OPENER names, else "xdg-open",
+// started directly with the absolute path as its one argument and not waited for (42;
+// SE_ERR_NOASSOC when it could not be started). Any other local path answers
+// SE_ERR_ACCESSDENIED as before. AllowDocumentToOpen answers false (and allows nothing) for
+// a path that is no such file.
 #pragma once
 
 #include <functional>
@@ -56,6 +67,9 @@ struct ShellExecuteRequest {
 };
 
 ORV_PLATFORM_API bool IsOpenableAddress(std::wstring_view address);
+// The extensions of documents that may be opened once allowed.
+inline constexpr const wchar_t* kOpenableDocumentExtensions[] = {L".csv", L".txt", L".tsv", L".xls"};
+ORV_PLATFORM_API bool AllowDocumentToOpen(std::wstring_view path);
 ORV_PLATFORM_API INT_PTR OpenAddressInBrowser(std::wstring_view address);
 
 class ORV_PLATFORM_API ShellExecuteSink {

@@ -24,6 +24,9 @@ struct ComboState {
     int droppedWidth = 0;
 };
 
+// The drop-down button at the right edge of the box.
+constexpr int kComboButtonWidth = 16;
+
 ComboState* StateOf(HWND hWnd) { return ControlState<ComboState>(hWnd, false); }
 DWORD TypeOf(HWND hWnd) { return static_cast<DWORD>(GetWindowLongPtrW(hWnd, GWL_STYLE)) & 3u; }
 
@@ -68,7 +71,8 @@ void DropDown(HWND hWnd, ComboState& st) {
     RECT r{};
     GetWindowRect(hWnd, &r);
     int width = st.droppedWidth > r.right - r.left ? st.droppedWidth : static_cast<int>(r.right - r.left);
-    SetWindowPos(st.list, HWND_TOP, r.left, r.bottom, width, st.droppedHeight, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    const LONG below = std::min<LONG>(r.bottom, r.top + ORV_COMBO_FIELD_HEIGHT);
+    SetWindowPos(st.list, HWND_TOP, r.left, below, width, st.droppedHeight, SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 void CloseUp(HWND hWnd, ComboState& st, bool keep) {
@@ -246,6 +250,20 @@ LRESULT ComboBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case CB_GETDROPPEDSTATE:
         return st.dropped ? TRUE : FALSE;
+    case CB_GETCOMBOBOXINFO: {
+        auto* info = reinterpret_cast<COMBOBOXINFO*>(lParam);
+        if (!info || info->cbSize != sizeof(COMBOBOXINFO)) return FALSE;
+        GetClientRect(hWnd, &info->rcItem);
+        info->rcButton = RECT{info->rcItem.right - kComboButtonWidth, info->rcItem.top, info->rcItem.right, info->rcItem.bottom};
+        info->stateButton = 0;
+        info->hwndCombo = hWnd;
+        info->hwndItem = st.edit;
+        info->hwndList = st.list;
+        return TRUE;
+    }
+    case WM_MOUSEWHEEL:
+        if (st.dropped) ToList(st, WM_MOUSEWHEEL, wParam, lParam);
+        return 0;
     case CB_GETDROPPEDCONTROLRECT: {
         auto* rect = reinterpret_cast<RECT*>(lParam);
         if (!rect) return CB_ERR;
@@ -326,11 +344,15 @@ LRESULT ComboBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             NotifyParent(hWnd, CBN_KILLFOCUS);
         }
         return 0;
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
         if (!IsWindowEnabled(hWnd)) return 0;
         if (GetFocus() != hWnd && GetFocus() != st.edit) SetFocus(hWnd);
-        Toggle(hWnd, st);
+        RECT client{};
+        GetClientRect(hWnd, &client);
+        const bool onButton = GET_X_LPARAM(lParam) >= client.right - kComboButtonWidth;
+        if (st.dropped || !IsWindow(st.edit) || onButton) Toggle(hWnd, st);
         return 0;
+    }
     case WM_KEYDOWN:
         OnKey(hWnd, st, static_cast<UINT>(wParam));
         return 0;
@@ -350,3 +372,7 @@ LRESULT ComboBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace orv::winimpl
+
+BOOL GetComboBoxInfo(HWND hwndCombo, PCOMBOBOXINFO info) {
+    return IsWindow(hwndCombo) && SendMessageW(hwndCombo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(info)) == TRUE;
+}

@@ -20,14 +20,17 @@
 //   CB_FINDSTRING / CB_FINDSTRINGEXACT search the same way without selecting.
 // - The window text is the edit's text (CBS_DROPDOWN, CBS_SIMPLE) or the selected entry's;
 //   a selection puts the entry's text into the edit.
-// - CB_SHOWDROPDOWN (wParam TRUE) opens the list as the user does: the parent gets
+// - CB_SHOWDROPDOWN (wParam TRUE) opens the list as the user does (below the box's field,
+//   ORV_COMBO_FIELD_HEIGHT pixels from its top): the parent gets
 //   CBN_DROPDOWN first (and may refill the list then); wParam FALSE closes an open list
 //   with CBN_CLOSEUP. CB_GETDROPPEDSTATE tells whether it is open;
 //   CB_GETDROPPEDCONTROLRECT (lParam RECT*) answers the window rectangle of the combo with
 //   the height it was created with (the open list's height); CB_SETDROPPEDWIDTH /
 //   CB_GETDROPPEDWIDTH. CBS_SIMPLE lists are never dropped.
 // - The user: F4 (or, with the extended interface of CB_SETEXTENDEDUI, the down arrow)
-//   opens and closes the list; while it is closed the up and down arrows change the
+//   opens and closes the list, so does a click (a closed drop-down combo with an edit opens
+//   only on a click on its button, the right 16 pixels; a click on the edit part leaves it
+//   closed); while it is closed the up and down arrows change the
 //   selection (CBN_SELCHANGE). While it is open: the arrows move the selection
 //   (CBN_SELCHANGE), Enter closes it keeping the choice (CBN_SELENDOK, CBN_CLOSEUP), Escape
 //   closes it (CBN_SELENDCANCEL, CBN_CLOSEUP); a click on an entry of the open list selects
@@ -40,6 +43,9 @@
 //   CB_SETTOPINDEX / CB_GETTOPINDEX, CB_SETITEMHEIGHT / CB_GETITEMHEIGHT on the list.
 // - WM_GETDLGCODE answers DLGC_WANTARROWS|DLGC_WANTCHARS, with DLGC_WANTMESSAGE while the
 //   list is open (Enter and Escape belong to the list then).
+// - CB_GETCOMBOBOXINFO (lParam COMBOBOXINFO* with cbSize set) / GetComboBoxInfo: the combo,
+//   its edit (null for a drop-down list) and its list window; FALSE for a wrong size.
+// - WM_MOUSEWHEEL on an open list scrolls the list (win/listbox.h); a closed one ignores it.
 // - The list and the edit live until the combo's WM_NCDESTROY.
 #pragma once
 
@@ -88,6 +94,7 @@
 #define CB_GETDROPPEDWIDTH 0x015F
 #define CB_SETDROPPEDWIDTH 0x0160
 #define CB_INITSTORAGE 0x0161
+#define CB_GETCOMBOBOXINFO 0x0164
 
 #define CBN_ERRSPACE (-1)
 #define CBN_SELCHANGE 1
@@ -101,6 +108,21 @@
 #define CBN_SELENDOK 9
 #define CBN_SELENDCANCEL 10
 
+// The height of the box's field (its text and button); an open list starts below it.
+#define ORV_COMBO_FIELD_HEIGHT 22
 // Ids of a combo box's children.
 #define ORV_COMBO_LIST_ID 1000
 #define ORV_COMBO_EDIT_ID 1001
+
+struct COMBOBOXINFO {
+    DWORD cbSize;
+    RECT rcItem;
+    RECT rcButton;
+    DWORD stateButton;
+    HWND hwndCombo;
+    HWND hwndItem;
+    HWND hwndList;
+};
+typedef COMBOBOXINFO* PCOMBOBOXINFO;
+
+ORV_PLATFORM_API BOOL GetComboBoxInfo(HWND hwndCombo, PCOMBOBOXINFO info);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "win/keystate.h"
+#include "win/scrollbar.h"
 #include "win/winimpl.h"
 
 namespace orv::winimpl {
@@ -166,6 +167,28 @@ void OnKey(HWND hWnd, ListState& st, UINT vk) {
     if (StyleOf(hWnd) & LBS_MULTIPLESEL) st.caret = to;
     else UserSelect(hWnd, st, to, false);
     if (Selection(st) != before || (st.caret != caretBefore && !Multi(StyleOf(hWnd)))) Notify(hWnd, LBN_SELCHANGE);
+}
+
+// Moves the top index to `to`, held between the first row and the last top that still fills
+// the list (a top already beyond that stays where it is).
+void ScrollTo(HWND hWnd, ListState& st, int to) {
+    const int last = std::max(st.top, Count(st) - RowsVisible(hWnd, st));
+    st.top = std::clamp(to, 0, std::max(0, last));
+}
+
+void OnVScroll(HWND hWnd, ListState& st, WPARAM wParam) {
+    const int page = RowsVisible(hWnd, st);
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP: ScrollTo(hWnd, st, st.top - 1); break;
+    case SB_LINEDOWN: ScrollTo(hWnd, st, st.top + 1); break;
+    case SB_PAGEUP: ScrollTo(hWnd, st, st.top - page); break;
+    case SB_PAGEDOWN: ScrollTo(hWnd, st, st.top + page); break;
+    case SB_TOP: ScrollTo(hWnd, st, 0); break;
+    case SB_BOTTOM: ScrollTo(hWnd, st, Count(st)); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: ScrollTo(hWnd, st, static_cast<SHORT>(HIWORD(wParam))); break;
+    default: break;
+    }
 }
 
 void OnChar(HWND hWnd, ListState& st, WCHAR ch) {
@@ -401,6 +424,14 @@ LRESULT ListBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
         OnChar(hWnd, StateOf(hWnd), static_cast<WCHAR>(wParam));
         return 0;
+    case WM_VSCROLL:
+        OnVScroll(hWnd, StateOf(hWnd), wParam);
+        return 0;
+    case WM_MOUSEWHEEL: {
+        ListState& st = StateOf(hWnd);
+        ScrollTo(hWnd, st, st.top - static_cast<SHORT>(HIWORD(wParam)) / WHEEL_DELTA * 3);
+        return 0;
+    }
     case WM_SETFOCUS:
         Notify(hWnd, LBN_SETFOCUS);
         return 0;

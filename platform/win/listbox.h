@@ -25,6 +25,11 @@
 //   LB_SETTABSTOPS (dialog units; answers TRUE), LB_GETITEMHEIGHT / LB_SETITEMHEIGHT,
 //   LB_GETITEMRECT (rows from the top index), LB_ITEMFROMPOINT, LB_SETCARETINDEX /
 //   LB_GETCARETINDEX, LB_INITSTORAGE (answers the count plus the items asked for).
+// - Scrolling moves the top index (the list's scroll position), never past the last row
+//   that still fills the list (and never back from a top set further): WM_VSCROLL with
+//   SB_LINEUP / SB_LINEDOWN (a row), SB_PAGEUP / SB_PAGEDOWN (the rows shown), SB_TOP,
+//   SB_BOTTOM, SB_THUMBTRACK / SB_THUMBPOSITION (the row in the high word); WM_MOUSEWHEEL
+//   three rows a notch (WHEEL_DELTA of the high word; forward scrolls up).
 // - The user: a button-down on an entry takes the focus (LBN_SETFOCUS) and selects it
 //   (single: that entry; LBS_MULTIPLESEL: toggles it; LBS_EXTENDEDSEL: that entry alone,
 //   with Ctrl toggled, with Shift the range from the anchor); the button-up then sends

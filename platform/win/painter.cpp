@@ -433,9 +433,10 @@ std::wstring ListText(HWND h, UINT lenMsg, UINT textMsg, int index) {
 
 void PaintCombo(HWND h, Canvas& cv, RECT rc, bool enabled) {
     DWORD style = StyleOf(h);
-    RECT field{rc.left, rc.top, rc.right, std::min<LONG>(rc.bottom, rc.top + 22)};
+    RECT field{rc.left, rc.top, rc.right, std::min<LONG>(rc.bottom, rc.top + ORV_COMBO_FIELD_HEIGHT)};
     cv.Field(field);
     if (!enabled) cv.Fill(RECT{field.left + 1, field.top + 1, field.right - 1, field.bottom - 1}, GetSysColor(COLOR_BTNFACE));
+    else if (cv.paper != CLR_NONE) cv.Fill(RECT{field.left + 1, field.top + 1, field.right - 1, field.bottom - 1}, cv.paper);
     RECT arrow{field.right - 16, field.top + 1, field.right - 1, field.bottom - 1};
     cv.Fill(arrow, RGB(225, 225, 225));
     cv.Line(arrow.left + 4, arrow.top + 8, arrow.left + 8, arrow.top + 12);
@@ -744,6 +745,7 @@ void AskControlColors(HWND h, const std::wstring& cls, Canvas& cv) {
         msg = (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW) ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
     else if (cls == L"edit") msg = (StyleOf(h) & ES_READONLY) || !IsWindowEnabled(h) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
     else if (cls == L"listbox") msg = WM_CTLCOLORLISTBOX;
+    else if (cls == L"combobox") msg = IsWindowEnabled(h) ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC;
     else if (cls == L"scrollbar") msg = WM_CTLCOLORSCROLLBAR;
     else if (cls == L"#32770") msg = WM_CTLCOLORDLG, target = h;
     if (!msg || !target) return;
@@ -765,7 +767,7 @@ void PaintStandard(HWND h, Canvas& cv) {
     else if (cls == L"static") PaintStatic(h, cv, rc, TextOf(h), enabled);
     else if (cls == L"edit" || cls == L"richedit20w" || cls == L"richedit50w") PaintEdit(h, cv, rc, TextOf(h), enabled);
     else if (cls == L"combobox") PaintCombo(h, cv, rc, enabled);
-    else if (cls == L"listbox") PaintListBox(h, cv, rc, enabled);
+    else if (cls == L"listbox" || cls == L"combolbox") PaintListBox(h, cv, rc, enabled);
     else if (cls == L"syslistview32") PaintListView(h, cv, rc);
     else if (cls == L"sysheader32") PaintHeader(h, cv, rc);
     else if (cls == L"systreeview32") PaintTree(h, cv, rc);
@@ -957,6 +959,18 @@ bool PaintWindowToPng(HWND hWnd, const std::filesystem::path& file) {
         surfaceWidth = std::clamp<int>(box.right + 1, surfaceWidth, 4002);
         surfaceHeight = std::clamp<int>(box.bottom + 1, surfaceHeight, 4002);
     }
+    // So do the open lists of the window's combo boxes.
+    std::vector<HWND> openLists;
+    for (HWND list = FindWindowExW(nullptr, nullptr, L"ComboLBox", nullptr); list;
+         list = FindWindowExW(nullptr, list, L"ComboLBox", nullptr)) {
+        HWND combo = GetWindow(list, GW_OWNER);
+        if (!IsWindowVisible(list) || !combo || (combo != hWnd && !IsChild(hWnd, combo))) continue;
+        openLists.push_back(list);
+        RECT r{};
+        GetWindowRect(list, &r);
+        surfaceWidth = std::clamp<int>(r.right - window.left + 2, surfaceWidth, 4002);
+        surfaceHeight = std::clamp<int>(r.bottom - window.top + 2, surfaceHeight, 4002);
+    }
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, surfaceWidth, surfaceHeight);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 0.94, 0.94, 0.94);
@@ -969,6 +983,14 @@ bool PaintWindowToPng(HWND hWnd, const std::filesystem::path& file) {
     win::DeletePictureDC(outline);
     PaintFrame(hWnd, cr, POINT{1, 1});
     PaintWindowTree(hWnd, cr, POINT{1 + in.x, 1 + in.y});
+    for (HWND list : openLists) {
+        RECT r{};
+        GetWindowRect(list, &r);
+        const POINT at{1 + r.left - window.left, 1 + r.top - window.top};
+        const POINT listIn = ClientOffset(list);
+        PaintFrame(list, cr, at);
+        PaintWindowTree(list, cr, POINT{at.x + listIn.x, at.y + listIn.y});
+    }
     if (!menus.empty()) {
         HDC dc = win::CreatePictureDC(cr, POINT{0, 0});
         {

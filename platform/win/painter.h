@@ -17,6 +17,9 @@
 //   selection), tab controls with the current tab raised, progress bars, track bars, up-down
 //   controls and scroll bars. Disabled controls show grey text, grey marks and face-coloured
 //   fields.
+// - The open list of a combo box of the window (a visible "ComboLBox" popup owned by one of
+//   its combo boxes) is drawn over the window at its place, as a list box; the picture grows
+//   to hold it.
 // - Images: list views show each row's state image and small image (with the overlay of its
 //   state; a selected row's blended with the highlight), tree views each item's state image
 //   and image (the selected image while selected, with its overlay), headers an item's image
@@ -24,8 +27,9 @@
 //   of it (HDF_BITMAP_ON_RIGHT), icon and bitmap statics their image at their top-left corner,
 //   BS_ICON and BS_BITMAP buttons theirs in the middle instead of the text. A list handle that
 //   is no image list shows a coloured square per image.
-// - Before a static, a button, an edit, a list box or a scroll bar is drawn its parent gets
-//   WM_CTLCOLORSTATIC / BTN / EDIT / LISTBOX / SCROLLBAR (a dialog itself WM_CTLCOLORDLG) with
+// - Before a static, a button, an edit, a list box, a combo box or a scroll bar is drawn its
+//   parent gets WM_CTLCOLORSTATIC / BTN / EDIT / LISTBOX / SCROLLBAR (an enabled combo box
+//   WM_CTLCOLOREDIT) (a dialog itself WM_CTLCOLORDLG) with
 //   the painter's context and the control, as Windows sends them: a brush answered becomes the
 //   background, and the text colour the parent set on the context the text's.
 // - Owner-drawn buttons, statics, list boxes and combo boxes get WM_DRAWITEM at their parent

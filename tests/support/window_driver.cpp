@@ -112,6 +112,22 @@ void WindowDriver::DoubleClick(HWND window, const std::vector<UINT>& held) {
     for (UINT key : held) orv::SetKeyStateForTest(static_cast<int>(key), false);
 }
 
+void WindowDriver::ClickPoint(HWND window, POINT at) { ClickAt(window, MAKELPARAM(at.x, at.y)); }
+
+void WindowDriver::DoubleClickPoint(HWND window, POINT at) {
+    const LPARAM where = MAKELPARAM(at.x, at.y);
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, where, window);
+    Post(WM_LBUTTONUP, 0, where, window);
+    Post(WM_LBUTTONDBLCLK, MK_LBUTTON, where, window);
+    Post(WM_LBUTTONUP, 0, where, window);
+    Pump();
+}
+
+void WindowDriver::Wheel(HWND window, int notches) {
+    Post(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<SHORT>(notches * WHEEL_DELTA))), 0, window);
+    Pump();
+}
+
 void WindowDriver::DragSize(HWND window, int width, int height) {
     SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     RECT client{};
@@ -132,7 +148,11 @@ bool WindowDriver::Pick(HWND control, const std::wstring& text) {
     if (index < 0) return false;
     HWND list = control;
     if (combo) {
-        if (!SendMessageW(control, CB_GETDROPPEDSTATE, 0, 0)) Click(control);
+        if (!SendMessageW(control, CB_GETDROPPEDSTATE, 0, 0)) {
+            RECT r{};
+            GetClientRect(control, &r);
+            ClickAt(control, MAKELPARAM(r.right - 4, 1));  // on the drop-down button
+        }
         list = nullptr;
         for (HWND h = FindWindowExW(nullptr, nullptr, L"ComboLBox", nullptr); h;
              h = FindWindowExW(nullptr, h, L"ComboLBox", nullptr))

@@ -35,6 +35,13 @@ public:
     // Double-clicks a window in its middle while the keys `held` (VK_SHIFT, VK_CONTROL,
     // VK_MENU) are down: down, up, WM_LBUTTONDBLCLK, up.
     static void DoubleClick(HWND window, const std::vector<UINT>& held = {});
+    // Clicks / double-clicks a window at a point of its client area (a row's check box, a
+    // combo box's edit part): as Click / DoubleClick do, at that point.
+    static void ClickPoint(HWND window, POINT at);
+    static void DoubleClickPoint(HWND window, POINT at);
+    // Turns the mouse wheel over a window: `notches` forward (positive, away from the
+    // person: up) or back (negative), WM_MOUSEWHEEL with WHEEL_DELTA a notch.
+    static void Wheel(HWND window, int notches);
     // Gives a window a new outer size as a drag of its sizing border does: its top-left
     // corner stays, and it is told its new client size (WM_SIZE, SIZE_RESTORED), which the
     // window layer leaves to whoever changes a size.

@@ -29,9 +29,12 @@ class CCountingDialog : public CDialog {
 public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
         if (HIWORD(wParam) == CLBN_CHKCHANGE) ++checkChanges;
-        return CDialog::OnCommand(wParam, lParam);
+        const BOOL handled = CDialog::OnCommand(wParam, lParam);
+        if (!handled && HIWORD(wParam) == LBN_DBLCLK) ++doubleClicks;  // what the list left to the dialog
+        return handled;
     }
     int checkChanges = 0;
+    int doubleClicks = 0;
 };
 
 class CheckListTest : public testing::Test {
@@ -108,6 +111,10 @@ TEST_F(CheckListTest, SingleCheckModeKeepsTheOneCheckOnTheSelectedEntry) {
     ASSERT_TRUE(WindowDriver::Pick(m_list.GetSafeHwnd(), L"blue"));  // a person's click
     EXPECT_EQ(2, m_list.GetCurSel());
     EXPECT_EQ((std::vector<int>{0, 0, 1}), Checks());
+    WindowDriver::Press(VK_UP);  // the keyboard moves the check with the selection
+    EXPECT_EQ(1, m_list.GetCurSel());
+    EXPECT_EQ((std::vector<int>{0, 1, 0}), Checks());
+    ASSERT_TRUE(WindowDriver::Pick(m_list.GetSafeHwnd(), L"blue"));
 
     // Without the mode a click on a check box steps only that check.
     m_list.SetSingleCheck(FALSE);
@@ -273,6 +280,107 @@ TEST_F(CheckListTest, CheckItDialogResizesItsListAndMovesItsButtons) {
             PressButton(hDlg, IDCANCEL);
         });
         EXPECT_EQ(IDCANCEL, dialog.DoModal());
+    }
+}
+
+// ---- what a person's clicks do ------------------------------------------------------------
+
+// A dialog holding one check list of the given list box style; rows are 16 pixels high and
+// the check box is the first 16 pixels of a row.
+struct ClickList {
+    explicit ClickList(DWORD listStyle, UINT checkStyle) {
+        orv::afx::DialogTemplate form;
+        form.id = 1;
+        form.caption = L"Clicks";
+        form.style = WS_POPUP | WS_CAPTION;
+        form.controls.push_back({L"ListBox", 1245, L"",
+                                 static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LBS_NOTIFY | LBS_OWNERDRAWFIXED |
+                                                    LBS_HASSTRINGS) |
+                                     listStyle,
+                                 0});
+        created = dialog.CreateIndirect(form, nullptr) && list.SubclassControl(1245, &dialog);
+        if (!created) return;
+        list.MoveWindow(0, 0, 200, 100);
+        list.SetCheckStyle(checkStyle);
+        for (const wchar_t* text : {L"Contacts", L"Calendar", L"Tasks"}) list.AddItem(text);
+    }
+    ~ClickList() {
+        if (dialog.GetSafeHwnd()) dialog.DestroyWindow();
+    }
+    static POINT Box(int row) { return POINT{5, row * 16 + 4}; }
+    static POINT Text(int row) { return POINT{80, row * 16 + 4}; }
+    std::vector<int> Checks() {
+        std::vector<int> checks;
+        for (int i = 0; i < list.GetCount(); ++i) checks.push_back(list.GetCheck(i));
+        return checks;
+    }
+    std::vector<int> Selected() {
+        std::vector<int> rows;
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (list.GetSel(i) > 0) rows.push_back(i);
+        return rows;
+    }
+    CCountingDialog dialog;
+    CCheckListBoxCtrl list;
+    bool created = false;
+};
+
+TEST_F(CheckListTest, ClicksAndDoubleClicksStepChecksAsTheirPlaceSays) {
+    enum Action { kClick, kDoubleClick };
+    struct Step {
+        Action action;
+        POINT at;
+    };
+    struct Case {
+        const char* name;
+        DWORD listStyle;
+        UINT checkStyle;
+        std::vector<int> checksBefore;
+        std::vector<int> selectBefore;  // LB_SETSEL rows of a multiple-selection list
+        int disabledRow;                // -1: none
+        std::vector<Step> steps;
+        std::vector<int> wantChecks;
+        std::vector<int> wantSelected;
+        int wantCheckChanges;
+        int wantDoubleClicks;
+    } cases[] = {
+        {"a checked box unchecks", 0, BS_AUTOCHECKBOX, {0, 1, 0}, {}, -1, {{kClick, ClickList::Box(1)}}, {0, 0, 0}, {1}, 1, 0},
+        {"the text only selects", 0, BS_AUTOCHECKBOX, {0, 1, 0}, {}, -1, {{kClick, ClickList::Text(2)}}, {0, 1, 0}, {2}, 0, 0},
+        {"three states cycle", 0, BS_AUTO3STATE, {0, 0, 0}, {}, -1,
+         {{kClick, ClickList::Box(0)}, {kClick, ClickList::Box(0)}}, {2, 0, 0}, {0}, 2, 0},
+        {"... and back to unchecked", 0, BS_AUTO3STATE, {2, 0, 0}, {}, -1, {{kClick, ClickList::Box(0)}}, {0, 0, 0}, {0}, 1, 0},
+        {"a disabled entry only selects", 0, BS_AUTOCHECKBOX, {0, 1, 0}, {}, 1, {{kClick, ClickList::Box(1)}}, {0, 1, 0}, {1}, 0, 0},
+        {"a plain check style only selects", 0, BS_CHECKBOX, {0, 0, 0}, {}, -1, {{kClick, ClickList::Box(2)}}, {0, 0, 0}, {2}, 0, 0},
+        {"a double click on a box steps twice, unseen", 0, BS_AUTOCHECKBOX, {0, 0, 0}, {}, -1,
+         {{kDoubleClick, ClickList::Box(1)}}, {0, 0, 0}, {1}, 2, 0},
+        {"a double click on a three-state box", 0, BS_AUTO3STATE, {0, 0, 0}, {}, -1,
+         {{kDoubleClick, ClickList::Box(1)}}, {0, 2, 0}, {1}, 2, 0},
+        {"a double click on the text reaches the parent", 0, BS_AUTOCHECKBOX, {0, 1, 0}, {}, -1,
+         {{kDoubleClick, ClickList::Text(1)}}, {0, 1, 0}, {1}, 0, 1},
+        {"every selected entry takes the new check", LBS_EXTENDEDSEL, BS_AUTOCHECKBOX, {0, 1, 0}, {0, 2}, -1,
+         {{kClick, ClickList::Box(2)}}, {1, 1, 1}, {0, 2}, 1, 0},
+        {"... in a multiple-selection list too", LBS_MULTIPLESEL, BS_AUTOCHECKBOX, {1, 1, 0}, {0, 1}, -1,
+         {{kClick, ClickList::Box(0)}}, {0, 0, 0}, {0, 1}, 1, 0},
+        {"an unselected entry's box steps it alone and selects it", LBS_EXTENDEDSEL, BS_AUTOCHECKBOX, {0, 0, 0}, {0, 2},
+         -1, {{kClick, ClickList::Box(1)}}, {0, 1, 0}, {1}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickList form(c.listStyle, c.checkStyle);
+        ASSERT_TRUE(form.created);
+        for (int i = 0; i < 3; ++i) form.list.SetCheck(i, c.checksBefore[static_cast<std::size_t>(i)]);
+        for (int row : c.selectBefore) form.list.SetSel(row, TRUE);
+        if (c.disabledRow >= 0) form.list.Enable(c.disabledRow, FALSE);
+        for (const Step& step : c.steps) {
+            if (step.action == kClick) WindowDriver::ClickPoint(form.list.GetSafeHwnd(), step.at);
+            else WindowDriver::DoubleClickPoint(form.list.GetSafeHwnd(), step.at);
+        }
+        EXPECT_EQ(c.wantChecks, form.Checks());
+        EXPECT_EQ(c.wantSelected, form.Selected());
+        EXPECT_EQ(c.wantCheckChanges, form.dialog.checkChanges);
+        EXPECT_EQ(c.wantDoubleClicks, form.dialog.doubleClicks);
+        EXPECT_EQ(form.list.GetSafeHwnd(), ::GetFocus());
+        EXPECT_FALSE(form.list.IsCheckClick());
     }
 }
 

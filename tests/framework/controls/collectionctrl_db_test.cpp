@@ -15,6 +15,7 @@
 #include "base/file.h"
 #include "framework/controls/checklistboxctrl.h"
 #include "framework/controls/comboboxctrl.h"
+#include "framework/controls/listboxctrl.h"
 #include "framework/core/ovapp.h"
 #include "framework/data/listlinks.h"
 #include "framework/data/odbcobject.h"
@@ -166,9 +167,10 @@ TEST_P(CollectionFill, AFirstBatchGrowsAsAPersonScrollsDown) {
         int thumb;
         int wantCount;
     } steps[] = {
-        {"line down", SB_LINEDOWN, 0, 23},   {"page down", SB_PAGEDOWN, 0, 73},
-        {"line up", SB_LINEUP, 0, 73},       {"thumb", SB_THUMBTRACK, 10, 83},
-        {"bottom", SB_BOTTOM, 0, 120},
+        // The list shows 12 rows; a thumb moved 1 to 19 rows down fetches 20.
+        {"line down", SB_LINEDOWN, 0, 23},     {"page down", SB_PAGEDOWN, 0, 73},
+        {"line up", SB_LINEUP, 0, 73},         {"thumb up", SB_THUMBTRACK, 5, 73},
+        {"thumb down", SB_THUMBTRACK, 15, 93}, {"bottom", SB_BOTTOM, 0, 120},
     };
     for (const Step& step : steps) {
         ASSERT_TRUE(WindowDriver::Scroll(list, SB_VERT, step.code, step.thumb)) << step.name;
@@ -276,6 +278,67 @@ TEST_P(CollectionFill, AnExportFetchesTheRowsStillWaitingFirst) {
     EXPECT_EQ(30, m_list.GetCount());
     EXPECT_FALSE(m_list.IsAttached());
     EXPECT_EQ(std::string("row 1;1\n").size() * 9 + std::string("row 10;10\n").size() * 21, file.GetLength());
+}
+
+// A plain list box five rows high: the wheel, Page Down and End fetch, and every fill fits the
+// extent to the widest row + 2 ("row 100\t100": 7 characters of 6 pixels, a tab to 48, 3
+// more) with the selected row scrolled to the top.
+TEST_P(CollectionFill, AListBoxFetchesAsAPersonMovesDownAndFitsItsExtent) {
+    AddRows(130);
+    CDialog dialog;
+    orv::afx::DialogTemplate form;
+    form.id = 3;
+    form.caption = L"Rows";
+    form.style = WS_POPUP | WS_CAPTION;
+    form.controls.push_back({L"ListBox", 1244, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY, 0});
+    ASSERT_TRUE(dialog.CreateIndirect(form, nullptr));
+    CListBoxCtrl list;
+    ASSERT_TRUE(list.SubclassControl(1244, &dialog));
+    list.MoveWindow(0, 0, 200, 80);
+    CFillRows rows;
+    ASSERT_NE(rows.OpenList(nullptr), nullptr);
+    ASSERT_TRUE(list.AttachResult(&rows, CCollectionCtrl::kFillOnDemand, 10, TRUE));
+    EXPECT_EQ(10, list.GetCount());
+    EXPECT_EQ(6 * 6 + 12 + 12 + 2, list.GetHorizontalExtent());  // "row 10\t10"
+    ASSERT_TRUE(WindowDriver::Pick(list.GetSafeHwnd(), L"row 3\t3"));
+
+    WindowDriver::Wheel(list.GetSafeHwnd(), -1);  // three rows down: three more rows
+    EXPECT_EQ(13, list.GetCount());
+    EXPECT_EQ(2, list.GetTopIndex());  // the selected row
+    WindowDriver::Press(VK_NEXT);
+    EXPECT_EQ(63, list.GetCount());
+    EXPECT_EQ(7, list.GetCurSel());
+    EXPECT_TRUE(list.IsAttached());
+    WindowDriver::Press(VK_END);
+    EXPECT_EQ(130, list.GetCount());
+    EXPECT_FALSE(list.IsAttached());
+    EXPECT_EQ(7 * 6 + 6 + 18 + 2, list.GetHorizontalExtent());  // "row 100\t100"
+    EXPECT_EQ(129, list.GetCurSel());
+    CString text;
+    ASSERT_TRUE(list.GetItemText(129, text));
+    EXPECT_EQ("row 130\t130", Narrow(text));
+    EXPECT_TRUE(Boxes().empty());
+    dialog.DestroyWindow();
+}
+
+// The wheel over a combo box's open list fetches as many rows as the list moved down.
+TEST_P(CollectionFill, AnOpenComboListFetchesAsTheWheelTurns) {
+    AddRows(30);
+    CDialog dialog;
+    CComboBoxCtrl combo;
+    orvtest::MakeComboDialog(dialog, combo, 1243);
+    if (HasFatalFailure()) return;
+    CFillRows rows;
+    ASSERT_NE(rows.OpenList(nullptr), nullptr);
+    ASSERT_TRUE(combo.AttachResult(&rows, CCollectionCtrl::kFillOnDemand, 10, TRUE));
+    WindowDriver::Wheel(combo.GetSafeHwnd(), -1);  // a closed box: nothing moves, nothing comes
+    EXPECT_EQ(10, combo.GetCount());
+    WindowDriver::Click(combo.GetSafeHwnd());
+    ASSERT_TRUE(combo.GetDroppedState());
+    WindowDriver::Wheel(combo.GetSafeHwnd(), -1);
+    EXPECT_EQ(13, combo.GetCount());
+    EXPECT_TRUE(combo.IsAttached());
+    dialog.DestroyWindow();
 }
 
 ORV_DB_SUITE(CollectionFill);

@@ -180,7 +180,7 @@ TEST_F(CollectionCtrlTest, AComboBoxFreesItsRecordsWhenItsDialogGoes) {
     EXPECT_EQ(3, deleted);
 }
 
-TEST_F(CollectionCtrlTest, AComboBoxFindsTheFirstEntryHoldingTheTextWithItsCase) {
+TEST_F(CollectionCtrlTest, AComboBoxFindsTheFirstEntryBeginningWithTheTextIgnoringCase) {
     CDialog dialog;
     CComboBoxCtrl combo;
     orvtest::MakeComboDialog(dialog, combo, 1243);
@@ -189,7 +189,7 @@ TEST_F(CollectionCtrlTest, AComboBoxFindsTheFirstEntryHoldingTheTextWithItsCase)
     struct Case {
         const wchar_t* text;
         int want;
-    } cases[] = {{L"", 0}, {nullptr, -1}, {L"erl", 1}, {L"\tCH", 2}, {L"berlin", -1}, {L"Paris", -1}};
+    } cases[] = {{L"", 0}, {nullptr, -1}, {L"erl", -1}, {L"ber", 1}, {L"bern\tch", 2}, {L"BERLIN", 1}, {L"Paris", -1}};
     for (const Case& c : cases) EXPECT_EQ(c.want, combo.FindItemText(c.text)) << (c.text ? Narrow(c.text) : "null");
     const UINT ask = CCollectionCtrl::IsMsgEnabledMessage();
     EXPECT_EQ(0, ::SendMessageW(combo.GetSafeHwnd(), ask, WM_COPY, 0));

@@ -343,7 +343,7 @@ TEST_F(CollectionExporterTest, TheCommandFollowsTheControlWithTheFocusOrItsParen
     EXPECT_EQ(given, exporter.ResolveCollection(given));
 }
 
-TEST_F(CollectionExporterTest, TheSpreadsheetExportSaysItIsNotAvailable) {
+TEST_F(CollectionExporterTest, TheSpreadsheetExportIsNotAvailableUntilAWriterIsGiven) {
     const std::wstring path = (m_dir / "rows").wstring();
     orv::PickerSink::ScriptAnswers({path});
     EXPECT_FALSE(CCollectionExporter().ExportToExcel(&m_list));
@@ -353,6 +353,23 @@ TEST_F(CollectionExporterTest, TheSpreadsheetExportSaysItIsNotAvailable) {
     EXPECT_EQ((std::vector<std::string>{"Not available"}), ErrorTexts());
     EXPECT_EQ(MB_ICONINFORMATION, orv::MessageBoxSink::Shown().at(0).type & 0xF0u);
     EXPECT_TRUE(orv::ShellExecuteSink::Requests().empty());
+
+    // A writer of spreadsheets: its file is opened with its program afterwards.
+    class CSheetExporter : public CCollectionExporter {
+    public:
+        BOOL WriteExcel(CCollectionCtrl*, CFile* file, int, int) override {
+            file->Write("sheet", 5);
+            return TRUE;
+        }
+    };
+    orv::MessageBoxSink::Reset();
+    orv::ShellExecuteSink::SetHandler([](const orv::ShellExecuteRequest&) -> INT_PTR { return 42; });
+    orv::PickerSink::ScriptAnswers({(m_dir / "sheet.xls").wstring()});
+    EXPECT_TRUE(CSheetExporter().ExportToExcel(&m_list));
+    EXPECT_EQ("sheet", FileBytes(m_dir / "sheet.xls"));
+    ASSERT_EQ(1u, orv::ShellExecuteSink::Requests().size());
+    EXPECT_EQ((m_dir / "sheet.xls").wstring(), orv::ShellExecuteSink::Requests()[0].file);
+    EXPECT_TRUE(orv::MessageBoxSink::Shown().empty());
 }
 
 TEST_F(CollectionExporterTest, AGridFoundThroughItsInPlaceEditorExportsItsSelectedRows) {

@@ -139,6 +139,17 @@ TEST(ControlPictures, EachControlKindHasAPicture) {
              return std::unique_ptr<CWnd>(std::move(g));
          },
          60},
+        {"combo-box-open", L"ComboBox", L"", CBS_DROPDOWNLIST | WS_VSCROLL,
+         [](CDialog& d) {
+             auto c = std::make_unique<CComboBoxCtrl>();
+             if (!c->SubclassControl(kId, &d)) return std::unique_ptr<CWnd>();
+             for (const wchar_t* text : {L"Newer wins", L"Outlook wins", L"Database wins, always and everywhere"})
+                 c->AddItem(text);
+             c->SetCurSel(1);
+             orvtest::WindowDriver::Click(c->GetSafeHwnd());  // a person opens the list
+             return std::unique_ptr<CWnd>(std::move(c));
+         },
+         60},
     };
     for (const Case& c : cases) {
         orv::afx::DialogTemplate t;

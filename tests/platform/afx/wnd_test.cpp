@@ -178,6 +178,41 @@ TEST(MessageMap, ChildNotificationsAreReflectedToTheControlFirst) {
 }
 
 namespace {
+// A control that answers its own colours: a brush of its own for WM_CTLCOLOREDIT.
+class CColouredControl : public CWnd {
+public:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+        if (message == WM_CTLCOLOREDIT) {
+            ++asked;
+            *pResult = reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+            return TRUE;
+        }
+        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    }
+    int asked = 0;
+};
+}  // namespace
+
+TEST(MessageMap, AControlAnswersItsColoursWhenTheParentDoesNot) {
+    CTestWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
+    HWND child = CreateWindowExW(0, L"Edit", L"", WS_CHILD, 0, 0, 1, 1, parent.m_hWnd, reinterpret_cast<HMENU>(601),
+                                 nullptr, nullptr);
+    CColouredControl control;
+    HDC dc = ::GetDC(child);
+    const auto ask = [&] {
+        return parent.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(child));
+    };
+    EXPECT_EQ(ask(), 0);  // a window without an object of its own: nobody answers
+    ASSERT_TRUE(control.SubclassWindow(child));
+    EXPECT_EQ(ask(), reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE)));
+    EXPECT_EQ(control.asked, 1);
+    ::ReleaseDC(child, dc);
+    control.UnsubclassWindow();
+    parent.DestroyWindow();
+}
+
+namespace {
 class CUpperEdit : public CWnd {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {

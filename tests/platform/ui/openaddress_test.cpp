@@ -141,4 +141,45 @@ TEST_F(OpenAddressTest, MissingBrowserIsReportedAsNoAssociation) {
     EXPECT_EQ(SE_ERR_NOASSOC, orv::OpenAddressInBrowser(L"https://example.com/"));
 }
 
+// Documents the program wrote: opened with the document opener only once allowed, and only
+// plain data files.
+TEST_F(OpenAddressTest, OnlyAnAllowedPlainDocumentReachesTheDocumentOpener) {
+    const char* old = std::getenv("ORVANTIS_DOCUMENT_OPENER");
+    const std::optional<std::string> oldOpener = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("ORVANTIS_DOCUMENT_OPENER", (m_dir.path() / "browser").c_str(), 1);
+    orvtest::TempDir docs("documents");
+    auto write = [&](const char* name) {
+        std::ofstream(docs.path() / name) << "a;b\r\n";
+        return docs.path() / name;
+    };
+    const auto csv = write("rows.csv");
+    const auto script = write("rows.desktop");
+    const auto runnable = write("run.csv");
+    std::filesystem::permissions(runnable, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    auto open = [](const std::filesystem::path& p) {
+        const std::wstring w = orv::Utf8ToWide(p.string());
+        return Answer(ShellExecuteW(nullptr, nullptr, w.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    };
+    auto wide = [](const std::filesystem::path& p) { return orv::Utf8ToWide(p.string()); };
+
+    EXPECT_EQ(SE_ERR_ACCESSDENIED, open(csv)) << "written but not allowed";
+    EXPECT_FALSE(orv::AllowDocumentToOpen(wide(script))) << "another extension";
+    EXPECT_FALSE(orv::AllowDocumentToOpen(wide(runnable))) << "executable";
+    EXPECT_FALSE(orv::AllowDocumentToOpen(wide(docs.path()))) << "a directory";
+    EXPECT_FALSE(orv::AllowDocumentToOpen(wide(docs.path() / "missing.csv"))) << "no such file";
+    EXPECT_EQ(SE_ERR_ACCESSDENIED, open(script));
+    EXPECT_EQ(SE_ERR_ACCESSDENIED, open(runnable));
+
+    ASSERT_TRUE(orv::AllowDocumentToOpen(wide(csv)));
+    EXPECT_EQ(42, open(docs.path() / "." / "rows.csv")) << "the same file, spelled otherwise";
+    const auto runs = Runs(1);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0], std::vector<std::string>{std::filesystem::canonical(csv).string()});
+
+    if (oldOpener)
+        setenv("ORVANTIS_DOCUMENT_OPENER", oldOpener->c_str(), 1);
+    else
+        unsetenv("ORVANTIS_DOCUMENT_OPENER");
+}
+
 }  // namespace openaddress_test

@@ -220,4 +220,39 @@ TEST_F(ComboBoxTest, ItemDataFindDeleteAndTheDroppedRectangle) {
     EXPECT_FALSE(SendMessageW(simple, CB_GETDROPPEDSTATE, 0, 0));
 }
 
+// The box's parts as GetComboBoxInfo answers them; a click on the edit part of a drop-down
+// combo leaves the list closed, one on its button opens it; the wheel scrolls an open list.
+TEST_F(ComboBoxTest, ItsPartsAClickOnTheEditPartAndTheWheel) {
+    HWND combo = CreateWindowExW(0, L"ComboBox", L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 0, 0, 100, 60, m_parent,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(3041)), nullptr, nullptr);
+    for (int i = 0; i < 12; ++i) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_wstring(i).c_str()));
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info) - 1;
+    EXPECT_FALSE(GetComboBoxInfo(combo, &info));
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+    EXPECT_EQ(info.hwndCombo, combo);
+    EXPECT_EQ(info.hwndItem, GetDlgItem(combo, ORV_COMBO_EDIT_ID));
+    ASSERT_NE(info.hwndList, nullptr);
+    EXPECT_FALSE(GetWindowLongPtrW(info.hwndList, GWL_STYLE) & WS_CHILD);  // the popup list
+    EXPECT_EQ(info.rcButton.left, 84);
+
+    SendMessageW(combo, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 5));
+    EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    SendMessageW(combo, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);  // closed: nothing
+    EXPECT_EQ(SendMessageW(info.hwndList, LB_GETTOPINDEX, 0, 0), 0);
+    SendMessageW(combo, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(90, 5));
+    EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    SendMessageW(combo, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+    EXPECT_EQ(SendMessageW(info.hwndList, LB_GETTOPINDEX, 0, 0), 3);
+    SendMessageW(combo, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 5));  // an open list closes anywhere
+    EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+
+    HWND list = MakeCombo(CBS_DROPDOWNLIST);
+    ASSERT_TRUE(GetComboBoxInfo(list, &info));
+    EXPECT_EQ(info.hwndItem, nullptr);
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));  // a drop-down list opens anywhere
+    EXPECT_TRUE(SendMessageW(list, CB_GETDROPPEDSTATE, 0, 0));
+}
+
 }  // namespace

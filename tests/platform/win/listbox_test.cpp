@@ -198,4 +198,37 @@ TEST(ListBoxControl, OwnerDrawnListAsksTheOwnerForTheHeightAndKeepsDataWithoutSt
     EXPECT_EQ(ListEntries(strings), std::vector<std::wstring>{L"text"});
 }
 
+// The scroll bar and the wheel move the top index, never past the last full page (the list is
+// 80 pixels high: five rows of 16).
+TEST(ListBoxControl, ScrollingAndTheWheelMoveTheTopIndex) {
+    ControlParent parent;
+    HWND list = parent.Make(L"ListBox", WS_VSCROLL, 5);
+    for (int i = 0; i < 20; ++i) ListAdd(list, std::to_wstring(i).c_str());
+    struct Step {
+        const char* name;
+        UINT msg;
+        WPARAM wParam;
+        LRESULT wantTop;
+    } steps[] = {
+        {"line down", WM_VSCROLL, SB_LINEDOWN, 1},
+        {"page down", WM_VSCROLL, SB_PAGEDOWN, 6},
+        {"thumb", WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 9), 9},
+        {"wheel back", WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 12},
+        {"bottom", WM_VSCROLL, SB_BOTTOM, 15},
+        {"wheel back at the end", WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-2 * WHEEL_DELTA)), 15},
+        {"line up", WM_VSCROLL, SB_LINEUP, 14},
+        {"wheel forward", WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 11},
+        {"page up", WM_VSCROLL, SB_PAGEUP, 6},
+        {"top", WM_VSCROLL, SB_TOP, 0},
+    };
+    for (const Step& step : steps) {
+        SendMessageW(list, step.msg, step.wParam, 0);
+        EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), step.wantTop) << step.name;
+    }
+    // A top set beyond the last page stays until the list scrolls up.
+    SendMessageW(list, LB_SETTOPINDEX, 19, 0);
+    SendMessageW(list, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 19);
+}
+
 }  // namespace
