@@ -598,6 +598,7 @@ void CGridBox::OnRightButtonDown(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CGridBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_GRIDSELCHANGE) {
+        m_bSelChangePosted = FALSE;
         NotifyParent(kGridSelChange);
         return 0;
     }
@@ -679,9 +680,9 @@ BOOL CGridBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         const UINT moved = change->uOldState ^ change->uNewState;
         const bool several = (GetStyle() & LVS_SINGLESEL) == 0;
         if (!(moved & LVIS_SELECTED) && !(several && (moved & LVIS_FOCUSED))) return FALSE;
-        MSG waiting;
-        if (!::PeekMessageW(&waiting, m_hWnd, WM_GRIDSELCHANGE, WM_GRIDSELCHANGE, PM_NOREMOVE))
-            PostMessage(WM_GRIDSELCHANGE);
+        // The grid knows whether its message waits: looking into the queue would take the news
+        // of fresh input from whoever waits for it.
+        if (!m_bSelChangePosted) m_bSelChangePosted = PostMessage(WM_GRIDSELCHANGE);
         return TRUE;
     }
     case NM_DBLCLK:

@@ -28,7 +28,9 @@
 //   titles, widths and alignments when "SIZE" is positive and equals the column count; missing
 //   values take the defaults (title "?", width by content, left), an unusable one (a negative
 //   width other than the two automatic sizes, an order that is not a permutation) its default
-//   too. A grid with a layout section saves its layout when its window is destroyed.
+//   too. SaveLayout answers FALSE when the titles cannot be read or the profile refuses a
+//   value (an empty section names the key "\Ctrl<id>", which the profile cannot hold). A grid
+//   with a layout section saves its layout when its window is destroyed.
 // - Sorting: a click on a column header looks the column's title up exactly in the parent's
 //   combo box of the sort combo id (3047; 0 turns this off), selects it, sets the ascending
 //   flag of the entry's sort criteria (CSortCriteria, its data) or inverts it when the entry
@@ -164,6 +166,7 @@ private:
     BOOL m_bDeleteNotified = FALSE;
 
     BOOL m_bNotifyParent = TRUE;
+    BOOL m_bSelChangePosted = FALSE;  // a "WM_GRIDSELCHANGE" waits in the queue
     UINT m_nSortComboId = kDefaultSortComboId;
     UINT m_nRefreshCommandId = kDefaultRefreshCommandId;
     BOOL m_bContextMenuShown = FALSE;

@@ -235,6 +235,32 @@ TEST_P(InitialSyncDialogs, DeleteFromTheContextMenuAsksFirstAndDeletesTheOutlook
     }
 }
 
+// Without a current row the menu's "Delete" is disabled.
+TEST_P(InitialSyncDialogs, DeleteIsDisabledWithoutACurrentRow) {
+    NewItem(L"First row");
+    UINT state = 0;
+    std::size_t questions = 1;
+    int rowsAfter = -1;
+    Run([&](CDlgInitialSync& dialog) {
+        Search(dialog);
+        CGridBox& grid = dialog.Grid();
+        grid.SetFocus();
+        grid.SetCurSel(-1);
+        const std::size_t before = orv::MessageBoxSink::ShownCount();
+        WindowDriver::MenuAnswer menu({});  // looks and closes the menu
+        WindowDriver::Press(VK_APPS);
+        const auto* entry = menu.Find(L"Delete");
+        ASSERT_NE(entry, nullptr);
+        state = entry->state;
+        questions = orv::MessageBoxSink::ShownCount() - before;
+        rowsAfter = grid.GetCount();
+    });
+    EXPECT_TRUE(state & MF_GRAYED);
+    EXPECT_EQ(0u, questions);
+    EXPECT_EQ(1, rowsAfter);
+    EXPECT_EQ(1, m_folder.obj(L"Items").get(L"Count").value.lVal);
+}
+
 ORV_DB_SUITE(InitialSyncDialogs);
 
 }  // namespace initialsyncdlgtest

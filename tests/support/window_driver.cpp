@@ -241,7 +241,11 @@ void WindowDriver::MenuAnswer::Look(HMENU menu, HWND owner) {
         shown.push_back(std::move(e));
     }
     m_seen.push_back(std::move(shown));
-    auto key = [owner](UINT vk) { PostMessageW(owner, WM_KEYDOWN, vk, 1); };
+    // A press and its release: a key left down would stay down for everything after.
+    auto key = [owner](UINT vk) {
+        PostMessageW(owner, WM_KEYDOWN, vk, 1);
+        PostMessageW(owner, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
+    };
     if (m_next < m_path.size() && target < 0) m_missed = true;
     if (m_next >= m_path.size() || target < 0) {
         m_next = m_path.size();

@@ -80,10 +80,11 @@ public:
         ModalAnswer& operator=(const ModalAnswer&) = delete;
     };
     // Answers the popup menus this thread opens while the object lives, as a person would
-    // with the keys: in the open menu it goes down (or up) to the entry whose text (without
-    // the '&' marks) is the next of `path` and presses Enter (a command is chosen, a pop-up
-    // opens and the next text is picked in it). An empty path, the end of the path with the
-    // menu still open, or a text the menu lacks press Escape until the menu is closed.
+    // with the keys (each pressed and released): in the open menu it goes down (or up) to the
+    // entry whose text (without the '&' marks) is the next of `path` and presses Enter (a
+    // command is chosen, a pop-up opens and the next text is picked in it). An empty path,
+    // the end of the path with the menu still open, or a text the menu lacks press Escape
+    // until the menu is closed.
     class MenuAnswer {
     public:
         struct Entry {

@@ -39,6 +39,10 @@ public:
         return CDialog::WindowProc(message, wParam, lParam);
     }
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+        if (eatRightClicks && reinterpret_cast<const NMHDR*>(lParam)->code == NM_RCLICK) {
+            *pResult = 1;  // taken here: the list opens no context menu itself
+            return TRUE;
+        }
         const BOOL handled = CDialog::OnNotify(wParam, lParam, pResult);
         if (reinterpret_cast<const NMHDR*>(lParam)->code == LVN_COLUMNCLICK) columnClicks.push_back(handled);
         return handled;
@@ -46,6 +50,7 @@ public:
     std::vector<WORD> commands;
     int refreshes = 0;
     std::vector<BOOL> columnClicks;  // per click: whether the grid took it
+    bool eatRightClicks = false;
 };
 
 // Counts the records the grid deletes.
@@ -128,6 +133,12 @@ TEST_F(GridBoxTest, RowsKeepTheirCellsAndTheGridDeletesTheRecordsItOwns) {
     EXPECT_EQ(deleted, 4);
     EXPECT_FALSE(m_grid.GetOwnsRecords());
 
+    // The list emptied directly frees the records too, each once.
+    for (int row = 0; row < 3; ++row) m_grid.AddRecordItemColumns(Cells(L"r"), new CountedRecord(&deleted));
+    ASSERT_TRUE(m_grid.DeleteAllItems());
+    EXPECT_EQ(7, deleted);
+    EXPECT_FALSE(m_grid.GetOwnsRecords());
+
     // A number as data is not deleted by a grid that owns no records.
     EXPECT_EQ(m_grid.AddItem(L"Eve\tBern", 7), 0);
     EXPECT_EQ(m_grid.GetItemData(0), 7u);
@@ -139,7 +150,28 @@ TEST_F(GridBoxTest, RowsKeepTheirCellsAndTheGridDeletesTheRecordsItOwns) {
         dropped.SetColumnsText(L"A");
         dropped.AddRecordItemColumns(Cells(L"x"), new CountedRecord(&deleted));
     }
-    EXPECT_EQ(deleted, 5);  // and with the grid
+    EXPECT_EQ(deleted, 8);  // and with the grid
+}
+
+// A grid on a window that hands no notifications back (no window object of the framework)
+// still frees the record of the row it deletes, of every row on a reset and when it goes.
+TEST_F(GridBoxTest, RecordsGoWithTheirRowsAlsoUnderAParentThatReflectsNothing) {
+    HWND plain = ::CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(plain, nullptr);
+    int deleted = 0;
+    {
+        CGridBox grid;
+        ASSERT_TRUE(grid.Create(WS_CHILD | LVS_REPORT, RECT{0, 0, 200, 100}, CWnd::FromHandle(plain), 78));
+        grid.SetColumnsText(L"A\tB");
+        for (int row = 0; row < 4; ++row) grid.AddRecordItemColumns(Cells(L"x,y"), new CountedRecord(&deleted));
+        EXPECT_EQ(3, grid.DeleteItem(1));
+        EXPECT_EQ(1, deleted);
+        grid.ResetContent();
+        EXPECT_EQ(4, deleted);
+        grid.AddRecordItemColumns(Cells(L"z"), new CountedRecord(&deleted));
+    }
+    EXPECT_EQ(5, deleted);
+    ::DestroyWindow(plain);
 }
 
 TEST_F(GridBoxTest, TheCurrentRowFollowsTheFocusAndManyChangesGiveTheParentOneCommand) {
@@ -366,6 +398,13 @@ TEST_F(GridBoxTest, DamagedProfileLayoutsFallBackToDefaults) {
 }
 
 TEST_F(GridBoxTest, ColumnsLeaveRoomForTheTitleAndTheHeadersSortArrow) {
+    const std::wstring longTitle(700, L't');
+    ASSERT_TRUE(m_grid.SetColumnsText((L"Name\t" + longTitle).c_str()));
+    CStringArray titles;
+    ASSERT_TRUE(m_grid.GetColumnNames(titles));
+    EXPECT_EQ(599, titles[1].GetLength());  // read through a buffer of 600 characters
+    ASSERT_TRUE(m_grid.SetColumnsText(L"Name\tCity\tPhone"));
+
     const int plain = m_grid.GetStringWidth(L"CityWW");
     EXPECT_EQ(plain, m_grid.GetColumnWidth(1));
     CImageList arrows;
@@ -482,6 +521,65 @@ TEST_F(GridBoxTest, TheDialogGetsTheGridsCommandsInOrderAndOneForManyRowsSelecte
     EXPECT_EQ(copied.size() - std::wstring(L"row 9\tx\t").size(), copied.rfind(L"row 9\tx\t"));
 }
 
+// The grid's prompt stands in the main frame's status bar while the grid has the focus.
+TEST(GridBoxPrompt, ThePromptStandsInTheStatusBarWhileTheGridHasTheFocus) {
+    controltest::AppWithStatusBar<> app(L"GridBoxPromptTest");
+    ASSERT_TRUE(app.created);
+    orv::afx::DialogTemplate form;
+    form.id = 4;
+    form.caption = L"Grid";
+    form.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+    form.controls.push_back({L"SysListView32", static_cast<int>(kGridId), L"",
+                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT, 0});
+    form.controls.push_back({L"Edit", static_cast<int>(kOtherId), L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0});
+    CDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(form, &app.main));
+    CGridBox grid;
+    ASSERT_TRUE(grid.SubclassDlgItem(kGridId, &dialog));
+    grid.SetPromptText(L"Pick a row");
+    dialog.GetDlgItem(kOtherId)->SetFocus();
+    app.bar.SetPaneText(0, L"before");
+    grid.SetFocus();
+    CString text;
+    app.bar.GetWindowText(text);
+    EXPECT_EQ(L"Pick a row", text);
+    dialog.GetDlgItem(kOtherId)->SetFocus();
+    app.bar.GetWindowText(text);
+    EXPECT_NE(L"Pick a row", text);
+    dialog.DestroyWindow();
+}
+
+// A right click opens the grid's context menu once: through the list's own context-menu
+// request, or, when the dialog took the click, by the grid itself when the click hit a row.
+TEST_F(GridBoxTest, ARightClickOnARowOpensTheContextMenuOnce) {
+    for (const wchar_t* row : {L"Ann\tOslo", L"Bob\tRome"}) m_grid.AddItem(row, 0);
+    m_grid.SetContextMenuId(9301);
+    RECT row{};
+    ASSERT_TRUE(m_grid.GetItemRect(1, &row, LVIR_LABEL));
+    RECT below = row;
+    below.top += 100;  // no row there
+    below.bottom += 100;
+    struct Case {
+        const char* name;
+        bool dialogTakesTheClick;
+        const RECT* where;
+        std::size_t menus;
+    };
+    for (const Case& c : {Case{"on a row", false, &row, 1}, Case{"on a row the dialog took", true, &row, 1},
+                          Case{"below the rows the dialog took", true, &below, 0}}) {
+        SCOPED_TRACE(c.name);
+        m_dialog.eatRightClicks = c.dialogTakesTheClick;
+        orvtest::WindowDriver::MenuAnswer menu({});
+        GridClickAt(m_grid.GetSafeHwnd(), *c.where, WM_RBUTTONDOWN, WM_RBUTTONUP);
+        EXPECT_EQ(c.menus, menu.Seen().size());
+        if (c.menus) {
+            EXPECT_NE(nullptr, menu.Find(L"First"));
+        }
+    }
+    EXPECT_EQ(1, m_grid.GetCurSel());  // the right click made the row current
+    m_dialog.eatRightClicks = false;
+}
+
 TEST_F(GridBoxTest, SetItemTextSetsEveryColumnAndEmptiesTheOnesWithoutAPart) {
     int deleted = 0;
     ASSERT_EQ(0, m_grid.AddRecordItem(L"Ann\tOslo\t555", new CountedRecord(&deleted)));
@@ -522,6 +620,14 @@ TEST_F(GridBoxTest, RowsAreFoundByTheBeginningOfTheirFirstCell) {
     EXPECT_EQ(L"Between\t9\t", text);
     EXPECT_EQ(0u, data);
     EXPECT_FALSE(m_grid.GetItem(4, text, &data));
+
+    // A cell's rectangle starts where the columns before it end.
+    RECT cell{};
+    ASSERT_TRUE(m_grid.GetCellRect(1, 1, cell));
+    RECT row{};
+    ASSERT_TRUE(m_grid.GetItemRect(1, &row, LVIR_BOUNDS));
+    EXPECT_EQ(row.left + m_grid.GetColumnWidth(0), cell.left);
+    EXPECT_EQ(row.top, cell.top);
 }
 
 }  // namespace gridbox_test
