@@ -188,14 +188,20 @@ void CProgressDialog::Layout() {
             if (a.top) r.top += dy;
             if (a.bottom) r.bottom += dy;
         }
-        ::MoveWindow(control, r.left, r.top, std::max<LONG>(r.right - r.left, 0), std::max<LONG>(r.bottom - r.top, 0),
-                     FALSE);
+        r.right = std::max(r.right, r.left);
+        r.bottom = std::max(r.bottom, r.top);
+        // Told its new size, a list lays its column header out across its width again.
+        viewwindow::MoveAndTellSize(control, r, FALSE);
     }
 }
 
-void CProgressDialog::SetupMessageList(CGridBox& list, UINT id) {
+void CProgressDialog::SetupMessageList(CGridColCustomize& list, UINT id) {
     list.SetLayoutSection(kListSection);
+    list.SetHeaderMenuId(CGridColCustomize::kMenuExport);
+    list.SetContextMenuId(CGridColCustomize::kMenuExport);
     if (!list.SubclassDlgItem(id, this)) return;
+    // The list carries out the export of its context menu itself.
+    list.SetCommandTarget(list.GetSafeHwnd());
     list.SetNotifyParent(FALSE);
     CString columns;
     if (!columns.LoadString(IDS_PROGRESS_COLUMNS)) columns = L"Messages\t...";

@@ -23,6 +23,9 @@
 // - Details (301), tabs "Log all"/"Errors" (373), "Clear list" (242), "Auto scroll" (392),
 //   "Bring to top" (280) and "Don't show this dialog box during Load/Store" (288, entry 3 of
 //   "Options") keep their settings in "Settings".
+// - Both lists are column-customising grids: their header and their rows open the menu 30137
+//   ("Export..."), whose command the list itself carries out; their column widths are kept
+//   in "Settings\Progress".
 #pragma once
 
 #include <utility>
@@ -31,7 +34,7 @@
 #include "afx/frame.h"
 #include "afx/imagelist.h"
 #include "afx/treectrl.h"
-#include "framework/controls/gridbox.h"
+#include "framework/controls/gridcolcustomize.h"
 #include "framework/controls/virtuallistctrl.h"
 #include "framework/views/dialogview.h"
 
@@ -76,7 +79,7 @@ private:
     // tabs grow with the window, the buttons keep their size and move with its right (and
     // bottom) edge.
     void Layout();
-    void SetupMessageList(CGridBox& list, UINT id);
+    void SetupMessageList(CGridColCustomize& list, UINT id);
     void ApplyDetails();
     void OnTabChange();
     void OnDetails();
@@ -93,7 +96,7 @@ private:
     BOOL CheckOf(UINT id) const;
 
     CVirtualListCtrl m_logAll;
-    CGridBox m_errors;
+    CGridColCustomize m_errors;
     CProgressCtrl m_progress;
     CTabCtrl m_tabs;
     UINT m_nPendingButtonText = 0;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-IMPLEMENT_DYNAMIC(CVirtualListCtrl, CGridBox)
+IMPLEMENT_DYNAMIC(CVirtualListCtrl, CGridColCustomize)
 
 namespace {
 
@@ -48,5 +48,5 @@ BOOL CVirtualListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam,
         if (pResult) *pResult = 0;
         return TRUE;
     }
-    return CGridBox::OnChildNotify(message, wParam, lParam, pResult);
+    return CGridColCustomize::OnChildNotify(message, wParam, lParam, pResult);
 }

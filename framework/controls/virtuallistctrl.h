@@ -1,7 +1,9 @@
-// CVirtualListCtrl: a grid over an owner-data list view (LVS_OWNERDATA) whose rows are the
-// entries of two arrays the owner fills directly: `m_texts` (one text per row) and `m_images`
-// (the row's image in the list's small image list). Long message logs use it: the list draws
-// only the rows it shows.
+// CVirtualListCtrl: a column-customising grid (gridcolcustomize.h) over an owner-data list
+// view (LVS_OWNERDATA) whose rows are the entries of two arrays the owner fills directly:
+// `m_texts` (one text per row) and `m_images` (the row's image in the list's small image
+// list). Long message logs use it: the list draws only the rows it shows. Columns, their
+// widths in the profile, the header menu and the export are those of the column-customising
+// grid.
 //
 // - Appending (the owner): add the text and the image, then SetRowCount, which gives the list
 //   the number of texts without invalidating or scrolling it.
@@ -11,9 +13,9 @@
 // - ResetContent empties both arrays and the list.
 #pragma once
 
-#include "framework/controls/gridbox.h"
+#include "framework/controls/gridcolcustomize.h"
 
-class CVirtualListCtrl : public CGridBox {
+class CVirtualListCtrl : public CGridColCustomize {
     DECLARE_DYNAMIC(CVirtualListCtrl)
 
 public:

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "afx/winapp.h"
+#include "framework/controls/gridcolcustomize.h"
 #include "framework/core/adminoptions.h"
 #include "framework/data/ovsqlobject.h"
 
@@ -29,4 +30,10 @@ CSQLObject* CAppObjectFactory::CreateSQLObject(LPCTSTR connectionName) {
     auto object = std::make_unique<COVSQLObject>(ReadExecInThread() == 1);
     object->SetFormatValues(TRUE);
     return object.release();
+}
+
+CControl* CAppObjectFactory::CreateGridBox() {
+    auto* grid = new CGridColCustomize;
+    grid->SetHeaderMenuId(CGridColCustomize::kMenuColumns);
+    return grid;
 }

@@ -1,14 +1,15 @@
 // CAppObjectFactory: the object factory of the database-interface module. It makes the
-// application SQL object (COVSQLObject) instead of the plain ODBC object; every other kind
-// comes from CObjectFactory. It adds no data.
+// application SQL object (COVSQLObject) instead of the plain ODBC object and the
+// column-customising grid instead of the plain grid; every other kind comes from
+// CObjectFactory. It adds no data.
 //
 // - CreateSQLObject(name): with a name, as CObjectFactory (a clone of the registered
 //   connection, null when none). Without a name, a new, unconnected COVSQLObject with value
 //   formatting on that runs its statements on its execution thread exactly when the
 //   administrator setting "ExecInThread" is 1; an unset (or negative) "ExecInThread" is
 //   written back as 0.
-// The grid of this module (a grid whose context menu customises its columns) comes with the
-// controls, as an override of their creator.
+// - CreateGridBox(): a new column-customising grid (controls/gridcolcustomize.h) whose header
+//   menu is the full one (30134: customise, the two fits, export), as its control part.
 #pragma once
 
 #include "framework/core/objectfactory.h"
@@ -18,4 +19,5 @@ class CAppObjectFactory : public CObjectFactory {
 
 public:
     CSQLObject* CreateSQLObject(LPCTSTR connectionName) override;
+    CControl* CreateGridBox() override;
 };

@@ -4,6 +4,7 @@
 
 #include "framework/controls/buttons.h"
 #include "framework/controls/editctrl.h"
+#include "framework/controls/gridbox.h"
 #include "framework/controls/richedit.h"
 #include "framework/controls/sliders.h"
 #include "framework/core/superapp.h"
@@ -55,6 +56,8 @@ CControl* CObjectFactory::CreateSingleLineEdit() { return new CSingleLineEdit; }
 CControl* CObjectFactory::CreateMultiLineEdit() { return new CMultiLineEdit; }
 
 CControl* CObjectFactory::CreateRichEdit() { return new CRichEdit; }
+
+CControl* CObjectFactory::CreateGridBox() { return new CGridBox; }
 
 CTraceOptionDlg* CObjectFactory::CreateTraceOptionDialog(CWnd* parent) { return new CTraceOptionDlg(parent); }
 

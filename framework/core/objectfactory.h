@@ -29,6 +29,8 @@
 //   CreateMultiLineEdit(): a new CMultiLineEdit (controls/editctrl.h), the same way.
 //   CreateRichEdit(): a new CRichEdit (controls/richedit.h) with its plain-text flag off, the
 //   same way (binding it replaces the dialog item with a rich edit window).
+// - CreateGridBox(): a new CGridBox (controls/gridbox.h) as its control part, without a
+//   window.
 // - CreateTraceDialog(text, parent): a CTraceDlg (template 3023) that shows the text (kept
 //   as a pointer: it must outlive the dialog).
 // - CreateTraceOptionDialog(parent): a CTraceOptionDlg (template 3029), which the caller runs
@@ -44,7 +46,7 @@
 // links, views and the entry control of
 // the views and forms (CreateEntryDefinition ... CreateEntryControl, CreateEntryView,
 // CreateListView, CreateChildListView, CreateReportSelectDialog, CreateResizeObject ...),
-// and the other controls (CreateGridBox, CreateEditGrid ...).
+// and the other controls (CreateEditGrid ...).
 // A creator whose allocation fails lets the memory exception pass and leaves nothing behind.
 #pragma once
 
@@ -96,6 +98,7 @@ public:
     // A new resize manager for the window (repaint on, no minimum sizes); the caller owns it.
     virtual CResizeObject* CreateResizeManager(CWnd* window);
     virtual CControl* CreateSingleLineEdit();
+    virtual CControl* CreateGridBox();
     virtual CControl* CreateMultiLineEdit();
     virtual CControl* CreateRichEdit();
 

@@ -608,6 +608,7 @@ void PaintHeader(HWND h, Canvas& cv, RECT rc) {
     for (int i = 0; i < count; ++i) {
         RECT item{};
         if (!SendMessageW(h, HDM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item))) continue;
+        if (item.right <= item.left) continue;  // a hidden column (width 0) shows nothing
         cv.Frame(item, GetSysColor(COLOR_BTNSHADOW));
         const std::wstring text = ItemText<HDITEMW>(h, HDM_GETITEMW, HDI_TEXT, i);
         cv.Text(text, PaintHeaderItemImage(h, cv, i, item, text), DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
