@@ -431,7 +431,7 @@ TEST_F(GridBoxTest, ColumnsLeaveRoomForTheTitleAndTheHeadersSortArrow) {
 // A click on a column header chooses that column's entry in the dialog's sort combo box, sets
 // or turns its ascending flag and asks the dialog to read the rows again.
 TEST_F(GridBoxTest, AClickOnAColumnHeaderChoosesTheSortOrderThroughTheDialogsComboBox) {
-    CComboBox* combo = static_cast<CComboBox*>(m_dialog.GetDlgItem(kSortComboId));
+    CWnd* combo = m_dialog.GetDlgItem(kSortComboId);
     ASSERT_NE(combo, nullptr);
     CSortCriteria byName(nullptr, 0, orv::TextOrId(L"Name"));
     CSortCriteria byCity(nullptr, 0, orv::TextOrId(L"City"));
