@@ -178,10 +178,17 @@ asan_ctest=$!
 # way to and back from a kill, which is the same whichever driver sits beneath.
 # The burst of changes from other processes, the Load all interrupted from the ribbon and the
 # relay killed during Outlook edits likewise run on SQLite3 only here.
-TEST_EXCLUDE=${ASAN_TEST_EXCLUDE-'Pg/KillPoints.*:MariaDb/KillPoints.*:Pg/OutlookQueueKilledRuns.*:MariaDb/OutlookQueueKilledRuns.*:Pg/ChangeTrackingBurst.*:MariaDb/ChangeTrackingBurst.*:Pg/InterruptedLoadAllTest.*:MariaDb/InterruptedLoadAllTest.*:Pg/RelayKilledDuringEditsTest.*:MariaDb/RelayKilledDuringEditsTest.*'} \
+# The burst itself runs after the shards, alone: its offline phase has to see a change that
+# the Outlook process makes within its burst, which a machine busy with every shard at once
+# can hold back past the burst's end.
+TEST_EXCLUDE=${ASAN_TEST_EXCLUDE-'Pg/KillPoints.*:MariaDb/KillPoints.*:Pg/OutlookQueueKilledRuns.*:MariaDb/OutlookQueueKilledRuns.*:Pg/ChangeTrackingBurst.*:MariaDb/ChangeTrackingBurst.*:Sqlite/ChangeTrackingBurst.*:Pg/InterruptedLoadAllTest.*:MariaDb/InterruptedLoadAllTest.*:Pg/RelayKilledDuringEditsTest.*:MariaDb/RelayKilledDuringEditsTest.*'} \
   bash scripts/run-whole.sh build-asan || status=1
 wait "$asan_ctest" || status=1
 cat "$work/asan-ctest.log"
+if [ -z "${ASAN_TEST_EXCLUDE+x}" ]; then
+  build-asan/tests/hookwell_db_tests --gtest_filter='Sqlite/ChangeTrackingBurst.*' >"$work/asan-burst.log" 2>&1 \
+    && echo "ok: the burst on SQLite3, alone" || { status=1; cat "$work/asan-burst.log"; }
+fi
 
 # Every fuzz target (tests/fuzz) for a few seconds, in the clang fuzz tree.
 stage "build: fuzz (wait for the background build)"
