@@ -251,7 +251,8 @@ LRESULT CSpinEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
-    if (message == WM_SPINUP && WM_SPINUP != 0) return Spin(FALSE);
-    if (message == WM_SPINDOWN && WM_SPINDOWN != 0) return Spin(TRUE);
+    // A read-only edit takes no step, also not from the button's arrow keys.
+    if (message == WM_SPINUP && WM_SPINUP != 0) return IsReadOnly() ? FALSE : Spin(FALSE);
+    if (message == WM_SPINDOWN && WM_SPINDOWN != 0) return IsReadOnly() ? FALSE : Spin(TRUE);
     return CSingleLineEdit::WindowProc(message, wParam, lParam);
 }

@@ -23,7 +23,8 @@
 //   button, once, guarded by one process-wide re-entry flag), shows and hides (unless
 //   ShowSpinButton(FALSE) hid it for good), and is enabled exactly while the edit is enabled
 //   and not read-only (WM_ENABLE, EM_SETREADONLY). "WM_SPINUP" / "WM_SPINDOWN" run Spin
-//   (FALSE / TRUE) and answer its result.
+//   (FALSE / TRUE) and answer its result; a read-only edit answers FALSE and takes no step
+//   (the up-down control's arrow keys reach it even while the button is disabled).
 //   SpinKeyDown (for the derived edits' key-down handling): nothing in a read-only edit;
 //   Up / Down step while the button has a window; F2 clears the text; F3 runs OnF3 (nothing
 //   here). TRUE when it took the key.
