@@ -527,7 +527,8 @@ LRESULT CNumberEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_KEYDOWN:
     case WM_CHAR:
-    case WM_CUT: {
+    case WM_CUT:
+    case WM_CLEAR: {
         const BOOL wasUserChange = std::exchange(m_userChange, TRUE);
         LRESULT result = 0;
         if (message == WM_KEYDOWN) {
@@ -539,9 +540,9 @@ LRESULT CNumberEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             int end = 0;
             GetSel(start, end);
             if (start != end) {
-                SendMessage(WM_COPY);
+                if (message == WM_CUT) SendMessage(WM_COPY);
                 OnKeyDownMessage(VK_BACK);
-                result = 1;
+                result = message == WM_CUT ? 1 : 0;
             }
         }
         m_userChange = wasUserChange;

@@ -30,6 +30,8 @@
 // - Paste: the digits of the clipboard text (others are skipped; "," and in decimal mode "."
 //   put the caret behind the point), as far as they fit; a leading "-" of the clipboard
 //   text makes the number negative. When not one digit fits, nothing changes.
+// - Cut copies the selection and then removes its digits as Backspace does; Delete of the
+//   edit's context menu (WM_CLEAR) removes them the same way, so signs and the point stay.
 // - Spin: one up or down (Up and Down keys, the button); in decimal mode with the caret in
 //   the fraction one unit of the last decimal (0.1 with fewer than 2 decimals). A step past
 //   the range goes on at the other end (wrap) or, without wrap, beeps and is refused. Up

@@ -315,7 +315,7 @@ TEST_F(NumericEditTest, PasteTakesTheDigitsThatFit) {
     }
 }
 
-TEST_F(NumericEditTest, CutCopiesTheSelectionAndRemovesItsDigits) {
+TEST_F(NumericEditTest, CutAndDeleteRemoveTheSelectedDigitsOnly) {
     CFloatEdit edit;
     MakeDialog({{&edit, kFirst}});
     RunKeySteps(edit, {{L"12,5", L"12,50", 12.5, nullptr}});
@@ -328,6 +328,15 @@ TEST_F(NumericEditTest, CutCopiesTheSelectionAndRemovesItsDigits) {
     EXPECT_EQ(controltest::ClipboardText(), L"1,00");
     RunKeys(L"{S-INS}");  // pasted over the selection
     EXPECT_EQ(EditText(edit), L"1,00");
+    // Delete of the context menu removes the selected digits only.
+    RunKeySteps(edit, {{L"{F2}34,25", L"34,25", 34.25, nullptr}});
+    edit.SetSel(1, 4);
+    {
+        WindowDriver::MenuAnswer answer({L"Delete"});
+        WindowDriver::RightClick(edit.m_hWnd);
+        EXPECT_FALSE(answer.Missed());
+    }
+    RunKeySteps(edit, {{L"", L"3,50", 3.5, L"34,25"}});
 }
 
 TEST_F(NumericEditTest, SpinStepsWrapAtTheBoundsOrBeepWithoutWrap) {
