@@ -128,12 +128,11 @@ BOOL CNumberEdit::SetNumberText(LPCTSTR text) {
         return TRUE;
     }
     number.Replace(m_decimalSeparator, L'.');
-    SetValue(NumberOfText(number));
-    return TRUE;
+    return SetValue(NumberOfText(number));
 }
 
 BOOL CNumberEdit::SetValue(double value) {
-    if (!m_hWnd) return FALSE;
+    if (!m_hWnd || !std::isfinite(value)) return FALSE;  // no number text for infinity or NaN
     CString number;
     DoubleToString(number, value, static_cast<short>(m_decimals));
     int point = number.Find(L'.');

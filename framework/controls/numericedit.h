@@ -11,7 +11,9 @@
 //   range of the whole double type.
 // - SetValue(x): DoubleToString(x, decimals); integer-only keeps the part before the point
 //   (2.7 shows as 2: cut, not rounded); decimal mode the part before the point, the
-//   separator and the decimals. The range plays no part there; IsValid checks it (an empty
+//   separator and the decimals; FALSE (the text as it was) without a window and for an
+//   infinite or undefined value, which has no number text; SetNumberText answers the same
+//   for a non-empty text. The range plays no part there; IsValid checks it (an empty
 //   text is valid, a lone "-" is not). GetValue answers a valid value; GetNumber any value.
 // - Typing: digits go in at the caret up to the digits of the maximum (10 for an int, one
 //   more with a "-"; in decimal mode plus the point and the decimals, where a full edit

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -261,6 +262,9 @@ TEST_F(NumericEditTest, IntegerModeCutsTheFractionAndValuesAreSetAsText) {
     EXPECT_TRUE(edit.SetValueText(L"12,5"));
     EXPECT_EQ(EditText(edit), L"12,50");
     EXPECT_TRUE(edit.SetValueText(L"-3.25"));
+    EXPECT_EQ(EditText(edit), L"-3,25");
+    EXPECT_FALSE(edit.SetValueText(L"1e400"));  // too large for a double: no number text
+    EXPECT_FALSE(edit.SetValue(std::numeric_limits<double>::quiet_NaN()));
     EXPECT_EQ(EditText(edit), L"-3,25");
     EXPECT_TRUE(edit.SetValueText(nullptr));
     EXPECT_EQ(EditText(edit), L"");
