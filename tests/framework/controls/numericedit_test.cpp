@@ -173,6 +173,7 @@ TEST_F(NumericEditTest, ALongEditTakesDigitsAndSignsAndUndoesItsLastChange) {
                           {L"{HOME}{DEL}", L"-1", -1, L"-31"},
                           {L"{DEL}", L"", std::nullopt, L"-1"},  // no digit left: empty
                           {L"7{F2}", L"", std::nullopt, L"7"},
+                          {L"123{S-HOME}7", L"7", 7, L"123"},  // Shift+Home selects, the digit replaces it
                       });
     EXPECT_EQ(orv::BeepSink::HeardCount(), 0u);
 }
