@@ -119,6 +119,26 @@ TEST_F(SpinEditTest, ClicksAndArrowKeysStepWithoutMovingTheButtonsPosition) {
     edit.DestroyWindow();
 }
 
+TEST_F(SpinEditTest, ASubclassedDialogItemGetsItsButtonAtTheInitialUpdate) {
+    for (const BOOL use : {TRUE, FALSE}) {
+        SCOPED_TRACE(testing::Message() << "use the button " << use);
+        CStepNotingEdit edit;
+        edit.SetUseSpinButton(use);
+        ASSERT_TRUE(edit.SubclassDlgItem(kPlain, &m_dialog));
+        EXPECT_EQ(edit.GetSpinButton().m_hWnd, nullptr);
+        edit.SendMessage(WM_INITIALUPDATE);
+        edit.SendMessage(WM_INITIALUPDATE);  // a second update makes no second button
+        const HWND button = edit.GetSpinButton().m_hWnd;
+        EXPECT_EQ(button != nullptr, use != FALSE);
+        int buttons = 0;
+        for (HWND child = ::GetWindow(m_dialog.m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+            buttons += ::GetDlgCtrlID(child) == -1 ? 1 : 0;
+        EXPECT_EQ(buttons, use ? 1 : 0);
+        edit.UnsubclassWindow();
+        if (button) ::DestroyWindow(button);
+    }
+}
+
 TEST_F(SpinEditTest, WithoutTheSpinButtonTheArrowKeysReachTheEdit) {
     CStepNotingEdit edit;
     edit.SetUseSpinButton(FALSE);
