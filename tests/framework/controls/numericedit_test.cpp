@@ -228,6 +228,31 @@ TEST_F(NumericEditTest, ADecimalEditFollowsTheDecimalSeparatorOfTheSettings) {
     }
 }
 
+// A decimal edit holds the integer digits of its maximum, the point and its decimals; once full,
+// a digit overwrites the one at the caret where it can.
+TEST_F(NumericEditTest, AFullDecimalEditOverwritesTheDigitAtTheCaret) {
+    CNumberEdit twoDigits, oneDigit;
+    twoDigits.SetIntegerOnly(FALSE);
+    oneDigit.SetIntegerOnly(FALSE);
+    twoDigits.SetRange(-99.99, 99.99);
+    oneDigit.SetRange(0, 9.99);
+    MakeDialog({{&twoDigits, kFirst}, {&oneDigit, kSecond}});
+    RunKeySteps(twoDigits, {
+                               {L"12", L"12,00", 12, L"1,00"},
+                               {L"3", L"12,30", 12.3, L"12,00"},  // at the point: the first decimal
+                               {L"4", L"12,34", 12.34, L"12,30"},
+                               {L"5", L"12,34", 12.34, L"12,30"},  // at the end: refused
+                               {L"{HOME}7", L"12,34", 12.34, L"12,30"},  // before the point: refused
+                               {L"-", L"-12,34", -12.34, L"12,34"},
+                           });
+    oneDigit.SetFocus();
+    RunKeySteps(oneDigit, {
+                              {L"5", L"5,00", 5, L""},
+                              {L"{HOME}7", L"7,00", 7, L"5,00"},  // one integer digit: overwritten
+                              {L"-", L"7,00", 7, L"5,00"},        // no negative numbers
+                          });
+}
+
 TEST_F(NumericEditTest, TheOtherSeparatorIsRefusedInADecimalEdit) {
     UseSeparator(L".");
     CFloatEdit edit;
