@@ -5,6 +5,7 @@
 #include "framework/controls/buttons.h"
 #include "framework/controls/editctrl.h"
 #include "framework/controls/gridbox.h"
+#include "framework/controls/numericedit.h"
 #include "framework/controls/richedit.h"
 #include "framework/controls/sliders.h"
 #include "framework/core/superapp.h"
@@ -52,6 +53,10 @@ CBaseSlider* CObjectFactory::CreateScrollBar() { return new CScrollBarCtrl; }
 CBaseSlider* CObjectFactory::CreateSlider() { return new CSliderBar; }
 
 CControl* CObjectFactory::CreateSingleLineEdit() { return new CSingleLineEdit; }
+
+CControl* CObjectFactory::CreateLongEdit() { return new CLongEdit; }
+
+CControl* CObjectFactory::CreateFloatEdit() { return new CFloatEdit; }
 
 CControl* CObjectFactory::CreateMultiLineEdit() { return new CMultiLineEdit; }
 

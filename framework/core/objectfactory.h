@@ -27,6 +27,8 @@
 // - CreateSingleLineEdit(): a new CSingleLineEdit (controls/editctrl.h) as its control part,
 //   without a window; the caller subclasses a dialog item with it and owns it.
 //   CreateMultiLineEdit(): a new CMultiLineEdit (controls/editctrl.h), the same way.
+//   CreateLongEdit(), CreateFloatEdit(): a new CLongEdit (integers, with its spin button) or
+//   CFloatEdit (decimals, no spin button) (controls/numericedit.h), the same way.
 //   CreateRichEdit(): a new CRichEdit (controls/richedit.h) with its plain-text flag off, the
 //   same way (binding it replaces the dialog item with a rich edit window).
 // - CreateGridBox(): a new CGridBox (controls/gridbox.h) as its control part, without a
@@ -98,6 +100,8 @@ public:
     // A new resize manager for the window (repaint on, no minimum sizes); the caller owns it.
     virtual CResizeObject* CreateResizeManager(CWnd* window);
     virtual CControl* CreateSingleLineEdit();
+    virtual CControl* CreateLongEdit();
+    virtual CControl* CreateFloatEdit();
     virtual CControl* CreateGridBox();
     virtual CControl* CreateMultiLineEdit();
     virtual CControl* CreateRichEdit();
