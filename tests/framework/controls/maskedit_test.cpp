@@ -311,6 +311,32 @@ TEST_F(MaskEditTest, CutRemovesNothingWhenTheClipboardCannotBeOpened) {
     EXPECT_EQ(L"", Text(m_edit.GetUndoText()));
 }
 
+TEST_F(MaskEditTest, ANewMaskForgetsTheUndoTextOfTheOldOne) {
+    ASSERT_TRUE(m_edit.SetMask(L"9999"));
+    Focus();
+    WindowDriver::Type(L"1234", m_edit.m_hWnd);
+    WindowDriver::Press(VK_BACK);
+    ASSERT_TRUE(m_edit.CanUndo());
+    ASSERT_TRUE(m_edit.SetMask(L"99"));
+    EXPECT_FALSE(m_edit.CanUndo());
+    WindowDriver::PressWith({VK_CONTROL}, 'Z');
+    WindowDriver::Type(L"5", m_edit.m_hWnd);
+    EXPECT_EQ(L"5_", Text(m_edit.GetDisplayText()));
+}
+
+TEST_F(MaskEditTest, BackspaceOverASelectionInFixedModeKeepsTheCaretAtItsStart) {
+    ASSERT_TRUE(m_edit.SetMask(L"99//99"));
+    m_edit.SetFixedPositions(TRUE);
+    Focus();
+    WindowDriver::Type(L"1205", m_edit.m_hWnd);
+    m_edit.SetSel(3, 5);
+    WindowDriver::Press(VK_BACK);
+    EXPECT_EQ(L"12/__", Text(m_edit.GetDisplayText()));
+    EXPECT_EQ(std::make_pair(3, 3), Selection());
+    WindowDriver::Type(L"07", m_edit.m_hWnd);
+    EXPECT_EQ(L"12/07", Text(m_edit.GetDisplayText()));
+}
+
 TEST_F(MaskEditTest, AReadOnlyEditIgnoresChangesButMovesTheCaret) {
     ASSERT_TRUE(m_edit.SetMask(L"99-99"));
     Focus();
