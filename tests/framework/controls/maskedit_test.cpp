@@ -368,6 +368,33 @@ TEST_F(MaskEditTest, AClickInTheEmptyPartGoesToTheEndOfTheTypedText) {
     EXPECT_EQ(std::make_pair(2, 2), Selection());
 }
 
+TEST_F(MaskEditTest, CaretKeysStepOverLiteralsAndSnapToTheTypedText) {
+    ASSERT_TRUE(m_edit.SetPredefinedMask(1));
+    Focus();
+    WindowDriver::Type(L"55512", m_edit.m_hWnd);  // (555) 12_-____
+    struct {
+        UINT key;
+        bool shift;
+        int from, to;
+        std::pair<int, int> selection;
+    } cases[] = {
+        {VK_HOME, false, 7, 7, {1, 1}},   {VK_END, false, 2, 2, {8, 8}},     {VK_LEFT, false, 6, 6, {3, 3}},
+        {VK_RIGHT, false, 3, 3, {6, 6}},  {VK_RIGHT, false, 13, 13, {14, 14}}, {VK_LEFT, false, 2, 7, {6, 6}},
+        {VK_HOME, true, 7, 7, {0, 7}},    {VK_END, true, 7, 7, {7, 14}},     {VK_LEFT, true, 7, 7, {6, 7}},
+        {VK_UP, false, 7, 7, {7, 7}},     {VK_DOWN, false, 7, 7, {7, 7}},
+    };
+    for (const auto& c : cases) {
+        m_edit.SetSel(c.from, c.to);
+        WindowDriver::Press(c.key, c.shift);
+        EXPECT_EQ(c.selection, Selection()) << c.key << (c.shift ? " with Shift" : "") << " from " << c.from;
+        EXPECT_EQ(L"(555) 12_-____", WindowText());
+    }
+    // The edit menu's Delete clears the selection as the Delete key does.
+    m_edit.SetSel(1, 3);
+    m_edit.SendMessage(WM_CLEAR);
+    EXPECT_EQ(L"(512) ___-____", WindowText());
+}
+
 TEST_F(MaskEditTest, FocusSelectsAllOrGoesToTheFirstEditPosition) {
     ASSERT_TRUE(m_edit.SetPredefinedMask(1));
     m_edit.SetSelectAllOnFocus(TRUE);
@@ -401,6 +428,29 @@ TEST_F(MaskEditTest, ValuesOfThePhoneMask) {
     ASSERT_TRUE(m_edit.SetValueText(L"555"));
     EXPECT_EQ(L"(555) ***-****", WindowText());
     EXPECT_EQ(L'*', m_edit.GetPlaceholder());
+    EXPECT_EQ(0, m_edit.GetTextExtent(0));
+    EXPECT_LT(m_edit.GetTextExtent(1), m_edit.GetTextExtent(4));
+}
+
+TEST(MaskEditWindow, ResetTextActsOnceAttached) {
+    COVApp app(L"MaskEditWindowTest");
+    CMaskEdit edit;
+    ASSERT_TRUE(edit.SetMask(L"99"));
+    ASSERT_TRUE(edit.SetTextAt(L"12", 0, FALSE, TRUE));
+    edit.ResetText();
+    EXPECT_EQ(L"12", Text(edit.GetDisplayText()));  // no window yet
+    EXPECT_EQ(-1, edit.GetTextExtent(1));
+    EXPECT_FALSE(edit.SubclassDlgItem(0, nullptr));
+    const HWND handle = ::CreateWindowExW(0, L"Edit", L"", WS_POPUP, 0, 0, 80, 20, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_TRUE(edit.SubclassWindow(handle));
+    EXPECT_TRUE(edit.IsAttached());
+    edit.ResetText();
+    EXPECT_EQ(L"__", Text(edit.GetDisplayText()));
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_EQ(L"__", Text(text));
+    edit.DestroyWindow();
 }
 
 // ---- without a window
