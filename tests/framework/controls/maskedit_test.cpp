@@ -395,6 +395,20 @@ TEST_F(MaskEditTest, CaretKeysStepOverLiteralsAndSnapToTheTypedText) {
     EXPECT_EQ(L"(512) ___-____", WindowText());
 }
 
+TEST_F(MaskEditTest, ACreatedMaskEditIsAttachedWithItsSpinButton) {
+    CMaskEdit created;
+    ASSERT_TRUE(created.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{10, 40, 110, 60}, &m_dialog, 103));
+    EXPECT_TRUE(created.IsAttached());
+    EXPECT_NE(created.GetSpinButton().m_hWnd, nullptr);
+    ASSERT_TRUE(created.SetMask(L"U-9"));
+    WindowDriver::Type(L"q7", created.m_hWnd);
+    CString shown;
+    created.GetWindowText(shown);
+    EXPECT_EQ(L"Q-7", Text(shown));
+    EXPECT_EQ(L"Q-7", Text(created.GetDisplayText()));
+    created.DestroyWindow();
+}
+
 TEST_F(MaskEditTest, FocusSelectsAllOrGoesToTheFirstEditPosition) {
     ASSERT_TRUE(m_edit.SetPredefinedMask(1));
     m_edit.SetSelectAllOnFocus(TRUE);
