@@ -203,6 +203,11 @@ BOOL CMaskEdit::GetTextWithLiterals(CString& text) {
     return TRUE;
 }
 
+void CMaskEdit::ClearText() {
+    BuildDisplay(m_compiledMask, m_displayText);
+    UpdateWindowText();
+}
+
 BOOL CMaskEdit::IsEmpty() {
     CString value;
     GetValue(value, TRUE);

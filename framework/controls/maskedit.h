@@ -105,6 +105,9 @@ public:
     virtual LRESULT EmptyUndoBuffer();
     virtual BOOL Clear();
 
+    // Clearing the text (the edit base's focus rule for an invalid value) empties every edit
+    // position, so the value and the window agree.
+    void ClearText() override;
     BOOL IsEmpty() override;
     BOOL GetValueText(CString& text) override;
     BOOL SetValueText(LPCTSTR text) override;

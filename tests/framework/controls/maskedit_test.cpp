@@ -337,6 +337,16 @@ TEST_F(MaskEditTest, BackspaceOverASelectionInFixedModeKeepsTheCaretAtItsStart) 
     EXPECT_EQ(L"12/07", Text(m_edit.GetDisplayText()));
 }
 
+TEST_F(MaskEditTest, ClearingTheTextEmptiesTheValueToo) {
+    ASSERT_TRUE(m_edit.SetMask(L"99-99"));
+    Focus();
+    WindowDriver::Type(L"123", m_edit.m_hWnd);
+    m_edit.ClearText();  // as the focus rule does for an invalid value
+    EXPECT_EQ(L"__-__", WindowText());
+    EXPECT_EQ(L"", Value());
+    EXPECT_TRUE(m_edit.IsEmpty());
+}
+
 TEST_F(MaskEditTest, AReadOnlyEditIgnoresChangesButMovesTheCaret) {
     ASSERT_TRUE(m_edit.SetMask(L"99-99"));
     Focus();
