@@ -154,10 +154,10 @@ BOOL CMaskEdit::PlaceText(LPCTSTR text, int start, BOOL insert, BOOL ignorePlace
     for (const TCHAR* p = text; *p && IsEditPos(position); ++p) {
         TCHAR ch = *p;
         if (IsValidChar(position, ch, m_compiledMask)) {
-            if (insert)
-                InsertCharAt(position, ch, FALSE);
-            else
+            if (!insert)
                 m_displayText.SetAt(position, ch);
+            else if (!InsertCharAt(position, ch, FALSE))
+                break;  // full: nothing more goes in
             if (placed) ++*placed;
             position = NextEditPos(position);
         } else if (!ignorePlaceholders && ch == m_placeholder) {

@@ -248,6 +248,16 @@ TEST_F(MaskEditTest, KeystrokesChangeTextValueAndUndoAsTheMaskAllows) {
              Pasted(L"no digits", L"(555) 984-567_", L"555984567", L"(555) 456-7___", true),
              WithCtrl('Z', L"(555) 456-7___", L"5554567", L"(555) 984-567_"),
          }},
+        {"a paste into a full mask is refused",
+         L"99-9",
+         {
+             Typed(L"123", L"12-3", L"123", L""),
+             Selected(1, 1, L"12-3", L"123", L""),
+             Pasted(L"4", L"12-3", L"123", L"", true),
+             Pressed(VK_BACK, L"23-_", L"23", L"12-3"),
+             Selected(1, 1, L"23-_", L"23", L"12-3"),
+             Pasted(L"45", L"24-3", L"243", L"23-_"),  // what finds no room is left out
+         }},
         {"a non-ASCII literal stays a literal",
          L"99\u00e999",
          {
