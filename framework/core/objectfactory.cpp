@@ -5,6 +5,7 @@
 #include "framework/controls/buttons.h"
 #include "framework/controls/editctrl.h"
 #include "framework/controls/gridbox.h"
+#include "framework/controls/maskedit.h"
 #include "framework/controls/numericedit.h"
 #include "framework/controls/richedit.h"
 #include "framework/controls/sliders.h"
@@ -61,6 +62,8 @@ CControl* CObjectFactory::CreateFloatEdit() { return new CFloatEdit; }
 CControl* CObjectFactory::CreateMultiLineEdit() { return new CMultiLineEdit; }
 
 CControl* CObjectFactory::CreateRichEdit() { return new CRichEdit; }
+
+CControl* CObjectFactory::CreateMaskEdit() { return new CMaskEdit; }
 
 CControl* CObjectFactory::CreateGridBox() { return new CGridBox; }
 

@@ -31,6 +31,7 @@
 //   CFloatEdit (decimals, no spin button) (controls/numericedit.h), the same way.
 //   CreateRichEdit(): a new CRichEdit (controls/richedit.h) with its plain-text flag off, the
 //   same way (binding it replaces the dialog item with a rich edit window).
+//   CreateMaskEdit(): a new CMaskEdit (controls/maskedit.h) with an empty mask, the same way.
 // - CreateGridBox(): a new CGridBox (controls/gridbox.h) as its control part, without a
 //   window.
 // - CreateTraceDialog(text, parent): a CTraceDlg (template 3023) that shows the text (kept
@@ -105,6 +106,7 @@ public:
     virtual CControl* CreateGridBox();
     virtual CControl* CreateMultiLineEdit();
     virtual CControl* CreateRichEdit();
+    virtual CControl* CreateMaskEdit();
 
 protected:
     // The clone of the application's connection of that name; null when none is registered.
