@@ -7,6 +7,7 @@
 #include "framework/controls/gridbox.h"
 #include "framework/controls/richedit.h"
 #include "framework/controls/sliders.h"
+#include "framework/controls/treectrl.h"
 #include "framework/core/superapp.h"
 #include "framework/data/criteria.h"
 #include "framework/data/fieldinfo.h"
@@ -58,6 +59,8 @@ CControl* CObjectFactory::CreateMultiLineEdit() { return new CMultiLineEdit; }
 CControl* CObjectFactory::CreateRichEdit() { return new CRichEdit; }
 
 CControl* CObjectFactory::CreateGridBox() { return new CGridBox; }
+
+CControl* CObjectFactory::CreateTreeCtrl() { return static_cast<CCollectionCtrl*>(new CTreeCtrlEx); }
 
 CTraceOptionDlg* CObjectFactory::CreateTraceOptionDialog(CWnd* parent) { return new CTraceOptionDlg(parent); }
 
