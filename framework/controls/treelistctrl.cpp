@@ -286,7 +286,8 @@ void CTreeListCtrl::OnHeaderChanged() {
     const int total = m_tree.GetTotalColumnWidth();
     RECT treeClient{};
     m_tree.GetClientRect(&treeClient);
-    if (total < before && m_scrollBar.GetScrollPos() + 1 == ScrollLimit(m_scrollBar) && treeClient.right < total) {
+    // At the last position, or past it: the layout's position may have been held at the limit.
+    if (total < before && m_scrollBar.GetScrollPos() + 1 >= ScrollLimit(m_scrollBar) && treeClient.right < total) {
         const int x = treeClient.right - total;
         m_tree.SetHorizontalOffset(x);
         CHeaderCtrlEx& header = m_tree.GetHeader();

@@ -309,6 +309,7 @@ TEST(TreeCtrlPaintTest, EachRowPaintsItsColumnsInTheirHeaderPlaces) {
     CRecordingTree tree;
     EXPECT_FALSE(tree.SubclassDlgItem(1311, nullptr));
     ASSERT_TRUE(tree.SubclassDlgItem(1311, &dialog));
+    dialog.MoveWindow(0, 0, 320, 160);
     tree.MoveWindow(0, 0, 300, 100);
     tree.AddItem(L"Inbox", 0);
     HTREEITEM contacts = tree.InsertItemHandle(L"Contacts", 0);
