@@ -18,6 +18,7 @@
 #include "support/db_backend_test.h"
 #include "support/text.h"
 #include "support/window_driver.h"
+#include "tree_list_dialog.h"
 #include "ui/msgbox.h"
 
 namespace treedbtest {
@@ -55,15 +56,7 @@ protected:
         ASSERT_TRUE(m_sql->ExecDirect(controltest::NumberedRowsInsert(backend(), L"treerows", 60), FALSE));
         orv::MessageBoxSink::Reset();
         orv::MessageBoxSink::SetEcho(false);
-        orv::afx::DialogTemplate form;
-        form.id = 1;
-        form.caption = L"Folders";
-        form.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
-        form.controls.push_back({L"Static", kFolderTreeId, L"", WS_CHILD | WS_VISIBLE, 0});
-        ASSERT_TRUE(m_dialog.CreateIndirect(form, nullptr));
-        ASSERT_TRUE(m_list.SubclassDlgItem(kFolderTreeId, &m_dialog));
-        m_list.MoveWindow(0, 0, 300, 200);
-        m_list.CreateChildControls();
+        orvtest::MakeTreeListDialog(m_dialog, m_list, kFolderTreeId);
     }
     void TearDown() override {
         if (m_dialog.GetSafeHwnd()) m_dialog.DestroyWindow();

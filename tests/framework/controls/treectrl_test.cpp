@@ -18,6 +18,7 @@
 #include "framework/core/records.h"
 #include "support/text.h"
 #include "support/window_driver.h"
+#include "tree_list_dialog.h"
 
 namespace treectrltest {
 
@@ -49,16 +50,7 @@ class TreeCtrlTest : public testing::Test {
 protected:
     void SetUp() override {
         m_app = std::make_unique<COVApp>(L"TreeCtrlTest");
-        orv::afx::DialogTemplate form;
-        form.id = 1;
-        form.caption = L"Folders";
-        form.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
-        form.controls.push_back({L"Static", kTreeListId, L"", WS_CHILD | WS_VISIBLE, 0});
-        ASSERT_TRUE(m_dialog.CreateIndirect(form, nullptr));
-        ASSERT_TRUE(m_list.SubclassDlgItem(kTreeListId, &m_dialog));
-        m_list.MoveWindow(0, 0, 300, 240);
-        m_list.CreateChildControls();
-        ASSERT_NE(tree().GetSafeHwnd(), nullptr);
+        orvtest::MakeTreeListDialog(m_dialog, m_list, kTreeListId);
     }
     void TearDown() override {
         if (m_dialog.GetSafeHwnd()) m_dialog.DestroyWindow();

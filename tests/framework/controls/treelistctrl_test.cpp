@@ -15,6 +15,7 @@
 #include "framework/core/ovapp.h"
 #include "support/text.h"
 #include "support/window_driver.h"
+#include "tree_list_dialog.h"
 
 namespace treelisttest {
 
@@ -40,17 +41,7 @@ class TreeListCtrlTest : public testing::Test {
 protected:
     void SetUp() override {
         m_app = std::make_unique<COVApp>(L"TreeListCtrlTest");
-        orv::afx::DialogTemplate form;
-        form.id = 1;
-        form.caption = L"Folders";
-        form.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
-        form.controls.push_back({L"Static", kFolderListId, L"", WS_CHILD | WS_VISIBLE, 0});
-        ASSERT_TRUE(m_dialog.CreateIndirect(form, nullptr));
-        ASSERT_TRUE(m_list.SubclassDlgItem(kFolderListId, &m_dialog));
-        m_dialog.MoveWindow(0, 0, 320, 260);
-        m_list.MoveWindow(8, 8, 300, 200);
-        m_list.CreateChildControls();
-        ASSERT_NE(tree().GetSafeHwnd(), nullptr);
+        orvtest::MakeTreeListDialog(m_dialog, m_list, kFolderListId);
     }
     void TearDown() override {
         if (m_dialog.GetSafeHwnd()) m_dialog.DestroyWindow();
