@@ -312,11 +312,11 @@ void CTreeListCtrl::FitChildren(BOOL headerFromLeft) {
         m_tree.SetWindowPos(nullptr, 0, 0, client.right, client.bottom - barHeight,
                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (m_scrollBar.GetSafeHwnd() && m_tree.GetSafeHwnd()) {
-        RECT place{}, treeClient{};
-        m_tree.GetWindowRect(&place);
-        ScreenToClient(&place);
+        // At the height the tree's client area has: the client height less the bar's, so the
+        // bar ends at the bottom; the tree itself is fitted above it next.
+        RECT treeClient{};
         m_tree.GetClientRect(&treeClient);
-        m_scrollBar.SetWindowPos(nullptr, 0, place.top + treeClient.bottom, client.right, barHeight,
+        m_scrollBar.SetWindowPos(nullptr, 0, treeClient.bottom, client.right, barHeight,
                                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }
     m_tree.UpdateScrollBars();

@@ -317,8 +317,7 @@ TEST(TreeCtrlPaintTest, EachRowPaintsItsColumnsInTheirHeaderPlaces) {
     tree.GetItemRect(contacts, &label, TRUE);
     EXPECT_EQ(label.left + 2, tree.calls[1].rect.left);
     EXPECT_EQ(300 - label.left - 2, tree.calls[1].width);
-    tree.UnsubclassWindow();
-    dialog.DestroyWindow();
+    dialog.DestroyWindow();  // the records go with the window
 }
 
 TEST_F(TreeCtrlTest, SetColumnsShowsTheSortMarksAndTheWidthsAddUp) {

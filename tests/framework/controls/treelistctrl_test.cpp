@@ -206,6 +206,42 @@ TEST_F(TreeListCtrlTest, ADoubleClickInTheTreeReachesTheOwnerFromTheTreeList) {
     EXPECT_EQ(tree().GetSafeHwnd(), ::GetFocus());
 }
 
+TEST_F(TreeListCtrlTest, ResizingFitsTheChildrenAndTheBarFollowsTheColumns) {
+    ASSERT_TRUE(tree().SetColumnsText(L"Folder\tItems\tLink"));
+    FillFolders();
+    CScrollBar& bar = m_list.GetScrollBar();
+    WindowDriver::DragSize(m_list.GetSafeHwnd(), 200, 160);  // narrower than the 300 of the columns
+    RECT treePlace = PlaceOf(tree()), barPlace = PlaceOf(bar), headerPlace = PlaceOf(header());
+    EXPECT_EQ(200, treePlace.right - treePlace.left);
+    EXPECT_EQ(headerPlace.bottom, treePlace.top);
+    EXPECT_TRUE(bar.IsWindowVisible());
+    EXPECT_EQ(treePlace.bottom, barPlace.top);
+    EXPECT_EQ(160, barPlace.bottom);
+    WindowDriver::DragSize(m_list.GetSafeHwnd(), 340, 160);
+    treePlace = PlaceOf(tree());
+    headerPlace = PlaceOf(header());
+    EXPECT_EQ(340, treePlace.right - treePlace.left);
+    EXPECT_EQ(160, treePlace.bottom);  // the bar's room goes to the tree
+    EXPECT_FALSE(bar.IsWindowVisible());
+    EXPECT_GE(headerPlace.right - headerPlace.left, 340);
+}
+
+TEST_F(TreeListCtrlTest, TheTreesNotificationsGoOnToTheOwnerAsTheyCame) {
+    FillFolders();
+    m_dialog.notes.clear();
+    HTREEITEM contacts = tree().GetNextSiblingItem(tree().GetChildItem(TVI_ROOT));
+    RECT label{};
+    tree().GetItemRect(contacts, &label, TRUE);
+    WindowDriver::ClickPoint(tree().GetSafeHwnd(), POINT{label.left + 3, label.top + 3});
+    bool changed = false;
+    for (const NMHDR& note : m_dialog.notes)
+        if (note.code == static_cast<UINT>(TVN_SELCHANGEDW) && note.hwndFrom == tree().GetSafeHwnd() &&
+            note.idFrom == CTreeListCtrl::kTreeId)
+            changed = true;
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(1, tree().GetCurSel());
+}
+
 TEST_F(TreeListCtrlTest, APictureOfFoldersWithColumnsSortMarksAndASelection) {
     ASSERT_TRUE(tree().SetColumnsText(L"Folder\tItems\tLink"));
     FillFolders();
