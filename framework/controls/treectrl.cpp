@@ -251,6 +251,17 @@ BOOL CTreeCtrlEx::SetItemData(int index, DWORD_PTR data) {
     return CTreeCtrl::SetItemData(item, reinterpret_cast<DWORD_PTR>(record));
 }
 
+BOOL CTreeCtrlEx::SetItemText(int index, LPCTSTR text) {
+    // In place: deleting and inserting again would take the item's branch with it.
+    HTREEITEM item = GetLevelItem(index);
+    CTreeItemData* record = GetItemRecordData(item);
+    if (!record) return FALSE;
+    record->SetText(text);
+    CTreeCtrl::SetItemText(item, text ? text : L"");
+    if (m_hWnd) Invalidate();
+    return TRUE;
+}
+
 int CTreeCtrlEx::FindItemText(LPCTSTR text) {
     if (!m_hWnd || !text) return -1;
     int position = 0;

@@ -26,7 +26,8 @@
 //   data (an item without a record reads as empty with data 0); FALSE for no item there.
 //   GetItemData answers 0 (TRUE) for an index past the last sibling. SetItemData writes the
 //   record's data. FindItemText: the first sibling whose column 0 equals the text ignoring
-//   the case of A to Z; SelectItemText selects it too.
+//   the case of A to Z; SelectItemText selects it too. SetItemText changes column 0 (the record
+//   and the native label) in place: the item keeps its place, data and branch.
 // - DeleteItem(index): frees the item's owned record and CTreeItemData (and those of the
 //   items of its branch), then deletes it; answers the remaining count, -1 when there was no
 //   item with a record or the tree refused. ResetContent frees every record and empties the
@@ -106,7 +107,7 @@ public:
     int GetCurSel() override;
     BOOL SetItemData(int index, DWORD_PTR data) override;
     using CTreeCtrl::SetItemText;
-    BOOL SetItemText(int index, LPCTSTR text) override { return CCollectionCtrl::SetItemText(index, text); }
+    BOOL SetItemText(int index, LPCTSTR text) override;
     int FindItemText(LPCTSTR text) override;
     int SelectItemText(LPCTSTR text) override;
     BOOL SetColumns(const CStringArray& names) override;

@@ -152,9 +152,15 @@ TEST_F(TreeCtrlTest, InsertItemPutsTheNewItemAtThatPositionIndexZeroFirst) {
         EXPECT_TRUE(tree().GetItemData(c.wantPosition, &data)) << c.name;
         EXPECT_EQ(77u, data) << c.name;
     }
-    // The item interface's own SetItemText deletes and inserts at the same place.
+    // A new text keeps the item in its place with its data and its branch.
+    tree().m_insertParent = tree().GetLevelItem(1);
+    tree().AddItem(L"B1", 0);
+    tree().m_insertParent = nullptr;
     EXPECT_TRUE(tree().SetItemText(1, L"Y"));
     EXPECT_EQ((std::vector<std::string>{"A", "Y", "C", "X"}), Level());
+    EXPECT_EQ(5, tree().GetCount());
+    EXPECT_EQ(CString(L"Y"), tree().CTreeCtrl::GetItemText(tree().GetLevelItem(1)));  // the native label too
+    EXPECT_FALSE(tree().SetItemText(9, L"Z"));
 }
 
 TEST_F(TreeCtrlTest, IndexesAddressTheLevelParentsChildrenWhileTheCountIsTheWholeTree) {
