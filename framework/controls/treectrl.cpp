@@ -188,6 +188,15 @@ void CTreeCtrlEx::DeleteAllItemData() {
     SetOwnsRecords(FALSE);
 }
 
+BOOL CTreeCtrlEx::FetchRows(int count) {
+    // The rows go under the insert parent: a batch that fails is looked for and taken back there.
+    HTREEITEM level = m_levelParent;
+    m_levelParent = m_insertParent;
+    const BOOL result = CCollectionCtrl::FetchRows(count);
+    if (m_hWnd) m_levelParent = level;
+    return result;
+}
+
 void CTreeCtrlEx::ResetContent() {
     if (!m_hWnd) return;
     DeleteAllItemData();

@@ -55,6 +55,8 @@
 //   goes to the tree list's parent as WM_LBUTTONUP (0, 0). A right button down on an item
 //   selects it and opens the context menu at the click; WM_CONTEXTMENU opens it too. The
 //   mouse wheel is ignored.
+// - Filling from a result set: the rows go under the insert parent; while a batch is fetched
+//   the level is the insert parent's, so that a failed batch is taken back from there.
 // - Keys: while a result is attached, Page Down fetches 50 rows, End every row left, Down 2,
 //   before the native tree moves; then UpdateScrollBars. A vertical scroll fetches through
 //   FetchOnScroll with the requested position minus the current one (1 to 19 count as 20).
@@ -114,6 +116,7 @@ public:
     BOOL SetColumnsText(LPCTSTR tabText) override;
     BOOL SetColumnWidth(int column, int width) override;
     void DeleteAllItemData() override;
+    BOOL FetchRows(int count) override;
 
     virtual HTREEITEM InsertItemHandle(LPCTSTR text, DWORD_PTR data = 0);
 

@@ -30,9 +30,10 @@ constexpr WORD kFolderRowsObject = 702;
 enum : WORD { kFolderId = 1, kFolderName = 2 };
 constexpr int kFolderTreeId = 1320;
 
+// With `failAfter` set, the fetch after that many rows runs into a real driver error.
 class CFolderRows : public CSuperPersistentObject {
 public:
-    CFolderRows() {
+    explicit CFolderRows(int failAfter = -1) : m_failAfter(failAfter) {
         SetDefinitionId(kFolderRowsObject);
         AddField(kFolderId, DBFT_INT, 4, TRUE, TRUE, 0, 0, FALSE, FALSE);
         AddField(kFolderName, DBFT_VARCHAR, 40, FALSE, FALSE, 0, 0, FALSE, FALSE);
@@ -40,6 +41,19 @@ public:
         SetPermission(DBRIGHT_ALL, TRUE);
         SetListFieldLinks({new controltest::CStoredFieldColumn(*this, kFolderName)});
     }
+    BOOL FetchNextRecord() override {
+        if (m_failAfter >= 0 && m_fetched == m_failAfter) {
+            GetSQLObject()->ExecDirect(L"SELECT Id FROM no_such_table", FALSE);
+            return FALSE;
+        }
+        const BOOL fetched = CSuperPersistentObject::FetchNextRecord();
+        if (fetched) ++m_fetched;
+        return fetched;
+    }
+
+private:
+    int m_failAfter;
+    int m_fetched = 0;
 };
 
 class TreeFill : public orvtest::DbBackendTest {
@@ -118,6 +132,20 @@ TEST_P(TreeFill, AFirstBatchGrowsAsAPersonPressesDownAndEnd) {
     EXPECT_FALSE(tree.IsAttached());
     EXPECT_EQ("row 60", Text(59));
     EXPECT_EQ("row 60", StoredName(59));
+}
+
+TEST_P(TreeFill, ABatchThatFailsUnderAnItemIsTakenBackWhole) {
+    CTreeCtrlEx& tree = m_list.GetTree();
+    HTREEITEM store = tree.InsertItemHandle(L"Mailbox", 0);
+    tree.m_insertParent = store;
+    CFolderRows rows(25);
+    ASSERT_NE(rows.OpenList(nullptr), nullptr);
+    EXPECT_TRUE(tree.AttachResult(&rows, CCollectionCtrl::kFillOnDemand, 20, FALSE));
+    EXPECT_EQ(21, tree.GetCount());
+    EXPECT_FALSE(tree.FetchRows(10));  // fails after five more rows
+    EXPECT_EQ(21, tree.GetCount());
+    EXPECT_EQ(nullptr, tree.m_levelParent);  // the level the owner set stays
+    EXPECT_FALSE(orv::MessageBoxSink::Shown().empty());  // the failure was reported
 }
 
 ORV_DB_SUITE(TreeFill);
