@@ -31,9 +31,9 @@ enum : WORD { kFolderId = 1, kFolderName = 2 };
 constexpr int kFolderTreeId = 1320;
 
 // With `failAfter` set, the fetch after that many rows runs into a real driver error.
-class CFolderRows : public CSuperPersistentObject {
+class CFolderRows : public controltest::CFailingRows {
 public:
-    explicit CFolderRows(int failAfter = -1) : m_failAfter(failAfter) {
+    explicit CFolderRows(int failAfter = -1) : CFailingRows(failAfter) {
         SetDefinitionId(kFolderRowsObject);
         AddField(kFolderId, DBFT_INT, 4, TRUE, TRUE, 0, 0, FALSE, FALSE);
         AddField(kFolderName, DBFT_VARCHAR, 40, FALSE, FALSE, 0, 0, FALSE, FALSE);
@@ -41,19 +41,6 @@ public:
         SetPermission(DBRIGHT_ALL, TRUE);
         SetListFieldLinks({new controltest::CStoredFieldColumn(*this, kFolderName)});
     }
-    BOOL FetchNextRecord() override {
-        if (m_failAfter >= 0 && m_fetched == m_failAfter) {
-            GetSQLObject()->ExecDirect(L"SELECT Id FROM no_such_table", FALSE);
-            return FALSE;
-        }
-        const BOOL fetched = CSuperPersistentObject::FetchNextRecord();
-        if (fetched) ++m_fetched;
-        return fetched;
-    }
-
-private:
-    int m_failAfter;
-    int m_fetched = 0;
 };
 
 class TreeFill : public orvtest::DbBackendTest {
