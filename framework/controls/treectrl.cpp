@@ -525,6 +525,9 @@ LRESULT CTreeCtrlEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         UINT flags = 0;
         HTREEITEM hit = HitTest(point, &flags);
         if (hit && !(flags & TVHT_NOWHERE)) {
+            // The menu opens only on the focus window, and the tree list is no dialog that
+            // would hand the focus on: the tree takes it itself.
+            if (::GetFocus() != m_hWnd) SetFocus();
             SelectItem(hit);
             POINT screen = point;
             ClientToScreen(&screen);

@@ -53,7 +53,7 @@
 //   tree never sees the press. A double click left of column 0's end toggles as the native
 //   tree does; the tree list is then told (WM_LBUTTONDBLCLK, no position). A left button up
 //   goes to the tree list's parent as WM_LBUTTONUP (0, 0). A right button down on an item
-//   selects it and opens the context menu at the click; WM_CONTEXTMENU opens it too. The
+//   takes the focus, selects the item and opens the context menu at the click; WM_CONTEXTMENU opens it too. The
 //   mouse wheel is ignored.
 // - Filling from a result set: the rows go under the insert parent; while a batch is fetched
 //   the level is the insert parent's, so that a failed batch is taken back from there.

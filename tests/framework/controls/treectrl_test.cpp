@@ -235,9 +235,18 @@ TEST_F(TreeCtrlTest, AButtonTogglesItsBranchButNotRightOfTheFirstColumn) {
     EXPECT_FALSE(Expanded(m_inbox));
 }
 
-TEST_F(TreeCtrlTest, TheRightButtonSelectsAndTheWheelMovesNothing) {
+TEST_F(TreeCtrlTest, TheRightButtonSelectsAndOpensTheMenuAndTheWheelMovesNothing) {
     for (int i = 0; i < 14; ++i) tree().AddItem(CString(L"Folder ") + CString(std::to_wstring(i).c_str()), 0);
-    WindowDriver::RightClick(treeWindow());
+    m_list.SetContextMenuId(9301);
+    tree().SetCommandTarget(m_dialog.GetSafeHwnd());
+    ::SetFocus(nullptr);  // the tree does not have the focus yet
+    {
+        WindowDriver::MenuAnswer menu({});
+        WindowDriver::RightClick(treeWindow());
+        ASSERT_EQ(1u, menu.Seen().size());
+        EXPECT_NE(nullptr, menu.Find(L"First"));
+    }
+    EXPECT_EQ(treeWindow(), ::GetFocus());
     const int selected = tree().GetCurSel();
     EXPECT_GE(selected, 0);
     RECT client{};
