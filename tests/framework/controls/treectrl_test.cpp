@@ -34,13 +34,14 @@ struct ColumnCall {
     RECT rect;
     int width;
     UINT align;
+    COLORREF ink;
 };
 
 // A tree list whose tree keeps the column texts its painting hands on.
 class CRecordingTree : public CTreeCtrlEx {
 public:
     void DrawColumnText(CDC* dc, const CString& text, RECT rect, int width, UINT align) override {
-        calls.push_back({text.GetString(), rect, width, align});
+        calls.push_back({text.GetString(), rect, width, align, dc->GetTextColor()});
         CTreeCtrlEx::DrawColumnText(dc, text, rect, width, align);
     }
     std::vector<ColumnCall> calls;
@@ -304,7 +305,7 @@ TEST_F(TreeCtrlTest, ColumnTextsAreCutToTheirColumnWithDots) {
             << c.name;
 }
 
-TEST(TreeCtrlPaintTest, EachRowPaintsItsColumnsInTheirHeaderPlaces) {
+TEST(TreeCtrlPaintTest, EachRowPaintsItsColumnsInTheirHeaderPlacesInItsColours) {
     COVApp app(L"TreeCtrlPaintTest");
     orv::afx::DialogTemplate form;
     form.id = 1;
@@ -332,6 +333,27 @@ TEST(TreeCtrlPaintTest, EachRowPaintsItsColumnsInTheirHeaderPlaces) {
     tree.GetItemRect(contacts, &label, TRUE);
     EXPECT_EQ(label.left + 2, tree.calls[1].rect.left);
     EXPECT_EQ(300 - label.left - 2, tree.calls[1].width);
+    EXPECT_EQ(::GetSysColor(COLOR_WINDOWTEXT), tree.calls[0].ink);
+    EXPECT_EQ(::GetSysColor(COLOR_HIGHLIGHTTEXT), tree.calls[1].ink);
+    // With a header: each column in its header place with its alignment, shifted by the offset.
+    ASSERT_TRUE(tree.GetHeader().Create(WS_CHILD | HDS_BUTTONS, RECT{0, 0, 300, 20}, &dialog, 370));
+    ASSERT_TRUE(tree.SetColumnsText(L"Folder\tItems"));
+    HDITEMW right{};
+    right.mask = HDI_FORMAT;
+    right.fmt = HDF_STRING | HDF_RIGHT;
+    ASSERT_TRUE(tree.GetHeader().SetItem(1, &right));
+    ASSERT_TRUE(tree.SetColumnWidth(0, 80));
+    tree.SetHorizontalOffset(-10);
+    tree.calls.clear();
+    EXPECT_FALSE(WindowDriver::SavePicture(dialog.GetSafeHwnd(), "control-tree-alone-columns").empty());
+    ASSERT_EQ(4u, tree.calls.size());
+    EXPECT_EQ(L"", tree.calls[1].text);  // Inbox has no column 1
+    EXPECT_EQ(L"12", tree.calls[3].text);
+    EXPECT_EQ(80, tree.calls[3].rect.left);
+    EXPECT_EQ(100, tree.calls[3].width);
+    EXPECT_EQ(static_cast<UINT>(DT_RIGHT), tree.calls[3].align);
+    EXPECT_EQ(80 - label.left - 2, tree.calls[2].width);
+    EXPECT_EQ(static_cast<UINT>(DT_LEFT), tree.calls[2].align);
     dialog.DestroyWindow();  // the records go with the window
 }
 
