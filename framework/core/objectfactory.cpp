@@ -9,6 +9,7 @@
 #include "framework/controls/numericedit.h"
 #include "framework/controls/richedit.h"
 #include "framework/controls/sliders.h"
+#include "framework/controls/treectrl.h"
 #include "framework/core/superapp.h"
 #include "framework/data/criteria.h"
 #include "framework/data/fieldinfo.h"
@@ -66,6 +67,8 @@ CControl* CObjectFactory::CreateRichEdit() { return new CRichEdit; }
 CControl* CObjectFactory::CreateMaskEdit() { return new CMaskEdit; }
 
 CControl* CObjectFactory::CreateGridBox() { return new CGridBox; }
+
+CControl* CObjectFactory::CreateTreeCtrl() { return static_cast<CCollectionCtrl*>(new CTreeCtrlEx); }
 
 CTraceOptionDlg* CObjectFactory::CreateTraceOptionDialog(CWnd* parent) { return new CTraceOptionDlg(parent); }
 

@@ -33,7 +33,8 @@
 //   same way (binding it replaces the dialog item with a rich edit window).
 //   CreateMaskEdit(): a new CMaskEdit (controls/maskedit.h) with an empty mask, the same way.
 // - CreateGridBox(): a new CGridBox (controls/gridbox.h) as its control part, without a
-//   window.
+//   window. CreateTreeCtrl(): a new CTreeCtrlEx (controls/treectrl.h) as its control part,
+//   without a window (a tree list makes its own tree; this one takes over a dialog's tree).
 // - CreateTraceDialog(text, parent): a CTraceDlg (template 3023) that shows the text (kept
 //   as a pointer: it must outlive the dialog).
 // - CreateTraceOptionDialog(parent): a CTraceOptionDlg (template 3029), which the caller runs
@@ -107,6 +108,7 @@ public:
     virtual CControl* CreateMultiLineEdit();
     virtual CControl* CreateRichEdit();
     virtual CControl* CreateMaskEdit();
+    virtual CControl* CreateTreeCtrl();
 
 protected:
     // The clone of the application's connection of that name; null when none is registered.
