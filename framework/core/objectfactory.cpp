@@ -5,8 +5,11 @@
 #include "framework/controls/buttons.h"
 #include "framework/controls/editctrl.h"
 #include "framework/controls/gridbox.h"
+#include "framework/controls/maskedit.h"
+#include "framework/controls/numericedit.h"
 #include "framework/controls/richedit.h"
 #include "framework/controls/sliders.h"
+#include "framework/controls/treectrl.h"
 #include "framework/core/superapp.h"
 #include "framework/data/criteria.h"
 #include "framework/data/fieldinfo.h"
@@ -53,11 +56,19 @@ CBaseSlider* CObjectFactory::CreateSlider() { return new CSliderBar; }
 
 CControl* CObjectFactory::CreateSingleLineEdit() { return new CSingleLineEdit; }
 
+CControl* CObjectFactory::CreateLongEdit() { return new CLongEdit; }
+
+CControl* CObjectFactory::CreateFloatEdit() { return new CFloatEdit; }
+
 CControl* CObjectFactory::CreateMultiLineEdit() { return new CMultiLineEdit; }
 
 CControl* CObjectFactory::CreateRichEdit() { return new CRichEdit; }
 
+CControl* CObjectFactory::CreateMaskEdit() { return new CMaskEdit; }
+
 CControl* CObjectFactory::CreateGridBox() { return new CGridBox; }
+
+CControl* CObjectFactory::CreateTreeCtrl() { return static_cast<CCollectionCtrl*>(new CTreeCtrlEx); }
 
 CTraceOptionDlg* CObjectFactory::CreateTraceOptionDialog(CWnd* parent) { return new CTraceOptionDlg(parent); }
 

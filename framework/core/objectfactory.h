@@ -27,10 +27,14 @@
 // - CreateSingleLineEdit(): a new CSingleLineEdit (controls/editctrl.h) as its control part,
 //   without a window; the caller subclasses a dialog item with it and owns it.
 //   CreateMultiLineEdit(): a new CMultiLineEdit (controls/editctrl.h), the same way.
+//   CreateLongEdit(), CreateFloatEdit(): a new CLongEdit (integers, with its spin button) or
+//   CFloatEdit (decimals, no spin button) (controls/numericedit.h), the same way.
 //   CreateRichEdit(): a new CRichEdit (controls/richedit.h) with its plain-text flag off, the
 //   same way (binding it replaces the dialog item with a rich edit window).
+//   CreateMaskEdit(): a new CMaskEdit (controls/maskedit.h) with an empty mask, the same way.
 // - CreateGridBox(): a new CGridBox (controls/gridbox.h) as its control part, without a
-//   window.
+//   window. CreateTreeCtrl(): a new CTreeCtrlEx (controls/treectrl.h) as its control part,
+//   without a window (a tree list makes its own tree; this one takes over a dialog's tree).
 // - CreateTraceDialog(text, parent): a CTraceDlg (template 3023) that shows the text (kept
 //   as a pointer: it must outlive the dialog).
 // - CreateTraceOptionDialog(parent): a CTraceOptionDlg (template 3029), which the caller runs
@@ -98,9 +102,13 @@ public:
     // A new resize manager for the window (repaint on, no minimum sizes); the caller owns it.
     virtual CResizeObject* CreateResizeManager(CWnd* window);
     virtual CControl* CreateSingleLineEdit();
+    virtual CControl* CreateLongEdit();
+    virtual CControl* CreateFloatEdit();
     virtual CControl* CreateGridBox();
     virtual CControl* CreateMultiLineEdit();
     virtual CControl* CreateRichEdit();
+    virtual CControl* CreateMaskEdit();
+    virtual CControl* CreateTreeCtrl();
 
 protected:
     // The clone of the application's connection of that name; null when none is registered.

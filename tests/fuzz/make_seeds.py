@@ -463,7 +463,17 @@ def fileversion():
     put("fileversion", "twice", "FileVersion\t1.0.0.0\nfileversion\t1.0.0.0\n")
 
 
-for f in (exportchoice, richedit, clipboard, linkfile, regxml, scankeys, folderlink, itemwrite, itemprop, fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, webaddress, olfilter,
+# ---- maskedit: mask NUL text NUL then (operation, a, b) byte triples
+def maskedit():
+    for i, (mask, text, ops) in enumerate([("(999) 999-9999", "(555) 123-4567", bytes([0, 0, 0, 2, 5, 1, 5, 0, 0])),
+                                           ("99//99//9999", "12052024", bytes([0x10, 3, 0, 3, 1, 8, 8, 0, 0])),
+                                           ("LLUU-NNXX", "abCD12!?", bytes([0x20, 0, 0, 0x16, 2, 0x41, 4, 0, 0x2A])),
+                                           ("99\u00e999/", "1234", bytes([0, 0, 0, 7, 4, 1, 2, 2, 0]))]):
+        put("maskedit", "m%d" % i, mask.encode("utf-8") + b"\0"
+            + text.encode("utf-8") + b"\0" + ops)
+
+
+for f in (maskedit, exportchoice, richedit, clipboard, linkfile, regxml, scankeys, folderlink, itemwrite, itemprop, fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, webaddress, olfilter,
           storedpassword, settings, fileversion, richeditblob):
     f()
 

@@ -40,9 +40,9 @@ constexpr int kFillListId = 1242;
 
 // The rows' object; with `failAfter` set, the fetch after that many rows runs into a real
 // driver error (a statement on a missing table replaces the open list).
-class CFillRows : public CSuperPersistentObject {
+class CFillRows : public controltest::CFailingRows {
 public:
-    explicit CFillRows(int failAfter = -1) : m_failAfter(failAfter) {
+    explicit CFillRows(int failAfter = -1) : CFailingRows(failAfter) {
         SetDefinitionId(kRowsObject);
         AddField(kId, DBFT_INT, 4, TRUE, TRUE, 0, 0, FALSE, FALSE);
         AddField(kName, DBFT_VARCHAR, 40, FALSE, FALSE, 0, 0, FALSE, FALSE);
@@ -50,19 +50,6 @@ public:
         SetPermission(DBRIGHT_ALL, TRUE);
         SetListFieldLinks({new controltest::CStoredFieldColumn(*this, kName), new controltest::CStoredFieldColumn(*this, kId)});
     }
-    BOOL FetchNextRecord() override {
-        if (m_failAfter >= 0 && m_fetched == m_failAfter) {
-            GetSQLObject()->ExecDirect(L"SELECT Id FROM no_such_table", FALSE);
-            return FALSE;
-        }
-        const BOOL fetched = CSuperPersistentObject::FetchNextRecord();
-        if (fetched) ++m_fetched;
-        return fetched;
-    }
-
-private:
-    int m_failAfter;
-    int m_fetched = 0;
 };
 
 // Notes the status-bar texts shown by id.

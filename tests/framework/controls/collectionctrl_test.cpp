@@ -6,11 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "afx/afxwin.h"
@@ -282,17 +280,11 @@ TEST_F(CollectionCtrlTest, CopyPutsTheSelectedTextsOnTheClipboardUnlessItIsHeldO
     EXPECT_EQ(std::wstring(L"Ann\tParis, France\tplain\r\nBob\tsays \"hi\"\tQ%Z!@#Q%Z"), controltest::ClipboardText());
 
     // Another thread holds the clipboard open: the copy fails and says so.
-    std::promise<void> opened, release;
-    std::thread holder([&] {
-        ::OpenClipboard(nullptr);
-        opened.set_value();
-        release.get_future().wait();
-        ::CloseClipboard();
-    });
-    opened.get_future().wait();
-    const BOOL copied = m_list.CopyToClipboard();
-    release.set_value();
-    holder.join();
+    BOOL copied = TRUE;
+    {
+        controltest::ClipboardHeldElsewhere held;
+        copied = m_list.CopyToClipboard();
+    }
     EXPECT_FALSE(copied);
     EXPECT_EQ(std::wstring(L"Ann\tParis, France\tplain\r\nBob\tsays \"hi\"\tQ%Z!@#Q%Z"), controltest::ClipboardText());
 }

@@ -18,6 +18,7 @@
 
 #include "afx/afxwin.h"
 #include "afx/dialog.h"
+#include "base/file.h"
 #include "framework/controls/checklistboxctrl.h"
 #include "framework/controls/collectionexporter.h"
 #include "framework/controls/comboboxctrl.h"

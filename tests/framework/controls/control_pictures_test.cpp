@@ -17,6 +17,8 @@
 #include "framework/controls/comboboxctrl.h"
 #include "framework/controls/editctrl.h"
 #include "framework/controls/gridbox.h"
+#include "framework/controls/maskedit.h"
+#include "framework/controls/numericedit.h"
 #include "framework/controls/selectfileedit.h"
 #include "framework/controls/sliders.h"
 #include "framework/core/ovapp.h"
@@ -88,6 +90,31 @@ TEST(ControlPictures, EachControlKindHasAPicture) {
          [](CDialog& d) {
              auto e = std::make_unique<CSingleLineEdit>();
              return e->SubclassDlgItem(kId, &d) ? std::unique_ptr<CWnd>(std::move(e)) : nullptr;
+         },
+         14},
+        {"spin-edit", L"Edit", L"", ES_AUTOHSCROLL | WS_BORDER,
+         [](CDialog& d) {
+             auto e = std::make_unique<CLongEdit>();
+             if (!e->SubclassDlgItem(kId, &d)) return std::unique_ptr<CWnd>();
+             e->SendMessage(WM_INITIALUPDATE);  // the button beside it
+             e->SetValueText(L"1250");
+             return std::unique_ptr<CWnd>(std::move(e));
+         },
+         14},
+        {"float-edit", L"Edit", L"", ES_AUTOHSCROLL | WS_BORDER,
+         [](CDialog& d) {
+             auto e = std::make_unique<CFloatEdit>();
+             if (!e->SubclassDlgItem(kId, &d)) return std::unique_ptr<CWnd>();
+             e->SetValueText(L"-1250.5");
+             return std::unique_ptr<CWnd>(std::move(e));
+         },
+         14},
+        {"mask-edit", L"Edit", L"", ES_AUTOHSCROLL | WS_BORDER,
+         [](CDialog& d) {
+             auto e = std::make_unique<CMaskEdit>();
+             if (!e->SubclassDlgItem(kId, &d) || !e->SetPredefinedMask(2)) return std::unique_ptr<CWnd>();
+             orvtest::WindowDriver::Type(L"555012", e->GetSafeHwnd());  // the rest shows placeholders
+             return e->GetDisplayText() == L"(555) 012-____ [____]" ? std::unique_ptr<CWnd>(std::move(e)) : nullptr;
          },
          14},
         {"file-edit-box", L"Edit", L"/home/ann/contacts.key", ES_AUTOHSCROLL | WS_BORDER,

@@ -2,8 +2,10 @@
 // status bar (where prompts show), a small icon, and the clipboard's Unicode text.
 #pragma once
 
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "afx/afxwin.h"
@@ -66,5 +68,29 @@ inline std::wstring ClipboardText() {
     ::CloseClipboard();
     return text;
 }
+
+// Holds the clipboard open on another thread while it lives: every open of this thread fails.
+class ClipboardHeldElsewhere {
+public:
+    ClipboardHeldElsewhere()
+        : m_holder([this] {
+              ::OpenClipboard(nullptr);
+              m_opened.set_value();
+              m_release.get_future().wait();
+              ::CloseClipboard();
+          }) {
+        m_opened.get_future().wait();
+    }
+    ~ClipboardHeldElsewhere() {
+        m_release.set_value();
+        m_holder.join();
+    }
+    ClipboardHeldElsewhere(const ClipboardHeldElsewhere&) = delete;
+    ClipboardHeldElsewhere& operator=(const ClipboardHeldElsewhere&) = delete;
+
+private:
+    std::promise<void> m_opened, m_release;
+    std::thread m_holder;
+};
 
 }  // namespace controltest

@@ -41,9 +41,9 @@ constexpr UINT kLazyId = 292;
 // The grid's rows: Id, Born, Name, listed in that order; the list is read in the order of
 // `orderColumn` (one of the three names) when set. With `failAfter` set, the fetch after that
 // many rows runs into a real driver error.
-class CGridRows : public CSuperPersistentObject {
+class CGridRows : public controltest::CFailingRows {
 public:
-    explicit CGridRows(int failAfter = -1) : m_failAfter(failAfter) {
+    explicit CGridRows(int failAfter = -1) : CFailingRows(failAfter) {
         SetDefinitionId(kGridRowsObject);
         AddField(kId, DBFT_INT, 4, TRUE, TRUE, 0, 0, FALSE, FALSE);
         AddField(kBorn, DBFT_DATE, 10, FALSE, FALSE, 0, 0, FALSE, FALSE);
@@ -61,22 +61,9 @@ public:
         sql += L" order by " + orderColumn + (ascending ? L" asc" : L" desc");
         return TRUE;
     }
-    BOOL FetchNextRecord() override {
-        if (m_failAfter >= 0 && m_fetched == m_failAfter) {
-            GetSQLObject()->ExecDirect(L"SELECT Id FROM no_such_table", FALSE);
-            return FALSE;
-        }
-        const BOOL fetched = CSuperPersistentObject::FetchNextRecord();
-        if (fetched) ++m_fetched;
-        return fetched;
-    }
 
     CString orderColumn;  // one of the names below, never outside text
     BOOL ascending = TRUE;
-
-private:
-    int m_failAfter;
-    int m_fetched = 0;
 };
 
 // Keeps every text a window is given (the progress display of a fetch).

@@ -27,6 +27,26 @@ private:
     WORD m_fieldId;
 };
 
+// A persistent object whose fetch, with `failAfter` set, runs into a real driver error after
+// that many rows (a statement on a missing table replaces the open list).
+class CFailingRows : public CSuperPersistentObject {
+public:
+    explicit CFailingRows(int failAfter) : m_failAfter(failAfter) {}
+    BOOL FetchNextRecord() override {
+        if (m_failAfter >= 0 && m_fetched == m_failAfter) {
+            GetSQLObject()->ExecDirect(L"SELECT Id FROM no_such_table", FALSE);
+            return FALSE;
+        }
+        const BOOL fetched = CSuperPersistentObject::FetchNextRecord();
+        if (fetched) ++m_fetched;
+        return fetched;
+    }
+
+private:
+    int m_failAfter;
+    int m_fetched = 0;
+};
+
 // The statement that adds rows 1..count (at most 10,000) named "row <n>" to `table` (columns
 // Id and Name), made by the server in one statement from four tables of digits.
 inline CString NumberedRowsInsert(orvtest::Backend backend, LPCTSTR table, int count) {
