@@ -3,8 +3,11 @@
 #include <memory>
 
 #include "framework/controls/buttons.h"
+#include "framework/controls/checklistboxctrl.h"
+#include "framework/controls/comboboxctrl.h"
 #include "framework/controls/editctrl.h"
 #include "framework/controls/gridbox.h"
+#include "framework/controls/listboxctrl.h"
 #include "framework/controls/maskedit.h"
 #include "framework/controls/numericedit.h"
 #include "framework/controls/richedit.h"
@@ -69,6 +72,12 @@ CControl* CObjectFactory::CreateMaskEdit() { return new CMaskEdit; }
 CControl* CObjectFactory::CreateGridBox() { return new CGridBox; }
 
 CControl* CObjectFactory::CreateTreeCtrl() { return static_cast<CCollectionCtrl*>(new CTreeCtrlEx); }
+
+CControl* CObjectFactory::CreateListBox() { return new CListBoxCtrl; }
+
+CControl* CObjectFactory::CreateCheckListBox() { return new CCheckListBoxCtrl; }
+
+CControl* CObjectFactory::CreateComboBox() { return new CComboBoxCtrl; }
 
 CTraceOptionDlg* CObjectFactory::CreateTraceOptionDialog(CWnd* parent) { return new CTraceOptionDlg(parent); }
 

@@ -35,6 +35,9 @@
 // - CreateGridBox(): a new CGridBox (controls/gridbox.h) as its control part, without a
 //   window. CreateTreeCtrl(): a new CTreeCtrlEx (controls/treectrl.h) as its control part,
 //   without a window (a tree list makes its own tree; this one takes over a dialog's tree).
+// - CreateListBox(), CreateCheckListBox(), CreateComboBox(): a new CListBoxCtrl,
+//   CCheckListBoxCtrl or CComboBoxCtrl (controls/listboxctrl.h, checklistboxctrl.h,
+//   comboboxctrl.h) as its control part, without a window.
 // - CreateTraceDialog(text, parent): a CTraceDlg (template 3023) that shows the text (kept
 //   as a pointer: it must outlive the dialog).
 // - CreateTraceOptionDialog(parent): a CTraceOptionDlg (template 3029), which the caller runs
@@ -109,6 +112,9 @@ public:
     virtual CControl* CreateRichEdit();
     virtual CControl* CreateMaskEdit();
     virtual CControl* CreateTreeCtrl();
+    virtual CControl* CreateListBox();
+    virtual CControl* CreateCheckListBox();
+    virtual CControl* CreateComboBox();
 
 protected:
     // The clone of the application's connection of that name; null when none is registered.
