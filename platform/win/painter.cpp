@@ -832,6 +832,36 @@ void PaintMonthCalendar(HWND h, Canvas& cv, RECT rc) {
     cv.Text(text, RECT{rc.left, rc.top + 8 * row, rc.right, rc.top + 9 * row}, centred);
 }
 
+// An up-down control: two buttons (upper and lower, or left and right with UDS_HORZ), each
+// with a chevron pointing its way.
+void PaintUpDown(HWND h, Canvas& cv, RECT rc, bool enabled) {
+    const bool across = (StyleOf(h) & UDS_HORZ) != 0;
+    RECT first = rc, second = rc;  // up / left, down / right
+    if (across) first.right = second.left = (rc.left + rc.right) / 2;
+    else first.bottom = second.top = (rc.top + rc.bottom) / 2;
+    HPEN pen = CreatePen(PS_SOLID, 1, enabled ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT));
+    HGDIOBJ old = SelectObject(cv.dc(), pen);
+    for (int i = 0; i < 2; ++i) {
+        const RECT b = i == 0 ? first : second;
+        cv.Fill(b, GetSysColor(COLOR_BTNFACE));
+        cv.Frame(b, GetSysColor(COLOR_BTNSHADOW));
+        const int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+        const int d = std::max(1, std::min<int>(3, std::min(b.right - b.left, b.bottom - b.top) / 4));
+        // The chevron's two strokes meet at its point.
+        if (!across) {
+            const int tip = i == 0 ? cy - d / 2 - 1 : cy + d / 2 + 1, back = i == 0 ? tip + d : tip - d;
+            cv.Line(cx - d, back, cx, tip);
+            cv.Line(cx, tip, cx + d + 1, back + (i == 0 ? 1 : -1));
+        } else {
+            const int tip = i == 0 ? cx - d / 2 - 1 : cx + d / 2 + 1, back = i == 0 ? tip + d : tip - d;
+            cv.Line(back, cy - d, tip, cy);
+            cv.Line(tip, cy, back + (i == 0 ? 1 : -1), cy + d + 1);
+        }
+    }
+    SelectObject(cv.dc(), old);
+    DeleteObject(pen);
+}
+
 void PaintStandard(HWND h, Canvas& cv) {
     RECT rc = ClientOf(h);
     std::wstring cls = ClassOf(h);
@@ -854,7 +884,9 @@ void PaintStandard(HWND h, Canvas& cv) {
         PaintBar(cv, rc, static_cast<int>(SendMessageW(h, TBM_GETRANGEMIN, 0, 0)),
                  static_cast<int>(SendMessageW(h, TBM_GETRANGEMAX, 0, 0)), static_cast<int>(SendMessageW(h, TBM_GETPOS, 0, 0)),
                  true);
-    } else if (cls == L"msctls_updown32" || cls == L"scrollbar") {
+    } else if (cls == L"msctls_updown32") {
+        PaintUpDown(h, cv, rc, enabled);
+    } else if (cls == L"scrollbar") {
         cv.Fill(rc, GetSysColor(COLOR_SCROLLBAR));
         cv.Frame(rc, GetSysColor(COLOR_BTNSHADOW));
     } else if (cls == L"sysmonthcal32") {
