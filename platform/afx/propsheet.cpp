@@ -340,8 +340,8 @@ CPropertyPage* CPropertySheet::MakePage(int nPage) {
     ::SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
     page->MoveWindow(static_cast<int>(area.left), static_cast<int>(area.top), static_cast<int>(area.right - area.left),
                      static_cast<int>(area.bottom - area.top), FALSE);
-    // The page learns the size it has in the sheet (the window layer sends no WM_SIZE), so
-    // that a page that lays out its controls does so for the sheet it is in.
+    // The page learns the size it has in the sheet also when the move left its size as the
+    // template made it, so that a page that lays out its controls does so for the sheet.
     RECT client{};
     ::GetClientRect(page->m_hWnd, &client);
     page->SendMessage(WM_SIZE, 0 /* restored */, MAKELPARAM(client.right, client.bottom));

@@ -23,6 +23,10 @@
 //   parent's client coordinates (what CreateWindowEx, MoveWindow and SetWindowPos take).
 //   GetWindowRect answers screen coordinates for every window; GetClientRect answers
 //   (0, 0, width, height) of the client area, never negative.
+// - SetWindowPos / MoveWindow tell a window of the calling thread what changed: WM_MOVE
+//   (its client origin, in its parent's client coordinates) when it moved, then WM_SIZE
+//   (0 restored, 1 minimised, 2 maximised; the client width and height) when its size
+//   changed. A window of another thread is not waited for and learns nothing.
 // - The non-client area is what WM_NCCALCSIZE leaves outside the client: the window sends it
 //   after WM_NCCREATE (before WM_CREATE), when its size changes, with SWP_FRAMECHANGED, and
 //   when a style bit of the frame changes (GWL_STYLE / GWL_EXSTYLE, ShowScrollBar). Windows

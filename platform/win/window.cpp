@@ -1249,6 +1249,8 @@ BOOL IsZoomed(HWND hWnd) {
 
 BOOL SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
     bool resized = false;
+    bool moved = false;
+    bool ownThread = false;
     {
         std::lock_guard<std::mutex> lk(g_lock);
         Window* w = FindOrFail(hWnd);
@@ -1264,6 +1266,8 @@ BOOL SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         }
         resized = w->rect.right - w->rect.left != before.right - before.left ||
                   w->rect.bottom - w->rect.top != before.bottom - before.top;
+        moved = w->rect.left != before.left || w->rect.top != before.top;
+        ownThread = w->threadId == orv::WinCurrentThreadId();
         if (!(flags & SWP_NOZORDER)) {
             if (auto* list = SiblingList(*w)) {
                 std::erase(*list, hWnd);
@@ -1279,6 +1283,24 @@ BOOL SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         }
     }
     if (resized || (flags & SWP_FRAMECHANGED)) RecalcFrame(hWnd);
+    // The window learns its new place and size as it would from the default handling of
+    // WM_WINDOWPOSCHANGED (a window of another thread is not waited for).
+    if (ownThread && (moved || resized)) {
+        RECT client{};
+        GetClientRect(hWnd, &client);
+        if (moved) {
+            POINT origin{0, 0};
+            ClientToScreen(hWnd, &origin);
+            if (HWND parent = GetParent(hWnd); parent && (GetWindowLongW(hWnd, GWL_STYLE) & WS_CHILD))
+                ScreenToClient(parent, &origin);
+            SendMessageW(hWnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+        }
+        if (resized) {
+            const DWORD style = static_cast<DWORD>(GetWindowLongW(hWnd, GWL_STYLE));
+            const WPARAM kind = (style & WS_MINIMIZE) ? 1 /* minimised */ : (style & WS_MAXIMIZE) ? 2 /* maximised */ : 0;
+            SendMessageW(hWnd, WM_SIZE, kind, MAKELPARAM(client.right, client.bottom));
+        }
+    }
     if (flags & SWP_SHOWWINDOW) ShowWindow(hWnd, SW_SHOWNA);
     if (flags & SWP_HIDEWINDOW) ShowWindow(hWnd, SW_HIDE);
     return TRUE;

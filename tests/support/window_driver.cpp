@@ -130,9 +130,6 @@ void WindowDriver::Wheel(HWND window, int notches) {
 
 void WindowDriver::DragSize(HWND window, int width, int height) {
     SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    RECT client{};
-    GetClientRect(window, &client);
-    SendMessageW(window, WM_SIZE, 0 /* restored */, MAKELPARAM(client.right, client.bottom));
     Pump();
 }
 

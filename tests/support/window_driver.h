@@ -43,8 +43,7 @@ public:
     // person: up) or back (negative), WM_MOUSEWHEEL with WHEEL_DELTA a notch.
     static void Wheel(HWND window, int notches);
     // Gives a window a new outer size as a drag of its sizing border does: its top-left
-    // corner stays, and it is told its new client size (WM_SIZE, SIZE_RESTORED), which the
-    // window layer leaves to whoever changes a size.
+    // corner stays, and the window layer tells it its new client size (WM_SIZE).
     static void DragSize(HWND window, int width, int height);
     // Clicks a check box until it shows `check`.
     static void Check(HWND box, UINT check);
