@@ -3,12 +3,15 @@
 #include <memory>
 
 #include "framework/controls/buttons.h"
+#include "framework/controls/dateedit.h"
+#include "framework/controls/datetimeedit.h"
 #include "framework/controls/editctrl.h"
 #include "framework/controls/gridbox.h"
 #include "framework/controls/maskedit.h"
 #include "framework/controls/numericedit.h"
 #include "framework/controls/richedit.h"
 #include "framework/controls/sliders.h"
+#include "framework/controls/timeedit.h"
 #include "framework/controls/treectrl.h"
 #include "framework/core/superapp.h"
 #include "framework/data/criteria.h"
@@ -65,6 +68,12 @@ CControl* CObjectFactory::CreateMultiLineEdit() { return new CMultiLineEdit; }
 CControl* CObjectFactory::CreateRichEdit() { return new CRichEdit; }
 
 CControl* CObjectFactory::CreateMaskEdit() { return new CMaskEdit; }
+
+CControl* CObjectFactory::CreateDateEdit() { return new CDateEdit; }
+
+CControl* CObjectFactory::CreateTimeEdit() { return new CTimeEdit; }
+
+CControl* CObjectFactory::CreateDateTimeEdit() { return new CDateTimeEdit; }
 
 CControl* CObjectFactory::CreateGridBox() { return new CGridBox; }
 
