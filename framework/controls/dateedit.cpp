@@ -44,11 +44,13 @@ void CDateEdit::ApplyFormat(const CString& format) {
     if (normal.Find(L"MM") < 0) normal.Replace(L"M", L"MM");
     if (normal.Find(L"YYYY") < 0) normal.Replace(L"YY", L"YYYY");
     m_format = normal;
-    if (m_hWnd) SetMask(BuildFieldMask(m_format, {L"DD", L"MM", L"YYYY"}, FALSE));
+    if (m_hWnd) SetMask(GetFormatMask());
     if (hadDate) SetDate(shown);
 }
 
 CString CDateEdit::GetFormat() { return m_format; }
+
+CString CDateEdit::GetFormatMask() const { return BuildFieldMask(m_format, {L"DD", L"MM", L"YYYY"}, FALSE); }
 
 void CDateEdit::ApplyFormatAgain() {
     if (m_systemFormat)

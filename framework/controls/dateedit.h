@@ -64,6 +64,8 @@ public:
     BOOL IsValid() override;
 
     BOOL GetSystemFormat() const { return m_systemFormat; }
+    // The mask of the format (what a window shows).
+    CString GetFormatMask() const;
 
 protected:
     void OnChar(TCHAR ch) override;

@@ -65,18 +65,22 @@ CString CDateMaskEdit::BuildFieldMask(const CString& format, std::initializer_li
 }
 
 CString CDateMaskEdit::NormalizeTimeFormat(const CString& format) {
-    constexpr TCHAR kMarkerStandIn = 1;  // holds the marker's place while the fields widen
     CString text = format;
     text.MakeUpper();
+    // The fields on either side of the marker are widened; the marker stays as it is.
     const int marker = MarkerPosition(text);
-    if (marker >= 0) {
-        text.Delete(marker, 2);
-        text.Insert(marker, kMarkerStandIn);
+    CString before = marker >= 0 ? text.Left(marker) : text;
+    CString after = marker >= 0 ? text.Mid(marker + 2) : CString();
+    const CString fields = before + after;
+    if (fields.Find(L"HH") < 0) {
+        before.Replace(L"H", L"HH");
+        after.Replace(L"H", L"HH");
     }
-    if (text.Find(L"HH") < 0) text.Replace(L"H", L"HH");
-    if (text.Find(L"MM") < 0) text.Replace(L"M", L"MM");
-    if (marker >= 0) text.Replace(CString(kMarkerStandIn), L"AM");
-    return text;
+    if (fields.Find(L"MM") < 0) {
+        before.Replace(L"M", L"MM");
+        after.Replace(L"M", L"MM");
+    }
+    return marker >= 0 ? before + L"AM" + after : before;
 }
 
 CDate CDateMaskEdit::DateWithCarriedMonth(int year, int month, int day) {

@@ -82,7 +82,7 @@ BOOL CDateTimeEdit::ApplyFormat(const CString& format) {
     CString normal = format;
     if (!NormalizeDateTimeMask(normal, m_withoutSeconds)) return FALSE;
     m_format = normal;
-    if (m_hWnd) SetMask(BuildFieldMask(m_format, {L"DD", L"MM", L"YY", L"HH", L"NN", L"SS"}, TRUE));
+    if (m_hWnd) SetMask(GetFormatMask());
     return TRUE;
 }
 
@@ -97,6 +97,10 @@ void CDateTimeEdit::ApplyFormatAgain() {
 void CDateTimeEdit::OnSystemSettingChange() { ApplyFormatAgain(); }
 
 CString CDateTimeEdit::GetFormat() { return m_format; }
+
+CString CDateTimeEdit::GetFormatMask() const {
+    return BuildFieldMask(m_format, {L"DD", L"MM", L"YY", L"HH", L"NN", L"SS"}, TRUE);
+}
 
 void CDateTimeEdit::SetDateFormat(LPCTSTR format) {
     SetFormat(format, m_timeSystemFormat ? nullptr : m_timeFormat.GetString(), m_separator);

@@ -82,6 +82,8 @@ public:
 
     BOOL GetDateSystemFormat() const { return m_dateSystemFormat; }
     BOOL GetTimeSystemFormat() const { return m_timeSystemFormat; }
+    // The mask of the joined format (what a window shows).
+    CString GetFormatMask() const;
     // A date and a time of day as one value.
     static CDateTime MakeDateTime(const CDate& date, int hour, int minute, int second);
 

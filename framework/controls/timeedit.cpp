@@ -29,7 +29,7 @@ void CTimeEdit::ApplyFormat(const CString& format) {
     CTime shown;
     const BOOL hadTime = m_hWnd && GetTime(shown);
     m_format = NormalizeTimeFormat(format);
-    if (m_hWnd) SetMask(BuildFieldMask(m_format, {L"HH", L"MM", L"SS"}, TRUE));
+    if (m_hWnd) SetMask(GetFormatMask());
     if (hadTime) SetTime(shown);
 }
 
@@ -52,6 +52,8 @@ void CTimeEdit::SetWithoutSeconds(BOOL withoutSeconds) {
 BOOL CTimeEdit::GetWithoutSeconds() { return m_withoutSeconds; }
 
 CString CTimeEdit::GetFormat() { return m_format; }
+
+CString CTimeEdit::GetFormatMask() const { return BuildFieldMask(m_format, {L"HH", L"MM", L"SS"}, TRUE); }
 
 BOOL CTimeEdit::ReadTime(CTime& time, const CTime& lower, const CTime& upper) {
     CString typed;

@@ -61,6 +61,8 @@ public:
     BOOL IsValid() override;
 
     BOOL GetSystemFormat() const { return m_systemFormat; }
+    // The mask of the format (what a window shows).
+    CString GetFormatMask() const;
     // 00:00:00 and 23:59:59 on 1 January 1980, local time.
     static CTime FirstTimeOfDay();
     static CTime LastTimeOfDay();

@@ -282,6 +282,13 @@ TEST_F(DateEditTest, FormatsAreWidenedAndUpperCasedAndOnlyTheExactKeywordFollows
     WindowDriver::Type(L"1");
     EXPECT_EQ(ShownText(edit), L"WINI");
     EXPECT_EQ(orv::BeepSink::HeardCount(), 1u);
+    // The lower-case word stays a format of its own when a window comes.
+    CDateEdit lower;
+    lower.SetFormat(L"wini");
+    MakeDialog({{&lower, kFirst}});
+    EXPECT_FALSE(lower.GetSystemFormat());
+    EXPECT_EQ(ShownText(lower), L"WINI");
+    MakeDialog({{&edit, kFirst}});
     // A date shown before is shown again in the new format.
     edit.SetFormat(L"dd/mm/yyyy");
     ASSERT_TRUE(edit.SetValueText(L"20240305"));

@@ -122,6 +122,10 @@ TEST_F(DateTimeEditTest, TheJoinedFormatFollowsBothWindowsSettingsAndSecondsCome
     EXPECT_EQ(ShownText(edit), L"05/03/2024,14.30.45");
     EXPECT_FALSE(edit.GetDateSystemFormat());
     EXPECT_TRUE(edit.GetTimeSystemFormat());
+    edit.SetTimeFormat(L"h:m");  // single letters: the minutes stay minutes
+    EXPECT_EQ(std::wstring(edit.GetFormat().GetString()), L"DD/MM/YYYY,HH:NN");
+    EXPECT_EQ(ShownText(edit), L"05/03/2024,14:30");
+    EXPECT_EQ(ValueText(edit), L"20240305 14:30:00");
     // A joined format of its own that asks for seconds keeps them, also under the
     // without-seconds flag; the flag then takes them out of the format.
     CDateTimeEdit own;
