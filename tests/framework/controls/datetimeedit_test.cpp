@@ -217,6 +217,44 @@ TEST_F(DateTimeEditTest, AnEndOfARangeBoundsItsLinkedDateTimeEdit) {
     EXPECT_EQ(ValueOf(upper), L"20991231 23:59:59");
 }
 
+// What the framework sees through the edit base: value texts in, value texts out, never the
+// shown text; an empty edit hands out nothing and is valid.
+TEST_F(DateTimeEditTest, TheFrameworkExchangesValueTextsThroughTheEditBase) {
+    CDateEdit date;
+    CTimeEdit time;
+    CDateTimeEdit dateTime;
+    MakeDialog({{&date, kFirst}, {&time, kSecond}, {&dateTime, kSecond + 1}});
+    time.SetWithoutSeconds(FALSE);
+    struct Case {
+        const char* kind;
+        CEditCtrl* edit;
+        const wchar_t* valueIn;
+        const wchar_t* shown;
+        const wchar_t* valueOut;
+    };
+    const std::vector<Case> cases = {
+        {"date", &date, L"20240305", L"05/03/2024", L"20240305"},
+        {"date", &date, L"20240305 14:30:00", L"05/03/2024", L"20240305"},
+        {"time", &time, L"08:15", L"08:15:00", L"08:15:00"},
+        {"time", &time, L"08:15:30", L"08:15:30", L"08:15:30"},
+        {"date-time", &dateTime, L"20240305 14:30:00", L"05/03/2024 14:30", L"20240305 14:30:00"},
+        {"date-time", &dateTime, L"20240305 09:05", L"05/03/2024 09:05", L"20240305 09:05:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << orv::WideToUtf8(c.valueIn));
+        ASSERT_TRUE(c.edit->SetValueText(c.valueIn));
+        EXPECT_EQ(ShownText(*c.edit), c.shown);
+        EXPECT_EQ(ValueText(*c.edit), c.valueOut);
+        EXPECT_TRUE(c.edit->IsValid());
+        c.edit->ClearText();
+        CString text = L"x";
+        EXPECT_FALSE(c.edit->GetValueText(text));
+        EXPECT_EQ(std::wstring(text.GetString()), L"");
+        EXPECT_TRUE(c.edit->IsValid());
+        EXPECT_TRUE(c.edit->IsEmpty());
+    }
+}
+
 TEST(DateEditsFactory, EachCreatorMakesItsEditWithTheDefaultsOfItsKind) {
     controltest::AppWithStatusBar<> frame{L"DateEditsFactoryTest"};
     orv::ResetRegionalSettings();
