@@ -70,6 +70,14 @@ TEST_F(DateTimeEditTest, StepsCarryAcrossMonthsAndYearsAndAreHeldAtTheBounds) {
         {L"20990615 10:00:00", 8, false, true, L"20991231 23:59:00", 0},   // held at the upper bound
         {L"18500101 00:00:00", 0, true, false, L"18500101 00:00:00", 1},   // without wrap: a beep
     });
+    // An empty edit takes the time now, held within the range, and steps from there.
+    edit.SetWrap(TRUE);
+    edit.SetDateRange(CDate(2000, 1, 1), CDate(2000, 1, 1));
+    WindowDriver::Press(VK_F2);
+    WindowDriver::Press(VK_HOME);
+    WindowDriver::Press(VK_UP);
+    EXPECT_EQ(ShownText(edit), L"01/01/2000 23:59");
+    EXPECT_EQ(ValueText(edit), L"20000101 23:59:00");
 }
 
 TEST_F(DateTimeEditTest, TheTwelveHourMarkerIsSetByAOrPAnywhere) {
