@@ -5,6 +5,8 @@
 #include "framework/controls/buttons.h"
 #include "framework/controls/checklistboxctrl.h"
 #include "framework/controls/comboboxctrl.h"
+#include "framework/controls/dateedit.h"
+#include "framework/controls/datetimeedit.h"
 #include "framework/controls/editctrl.h"
 #include "framework/controls/gridbox.h"
 #include "framework/controls/listboxctrl.h"
@@ -12,6 +14,7 @@
 #include "framework/controls/numericedit.h"
 #include "framework/controls/richedit.h"
 #include "framework/controls/sliders.h"
+#include "framework/controls/timeedit.h"
 #include "framework/controls/treectrl.h"
 #include "framework/core/superapp.h"
 #include "framework/data/criteria.h"
@@ -68,6 +71,12 @@ CControl* CObjectFactory::CreateMultiLineEdit() { return new CMultiLineEdit; }
 CControl* CObjectFactory::CreateRichEdit() { return new CRichEdit; }
 
 CControl* CObjectFactory::CreateMaskEdit() { return new CMaskEdit; }
+
+CControl* CObjectFactory::CreateDateEdit() { return new CDateEdit; }
+
+CControl* CObjectFactory::CreateTimeEdit() { return new CTimeEdit; }
+
+CControl* CObjectFactory::CreateDateTimeEdit() { return new CDateTimeEdit; }
 
 CControl* CObjectFactory::CreateGridBox() { return new CGridBox; }
 

@@ -32,6 +32,9 @@
 //   CreateRichEdit(): a new CRichEdit (controls/richedit.h) with its plain-text flag off, the
 //   same way (binding it replaces the dialog item with a rich edit window).
 //   CreateMaskEdit(): a new CMaskEdit (controls/maskedit.h) with an empty mask, the same way.
+//   CreateDateEdit(), CreateTimeEdit(), CreateDateTimeEdit(): a new CDateEdit, CTimeEdit or
+//   CDateTimeEdit (controls/dateedit.h, timeedit.h, datetimeedit.h) with the defaults of its
+//   kind (the Windows formats, the widest range, spin button and wrap), the same way.
 // - CreateGridBox(): a new CGridBox (controls/gridbox.h) as its control part, without a
 //   window. CreateTreeCtrl(): a new CTreeCtrlEx (controls/treectrl.h) as its control part,
 //   without a window (a tree list makes its own tree; this one takes over a dialog's tree).
@@ -111,6 +114,9 @@ public:
     virtual CControl* CreateMultiLineEdit();
     virtual CControl* CreateRichEdit();
     virtual CControl* CreateMaskEdit();
+    virtual CControl* CreateDateEdit();
+    virtual CControl* CreateTimeEdit();
+    virtual CControl* CreateDateTimeEdit();
     virtual CControl* CreateTreeCtrl();
     virtual CControl* CreateListBox();
     virtual CControl* CreateCheckListBox();

@@ -201,6 +201,17 @@ def datetext():
         put("datetext", "d%d" % i, "%s\0%s\0%s" % (mask, typed, pattern))
 
 
+# ---- date edits: short date NUL time separator NUL format NUL value text NUL, then flags,
+# year step, month, day, hour, minute, second
+def dateedits():
+    for i, (short, sep, fmt, value, flags) in enumerate([("dd/MM/yyyy", ":", "d.M.yy", "14:30", 0),
+                                                          ("M/d/yyyy", ".", "HH.MM AM", "02:30:15", 1 | 8),
+                                                          ("yyyy-MM-dd", ":", "yyyy-mm-dd hh:nn:ss", "20240305 14:30:45", 2 | 16),
+                                                          ("wini", "", "h:m am", "garbage", 1 | 4 | 0x40)]):
+        put("dateedits", "f%d" % i, "%s\0%s\0%s\0%s\0" % (short, sep, fmt, value)
+            + chr(flags) + "\x70\x03\x05\x0e\x1e\x2d")
+
+
 # ---- connection strings: key NUL connection string
 def connstring():
     put("connstring", "plain", "PWD\0DSN=x;UID=u;PWD=secret")
@@ -473,7 +484,7 @@ def maskedit():
             + text.encode("utf-8") + b"\0" + ops)
 
 
-for f in (maskedit, exportchoice, richedit, clipboard, linkfile, regxml, scankeys, folderlink, itemwrite, itemprop, fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, connstring, webaddress, olfilter,
+for f in (maskedit, exportchoice, richedit, clipboard, linkfile, regxml, scankeys, folderlink, itemwrite, itemprop, fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, dateedits, connstring, webaddress, olfilter,
           storedpassword, settings, fileversion, richeditblob):
     f()
 

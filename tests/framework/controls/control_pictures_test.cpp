@@ -15,12 +15,15 @@
 #include "framework/controls/buttons.h"
 #include "framework/controls/checklistboxctrl.h"
 #include "framework/controls/comboboxctrl.h"
+#include "framework/controls/dateedit.h"
+#include "framework/controls/datetimeedit.h"
 #include "framework/controls/editctrl.h"
 #include "framework/controls/gridbox.h"
 #include "framework/controls/maskedit.h"
 #include "framework/controls/numericedit.h"
 #include "framework/controls/selectfileedit.h"
 #include "framework/controls/sliders.h"
+#include "framework/controls/timeedit.h"
 #include "framework/core/ovapp.h"
 #include "control_test_util.h"
 #include "support/window_driver.h"
@@ -115,6 +118,34 @@ TEST(ControlPictures, EachControlKindHasAPicture) {
              if (!e->SubclassDlgItem(kId, &d) || !e->SetPredefinedMask(2)) return std::unique_ptr<CWnd>();
              orvtest::WindowDriver::Type(L"555012", e->GetSafeHwnd());  // the rest shows placeholders
              return e->GetDisplayText() == L"(555) 012-____ [____]" ? std::unique_ptr<CWnd>(std::move(e)) : nullptr;
+         },
+         14},
+        {"date-edit", L"Edit", L"", ES_AUTOHSCROLL | WS_BORDER,
+         [](CDialog& d) {
+             auto e = std::make_unique<CDateEdit>();
+             if (!e->SubclassDlgItem(kId, &d)) return std::unique_ptr<CWnd>();
+             e->SendMessage(WM_INITIALUPDATE);  // the button beside it
+             e->SetFormat(L"DD.MM.YYYY");
+             return e->SetValueText(L"20240315") ? std::unique_ptr<CWnd>(std::move(e)) : nullptr;
+         },
+         14},
+        {"time-edit", L"Edit", L"", ES_AUTOHSCROLL | WS_BORDER,
+         [](CDialog& d) {
+             auto e = std::make_unique<CTimeEdit>();
+             if (!e->SubclassDlgItem(kId, &d)) return std::unique_ptr<CWnd>();
+             e->SendMessage(WM_INITIALUPDATE);
+             e->SetFormat(L"HH:MM AM");
+             return e->SetValueText(L"14:30") ? std::unique_ptr<CWnd>(std::move(e)) : nullptr;
+         },
+         14},
+        {"date-time-edit", L"Edit", L"", ES_AUTOHSCROLL | WS_BORDER,
+         [](CDialog& d) {
+             auto e = std::make_unique<CDateTimeEdit>();
+             if (!e->SubclassDlgItem(kId, &d)) return std::unique_ptr<CWnd>();
+             e->SendMessage(WM_INITIALUPDATE);
+             e->SetFullFormat(L"DD.MM.YYYY HH:NN");
+             orvtest::WindowDriver::Type(L"150320241", e->GetSafeHwnd());  // the rest shows placeholders
+             return e->GetDisplayText() == L"15.03.2024 1_:__" ? std::unique_ptr<CWnd>(std::move(e)) : nullptr;
          },
          14},
         {"file-edit-box", L"Edit", L"/home/ann/contacts.key", ES_AUTOHSCROLL | WS_BORDER,
