@@ -69,6 +69,10 @@ BOOL ParseColumnDescription(LPCTSTR description, CColumnDescription& parts) {
 
 BOOL IsTextSqlType(int t) { return t == 1 || t == -8 || t == 12 || t == -9 || t == -1 || t == -10; }
 BOOL IsDateSqlType(int t) { return t == 9 || t == 11 || t == 91 || t == 92 || t == 93; }
+BOOL IsDateValueSqlType(int t) {
+    return (t >= 1 && t <= 8) || t == 12 || t == -1 || t == -2 || t == -5 || t == -6 || t == -8 || t == -9 ||
+           t == -10;
+}
 
 IMPLEMENT_DYNAMIC(CDBFieldLink, CObject)
 

@@ -126,6 +126,8 @@ struct CColumnDescription {
 };
 BOOL ParseColumnDescription(LPCTSTR description, CColumnDescription& parts);
 
-// The SQL type classes the checks use.
+// The SQL type classes the checks use: text columns, date and time columns, and the columns
+// whose values can hold a date as text or a number (1 to 8, 12, -1, -2, -5, -6, -8, -9, -10).
 BOOL IsTextSqlType(int sqlType);
 BOOL IsDateSqlType(int sqlType);
+BOOL IsDateValueSqlType(int sqlType);

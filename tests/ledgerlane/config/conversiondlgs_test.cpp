@@ -1,0 +1,93 @@
+// The conversion dialogs that need no grid, driven as a person would: what they open with,
+// what OK stores in the column link, and Cancel leaving it as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../app_fixture.h"
+#include "framework/outlook/dbfieldlink.h"
+#include "ledgerlane/config/conversiondlgs.h"
+#include "support/dialog_layout_check.h"
+#include "support/scoped_home.h"
+#include "support/window_driver.h"
+
+namespace {
+
+using orvtest::WindowDriver;
+
+class ConversionDialogsTest : public orvtest::LedgerlaneAppTest {
+protected:
+    static std::wstring ItemText(HWND dialog, int id) {
+        wchar_t text[256] = {};
+        ::GetDlgItemTextW(dialog, id, text, 256);
+        return text;
+    }
+    orvtest::ScopedHome m_home{"convdlgs"};
+};
+
+TEST_F(ConversionDialogsTest, ArraySeparatorOpensWithTheTextAndStoresItUnchanged) {
+    struct Case {
+        const wchar_t* stored;
+        const wchar_t* typed;  // null: the text is left as shown
+        int button;
+        const wchar_t* shown;
+        const wchar_t* after;
+        BOOL result;
+    } const cases[] = {
+        {L"; ", L" | ", IDOK, L"; ", L" | ", TRUE},
+        {L"; [UTC_DB_VALUES]", nullptr, IDOK, L"; ", L"; ", TRUE},  // the marker is neither shown nor kept
+        {L";", L"", IDOK, L";", L"", TRUE},  // empty: the default ","
+        {L";", L"#", IDCANCEL, L";", L";", FALSE},
+    };
+    for (const Case& c : cases) {
+        CDBFieldLink column;
+        column.SetConversion(c.stored);
+        std::wstring shown, caption;
+        WindowDriver::ModalAnswer answer([&](HWND dialog) {
+            wchar_t title[128] = {};
+            ::GetWindowTextW(dialog, title, 128);
+            caption = title;
+            shown = ItemText(dialog, CDBArraySepDialog::IDC_SEPARATOR);
+            orvtest::ExpectTidyDialogLayout(dialog, nullptr);
+            if (c.typed) ::SetDlgItemTextW(dialog, CDBArraySepDialog::IDC_SEPARATOR, c.typed);
+            WindowDriver::Click(WindowDriver::Find(dialog, c.button));
+        });
+        EXPECT_EQ(c.result, EditArraySeparator(&column, &m_main)) << c.stored;
+        EXPECT_EQ(L"Set array separator", caption);
+        EXPECT_EQ(c.shown, shown) << c.stored;
+        EXPECT_EQ(CString(c.after), column.GetConversion(TRUE)) << c.stored;
+    }
+    EXPECT_FALSE(EditArraySeparator(nullptr, &m_main));
+}
+
+TEST_F(ConversionDialogsTest, SmtpBoxMirrorsTheConversionAndStoresSmtpOrNothing) {
+    struct Case {
+        const wchar_t* stored;
+        bool click;  // the box is clicked once
+        int button;
+        bool shownChecked;
+        const wchar_t* after;
+    } const cases[] = {
+        {L"SMTP", false, IDOK, true, L"SMTP"},
+        {L"SMTP", true, IDOK, true, L""},
+        {L"", true, IDOK, false, L"SMTP"},
+        {L"smtp", false, IDOK, false, L""},
+        {L"SMTP", true, IDCANCEL, true, L"SMTP"},
+    };
+    for (const Case& c : cases) {
+        CDBFieldLink column;
+        column.SetConversion(c.stored);
+        bool checked = false;
+        WindowDriver::ModalAnswer answer([&](HWND dialog) {
+            checked = ::IsDlgButtonChecked(dialog, CDlgSmtpConvert::IDC_CONVERT) == BST_CHECKED;
+            orvtest::ExpectTidyDialogLayout(dialog, nullptr);
+            if (c.click) WindowDriver::Click(WindowDriver::Find(dialog, CDlgSmtpConvert::IDC_CONVERT));
+            WindowDriver::Click(WindowDriver::Find(dialog, c.button));
+        });
+        EXPECT_EQ(c.button == IDOK ? TRUE : FALSE, EditSmtpConversion(&column, &m_main)) << c.stored;
+        EXPECT_EQ(c.shownChecked, checked) << c.stored;
+        EXPECT_EQ(CString(c.after), column.GetConversion(TRUE)) << c.stored;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// The sample values of a column on every driver: at most 25 distinct values, the cache for the
+// same column, and a failed fetch answered as a failure and never kept as the column's values.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/ovapp.h"
+#include "framework/data/dbconnection.h"
+#include "framework/data/odbcobject.h"
+#include "ledgerlane/config/samplevalues.h"
+#include "support/db_backend_test.h"
+#include "ui/msgbox.h"
+
+namespace {
+
+class SampleHandler : public CExternErrorHandler {
+public:
+    HRESULT ReportError(LPCTSTR text, HRESULT hr) override {
+        reports.emplace_back(text);
+        return hr;
+    }
+    HRESULT CheckResult(HRESULT hr) override { return hr; }
+    int ShowMessage(LPCTSTR) override { return 1; }
+    std::vector<std::wstring> reports;
+};
+
+class SampleValuesDb : public orvtest::DbBackendTest {
+protected:
+    void SetUp() override {
+        orvtest::DbBackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        orv::MessageBoxSink::Reset();
+        orv::MessageBoxSink::SetEcho(false);
+        m_app = std::make_unique<COVApp>(L"SampleValues");
+    }
+    void TearDown() override {
+        if (m_app) m_app->ExitInstance();
+        orv::MessageBoxSink::Reset();
+        orvtest::DbBackendTest::TearDown();
+    }
+    std::unique_ptr<COVApp> m_app;
+};
+
+TEST_P(SampleValuesDb, DistinctValuesCachedPerColumnAndFailuresNotKept) {
+    CODBCObject o;
+    Connect(o);
+    ASSERT_TRUE(o.ExecDirect(L"create table " + QuotedName(L"Sample Rows") + L" (" + QuotedName(L"Code Name") +
+                                 L" varchar(10), n int)",
+                             FALSE));
+    for (int i = 0; i < 40; ++i) {
+        CString sql;
+        sql.Format(L"insert into %s values ('v%d', %d)", QuotedName(L"Sample Rows").GetString(), i % 30, i % 3);
+        ASSERT_TRUE(o.ExecDirect(sql, FALSE));
+    }
+    SampleHandler handler;
+    CDBConnection link(&handler);
+    CSampleValues samples;
+    CRowsArray rows;
+    ASSERT_EQ(S_OK, samples.Fetch(link, Dsn(), User(), Password(), L"Sample Rows", L"Code Name", TRUE, rows, TRUE));
+    EXPECT_EQ(25, rows.GetSize());
+    EXPECT_EQ(25, samples.GetRowCount());
+
+    // The same column again from the cache: nothing fetched, the rows as they were.
+    CRowsArray again;
+    EXPECT_EQ(S_FALSE, samples.Fetch(link, Dsn(), User(), Password(), L"Sample Rows", L"Code Name", TRUE, again, TRUE));
+    EXPECT_EQ(0, again.GetSize());
+    ASSERT_EQ(S_OK, samples.Fetch(link, Dsn(), User(), Password(), L"Sample Rows", L"n", TRUE, again, TRUE));
+    EXPECT_EQ(3, again.GetSize());
+    EXPECT_EQ(S_FALSE, samples.Fetch(link, Dsn(), User(), Password(), L"Sample Rows", nullptr, TRUE, again, TRUE));
+
+    // A data source that cannot be reached: the failure is answered and the cache forgotten.
+    CDBConnection elsewhere(&handler, L"D_SAMPLE_ELSEWHERE");
+    CRowsArray none;
+    EXPECT_TRUE(FAILED(samples.Fetch(elsewhere, L"NoSuchDataSource", User(), Password(), L"Sample Rows", L"n", TRUE,
+                                     none, TRUE)));
+    EXPECT_EQ(0, samples.GetRowCount());
+    EXPECT_TRUE(samples.GetColumn().IsEmpty());
+}
+
+ORV_DB_SUITE(SampleValuesDb);
+
+}  // namespace
