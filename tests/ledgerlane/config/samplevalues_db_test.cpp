@@ -73,8 +73,10 @@ TEST_P(SampleValuesDb, DistinctValuesCachedPerColumnAndFailuresNotKept) {
     // A data source that cannot be reached: the failure is answered and the cache forgotten.
     CDBConnection elsewhere(&handler, L"D_SAMPLE_ELSEWHERE");
     CRowsArray none;
-    EXPECT_TRUE(FAILED(samples.Fetch(elsewhere, L"NoSuchDataSource", User(), Password(), L"Sample Rows", L"n", TRUE,
-                                     none, TRUE)));
+    const HRESULT failed =
+        samples.Fetch(elsewhere, L"NoSuchDataSource", User(), Password(), L"Sample Rows", L"n", TRUE, none, FALSE);
+    EXPECT_TRUE(FAILED(failed)) << std::hex << failed << " rows " << none.GetSize() << " reports "
+                                << handler.reports.size();
     EXPECT_EQ(0, samples.GetRowCount());
     EXPECT_TRUE(samples.GetColumn().IsEmpty());
 }

@@ -50,20 +50,17 @@ TEST_P(CreateTableScriptDb, ScriptMakesTheMappedTableWithNamesKeptWhole) {
     ASSERT_TRUE(o.ExecDirect(L"insert into " + Q(table, quote) + L" (" + columns +
                                  L") values ('" + CString(L'a', 256) + L"', 7, 42, 'Y', 'q', 'r')",
                              FALSE));
-    ASSERT_TRUE(o.ExecDirect(L"select " + columns + L" from " + Q(table, quote)));
+    // The row is found by every column's value: the names hold and the types took the values.
+    const CString where = Q(L"ov_FullName", quote) + L" = '" + CString(L'a', 256) + L"' and " +
+                          Q(L"ov_Importance", quote) + L" = 7 and " + Q(L"ov_Sensitivity", quote) + L" = 42 and " +
+                          Q(L"ov_Private", quote) + L" = 'Y' and " + Q(L"ov_O\"Bri`en", quote) + L" = 'q' and " +
+                          Q(L"ov_x\"int,y`int;droptablesentinel;--", quote) + L" = 'r'";
+    ASSERT_TRUE(o.ExecDirect(L"select count(*) from " + Q(table, quote) + L" where " + where));
     ASSERT_TRUE(o.FetchNext());
     CString v;
-    EXPECT_TRUE(o.GetColumnText(1, v, DBFT_VARCHAR));
-    EXPECT_EQ(256, v.GetLength());
-    EXPECT_TRUE(o.GetColumnText(2, v, DBFT_INT));
-    EXPECT_STREQ(v, L"7");
-    EXPECT_TRUE(o.GetColumnText(3, v, DBFT_INT));
-    EXPECT_STREQ(v, L"42");
-    EXPECT_TRUE(o.GetColumnText(4, v, DBFT_VARCHAR));
-    EXPECT_STREQ(v, L"Y");
-    EXPECT_TRUE(o.GetColumnText(6, v, DBFT_VARCHAR));
-    EXPECT_STREQ(v, L"r");
-    EXPECT_FALSE(o.FetchNext());
+    EXPECT_TRUE(o.GetColumnText(1, v, DBFT_INT));
+    EXPECT_STREQ(v, L"1");
+    o.CloseStatement();
     // The statement text inside a name did nothing.
     EXPECT_TRUE(o.ExecDirect(L"select n from sentinel"));
 }
