@@ -145,6 +145,20 @@ UINT CheckValueListConversion(const CString& text, const CDBFieldLink& column, b
     return yesNo ? column.CheckBitConversion(text) : column.CheckLongConversion(text);
 }
 
+UINT StoreValueListConversion(CDBFieldLink& column, const std::vector<CValueListRow>& rows, bool yesNo) {
+    CString text;
+    UINT id = MakeValueListConversion(rows, text);
+    if (id == 0 && !text.IsEmpty()) id = CheckValueListConversion(text, column, yesNo);
+    if (id == 0) column.SetConversion(text);
+    return id;
+}
+
+UINT StoreDateConversion(CDBFieldLink& column, const CString& format, bool utc, int kind) {
+    const UINT id = CheckDateConversionForColumn(format, kind, column.m_sqlType);
+    if (id == 0) column.SetConversion(MakeDateConversion(format, utc));
+    return id;
+}
+
 // ---- separators and e-mail -------------------------------------------------------------------
 
 CString SeparatorOf(const CString& text) { return text.IsEmpty() ? CString(L",") : text; }

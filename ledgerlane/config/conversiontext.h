@@ -43,6 +43,12 @@
 //   the same way), other kinds 60002; any other column 60002.
 // - CheckValueListConversion(text, column, yesNo): the column's own check of the list
 //   (CDBFieldLink::CheckBitConversion for yes/no fields, CheckLongConversion otherwise).
+// Storing (what the dialogs' OK does; a refusal answers its message id and leaves the column
+// link as it was):
+// - StoreValueListConversion(column, rows, yesNo): MakeValueListConversion, then, for a
+//   non-empty text, CheckValueListConversion; the text becomes the column's conversion.
+// - StoreDateConversion(column, format, utc, kind): CheckDateConversionForColumn, then the
+//   column's conversion becomes MakeDateConversion(format, utc).
 #pragma once
 
 #include <vector>
@@ -80,6 +86,8 @@ void ReadValueList(const CString& valueList, std::vector<CValueListRow>& rows);
 void FillDbValues(std::vector<CValueListRow>& rows, const CString& conversion);
 UINT MakeValueListConversion(const std::vector<CValueListRow>& rows, CString& text);
 UINT CheckValueListConversion(const CString& text, const CDBFieldLink& column, bool yesNo);
+UINT StoreValueListConversion(CDBFieldLink& column, const std::vector<CValueListRow>& rows, bool yesNo);
+UINT StoreDateConversion(CDBFieldLink& column, const CString& format, bool utc, int kind);
 
 CString SeparatorOf(const CString& text);
 CString MakeSmtpConversion(bool convert);

@@ -179,6 +179,54 @@ TEST(ValueListConversionTest, TextsThatWouldNotReadBackAreRefused) {
     EXPECT_EQ(IDS_CONV_TOO_LONG, CheckValueListConversion(L"L,NN", text, false));
 }
 
+TEST_F(DateFormatCheckTest, RefusedTextsLeaveTheColumnAsItWas) {
+    std::vector<CValueListRow> rows;
+    ReadValueList(L"ImportanceLow\t0\tImportanceNormal\t1\tImportanceHigh\t2", rows);
+    struct Case {
+        int sqlType, size;
+        std::vector<const wchar_t*> values;
+        UINT expected;
+        const wchar_t* after;
+    } const cases[] = {
+        {12, 10, {L"L", L"N", L"H"}, 0u, L"L,N,H"},
+        {12, 10, {L"L", L"", L"H"}, IDS_CONV_VALUES_MISSING, L"old[UTC_DB_VALUES]"},
+        {12, 10, {L"L", L"N,M", L"H"}, IDS_CONV_VALUE_HAS_COMMA, L"old[UTC_DB_VALUES]"},
+        {12, 1, {L"L", L"NN", L"H"}, IDS_CONV_TOO_LONG, L"old[UTC_DB_VALUES]"},
+        {4, 0, {L"1", L"x", L"3"}, IDS_CONV_DIGITS_ONLY, L"old[UTC_DB_VALUES]"},
+        {4, 0, {L"", L"", L""}, 0u, L""},
+    };
+    for (const Case& c : cases) {
+        CDBFieldLink column;
+        column.m_sqlType = c.sqlType;
+        column.m_size = c.size;
+        column.SetConversion(L"old[UTC_DB_VALUES]");
+        for (std::size_t i = 0; i < rows.size(); ++i) rows[i].dbValue = c.values[i];
+        EXPECT_EQ(c.expected, StoreValueListConversion(column, rows, false)) << c.after;
+        EXPECT_EQ(CString(c.after), column.GetConversion(TRUE));
+    }
+
+    struct DateCase {
+        const wchar_t* format;
+        bool utc;
+        int kind, sqlType;
+        UINT expected;
+        const wchar_t* after;
+    } const dates[] = {
+        {L"%d-%m-%Y", true, 4, 12, 0u, L"%d-%m-%Y[UTC_DB_VALUES]"},
+        {L"%Y", false, 4, 12, IDS_CONV_DATE_NOT_PARSED, L"%H"},
+        {L"%d-%m-%Y", false, 4, 93, IDS_CONV_NOT_POSSIBLE, L"%H"},
+        {L"", true, 3, 93, 0u, L"[UTC_DB_VALUES]"},
+        {L"%TIME_TO_LOCAL", true, 6, -5, 0u, L"%TIME_TO_LOCAL"},
+    };
+    for (const DateCase& c : dates) {
+        CDBFieldLink column;
+        column.m_sqlType = c.sqlType;
+        column.SetConversion(L"%H");
+        EXPECT_EQ(c.expected, StoreDateConversion(column, c.format, c.utc, c.kind)) << c.format;
+        EXPECT_EQ(CString(c.after), column.GetConversion(TRUE)) << c.format;
+    }
+}
+
 TEST(OtherConversionTextTest, SeparatorAndSmtp) {
     EXPECT_EQ(CString(L","), SeparatorOf(L""));
     EXPECT_EQ(CString(L" | "), SeparatorOf(L" | "));
