@@ -34,3 +34,17 @@ CString CreateTableScript(const CString& table, const COutlookFieldLinkArray& fi
         if (const COutlookFieldLink* field = fields.GetLink(i)) rows.push_back({field->m_name, field->GetTypeName()});
     return CreateTableScript(table, rows, quote);
 }
+
+IMPLEMENT_DYNAMIC(CSampleTextDialog, CDialog)
+
+void CSampleTextDialog::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_TEXT, m_text);
+}
+
+void ShowCreateTableScript(const CString& table, const COutlookFieldLinkArray& fields, const CString& quote,
+                           CWnd* parent) {
+    CSampleTextDialog dialog(parent);
+    dialog.m_text = CreateTableScript(table, fields, quote);
+    dialog.DoModal();
+}

@@ -15,11 +15,16 @@
 // (its name and COutlookFieldLink::GetTypeName).
 // ScriptColumnName(field name): the column name a field gets (before quoting).
 // ScriptColumnType(Outlook type name): the column type of a line.
+//
+// CSampleTextDialog (template 232 "Script sample"): the script in the read-only multi-line
+// edit 274, closed with "Close" (2); nothing is run or stored. ShowCreateTableScript(table,
+// fields, quote, parent) builds the script and shows it modally.
 #pragma once
 
 #include <utility>
 #include <vector>
 
+#include "afx/dialog.h"
 #include "base/cstring.h"
 
 class COutlookFieldLinkArray;
@@ -33,3 +38,16 @@ CString ScriptColumnName(const CString& fieldName);
 CString ScriptColumnType(const CString& typeName);
 CString CreateTableScript(const CString& table, const std::vector<CScriptRow>& rows, const CString& quote);
 CString CreateTableScript(const CString& table, const COutlookFieldLinkArray& fields, const CString& quote);
+
+class CSampleTextDialog : public CDialog {
+    DECLARE_DYNAMIC(CSampleTextDialog)
+public:
+    enum : UINT { IDD = 232, IDC_TEXT = 274 };
+    explicit CSampleTextDialog(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    CString m_text;
+};
+
+void ShowCreateTableScript(const CString& table, const COutlookFieldLinkArray& fields, const CString& quote,
+                           CWnd* parent);

@@ -6,7 +6,9 @@
 
 #include "../app_fixture.h"
 #include "framework/outlook/dbfieldlink.h"
+#include "framework/outlook/olfieldlink.h"
 #include "ledgerlane/config/conversiondlgs.h"
+#include "ledgerlane/config/tablescript.h"
 #include "support/dialog_layout_check.h"
 #include "support/scoped_home.h"
 #include "support/window_driver.h"
@@ -88,6 +90,32 @@ TEST_F(ConversionDialogsTest, SmtpBoxMirrorsTheConversionAndStoresSmtpOrNothing)
         EXPECT_EQ(c.shownChecked, checked) << c.stored;
         EXPECT_EQ(CString(c.after), column.GetConversion(TRUE)) << c.stored;
     }
+}
+
+TEST_F(ConversionDialogsTest, ScriptSampleShowsTheScriptToCopy) {
+    COutlookFieldLinkArray fields;
+    fields.SetLink(L"Full Name", L"3", L"");
+    fields.SetLink(L"Importance", L"2", L"");
+    std::wstring shown, caption;
+    bool readOnly = false;
+    WindowDriver::ModalAnswer answer([&](HWND dialog) {
+        wchar_t title[128] = {};
+        ::GetWindowTextW(dialog, title, 128);
+        caption = title;
+        HWND edit = WindowDriver::Find(dialog, CSampleTextDialog::IDC_TEXT);
+        wchar_t text[512] = {};
+        ::GetWindowTextW(edit, text, 512);
+        shown = text;
+        readOnly = (::GetWindowLongW(edit, GWL_STYLE) & ES_READONLY) != 0;
+        orvtest::ExpectTidyDialogLayout(dialog, nullptr);
+        WindowDriver::Click(WindowDriver::Find(dialog, IDCANCEL));
+    });
+    ShowCreateTableScript(L"\\Personal Folders\\Contacts", fields, L"\"", &m_main);
+    EXPECT_EQ(L"Script sample", caption);
+    EXPECT_TRUE(readOnly);
+    EXPECT_EQ(L"CREATE TABLE \"\\Personal Folders\\Contacts\"(\r\n\"ov_FullName\" varchar(256)  NULL,\r\n"
+              L"\"ov_Importance\" int  NULL\r\n)",
+              shown);
 }
 
 }  // namespace
