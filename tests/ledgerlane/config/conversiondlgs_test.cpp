@@ -1,5 +1,6 @@
-// The conversion dialogs that need no grid, driven as a person would: what they open with,
-// what OK stores in the column link, and Cancel leaving it as it was.
+// The folder link page's small windows, driven as a person would: the conversion dialogs that
+// need no grid (what they open with, what OK stores in the column link, Cancel leaving it as
+// it was), the script sample and the floating database values window.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +8,9 @@
 #include "../app_fixture.h"
 #include "framework/outlook/dbfieldlink.h"
 #include "framework/outlook/olfieldlink.h"
+#include "framework/data/dbconnection.h"
 #include "ledgerlane/config/conversiondlgs.h"
+#include "ledgerlane/config/sampledatadlg.h"
 #include "ledgerlane/config/tablescript.h"
 #include "support/dialog_layout_check.h"
 #include "support/scoped_home.h"
@@ -116,6 +119,51 @@ TEST_F(ConversionDialogsTest, ScriptSampleShowsTheScriptToCopy) {
     EXPECT_EQ(L"CREATE TABLE \"\\Personal Folders\\Contacts\"(\r\n\"ov_FullName\" varchar(256)  NULL,\r\n"
               L"\"ov_Importance\" int  NULL\r\n)",
               shown);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConversionDialogsTest, ValuesWindowShowsAColumnAndTellsItsOwnerWhenClosed) {
+    CSampleDataDlg window;
+    ASSERT_TRUE(window.CreateFor(&m_main));
+    EXPECT_FALSE(window.IsWindowVisible());
+    EXPECT_EQ(CString(L"Database data"), window.GetTitle());
+    CRowsArray rows;
+    for (const wchar_t* value : {L"Navy", L"", L"Army"}) {
+        CColumnValues row;
+        if (*value) row.Add(value);
+        rows.Add(row);
+    }
+    window.ShowValues(L"Dept", rows);
+    CString caption;
+    window.GetWindowText(caption);
+    EXPECT_EQ(CString(L"Database data:Dept"), caption);
+    ASSERT_EQ(3, window.Values().GetCount());
+    CString cell;
+    window.Values().GetCellText(2, 0, cell);
+    EXPECT_EQ(CString(L"Army"), cell);
+    window.Values().GetCellText(1, 0, cell);
+    EXPECT_TRUE(cell.IsEmpty());
+    CStringArray titles;
+    ASSERT_TRUE(window.Values().GetColumnNames(titles));
+    EXPECT_EQ(CString(L"Database values (max. 25)"), titles[0]);
+
+    window.ClearValues();
+    window.GetWindowText(caption);
+    EXPECT_EQ(CString(L"Database data"), caption);
+    EXPECT_EQ(0, window.Values().GetCount());
+
+    // Closed by the user: hidden, and the page hears of it.
+    window.ShowWindow(SW_SHOW);
+    window.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_FALSE(window.IsWindowVisible());
+    MSG msg;
+    ASSERT_TRUE(::PeekMessageW(&msg, m_main.GetSafeHwnd(), CSampleDataDlg::kValuesWindowMessage,
+                               CSampleDataDlg::kValuesWindowMessage, PM_REMOVE));
+    EXPECT_EQ(0u, msg.wParam);
+    window.DestroyWindow();
 }
 
 }  // namespace
