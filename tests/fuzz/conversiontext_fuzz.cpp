@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "framework/outlook/dbfieldlink.h"
 #include "fuzz_support.h"
 #include "ledgerlane/config/conversiontext.h"
 
