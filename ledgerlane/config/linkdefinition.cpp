@@ -8,6 +8,7 @@
 #include "com/variant.h"
 #include "framework/core/superapp.h"
 #include "framework/core/utilities.h"
+#include "framework/data/dbconnection.h"
 #include "framework/outlook/dbfieldlink.h"
 #include "framework/outlook/olfieldlink.h"
 #include "itemhold/interfaces.h"
@@ -127,6 +128,15 @@ HRESULT ReadLinkDefinition(IItemhold* itemhold, const CLinkTarget& target, IDisp
     }
     ApplyKeyTuples(keys, columnLinks);
     return FAILED(result) ? result : S_OK;
+}
+
+BOOL CheckAnsiQuoting(BOOL ansi, CDBConnection& connection, BOOL pageShown) {
+    if (!ansi) return FALSE;
+    CString quote;
+    if (connection.GetIdentifierQuoteChar(quote)) return TRUE;
+    if (pageShown)
+        if (auto* app = dynamic_cast<CSuperApp*>(AfxGetApp())) app->ShowInformationById(IDS_LINK_NO_ANSI_QUOTING);
+    return FALSE;
 }
 
 DefinitionCheck PrepareLinkDefinition(const COutlookFieldLinkArray& fieldLinks, const CDBFieldLinkArray& columnLinks,

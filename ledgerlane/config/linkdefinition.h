@@ -26,6 +26,9 @@
 //   source and table; what came is applied even when a call failed (the failure is answered
 //   after it, with its error information). The ANSI quoting flag as stored; the names of
 //   read-only Outlook fields (IsReadOnlyField) in readOnlyFields.
+// - CheckAnsiQuoting(ansi, connection, pageShown): the stored ANSI quoting flag as the page
+//   takes it: set only when the connection reports an identifier quote; a stored flag that the
+//   data source cannot honour is cleared, with information 103 when the page is shown.
 // - PrepareLinkDefinition runs every check and question of a write before anything is
 //   written: with warnLinkedKeys, the first key column that an Outlook field is linked to
 //   asks string 61950 (Yes/No; any answer but Yes declines, one question at most); no
@@ -53,7 +56,10 @@ class COutlookFieldLinkArray;
 class CDBFieldLink;
 class CDBFieldLinkArray;
 class CFolderLinkRecord;
+class CDBConnection;
 
+#define IDS_LINK_NO_ANSI_QUOTING 103u        // "\"Use ANSI quoted identifiers\" check box has been unchecked...."
+#define IDS_LINK_READ_ONLY_FIELD 1144u       // "ReadOnly Outlook Field! ..." (the field's comment)
 #define IDS_LINK_PRIMARY_KEY_LINKED 61950u  // "Primary key %s  is linked to a visible outlook field. ..."
 
 inline constexpr INT_PTR kFieldTupleSize = 7;
@@ -81,6 +87,7 @@ void ApplyKeyTuples(const CStringArray& keys, CDBFieldLinkArray& columnLinks);
 HRESULT ReadLinkDefinition(IItemhold* itemhold, const CLinkTarget& target, IDispatch* folder,
                            COutlookFieldLinkArray& fieldLinks, CDBFieldLinkArray& columnLinks, BOOL& ansi,
                            CStringArray& readOnlyFields);
+BOOL CheckAnsiQuoting(BOOL ansi, CDBConnection& connection, BOOL pageShown);
 DefinitionCheck PrepareLinkDefinition(const COutlookFieldLinkArray& fieldLinks, const CDBFieldLinkArray& columnLinks,
                                       BOOL warnLinkedKeys, BOOL requiresKeys, CLinkDefinitionLists& lists);
 HRESULT WriteLinkDefinition(IItemhold* itemhold, const CLinkTarget& target, BOOL ansi,

@@ -9,6 +9,7 @@
 #include "framework/core/ovapp.h"
 #include "framework/data/dbconnection.h"
 #include "framework/data/odbcobject.h"
+#include "ledgerlane/config/linkdefinition.h"
 #include "ledgerlane/config/samplevalues.h"
 #include "support/db_backend_test.h"
 #include "ui/msgbox.h"
@@ -79,6 +80,23 @@ TEST_P(SampleValuesDb, DistinctValuesCachedPerColumnAndFailuresNotKept) {
                                 << handler.reports.size();
     EXPECT_EQ(0, samples.GetRowCount());
     EXPECT_TRUE(samples.GetColumn().IsEmpty());
+}
+
+TEST_P(SampleValuesDb, AnsiQuotingKeptOnlyWhereTheDataSourceQuotes) {
+    SampleHandler handler;
+    CDBConnection link(&handler);
+    CString dsn = Dsn(), login = User(), password = Password();
+    ASSERT_EQ(S_OK, link.Connect(dsn, login, password, FALSE, FALSE));
+    EXPECT_TRUE(CheckAnsiQuoting(TRUE, link, TRUE));
+    EXPECT_FALSE(CheckAnsiQuoting(FALSE, link, TRUE));
+    EXPECT_EQ(0u, orv::MessageBoxSink::ShownCount());
+    // No quote to be had (no connection): the flag goes, and the page says so once.
+    CDBConnection unconnected(&handler, L"D_SAMPLE_NONE");
+    EXPECT_FALSE(CheckAnsiQuoting(TRUE, unconnected, TRUE));
+    ASSERT_EQ(1u, orv::MessageBoxSink::ShownCount());
+    EXPECT_EQ(0u, orv::MessageBoxSink::Shown()[0].text.find(L"\"Use ANSI quoted identifiers\" check box has been"));
+    EXPECT_FALSE(CheckAnsiQuoting(TRUE, unconnected, FALSE));
+    EXPECT_EQ(1u, orv::MessageBoxSink::ShownCount());
 }
 
 ORV_DB_SUITE(SampleValuesDb);
