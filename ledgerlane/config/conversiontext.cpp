@@ -2,9 +2,6 @@
 
 #include <cmath>
 
-#include "base/exceptions.h"
-#include "com/comerror.h"
-#include "framework/core/dbdatetime.h"
 #include "framework/outlook/dbfieldlink.h"
 
 namespace {
@@ -62,21 +59,8 @@ UINT CheckDateFormat(const CString& format, int kind, CString* example) {
     if (example) example->Empty();
     if (format.IsEmpty()) return IDS_CONV_DATE_AS_TEXT;
     const COleDateTime test = DateTestValue(kind);
-    CDBDateTime written(test, format);
-    CDBDateTime read(COleDateTime(), format);
-    CString text;
-    try {
-        if (!written.FormatValue(text, format)) return IDS_CONV_DATE_NOT_PARSED;
-        if (example) *example = text;
-        if (!read.ParseValue(text)) return IDS_CONV_DATE_NOT_PARSED;
-    } catch (const _com_error&) {
-        return IDS_CONV_DATE_NOT_PARSED;
-    } catch (CException* e) {
-        e->Delete();
-        return IDS_CONV_DATE_NOT_PARSED;
-    }
-    const COleDateTime& back = read.m_value;
-    if (back.GetStatus() != COleDateTime::valid) return IDS_CONV_DATE_NOT_PARSED;
+    COleDateTime back;
+    if (!RoundTripDateValue(test, format, back, example)) return IDS_CONV_DATE_NOT_PARSED;
     if (kind == 4 || kind == 5) {
         const double difference = static_cast<double>(static_cast<DATE>(back)) - static_cast<double>(static_cast<DATE>(test));
         return std::fabs(difference) < 5.787037037037037e-6 ? 0u : IDS_CONV_DATE_NOT_PARSED;
