@@ -69,6 +69,10 @@ BOOL ParseColumnDescription(LPCTSTR description, CColumnDescription& parts) {
 
 BOOL IsTextSqlType(int t) { return t == 1 || t == -8 || t == 12 || t == -9 || t == -1 || t == -10; }
 BOOL IsDateSqlType(int t) { return t == 9 || t == 11 || t == 91 || t == 92 || t == 93; }
+BOOL IsDateValueSqlType(int t) {
+    return (t >= 1 && t <= 8) || t == 12 || t == -1 || t == -2 || t == -5 || t == -6 || t == -8 || t == -9 ||
+           t == -10;
+}
 
 IMPLEMENT_DYNAMIC(CDBFieldLink, CObject)
 
@@ -163,20 +167,8 @@ BOOL CDBFieldLink::CheckDateConversion(int outlookType) {
     if (IsDateSqlType(m_sqlType)) return TRUE;
     if (m_conversion.IsEmpty()) return FALSE;
     const COleDateTime test = DateTestValue(outlookType);
-    CDBDateTime written(test, m_conversion);
-    CDBDateTime read(COleDateTime(), m_conversion);
-    try {
-        CString text;
-        if (!written.FormatValue(text, m_conversion)) return FALSE;
-        if (!read.ParseValue(text)) return FALSE;
-    } catch (const _com_error&) {
-        return FALSE;
-    } catch (CException* e) {
-        e->Delete();
-        return FALSE;
-    }
-    const COleDateTime& back = read.m_value;
-    if (back.GetStatus() != COleDateTime::valid) return FALSE;
+    COleDateTime back;
+    if (!RoundTripDateValue(test, m_conversion, back)) return FALSE;
     if (std::fabs(static_cast<double>(static_cast<DATE>(back)) - static_cast<double>(static_cast<DATE>(test))) <
         0.5 / 86400.0)
         return TRUE;
@@ -190,6 +182,24 @@ BOOL CDBFieldLink::CheckDateConversion(int outlookType) {
         m_warning.Format(pattern, field.GetString());
     }
     return TRUE;
+}
+
+BOOL RoundTripDateValue(const COleDateTime& value, LPCTSTR format, COleDateTime& back, CString* written) {
+    CDBDateTime out(value, format);
+    CDBDateTime in(COleDateTime(), format);
+    CString text;
+    try {
+        if (!out.FormatValue(text, format)) return FALSE;
+        if (written) *written = text;
+        if (!in.ParseValue(text)) return FALSE;
+    } catch (const _com_error&) {
+        return FALSE;
+    } catch (CException* e) {
+        e->Delete();
+        return FALSE;
+    }
+    back = in.m_value;
+    return back.GetStatus() == COleDateTime::valid;
 }
 
 CDBFieldLinkArray::~CDBFieldLinkArray() { DeleteAll(); }

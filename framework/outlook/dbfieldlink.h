@@ -54,6 +54,7 @@
 #include "base/cstring.h"
 #include "base/object.h"
 #include "base/textorid.h"
+#include "com/oledate.h"
 
 #define IDS_CONV_NOT_POSSIBLE 60002u   // "There is no conversion possible for this kind of database field."
 #define IDS_CONV_DATE_AS_TEXT 60010u   // "Date must be converted from/to a string."
@@ -126,6 +127,13 @@ struct CColumnDescription {
 };
 BOOL ParseColumnDescription(LPCTSTR description, CColumnDescription& parts);
 
-// The SQL type classes the checks use.
+// The SQL type classes the checks use: text columns, date and time columns, and the columns
+// whose values can hold a date as text or a number (1 to 8, 12, -1, -2, -5, -6, -8, -9, -10).
 BOOL IsTextSqlType(int sqlType);
 BOOL IsDateSqlType(int sqlType);
+BOOL IsDateValueSqlType(int sqlType);
+
+// A date-time value written with a conversion format and read back with it (CDBDateTime):
+// TRUE with the value read when both steps succeed and it is valid; the written text is handed
+// out when asked for (also when it does not read back). Nothing is thrown.
+BOOL RoundTripDateValue(const COleDateTime& value, LPCTSTR format, COleDateTime& back, CString* written = nullptr);

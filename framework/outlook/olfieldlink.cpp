@@ -21,16 +21,6 @@ CString COutlookFieldLink::GetTypeName() const {
     }
 }
 
-namespace {
-
-// Columns whose values can hold a date as text or number.
-bool TakesDateAsValue(int t) {
-    return (t >= 1 && t <= 8) || t == 12 || t == -1 || t == -2 || t == -5 || t == -6 || t == -8 || t == -9 ||
-           t == -10;
-}
-
-}  // namespace
-
 BOOL COutlookFieldLink::CheckConversion(UINT* messageId) {
     UINT id = 0;
     if (m_column) {
@@ -41,7 +31,7 @@ BOOL COutlookFieldLink::CheckConversion(UINT* messageId) {
             case 4:
             case 5:
             case 6:
-                if (TakesDateAsValue(m_column->m_sqlType))
+                if (IsDateValueSqlType(m_column->m_sqlType))
                     id = m_column->CheckDateConversion(m_typeCode) ? 0 : IDS_CONV_DATE_AS_TEXT;
                 else if (!IsDateSqlType(m_column->m_sqlType))
                     id = IDS_CONV_NOT_POSSIBLE;

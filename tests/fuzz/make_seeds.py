@@ -787,3 +787,18 @@ def dlgbinary():
 
 
 dlgbinary()
+
+
+# ---- conversion texts of a folder link's columns: choice byte, stored text NUL value list
+def conversiontext():
+    for i, (choice, stored, values) in enumerate([
+            (1, "%d-%B-%Y[UTC_DB_VALUES]", "ImportanceLow\t0\tImportanceNormal\t1\tImportanceHigh\t2"),
+            (3, "%TIME_TO_LOCAL[UTC_DB_VALUES]", "FALSE\t0\tTRUE\t1"),
+            (5, "L,N,H,X", "ImportanceLow\t0\tImportanceNormal\t1\tImportanceHigh\t2"),
+            (2, ",,", "a\t0\tb\t1\tc"),
+            (7, "[UTC_[UTC_DB_VALUES]DB_VALUES]%H:%M:%S", ""),
+            (0, "SMTP", "SMTP")]):
+        put("conversiontext", "c%d" % i, bytes([choice]) + ("%s\0%s" % (stored, values)).encode("utf-8"))
+
+
+conversiontext()
