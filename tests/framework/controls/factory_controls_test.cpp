@@ -11,6 +11,9 @@
 #include "framework/controls/buttons.h"
 #include "framework/controls/checklistboxctrl.h"
 #include "framework/controls/comboboxctrl.h"
+#include "framework/controls/dateedit.h"
+#include "framework/controls/datetimeedit.h"
+#include "framework/controls/timeedit.h"
 #include "framework/controls/editctrl.h"
 #include "framework/controls/gridbox.h"
 #include "framework/controls/listboxctrl.h"
@@ -60,6 +63,12 @@ std::vector<Kind> Kinds() {
          ES_AUTOHSCROLL, L"Edit"},
         {"mask edit", [](CObjectFactory& f) { return f.CreateMaskEdit(); }, Is<CMaskEdit>, L"Edit", ES_AUTOHSCROLL,
          L"Edit"},
+        {"date edit", [](CObjectFactory& f) { return f.CreateDateEdit(); }, Is<CDateEdit>, L"Edit", ES_AUTOHSCROLL,
+         L"Edit"},
+        {"time edit", [](CObjectFactory& f) { return f.CreateTimeEdit(); }, Is<CTimeEdit>, L"Edit", ES_AUTOHSCROLL,
+         L"Edit"},
+        {"date-time edit", [](CObjectFactory& f) { return f.CreateDateTimeEdit(); }, Is<CDateTimeEdit>, L"Edit",
+         ES_AUTOHSCROLL, L"Edit"},
         {"rich edit", [](CObjectFactory& f) { return f.CreateRichEdit(); }, Is<CRichEdit>, L"Edit", ES_MULTILINE,
          MSFTEDIT_CLASS},
         {"list box", [](CObjectFactory& f) { return f.CreateListBox(); }, Is<CListBoxCtrl>, L"ListBox",
