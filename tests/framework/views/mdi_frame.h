@@ -1,0 +1,32 @@
+// The application's main window as a multiple-document frame, for the length of a test: made
+// on construction (Made() tells whether it was), the application's main window meanwhile, and
+// closed with its children at the end.
+#pragma once
+
+#include "afx/afxwin.h"
+
+namespace orvtest {
+
+class ScopedMDIFrame {
+public:
+    explicit ScopedMDIFrame(CWinApp& app) : m_app(app) {
+        m_made = m_frame.Create(nullptr, L"Orvantis", WS_OVERLAPPEDWINDOW, RECT{0, 0, 1200, 800});
+        m_app.m_pMainWnd = &m_frame;
+    }
+    ~ScopedMDIFrame() {
+        m_app.m_pMainWnd = nullptr;
+        m_frame.DestroyWindow();
+    }
+    ScopedMDIFrame(const ScopedMDIFrame&) = delete;
+    ScopedMDIFrame& operator=(const ScopedMDIFrame&) = delete;
+
+    bool Made() const { return m_made; }
+    CMDIFrameWnd& Frame() { return m_frame; }
+
+private:
+    CWinApp& m_app;
+    CMDIFrameWnd m_frame;
+    bool m_made = false;
+};
+
+}  // namespace orvtest
