@@ -15,6 +15,7 @@
 #include "framework/views/mdichilddlg.h"
 #include "framework/views/persistentview.h"
 #include "mdi_frame.h"
+#include "ui/msgbox.h"
 #include "view_hosts.h"
 
 namespace {
@@ -217,6 +218,28 @@ TEST_F(BaseView, ACloseRequestStopsAtTheFirstViewThatRefuses) {
     m_app.BroadcastToOpenObjects(closeNow);
     EXPECT_EQ(m_frame.MDIGetActive(), nullptr);
     EXPECT_EQ(m_app.factory.live, m_baseline);
+}
+
+// A view whose window resources cannot be reserved does not start, and says why.
+TEST_F(BaseView, InitViewNeedsTheWindowResourcesAndMakesTheResizeManager) {
+    class CSizedHost : public CTestHost {
+    public:
+        using CTestHost::CTestHost;
+        void Reserve(int count) { m_resourceTestSize = count; }
+    };
+    auto* view = new CSizedHost(9302);
+    ASSERT_TRUE(view->CreateHost(kCustomerList));
+    EXPECT_TRUE(view->InitView());
+    ASSERT_NE(view->GetResizeManager(), nullptr);
+    orv::MessageBoxSink::Reset();
+    orv::MessageBoxSink::SetEcho(false);
+    orv::MessageBoxSink::ScriptAnswers({IDOK});
+    view->Reserve(-1);  // no reservation can hold that
+    EXPECT_FALSE(view->InitView());
+    const auto shown = orv::MessageBoxSink::Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text.rfind(L"Not enough memory!\nSystem error:", 0), 0u);
+    view->DestroyWindow();
 }
 
 TEST_F(BaseView, AViewsObjectsSettingsSectionAndReportCommands) {

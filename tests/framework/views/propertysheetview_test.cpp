@@ -89,6 +89,7 @@ TEST_F(PropertySheetView, SaveStoresEveryPageAndARefusingPageKeepsTheSheetOpen) 
         WindowDriver::Pump();
         EXPECT_EQ(Stored(m_store, 1101), CString(L"Velmora"));
         EXPECT_EQ(Stored(m_store, 1102), CString(L"Utrecht"));
+        EXPECT_TRUE(m_general->IsModalView());  // the same sheet on its own is modal
         // a page brings itself forward through the sheet
         EXPECT_TRUE(m_general->ActivatePage());
         EXPECT_EQ(sheet.GetActiveIndex(), 0);
@@ -112,6 +113,14 @@ TEST_F(PropertySheetView, WithoutItsButtonsOnlyTheActivePageCountsAndTheStartPag
     sheet.SetShowButtons(FALSE);
     EXPECT_FALSE(sheet.SetActivePageSafe(1));  // before the window: the start page
     EXPECT_EQ(sheet.GetStartPage(), 1);
+    bool refused = false;
+    try {
+        sheet.SetActivePageSafe(2);  // no such page
+    } catch (CException* e) {
+        refused = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(refused);
     WindowDriver::ModalAnswer answer([&](HWND h) {
         WindowDriver::Pump();
         EXPECT_EQ(::GetDlgItem(h, IDOK), nullptr);
