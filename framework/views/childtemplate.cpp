@@ -60,7 +60,10 @@ BOOL MeasureBaseUnits(const ChildTemplateFont& font, int& baseX, int& baseY) {
 RECT DialogUnitsToPixels(const orv::afx::DialogUnitsRect& place, int baseX, int baseY) {
     const int x = ::MulDiv(place.x, baseX, 4);
     const int y = ::MulDiv(place.y, baseY, 8);
-    return RECT{x, y, x + ::MulDiv(place.cx, baseX, 4), y + ::MulDiv(place.cy, baseY, 8)};
+    // A size below 0 (the binary form can hold one) is no size.
+    const int cx = place.cx > 0 ? ::MulDiv(place.cx, baseX, 4) : 0;
+    const int cy = place.cy > 0 ? ::MulDiv(place.cy, baseY, 8) : 0;
+    return RECT{x, y, x + cx, y + cy};
 }
 
 }  // namespace orv::views

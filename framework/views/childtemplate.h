@@ -11,7 +11,7 @@
 //   width of the 52 letters "A".."Z" "a".."z" divided by 49, and the font's height
 //   (tmHeight). FALSE when the font cannot be made or measured.
 // - DialogUnitsToPixels(place, baseX, baseY): x and cx * baseX / 4, y and cy * baseY / 8,
-//   each rounded as MulDiv rounds, as a rectangle.
+//   each rounded as MulDiv rounds, as a rectangle; a width or height below 0 gives 0.
 #pragma once
 
 #include <string>

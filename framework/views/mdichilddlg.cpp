@@ -255,7 +255,9 @@ BOOL CMDIChildDlg::CreateControls() {
         const std::wstring cls = ControlClassName(c.className);
         std::wstring text = c.text;
         if (parts.textIsOrdinal && cls != L"STATIC") text.clear();
-        DWORD style = c.style;
+        // Every control is a child of this window, whatever its template says: a control
+        // without WS_CHILD would be a window of its own beside the frame.
+        DWORD style = (c.style | WS_CHILD) & ~static_cast<DWORD>(WS_POPUP);
         DWORD exStyle = c.exStyle | WS_EX_NOPARENTNOTIFY;
         if (cls != L"BUTTON" && cls != L"STATIC" && cls != L"SCROLLBAR" && (style & WS_BORDER)) {
             style &= ~static_cast<DWORD>(WS_BORDER);

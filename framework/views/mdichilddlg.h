@@ -20,7 +20,7 @@
 // - WM_CREATE makes the controls of the template (CreateControls): ordinal classes 0x80..0x85
 //   as "BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR", "COMBOBOX"; an ordinal text is
 //   "#<n>" for a static and no text otherwise; creation data passed on; WS_EX_NOPARENTNOTIFY
-//   added; WS_BORDER of other classes than buttons, statics and scroll bars turned into
+//   added; every control made a child (WS_CHILD, never WS_POPUP); WS_BORDER of other classes than buttons, statics and scroll bars turned into
 //   WS_EX_CLIENTEDGE; positions x, cx * base x / 4 and y, cy * base y / 8 (MulDiv); each gets
 //   the dialog font. Then the default button is read (DM_GETDEFID) and the first enabled,
 //   visible tab stop is the saved focus, handed with WM_INITDIALOG (InitChild: the

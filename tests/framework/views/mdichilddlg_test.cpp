@@ -167,6 +167,35 @@ TEST_F(MDIChildDialog, ControlsOfBothTemplateFormsLandWhereTheDialogUnitsSay) {
     }
 }
 
+// A template is outside input: a control that does not say WS_CHILD is still made inside the
+// window (not as a window of its own beside the frame), and a size below 0 is no size.
+TEST_F(MDIChildDialog, EveryControlIsAChildOfTheWindowWithNoSizeBelowZero) {
+    orv::afx::DialogTemplate t = CustomerTemplate();
+    t.controls = {{L"Static", 1010, L"Loose", WS_VISIBLE | WS_POPUP, 0, {7, 9, 40, 8, true}}};
+    std::string bytes, error;
+    ASSERT_TRUE(orv::afx::WriteDialogTemplate(t, orv::afx::DialogTemplateForm::Extended, bytes, error));
+    // the control's cx, cy come just before its id (a DWORD in the extended form)
+    const std::size_t id = bytes.rfind(std::string("\xF2\x03\x00\x00", 4));
+    ASSERT_NE(id, std::string::npos);
+    const std::size_t at = id - 4;
+    ASSERT_EQ(static_cast<unsigned char>(bytes[at]), 40u);
+    bytes[at] = static_cast<char>(0xF6);  // -10
+    bytes[at + 1] = static_cast<char>(0xFF);
+    CBytesChild child(bytes);
+    ASSERT_TRUE(child.Create(0, nullptr, 0, 0, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CMDIChildDlg::rectDefault,
+                             &m_frame))
+        << child.GetTemplateError();
+    HWND control = ::GetDlgItem(child.m_hWnd, 1010);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(::GetParent(control), child.m_hWnd);
+    EXPECT_NE(::GetWindowLongW(control, GWL_STYLE) & WS_CHILD, 0);
+    EXPECT_EQ(::GetWindowLongW(control, GWL_STYLE) & WS_POPUP, 0);
+    const RECT r = PlaceInParent(control);
+    EXPECT_EQ(r.right - r.left, 0);
+    EXPECT_EQ(r.bottom - r.top, 13);  // 8 * 13 / 8
+    child.DestroyWindow();
+}
+
 TEST_F(MDIChildDialog, AnExplicitRectangleKeepsItsSizeTheDefaultTakesTheTemplates) {
     auto* sized = new CMDIChildDlg(9301);
     ASSERT_TRUE(sized->Create(0, nullptr, 0, 0, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, RECT{20, 30, 520, 430},
