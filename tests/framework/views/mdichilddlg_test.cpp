@@ -228,8 +228,18 @@ TEST_F(MDIChildDialog, TabAndTheDefaultButtonBehaveAsInADialog) {
     EXPECT_EQ(::GetFocus(), ::GetDlgItem(h, 1002));
     WindowDriver::Press(VK_TAB);
     EXPECT_EQ(::GetFocus(), ::GetDlgItem(h, 1004));
+    // the focused push button shows as the default one while it has the focus
+    auto look = [&](int id) { return ::GetWindowLongW(::GetDlgItem(h, id), GWL_STYLE) & BS_TYPEMASK; };
+    EXPECT_EQ(look(1004), BS_DEFPUSHBUTTON);
+    WindowDriver::Press(VK_TAB);
+    EXPECT_EQ(::GetFocus(), ::GetDlgItem(h, IDCANCEL));
+    EXPECT_EQ(look(IDCANCEL), BS_DEFPUSHBUTTON);
+    EXPECT_EQ(look(1004), BS_PUSHBUTTON);
+    WindowDriver::Press(VK_TAB, true);
     WindowDriver::Press(VK_TAB, true);
     EXPECT_EQ(::GetFocus(), ::GetDlgItem(h, 1002));
+    EXPECT_EQ(look(1004), BS_DEFPUSHBUTTON);
+    EXPECT_EQ(look(IDCANCEL), BS_PUSHBUTTON);
     WindowDriver::Type(L"Lovelace");
     // Enter in an edit presses the default button
     WindowDriver::Press(VK_RETURN);
