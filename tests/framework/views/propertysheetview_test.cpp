@@ -12,6 +12,7 @@
 #include "framework/core/ovapp.h"
 #include "framework/views/persistentview.h"
 #include "framework/views/propertypageview.h"
+#include "framework/views/mdichilddlg.h"
 #include "framework/views/propertysheetview.h"
 #include "mdi_frame.h"
 #include "support/window_driver.h"
@@ -172,6 +173,22 @@ TEST_F(PropertySheetView, ASheetInAnMDIChildFitsItAndClosesThroughItsPages) {
     EXPECT_EQ(m_frame.MDIGetActive(), nullptr);
     EXPECT_EQ(m_live, 0);  // the child took its sheet with it, and the sheet its pages
     EXPECT_EQ(m_app.GetOpenObjectCount(), 0);
+}
+
+// While the active child is maximised, the sheet's child opens maximised too.
+TEST_F(PropertySheetView, ASheetOpensMaximisedAfterAMaximisedChild) {
+    auto* other = new CMDIChildDlg(9301);
+    ASSERT_TRUE(other->Create(0, nullptr, 0, 0, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | WS_MAXIMIZE));
+    BOOL maximised = FALSE;
+    ASSERT_EQ(m_frame.MDIGetActive(&maximised), other);
+    ASSERT_TRUE(maximised);
+    CPropertySheetView* sheet = m_app.GetObjectFactory()->CreatePropertySheetView();
+    AddPages(*sheet);
+    ASSERT_TRUE(sheet->ShowInMDIChild(9303, 0, 0));
+    maximised = FALSE;
+    auto* host = dynamic_cast<CMDIPropertySheet*>(m_frame.MDIGetActive(&maximised));
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(maximised);
 }
 
 }  // namespace
