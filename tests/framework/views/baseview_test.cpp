@@ -56,6 +56,10 @@ protected:
         ASSERT_TRUE(m_app.RegisterPrototype(m_prototype));
         m_baseline = m_app.factory.live;
     }
+    void TearDown() override {
+        m_scope.Close();
+        m_app.ExitInstance();  // the application's factory, prototypes and connections go
+    }
     void Grant(DWORD rights) {
         m_prototype->SetPermission(DBRIGHT_ALL, FALSE);
         m_prototype->SetPermission(rights, TRUE);

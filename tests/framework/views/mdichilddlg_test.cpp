@@ -109,6 +109,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_scope.Made());
     }
+    void TearDown() override {
+        m_scope.Close();
+        m_app.ExitInstance();  // the application's factory, prototypes and connections go
+    }
 
     void ExpectLandings(HWND child) {
         RECT client{};

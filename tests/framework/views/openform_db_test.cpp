@@ -50,6 +50,7 @@ protected:
     }
     void TearDown() override {
         m_scope.reset();
+        if (m_app) m_app->ExitInstance();
         m_app.reset();
         DbBackendTest::TearDown();
     }

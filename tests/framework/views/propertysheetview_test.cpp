@@ -58,6 +58,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_scope.Made());
     }
+    void TearDown() override {
+        m_scope.Close();
+        m_app.ExitInstance();  // the application's factory, prototypes and connections go
+    }
     void AddPages(CPropertySheetView& sheet) {
         m_general = new CRecordPage(9311, 1101, &m_store, &m_live);
         m_address = new CRecordPage(9312, 1102, &m_store, &m_live);
