@@ -343,6 +343,33 @@ TEST_F(MDIChildDialog, EditCommandsFollowTheFocusEditsSelection) {
     child->DestroyWindow();
 }
 
+TEST_F(MDIChildDialog, TheViewGreysDisabledControlsThePlainWindowDoesNot) {
+    auto* plain = new CMDIChildDlg(9301);
+    auto* view = new CMDIView(9301);
+    ASSERT_TRUE(plain->Create(0));
+    ASSERT_TRUE(view->Create(0));
+    for (CMDIChildDlg* child : {plain, static_cast<CMDIChildDlg*>(view)}) {
+        HWND h = child->m_hWnd;
+        ::EnableWindow(::GetDlgItem(h, 1002), FALSE);
+        ::SendDlgItemMessageW(h, 1001, EM_SETREADONLY, TRUE, 0);
+        HDC dc = ::GetDC(h);
+        const struct {
+            int id;
+            UINT message;
+            bool grey;
+        } cases[] = {{1001, WM_CTLCOLORSTATIC, true}, {1002, WM_CTLCOLOREDIT, true}, {1004, WM_CTLCOLORBTN, false}};
+        for (const auto& c : cases) {
+            ::SetTextColor(dc, RGB(1, 2, 3));
+            ::SendMessageW(h, c.message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(::GetDlgItem(h, c.id)));
+            const bool grey = child != plain && c.grey;
+            EXPECT_EQ(::GetTextColor(dc) == ::GetSysColor(COLOR_GRAYTEXT), grey) << c.id;
+        }
+        ::ReleaseDC(h, dc);
+    }
+    view->DestroyWindow();
+    plain->DestroyWindow();
+}
+
 TEST_F(MDIChildDialog, ThePainterDrawsTheWindow) {
     auto* child = new CMDIView(9301);
     ASSERT_TRUE(child->Create(0));
