@@ -502,12 +502,13 @@ LRESULT CMDIChildDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             SendMessageToDescendants(WM_WININICHANGE, 0, lParam, TRUE, FALSE);
             return result;
         }
-        case WM_COMMANDHELP:
-            if (lParam == 0) {
-                if (!m_helpId) return FALSE;
-                if (CWinApp* app = AfxGetApp()) app->WinHelp(kHelpContextBase + m_helpId, HELP_CONTEXT);
-            }
+        case WM_COMMANDHELP: {
+            // lParam: the context asked for; 0 asks for the window's own.
+            if (lParam == 0 && !m_helpId) return FALSE;
+            const DWORD_PTR context = lParam ? static_cast<DWORD_PTR>(lParam) : kHelpContextBase + m_helpId;
+            if (CWinApp* app = AfxGetApp()) app->WinHelp(context, HELP_CONTEXT);
             return TRUE;
+        }
         case WM_HELPHITTEST:
             return m_helpId ? kHelpContextBase + m_helpId : 0;
         default:

@@ -19,6 +19,7 @@
 #include "win/edit.h"
 #include "mdi_frame.h"
 #include "support/window_driver.h"
+#include "ui/help.h"
 
 using orvtest::WindowDriver;
 
@@ -368,6 +369,25 @@ TEST_F(MDIChildDialog, TheViewGreysDisabledControlsThePlainWindowDoesNot) {
     }
     view->DestroyWindow();
     plain->DestroyWindow();
+}
+
+// Help of the window: its help context is 0x20000 plus its help id (the template id unless
+// set), asked by the frame's help mode and opened by a help request.
+TEST_F(MDIChildDialog, HelpOpensTheContextOfTheWindowsHelpId) {
+    auto* child = new CMDIChildDlg(9301);
+    ASSERT_TRUE(child->Create(0));
+    EXPECT_EQ(child->GetHelpId(), 9301u);
+    EXPECT_EQ(::SendMessageW(child->m_hWnd, WM_HELPHITTEST, 0, 0), 0x20000 + 9301);
+    orv::HelpSink::Reset();
+    EXPECT_TRUE(::SendMessageW(child->m_hWnd, WM_COMMANDHELP, 0, 0));
+    const auto requests = orv::HelpSink::Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].command, static_cast<UINT>(HELP_CONTEXT));
+    EXPECT_EQ(requests[0].data, 0x20000u + 9301u);
+    child->SetHelpId(0);
+    EXPECT_FALSE(::SendMessageW(child->m_hWnd, WM_COMMANDHELP, 0, 0));
+    EXPECT_EQ(::SendMessageW(child->m_hWnd, WM_HELPHITTEST, 0, 0), 0);
+    child->DestroyWindow();
 }
 
 TEST_F(MDIChildDialog, ThePainterDrawsTheWindow) {
