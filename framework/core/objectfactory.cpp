@@ -24,6 +24,7 @@
 #include "framework/data/superpersistent.h"
 #include "framework/views/resizeobject.h"
 #include "framework/views/fielddef.h"
+#include "framework/views/propertysheetview.h"
 #include "framework/data/tracedlg.h"
 #include "framework/data/traceoptiondlg.h"
 
@@ -111,3 +112,22 @@ CSortCriteria* CObjectFactory::CreateSortCriteria(CFieldInformation* field, int 
 }
 
 CResizeObject* CObjectFactory::CreateResizeManager(CWnd* window) { return new CResizeObject(window); }
+
+ViewHostKind CObjectFactory::ChooseViewHost(BOOL inDialog, BOOL onPage) {
+    if (onPage) return ViewHostKind::PropertyPage;
+    return inDialog ? ViewHostKind::Dialog : ViewHostKind::MDIChild;
+}
+
+CPersistentObjectView* CObjectFactory::CreateEntryView(int /*definitionId*/, CWnd* /*parent*/, BOOL /*inDialog*/,
+                                                       BOOL /*onPage*/) {
+    return nullptr;
+}
+
+CPersistentObjectView* CObjectFactory::CreateListView(int /*templateId*/, CWnd* /*parent*/, BOOL /*inDialog*/,
+                                                      BOOL /*onPage*/) {
+    return nullptr;
+}
+
+CPropertySheetView* CObjectFactory::CreatePropertySheetView() { return new CPropertySheetView; }
+
+CMDIPropertySheet* CObjectFactory::CreateMDIPropertySheet() { return new CMDIPropertySheet; }

@@ -50,6 +50,15 @@
 // - CreateEntryFieldDefinition(field id): a new CEntryFieldDefinition of that field with
 //   flags 0 (caption from the field id's string, control id = field id).
 // - ReservedCreator(): null.
+// - CreateEntryView(definition id, parent, in dialog, on page) and CreateListView (the same
+//   arguments, the id of the list's template) make the host of a record form or a row list,
+//   chosen by ChooseViewHost: on a page when the on-page flag is set, else a dialog when the
+//   in-dialog flag is set, else a multiple-document child; the host keeps the definition id
+//   and is handed out as its view part. The parent is not used by the creators. The
+//   framework's hosts of forms and lists are not built yet: these answer null, and a module
+//   (or a test) that has hosts overrides them.
+// - CreatePropertySheetView(): a new CPropertySheetView (views/propertysheetview.h);
+//   CreateMDIPropertySheet(): a new CMDIPropertySheet, which deletes itself with its window.
 //
 // The other kinds get their creator together with their product, each as one more virtual
 // operation here, so that no caller changes when they come: the other definitions, field
@@ -79,6 +88,12 @@ class CLoginDlg;
 class CTraceDlg;
 class CTraceOptionDlg;
 class CWnd;
+class CPersistentObjectView;
+class CPropertySheetView;
+class CMDIPropertySheet;
+
+// Where a view is shown (CObjectFactory::ChooseViewHost).
+enum class ViewHostKind { PropertyPage, Dialog, MDIChild };
 
 class CObjectFactory : public CObject {
     DECLARE_DYNAMIC(CObjectFactory)
@@ -121,6 +136,13 @@ public:
     virtual CControl* CreateListBox();
     virtual CControl* CreateCheckListBox();
     virtual CControl* CreateComboBox();
+    virtual CPersistentObjectView* CreateEntryView(int definitionId, CWnd* parent, BOOL inDialog, BOOL onPage);
+    virtual CPersistentObjectView* CreateListView(int templateId, CWnd* parent, BOOL inDialog, BOOL onPage);
+    virtual CPropertySheetView* CreatePropertySheetView();
+    virtual CMDIPropertySheet* CreateMDIPropertySheet();
+
+    // The host of a view by its flags, the on-page flag first.
+    static ViewHostKind ChooseViewHost(BOOL inDialog, BOOL onPage);
 
 protected:
     // The clone of the application's connection of that name; null when none is registered.

@@ -18,7 +18,9 @@
 // - GetOperator: the SQL operator of the current caption (empty when none is selected).
 //
 // CSortCriteria orders a query by the column, ascending unless set otherwise.
-// CTrigger is the view's trigger object; it has no data of its own here.
+// CTrigger is a view's command binding (views/baseview.h): the command id it is kept under
+// (16 bits count), the view definition it opens and the prototype id of the persistent object
+// (16 bits count).
 #pragma once
 
 #include "base/coll_map.h"
@@ -102,5 +104,16 @@ class CTrigger : public CObject {
 
 public:
     CTrigger() = default;
+    CTrigger(int commandId, UINT definitionId, int prototypeId)
+        : m_commandId(commandId), m_definitionId(definitionId), m_prototypeId(prototypeId) {}
     ~CTrigger() override = default;
+
+    WORD GetCommandId() const { return static_cast<WORD>(m_commandId); }
+    UINT GetDefinitionId() const { return m_definitionId; }
+    WORD GetPrototypeId() const { return static_cast<WORD>(m_prototypeId); }
+
+protected:
+    int m_commandId = 0;
+    UINT m_definitionId = 0;
+    int m_prototypeId = 0;
 };

@@ -71,6 +71,7 @@ enum : int {
     PORECORD_EDIT = 2,
     PORECORD_NEW = 3,
     PORECORD_EDIT_DELETE = 4,
+    PORECORD_LIST = 5,  // the object of a list
     PORECORD_NONE = 7,
 };
 

@@ -1,5 +1,7 @@
 #include "framework/views/propertypageview.h"
 
+#include "framework/views/propertysheetview.h"
+
 #include "framework/core/superapp.h"
 #include "framework/views/dialogview.h"
 #include "framework/views/resizeobject.h"
@@ -67,13 +69,34 @@ void CPropertyPageView::SetIconId(UINT id) {
 }
 
 // The sheet operations below need a property sheet view, which this build has not.
-BOOL CPropertyPageView::ActivatePage() { return FALSE; }
-int CPropertyPageView::SetStartPage() { return -1; }
-CPropertyPage* CPropertyPageView::GetActivePage() { return nullptr; }
+BOOL CPropertyPageView::ActivatePage() {
+    auto* sheet = dynamic_cast<CPropertySheetView*>(GetSheet());
+    if (!sheet) return FALSE;
+    if (sheet->m_hWnd && sheet->GetActivePage() == this) return TRUE;
+    const int index = GetPageIndex();
+    return index >= 0 ? sheet->SetActivePageSafe(index) : FALSE;
+}
+
+int CPropertyPageView::SetStartPage() {
+    auto* sheet = dynamic_cast<CPropertySheetView*>(GetSheet());
+    if (!sheet) return -1;
+    const int index = GetPageIndex();
+    sheet->SetStartPage(index);
+    return index;
+}
+
+CPropertyPage* CPropertyPageView::GetActivePage() {
+    auto* sheet = dynamic_cast<CPropertySheetView*>(GetSheet());
+    return sheet ? sheet->GetActivePage() : nullptr;
+}
 
 void CPropertyPageView::AddSiblingPage(CPropertyPage* page) {
     CPropertySheet* sheet = GetSheet();
     if (!sheet || !page) return;
+    if (auto* view = dynamic_cast<CPropertySheetView*>(sheet)) {
+        view->AddPage(page);
+        return;
+    }
     if (auto* view = DYNAMIC_DOWNCAST(CPropertyPageView, page)) view->SetSheet(sheet);
     sheet->AddPage(page);
 }
@@ -84,7 +107,9 @@ int CPropertyPageView::GetPageIndex() {
 }
 
 void CPropertyPageView::CancelSheet() {
-    if (CPropertySheet* sheet = GetSheet()) sheet->PostMessage(WM_COMMAND, IDCANCEL, 0);
+    CPropertySheet* sheet = GetSheet();
+    if (auto* view = dynamic_cast<CPropertySheetView*>(sheet)) view->SetSkipCloseChecks(TRUE);
+    if (sheet) sheet->PostMessage(WM_COMMAND, IDCANCEL, 0);
 }
 
 bool CPropertyPageView::SheetHasOk() {

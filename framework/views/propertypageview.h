@@ -8,9 +8,12 @@
 //   sheet. A page outside a sheet answers FALSE or null from every sheet operation.
 // - SetCaption(text) / SetCaptionById(id): the tab title (PSP_USETITLE when not empty);
 //   SetIconId(id): the tab icon (PSP_USEICONID).
-// - ActivatePage, SetStartPage and GetActivePage act only on a property sheet view, which
-//   this build has not: FALSE / -1 / null. AddSiblingPage adds a page to this page's sheet (a
-//   page view first gets the sheet as its own). CancelSheet posts IDCANCEL to the sheet.
+// - ActivatePage, SetStartPage and GetActivePage act only on a property sheet view
+//   (propertysheetview.h), else FALSE / -1 / null: ActivatePage is TRUE for the active page,
+//   else the sheet's SetActivePageSafe of this page; SetStartPage makes this page the sheet's
+//   start page (its index answered); GetActivePage the sheet's. AddSiblingPage adds a page to
+//   this page's sheet (a page view first gets the sheet as its own). CancelSheet switches a
+//   sheet view's close checks off, then posts IDCANCEL to the sheet.
 // - WM_CREATE records the page's client rectangle (WM_INITDIALOG, when the page was still
 //   empty at WM_CREATE); every page after the first takes the first page's rectangle when that
 //   is a page view, so all pages share one (the resize manager's initial rectangle,

@@ -1,5 +1,7 @@
 #include "afx/dlgbinary.h"
 
+#include "afx/dlgparts.h"
+
 #include <cstdint>
 #include <cwchar>
 #include <string>
@@ -252,12 +254,9 @@ public:
         ordinal = Word();
         return true;
     }
-    // The menu or window class: 0, an ordinal or a text (read over).
-    bool SkipName(const std::string& what) {
-        std::wstring text;
-        bool isOrdinal = false;
-        WORD ordinal = 0;
-        return TextOrOrdinal(text, isOrdinal, ordinal, what);
+    // The menu or window class: 0, an ordinal or a text.
+    bool Name(DialogResourceName& name, const std::string& what) {
+        return TextOrOrdinal(name.text, name.isOrdinal, name.ordinal, what);
     }
 
 private:
@@ -276,7 +275,10 @@ DialogUnitsRect ReadPlace(ByteReader& r) {
     return place;
 }
 
-bool ReadTemplate(ByteReader& r, DialogTemplate& dialog, bool& extended) {
+// `parts`, when given, receives what the template's own reading leaves out (afx/dlgparts.h).
+bool ReadTemplate(ByteReader& r, DialogTemplate& dialog, bool& extended, DialogTemplateParts* parts = nullptr) {
+    DialogTemplateParts ignored;
+    DialogTemplateParts& p = parts ? *parts : ignored;
     if (!r.Need(4, "the template's header")) return false;
     const WORD first = r.Word();
     const WORD second = r.Word();
@@ -295,12 +297,17 @@ bool ReadTemplate(ByteReader& r, DialogTemplate& dialog, bool& extended) {
     const std::size_t countAt = r.At();
     const WORD count = r.Word();
     dialog.place = ReadPlace(r);
-    if (!r.SkipName("the menu") || !r.SkipName("the window class") || !r.Text(dialog.caption, "the caption"))
+    if (!r.Name(p.menu, "the menu") || !r.Name(p.windowClass, "the window class") ||
+        !r.Text(dialog.caption, "the caption"))
         return false;
     if (dialog.style & DS_SETFONT) {
         if (!r.Need(extended ? 6 : 2, "the font")) return false;
         dialog.pointSize = r.Word();
-        if (extended) r.Skip(4);  // weight, italic, character set
+        if (extended) {
+            p.fontWeight = r.Word();
+            p.fontItalic = r.Byte();
+            p.fontCharset = r.Byte();
+        }
         if (!r.Text(dialog.faceName, "the face name")) return false;
     }
     // Every item takes at least its smallest size: a count the bytes cannot hold is refused
@@ -344,11 +351,19 @@ bool ReadTemplate(ByteReader& r, DialogTemplate& dialog, bool& extended) {
         }
         if (!r.TextOrOrdinal(c.text, isOrdinal, ordinal, which + "'s text")) return false;
         if (isOrdinal) c.text = L"#" + std::to_wstring(ordinal);
+        DialogControlParts controlParts;
+        controlParts.textIsOrdinal = isOrdinal;
         if (!r.Need(2, which + "'s creation data")) return false;
         const std::size_t dataAt = r.At();
         const WORD dataSize = r.Word();
         if (r.Left() < dataSize) return r.Fail(dataAt, which + "'s creation data past the end");
-        r.Skip(dataSize);
+        if (parts) {
+            controlParts.creationData.resize(dataSize);
+            for (WORD b = 0; b < dataSize; ++b) controlParts.creationData[b] = static_cast<char>(r.Byte());
+            p.controls.push_back(std::move(controlParts));
+        } else {
+            r.Skip(dataSize);
+        }
         dialog.controls.push_back(std::move(c));
     }
     if (r.Left() > 3) return r.Fail(r.At(), std::to_string(r.Left()) + " bytes after the last control");
@@ -356,6 +371,22 @@ bool ReadTemplate(ByteReader& r, DialogTemplate& dialog, bool& extended) {
 }
 
 }  // namespace
+
+bool ReadDialogTemplateParts(std::string_view bytes, DialogTemplate& dialog, DialogTemplateParts& parts,
+                             std::string& error) {
+    error.clear();
+    dialog = DialogTemplate{};
+    parts = DialogTemplateParts{};
+    DialogTemplate read;
+    DialogTemplateParts readParts;
+    ByteReader r(bytes, error);
+    bool extended = false;
+    if (!ReadTemplate(r, read, extended, &readParts)) return false;
+    readParts.form = extended ? DialogTemplateForm::Extended : DialogTemplateForm::Plain;
+    dialog = std::move(read);
+    parts = std::move(readParts);
+    return true;
+}
 
 bool ReadDialogTemplate(std::string_view bytes, DialogTemplate& dialog, std::string& error, DialogTemplateForm* form) {
     error.clear();

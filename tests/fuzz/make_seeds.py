@@ -755,17 +755,17 @@ def dlgbinary():
 
     def align(b): return b + bytes(-len(b) % 4)
 
-    def item(ex, cls, ctl_text, ctl_id, style=0x50000000):
+    def item(ex, cls, ctl_text, ctl_id, style=0x50000000, data=b""):
         fixed = (u32(7) + u32(0) + u32(style) + struct.pack("<hhhh", 5, 6, 50, 14) + u32(ctl_id & 0xFFFFFFFF)) if ex \
             else (u32(style) + u32(0) + struct.pack("<hhhh", 5, 6, 50, 14) + u16(ctl_id & 0xFFFF))
         cls_part = u16(0xFFFF) + u16(cls) if isinstance(cls, int) else text(cls)
         text_part = u16(0xFFFF) + u16(ctl_text) if isinstance(ctl_text, int) else text(ctl_text)
-        return fixed + cls_part + text_part + u16(0)
+        return fixed + cls_part + text_part + u16(len(data)) + data
 
-    def template(ex, items, font=True, style=None):
+    def template(ex, items, font=True, style=None, menu=u16(0), cls=u16(0)):
         style = style if style is not None else (0x80C800C0 if font else 0x80C80080)
         head = (u16(1) + u16(0xFFFF) + u32(99) + u32(0) + u32(style)) if ex else (u32(style) + u32(0))
-        head += u16(len(items)) + struct.pack("<hhhh", 0, 0, 200, 100) + u16(0) + u16(0) + text("Options")
+        head += u16(len(items)) + struct.pack("<hhhh", 0, 0, 200, 100) + menu + cls + text("Options")
         if font:
             head += u16(8) + ((u16(400) + b"\x00\x01") if ex else b"") + text("MS Shell Dlg")
         out = head
@@ -784,6 +784,19 @@ def dlgbinary():
     put("dlgbinary", "id_ffff", template(True, [item(True, 0x82, "x", 0xFFFF)]))
     put("dlgbinary", "init", u16(102) + u16(0x143) + u32(6) + b"Daily\x00" + u16(0xFFFF) + u16(0x180) + u32(1) + b"\x00"
         + u16(0))
+
+    # childtemplate: a multiple-document dialog window's template as the window reads it (with
+    # a menu, a window class and creation data) and makes from it
+    child = 0x40C800C0
+    for ex, name in ((False, "plain"), (True, "extended")):
+        items = [item(ex, 0x82, "&Name:", -1), item(ex, 0x81, "", 1001, style=0x50810000),
+                 item(ex, 0x82, 130, 1003), item(ex, 0x80, 7, 1005), item(ex, 0x80, "Apply", 1004, style=0x50010001),
+                 item(ex, 0x85, "", 1006, data=b"\x01\x02")]
+        put("childtemplate", name, template(ex, items, style=child))
+        put("childtemplate", name + "_menu", template(ex, items[:2], style=child, menu=u16(0xFFFF) + u16(3031),
+                                                      cls=text("Own")))
+        put("childtemplate", name + "_empty", template(ex, [], style=child))
+    put("childtemplate", "unknown_class", template(True, [item(True, "NoSuchClass", "x", 5)], style=child))
 
 
 dlgbinary()
