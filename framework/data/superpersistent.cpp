@@ -21,10 +21,7 @@ IMPLEMENT_DYNAMIC(CSuperPersistentObject, CPersistentObject)
 
 namespace {
 
-CObjectFactory* Factory() {
-    CSuperApp* app = GetSuperApp();
-    return app ? app->GetObjectFactory() : nullptr;
-}
+CObjectFactory* Factory() { return GetAppObjectFactory(); }
 
 // Long text fields above this size keep their value in the long-value buffer.
 constexpr UINT kLongTextInRecord = 32767;
