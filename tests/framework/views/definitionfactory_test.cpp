@@ -207,6 +207,13 @@ TEST_F(DefinitionFactoryTest, CreatorThatMakesNothingLeavesNothingHalfMade) {
     entry.AddCharField(1, 5, L"kept", 0, L"", nullptr, 0, 0);
     entry.AddChildList(1, 2, 0, 1);
     CListDefinition list;
+    CEntryDefinition fieldsOnly;
+    fieldsOnly.Init(8, L"Fields", 0, 0);
+    fieldsOnly.AddField(6, L"plain", nullptr, 0, 0, 0);
+    fieldsOnly.AddCharField(1, 5, L"char", 0, L"", nullptr, 0, 0);
+    CEntryDefinition childrenOnly;
+    childrenOnly.Init(7, L"Children", 0, 0);
+    childrenOnly.AddChildListDefinition(new CChildListViewDefinition(1, 2));
     Factory().failing = true;
     EXPECT_FALSE(entry.AddCharField(2, 5, L"lost", 0, L"", nullptr, 0, 0));
     EXPECT_FALSE(entry.AddChildList(3, 4, 0, 1));
@@ -215,16 +222,18 @@ TEST_F(DefinitionFactoryTest, CreatorThatMakesNothingLeavesNothingHalfMade) {
     EXPECT_EQ(list.FieldDefinitions().GetSize(), 0);
     EXPECT_EQ(entry.Clone(), nullptr);
 
-    // A copy whose field cannot be cloned fails and leaves the target as it was.
+    // A copy whose field or child list cannot be cloned fails and leaves the target as it was.
     CEntryDefinition target;
     target.Init(9, L"Target", 0, 0);
     target.AddField(5, L"own", nullptr, 0, 0, 0);
-    EXPECT_EQ(target.CopyFrom(entry), nullptr);
-    EXPECT_EQ(target.GetId(), 9);
-    EXPECT_EQ(target.GetCaption(), CString(L"Target"));
-    ASSERT_EQ(target.FieldDefinitions().GetSize(), 1);
-    EXPECT_NE(target.FindFieldDefinition(5), nullptr);
-    EXPECT_FALSE(target.HasChildLists());
+    for (const CEntryDefinition* source : {&fieldsOnly, &childrenOnly, &entry}) {
+        EXPECT_EQ(target.CopyFrom(*source), nullptr);
+        EXPECT_EQ(target.GetId(), 9);
+        EXPECT_EQ(target.GetCaption(), CString(L"Target"));
+        ASSERT_EQ(target.FieldDefinitions().GetSize(), 1);
+        EXPECT_NE(target.FindFieldDefinition(5), nullptr);
+        EXPECT_FALSE(target.HasChildLists());
+    }
     Factory().failing = false;
     EXPECT_EQ(target.CopyFrom(entry), &target);
     EXPECT_EQ(target.FindFieldDefinition(5), nullptr);

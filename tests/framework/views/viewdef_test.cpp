@@ -226,6 +226,17 @@ TEST_F(ViewDefinitionTest, FieldFactoriesStoreTheKindsValues) {
     EXPECT_EQ(definition.FindFieldDefinition(999), nullptr);
 }
 
+TEST_F(ViewDefinitionTest, DateDefaultGivenAsADateIsKeptWithinItsLimits) {
+    CEntryDefinition definition;
+    const CDate first(2024, 1, 1), last(2024, 12, 31);
+    ASSERT_TRUE(definition.AddDateField(1, first, last, CDate(2024, 6, 15), L"In", 0, 0, L"", 0));
+    ASSERT_TRUE(definition.AddDateField(2, first, last, CDate(2025, 6, 15), L"Out", 0, 0, L"", 0));
+    ASSERT_TRUE(definition.AddDateField(3, first, last, L"Typed", L"15/06/2024", 0, 0, L"DD/MM/YYYY", 0));
+    EXPECT_EQ(definition.FindFieldDefinition(1)->GetDefaultValue(), CString(L"20240615"));
+    EXPECT_FALSE(definition.FindFieldDefinition(2)->HasDefaultValue());
+    EXPECT_EQ(definition.FindFieldDefinition(3)->GetDefaultValue(), CString(L"15/06/2024"));
+}
+
 TEST_F(ViewDefinitionTest, SelectionsSplitForeignFieldsAndFilterByFlag) {
     CEntryDefinition definition;
     definition.AddField(1, L"a", nullptr, 0, 0x100, 0);
