@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cwchar>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "base/textconv.h"
@@ -15,6 +16,9 @@
 #include "framework/data/blob.h"
 #include "framework/data/fieldinfo.h"
 #include "framework/data/listlinks.h"
+#include "framework/views/fielddef.h"
+#include "framework/views/listdef.h"
+#include "framework/views/reportdef.h"
 #include "framework/data/odbcapi.h"
 
 IMPLEMENT_DYNAMIC(CSuperPersistentObject, CPersistentObject)
@@ -1250,6 +1254,22 @@ CSuperPersistentObject* CSuperPersistentObject::CopyFrom(const CSuperPersistentO
         if (definition != 0) m_links[link] = definition;
     m_ownDefinitionsOnly = source.m_ownDefinitionsOnly;
     m_currentListDefinition = source.m_currentListDefinition;
+    if (m_ownDefinitionsOnly) {
+        // Without a prototype to borrow from, the copy keeps copies of the source's own.
+        for (const DefinitionMap* from : {&source.m_entryDefinitions, &source.m_listDefinitions}) {
+            DefinitionMap& to = from == &source.m_entryDefinitions ? m_entryDefinitions : m_listDefinitions;
+            for (auto& [id, definition] : *from) {
+                auto* view = dynamic_cast<CViewDefinition*>(definition);
+                CObject* copy = view ? view->Clone() : nullptr;
+                if (copy && !AddDefinition(to, id, copy)) delete copy;
+            }
+        }
+        for (auto& [id, definition] : source.m_childListDefinitions) {
+            auto* child = dynamic_cast<CChildListViewDefinition*>(definition);
+            CObject* copy = child ? child->Clone() : nullptr;
+            if (copy && !AddDefinition(m_childListDefinitions, id, copy)) delete copy;
+        }
+    }
     SetRequiredRights(source.m_requiredRights);
     return this;
 }
@@ -1277,6 +1297,110 @@ BOOL CSuperPersistentObject::CheckLinkedObjectRights() {
         if (!prototype || !prototype->HasPermission(bits)) SetPermission(bits, FALSE);
     }
     inProgress.erase(std::find(inProgress.begin(), inProgress.end(), m_definitionId));
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::AddEntryDefinition(CObject* definition) {
+    auto* entry = dynamic_cast<CEntryDefinition*>(definition);
+    if (!entry || m_entryDefinitions.count(static_cast<WORD>(entry->GetId()))) return FALSE;
+    for (INT_PTR i = 0; i < entry->FieldDefinitions().GetSize(); ++i) {
+        auto* field = static_cast<CViewFieldDefinition*>(entry->FieldDefinitions()[i]);
+        CFieldInformation* own = GetField(static_cast<WORD>(field->GetFieldId()));
+        if (!(field->GetFlags() & 0x1) || !own) continue;
+        UINT flags = field->GetFlags() & ~0x1u;
+        flags = own->IsRequired() ? (flags | 0x100u) : (flags & ~0x100u);
+        field->SetFlags(flags);
+    }
+    return AddDefinition(m_entryDefinitions, static_cast<WORD>(entry->GetId()), entry);
+}
+
+BOOL CSuperPersistentObject::AddListDefinition(CObject* definition) {
+    auto* list = dynamic_cast<CListDefinition*>(definition);
+    return list && AddDefinition(m_listDefinitions, static_cast<WORD>(list->GetId()), list);
+}
+
+CSuperPersistentObject* CSuperPersistentObject::DefinitionPrototype() const {
+    if (m_ownDefinitionsOnly) return nullptr;
+    CSuperApp* app = GetSuperApp();
+    CSuperPersistentObject* prototype = app ? app->FindPrototype(m_definitionId) : nullptr;
+    return prototype == this ? nullptr : prototype;
+}
+
+CObject* CSuperPersistentObject::FindOrBorrow(DefinitionMap& map, WORD id,
+                                              const std::function<CObject*(CSuperPersistentObject&)>& borrow) {
+    if (CObject* own = FindDefinition(map, id)) return own;
+    CSuperPersistentObject* prototype = DefinitionPrototype();
+    CObject* theirs = prototype ? borrow(*prototype) : nullptr;
+    if (!theirs) return nullptr;
+    CObject* copy = nullptr;
+    if (auto* view = dynamic_cast<CViewDefinition*>(theirs))
+        copy = view->Clone();
+    else if (auto* child = dynamic_cast<CChildListViewDefinition*>(theirs))
+        copy = child->Clone();
+    if (!copy) return nullptr;
+    if (!AddDefinition(map, id, copy)) {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
+
+CObject* CSuperPersistentObject::GetEntryDefinition(WORD id) {
+    return FindOrBorrow(m_entryDefinitions, id, [id](CSuperPersistentObject& p) { return p.GetEntryDefinition(id); });
+}
+
+CObject* CSuperPersistentObject::GetListDefinition(WORD id) {
+    return FindOrBorrow(m_listDefinitions, id, [id](CSuperPersistentObject& p) { return p.GetListDefinition(id); });
+}
+
+CObject* CSuperPersistentObject::GetChildListDefinition(WORD id) {
+    return FindOrBorrow(m_childListDefinitions, id,
+                        [id](CSuperPersistentObject& p) { return p.GetChildListDefinition(id); });
+}
+
+CObject* CSuperPersistentObject::GetCurrentListDefinition() {
+    if (CObject* current = GetListDefinition(m_currentListDefinition)) return current;
+    if (!m_listDefinitions.empty()) return m_listDefinitions.begin()->second;
+    CSuperPersistentObject* prototype = DefinitionPrototype();
+    auto* theirs = prototype ? dynamic_cast<CViewDefinition*>(prototype->GetCurrentListDefinition()) : nullptr;
+    CViewDefinition* copy = theirs ? theirs->Clone() : nullptr;
+    if (!copy) return nullptr;
+    if (!AddDefinition(m_listDefinitions, static_cast<WORD>(copy->GetId()), copy)) {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
+
+CObject* CSuperPersistentObject::GetDefinition(WORD id, BOOL entryAndListOnly) {
+    if (CObject* list = GetListDefinition(id)) return list;
+    if (CObject* entry = GetEntryDefinition(id)) return entry;
+    return entryAndListOnly ? nullptr : GetChildListDefinition(id);
+}
+
+WORD CSuperPersistentObject::GetFirstEntryDefinition() {
+    if (!m_entryDefinitions.empty()) return m_entryDefinitions.begin()->first;
+    CSuperPersistentObject* prototype = DefinitionPrototype();
+    return prototype ? prototype->GetFirstEntryDefinition() : 0;
+}
+
+WORD CSuperPersistentObject::GetFirstChildListDefinition() {
+    if (!m_childListDefinitions.empty()) return m_childListDefinitions.begin()->first;
+    CSuperPersistentObject* prototype = DefinitionPrototype();
+    return prototype ? prototype->GetFirstChildListDefinition() : 0;
+}
+
+BOOL CSuperPersistentObject::CreateDefaultListDefinition() {
+    CObjectFactory* factory = Factory();
+    std::unique_ptr<CListDefinition> list(factory ? factory->CreateListDefinition() : nullptr);
+    if (!list) return FALSE;
+    list->Init(m_definitionId, nullptr, 0, 0);
+    for (auto& [id, field] : m_fields) {
+        if (field->GetType() == DBFT_BLOBVARCHAR || field->GetType() == DBFT_BLOBBINARY) continue;
+        if (!list->AddColumn(id, 0u, 0, 7, 0, 0)) return FALSE;
+    }
+    if (!AddListDefinition(list.get())) return FALSE;
+    list.release();
     return TRUE;
 }
 
