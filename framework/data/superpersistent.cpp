@@ -17,6 +17,7 @@
 #include "framework/data/fieldinfo.h"
 #include "framework/data/listlinks.h"
 #include "framework/views/fielddef.h"
+#include "framework/views/fieldlink.h"
 #include "framework/views/listdef.h"
 #include "framework/views/reportdef.h"
 #include "framework/data/odbcapi.h"
@@ -1401,6 +1402,38 @@ BOOL CSuperPersistentObject::CreateDefaultListDefinition() {
     }
     if (!AddListDefinition(list.get())) return FALSE;
     list.release();
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::CollectListColumnLinks(CObArray& links, BOOL searchableOnly, BOOL sortableOnly) {
+    for (INT_PTR i = links.GetSize() - 1; i >= 0; --i) delete links[i];
+    links.RemoveAll();
+    auto* list = dynamic_cast<CListDefinition*>(GetCurrentListDefinition());
+    if (!list) return FALSE;
+    CObArray columns;
+    list->GetPlainFieldDefinitions(columns);
+    for (INT_PTR i = 0; i < columns.GetSize(); ++i) {
+        auto* column = static_cast<CViewFieldDefinition*>(columns[i]);
+        if ((searchableOnly && !(column->GetFlags() & 0x2)) || (sortableOnly && !(column->GetFlags() & 0x4))) continue;
+        CFieldInformation* field = GetField(static_cast<WORD>(column->GetFieldId()));
+        if (CFieldLink* link = field ? column->CreateFieldLink(field, nullptr) : nullptr) links.Add(link);
+    }
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::CollectSearchCriteria(CObArray& criteria) {
+    CObArray links;
+    if (!CollectListColumnLinks(links, TRUE, FALSE)) return FALSE;
+    for (INT_PTR i = 0; i < links.GetSize(); ++i) static_cast<CFieldLink*>(links[i])->AddSearchCriterion(criteria);
+    for (INT_PTR i = links.GetSize() - 1; i >= 0; --i) delete links[i];
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::CollectSortCriteria(CObArray& criteria) {
+    CObArray links;
+    if (!CollectListColumnLinks(links, FALSE, TRUE)) return FALSE;
+    for (INT_PTR i = 0; i < links.GetSize(); ++i) static_cast<CFieldLink*>(links[i])->AddSortCriterion(criteria);
+    for (INT_PTR i = links.GetSize() - 1; i >= 0; --i) delete links[i];
     return TRUE;
 }
 

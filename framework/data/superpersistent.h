@@ -274,6 +274,16 @@ public:
     // field that is not long data, registered; FALSE (nothing kept) when it cannot be made
     // or registered.
     virtual BOOL CreateDefaultListDefinition();
+    // The links of the current list definition's columns over this object's fields (the
+    // columns' CreateFieldLink), into `links` (whose objects are deleted first; the caller
+    // owns the new ones); only searchable or only sortable columns when asked. FALSE without
+    // a current list definition. Foreign columns are left out here.
+    BOOL CollectListColumnLinks(CObArray& links, BOOL searchableOnly, BOOL sortableOnly);
+    // A search (sort) criterion for each searchable (sortable) column of the current list
+    // definition over this object's fields, appended; the caller owns them. FALSE without a
+    // current list definition.
+    virtual BOOL CollectSearchCriteria(CObArray& criteria);
+    virtual BOOL CollectSortCriteria(CObArray& criteria);
 
     // ---- reset and required rights --------------------------------------------------------
     virtual BOOL DeleteAllFields();

@@ -9,6 +9,7 @@
 #include "framework/core/strhelpers.h"
 #include "framework/core/timetext.h"
 #include "framework/core/utilities.h"
+#include "framework/data/criteria.h"
 #include "framework/data/dbpermissions.h"
 #include "framework/data/fieldinfo.h"
 #include "framework/views/fielddef.h"
@@ -89,6 +90,22 @@ void CFieldLink::AddWidthTo(CUIntArray& widths) const {
 
 void CFieldLink::AddAlignmentTo(CUIntArray& alignments) const {
     if (m_visible) alignments.Add(static_cast<UINT>(m_alignment));
+}
+
+void CFieldLink::AddSearchCriterion(CObArray& criteria) const {
+    CObjectFactory* factory = GetAppObjectFactory();
+    if (!CanRead() || !factory) return;
+    CSearchCriteria* criterion = factory->CreateSearchCriteria(m_field, static_cast<int>(m_field->GetType()),
+                                                               m_field->IsRequired(), orv::TextOrId(m_caption));
+    if (criterion) criteria.Add(criterion);
+}
+
+void CFieldLink::AddSortCriterion(CObArray& criteria) const {
+    CObjectFactory* factory = GetAppObjectFactory();
+    if (!CanRead() || !factory) return;
+    CSortCriteria* criterion =
+        factory->CreateSortCriteria(m_field, static_cast<int>(m_field->GetType()), orv::TextOrId(m_caption));
+    if (criterion) criteria.Add(criterion);
 }
 
 CFloatFieldLink::CFloatFieldLink(CFieldInformation* field, const CNumberFormat& format, LPCTSTR caption,

@@ -79,6 +79,10 @@ public:
     virtual void SetVisible(BOOL visible) { m_visible = visible ? 1 : 0; }
     virtual BOOL IsVisible() const { return m_visible; }
     virtual BOOL UsesSystemFormat() const { return m_systemFormat; }
+    // When the link's field may be read: appends a search (sort) criterion of the field made
+    // by the object factory with the link's caption; nothing when none can be made.
+    virtual void AddSearchCriterion(CObArray& criteria) const;
+    virtual void AddSortCriterion(CObArray& criteria) const;
 
     int GetAlignment() const { return m_alignment; }
     int GetWidth() const { return m_width; }

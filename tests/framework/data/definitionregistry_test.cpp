@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "framework/core/ovapp.h"
+#include "framework/data/criteria.h"
 #include "framework/data/fieldinfo.h"
 #include "framework/data/superpersistent.h"
 #include "framework/views/columndefs.h"
+#include "framework/views/fieldlink.h"
 #include "framework/views/listdef.h"
 #include "framework/views/reportdef.h"
 
@@ -116,6 +119,52 @@ TEST_F(DefinitionRegistryTest, DefaultListDefinitionHasAColumnForEveryShortField
     EXPECT_EQ(ids[1], 3u);
     EXPECT_EQ(list->FindColumn(3)->GetFlags(), 7u);
     EXPECT_FALSE(record.CreateDefaultListDefinition());  // the id is taken: nothing kept
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DefinitionRegistryTest, ColumnLinksAndCriteriaFollowTheColumnFlags) {
+    CSuperPersistentObject record;
+    record.SetDefinitionId(56);
+    for (WORD id : {1, 2, 3}) ASSERT_TRUE(record.AddField(id, 6, 20, FALSE, FALSE, 0, 0, FALSE, FALSE));
+    for (WORD id : {1, 2, 3}) record.GetField(id)->SetPermission(8, TRUE);
+    auto* list = new CListDefinition;
+    list->Init(560, L"Rows", 0, 0);
+    list->AddColumn(1, L"searched", 0, 0x3, 0, 0);
+    list->AddColumn(2, L"sorted", 0, 0x5, 0, 0);
+    list->AddColumn(3, L"both", 0, 0x7, 0, 0);
+    list->AddColumn(9, L"no such field", 0, 0x7, 0, 0);
+    ASSERT_TRUE(record.AddListDefinition(list));
+    ASSERT_TRUE(record.SetCurrentListDefinition(560));
+
+    CObArray links;
+    links.Add(new CFieldLink(nullptr, L"stale", 0, 0, nullptr, TRUE));  // deleted by the collection
+    ASSERT_TRUE(record.CollectListColumnLinks(links, FALSE, FALSE));
+    EXPECT_EQ(links.GetSize(), 3);
+    for (INT_PTR i = links.GetSize() - 1; i >= 0; --i) delete links[i];
+
+    struct Case {
+        BOOL (CSuperPersistentObject::*collect)(CObArray&);
+        std::vector<CString> captions;
+    } cases[] = {
+        {&CSuperPersistentObject::CollectSearchCriteria, {L"searched", L"both"}},
+        {&CSuperPersistentObject::CollectSortCriteria, {L"sorted", L"both"}},
+    };
+    for (const Case& c : cases) {
+        CObArray criteria;
+        ASSERT_TRUE((record.*c.collect)(criteria));
+        std::vector<CString> captions;
+        for (INT_PTR i = 0; i < criteria.GetSize(); ++i) {
+            captions.push_back(static_cast<CCriteria*>(criteria[i])->GetText());
+            delete criteria[i];
+        }
+        EXPECT_EQ(captions, c.captions);
+    }
+    CSuperPersistentObject bare;
+    CObArray none;
+    EXPECT_FALSE(bare.CollectSortCriteria(none));
 }
 
 }  // namespace
