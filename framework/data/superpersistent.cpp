@@ -14,6 +14,7 @@
 #include "framework/core/superapp.h"
 #include "framework/core/utilities.h"
 #include "framework/data/blob.h"
+#include "framework/data/criteria.h"
 #include "framework/data/fieldinfo.h"
 #include "framework/data/listlinks.h"
 #include "framework/views/fielddef.h"
@@ -1434,6 +1435,60 @@ BOOL CSuperPersistentObject::CollectSortCriteria(CObArray& criteria) {
     if (!CollectListColumnLinks(links, FALSE, TRUE)) return FALSE;
     for (INT_PTR i = 0; i < links.GetSize(); ++i) static_cast<CFieldLink*>(links[i])->AddSortCriterion(criteria);
     for (INT_PTR i = links.GetSize() - 1; i >= 0; --i) delete links[i];
+    return TRUE;
+}
+
+namespace {
+
+// The field id a criterion stands for (0 without a field).
+UINT CriterionFieldId(const CObject* criterion) {
+    const CFieldInformation* field = static_cast<const CCriteria*>(criterion)->GetField();
+    return field ? field->GetColumnId() : 0;
+}
+
+// Walks `criteria` from the last to the first: `restore` either takes over what `saved` holds
+// for a criterion (TRUE) or the criterion is deleted and removed.
+template <class Restore>
+void KeepRestored(CObArray& criteria, Restore restore) {
+    for (INT_PTR i = criteria.GetSize() - 1; i >= 0; --i) {
+        if (restore(criteria[i])) continue;
+        delete criteria[i];
+        criteria.RemoveAt(i);
+    }
+}
+
+}  // namespace
+
+BOOL CSuperPersistentObject::RestoreSortCriteria(const CObArray& saved, CObArray& criteria) {
+    CollectSortCriteria(criteria);
+    KeepRestored(criteria, [&saved](CObject* object) {
+        auto* criterion = static_cast<CSortCriteria*>(object);
+        for (INT_PTR j = 0; j < saved.GetSize(); ++j) {
+            auto* old = static_cast<const CSortCriteria*>(saved[j]);
+            if (CriterionFieldId(old) == CriterionFieldId(criterion) && old->GetText() == criterion->GetText()) {
+                criterion->SetAscending(old->IsAscending());
+                return true;
+            }
+        }
+        return false;
+    });
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::RestoreSearchCriteria(const CObArray& saved, CObArray& criteria) {
+    CollectSearchCriteria(criteria);
+    KeepRestored(criteria, [&saved](CObject* object) {
+        auto* criterion = static_cast<CSearchCriteria*>(object);
+        for (INT_PTR j = saved.GetSize() - 1; j >= 0; --j) {
+            auto* old = static_cast<const CSearchCriteria*>(saved[j]);
+            if (CriterionFieldId(old) != CriterionFieldId(criterion)) continue;
+            criterion->SetOperatorText(old->GetOperatorText().IsEmpty() ? nullptr
+                                                                        : static_cast<LPCTSTR>(old->GetOperatorText()));
+            criterion->SetValue(old->GetValue());
+            return true;
+        }
+        return false;
+    });
     return TRUE;
 }
 

@@ -284,6 +284,13 @@ public:
     // current list definition.
     virtual BOOL CollectSearchCriteria(CObArray& criteria);
     virtual BOOL CollectSortCriteria(CObArray& criteria);
+    // Collects the sort criteria into `criteria`, then keeps (walking from the last) only
+    // those for which `saved` holds one of the same field id and caption (exact); each kept
+    // one takes the saved one's direction, the others are deleted. TRUE.
+    virtual BOOL RestoreSortCriteria(const CObArray& saved, CObArray& criteria);
+    // The same with the search criteria: kept are those for which `saved` (searched from its
+    // last) holds one of the same field id; each takes the saved one's operator and value.
+    virtual BOOL RestoreSearchCriteria(const CObArray& saved, CObArray& criteria);
 
     // ---- reset and required rights --------------------------------------------------------
     virtual BOOL DeleteAllFields();

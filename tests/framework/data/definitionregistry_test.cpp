@@ -168,3 +168,50 @@ TEST_F(DefinitionRegistryTest, ColumnLinksAndCriteriaFollowTheColumnFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DefinitionRegistryTest, RestoredCriteriaKeepOnlyWhatWasSavedAndTakeItsSettings) {
+    CSuperPersistentObject record;
+    record.SetDefinitionId(57);
+    for (WORD id : {1, 2}) {
+        ASSERT_TRUE(record.AddField(id, 6, 20, FALSE, FALSE, 0, 0, FALSE, FALSE));
+        record.GetField(id)->SetPermission(8, TRUE);
+    }
+    auto* list = new CListDefinition;
+    list->Init(570, L"Rows", 0, 0);
+    list->AddColumn(1, L"one", 0, 7, 0, 0);
+    list->AddColumn(2, L"two", 0, 7, 0, 0);
+    ASSERT_TRUE(record.AddListDefinition(list));
+    ASSERT_TRUE(record.SetCurrentListDefinition(570));
+
+    // Saved: field 1 descending under its caption; field 2 under another caption.
+    CSortCriteria sortOne(record.GetField(1), 6, L"one");
+    sortOne.SetAscending(FALSE);
+    CSortCriteria sortTwo(record.GetField(2), 6, L"renamed");
+    CObArray savedSort;
+    savedSort.Add(&sortOne);
+    savedSort.Add(&sortTwo);
+    CObArray sort;
+    ASSERT_TRUE(record.RestoreSortCriteria(savedSort, sort));
+    ASSERT_EQ(sort.GetSize(), 1);
+    EXPECT_EQ(static_cast<CSortCriteria*>(sort[0])->GetText(), CString(L"one"));
+    EXPECT_FALSE(static_cast<CSortCriteria*>(sort[0])->IsAscending());
+    delete sort[0];
+
+    CSearchCriteria searchTwo(record.GetField(2), 6, FALSE, L"whatever caption");
+    searchTwo.SetOperatorText(L"LIKE");
+    searchTwo.SetValue(L"Ber%");
+    CObArray savedSearch;
+    savedSearch.Add(&searchTwo);
+    CObArray search;
+    ASSERT_TRUE(record.RestoreSearchCriteria(savedSearch, search));
+    ASSERT_EQ(search.GetSize(), 1);
+    auto* kept = static_cast<CSearchCriteria*>(search[0]);
+    EXPECT_EQ(kept->GetField(), record.GetField(2));
+    EXPECT_EQ(kept->GetValue(), CString(L"Ber%"));
+    EXPECT_EQ(kept->GetOperatorText(), CString(L"LIKE"));
+    delete search[0];
+}
+
+}  // namespace
