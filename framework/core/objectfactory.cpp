@@ -23,8 +23,13 @@
 #include "framework/data/logindlg.h"
 #include "framework/data/superpersistent.h"
 #include "framework/views/resizeobject.h"
+#include "framework/views/columndefs.h"
+#include "framework/views/entryfields.h"
 #include "framework/views/fielddef.h"
 #include "framework/views/propertysheetview.h"
+#include "framework/views/fieldlink.h"
+#include "framework/views/listdef.h"
+#include "framework/views/reportdef.h"
 #include "framework/data/tracedlg.h"
 #include "framework/data/traceoptiondlg.h"
 
@@ -131,3 +136,126 @@ CPersistentObjectView* CObjectFactory::CreateListView(int /*templateId*/, CWnd* 
 CPropertySheetView* CObjectFactory::CreatePropertySheetView() { return new CPropertySheetView; }
 
 CMDIPropertySheet* CObjectFactory::CreateMDIPropertySheet() { return new CMDIPropertySheet; }
+
+CEntryDefinition* CObjectFactory::CreateEntryDefinition() { return new CEntryDefinition; }
+
+CListDefinition* CObjectFactory::CreateListDefinition() { return new CListDefinition; }
+
+CChildListViewDefinition* CObjectFactory::CreateChildListViewDefinition(int childObjectId, int listDefinitionId) {
+    return new CChildListViewDefinition(childObjectId, listDefinitionId);
+}
+
+CReportDefinition* CObjectFactory::CreateReportDefinition() { return new CReportDefinition; }
+
+CEntryCharFieldDefinition* CObjectFactory::CreateEntryCharFieldDefinition(UINT fieldId) {
+    return new CEntryCharFieldDefinition(fieldId);
+}
+
+CEntryDateFieldDefinition* CObjectFactory::CreateEntryDateFieldDefinition(UINT fieldId) {
+    return new CEntryDateFieldDefinition(fieldId);
+}
+
+CEntryDateTimeFieldDefinition* CObjectFactory::CreateEntryDateTimeFieldDefinition(UINT fieldId) {
+    return new CEntryDateTimeFieldDefinition(fieldId);
+}
+
+CEntryFloatFieldDefinition* CObjectFactory::CreateEntryFloatFieldDefinition(UINT fieldId) {
+    return new CEntryFloatFieldDefinition(fieldId);
+}
+
+CEntryIntFieldDefinition* CObjectFactory::CreateEntryIntFieldDefinition(UINT fieldId) {
+    return new CEntryIntFieldDefinition(fieldId);
+}
+
+CEntryLogicalFieldDefinition* CObjectFactory::CreateEntryLogicalFieldDefinition(UINT fieldId) {
+    CStringArray values;
+    CStringArray texts;
+    GetLogicalValues(fieldId, &values, &texts);
+    auto definition = std::make_unique<CEntryLogicalFieldDefinition>(fieldId);
+    definition->SetValues(values, &texts);
+    return definition.release();
+}
+
+CEntryForeignFieldDefinition* CObjectFactory::CreateEntryForeignFieldDefinition(UINT fieldId) {
+    return new CEntryForeignFieldDefinition(fieldId);
+}
+
+CEntryTimeFieldDefinition* CObjectFactory::CreateEntryTimeFieldDefinition(UINT fieldId) {
+    return new CEntryTimeFieldDefinition(fieldId);
+}
+
+CEntryOleFieldDefinition* CObjectFactory::CreateEntryOleFieldDefinition() { return new CEntryOleFieldDefinition; }
+
+CListColumnDefinition* CObjectFactory::CreateListColumnDefinition(UINT fieldId) {
+    return new CListColumnDefinition(fieldId);
+}
+
+CListCharColumnDefinition* CObjectFactory::CreateListCharColumnDefinition(UINT fieldId) {
+    return new CListCharColumnDefinition(fieldId);
+}
+
+CListDateColumnDefinition* CObjectFactory::CreateListDateColumnDefinition(UINT fieldId) {
+    return new CListDateColumnDefinition(fieldId);
+}
+
+CListFloatColumnDefinition* CObjectFactory::CreateListFloatColumnDefinition(UINT fieldId) {
+    return new CListFloatColumnDefinition(fieldId);
+}
+
+CListDateTimeColumnDefinition* CObjectFactory::CreateListDateTimeColumnDefinition(UINT fieldId) {
+    return new CListDateTimeColumnDefinition(fieldId);
+}
+
+CListIntColumnDefinition* CObjectFactory::CreateListIntColumnDefinition(UINT fieldId) {
+    return new CListIntColumnDefinition(fieldId);
+}
+
+CListTimeColumnDefinition* CObjectFactory::CreateListTimeColumnDefinition(UINT fieldId) {
+    return new CListTimeColumnDefinition(fieldId);
+}
+
+CListForeignColumnDefinition* CObjectFactory::CreateListForeignColumnDefinition(UINT fieldId) {
+    return new CListForeignColumnDefinition(fieldId);
+}
+
+CFieldLink* CObjectFactory::CreateLogicalFieldLink(CFieldInformation* field, LPCTSTR caption, int alignment,
+                                                   int width, CFieldLinkOwner* owner, BOOL visible) {
+    const UINT columnId = field ? field->GetColumnId() : 0;
+    if (!GetLogicalValues(columnId, nullptr, nullptr))
+        return new CFieldLink(field, caption, alignment, width, owner, visible);
+    CStringArray values;
+    CStringArray texts;
+    GetLogicalValues(columnId, &values, &texts);
+    // The values go in before the owner sees the link.
+    auto link = std::make_unique<CLogicalFieldLink>(field, caption, alignment, width, nullptr, visible);
+    link->SetValues(values, &texts);
+    if (owner) owner->AddFieldLink(link.get());
+    return link.release();
+}
+
+CFieldLink* CObjectFactory::CreateDateFieldLink(CFieldInformation* field, LPCTSTR mask, LPCTSTR caption,
+                                                int alignment, int width, CFieldLinkOwner* owner, BOOL visible) {
+    return new CDateFieldLink(field, mask, caption, alignment, width, owner, visible);
+}
+
+CFieldLink* CObjectFactory::CreateTimeFieldLink(CFieldInformation* field, const CTimeFormat& format, LPCTSTR caption,
+                                                int alignment, int width, CFieldLinkOwner* owner, BOOL visible) {
+    return new CTimeFieldLink(field, format, caption, alignment, width, owner, visible);
+}
+
+CFieldLink* CObjectFactory::CreateDateTimeFieldLink(CFieldInformation* field, const CTimeFormat& format,
+                                                    LPCTSTR caption, int alignment, int width,
+                                                    CFieldLinkOwner* owner, BOOL visible) {
+    return new CDateTimeFieldLink(field, format, caption, alignment, width, owner, visible);
+}
+
+CFieldLink* CObjectFactory::CreateFloatFieldLink(CFieldInformation* field, const CNumberFormat& format,
+                                                 LPCTSTR caption, int alignment, int width, CFieldLinkOwner* owner,
+                                                 BOOL visible) {
+    return new CFloatFieldLink(field, format, caption, alignment, width, owner, visible);
+}
+
+CFieldLink* CObjectFactory::CreateForeignFieldLink(CFieldInformation* field, const CBaseForeignType& type,
+                                                   LPCTSTR caption, int alignment, int width, BOOL visible) {
+    return new CForeignFieldLink(field, type, caption, alignment, width, nullptr, visible);
+}

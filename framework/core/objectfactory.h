@@ -49,6 +49,25 @@
 //   connection of that name, which the caller runs modally.
 // - CreateEntryFieldDefinition(field id): a new CEntryFieldDefinition of that field with
 //   flags 0 (caption from the field id's string, control id = field id).
+// - Definitions (views/viewdef.h, listdef.h, reportdef.h): CreateEntryDefinition() (separator
+//   '-', navigation mode 0), CreateListDefinition() (operations 15, list flags 5, 4000 rows),
+//   CreateChildListViewDefinition(child object id, list definition id) (mandatory 0, follow
+//   read-only 1), CreateReportDefinition() (report option 1); the id comes from Init or a copy.
+// - Typed entry field definitions (views/entryfields.h), each (field id) in its initial state:
+//   CreateEntryCharFieldDefinition ... CreateEntryTimeFieldDefinition;
+//   CreateEntryOleFieldDefinition() with field id 0 and flags 1. CreateEntryLogicalField-
+//   Definition first asks GetLogicalValues for the field id and always hands the answer (two
+//   lists, empty when it gives none) to the new definition's SetValues.
+// - List columns (views/columndefs.h), each (field id): flags 7, width 0, order 0, alignment
+//   0 (1 for float and integer columns), without-seconds 1 for time and date-time columns,
+//   2 decimals and '.' for float columns, display mode 1 for foreign columns.
+// - Field links (views/fieldlink.h), each (field, [format,] caption or null, alignment, width,
+//   owner or null, visible): CreateLogicalFieldLink gives a CLogicalFieldLink with the
+//   values of GetLogicalValues for the field's column id when it answers TRUE, else a plain
+//   CFieldLink; CreateDateFieldLink (mask), CreateTimeFieldLink and CreateDateTimeFieldLink
+//   (seconds-omitted flag and mask), CreateFloatFieldLink (decimals, separator, separator
+//   mode: 0 the system's character, 1 ',', other '.'), CreateForeignFieldLink (a copy of the
+//   foreign type part; no owner).
 // - ReservedCreator(): null.
 // - CreateEntryView(definition id, parent, in dialog, on page) and CreateListView (the same
 //   arguments, the id of the list's template) make the host of a record form or a row list,
@@ -61,9 +80,8 @@
 //   CreateMDIPropertySheet(): a new CMDIPropertySheet, which deletes itself with its window.
 //
 // The other kinds get their creator together with their product, each as one more virtual
-// operation here, so that no caller changes when they come: the other definitions, field
-// links, views and the entry control of
-// the views and forms (CreateEntryDefinition ... CreateEntryControl, CreateEntryView,
+// operation here, so that no caller changes when they come: the views and the entry control
+// of the views and forms (CreateEntryControl, CreateEntryView,
 // CreateListView, CreateChildListView, CreateReportSelectDialog, CreateResizeObject ...),
 // and the other controls (CreateEditGrid ...).
 // A creator whose allocation fails lets the memory exception pass and leaves nothing behind.
@@ -94,6 +112,32 @@ class CMDIPropertySheet;
 
 // Where a view is shown (CObjectFactory::ChooseViewHost).
 enum class ViewHostKind { PropertyPage, Dialog, MDIChild };
+class CEntryDefinition;
+class CListDefinition;
+class CReportDefinition;
+class CChildListViewDefinition;
+class CEntryCharFieldDefinition;
+class CEntryDateFieldDefinition;
+class CEntryDateTimeFieldDefinition;
+class CEntryFloatFieldDefinition;
+class CEntryIntFieldDefinition;
+class CEntryLogicalFieldDefinition;
+class CEntryForeignFieldDefinition;
+class CEntryTimeFieldDefinition;
+class CEntryOleFieldDefinition;
+class CListColumnDefinition;
+class CListCharColumnDefinition;
+class CListDateColumnDefinition;
+class CListFloatColumnDefinition;
+class CListDateTimeColumnDefinition;
+class CListIntColumnDefinition;
+class CListTimeColumnDefinition;
+class CListForeignColumnDefinition;
+class CFieldLink;
+class CFieldLinkOwner;
+class CBaseForeignType;
+struct CTimeFormat;
+struct CNumberFormat;
 
 class CObjectFactory : public CObject {
     DECLARE_DYNAMIC(CObjectFactory)
@@ -116,7 +160,41 @@ public:
     virtual CTraceDlg* CreateTraceDialog(LPCTSTR text, CWnd* parent);
     virtual CLoginDlg* CreateLoginDialog(LPCTSTR connectionName);
     virtual CObject* ReservedCreator();
+    virtual CEntryDefinition* CreateEntryDefinition();
+    virtual CListDefinition* CreateListDefinition();
+    virtual CChildListViewDefinition* CreateChildListViewDefinition(int childObjectId, int listDefinitionId);
+    virtual CReportDefinition* CreateReportDefinition();
     virtual CEntryFieldDefinition* CreateEntryFieldDefinition(UINT fieldId);
+    virtual CEntryCharFieldDefinition* CreateEntryCharFieldDefinition(UINT fieldId);
+    virtual CEntryDateFieldDefinition* CreateEntryDateFieldDefinition(UINT fieldId);
+    virtual CEntryDateTimeFieldDefinition* CreateEntryDateTimeFieldDefinition(UINT fieldId);
+    virtual CEntryFloatFieldDefinition* CreateEntryFloatFieldDefinition(UINT fieldId);
+    virtual CEntryIntFieldDefinition* CreateEntryIntFieldDefinition(UINT fieldId);
+    virtual CEntryLogicalFieldDefinition* CreateEntryLogicalFieldDefinition(UINT fieldId);
+    virtual CEntryForeignFieldDefinition* CreateEntryForeignFieldDefinition(UINT fieldId);
+    virtual CEntryTimeFieldDefinition* CreateEntryTimeFieldDefinition(UINT fieldId);
+    virtual CEntryOleFieldDefinition* CreateEntryOleFieldDefinition();
+    virtual CListColumnDefinition* CreateListColumnDefinition(UINT fieldId);
+    virtual CListCharColumnDefinition* CreateListCharColumnDefinition(UINT fieldId);
+    virtual CListDateColumnDefinition* CreateListDateColumnDefinition(UINT fieldId);
+    virtual CListFloatColumnDefinition* CreateListFloatColumnDefinition(UINT fieldId);
+    virtual CListDateTimeColumnDefinition* CreateListDateTimeColumnDefinition(UINT fieldId);
+    virtual CListIntColumnDefinition* CreateListIntColumnDefinition(UINT fieldId);
+    virtual CListTimeColumnDefinition* CreateListTimeColumnDefinition(UINT fieldId);
+    virtual CListForeignColumnDefinition* CreateListForeignColumnDefinition(UINT fieldId);
+    virtual CFieldLink* CreateLogicalFieldLink(CFieldInformation* field, LPCTSTR caption, int alignment, int width,
+                                               CFieldLinkOwner* owner, BOOL visible);
+    virtual CFieldLink* CreateDateFieldLink(CFieldInformation* field, LPCTSTR mask, LPCTSTR caption, int alignment,
+                                            int width, CFieldLinkOwner* owner, BOOL visible);
+    virtual CFieldLink* CreateTimeFieldLink(CFieldInformation* field, const CTimeFormat& format, LPCTSTR caption,
+                                            int alignment, int width, CFieldLinkOwner* owner, BOOL visible);
+    virtual CFieldLink* CreateDateTimeFieldLink(CFieldInformation* field, const CTimeFormat& format,
+                                                LPCTSTR caption, int alignment, int width, CFieldLinkOwner* owner,
+                                                BOOL visible);
+    virtual CFieldLink* CreateFloatFieldLink(CFieldInformation* field, const CNumberFormat& format, LPCTSTR caption,
+                                             int alignment, int width, CFieldLinkOwner* owner, BOOL visible);
+    virtual CFieldLink* CreateForeignFieldLink(CFieldInformation* field, const CBaseForeignType& type,
+                                               LPCTSTR caption, int alignment, int width, BOOL visible);
     virtual CSearchCriteria* CreateSearchCriteria(CFieldInformation* field, int fieldType, BOOL required,
                                                   const orv::TextOrId& text);
     virtual CSortCriteria* CreateSortCriteria(CFieldInformation* field, int fieldType, const orv::TextOrId& text);

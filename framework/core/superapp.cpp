@@ -58,6 +58,11 @@ std::string Narrow(LPCTSTR text) {
 
 CSuperApp* GetSuperApp() { return dynamic_cast<CSuperApp*>(AfxGetApp()); }
 
+CObjectFactory* GetAppObjectFactory() {
+    CSuperApp* app = GetSuperApp();
+    return app ? app->GetObjectFactory() : nullptr;
+}
+
 CSuperApp::CSuperApp(LPCTSTR lpszAppName) : CWinApp(lpszAppName), m_connections(10), m_prototypes(10) {
     m_dateMask = GetShortDateMask(nullptr);
     m_timeMask = GetTimeMask(FALSE);

@@ -255,6 +255,8 @@ protected:
 
 // The module's application object as a CSuperApp; null when the module has none.
 CSuperApp* GetSuperApp();
+// The object factory of the module's application object; null when the module has none.
+CObjectFactory* GetAppObjectFactory();
 
 // Status-bar text of the current thread's main window (see the header comment).
 BOOL SetStatusBarText(LPCTSTR text);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cwchar>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "base/textconv.h"
@@ -13,18 +14,20 @@
 #include "framework/core/superapp.h"
 #include "framework/core/utilities.h"
 #include "framework/data/blob.h"
+#include "framework/data/criteria.h"
 #include "framework/data/fieldinfo.h"
 #include "framework/data/listlinks.h"
+#include "framework/views/fielddef.h"
+#include "framework/views/fieldlink.h"
+#include "framework/views/listdef.h"
+#include "framework/views/reportdef.h"
 #include "framework/data/odbcapi.h"
 
 IMPLEMENT_DYNAMIC(CSuperPersistentObject, CPersistentObject)
 
 namespace {
 
-CObjectFactory* Factory() {
-    CSuperApp* app = GetSuperApp();
-    return app ? app->GetObjectFactory() : nullptr;
-}
+CObjectFactory* Factory() { return GetAppObjectFactory(); }
 
 // Long text fields above this size keep their value in the long-value buffer.
 constexpr UINT kLongTextInRecord = 32767;
@@ -1253,6 +1256,22 @@ CSuperPersistentObject* CSuperPersistentObject::CopyFrom(const CSuperPersistentO
         if (definition != 0) m_links[link] = definition;
     m_ownDefinitionsOnly = source.m_ownDefinitionsOnly;
     m_currentListDefinition = source.m_currentListDefinition;
+    if (m_ownDefinitionsOnly) {
+        // Without a prototype to borrow from, the copy keeps copies of the source's own.
+        for (const DefinitionMap* from : {&source.m_entryDefinitions, &source.m_listDefinitions}) {
+            DefinitionMap& to = from == &source.m_entryDefinitions ? m_entryDefinitions : m_listDefinitions;
+            for (auto& [id, definition] : *from) {
+                auto* view = dynamic_cast<CViewDefinition*>(definition);
+                CObject* copy = view ? view->Clone() : nullptr;
+                if (copy && !AddDefinition(to, id, copy)) delete copy;
+            }
+        }
+        for (auto& [id, definition] : source.m_childListDefinitions) {
+            auto* child = dynamic_cast<CChildListViewDefinition*>(definition);
+            CObject* copy = child ? child->Clone() : nullptr;
+            if (copy && !AddDefinition(m_childListDefinitions, id, copy)) delete copy;
+        }
+    }
     SetRequiredRights(source.m_requiredRights);
     return this;
 }
@@ -1280,6 +1299,196 @@ BOOL CSuperPersistentObject::CheckLinkedObjectRights() {
         if (!prototype || !prototype->HasPermission(bits)) SetPermission(bits, FALSE);
     }
     inProgress.erase(std::find(inProgress.begin(), inProgress.end(), m_definitionId));
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::AddEntryDefinition(CObject* definition) {
+    auto* entry = dynamic_cast<CEntryDefinition*>(definition);
+    if (!entry || m_entryDefinitions.count(static_cast<WORD>(entry->GetId()))) return FALSE;
+    for (INT_PTR i = 0; i < entry->FieldDefinitions().GetSize(); ++i) {
+        auto* field = static_cast<CViewFieldDefinition*>(entry->FieldDefinitions()[i]);
+        CFieldInformation* own = GetField(static_cast<WORD>(field->GetFieldId()));
+        if (!(field->GetFlags() & 0x1) || !own) continue;
+        UINT flags = field->GetFlags() & ~0x1u;
+        flags = own->IsRequired() ? (flags | 0x100u) : (flags & ~0x100u);
+        field->SetFlags(flags);
+    }
+    return AddDefinition(m_entryDefinitions, static_cast<WORD>(entry->GetId()), entry);
+}
+
+BOOL CSuperPersistentObject::AddListDefinition(CObject* definition) {
+    auto* list = dynamic_cast<CListDefinition*>(definition);
+    return list && AddDefinition(m_listDefinitions, static_cast<WORD>(list->GetId()), list);
+}
+
+CSuperPersistentObject* CSuperPersistentObject::DefinitionPrototype() const {
+    if (m_ownDefinitionsOnly) return nullptr;
+    CSuperApp* app = GetSuperApp();
+    CSuperPersistentObject* prototype = app ? app->FindPrototype(m_definitionId) : nullptr;
+    return prototype == this ? nullptr : prototype;
+}
+
+CObject* CSuperPersistentObject::FindOrBorrow(DefinitionMap& map, WORD id,
+                                              const std::function<CObject*(CSuperPersistentObject&)>& borrow) {
+    if (CObject* own = FindDefinition(map, id)) return own;
+    CSuperPersistentObject* prototype = DefinitionPrototype();
+    CObject* theirs = prototype ? borrow(*prototype) : nullptr;
+    if (!theirs) return nullptr;
+    CObject* copy = nullptr;
+    if (auto* view = dynamic_cast<CViewDefinition*>(theirs))
+        copy = view->Clone();
+    else if (auto* child = dynamic_cast<CChildListViewDefinition*>(theirs))
+        copy = child->Clone();
+    if (!copy) return nullptr;
+    if (!AddDefinition(map, id, copy)) {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
+
+CObject* CSuperPersistentObject::GetEntryDefinition(WORD id) {
+    return FindOrBorrow(m_entryDefinitions, id, [id](CSuperPersistentObject& p) { return p.GetEntryDefinition(id); });
+}
+
+CObject* CSuperPersistentObject::GetListDefinition(WORD id) {
+    return FindOrBorrow(m_listDefinitions, id, [id](CSuperPersistentObject& p) { return p.GetListDefinition(id); });
+}
+
+CObject* CSuperPersistentObject::GetChildListDefinition(WORD id) {
+    return FindOrBorrow(m_childListDefinitions, id,
+                        [id](CSuperPersistentObject& p) { return p.GetChildListDefinition(id); });
+}
+
+CObject* CSuperPersistentObject::GetCurrentListDefinition() {
+    if (CObject* current = GetListDefinition(m_currentListDefinition)) return current;
+    if (!m_listDefinitions.empty()) return m_listDefinitions.begin()->second;
+    CSuperPersistentObject* prototype = DefinitionPrototype();
+    auto* theirs = prototype ? dynamic_cast<CViewDefinition*>(prototype->GetCurrentListDefinition()) : nullptr;
+    CViewDefinition* copy = theirs ? theirs->Clone() : nullptr;
+    if (!copy) return nullptr;
+    if (!AddDefinition(m_listDefinitions, static_cast<WORD>(copy->GetId()), copy)) {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
+
+CObject* CSuperPersistentObject::GetDefinition(WORD id, BOOL entryAndListOnly) {
+    if (CObject* list = GetListDefinition(id)) return list;
+    if (CObject* entry = GetEntryDefinition(id)) return entry;
+    return entryAndListOnly ? nullptr : GetChildListDefinition(id);
+}
+
+WORD CSuperPersistentObject::GetFirstEntryDefinition() {
+    if (!m_entryDefinitions.empty()) return m_entryDefinitions.begin()->first;
+    CSuperPersistentObject* prototype = DefinitionPrototype();
+    return prototype ? prototype->GetFirstEntryDefinition() : 0;
+}
+
+WORD CSuperPersistentObject::GetFirstChildListDefinition() {
+    if (!m_childListDefinitions.empty()) return m_childListDefinitions.begin()->first;
+    CSuperPersistentObject* prototype = DefinitionPrototype();
+    return prototype ? prototype->GetFirstChildListDefinition() : 0;
+}
+
+BOOL CSuperPersistentObject::CreateDefaultListDefinition() {
+    CObjectFactory* factory = Factory();
+    std::unique_ptr<CListDefinition> list(factory ? factory->CreateListDefinition() : nullptr);
+    if (!list) return FALSE;
+    list->Init(m_definitionId, nullptr, 0, 0);
+    for (auto& [id, field] : m_fields) {
+        if (field->GetType() == DBFT_BLOBVARCHAR || field->GetType() == DBFT_BLOBBINARY) continue;
+        if (!list->AddColumn(id, 0u, 0, 7, 0, 0)) return FALSE;
+    }
+    if (!AddListDefinition(list.get())) return FALSE;
+    list.release();
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::CollectListColumnLinks(CObArray& links, BOOL searchableOnly, BOOL sortableOnly) {
+    for (INT_PTR i = links.GetSize() - 1; i >= 0; --i) delete links[i];
+    links.RemoveAll();
+    auto* list = dynamic_cast<CListDefinition*>(GetCurrentListDefinition());
+    if (!list) return FALSE;
+    CObArray columns;
+    list->GetPlainFieldDefinitions(columns);
+    for (INT_PTR i = 0; i < columns.GetSize(); ++i) {
+        auto* column = static_cast<CViewFieldDefinition*>(columns[i]);
+        if ((searchableOnly && !(column->GetFlags() & 0x2)) || (sortableOnly && !(column->GetFlags() & 0x4))) continue;
+        CFieldInformation* field = GetField(static_cast<WORD>(column->GetFieldId()));
+        if (CFieldLink* link = field ? column->CreateFieldLink(field, nullptr) : nullptr) links.Add(link);
+    }
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::CollectSearchCriteria(CObArray& criteria) {
+    CObArray links;
+    if (!CollectListColumnLinks(links, TRUE, FALSE)) return FALSE;
+    for (INT_PTR i = 0; i < links.GetSize(); ++i) static_cast<CFieldLink*>(links[i])->AddSearchCriterion(criteria);
+    for (INT_PTR i = links.GetSize() - 1; i >= 0; --i) delete links[i];
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::CollectSortCriteria(CObArray& criteria) {
+    CObArray links;
+    if (!CollectListColumnLinks(links, FALSE, TRUE)) return FALSE;
+    for (INT_PTR i = 0; i < links.GetSize(); ++i) static_cast<CFieldLink*>(links[i])->AddSortCriterion(criteria);
+    for (INT_PTR i = links.GetSize() - 1; i >= 0; --i) delete links[i];
+    return TRUE;
+}
+
+namespace {
+
+// The field id a criterion stands for (0 without a field).
+UINT CriterionFieldId(const CObject* criterion) {
+    const CFieldInformation* field = static_cast<const CCriteria*>(criterion)->GetField();
+    return field ? field->GetColumnId() : 0;
+}
+
+// Walks `criteria` from the last to the first: `restore` either takes over what `saved` holds
+// for a criterion (TRUE) or the criterion is deleted and removed.
+template <class Restore>
+void KeepRestored(CObArray& criteria, Restore restore) {
+    for (INT_PTR i = criteria.GetSize() - 1; i >= 0; --i) {
+        if (restore(criteria[i])) continue;
+        delete criteria[i];
+        criteria.RemoveAt(i);
+    }
+}
+
+}  // namespace
+
+BOOL CSuperPersistentObject::RestoreSortCriteria(const CObArray& saved, CObArray& criteria) {
+    CollectSortCriteria(criteria);
+    KeepRestored(criteria, [&saved](CObject* object) {
+        auto* criterion = static_cast<CSortCriteria*>(object);
+        for (INT_PTR j = 0; j < saved.GetSize(); ++j) {
+            auto* old = static_cast<const CSortCriteria*>(saved[j]);
+            if (CriterionFieldId(old) == CriterionFieldId(criterion) && old->GetText() == criterion->GetText()) {
+                criterion->SetAscending(old->IsAscending());
+                return true;
+            }
+        }
+        return false;
+    });
+    return TRUE;
+}
+
+BOOL CSuperPersistentObject::RestoreSearchCriteria(const CObArray& saved, CObArray& criteria) {
+    CollectSearchCriteria(criteria);
+    KeepRestored(criteria, [&saved](CObject* object) {
+        auto* criterion = static_cast<CSearchCriteria*>(object);
+        for (INT_PTR j = saved.GetSize() - 1; j >= 0; --j) {
+            auto* old = static_cast<const CSearchCriteria*>(saved[j]);
+            if (CriterionFieldId(old) != CriterionFieldId(criterion)) continue;
+            criterion->SetOperatorText(old->GetOperatorText().IsEmpty() ? nullptr
+                                                                        : static_cast<LPCTSTR>(old->GetOperatorText()));
+            criterion->SetValue(old->GetValue());
+            return true;
+        }
+        return false;
+    });
     return TRUE;
 }
 

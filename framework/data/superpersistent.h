@@ -69,7 +69,8 @@
 // field link may show fields of this object: it is given back before they are removed.
 //
 // Definitions: the entry, list and child-list definition maps hold view definitions owned
-// by the object (added by the views); no fallback to the prototype's definitions is made yet.
+// by the object; a definition the object lacks is copied from the application's prototype of
+// its definition id (unless the own-definitions flag is set) and kept.
 // Required rights: object (definition) id -> rights bits this object needs of it.
 // CheckLinkedObjectRights takes away the rights this object needs of another that the other's
 // registered prototype (after its own check) does not hold; every stored link needs the select
@@ -243,16 +244,53 @@ public:
     virtual BOOL IsFieldInTree(const CFieldInformation* field);
 
     // ---- definitions ----------------------------------------------------------------------
-    virtual BOOL AddEntryDefinition(WORD id, CObject* definition) { return AddDefinition(m_entryDefinitions, id, definition); }
-    virtual BOOL AddListDefinition(WORD id, CObject* definition) { return AddDefinition(m_listDefinitions, id, definition); }
+    // Entry and list definitions (views/viewdef.h, listdef.h) are registered under their own
+    // id; a null definition or a taken id gives FALSE and changes nothing. Registering an
+    // entry definition gives each of its fields with flag 0x1 whose field this object has
+    // the required state of that field (0x100 set or cleared) and clears 0x1.
+    virtual BOOL AddEntryDefinition(CObject* definition);
+    virtual BOOL AddListDefinition(CObject* definition);
     virtual BOOL AddChildListDefinition(WORD id, CObject* definition) {
         return AddDefinition(m_childListDefinitions, id, definition);
     }
     virtual BOOL SetCurrentListDefinition(WORD id);
     virtual WORD GetCurrentListDefinitionId() const { return m_currentListDefinition; }
-    virtual CObject* GetEntryDefinition(WORD id) const { return FindDefinition(m_entryDefinitions, id); }
-    virtual CObject* GetListDefinition(WORD id) const { return FindDefinition(m_listDefinitions, id); }
-    virtual CObject* GetChildListDefinition(WORD id) const { return FindDefinition(m_childListDefinitions, id); }
+    // The definition of that id: the own one, else (unless the own-definitions flag is set) a
+    // copy of the prototype's, registered here; null when neither has one.
+    virtual CObject* GetEntryDefinition(WORD id);
+    virtual CObject* GetListDefinition(WORD id);
+    virtual CObject* GetChildListDefinition(WORD id);
+    // The list definition of the current id, else the first own one, else (unless the
+    // own-definitions flag is set) a registered copy of the prototype's current one.
+    virtual CObject* GetCurrentListDefinition();
+    // The list definition of the id, else the entry definition, else (entryAndListOnly FALSE)
+    // the child-list definition.
+    virtual CObject* GetDefinition(WORD id, BOOL entryAndListOnly);
+    // The id of the first own definition, else the prototype's answer (unless the
+    // own-definitions flag is set), else 0.
+    virtual WORD GetFirstEntryDefinition();
+    virtual WORD GetFirstChildListDefinition();
+    // A list definition of this object's definition id with a column (flags 7) for every
+    // field that is not long data, registered; FALSE (nothing kept) when it cannot be made
+    // or registered.
+    virtual BOOL CreateDefaultListDefinition();
+    // The links of the current list definition's columns over this object's fields (the
+    // columns' CreateFieldLink), into `links` (whose objects are deleted first; the caller
+    // owns the new ones); only searchable or only sortable columns when asked. FALSE without
+    // a current list definition. Foreign columns are left out here.
+    BOOL CollectListColumnLinks(CObArray& links, BOOL searchableOnly, BOOL sortableOnly);
+    // A search (sort) criterion for each searchable (sortable) column of the current list
+    // definition over this object's fields, appended; the caller owns them. FALSE without a
+    // current list definition.
+    virtual BOOL CollectSearchCriteria(CObArray& criteria);
+    virtual BOOL CollectSortCriteria(CObArray& criteria);
+    // Collects the sort criteria into `criteria`, then keeps (walking from the last) only
+    // those for which `saved` holds one of the same field id and caption (exact); each kept
+    // one takes the saved one's direction, the others are deleted. TRUE.
+    virtual BOOL RestoreSortCriteria(const CObArray& saved, CObArray& criteria);
+    // The same with the search criteria: kept are those for which `saved` (searched from its
+    // last) holds one of the same field id; each takes the saved one's operator and value.
+    virtual BOOL RestoreSearchCriteria(const CObArray& saved, CObArray& criteria);
 
     // ---- reset and required rights --------------------------------------------------------
     virtual BOOL DeleteAllFields();
@@ -284,6 +322,13 @@ public:
 protected:
     using DefinitionMap = std::map<WORD, CObject*>;
     static BOOL AddDefinition(DefinitionMap& map, WORD id, CObject* definition);
+    // The prototype to borrow definitions from: null with the own-definitions flag, without a
+    // prototype or when this object is its own prototype.
+    CSuperPersistentObject* DefinitionPrototype() const;
+    // The own definition of `id` in `map`, else a registered copy of what `borrow` gives of
+    // the prototype.
+    CObject* FindOrBorrow(DefinitionMap& map, WORD id,
+                          const std::function<CObject*(CSuperPersistentObject&)>& borrow);
     static CObject* FindDefinition(const DefinitionMap& map, WORD id);
     static void DeleteDefinitions(DefinitionMap& map);
     // The fields `pick` accepts, in field map order (the array is emptied first).

@@ -2,6 +2,7 @@
 
 #include "framework/core/objectfactory.h"
 #include "framework/core/superapp.h"
+#include "framework/views/fieldlink.h"
 
 IMPLEMENT_DYNAMIC(CViewFieldDefinition, CObject)
 IMPLEMENT_DYNAMIC(CEntryFieldDefinition, CViewFieldDefinition)
@@ -20,6 +21,14 @@ CString CViewFieldDefinition::LoadText(UINT id) {
     }
     return text;
 }
+
+CString CViewFieldDefinition::ResolveText(LPCTSTR text) {
+    if (!text) return CString();
+    if (IS_INTRESOURCE(text)) return LoadText(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(text)));
+    return CString(text);
+}
+
+CFieldLink* CViewFieldDefinition::CreateFieldLink(CFieldInformation*, CFieldLinkOwner*) { return nullptr; }
 
 void CViewFieldDefinition::SetCaption(UINT captionId) {
     m_caption = LoadText(captionId);
@@ -56,8 +65,7 @@ void CEntryFieldDefinition::SetDefaultValue(LPCTSTR value) {
 }
 
 CViewFieldDefinition* CEntryFieldDefinition::Clone() const {
-    CSuperApp* app = GetSuperApp();
-    CObjectFactory* factory = app ? app->GetObjectFactory() : nullptr;
+    CObjectFactory* factory = GetAppObjectFactory();
     CEntryFieldDefinition* copy = factory ? factory->CreateEntryFieldDefinition(m_fieldId) : nullptr;
     if (copy) copy->CopyFrom(*this);
     return copy;
@@ -69,9 +77,15 @@ CViewFieldDefinition* CEntryFieldDefinition::CopyFrom(const CViewFieldDefinition
     if (const auto* entry = dynamic_cast<const CEntryFieldDefinition*>(&other)) {
         SetControlId(entry->m_controlId);
         SetTooltipId(entry->m_tooltipId);
-        m_hasMinimum = entry->m_hasMinimum;
-        m_hasMaximum = entry->m_hasMaximum;
+        // The copy starts without limits (a clone copies them afterwards), so the default
+        // is taken as it stands.
+        m_hasMinimum = FALSE;
+        m_hasMaximum = FALSE;
         SetDefaultValue(entry->m_hasDefault ? static_cast<LPCTSTR>(entry->m_defaultValue) : nullptr);
     }
     return this;
+}
+
+CFieldLink* CEntryFieldDefinition::CreateFieldLink(CFieldInformation* field, CFieldLinkOwner* owner) {
+    return CreateFieldLinkByType(field, m_caption, 0, 0, owner, TRUE);
 }

@@ -10,19 +10,27 @@
 //   of the id and, when there is none, the field id's string.
 // - Clone: a new definition of the same content (the base makes a CViewFieldDefinition with
 //   field id 0); CopyFrom takes the field id, the caption and the flags of another.
+// - CreateFieldLink(field, owner): the field link that shows the field in lists and searches
+//   (fieldlink.h); null here and whenever no field is given (entry fields: entryfields.h,
+//   list columns: columndefs.h).
 // Texts are loaded through the application object (CSuperApp::LoadMessageText) when the
-// module has one, else from the module's string table.
+// module has one, else from the module's string table (LoadText); ResolveText reads a text
+// parameter, where a pointer value up to 0xFFFF is a string id and null the empty text.
 //
 // CEntryFieldDefinition (a field of a record form; the typed kinds derive from it):
 // - made with (field id, flags); control id = field id, tooltip id 0, no limits, no default;
 // - SetControlId(0) stores the field id (as the entry definition's add-field operations do);
 // - Clone asks the object factory for a new entry field definition and copies this one
 //   into it (null without a factory); CopyFrom also takes the control id, the tooltip id
-//   and the default value.
+//   and the default value (through SetDefaultValue) and leaves the copy without limits.
 #pragma once
 
 #include "base/cstring.h"
 #include "base/object.h"
+
+class CFieldInformation;
+class CFieldLink;
+class CFieldLinkOwner;
 
 class CViewFieldDefinition : public CObject {
     DECLARE_DYNAMIC(CViewFieldDefinition)
@@ -34,6 +42,7 @@ public:
     virtual void SetCaption(UINT captionId);
     virtual void SetCaption(LPCTSTR text);
     virtual void SetFlags(UINT flags) { m_flags = flags; }
+    virtual CFieldLink* CreateFieldLink(CFieldInformation* field, CFieldLinkOwner* owner);
     virtual CViewFieldDefinition* Clone() const;
     virtual CViewFieldDefinition* CopyFrom(const CViewFieldDefinition& other);
 
@@ -41,9 +50,11 @@ public:
     UINT GetFlags() const { return m_flags; }
     const CString& GetCaption() const { return m_caption; }
 
-protected:
     // The text of a string id (empty when there is none).
     static CString LoadText(UINT id);
+    static CString ResolveText(LPCTSTR text);
+
+protected:
 
     UINT m_fieldId;
     UINT m_flags = 0;
@@ -62,6 +73,9 @@ public:
 
     CViewFieldDefinition* Clone() const override;
     CViewFieldDefinition* CopyFrom(const CViewFieldDefinition& other) override;
+    // The link by the field's type (CreateFieldLinkByType, fieldlink.h), left-aligned for
+    // other types, width 0, visible.
+    CFieldLink* CreateFieldLink(CFieldInformation* field, CFieldLinkOwner* owner) override;
 
     virtual void SetControlId(int controlId) { m_controlId = controlId ? controlId : static_cast<int>(m_fieldId); }
     virtual int GetControlId() const { return m_controlId; }

@@ -1,0 +1,206 @@
+// The typed entry field definitions: one class per kind of record-form field, each made by
+// its own creator of the object factory (so a module can replace it). This file holds what
+// they keep and check (limits, masks, formats, defaults, copies); binding them to the
+// controls of a form is the record form's business.
+//
+// - CEntryCharFieldDefinition: input mask (empty) and maximum length (-1: the column size).
+// - CEntryOleFieldDefinition: made with field id 0 and flags 1 (the entry definition sets the
+//   field id); OLE type number 3033, OLE text (GetOleText null when empty); it takes no
+//   default (SetDefaultValue always clears it).
+// - CEntryDateFieldDefinition: date mask (empty or "WINI": the system short date) and CDate
+//   limits; a default must be a date value text ("YYYYMMDD") or pass the date check of the
+//   mask, within the limits set.
+// - CEntryDateTimeFieldDefinition: seconds-omitted flag (1), mask and CDateTime limits; a
+//   default must pass the date-time check. SetDefaultDateTime formats the value with the
+//   mask, seconds omitted (nothing when it cannot be formatted).
+// - CEntryTimeFieldDefinition: seconds-omitted flag (1), mask and CTime limits (both
+//   1 January 1980 00:00:00 local at first); a default must pass the time check.
+//   SetDefaultTime writes "%H:%M:%S".
+// - CEntryFloatFieldDefinition: decimals (2), decimal character ('.'), its mode (0 system,
+//   1 ',', other '.') and double limits; a default's number (0 for an empty text) must lie
+//   within the limits set. SetDefaultDouble writes "%lf".
+// - CEntryIntFieldDefinition: integer limits; a default's number (0 for an empty text) must
+//   lie within the limits set.
+// - CEntryLogicalFieldDefinition: the choice values and texts (CBaseLogicalType); a default
+//   must be one of the values exactly; its empty choice is "(none)" (string 3018).
+// - CEntryForeignFieldDefinition: the foreign type part (CBaseForeignType, display mode 0).
+// An unacceptable default leaves the earlier one; null clears it. Limits are therefore set
+// before the default. Clone makes the twin through the factory creator of the class, copies
+// the entry part (CopyFrom) and then the class's own members and limits, so a clone keeps
+// its default unchecked (a logical clone gets its values first).
+#pragma once
+
+#include "framework/core/date.h"
+#include "framework/core/datetime.h"
+#include "framework/views/fielddef.h"
+#include "framework/views/typemixins.h"
+#include "time/timevalue.h"
+
+class CEntryCharFieldDefinition : public CEntryFieldDefinition {
+    DECLARE_DYNAMIC(CEntryCharFieldDefinition)
+public:
+    explicit CEntryCharFieldDefinition(UINT fieldId) : CEntryFieldDefinition(fieldId, 0) {}
+    CViewFieldDefinition* Clone() const override;
+    CFieldLink* CreateFieldLink(CFieldInformation* field, CFieldLinkOwner* owner) override;
+    void SetMask(LPCTSTR mask) { m_mask = mask ? mask : L""; }
+    const CString& GetMask() const { return m_mask; }
+    void SetMaxLength(int length) { m_maxLength = length; }
+    int GetMaxLength() const { return m_maxLength; }
+
+protected:
+    CString m_mask;
+    int m_maxLength = -1;
+};
+
+class CEntryOleFieldDefinition : public CEntryFieldDefinition {
+    DECLARE_DYNAMIC(CEntryOleFieldDefinition)
+public:
+    CEntryOleFieldDefinition() : CEntryFieldDefinition(0, 1) {}
+    CViewFieldDefinition* Clone() const override;
+    void SetDefaultValue(LPCTSTR value) override;
+    virtual void SetOleText(LPCTSTR text) { m_oleText = text ? text : L""; }
+    virtual LPCTSTR GetOleText() const { return m_oleText.IsEmpty() ? nullptr : static_cast<LPCTSTR>(m_oleText); }
+    virtual void SetOleType(int type) { m_oleType = type; }
+    virtual int GetOleType() const { return m_oleType; }
+
+protected:
+    int m_oleType = 3033;
+    CString m_oleText;
+};
+
+class CEntryDateFieldDefinition : public CEntryFieldDefinition {
+    DECLARE_DYNAMIC(CEntryDateFieldDefinition)
+public:
+    explicit CEntryDateFieldDefinition(UINT fieldId) : CEntryFieldDefinition(fieldId, 0) {}
+    CViewFieldDefinition* Clone() const override;
+    CFieldLink* CreateFieldLink(CFieldInformation* field, CFieldLinkOwner* owner) override;
+    void SetDefaultValue(LPCTSTR value) override;
+    void SetMask(LPCTSTR mask) { m_mask = mask ? mask : L""; }
+    const CString& GetMask() const { return m_mask; }
+    // Each limit null: none.
+    void SetLimits(const CDate* minimum, const CDate* maximum);
+    CDate GetMinValue() const { return m_minimum; }
+    CDate GetMaxValue() const { return m_maximum; }
+    BOOL HasMinimum() const { return m_hasMinimum; }
+    BOOL HasMaximum() const { return m_hasMaximum; }
+
+protected:
+    BOOL IsAcceptableDate(LPCTSTR text) const;
+
+    CString m_mask;
+    CDate m_minimum;
+    CDate m_maximum;
+};
+
+class CEntryDateTimeFieldDefinition : public CEntryFieldDefinition {
+    DECLARE_DYNAMIC(CEntryDateTimeFieldDefinition)
+public:
+    explicit CEntryDateTimeFieldDefinition(UINT fieldId) : CEntryFieldDefinition(fieldId, 0) {}
+    CViewFieldDefinition* Clone() const override;
+    CFieldLink* CreateFieldLink(CFieldInformation* field, CFieldLinkOwner* owner) override;
+    void SetDefaultValue(LPCTSTR value) override;
+    void SetDefaultDateTime(const CDateTime& value);
+    void SetMask(LPCTSTR mask) { m_mask = mask ? mask : L""; }
+    const CString& GetMask() const { return m_mask; }
+    void SetWithoutSeconds(BOOL on) { m_withoutSeconds = on ? 1 : 0; }
+    BOOL GetWithoutSeconds() const { return m_withoutSeconds; }
+    void SetLimits(const CDateTime* minimum, const CDateTime* maximum);
+    CDateTime GetMinValue() const { return m_minimum; }
+    CDateTime GetMaxValue() const { return m_maximum; }
+    BOOL HasMinimum() const { return m_hasMinimum; }
+    BOOL HasMaximum() const { return m_hasMaximum; }
+
+protected:
+    BOOL m_withoutSeconds = 1;
+    CString m_mask;
+    CDateTime m_minimum;
+    CDateTime m_maximum;
+};
+
+class CEntryTimeFieldDefinition : public CEntryFieldDefinition {
+    DECLARE_DYNAMIC(CEntryTimeFieldDefinition)
+public:
+    explicit CEntryTimeFieldDefinition(UINT fieldId);
+    CViewFieldDefinition* Clone() const override;
+    CFieldLink* CreateFieldLink(CFieldInformation* field, CFieldLinkOwner* owner) override;
+    void SetDefaultValue(LPCTSTR value) override;
+    void SetDefaultTime(const CTime& value);
+    void SetMask(LPCTSTR mask) { m_mask = mask ? mask : L""; }
+    const CString& GetMask() const { return m_mask; }
+    void SetWithoutSeconds(BOOL on) { m_withoutSeconds = on ? 1 : 0; }
+    BOOL GetWithoutSeconds() const { return m_withoutSeconds; }
+    void SetLimits(const CTime* minimum, const CTime* maximum);
+    CTime GetMinValue() const { return m_minimum; }
+    CTime GetMaxValue() const { return m_maximum; }
+    BOOL HasMinimum() const { return m_hasMinimum; }
+    BOOL HasMaximum() const { return m_hasMaximum; }
+    // Midnight of 1 January 1980, local time: the day every time value lies on.
+    static CTime TimeBase();
+
+protected:
+    BOOL m_withoutSeconds = 1;
+    CString m_mask;
+    CTime m_minimum;
+    CTime m_maximum;
+};
+
+class CEntryFloatFieldDefinition : public CEntryFieldDefinition {
+    DECLARE_DYNAMIC(CEntryFloatFieldDefinition)
+public:
+    explicit CEntryFloatFieldDefinition(UINT fieldId) : CEntryFieldDefinition(fieldId, 0) {}
+    CViewFieldDefinition* Clone() const override;
+    CFieldLink* CreateFieldLink(CFieldInformation* field, CFieldLinkOwner* owner) override;
+    void SetDefaultValue(LPCTSTR value) override;
+    void SetDefaultDouble(double value);
+    void SetDecimals(int decimals) { m_decimals = decimals; }
+    int GetDecimals() const { return m_decimals; }
+    // 0 the system's character, 1 ',', any other '.'.
+    void SetSeparatorMode(int mode);
+    int GetSeparatorMode() const { return m_separatorMode; }
+    WCHAR GetDecimalCharacter() const { return m_decimalCharacter; }
+    void SetLimits(const double* minimum, const double* maximum);
+    double GetMinValue() const { return m_minimum; }
+    double GetMaxValue() const { return m_maximum; }
+    BOOL HasMinimum() const { return m_hasMinimum; }
+    BOOL HasMaximum() const { return m_hasMaximum; }
+
+protected:
+    int m_decimals = 2;
+    WCHAR m_decimalCharacter = L'.';
+    int m_separatorMode = 0;
+    double m_minimum = 0;
+    double m_maximum = 0;
+};
+
+class CEntryIntFieldDefinition : public CEntryFieldDefinition {
+    DECLARE_DYNAMIC(CEntryIntFieldDefinition)
+public:
+    explicit CEntryIntFieldDefinition(UINT fieldId) : CEntryFieldDefinition(fieldId, 0) {}
+    CViewFieldDefinition* Clone() const override;
+    void SetDefaultValue(LPCTSTR value) override;
+    void SetLimits(const int* minimum, const int* maximum);
+    int GetMinValue() const { return m_minimum; }
+    int GetMaxValue() const { return m_maximum; }
+    BOOL HasMinimum() const { return m_hasMinimum; }
+    BOOL HasMaximum() const { return m_hasMaximum; }
+
+protected:
+    int m_minimum = 0;
+    int m_maximum = 0;
+};
+
+class CEntryLogicalFieldDefinition : public CEntryFieldDefinition, public CBaseLogicalType {
+    DECLARE_DYNAMIC(CEntryLogicalFieldDefinition)
+public:
+    explicit CEntryLogicalFieldDefinition(UINT fieldId) : CEntryFieldDefinition(fieldId, 0) {}
+    CViewFieldDefinition* Clone() const override;
+    void SetDefaultValue(LPCTSTR value) override;
+    BOOL GetEmptyChoiceText(CString& out) const override;
+};
+
+class CEntryForeignFieldDefinition : public CEntryFieldDefinition, public CBaseForeignType {
+    DECLARE_DYNAMIC(CEntryForeignFieldDefinition)
+public:
+    explicit CEntryForeignFieldDefinition(UINT fieldId) : CEntryFieldDefinition(fieldId, 0), CBaseForeignType(0) {}
+    CViewFieldDefinition* Clone() const override;
+};
