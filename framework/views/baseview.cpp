@@ -9,6 +9,7 @@
 #include "framework/data/fieldinfo.h"
 #include "framework/data/superpersistent.h"
 #include "framework/views/dialogview.h"
+#include "framework/views/listdef.h"
 #include "framework/views/persistentview.h"
 #include "framework/views/resizeobject.h"
 
@@ -32,7 +33,7 @@ bool MayWrite(CSuperPersistentObject* object, DWORD bits) {
 
 // The object's definition of that id, else its prototype's (a record made from a prototype
 // has not taken the prototype's definitions over).
-CObject* DefinitionOf(CSuperPersistentObject* object, WORD id, CObject* (CSuperPersistentObject::*get)(WORD) const) {
+CObject* DefinitionOf(CSuperPersistentObject* object, WORD id, CObject* (CSuperPersistentObject::*get)(WORD)) {
     CObject* definition = (object->*get)(id);
     if (ViewDefinitionSource(definition)) return definition;
     CSuperApp* app = GetSuperApp();
@@ -42,8 +43,8 @@ CObject* DefinitionOf(CSuperPersistentObject* object, WORD id, CObject* (CSuperP
 
 }  // namespace
 
-CViewDefinitionSource* ViewDefinitionSource(CObject* definition) {
-    return dynamic_cast<CViewDefinitionSource*>(definition);
+CViewDefinition* ViewDefinitionSource(CObject* definition) {
+    return dynamic_cast<CViewDefinition*>(definition);
 }
 
 CBaseView::CBaseView() = default;
@@ -118,7 +119,7 @@ BOOL CBaseView::AddButtonTrigger(CTrigger* trigger) { return AddTrigger(m_button
 BOOL CBaseView::RemoveButtonTrigger(int id) { return RemoveTrigger(m_buttonTriggers, id); }
 
 BOOL CBaseView::CreateTriggers(CObject* definition, int prototypeId, BOOL withButtons, BOOL withCommands) {
-    CViewDefinitionSource* source = ViewDefinitionSource(definition);
+    CViewDefinition* source = ViewDefinitionSource(definition);
     if (!source || (!withButtons && !withCommands)) return FALSE;
     const UINT definitionId = static_cast<UINT>(source->GetId());
     auto make = [&](const CUIntArray& ids, BOOL (CBaseView::*add)(CTrigger*)) {
@@ -268,7 +269,7 @@ CPersistentObjectView* CBaseView::OpenEntryView(CSuperPersistentObject* object, 
     const auto entry = &CSuperPersistentObject::GetEntryDefinition;
     CObject* definition = definitionId ? DefinitionOf(object, static_cast<WORD>(definitionId), entry) : nullptr;
     if (!ViewDefinitionSource(definition)) definition = DefinitionOf(object, object->GetDefinitionId(), entry);
-    CViewDefinitionSource* source = ViewDefinitionSource(definition);
+    CViewDefinition* source = ViewDefinitionSource(definition);
     if (!source) return refuse();
     if (IsModalView()) source->SetDialogFlag(1);
     CSuperApp* app = GetSuperApp();
@@ -299,11 +300,12 @@ CPersistentObjectView* CBaseView::OpenListView(CSuperPersistentObject* object, i
     if (!object->HasPermission(DBRIGHT_SELECT) || !object->IsAccessAllowed(DBRIGHT_SELECT, nullptr)) return refuse();
     if (object->GetRecordState() == PORECORD_NONE) object->SetRecordState(PORECORD_LIST);
     const WORD id = static_cast<WORD>(definitionId ? definitionId : object->GetCurrentListDefinitionId());
-    CViewDefinitionSource* source =
+    CViewDefinition* source =
         ViewDefinitionSource(DefinitionOf(object, id, &CSuperPersistentObject::GetListDefinition));
     if (!source) return refuse();
     object->SetCurrentListDefinition(id);
-    const UINT templateId = source->GetTemplateId(FALSE);
+    auto* list = dynamic_cast<CListDefinition*>(source);
+    const UINT templateId = list ? static_cast<UINT>(list->GetDialogTemplateId(FALSE)) : 0;
     if (IsModalView()) source->SetDialogFlag(1);
     CSuperApp* app = GetSuperApp();
     CObjectFactory* factory = app ? app->GetObjectFactory() : nullptr;

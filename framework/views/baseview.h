@@ -11,10 +11,10 @@
 // - linked windows: handles only, tested with IsWindow before each use, so a window that is
 //   gone drops out silently. Commands and state changes go on to them.
 //
-// Definitions are read through CViewDefinitionSource (what a view reads of a view definition:
-// its id, dialog and property-page flags, command and button ids and, for lists, the dialog
-// template). A prototype's definition of an id is its list definition, else its entry
-// definition; a definition that gives no such source is not used.
+// Definitions are CViewDefinition objects (a view reads their id, dialog and property-page
+// flags, command and button ids and, for lists, the dialog template). A prototype's
+// definition of an id is its list definition, else its entry definition; an object that is no
+// view definition is not used.
 //
 // - CreateTriggers(definition, prototype id, buttons, commands): a trigger per command id
 //   (commands) and per button id (buttons) of the definition; FALSE for none or no flag.
@@ -39,7 +39,7 @@
 //   when its window was made, else null.
 // - OpenListView(object, definition id): the same ownership; select right; state 7 becomes 5;
 //   the list definition of the id (or the object's current one) becomes current; the host of
-//   its template (GetTemplateId(FALSE)) from CreateListView.
+//   its template (CListDefinition::GetDialogTemplateId(FALSE)) from CreateListView.
 // - OpenEntryViewById / OpenListViewById: a new record of the registered prototype (state 7 /
 //   as above), null without one.
 // - ActivateView: a page stands for its sheet, a sheet inside an MDI child for that child; an
@@ -63,23 +63,10 @@
 class CResizeObject;
 class CSuperPersistentObject;
 class CPersistentObjectView;
+class CViewDefinition;
 
-// What the views read of a view definition; the definitions implement it.
-class CViewDefinitionSource {
-public:
-    virtual ~CViewDefinitionSource() = default;
-    virtual int GetId() = 0;
-    virtual int GetDialogFlag() = 0;
-    virtual void SetDialogFlag(int flag) = 0;
-    virtual int GetPropertyPageFlag() = 0;
-    virtual void GetCommandIds(CUIntArray& ids) = 0;
-    virtual void GetButtonIds(CUIntArray& ids) = 0;
-    // The dialog template of a list; 0 for the other kinds.
-    virtual UINT GetTemplateId(BOOL /*forLookup*/) { return 0; }
-};
-
-// The definition's view interface; null for null or an object that has none.
-CViewDefinitionSource* ViewDefinitionSource(CObject* definition);
+// The object as a view definition (entry, list or report); null for null or anything else.
+CViewDefinition* ViewDefinitionSource(CObject* definition);
 
 // Data messages of the views.
 enum : int {

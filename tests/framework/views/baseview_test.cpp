@@ -21,7 +21,8 @@
 namespace {
 
 using viewtest::CCountedRecord;
-using viewtest::CTestDefinition;
+using viewtest::MakeFormDefinition;
+using viewtest::MakeListDefinition;
 using viewtest::CTestHost;
 using viewtest::CViewsTestApp;
 
@@ -46,13 +47,10 @@ protected:
         m_prototype = new CCountedRecord(&m_app.factory.live);
         m_prototype->SetDefinitionId(kCustomers);
         m_prototype->SetRawTableName(L"Customers");
-        m_form = new CTestDefinition(kCustomerForm);
-        m_form->m_commands = {5001};
-        m_form->m_buttons = {1004};
-        m_list = new CTestDefinition(kCustomerList, 9302);
-        m_list->m_commands = {5002, 5002};
-        ASSERT_TRUE(m_prototype->AddEntryDefinition(kCustomerForm, m_form));
-        ASSERT_TRUE(m_prototype->AddListDefinition(kCustomerList, m_list));
+        m_form = MakeFormDefinition(kCustomerForm, {5001}, {1004});
+        m_list = MakeListDefinition(kCustomerList, 9302, {5002, 5002});
+        ASSERT_TRUE(m_prototype->AddEntryDefinition(m_form));
+        ASSERT_TRUE(m_prototype->AddListDefinition(m_list));
         ASSERT_TRUE(m_app.RegisterPrototype(m_prototype));
         m_baseline = m_app.factory.live;
     }
@@ -70,8 +68,8 @@ protected:
     orvtest::ScopedMDIFrame m_scope{m_app};
     CMDIFrameWnd& m_frame = m_scope.Frame();
     CCountedRecord* m_prototype = nullptr;
-    CTestDefinition* m_form = nullptr;
-    CTestDefinition* m_list = nullptr;
+    CEntryDefinition* m_form = nullptr;
+    CListDefinition* m_list = nullptr;
     int m_baseline = 0;
 };
 
@@ -138,8 +136,8 @@ TEST_F(BaseView, TheDefinitionsFlagsChooseTheHost) {
     CLauncher launcher(&m_frame);
     for (const auto& c : cases) {
         EXPECT_EQ(CObjectFactory::ChooseViewHost(c.dialog, c.page), c.kind);
-        m_form->m_dialog = c.dialog;
-        m_form->m_page = c.page;
+        m_form->SetDialogFlag(c.dialog);
+        m_form->SetPropertyPageFlag(c.page);
         m_app.factory.made.clear();
         CPersistentObjectView* view = launcher.OpenEntryViewById(kCustomers, kCustomerForm, nullptr);
         ASSERT_NE(view, nullptr);

@@ -17,7 +17,7 @@ namespace {
 
 using orvtest::Narrow;
 using viewtest::CCountedRecord;
-using viewtest::CTestDefinition;
+using viewtest::MakeFormDefinition;
 using viewtest::CTestHost;
 using viewtest::CViewsTestApp;
 
@@ -43,7 +43,7 @@ protected:
         m_prototype->SetRawTableName(L"customers");
         m_prototype->AddField(kId, DBFT_INT, 4, TRUE, TRUE, 0, 0, FALSE, FALSE);
         m_prototype->AddField(kName, DBFT_VARCHAR, 40, FALSE, FALSE, 0, 0, FALSE, FALSE);
-        ASSERT_TRUE(m_prototype->AddEntryDefinition(kCustomerForm, new CTestDefinition(kCustomerForm)));
+        ASSERT_TRUE(m_prototype->AddEntryDefinition(MakeFormDefinition(kCustomerForm)));
         ASSERT_TRUE(m_app->RegisterPrototype(m_prototype));
         orv::MessageBoxSink::Reset();
         orv::MessageBoxSink::SetEcho(false);

@@ -8,7 +8,9 @@
 #include "afx/afxwin.h"
 #include "framework/core/ovapp.h"
 #include "framework/data/superpersistent.h"
+#include "framework/views/listdef.h"
 #include "framework/views/mdichilddlg.h"
+#include "framework/views/viewdef.h"
 #include "framework/views/persistentview.h"
 
 namespace viewtest {
@@ -22,28 +24,23 @@ private:
     int* m_live;
 };
 
-class CTestDefinition : public CObject, public CViewDefinitionSource {
-public:
-    CTestDefinition(int id, UINT templateId = 0) : m_id(id), m_templateId(templateId) {}
-    int GetId() override { return m_id; }
-    int GetDialogFlag() override { return m_dialog; }
-    void SetDialogFlag(int flag) override { m_dialog = flag; }
-    int GetPropertyPageFlag() override { return m_page; }
-    void GetCommandIds(CUIntArray& ids) override {
-        for (UINT id : m_commands) ids.Add(id);
-    }
-    void GetButtonIds(CUIntArray& ids) override {
-        for (UINT id : m_buttons) ids.Add(id);
-    }
-    UINT GetTemplateId(BOOL) override { return m_templateId; }
+// A record form's or a list's definition with the given command and button ids (a list with
+// the given dialog template).
+inline CEntryDefinition* MakeFormDefinition(int id, std::vector<UINT> commands = {}, std::vector<UINT> buttons = {}) {
+    auto* definition = new CEntryDefinition;
+    definition->Init(id, L"Form", 0, 0);
+    for (UINT command : commands) definition->AddCommandId(command);
+    for (UINT button : buttons) definition->AddButtonId(button);
+    return definition;
+}
 
-    int m_id;
-    UINT m_templateId;
-    int m_dialog = 0;
-    int m_page = 0;
-    std::vector<UINT> m_commands;
-    std::vector<UINT> m_buttons;
-};
+inline CListDefinition* MakeListDefinition(int id, int templateId, std::vector<UINT> commands = {}) {
+    auto* definition = new CListDefinition;
+    definition->Init(id, L"List", 0, 0);
+    definition->SetDialogTemplateId(templateId);
+    for (UINT command : commands) definition->AddCommandId(command);
+    return definition;
+}
 
 // A record form or list in a multiple-document child window.
 class CTestHost : public CMDIView, public CPersistentObjectView {
