@@ -4,6 +4,7 @@
 
 #include "framework/controls/buttons.h"
 #include "framework/controls/editctrl.h"
+#include "framework/controls/editgrid.h"
 #include "framework/controls/gridbox.h"
 #include "framework/controls/maskedit.h"
 #include "framework/controls/numericedit.h"
@@ -67,6 +68,8 @@ CControl* CObjectFactory::CreateRichEdit() { return new CRichEdit; }
 CControl* CObjectFactory::CreateMaskEdit() { return new CMaskEdit; }
 
 CControl* CObjectFactory::CreateGridBox() { return new CGridBox; }
+
+CControl* CObjectFactory::CreateEditGrid() { return new CEditGrid; }
 
 CControl* CObjectFactory::CreateTreeCtrl() { return static_cast<CCollectionCtrl*>(new CTreeCtrlEx); }
 

@@ -33,8 +33,9 @@
 //   same way (binding it replaces the dialog item with a rich edit window).
 //   CreateMaskEdit(): a new CMaskEdit (controls/maskedit.h) with an empty mask, the same way.
 // - CreateGridBox(): a new CGridBox (controls/gridbox.h) as its control part, without a
-//   window. CreateTreeCtrl(): a new CTreeCtrlEx (controls/treectrl.h) as its control part,
-//   without a window (a tree list makes its own tree; this one takes over a dialog's tree).
+//   window. CreateEditGrid(): a new CEditGrid (controls/editgrid.h) the same way.
+//   CreateTreeCtrl(): a new CTreeCtrlEx (controls/treectrl.h) as its control part, without a
+//   window (a tree list makes its own tree; this one takes over a dialog's tree).
 // - CreateTraceDialog(text, parent): a CTraceDlg (template 3023) that shows the text (kept
 //   as a pointer: it must outlive the dialog).
 // - CreateTraceOptionDialog(parent): a CTraceOptionDlg (template 3029), which the caller runs
@@ -50,7 +51,7 @@
 // links, views and the entry control of
 // the views and forms (CreateEntryDefinition ... CreateEntryControl, CreateEntryView,
 // CreateListView, CreateChildListView, CreateReportSelectDialog, CreateResizeObject ...),
-// and the other controls (CreateEditGrid ...).
+// and the other controls.
 // A creator whose allocation fails lets the memory exception pass and leaves nothing behind.
 #pragma once
 
@@ -105,6 +106,7 @@ public:
     virtual CControl* CreateLongEdit();
     virtual CControl* CreateFloatEdit();
     virtual CControl* CreateGridBox();
+    virtual CControl* CreateEditGrid();
     virtual CControl* CreateMultiLineEdit();
     virtual CControl* CreateRichEdit();
     virtual CControl* CreateMaskEdit();
