@@ -98,13 +98,20 @@ CControl* MakeEditorControl(EditorKind kind) {
 HHOOK g_editGridHook = nullptr;
 int g_editGridCount = 0;
 
+// The hook goes in with the first grid; a grid made before its thread had a message queue
+// installs it when it opens its first editor.
+void EnsureEditGridHook(HOOKPROC proc) {
+    if (!g_editGridHook && g_editGridCount > 0)
+        g_editGridHook = ::SetWindowsHookExW(WH_KEYBOARD, proc, nullptr, ::GetCurrentThreadId());
+}
+
 }  // namespace
 
 // ---- construction -----------------------------------------------------------------------------
 
 CEditGrid::CEditGrid() {
-    if (g_editGridCount++ == 0)
-        g_editGridHook = ::SetWindowsHookExW(WH_KEYBOARD, &CEditGrid::HookProc, nullptr, ::GetCurrentThreadId());
+    ++g_editGridCount;
+    EnsureEditGridHook(&CEditGrid::HookProc);
 }
 
 CEditGrid::~CEditGrid() {
@@ -401,6 +408,7 @@ void CEditGrid::PositionEditor() {
             m_inPosition = FALSE;
             return;
         }
+        EnsureEditGridHook(&CEditGrid::HookProc);
         CWnd* editor = CreateCellEditor();
         if (!editor) {
             m_currentRow = m_currentColumn = m_editRow = m_editColumn = -1;

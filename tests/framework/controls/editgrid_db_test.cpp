@@ -1,0 +1,283 @@
+// The database edit grid bound to a table on every driver, driven as a person would: a cell
+// edited and saved, a new row typed and saved (an ordinary row afterwards, with a fresh empty
+// row above it), a mandatory cell left empty, a save in one transaction whose third row fails
+// (nothing stored, every row still changed, the second save stores each row once) and a
+// failing row save without a transaction.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "afx/afxwin.h"
+#include "afx/dialog.h"
+#include "control_test_util.h"
+#include "stored_rows_util.h"
+#include "framework/controls/dbeditgrid.h"
+#include "framework/data/odbcobject.h"
+#include "framework/data/superpersistent.h"
+#include "framework/views/fielddef.h"
+#include "support/db_backend_test.h"
+#include "support/text.h"
+#include "support/window_driver.h"
+#include "ui/msgbox.h"
+
+namespace editgriddbtest {
+
+using orvtest::Narrow;
+using orvtest::WindowDriver;
+
+constexpr WORD kEditRowsObject = 703;
+enum : WORD { kId = 1, kName = 2, kQty = 4 };
+constexpr UINT kGridId = 300;
+
+// A row of the table: Id (key), Name, Qty.
+void DefineEditRows(CSuperPersistentObject& rows) {
+    rows.SetDefinitionId(kEditRowsObject);
+    rows.AddField(kId, DBFT_INT, 4, TRUE, TRUE, 0, 0, FALSE, FALSE);
+    rows.AddField(kName, DBFT_VARCHAR, 40, FALSE, FALSE, 0, 0, FALSE, FALSE);
+    rows.AddField(kQty, DBFT_INT, 4, FALSE, FALSE, 0, 0, FALSE, FALSE);
+    rows.SetRawTableName(L"editrows");
+    rows.SetPermission(DBRIGHT_ALL, TRUE);
+}
+
+class EditGridSave : public orvtest::DbBackendTest {
+protected:
+    void SetUp() override {
+        DbBackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        m_app = std::make_unique<controltest::AppWithStatusBar<>>(L"EditGridDbTest");
+        ASSERT_TRUE(m_app->created);
+        auto* connection = new CODBCObject();
+        Connect(*connection);
+        ASSERT_TRUE(m_app->app->RegisterConnection(L"D_CONNECT", connection));
+        m_sql = connection;
+        Run(L"CREATE TABLE editrows (Id INTEGER PRIMARY KEY, Name VARCHAR(40), Qty INTEGER CHECK (Qty < 1000))");
+        auto* prototype = new CSuperPersistentObject;
+        DefineEditRows(*prototype);
+        ASSERT_TRUE(m_app->app->RegisterPrototype(prototype));
+        orv::MessageBoxSink::Reset();
+        orv::MessageBoxSink::SetEcho(false);
+
+        orv::afx::DialogTemplate form;
+        form.id = 3;
+        form.caption = L"Rows";
+        form.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+        form.controls.push_back({L"SysListView32", static_cast<int>(kGridId), L"",
+                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL, 0});
+        form.controls.push_back({L"Button", 1, L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0});
+        ASSERT_TRUE(m_dialog.CreateIndirect(form, &m_app->main));
+        m_dialog.MoveWindow(0, 0, 500, 400);
+        ASSERT_TRUE(m_grid.SubclassDlgItem(kGridId, &m_dialog));
+        m_grid.MoveWindow(0, 0, 400, 300);
+        ASSERT_TRUE(m_grid.SetColumnsText(L"Id\tName\tQty"));
+        m_id.SetCaption(L"Id");
+        m_name.SetCaption(L"Name");
+        m_qty.SetCaption(L"Qty");
+        m_grid.SetColumnType(-1, 0, 1, TRUE, nullptr, nullptr, 0, &m_id, 0);
+        m_grid.SetColumnType(-1, 1, 6, TRUE, nullptr, nullptr, -1, &m_name, 0);
+        m_grid.SetColumnType(-1, 2, 1, TRUE, nullptr, nullptr, 0, &m_qty, 0);
+        m_grid.m_rowObjectKind = kEditRowsObject;
+    }
+    void TearDown() override {
+        if (m_dialog.GetSafeHwnd()) m_dialog.DestroyWindow();
+        orv::MessageBoxSink::Reset();
+        m_app.reset();
+        DbBackendTest::TearDown();
+    }
+    void Run(const CString& sql) { ASSERT_TRUE(m_sql->ExecDirect(sql, FALSE)) << Narrow(sql); }
+    // The table's rows "id name qty" by id, joined by "|".
+    std::string Stored() {
+        CSuperPersistentObject rows;
+        DefineEditRows(rows);
+        rows.SetListFieldLinks({new controltest::CStoredFieldColumn(rows, kId), new controltest::CStoredFieldColumn(rows, kName),
+                                new controltest::CStoredFieldColumn(rows, kQty)});
+        std::string all;
+        if (!rows.OpenList(nullptr)) return "<no list>";
+        while (rows.FetchNextRecord()) {
+            CString text;
+            CMapWordToString record;
+            rows.GetRowText(text, record);
+            text.Replace(L"\t", L" ");
+            all += (all.empty() ? "" : "|") + Narrow(text);
+        }
+        rows.CloseQuery();
+        return all;
+    }
+    static std::string Why(CSuperPersistentObject& o) {
+        CString m;
+        if (!o.GetSQLObject()) return "no sql object";
+        o.GetSQLObject()->GetStatusMessage(m, nullptr, TRUE);
+        return Narrow(m);
+    }
+    void Load() {
+        m_list = std::make_unique<CSuperPersistentObject>();
+        DefineEditRows(*m_list);
+        m_list->SetListFieldLinks({new controltest::CStoredFieldColumn(*m_list, kId),
+                                   new controltest::CStoredFieldColumn(*m_list, kName),
+                                   new controltest::CStoredFieldColumn(*m_list, kQty)});
+        ASSERT_NE(m_list->OpenList(nullptr), nullptr) << Why(*m_list);
+        ASSERT_TRUE(m_grid.AttachResult(m_list.get(), CCollectionCtrl::kFillAll, 0, TRUE));
+    }
+    std::string Cell(int row, int column) {
+        CString text;
+        m_grid.GetCellText(row, column, text);
+        return Narrow(text);
+    }
+    // A click in the middle of a cell.
+    void ClickCell(int row, int column) {
+        RECT cell{};
+        ASSERT_TRUE(m_grid.GetCellRect(row, column, cell));
+        WindowDriver::ClickPoint(m_grid.GetSafeHwnd(), POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    }
+    // Replaces the open editor's text as a person: into the editor (F4), to its end, every
+    // character deleted, the new text typed.
+    void TypeInEditor(const std::wstring& text) {
+        ASSERT_NE(m_grid.GetCellEditor(), nullptr);
+        if (::GetFocus() != m_grid.GetCellEditor()->GetSafeHwnd()) WindowDriver::Press(VK_F4);
+        ASSERT_EQ(::GetFocus(), m_grid.GetCellEditor()->GetSafeHwnd());
+        WindowDriver::Press(VK_END);
+        for (int i = 0; i < 12; ++i) WindowDriver::Press(VK_BACK);
+        WindowDriver::Type(text);
+    }
+    // Edits one cell: a click on it, the text typed, Tab.
+    void EditCell(int row, int column, const std::wstring& text) {
+        ClickCell(row, column);
+        TypeInEditor(text);
+        WindowDriver::Press(VK_TAB);
+    }
+    std::wstring LastBox() {
+        auto shown = orv::MessageBoxSink::Shown();
+        return shown.empty() ? L"" : shown.back().text;
+    }
+
+    std::unique_ptr<controltest::AppWithStatusBar<>> m_app;
+    CSQLObject* m_sql = nullptr;
+    CDialog m_dialog;
+    CDBEditGrid m_grid;
+    std::unique_ptr<CSuperPersistentObject> m_list;
+    CEntryFieldDefinition m_id{kId, CEditGrid::kFlagMandatory};
+    CEntryFieldDefinition m_name{kName, CEditGrid::kFlagMandatory};
+    CEntryFieldDefinition m_qty{kQty, 0};
+};
+
+// A click on a cell opens its editor; the typed value reaches the cell on Tab, shows as
+// changed, and the save writes it (and only it).
+TEST_P(EditGridSave, AnEditedCellIsSaved) {
+    Run(L"INSERT INTO editrows VALUES (1, 'Ann', 10)");
+    Run(L"INSERT INTO editrows VALUES (2, 'Bob', 20)");
+    Load();
+    EditCell(1, 1, L"Bea");
+    EXPECT_EQ("Bea", Cell(1, 1));
+    EXPECT_EQ(1, m_grid.GetRowObjectCount());
+    EXPECT_EQ(m_grid.GetCurrentRow(), 1);
+    EXPECT_EQ(m_grid.GetCurrentColumn(), 2);  // Tab went on to the next cell
+    ASSERT_TRUE(m_grid.SaveRows());
+    EXPECT_EQ("1 Ann 10|2 Bea 20", Stored());
+    EXPECT_EQ(0, m_grid.GetRowObjectCount());
+    // Typing the old value back leaves nothing to save.
+    EditCell(0, 2, L"11");
+    EditCell(0, 2, L"10");
+    EXPECT_EQ(0, m_grid.GetRowObjectCount());
+}
+
+// The new row: typed with Tab from cell to cell and saved; it becomes an ordinary row (a later
+// change updates it) and a fresh empty new row stands above it.
+TEST_P(EditGridSave, ANewRowIsEnteredSavedAndThenAnOrdinaryRow) {
+    Run(L"INSERT INTO editrows VALUES (1, 'Ann', 10)");
+    m_grid.EnableNewRow(TRUE);
+    Load();
+    ASSERT_EQ(2, m_grid.GetCount());  // the new row on top
+    EXPECT_EQ(0, m_grid.FindNewRow());
+    WindowDriver::Click(m_dialog.GetDlgItem(1)->GetSafeHwnd());
+    m_grid.SetFocus();  // the focus from outside opens the first editable cell
+    ASSERT_NE(m_grid.GetCellEditor(), nullptr);
+    EXPECT_EQ(0, m_grid.GetCurrentRow());
+    EXPECT_EQ(0, m_grid.GetCurrentColumn());
+    TypeInEditor(L"7");
+    WindowDriver::Press(VK_TAB);
+    TypeInEditor(L"Cy");
+    WindowDriver::Press(VK_TAB);
+    TypeInEditor(L"70");
+    WindowDriver::Press(VK_RETURN);
+    ASSERT_TRUE(m_grid.SaveRows());
+    EXPECT_EQ("1 Ann 10|7 Cy 70", Stored());
+    ASSERT_EQ(3, m_grid.GetCount());
+    EXPECT_EQ(0, m_grid.FindNewRow());  // a fresh empty row
+    EXPECT_EQ("", Cell(0, 1));
+    EXPECT_EQ("Cy", Cell(1, 1));
+    EXPECT_FALSE(CEditGrid::IsNewRow(m_grid.GetItemRecord(1)));
+
+    EditCell(1, 1, L"Cyd");
+    ASSERT_TRUE(m_grid.SaveRows());
+    EXPECT_EQ("1 Ann 10|7 Cyd 70", Stored());
+    EXPECT_EQ(0, m_grid.FindNewRow());
+}
+
+// A new row whose mandatory name is left empty is refused with the mandatory text; the editor
+// stays on the new row; nothing is stored.
+TEST_P(EditGridSave, AnEmptyMandatoryCellOfTheNewRowIsRefused) {
+    m_grid.EnableNewRow(TRUE);
+    Load();
+    m_grid.SetFocus();
+    TypeInEditor(L"8");
+    WindowDriver::Press(VK_TAB);
+    WindowDriver::Press(VK_TAB);
+    TypeInEditor(L"5");
+    WindowDriver::Press(VK_TAB);
+    EXPECT_FALSE(m_grid.SaveRows());
+    EXPECT_EQ(L"The following fields are mandatory:\nName", LastBox());
+    EXPECT_EQ("", Stored());
+    EXPECT_EQ(0, m_grid.GetCurrentRow());
+    EXPECT_NE(m_grid.GetCellEditor(), nullptr);
+    // Filled in, the same row is saved.
+    EditCell(0, 1, L"Dee");
+    ASSERT_TRUE(m_grid.SaveRows());
+    EXPECT_EQ("8 Dee 5", Stored());
+}
+
+// In one transaction the third row saved fails: the database holds none of the rows, every row
+// still shows as changed, and the save after the fix stores each row once.
+TEST_P(EditGridSave, AFailedSaveInOneTransactionKeepsEveryRowChanged) {
+    Run(L"INSERT INTO editrows VALUES (1, 'Ann', 10)");
+    Run(L"INSERT INTO editrows VALUES (2, 'Bob', 20)");
+    Run(L"INSERT INTO editrows VALUES (3, 'Cy', 30)");
+    m_grid.m_saveInTransaction = TRUE;
+    Load();
+    EditCell(0, 2, L"5000");  // saved last (the walk goes from the last change back)
+    EditCell(1, 2, L"21");
+    EditCell(2, 2, L"31");
+    orv::MessageBoxSink::Reset();
+    EXPECT_FALSE(m_grid.SaveRows());
+    EXPECT_EQ(1u, orv::MessageBoxSink::ShownCount());  // the database's error
+    EXPECT_EQ("1 Ann 10|2 Bob 20|3 Cy 30", Stored());
+    EXPECT_EQ(3, m_grid.GetRowObjectCount());
+    EXPECT_TRUE(m_grid.IsEditModified(FALSE));
+    EXPECT_EQ(0, m_grid.GetCurrentRow());  // the editor on the failing row
+
+    EditCell(0, 2, L"11");
+    ASSERT_TRUE(m_grid.SaveRows());
+    EXPECT_EQ("1 Ann 11|2 Bob 21|3 Cy 31", Stored());
+    EXPECT_EQ(0, m_grid.GetRowObjectCount());
+    ASSERT_TRUE(m_grid.SaveRows());  // nothing left: stored once
+    EXPECT_EQ("1 Ann 11|2 Bob 21|3 Cy 31", Stored());
+}
+
+// Without a transaction a row the database refuses shows its error, stays changed and is
+// not written; the rows saved before it are.
+TEST_P(EditGridSave, ARowTheDatabaseRefusesShowsAMessageAndStaysChanged) {
+    Run(L"INSERT INTO editrows VALUES (1, 'Ann', 10)");
+    Run(L"INSERT INTO editrows VALUES (2, 'Bob', 20)");
+    Load();
+    EditCell(0, 2, L"9999");
+    EditCell(1, 1, L"Bea");
+    orv::MessageBoxSink::Reset();
+    EXPECT_FALSE(m_grid.SaveRows());
+    EXPECT_EQ(1u, orv::MessageBoxSink::ShownCount());
+    EXPECT_EQ("1 Ann 10|2 Bea 20", Stored());
+    EXPECT_EQ(1, m_grid.GetRowObjectCount());
+    EXPECT_EQ("9999", Cell(0, 2));
+}
+
+ORV_DB_SUITE(EditGridSave);
+
+}  // namespace editgriddbtest
