@@ -105,7 +105,25 @@ void EnsureEditGridHook(HOOKPROC proc) {
         g_editGridHook = ::SetWindowsHookExW(WH_KEYBOARD, proc, nullptr, ::GetCurrentThreadId());
 }
 
+bool IsComboBoxWindow(HWND window) {
+    wchar_t name[32] = {};
+    return window && ::GetClassNameW(window, name, 32) > 0 && CString(name).CompareNoCase(L"ComboBox") == 0;
+}
+
 }  // namespace
+
+LRESULT CEditGrid::HookProc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code >= 0 && code != HC_NOREMOVE && !(static_cast<DWORD>(lParam) & 0x80000000u)) {
+        HWND focus = ::GetFocus();
+        HWND owner = focus ? ::GetParent(focus) : nullptr;
+        if (IsComboBoxWindow(owner)) owner = ::GetParent(owner);
+        if (auto* grid = owner ? dynamic_cast<CEditGrid*>(CWnd::FromHandlePermanent(owner)) : nullptr) {
+            if (grid->OnHookKey(static_cast<UINT>(wParam), lParam)) return 1;
+        }
+    }
+    return ::CallNextHookEx(g_editGridHook, code, wParam, lParam);
+}
+
 
 // ---- construction -----------------------------------------------------------------------------
 
@@ -365,14 +383,13 @@ void CEditGrid::DestroyEditorWindow(BOOL tellParent) {
             parent->SendMessage(WM_GRIDEDITDESTROY, static_cast<WPARAM>(editor->GetSafeHwnd() ? editor->GetDlgCtrlID() : 0),
                                 static_cast<LPARAM>(GetDlgCtrlID()));
     }
-    const BOOL hadFocus = editor->GetSafeHwnd() && IsInsideGrid(::GetFocus()) && ::GetFocus() != m_hWnd;
+    // The focus that lies in the editor stays with the grid.
+    if (editor->GetSafeHwnd() && IsInsideGrid(::GetFocus()) && ::GetFocus() != m_hWnd) SetFocus();
     m_editor = nullptr;
     if (editor->GetSafeHwnd()) editor->DestroyWindow();
     delete editor;
     m_editRow = m_editColumn = -1;
     m_editorRect = RECT{};
-    // The focus that lay in the editor stays with the grid.
-    if (hadFocus && m_hWnd) SetFocus();
 }
 
 void CEditGrid::DestroyCellEditor() {

@@ -28,24 +28,7 @@ namespace {
 
 bool EditGridKeyDown(UINT key) { return (::GetKeyState(static_cast<int>(key)) & 0x8000) != 0; }
 
-bool IsComboBoxWindow(HWND window) {
-    wchar_t name[32] = {};
-    return window && ::GetClassNameW(window, name, 32) > 0 && CString(name).CompareNoCase(L"ComboBox") == 0;
-}
-
 }  // namespace
-
-LRESULT CEditGrid::HookProc(int code, WPARAM wParam, LPARAM lParam) {
-    if (code >= 0 && code != HC_NOREMOVE && !(static_cast<DWORD>(lParam) & 0x80000000u)) {
-        HWND focus = ::GetFocus();
-        HWND owner = focus ? ::GetParent(focus) : nullptr;
-        if (IsComboBoxWindow(owner)) owner = ::GetParent(owner);
-        if (auto* grid = owner ? dynamic_cast<CEditGrid*>(CWnd::FromHandlePermanent(owner)) : nullptr) {
-            if (grid->OnHookKey(static_cast<UINT>(wParam), lParam)) return 1;
-        }
-    }
-    return ::CallNextHookEx(nullptr, code, wParam, lParam);
-}
 
 BOOL CEditGrid::IsInsideGrid(HWND window) const {
     return window && m_hWnd && (window == m_hWnd || ::IsChild(m_hWnd, window));
@@ -200,7 +183,7 @@ void CEditGrid::OnGridSetFocus(HWND previous) {
     const BOOL fromInside = IsInsideGrid(previous);
     if (!fromInside) RepaintFocusRow();
     EnsureNewRow();
-    if (m_editor || fromInside) return;
+    if (m_editor || fromInside || m_inPosition) return;
     int row = CListCtrlEx::GetCurSel();
     if (row < 0) row = GetTopIndex();
     int column = 0;

@@ -29,6 +29,7 @@ using orvtest::WindowDriver;
 constexpr WORD kEditRowsObject = 703;
 enum : WORD { kId = 1, kName = 2, kQty = 4 };
 constexpr UINT kGridId = 300;
+constexpr UINT kOtherId = 301;
 
 // A row of the table: Id (key), Name, Qty.
 void DefineEditRows(CSuperPersistentObject& rows) {
@@ -64,7 +65,7 @@ protected:
         form.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
         form.controls.push_back({L"SysListView32", static_cast<int>(kGridId), L"",
                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL, 0});
-        form.controls.push_back({L"Button", 1, L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0});
+        form.controls.push_back({L"Button", static_cast<int>(kOtherId), L"Other", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0});
         ASSERT_TRUE(m_dialog.CreateIndirect(form, &m_app->main));
         m_dialog.MoveWindow(0, 0, 500, 400);
         ASSERT_TRUE(m_grid.SubclassDlgItem(kGridId, &m_dialog));
@@ -129,6 +130,16 @@ protected:
         ASSERT_TRUE(m_grid.GetCellRect(row, column, cell));
         WindowDriver::ClickPoint(m_grid.GetSafeHwnd(), POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
     }
+    // Types the text as a keyboard sends it: a key down before each character.
+    static void TypeKeys(const std::wstring& text) {
+        for (wchar_t c : text) {
+            const HWND focus = ::GetFocus();
+            ::PostMessageW(focus, WM_KEYDOWN, 0, 1);
+            ::PostMessageW(focus, WM_CHAR, c, 1);
+            ::PostMessageW(focus, WM_KEYUP, 0, 1);
+        }
+        WindowDriver::Pump();
+    }
     // Replaces the open editor's text as a person: into the editor (F4), to its end, every
     // character deleted, the new text typed.
     void TypeInEditor(const std::wstring& text) {
@@ -137,13 +148,22 @@ protected:
         ASSERT_EQ(::GetFocus(), m_grid.GetCellEditor()->GetSafeHwnd());
         WindowDriver::Press(VK_END);
         for (int i = 0; i < 12; ++i) WindowDriver::Press(VK_BACK);
-        WindowDriver::Type(text);
+        TypeKeys(text);
     }
     // Edits one cell: a click on it, the text typed, Tab.
     void EditCell(int row, int column, const std::wstring& text) {
         ClickCell(row, column);
         TypeInEditor(text);
         WindowDriver::Press(VK_TAB);
+
+    }
+    // The focus comes to the grid from the other control, by Tab.
+    void FocusFromOutside() {
+        WindowDriver::Click(m_dialog.GetDlgItem(kOtherId)->GetSafeHwnd());
+        m_dialog.GetDlgItem(kOtherId)->SetFocus();
+        WindowDriver::Press(VK_TAB);
+        ASSERT_EQ(::GetFocus(), m_grid.GetSafeHwnd()) << (::GetFocus() == m_dialog.GetDlgItem(kOtherId)->GetSafeHwnd());
+        ASSERT_NE(m_grid.GetCellEditor(), nullptr);
     }
     std::wstring LastBox() {
         auto shown = orv::MessageBoxSink::Shown();
@@ -188,8 +208,7 @@ TEST_P(EditGridSave, ANewRowIsEnteredSavedAndThenAnOrdinaryRow) {
     Load();
     ASSERT_EQ(2, m_grid.GetCount());  // the new row on top
     EXPECT_EQ(0, m_grid.FindNewRow());
-    WindowDriver::Click(m_dialog.GetDlgItem(1)->GetSafeHwnd());
-    m_grid.SetFocus();  // the focus from outside opens the first editable cell
+    FocusFromOutside();  // opens the first editable cell
     ASSERT_NE(m_grid.GetCellEditor(), nullptr);
     EXPECT_EQ(0, m_grid.GetCurrentRow());
     EXPECT_EQ(0, m_grid.GetCurrentColumn());
@@ -218,7 +237,7 @@ TEST_P(EditGridSave, ANewRowIsEnteredSavedAndThenAnOrdinaryRow) {
 TEST_P(EditGridSave, AnEmptyMandatoryCellOfTheNewRowIsRefused) {
     m_grid.EnableNewRow(TRUE);
     Load();
-    m_grid.SetFocus();
+    FocusFromOutside();
     TypeInEditor(L"8");
     WindowDriver::Press(VK_TAB);
     WindowDriver::Press(VK_TAB);
@@ -247,6 +266,7 @@ TEST_P(EditGridSave, AFailedSaveInOneTransactionKeepsEveryRowChanged) {
     EditCell(1, 2, L"21");
     EditCell(2, 2, L"31");
     orv::MessageBoxSink::Reset();
+    orv::MessageBoxSink::SetEcho(false);
     EXPECT_FALSE(m_grid.SaveRows());
     EXPECT_EQ(1u, orv::MessageBoxSink::ShownCount());  // the database's error
     EXPECT_EQ("1 Ann 10|2 Bob 20|3 Cy 30", Stored());
@@ -271,6 +291,7 @@ TEST_P(EditGridSave, ARowTheDatabaseRefusesShowsAMessageAndStaysChanged) {
     EditCell(0, 2, L"9999");
     EditCell(1, 1, L"Bea");
     orv::MessageBoxSink::Reset();
+    orv::MessageBoxSink::SetEcho(false);
     EXPECT_FALSE(m_grid.SaveRows());
     EXPECT_EQ(1u, orv::MessageBoxSink::ShownCount());
     EXPECT_EQ("1 Ann 10|2 Bea 20", Stored());
