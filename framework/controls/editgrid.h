@@ -239,6 +239,8 @@ protected:
     void OnGridChar(WPARAM wParam, LPARAM lParam);
     void OnGridSetFocus(HWND previous);
     BOOL IsInsideGrid(HWND window) const;
+    // Editable and of a type that gets an editor: where Tab, Enter and the focus may go.
+    BOOL IsCellReachable(int row, int column);
 
     BOOL m_editingEnabled = TRUE;
     int m_currentRow = -1;

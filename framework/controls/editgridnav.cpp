@@ -116,7 +116,7 @@ BOOL CEditGrid::MoveCurrentCell(UINT virtualKey) {
     const int firstColumn = m_currentColumn;
     const int cells = std::max(GetItemCount(), 1) * std::max(GetColumnCount(), 1);
     for (int tried = 0; tried <= cells; ++tried) {
-        if (IsCellEditable(GetColumnType(m_currentRow, m_currentColumn), m_currentRow)) return TRUE;
+        if (IsCellReachable(m_currentRow, m_currentColumn)) return TRUE;
         if ((m_currentRow == startRow && m_currentColumn == startColumn) || !StepCurrentCell(virtualKey)) break;
         if (m_currentRow == firstRow && m_currentColumn == firstColumn) break;
     }
@@ -125,12 +125,19 @@ BOOL CEditGrid::MoveCurrentCell(UINT virtualKey) {
     return FALSE;
 }
 
+BOOL CEditGrid::IsCellReachable(int row, int column) {
+    // A cell whose type has no editor (long binary data) would leave no current cell: the
+    // keys and the focus pass it by.
+    CEditColType* type = GetColumnType(row, column);
+    return IsCellEditable(type, row) && EditorKindFor(*type) != EditorKind::None;
+}
+
 BOOL CEditGrid::FindEditableCell(int& row, int& column) {
     if (!m_hWnd || row < 0) return FALSE;
     const int last = std::min(GetTopIndex() + GetCountPerPage() - 1, GetItemCount() - 1);
     for (int r = row; r <= last; ++r) {
         for (int c = r == row ? std::max(column, 0) : 0; c < GetColumnCount(); ++c) {
-            if (IsCellEditable(GetColumnType(r, c), r)) {
+            if (IsCellReachable(r, c)) {
                 row = r;
                 column = c;
                 return TRUE;
