@@ -299,6 +299,23 @@ TEST_P(EditGridSave, ARowTheDatabaseRefusesShowsAMessageAndStaysChanged) {
     EXPECT_EQ("9999", Cell(0, 2));
 }
 
+// The quiet save passes the untouched new row by and saves the edited one.
+TEST_P(EditGridSave, TheQuietSavePassesTheUntouchedNewRowBy) {
+    Run(L"INSERT INTO editrows VALUES (1, 'Ann', 10)");
+    m_grid.EnableNewRow(TRUE);
+    m_grid.m_quietSave = TRUE;
+    Load();
+    ASSERT_EQ(0, m_grid.FindNewRow());
+    EditCell(1, 1, L"Abe");
+    EXPECT_EQ(2, m_grid.GetRowObjectCount());  // the new row's and the edited row's
+    orv::MessageBoxSink::Reset();
+    orv::MessageBoxSink::SetEcho(false);
+    EXPECT_TRUE(m_grid.SaveRows());
+    EXPECT_EQ(0u, orv::MessageBoxSink::ShownCount());
+    EXPECT_EQ("1 Abe 10", Stored());
+    EXPECT_EQ(2, m_grid.GetCount());
+}
+
 ORV_DB_SUITE(EditGridSave);
 
 }  // namespace editgriddbtest
