@@ -5,6 +5,7 @@
 #include "framework/controls/comboboxctrl.h"
 #include "framework/controls/editctrl.h"
 #include "framework/controls/editgrid.h"
+#include "framework/core/objectfactory.h"
 #include "framework/core/superapp.h"
 #include "framework/core/utilities.h"
 #include "framework/data/dbpermissions.h"
@@ -371,12 +372,18 @@ BOOL CEditGrid::SaveRows() {
     if (m_rowObjects.empty()) return TRUE;
     CSuperApp* app = GetSuperApp();
     std::unique_ptr<CDBTransaction> transaction;
+    // The transaction runs on a statement object of its own that shares the first row's
+    // connection: it outlives every row object the save may drop.
+    std::unique_ptr<CSQLObject> transactionSql;
     if (m_saveInTransaction) {
-        CSQLObject* sql = m_rowObjects.front()->GetSQLObject();
+        CObjectFactory* factory = app ? app->GetObjectFactory() : nullptr;
+        if (!factory || !m_rowObjects.front()->GetSQLObject()) return FALSE;
+        transactionSql.reset(factory->CreateSQLObject(m_rowObjects.front()->GetConnectionName()));
+        CSQLObject* sql = transactionSql.get();
         if (!sql) return FALSE;
         transaction = std::make_unique<CDBTransaction>(sql);
         if (!transaction->Begin()) {
-            if (app) app->ReportConnectionError(sql, m_rowObjects.front());
+            if (app) app->ReportConnectionError(sql, nullptr);
             sql->SetStatus(0);
             return FALSE;
         }
