@@ -64,7 +64,7 @@ EditorKind EditorKindFor(const CEditColType& type) {
     case 4: return EditorKind::Float;
     case 5:
     case 6:
-    case 7: return type.m_choices.GetSize() > 0 ? EditorKind::Combo : EditorKind::SingleLine;
+    case 7: return type.m_choices.GetSize() > 0 || type.m_lookupKind != 0 ? EditorKind::Combo : EditorKind::SingleLine;
     case 9: return EditorKind::Date;
     case 10:
     case 11: return EditorKind::Time;
@@ -299,8 +299,16 @@ CWnd* CEditGrid::CreateCellEditor() {
             spin->ShowSpinButton(m_spinButtons);
         if (auto* number = dynamic_cast<CNumberEdit*>(editor); number && type->m_decimals >= 0)
             number->SetDecimals(type->m_decimals);
-        if (auto* combo = dynamic_cast<CComboBoxCtrl*>(editor))
+        if (auto* combo = dynamic_cast<CComboBoxCtrl*>(editor)) {
+            if (type->m_lookupKind != 0) {
+                type->m_choices.RemoveAll();
+                CString text;
+                GetCellText(m_currentRow, m_currentColumn, text);
+                if (!text.IsEmpty()) combo->SetCurSel(combo->AddItem(text, 0));
+                FillForeignChoices(type->m_lookupKind, combo, type->m_definition);
+            }
             for (INT_PTR i = 0; i < type->m_choices.GetSize(); ++i) combo->AddItem(type->m_choices[i], 0);
+        }
         if (m_editor) DestroyEditorWindow(TRUE);
         if (!type->m_editable && dynamic_cast<CEdit*>(editor)) editor->SendMessage(EM_SETREADONLY, TRUE);
     }

@@ -52,6 +52,11 @@
 //   holds none of them and every object of the save stays changed for the next save. A saved
 //   new row loses its marker (it is an ordinary row from then on) and a fresh empty new row
 //   follows. A failing row leaves the editor on that row and its error is shown.
+// - A text column with a lookup object kind (the prototype id of the object that lists the
+//   choices) edits in a combo box filled from that object's list (FillForeignChoices: on
+//   opening and on every drop-down; at most the maximum items; the cell's text stays
+//   selected; an empty first choice unless the column is mandatory). The chosen entry's text
+//   is the cell's value.
 //
 // The keyboard, mouse and focus handling is in editgridnav.cpp (see there).
 #pragma once
@@ -141,6 +146,7 @@ public:
     virtual BOOL StepCurrentCell(UINT virtualKey);
     virtual void SelectCellAtPoint(POINT point, BOOL rightButton);
     virtual void ApplyFieldDefinition(CWnd* editor, CEntryFieldDefinition* definition);
+    virtual BOOL FillForeignChoices(UINT lookupKind, CCollectionCtrl* combo, CEntryFieldDefinition* definition);
 
     // ---- row objects and saving ----------------------------------------------------------
     virtual CSuperPersistentObject* GetRowObject(CMapWordToString* record, int row);
@@ -258,6 +264,7 @@ protected:
     int m_drawRow = -1;
     CStringArray m_uneditedCells;
     BOOL m_inPosition = FALSE;
+    BOOL m_fillingChoices = FALSE;
     std::vector<SavedRow> m_savedRows;
     BOOL m_transactionOpen = FALSE;
     BOOL m_lastSaveQuiet = FALSE;

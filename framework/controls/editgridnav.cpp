@@ -260,6 +260,12 @@ BOOL CEditGrid::OnCommand(WPARAM wParam, LPARAM lParam) {
     const BOOL handled = CGridBox::OnCommand(wParam, lParam);
     if (!m_editor || reinterpret_cast<HWND>(lParam) != m_editor->GetSafeHwnd()) return handled;
     switch (HIWORD(wParam)) {
+    case CBN_DROPDOWN: {
+        CEditColType* type = GetColumnType(m_editRow, m_editColumn);
+        auto* combo = dynamic_cast<CComboBoxCtrl*>(m_editor);
+        if (type && combo && type->m_lookupKind != 0) FillForeignChoices(type->m_lookupKind, combo, type->m_definition);
+        return handled;
+    }
     case EN_SETFOCUS:
     case CBN_SETFOCUS: RepaintFocusRow(); return TRUE;
     case EN_KILLFOCUS:

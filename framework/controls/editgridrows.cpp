@@ -1,5 +1,6 @@
 // CEditGrid: rows bound to persistent objects, the new-row entry and saving (editgrid.h).
 #include <algorithm>
+#include <memory>
 
 #include "afx/winapp.h"
 #include "framework/controls/comboboxctrl.h"
@@ -236,6 +237,42 @@ BOOL CEditGrid::EnsureNewRow() {
     object->GetValuesToRecord(*record, FALSE);
     if (m_saveRow >= 0) ++m_saveRow;
     return TRUE;
+}
+
+// ---- foreign-key choices -----------------------------------------------------------------------
+
+BOOL CEditGrid::FillForeignChoices(UINT lookupKind, CCollectionCtrl* combo, CEntryFieldDefinition* definition) {
+    if (!combo) return FALSE;
+    if (m_fillingChoices) return TRUE;
+    std::unique_ptr<CSuperPersistentObject> lookup(CreateRowObject(lookupKind));
+    if (!lookup) return FALSE;
+    m_fillingChoices = TRUE;
+    CString chosen;
+    const int selected = combo->GetCurSel();
+    if (selected >= 0) combo->GetItemText(selected, chosen);
+    combo->SetMaxItems(CCollectionCtrl::kDefaultMaxItems);
+    lookup->SetMaxRows(CCollectionCtrl::kDefaultMaxItems + 1);
+    BOOL filled = FALSE;
+    if (lookup->OpenList(nullptr)) {
+        filled = combo->AttachResult(lookup.get(), CCollectionCtrl::kFillAll, 50, TRUE);
+    } else {
+        ReportErrorAndCloseQuery(lookup.get());
+    }
+    combo->CloseResult();  // the lookup object goes now
+    const BOOL mandatory = definition && (definition->GetFlags() & kFlagMandatory);
+    CString first;
+    // The empty choice first: a column that may be empty can be emptied.
+    if (!mandatory && (combo->GetCount() == 0 || (combo->GetItemText(0, first) && !first.IsEmpty())))
+        combo->InsertItem(0, L"", 0);
+    int again = -1;
+    for (int i = 0; i < combo->GetCount() && again < 0 && !chosen.IsEmpty(); ++i) {
+        CString entry;
+        if (combo->GetItemText(i, entry) && entry == chosen) again = i;
+    }
+    if (again < 0 && !chosen.IsEmpty()) again = combo->AddItem(chosen, 0);
+    combo->SetCurSel(again);
+    m_fillingChoices = FALSE;
+    return filled;
 }
 
 // ---- saving ------------------------------------------------------------------------------------

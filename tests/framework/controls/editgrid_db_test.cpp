@@ -7,11 +7,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "afx/afxwin.h"
 #include "afx/dialog.h"
 #include "control_test_util.h"
 #include "stored_rows_util.h"
+#include "framework/controls/comboboxctrl.h"
 #include "framework/controls/dbeditgrid.h"
 #include "framework/data/odbcobject.h"
 #include "framework/data/superpersistent.h"
@@ -27,6 +29,7 @@ using orvtest::Narrow;
 using orvtest::WindowDriver;
 
 constexpr WORD kEditRowsObject = 703;
+constexpr WORD kKindsObject = 704;
 enum : WORD { kId = 1, kName = 2, kQty = 4 };
 constexpr UINT kGridId = 300;
 constexpr UINT kOtherId = 301;
@@ -40,6 +43,20 @@ void DefineEditRows(CSuperPersistentObject& rows) {
     rows.SetRawTableName(L"editrows");
     rows.SetPermission(DBRIGHT_ALL, TRUE);
 }
+
+// The list of names a lookup column chooses from (table "kinds"); its clones list the names.
+class CKindRows : public CSuperPersistentObject {
+public:
+    CKindRows() {
+        SetDefinitionId(kKindsObject);
+        AddField(kId, DBFT_INT, 4, TRUE, TRUE, 0, 0, FALSE, FALSE);
+        AddField(kName, DBFT_VARCHAR, 40, FALSE, FALSE, 0, 0, FALSE, FALSE);
+        SetRawTableName(L"kinds");
+        SetPermission(DBRIGHT_ALL, TRUE);
+        SetListFieldLinks({new controltest::CStoredFieldColumn(*this, kName)});
+    }
+    CSuperPersistentObject* CloneRecord() override { return new CKindRows; }
+};
 
 class EditGridSave : public orvtest::DbBackendTest {
 protected:
@@ -314,6 +331,35 @@ TEST_P(EditGridSave, TheQuietSavePassesTheUntouchedNewRowBy) {
     EXPECT_EQ(0u, orv::MessageBoxSink::ShownCount());
     EXPECT_EQ("1 Abe 10", Stored());
     EXPECT_EQ(2, m_grid.GetCount());
+}
+
+// A text column with a lookup object edits in a combo box filled from the lookup table; the
+// chosen name is stored.
+TEST_P(EditGridSave, ALookupColumnChoosesFromTheLookupTable) {
+    Run(L"CREATE TABLE kinds (Id INTEGER PRIMARY KEY, Name VARCHAR(40))");
+    Run(L"INSERT INTO kinds VALUES (1, 'Apple')");
+    Run(L"INSERT INTO kinds VALUES (2, 'Cherry')");
+    Run(L"INSERT INTO editrows VALUES (1, 'Ann', 10)");
+    ASSERT_TRUE(m_app->app->RegisterPrototype(new CKindRows));
+    m_grid.SetColumnType(-1, 1, 6, TRUE, nullptr, nullptr, -1, &m_name, kKindsObject);
+    Load();
+    ClickCell(0, 1);
+    auto* combo = dynamic_cast<CComboBoxCtrl*>(m_grid.GetCellEditor());
+    ASSERT_NE(combo, nullptr);
+    std::vector<std::string> entries;
+    for (int i = 0; i < combo->GetCount(); ++i) {
+        CString text;
+        combo->GetItemText(i, text);
+        entries.push_back(Narrow(text));
+    }
+    // The cell's own text stays a choice; the name is mandatory: no empty choice.
+    EXPECT_EQ(entries, (std::vector<std::string>{"Apple", "Cherry", "Ann"}));
+    EXPECT_EQ(combo->GetCurSel(), 2);
+    ASSERT_TRUE(WindowDriver::Pick(combo->GetSafeHwnd(), L"Cherry"));
+    WindowDriver::Press(VK_TAB);
+    EXPECT_EQ("Cherry", Cell(0, 1));
+    ASSERT_TRUE(m_grid.SaveRows());
+    EXPECT_EQ("1 Cherry 10", Stored());
 }
 
 ORV_DB_SUITE(EditGridSave);
