@@ -15,6 +15,7 @@
 #include "stored_rows_util.h"
 #include "framework/controls/comboboxctrl.h"
 #include "framework/controls/dbeditgrid.h"
+#include "framework/controls/visual.h"
 #include "framework/data/odbcobject.h"
 #include "framework/data/superpersistent.h"
 #include "framework/views/fielddef.h"
@@ -56,6 +57,19 @@ public:
         SetListFieldLinks({new controltest::CStoredFieldColumn(*this, kName)});
     }
     CSuperPersistentObject* CloneRecord() override { return new CKindRows; }
+};
+
+// An open view that records the data messages it is given and may object to saves.
+class CMessageRecorder : public CVisual {
+public:
+    CWnd* GetWnd() override { return nullptr; }
+    BOOL OnDataMessage(CDataMessage* message) override {
+        ids.push_back(message->m_messageId);
+        if (vetoSaves && message->m_messageId == CEditGrid::kMsgBeforeSave) message->m_continue = FALSE;
+        return TRUE;
+    }
+    std::vector<int> ids;
+    bool vetoSaves = false;
 };
 
 class EditGridSave : public orvtest::DbBackendTest {
@@ -360,6 +374,36 @@ TEST_P(EditGridSave, ALookupColumnChoosesFromTheLookupTable) {
     EXPECT_EQ("Cherry", Cell(0, 1));
     ASSERT_TRUE(m_grid.SaveRows());
     EXPECT_EQ("1 Cherry 10", Stored());
+}
+
+// The other views hear of each row before (7) and after (8) its save; in one transaction the
+// after-messages come only once everything is committed; a view that objects to a save stops
+// it without an error, nothing stored, the rows still changed.
+TEST_P(EditGridSave, OtherViewsHearOfSavesAndMayStopThem) {
+    Run(L"INSERT INTO editrows VALUES (1, 'Ann', 10)");
+    Run(L"INSERT INTO editrows VALUES (2, 'Bob', 20)");
+    CMessageRecorder recorder;
+    ASSERT_TRUE(m_app->app->AddOpenObject(&recorder));
+    m_grid.m_saveInTransaction = TRUE;
+    Load();
+    EditCell(0, 2, L"11");
+    EditCell(1, 2, L"21");
+    recorder.ids.clear();
+    recorder.vetoSaves = true;
+    orv::MessageBoxSink::Reset();
+    orv::MessageBoxSink::SetEcho(false);
+    EXPECT_FALSE(m_grid.SaveRows());
+    EXPECT_EQ(0u, orv::MessageBoxSink::ShownCount());
+    EXPECT_EQ(recorder.ids, (std::vector<int>{7}));
+    EXPECT_EQ("1 Ann 10|2 Bob 20", Stored());
+    EXPECT_EQ(2, m_grid.GetRowObjectCount());
+
+    recorder.ids.clear();
+    recorder.vetoSaves = false;
+    EXPECT_TRUE(m_grid.SaveRows());
+    EXPECT_EQ(recorder.ids, (std::vector<int>{7, 7, 8, 8}));
+    EXPECT_EQ("1 Ann 11|2 Bob 21", Stored());
+    m_app->app->RemoveOpenObject(&recorder);
 }
 
 ORV_DB_SUITE(EditGridSave);
