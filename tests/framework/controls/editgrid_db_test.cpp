@@ -18,6 +18,7 @@
 #include "framework/controls/visual.h"
 #include "framework/data/odbcobject.h"
 #include "framework/data/superpersistent.h"
+#include "framework/views/dialogview.h"
 #include "framework/views/fielddef.h"
 #include "support/db_backend_test.h"
 #include "support/text.h"
@@ -95,13 +96,15 @@ protected:
         form.caption = L"Rows";
         form.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
         form.controls.push_back({L"SysListView32", static_cast<int>(kGridId), L"",
-                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL, 0});
+                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDRAWFIXED, 0});
         form.controls.push_back({L"Button", static_cast<int>(kOtherId), L"Other", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0});
         ASSERT_TRUE(m_dialog.CreateIndirect(form, &m_app->main));
         m_dialog.MoveWindow(0, 0, 500, 400);
         ASSERT_TRUE(m_grid.SubclassDlgItem(kGridId, &m_dialog));
-        m_grid.MoveWindow(0, 0, 400, 300);
+        ASSERT_TRUE(viewwindow::MoveAndTellSize(m_grid.GetSafeHwnd(), RECT{0, 0, 400, 300}, FALSE));
+        m_dialog.GetDlgItem(kOtherId)->MoveWindow(410, 10, 80, 24);
         ASSERT_TRUE(m_grid.SetColumnsText(L"Id\tName\tQty"));
+        for (int column = 0; column < 3; ++column) m_grid.CListCtrl::SetColumnWidth(column, 100);
         m_id.SetCaption(L"Id");
         m_name.SetCaption(L"Name");
         m_qty.SetCaption(L"Qty");
@@ -220,6 +223,11 @@ TEST_P(EditGridSave, AnEditedCellIsSaved) {
     EditCell(1, 1, L"Bea");
     EXPECT_EQ("Bea", Cell(1, 1));
     EXPECT_EQ(1, m_grid.GetRowObjectCount());
+    // Painted (rows in order, the changed row last), the changed cell differs from its
+    // unedited text and is drawn in bold; the others not.
+    EXPECT_FALSE(WindowDriver::SavePicture(m_dialog.GetSafeHwnd(), "edit-grid-changed-cell").empty());
+    EXPECT_TRUE(m_grid.IsCellModified(1, 1, L"Bea"));
+    EXPECT_FALSE(m_grid.IsCellModified(1, 2, L"20"));
     EXPECT_EQ(m_grid.GetCurrentRow(), 1);
     EXPECT_EQ(m_grid.GetCurrentColumn(), 2);  // Tab went on to the next cell
     ASSERT_TRUE(m_grid.SaveRows());

@@ -154,6 +154,23 @@ TEST_F(EditGridTest, CellsConvertBetweenDisplayAndValueTextsByTheirType) {
     EXPECT_EQ(Narrow(value), "");
 }
 
+// A change of the regional settings shows the cells of system-format columns in the new
+// format; a column with a format of its own stays as it is.
+TEST_F(EditGridTest, ARegionalSettingsChangeShowsSystemFormatCellsAnew) {
+    AddRows();
+    m_grid.SetColumnType(-1, 2, 3, TRUE, nullptr, L"WINI", 2, nullptr, 0);
+    m_grid.SetColumnType(-1, 0, 4, TRUE, nullptr, L";", 2, nullptr, 0);
+    m_grid.CGridBox::SetItemText(0, 0, L"2;5");
+    ASSERT_TRUE(orv::SetRegionalSetting(L"sDecimal", L"."));
+    m_grid.SendMessage(WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+    EXPECT_EQ(Cell(0, 2), "3.5");
+    EXPECT_EQ(Cell(1, 2), "1.25");
+    EXPECT_EQ(Cell(0, 0), "2;5");
+    CString value;
+    m_grid.GetCellValue(0, 2, value);
+    EXPECT_EQ(Narrow(value), "3.5");
+}
+
 TEST_F(EditGridTest, EachTypeCodeGetsItsEditorKind) {
     CStringArray choices;
     choices.Add(L"red");
