@@ -482,8 +482,9 @@ int CEditGrid::DeleteItem(int row) {
 }
 
 void CEditGrid::ResetContent() {
+    // The row objects stay: rows read again find their changes by their keys.
     DestroyCellEditor();
-    ReleaseRowObjects(nullptr, FALSE, -1);
+    m_drawRow = -1;
     CGridBox::ResetContent();
 }
 

@@ -116,6 +116,7 @@ CSuperPersistentObject* CEditGrid::GetRowObject(CMapWordToString* record, int ro
     object->OnRecordLoaded();  // every field back at its unedited value
     m_rowObjects.push_back(object);
     m_uneditedTexts[object] = text;
+    m_drawRow = -1;
     return object;
 }
 
