@@ -414,6 +414,24 @@ TEST_P(EditGridSave, OtherViewsHearOfSavesAndMayStopThem) {
     m_app->app->RemoveOpenObject(&recorder);
 }
 
+// Cancelling the new row forgets what was typed into it and closes its editor; the row stays.
+TEST_P(EditGridSave, CancellingTheNewRowForgetsWhatWasTyped) {
+    m_grid.EnableNewRow(TRUE);
+    Load();
+    FocusFromOutside();
+    TypeInEditor(L"9");
+    WindowDriver::Press(VK_TAB);
+    EXPECT_EQ("9", Cell(0, 0));
+    EXPECT_FALSE(m_grid.CancelNewRow(1));  // not the new row
+    EXPECT_TRUE(m_grid.CancelNewRow(0));
+    EXPECT_EQ("", Cell(0, 0));
+    EXPECT_EQ(m_grid.GetCellEditor(), nullptr);
+    EXPECT_EQ(0, m_grid.FindNewRow());
+    EXPECT_FALSE(m_grid.IsEditModified(FALSE));
+    EXPECT_TRUE(m_grid.SaveRows());
+    EXPECT_EQ("", Stored());
+}
+
 ORV_DB_SUITE(EditGridSave);
 
 }  // namespace editgriddbtest

@@ -388,6 +388,24 @@ TEST_F(EditGridTest, TheHeaderMenuFitsColumnsAndOffersExportOnlyWithRows) {
     EXPECT_EQ(sorted, m_grid.CListCtrl::GetColumnWidth(0) + 8);
 }
 
+// The cell observer hears of every value given to a cell, taken or not.
+TEST_F(EditGridTest, TheCellObserverHearsOfEveryCellValue) {
+    struct CObserver : CEditGridCellObserver {
+        void OnCellValueSet(CDBEditGrid*, int row, int column, LPCTSTR value) override {
+            heard.push_back(std::to_string(row) + "," + std::to_string(column) + "=" + Narrow(value ? value : L""));
+        }
+        std::vector<std::string> heard;
+    } observer;
+    AddRows();
+    m_grid.m_cellObserver = &observer;
+    m_grid.SetColumnType(2, 0, 0, TRUE, nullptr, nullptr, -1, nullptr, 0);
+    EXPECT_TRUE(m_grid.SetCellValue(0, 1, L"12"));
+    EXPECT_FALSE(m_grid.SetCellValue(0, 1, L"12"));
+    EXPECT_FALSE(m_grid.SetCellValue(2, 0, L"x"));  // not editable
+    EXPECT_EQ(observer.heard, (std::vector<std::string>{"0,1=12", "0,1=12", "2,0=x"}));
+    m_grid.m_cellObserver = nullptr;
+}
+
 TEST_F(EditGridTest, TheFactoryMakesAnEditGridWithoutAWindow) {
     CSuperApp* app = GetSuperApp();
     ASSERT_NE(app, nullptr);
