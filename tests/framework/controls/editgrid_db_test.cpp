@@ -247,6 +247,11 @@ TEST_P(EditGridSave, ANewRowIsEnteredSavedAndThenAnOrdinaryRow) {
     Load();
     ASSERT_EQ(2, m_grid.GetCount());  // the new row on top
     EXPECT_EQ(0, m_grid.FindNewRow());
+    m_grid.CListCtrlEx::SetCurSel(0);
+    EXPECT_EQ(nullptr, m_grid.GetSelectedRecord());  // the new row has no record to show
+    m_grid.CListCtrlEx::SetCurSel(1);
+    EXPECT_NE(nullptr, m_grid.GetSelectedRecord());
+    m_grid.CListCtrlEx::SetCurSel(0);
     FocusFromOutside();  // opens the first editable cell
     ASSERT_NE(m_grid.GetCellEditor(), nullptr);
     EXPECT_EQ(0, m_grid.GetCurrentRow());
