@@ -28,26 +28,30 @@ BOOL CGridColCustomize::IsColumnHidden(int column) {
     return m_hWnd && column >= 0 && GetColumnWidth(column) == 0;
 }
 
-BOOL CGridColCustomize::IsOnHeader(POINT point) const {
-    const CHeaderCtrl* header = m_hWnd ? GetHeaderCtrl() : nullptr;
+BOOL IsPointOnGridHeader(const CListCtrl& list, POINT point) {
+    const CHeaderCtrl* header = list.GetSafeHwnd() ? list.GetHeaderCtrl() : nullptr;
     if (!header || !header->GetSafeHwnd() || !header->IsWindowVisible()) return FALSE;
     RECT rect{};
     header->GetWindowRect(&rect);
     return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
 }
 
-BOOL CGridColCustomize::ShowHeaderMenu(POINT point, UINT menuId) {
-    if (menuId == 0 || !m_hWnd) return FALSE;
+BOOL ShowGridHeaderMenu(CWnd& grid, POINT point, UINT menuId) {
+    if (menuId == 0 || !grid.GetSafeHwnd()) return FALSE;
     CSuperApp* app = GetSuperApp();
     CMenu menu;
     if (!app || !app->LoadMenuResource(&menu, menuId)) return FALSE;
     CMenu* popup = menu.GetSubMenu(0);
     if (!popup) return FALSE;
-    orv::controls::UpdateContextMenu(popup, this);
-    if (point.x == -1 && point.y == -1) ClientToScreen(&point);
-    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
+    orv::controls::UpdateContextMenu(popup, &grid);
+    if (point.x == -1 && point.y == -1) grid.ClientToScreen(&point);
+    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, &grid);
     return TRUE;
 }
+
+BOOL CGridColCustomize::IsOnHeader(POINT point) const { return IsPointOnGridHeader(*this, point); }
+
+BOOL CGridColCustomize::ShowHeaderMenu(POINT point, UINT menuId) { return ShowGridHeaderMenu(*this, point, menuId); }
 
 BOOL CGridColCustomize::CustomizeColumns() {
     if (!m_hWnd) return FALSE;

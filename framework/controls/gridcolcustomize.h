@@ -42,6 +42,12 @@
 
 class CCmdUI;
 
+// Whether the screen point lies on the list's shown header.
+BOOL IsPointOnGridHeader(const CListCtrl& list, POINT point);
+// The header menu of a grid (see ShowHeaderMenu below): FALSE for id 0 or a menu the
+// application cannot load; the items updated through the grid's handlers, then tracked.
+BOOL ShowGridHeaderMenu(CWnd& grid, POINT point, UINT menuId);
+
 class CGridColCustomize : public CGridBox {
     DECLARE_DYNAMIC(CGridColCustomize)
 

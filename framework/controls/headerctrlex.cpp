@@ -1,5 +1,8 @@
 #include "framework/controls/headerctrlex.h"
 
+#include "afx/imagelist.h"
+#include "afx/winapp.h"
+
 IMPLEMENT_DYNAMIC(CHeaderCtrlEx, CHeaderCtrl)
 
 namespace {
@@ -34,4 +37,20 @@ BOOL CHeaderCtrlEx::ShowsImage(const CHeaderCtrl& header, int item, int* width) 
     if (!images->GetImageSize(&cx, &cy) || cx <= 0) return FALSE;
     if (width) *width = cx;
     return TRUE;
+}
+
+CImageList* CHeaderCtrlEx::SortImages() {
+    // One list for every header of the module, kept for its life.
+    static CImageList* images = [] {
+        auto* list = new CImageList;
+        if (!list->Create(8, 8, ILC_COLOR32 | ILC_MASK, 4, 0)) return list;
+        for (UINT id = kAscendingIcon; id <= kNotSortableIcon; ++id) {
+            auto icon = static_cast<HICON>(
+                ::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id), IMAGE_ICON, 8, 8, LR_SHARED));
+            if (!icon) break;
+            list->Add(icon);
+        }
+        return list;
+    }();
+    return images->GetSafeHandle() && images->GetImageCount() >= 4 ? images : nullptr;
 }

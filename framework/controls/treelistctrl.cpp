@@ -73,21 +73,7 @@ CTreeListCtrl::~CTreeListCtrl() {
     if (m_tree.GetHeader().GetSafeHwnd()) m_tree.GetHeader().DestroyWindow();
 }
 
-CImageList* CTreeListCtrl::GetSortImageList() {
-    // One list for every tree list of the module, kept for its life.
-    static CImageList* images = [] {
-        auto* list = new CImageList;
-        if (!list->Create(8, 8, ILC_COLOR32 | ILC_MASK, 4, 0)) return list;
-        for (UINT id = kAscendingIcon; id <= kNotSortableIcon; ++id) {
-            auto icon = static_cast<HICON>(
-                ::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id), IMAGE_ICON, 8, 8, LR_SHARED));
-            if (!icon) break;
-            list->Add(icon);
-        }
-        return list;
-    }();
-    return images->GetSafeHandle() && images->GetImageCount() >= 4 ? images : nullptr;
-}
+CImageList* CTreeListCtrl::GetSortImageList() { return CHeaderCtrlEx::SortImages(); }
 
 int CTreeListCtrl::HeaderHeight() const {
     const CHeaderCtrlEx& header = const_cast<CTreeListCtrl*>(this)->m_tree.GetHeader();

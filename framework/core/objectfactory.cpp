@@ -8,6 +8,7 @@
 #include "framework/controls/dateedit.h"
 #include "framework/controls/datetimeedit.h"
 #include "framework/controls/editctrl.h"
+#include "framework/controls/editgrid.h"
 #include "framework/controls/gridbox.h"
 #include "framework/controls/listboxctrl.h"
 #include "framework/controls/maskedit.h"
@@ -85,6 +86,8 @@ CControl* CObjectFactory::CreateTimeEdit() { return new CTimeEdit; }
 CControl* CObjectFactory::CreateDateTimeEdit() { return new CDateTimeEdit; }
 
 CControl* CObjectFactory::CreateGridBox() { return new CGridBox; }
+
+CControl* CObjectFactory::CreateEditGrid() { return new CEditGrid; }
 
 CControl* CObjectFactory::CreateTreeCtrl() { return static_cast<CCollectionCtrl*>(new CTreeCtrlEx); }
 

@@ -36,8 +36,9 @@
 //   CDateTimeEdit (controls/dateedit.h, timeedit.h, datetimeedit.h) with the defaults of its
 //   kind (the Windows formats, the widest range, spin button and wrap), the same way.
 // - CreateGridBox(): a new CGridBox (controls/gridbox.h) as its control part, without a
-//   window. CreateTreeCtrl(): a new CTreeCtrlEx (controls/treectrl.h) as its control part,
-//   without a window (a tree list makes its own tree; this one takes over a dialog's tree).
+//   window. CreateEditGrid(): a new CEditGrid (controls/editgrid.h) the same way.
+//   CreateTreeCtrl(): a new CTreeCtrlEx (controls/treectrl.h) as its control part, without a
+//   window (a tree list makes its own tree; this one takes over a dialog's tree).
 // - CreateListBox(), CreateCheckListBox(), CreateComboBox(): a new CListBoxCtrl,
 //   CCheckListBoxCtrl or CComboBoxCtrl (controls/listboxctrl.h, checklistboxctrl.h,
 //   comboboxctrl.h) as its control part, without a window.
@@ -83,7 +84,7 @@
 // operation here, so that no caller changes when they come: the views and the entry control
 // of the views and forms (CreateEntryControl, CreateEntryView,
 // CreateListView, CreateChildListView, CreateReportSelectDialog, CreateResizeObject ...),
-// and the other controls (CreateEditGrid ...).
+// and the other controls.
 // A creator whose allocation fails lets the memory exception pass and leaves nothing behind.
 #pragma once
 
@@ -204,6 +205,7 @@ public:
     virtual CControl* CreateLongEdit();
     virtual CControl* CreateFloatEdit();
     virtual CControl* CreateGridBox();
+    virtual CControl* CreateEditGrid();
     virtual CControl* CreateMultiLineEdit();
     virtual CControl* CreateRichEdit();
     virtual CControl* CreateMaskEdit();

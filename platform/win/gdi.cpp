@@ -320,7 +320,9 @@ PangoLayout* MakeLayout(DeviceContext& dc, const std::wstring& text) {
     pango_font_description_set_family(desc, face.c_str());
     int px = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight > 0 ? lf.lfHeight * 4 / 5 : 11;
     pango_font_description_set_absolute_size(desc, std::clamp(px, 4, 200) * static_cast<double>(PANGO_SCALE));
-    pango_font_description_set_weight(desc, lf.lfWeight >= FW_BOLD ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    // Two faces, as the font mapper picks the nearer of normal and bold: semi-bold and heavier
+    // are drawn bold.
+    pango_font_description_set_weight(desc, lf.lfWeight >= FW_SEMIBOLD ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     if (lf.lfItalic) pango_font_description_set_style(desc, PANGO_STYLE_ITALIC);
     pango_layout_set_font_description(layout, desc);
     pango_font_description_free(desc);

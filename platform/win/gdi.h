@@ -8,7 +8,8 @@
 // Contract:
 // - Text is measured with the fixed model of win/textmetrics.h whatever the selected font
 //   (GetTextExtentPoint32W, GetTextMetricsW, DrawTextW with DT_CALCRECT), so sizes are the
-//   same with and without a picture; only the picture uses the font's face, height and weight.
+//   same with and without a picture; only the picture uses the font's face, height and weight
+//   (two weights: FW_SEMIBOLD and heavier draw bold, lighter ones normal).
 // - DrawTextW lays text out in lines: paragraphs end at line breaks (DT_SINGLELINE: one line,
 //   a break shows as a space); DT_WORDBREAK ends a line before the first word that would pass
 //   the rectangle's right edge (a word wider than the rectangle stands alone and passes it;
@@ -144,6 +145,7 @@ typedef BITMAP* LPBITMAP;
 // Fonts.
 #define FW_DONTCARE 0
 #define FW_NORMAL 400
+#define FW_SEMIBOLD 600
 #define FW_BOLD 700
 #define LF_FACESIZE 32
 struct LOGFONTW {

@@ -17,6 +17,7 @@
 #include "framework/controls/comboboxctrl.h"
 #include "framework/controls/dateedit.h"
 #include "framework/controls/datetimeedit.h"
+#include "framework/controls/dbeditgrid.h"
 #include "framework/controls/editctrl.h"
 #include "framework/controls/gridbox.h"
 #include "framework/controls/maskedit.h"
@@ -197,6 +198,26 @@ TEST(ControlPictures, EachControlKindHasAPicture) {
              return std::unique_ptr<CWnd>(std::move(g));
          },
          60},
+        {"edit-grid-editing", L"SysListView32", L"", LVS_REPORT | LVS_SINGLESEL | WS_BORDER,
+         [](CDialog& d) {
+             auto g = std::make_unique<CDBEditGrid>();
+             if (!g->SubclassDlgItem(kId, &d)) return std::unique_ptr<CWnd>();
+             g->SetColumnsText(L"Name\tQty\tPrice");
+             for (int column : {0, 1, 2}) g->CListCtrl::SetColumnWidth(column, column == 0 ? 74 : 44);
+             g->SetColumnType(-1, 0, 6, TRUE, nullptr, nullptr, -1, nullptr, 0);
+             g->SetColumnType(-1, 1, 1, TRUE, nullptr, nullptr, 0, nullptr, 0);
+             g->SetColumnType(-1, 2, 3, FALSE, nullptr, L",", 2, nullptr, 0);
+             for (const wchar_t* row : {L"Ann Smith\t12\t3,50", L"Bob Stone\t7\t1,25", L"Cyd Vance\t30\t9,99"})
+                 g->AddItem(row, 0);
+             g->EnableSortImages();
+             g->SortByColumn(0, 0);
+             RECT cell{};
+             g->GetCellRect(1, 1, cell);
+             // A person clicks the quantity of the second row: its editor opens over the cell.
+             orvtest::WindowDriver::ClickPoint(g->GetSafeHwnd(), POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+             return std::unique_ptr<CWnd>(std::move(g));
+         },
+         80},
         {"combo-box-open", L"ComboBox", L"", CBS_DROPDOWNLIST | WS_VSCROLL,
          [](CDialog& d) {
              auto c = std::make_unique<CComboBoxCtrl>();
