@@ -5,9 +5,12 @@
 #include "afx/controls.h"
 #include "afx/winapp.h"
 #include "framework/controls/comboboxctrl.h"
+#include "framework/controls/dateedit.h"
+#include "framework/controls/datetimeedit.h"
 #include "framework/controls/editctrl.h"
 #include "framework/controls/numericedit.h"
 #include "framework/controls/spinedit.h"
+#include "framework/controls/timeedit.h"
 #include "framework/core/datemask.h"
 #include "framework/core/datetime.h"
 #include "framework/core/objectfactory.h"
@@ -76,8 +79,7 @@ EditorKind EditorKindFor(const CEditColType& type) {
 
 namespace {
 
-// The factory's control of a kind; the date and time kinds edit their value text in a
-// single-line edit until their own edits are wired here.
+// The factory's control of a kind (the combo box is the grid's own).
 CControl* MakeEditorControl(EditorKind kind) {
     if (kind == EditorKind::Combo) return new CComboBoxCtrl;
     CSuperApp* app = GetSuperApp();
@@ -87,10 +89,10 @@ CControl* MakeEditorControl(EditorKind kind) {
     case EditorKind::Long: return factory->CreateLongEdit();
     case EditorKind::Float: return factory->CreateFloatEdit();
     case EditorKind::Mask: return factory->CreateMaskEdit();
-    case EditorKind::SingleLine:
-    case EditorKind::Date:
-    case EditorKind::Time:
-    case EditorKind::DateTime: return factory->CreateSingleLineEdit();
+    case EditorKind::SingleLine: return factory->CreateSingleLineEdit();
+    case EditorKind::Date: return factory->CreateDateEdit();
+    case EditorKind::Time: return factory->CreateTimeEdit();
+    case EditorKind::DateTime: return factory->CreateDateTimeEdit();
     default: return nullptr;
     }
 }
@@ -299,6 +301,19 @@ CWnd* CEditGrid::CreateCellEditor() {
             spin->ShowSpinButton(m_spinButtons);
         if (auto* number = dynamic_cast<CNumberEdit*>(editor); number && type->m_decimals >= 0)
             number->SetDecimals(type->m_decimals);
+        // A format of the column's own reaches the date and time edits; the system format is
+        // theirs already. Codes 11 and 13 turn the seconds off.
+        const bool ownFormat = !type->m_systemFormat && !type->m_format.IsEmpty();
+        const BOOL withoutSeconds = type->m_type == 11 || type->m_type == 13;
+        if (auto* date = dynamic_cast<CDateEdit*>(editor); date && ownFormat) date->SetFormat(type->m_format);
+        if (auto* time = dynamic_cast<CTimeEdit*>(editor)) {
+            if (ownFormat) time->SetFormat(type->m_format);
+            time->SetWithoutSeconds(withoutSeconds);
+        }
+        if (auto* dateTime = dynamic_cast<CDateTimeEdit*>(editor)) {
+            if (ownFormat) dateTime->SetFullFormat(type->m_format);
+            dateTime->SetWithoutSeconds(withoutSeconds);
+        }
         if (auto* combo = dynamic_cast<CComboBoxCtrl*>(editor)) {
             if (type->m_lookupKind != 0) {
                 type->m_choices.RemoveAll();

@@ -7,8 +7,9 @@
 // the default of a column. Type codes: 1, 2 integer (CLongEdit); 3, 4 float (CFloatEdit, "."
 // in the value text, the format's separator in the cell); 5-7 text (a combo box when the type
 // has choices, else a single-line edit); 9 date ("YYYYMMDD"), 10/11 time with/without seconds,
-// 12/13 date-time with/without seconds (their own edits once they exist; a single-line edit
-// on the value text until then); 0, 8 and any other code: not editable. An empty or "WINI"
+// 12/13 date-time with/without seconds (CDateEdit, CTimeEdit, CDateTimeEdit: a format of the
+// column's own becomes theirs, and 11/13 turn their seconds off); 0, 8 and any other code:
+// not editable. An empty or "WINI"
 // format is the system format of the type (decimal separator, date, time or date-time mask).
 //
 // Editing state (PositionEditor): every change of the current cell (keys, clicks, focus,

@@ -13,9 +13,12 @@
 #include "afx/dialog.h"
 #include "control_test_util.h"
 #include "framework/controls/comboboxctrl.h"
+#include "framework/controls/dateedit.h"
+#include "framework/controls/datetimeedit.h"
 #include "framework/controls/dbeditgrid.h"
 #include "framework/controls/editctrl.h"
 #include "framework/controls/numericedit.h"
+#include "framework/controls/timeedit.h"
 #include "framework/core/objectfactory.h"
 #include "framework/core/regmessages.h"
 #include "framework/core/superapp.h"
@@ -404,6 +407,63 @@ TEST_F(EditGridTest, TheCellObserverHearsOfEveryCellValue) {
     EXPECT_FALSE(m_grid.SetCellValue(2, 0, L"x"));  // not editable
     EXPECT_EQ(observer.heard, (std::vector<std::string>{"0,1=12", "0,1=12", "2,0=x"}));
     m_grid.m_cellObserver = nullptr;
+}
+
+// Date, time and date-time columns open their own edits, with the column's own format and the
+// seconds of the type code; what a person types there lands in the cell as the value text.
+TEST_F(EditGridTest, DateAndTimeColumnsEditTheirValuesInTheirOwnEdits) {
+    const struct {
+        const char* name;
+        int type;
+        const wchar_t* format;
+        const wchar_t* value;    // the cell's value before
+        const wchar_t* typed;    // digits typed from the start of the editor
+        const char* display;     // the cell after Tab
+        const char* valueAfter;  // and its value text
+    } cases[] = {
+        {"date", 9, L"DD.MM.YYYY", L"20240305", L"17082025", "17.08.2025", "20250817"},
+        {"time without seconds", 11, L"HH:MM", L"14:30", L"0915", "09:15", "09:15"},
+        {"time with seconds", 10, L"HH:MM:SS", L"14:30:00", L"235959", "23:59:59", "23:59:59"},
+        {"date-time without seconds", 13, L"DD.MM.YYYY HH:NN", L"20240305 14:30:00", L"010120260800",
+         "01.01.2026 08:00", "20260101 08:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_grid.DeleteAllItems();
+        m_grid.SetColumnType(-1, 3, c.type, TRUE, nullptr, c.format, -1, nullptr, 0);
+        m_grid.AddItem(L"Ann\t10\t3,5\t", 0);
+        ASSERT_TRUE(m_grid.SetCellValue(0, 3, c.value));
+        ClickCell(0, 3);
+        CWnd* editor = m_grid.GetCellEditor();
+        ASSERT_NE(editor, nullptr);
+        switch (c.type) {
+        case 9: EXPECT_NE(dynamic_cast<CDateEdit*>(editor), nullptr); break;
+        case 10:
+        case 11: {
+            auto* time = dynamic_cast<CTimeEdit*>(editor);
+            ASSERT_NE(time, nullptr);
+            EXPECT_EQ(time->GetWithoutSeconds(), c.type == 11 ? TRUE : FALSE);
+            break;
+        }
+        default: {
+            auto* dateTime = dynamic_cast<CDateTimeEdit*>(editor);
+            ASSERT_NE(dateTime, nullptr);
+            EXPECT_TRUE(dateTime->GetWithoutSeconds());
+        }
+        }
+        CString before;
+        static_cast<CEditCtrl*>(editor)->GetValueText(before);
+        EXPECT_EQ(Narrow(before), Narrow(c.value));
+        // The first key, typed on the grid, takes the focus into the editor; the rest follow it.
+        editor->SendMessage(EM_SETSEL, 0, 0);
+        for (const wchar_t* key = c.typed; *key; ++key) WindowDriver::Type(std::wstring(1, *key));
+        EXPECT_EQ(::GetFocus(), editor->GetSafeHwnd());
+        WindowDriver::Press(VK_TAB);
+        EXPECT_EQ(Cell(0, 3), c.display);
+        CString after;
+        ASSERT_TRUE(m_grid.GetCellValue(0, 3, after));
+        EXPECT_EQ(Narrow(after), c.valueAfter);
+    }
 }
 
 TEST_F(EditGridTest, TheFactoryMakesAnEditGridWithoutAWindow) {
