@@ -282,4 +282,33 @@ HRESULT GetUserPassphrase(BSTR* passphrase) {
     return *passphrase ? S_OK : E_OUTOFMEMORY;
 }
 
+bool IsPasswordHash(const std::string& bytes) {
+    if (!SodiumReady() || bytes.size() >= crypto_pwhash_STRBYTES || bytes.rfind(kPasswordHashPrefix, 0) != 0 ||
+        bytes.find('\0') != std::string::npos)
+        return false;
+    // needs_rehash answers -1 only for a text that is no valid hash of the library.
+    return crypto_pwhash_str_needs_rehash(bytes.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE) >= 0;
+}
+
+HRESULT HashPassword(const std::string& password, std::string& hash, PasswordHashCost cost) {
+    hash.clear();
+    if (!SodiumReady()) return Fail(E_FAIL, L"The encryption library could not be started.");
+    const bool lowest = cost == PasswordHashCost::Lowest;
+    char text[crypto_pwhash_STRBYTES] = {};
+    if (crypto_pwhash_str_alg(text, password.data(), password.size(),
+                              lowest ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                              lowest ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return Fail(E_OUTOFMEMORY, L"The password cannot be hashed (not enough memory).");
+    hash = text;
+    return S_OK;
+}
+
+HRESULT VerifyPasswordHash(const std::string& hash, const std::string& password) {
+    if (!SodiumReady()) return Fail(E_FAIL, L"The encryption library could not be started.");
+    if (!IsPasswordHash(hash)) return Fail(E_INVALIDARG, L"The stored password hash is damaged.");
+    return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0 ? S_OK : S_FALSE;
+}
+
 }  // namespace orv::crypto
