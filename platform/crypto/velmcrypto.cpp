@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -33,6 +34,9 @@ constexpr std::size_t kSecretBytes = 32;
 constexpr std::size_t kMaxValueBytes = 16u << 20;
 constexpr char kKeyLabel[] = "VelmCrypto.Crypto passphrase key 1";
 constexpr char kSecretFile[] = "velmcrypto.key";
+// The largest costs a stored password hash may ask for (four times the interactive ones).
+constexpr unsigned long long kMaxHashMemoryKiB = 4 * (crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024);
+constexpr unsigned long long kMaxHashPasses = 4 * crypto_pwhash_OPSLIMIT_INTERACTIVE;
 
 bool SodiumReady() {
     static const bool ready = sodium_init() >= 0;
@@ -287,8 +291,16 @@ bool IsPasswordHash(const std::string& bytes) {
         bytes.find('\0') != std::string::npos)
         return false;
     // needs_rehash answers -1 only for a text that is no valid hash of the library.
-    return crypto_pwhash_str_needs_rehash(bytes.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                          crypto_pwhash_MEMLIMIT_INTERACTIVE) >= 0;
+    if (crypto_pwhash_str_needs_rehash(bytes.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                       crypto_pwhash_MEMLIMIT_INTERACTIVE) < 0)
+        return false;
+    // Costs above what is ever written would let a changed value stall or exhaust the check.
+    unsigned long long memory = 0, passes = 0, lanes = 0;
+    const std::size_t costs = bytes.find("$m=");
+    if (costs == std::string::npos ||
+        std::sscanf(bytes.c_str() + costs, "$m=%llu,t=%llu,p=%llu$", &memory, &passes, &lanes) != 3)
+        return false;
+    return memory <= kMaxHashMemoryKiB && passes <= kMaxHashPasses && lanes == 1;
 }
 
 HRESULT HashPassword(const std::string& password, std::string& hash, PasswordHashCost cost) {

@@ -46,7 +46,8 @@
 // hashed, S_FALSE when it is not, E_INVALIDARG for a text that is no such hash (checked
 // first: a damaged hash is never a mismatch). IsPasswordHash: the bytes are such a hash,
 // whole and well formed (the component's encrypted values begin with their format byte 1,
-// so they never are; a damaged hash is not either). Failures set the
+// so they never are; a damaged hash is not either, nor one that asks for more than four
+// times the interactive memory or passes, or for more than one lane). Failures set the
 // thread's error information as the component's do.
 #pragma once
 

@@ -39,6 +39,23 @@ std::string StoredPasswordBytes() {
 
 bool IsHash(const std::string& bytes) { return orv::crypto::IsPasswordHash(bytes); }
 
+// A well-formed hash text with the given costs.
+std::vector<BYTE> HashBytes(const char* costs) {
+    const std::string text = std::string("$argon2id$v=19$") + costs +
+                             "$c2FsdHNhbHRzYWx0c2FsdA$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g";
+    return std::vector<BYTE>(text.begin(), text.end());
+}
+
+// Only hashes of the costs ever written are taken: one asking for far more would stall or
+// exhaust the check.
+TEST(ConfigPasswordHash, AHashOfHugeCostsIsNoHash) {
+    const auto cheap = HashBytes("m=8,t=1,p=1"), huge = HashBytes("m=4194304,t=99,p=1");
+    EXPECT_TRUE(IsHash(std::string(cheap.begin(), cheap.end())));
+    EXPECT_FALSE(IsHash(std::string(huge.begin(), huge.end())));
+    EXPECT_EQ(E_INVALIDARG, orv::crypto::VerifyPasswordHash(std::string(huge.begin(), huge.end()), "x"));
+    EXPECT_EQ(S_FALSE, orv::crypto::VerifyPasswordHash(std::string(cheap.begin(), cheap.end()), "x"));
+}
+
 // What one run of the create dialog did.
 struct CreateRun {
     INT_PTR result = -1;
@@ -239,6 +256,7 @@ TEST_F(AdminPasswordTest, AValueThatCannotBeCheckedRefusesEveryEntry) {
         {"damaged encrypted value", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, REG_BINARY, L""},
         {"damaged hash", {'$', 'a', 'r', 'g', 'o', 'n', '2', 'i', 'd', '$', 'x'}, REG_BINARY, L""},
         {"a text value", {'a', 0, 'b', 0, 0, 0}, REG_SZ, L""},
+        {"a hash asking for huge costs", HashBytes("m=4194304,t=99,p=1"), REG_BINARY, L""},
         {"crypto class missing", {}, REG_BINARY, missingClass},
     };
     for (const Case& c : cases) {
