@@ -22,13 +22,6 @@ HRESULT FailConfig(HRESULT hr, const wchar_t* description) {
     return orv::SetErrorText(hr, kCryptoProgId, description, IID_IVelmCrypto);
 }
 
-// Clears a text that held a password before it goes.
-void WipeText(std::string& text) {
-    volatile char* p = text.data();
-    for (std::size_t i = 0; i < text.size(); ++i) p[i] = 0;
-    text.clear();
-}
-
 std::string Utf8Of(LPCTSTR text) { return orv::WideToUtf8(text ? text : L""); }
 
 // The stored value, in `key` opened for reading: S_FALSE when there is none (no key, no value,
@@ -61,12 +54,7 @@ HRESULT CheckEncrypted(CRegistry& key, LPCTSTR entered, BOOL* componentMissing) 
     HRESULT hr = ReadEncryptedPassword(key, stored, componentMissing);
     if (FAILED(hr)) return hr;
     const bool same = stored == CString(entered ? entered : L"");
-    // Wipe the plain text held by the string.
-    if (stored.GetLength() > 0) {
-        LPTSTR buffer = stored.GetBuffer(stored.GetLength());
-        for (int i = 0; i < stored.GetLength(); ++i) buffer[i] = 0;
-        stored.ReleaseBuffer(0);
-    }
+    WipeSecretText(stored);
     if (!same) return S_FALSE;
     key.Close();
     // Accepted once: the hash takes the old value's place (left as it was when that fails).
@@ -90,8 +78,8 @@ HRESULT ProbeConfigPassword(BOOL* componentMissing) {
     // Anything else must open as the earlier encrypted form (a damaged hash does not).
     CString stored;
     hr = ReadEncryptedPassword(key, stored, componentMissing);
-    if (FAILED(hr)) return hr;
-    return S_OK;
+    WipeSecretText(stored);
+    return FAILED(hr) ? hr : S_OK;
 }
 
 HRESULT CheckConfigPassword(LPCTSTR entered, BOOL* componentMissing) {
@@ -105,7 +93,7 @@ HRESULT CheckConfigPassword(LPCTSTR entered, BOOL* componentMissing) {
     if (!orv::crypto::IsPasswordHash(bytes)) return CheckEncrypted(key, entered, componentMissing);
     std::string text = Utf8Of(entered);
     const HRESULT verified = orv::crypto::VerifyPasswordHash(bytes, text);
-    WipeText(text);
+    WipeSecretText(text);
     return verified;
 }
 
@@ -122,7 +110,7 @@ HRESULT StoreConfigPassword(LPCTSTR password) {
     std::string text = Utf8Of(password), hash;
     const ConfigPasswordHasher hasher = g_hasher.load();
     HRESULT hr = hasher ? hasher(text, hash) : orv::crypto::HashPassword(text, hash);
-    WipeText(text);
+    WipeSecretText(text);
     if (FAILED(hr)) {
         IErrorInfo* info = nullptr;
         if (GetErrorInfo(0, &info) == S_OK && info) {
