@@ -82,16 +82,7 @@ void SetDetectionPointHook(DetectionPointHook hook) { g_detectionPointHook.store
 
 // ---- the process-wide semaphore -------------------------------------------------------------------
 
-int ReadMaxDBDetectExec() {
-    CWinApp* app = AfxGetApp();
-    if (!app) return 3;
-    int count = static_cast<int>(app->GetProfileInt(GetAdminOptionsSection(), L"MaxDBDetectExec", -1));
-    if (count < 1) {
-        count = 3;
-        app->WriteProfileInt(GetAdminOptionsSection(), L"MaxDBDetectExec", count);
-    }
-    return count;
-}
+int ReadMaxDBDetectExec() { return ReadSettingsInt(SettingsSection::AdminOptions, L"MaxDBDetectExec"); }
 
 HANDLE DBChangesExecLock() {
     // Read once per process: a changed "MaxDBDetectExec" counts from the next process on.

@@ -277,8 +277,7 @@ LRESULT CEventManager::OnSinkEventData(WPARAM, LPARAM lParam) {
     }
     // Taken means kept: a process killed before the changes are stored finds them at its start.
     if (lParam) WriteStoreRunJournal(nullptr);
-    CWinApp* app = AfxGetApp();
-    const int delay = app ? app->GetProfileInt(GetAdminOptionsSection(), L"OutlookChangeDelay", 0) : 0;
+    const int delay = ReadSettingsInt(SettingsSection::AdminOptions, L"OutlookChangeDelay");
     if (delay > 0) return 3;
     return m_outlookOffline ? 2 : 4;
 }

@@ -184,8 +184,7 @@ BOOL CEventManager::ReplayOfflineChanges() {
     for (const CSinkEventData& e : m_runJournalEarlier) loaded.Add(e);
     loaded.Append(recorded);
     if (loaded.GetSize() > 0) {
-        CWinApp* app = AfxGetApp();
-        const int delay = app ? app->GetProfileInt(GetAdminOptionsSection(), L"OutlookChangeDelay", 0) : 0;
+        const int delay = ReadSettingsInt(SettingsSection::AdminOptions, L"OutlookChangeDelay");
         if (delay > 0) {
             const ULONGLONG due = SinkEventNow() - static_cast<ULONGLONG>(delay) * 1000u;
             for (INT_PTR i = 0; i < loaded.GetSize(); ++i) loaded[i].time = due;

@@ -53,7 +53,6 @@ constexpr DISPID kDispIsUserProperty = 0xFA08;
 
 constexpr ULONG kTagSensitivity = 0x00360003;  // PR_SENSITIVITY
 constexpr LONG kLabelPropertyId = 0x8214;      // of PSETID_Appointment
-constexpr int kDefaultMaxItemsScan = 50;
 
 constexpr LPCTSTR kLinkedUserDefinedFields = L"[Linked User Defined Fields]";
 // Warnings about stored texts that cannot be read (the field or column is then left unmapped).
@@ -382,12 +381,8 @@ BOOL CDB_FieldLinkArray::BuildLinks(BOOL reuse, MAPIFolder* folder, BOOL fullSca
     try {
         AddUserPropertyLinks(sample, reuse);
         if (fullScan) {
-            CWinApp* app = AfxGetApp();
-            int maxItems = static_cast<int>(app->GetProfileInt(GetAdminOptionsSection(), L"MaxItemsScan", -1));
-            if (maxItems < 0) {
-                maxItems = kDefaultMaxItemsScan;
-                app->WriteProfileInt(GetAdminOptionsSection(), L"MaxItemsScan", maxItems);
-            }
+            // Unset or negative: 50, written back (the settings table).
+            const int maxItems = ReadSettingsInt(SettingsSection::AdminOptions, L"MaxItemsScan");
             const long last = itemCount < maxItems ? itemCount : maxItems;
             for (long n = 2; n <= last; ++n) {
                 sample.AttachDispatch(CollectionItem(items, n));

@@ -317,7 +317,7 @@ BOOL FilterKeyColumns(CStringArray& names, CStringArray& values, const CString& 
 
 BOOL CountTableRows(::CDBConnection& connection, int& rows, CString& error) {
     error.Empty();
-    if (AfxGetApp() && AfxGetApp()->GetProfileInt(GetAdminOptionsSection(), L"BlockCountSQLStmt", 0) == 1) {
+    if (ReadSettingsInt(SettingsSection::AdminOptions, L"BlockCountSQLStmt") == 1) {
         error = L"Blocked in Advanced Admin options";
         return FALSE;
     }

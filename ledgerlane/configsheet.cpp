@@ -2,16 +2,12 @@
 
 #include "com/comerror.h"
 #include "com/comruntime.h"
-#include "framework/core/adminoptions.h"
-#include "framework/core/storedpassword.h"
-#include "framework/core/superapp.h"
 #include "ledgerlane/latebound.h"
 #include "win/image.h"
 
 IMPLEMENT_DYNAMIC(CSuperPropPage, CPropertyPageView)
 IMPLEMENT_DYNAMIC(CSizingPage, CSuperPropPage)
 IMPLEMENT_DYNAMIC(CPropPageSheet, CPropertySheet)
-IMPLEMENT_DYNAMIC(CDlgAdminPassword, CDialog)
 IMPLEMENT_DYNAMIC(CYesNoCheckDlg, CCheckItDlg)
 
 CSuperPropPage::CSuperPropPage(UINT templateId, UINT captionId) : CPropertyPageView(templateId, captionId) {}
@@ -84,24 +80,6 @@ CPropPageSheet* CPropPageSheet::FindSheet(CWnd* page) {
     if (!page || !page->GetSafeHwnd()) return nullptr;
     CWnd* parent = CWnd::FromHandle(::GetParent(page->GetSafeHwnd()));
     return parent ? DYNAMIC_DOWNCAST(CPropPageSheet, parent) : nullptr;
-}
-
-CDlgAdminPassword::CDlgAdminPassword(CWnd* parent) : CDialog(IDD, parent) { m_nIDHelp = HELP_ID; }
-
-void CDlgAdminPassword::DoDataExchange(CDataExchange* pDX) {
-    CDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, IDC_PASSWORD, m_password);
-}
-
-void CDlgAdminPassword::OnOK() {
-    if (!UpdateData(TRUE)) return;
-    CString stored;
-    // A password that cannot be read opens nothing.
-    if (SUCCEEDED(ReadEncryptedPassword(GetAdminOptionsSection(), stored)) && stored == m_password) {
-        EndDialog(IDOK);
-        return;
-    }
-    if (CSuperApp* app = GetSuperApp()) app->ShowErrorById(IDS_INVALID_PASSWORD);
 }
 
 CYesNoCheckDlg::CYesNoCheckDlg(const CStringArray* items, LPCTSTR caption, CWnd* parent)

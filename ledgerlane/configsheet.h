@@ -1,6 +1,6 @@
 // The configuration property sheet of the module (CPropPageSheet) with its four pages, and the
-// two small dialogs that the database interface object shows around it: the configuration
-// password question (CDlgAdminPassword) and the yes/no check list (CYesNoCheckDlg).
+// yes/no check list (CYesNoCheckDlg) that the database interface object shows. The password
+// asked before the sheet opens: config/adminpassword.h.
 //
 // CPropPageSheet: caption string 2045 "Orvantis Configuration", start page 0, the parent
 // given. Its pages, in tab order: options (template 107), database (102), synchronize (109),
@@ -14,11 +14,6 @@
 // CSuperPropPage::SetFolder(folders): a new collection is referenced (the old released); the
 // collection's Session replaces the session held. A null collection raises E_POINTER, a
 // failing Session call raises its HRESULT (_com_error).
-//
-// CDlgAdminPassword (template 224 "Orvantis Setup password", help 555): edit 263 takes the
-// password. OK closes the dialog only when the text equals the configuration password stored
-// in Settings\AdminOptions; otherwise it shows 57355 "Invalid Password" and stays open with the
-// text. A stored password that cannot be read accepts no entry.
 //
 // CYesNoCheckDlg (template 223, help 444): the check-it dialog (framework/controls/checkitdlg.h)
 // whose "&Yes" is IDOK and "&No" IDCANCEL.
@@ -115,18 +110,6 @@ public:
     BOOL m_bRunningOutside = FALSE;
     BOOL m_bNoAddin = FALSE;
     COutlookUserInfo m_user;
-};
-
-class CDlgAdminPassword : public CDialog {
-    DECLARE_DYNAMIC(CDlgAdminPassword)
-public:
-    enum : UINT { IDD = 224, IDC_PASSWORD = 263, IDS_INVALID_PASSWORD = 57355, HELP_ID = 555 };
-    explicit CDlgAdminPassword(CWnd* parent);
-
-    void DoDataExchange(CDataExchange* pDX) override;
-    void OnOK() override;
-
-    CString m_password;
 };
 
 class CYesNoCheckDlg : public CCheckItDlg {

@@ -6,13 +6,13 @@
 #include "afx/winapp.h"
 #include "com/comerror.h"
 #include "com/comruntime.h"
-#include "framework/core/adminoptions.h"
 #include "framework/core/errortexts.h"
 #include "framework/core/regmessages.h"
-#include "framework/core/storedpassword.h"
 #include "framework/core/superapp.h"
 #include "framework/core/utilities.h"
 #include "framework/outlook/olversion.h"
+#include "ledgerlane/config/adminpassword.h"
+#include "ledgerlane/config/configpassword.h"
 #include "ledgerlane/configsheet.h"
 #include "ledgerlane/latebound.h"
 #include "ledgerlane/dbinterface.h"
@@ -69,16 +69,15 @@ STDMETHODIMP CDBInterface::SettingsDialog(IDispatch* pdispVal, VARIANT* piResult
     CWnd* parent = GetDialogParent();
     CHideProgressDialog hide;
 
-    CString stored;
-    hr = ReadEncryptedPassword(GetAdminOptionsSection(), stored);
+    BOOL componentMissing = FALSE;
+    hr = ProbeConfigPassword(&componentMissing);
     if (FAILED(hr)) {
-        // A password that is there but cannot be read keeps the configuration closed.
-        CString reason;
-        ReportComError(reason, ComErrorOf(hr));
+        // A password that is there but cannot be checked keeps the configuration closed.
+        ShowConfigPasswordError(hr, componentMissing);
         folders->Release();
         return S_OK;
     }
-    if (!stored.IsEmpty()) {
+    if (hr == S_OK) {
         CDlgAdminPassword password(parent);
         if (password.DoModal() != IDOK) {
             folders->Release();

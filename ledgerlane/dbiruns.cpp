@@ -171,7 +171,7 @@ STDMETHODIMP CDBInterface::CancelAll() {
 // ---- windows ----------------------------------------------------------------------------------
 
 BOOL CDBInterface::IsStatusBarEnabled() {
-    return AfxGetApp()->GetProfileInt(GetAdminOptionsSection(), L"UseStatusBar", 1) != 0;
+    return ReadSettingsInt(SettingsSection::AdminOptions, L"UseStatusBar") != 0;
 }
 
 void CDBInterface::StartProgress(BOOL closeButton, const CString& text) {

@@ -12,16 +12,7 @@ IMPLEMENT_DYNAMIC(CAppObjectFactory, CObjectFactory)
 namespace {
 
 // "ExecInThread" of the administrator options; an unset or negative value becomes 0.
-int ReadExecInThread() {
-    CWinApp* app = AfxGetApp();
-    if (!app) return 0;
-    int value = static_cast<int>(app->GetProfileInt(GetAdminOptionsSection(), L"ExecInThread", -1));
-    if (value < 0) {
-        app->WriteProfileInt(GetAdminOptionsSection(), L"ExecInThread", 0);
-        value = 0;
-    }
-    return value;
-}
+int ReadExecInThread() { return ReadSettingsInt(SettingsSection::AdminOptions, L"ExecInThread"); }
 
 }  // namespace
 

@@ -48,14 +48,21 @@ BOOL VariantToBytes(const VARIANT& value, std::string& bytes) {
     return TRUE;
 }
 
-// Clears a text that held a password before it goes.
-void Wipe(std::string& text) {
+}  // namespace
+
+void WipeSecretText(std::string& text) {
     volatile char* p = text.data();
     for (std::size_t i = 0; i < text.size(); ++i) p[i] = 0;
     text.clear();
 }
 
-}  // namespace
+void WipeSecretText(CString& text) {
+    if (text.IsEmpty()) return;
+    const int length = text.GetLength();
+    volatile wchar_t* p = text.GetBuffer(length);
+    for (int i = 0; i < length; ++i) p[i] = 0;
+    text.ReleaseBuffer(0);
+}
 
 HRESULT ByteArrayToVariant(const CByteArray& bytes, VARIANT* out) {
     if (!out) return E_POINTER;
@@ -102,7 +109,7 @@ HRESULT WriteEncryptedPassword(const orv::TextOrId& sectionArg, LPCTSTR password
     CByteArray plain;
     plain.SetSize(static_cast<INT_PTR>(text.size()));
     std::memcpy(plain.GetData(), text.data(), text.size());
-    Wipe(text);
+    WipeSecretText(text);
     VARIANT in, out;
     VariantInit(&out);
     HRESULT hr = ByteArrayToVariant(plain, &in);
@@ -170,7 +177,7 @@ HRESULT ReadEncryptedPassword(CRegistry& key, CString& password, BOOL* component
     if (FAILED(hr)) return hr;
     bool invalid = false;
     std::wstring text = orv::Utf8ToWide(bytes, &invalid);
-    Wipe(bytes);
+    WipeSecretText(bytes);
     if (invalid) return Fail(NTE_BAD_DATA, L"The stored password is not UTF-8 text.");
     password = CString(text.data(), static_cast<int>(text.size()));
     std::fill(text.begin(), text.end(), L'\0');

@@ -49,6 +49,10 @@ class CRegistry;
 inline constexpr DWORD kMaxStoredPasswordBytes = 1023;
 inline constexpr wchar_t kCryptoProgId[] = L"VelmCrypto.Crypto";
 
+// Clears a text that held a password (its characters zeroed, then emptied).
+void WipeSecretText(std::string& text);
+void WipeSecretText(CString& text);
+
 HRESULT ByteArrayToVariant(const CByteArray& bytes, VARIANT* out);
 _bstr_t GetCryptoPassphrase();
 HRESULT WriteEncryptedPassword(const orv::TextOrId& section, LPCTSTR password);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -33,6 +34,9 @@ constexpr std::size_t kSecretBytes = 32;
 constexpr std::size_t kMaxValueBytes = 16u << 20;
 constexpr char kKeyLabel[] = "VelmCrypto.Crypto passphrase key 1";
 constexpr char kSecretFile[] = "velmcrypto.key";
+// The largest costs a stored password hash may ask for (four times the interactive ones).
+constexpr unsigned long long kMaxHashMemoryKiB = 4 * (crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024);
+constexpr unsigned long long kMaxHashPasses = 4 * crypto_pwhash_OPSLIMIT_INTERACTIVE;
 
 bool SodiumReady() {
     static const bool ready = sodium_init() >= 0;
@@ -280,6 +284,43 @@ HRESULT GetUserPassphrase(BSTR* passphrase) {
     *passphrase = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     sodium_memzero(text.data(), text.size() * sizeof(wchar_t));
     return *passphrase ? S_OK : E_OUTOFMEMORY;
+}
+
+bool IsPasswordHash(const std::string& bytes) {
+    if (!SodiumReady() || bytes.size() >= crypto_pwhash_STRBYTES || bytes.rfind(kPasswordHashPrefix, 0) != 0 ||
+        bytes.find('\0') != std::string::npos)
+        return false;
+    // needs_rehash answers -1 only for a text that is no valid hash of the library.
+    if (crypto_pwhash_str_needs_rehash(bytes.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                       crypto_pwhash_MEMLIMIT_INTERACTIVE) < 0)
+        return false;
+    // Costs above what is ever written would let a changed value stall or exhaust the check.
+    unsigned long long memory = 0, passes = 0, lanes = 0;
+    const std::size_t costs = bytes.find("$m=");
+    if (costs == std::string::npos ||
+        std::sscanf(bytes.c_str() + costs, "$m=%llu,t=%llu,p=%llu$", &memory, &passes, &lanes) != 3)
+        return false;
+    return memory <= kMaxHashMemoryKiB && passes <= kMaxHashPasses && lanes == 1;
+}
+
+HRESULT HashPassword(const std::string& password, std::string& hash, PasswordHashCost cost) {
+    hash.clear();
+    if (!SodiumReady()) return Fail(E_FAIL, L"The encryption library could not be started.");
+    const bool lowest = cost == PasswordHashCost::Lowest;
+    char text[crypto_pwhash_STRBYTES] = {};
+    if (crypto_pwhash_str_alg(text, password.data(), password.size(),
+                              lowest ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                              lowest ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return Fail(E_OUTOFMEMORY, L"The password cannot be hashed (not enough memory).");
+    hash = text;
+    return S_OK;
+}
+
+HRESULT VerifyPasswordHash(const std::string& hash, const std::string& password) {
+    if (!SodiumReady()) return Fail(E_FAIL, L"The encryption library could not be started.");
+    if (!IsPasswordHash(hash)) return Fail(E_INVALIDARG, L"The stored password hash is damaged.");
+    return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0 ? S_OK : S_FALSE;
 }
 
 }  // namespace orv::crypto

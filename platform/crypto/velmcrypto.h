@@ -37,6 +37,18 @@
 // others may read or write, or that does not hold exactly 32 bytes is refused and left as it
 // is (E_ACCESSDENIED, NTE_BAD_KEY): replacing it would make every stored value unreadable.
 // No passphrase or key is compiled into the program.
+//
+// Password hashes (orv::crypto), for a password that only needs checking and never needs to
+// be read back: HashPassword makes a salted, deliberately slow hash (Argon2id with a fresh
+// random salt and libsodium's interactive costs) as an ASCII text that begins with
+// kPasswordHashPrefix and carries its salt and costs, so that one password hashed twice
+// gives two different texts. VerifyPasswordHash answers S_OK when the password is the one
+// hashed, S_FALSE when it is not, E_INVALIDARG for a text that is no such hash (checked
+// first: a damaged hash is never a mismatch). IsPasswordHash: the bytes are such a hash,
+// whole and well formed (the component's encrypted values begin with their format byte 1,
+// so they never are; a damaged hash is not either, nor one that asks for more than four
+// times the interactive memory or passes, or for more than one lane). Failures set the
+// thread's error information as the component's do.
 #pragma once
 
 #include <string>
@@ -72,5 +84,14 @@ ORV_PLATFORM_API std::string UserSecretPath();
 // makes the secret on first use. Failures as described above, with the thread's error
 // information set; *passphrase is then null.
 ORV_PLATFORM_API HRESULT GetUserPassphrase(BSTR* passphrase);
+
+inline constexpr char kPasswordHashPrefix[] = "$argon2id$";
+ORV_PLATFORM_API bool IsPasswordHash(const std::string& bytes);
+// The cost of a new hash: Interactive for every stored password; Lowest (the library's
+// minimum) only where many hashes are made to show behaviour, never for a stored one.
+enum class PasswordHashCost { Interactive, Lowest };
+ORV_PLATFORM_API HRESULT HashPassword(const std::string& password, std::string& hash,
+                                      PasswordHashCost cost = PasswordHashCost::Interactive);
+ORV_PLATFORM_API HRESULT VerifyPasswordHash(const std::string& hash, const std::string& password);
 
 }  // namespace orv::crypto

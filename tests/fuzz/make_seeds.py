@@ -258,6 +258,14 @@ def storedpassword():
     put("storedpassword", "changed", b"\x02\x07database password")
 
 
+# ---- passwordhash: the stored configuration password's hash text (Argon2id, its costs, salt, hash)
+def passwordhash():
+    salt = "c2FsdHNhbHRzYWx0c2FsdA"
+    for name, costs in (("lowest", "m=8,t=1,p=1"), ("interactive", "m=65536,t=2,p=1"), ("huge", "m=4194304,t=99,p=1")):
+        put("passwordhash", name, ("$argon2id$v=19$%s$%s$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g" % (costs, salt)).encode())
+    put("passwordhash", "encrypted", b"\x01" + bytes(range(40)))
+
+
 # ---- key files: two length bytes (main length << 1, low bit set: no companion), main, companion
 def keyfile():
     def entry(*texts): return b"".join(wide(t) for t in texts)
@@ -485,7 +493,7 @@ def maskedit():
 
 
 for f in (maskedit, exportchoice, richedit, clipboard, linkfile, regxml, scankeys, folderlink, itemwrite, itemprop, fieldlink, itemvalue, keyfile, keyjournal, archive, propvalue, storage, msgimage, rtf, restext, registry, variant, datetext, dateedits, connstring, webaddress, olfilter,
-          storedpassword, settings, fileversion, richeditblob):
+          storedpassword, passwordhash, settings, fileversion, richeditblob):
     f()
 
 

@@ -20,6 +20,7 @@
 #include "framework/core/storedpassword.h"
 #include "framework/core/utilities.h"
 #include "framework/views/resizeobject.h"
+#include "ledgerlane/config/adminpassword.h"
 #include "ledgerlane/configsheet.h"
 #include "ledgerlane/dbinterface.h"
 #include "ledgerlane/progresshide.h"
@@ -250,17 +251,43 @@ TEST_F(ConfigDialogsTest, SettingsDialogRefusesWhatIsNoFolderCollection) {
     EXPECT_EQ(0u, orv::MessageBoxSink::ShownCount());
 }
 
-// A stored password that does not open keeps the sheet closed.
-TEST_F(ConfigDialogsTest, AnUnreadablePasswordKeepsTheSheetClosed) {
-    std::vector<BYTE> garbage{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
-    ASSERT_TRUE(m_app->WriteProfileBinary(GetAdminOptionsSection(), L"Password", garbage.data(), UINT(garbage.size())));
-    VARIANT result;
-    VariantInit(&result);
-    const SettingsRun run = RunSettings(&result, nullptr, [](CPropPageSheet&) { return IDOK; });
-    EXPECT_EQ(S_OK, run.hr);
-    EXPECT_TRUE(run.dialogs.empty());
-    EXPECT_EQ(1u, orv::MessageBoxSink::ShownCount());
-    EXPECT_EQ(VT_EMPTY, result.vt);
+// A stored password that cannot be checked keeps the sheet closed, with its message; it never
+// reads as no password.
+TEST_F(ConfigDialogsTest, AnUncheckablePasswordKeepsTheSheetClosed) {
+    struct Case {
+        const char* name;
+        bool classMissing;  // an encrypted value with the crypto class gone; else damaged bytes
+        std::wstring box;   // empty: any text
+    } cases[] = {
+        {"damaged value", false, L""},
+        {"crypto class missing", true,
+         L"Please close Outlook and reinstall Orvantis. Error create COM object:VelmCrypto.Crypto"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        orv::MessageBoxSink::Reset();
+        if (c.classMissing) {
+            ASSERT_EQ(WriteEncryptedPassword(GetAdminOptionsSection(), L"Tr0ub4dor"), S_OK);
+            RevokeCryptoClass();
+        } else {
+            std::vector<BYTE> garbage{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+            ASSERT_TRUE(
+                m_app->WriteProfileBinary(GetAdminOptionsSection(), L"Password", garbage.data(), UINT(garbage.size())));
+        }
+        VARIANT result;
+        VariantInit(&result);
+        const SettingsRun run = RunSettings(&result, nullptr, [](CPropPageSheet&) { return IDOK; });
+        EXPECT_EQ(S_OK, run.hr);
+        EXPECT_TRUE(run.dialogs.empty());
+        ASSERT_EQ(1u, orv::MessageBoxSink::ShownCount());
+        if (!c.box.empty()) {
+            EXPECT_EQ(c.box, orv::MessageBoxSink::Shown()[0].text);
+        }
+        EXPECT_EQ(VT_EMPTY, result.vt);
+        if (c.classMissing) {
+            ASSERT_TRUE(SUCCEEDED(RegisterCryptoClass()));
+        }
+    }
 }
 
 // ShowCheckItDlg: the names as a check list; Yes gives the checked indexes in list order, No

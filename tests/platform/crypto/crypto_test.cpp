@@ -248,4 +248,41 @@ TEST_F(Crypto, SecretThatOthersMayReadOrOfAnotherShapeIsRefusedAndKept) {
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), original);
 }
 
+// Password hashes: one password hashed twice gives two texts (fresh salts), each checking only
+// that exact password; a text that is no hash, or a damaged one, is refused, never a mismatch.
+TEST(PasswordHash, SaltedHashesCheckOnlyTheirPasswordAndRefuseDamagedTexts) {
+    using orv::crypto::PasswordHashCost;
+    std::string first, second;
+    ASSERT_EQ(S_OK, orv::crypto::HashPassword("Pass word", first, PasswordHashCost::Lowest));
+    ASSERT_EQ(S_OK, orv::crypto::HashPassword("Pass word", second, PasswordHashCost::Lowest));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(0u, first.rfind(orv::crypto::kPasswordHashPrefix, 0));
+    for (const std::string& hash : {first, second}) {
+        EXPECT_TRUE(orv::crypto::IsPasswordHash(hash));
+        EXPECT_EQ(S_OK, orv::crypto::VerifyPasswordHash(hash, "Pass word"));
+        for (const char* other : {"pass word", "Pass word ", "Pass", ""}) {
+            SCOPED_TRACE(other);
+            EXPECT_EQ(S_FALSE, orv::crypto::VerifyPasswordHash(hash, other));
+        }
+    }
+    std::string changedDigest = first;
+    changedDigest.back() = changedDigest.back() == 'A' ? 'B' : 'A';
+    EXPECT_EQ(S_FALSE, orv::crypto::VerifyPasswordHash(changedDigest, "Pass word"));
+    struct Damaged {
+        const char* name;
+        std::string text;
+    } damaged[] = {
+        {"truncated", first.substr(0, first.size() / 2)},
+        {"other algorithm", "$argon2i$" + first.substr(10)},
+        {"a NUL inside", first.substr(0, 20) + std::string(1, '\0') + first.substr(21)},
+        {"empty", ""},
+        {"encrypted value", std::string("\x01") + std::string(40, 'x')},
+    };
+    for (const Damaged& d : damaged) {
+        SCOPED_TRACE(d.name);
+        EXPECT_FALSE(orv::crypto::IsPasswordHash(d.text));
+        EXPECT_EQ(E_INVALIDARG, orv::crypto::VerifyPasswordHash(d.text, "Pass word"));
+    }
+}
+
 }  // namespace
