@@ -541,7 +541,9 @@ RECT PaintHeaderItemImage(HWND h, Canvas& cv, int i, RECT item, const std::wstri
     const bool bitmapImage = !listImage && (hd.fmt & HDF_BITMAP) && hd.hbm && orv::GetLoadedImage(hd.hbm, bitmap);
     if (!listImage && !bitmapImage) return RECT{item.left + 4, item.top, item.right - 2, item.bottom};
     if (bitmapImage) cx = bitmap.width, cy = bitmap.height;
-    const int textWidth = static_cast<int>(orv::TextExtent(text).cx);
+    // The text is measured by the fixed model but drawn in the picture's font, which runs
+    // wider: room for half as much again, as the menus give theirs.
+    const int textWidth = static_cast<int>(orv::TextExtent(text).cx) * 3 / 2;
     const int x = (hd.fmt & HDF_BITMAP_ON_RIGHT) ? std::min<int>(item.left + 4 + textWidth + 6, item.right - cx - 2)
                                                  : item.left + 4;
     const int y = item.top + (item.bottom - item.top - cy) / 2;

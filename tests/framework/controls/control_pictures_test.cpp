@@ -44,6 +44,7 @@ TEST(ControlPictures, EachControlKindHasAPicture) {
         DWORD style;
         std::function<std::unique_ptr<CWnd>(CDialog&)> bind;
         short height = 16;
+        short width = 100;
     } cases[] = {
         {"push-button", L"Button", L"Save", BS_PUSHBUTTON,
          [](CDialog& d) {
@@ -203,7 +204,7 @@ TEST(ControlPictures, EachControlKindHasAPicture) {
              auto g = std::make_unique<CDBEditGrid>();
              if (!g->SubclassDlgItem(kId, &d)) return std::unique_ptr<CWnd>();
              g->SetColumnsText(L"Name\tQty\tPrice");
-             for (int column : {0, 1, 2}) g->CListCtrl::SetColumnWidth(column, column == 0 ? 74 : 44);
+             for (int column : {0, 1, 2}) g->CListCtrl::SetColumnWidth(column, column == 0 ? 110 : 70);
              g->SetColumnType(-1, 0, 6, TRUE, nullptr, nullptr, -1, nullptr, 0);
              g->SetColumnType(-1, 1, 1, TRUE, nullptr, nullptr, 0, nullptr, 0);
              g->SetColumnType(-1, 2, 3, FALSE, nullptr, L",", 2, nullptr, 0);
@@ -217,7 +218,7 @@ TEST(ControlPictures, EachControlKindHasAPicture) {
              orvtest::WindowDriver::ClickPoint(g->GetSafeHwnd(), POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
              return std::unique_ptr<CWnd>(std::move(g));
          },
-         80},
+         70, 180},
         {"combo-box-open", L"ComboBox", L"", CBS_DROPDOWNLIST | WS_VSCROLL,
          [](CDialog& d) {
              auto c = std::make_unique<CComboBoxCtrl>();
@@ -234,9 +235,9 @@ TEST(ControlPictures, EachControlKindHasAPicture) {
         orv::afx::DialogTemplate t;
         t.caption = L"Control";
         t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
-        t.place = {0, 0, 120, static_cast<short>(c.height + 24), true};
+        t.place = {0, 0, static_cast<short>(c.width + 20), static_cast<short>(c.height + 24), true};
         t.controls = {orv::afx::DialogControl{c.cls, kId, c.text, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | c.style), 0,
-                                              {7, 7, 100, c.height, true}}};
+                                              {7, 7, c.width, c.height, true}}};
         CDialog dialog;
         ASSERT_TRUE(dialog.CreateIndirect(t, nullptr)) << c.name;
         std::unique_ptr<CWnd> control = c.bind(dialog);
