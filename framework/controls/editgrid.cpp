@@ -8,6 +8,7 @@
 #include "framework/controls/dateedit.h"
 #include "framework/controls/datetimeedit.h"
 #include "framework/controls/editctrl.h"
+#include "framework/controls/maskedit.h"
 #include "framework/controls/numericedit.h"
 #include "framework/controls/spinedit.h"
 #include "framework/controls/timeedit.h"
@@ -20,6 +21,7 @@
 #include "framework/core/superapp.h"
 #include "framework/core/timetext.h"
 #include "framework/data/superpersistent.h"
+#include "framework/views/entryfields.h"
 #include "framework/views/fielddef.h"
 #include "win/gdi.h"
 #include "win/hook.h"
@@ -67,7 +69,15 @@ EditorKind EditorKindFor(const CEditColType& type) {
     case 4: return EditorKind::Float;
     case 5:
     case 6:
-    case 7: return type.m_choices.GetSize() > 0 || type.m_lookupKind != 0 ? EditorKind::Combo : EditorKind::SingleLine;
+    case 7: {
+        const CEntryFieldDefinition* definition = type.m_definition;
+        if (type.m_choices.GetSize() > 0 || type.m_lookupKind != 0 ||
+            dynamic_cast<const CEntryForeignFieldDefinition*>(definition) ||
+            dynamic_cast<const CEntryLogicalFieldDefinition*>(definition))
+            return EditorKind::Combo;
+        const auto* text = dynamic_cast<const CEntryCharFieldDefinition*>(definition);
+        return text && !text->GetMask().IsEmpty() ? EditorKind::Mask : EditorKind::SingleLine;
+    }
     case 9: return EditorKind::Date;
     case 10:
     case 11: return EditorKind::Time;
@@ -105,6 +115,26 @@ int g_editGridCount = 0;
 void EnsureEditGridHook(HOOKPROC proc) {
     if (!g_editGridHook && g_editGridCount > 0)
         g_editGridHook = ::SetWindowsHookExW(WH_KEYBOARD, proc, nullptr, ::GetCurrentThreadId());
+}
+
+// A format a definition gives an editor: empty and "WINI" leave the editor's own.
+bool IsOwnEditorFormat(const CString& format) { return !format.IsEmpty() && format != L"WINI"; }
+
+// The editor's range narrowed by the bounds the definition sets.
+template <class Definition, class Value>
+void NarrowRange(const Definition& definition, Value& lower, Value& upper) {
+    if (definition.HasMinimum()) lower = definition.GetMinValue();
+    if (definition.HasMaximum()) upper = definition.GetMaxValue();
+}
+
+// A date, time or date-time edit's range narrowed by the definition's bounds.
+template <class Value, class Edit, class Definition>
+void NarrowEditRange(Edit& edit, const Definition& definition) {
+    Value lower;
+    Value upper;
+    edit.GetRange(lower, upper);
+    NarrowRange(definition, lower, upper);
+    edit.SetRange(lower, upper);
 }
 
 bool IsComboBoxWindow(HWND window) {
@@ -286,7 +316,8 @@ CWnd* CEditGrid::CreateCellEditor() {
         if (auto* combo = dynamic_cast<CComboBox*>(editor)) {
             DWORD style = WS_CHILD | WS_BORDER | WS_VSCROLL;
             if (m_sortChoices) style |= CBS_SORT;
-            style |= type->m_editable ? (CBS_DROPDOWN | CBS_AUTOHSCROLL) : CBS_DROPDOWNLIST;
+            const bool listOnly = !type->m_editable || dynamic_cast<CEntryLogicalFieldDefinition*>(type->m_definition);
+            style |= listOnly ? CBS_DROPDOWNLIST : (CBS_DROPDOWN | CBS_AUTOHSCROLL);
             created = combo->Create(style, rect, this, id);
         } else if (auto* edit = dynamic_cast<CEdit*>(editor)) {
             DWORD style = WS_CHILD | WS_BORDER | ES_AUTOHSCROLL;
@@ -299,11 +330,14 @@ CWnd* CEditGrid::CreateCellEditor() {
         }
         if (auto* spin = dynamic_cast<CSpinEdit*>(editor); spin && kind != EditorKind::Mask && kind != EditorKind::SingleLine)
             spin->ShowSpinButton(m_spinButtons);
-        if (auto* number = dynamic_cast<CNumberEdit*>(editor); number && type->m_decimals >= 0)
-            number->SetDecimals(type->m_decimals);
-        // A format of the column's own reaches the date and time edits; the system format is
-        // theirs already. Codes 11 and 13 turn the seconds off.
+        // A format of the column's own reaches the editor (a float column's is its decimal
+        // separator); the system format is the editors' already. Codes 11 and 13 turn the
+        // seconds off.
         const bool ownFormat = !type->m_systemFormat && !type->m_format.IsEmpty();
+        if (auto* number = dynamic_cast<CNumberEdit*>(editor)) {
+            if (type->m_decimals >= 0) number->SetDecimals(type->m_decimals);
+            if (ownFormat) number->SetDecimalSeparator(type->m_format[0]);
+        }
         const BOOL withoutSeconds = type->m_type == 11 || type->m_type == 13;
         if (auto* date = dynamic_cast<CDateEdit*>(editor); date && ownFormat) date->SetFormat(type->m_format);
         if (auto* time = dynamic_cast<CTimeEdit*>(editor)) {
@@ -315,6 +349,16 @@ CWnd* CEditGrid::CreateCellEditor() {
             dateTime->SetWithoutSeconds(withoutSeconds);
         }
         if (auto* combo = dynamic_cast<CComboBoxCtrl*>(editor)) {
+            if (dynamic_cast<CEntryForeignFieldDefinition*>(type->m_definition)) {
+                combo->SetFillOnDropDown(TRUE);
+                combo->SetTypeAheadLookup(TRUE);
+            }
+            if (auto* logical = dynamic_cast<CEntryLogicalFieldDefinition*>(type->m_definition)) {
+                // The logical values' texts, with the empty choice first.
+                type->m_choices.RemoveAll();
+                type->m_choices.Add(CString());
+                logical->GetValueTexts(type->m_choices);
+            }
             if (type->m_lookupKind != 0) {
                 type->m_choices.RemoveAll();
                 CString text;
@@ -337,9 +381,49 @@ CWnd* CEditGrid::CreateCellEditor() {
 }
 
 void CEditGrid::ApplyFieldDefinition(CWnd* editor, CEntryFieldDefinition* definition) {
-    // The typed field definitions (bounds, lengths, masks) are not made yet: only the prompt
-    // of the definition reaches the editor.
     if (!editor || !definition) return;
+    auto* number = dynamic_cast<CNumberEdit*>(editor);
+    auto* date = dynamic_cast<CDateEdit*>(editor);
+    auto* time = dynamic_cast<CTimeEdit*>(editor);
+    auto* dateTime = dynamic_cast<CDateTimeEdit*>(editor);
+    auto* edit = dynamic_cast<CEditCtrl*>(editor);
+    if (auto* whole = dynamic_cast<CEntryIntFieldDefinition*>(definition); whole && number) {
+        double lower = 0;
+        double upper = 0;
+        number->GetRange(&lower, &upper);
+        int wholeLower = static_cast<int>(std::max(lower, -2147483648.0));
+        int wholeUpper = static_cast<int>(std::min(upper, 2147483647.0));
+        NarrowRange(*whole, wholeLower, wholeUpper);
+        number->SetRange(wholeLower, wholeUpper);
+    } else if (auto* real = dynamic_cast<CEntryFloatFieldDefinition*>(definition); real && number) {
+        double lower = 0;
+        double upper = 0;
+        number->GetRange(&lower, &upper);
+        NarrowRange(*real, lower, upper);
+        number->SetRange(lower, upper);
+        number->SetDecimals(real->GetDecimals());
+        if (real->GetSeparatorMode() != 0) number->SetDecimalSeparator(real->GetSeparatorMode() == 1 ? L',' : L'.');
+    } else if (auto* text = dynamic_cast<CEntryCharFieldDefinition*>(definition); text && edit) {
+        if (text->GetMaxLength() != -1) edit->SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(text->GetMaxLength()));
+        // The date and time edits are mask edits too, but their masks are their formats'.
+        if (auto* mask = dynamic_cast<CMaskEdit*>(editor); mask && !dynamic_cast<CDateMaskEdit*>(editor))
+            mask->SetMask(text->GetMask());
+    } else if (auto* day = dynamic_cast<CEntryDateFieldDefinition*>(definition); day && date) {
+        if (IsOwnEditorFormat(day->GetMask())) date->SetFormat(day->GetMask());
+        NarrowEditRange<CDate>(*date, *day);
+    } else if (auto* clock = dynamic_cast<CEntryTimeFieldDefinition*>(definition); clock && time) {
+        if (IsOwnEditorFormat(clock->GetMask())) {
+            time->SetFormat(clock->GetMask());
+            time->SetWithoutSeconds(clock->GetWithoutSeconds());
+        }
+        NarrowEditRange<CTime>(*time, *clock);
+    } else if (auto* moment = dynamic_cast<CEntryDateTimeFieldDefinition*>(definition); moment && dateTime) {
+        if (IsOwnEditorFormat(moment->GetMask())) dateTime->SetFullFormat(moment->GetMask());
+        dateTime->SetWithoutSeconds(moment->GetWithoutSeconds());
+        NarrowEditRange<CDateTime>(*dateTime, *moment);
+    } else {
+        return;
+    }
     if (auto* control = dynamic_cast<CControl*>(editor); control && definition->GetTooltipId() != 0)
         control->SetPromptId(static_cast<UINT>(definition->GetTooltipId()));
 }
@@ -356,7 +440,12 @@ BOOL CEditGrid::TransferEditValue(BOOL save) {
     if (auto* edit = dynamic_cast<CEditCtrl*>(m_editor)) {
         CString value;
         if (save) {
-            if (!edit->GetValueText(value)) value.Empty();
+            // A value the editor refuses (a number past its bounds, a date outside its range)
+            // leaves the cell as it was: only an emptied editor empties the cell.
+            if (!edit->GetValueText(value)) {
+                if (!edit->IsEmpty()) return TRUE;
+                value.Empty();
+            }
             SetCellValue(m_editRow, column, value);
         } else {
             GetCellValue(m_editRow, column, value);

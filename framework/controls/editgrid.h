@@ -5,12 +5,26 @@
 //
 // Column types (CEditColType) are kept under the key "row-column" (FormatIntPair); row -1 is
 // the default of a column. Type codes: 1, 2 integer (CLongEdit); 3, 4 float (CFloatEdit, "."
-// in the value text, the format's separator in the cell); 5-7 text (a combo box when the type
-// has choices, else a single-line edit); 9 date ("YYYYMMDD"), 10/11 time with/without seconds,
+// in the value text, the format's separator in the cell and, when it is the column's own, in
+// the editor); 5-7 text (a combo box when the type has choices, a lookup object kind or a
+// foreign-key or logical definition; else a mask edit when a character definition has a
+// mask; else a single-line edit); 9 date ("YYYYMMDD"), 10/11 time with/without seconds,
 // 12/13 date-time with/without seconds (CDateEdit, CTimeEdit, CDateTimeEdit: a format of the
 // column's own becomes theirs, and 11/13 turn their seconds off); 0, 8 and any other code:
 // not editable. An empty or "WINI"
 // format is the system format of the type (decimal separator, date, time or date-time mask).
+//
+// The typed field definition of a column (entryfields.h) sets its editor up after the type
+// (ApplyFieldDefinition): integer and float definitions bound a numeric edit (a float one
+// also gives its decimals and, for a nonzero separator mode, its separator); a character
+// definition limits an edit's length (unless -1) and gives a mask edit its mask; date, time
+// and date-time definitions give their edits a format of their own (not empty or "WINI";
+// time: with its seconds setting; date-time: the seconds setting always) and narrow their
+// ranges by the bounds they set; then the definition's prompt id. A logical definition's
+// combo box is a drop-down list of its values' texts after an empty one (the cell stores the
+// value of the chosen text); a foreign-key definition's combo box fills on drop-down and
+// looks up as it is typed in. A value the editor refuses to give (a number past its bounds,
+// a date outside its range) leaves the cell unchanged; an emptied editor empties it.
 //
 // Editing state (PositionEditor): every change of the current cell (keys, clicks, focus,
 // SetCurrentCell, a selected row) saves the open editor's value into its cell, closes it and

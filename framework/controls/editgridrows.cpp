@@ -13,6 +13,7 @@
 #include "framework/data/dbtransaction.h"
 #include "framework/data/fieldinfo.h"
 #include "framework/data/superpersistent.h"
+#include "framework/views/entryfields.h"
 #include "framework/views/fielddef.h"
 #include "framework/views/progressmsg.h"
 
@@ -164,10 +165,15 @@ BOOL CEditGrid::StoreCellInObject(CEditColType* type, LPCTSTR value, CString& di
     const CString text = value ? value : L"";
     const BOOL mandatory = (type->m_definition->GetFlags() & kFlagMandatory) != 0;
     if (text.IsEmpty() && mandatory && !newRow) return FALSE;
-    if (text.IsEmpty() && newRow)
+    if (text.IsEmpty() && newRow) {
         field->SetNewValue(kUntouched);
-    else
+    } else if (auto* logical = dynamic_cast<CEntryLogicalFieldDefinition*>(type->m_definition)) {
+        // A logical column shows the texts of its values and stores the values.
+        CString stored;
+        field->SetNewValue(logical->GetValueForText(stored, text));
+    } else {
         field->SetNewValue(text);
+    }
     ReleaseRowObjects(object, TRUE, row);
     return TRUE;
 }

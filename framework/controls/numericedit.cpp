@@ -67,6 +67,15 @@ BOOL CNumberEdit::GetFollowSystemSeparator() { return m_followSystemSeparator; }
 
 void CNumberEdit::SetDecimals(int decimals) { m_decimals = decimals; }
 
+void CNumberEdit::SetDecimalSeparator(TCHAR separator) {
+    m_followSystemSeparator = FALSE;
+    if (separator == m_decimalSeparator) return;
+    double value = 0;
+    const BOOL hadNumber = GetNumber(&value);
+    m_decimalSeparator = separator;
+    if (!m_integerOnly && hadNumber) SetValue(value);
+}
+
 void CNumberEdit::SetIntegerOnly(BOOL integerOnly) { m_integerOnly = integerOnly; }
 
 BOOL CNumberEdit::GetIntegerOnly() { return m_integerOnly; }

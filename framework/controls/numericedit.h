@@ -5,7 +5,9 @@
 //   working text) and writes every result back through SetValue, re-formatted with its
 //   decimals and the Windows decimal separator (the first character of [intl] "sDecimal",
 //   read at construction and, with the follow flag, again on WM_SETTINGCHANGE: a shown
-//   value is shown again with the new separator).
+//   value is shown again with the new separator). SetDecimalSeparator gives the edit a
+//   separator of its own: it stops following the system's and a shown number is shown
+//   again with it.
 // - Construction: integer-only, 2 decimals, range -2147483648..2147483647, the spin button,
 //   wrap on. CLongEdit is the same; CFloatEdit is the decimal edit: no spin button, the
 //   range of the whole double type.
@@ -60,6 +62,7 @@ public:
     virtual void SetFollowSystemSeparator(BOOL follow);
     virtual BOOL GetFollowSystemSeparator();
     virtual void SetDecimals(int decimals);
+    virtual void SetDecimalSeparator(TCHAR separator);
     virtual void SetIntegerOnly(BOOL integerOnly);
     virtual BOOL GetIntegerOnly();
     virtual BOOL GetNumberText(CString& text);

@@ -484,6 +484,25 @@ TEST_F(NumericEditTest, ASettingsChangeShowsTheNumberWithTheNewSeparator) {
     }
 }
 
+// A separator of the edit's own shows the number with it, is what typing takes, and stays
+// when the settings change.
+TEST_F(NumericEditTest, ASeparatorOfItsOwnHoldsAgainstTheSettings) {
+    CFloatEdit edit;
+    MakeDialog({{&edit, kFirst}});
+    RunKeys(L"1,5");
+    edit.SetDecimalSeparator(L'.');
+    EXPECT_EQ(EditText(edit), L"1.50");
+    EXPECT_FALSE(edit.GetFollowSystemSeparator());
+    edit.SetValueText(L"");
+    RunKeys(L"2.25");
+    CString value;
+    ASSERT_TRUE(edit.GetValueText(value));
+    EXPECT_EQ(std::wstring(value.GetString()), L"2.25");
+    UseSeparator(L";");
+    edit.SendMessage(WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+    EXPECT_EQ(EditText(edit), L"2.25");
+}
+
 TEST_F(NumericEditTest, ThePromptNamesTheRange) {
     struct Case {
         bool integerOnly;
