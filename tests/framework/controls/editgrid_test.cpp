@@ -23,6 +23,7 @@
 #include "framework/core/regmessages.h"
 #include "framework/core/superapp.h"
 #include "framework/views/dialogview.h"
+#include "framework/views/entryfields.h"
 #include "registry/winini.h"
 #include "support/text.h"
 #include "support/window_driver.h"
@@ -464,6 +465,167 @@ TEST_F(EditGridTest, DateAndTimeColumnsEditTheirValuesInTheirOwnEdits) {
         ASSERT_TRUE(m_grid.GetCellValue(0, 3, after));
         EXPECT_EQ(Narrow(after), c.valueAfter);
     }
+}
+
+// Replaces what the open editor holds as a person would: into the editor (F4), then each
+// character typed after its key; a date or time edit is typed over from its start, another edit emptied
+// first. Tab then saves the value into the cell.
+void TypeIntoGridEditor(CEditGrid& grid, const wchar_t* typed, bool overtype) {
+    CWnd* editor = grid.GetCellEditor();
+    ASSERT_NE(editor, nullptr);
+    WindowDriver::Press(VK_F4);
+    ASSERT_EQ(::GetFocus(), editor->GetSafeHwnd());
+    if (overtype) {
+        editor->SendMessage(EM_SETSEL, 0, 0);
+    } else {
+        WindowDriver::Press(VK_END);
+        for (int i = 0; i < 16; ++i) WindowDriver::Press(VK_BACK);
+    }
+    // As a keyboard sends each character: a key down first (the numeric edits take a
+    // character only after its key).
+    for (const wchar_t* key = typed; *key; ++key) {
+        const HWND focus = ::GetFocus();
+        ::PostMessageW(focus, WM_KEYDOWN, 0, 1);
+        WindowDriver::Type(std::wstring(1, *key));
+        ::PostMessageW(focus, WM_KEYUP, 0, 1);
+    }
+    WindowDriver::Pump();
+    WindowDriver::Press(VK_TAB);
+}
+
+// Each kind of typed field definition sets up its column's editor: bounds refuse a number or
+// a date past them (the cell keeps its value), a length stops typing, a mask shapes the text,
+// a separator of the definition's own is the one typed.
+TEST_F(EditGridTest, EachFieldDefinitionSetsUpItsColumnsEditor) {
+    CEntryIntFieldDefinition whole(11);
+    const int least = 5;
+    const int most = 100;
+    whole.SetLimits(&least, &most);
+    CEntryFloatFieldDefinition real(12);
+    const double realMost = 9.5;
+    real.SetLimits(nullptr, &realMost);
+    real.SetDecimals(1);
+    real.SetSeparatorMode(2);
+    CEntryCharFieldDefinition shortText(13);
+    shortText.SetMaxLength(3);
+    CEntryCharFieldDefinition code(14);
+    code.SetMask(L"UU-99");
+    CEntryDateFieldDefinition day(15);
+    const CDate first(2024, 1, 1);
+    const CDate last(2024, 12, 31);
+    day.SetLimits(&first, &last);
+    day.SetMask(L"DD.MM.YYYY");
+    CEntryTimeFieldDefinition clock(16);
+    const CTime opens = CEntryTimeFieldDefinition::TimeBase() + CTimeSpan(0, 8, 0, 0);
+    const CTime closes = CEntryTimeFieldDefinition::TimeBase() + CTimeSpan(0, 18, 0, 0);
+    clock.SetLimits(&opens, &closes);
+    clock.SetMask(L"HH:MM");
+    CEntryDateTimeFieldDefinition moment(17);
+    const CDateTime since = CDateTimeEdit::MakeDateTime(first, 0, 0, 0);
+    moment.SetLimits(&since, nullptr);
+    moment.SetMask(L"DD.MM.YYYY HH:NN");
+    const struct {
+        const char* name;
+        int type;
+        const wchar_t* format;
+        CEntryFieldDefinition* definition;
+        const wchar_t* before;  // the cell's value text before
+        const wchar_t* typed;
+        bool overtype;
+        const char* after;  // the cell's value text after Tab
+    } cases[] = {
+        {"integer within", 1, nullptr, &whole, L"10", L"42", false, "42"},
+        {"integer past the maximum", 1, nullptr, &whole, L"10", L"150", false, "10"},
+        {"integer below the minimum", 1, nullptr, &whole, L"10", L"3", false, "10"},
+        {"float with its own separator", 3, L",", &real, L"3.5", L"7.2", false, "7.2"},
+        {"float past the maximum", 3, L",", &real, L"3.5", L"9.8", false, "3.5"},
+        {"float with a digit too many", 3, L",", &real, L"3.5", L"12", false, "1.2"},  // no room before the point
+        {"text up to its length", 6, nullptr, &shortText, L"Ann", L"Bernadette", false, "Ber"},
+        {"text shaped by the mask", 6, nullptr, &code, L"", L"ab1x2", false, "AB12"},
+        {"date within its bounds", 9, L"WINI", &day, L"20240305", L"15062024", true, "20240615"},
+        {"date past its bounds", 9, L"WINI", &day, L"20240305", L"01012030", true, "20240305"},
+        {"time within its bounds", 11, L"WINI", &clock, L"09:00", L"1730", true, "17:30"},
+        {"time past its bounds", 11, L"WINI", &clock, L"09:00", L"2000", true, "09:00"},
+        {"date-time before its bound", 13, L"WINI", &moment, L"20240305 14:30:00", L"010120200800", true,
+         "20240305 14:30:00"},
+        {"date-time after its bound", 13, L"WINI", &moment, L"20240305 14:30:00", L"010120260800", true,
+         "20260101 08:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_grid.DeleteAllItems();
+        m_grid.SetColumnType(-1, 3, c.type, TRUE, nullptr, c.format, -1, c.definition, 0);
+        m_grid.AddItem(L"Ann\t10\t3,5\t", 0);
+        if (*c.before) {
+            ASSERT_TRUE(m_grid.SetCellValue(0, 3, c.before));
+        }
+        ClickCell(0, 3);
+        TypeIntoGridEditor(m_grid, c.typed, c.overtype);
+        CString after;
+        ASSERT_TRUE(m_grid.GetCellValue(0, 3, after));
+        EXPECT_EQ(Narrow(after), c.after);
+    }
+    // The float definition's point is the editor's, the column's comma the cell's.
+    m_grid.SetColumnType(-1, 3, 3, TRUE, nullptr, L",", -1, &real, 0);
+    ASSERT_TRUE(m_grid.SetCellValue(0, 3, L"3.5"));
+    ClickCell(0, 3);
+    auto* number = dynamic_cast<CNumberEdit*>(m_grid.GetCellEditor());
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->GetDecimalSeparator(), L'.');
+    EXPECT_EQ(number->GetDecimals(), 1);
+    EXPECT_EQ(Cell(0, 3), "3,5");
+}
+
+// A column's own decimal separator reaches its float editor.
+TEST_F(EditGridTest, AFloatColumnsOwnSeparatorIsItsEditors) {
+    orv::SetRegionalSetting(L"sDecimal", L".");
+    AddRows();
+    ClickCell(0, 2);
+    auto* number = dynamic_cast<CNumberEdit*>(m_grid.GetCellEditor());
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->GetDecimalSeparator(), L',');
+    CString shown;
+    number->GetWindowText(shown);
+    EXPECT_EQ(Narrow(shown), "3,50");
+}
+
+// A logical column offers the texts of its values after an empty choice, as a list to choose
+// from; a foreign-key column's combo box looks its entries up when it opens and as it is typed
+// in.
+TEST_F(EditGridTest, LogicalAndForeignKeyColumnsEditInTheirComboBoxes) {
+    CEntryLogicalFieldDefinition answer(21);
+    CStringArray values;
+    values.Add(L"Y");
+    values.Add(L"N");
+    CStringArray texts;
+    texts.Add(L"Yes");
+    texts.Add(L"No");
+    answer.SetValues(values, &texts);
+    CEntryForeignFieldDefinition owner(22);
+    AddRows();
+    m_grid.SetColumnType(-1, 3, 6, TRUE, nullptr, nullptr, -1, &answer, 0);
+    m_grid.SetColumnType(-1, 0, 6, TRUE, nullptr, nullptr, -1, &owner, 0);
+    ClickCell(1, 3);
+    auto* combo = dynamic_cast<CComboBoxCtrl*>(m_grid.GetCellEditor());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(IsComboBoxCtrlStyle(combo, CBS_DROPDOWNLIST));
+    std::vector<std::string> entries;
+    for (int i = 0; i < combo->GetCount(); ++i) {
+        CString text;
+        combo->GetItemText(i, text);
+        entries.push_back(Narrow(text));
+    }
+    EXPECT_EQ(entries, (std::vector<std::string>{"", "Yes", "No", "y"}));  // the cell's own text kept
+    ASSERT_TRUE(WindowDriver::Pick(combo->GetSafeHwnd(), L"No"));
+    WindowDriver::Press(VK_TAB);
+    EXPECT_EQ(Cell(1, 3), "No");
+
+    ClickCell(1, 0);
+    combo = dynamic_cast<CComboBoxCtrl*>(m_grid.GetCellEditor());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(combo->IsFillOnDropDown());
+    EXPECT_TRUE(combo->IsTypeAheadLookup());
+    EXPECT_TRUE(IsComboBoxCtrlStyle(combo, CBS_DROPDOWN));
 }
 
 TEST_F(EditGridTest, TheFactoryMakesAnEditGridWithoutAWindow) {
