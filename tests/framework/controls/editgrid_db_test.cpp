@@ -2,7 +2,8 @@
 // edited and saved, a new row typed and saved (an ordinary row afterwards, with a fresh empty
 // row above it), a mandatory cell left empty, a save in one transaction whose third row fails
 // (nothing stored, every row still changed, the second save stores each row once) and a
-// failing row save without a transaction.
+// failing row save without a transaction; a logical column storing its values and a number
+// refused by its definition's bound.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,6 +20,7 @@
 #include "framework/data/odbcobject.h"
 #include "framework/data/superpersistent.h"
 #include "framework/views/dialogview.h"
+#include "framework/views/entryfields.h"
 #include "framework/views/fielddef.h"
 #include "support/db_backend_test.h"
 #include "support/text.h"
@@ -387,6 +389,38 @@ TEST_P(EditGridSave, ALookupColumnChoosesFromTheLookupTable) {
     EXPECT_EQ("Cherry", Cell(0, 1));
     ASSERT_TRUE(m_grid.SaveRows());
     EXPECT_EQ("1 Cherry 10", Stored());
+}
+
+// Typed definitions: a logical column stores the value of the text chosen in its list; a
+// quantity typed past the integer definition's bound is refused and leaves nothing to save.
+TEST_P(EditGridSave, TypedDefinitionsStoreWhatTheirEditorsAccept) {
+    Run(L"INSERT INTO editrows VALUES (1, 'A', 10)");
+    CEntryLogicalFieldDefinition grade(kName);
+    CStringArray values;
+    values.Add(L"A");
+    values.Add(L"B");
+    CStringArray texts;
+    texts.Add(L"Alpha");
+    texts.Add(L"Beta");
+    grade.SetValues(values, &texts);
+    CEntryIntFieldDefinition quantity(kQty);
+    const int most = 100;
+    quantity.SetLimits(nullptr, &most);
+    m_grid.SetColumnType(-1, 1, 6, TRUE, nullptr, nullptr, -1, &grade, 0);
+    m_grid.SetColumnType(-1, 2, 1, TRUE, nullptr, nullptr, 0, &quantity, 0);
+    Load();
+    EditCell(0, 2, L"500");
+    EXPECT_EQ("10", Cell(0, 2));
+    EXPECT_EQ(0, m_grid.GetRowObjectCount());
+    ClickCell(0, 1);
+    auto* combo = dynamic_cast<CComboBoxCtrl*>(m_grid.GetCellEditor());
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(WindowDriver::Pick(combo->GetSafeHwnd(), L"Beta"));
+    WindowDriver::Press(VK_TAB);
+    EXPECT_EQ("Beta", Cell(0, 1));
+    EditCell(0, 2, L"99");
+    ASSERT_TRUE(m_grid.SaveRows());
+    EXPECT_EQ("1 B 99", Stored());
 }
 
 // The other views hear of each row before (7) and after (8) its save; in one transaction the

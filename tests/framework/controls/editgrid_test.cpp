@@ -1,6 +1,6 @@
 // The edit grid without a database: column types and their display and value texts, the
 // editor each type gets, the keys, clicks and focus that move the editor, the parent's own
-// editor, the editor following a column resize, and the database edit grid's header sort
+// editor, the editors set up by typed field definitions, the editor following a column resize, and the database edit grid's header sort
 // (values far apart included) and header menu.
 #include <gtest/gtest.h>
 
