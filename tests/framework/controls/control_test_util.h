@@ -6,11 +6,13 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "afx/afxwin.h"
 #include "afx/frame.h"
 #include "framework/core/ovapp.h"
+#include "framework/views/typemixins.h"
 #include "framework/views/mainview.h"
 #include "process/globalmem.h"
 #include "win/clipboard.h"
@@ -92,5 +94,16 @@ private:
     std::promise<void> m_opened, m_release;
     std::thread m_holder;
 };
+
+// Gives a logical type its values, each with its text: {{value, text}, ...}.
+inline void SetLogicalChoices(CBaseLogicalType& type, const std::vector<std::pair<LPCTSTR, LPCTSTR>>& choices) {
+    CStringArray values;
+    CStringArray texts;
+    for (const auto& [value, text] : choices) {
+        values.Add(value);
+        texts.Add(text);
+    }
+    type.SetValues(values, &texts);
+}
 
 }  // namespace controltest

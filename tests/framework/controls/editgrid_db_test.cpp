@@ -396,13 +396,7 @@ TEST_P(EditGridSave, ALookupColumnChoosesFromTheLookupTable) {
 TEST_P(EditGridSave, TypedDefinitionsStoreWhatTheirEditorsAccept) {
     Run(L"INSERT INTO editrows VALUES (1, 'A', 10)");
     CEntryLogicalFieldDefinition grade(kName);
-    CStringArray values;
-    values.Add(L"A");
-    values.Add(L"B");
-    CStringArray texts;
-    texts.Add(L"Alpha");
-    texts.Add(L"Beta");
-    grade.SetValues(values, &texts);
+    controltest::SetLogicalChoices(grade, {{L"A", L"Alpha"}, {L"B", L"Beta"}});
     CEntryIntFieldDefinition quantity(kQty);
     const int most = 100;
     quantity.SetLimits(nullptr, &most);

@@ -1,7 +1,8 @@
 // The edit grid without a database: column types and their display and value texts, the
 // editor each type gets, the keys, clicks and focus that move the editor, the parent's own
-// editor, the editors set up by typed field definitions, the editor following a column resize, and the database edit grid's header sort
-// (values far apart included) and header menu.
+// editor, the editors set up by typed field definitions, the editor following a column
+// resize, and the database edit grid's header sort (values far apart included) and header
+// menu.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -594,13 +595,7 @@ TEST_F(EditGridTest, AFloatColumnsOwnSeparatorIsItsEditors) {
 // in.
 TEST_F(EditGridTest, LogicalAndForeignKeyColumnsEditInTheirComboBoxes) {
     CEntryLogicalFieldDefinition answer(21);
-    CStringArray values;
-    values.Add(L"Y");
-    values.Add(L"N");
-    CStringArray texts;
-    texts.Add(L"Yes");
-    texts.Add(L"No");
-    answer.SetValues(values, &texts);
+    controltest::SetLogicalChoices(answer, {{L"Y", L"Yes"}, {L"N", L"No"}});
     CEntryForeignFieldDefinition owner(22);
     AddRows();
     m_grid.SetColumnType(-1, 3, 6, TRUE, nullptr, nullptr, -1, &answer, 0);
