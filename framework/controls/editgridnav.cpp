@@ -263,6 +263,9 @@ BOOL CEditGrid::OnCommand(WPARAM wParam, LPARAM lParam) {
     case CBN_DROPDOWN: {
         CEditColType* type = GetColumnType(m_editRow, m_editColumn);
         auto* combo = dynamic_cast<CComboBoxCtrl*>(m_editor);
+        // A combo box that fills on drop-down keeps the first notice to itself and sends a
+        // second one: the list is filled on that.
+        if (combo && combo->IsFillOnDropDown() && handled) return handled;
         if (type && combo && type->m_lookupKind != 0) FillForeignChoices(type->m_lookupKind, combo, type->m_definition);
         return handled;
     }
