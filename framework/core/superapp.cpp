@@ -70,8 +70,9 @@ CSuperApp::CSuperApp(LPCTSTR lpszAppName) : CWinApp(lpszAppName), m_connections(
     RefreshDecimalSeparator();
 }
 
-// The objects in the containers are deleted by ExitInstance, not here.
-CSuperApp::~CSuperApp() = default;
+// The objects in the containers are deleted by ExitInstance, not here; the object factory,
+// made on first use, goes with the application when ExitInstance did not run.
+CSuperApp::~CSuperApp() { delete m_objectFactory; }
 
 BOOL CSuperApp::InitInstanceHook() { return TRUE; }
 

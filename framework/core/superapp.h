@@ -242,7 +242,7 @@ protected:
     HMODULE m_mapiLibrary = nullptr;
     int m_appOption = 1;
     CMapStringToOb m_connections;
-    CObjectFactory* m_objectFactory = nullptr;
+    CObjectFactory* m_objectFactory = nullptr;  // owned: deleted by ExitInstance or the destructor
     CMapWordToOb m_prototypes;
     CPtrArray m_openObjects;
     CString m_dateMask;
