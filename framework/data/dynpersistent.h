@@ -82,7 +82,7 @@ public:
         return CSuperPersistentObject::SetValuesFromRecord(record, stored);
     }
     BOOL IsShortField(CFieldInformation* field) override;
-    virtual BOOL CreateDefaultListDefinition();
+    BOOL CreateDefaultListDefinition() override;
     // The record's identifier quote text (empty: identifiers are not quoted).
     virtual void SetQuoteChar(LPCTSTR quote);
     virtual BOOL ReservedDynamicHook1() { return TRUE; }
