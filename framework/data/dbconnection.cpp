@@ -12,6 +12,7 @@
 #include "framework/core/objectfactory.h"
 #include "framework/core/superapp.h"
 #include "framework/data/dynpersistent.h"
+#include "framework/data/dbtransaction.h"
 #include "framework/data/dynwhereparam.h"
 #include "framework/data/fieldinfo.h"
 #include "framework/data/odbcapi.h"
@@ -671,13 +672,36 @@ HRESULT CDBConnection::SetWhereFilter(LPCTSTR filter) {
     return S_OK;
 }
 
-void CDBConnection::ReplaceWhereParams() {
+void CDBConnection::ReplaceWhereParams() { ReplaceParams(m_whereFilter); }
+
+void CDBConnection::ReplaceParams(CString& text) {
     CString login, userName;
     GetDatabaseUser(login, userName);
     CDynWhereParam params;
     params.SetParams(login, userName, &m_outlookUser, &m_folderOwner);
+    params.Replace(text, UsesBackslashEscapes());
+}
+
+BOOL CDBConnection::UsesBackslashEscapes() const {
     CODBCObject* sql = FindSQLObject();
-    params.Replace(m_whereFilter, sql && sql->UsesBackslashEscapes());
+    return sql && sql->UsesBackslashEscapes();
+}
+
+HRESULT CDBConnection::TestQuery(const CString& statement, int maxRows, CRowsArray& rows,
+                                 CStringArray* columnNames) {
+    rows.RemoveAll();
+    CODBCObject* sql = FindSQLObject();
+    if (!sql) return ReportId(IDS_LINK_NO_SQL_OBJECT, E_FAIL);
+    CDBTransaction transaction(sql);
+    if (!transaction.Begin())
+        return Report(L"The statement was not run: the data source cannot open a transaction to undo it.\r\n" +
+                          GetLastErrorText(sql),
+                      E_FAIL);
+    CString text = statement;
+    const HRESULT hr = RunQuery(&text, 0, maxRows, rows, columnNames);
+    transaction.m_open = FALSE;
+    sql->RollbackTransaction(transaction.m_name);
+    return FAILED(hr) ? Check(E_FAIL) : hr;
 }
 
 // ---- error texts --------------------------------------------------------------------------------

@@ -206,6 +206,17 @@ public:
     private:
         CDBConnection& m_connection;
     };
+    // A statement a person wrote, run for a look at its rows (the test buttons of the link's
+    // dialogs): as QueryRows runs it, with the result's column names, inside a transaction on
+    // the connection that is always rolled back, so that a test never changes data the
+    // server can take back. A connection that cannot open a transaction runs nothing and
+    // reports so (E_FAIL).
+    HRESULT TestQuery(const CString& statement, int maxRows, CRowsArray& rows, CStringArray* columnNames);
+    // The link's placeholders (CDynWhereParam filled from this connection's login, database
+    // user, Outlook user and folder owner) replaced in a text, each value kept one value.
+    void ReplaceParams(CString& text);
+    // TRUE when the server reads "\" as an escape inside '...' literals.
+    BOOL UsesBackslashEscapes() const;
     // The text of the SQL object's (or, without one, the record's SQL object's) last status.
     CString GetLastErrorText(CSQLObject* sqlObject = nullptr) const;
     BOOL GetIdentifierQuoteChar(CString& out);
