@@ -12,20 +12,12 @@
 #include "ledgerlane/config/linkdefinition.h"
 #include "ledgerlane/config/samplevalues.h"
 #include "support/db_backend_test.h"
+#include "support/recording_link_errors.h"
 #include "ui/msgbox.h"
 
 namespace {
 
-class SampleHandler : public CExternErrorHandler {
-public:
-    HRESULT ReportError(LPCTSTR text, HRESULT hr) override {
-        reports.emplace_back(text);
-        return hr;
-    }
-    HRESULT CheckResult(HRESULT hr) override { return hr; }
-    int ShowMessage(LPCTSTR) override { return 1; }
-    std::vector<std::wstring> reports;
-};
+using SampleHandler = orvtest::RecordingLinkErrors;
 
 class SampleValuesDb : public orvtest::DbBackendTest {
 protected:
