@@ -2,6 +2,8 @@
 
 #include "com/comerror.h"
 #include "com/comruntime.h"
+#include "ledgerlane/config/adminoptionsdlg.h"
+#include "ledgerlane/config/adminpassword.h"
 #include "ledgerlane/latebound.h"
 #include "win/image.h"
 
@@ -9,6 +11,21 @@ IMPLEMENT_DYNAMIC(CSuperPropPage, CPropertyPageView)
 IMPLEMENT_DYNAMIC(CSizingPage, CSuperPropPage)
 IMPLEMENT_DYNAMIC(CPropPageSheet, CPropertySheet)
 IMPLEMENT_DYNAMIC(CYesNoCheckDlg, CCheckItDlg)
+
+BOOL CPropPageOptions::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == IDC_CONFIG_PASSWORD) {
+        CCreateAdminPasswordDlg dialog(this);
+        dialog.m_nIDHelp = HELP_ID;
+        dialog.DoModal();
+        return TRUE;
+    }
+    if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == IDC_ADVANCED_OPTIONS) {
+        CAdvancedAdminOptionsDlg dialog(this);
+        dialog.DoModal();
+        return TRUE;
+    }
+    return CSuperPropPage::OnCommand(wParam, lParam);
+}
 
 CSuperPropPage::CSuperPropPage(UINT templateId, UINT captionId) : CPropertyPageView(templateId, captionId) {}
 

@@ -64,10 +64,17 @@ protected:
     CSizingSupport m_sizing;
 };
 
+// The options page: "Config. &Password..." (261) shows the configuration password dialog
+// (CCreateAdminPasswordDlg, help 555) and "&Advanced options..." (262) the administrator
+// options (CAdvancedAdminOptionsDlg), each modal over the page; they store what they edit
+// themselves.
 class CPropPageOptions : public CSuperPropPage {
 public:
-    enum : UINT { IDD = 107 };
-    CPropPageOptions() : CSuperPropPage(IDD) {}
+    enum : UINT { IDD = 107, IDC_CONFIG_PASSWORD = 261, IDC_ADVANCED_OPTIONS = 262, HELP_ID = 555 };
+    CPropPageOptions() : CSuperPropPage(IDD) { m_nIDHelp = HELP_ID; }
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
 
 class CPropPageDatabase : public CSuperPropPage {
