@@ -16,6 +16,7 @@
 #include "framework/core/adminoptions.h"
 #include "ledgerlane/config/adminoptionsdlg.h"
 #include "registry/winreg.h"
+#include "support/registry_export.h"
 #include "support/scoped_home.h"
 #include "support/window_driver.h"
 
@@ -24,28 +25,7 @@ namespace adminoptionsdlgtest {
 using orvtest::WindowDriver;
 using Dlg = CAdvancedAdminOptionsDlg;
 
-// The values of a section's key in the registry's order, as "name=REG_DWORD:n" or
-// "name=REG_SZ:text"; empty when there is no key.
-std::vector<std::string> ExportSection(const CString& section) {
-    std::vector<std::string> lines;
-    HKEY key = nullptr;
-    const CString path = CString(L"SOFTWARE\\Velmora\\Orvantis\\") + section;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return lines;
-    for (DWORD i = 0;; ++i) {
-        wchar_t name[256];
-        DWORD nameLength = 256, type = 0;
-        BYTE data[1024] = {};
-        DWORD size = sizeof data;
-        if (::RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
-        std::string line = orv::WideToUtf8(name) + "=";
-        if (type == REG_DWORD) line += "REG_DWORD:" + std::to_string(*reinterpret_cast<const int*>(data));
-        else if (type == REG_SZ) line += "REG_SZ:" + orv::WideToUtf8(reinterpret_cast<const wchar_t*>(data));
-        else line += "type " + std::to_string(type);
-        lines.push_back(line);
-    }
-    ::RegCloseKey(key);
-    return lines;
-}
+std::vector<std::string> ExportSection(const CString& section) { return orvtest::ExportProfileSection(section); }
 
 // The control of an id; of the number edits the edit itself (their spin buttons share the id).
 HWND ControlOf(HWND dialog, int id) {

@@ -1,0 +1,79 @@
+#include "ledgerlane/config/attachmentlink.h"
+
+#include "afx/winapp.h"
+#include "com/errorinfo.h"
+#include "framework/core/foldersection.h"
+#include "framework/outlook/dbfieldlink.h"
+#include "registry/winreg.h"
+
+namespace {
+
+constexpr const wchar_t* kAttachmentErrorSource = L"Ledgerlane.FolderLink";
+
+HRESULT ProfileWriteFailed(LPCTSTR section, LPCTSTR name) {
+    CString text;
+    text.Format(L"The value \"%s\" of \"%s\" could not be written.", name, section);
+    return orv::SetErrorText(E_FAIL, kAttachmentErrorSource, text);
+}
+
+BOOL FlagOf(CWinApp* app, LPCTSTR section, LPCTSTR name, int absent) {
+    return static_cast<int>(app->GetProfileInt(section, name, absent)) == 1;
+}
+
+}  // namespace
+
+void CAttachmentLinkValues::Load(LPCTSTR section) {
+    CWinApp* app = AfxGetApp();
+    if (!app) return;
+    m_support = FlagOf(app, section, L"AttachmentSupport", 0);
+    m_useParentConnection = FlagOf(app, section, L"UseParentConnection", 1);
+    m_extractionPath = app->GetProfileString(section, L"ExtractionFullPath", L"");
+    m_extractionEnabled = FlagOf(app, section, L"ExtractionEnabled", 0);
+    m_deleteExtracted = FlagOf(app, section, L"DeleteExtractedFiles", 0);
+}
+
+HRESULT CAttachmentLinkValues::Save(LPCTSTR section) const {
+    CWinApp* app = AfxGetApp();
+    if (!app) return orv::SetErrorText(E_FAIL, kAttachmentErrorSource, L"There is no application object.");
+    const struct {
+        const wchar_t* name;
+        BOOL value;
+    } flags[] = {{L"AttachmentSupport", m_support}, {L"UseParentConnection", m_useParentConnection}};
+    for (const auto& flag : flags)
+        if (!app->WriteProfileInt(section, flag.name, flag.value ? 1 : 0)) return ProfileWriteFailed(section, flag.name);
+    if (!app->WriteProfileString(section, L"ExtractionFullPath", m_extractionPath))
+        return ProfileWriteFailed(section, L"ExtractionFullPath");
+    if (!app->WriteProfileInt(section, L"ExtractionEnabled", m_extractionEnabled ? 1 : 0))
+        return ProfileWriteFailed(section, L"ExtractionEnabled");
+    if (!app->WriteProfileInt(section, L"DeleteExtractedFiles", m_deleteExtracted ? 1 : 0))
+        return ProfileWriteFailed(section, L"DeleteExtractedFiles");
+    return S_OK;
+}
+
+CString ParentMappingsSection(LPCTSTR section) { return CString(section) + L"\\ParentMappings"; }
+
+void ReadParentMappings(LPCTSTR section, CDBFieldLinkArray& columns) {
+    CWinApp* app = AfxGetApp();
+    const CString mappings = ParentMappingsSection(section);
+    for (INT_PTR i = 0; i < columns.GetSize(); ++i) {
+        CDBFieldLink* link = columns.GetLink(i);
+        link->m_parentColumn = app ? app->GetProfileString(mappings, link->m_columnName, L"") : CString();
+    }
+}
+
+HRESULT WriteParentMappings(LPCTSTR section, const CDBFieldLinkArray& columns) {
+    CWinApp* app = AfxGetApp();
+    if (!app) return orv::SetErrorText(E_FAIL, kAttachmentErrorSource, L"There is no application object.");
+    const CString mappings = ParentMappingsSection(section);
+    const LONG err = ::RegDeleteTreeW(HKEY_CURRENT_USER, GetProfileRegistryPath() + L"\\" + mappings);
+    if (err != ERROR_SUCCESS && err != ERROR_FILE_NOT_FOUND)
+        return orv::SetErrorText(HRESULT_FROM_WIN32(err), kAttachmentErrorSource,
+                                 L"The parent key mappings could not be emptied.");
+    for (INT_PTR i = 0; i < columns.GetSize(); ++i) {
+        const CDBFieldLink* link = columns.GetLink(i);
+        if (link->m_parentColumn.IsEmpty()) continue;
+        if (!app->WriteProfileString(mappings, link->m_columnName, link->m_parentColumn))
+            return ProfileWriteFailed(mappings, link->m_columnName);
+    }
+    return S_OK;
+}
