@@ -46,6 +46,12 @@ BOOL CSQLPropPage::InsertParameters(UINT editId, const CStringArray& parameters)
 BOOL CSQLPropPage::TestStatement(UINT editId) {
     CString statement;
     GetDlgItemText(editId, statement);
+    CString trimmed = statement;
+    trimmed.Trim();
+    if (trimmed.IsEmpty()) {
+        if (CSuperApp* app = GetSuperApp()) app->ShowError(kNoStatementText);
+        return FALSE;
+    }
     if (statement.Find(CDynWhereParamEx::kDetectTranNr) >= 0) {
         CDlgEnterTestParam ask(this);
         ask.m_name = CDynWhereParamEx::kDetectTranNr;

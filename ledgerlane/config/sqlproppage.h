@@ -13,7 +13,8 @@
 //   asked for (CDlgEnterTestParam; Cancel runs nothing) and kept for later tests of the page;
 //   every placeholder is replaced by its value as one value (a value never ends the literal it
 //   stands in); the text runs through the query result dialog (at most 25 rows, inside a
-//   transaction rolled back). An empty text runs nothing. TRUE when the rows were shown.
+//   transaction rolled back). A text of blanks only runs nothing and says "There is no
+//   statement to test.". TRUE when the rows were shown.
 //
 // CDBDetectionPropPage (template 31039 "Database change detection", help 448): whether the
 // link's table is polled for changes ("Enable detection" 359), every how many seconds (355, a
@@ -46,6 +47,7 @@ class CSQLPropPage : public CSizingPage {
     DECLARE_DYNAMIC(CSQLPropPage)
 public:
     enum : UINT { IDS_NO_PARAMETERS = 33062 };
+    static constexpr const wchar_t* kNoStatementText = L"There is no statement to test.";
     explicit CSQLPropPage(UINT templateId, UINT captionId = 0);
 
     void SetConnection(CDBConnection* connection);

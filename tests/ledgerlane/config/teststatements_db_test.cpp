@@ -1,8 +1,9 @@
 // Statements a person writes into the link's dialogs, tested on every driver as the person
 // tests them: the row filter's preview with the quoted table and its test (every row without
 // a filter), a placeholder whose value holds an apostrophe that stays one text, the change
-// detection page's test with the transaction number asked for (Cancel runs nothing), and a
-// key statement that would change data, whose test changes nothing.
+// detection page's test with the transaction number asked for (Cancel runs nothing, an empty
+// statement is refused with a message), and a key statement that would change data, whose
+// test changes nothing.
 #include <gtest/gtest.h>
 
 #include <cwchar>
@@ -161,7 +162,7 @@ TEST_P(TestStatementsDb, TheFilterPreviewQuotesTheTableAndItsTestRunsOnTheDriver
 }
 
 // The detection statement's test asks for the transaction number: Cancel runs nothing, a value
-// with an apostrophe reaches the statement as one text. Detection on with a blank statement
+// with an apostrophe reaches the statement as one text; an empty statement is not run. Detection on with a blank statement
 // cannot leave the page.
 TEST_P(TestStatementsDb, TheDetectionTestAsksForTheTransactionNumberAndKeepsItOneText) {
     CDBDetectionPropPage page;
@@ -176,6 +177,7 @@ TEST_P(TestStatementsDb, TheDetectionTestAsksForTheTransactionNumberAndKeepsItOn
             {{L"Options",
               [&](HWND window) {
                   HWND pageWindow = page.GetSafeHwnd();
+                  WindowDriver::Click(WindowDriver::Find(pageWindow, CDBDetectionPropPage::IDC_TEST_PROCESSED));
                   WindowDriver::Click(WindowDriver::Find(pageWindow, CDBDetectionPropPage::IDC_TEST_DETECTION));
                   WindowDriver::Click(WindowDriver::Find(pageWindow, CDBDetectionPropPage::IDC_TEST_DETECTION));
                   // The processed statement gets every placeholder, the transaction number too.
@@ -208,8 +210,9 @@ TEST_P(TestStatementsDb, TheDetectionTestAsksForTheTransactionNumberAndKeepsItOn
                   WindowDriver::Click(::GetDlgItem(window, IDOK));
               }}});
     EXPECT_EQ(shown, std::vector<std::string>{"2"});
-    ASSERT_EQ(1u, orv::MessageBoxSink::ShownCount());
-    EXPECT_EQ(CDBDetectionPropPage::kEmptyStatementText, orv::MessageBoxSink::Shown()[0].text);
+    ASSERT_EQ(2u, orv::MessageBoxSink::ShownCount());
+    EXPECT_EQ(CSQLPropPage::kNoStatementText, orv::MessageBoxSink::Shown()[0].text);
+    EXPECT_EQ(CDBDetectionPropPage::kEmptyStatementText, orv::MessageBoxSink::Shown()[1].text);
     EXPECT_FALSE(page.m_enabled);
     EXPECT_EQ("30", Narrow(page.m_interval));
 }
