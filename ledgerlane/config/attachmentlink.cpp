@@ -6,6 +6,8 @@
 #include "framework/outlook/dbfieldlink.h"
 #include "registry/winreg.h"
 
+IMPLEMENT_DYNAMIC(CExtractAttachmentsDlg, CDialog)
+
 namespace {
 
 constexpr const wchar_t* kAttachmentErrorSource = L"Ledgerlane.FolderLink";
@@ -76,4 +78,43 @@ HRESULT WriteParentMappings(LPCTSTR section, const CDBFieldLinkArray& columns) {
             return ProfileWriteFailed(mappings, link->m_columnName);
     }
     return S_OK;
+}
+
+// ---- the extraction dialog -------------------------------------------------------------------
+
+CExtractAttachmentsDlg::CExtractAttachmentsDlg(CWnd* parent) : CDialog(IDD, parent) {
+    m_folderBox.SetFolderMode(TRUE);
+    m_folderBox.SetDialogFlags(CSelectFileEditBox::kDefaultDialogFlags);
+}
+
+void CExtractAttachmentsDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_FOLDER, m_folderBox);
+    int enabled = m_enabled ? 1 : 0, remove = m_removeExtracted ? 1 : 0;
+    DDX_Check(pDX, IDC_ENABLE, enabled);
+    DDX_Text(pDX, IDC_FOLDER, m_folder);
+    DDX_Check(pDX, IDC_REMOVE_EXTRACTED, remove);
+    m_enabled = enabled == 1;
+    m_removeExtracted = remove == 1;
+}
+
+BOOL CExtractAttachmentsDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    m_folderBox.SendMessage(WM_INITIALUPDATE);  // the browse button
+    UpdateControls();
+    return TRUE;
+}
+
+void CExtractAttachmentsDlg::UpdateControls() {
+    UpdateData(TRUE);
+    m_folderBox.EnableWindow(m_enabled);
+    if (CWnd* remove = GetDlgItem(IDC_REMOVE_EXTRACTED)) remove->EnableWindow(m_enabled);
+}
+
+BOOL CExtractAttachmentsDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) == IDC_ENABLE && HIWORD(wParam) == BN_CLICKED) {
+        UpdateControls();
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
 }

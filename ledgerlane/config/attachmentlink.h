@@ -16,10 +16,18 @@
 // - WriteParentMappings(section, columns): the sub-section is emptied first, so that a mapping
 //   taken away does not come back at the next read; then every column link with a parent-
 //   mapping text is written. The first failure ends it with its HRESULT.
+//
+// CExtractAttachmentsDlg (template 252 "Extract attachments to a folder"): whether attachment
+// files are extracted (368 "Enable Extraction"), into which folder (355, a file box that
+// chooses a folder) and whether they are removed when their attachment is deleted (385). The
+// owner sets the three values before DoModal and reads them after IDOK; the folder box and
+// 385 are enabled only while extraction is ticked.
 #pragma once
 
+#include "afx/dialog.h"
 #include "base/cstring.h"
 #include "com/comtypes.h"
+#include "framework/controls/selectfileedit.h"
 
 class CDBFieldLinkArray;
 
@@ -38,3 +46,23 @@ public:
 CString ParentMappingsSection(LPCTSTR section);
 void ReadParentMappings(LPCTSTR section, CDBFieldLinkArray& columns);
 HRESULT WriteParentMappings(LPCTSTR section, const CDBFieldLinkArray& columns);
+
+class CExtractAttachmentsDlg : public CDialog {
+    DECLARE_DYNAMIC(CExtractAttachmentsDlg)
+public:
+    enum : UINT { IDD = 252, IDC_FOLDER = 355, IDC_ENABLE = 368, IDC_REMOVE_EXTRACTED = 385 };
+    explicit CExtractAttachmentsDlg(CWnd* parent = nullptr);
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    BOOL m_enabled = FALSE;
+    CString m_folder;
+    BOOL m_removeExtracted = FALSE;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void UpdateControls();
+
+    CSelectFileEditBox m_folderBox;
+};

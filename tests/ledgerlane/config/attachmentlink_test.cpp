@@ -1,6 +1,7 @@
 // The attachment values of a link's "Attachments" sub-section and its parent key mappings:
 // defaults of a fresh section, only 1 counting as on, the values written in their order, and
-// a mapping taken away that does not come back at the next read.
+// a mapping taken away that does not come back at the next read; the extraction dialog whose
+// folder and removal are open only while extraction is on.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "support/registry_export.h"
 #include "support/scoped_home.h"
 #include "support/text.h"
+#include "support/window_driver.h"
 
 namespace attachmentlinktest {
 
@@ -76,6 +78,35 @@ TEST_F(AttachmentLinkTest, ValuesAreWrittenInTheirOrderAndARemovedMappingStaysRe
     std::vector<std::string> read;
     for (INT_PTR i = 0; i < columns.GetSize(); ++i) read.push_back(Narrow(columns.GetLink(i)->m_parentColumn));
     EXPECT_EQ(read, (std::vector<std::string>{"ID", "", ""}));
+}
+
+// The folder and the removal follow the extraction switch; OK gives the values back.
+TEST_F(AttachmentLinkTest, TheExtractionFolderAndRemovalAreOpenOnlyWhileExtractionIsOn) {
+    using orvtest::WindowDriver;
+    using Dlg = CExtractAttachmentsDlg;
+    Dlg dialog;
+    dialog.m_folder = L"/tmp/before";
+    std::vector<bool> states;
+    WindowDriver::ModalAnswer answer([&](HWND window) {
+        auto state = [&] {
+            states.push_back(::IsWindowEnabled(::GetDlgItem(window, Dlg::IDC_FOLDER)) != FALSE);
+            states.push_back(::IsWindowEnabled(::GetDlgItem(window, Dlg::IDC_REMOVE_EXTRACTED)) != FALSE);
+        };
+        state();
+        WindowDriver::Click(::GetDlgItem(window, Dlg::IDC_ENABLE));
+        state();
+        HWND folder = ::GetDlgItem(window, Dlg::IDC_FOLDER);
+        ::SetFocus(folder);
+        WindowDriver::PressWith({VK_CONTROL}, 'A');
+        WindowDriver::Type(L"/tmp/extracted");
+        WindowDriver::Click(::GetDlgItem(window, Dlg::IDC_REMOVE_EXTRACTED));
+        WindowDriver::Click(::GetDlgItem(window, IDOK));
+    });
+    EXPECT_EQ(IDOK, dialog.DoModal());
+    EXPECT_EQ(states, (std::vector<bool>{false, false, true, true}));
+    EXPECT_TRUE(dialog.m_enabled);
+    EXPECT_EQ("/tmp/extracted", Narrow(dialog.m_folder));
+    EXPECT_TRUE(dialog.m_removeExtracted);
 }
 
 }  // namespace attachmentlinktest
