@@ -90,12 +90,9 @@ CExtractAttachmentsDlg::CExtractAttachmentsDlg(CWnd* parent) : CDialog(IDD, pare
 void CExtractAttachmentsDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_FOLDER, m_folderBox);
-    int enabled = m_enabled ? 1 : 0, remove = m_removeExtracted ? 1 : 0;
-    DDX_Check(pDX, IDC_ENABLE, enabled);
+    DDX_Check(pDX, IDC_ENABLE, m_enabled);
     DDX_Text(pDX, IDC_FOLDER, m_folder);
-    DDX_Check(pDX, IDC_REMOVE_EXTRACTED, remove);
-    m_enabled = enabled == 1;
-    m_removeExtracted = remove == 1;
+    DDX_Check(pDX, IDC_REMOVE_EXTRACTED, m_removeExtracted);
 }
 
 BOOL CExtractAttachmentsDlg::OnInitDialog() {

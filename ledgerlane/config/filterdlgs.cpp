@@ -40,11 +40,8 @@ void CDlgFilterRows::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_CBString(pDX, IDC_PARAMETER, m_parameter);
     DDX_Text(pDX, IDC_FILTER, m_filter);
-    int update = m_ignoreUpdate ? 1 : 0, remove = m_ignoreDelete ? 1 : 0;
-    DDX_Check(pDX, IDC_IGNORE_UPDATE, update);
-    DDX_Check(pDX, IDC_IGNORE_DELETE, remove);
-    m_ignoreUpdate = update == 1;
-    m_ignoreDelete = remove == 1;
+    DDX_Check(pDX, IDC_IGNORE_UPDATE, m_ignoreUpdate);
+    DDX_Check(pDX, IDC_IGNORE_DELETE, m_ignoreDelete);
 }
 
 BOOL CDlgFilterRows::OnInitDialog() {

@@ -73,9 +73,7 @@ CDBDetectionPropPage::CDBDetectionPropPage() : CSQLPropPage(IDD) {
 void CDBDetectionPropPage::DoDataExchange(CDataExchange* pDX) {
     CSQLPropPage::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_INTERVAL, m_intervalEdit);
-    int enabled = m_enabled ? 1 : 0;
-    DDX_Check(pDX, IDC_ENABLE, enabled);
-    m_enabled = enabled == 1;
+    DDX_Check(pDX, IDC_ENABLE, m_enabled);
     if (pDX->m_bSaveAndValidate) {
         // Only a number inside the range is taken over; the text before stays otherwise.
         double value = 0;
