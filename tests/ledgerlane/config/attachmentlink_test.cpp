@@ -21,19 +21,13 @@ namespace attachmentlinktest {
 
 using orvtest::Narrow;
 
-class AttachmentLinkTest : public orvtest::LedgerlaneAppTest {
+class AttachmentLinkTest : public orvtest::LedgerlaneDialogTest {
 protected:
+    const char* HomeName() const override { return "attachmentlink"; }
     void SetUp() override {
-        LedgerlaneAppTest::SetUp();
-        if (HasFatalFailure()) return;
-        m_home = std::make_unique<orvtest::ScopedHome>("attachmentlink");
+        LedgerlaneDialogTest::SetUp();
         m_section = GetFolderSection(L"00AB12") + L"\\Attachments";
     }
-    void TearDown() override {
-        m_home.reset();
-        LedgerlaneAppTest::TearDown();
-    }
-    std::unique_ptr<orvtest::ScopedHome> m_home;
     CString m_section;
 };
 

@@ -36,18 +36,9 @@ bool SectionExists(const CString& section) {
     return values > 0;
 }
 
-class OptionsPageTest : public orvtest::LedgerlaneAppTest {
+class OptionsPageTest : public orvtest::LedgerlaneDialogTest {
 protected:
-    void SetUp() override {
-        LedgerlaneAppTest::SetUp();
-        if (HasFatalFailure()) return;
-        m_home = std::make_unique<orvtest::ScopedHome>("optionspage");
-    }
-    void TearDown() override {
-        m_home.reset();
-        LedgerlaneAppTest::TearDown();
-    }
-    std::unique_ptr<orvtest::ScopedHome> m_home;
+    const char* HomeName() const override { return "optionspage"; }
 };
 
 TEST_F(OptionsPageTest, ItsButtonsOpenThePasswordAndAdministratorDialogsOverThePage) {

@@ -93,20 +93,9 @@ void TypeInCell(CDBEditGrid& grid, int row, int column, const std::wstring& text
     WindowDriver::Press(VK_TAB);
 }
 
-class PrimaryKeyDialogTest : public orvtest::LedgerlaneAppTest {
+class PrimaryKeyDialogTest : public orvtest::LedgerlaneDialogTest {
 protected:
-    void SetUp() override {
-        LedgerlaneAppTest::SetUp();
-        if (HasFatalFailure()) return;
-        m_home = std::make_unique<orvtest::ScopedHome>("primarykeydlg");
-        orv::MessageBoxSink::Reset();
-        orv::MessageBoxSink::SetEcho(false);
-    }
-    void TearDown() override {
-        orv::MessageBoxSink::Reset();
-        m_home.reset();
-        LedgerlaneAppTest::TearDown();
-    }
+    const char* HomeName() const override { return "primarykeydlg"; }
     // Runs the dialog; `act` gets it once its loop runs.
     INT_PTR Run(CDBPrimaryKeyDialog& dialog, std::function<void(CDBPrimaryKeyDialog&)> act) {
         WindowDriver::ModalAnswer answer([&](HWND window) {
@@ -120,7 +109,6 @@ protected:
         for (const auto& box : orv::MessageBoxSink::Shown()) texts.push_back(Narrow(box.text.c_str()));
         return texts;
     }
-    std::unique_ptr<orvtest::ScopedHome> m_home;
     CDBFieldLinkArray m_links;
     COutlookFieldLinkArray m_fields;
 };

@@ -21,21 +21,9 @@ using orvtest::Narrow;
 using orvtest::WindowDriver;
 using Page = CDBDetectionPropPage;
 
-class DetectionPageTest : public orvtest::LedgerlaneAppTest {
+class DetectionPageTest : public orvtest::LedgerlaneDialogTest {
 protected:
-    void SetUp() override {
-        LedgerlaneAppTest::SetUp();
-        if (HasFatalFailure()) return;
-        m_home = std::make_unique<orvtest::ScopedHome>("sqlproppage");
-        orv::MessageBoxSink::Reset();
-        orv::MessageBoxSink::SetEcho(false);
-    }
-    void TearDown() override {
-        orv::MessageBoxSink::Reset();
-        m_home.reset();
-        LedgerlaneAppTest::TearDown();
-    }
-    std::unique_ptr<orvtest::ScopedHome> m_home;
+    const char* HomeName() const override { return "sqlproppage"; }
 };
 
 TEST_F(DetectionPageTest, ItsControlsFollowTheSwitchAndNoPlaceholdersAreSaid) {
