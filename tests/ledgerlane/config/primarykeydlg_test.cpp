@@ -15,6 +15,7 @@
 #include "framework/core/adminoptions.h"
 #include "framework/outlook/dbfieldlink.h"
 #include "framework/outlook/olfieldlink.h"
+#include "ledgerlane/config/linkdefinition.h"
 #include "ledgerlane/config/primarykeydlg.h"
 #include "support/scoped_home.h"
 #include "support/text.h"
@@ -139,6 +140,14 @@ TEST_F(PrimaryKeyDialogTest, TheIdentityMarkShowsAsYesAndIsWrittenBackBeforeTheS
     EXPECT_EQ(LinkStates(m_links), (std::vector<std::string>{"ID 1 0 [AUTO INCREMENT]select max(ID)+1 from T",
                                                              "b 0 0 ", "Code 0 1 select 7", "A 0 0 ", "a 0 0 "}));
     EXPECT_EQ(0u, Narrow(ReadSettingsText(SettingsSection::Settings, L"PrimaryKey")).find("94,76,169,"));
+    // The key tuples handed to the item module carry the mark as the dialog wrote it.
+    CStringArray keys;
+    for (INT_PTR i = 0; i < m_links.GetSize(); ++i)
+        if (m_links.GetLink(i)->m_primaryKey || m_links.GetLink(i)->m_mandatory) AppendKeyTuple(keys, *m_links.GetLink(i));
+    std::vector<std::string> tuples;
+    for (INT_PTR i = 0; i < keys.GetSize(); ++i) tuples.push_back(Narrow(keys[i]));
+    EXPECT_EQ(tuples, (std::vector<std::string>{"ID", "0", "0", "0", "1", "[AUTO INCREMENT]select max(ID)+1 from T",
+                                                "Code", "0", "0", "1", "0", "select 7"}));
 }
 
 // Duplicate rows are refused (the dialog stays); a row without a statement is asked about: No
