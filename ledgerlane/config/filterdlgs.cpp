@@ -100,11 +100,18 @@ void CDlgFilterRows::OnInsert() {
         edit->SendMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(quoted.GetString()));
 }
 
+CString CDlgFilterRows::TestStatementOf(const CString& filter) const {
+    CString statement = BuildPreview(filter);
+    // Without a filter only the keyword at the end goes: a table name may hold " where ".
+    static const CString keyword = L" where ";
+    if (filter.IsEmpty() && statement.Right(keyword.GetLength()) == keyword)
+        statement = statement.Left(statement.GetLength() - keyword.GetLength());
+    return statement;
+}
+
 void CDlgFilterRows::OnTestQuery() {
     UpdatePreview();
-    CString statement;
-    GetDlgItemText(IDC_PREVIEW, statement);
-    if (m_filter.IsEmpty()) statement.Replace(L" where ", L"");
+    const CString statement = TestStatementOf(m_filter);
     CQueyResultDlg result(this);
     result.ShowQuery(m_connection, statement);
 }

@@ -18,8 +18,9 @@
 //   the table as the connection writes it in statements (quoted identifier) and the filter,
 //   every placeholder replaced by its value as one value (CDynWhereParam::Replace: a value
 //   never ends the literal it stands in). The stored filter keeps its placeholders.
-// - "Test &Query" (270) runs the preview (with " where " removed when the filter is empty)
-//   through the query result dialog: at most 25 rows, inside a transaction rolled back.
+// - "Test &Query" (270) runs the preview (without a filter, without its closing " where ";
+//   a table name that holds " where " stays whole) through the query result dialog: at most
+//   25 rows, inside a transaction rolled back.
 #pragma once
 
 #include "afx/dialog.h"
@@ -63,8 +64,10 @@ public:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
 
-    // The statement the preview shows for a filter.
+    // The statement the preview shows for a filter, and the one its test runs (without a
+    // filter the closing " where " left out).
     CString BuildPreview(const CString& filter) const;
+    CString TestStatementOf(const CString& filter) const;
     const CDynWhereParam& GetParams() const { return m_params; }
 
     CString m_parameter;
