@@ -823,3 +823,17 @@ def conversiontext():
 
 
 conversiontext()
+
+
+# ---- placeholders: the Outlook user's name, NUL, the folder's path, NUL, a statement
+def placeholders():
+    for i, (user, folder, statement) in enumerate([
+            ("O'Neil", "Mailbox\\Contacts", "owner = '{OUTLOOK_USER}' and folder = {OUTLOOK_FOLDER_NAME}"),
+            ("a\"b", "x", 'select "{OUTLOOK_USER}" from t where n = {DB_LOGIN_USER}'),
+            ("-5", "Public Folders\\-1", "n = -{OUTLOOK_USER} and m = {OUTLOOK_FOLDER_NAME}"),
+            ("x' or '1'='1", "f\\", "name = {OUTLOOK_USER} -- {EXCHANGE_FOLDER_OWNER}")]):
+        put("placeholders", "p%d" % i, ("%s\0%s\0%s" % (user, folder, statement)).encode("utf-8"))
+
+
+placeholders()
+
