@@ -125,6 +125,12 @@ void CDynWhereParam::Replace(CString& text, BOOL backslashEscapes) const {
                 continue;
             }
         }
+        if (quote == Quote::Single && backslashEscapes && c == L'\\' && i + 1 < source.size()) {
+            // The server reads "\\'" inside a literal as a quote that does not end it.
+            out += c;
+            out += source[++i];
+            continue;
+        }
         if (quote == Quote::None) {
             if (c == L'\'') quote = Quote::Single;
             if (c == L'"') quote = Quote::Double;

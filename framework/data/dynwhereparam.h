@@ -34,7 +34,8 @@
 //   stays one value.
 // With backslashEscapes (a server that reads "\" as an escape inside '...' literals) every
 // "\" of a value that goes into such a literal is doubled as well, so a trailing "\" cannot
-// swallow the closing quote.
+// swallow the closing quote, and the statement's own "\x" inside a literal is read as the
+// server reads it (an escaped "'" does not end the literal).
 //
 // GetParamNames(names, exclude, quoted) appends every placeholder name of the map except
 // `exclude` (null: none excluded), as "'<name>'" when quoted.

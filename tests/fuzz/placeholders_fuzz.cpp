@@ -2,7 +2,7 @@
 // Outlook user's name, the folder's path and the names made of it) put into a statement a
 // person wrote. Whatever the values hold, the statement ends in the same quoting state as with
 // a plain value in their place: a value never ends the literal or identifier it stands in, nor
-// opens one of its own. The backslash-escape form is only run (no state is checked for it).
+// opens one of its own; also for a server that reads "\" as an escape inside literals.
 #include <cstdlib>
 
 #include "framework/data/dynwhereparam.h"
@@ -12,11 +12,16 @@ namespace {
 
 enum class QuoteState { None, Single, Double };
 
-// The quoting state at the end of a statement (a doubled quote leaves and enters again).
-QuoteState EndState(const CString& text) {
+// The quoting state at the end of a statement (a doubled quote leaves and enters again; with
+// backslashes, "\" inside a literal takes the next character with it).
+QuoteState EndState(const CString& text, BOOL backslashes) {
     QuoteState state = QuoteState::None;
     for (int i = 0; i < text.GetLength(); ++i) {
         const wchar_t c = text[i];
+        if (backslashes && state == QuoteState::Single && c == L'\\') {
+            ++i;
+            continue;
+        }
         if (state == QuoteState::None) {
             if (c == L'\'') state = QuoteState::Single;
             if (c == L'"') state = QuoteState::Double;
@@ -49,9 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const CString user(orv::Utf8ToWide(in.Part()).c_str());
     const CString folderPath(orv::Utf8ToWide(in.Part()).c_str());
     const CString statement(orv::Utf8ToWide(in.Rest()).c_str());
-    const CString plain = Replaced(statement, L"x", L"x", FALSE);
-    const CString outside = Replaced(statement, user, folderPath, FALSE);
-    if (EndState(outside) != EndState(plain)) std::abort();
-    Replaced(statement, user, folderPath, TRUE);
+    for (BOOL backslashes : {FALSE, TRUE}) {
+        const CString plain = Replaced(statement, L"x", L"x", backslashes);
+        const CString outside = Replaced(statement, user, folderPath, backslashes);
+        if (EndState(outside, backslashes) != EndState(plain, backslashes)) std::abort();
+    }
     return 0;
 }

@@ -215,6 +215,30 @@ TEST(DynWhereParam, ValuesCannotChangeTheStatement) {
     }
 }
 
+// A server that reads "\\" as an escape: a value's backslashes are doubled inside a literal,
+// and the statement's own escapes are read as the server reads them, so a value after an
+// escaped quote is still inside the literal.
+TEST(DynWhereParam, BackslashServersReadTheStatementsOwnEscapes) {
+    struct Case {
+        const wchar_t* userName;
+        const wchar_t* text;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {L"a\\", L"N='{OUTLOOK_USER}'", L"N='a\\\\'"},
+        {L"x y", L"N='a\\'{OUTLOOK_USER}'", L"N='a\\'x y'"},
+        {L"it's", L"N='\\\\{OUTLOOK_USER}' AND M={OUTLOOK_USER}", L"N='\\\\it''s' AND M='it''s'"},
+    };
+    for (const Case& c : cases) {
+        const COutlookUserInfo user = User(c.userName, L"");
+        CDynWhereParam params;
+        params.SetParams(L"", L"", &user, nullptr);
+        CString text(c.text);
+        params.Replace(text, TRUE);
+        EXPECT_EQ(std::wstring(text.GetString()), c.expected) << orvtest::Narrow(c.text);
+    }
+}
+
 // The same on a real data source: filters with hostile values select and delete only the
 // rows the value names, never the whole table.
 TEST(DynWhereParam, HostileValuesOnASqliteTable) {
