@@ -133,6 +133,7 @@ TEST_F(PrimaryKeyDialogTest, TheIdentityMarkShowsAsYesAndIsWrittenBackBeforeTheS
         int width = 0;
         d.Grid().GetColumnWidth(2, &width);
         EXPECT_EQ(169, width);
+        WindowDriver::SavePicture(d.GetSafeHwnd(), "primary-keys-204");
         PickInCell(d.Grid(), 1, CDBPrimaryKeyDialog::kIdentity, L"No");
         WindowDriver::Click(::GetDlgItem(d.GetSafeHwnd(), IDOK));
     });
@@ -243,6 +244,7 @@ TEST_F(AttachmentKeysDialogTest, OkMapsTheParentKeysAndKeepsTheHiddenKeysFlags) 
     const INT_PTR result = Run(dialog, [&](CDBPrimaryKeyDialog& d) {
         auto& keys = static_cast<CAttachmentsMandatoryKeysDlg&>(d);
         PickInCell(keys.Mappings(), 1, 1, L"Name");
+        WindowDriver::SavePicture(d.GetSafeHwnd(), "attachment-keys-31038");
         WindowDriver::Click(::GetDlgItem(d.GetSafeHwnd(), IDOK));
     });
     EXPECT_EQ(IDOK, result);
