@@ -268,6 +268,14 @@ CAttachmentsMandatoryKeysDlg::CAttachmentsMandatoryKeysDlg(CDBConnection* connec
     m_identityEditable = FALSE;
 }
 
+INT_PTR CAttachmentsMandatoryKeysDlg::DoModal() {
+    if (m_parentKeys.IsEmpty()) {
+        if (CSuperApp* app = GetSuperApp()) app->ShowErrorById(IDS_NO_PARENT_KEY);
+        return IDCANCEL;
+    }
+    return CDBPrimaryKeyDialog::DoModal();
+}
+
 BOOL CAttachmentsMandatoryKeysDlg::OnInitDialog() {
     // A column mapped to a parent key is shown in the mapping grid, not hidden.
     CDBPrimaryKeyDialog::OnInitDialog();

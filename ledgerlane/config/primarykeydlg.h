@@ -31,7 +31,8 @@
 // the identity cell is not editable. The grid 209 above maps each parent key column
 // (SetParentKeys: the parent page's primary key names) to a column of the attachment table
 // (header string 61956 "Parent key (%s)\tChild key (%s)" with the parent and attachment
-// tables); a mapped column leaves the key grid. OK refuses a parent key without a column
+// tables); a mapped column leaves the key grid. Without a parent key the dialog does not open
+// (61957 "Please define parent primary key(s)! ..."). OK refuses a parent key without a column
 // (61958 "A mapping for every parent key must be specified!"); the links are changed only when
 // the dialog ends with OK: every parent-mapping text is emptied, each mapped column gets its
 // parent key and the primary flag, then the key rows as above (a link with a parent mapping
@@ -131,6 +132,9 @@ public:
     CAttachmentsMandatoryKeysDlg(CDBConnection* connection, LPCTSTR parentTable, LPCTSTR attachmentTable,
                                  CWnd* page);
     void SetParentKeys(const CStringArray& parentKeys) { m_parentKeys.Copy(parentKeys); }
+
+    // Without a parent key there is nothing to map: 61957 is shown and nothing opens (IDCANCEL).
+    INT_PTR DoModal() override;
 
     BOOL OnInitDialog() override;
     UINT ValidateRows(BOOL& question) override;

@@ -236,6 +236,21 @@ TEST_F(AttachmentKeysDialogTest, ARefusedMappingCancelledLeavesEveryLinkAsItWas)
     EXPECT_EQ(before, LinkStates(m_links));
 }
 
+// Without a parent key the dialog does not open and says why.
+TEST_F(AttachmentKeysDialogTest, WithoutAParentKeyTheDialogSaysSoAndDoesNotOpen) {
+    CAttachmentsMandatoryKeysDlg dialog(nullptr, L"Contacts", L"ContactFiles", nullptr);
+    bool opened = false;
+    WindowDriver::ModalAnswer answer([&](HWND window) {
+        opened = true;
+        ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    });
+    dialog.SetLinks(&m_links, &m_fields);
+    EXPECT_EQ(IDCANCEL, dialog.DoModal());
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(std::vector<std::string>{"Please define parent primary key(s)! (Folder items->\"Mandatory keys\" button)"},
+              Boxes());
+}
+
 // OK maps each parent key to its column (a primary key of the attachment table) and keeps the
 // flags of the key column the dialog does not show.
 TEST_F(AttachmentKeysDialogTest, OkMapsTheParentKeysAndKeepsTheHiddenKeysFlags) {
