@@ -186,25 +186,28 @@ protected:
     bool m_scheduleChanged = false;
 };
 
-// Four links of six in "SyncOrder" order (equal numbers in the registry's order; none: the
-// number of links - 1), numbered 1..n; a disabled link and one without a path left out. With
-// automatic synchronisation off the schedule controls, the grid and Up / Down are disabled
-// and the information is empty; Cancel stores nothing.
+// Five links of seven in "SyncOrder" order (equal numbers in the registry's order; none: the
+// number of links - 1), numbered 1..n; a disabled link and one without a path left out; a
+// direction number past the names or below them shows "Load all"; a task name of several
+// rows listed once. With automatic synchronisation off the schedule controls, the grid and
+// Up / Down are disabled and the information is empty; Cancel stores nothing.
 TEST_F(SynchronizePageTest, TheGridShowsTheLinksInTheirOrderAndCancelStoresNothing) {
     Link(L"0A", L"Inbox\\Alpha", L"1", 2, L"Night");
     Link(L"0B", L"Inbox\\Beta", nullptr, 0);
     Link(L"0C", L"Inbox\\Gamma", L"7", -1);
     Link(L"0D", L"Inbox\\Disabled", L"1", 0, nullptr, 1);
     Link(L"0E", L"", L"1", 0);
-    Link(L"0F", L"Inbox\\Delta", L"2", 2);
+    Link(L"0F", L"Inbox\\Delta", L"2", 2, L"Night");
+    Link(L"0G", L"Inbox\\Epsilon", L"-3", 9);
     ASSERT_TRUE(WriteSettingsText(SettingsSection::Settings, L"Synchronize", L"0,1,,45"));
     const std::vector<std::string> before = ProfileValues();
     RunPage([&](CPropPageSheet&, Page& page) {
         EXPECT_EQ((std::vector<std::string>{
                       "Inbox\\Beta | None |  | 1",
                       "Inbox\\Alpha | Store all | Night | 2",
-                      "Inbox\\Delta | Load all/Store all |  | 3",
+                      "Inbox\\Delta | Load all/Store all | Night | 3",
                       "Inbox\\Gamma | Load all |  | 4",
+                      "Inbox\\Epsilon | Load all |  | 5",
                   }),
                   Rows(page));
         EXPECT_EQ(L"45", Text(Control(page, Page::IDC_INTERVAL)));
@@ -297,6 +300,58 @@ TEST_F(SynchronizePageTest, GridEditsMovesAndTheScheduleAreStoredByApply) {
         EXPECT_EQ(w.order, static_cast<int>(AfxGetApp()->GetProfileInt(GetFolderSection(w.entryId), L"SyncOrder", -1)));
         EXPECT_EQ(w.taskName, Stored(w.entryId, L"TaskName"));
     }
+}
+
+// The stored schedule as the controls show it: missing or empty is automatic off, mode 0,
+// 60 minutes; a mode past 2 is 0, an interval outside 1..1440 is 60. A sort chosen by a click
+// on a header is kept by Apply and shown again.
+TEST_F(SynchronizePageTest, TheStoredScheduleAndSortAreShownAsStored) {
+    Link(L"0A", L"Inbox\\Beta", L"1", 0);
+    Link(L"0B", L"Inbox\\Alpha", L"0", 1);
+    struct Case {
+        const wchar_t* stored;  // null: none
+        bool automatic;
+        int modeButton;
+        const wchar_t* interval;
+    } cases[] = {
+        {nullptr, false, Page::IDC_MODE_STARTUP, L"60"},
+        {L"", false, Page::IDC_MODE_STARTUP, L"60"},
+        {L"1,5,,0", true, Page::IDC_MODE_STARTUP, L"60"},
+        {L"1,2,,30", true, Page::IDC_MODE_EXTERN, L"30"},
+        {L"0,1,,1441", false, Page::IDC_MODE_EVERY, L"60"},
+        {L"1,1", true, Page::IDC_MODE_EVERY, L"60"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? orv::WideToUtf8(c.stored) : "none");
+        if (c.stored) ASSERT_TRUE(WriteSettingsText(SettingsSection::Settings, L"Synchronize", c.stored));
+        else AfxGetApp()->WriteProfileString(L"Settings", L"Synchronize", nullptr);
+        RunPage([&](CPropPageSheet&, Page& page) {
+            EXPECT_EQ(c.automatic ? BST_CHECKED : BST_UNCHECKED,
+                      ::SendMessageW(Control(page, Page::IDC_AUTOMATIC), BM_GETCHECK, 0, 0));
+            EXPECT_EQ(BST_CHECKED, ::SendMessageW(Control(page, c.modeButton), BM_GETCHECK, 0, 0));
+            EXPECT_EQ(c.interval, Text(Control(page, Page::IDC_INTERVAL)));
+            return false;
+        });
+    }
+    // A click on the "Folder" header sorts by it; Apply keeps the sort.
+    RunPage([&](CPropPageSheet& sheet, Page& page) {
+        HWND header = reinterpret_cast<HWND>(page.GetGrid().SendMessage(LVM_GETHEADER));
+        RECT item{};
+        ::SendMessageW(header, HDM_GETITEMRECT, Page::kColFolder, reinterpret_cast<LPARAM>(&item));
+        WindowDriver::ClickPoint(header, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+        WindowDriver::Pump();
+        EXPECT_EQ((std::vector<std::string>{"Inbox\\Alpha | Load all |  | 2", "Inbox\\Beta | Store all |  | 1"}),
+                  Rows(page));
+        WindowDriver::Click(WindowDriver::Find(sheet.GetSafeHwnd(), IDOK));
+        return true;
+    });
+    EXPECT_EQ(0, PeekSettingsInt(SettingsSection::Settings, L"SynchronizeGridSortCol"));
+    EXPECT_EQ(0, PeekSettingsInt(SettingsSection::Settings, L"SynchronizeGridSortType"));
+    RunPage([&](CPropPageSheet&, Page& page) {
+        EXPECT_EQ((std::vector<std::string>{"Inbox\\Alpha | Load all |  | 2", "Inbox\\Beta | Store all |  | 1"}),
+                  Rows(page));
+        return false;
+    });
 }
 
 // Refused input: a clear message, the page stays, nothing is stored. Accepted input for
