@@ -23,7 +23,18 @@
 //   lie within the limits set.
 // - CEntryLogicalFieldDefinition: the choice values and texts (CBaseLogicalType); a default
 //   must be one of the values exactly; its empty choice is "(none)" (string 3018).
-// - CEntryForeignFieldDefinition: the foreign type part (CBaseForeignType, display mode 0).
+// - CEntryForeignFieldDefinition: the foreign type part (CBaseForeignType, display mode 0)
+//   and the lookup's settings: a second control (id and the definition id of its trigger),
+//   the row limit (0: the referenced list definition's, else 4000), the minimum typed length
+//   (1; below 1 typed text never narrows the list), the lookup condition and order handed to
+//   the referenced object, the keep-list flag, and a value list and two record maps kept for
+//   the entry definition. Clone copies all of them with the foreign type part.
+//   BuildKeyMask(out, field): the input mask of the referenced key, a run per key field of
+//   the field's link joined by the separator: type 1 nine '9', 2 five '9', 3 and 4 nine
+//   'X', 9 ten, 10 eleven, 11 eight, 12 twenty-two, 13 nineteen 'X', any other type as many
+//   'X' as the field's size. CreateForeignFieldLink(field): the foreign field link of the
+//   field through the object factory (a copy of the type part, the caption, left, width 0,
+//   visible).
 // An unacceptable default leaves the earlier one; null clears it. Limits are therefore set
 // before the default. Clone makes the twin through the factory creator of the class, copies
 // the entry part (CopyFrom) and then the class's own members and limits, so a clone keeps
@@ -32,6 +43,7 @@
 
 #include "framework/core/date.h"
 #include "framework/core/datetime.h"
+#include "framework/core/records.h"
 #include "framework/views/fielddef.h"
 #include "framework/views/typemixins.h"
 #include "time/timevalue.h"
@@ -203,4 +215,41 @@ class CEntryForeignFieldDefinition : public CEntryFieldDefinition, public CBaseF
 public:
     explicit CEntryForeignFieldDefinition(UINT fieldId) : CEntryFieldDefinition(fieldId, 0), CBaseForeignType(0) {}
     CViewFieldDefinition* Clone() const override;
+
+    virtual void SetRowLimit(int limit) { m_rowLimit = limit; }
+    virtual int GetRowLimit() const { return m_rowLimit; }
+    virtual CFieldLink* CreateForeignFieldLink(CFieldInformation* field);
+    virtual BOOL BuildKeyMask(CString& mask, CFieldInformation* field) const;
+    virtual BOOL KeepsList() const { return m_keepList; }
+
+    void SetSecondControl(int controlId, int definitionId) {
+        m_secondControlId = controlId;
+        m_secondDefinitionId = definitionId;
+    }
+    int GetSecondControlId() const { return m_secondControlId; }
+    int GetSecondDefinitionId() const { return m_secondDefinitionId; }
+    void SetMinTypedLength(short length) { m_minTypedLength = length; }
+    short GetMinTypedLength() const { return m_minTypedLength; }
+    void SetLookupCondition(LPCTSTR condition, LPCTSTR order) {
+        m_lookupCondition = condition ? condition : L"";
+        m_lookupOrder = order ? order : L"";
+    }
+    const CString& GetLookupCondition() const { return m_lookupCondition; }
+    const CString& GetLookupOrder() const { return m_lookupOrder; }
+    void SetKeepList(BOOL keep) { m_keepList = keep ? 1 : 0; }
+    CDWordArray& GetValueList() { return m_valueList; }
+    CMapWordToString& GetFirstRecord() { return m_firstRecord; }
+    CMapWordToString& GetSecondRecord() { return m_secondRecord; }
+
+protected:
+    int m_secondControlId = 0;
+    int m_secondDefinitionId = 0;
+    int m_rowLimit = 0;
+    short m_minTypedLength = 1;
+    CDWordArray m_valueList;
+    CString m_lookupCondition;
+    CString m_lookupOrder;
+    CMapWordToString m_firstRecord;
+    CMapWordToString m_secondRecord;
+    BOOL m_keepList = 0;
 };
