@@ -349,9 +349,11 @@ CWnd* CEditGrid::CreateCellEditor() {
             dateTime->SetWithoutSeconds(withoutSeconds);
         }
         if (auto* combo = dynamic_cast<CComboBoxCtrl*>(editor)) {
-            if (dynamic_cast<CEntryForeignFieldDefinition*>(type->m_definition)) {
+            auto* foreign = dynamic_cast<CEntryForeignFieldDefinition*>(type->m_definition);
+            if (foreign) {
                 combo->SetFillOnDropDown(TRUE);
                 combo->SetTypeAheadLookup(TRUE);
+                combo->SetMinSearchChars(foreign->GetMinTypedLength());
             }
             if (auto* logical = dynamic_cast<CEntryLogicalFieldDefinition*>(type->m_definition)) {
                 // The logical values' texts, with the empty choice first.
@@ -363,7 +365,17 @@ CWnd* CEditGrid::CreateCellEditor() {
                 type->m_choices.RemoveAll();
                 CString text;
                 GetCellText(m_currentRow, m_currentColumn, text);
-                if (!text.IsEmpty()) combo->SetCurSel(combo->AddItem(text, 0));
+                auto* key = new CMapWordToString;
+                if (!foreign || !LinkRecordOfRow(m_currentRow, foreign, *key)) {
+                    delete key;
+                    key = nullptr;
+                }
+                // The cell's text stays the chosen entry; a foreign key's with the key it shows.
+                if (!text.IsEmpty()) {
+                    combo->SetCurSel(key ? combo->AddRecordItem(text, key) : combo->AddItem(text, 0));
+                } else {
+                    delete key;
+                }
                 FillForeignChoices(type->m_lookupKind, combo, type->m_definition);
             }
             for (INT_PTR i = 0; i < type->m_choices.GetSize(); ++i) combo->AddItem(type->m_choices[i], 0);

@@ -421,42 +421,6 @@ TEST_P(EditGridSave, TypedDefinitionsStoreWhatTheirEditorsAccept) {
     EXPECT_EQ("1 B 99", Stored());
 }
 
-// A foreign-key definition's column looks its choices up when the list opens (once, after
-// the combo box's own first notice); the chosen entry reaches the cell and the table.
-TEST_P(EditGridSave, AForeignKeyColumnLooksItsChoicesUpWhenTheListOpens) {
-    Run(L"CREATE TABLE kinds (Id INTEGER PRIMARY KEY, Name VARCHAR(40))");
-    Run(L"INSERT INTO kinds VALUES (1, 'Apple')");
-    Run(L"INSERT INTO kinds VALUES (2, 'Cherry')");
-    Run(L"INSERT INTO editrows VALUES (1, 'Ann', 10)");
-    ASSERT_TRUE(m_app->app->RegisterPrototype(new CKindRows));
-    CEntryForeignFieldDefinition kind(kName);
-    m_grid.SetColumnType(-1, 1, 6, TRUE, nullptr, nullptr, -1, &kind, kKindsObject);
-    Load();
-    ClickCell(0, 1);
-    auto* combo = dynamic_cast<CComboBoxCtrl*>(m_grid.GetCellEditor());
-    ASSERT_NE(combo, nullptr);
-    EXPECT_TRUE(combo->IsFillOnDropDown());
-    auto entries = [&] {
-        std::vector<std::string> all;
-        for (int i = 0; i < combo->GetCount(); ++i) {
-            CString text;
-            combo->GetItemText(i, text);
-            all.push_back(Narrow(text));
-        }
-        return all;
-    };
-    const std::vector<std::string> choices{"", "Apple", "Cherry", "Ann"};
-    EXPECT_EQ(entries(), choices);
-    const int before = CKindRows::lookups;
-    ASSERT_TRUE(WindowDriver::Pick(combo->GetSafeHwnd(), L"Cherry"));  // opens the list first
-    EXPECT_EQ(CKindRows::lookups, before + 1);
-    EXPECT_EQ(entries(), choices);
-    WindowDriver::Press(VK_TAB);
-    EXPECT_EQ("Cherry", Cell(0, 1));
-    ASSERT_TRUE(m_grid.SaveRows());
-    EXPECT_EQ("1 Cherry 10", Stored());
-}
-
 // The other views hear of each row before (7) and after (8) its save; in one transaction the
 // after-messages come only once everything is committed; a view that objects to a save stops
 // it without an error, nothing stored, the rows still changed.

@@ -1,0 +1,33 @@
+// The rows a foreign-key field chooses from: the select of a lookup object (the persistent
+// object of the referenced table) for a foreign-key field definition.
+//
+// SelectForeignRows(lookup, definition or null, record or null, search text or null) opens
+// the lookup object's list query (its readable columns, ordered by its key) narrowed by:
+// - the record: the entries that name key fields of the lookup object with a value select
+//   that row (the key condition of the object, its values written as the fields' literals);
+// - the typed search text, split at the definition's separator: part i narrows the i-th
+//   shown field (the lookup object's list field ids, else the definition's display columns,
+//   else its first text field). A text field matches the rows that begin with the part; the
+//   part travels as a bound parameter, its "%", "_" and "!" escaped (ESCAPE '!'), so nothing
+//   a person types becomes SQL or a wildcard. Another field matches the part's leading
+//   digits (none: no condition);
+// - the definition's lookup condition (the object's placeholders resolved), in brackets.
+// Without any of them every row is selected. The object's own stored condition stays in
+// force and is given back afterwards. The result is read with the object's FetchNextRecord
+// (an item control's AttachResult). FALSE when the statement cannot be built or run: the
+// error stays on the object's connection.
+//
+// ForeignKeyExists(lookup, record): TRUE when the lookup table holds the row whose key the
+// record names (its entries that name key fields of the lookup object); FALSE when it holds
+// none, when the record names no key value, or when the count fails.
+#pragma once
+
+#include "base/wintypes.h"
+
+class CEntryForeignFieldDefinition;
+class CMapWordToString;
+class CSuperPersistentObject;
+
+BOOL SelectForeignRows(CSuperPersistentObject& lookup, const CEntryForeignFieldDefinition* definition,
+                       const CMapWordToString* record, LPCTSTR searchText);
+BOOL ForeignKeyExists(CSuperPersistentObject& lookup, const CMapWordToString& record);

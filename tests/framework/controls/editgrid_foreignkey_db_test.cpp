@@ -1,0 +1,399 @@
+// The edit grid's foreign-key cells on every driver, driven as a person would: the kind of an
+// order is chosen by typing part of its name and opening the list, and the order's table then
+// holds the kind's key (not its name); the typed text narrows the list only as the text it is
+// (wildcards and quotes match themselves) and only once enough characters are typed; the empty
+// choice empties a key that may be empty and is refused for a mandatory one; a kind deleted
+// meanwhile is refused with a message; a new order is saved with its chosen kind.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "afx/afxwin.h"
+#include "afx/dialog.h"
+#include "control_test_util.h"
+#include "stored_rows_util.h"
+#include "framework/controls/comboboxctrl.h"
+#include "framework/controls/dbeditgrid.h"
+#include "framework/data/odbcobject.h"
+#include "framework/data/superpersistent.h"
+#include "framework/views/entryfields.h"
+#include "support/db_backend_test.h"
+#include "support/text.h"
+#include "support/window_driver.h"
+#include "ui/beep.h"
+#include "ui/msgbox.h"
+
+namespace editgridforeigntest {
+
+using orvtest::Narrow;
+using orvtest::WindowDriver;
+
+constexpr WORD kOrdersObject = 705;
+constexpr WORD kKindsObject = 706;
+enum : WORD { kId = 1, kName = 2, kKind = 5 };
+constexpr UINT kGridId = 310;
+constexpr UINT kOtherId = 311;
+
+// An order: Id (key) and Kind, the key of a row of "kinds".
+void DefineOrders(CSuperPersistentObject& orders) {
+    orders.SetDefinitionId(kOrdersObject);
+    const WORD link = orders.AddLink(kKindsObject, 0);
+    orders.AddField(kId, DBFT_INT, 4, TRUE, TRUE, 0, 0, FALSE, FALSE);
+    orders.AddField(kKind, DBFT_INT, 4, FALSE, FALSE, link, kId, FALSE, FALSE);
+    orders.SetRawTableName(L"orders");
+    orders.SetPermission(DBRIGHT_ALL, TRUE);
+}
+
+// The kinds an order chooses from, listed by name; its clones count the lookups.
+class CKindChoices : public CSuperPersistentObject {
+public:
+    CKindChoices() {
+        SetDefinitionId(kKindsObject);
+        AddField(kId, DBFT_INT, 4, TRUE, TRUE, 0, 0, FALSE, FALSE);
+        AddField(kName, DBFT_VARCHAR, 40, FALSE, FALSE, 0, 0, FALSE, FALSE);
+        SetRawTableName(L"kinds");
+        SetPermission(DBRIGHT_ALL, TRUE);
+        SetListFieldLinks({new controltest::CStoredFieldColumn(*this, kName)});
+    }
+    CSuperPersistentObject* CloneRecord() override {
+        ++made;
+        return new CKindChoices;
+    }
+    static inline int made = 0;
+};
+
+// The order list's kind column: the name of the kind the order refers to.
+class CKindNameColumn : public CListFieldLink {
+public:
+    CKindNameColumn(CSuperPersistentObject& row, const std::map<std::wstring, std::wstring>& names)
+        : m_row(row), m_names(names) {}
+    void AddDisplayTexts(CStringArray& texts) const override {
+        CString key;
+        m_row.GetFieldStoredText(kKind, key);
+        auto found = m_names.find(key.GetString());
+        texts.Add(found == m_names.end() ? L"" : found->second.c_str());
+    }
+    void AddFieldIds(CWordArray& ids) const override { ids.Add(kKind); }
+    void AddLinkIds(CWordArray&) const override {}
+    void AddKeyIds(CWordArray& ids) const override { ids.Add(kKind); }
+
+private:
+    CSuperPersistentObject& m_row;
+    const std::map<std::wstring, std::wstring>& m_names;
+};
+
+class EditGridForeignKey : public orvtest::DbBackendTest {
+protected:
+    void SetUp() override {
+        DbBackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        m_app = std::make_unique<controltest::AppWithStatusBar<>>(L"EditGridForeignKeyTest");
+        ASSERT_TRUE(m_app->created);
+        auto* connection = new CODBCObject();
+        Connect(*connection);
+        ASSERT_TRUE(m_app->app->RegisterConnection(L"D_CONNECT", connection));
+        m_sql = connection;
+        Run(L"CREATE TABLE kinds (Id INTEGER PRIMARY KEY, Name VARCHAR(40))");
+        Run(L"CREATE TABLE orders (Id INTEGER PRIMARY KEY, Kind INTEGER)");
+        for (const auto& [id, name] : std::vector<std::pair<int, std::wstring>>{
+                 {1, L"Apple"}, {2, L"Cherry"}, {3, L"Chestnut"}, {4, L"100%"}, {5, L"1000"}, {6, L"O'Brien"}}) {
+            AddKind(id, name);
+        }
+        auto* prototype = new CSuperPersistentObject;
+        DefineOrders(*prototype);
+        ASSERT_TRUE(m_app->app->RegisterPrototype(prototype));
+        ASSERT_TRUE(m_app->app->RegisterPrototype(new CKindChoices));
+        orv::MessageBoxSink::Reset();
+        orv::MessageBoxSink::SetEcho(false);
+        orv::BeepSink::Reset();
+
+        orv::afx::DialogTemplate form;
+        form.id = 3;
+        form.caption = L"Orders";
+        form.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+        form.controls.push_back({L"SysListView32", static_cast<int>(kGridId), L"",
+                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDRAWFIXED, 0});
+        form.controls.push_back({L"Button", static_cast<int>(kOtherId), L"Other", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0});
+        ASSERT_TRUE(m_dialog.CreateIndirect(form, &m_app->main));
+        m_dialog.MoveWindow(0, 0, 500, 400);
+        ASSERT_TRUE(m_grid.SubclassDlgItem(kGridId, &m_dialog));
+        ASSERT_TRUE(viewwindow::MoveAndTellSize(m_grid.GetSafeHwnd(), RECT{0, 0, 400, 300}, FALSE));
+        m_dialog.GetDlgItem(kOtherId)->MoveWindow(410, 10, 80, 24);
+        ASSERT_TRUE(m_grid.SetColumnsText(L"Id\tKind"));
+        for (int column = 0; column < 2; ++column) m_grid.CListCtrl::SetColumnWidth(column, 150);
+        m_id.SetCaption(L"Id");
+        m_kind.SetCaption(L"Kind");
+        m_kind.SetEmptyChoiceText(L"(none)");
+        m_kind.SetSeparator(L'-');
+        m_kind.SetReferencedDefinitionId(kKindsObject);
+        m_grid.SetColumnType(-1, 0, 1, TRUE, nullptr, nullptr, 0, &m_id, 0);
+        m_grid.SetColumnType(-1, 1, 6, TRUE, nullptr, nullptr, -1, &m_kind, kKindsObject);
+        m_grid.m_rowObjectKind = kOrdersObject;
+    }
+    void TearDown() override {
+        if (m_dialog.GetSafeHwnd()) m_dialog.DestroyWindow();
+        orv::MessageBoxSink::Reset();
+        orv::BeepSink::Reset();
+        m_app.reset();
+        DbBackendTest::TearDown();
+    }
+    void Run(const CString& sql) { ASSERT_TRUE(m_sql->ExecDirect(sql, FALSE)) << Narrow(sql); }
+    void AddKind(int id, const std::wstring& name) {
+        CString doubled(name.c_str());
+        doubled.Replace(L"'", L"''");
+        CString sql;
+        sql.Format(L"INSERT INTO kinds VALUES (%d, '%s')", id, doubled.GetString());
+        Run(sql);
+        m_names[std::to_wstring(id)] = name;
+    }
+    // The orders "id kind" by id, joined by "|" (an order without a kind: "id -").
+    std::string Stored() {
+        CSuperPersistentObject rows;
+        DefineOrders(rows);
+        rows.SetListFieldLinks(
+            {new controltest::CStoredFieldColumn(rows, kId), new controltest::CStoredFieldColumn(rows, kKind)});
+        std::string all;
+        if (!rows.OpenList(nullptr)) return "<no list>";
+        while (rows.FetchNextRecord()) {
+            CString id, kind;
+            rows.GetFieldStoredText(kId, id);
+            rows.GetFieldStoredText(kKind, kind);
+            all += (all.empty() ? "" : "|") + Narrow(id) + " " + (kind.IsEmpty() ? "-" : Narrow(kind));
+        }
+        rows.CloseQuery();
+        return all;
+    }
+    void Load() {
+        m_list = std::make_unique<CSuperPersistentObject>();
+        DefineOrders(*m_list);
+        m_list->SetListFieldLinks(
+            {new controltest::CStoredFieldColumn(*m_list, kId), new CKindNameColumn(*m_list, m_names)});
+        ASSERT_NE(m_list->OpenList(nullptr), nullptr);
+        ASSERT_TRUE(m_grid.AttachResult(m_list.get(), CCollectionCtrl::kFillAll, 0, TRUE));
+    }
+    std::string Cell(int row, int column) {
+        CString text;
+        m_grid.GetCellText(row, column, text);
+        return Narrow(text);
+    }
+    void ClickCell(int row, int column) {
+        RECT cell{};
+        ASSERT_TRUE(m_grid.GetCellRect(row, column, cell));
+        WindowDriver::ClickPoint(m_grid.GetSafeHwnd(), POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    }
+    CComboBoxCtrl* Combo() { return dynamic_cast<CComboBoxCtrl*>(m_grid.GetCellEditor()); }
+    // Replaces the text of the open combo box: into its edit, every character deleted, the new
+    // text typed (a key down before each character, as a keyboard sends it).
+    void TypeInCombo(const std::wstring& text) {
+        ASSERT_NE(Combo(), nullptr);
+        HWND edit = ::GetDlgItem(Combo()->GetSafeHwnd(), ORV_COMBO_EDIT_ID);
+        ASSERT_NE(edit, nullptr);
+        ::SetFocus(edit);
+        WindowDriver::Pump();
+        WindowDriver::Press(VK_END);
+        for (int i = 0; i < 12; ++i) WindowDriver::Press(VK_BACK);
+        for (wchar_t c : text) {
+            ::PostMessageW(edit, WM_KEYDOWN, 0, 1);
+            ::PostMessageW(edit, WM_CHAR, c, 1);
+            ::PostMessageW(edit, WM_KEYUP, 0, 1);
+            WindowDriver::Pump();
+        }
+    }
+    // A click on the combo box's drop-down button.
+    void OpenList() {
+        ASSERT_NE(Combo(), nullptr);
+        RECT r{};
+        Combo()->GetClientRect(&r);
+        WindowDriver::ClickPoint(Combo()->GetSafeHwnd(), POINT{r.right - 4, 2});
+    }
+    std::vector<std::string> Entries() {
+        std::vector<std::string> all;
+        CComboBoxCtrl* combo = Combo();
+        for (int i = 0; combo && i < combo->GetCount(); ++i) {
+            CString text;
+            combo->GetItemText(i, text);
+            all.push_back(Narrow(text));
+        }
+        return all;
+    }
+    std::wstring LastBox() {
+        auto shown = orv::MessageBoxSink::Shown();
+        return shown.empty() ? L"" : shown.back().text;
+    }
+
+    std::unique_ptr<controltest::AppWithStatusBar<>> m_app;
+    CSQLObject* m_sql = nullptr;
+    CDialog m_dialog;
+    CDBEditGrid m_grid;
+    std::unique_ptr<CSuperPersistentObject> m_list;
+    std::map<std::wstring, std::wstring> m_names;
+    CEntryFieldDefinition m_id{kId, CEditGrid::kFlagMandatory};
+    CEntryForeignFieldDefinition m_kind{kKind};
+};
+
+// Part of a name typed and the list opened: the kinds that begin with it; the one picked is
+// shown by its name, and the order's table holds its key.
+TEST_P(EditGridForeignKey, AKindChosenByTypingIsStoredAsItsKey) {
+    Run(L"INSERT INTO orders VALUES (1, 1)");
+    Run(L"INSERT INTO orders VALUES (2, 1)");
+    Load();
+    ClickCell(0, 1);
+    ASSERT_NE(Combo(), nullptr);
+    EXPECT_EQ(Combo()->GetMinSearchChars(), 1);
+    // The cell's kind stays chosen, with the empty choice before it.
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"(none)", "Apple"}));
+    EXPECT_EQ(Combo()->GetCurSel(), 1);
+    TypeInCombo(L"Ch");
+    const int before = CKindChoices::made;
+    OpenList();
+    EXPECT_EQ(CKindChoices::made, before + 1);  // one lookup for the opened list
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"(none)", "Cherry", "Chestnut"}));
+    ASSERT_TRUE(WindowDriver::Pick(Combo()->GetSafeHwnd(), L"Chestnut"));
+    WindowDriver::Press(VK_TAB);
+    EXPECT_EQ("Chestnut", Cell(0, 1));
+    ASSERT_TRUE(m_grid.SaveRows());
+    EXPECT_EQ("1 3|2 1", Stored());
+}
+
+// The typed text is a text and nothing else: its "%", "_" and quotes match only themselves.
+TEST_P(EditGridForeignKey, TypedTextNarrowsTheListOnlyAsTheTextItIs) {
+    Run(L"INSERT INTO orders VALUES (1, 1)");
+    Load();
+    struct Case {
+        const wchar_t* typed;
+        std::vector<std::string> entries;
+    };
+    const std::vector<Case> cases{
+        {L"100%", {"(none)", "100%"}},
+        {L"10", {"(none)", "100%", "1000"}},
+        {L"1_0", {"(none)"}},
+        {L"O'B", {"(none)", "O'Brien"}},
+        {L"x' OR '1'='1", {"(none)"}},
+        {L"%", {"(none)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.typed));
+        ClickCell(0, 1);
+        TypeInCombo(c.typed);
+        OpenList();
+        std::vector<std::string> entries = Entries();
+        EXPECT_EQ(entries, c.entries);
+        WindowDriver::Press(VK_ESCAPE);  // closes the list
+        WindowDriver::Press(VK_ESCAPE);  // leaves the editor
+        m_grid.CancelNewRow(0);
+        m_grid.ReleaseRowObjects(nullptr, FALSE, -1);
+    }
+    EXPECT_EQ("1 1", Stored());
+}
+
+// With three search characters needed, two typed and the list opened: a beep and the prompt,
+// and nothing is looked up; the third character lets the lookup run.
+TEST_P(EditGridForeignKey, TheListOpensOnlyAfterTheMinimumOfTypedCharacters) {
+    Run(L"INSERT INTO orders VALUES (1, 1)");
+    m_kind.SetMinTypedLength(3);
+    Load();
+    ClickCell(0, 1);
+    ASSERT_NE(Combo(), nullptr);
+    EXPECT_EQ(Combo()->GetMinSearchChars(), 3);
+    TypeInCombo(L"Ch");
+    orv::BeepSink::Reset();
+    const int before = CKindChoices::made;
+    OpenList();
+    EXPECT_EQ(CKindChoices::made, before);
+    EXPECT_EQ(orv::BeepSink::Heard().size(), 1u);
+    EXPECT_EQ("At least 3 search character(s) required!", Narrow(m_app->bar.GetPaneText(0)));
+    WindowDriver::Press(VK_ESCAPE);
+    TypeInCombo(L"Che");
+    OpenList();
+    EXPECT_EQ(CKindChoices::made, before + 1);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"(none)", "Cherry", "Chestnut"}));
+    ASSERT_TRUE(WindowDriver::Pick(Combo()->GetSafeHwnd(), L"Cherry"));
+    WindowDriver::Press(VK_TAB);
+    ASSERT_TRUE(m_grid.SaveRows());
+    EXPECT_EQ("1 2", Stored());
+}
+
+// The empty choice empties a key that may be empty; a mandatory one keeps its kind.
+TEST_P(EditGridForeignKey, TheEmptyChoiceEmptiesOnlyAKeyThatMayBeEmpty) {
+    Run(L"INSERT INTO orders VALUES (1, 1)");
+    Run(L"INSERT INTO orders VALUES (2, 2)");
+    Load();
+    ClickCell(0, 1);
+    ASSERT_TRUE(WindowDriver::Pick(Combo()->GetSafeHwnd(), L"(none)"));
+    WindowDriver::Press(VK_TAB);
+    EXPECT_EQ("", Cell(0, 1));
+    ASSERT_TRUE(m_grid.SaveRows());
+    EXPECT_EQ("1 -|2 2", Stored());
+
+    m_kind.SetFlags(CEditGrid::kFlagMandatory);
+    ClickCell(1, 1);
+    ASSERT_TRUE(WindowDriver::Pick(Combo()->GetSafeHwnd(), L"(none)"));
+    WindowDriver::Press(VK_TAB);
+    EXPECT_EQ("Cherry", Cell(1, 1));
+    EXPECT_EQ(0, m_grid.GetRowObjectCount());
+    ASSERT_TRUE(m_grid.SaveRows());
+    EXPECT_EQ("1 -|2 2", Stored());
+}
+
+// A kind another user deleted after the list was filled is refused with a message: the cell
+// keeps its kind and nothing is saved.
+TEST_P(EditGridForeignKey, AKindDeletedMeanwhileIsRefusedWithAMessage) {
+    Run(L"INSERT INTO orders VALUES (1, 1)");
+    Load();
+    ClickCell(0, 1);
+    TypeInCombo(L"Ch");
+    OpenList();
+    ASSERT_EQ(Entries(), (std::vector<std::string>{"(none)", "Cherry", "Chestnut"}));
+    Run(L"DELETE FROM kinds WHERE Id = 2");
+    ASSERT_TRUE(WindowDriver::Pick(Combo()->GetSafeHwnd(), L"Cherry"));
+    WindowDriver::Press(VK_TAB);
+    EXPECT_EQ(L"The chosen entry no longer exists. Choose another one.", LastBox());
+    EXPECT_EQ("Apple", Cell(0, 1));
+    EXPECT_EQ(0, m_grid.GetRowObjectCount());
+    ASSERT_TRUE(m_grid.SaveRows());
+    EXPECT_EQ("1 1", Stored());
+}
+
+// Text that names no kind is not taken for the empty choice: the order keeps its kind.
+TEST_P(EditGridForeignKey, TextThatNamesNoKindIsRefused) {
+    Run(L"INSERT INTO orders VALUES (1, 1)");
+    Load();
+    ClickCell(0, 1);
+    TypeInCombo(L"Zucchini");
+    WindowDriver::Press(VK_TAB);
+    EXPECT_EQ("Apple", Cell(0, 1));
+    ASSERT_TRUE(m_grid.SaveRows());
+    EXPECT_EQ("1 1", Stored());
+}
+
+// A new order typed in the new row with its kind chosen is saved with the kind's key.
+TEST_P(EditGridForeignKey, ANewOrderIsSavedWithItsChosenKind) {
+    m_grid.EnableNewRow(TRUE);
+    Load();
+    ASSERT_EQ(0, m_grid.FindNewRow());
+    ClickCell(0, 0);
+    ASSERT_NE(m_grid.GetCellEditor(), nullptr);
+    WindowDriver::Press(VK_F4);
+    for (wchar_t c : std::wstring(L"7")) {
+        const HWND focus = ::GetFocus();
+        ::PostMessageW(focus, WM_KEYDOWN, 0, 1);
+        ::PostMessageW(focus, WM_CHAR, c, 1);
+        ::PostMessageW(focus, WM_KEYUP, 0, 1);
+    }
+    WindowDriver::Pump();
+    WindowDriver::Press(VK_TAB);
+    ASSERT_NE(Combo(), nullptr);
+    TypeInCombo(L"App");
+    OpenList();
+    ASSERT_TRUE(WindowDriver::Pick(Combo()->GetSafeHwnd(), L"Apple"));
+    WindowDriver::Press(VK_TAB);
+    ASSERT_TRUE(m_grid.SaveRows());
+    EXPECT_EQ("7 1", Stored());
+}
+
+ORV_DB_SUITE(EditGridForeignKey);
+
+}  // namespace editgridforeigntest
