@@ -11,31 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "afx/afxwin.h"
-#include "afx/dialog.h"
-#include "control_test_util.h"
-#include "stored_rows_util.h"
+#include "edit_grid_db_form.h"
 #include "framework/controls/comboboxctrl.h"
-#include "framework/controls/dbeditgrid.h"
-#include "framework/data/odbcobject.h"
-#include "framework/data/superpersistent.h"
 #include "framework/views/entryfields.h"
-#include "support/db_backend_test.h"
-#include "support/text.h"
-#include "support/window_driver.h"
 #include "ui/beep.h"
-#include "ui/msgbox.h"
 
 namespace editgridforeigntest {
 
 using orvtest::Narrow;
 using orvtest::WindowDriver;
+using controltest::CKindList;
 
 constexpr WORD kOrdersObject = 705;
-constexpr WORD kKindsObject = 706;
-enum : WORD { kId = 1, kName = 2, kKind = 5 };
-constexpr UINT kGridId = 310;
-constexpr UINT kOtherId = 311;
+constexpr WORD kKindsObject = controltest::CKindList::kDefinition;
+enum : WORD { kId = 1, kKind = 5 };
 
 // An order: Id (key) and Kind, the key of a row of "kinds".
 void DefineOrders(CSuperPersistentObject& orders) {
@@ -46,24 +35,6 @@ void DefineOrders(CSuperPersistentObject& orders) {
     orders.SetRawTableName(L"orders");
     orders.SetPermission(DBRIGHT_ALL, TRUE);
 }
-
-// The kinds an order chooses from, listed by name; its clones count the lookups.
-class CKindChoices : public CSuperPersistentObject {
-public:
-    CKindChoices() {
-        SetDefinitionId(kKindsObject);
-        AddField(kId, DBFT_INT, 4, TRUE, TRUE, 0, 0, FALSE, FALSE);
-        AddField(kName, DBFT_VARCHAR, 40, FALSE, FALSE, 0, 0, FALSE, FALSE);
-        SetRawTableName(L"kinds");
-        SetPermission(DBRIGHT_ALL, TRUE);
-        SetListFieldLinks({new controltest::CStoredFieldColumn(*this, kName)});
-    }
-    CSuperPersistentObject* CloneRecord() override {
-        ++made;
-        return new CKindChoices;
-    }
-    static inline int made = 0;
-};
 
 // The order list's kind column: the name of the kind the order refers to.
 class CKindNameColumn : public CListFieldLink {
@@ -85,17 +56,13 @@ private:
     const std::map<std::wstring, std::wstring>& m_names;
 };
 
-class EditGridForeignKey : public orvtest::DbBackendTest {
+class EditGridForeignKey : public controltest::EditGridDbForm {
 protected:
     void SetUp() override {
         DbBackendTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        m_app = std::make_unique<controltest::AppWithStatusBar<>>(L"EditGridForeignKeyTest");
-        ASSERT_TRUE(m_app->created);
-        auto* connection = new CODBCObject();
-        Connect(*connection);
-        ASSERT_TRUE(m_app->app->RegisterConnection(L"D_CONNECT", connection));
-        m_sql = connection;
+        MakeForm(L"EditGridForeignKeyTest", L"Id\tKind", 2);
+        if (HasFatalFailure()) return;
         Run(L"CREATE TABLE kinds (Id INTEGER PRIMARY KEY, Name VARCHAR(40))");
         Run(L"CREATE TABLE orders (Id INTEGER PRIMARY KEY, Kind INTEGER)");
         for (const auto& [id, name] : std::vector<std::pair<int, std::wstring>>{
@@ -105,25 +72,8 @@ protected:
         auto* prototype = new CSuperPersistentObject;
         DefineOrders(*prototype);
         ASSERT_TRUE(m_app->app->RegisterPrototype(prototype));
-        ASSERT_TRUE(m_app->app->RegisterPrototype(new CKindChoices));
-        orv::MessageBoxSink::Reset();
-        orv::MessageBoxSink::SetEcho(false);
+        ASSERT_TRUE(m_app->app->RegisterPrototype(new CKindList));
         orv::BeepSink::Reset();
-
-        orv::afx::DialogTemplate form;
-        form.id = 3;
-        form.caption = L"Orders";
-        form.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
-        form.controls.push_back({L"SysListView32", static_cast<int>(kGridId), L"",
-                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDRAWFIXED, 0});
-        form.controls.push_back({L"Button", static_cast<int>(kOtherId), L"Other", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0});
-        ASSERT_TRUE(m_dialog.CreateIndirect(form, &m_app->main));
-        m_dialog.MoveWindow(0, 0, 500, 400);
-        ASSERT_TRUE(m_grid.SubclassDlgItem(kGridId, &m_dialog));
-        ASSERT_TRUE(viewwindow::MoveAndTellSize(m_grid.GetSafeHwnd(), RECT{0, 0, 400, 300}, FALSE));
-        m_dialog.GetDlgItem(kOtherId)->MoveWindow(410, 10, 80, 24);
-        ASSERT_TRUE(m_grid.SetColumnsText(L"Id\tKind"));
-        for (int column = 0; column < 2; ++column) m_grid.CListCtrl::SetColumnWidth(column, 150);
         m_id.SetCaption(L"Id");
         m_kind.SetCaption(L"Kind");
         m_kind.SetEmptyChoiceText(L"(none)");
@@ -134,13 +84,9 @@ protected:
         m_grid.m_rowObjectKind = kOrdersObject;
     }
     void TearDown() override {
-        if (m_dialog.GetSafeHwnd()) m_dialog.DestroyWindow();
-        orv::MessageBoxSink::Reset();
         orv::BeepSink::Reset();
-        m_app.reset();
-        DbBackendTest::TearDown();
+        EditGridDbForm::TearDown();
     }
-    void Run(const CString& sql) { ASSERT_TRUE(m_sql->ExecDirect(sql, FALSE)) << Narrow(sql); }
     void AddKind(int id, const std::wstring& name) {
         CString doubled(name.c_str());
         doubled.Replace(L"'", L"''");
@@ -173,16 +119,6 @@ protected:
             {new controltest::CStoredFieldColumn(*m_list, kId), new CKindNameColumn(*m_list, m_names)});
         ASSERT_NE(m_list->OpenList(nullptr), nullptr);
         ASSERT_TRUE(m_grid.AttachResult(m_list.get(), CCollectionCtrl::kFillAll, 0, TRUE));
-    }
-    std::string Cell(int row, int column) {
-        CString text;
-        m_grid.GetCellText(row, column, text);
-        return Narrow(text);
-    }
-    void ClickCell(int row, int column) {
-        RECT cell{};
-        ASSERT_TRUE(m_grid.GetCellRect(row, column, cell));
-        WindowDriver::ClickPoint(m_grid.GetSafeHwnd(), POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
     }
     CComboBoxCtrl* Combo() { return dynamic_cast<CComboBoxCtrl*>(m_grid.GetCellEditor()); }
     // Replaces the text of the open combo box: into its edit, every character deleted, the new
@@ -219,15 +155,6 @@ protected:
         }
         return all;
     }
-    std::wstring LastBox() {
-        auto shown = orv::MessageBoxSink::Shown();
-        return shown.empty() ? L"" : shown.back().text;
-    }
-
-    std::unique_ptr<controltest::AppWithStatusBar<>> m_app;
-    CSQLObject* m_sql = nullptr;
-    CDialog m_dialog;
-    CDBEditGrid m_grid;
     std::unique_ptr<CSuperPersistentObject> m_list;
     std::map<std::wstring, std::wstring> m_names;
     CEntryFieldDefinition m_id{kId, CEditGrid::kFlagMandatory};
@@ -247,9 +174,9 @@ TEST_P(EditGridForeignKey, AKindChosenByTypingIsStoredAsItsKey) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"(none)", "Apple"}));
     EXPECT_EQ(Combo()->GetCurSel(), 1);
     TypeInCombo(L"Ch");
-    const int before = CKindChoices::made;
+    const int before = CKindList::lookups;
     OpenList();
-    EXPECT_EQ(CKindChoices::made, before + 1);  // one lookup for the opened list
+    EXPECT_EQ(CKindList::lookups, before + 1);  // one lookup for the opened list
     EXPECT_EQ(Entries(), (std::vector<std::string>{"(none)", "Cherry", "Chestnut"}));
     ASSERT_TRUE(WindowDriver::Pick(Combo()->GetSafeHwnd(), L"Chestnut"));
     WindowDriver::Press(VK_TAB);
@@ -300,15 +227,15 @@ TEST_P(EditGridForeignKey, TheListOpensOnlyAfterTheMinimumOfTypedCharacters) {
     EXPECT_EQ(Combo()->GetMinSearchChars(), 3);
     TypeInCombo(L"Ch");
     orv::BeepSink::Reset();
-    const int before = CKindChoices::made;
+    const int before = CKindList::lookups;
     OpenList();
-    EXPECT_EQ(CKindChoices::made, before);
+    EXPECT_EQ(CKindList::lookups, before);
     EXPECT_EQ(orv::BeepSink::Heard().size(), 1u);
     EXPECT_EQ("At least 3 search character(s) required!", Narrow(m_app->bar.GetPaneText(0)));
     WindowDriver::Press(VK_ESCAPE);
     TypeInCombo(L"Che");
     OpenList();
-    EXPECT_EQ(CKindChoices::made, before + 1);
+    EXPECT_EQ(CKindList::lookups, before + 1);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"(none)", "Cherry", "Chestnut"}));
     ASSERT_TRUE(WindowDriver::Pick(Combo()->GetSafeHwnd(), L"Cherry"));
     WindowDriver::Press(VK_TAB);
