@@ -120,23 +120,6 @@ void EnsureEditGridHook(HOOKPROC proc) {
 // A format a definition gives an editor: empty and "WINI" leave the editor's own.
 bool IsOwnEditorFormat(const CString& format) { return !format.IsEmpty() && format != L"WINI"; }
 
-// The editor's range narrowed by the bounds the definition sets.
-template <class Definition, class Value>
-void NarrowRange(const Definition& definition, Value& lower, Value& upper) {
-    if (definition.HasMinimum()) lower = definition.GetMinValue();
-    if (definition.HasMaximum()) upper = definition.GetMaxValue();
-}
-
-// A date, time or date-time edit's range narrowed by the definition's bounds.
-template <class Value, class Edit, class Definition>
-void NarrowEditRange(Edit& edit, const Definition& definition) {
-    Value lower;
-    Value upper;
-    edit.GetRange(lower, upper);
-    NarrowRange(definition, lower, upper);
-    edit.SetRange(lower, upper);
-}
-
 bool IsComboBoxWindow(HWND window) {
     wchar_t name[32] = {};
     return window && ::GetClassNameW(window, name, 32) > 0 && CString(name).CompareNoCase(L"ComboBox") == 0;
@@ -405,13 +388,13 @@ void CEditGrid::ApplyFieldDefinition(CWnd* editor, CEntryFieldDefinition* defini
         number->GetRange(&lower, &upper);
         int wholeLower = static_cast<int>(std::max(lower, -2147483648.0));
         int wholeUpper = static_cast<int>(std::min(upper, 2147483647.0));
-        NarrowRange(*whole, wholeLower, wholeUpper);
+        NarrowToLimits(*whole, wholeLower, wholeUpper);
         number->SetRange(wholeLower, wholeUpper);
     } else if (auto* real = dynamic_cast<CEntryFloatFieldDefinition*>(definition); real && number) {
         double lower = 0;
         double upper = 0;
         number->GetRange(&lower, &upper);
-        NarrowRange(*real, lower, upper);
+        NarrowToLimits(*real, lower, upper);
         number->SetRange(lower, upper);
         number->SetDecimals(real->GetDecimals());
         if (real->GetSeparatorMode() != 0) number->SetDecimalSeparator(real->GetSeparatorMode() == 1 ? L',' : L'.');
@@ -478,13 +461,7 @@ BOOL CEditGrid::TransferEditValue(BOOL save) {
             SetCellValue(m_editRow, column, text);
         } else {
             GetCellText(m_editRow, column, text);
-            int found = -1;
-            for (int i = 0; i < combo->GetCount() && found < 0; ++i) {
-                CString entry;
-                if (combo->GetItemText(i, entry) && entry == text) found = i;
-            }
-            if (found < 0 && !text.IsEmpty()) found = combo->AddItem(text, 0);
-            combo->SetCurSel(found);
+            combo->SelectOrAddText(text);
         }
     } else {
         CString text;

@@ -35,6 +35,20 @@
 //   'X' as the field's size. CreateForeignFieldLink(field): the foreign field link of the
 //   field through the object factory (a copy of the type part, the caption, left, width 0,
 //   visible).
+// Bound to a form (entrycontrols.cpp; the base's part in fielddef.h), each kind makes its own
+// control: char an edit ("EDIT": multi-line for ES_MULTILINE, a mask edit for a mask, else a
+// single-line edit, limited to the maximum length or the column size) or a combo box; integer
+// a number edit within its limits, or on a scroll bar or track bar a slider over its limits at
+// its default; float a float edit (a whole-number edit over the full double range for 0
+// decimals) with its limits, decimals and separator; date, time and date-time their edits
+// with their own format and limits; logical a check box, the radio group that starts at its
+// item (one radio per choice), an edit limited to its longest text, or a combo box of its
+// texts after "(none)" (not for a mandatory field). Dates, times and date-times show and
+// store value texts through their edits and, in other controls, text in their masks (text
+// that does not read stores the null value); a float stores its number with its decimals; a
+// logical field shows and stores the value of the chosen text, a check box's state (the
+// first value checked; storing needs exactly two values and a definite state) or the checked
+// radio. GetCurrentValueText: today "YYYYMMDD", the time "HH:MM[:SS]", or both.
 // An unacceptable default leaves the earlier one; null clears it. Limits are therefore set
 // before the default. Clone makes the twin through the factory creator of the class, copies
 // the entry part (CopyFrom) and then the class's own members and limits, so a clone keeps
@@ -48,12 +62,15 @@
 #include "framework/views/typemixins.h"
 #include "time/timevalue.h"
 
+#include <vector>
+
 class CEntryCharFieldDefinition : public CEntryFieldDefinition {
     DECLARE_DYNAMIC(CEntryCharFieldDefinition)
 public:
     explicit CEntryCharFieldDefinition(UINT fieldId) : CEntryFieldDefinition(fieldId, 0) {}
     CViewFieldDefinition* Clone() const override;
     CFieldLink* CreateFieldLink(CFieldInformation* field, CFieldLinkOwner* owner) override;
+    CWnd* CreateControl(CFieldInformation* field, CWnd* dialog) override;
     void SetMask(LPCTSTR mask) { m_mask = mask ? mask : L""; }
     const CString& GetMask() const { return m_mask; }
     void SetMaxLength(int length) { m_maxLength = length; }
@@ -87,6 +104,10 @@ public:
     CViewFieldDefinition* Clone() const override;
     CFieldLink* CreateFieldLink(CFieldInformation* field, CFieldLinkOwner* owner) override;
     void SetDefaultValue(LPCTSTR value) override;
+    CWnd* CreateControl(CFieldInformation* field, CWnd* dialog) override;
+    CString GetCurrentValueText() const override;
+    BOOL ShowValue(CFieldInformation* field, CWnd* dialog, int mode) override;
+    BOOL StoreValue(CFieldInformation* field, CWnd* dialog, int mode) override;
     void SetMask(LPCTSTR mask) { m_mask = mask ? mask : L""; }
     const CString& GetMask() const { return m_mask; }
     // Each limit null: none.
@@ -111,6 +132,9 @@ public:
     CViewFieldDefinition* Clone() const override;
     CFieldLink* CreateFieldLink(CFieldInformation* field, CFieldLinkOwner* owner) override;
     void SetDefaultValue(LPCTSTR value) override;
+    CWnd* CreateControl(CFieldInformation* field, CWnd* dialog) override;
+    CString GetCurrentValueText() const override;
+    BOOL StoreValue(CFieldInformation* field, CWnd* dialog, int mode) override;
     void SetDefaultDateTime(const CDateTime& value);
     void SetMask(LPCTSTR mask) { m_mask = mask ? mask : L""; }
     const CString& GetMask() const { return m_mask; }
@@ -136,6 +160,10 @@ public:
     CViewFieldDefinition* Clone() const override;
     CFieldLink* CreateFieldLink(CFieldInformation* field, CFieldLinkOwner* owner) override;
     void SetDefaultValue(LPCTSTR value) override;
+    CWnd* CreateControl(CFieldInformation* field, CWnd* dialog) override;
+    CString GetCurrentValueText() const override;
+    BOOL ShowValue(CFieldInformation* field, CWnd* dialog, int mode) override;
+    BOOL StoreValue(CFieldInformation* field, CWnd* dialog, int mode) override;
     void SetDefaultTime(const CTime& value);
     void SetMask(LPCTSTR mask) { m_mask = mask ? mask : L""; }
     const CString& GetMask() const { return m_mask; }
@@ -163,6 +191,8 @@ public:
     CViewFieldDefinition* Clone() const override;
     CFieldLink* CreateFieldLink(CFieldInformation* field, CFieldLinkOwner* owner) override;
     void SetDefaultValue(LPCTSTR value) override;
+    CWnd* CreateControl(CFieldInformation* field, CWnd* dialog) override;
+    BOOL StoreValue(CFieldInformation* field, CWnd* dialog, int mode) override;
     void SetDefaultDouble(double value);
     void SetDecimals(int decimals) { m_decimals = decimals; }
     int GetDecimals() const { return m_decimals; }
@@ -190,6 +220,7 @@ public:
     explicit CEntryIntFieldDefinition(UINT fieldId) : CEntryFieldDefinition(fieldId, 0) {}
     CViewFieldDefinition* Clone() const override;
     void SetDefaultValue(LPCTSTR value) override;
+    CWnd* CreateControl(CFieldInformation* field, CWnd* dialog) override;
     void SetLimits(const int* minimum, const int* maximum);
     int GetMinValue() const { return m_minimum; }
     int GetMaxValue() const { return m_maximum; }
@@ -208,6 +239,17 @@ public:
     CViewFieldDefinition* Clone() const override;
     void SetDefaultValue(LPCTSTR value) override;
     BOOL GetEmptyChoiceText(CString& out) const override;
+    CWnd* CreateControl(CFieldInformation* field, CWnd* dialog) override;
+    BOOL ShowValue(CFieldInformation* field, CWnd* dialog, int mode) override;
+    BOOL StoreValue(CFieldInformation* field, CWnd* dialog, int mode) override;
+    BOOL EnableFieldControl(int controlId, CWnd* dialog, BOOL enable) override;
+    BOOL IsEmpty(CFieldInformation* field, CWnd* dialog) override;
+
+protected:
+    // The radio buttons of the group that starts at the own item, at most `choices`.
+    std::vector<HWND> RadioGroup(CWnd* dialog, INT_PTR choices) const;
+    // The position of a display text among the choices; -1 when it is none of them.
+    int ChoiceIndexOf(const CString& text) const;
 };
 
 class CEntryForeignFieldDefinition : public CEntryFieldDefinition, public CBaseForeignType {
@@ -253,3 +295,21 @@ protected:
     CMapWordToString m_secondRecord;
     BOOL m_keepList = 0;
 };
+
+// A range narrowed by the limits a definition sets (its HasMinimum / GetMinValue and
+// HasMaximum / GetMaxValue).
+template <class Definition, class Value>
+void NarrowToLimits(const Definition& definition, Value& lower, Value& upper) {
+    if (definition.HasMinimum()) lower = definition.GetMinValue();
+    if (definition.HasMaximum()) upper = definition.GetMaxValue();
+}
+
+// An edit's range (its GetRange and SetRange of two values) narrowed by a definition's limits.
+template <class Value, class Edit, class Definition>
+void NarrowEditRange(Edit& edit, const Definition& definition) {
+    Value lower;
+    Value upper;
+    edit.GetRange(lower, upper);
+    NarrowToLimits(definition, lower, upper);
+    edit.SetRange(lower, upper);
+}
