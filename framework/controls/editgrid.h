@@ -107,8 +107,6 @@ class CComboBoxCtrl;
 
 // Text shown with the names of the empty mandatory fields of a new row.
 enum : UINT { IDS_MANDATORY_FIELDS = 3009 };
-// Text shown when the row chosen for a foreign key is no longer in its table.
-enum : UINT { IDS_FOREIGN_ROW_GONE = 3057 };
 
 // "row-column" in decimal, the key of a column type.
 CString FormatIntPair(int first, int second);

@@ -43,18 +43,6 @@ CMapWordToString KeyPartOf(CSuperPersistentObject& object, const CMapWordToStrin
     return key;
 }
 
-// TRUE when some entry of the record holds a value.
-BOOL HasAnyValue(const CMapWordToString& record) {
-    POSITION pos = record.GetStartPosition();
-    while (pos) {
-        WORD id = 0;
-        CString value;
-        record.GetNextAssoc(pos, id, value);
-        if (!value.IsEmpty()) return TRUE;
-    }
-    return FALSE;
-}
-
 // The text of the error the object's connection holds.
 CString ConnectionErrorText(CSuperPersistentObject& object) {
     CString message;
@@ -205,7 +193,7 @@ BOOL CEditGrid::StoreChosenKey(CSuperPersistentObject& object, CFieldInformation
     CMapWordToString chosen;
     if (CMapWordToString* selected = combo.GetSelectedRecord()) chosen.Copy(*selected);
     const WORD linkId = static_cast<WORD>(field.GetRelationId());
-    if (!HasAnyValue(chosen)) {
+    if (!RecordHasValue(chosen)) {
         // Text that names no row is refused; the empty choice empties the key.
         CString typed;
         combo.GetWindowText(typed);
@@ -222,14 +210,7 @@ BOOL CEditGrid::StoreChosenKey(CSuperPersistentObject& object, CFieldInformation
     if (!object.MapRecordToLink(key, linkId)) return FALSE;
     CEditColType* type = GetColumnType(m_editRow, m_editColumn);
     std::unique_ptr<CSuperPersistentObject> lookup(type ? CreateRowObject(type->m_lookupKind) : nullptr);
-    if (!lookup || !ForeignKeyExists(*lookup, chosen)) {
-        if (lookup && lookup->HasSQLError()) {
-            ReportErrorAndCloseQuery(lookup.get());
-        } else if (CSuperApp* app = GetSuperApp()) {
-            app->ShowInformationById(IDS_FOREIGN_ROW_GONE);
-        }
-        return FALSE;
-    }
+    if (!lookup || !CheckChosenRowExists(*lookup, chosen)) return FALSE;
     return object.SetLinkCurrentValues(linkId, key, FALSE);
 }
 
@@ -255,7 +236,7 @@ BOOL CEditGrid::LinkRecordOfRow(int row, CEntryFieldDefinition* definition, CMap
         CString value;
         if (part && values->Lookup(ids[i], value)) record.SetAt(static_cast<WORD>(part->GetForeignColumnId()), value);
     }
-    return HasAnyValue(record);
+    return RecordHasValue(record);
 }
 
 BOOL CEditGrid::CheckMandatoryFields(CSuperPersistentObject* object, int row, CString* error) {
@@ -385,7 +366,7 @@ BOOL CEditGrid::FillKeyChoices(UINT lookupKind, CCollectionCtrl* combo, CEntryFo
     lookup->SetMaxRows(limit + 1);
     CMapWordToString remembered;
     if (CMapWordToString* selected = combo->GetSelectedRecord()) remembered.Copy(*selected);
-    const BOOL rememberedValue = HasAnyValue(remembered);
+    const BOOL rememberedValue = RecordHasValue(remembered);
     const CString emptyChoice = definition->GetEmptyChoiceText();
     const short minimum = definition->GetMinTypedLength();
     auto* box = dynamic_cast<CComboBoxCtrl*>(combo);

@@ -35,6 +35,21 @@
 //   'X' as the field's size. CreateForeignFieldLink(field): the foreign field link of the
 //   field through the object factory (a copy of the type part, the caption, left, width 0,
 //   visible).
+//   On a form (foreignfield.cpp) it makes a lookup combo box (fill on drop-down, type-ahead,
+//   report on close-up, its minimum typed length), a check list box (single check) for an
+//   owner-drawn list box with strings, a list box, or an edit. The referenced object comes
+//   from the field's owner by the field's link (OpenLookupObject: its lookup condition with
+//   the owner's placeholders resolved, unless the owner only shows its record). ShowValue
+//   fills a list control (FillLookupControl) or shows the referenced record's text in an
+//   edit, "(none)" for an empty key (GetLookupText the same as text). FillLookupControl: at
+//   most the row limit; for a drop-down combo showing a value the row of the key (a list of
+//   1 to 49 entries holding it is kept with the keep-list flag); for a typed text the rows
+//   that begin with it once the minimum is typed; "(none)" first unless a mandatory field's
+//   entry is chosen. StoreValue hands the chosen row's key to the owner's link fields (no
+//   row: the key emptied); a row that is gone from its table meanwhile is refused with text
+//   3057. IsEmpty: no chosen row (typed text resolved first) or, for other controls, an
+//   empty key. The second control follows the field's access; RegisterTriggers gives the
+//   view a trigger for it and for a combo box.
 // Bound to a form (entrycontrols.cpp; the base's part in fielddef.h), each kind makes its own
 // control: char an edit ("EDIT": multi-line for ES_MULTILINE, a mask edit for a mask, else a
 // single-line edit, limited to the maximum length or the column size) or a combo box; integer
@@ -58,6 +73,10 @@
 #include "framework/core/date.h"
 #include "framework/core/datetime.h"
 #include "framework/core/records.h"
+
+class CCollectionCtrl;
+class CComboBoxCtrl;
+class CSuperPersistentObject;
 #include "framework/views/fielddef.h"
 #include "framework/views/typemixins.h"
 #include "time/timevalue.h"
@@ -279,6 +298,21 @@ public:
     const CString& GetLookupCondition() const { return m_lookupCondition; }
     const CString& GetLookupOrder() const { return m_lookupOrder; }
     void SetKeepList(BOOL keep) { m_keepList = keep ? 1 : 0; }
+
+    // ---- on a form (foreignfield.cpp) -----------------------------------------------------
+    CWnd* CreateControl(CFieldInformation* field, CWnd* dialog) override;
+    BOOL RegisterTriggers(CFieldInformation* field, CBaseView* view, int mode) override;
+    BOOL StoreValue(CFieldInformation* field, CWnd* dialog, int mode) override;
+    BOOL ShowValue(CFieldInformation* field, CWnd* dialog, int mode) override;
+    BOOL EnableFieldControl(int controlId, CWnd* dialog, BOOL enable) override;
+    BOOL IsEmpty(CFieldInformation* field, CWnd* dialog) override;
+    virtual BOOL OnLookupComboCreated(CFieldInformation* /*field*/, CComboBoxCtrl* /*combo*/) { return FALSE; }
+    virtual BOOL ShowLookupValue(CFieldInformation* field, CWnd* dialog, BOOL listFlag);
+    virtual BOOL GetLookupText(CFieldInformation* field, CString& text, BOOL flag);
+    virtual BOOL FillLookupControl(CFieldInformation* field, CCollectionCtrl* control, BOOL listFlag);
+    // The referenced object of the field's foreign key, its lookup condition and order set, and
+    // the key's current values by the referenced object's field ids; null without one.
+    virtual CSuperPersistentObject* OpenLookupObject(CFieldInformation* field, CMapWordToString& key);
     CDWordArray& GetValueList() { return m_valueList; }
     CMapWordToString& GetFirstRecord() { return m_firstRecord; }
     CMapWordToString& GetSecondRecord() { return m_secondRecord; }

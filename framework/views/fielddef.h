@@ -56,6 +56,7 @@
 #include "base/cstring.h"
 #include "base/object.h"
 
+class CBaseView;
 class CControl;
 class CFieldInformation;
 class CFieldLink;
@@ -119,7 +120,7 @@ public:
     // ---- binding to a form's control (entrycontrols.cpp) ----------------------------------
     virtual CString GetCurrentValueText() const { return CString(); }
     virtual CWnd* CreateControl(CFieldInformation* field, CWnd* dialog);
-    virtual BOOL RegisterTriggers(CFieldInformation* /*field*/, CWnd* /*view*/, int /*mode*/) { return TRUE; }
+    virtual BOOL RegisterTriggers(CFieldInformation* /*field*/, CBaseView* /*view*/, int /*mode*/) { return TRUE; }
     virtual BOOL AttachControl(CControl* control, CWnd* dialog, int controlId);
     virtual BOOL GetControlText(int controlId, CString& text, CWnd* dialog);
     virtual BOOL SetControlText(int controlId, LPCTSTR text, CWnd* dialog);

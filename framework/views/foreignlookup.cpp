@@ -6,6 +6,8 @@
 #include "base/textconv.h"
 #include "framework/core/records.h"
 #include "framework/core/strhelpers.h"
+#include "framework/core/superapp.h"
+#include "framework/core/utilities.h"
 #include "framework/data/fieldinfo.h"
 #include "framework/data/identquote.h"
 #include "framework/data/superpersistent.h"
@@ -95,7 +97,7 @@ BOOL AddSearchConditions(CSuperPersistentObject& lookup, const CEntryForeignFiel
 }  // namespace
 
 BOOL SelectForeignRows(CSuperPersistentObject& lookup, const CEntryForeignFieldDefinition* definition,
-                       const CMapWordToString* record, LPCTSTR searchText) {
+                       const CMapWordToString* record, LPCTSTR searchText, BOOL ownCondition) {
     CStringArray conditions;
     std::vector<std::u16string> patterns;
     if (record) {
@@ -108,7 +110,7 @@ BOOL SelectForeignRows(CSuperPersistentObject& lookup, const CEntryForeignFieldD
     }
     const CString search = searchText ? searchText : L"";
     if (!search.IsEmpty() && !AddSearchConditions(lookup, definition, search, conditions, patterns)) return FALSE;
-    if (definition && !definition->GetLookupCondition().IsEmpty()) {
+    if (ownCondition && definition && !definition->GetLookupCondition().IsEmpty()) {
         CString filter = definition->GetLookupCondition();
         if (!lookup.PrepareUserSql(filter)) return FALSE;
         conditions.Add(L"(" + filter + L")");
@@ -142,4 +144,25 @@ BOOL ForeignKeyExists(CSuperPersistentObject& lookup, const CMapWordToString& re
     CMapWordToString key = KeyValuesOf(lookup, record);
     if (key.IsEmpty()) return FALSE;
     return lookup.CountByKey(&key) > 0;
+}
+
+BOOL CheckChosenRowExists(CSuperPersistentObject& lookup, const CMapWordToString& record) {
+    if (ForeignKeyExists(lookup, record)) return TRUE;
+    if (lookup.HasSQLError()) {
+        ReportErrorAndCloseQuery(&lookup);
+    } else if (CSuperApp* app = GetSuperApp()) {
+        app->ShowInformationById(IDS_FOREIGN_ROW_GONE);
+    }
+    return FALSE;
+}
+
+BOOL RecordHasValue(const CMapWordToString& record) {
+    POSITION pos = record.GetStartPosition();
+    while (pos) {
+        WORD id = 0;
+        CString value;
+        record.GetNextAssoc(pos, id, value);
+        if (!value.IsEmpty()) return TRUE;
+    }
+    return FALSE;
 }

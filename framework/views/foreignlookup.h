@@ -11,7 +11,8 @@
 //   part travels as a bound parameter, its "%", "_" and "!" escaped (ESCAPE '!'), so nothing
 //   a person types becomes SQL or a wildcard. Another field matches the part's leading
 //   digits (none: no condition);
-// - the definition's lookup condition (the object's placeholders resolved), in brackets.
+// - with `ownCondition`, the definition's lookup condition (the lookup object's placeholders
+//   resolved), in brackets (a form's field hands it over resolved by its owner instead).
 // Without any of them every row is selected. The object's own stored condition stays in
 // force and is given back afterwards. The result is read with the object's FetchNextRecord
 // (an item control's AttachResult). FALSE when the statement cannot be built or run: the
@@ -20,14 +21,22 @@
 // ForeignKeyExists(lookup, record): TRUE when the lookup table holds the row whose key the
 // record names (its entries that name key fields of the lookup object); FALSE when it holds
 // none, when the record names no key value, or when the count fails.
+// CheckChosenRowExists(lookup, record): ForeignKeyExists, and when it does not hold, the
+// count's error reported, else text 3057 shown; FALSE then.
 #pragma once
 
 #include "base/wintypes.h"
+
+// Text shown when the row chosen for a foreign key is no longer in its table.
+enum : UINT { IDS_FOREIGN_ROW_GONE = 3057 };
 
 class CEntryForeignFieldDefinition;
 class CMapWordToString;
 class CSuperPersistentObject;
 
 BOOL SelectForeignRows(CSuperPersistentObject& lookup, const CEntryForeignFieldDefinition* definition,
-                       const CMapWordToString* record, LPCTSTR searchText);
+                       const CMapWordToString* record, LPCTSTR searchText, BOOL ownCondition = TRUE);
 BOOL ForeignKeyExists(CSuperPersistentObject& lookup, const CMapWordToString& record);
+// TRUE when some entry of the record holds a value.
+BOOL RecordHasValue(const CMapWordToString& record);
+BOOL CheckChosenRowExists(CSuperPersistentObject& lookup, const CMapWordToString& record);
