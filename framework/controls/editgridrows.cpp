@@ -398,7 +398,7 @@ BOOL CEditGrid::FillKeyChoices(UINT lookupKind, CCollectionCtrl* combo, CEntryFo
         }
         combo->CloseResult();  // the lookup object goes now
         if (rememberedValue) {
-            const int again = combo->FindItemByRecord(remembered, 0);
+            const int again = FindItemWithKey(*combo, remembered);
             if (again >= 0) combo->SetCurSel(again);
         }
     }

@@ -169,7 +169,7 @@ BOOL CEntryForeignFieldDefinition::FillLookupControl(CFieldInformation* field, C
             control->ResetContent();
             query = FALSE;
         } else if (m_keepList && control->GetCount() >= 1 && control->GetCount() <= kKeptListMost) {
-            const int found = control->FindItemByRecord(key, 0);
+            const int found = FindItemWithKey(*control, key);
             if (found >= 0) {
                 control->SetCurSel(found);
                 return TRUE;
@@ -205,7 +205,7 @@ BOOL CEntryForeignFieldDefinition::FillLookupControl(CFieldInformation* field, C
             if (listFlag) {
                 if (filled) control->SetCurSel(0);
             } else if (keyed) {
-                const int found = control->FindItemByRecord(key, 0);
+                const int found = FindItemWithKey(*control, key);
                 if (found >= 0) control->SetCurSel(found);
                 if (filled && (m_flags & kFlagReselect) && SelectForeignRows(*referenced, this, &key, nullptr, FALSE)) {
                     referenced->FetchNextRecord();

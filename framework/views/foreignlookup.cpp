@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/textconv.h"
+#include "framework/controls/collectionctrl.h"
 #include "framework/core/records.h"
 #include "framework/core/strhelpers.h"
 #include "framework/core/superapp.h"
@@ -165,4 +166,22 @@ BOOL RecordHasValue(const CMapWordToString& record) {
         if (!value.IsEmpty()) return TRUE;
     }
     return FALSE;
+}
+
+int FindItemWithKey(CCollectionCtrl& control, const CMapWordToString& key) {
+    for (int i = 0; i < control.GetCount(); ++i) {
+        const CMapWordToString* record = control.GetItemRecord(i);
+        if (!record) continue;
+        BOOL holds = TRUE;
+        POSITION pos = key.GetStartPosition();
+        while (pos && holds) {
+            WORD id = 0;
+            CString value;
+            key.GetNextAssoc(pos, id, value);
+            CString own;
+            holds = record->Lookup(id, own) && own == value;
+        }
+        if (holds) return i;
+    }
+    return -1;
 }

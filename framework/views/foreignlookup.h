@@ -30,6 +30,7 @@
 // Text shown when the row chosen for a foreign key is no longer in its table.
 enum : UINT { IDS_FOREIGN_ROW_GONE = 3057 };
 
+class CCollectionCtrl;
 class CEntryForeignFieldDefinition;
 class CMapWordToString;
 class CSuperPersistentObject;
@@ -37,6 +38,9 @@ class CSuperPersistentObject;
 BOOL SelectForeignRows(CSuperPersistentObject& lookup, const CEntryForeignFieldDefinition* definition,
                        const CMapWordToString* record, LPCTSTR searchText, BOOL ownCondition = TRUE);
 BOOL ForeignKeyExists(CSuperPersistentObject& lookup, const CMapWordToString& record);
+// The first entry of the item control whose record holds every entry of `key` (its other
+// values aside); -1 when none does.
+int FindItemWithKey(CCollectionCtrl& control, const CMapWordToString& key);
 // TRUE when some entry of the record holds a value.
 BOOL RecordHasValue(const CMapWordToString& record);
 BOOL CheckChosenRowExists(CSuperPersistentObject& lookup, const CMapWordToString& record);

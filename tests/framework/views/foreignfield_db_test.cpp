@@ -46,6 +46,11 @@ public:
         SetListFieldLinks({new CFieldLink(GetField(kName), L"Name", 0, 0, nullptr, TRUE)});
     }
     CSuperPersistentObject* CloneRecord() override { return new CKinds; }
+    BOOL BuildListQuery(CString& sql, CMapWordToString* criteria) override {
+        ++queries;
+        return CSuperPersistentObject::BuildListQuery(sql, criteria);
+    }
+    static inline int queries = 0;  // lookups run
 };
 
 void DefineOrders(CSuperPersistentObject& orders) {
@@ -241,6 +246,28 @@ TEST_P(ForeignFieldOnForm, AKindDeletedMeanwhileIsNotStored) {
     EXPECT_EQ(shown.back().text, L"The chosen entry no longer exists. Choose another one.");
     EXPECT_EQ(CString(m_field->GetNewValueText()), CString(L"1"));
     EXPECT_EQ(StoredKind(), "1");
+}
+
+// With the keep-list flag a filled list that holds the order's kind is shown again without a
+// lookup (unless the form asks to show everything anew); a mandatory field with its kind
+// chosen offers no "(none)".
+TEST_P(ForeignFieldOnForm, AKeptListIsShownAgainWithoutALookup) {
+    m_combo.SetKeepList(TRUE);
+    m_combo.SetFlags(0x100);
+    ASSERT_TRUE(m_combo.ShowValue(m_field, &m_form, 0));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Apple"}));
+    const int before = CKinds::queries;
+    ASSERT_TRUE(m_combo.ShowValue(m_field, &m_form, 0));
+    EXPECT_EQ(CKinds::queries, before);
+    EXPECT_EQ(Combo()->GetCurSel(), 0);
+    ASSERT_TRUE(m_combo.ShowValue(m_field, &m_form, CEntryFieldDefinition::kModeShowAgain));
+    EXPECT_EQ(CKinds::queries, before + 1);
+    EXPECT_TRUE(m_combo.KeepsList());
+    // A key the kept list does not hold is looked up.
+    m_field->SetNewValue(L"2");
+    ASSERT_TRUE(m_combo.ShowValue(m_field, &m_form, 0));
+    EXPECT_EQ(CKinds::queries, before + 2);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Cherry"}));
 }
 
 ORV_DB_SUITE(ForeignFieldOnForm);
