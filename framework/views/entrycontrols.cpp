@@ -13,6 +13,7 @@
 #include "framework/controls/editctrl.h"
 #include "framework/controls/maskedit.h"
 #include "framework/controls/numericedit.h"
+#include "framework/controls/richedit.h"
 #include "framework/controls/sliders.h"
 #include "framework/controls/spinedit.h"
 #include "framework/controls/timeedit.h"
@@ -36,6 +37,12 @@ constexpr UINT kFlagHide = 0x20;
 constexpr UINT kFlagShow = 0x40;
 constexpr UINT kFlagMandatory = 0x100;
 constexpr UINT kFlagNoSpin = 0x400;
+constexpr UINT kFlagRichEdit = 0x2000;
+constexpr UINT kFlagPlainText = 0x4000;
+// The exchange modes that move long content.
+constexpr int kModeLoad = 0;
+constexpr int kModeStore = 1;
+constexpr int kModeShowLoaded = 7;
 
 BOOL IsSystemMask(const CString& mask) { return mask.IsEmpty() || mask == L"WINI"; }
 
@@ -83,12 +90,24 @@ CWnd* CEntryFieldDefinition::Attached(CControl* control, CWnd* dialog) {
 
 CWnd* CEntryFieldDefinition::CreateControl(CFieldInformation*, CWnd*) { return nullptr; }
 
+BOOL CEntryFieldDefinition::GetBinaryFromControl(int controlId, CBlob& value, CWnd* dialog) {
+    auto* rich = dynamic_cast<CRichEdit*>(FindControl(controlId, dialog));
+    return rich ? rich->GetTextToBlob(&value) : FALSE;
+}
+
+BOOL CEntryFieldDefinition::SetBinaryToControl(int controlId, const CBlob& value, CWnd* dialog) {
+    auto* rich = dynamic_cast<CRichEdit*>(FindControl(controlId, dialog));
+    return rich ? rich->SetTextFromBlob(&value) : FALSE;
+}
+
 BOOL CEntryFieldDefinition::GetControlText(int controlId, CString& text, CWnd* dialog) {
     text.Empty();
     CWnd* item = FindItem(controlId, dialog);
     if (!item) return FALSE;
     CControl* control = FindControl(controlId, dialog);
-    if (auto* edit = dynamic_cast<CEditCtrl*>(control)) {
+    if (auto* rich = dynamic_cast<CRichEdit*>(control)) {
+        rich->GetText(text);
+    } else if (auto* edit = dynamic_cast<CEditCtrl*>(control)) {
         if (!edit->GetValueText(text)) text.Empty();
     } else if (auto* items = dynamic_cast<CCollectionCtrl*>(control)) {
         const int selected = items->GetCurSel();
@@ -106,7 +125,9 @@ BOOL CEntryFieldDefinition::SetControlText(int controlId, LPCTSTR text, CWnd* di
     if (!item) return FALSE;
     const CString value = text ? text : L"";
     CControl* control = FindControl(controlId, dialog);
-    if (auto* edit = dynamic_cast<CEditCtrl*>(control)) {
+    if (auto* rich = dynamic_cast<CRichEdit*>(control)) {
+        rich->SetText(value);
+    } else if (auto* edit = dynamic_cast<CEditCtrl*>(control)) {
         edit->SetValueText(value);
     } else if (auto* items = dynamic_cast<CCollectionCtrl*>(control)) {
         items->SelectOrAddText(value);
@@ -174,6 +195,11 @@ BOOL CEntryFieldDefinition::IsControlEmpty(int controlId, CWnd* dialog) {
     CWnd* item = FindItem(controlId, dialog);
     if (!item) return TRUE;
     CControl* control = FindControl(controlId, dialog);
+    if (auto* rich = dynamic_cast<CRichEdit*>(control)) {
+        CString content;
+        rich->GetText(content);
+        return content.IsEmpty();
+    }
     if (auto* edit = dynamic_cast<CEditCtrl*>(control)) return edit->IsEmpty();
     if (auto* items = dynamic_cast<CCollectionCtrl*>(control); items && items->GetCurSel() >= 0) return FALSE;
     if (IsItemClass(item, L"BUTTON")) return FALSE;
@@ -199,6 +225,14 @@ CWnd* CEntryCharFieldDefinition::CreateControl(CFieldInformation* field, CWnd* d
     if (!item || !factory) return nullptr;
     int limit = m_maxLength;
     if (limit < 1 && field) limit = static_cast<int>(field->GetSize());
+    if (IsItemClass(item, L"EDIT") && (m_flags & kFlagRichEdit)) {
+        CWnd* made = Attached(factory->CreateRichEdit(), dialog);
+        auto* rich = made ? dynamic_cast<CRichEdit*>(made) : nullptr;
+        if (!rich) return made;
+        rich->SetPlainText((m_flags & kFlagPlainText) != 0);
+        if (limit > 0) made->SendMessage(EM_EXLIMITTEXT, 0, static_cast<LPARAM>(limit));
+        return made;
+    }
     if (IsItemClass(item, L"EDIT")) {
         const BOOL multiLine = (ItemStyle(item) & ES_MULTILINE) != 0;
         if (multiLine || m_mask.IsEmpty()) {
@@ -217,6 +251,52 @@ CWnd* CEntryCharFieldDefinition::CreateControl(CFieldInformation* field, CWnd* d
         return made;
     }
     return nullptr;
+}
+
+BOOL CEntryCharFieldDefinition::ShowValue(CFieldInformation* field, CWnd* dialog, int mode) {
+    if (mode == kModeKeepShown) return TRUE;
+    if (!field) return FALSE;
+    auto* rich = dynamic_cast<CRichEdit*>(FindControl(0, dialog));
+    if (rich && (m_flags & kFlagRichEdit)) rich->SetPlainText((m_flags & kFlagPlainText) != 0);
+    if (!rich || !field->UsesBlob()) return CEntryFieldDefinition::ShowValue(field, dialog, mode);
+    if ((mode == kModeLoad || mode == kModeShowLoaded) && !SetBinaryToControl(0, field->GetBlob(), dialog)) return FALSE;
+    rich->SendMessage(EM_SETMODIFY, FALSE);
+    return TRUE;
+}
+
+BOOL CEntryCharFieldDefinition::StoreValue(CFieldInformation* field, CWnd* dialog, int mode) {
+    if (mode == kModeKeepStored) return TRUE;
+    if (!field) return FALSE;
+    auto* rich = dynamic_cast<CRichEdit*>(FindControl(0, dialog));
+    if (!rich || !field->UsesBlob()) return CEntryFieldDefinition::StoreValue(field, dialog, mode);
+    if (!rich->SendMessage(EM_GETMODIFY)) return TRUE;
+    if (mode == kModeLoad || mode == kModeStore) {
+        if (!GetBinaryFromControl(0, field->GetBlob(), dialog)) return FALSE;
+        rich->SendMessage(EM_SETMODIFY, FALSE);
+    }
+    field->SetModified(TRUE);
+    return TRUE;
+}
+
+// ---- OLE ---------------------------------------------------------------------------------------
+
+CWnd* CEntryOleFieldDefinition::CreateControl(CFieldInformation*, CWnd* dialog) {
+    CObjectFactory* factory = GetAppObjectFactory();
+    if (!FindItem(0, dialog) || !factory) return nullptr;
+    return Attached(factory->CreateOleControl(static_cast<UINT>(m_controlId)), dialog);
+}
+
+// No OLE control exists in this system: the content travels through the item's own control.
+BOOL CEntryOleFieldDefinition::ShowValue(CFieldInformation* field, CWnd* dialog, int mode) {
+    if (mode == kModeKeepShown) return TRUE;
+    if (!field) return FALSE;
+    return SetBinaryToControl(0, field->GetBlob(), dialog);
+}
+
+BOOL CEntryOleFieldDefinition::StoreValue(CFieldInformation* field, CWnd* dialog, int mode) {
+    if (mode == kModeKeepStored) return TRUE;
+    if (!field || !field->IsLongData()) return FALSE;
+    return GetBinaryFromControl(0, field->GetBlob(), dialog);
 }
 
 // ---- numbers -----------------------------------------------------------------------------------

@@ -51,7 +51,9 @@
 //   empty key. The second control follows the field's access; RegisterTriggers gives the
 //   view a trigger for it and for a combo box.
 // Bound to a form (entrycontrols.cpp; the base's part in fielddef.h), each kind makes its own
-// control: char an edit ("EDIT": multi-line for ES_MULTILINE, a mask edit for a mask, else a
+// control: char an edit ("EDIT": with flag 0x2000 a rich edit, plain text with 0x4000, whose
+// long content moves whole in modes 0 and 7 (show) and 0 and 1 (store, when modified);
+// multi-line for ES_MULTILINE, a mask edit for a mask, else a
 // single-line edit, limited to the maximum length or the column size) or a combo box; integer
 // a number edit within its limits, or on a scroll bar or track bar a slider over its limits at
 // its default; float a float edit (a whole-number edit over the full double range for 0
@@ -63,7 +65,9 @@
 // that does not read stores the null value); a float stores its number with its decimals; a
 // logical field shows and stores the value of the chosen text, a check box's state (the
 // first value checked; storing needs exactly two values and a definite state) or the checked
-// radio. GetCurrentValueText: today "YYYYMMDD", the time "HH:MM[:SS]", or both.
+// radio. GetCurrentValueText: today "YYYYMMDD", the time "HH:MM[:SS]", or both. An OLE
+// field asks the factory for its control (none in this system) and otherwise moves its
+// content through the item's rich edit.
 // An unacceptable default leaves the earlier one; null clears it. Limits are therefore set
 // before the default. Clone makes the twin through the factory creator of the class, copies
 // the entry part (CopyFrom) and then the class's own members and limits, so a clone keeps
@@ -90,6 +94,8 @@ public:
     CViewFieldDefinition* Clone() const override;
     CFieldLink* CreateFieldLink(CFieldInformation* field, CFieldLinkOwner* owner) override;
     CWnd* CreateControl(CFieldInformation* field, CWnd* dialog) override;
+    BOOL ShowValue(CFieldInformation* field, CWnd* dialog, int mode) override;
+    BOOL StoreValue(CFieldInformation* field, CWnd* dialog, int mode) override;
     void SetMask(LPCTSTR mask) { m_mask = mask ? mask : L""; }
     const CString& GetMask() const { return m_mask; }
     void SetMaxLength(int length) { m_maxLength = length; }
@@ -106,6 +112,9 @@ public:
     CEntryOleFieldDefinition() : CEntryFieldDefinition(0, 1) {}
     CViewFieldDefinition* Clone() const override;
     void SetDefaultValue(LPCTSTR value) override;
+    CWnd* CreateControl(CFieldInformation* field, CWnd* dialog) override;
+    BOOL ShowValue(CFieldInformation* field, CWnd* dialog, int mode) override;
+    BOOL StoreValue(CFieldInformation* field, CWnd* dialog, int mode) override;
     virtual void SetOleText(LPCTSTR text) { m_oleText = text ? text : L""; }
     virtual LPCTSTR GetOleText() const { return m_oleText.IsEmpty() ? nullptr : static_cast<LPCTSTR>(m_oleText); }
     virtual void SetOleType(int type) { m_oleType = type; }

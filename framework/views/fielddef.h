@@ -33,7 +33,9 @@
 //   factory and attach it (AttachControl with id 0), deleting it when that fails; the base
 //   makes none. AttachControl subclasses the item (with id 0 and flag 0x400 a spin edit's
 //   buttons go off first) and gives the control the tooltip id as its prompt id.
-// - GetControlText / SetControlText by the control found: an edit's value text; an item
+// - GetBinaryFromControl / SetBinaryToControl move a long value out of or into a rich edit
+//   (its content streamed); every other control answers FALSE.
+// - GetControlText / SetControlText by the control found: a rich edit's text; an edit's value text; an item
 //   control's selected entry (read: its text, or the window text without a selection; write:
 //   the entry of that text is selected, a text not in the list is added and selected); a
 //   slider's position; anything else the window text.
@@ -57,6 +59,7 @@
 #include "base/object.h"
 
 class CBaseView;
+class CBlob;
 class CControl;
 class CFieldInformation;
 class CFieldLink;
@@ -122,7 +125,9 @@ public:
     virtual CWnd* CreateControl(CFieldInformation* field, CWnd* dialog);
     virtual BOOL RegisterTriggers(CFieldInformation* /*field*/, CBaseView* /*view*/, int /*mode*/) { return TRUE; }
     virtual BOOL AttachControl(CControl* control, CWnd* dialog, int controlId);
+    virtual BOOL GetBinaryFromControl(int controlId, CBlob& value, CWnd* dialog);
     virtual BOOL GetControlText(int controlId, CString& text, CWnd* dialog);
+    virtual BOOL SetBinaryToControl(int controlId, const CBlob& value, CWnd* dialog);
     virtual BOOL SetControlText(int controlId, LPCTSTR text, CWnd* dialog);
     virtual BOOL StoreValue(CFieldInformation* field, CWnd* dialog, int mode);
     virtual BOOL ShowValue(CFieldInformation* field, CWnd* dialog, int mode);

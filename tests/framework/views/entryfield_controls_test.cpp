@@ -17,6 +17,7 @@
 #include "framework/controls/editctrl.h"
 #include "framework/controls/maskedit.h"
 #include "framework/controls/numericedit.h"
+#include "framework/controls/richedit.h"
 #include "framework/controls/sliders.h"
 #include "framework/controls/timeedit.h"
 #include "framework/core/ovapp.h"
@@ -360,6 +361,50 @@ TEST_F(EntryFieldControlsTest, AnIntegerScrollBarRunsOverTheLimitsFromItsDefault
     bar->SetPos(44);
     ASSERT_TRUE(level.StoreValue(field, &m_dialog, 0));
     EXPECT_EQ(CString(field->GetNewValueText()), CString(L"44"));
+}
+
+// A text field with flag 0x2000 gets a rich edit (plain text with 0x4000). A short text moves as
+// text; a long one (kept in the field's long-value buffer) moves whole, stored only when the
+// person changed it, and shown again on the next form.
+TEST_F(EntryFieldControlsTest, ARichEditMovesShortTextAndLongContent) {
+    MakeForm({Item(L"EDIT", ES_MULTILINE)});
+    CEntryCharFieldDefinition note(kItemId);
+    note.SetFlags(0x2000 | 0x4000);
+    CFieldInformation* field = Field(kItemId, 6, 200, L"Hello");
+    auto* rich = dynamic_cast<CRichEdit*>(Made(note, field));
+    ASSERT_NE(rich, nullptr);
+    EXPECT_TRUE(rich->GetPlainText());
+    ASSERT_TRUE(note.ShowValue(field, &m_dialog, 0));
+    CString text;
+    rich->GetText(text);
+    EXPECT_EQ(text, CString(L"Hello"));
+    EXPECT_FALSE(note.IsControlEmpty(0, &m_dialog));
+    rich->SetText(L"Hello world");
+    ASSERT_TRUE(note.StoreValue(field, &m_dialog, 0));
+    EXPECT_EQ(CString(field->GetNewValueText()), CString(L"Hello world"));
+    m_record.RemoveField(kItemId);
+
+    CFieldInformation* story = Field(kItemId, 7, 100000, L"");
+    ASSERT_TRUE(story->UsesBlob());
+    MakeForm({Item(L"EDIT", ES_MULTILINE)});
+    rich = dynamic_cast<CRichEdit*>(Made(note, story));
+    ASSERT_NE(rich, nullptr);
+    ASSERT_TRUE(note.ShowValue(story, &m_dialog, 0));
+    const CString longText(L'x', 40000);
+    rich->SetText(longText);
+    rich->SendMessage(EM_SETMODIFY, FALSE);
+    ASSERT_TRUE(note.StoreValue(story, &m_dialog, 1));  // not changed by the person: nothing moves
+    EXPECT_FALSE(story->IsModified());
+    rich->SendMessage(EM_SETMODIFY, TRUE);
+    ASSERT_TRUE(note.StoreValue(story, &m_dialog, 1));
+    EXPECT_TRUE(story->IsModified());
+    EXPECT_FALSE(rich->SendMessage(EM_GETMODIFY));
+    MakeForm({Item(L"EDIT", ES_MULTILINE)});
+    rich = dynamic_cast<CRichEdit*>(Made(note, story));
+    ASSERT_NE(rich, nullptr);
+    ASSERT_TRUE(note.ShowValue(story, &m_dialog, 0));
+    rich->GetText(text);
+    EXPECT_EQ(text.GetLength(), 40000);
 }
 
 }  // namespace entryfieldcontrolstest
