@@ -242,7 +242,14 @@ BOOL CEntryForeignFieldDefinition::StoreValue(CFieldInformation* field, CWnd* di
     const WORD linkId = static_cast<WORD>(field->GetRelationId());
     CMapWordToString chosen;
     if (CMapWordToString* selected = list->GetSelectedRecord()) chosen.Copy(*selected);
-    if (!RecordHasValue(chosen)) return owner->SetLinkCurrentValues(linkId, CMapWordToString(), FALSE);
+    if (!RecordHasValue(chosen)) {
+        // Text typed into a drop-down box that names no row is refused: the key stays.
+        auto* combo = dynamic_cast<CComboBoxCtrl*>(list);
+        CString typed;
+        if (combo && combo->GetComboStyle() == CBS_DROPDOWN) combo->GetWindowText(typed);
+        if (!typed.IsEmpty() && typed != m_emptyChoiceText) return FALSE;
+        return owner->SetLinkCurrentValues(linkId, CMapWordToString(), FALSE);
+    }
     // A row another user removed since the list was filled is not stored as a dangling key.
     CSuperPersistentObject* referenced = owner->GetLinkedObject(linkId);
     if (!referenced || !CheckChosenRowExists(*referenced, chosen)) return FALSE;

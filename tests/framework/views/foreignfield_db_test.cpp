@@ -1,7 +1,8 @@
 // The foreign-key field of a form on every driver, driven as a person would: the order's kind
 // shows by its name in a lookup combo box and an edit, a kind is chosen by typing part of its
 // name and opening the list, and the order saved holds the kind's key; an empty key shows
-// "(none)"; a kind deleted meanwhile is refused with a message and leaves the key as it was.
+// "(none)"; a kind deleted meanwhile, or text that names no kind, is refused and leaves the key
+// as it was.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -268,6 +269,18 @@ TEST_P(ForeignFieldOnForm, AKeptListIsShownAgainWithoutALookup) {
     ASSERT_TRUE(m_combo.ShowValue(m_field, &m_form, 0));
     EXPECT_EQ(CKinds::queries, before + 2);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"Cherry"}));
+}
+
+// Text that names no kind is not stored as an empty key: the order keeps its kind.
+TEST_P(ForeignFieldOnForm, TextThatNamesNoKindIsRefused) {
+    ASSERT_TRUE(m_combo.ShowValue(m_field, &m_form, 0));
+    TypeAndOpen(L"Zucchini");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"(none)"}));
+    WindowDriver::Press(VK_ESCAPE);
+    Combo()->SetCurSel(-1);
+    Combo()->SetWindowText(L"Zucchini");
+    EXPECT_FALSE(m_combo.StoreValue(m_field, &m_form, 0));
+    EXPECT_EQ(CString(m_field->GetNewValueText()), CString(L"1"));
 }
 
 ORV_DB_SUITE(ForeignFieldOnForm);
