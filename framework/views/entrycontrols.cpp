@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr UINT kFlagCurrentMoment = 0x10;
 constexpr UINT kFlagHide = 0x20;
 constexpr UINT kFlagShow = 0x40;
 constexpr UINT kFlagMandatory = 0x100;
