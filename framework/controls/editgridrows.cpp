@@ -374,8 +374,10 @@ BOOL CEditGrid::FillKeyChoices(UINT lookupKind, CCollectionCtrl* combo, CEntryFo
     CString search;
     BOOL byRecord = FALSE;
     BOOL query = TRUE;
+    CString typed;
     if (typedMode) {
         box->GetWindowText(search);
+        typed = search;
         if (search.IsEmpty()) search = emptyChoice;
         if (search == emptyChoice) {
             if (minimum > 0) query = FALSE;
@@ -402,19 +404,9 @@ BOOL CEditGrid::FillKeyChoices(UINT lookupKind, CCollectionCtrl* combo, CEntryFo
             if (again >= 0) combo->SetCurSel(again);
         }
     }
-    // The empty choice first, unless a mandatory column's entry is chosen.
-    if (!(definition->GetFlags() & kFlagMandatory) || combo->GetCurSel() < 0 || typedMode) {
-        CString taken;
-        if (combo->GetCurSel() >= 0) combo->GetItemText(combo->GetCurSel(), taken);
-        if (!emptyChoice.IsEmpty() && combo->FindItemText(emptyChoice) < 0) {
-            combo->InsertItem(0, emptyChoice, 0);
-            if (!typedMode && !IsComboBoxCtrlStyle(box, CBS_DROPDOWNLIST)) combo->AdjustWidth();
-        }
-        if (!taken.IsEmpty())
-            combo->SelectItemText(taken);
-        else
-            combo->SetCurSel(!search.IsEmpty() && combo->GetCount() > 1 ? 1 : 0);
-    }
+    FinishLookupFill(*combo, emptyChoice,
+                     (definition->GetFlags() & kFlagMandatory) && combo->GetCurSel() >= 0 && !typedMode, typed,
+                     !typedMode && !IsComboBoxCtrlStyle(box, CBS_DROPDOWNLIST));
     m_fillingChoices = FALSE;
     return filled;
 }

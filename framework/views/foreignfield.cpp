@@ -160,6 +160,7 @@ BOOL CEntryForeignFieldDefinition::FillLookupControl(CFieldInformation* field, C
     const BOOL keyed = RecordHasValue(key);
     auto* combo = dynamic_cast<CComboBoxCtrl*>(control);
     BOOL typed = FALSE;
+    CString typedText;
     CString search;
     BOOL filled = TRUE;
     BOOL query = TRUE;
@@ -180,6 +181,7 @@ BOOL CEntryForeignFieldDefinition::FillLookupControl(CFieldInformation* field, C
         }
     } else if (combo && combo->GetComboStyle() == CBS_DROPDOWN) {
         combo->GetWindowText(search);
+        typedText = search;
         typed = TRUE;
         if (search.IsEmpty() || search == m_emptyChoiceText) {
             search.Empty();
@@ -217,19 +219,8 @@ BOOL CEntryForeignFieldDefinition::FillLookupControl(CFieldInformation* field, C
             filled = FALSE;
         }
     }
-    // The empty choice first, unless a mandatory field's entry is chosen.
-    if (!((m_flags & kFlagMandatory) && control->GetCurSel() >= 0 && !typed)) {
-        CString taken;
-        if (control->GetCurSel() >= 0) control->GetItemText(control->GetCurSel(), taken);
-        if (!m_emptyChoiceText.IsEmpty() && control->FindItemText(m_emptyChoiceText) < 0) {
-            control->InsertItem(0, m_emptyChoiceText, 0);
-            if (!typed && !(combo && combo->GetComboStyle() == CBS_DROPDOWNLIST)) control->AdjustWidth();
-        }
-        if (!taken.IsEmpty())
-            control->SelectItemText(taken);
-        else
-            control->SetCurSel(!search.IsEmpty() && control->GetCount() >= 2 ? 1 : 0);
-    }
+    FinishLookupFill(*control, m_emptyChoiceText, (m_flags & kFlagMandatory) && control->GetCurSel() >= 0 && !typed,
+                     typedText, !typed && !(combo && combo->GetComboStyle() == CBS_DROPDOWNLIST));
     return filled;
 }
 

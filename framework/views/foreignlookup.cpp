@@ -5,6 +5,7 @@
 
 #include "base/textconv.h"
 #include "framework/controls/collectionctrl.h"
+#include "framework/controls/comboboxctrl.h"
 #include "framework/core/records.h"
 #include "framework/core/strhelpers.h"
 #include "framework/core/superapp.h"
@@ -137,7 +138,13 @@ BOOL SelectForeignRows(CSuperPersistentObject& lookup, const CEntryForeignFieldD
             return FALSE;
     }
     const BOOL executed = query->Execute(TRUE);
-    query->FreeParameters();  // the patterns go with this call
+    // The patterns go with this call. After a failure the statement's diagnostics stay for the
+    // caller's report: only the parameter records go (the prepared handle is replaced by the
+    // next statement anyway).
+    if (executed)
+        query->FreeParameters();
+    else
+        query->CSQLObject::FreeParameters();
     return executed;
 }
 
@@ -184,4 +191,27 @@ int FindItemWithKey(CCollectionCtrl& control, const CMapWordToString& key) {
         if (holds) return i;
     }
     return -1;
+}
+
+void FinishLookupFill(CCollectionCtrl& control, const CString& emptyChoice, BOOL keepChosen, const CString& typed,
+                      BOOL adjustWidth) {
+    if (keepChosen) return;
+    CString taken;
+    if (control.GetCurSel() >= 0) control.GetItemText(control.GetCurSel(), taken);
+    const BOOL typedText = !typed.IsEmpty() && typed != emptyChoice;
+    if (typedText && taken != typed) taken.Empty();
+    if (!emptyChoice.IsEmpty() && control.FindItemText(emptyChoice) < 0) {
+        control.InsertItem(0, emptyChoice, 0);
+        if (adjustWidth) control.AdjustWidth();
+    }
+    if (!taken.IsEmpty()) {
+        control.SelectItemText(taken);
+    } else if (!typedText) {
+        control.SetCurSel(0);
+    } else if (control.GetCount() >= 2) {
+        control.SetCurSel(1);
+    } else {
+        control.SetCurSel(-1);
+        if (auto* combo = dynamic_cast<CComboBoxCtrl*>(&control)) combo->SetWindowText(typed);
+    }
 }

@@ -25,6 +25,7 @@
 // count's error reported, else text 3057 shown; FALSE then.
 #pragma once
 
+#include "base/cstring.h"
 #include "base/wintypes.h"
 
 // Text shown when the row chosen for a foreign key is no longer in its table.
@@ -41,6 +42,15 @@ BOOL ForeignKeyExists(CSuperPersistentObject& lookup, const CMapWordToString& re
 // The first entry of the item control whose record holds every entry of `key` (its other
 // values aside); -1 when none does.
 int FindItemWithKey(CCollectionCtrl& control, const CMapWordToString& key);
+// After a lookup list is filled: unless `keepChosen` (a mandatory field's entry is chosen),
+// the empty-choice text goes first (when the list lacks it; `adjustWidth` then fits the list)
+// and the entry chosen before is chosen again. An entry the box no longer shows because the
+// person typed over it (`typed`: the box's text at the fill) counts as not chosen: then the
+// first row found for the typed text is chosen and, when none was found, the typed text stays
+// with nothing chosen, so that it can never pass for the empty choice. Without typed text the
+// empty choice is chosen.
+void FinishLookupFill(CCollectionCtrl& control, const CString& emptyChoice, BOOL keepChosen, const CString& typed,
+                      BOOL adjustWidth);
 // TRUE when some entry of the record holds a value.
 BOOL RecordHasValue(const CMapWordToString& record);
 BOOL CheckChosenRowExists(CSuperPersistentObject& lookup, const CMapWordToString& record);

@@ -296,6 +296,31 @@ TEST_P(EditGridForeignKey, TextThatNamesNoKindIsRefused) {
     EXPECT_EQ("1 1", Stored());
 }
 
+// A lookup table that is gone: opening the list shows the database's error and leaves the
+// order as it was; an empty one offers only "(none)".
+TEST_P(EditGridForeignKey, ALookupTableThatIsGoneOrEmptyLeavesTheOrderAsItWas) {
+    Run(L"INSERT INTO orders VALUES (1, 1)");
+    Load();
+    ClickCell(0, 1);
+    Run(L"DELETE FROM kinds");
+    TypeInCombo(L"Ch");
+    OpenList();
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"(none)"}));
+    WindowDriver::Press(VK_ESCAPE);
+    Run(L"DROP TABLE kinds");
+    orv::MessageBoxSink::Reset();
+    orv::MessageBoxSink::SetEcho(false);
+    TypeInCombo(L"App");
+    OpenList();
+    EXPECT_GE(orv::MessageBoxSink::ShownCount(), 1u);
+    WindowDriver::Press(VK_ESCAPE);
+    WindowDriver::Press(VK_TAB);
+    EXPECT_EQ("Apple", Cell(0, 1));
+    EXPECT_EQ(0, m_grid.GetRowObjectCount());
+    ASSERT_TRUE(m_grid.SaveRows());
+    EXPECT_EQ("1 1", Stored());
+}
+
 // A new order typed in the new row with its kind chosen is saved with the kind's key.
 TEST_P(EditGridForeignKey, ANewOrderIsSavedWithItsChosenKind) {
     m_grid.EnableNewRow(TRUE);
