@@ -21,11 +21,13 @@
 //   WM_DBCHANGESDATA; only on the answer 15 run the update SQL once per record, in order
 //   (with an update SQL the records carry a flag that turns true once these marks are done or
 //   given up: the window loads a record only then, reading its row as it stands after its mark);
-//   disconnect, give the count back, wait the interval. Errors go to the window with
-//   WM_DBCHANGESERROR ("DB change detection Error:%s Folder:%s") and the cycle is tried
-//   again after the interval. Every wait looks at the stop event at least every 200 ms and a
-//   running statement is given up through the abort object, so a stop ends the worker within
-//   about 200 ms.
+//   disconnect, give the count back, wait the interval. Each cycle connects anew and keeps
+//   nothing open after it: only the cycles that run hold a connection of the data source
+//   (so "DBChangesExecLock" bounds them too), and a refreshed link counts from the next
+//   cycle on. Errors go to the window with WM_DBCHANGESERROR ("DB change detection
+//   Error:%s Folder:%s") and the cycle is tried again after the interval. Every wait looks at
+//   the stop event at least every 200 ms and a running statement is given up through the
+//   abort object, so a stop ends the worker within about 200 ms.
 //   ReadChangeRecords: fewer than two columns, or a row whose value count is not the column
 //   count: FALSE with "Wrong result format" (the records read are dropped). Column 1 is the
 //   transaction number, the first character of lower-cased column 2 the operation ('u' when

@@ -104,6 +104,18 @@ int CCollectionCtrl::FindItemText(LPCTSTR text) {
     return -1;
 }
 
+int CCollectionCtrl::SelectOrAddText(LPCTSTR text) {
+    const CString wanted = text ? text : L"";
+    int found = -1;
+    for (int i = 0; i < GetCount() && found < 0; ++i) {
+        CString entry;
+        if (GetItemText(i, entry) && entry == wanted) found = i;
+    }
+    if (found < 0 && !wanted.IsEmpty()) found = AddItem(wanted, 0);
+    SetCurSel(found);
+    return found;
+}
+
 int CCollectionCtrl::SelectItemText(LPCTSTR text) {
     const int found = FindItemText(text);
     if (found < 0) return -1;

@@ -108,6 +108,9 @@ public:
     virtual BOOL SetItemText(int index, LPCTSTR text);
     virtual int FindItemText(LPCTSTR text);
     virtual int SelectItemText(LPCTSTR text);
+    // Selects the first entry whose text is exactly `text`; a text that is not empty and not
+    // in the list is added first (data 0). The index selected, -1 for none.
+    virtual int SelectOrAddText(LPCTSTR text);
 
     // Columns.
     virtual BOOL SetColumns(const CStringArray& names);

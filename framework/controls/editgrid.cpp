@@ -120,23 +120,6 @@ void EnsureEditGridHook(HOOKPROC proc) {
 // A format a definition gives an editor: empty and "WINI" leave the editor's own.
 bool IsOwnEditorFormat(const CString& format) { return !format.IsEmpty() && format != L"WINI"; }
 
-// The editor's range narrowed by the bounds the definition sets.
-template <class Definition, class Value>
-void NarrowRange(const Definition& definition, Value& lower, Value& upper) {
-    if (definition.HasMinimum()) lower = definition.GetMinValue();
-    if (definition.HasMaximum()) upper = definition.GetMaxValue();
-}
-
-// A date, time or date-time edit's range narrowed by the definition's bounds.
-template <class Value, class Edit, class Definition>
-void NarrowEditRange(Edit& edit, const Definition& definition) {
-    Value lower;
-    Value upper;
-    edit.GetRange(lower, upper);
-    NarrowRange(definition, lower, upper);
-    edit.SetRange(lower, upper);
-}
-
 bool IsComboBoxWindow(HWND window) {
     wchar_t name[32] = {};
     return window && ::GetClassNameW(window, name, 32) > 0 && CString(name).CompareNoCase(L"ComboBox") == 0;
@@ -349,9 +332,11 @@ CWnd* CEditGrid::CreateCellEditor() {
             dateTime->SetWithoutSeconds(withoutSeconds);
         }
         if (auto* combo = dynamic_cast<CComboBoxCtrl*>(editor)) {
-            if (dynamic_cast<CEntryForeignFieldDefinition*>(type->m_definition)) {
+            auto* foreign = dynamic_cast<CEntryForeignFieldDefinition*>(type->m_definition);
+            if (foreign) {
                 combo->SetFillOnDropDown(TRUE);
                 combo->SetTypeAheadLookup(TRUE);
+                combo->SetMinSearchChars(foreign->GetMinTypedLength());
             }
             if (auto* logical = dynamic_cast<CEntryLogicalFieldDefinition*>(type->m_definition)) {
                 // The logical values' texts, with the empty choice first.
@@ -363,7 +348,17 @@ CWnd* CEditGrid::CreateCellEditor() {
                 type->m_choices.RemoveAll();
                 CString text;
                 GetCellText(m_currentRow, m_currentColumn, text);
-                if (!text.IsEmpty()) combo->SetCurSel(combo->AddItem(text, 0));
+                auto* key = new CMapWordToString;
+                if (!foreign || !LinkRecordOfRow(m_currentRow, foreign, *key)) {
+                    delete key;
+                    key = nullptr;
+                }
+                // The cell's text stays the chosen entry; a foreign key's with the key it shows.
+                if (!text.IsEmpty()) {
+                    combo->SetCurSel(key ? combo->AddRecordItem(text, key) : combo->AddItem(text, 0));
+                } else {
+                    delete key;
+                }
                 FillForeignChoices(type->m_lookupKind, combo, type->m_definition);
             }
             for (INT_PTR i = 0; i < type->m_choices.GetSize(); ++i) combo->AddItem(type->m_choices[i], 0);
@@ -393,13 +388,13 @@ void CEditGrid::ApplyFieldDefinition(CWnd* editor, CEntryFieldDefinition* defini
         number->GetRange(&lower, &upper);
         int wholeLower = static_cast<int>(std::max(lower, -2147483648.0));
         int wholeUpper = static_cast<int>(std::min(upper, 2147483647.0));
-        NarrowRange(*whole, wholeLower, wholeUpper);
+        NarrowToLimits(*whole, wholeLower, wholeUpper);
         number->SetRange(wholeLower, wholeUpper);
     } else if (auto* real = dynamic_cast<CEntryFloatFieldDefinition*>(definition); real && number) {
         double lower = 0;
         double upper = 0;
         number->GetRange(&lower, &upper);
-        NarrowRange(*real, lower, upper);
+        NarrowToLimits(*real, lower, upper);
         number->SetRange(lower, upper);
         number->SetDecimals(real->GetDecimals());
         if (real->GetSeparatorMode() != 0) number->SetDecimalSeparator(real->GetSeparatorMode() == 1 ? L',' : L'.');
@@ -466,13 +461,7 @@ BOOL CEditGrid::TransferEditValue(BOOL save) {
             SetCellValue(m_editRow, column, text);
         } else {
             GetCellText(m_editRow, column, text);
-            int found = -1;
-            for (int i = 0; i < combo->GetCount() && found < 0; ++i) {
-                CString entry;
-                if (combo->GetItemText(i, entry) && entry == text) found = i;
-            }
-            if (found < 0 && !text.IsEmpty()) found = combo->AddItem(text, 0);
-            combo->SetCurSel(found);
+            combo->SelectOrAddText(text);
         }
     } else {
         CString text;

@@ -72,6 +72,18 @@
 //   opening and on every drop-down; at most the maximum items; the cell's text stays
 //   selected; an empty first choice unless the column is mandatory). The chosen entry's text
 //   is the cell's value.
+// - A foreign-key column (a CEntryForeignFieldDefinition with a lookup object kind) stores
+//   the key of the chosen row, not its text. Its combo box opens its list only after the
+//   definition's minimum of typed characters and starts with the cell's text chosen (with
+//   the key the row holds). Each fill (on opening, on every drop-down, when typed text is
+//   checked on leaving) selects the lookup's rows (foreignlookup.h) narrowed by the typed
+//   text, at most the definition's row limit (else the referenced list definition's, else
+//   4000); the empty-choice text comes first (for a mandatory column only while nothing is
+//   chosen or text is typed), the chosen row is selected again, else the first row found for
+//   typed text. Storing: the chosen row's key, mapped onto the object's link fields, once
+//   the lookup table is known to still hold it (else text 3057 and the cell keeps its
+//   value); the empty choice empties the key (refused for a mandatory column of an existing
+//   row; on the new row the key is untouched again); text that names no row is refused.
 //
 // The keyboard, mouse and focus handling is in editgridnav.cpp (see there).
 #pragma once
@@ -88,6 +100,8 @@
 #include "framework/core/records.h"
 
 class CEntryFieldDefinition;
+class CEntryForeignFieldDefinition;
+class CFieldInformation;
 class CSuperPersistentObject;
 class CComboBoxCtrl;
 
@@ -241,6 +255,15 @@ protected:
         CMapWordToString values;    // the current values before the save
         CMapWordToString unedited;  // the unedited values before the save
     };
+    // The foreign-key combo box's fill (FillForeignChoices with a foreign-key definition).
+    BOOL FillKeyChoices(UINT lookupKind, CCollectionCtrl* combo, CEntryForeignFieldDefinition* definition);
+    // The key of the row chosen in the combo box into the object's link fields (see the
+    // header comment); FALSE refuses the change.
+    BOOL StoreChosenKey(CSuperPersistentObject& object, CFieldInformation& field, CEntryForeignFieldDefinition& definition,
+                        CComboBoxCtrl& combo, CString& display, BOOL newRow);
+    // The row's current values of the definition's foreign key, by the referenced object's
+    // field ids (from the row's object, else from its record); FALSE when it holds none.
+    BOOL LinkRecordOfRow(int row, CEntryFieldDefinition* definition, CMapWordToString& record);
     // The walk of SaveRowObjects; `quiet` leaves out the data messages.
     BOOL SaveObjects(CString& error, BOOL quiet);
     // A saved row's record takes the saved values (a new row loses its marker), message 8

@@ -15,6 +15,8 @@
 #include "framework/data/superpersistent.h"
 #include "framework/views/entryfields.h"
 #include "framework/views/fielddef.h"
+#include "framework/views/foreignlookup.h"
+#include "framework/views/listdef.h"
 #include "framework/views/progressmsg.h"
 
 namespace {
@@ -164,6 +166,13 @@ BOOL CEditGrid::StoreCellInObject(CEditColType* type, LPCTSTR value, CString& di
     if (!field) return FALSE;
     const CString text = value ? value : L"";
     const BOOL mandatory = (type->m_definition->GetFlags() & kFlagMandatory) != 0;
+    auto* foreign = dynamic_cast<CEntryForeignFieldDefinition*>(type->m_definition);
+    auto* combo = m_editColumn == column ? dynamic_cast<CComboBoxCtrl*>(m_editor) : nullptr;
+    if (foreign && combo) {
+        const BOOL stored = StoreChosenKey(*object, *field, *foreign, *combo, display, newRow);
+        ReleaseRowObjects(object, TRUE, row);  // an object left unchanged goes again
+        return stored;
+    }
     if (text.IsEmpty() && mandatory && !newRow) return FALSE;
     if (text.IsEmpty() && newRow) {
         field->SetNewValue(kUntouched);
@@ -176,6 +185,58 @@ BOOL CEditGrid::StoreCellInObject(CEditColType* type, LPCTSTR value, CString& di
     }
     ReleaseRowObjects(object, TRUE, row);
     return TRUE;
+}
+
+BOOL CEditGrid::StoreChosenKey(CSuperPersistentObject& object, CFieldInformation& field,
+                               CEntryForeignFieldDefinition& definition, CComboBoxCtrl& combo, CString& display,
+                               BOOL newRow) {
+    CMapWordToString chosen;
+    if (CMapWordToString* selected = combo.GetSelectedRecord()) chosen.Copy(*selected);
+    const WORD linkId = static_cast<WORD>(field.GetRelationId());
+    if (!RecordHasValue(chosen)) {
+        // Text that names no row is refused; the empty choice empties the key.
+        CString typed;
+        combo.GetWindowText(typed);
+        if (!typed.IsEmpty() && typed != definition.GetEmptyChoiceText()) return FALSE;
+        if ((definition.GetFlags() & kFlagMandatory) && !newRow) return FALSE;
+        display.Empty();
+        CMapWordToString none;
+        if (newRow) object.GetLinkStoredValues(linkId, none, FALSE);  // back to untouched
+        return object.SetLinkCurrentValues(linkId, none, FALSE);
+    }
+    // The key of the chosen row goes into the link's fields, once the row is known to exist.
+    CMapWordToString key;
+    key.Copy(chosen);
+    if (!object.MapRecordToLink(key, linkId)) return FALSE;
+    CEditColType* type = GetColumnType(m_editRow, m_editColumn);
+    std::unique_ptr<CSuperPersistentObject> lookup(type ? CreateRowObject(type->m_lookupKind) : nullptr);
+    if (!lookup || !CheckChosenRowExists(*lookup, chosen)) return FALSE;
+    return object.SetLinkCurrentValues(linkId, key, FALSE);
+}
+
+BOOL CEditGrid::LinkRecordOfRow(int row, CEntryFieldDefinition* definition, CMapWordToString& record) {
+    record.RemoveAll();
+    CMapWordToString* values = GetItemRecord(row);
+    if (!definition || !values || IsNewRow(values)) return FALSE;
+    const WORD fieldId = static_cast<WORD>(definition->GetFieldId());
+    CMapWordToString copy;
+    copy.Copy(*values);
+    if (CSuperPersistentObject* object = FindRowObject(&copy)) {
+        CFieldInformation* field = object->GetField(fieldId);
+        return field && object->GetLinkCurrentValues(static_cast<WORD>(field->GetRelationId()), record, TRUE);
+    }
+    CSuperApp* app = GetSuperApp();
+    CSuperPersistentObject* prototype = app ? app->FindPrototype(static_cast<WORD>(m_rowObjectKind)) : nullptr;
+    CFieldInformation* field = prototype ? prototype->GetField(fieldId) : nullptr;
+    if (!field) return FALSE;
+    CWordArray ids;
+    prototype->GetLinkFieldIds(static_cast<WORD>(field->GetRelationId()), ids);
+    for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
+        CFieldInformation* part = prototype->GetField(ids[i]);
+        CString value;
+        if (part && values->Lookup(ids[i], value)) record.SetAt(static_cast<WORD>(part->GetForeignColumnId()), value);
+    }
+    return RecordHasValue(record);
 }
 
 BOOL CEditGrid::CheckMandatoryFields(CSuperPersistentObject* object, int row, CString* error) {
@@ -208,8 +269,13 @@ BOOL CEditGrid::IsEditModified(BOOL saveEditor) {
         if (!object->IsUnchanged()) return TRUE;
     if (saveEditor || !m_editor) return FALSE;
     CString typed;
+    CEditColType* type = GetColumnType(m_editRow, m_editor->GetDlgCtrlID());
+    auto* combo = dynamic_cast<CComboBoxCtrl*>(m_editor);
     if (auto* edit = dynamic_cast<CEditCtrl*>(m_editor)) {
         if (!edit->IsEmpty()) edit->GetValueText(typed);
+    } else if (combo && type && dynamic_cast<CEntryForeignFieldDefinition*>(type->m_definition)) {
+        // A foreign-key box tells its value by the row chosen in it.
+        if (combo->GetSelectedRecord()) m_editor->GetWindowText(typed);
     } else {
         m_editor->GetWindowText(typed);
     }
@@ -251,6 +317,8 @@ BOOL CEditGrid::EnsureNewRow() {
 BOOL CEditGrid::FillForeignChoices(UINT lookupKind, CCollectionCtrl* combo, CEntryFieldDefinition* definition) {
     if (!combo) return FALSE;
     if (m_fillingChoices) return TRUE;
+    if (auto* foreign = dynamic_cast<CEntryForeignFieldDefinition*>(definition))
+        return FillKeyChoices(lookupKind, combo, foreign);
     std::unique_ptr<CSuperPersistentObject> lookup(CreateRowObject(lookupKind));
     if (!lookup) return FALSE;
     m_fillingChoices = TRUE;
@@ -278,6 +346,67 @@ BOOL CEditGrid::FillForeignChoices(UINT lookupKind, CCollectionCtrl* combo, CEnt
     }
     if (again < 0 && !chosen.IsEmpty()) again = combo->AddItem(chosen, 0);
     combo->SetCurSel(again);
+    m_fillingChoices = FALSE;
+    return filled;
+}
+
+BOOL CEditGrid::FillKeyChoices(UINT lookupKind, CCollectionCtrl* combo, CEntryForeignFieldDefinition* definition) {
+    std::unique_ptr<CSuperPersistentObject> lookup(CreateRowObject(lookupKind));
+    if (!lookup) return FALSE;
+    m_fillingChoices = TRUE;
+    // The row limit: the definition's, else the referenced list definition's, else 4000.
+    int limit = definition->GetRowLimit();
+    if (limit <= 0) {
+        auto* list = dynamic_cast<CListDefinition*>(
+            lookup->GetListDefinition(static_cast<WORD>(definition->GetReferencedDefinitionId())));
+        limit = list && list->GetMaxRows() > 0 ? list->GetMaxRows() : CCollectionCtrl::kDefaultMaxItems;
+    }
+    combo->SetMaxItems(limit);
+    lookup->GetSQLObject();  // the row limit goes to its statement
+    lookup->SetMaxRows(limit + 1);
+    CMapWordToString remembered;
+    if (CMapWordToString* selected = combo->GetSelectedRecord()) remembered.Copy(*selected);
+    const BOOL rememberedValue = RecordHasValue(remembered);
+    const CString emptyChoice = definition->GetEmptyChoiceText();
+    const short minimum = definition->GetMinTypedLength();
+    auto* box = dynamic_cast<CComboBoxCtrl*>(combo);
+    const BOOL typedMode = box && box->GetSafeHwnd() && IsComboBoxCtrlStyle(box, CBS_DROPDOWN);
+    CString search;
+    BOOL byRecord = FALSE;
+    BOOL query = TRUE;
+    CString typed;
+    if (typedMode) {
+        box->GetWindowText(search);
+        typed = search;
+        if (search.IsEmpty()) search = emptyChoice;
+        if (search == emptyChoice) {
+            if (minimum > 0) query = FALSE;
+            search.Empty();
+        } else if (rememberedValue && minimum < 1) {
+            search.Empty();
+        }
+        if (box->IsValidating()) {
+            lookup->SetMaxRows(1);
+            if (rememberedValue) byRecord = TRUE;
+        }
+    }
+    BOOL filled = TRUE;
+    if (query) {
+        if (SelectForeignRows(*lookup, definition, byRecord ? &remembered : nullptr, byRecord ? nullptr : search.GetString())) {
+            filled = combo->AttachResult(lookup.get(), CCollectionCtrl::kFillAll, 50, TRUE);
+        } else {
+            ReportErrorAndCloseQuery(lookup.get());
+            filled = FALSE;
+        }
+        combo->CloseResult();  // the lookup object goes now
+        if (rememberedValue) {
+            const int again = FindItemWithKey(*combo, remembered);
+            if (again >= 0) combo->SetCurSel(again);
+        }
+    }
+    FinishLookupFill(*combo, emptyChoice,
+                     (definition->GetFlags() & kFlagMandatory) && combo->GetCurSel() >= 0 && !typedMode, typed,
+                     !typedMode && !IsComboBoxCtrlStyle(box, CBS_DROPDOWNLIST));
     m_fillingChoices = FALSE;
     return filled;
 }

@@ -17,6 +17,8 @@
 //   stored one, or the type's default when none is stored.
 // - GetOperator: the SQL operator of the current caption (empty when none is selected).
 //
+// A search criterion may carry the format its value is typed in (SetFormatText: empty for
+// the system's) and the decimals of a number (-1: the field's own); the field links set them.
 // CSortCriteria orders a query by the column, ascending unless set otherwise.
 // CTrigger is a view's command binding (views/baseview.h): the command id it is kept under
 // (16 bits count), the view definition it opens and the prototype id of the persistent object
@@ -46,6 +48,7 @@ public:
     CFieldInformation* GetField() const { return m_field; }
     int GetFieldType() const { return m_fieldType; }
     const CString& GetText() const { return m_text; }
+    void SetText(LPCTSTR text) { m_text = text ? text : L""; }
 
 protected:
     int m_fieldType = 0;
@@ -74,6 +77,12 @@ public:
     const CMapStringToString& GetOperatorTable() const { return m_operators; }
     // The operator a field of this type starts with: "=" or "LIKE".
     static LPCTSTR GetDefaultOperator(int fieldType);
+    // The format a value is typed in: empty for the system's; a number's decimal character,
+    // a date's, time's or date-time's mask. -1 decimals: the field's own.
+    void SetFormatText(LPCTSTR format) { m_formatText = format ? format : L""; }
+    const CString& GetFormatText() const { return m_formatText; }
+    void SetDecimals(int decimals) { m_decimals = decimals; }
+    int GetDecimals() const { return m_decimals; }
 
 protected:
     CMapStringToString m_operators;
@@ -83,6 +92,8 @@ protected:
     CStringArray m_textList;
     CString m_value;
     CString m_operator;
+    CString m_formatText;
+    int m_decimals = -1;
 };
 
 class CSortCriteria : public CCriteria {

@@ -8,6 +8,7 @@
 #include "framework/core/timetext.h"
 #include "framework/core/utilities.h"
 #include "framework/data/fieldinfo.h"
+#include "framework/data/superpersistent.h"
 #include "framework/views/fieldlink.h"
 
 IMPLEMENT_DYNAMIC(CEntryCharFieldDefinition, CEntryFieldDefinition)
@@ -300,6 +301,51 @@ CViewFieldDefinition* CEntryLogicalFieldDefinition::Clone() const {
 CViewFieldDefinition* CEntryForeignFieldDefinition::Clone() const {
     auto* copy =
         EntryTwin(*this, [&](CObjectFactory& f) { return f.CreateEntryForeignFieldDefinition(m_fieldId); });
-    if (copy) copy->CBaseForeignType::CopyFrom(*this);
+    if (!copy) return nullptr;
+    copy->CBaseForeignType::CopyFrom(*this);
+    copy->m_secondControlId = m_secondControlId;
+    copy->m_secondDefinitionId = m_secondDefinitionId;
+    copy->m_rowLimit = m_rowLimit;
+    copy->m_lookupCondition = m_lookupCondition;
+    copy->m_lookupOrder = m_lookupOrder;
+    copy->m_keepList = m_keepList;
+    copy->m_valueList.Copy(m_valueList);
+    copy->m_firstRecord.Copy(m_firstRecord);
+    copy->m_secondRecord.Copy(m_secondRecord);
+    copy->m_minTypedLength = m_minTypedLength;
     return copy;
+}
+
+CFieldLink* CEntryForeignFieldDefinition::CreateForeignFieldLink(CFieldInformation* field) {
+    CObjectFactory* factory = GetAppObjectFactory();
+    if (!field || !factory) return nullptr;
+    return factory->CreateForeignFieldLink(field, *this, m_caption, 0, 0, TRUE);
+}
+
+BOOL CEntryForeignFieldDefinition::BuildKeyMask(CString& mask, CFieldInformation* field) const {
+    mask.Empty();
+    CSuperPersistentObject* owner = field ? field->GetOwner() : nullptr;
+    if (!owner) return FALSE;
+    CPtrArray keys;
+    owner->GetLinkFields(static_cast<WORD>(field->GetRelationId()), keys);
+    for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
+        const auto* key = static_cast<CFieldInformation*>(keys[i]);
+        WCHAR character = L'X';
+        int length = 0;
+        switch (key->GetType()) {
+        case 1: character = L'9'; length = 9; break;
+        case 2: character = L'9'; length = 5; break;
+        case 3:
+        case 4: length = 9; break;
+        case 9: length = 10; break;
+        case 10: length = 11; break;
+        case 11: length = 8; break;
+        case 12: length = 22; break;
+        case 13: length = 19; break;
+        default: length = static_cast<int>(key->GetSize()); break;
+        }
+        if (i > 0) mask += m_separator;
+        mask += CString(character, length);
+    }
+    return TRUE;
 }

@@ -23,7 +23,51 @@
 //   lie within the limits set.
 // - CEntryLogicalFieldDefinition: the choice values and texts (CBaseLogicalType); a default
 //   must be one of the values exactly; its empty choice is "(none)" (string 3018).
-// - CEntryForeignFieldDefinition: the foreign type part (CBaseForeignType, display mode 0).
+// - CEntryForeignFieldDefinition: the foreign type part (CBaseForeignType, display mode 0)
+//   and the lookup's settings: a second control (id and the definition id of its trigger),
+//   the row limit (0: the referenced list definition's, else 4000), the minimum typed length
+//   (1; below 1 typed text never narrows the list), the lookup condition and order handed to
+//   the referenced object, the keep-list flag, and a value list and two record maps kept for
+//   the entry definition. Clone copies all of them with the foreign type part.
+//   BuildKeyMask(out, field): the input mask of the referenced key, a run per key field of
+//   the field's link joined by the separator: type 1 nine '9', 2 five '9', 3 and 4 nine
+//   'X', 9 ten, 10 eleven, 11 eight, 12 twenty-two, 13 nineteen 'X', any other type as many
+//   'X' as the field's size. CreateForeignFieldLink(field): the foreign field link of the
+//   field through the object factory (a copy of the type part, the caption, left, width 0,
+//   visible).
+//   On a form (foreignfield.cpp) it makes a lookup combo box (fill on drop-down, type-ahead,
+//   report on close-up, its minimum typed length), a check list box (single check) for an
+//   owner-drawn list box with strings, a list box, or an edit. The referenced object comes
+//   from the field's owner by the field's link (OpenLookupObject: its lookup condition with
+//   the owner's placeholders resolved, unless the owner only shows its record). ShowValue
+//   fills a list control (FillLookupControl) or shows the referenced record's text in an
+//   edit, "(none)" for an empty key (GetLookupText the same as text). FillLookupControl: at
+//   most the row limit; for a drop-down combo showing a value the row of the key (a list of
+//   1 to 49 entries holding it is kept with the keep-list flag); for a typed text the rows
+//   that begin with it once the minimum is typed; "(none)" first unless a mandatory field's
+//   entry is chosen. StoreValue hands the chosen row's key to the owner's link fields (no
+//   row: the key emptied); a row that is gone from its table meanwhile is refused with text
+//   3057. IsEmpty: no chosen row (typed text resolved first) or, for other controls, an
+//   empty key. The second control follows the field's access; RegisterTriggers gives the
+//   view a trigger for it and for a combo box.
+// Bound to a form (entrycontrols.cpp; the base's part in fielddef.h), each kind makes its own
+// control: char an edit ("EDIT": with flag 0x2000 a rich edit, plain text with 0x4000, whose
+// long content moves whole in modes 0 and 7 (show) and 0 and 1 (store, when modified);
+// multi-line for ES_MULTILINE, a mask edit for a mask, else a
+// single-line edit, limited to the maximum length or the column size) or a combo box; integer
+// a number edit within its limits, or on a scroll bar or track bar a slider over its limits at
+// its default; float a float edit (a whole-number edit over the full double range for 0
+// decimals) with its limits, decimals and separator; date, time and date-time their edits
+// with their own format and limits; logical a check box, the radio group that starts at its
+// item (one radio per choice), an edit limited to its longest text, or a combo box of its
+// texts after "(none)" (not for a mandatory field). Dates, times and date-times show and
+// store value texts through their edits and, in other controls, text in their masks (text
+// that does not read stores the null value); a float stores its number with its decimals; a
+// logical field shows and stores the value of the chosen text, a check box's state (the
+// first value checked; storing needs exactly two values and a definite state) or the checked
+// radio. GetCurrentValueText: today "YYYYMMDD", the time "HH:MM[:SS]", or both. An OLE
+// field asks the factory for its control (none in this system) and otherwise moves its
+// content through the item's rich edit.
 // An unacceptable default leaves the earlier one; null clears it. Limits are therefore set
 // before the default. Clone makes the twin through the factory creator of the class, copies
 // the entry part (CopyFrom) and then the class's own members and limits, so a clone keeps
@@ -32,9 +76,16 @@
 
 #include "framework/core/date.h"
 #include "framework/core/datetime.h"
+#include "framework/core/records.h"
+
+class CCollectionCtrl;
+class CComboBoxCtrl;
+class CSuperPersistentObject;
 #include "framework/views/fielddef.h"
 #include "framework/views/typemixins.h"
 #include "time/timevalue.h"
+
+#include <vector>
 
 class CEntryCharFieldDefinition : public CEntryFieldDefinition {
     DECLARE_DYNAMIC(CEntryCharFieldDefinition)
@@ -42,6 +93,9 @@ public:
     explicit CEntryCharFieldDefinition(UINT fieldId) : CEntryFieldDefinition(fieldId, 0) {}
     CViewFieldDefinition* Clone() const override;
     CFieldLink* CreateFieldLink(CFieldInformation* field, CFieldLinkOwner* owner) override;
+    CWnd* CreateControl(CFieldInformation* field, CWnd* dialog) override;
+    BOOL ShowValue(CFieldInformation* field, CWnd* dialog, int mode) override;
+    BOOL StoreValue(CFieldInformation* field, CWnd* dialog, int mode) override;
     void SetMask(LPCTSTR mask) { m_mask = mask ? mask : L""; }
     const CString& GetMask() const { return m_mask; }
     void SetMaxLength(int length) { m_maxLength = length; }
@@ -58,6 +112,9 @@ public:
     CEntryOleFieldDefinition() : CEntryFieldDefinition(0, 1) {}
     CViewFieldDefinition* Clone() const override;
     void SetDefaultValue(LPCTSTR value) override;
+    CWnd* CreateControl(CFieldInformation* field, CWnd* dialog) override;
+    BOOL ShowValue(CFieldInformation* field, CWnd* dialog, int mode) override;
+    BOOL StoreValue(CFieldInformation* field, CWnd* dialog, int mode) override;
     virtual void SetOleText(LPCTSTR text) { m_oleText = text ? text : L""; }
     virtual LPCTSTR GetOleText() const { return m_oleText.IsEmpty() ? nullptr : static_cast<LPCTSTR>(m_oleText); }
     virtual void SetOleType(int type) { m_oleType = type; }
@@ -75,6 +132,10 @@ public:
     CViewFieldDefinition* Clone() const override;
     CFieldLink* CreateFieldLink(CFieldInformation* field, CFieldLinkOwner* owner) override;
     void SetDefaultValue(LPCTSTR value) override;
+    CWnd* CreateControl(CFieldInformation* field, CWnd* dialog) override;
+    CString GetCurrentValueText() const override;
+    BOOL ShowValue(CFieldInformation* field, CWnd* dialog, int mode) override;
+    BOOL StoreValue(CFieldInformation* field, CWnd* dialog, int mode) override;
     void SetMask(LPCTSTR mask) { m_mask = mask ? mask : L""; }
     const CString& GetMask() const { return m_mask; }
     // Each limit null: none.
@@ -99,6 +160,9 @@ public:
     CViewFieldDefinition* Clone() const override;
     CFieldLink* CreateFieldLink(CFieldInformation* field, CFieldLinkOwner* owner) override;
     void SetDefaultValue(LPCTSTR value) override;
+    CWnd* CreateControl(CFieldInformation* field, CWnd* dialog) override;
+    CString GetCurrentValueText() const override;
+    BOOL StoreValue(CFieldInformation* field, CWnd* dialog, int mode) override;
     void SetDefaultDateTime(const CDateTime& value);
     void SetMask(LPCTSTR mask) { m_mask = mask ? mask : L""; }
     const CString& GetMask() const { return m_mask; }
@@ -124,6 +188,10 @@ public:
     CViewFieldDefinition* Clone() const override;
     CFieldLink* CreateFieldLink(CFieldInformation* field, CFieldLinkOwner* owner) override;
     void SetDefaultValue(LPCTSTR value) override;
+    CWnd* CreateControl(CFieldInformation* field, CWnd* dialog) override;
+    CString GetCurrentValueText() const override;
+    BOOL ShowValue(CFieldInformation* field, CWnd* dialog, int mode) override;
+    BOOL StoreValue(CFieldInformation* field, CWnd* dialog, int mode) override;
     void SetDefaultTime(const CTime& value);
     void SetMask(LPCTSTR mask) { m_mask = mask ? mask : L""; }
     const CString& GetMask() const { return m_mask; }
@@ -151,6 +219,8 @@ public:
     CViewFieldDefinition* Clone() const override;
     CFieldLink* CreateFieldLink(CFieldInformation* field, CFieldLinkOwner* owner) override;
     void SetDefaultValue(LPCTSTR value) override;
+    CWnd* CreateControl(CFieldInformation* field, CWnd* dialog) override;
+    BOOL StoreValue(CFieldInformation* field, CWnd* dialog, int mode) override;
     void SetDefaultDouble(double value);
     void SetDecimals(int decimals) { m_decimals = decimals; }
     int GetDecimals() const { return m_decimals; }
@@ -178,6 +248,7 @@ public:
     explicit CEntryIntFieldDefinition(UINT fieldId) : CEntryFieldDefinition(fieldId, 0) {}
     CViewFieldDefinition* Clone() const override;
     void SetDefaultValue(LPCTSTR value) override;
+    CWnd* CreateControl(CFieldInformation* field, CWnd* dialog) override;
     void SetLimits(const int* minimum, const int* maximum);
     int GetMinValue() const { return m_minimum; }
     int GetMaxValue() const { return m_maximum; }
@@ -196,6 +267,17 @@ public:
     CViewFieldDefinition* Clone() const override;
     void SetDefaultValue(LPCTSTR value) override;
     BOOL GetEmptyChoiceText(CString& out) const override;
+    CWnd* CreateControl(CFieldInformation* field, CWnd* dialog) override;
+    BOOL ShowValue(CFieldInformation* field, CWnd* dialog, int mode) override;
+    BOOL StoreValue(CFieldInformation* field, CWnd* dialog, int mode) override;
+    BOOL EnableFieldControl(int controlId, CWnd* dialog, BOOL enable) override;
+    BOOL IsEmpty(CFieldInformation* field, CWnd* dialog) override;
+
+protected:
+    // The radio buttons of the group that starts at the own item, at most `choices`.
+    std::vector<HWND> RadioGroup(CWnd* dialog, INT_PTR choices) const;
+    // The position of a display text among the choices; -1 when it is none of them.
+    int ChoiceIndexOf(const CString& text) const;
 };
 
 class CEntryForeignFieldDefinition : public CEntryFieldDefinition, public CBaseForeignType {
@@ -203,4 +285,74 @@ class CEntryForeignFieldDefinition : public CEntryFieldDefinition, public CBaseF
 public:
     explicit CEntryForeignFieldDefinition(UINT fieldId) : CEntryFieldDefinition(fieldId, 0), CBaseForeignType(0) {}
     CViewFieldDefinition* Clone() const override;
+
+    virtual void SetRowLimit(int limit) { m_rowLimit = limit; }
+    virtual int GetRowLimit() const { return m_rowLimit; }
+    virtual CFieldLink* CreateForeignFieldLink(CFieldInformation* field);
+    virtual BOOL BuildKeyMask(CString& mask, CFieldInformation* field) const;
+    virtual BOOL KeepsList() const { return m_keepList; }
+
+    void SetSecondControl(int controlId, int definitionId) {
+        m_secondControlId = controlId;
+        m_secondDefinitionId = definitionId;
+    }
+    int GetSecondControlId() const { return m_secondControlId; }
+    int GetSecondDefinitionId() const { return m_secondDefinitionId; }
+    void SetMinTypedLength(short length) { m_minTypedLength = length; }
+    short GetMinTypedLength() const { return m_minTypedLength; }
+    void SetLookupCondition(LPCTSTR condition, LPCTSTR order) {
+        m_lookupCondition = condition ? condition : L"";
+        m_lookupOrder = order ? order : L"";
+    }
+    const CString& GetLookupCondition() const { return m_lookupCondition; }
+    const CString& GetLookupOrder() const { return m_lookupOrder; }
+    void SetKeepList(BOOL keep) { m_keepList = keep ? 1 : 0; }
+
+    // ---- on a form (foreignfield.cpp) -----------------------------------------------------
+    CWnd* CreateControl(CFieldInformation* field, CWnd* dialog) override;
+    BOOL RegisterTriggers(CFieldInformation* field, CBaseView* view, int mode) override;
+    BOOL StoreValue(CFieldInformation* field, CWnd* dialog, int mode) override;
+    BOOL ShowValue(CFieldInformation* field, CWnd* dialog, int mode) override;
+    BOOL EnableFieldControl(int controlId, CWnd* dialog, BOOL enable) override;
+    BOOL IsEmpty(CFieldInformation* field, CWnd* dialog) override;
+    virtual BOOL OnLookupComboCreated(CFieldInformation* /*field*/, CComboBoxCtrl* /*combo*/) { return FALSE; }
+    virtual BOOL ShowLookupValue(CFieldInformation* field, CWnd* dialog, BOOL listFlag);
+    virtual BOOL GetLookupText(CFieldInformation* field, CString& text, BOOL flag);
+    virtual BOOL FillLookupControl(CFieldInformation* field, CCollectionCtrl* control, BOOL listFlag);
+    // The referenced object of the field's foreign key, its lookup condition and order set, and
+    // the key's current values by the referenced object's field ids; null without one.
+    virtual CSuperPersistentObject* OpenLookupObject(CFieldInformation* field, CMapWordToString& key);
+    CDWordArray& GetValueList() { return m_valueList; }
+    CMapWordToString& GetFirstRecord() { return m_firstRecord; }
+    CMapWordToString& GetSecondRecord() { return m_secondRecord; }
+
+protected:
+    int m_secondControlId = 0;
+    int m_secondDefinitionId = 0;
+    int m_rowLimit = 0;
+    short m_minTypedLength = 1;
+    CDWordArray m_valueList;
+    CString m_lookupCondition;
+    CString m_lookupOrder;
+    CMapWordToString m_firstRecord;
+    CMapWordToString m_secondRecord;
+    BOOL m_keepList = 0;
 };
+
+// A range narrowed by the limits a definition sets (its HasMinimum / GetMinValue and
+// HasMaximum / GetMaxValue).
+template <class Definition, class Value>
+void NarrowToLimits(const Definition& definition, Value& lower, Value& upper) {
+    if (definition.HasMinimum()) lower = definition.GetMinValue();
+    if (definition.HasMaximum()) upper = definition.GetMaxValue();
+}
+
+// An edit's range (its GetRange and SetRange of two values) narrowed by a definition's limits.
+template <class Value, class Edit, class Definition>
+void NarrowEditRange(Edit& edit, const Definition& definition) {
+    Value lower;
+    Value upper;
+    edit.GetRange(lower, upper);
+    NarrowToLimits(definition, lower, upper);
+    edit.SetRange(lower, upper);
+}

@@ -92,6 +92,22 @@ void CFieldLink::AddAlignmentTo(CUIntArray& alignments) const {
     if (m_visible) alignments.Add(static_cast<UINT>(m_alignment));
 }
 
+void CFieldLink::AddDisplayTexts(CStringArray& texts) const {
+    // The text member is the link's buffer of its last display text, not its state.
+    const_cast<CFieldLink*>(this)->AddTextTo(texts);
+}
+
+void CFieldLink::AddFieldIds(CWordArray& ids) const {
+    if (m_visible && m_field) ids.Add(static_cast<WORD>(m_field->GetColumnId()));
+}
+
+void CFieldLink::AddLinkIds(CWordArray&) const {}
+
+void CFieldLink::AddKeyIds(CWordArray& ids) const {
+    if (m_field)
+        for (int i = GetColumnCount(); i > 0; --i) ids.Add(static_cast<WORD>(m_field->GetColumnId()));
+}
+
 void CFieldLink::AddSearchCriterion(CObArray& criteria) const {
     CObjectFactory* factory = GetAppObjectFactory();
     if (!CanRead() || !factory) return;
@@ -123,6 +139,15 @@ CFloatFieldLink::CFloatFieldLink(CFieldInformation* field, const CNumberFormat& 
     Register(owner);
 }
 
+void CFloatFieldLink::AddSearchCriterion(CObArray& criteria) const {
+    const INT_PTR before = criteria.GetSize();
+    CFieldLink::AddSearchCriterion(criteria);
+    if (criteria.GetSize() == before) return;
+    auto* criterion = static_cast<CSearchCriteria*>(criteria[criteria.GetSize() - 1]);
+    criterion->SetDecimals(m_decimals);
+    if (!m_systemFormat) criterion->SetFormatText(CString(m_decimalCharacter));
+}
+
 LPCTSTR CFloatFieldLink::GetText() {
     if (!CanRead()) return GetNoAccessText();
     const CString stored = StoredText();
@@ -149,6 +174,18 @@ CDateFieldLink::CDateFieldLink(CFieldInformation* field, LPCTSTR mask, LPCTSTR c
     Register(owner);
 }
 
+// The link's mask becomes the format of its last search criterion unless it is the system's.
+void CFieldLink::FormatLastCriterion(CObArray& criteria, INT_PTR before, const CString& mask) const {
+    if (criteria.GetSize() == before || m_systemFormat) return;
+    static_cast<CSearchCriteria*>(criteria[criteria.GetSize() - 1])->SetFormatText(mask);
+}
+
+void CDateFieldLink::AddSearchCriterion(CObArray& criteria) const {
+    const INT_PTR before = criteria.GetSize();
+    CFieldLink::AddSearchCriterion(criteria);
+    FormatLastCriterion(criteria, before, m_mask);
+}
+
 LPCTSTR CDateFieldLink::GetText() {
     if (!CanRead()) return GetNoAccessText();
     const CString stored = StoredText();
@@ -167,6 +204,12 @@ CTimedFieldLink::CTimedFieldLink(CFieldInformation* field, const CTimeFormat& fo
         m_mask = systemMask(m_withoutSeconds);
         m_systemFormat = 1;
     }
+}
+
+void CTimedFieldLink::AddSearchCriterion(CObArray& criteria) const {
+    const INT_PTR before = criteria.GetSize();
+    CFieldLink::AddSearchCriterion(criteria);
+    FormatLastCriterion(criteria, before, m_mask);
 }
 
 CTimeFieldLink::CTimeFieldLink(CFieldInformation* field, const CTimeFormat& format, LPCTSTR caption, int alignment,
@@ -207,7 +250,153 @@ LPCTSTR CLogicalFieldLink::GetText() {
 CForeignFieldLink::CForeignFieldLink(CFieldInformation* field, const CBaseForeignType& type, LPCTSTR caption,
                                      int alignment, int width, CFieldLinkOwner* owner, BOOL visible)
     : CFieldLink(field, caption, alignment, width, visible), CBaseForeignType(type) {
+    if (m_displayMode == 0) {
+        m_caption = BuildCaption();
+        if (m_caption.IsEmpty() && field) m_caption = CViewFieldDefinition::LoadText(field->GetColumnId());
+    }
     Register(owner);
+}
+
+CForeignFieldLink::~CForeignFieldLink() {
+    for (INT_PTR i = 0; i < m_subLinks.GetSize(); ++i) delete m_subLinks[i];
+}
+
+BOOL CForeignFieldLink::AddSubLink(CFieldLink* link) {
+    if (link) m_subLinks.Add(link);
+    return TRUE;
+}
+
+BOOL CForeignFieldLink::IsLinkedTo(const CFieldInformation* field) const {
+    for (INT_PTR i = m_subLinks.GetSize() - 1; i >= 0; --i)
+        if (GetSubLink(i)->IsLinkedTo(field)) return TRUE;
+    return FALSE;
+}
+
+BOOL CForeignFieldLink::UsesSystemFormat() const {
+    for (INT_PTR i = m_subLinks.GetSize() - 1; i >= 0; --i)
+        if (GetSubLink(i)->UsesSystemFormat()) return TRUE;
+    return FALSE;
+}
+
+LPCTSTR CForeignFieldLink::GetText() {
+    m_text.Empty();
+    if (!m_visible) return m_text;
+    for (INT_PTR i = 0; i < m_subLinks.GetSize(); ++i) {
+        CFieldLink* link = GetSubLink(i);
+        if (!link->IsVisible()) continue;
+        LPCTSTR text = link->GetText();
+        if (!text || !*text) continue;
+        if (!m_text.IsEmpty()) m_text += m_separator;
+        m_text += text;
+    }
+    return m_text;
+}
+
+void CForeignFieldLink::AddTextTo(CStringArray& texts) {
+    if (!m_visible) return;
+    if (m_displayMode == 0) {
+        texts.Add(GetText());
+        return;
+    }
+    for (INT_PTR i = 0; i < m_subLinks.GetSize(); ++i) GetSubLink(i)->AddTextTo(texts);
+}
+
+CString CForeignFieldLink::BuildCaption() {
+    if (!m_visible) return CString();
+    if (m_displayMode == 0) return m_caption;
+    CString caption;
+    for (INT_PTR i = 0; i < m_subLinks.GetSize(); ++i) {
+        CFieldLink* link = GetSubLink(i);
+        if (!link->IsVisible()) continue;
+        if (!caption.IsEmpty()) caption += m_separator;
+        caption += link->GetCaption();
+    }
+    return caption;
+}
+
+void CForeignFieldLink::AddCaptionsTo(CStringArray& captions) {
+    if (!m_visible) return;
+    if (m_displayMode == 0) {
+        captions.Add(BuildCaption());
+        return;
+    }
+    for (INT_PTR i = 0; i < m_subLinks.GetSize(); ++i) GetSubLink(i)->AddCaptionTo(captions);
+}
+
+void CForeignFieldLink::AddAlignmentTo(CUIntArray& alignments) const {
+    if (!m_visible) return;
+    if (m_displayMode == 0) {
+        alignments.Add(static_cast<UINT>(m_alignment));
+        return;
+    }
+    for (INT_PTR i = 0; i < m_subLinks.GetSize(); ++i) GetSubLink(i)->AddAlignmentTo(alignments);
+}
+
+void CForeignFieldLink::AddWidthTo(CUIntArray& widths) const {
+    if (!m_visible) return;
+    if (m_displayMode == 0) {
+        widths.Add(static_cast<UINT>(m_width));
+        return;
+    }
+    for (INT_PTR i = 0; i < m_subLinks.GetSize(); ++i) GetSubLink(i)->AddWidthTo(widths);
+}
+
+void CForeignFieldLink::AddFieldIdsTo(CUIntArray& ids) const {
+    if (!m_visible) return;
+    if (m_displayMode == 0) {
+        if (m_field) ids.Add(m_field->GetColumnId());
+        return;
+    }
+    for (INT_PTR i = 0; i < m_subLinks.GetSize(); ++i) GetSubLink(i)->AddFieldIdTo(ids);
+}
+
+int CForeignFieldLink::GetColumnCount() const {
+    if (!m_visible) return 0;
+    if (m_displayMode == 0) return 1;
+    int count = 0;
+    for (INT_PTR i = 0; i < m_subLinks.GetSize(); ++i) count += GetSubLink(i)->IsVisible() ? 1 : 0;
+    return count;
+}
+
+void CForeignFieldLink::AddFieldIds(CWordArray& ids) const {
+    CUIntArray all;
+    AddFieldIdsTo(all);
+    for (INT_PTR i = 0; i < all.GetSize(); ++i) ids.Add(static_cast<WORD>(all[i]));
+}
+
+void CForeignFieldLink::AddLinkIds(CWordArray& ids) const {
+    if (m_field && m_field->GetRelationId() != 0) ids.Add(static_cast<WORD>(m_field->GetRelationId()));
+}
+
+void CForeignFieldLink::AddKeyIds(CWordArray& ids) const { CFieldLink::AddKeyIds(ids); }
+
+void CForeignFieldLink::NameSingleCriterion(CObArray& criteria, INT_PTR before) const {
+    if (m_subLinks.GetSize() != 1 || criteria.GetSize() == 0 || criteria.GetSize() == before) return;
+    CString caption = const_cast<CForeignFieldLink*>(this)->BuildCaption();
+    static_cast<CCriteria*>(criteria[criteria.GetSize() - 1])->SetText(caption);
+}
+
+void CForeignFieldLink::AddSearchCriterion(CObArray& criteria) const {
+    const INT_PTR before = criteria.GetSize();
+    for (INT_PTR i = 0; i < m_subLinks.GetSize(); ++i) GetSubLink(i)->AddSearchCriterion(criteria);
+    NameSingleCriterion(criteria, before);
+}
+
+void CForeignFieldLink::AddSortCriterion(CObArray& criteria) const {
+    const INT_PTR before = criteria.GetSize();
+    for (INT_PTR i = 0; i < m_subLinks.GetSize(); ++i) GetSubLink(i)->AddSortCriterion(criteria);
+    NameSingleCriterion(criteria, before);
+}
+
+void CForeignFieldLink::MoveLinkToFront(const CFieldInformation* field) {
+    for (INT_PTR i = 0; i < m_subLinks.GetSize(); ++i) {
+        CFieldLink* link = GetSubLink(i);
+        if (!link->IsLinkedTo(field)) continue;
+        if (auto* foreign = DYNAMIC_DOWNCAST(CForeignFieldLink, link)) foreign->MoveLinkToFront(field);
+        m_subLinks.RemoveAt(i);
+        m_subLinks.InsertAt(0, link);
+        return;
+    }
 }
 
 CFieldLink* CreateFieldLinkByType(CFieldInformation* field, LPCTSTR caption, int alignment, int width,

@@ -16,8 +16,22 @@
 //   time and date-time links follows the field's type, 11 or 13, then) and sets the
 //   system-format flag.
 // - CLogicalFieldLink: shows the display text of the value (CBaseLogicalType).
-// - CForeignFieldLink: carries a copy of the foreign type part (its sub-links are the
-//   foreign-key field's business).
+// - CForeignFieldLink: shows a foreign key through the links of the referenced record's
+//   fields (its sub-links, owned by it from AddSubLink on). It carries a copy of the foreign
+//   type part without the empty-choice text and the display columns. In display mode 0 it is
+//   one column: its text joins the non-empty texts of the visible sub-links with the
+//   separator, and its caption is rebuilt at construction (the field's own caption when
+//   that leaves it empty). In any other mode every visible sub-link is a column of its own
+//   (texts, captions, alignments, widths, field ids). A link that is not visible adds
+//   nothing in either mode. Search and sort criteria come from every sub-link, visible or
+//   not; with exactly one sub-link the last criterion takes the link's caption. IsLinkedTo
+//   and UsesSystemFormat ask the sub-links (from the last). MoveLinkToFront(field) moves the
+//   first sub-link linked to the field (looking into foreign sub-links) to the front.
+// As the data layer's list links (listlinks.h) a link gives: its row texts (AddTextTo), the
+// field ids of its columns (AddFieldIdTo; a foreign link in mode 0 its own field's id, else
+// its visible sub-links'), the link id it shows through (a foreign link: its field's link
+// id, once) and one key id per column (its own field's id): so the key ids stay parallel to
+// the texts and FindListIndex finds a column by the field it stands for.
 // CreateFieldLinkByType(field, caption, alignment, width, owner, visible): the link the field's
 // type code asks for, through the object factory: types 1, 2 a plain (or logical) link,
 // right-aligned; 3, 4 a float link with 2 decimals in the system format, right-aligned; 9 a
@@ -31,6 +45,7 @@
 #include "base/cstring.h"
 #include "base/object.h"
 #include "framework/data/conditionsources.h"
+#include "framework/data/listlinks.h"
 #include "framework/views/typemixins.h"
 
 class CFieldInformation;
@@ -56,7 +71,7 @@ struct CNumberFormat {
     int separatorMode = 0;
 };
 
-class CFieldLink : public CObject, public CConditionFieldLink {
+class CFieldLink : public CObject, public CConditionFieldLink, public CListFieldLink {
     DECLARE_DYNAMIC(CFieldLink)
 public:
     CFieldLink(CFieldInformation* field, LPCTSTR caption, int alignment, int width, CFieldLinkOwner* owner,
@@ -88,6 +103,14 @@ public:
     int GetWidth() const { return m_width; }
     CFieldInformation* GetFieldInformation() const override { return m_field; }
 
+    // ---- the data layer's list link (listlinks.h) ----------------------------------------
+    void AddDisplayTexts(CStringArray& texts) const override;
+    void AddFieldIds(CWordArray& ids) const override;
+    void AddLinkIds(CWordArray& ids) const override;
+    void AddKeyIds(CWordArray& ids) const override;
+    // The number of columns the link shows (0 when it is not visible).
+    virtual int GetColumnCount() const { return m_visible ? 1 : 0; }
+
 protected:
     // The typed links' part: registers nothing (they register when they are complete).
     CFieldLink(CFieldInformation* field, LPCTSTR caption, int alignment, int width, BOOL visible);
@@ -95,6 +118,9 @@ protected:
     CString StoredText() const;
     // Hands the link to its owner: the last step of every link's construction.
     void Register(CFieldLinkOwner* owner);
+    // The mask becomes the format text of the criterion appended after `before`, unless the
+    // link uses the system format.
+    void FormatLastCriterion(CObArray& criteria, INT_PTR before, const CString& mask) const;
 
     CFieldInformation* m_field;
     BOOL m_visible;
@@ -111,6 +137,7 @@ public:
     CFloatFieldLink(CFieldInformation* field, const CNumberFormat& format, LPCTSTR caption, int alignment, int width,
                     CFieldLinkOwner* owner, BOOL visible);
     LPCTSTR GetText() override;
+    void AddSearchCriterion(CObArray& criteria) const override;
     BOOL GetNumberFormat(TCHAR& decimalSeparator, short& decimals) const override;
     int GetDecimals() const { return m_decimals; }
     WCHAR GetDecimalCharacter() const { return m_decimalCharacter; }
@@ -128,6 +155,7 @@ public:
     CDateFieldLink(CFieldInformation* field, LPCTSTR mask, LPCTSTR caption, int alignment, int width,
                    CFieldLinkOwner* owner, BOOL visible);
     LPCTSTR GetText() override;
+    void AddSearchCriterion(CObArray& criteria) const override;
     const CString& GetMask() const { return m_mask; }
 
 protected:
@@ -140,6 +168,7 @@ class CTimedFieldLink : public CFieldLink {
 public:
     const CString& GetMask() const { return m_mask; }
     BOOL GetWithoutSeconds() const { return m_withoutSeconds; }
+    void AddSearchCriterion(CObArray& criteria) const override;
 
 protected:
     // An empty mask or "WINI" takes `systemMask(seconds omitted)`, the seconds-omitted flag
@@ -183,4 +212,34 @@ class CForeignFieldLink : public CFieldLink, public CBaseForeignType {
 public:
     CForeignFieldLink(CFieldInformation* field, const CBaseForeignType& type, LPCTSTR caption, int alignment, int width,
                       CFieldLinkOwner* owner, BOOL visible);
+    ~CForeignFieldLink() override;
+
+    BOOL IsLinkedTo(const CFieldInformation* field) const override;
+    void AddTextTo(CStringArray& texts) override;
+    LPCTSTR GetText() override;
+    void AddWidthTo(CUIntArray& widths) const override;
+    void AddAlignmentTo(CUIntArray& alignments) const override;
+    void AddSearchCriterion(CObArray& criteria) const override;
+    void AddSortCriterion(CObArray& criteria) const override;
+    BOOL UsesSystemFormat() const override;
+    // Takes the sub-link over (owned); TRUE.
+    virtual BOOL AddSubLink(CFieldLink* link);
+    virtual void AddCaptionsTo(CStringArray& captions);
+    virtual CString BuildCaption();
+    virtual void AddFieldIdsTo(CUIntArray& ids) const;
+    void MoveLinkToFront(const CFieldInformation* field);
+
+    void AddFieldIds(CWordArray& ids) const override;
+    void AddLinkIds(CWordArray& ids) const override;
+    void AddKeyIds(CWordArray& ids) const override;
+    int GetColumnCount() const override;
+
+    INT_PTR GetSubLinkCount() const { return m_subLinks.GetSize(); }
+    CFieldLink* GetSubLink(INT_PTR index) const { return static_cast<CFieldLink*>(m_subLinks[index]); }
+
+protected:
+    // Appends the captions the last criterion gets when there is exactly one sub-link.
+    void NameSingleCriterion(CObArray& criteria, INT_PTR before) const;
+
+    CObArray m_subLinks;  // owned
 };

@@ -409,55 +409,56 @@ void ReadDateTimeBound(CDateTime& bound, LPCTSTR text) {
 }
 }  // namespace
 
-#define ORV_DATETIME_FORMS(Name, withoutSeconds)                                                                      \
-    BOOL CEntryDefinition::Name(UINT fieldId, const CDateTime* min, const CDateTime* max, LPCTSTR caption,           \
+// The overloads of a date-time or a time field, all ending in the kind's own Add...Kind; the
+// text forms read their bounds with ReadBound.
+#define ORV_TIMED_FORMS(Name, Type, AddKind, ReadBound, withoutSeconds)                                               \
+    BOOL CEntryDefinition::Name(UINT fieldId, const Type* min, const Type* max, LPCTSTR caption,                      \
                                 LPCTSTR defaultValue, int controlId, UINT flags, LPCTSTR format, UINT tooltipId) {    \
-        return AddDateTimeKind(fieldId, withoutSeconds, min, max, caption, nullptr, defaultValue, controlId, flags,   \
-                               format, tooltipId);                                                                    \
+        return AddKind(fieldId, withoutSeconds, min, max, caption, nullptr, defaultValue, controlId, flags, format,   \
+                       tooltipId);                                                                                    \
     }                                                                                                                 \
-    BOOL CEntryDefinition::Name(UINT fieldId, const CDateTime* min, const CDateTime* max, UINT captionId,            \
+    BOOL CEntryDefinition::Name(UINT fieldId, const Type* min, const Type* max, UINT captionId,                       \
                                 LPCTSTR defaultValue, int controlId, UINT flags, LPCTSTR format, UINT tooltipId) {    \
         return Name(fieldId, min, max, static_cast<LPCTSTR>(CaptionOf(fieldId, captionId)), defaultValue, controlId,  \
                     flags, format, tooltipId);                                                                        \
     }                                                                                                                 \
-    BOOL CEntryDefinition::Name(UINT fieldId, const CDateTime& min, const CDateTime& max, LPCTSTR caption,           \
+    BOOL CEntryDefinition::Name(UINT fieldId, const Type& min, const Type& max, LPCTSTR caption,                      \
                                 LPCTSTR defaultValue, int controlId, UINT flags, LPCTSTR format, UINT tooltipId) {    \
         return Name(fieldId, &min, &max, caption, defaultValue, controlId, flags, format, tooltipId);                 \
     }                                                                                                                 \
-    BOOL CEntryDefinition::Name(UINT fieldId, const CDateTime& min, const CDateTime& max, UINT captionId,            \
+    BOOL CEntryDefinition::Name(UINT fieldId, const Type& min, const Type& max, UINT captionId,                       \
                                 LPCTSTR defaultValue, int controlId, UINT flags, LPCTSTR format, UINT tooltipId) {    \
         return Name(fieldId, &min, &max, captionId, defaultValue, controlId, flags, format, tooltipId);               \
     }                                                                                                                 \
-    BOOL CEntryDefinition::Name(UINT fieldId, const CDateTime& min, const CDateTime& max,                            \
-                                const CDateTime& defaultValue, LPCTSTR caption, int controlId, UINT flags,            \
+    BOOL CEntryDefinition::Name(UINT fieldId, const Type& min, const Type& max,                                       \
+                                const Type& defaultValue, LPCTSTR caption, int controlId, UINT flags,                 \
                                 LPCTSTR format, UINT tooltipId) {                                                     \
-        return AddDateTimeKind(fieldId, withoutSeconds, &min, &max, caption, &defaultValue, nullptr, controlId,       \
-                               flags, format, tooltipId);                                                             \
+        return AddKind(fieldId, withoutSeconds, &min, &max, caption, &defaultValue, nullptr, controlId, flags,        \
+                       format, tooltipId);                                                                            \
     }                                                                                                                 \
-    BOOL CEntryDefinition::Name(UINT fieldId, const CDateTime& min, const CDateTime& max,                            \
-                                const CDateTime& defaultValue, UINT captionId, int controlId, UINT flags,             \
+    BOOL CEntryDefinition::Name(UINT fieldId, const Type& min, const Type& max,                                       \
+                                const Type& defaultValue, UINT captionId, int controlId, UINT flags,                  \
                                 LPCTSTR format, UINT tooltipId) {                                                     \
         return Name(fieldId, min, max, defaultValue, static_cast<LPCTSTR>(CaptionOf(fieldId, captionId)), controlId,  \
                     flags, format, tooltipId);                                                                        \
     }                                                                                                                 \
-    BOOL CEntryDefinition::Name(UINT fieldId, LPCTSTR minText, LPCTSTR maxText, LPCTSTR caption,                     \
+    BOOL CEntryDefinition::Name(UINT fieldId, LPCTSTR minText, LPCTSTR maxText, LPCTSTR caption,                      \
                                 LPCTSTR defaultValue, int controlId, UINT flags, LPCTSTR format, UINT tooltipId) {    \
-        CDateTime min;                                                                                                \
-        CDateTime max;                                                                                                \
-        ReadDateTimeBound(min, minText);                                                                              \
-        ReadDateTimeBound(max, maxText);                                                                              \
+        Type min;                                                                                                     \
+        Type max;                                                                                                     \
+        ReadBound(min, minText);                                                                                      \
+        ReadBound(max, maxText);                                                                                      \
         return Name(fieldId, minText ? &min : nullptr, maxText ? &max : nullptr, caption, defaultValue, controlId,    \
                     flags, format, tooltipId);                                                                        \
     }                                                                                                                 \
-    BOOL CEntryDefinition::Name(UINT fieldId, LPCTSTR minText, LPCTSTR maxText, UINT captionId,                      \
+    BOOL CEntryDefinition::Name(UINT fieldId, LPCTSTR minText, LPCTSTR maxText, UINT captionId,                       \
                                 LPCTSTR defaultValue, int controlId, UINT flags, LPCTSTR format, UINT tooltipId) {    \
         return Name(fieldId, minText, maxText, static_cast<LPCTSTR>(CaptionOf(fieldId, captionId)), defaultValue,     \
                     controlId, flags, format, tooltipId);                                                             \
     }
 
-ORV_DATETIME_FORMS(AddDateTimeField, FALSE)
-ORV_DATETIME_FORMS(AddDateTimeFieldWithoutSeconds, TRUE)
-#undef ORV_DATETIME_FORMS
+ORV_TIMED_FORMS(AddDateTimeField, CDateTime, AddDateTimeKind, ReadDateTimeBound, FALSE)
+ORV_TIMED_FORMS(AddDateTimeFieldWithoutSeconds, CDateTime, AddDateTimeKind, ReadDateTimeBound, TRUE)
 
 // Times, with and without seconds.
 BOOL CEntryDefinition::AddTimeKind(UINT fieldId, BOOL withoutSeconds, const CTime* min, const CTime* max,
@@ -490,53 +491,9 @@ void ReadTimeBound(CTime& bound, LPCTSTR text) {
 }
 }  // namespace
 
-#define ORV_TIME_FORMS(Name, withoutSeconds)                                                                          \
-    BOOL CEntryDefinition::Name(UINT fieldId, const CTime* min, const CTime* max, LPCTSTR caption,                   \
-                                LPCTSTR defaultValue, int controlId, UINT flags, LPCTSTR format, UINT tooltipId) {    \
-        return AddTimeKind(fieldId, withoutSeconds, min, max, caption, nullptr, defaultValue, controlId, flags,       \
-                           format, tooltipId);                                                                        \
-    }                                                                                                                 \
-    BOOL CEntryDefinition::Name(UINT fieldId, const CTime* min, const CTime* max, UINT captionId,                    \
-                                LPCTSTR defaultValue, int controlId, UINT flags, LPCTSTR format, UINT tooltipId) {    \
-        return Name(fieldId, min, max, static_cast<LPCTSTR>(CaptionOf(fieldId, captionId)), defaultValue, controlId,  \
-                    flags, format, tooltipId);                                                                        \
-    }                                                                                                                 \
-    BOOL CEntryDefinition::Name(UINT fieldId, const CTime& min, const CTime& max, LPCTSTR caption,                   \
-                                LPCTSTR defaultValue, int controlId, UINT flags, LPCTSTR format, UINT tooltipId) {    \
-        return Name(fieldId, &min, &max, caption, defaultValue, controlId, flags, format, tooltipId);                 \
-    }                                                                                                                 \
-    BOOL CEntryDefinition::Name(UINT fieldId, const CTime& min, const CTime& max, UINT captionId,                    \
-                                LPCTSTR defaultValue, int controlId, UINT flags, LPCTSTR format, UINT tooltipId) {    \
-        return Name(fieldId, &min, &max, captionId, defaultValue, controlId, flags, format, tooltipId);               \
-    }                                                                                                                 \
-    BOOL CEntryDefinition::Name(UINT fieldId, const CTime& min, const CTime& max, const CTime& defaultValue,         \
-                                LPCTSTR caption, int controlId, UINT flags, LPCTSTR format, UINT tooltipId) {         \
-        return AddTimeKind(fieldId, withoutSeconds, &min, &max, caption, &defaultValue, nullptr, controlId, flags,    \
-                           format, tooltipId);                                                                        \
-    }                                                                                                                 \
-    BOOL CEntryDefinition::Name(UINT fieldId, const CTime& min, const CTime& max, const CTime& defaultValue,         \
-                                UINT captionId, int controlId, UINT flags, LPCTSTR format, UINT tooltipId) {          \
-        return Name(fieldId, min, max, defaultValue, static_cast<LPCTSTR>(CaptionOf(fieldId, captionId)), controlId,  \
-                    flags, format, tooltipId);                                                                        \
-    }                                                                                                                 \
-    BOOL CEntryDefinition::Name(UINT fieldId, LPCTSTR minText, LPCTSTR maxText, LPCTSTR caption,                     \
-                                LPCTSTR defaultValue, int controlId, UINT flags, LPCTSTR format, UINT tooltipId) {    \
-        CTime min;                                                                                                    \
-        CTime max;                                                                                                    \
-        ReadTimeBound(min, minText);                                                                                  \
-        ReadTimeBound(max, maxText);                                                                                  \
-        return Name(fieldId, minText ? &min : nullptr, maxText ? &max : nullptr, caption, defaultValue, controlId,    \
-                    flags, format, tooltipId);                                                                        \
-    }                                                                                                                 \
-    BOOL CEntryDefinition::Name(UINT fieldId, LPCTSTR minText, LPCTSTR maxText, UINT captionId,                      \
-                                LPCTSTR defaultValue, int controlId, UINT flags, LPCTSTR format, UINT tooltipId) {    \
-        return Name(fieldId, minText, maxText, static_cast<LPCTSTR>(CaptionOf(fieldId, captionId)), defaultValue,     \
-                    controlId, flags, format, tooltipId);                                                             \
-    }
-
-ORV_TIME_FORMS(AddTimeField, FALSE)
-ORV_TIME_FORMS(AddTimeFieldWithoutSeconds, TRUE)
-#undef ORV_TIME_FORMS
+ORV_TIMED_FORMS(AddTimeField, CTime, AddTimeKind, ReadTimeBound, FALSE)
+ORV_TIMED_FORMS(AddTimeFieldWithoutSeconds, CTime, AddTimeKind, ReadTimeBound, TRUE)
+#undef ORV_TIMED_FORMS
 
 // Logical fields: every form ends in the one with the values as an array.
 BOOL CEntryDefinition::AddLogicalField(UINT fieldId, const CStringArray& values, LPCTSTR caption,

@@ -200,18 +200,29 @@ HRESULT ApplyFolderLink(IItemhold* itemhold, LPCTSTR entryId, const CFolderLinkR
     if (check) *check = ready;
     if (ready != DefinitionCheck::Ready) return S_FALSE;
     if (!itemhold) return NoObject();
+    // A save that an earlier process could not finish is put back first, so that what is held
+    // now is the link as it worked, never a half-written one.
+    LONG held = CLinkKeySnapshot::RecoverInterruptedSave(entryId);
     CLinkKeySnapshot before;
-    const LONG held = before.Take(entryId);
+    if (held == ERROR_SUCCESS) held = before.Take(entryId);
+    if (held == ERROR_SUCCESS) held = before.Keep();
     if (held != ERROR_SUCCESS)
         return orv::SetErrorText(HRESULT_FROM_WIN32(held), kDefinitionSource,
                                  L"The folder link's settings cannot be read; nothing was changed.");
     HRESULT hr = record.Save(entryId, itemhold);
     if (SUCCEEDED(hr)) hr = WriteLinkDefinition(itemhold, {entryId, record.m_dataSource, record.m_table}, ansi, lists);
-    if (SUCCEEDED(hr)) return S_OK;
+    if (SUCCEEDED(hr)) {
+        // A kept key left behind would put the old link back at the next load: the save
+        // counts only once it is gone.
+        const LONG forgotten = before.Forget();
+        if (forgotten == ERROR_SUCCESS) return S_OK;
+        hr = orv::SetErrorText(HRESULT_FROM_WIN32(forgotten), kDefinitionSource,
+                               L"The folder link's settings cannot be written.");
+    }
     // The failure's own description is what the caller reports; the link goes back as it was.
     IErrorInfo* info = nullptr;
     GetErrorInfo(0, &info);
-    before.Restore();
+    if (before.Restore() == ERROR_SUCCESS) before.Forget();
     SetErrorInfo(0, info);
     if (info) info->Release();
     return hr;

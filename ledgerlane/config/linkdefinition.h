@@ -39,9 +39,10 @@
 // - DeleteLinkDefinition: DeleteFolderLink; its HRESULT.
 // - ApplyFolderLink: the page's Apply as one step that either stores both the section and the
 //   definition or leaves the link as it was: the checks first (nothing written when they
-//   refuse), then the link's key is held (CLinkKeySnapshot), the record saved (which deletes
-//   and rebuilds the section through the item module) and the definition written; when a
-//   step fails, the held key is put back and the failure answered. Refusals of the checks
+//   refuse), then a save that a killed process left is put back, the link's key is held and
+//   kept on disk (CLinkKeySnapshot), the record saved (which deletes and rebuilds the section
+//   through the item module) and the definition written; the kept key is removed when both
+//   succeeded. When a step fails, the held key is put back and the failure answered. Refusals of the checks
 //   answer S_FALSE with `check` telling which.
 #pragma once
 

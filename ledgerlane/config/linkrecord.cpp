@@ -1,5 +1,7 @@
 #include "ledgerlane/config/linkrecord.h"
 
+#include <cstring>
+
 #include "afx/winapp.h"
 #include "com/errorinfo.h"
 #include "framework/core/foldersection.h"
@@ -125,6 +127,12 @@ CString CFolderLinkRecord::SectionOf(LPCTSTR entryId) const {
 HRESULT CFolderLinkRecord::Load(LPCTSTR entryId) {
     CWinApp* app = AfxGetApp();
     if (!app) return orv::SetErrorText(E_FAIL, kErrorSource, L"There is no application object.");
+    if (entryId && *entryId && !std::wcschr(entryId, L'\\')) {
+        const LONG err = CLinkKeySnapshot::RecoverInterruptedSave(entryId);
+        if (err != ERROR_SUCCESS)
+            return orv::SetErrorText(HRESULT_FROM_WIN32(err), kErrorSource,
+                                     L"A save of the folder link was cut short and its settings cannot be put back.");
+    }
     const CString section = SectionOf(entryId);
     m_table = app->GetProfileString(section, L"Table", L"");
     m_dataSource = app->GetProfileString(section, L"DataSource", L"");
@@ -248,8 +256,28 @@ HRESULT CFolderLinkRecord::Save(LPCTSTR entryId, IItemhold* itemhold) const {
 
 // ---- the key as it was -----------------------------------------------------------------------
 
+namespace {
+
+constexpr wchar_t kKeptKeyName[] = L"Key";
+constexpr wchar_t kKeptExistedName[] = L"Existed";
+
+// "SOFTWARE\...\PendingLinkSaves\<entry id>": beside the links' "Folders" key.
+CString KeptSavePath(LPCTSTR entryId) {
+    const CString link = LinkKeyPath(entryId);
+    const CString section = GetFolderSection(entryId);
+    return link.Left(link.GetLength() - section.GetLength()) + L"PendingLinkSaves\\" + entryId;
+}
+
+LONG DeleteTreeIfAny(const CString& path) {
+    const LONG err = ::RegDeleteTreeW(HKEY_CURRENT_USER, path);
+    return err == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : err;
+}
+
+}  // namespace
+
 LONG CLinkKeySnapshot::Take(LPCTSTR entryId) {
     m_path = LinkKeyPath(entryId);
+    m_keptPath = KeptSavePath(entryId);
     m_values.clear();
     m_existed = FALSE;
     const LONG err = ReadTree(m_path, std::wstring(), true, m_values);
@@ -260,10 +288,7 @@ LONG CLinkKeySnapshot::Take(LPCTSTR entryId) {
 
 LONG CLinkKeySnapshot::Restore() const {
     if (m_path.IsEmpty()) return ERROR_INVALID_FUNCTION;
-    if (!m_existed) {
-        const LONG err = ::RegDeleteTreeW(HKEY_CURRENT_USER, m_path);
-        return err == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : err;
-    }
+    if (!m_existed) return DeleteTreeIfAny(m_path);
     HKEY key = nullptr;
     LONG err = ::RegCreateKeyExW(HKEY_CURRENT_USER, m_path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
     if (err != ERROR_SUCCESS) return err;
@@ -271,4 +296,57 @@ LONG CLinkKeySnapshot::Restore() const {
     if (err == ERROR_SUCCESS) err = orv::RegWriteValues(key, m_values);
     ::RegCloseKey(key);
     return err;
+}
+
+LONG CLinkKeySnapshot::Keep() const {
+    if (m_keptPath.IsEmpty()) return ERROR_INVALID_FUNCTION;
+    LONG err = DeleteTreeIfAny(m_keptPath);  // one a recovery could not remove
+    if (err != ERROR_SUCCESS) return err;
+    const DWORD existed = m_existed ? 1 : 0;
+    std::vector<orv::RegValueWrite> writes{
+        {std::wstring(), kKeptExistedName, REG_DWORD,
+         std::vector<BYTE>(reinterpret_cast<const BYTE*>(&existed), reinterpret_cast<const BYTE*>(&existed + 1))}};
+    for (const orv::RegValueWrite& value : m_values) {
+        orv::RegValueWrite kept = value;
+        kept.subKey = value.subKey.empty() ? std::wstring(kKeptKeyName) : std::wstring(kKeptKeyName) + L"\\" + value.subKey;
+        writes.push_back(std::move(kept));
+    }
+    HKEY key = nullptr;
+    err = ::RegCreateKeyExW(HKEY_CURRENT_USER, m_keptPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (err != ERROR_SUCCESS) return err;
+    err = orv::RegWriteValues(key, writes);
+    ::RegCloseKey(key);
+    return err;
+}
+
+LONG CLinkKeySnapshot::Forget() const {
+    if (m_keptPath.IsEmpty()) return ERROR_INVALID_FUNCTION;
+    return DeleteTreeIfAny(m_keptPath);
+}
+
+LONG CLinkKeySnapshot::RecoverInterruptedSave(LPCTSTR entryId) {
+    if (!entryId || !*entryId || std::wcschr(entryId, L'\\')) return ERROR_INVALID_PARAMETER;
+    CLinkKeySnapshot kept;
+    kept.m_path = LinkKeyPath(entryId);
+    kept.m_keptPath = KeptSavePath(entryId);
+    DWORD type = REG_NONE;
+    std::vector<BYTE> existed;
+    LONG err = orv::RegReadValue(HKEY_CURRENT_USER, kept.m_keptPath, kKeptExistedName, type, existed);
+    if (err == ERROR_FILE_NOT_FOUND) {
+        // No save was cut short, or its key is gone but for a part that never got its mark.
+        return DeleteTreeIfAny(kept.m_keptPath);
+    }
+    if (err != ERROR_SUCCESS) return err;
+    if (type != REG_DWORD || existed.size() != sizeof(DWORD)) return ERROR_INVALID_DATA;
+    DWORD flag = 0;
+    std::memcpy(&flag, existed.data(), sizeof flag);
+    kept.m_existed = flag != 0;
+    if (kept.m_existed) {
+        err = ReadTree(kept.m_keptPath + L"\\" + kKeptKeyName, std::wstring(), true, kept.m_values);
+        if (err == ERROR_FILE_NOT_FOUND) err = ERROR_SUCCESS;  // a key without values
+        if (err != ERROR_SUCCESS) return err;
+    }
+    err = kept.Restore();
+    if (err != ERROR_SUCCESS) return err;
+    return kept.Forget();
 }

@@ -18,9 +18,10 @@
 // "SubmitAfterInsert", "SubmitAfterUpdate", "Disabled". The link's save also keeps every value
 // of its "MAPINamedFields" sub-section with its own type and bytes.
 //
-// - Load(entry id): every value of the table; the password through ReadEncryptedPassword. A
-//   stored password that cannot be opened (crypto component missing, another user's secret,
-//   changed bytes) is never taken as "no password": Load answers that failure, the password
+// - Load(entry id): first puts back a save that a killed process left
+//   (CLinkKeySnapshot::RecoverInterruptedSave; failing that, Load fails); then every value of
+//   the table; the password through ReadEncryptedPassword. A stored password that cannot be
+//   opened (crypto component missing, another user's secret, changed bytes) is never taken as "no password": Load answers that failure, the password
 //   stays empty and m_passwordUnread is set, and a later Save keeps the stored bytes as they
 //   are unless the caller gave a new password (SetPassword).
 // - Save(entry id, item module object or null) rebuilds the section in this order: the
@@ -40,6 +41,13 @@
 // memory. Take(entry id) reads it (a missing key is held as missing); Restore() deletes the
 // key as it is now and writes the held one back in one registry transaction, so that a save
 // that failed half-way leaves the link that worked before.
+//   A process killed during a save cannot put the key back from memory, so the held key is
+//   also kept on disk while the save runs: Keep() writes it, in one registry transaction,
+//   below "PendingLinkSaves\<entry id>" beside "Folders" (a key of its own, so nothing that
+//   lists the links sees it); Forget() removes it once the save has ended either way.
+//   RecoverInterruptedSave(entry id) finds a kept key that a killed save left and puts it back
+//   as the link's key (then removes it); it does nothing without one. Each step is one
+//   transaction and the kept key goes last, so a recovery killed half-way runs again whole.
 #pragma once
 
 #include <vector>
@@ -120,9 +128,13 @@ public:
     LONG Take(LPCTSTR entryId);
     LONG Restore() const;
     BOOL Existed() const { return m_existed; }
+    LONG Keep() const;
+    LONG Forget() const;
+    static LONG RecoverInterruptedSave(LPCTSTR entryId);
 
 private:
-    CString m_path;  // below HKEY_CURRENT_USER
+    CString m_path;      // below HKEY_CURRENT_USER
+    CString m_keptPath;  // where Keep() writes, below HKEY_CURRENT_USER
     BOOL m_existed = FALSE;
     std::vector<orv::RegValueWrite> m_values;
 };

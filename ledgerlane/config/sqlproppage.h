@@ -31,7 +31,7 @@
 
 #include "framework/controls/numericedit.h"
 #include "framework/data/dynwhereparam.h"
-#include "ledgerlane/configsheet.h"
+#include "ledgerlane/configpage.h"
 
 class CDBConnection;
 

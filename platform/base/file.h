@@ -33,6 +33,9 @@
 // CAtomicFile: Open(target, flags) opens a fresh temporary file beside the target; Commit()
 // flushes it to the disk and renames it over the target, so readers see either the old or
 // the new content; Abort() (and destruction without Commit) removes the temporary file.
+// Flush() before Commit does not sync: nobody sees the temporary file, so a crash loses
+// nothing that a sync would have kept, and Commit syncs the file once before the rename and
+// its folder once after it.
 #pragma once
 
 #include <cstdio>
@@ -219,6 +222,8 @@ public:
     // Flushes, closes and renames the temporary file over the target. Throws
     // CFileException on failure (the target is then unchanged).
     void Commit();
+    // The data is already written; Commit syncs it (see the header).
+    void Flush() override {}
     // Closing without Commit discards the new content.
     void Close() override { Abort(); }
     void Abort() override;

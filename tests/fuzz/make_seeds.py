@@ -757,6 +757,19 @@ def taskfile():
 taskfile()
 
 
+# ---- taskparams: the parameter string of a scheduled synchronisation task (plain and quoted)
+def taskparams():
+    for name, text in [("plain", " -p Sales -s -e -o /nopollmail -n Night"),
+                       ("quoted", " -p \"My Profile\" -s -o \"/nocustomize /nopollmail\" -n Pre-sales"),
+                       ("escaped", " -p \"Ann \\\"A\\\" Lee\" -n \"C:\\My Dir\\\\\""),
+                       ("open_quote", " -n \"Night run -s"),
+                       ("inside", " -p Pre-sales -n Ex-emea -x")]:
+        put("taskparams", name, text.encode("utf-8"))
+
+
+taskparams()
+
+
 # ---- dlgbinary: dialog templates (plain and extended) and control initialisation data
 def dlgbinary():
     def text(s): return s.encode("utf-16-le") + u16(0)

@@ -3,10 +3,11 @@
 // the synchronising login ("{DB_LOGIN_USER}"), and an update SQL that marks a row handled. A
 // detection worker hands the rows to a window in order as records, marks them only when the
 // window took them, sends nothing for no rows, reports a wrong result format, waits while
-// "ExecDBChanges" is not set and ends within about 200 ms of a stop, also in a statement. A
-// process killed after the update SQL marked a batch finds every marked change once in its
-// queue at the next start. Two detecting processes with "MaxDBDetectExec" 1 take turns and never
-// detect at once; a run in another process holds the cycles until it ends.
+// "ExecDBChanges" is not set and ends within about 200 ms of a stop, also in a statement, and
+// holds no connection of the server between its cycles. A process killed after the update SQL
+// marked a batch finds every marked change once in its queue at the next start. Two detecting
+// processes with "MaxDBDetectExec" 1 take turns and never detect at once; a run in another
+// process holds the cycles until it ends.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -237,6 +238,35 @@ TEST_P(DBChangeDetection, NoRowsSendNothingAndAnUntakenBatchLeavesItsRowsUnmarke
     StopAndTime(worker);
     EXPECT_EQ(0, Count(L"select count(*) from changelog where handled = 1"));
     EXPECT_TRUE(window.Records().empty());
+}
+
+TEST_P(DBChangeDetection, EachCycleClosesItsConnectionSoNoneIsHeldBetweenCycles) {
+    // Only the cycles that run hold a connection of the server ("MaxDBDetectExec" bounds them),
+    // and a changed link counts from the next cycle on.
+    // The sessions of the test's data source but this one.
+    CString otherSessions;
+    switch (backend()) {
+        case orvtest::Backend::Sqlite: GTEST_SKIP() << "a file database has no sessions";
+        case orvtest::Backend::Pg:
+            otherSessions = L"select count(*) from pg_stat_activity where application_name = current_setting("
+                            L"'application_name') and pid <> pg_backend_pid()";
+            break;
+        case orvtest::Backend::MariaDb:
+            otherSessions = L"select count(*) from information_schema.processlist where db = database() and "
+                            L"id <> connection_id()";
+            break;
+    }
+    Change(L"insert into customers values (1, 'A', 'X', '@EDITOR')", L"other");
+    DetectionWindow window;
+    hookwell::CDBChangesThread worker(Params(30), window.Handle(), FALSE);  // the next cycle in 30 s
+    ASSERT_TRUE(worker.Start());
+    ASSERT_TRUE(WaitUntil([&] { return Count(L"select count(*) from changelog where handled = 1") == 1; }, 10000))
+        << (window.Errors().empty() ? std::string() : orv::WideToUtf8(window.Errors()[0]));
+    // The server ends the session of a closed connection a moment after the client left.
+    EXPECT_TRUE(WaitUntil([&] { return Count(otherSessions.GetString()) == 0; }, 10000))
+        << Count(otherSessions.GetString());
+    EXPECT_EQ(1, worker.ConnectCount());
+    StopAndTime(worker);
 }
 
 TEST_P(DBChangeDetection, ResultRowsBecomeRecordsAndAWrongFormatIsReported) {

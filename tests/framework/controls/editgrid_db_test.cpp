@@ -12,8 +12,7 @@
 
 #include "afx/afxwin.h"
 #include "afx/dialog.h"
-#include "control_test_util.h"
-#include "stored_rows_util.h"
+#include "edit_grid_db_form.h"
 #include "framework/controls/comboboxctrl.h"
 #include "framework/controls/dbeditgrid.h"
 #include "framework/controls/visual.h"
@@ -31,12 +30,11 @@ namespace editgriddbtest {
 
 using orvtest::Narrow;
 using orvtest::WindowDriver;
+using controltest::CKindList;
 
 constexpr WORD kEditRowsObject = 703;
-constexpr WORD kKindsObject = 704;
+constexpr WORD kKindsObject = CKindList::kDefinition;
 enum : WORD { kId = 1, kName = 2, kQty = 4 };
-constexpr UINT kGridId = 300;
-constexpr UINT kOtherId = 301;
 
 // A row of the table: Id (key), Name, Qty.
 void DefineEditRows(CSuperPersistentObject& rows) {
@@ -47,24 +45,6 @@ void DefineEditRows(CSuperPersistentObject& rows) {
     rows.SetRawTableName(L"editrows");
     rows.SetPermission(DBRIGHT_ALL, TRUE);
 }
-
-// The list of names a lookup column chooses from (table "kinds"); its clones list the names.
-class CKindRows : public CSuperPersistentObject {
-public:
-    CKindRows() {
-        SetDefinitionId(kKindsObject);
-        AddField(kId, DBFT_INT, 4, TRUE, TRUE, 0, 0, FALSE, FALSE);
-        AddField(kName, DBFT_VARCHAR, 40, FALSE, FALSE, 0, 0, FALSE, FALSE);
-        SetRawTableName(L"kinds");
-        SetPermission(DBRIGHT_ALL, TRUE);
-        SetListFieldLinks({new controltest::CStoredFieldColumn(*this, kName)});
-    }
-    CSuperPersistentObject* CloneRecord() override {
-        ++lookups;
-        return new CKindRows;
-    }
-    static inline int lookups = 0;  // clones made: one per lookup
-};
 
 // An open view that records the data messages it is given and may object to saves.
 class CMessageRecorder : public CVisual {
@@ -79,38 +59,17 @@ public:
     bool vetoSaves = false;
 };
 
-class EditGridSave : public orvtest::DbBackendTest {
+class EditGridSave : public controltest::EditGridDbForm {
 protected:
     void SetUp() override {
         DbBackendTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        m_app = std::make_unique<controltest::AppWithStatusBar<>>(L"EditGridDbTest");
-        ASSERT_TRUE(m_app->created);
-        auto* connection = new CODBCObject();
-        Connect(*connection);
-        ASSERT_TRUE(m_app->app->RegisterConnection(L"D_CONNECT", connection));
-        m_sql = connection;
+        MakeForm(L"EditGridDbTest", L"Id\tName\tQty", 3);
+        if (HasFatalFailure()) return;
         Run(L"CREATE TABLE editrows (Id INTEGER PRIMARY KEY, Name VARCHAR(40), Qty INTEGER CHECK (Qty < 1000))");
         auto* prototype = new CSuperPersistentObject;
         DefineEditRows(*prototype);
         ASSERT_TRUE(m_app->app->RegisterPrototype(prototype));
-        orv::MessageBoxSink::Reset();
-        orv::MessageBoxSink::SetEcho(false);
-
-        orv::afx::DialogTemplate form;
-        form.id = 3;
-        form.caption = L"Rows";
-        form.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
-        form.controls.push_back({L"SysListView32", static_cast<int>(kGridId), L"",
-                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDRAWFIXED, 0});
-        form.controls.push_back({L"Button", static_cast<int>(kOtherId), L"Other", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0});
-        ASSERT_TRUE(m_dialog.CreateIndirect(form, &m_app->main));
-        m_dialog.MoveWindow(0, 0, 500, 400);
-        ASSERT_TRUE(m_grid.SubclassDlgItem(kGridId, &m_dialog));
-        ASSERT_TRUE(viewwindow::MoveAndTellSize(m_grid.GetSafeHwnd(), RECT{0, 0, 400, 300}, FALSE));
-        m_dialog.GetDlgItem(kOtherId)->MoveWindow(410, 10, 80, 24);
-        ASSERT_TRUE(m_grid.SetColumnsText(L"Id\tName\tQty"));
-        for (int column = 0; column < 3; ++column) m_grid.CListCtrl::SetColumnWidth(column, 100);
         m_id.SetCaption(L"Id");
         m_name.SetCaption(L"Name");
         m_qty.SetCaption(L"Qty");
@@ -119,13 +78,6 @@ protected:
         m_grid.SetColumnType(-1, 2, 1, TRUE, nullptr, nullptr, 0, &m_qty, 0);
         m_grid.m_rowObjectKind = kEditRowsObject;
     }
-    void TearDown() override {
-        if (m_dialog.GetSafeHwnd()) m_dialog.DestroyWindow();
-        orv::MessageBoxSink::Reset();
-        m_app.reset();
-        DbBackendTest::TearDown();
-    }
-    void Run(const CString& sql) { ASSERT_TRUE(m_sql->ExecDirect(sql, FALSE)) << Narrow(sql); }
     // The table's rows "id name qty" by id, joined by "|".
     std::string Stored() {
         CSuperPersistentObject rows;
@@ -158,17 +110,6 @@ protected:
                                    new controltest::CStoredFieldColumn(*m_list, kQty)});
         ASSERT_NE(m_list->OpenList(nullptr), nullptr) << Why(*m_list);
         ASSERT_TRUE(m_grid.AttachResult(m_list.get(), CCollectionCtrl::kFillAll, 0, TRUE));
-    }
-    std::string Cell(int row, int column) {
-        CString text;
-        m_grid.GetCellText(row, column, text);
-        return Narrow(text);
-    }
-    // A click in the middle of a cell.
-    void ClickCell(int row, int column) {
-        RECT cell{};
-        ASSERT_TRUE(m_grid.GetCellRect(row, column, cell));
-        WindowDriver::ClickPoint(m_grid.GetSafeHwnd(), POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
     }
     // Types the text as a keyboard sends it: a key down before each character.
     static void TypeKeys(const std::wstring& text) {
@@ -205,15 +146,6 @@ protected:
         ASSERT_EQ(::GetFocus(), m_grid.GetSafeHwnd()) << (::GetFocus() == m_dialog.GetDlgItem(kOtherId)->GetSafeHwnd());
         ASSERT_NE(m_grid.GetCellEditor(), nullptr);
     }
-    std::wstring LastBox() {
-        auto shown = orv::MessageBoxSink::Shown();
-        return shown.empty() ? L"" : shown.back().text;
-    }
-
-    std::unique_ptr<controltest::AppWithStatusBar<>> m_app;
-    CSQLObject* m_sql = nullptr;
-    CDialog m_dialog;
-    CDBEditGrid m_grid;
     std::unique_ptr<CSuperPersistentObject> m_list;
     CEntryFieldDefinition m_id{kId, CEditGrid::kFlagMandatory};
     CEntryFieldDefinition m_name{kName, CEditGrid::kFlagMandatory};
@@ -373,7 +305,7 @@ TEST_P(EditGridSave, ALookupColumnChoosesFromTheLookupTable) {
     Run(L"INSERT INTO kinds VALUES (1, 'Apple')");
     Run(L"INSERT INTO kinds VALUES (2, 'Cherry')");
     Run(L"INSERT INTO editrows VALUES (1, 'Ann', 10)");
-    ASSERT_TRUE(m_app->app->RegisterPrototype(new CKindRows));
+    ASSERT_TRUE(m_app->app->RegisterPrototype(new CKindList));
     m_grid.SetColumnType(-1, 1, 6, TRUE, nullptr, nullptr, -1, &m_name, kKindsObject);
     Load();
     ClickCell(0, 1);
@@ -419,42 +351,6 @@ TEST_P(EditGridSave, TypedDefinitionsStoreWhatTheirEditorsAccept) {
     EditCell(0, 2, L"99");
     ASSERT_TRUE(m_grid.SaveRows());
     EXPECT_EQ("1 B 99", Stored());
-}
-
-// A foreign-key definition's column looks its choices up when the list opens (once, after
-// the combo box's own first notice); the chosen entry reaches the cell and the table.
-TEST_P(EditGridSave, AForeignKeyColumnLooksItsChoicesUpWhenTheListOpens) {
-    Run(L"CREATE TABLE kinds (Id INTEGER PRIMARY KEY, Name VARCHAR(40))");
-    Run(L"INSERT INTO kinds VALUES (1, 'Apple')");
-    Run(L"INSERT INTO kinds VALUES (2, 'Cherry')");
-    Run(L"INSERT INTO editrows VALUES (1, 'Ann', 10)");
-    ASSERT_TRUE(m_app->app->RegisterPrototype(new CKindRows));
-    CEntryForeignFieldDefinition kind(kName);
-    m_grid.SetColumnType(-1, 1, 6, TRUE, nullptr, nullptr, -1, &kind, kKindsObject);
-    Load();
-    ClickCell(0, 1);
-    auto* combo = dynamic_cast<CComboBoxCtrl*>(m_grid.GetCellEditor());
-    ASSERT_NE(combo, nullptr);
-    EXPECT_TRUE(combo->IsFillOnDropDown());
-    auto entries = [&] {
-        std::vector<std::string> all;
-        for (int i = 0; i < combo->GetCount(); ++i) {
-            CString text;
-            combo->GetItemText(i, text);
-            all.push_back(Narrow(text));
-        }
-        return all;
-    };
-    const std::vector<std::string> choices{"", "Apple", "Cherry", "Ann"};
-    EXPECT_EQ(entries(), choices);
-    const int before = CKindRows::lookups;
-    ASSERT_TRUE(WindowDriver::Pick(combo->GetSafeHwnd(), L"Cherry"));  // opens the list first
-    EXPECT_EQ(CKindRows::lookups, before + 1);
-    EXPECT_EQ(entries(), choices);
-    WindowDriver::Press(VK_TAB);
-    EXPECT_EQ("Cherry", Cell(0, 1));
-    ASSERT_TRUE(m_grid.SaveRows());
-    EXPECT_EQ("1 Cherry 10", Stored());
 }
 
 // The other views hear of each row before (7) and after (8) its save; in one transaction the

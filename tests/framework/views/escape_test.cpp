@@ -13,6 +13,10 @@ namespace {
 class EscapeTest : public testing::Test {
 protected:
     void SetUp() override {
+        // Messages earlier tests of the program left on the thread's queue are not this test's.
+        MSG left;
+        while (::PeekMessageW(&left, nullptr, 0, 0, PM_REMOVE)) {
+        }
         ASSERT_TRUE(m_focus.CreateEx(0, nullptr, L"focus", WS_POPUP | WS_VISIBLE, 0, 0, 1, 1, nullptr, nullptr));
     }
     void TearDown() override {

@@ -447,6 +447,63 @@ TEST_F(FolderLinkRecordTest, ApplyThatFailsHalfWayLeavesTheWorkingLink) {
     }
 }
 
+// A process killed in the middle of an Apply cannot put the link back from memory: the key it
+// kept on disk brings the working link back at the next load, or before the next Apply holds
+// the link, and then goes. A link that was new when the save was cut short goes again.
+TEST_F(FolderLinkRecordTest, ApplyKilledHalfWayIsPutBackBeforeTheLinkIsUsedAgain) {
+    COutlookFieldLinkArray fields;
+    CDBFieldLinkArray columns;
+    MakeMapping(fields, columns);
+    struct Case {
+        const char* name;
+        bool linkExisted;
+        bool killedAfterSomeWrites;  // else right after the key was deleted
+        bool nextIsApply;            // else a load
+    };
+    for (const Case c : {Case{"killed after the delete, then loaded", true, false, false},
+                         Case{"killed while writing, then loaded", true, true, false},
+                         Case{"killed after the delete, then applied", true, false, true},
+                         Case{"new link killed while writing, then loaded", false, true, false}}) {
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, LinkKeyPath(kLinkId));
+        if (c.linkExisted) {
+            ASSERT_EQ(S_OK, ApplyFolderLink(m_itemhold, kLinkId, FilledRecord(), fields, columns, FALSE, FALSE, TRUE))
+                << c.name;
+            AfxGetApp()->WriteProfileString(Section(), L"SyncDirection", L"2");
+            AfxGetApp()->WriteProfileString(Section(L"Attachments"), L"Table", L"attachments");
+        }
+        const auto before = Tree();
+
+        {  // the first steps of an Apply, and then the process is gone
+            CLinkKeySnapshot held;
+            ASSERT_EQ(ERROR_SUCCESS, held.Take(kLinkId)) << c.name;
+            ASSERT_EQ(ERROR_SUCCESS, held.Keep()) << c.name;
+            ASSERT_EQ(S_OK, DeleteLinkDefinition(m_itemhold, kLinkId)) << c.name;
+            if (c.killedAfterSomeWrites) AfxGetApp()->WriteProfileString(Section(), L"Table", L"half_written");
+        }
+
+        if (c.nextIsApply) {
+            CFolderLinkRecord changed = FilledRecord();
+            changed.m_table = L"other_table";
+            ASSERT_EQ(S_OK, ApplyFolderLink(m_itemhold, kLinkId, changed, fields, columns, FALSE, FALSE, TRUE)) << c.name;
+            // What only the working link held is carried over, not lost with the cut save.
+            EXPECT_EQ(CString(L"2"), AfxGetApp()->GetProfileString(Section(), L"SyncDirection", L"")) << c.name;
+            EXPECT_EQ(CString(L"other_table"), AfxGetApp()->GetProfileString(Section(), L"Table", L"")) << c.name;
+        } else {
+            CFolderLinkRecord back;
+            ASSERT_EQ(S_OK, back.Load(kLinkId)) << c.name;
+            EXPECT_EQ(before, Tree()) << c.name;
+            EXPECT_EQ(c.linkExisted ? CString(L"contacts") : CString(), back.m_table) << c.name;
+        }
+        // Nothing is put back twice.
+        HKEY kept = nullptr;
+        const CString link = LinkKeyPath(kLinkId);
+        const CString keptPath = link.Left(link.GetLength() - Section().GetLength()) + L"PendingLinkSaves";
+        EXPECT_NE(ERROR_SUCCESS, ::RegOpenKeyExW(HKEY_CURRENT_USER, keptPath + L"\\" + kLinkId, 0, KEY_READ, &kept))
+            << c.name;
+        if (kept) ::RegCloseKey(kept);
+    }
+}
+
 TEST_F(FolderLinkRecordTest, ApplyRefusedBeforeAnythingIsWritten) {
     COutlookFieldLinkArray fields;
     CDBFieldLinkArray columns;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,29 @@
 #include "base/textconv.h"
 #include "base/winerror.h"
 #include "tests/support/test_env.h"
+
+namespace {
+
+// The syncs of files and of folders that the watching thread made (see fsync below).
+struct WatchedSyncs {
+    int files = 0;
+    int folders = 0;
+};
+thread_local WatchedSyncs* t_watchedSyncs = nullptr;
+
+}  // namespace
+
+// Every sync of this program passes here (the platform library's too): counted for a thread
+// that watches its syncs, then done.
+extern "C" int fsync(int fd) {
+    using SyncFunction = int (*)(int);
+    static const auto next = reinterpret_cast<SyncFunction>(::dlsym(RTLD_NEXT, "fsync"));
+    if (t_watchedSyncs) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0) ++(S_ISDIR(st.st_mode) ? t_watchedSyncs->folders : t_watchedSyncs->files);
+    }
+    return next(fd);
+}
 
 namespace {
 
@@ -280,4 +304,25 @@ TEST(CAtomicFileTest, CommitReplacesAndAbortKeepsTheOldContent) {
     size_t files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
     EXPECT_EQ(files, 1u);  // no temporary file is left behind
+}
+
+TEST(CAtomicFileTest, ArchiveWrittenAndCommittedSyncsTheNewFileOnceAndItsFolderOnce) {
+    orvtest::TempDir dir;
+    const auto path = dir.path() / "journal.ov";
+    WriteAll(path, "old");
+    WatchedSyncs syncs;
+    t_watchedSyncs = &syncs;
+    {
+        CAtomicFile f;
+        ASSERT_TRUE(f.Open(W(path), CFile::modeWrite | CFile::typeBinary));
+        CArchive ar(&f, CArchive::store);
+        ar << CString(L"new");
+        ar.Close();  // writes its buffer and flushes the file
+        EXPECT_EQ(0, syncs.files);  // nobody sees the temporary file yet
+        f.Commit();
+    }
+    t_watchedSyncs = nullptr;
+    EXPECT_EQ(1, syncs.files);    // the content, before the rename
+    EXPECT_EQ(1, syncs.folders);  // the rename
+    EXPECT_EQ(ReadAll(path), std::string("\xFF\xFE\xFF\x03n\0e\0w\0", 10));
 }
