@@ -67,16 +67,34 @@ HRESULT WriteParentMappings(LPCTSTR section, const CDBFieldLinkArray& columns) {
     CWinApp* app = AfxGetApp();
     if (!app) return orv::SetErrorText(E_FAIL, kAttachmentErrorSource, L"There is no application object.");
     const CString mappings = ParentMappingsSection(section);
-    const LONG err = ::RegDeleteTreeW(HKEY_CURRENT_USER, GetProfileRegistryPath() + L"\\" + mappings);
-    if (err != ERROR_SUCCESS && err != ERROR_FILE_NOT_FOUND)
-        return orv::SetErrorText(HRESULT_FROM_WIN32(err), kAttachmentErrorSource,
-                                 L"The parent key mappings could not be emptied.");
+    // The new mappings first, then the names no column maps any more: a save stopped half-way
+    // keeps every mapping that stands.
     for (INT_PTR i = 0; i < columns.GetSize(); ++i) {
         const CDBFieldLink* link = columns.GetLink(i);
         if (link->m_parentColumn.IsEmpty()) continue;
         if (!app->WriteProfileString(mappings, link->m_columnName, link->m_parentColumn))
             return ProfileWriteFailed(mappings, link->m_columnName);
     }
+    HKEY key = nullptr;
+    const CString path = GetProfileRegistryPath() + L"\\" + mappings;
+    LONG err = ::RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ | KEY_SET_VALUE, &key);
+    if (err == ERROR_FILE_NOT_FOUND) return S_OK;
+    if (err != ERROR_SUCCESS)
+        return orv::SetErrorText(HRESULT_FROM_WIN32(err), kAttachmentErrorSource,
+                                 L"The parent key mappings could not be opened.");
+    CStringArray stale;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256];
+        DWORD length = 256;
+        if (::RegEnumValueW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        const CDBFieldLink* link = columns.FindLink(name);
+        if (!link || link->m_parentColumn.IsEmpty()) stale.Add(name);
+    }
+    for (INT_PTR i = 0; i < stale.GetSize() && err == ERROR_SUCCESS; ++i) err = ::RegDeleteValueW(key, stale[i]);
+    ::RegCloseKey(key);
+    if (err != ERROR_SUCCESS)
+        return orv::SetErrorText(HRESULT_FROM_WIN32(err), kAttachmentErrorSource,
+                                 L"A parent key mapping taken away could not be removed.");
     return S_OK;
 }
 

@@ -13,9 +13,10 @@
 // column; the value's name is the column, its data the parent key column.
 // - ReadParentMappings(section, columns): every column link's parent-mapping text becomes the
 //   value of its name (empty when there is none).
-// - WriteParentMappings(section, columns): the sub-section is emptied first, so that a mapping
-//   taken away does not come back at the next read; then every column link with a parent-
-//   mapping text is written. The first failure ends it with its HRESULT.
+// - WriteParentMappings(section, columns): every column link with a parent-mapping text is
+//   written, then every other value of the sub-section is removed, so that a mapping taken
+//   away does not come back at the next read and a save stopped half-way loses no mapping
+//   that stands. The first failure ends it with its HRESULT.
 //
 // CExtractAttachmentsDlg (template 252 "Extract attachments to a folder"): whether attachment
 // files are extracted (368 "Enable Extraction"), into which folder (355, a file box that

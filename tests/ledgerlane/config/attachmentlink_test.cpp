@@ -61,6 +61,8 @@ TEST_F(AttachmentLinkTest, ValuesAreWrittenInTheirOrderAndARemovedMappingStaysRe
     columns.SetLink(L"ParentID", L"4", L"4", L"", L"")->m_parentColumn = L"ID";
     columns.SetLink(L"Store", L"12", L"40", L"", L"")->m_parentColumn = L"StoreID";
     columns.SetLink(L"Name", L"12", L"40", L"", L"");
+    // A mapping of a column the table no longer has goes as well.
+    ASSERT_TRUE(m_app->WriteProfileString(ParentMappingsSection(m_section), L"Gone", L"OldKey"));
     ASSERT_EQ(S_OK, WriteParentMappings(m_section, columns));
     EXPECT_EQ(orvtest::ExportProfileSection(ParentMappingsSection(m_section)),
               (std::vector<std::string>{"ParentID=REG_SZ:ID", "Store=REG_SZ:StoreID"}));
