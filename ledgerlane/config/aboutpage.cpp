@@ -70,6 +70,8 @@ BOOL CAboutPropPage::OnInitDialog() {
     const int at = tagline.Find(L"%s");
     filled = at < 0 ? tagline : tagline.Left(at) + kProductName + tagline.Mid(at + 2);
     SetDlgItemText(IDC_TAGLINE, filled);
+    if (m_pictureBitmap.GetSafeHandle() || m_pictureBitmap.LoadBitmap(IDB_PICTURE))
+        m_picture.SetBitmap(m_pictureBitmap.GetSafeHandle());
     return TRUE;
 }
 

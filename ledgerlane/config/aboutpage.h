@@ -17,10 +17,12 @@
 //    CGridDllVersions::RowsAsMailText gives it. The subject is "Orvantis Environment Report".
 //    The e-mail box's button mails both to "SMTP:" + its address (no recipient when empty)
 //    through the application's mail call, whose mail window a person answers.
-// 7. The one-line text 407: its template text with the product name in its %s.
+// 7. The one-line text 407: its template text with the product name in its %s; the picture
+//    408 shows bitmap 231.
 // The module list grows with the page.
 #pragma once
 
+#include "afx/dc.h"
 #include "framework/controls/buttonedit.h"
 #include "framework/controls/griddllversions.h"
 #include "framework/controls/weblink.h"
@@ -43,6 +45,7 @@ public:
         IDS_REPORT = 22047,
         IDI_EMAIL_BUTTON = 30778,
         IDI_WEB_BUTTON = 221,
+        IDB_PICTURE = 231,
         kBuildNumber = 602204,
         kEdition = 6,
         kOldestOutlook = 2000,
@@ -82,6 +85,7 @@ private:
     CFlatWWWEditBox m_supportPageBox;
     CButtonOrderOnline m_orderOnline;
     CStatic m_picture;
+    CBitmap m_pictureBitmap;  // shown by m_picture, which is gone before it
     CString m_report;
     CString m_mailBody;
     CString m_mailSubject = kMailSubject;
