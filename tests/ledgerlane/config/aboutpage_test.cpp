@@ -26,6 +26,7 @@
 #include "support/test_env.h"
 #include "support/window_driver.h"
 #include "ui/msgbox.h"
+#include "ui/shellexec.h"
 #include "win/button.h"
 #include "win/painter.h"
 
@@ -155,6 +156,29 @@ TEST_F(AboutPageTest, EMailButtonMailsTheReportThroughTheMailWindow) {
     EXPECT_TRUE(shown[1].recipients.empty());
     EXPECT_FALSE(shown[0].sent || shown[1].sent);
     EXPECT_EQ(orv::MessageBoxSink::ShownCount(), 0u);  // a discarded mail is no failure
+}
+
+// The web boxes' buttons and "Order online..." open their addresses; a box that holds anything
+// but a web or mail address opens nothing and says why.
+TEST_F(AboutPageTest, WebButtonsOpenOnlyWebAddresses) {
+    orv::ShellExecuteSink::Reset();
+    orv::ShellExecuteSink::SetHandler([](const orv::ShellExecuteRequest&) -> INT_PTR { return 42; });
+    RunPage([&](CAboutPropPage&, HWND window) {
+        HWND home = WindowDriver::Find(window, CAboutPropPage::IDC_HOME_PAGE);
+        WindowDriver::Click(::GetDlgItem(home, CButtonEditBox::kButtonId));
+        WindowDriver::Click(WindowDriver::Find(window, CAboutPropPage::IDC_ORDER_ONLINE));
+        HWND support = WindowDriver::Find(window, CAboutPropPage::IDC_SUPPORT_PAGE);
+        ::SetWindowTextW(support, L"file:///etc/passwd");
+        WindowDriver::Click(::GetDlgItem(support, CButtonEditBox::kButtonId));
+    });
+    const auto requests = orv::ShellExecuteSink::Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].file, CAboutPropPage::kHomePage);
+    EXPECT_EQ(requests[1].file, CAboutPropPage::kOrderPage);
+    const auto shown = orv::MessageBoxSink::Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text.rfind(L"This address cannot be opened:\n\nfile:///etc/passwd", 0), 0u);
+    orv::ShellExecuteSink::Reset();
 }
 
 }  // namespace aboutpagetest
