@@ -87,6 +87,7 @@ BOOL ReadClassText(LPCTSTR key, CString& text) {
 }  // namespace
 
 INT_PTR StartRegisteredBrowser(LPCTSTR address) {
+    if (!address || !orv::IsOpenableAddress(address)) return SE_ERR_ACCESSDENIED;
     CString htmlClass, command;
     if (!ReadClassText(L".htm", htmlClass) || !ReadClassText(htmlClass + L"\\shell\\open\\command", command))
         return 0;
@@ -100,8 +101,8 @@ INT_PTR StartRegisteredBrowser(LPCTSTR address) {
     for (std::size_t i = 1; i < words.size(); ++i) arguments.push_back(orv::WideToUtf8(words[i].GetString()));
     arguments.push_back(orv::WideToUtf8(address));
     DWORD processId = 0;
-    return orv::StartProgram(orv::NativePath(words[0].GetString()), arguments, processId) ? 42
-                                                                                                         : SE_ERR_NOASSOC;
+    if (!orv::StartProgram(orv::NativePath(words[0].GetString()), arguments, processId)) return SE_ERR_NOASSOC;
+    return 42;
 }
 
 INT_PTR OpenUrl(LPCTSTR address) {

@@ -15,7 +15,8 @@
 //   directory, shown normally; answers the launch's result (above 32: success). When that
 //   failed for an address the shell opens (not for a refused one), the browser registered for
 //   HTML files is tried (StartRegisteredBrowser); its result is answered when it found one.
-// - StartRegisteredBrowser(address): reads the default value of ".htm" below
+// - StartRegisteredBrowser(address): an address the shell would not open answers
+//   SE_ERR_ACCESSDENIED and starts nothing. Otherwise it reads the default value of ".htm" below
 //   HKEY_CLASSES_ROOT (the HTML class) and that of "<class>\shell\open\command" (the
 //   browser's command line; any length up to kMaxBrowserCommand bytes); 0 when either cannot
 //   be read. The command line is cut at "\"%1\"", else at "%1"; the rest is split into

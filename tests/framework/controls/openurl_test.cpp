@@ -87,7 +87,10 @@ TEST_F(OpenUrlFallbackTest, AddressesThatRunOrReadSomethingElseStartNothing) {
         L"file:///etc/passwd", L"/usr/bin/xterm", L"C:\\Windows\\notepad.exe", L"javascript:alert(1)",
         L"ftp://velmora.example/pub", L"https://velmora.example/a b", L"-e",
     };
-    for (const wchar_t* address : refused) EXPECT_EQ(OpenUrl(address), SE_ERR_ACCESSDENIED) << orv::WideToUtf8(address);
+    for (const wchar_t* address : refused) {
+        EXPECT_EQ(OpenUrl(address), SE_ERR_ACCESSDENIED) << orv::WideToUtf8(address);
+        EXPECT_EQ(StartRegisteredBrowser(address), SE_ERR_ACCESSDENIED) << orv::WideToUtf8(address);
+    }
     ::RegDeleteTreeW(HKEY_CLASSES_ROOT, L".htm");
     EXPECT_EQ(OpenUrl(L"https://velmora.example/"), SE_ERR_NOASSOC);
     // A run started by the refusals would have finished before this one.

@@ -119,7 +119,8 @@ TEST_F(AboutPageTest, ReportAndMailBodyMatchTheFixture) {
         EXPECT_EQ(Text(WindowDriver::Find(window, CAboutPropPage::IDC_TAGLINE)),
                   L"Orvantis keeps Outlook folders and SQL tables in step.");
         EXPECT_EQ(Text(WindowDriver::Find(window, CAboutPropPage::IDC_EMAIL)), CAboutPropPage::kSupportMail);
-        EXPECT_NE(::SendMessageW(WindowDriver::Find(window, CAboutPropPage::IDC_PICTURE), STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+        HWND picture = WindowDriver::Find(window, CAboutPropPage::IDC_PICTURE);
+        EXPECT_NE(::SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
         EXPECT_TRUE(orv::PaintWindowToPng(::GetParent(window), dir.path() / "about.png"));
         if (const char* keep = std::getenv("ORVANTIS_KEEP_PICTURES"))
             std::filesystem::copy_file(dir.path() / "about.png", std::filesystem::path(keep) / "about-page.png",
