@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../app_fixture.h"
+#include "../dbi_helpers.h"
 #include "base/textconv.h"
 #include "framework/controls/buttonedit.h"
 #include "framework/outlook/olversion.h"
@@ -77,8 +78,9 @@ protected:
     }
 
     // Opens the sheet on the About page, runs `act` there and cancels the sheet.
-    void RunPage(const std::function<void(CAboutPropPage&, HWND)>& act) {
+    void RunPage(const std::function<void(CAboutPropPage&, HWND)>& act, IDispatch* folders = nullptr) {
         CPropPageSheet sheet(nullptr);
+        if (folders) sheet.m_aboutPage.SetFolder(folders);
         WindowDriver::ModalAnswer answer([&](HWND window) {
             if (window != sheet.GetSafeHwnd()) return;
             EXPECT_TRUE(WindowDriver::PickTab(sheet.GetTabControl()->GetSafeHwnd(), 3));
@@ -180,6 +182,23 @@ TEST_F(AboutPageTest, WebButtonsOpenOnlyWebAddresses) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text.rfind(L"This address cannot be opened:\n\nfile:///etc/passwd", 0), 0u);
     orv::ShellExecuteSink::Reset();
+}
+
+// While the release is unknown the page asks Outlook for it; once known it is not read again.
+TEST_F(AboutPageTest, OutlookVersionIsReadOnlyWhileUnknown) {
+    dbitest::TaskFolder outlook;
+    ASSERT_NO_FATAL_FAILURE(outlook.Open("aboutpage"));
+    ASSERT_EQ(S_OK, orv::outlook::test::SetVersion(outlook.outlook.get(), L"15.0.4569.1506"));
+    oltest::Obj folders = outlook.outlook.obj(L"GetNamespace", {L"MAPI"}).obj(L"Folders");
+    CString office;
+    orv::outlook::detail::ResetOutlookVersion();
+    RunPage([&](CAboutPropPage& page, HWND) { office = page.GetOfficeText(); }, folders.get());
+    EXPECT_EQ(office, L"Microsoft\u00AE Office Outlook\u00AE 2013 (15.0.4569.1506)");
+    ASSERT_EQ(S_OK, orv::outlook::test::SetVersion(outlook.outlook.get(), L"16.0.0.1"));
+    RunPage([&](CAboutPropPage& page, HWND) { office = page.GetOfficeText(); }, folders.get());
+    EXPECT_EQ(office, L"Microsoft\u00AE Office Outlook\u00AE 2013 (15.0.4569.1506)");
+    folders = oltest::Obj();
+    outlook.Close();
 }
 
 }  // namespace aboutpagetest
