@@ -6,8 +6,8 @@
 // given. Its pages, in tab order: options (template 107), database (102), synchronize (109),
 // about (31030). Every page holds what the sheet hands it (the Folders collection and its
 // session, CSuperPropPage::SetFolder, for the database, synchronize and about pages; the
-// pages' bases are in configpage.h). The synchronize page is config/synchronizepage.h; the
-// others are empty in this build. The sheet keeps a copy of the Outlook user and of the two
+// pages' bases are in configpage.h). The synchronize page is config/synchronizepage.h, the
+// about page config/aboutpage.h; the others are empty in this build. The sheet keeps a copy of the Outlook user and of the two
 // run-outside flags; a page finds them through FindSheet (null outside such a sheet: both
 // flags 0, the user empty).
 //
@@ -18,6 +18,7 @@
 #include "afx/propsheet.h"
 #include "framework/controls/checkitdlg.h"
 #include "framework/data/linkinfo.h"
+#include "ledgerlane/config/aboutpage.h"
 #include "ledgerlane/config/synchronizepage.h"
 #include "ledgerlane/configpage.h"
 
@@ -38,12 +39,6 @@ class CPropPageDatabase : public CSuperPropPage {
 public:
     enum : UINT { IDD = 102 };
     CPropPageDatabase() : CSuperPropPage(IDD) {}
-};
-
-class CAboutPropPage : public CSuperPropPage {
-public:
-    enum : UINT { IDD = 31030 };
-    CAboutPropPage() : CSuperPropPage(IDD) {}
 };
 
 class CPropPageSheet : public CPropertySheet {

@@ -288,6 +288,31 @@ def status_strip():
     return px
 
 
+def envelope_icon():
+    """The e-mail box's button: a white envelope with a dark outline and flap."""
+    px = canvas(16, 16)
+    dark = (60, 60, 90)
+    square(px, 1, 3, 15, 13, dark)
+    square(px, 2, 4, 14, 12, (255, 255, 255))
+    line(px, [(2, 4), (8, 9), (13, 4)], dark)
+    return px
+
+
+def globe_icon():
+    """The web-address boxes' button: a blue globe with a white meridian and equator."""
+    px = canvas(16, 16)
+    disc(px, 8, 8, 7, (30, 110, 200))
+    line(px, [(8, 2), (8, 14)], (255, 255, 255))
+    line(px, [(2, 8), (14, 8)], (255, 255, 255))
+    return px
+
+
+def about_picture():
+    """The About page's picture: the run icon at 32 x 32 on the page's grey."""
+    icon = sync_icon(32)
+    return [[(240, 240, 240) if p is CLEAR else p for p in row] for row in icon]
+
+
 def write(folder, name, data):
     with open(os.path.join(ROOT, folder, name), "wb") as f:
         f.write(data)
@@ -308,6 +333,9 @@ def ledgerlane():
     write(folder, "ICON_207.ico", ico([(16, 16, link_sheet_icon(16)), (32, 32, link_sheet_icon(32))]))
     write(folder, "ICON_259.ico", ico([(16, 16, shield_icon(16)), (32, 32, shield_icon(32))]))
     write(folder, "BITMAP_206.bmp", bmp(folder_images(), 18 * 16, 16))
+    write(folder, "BITMAP_231.bmp", bmp(about_picture(), 32, 32))
+    write(folder, "ICON_221.ico", ico([(16, 16, globe_icon())]))
+    write(folder, "ICON_30778.ico", ico([(16, 16, envelope_icon())]))
 
 
 def resource_tests():

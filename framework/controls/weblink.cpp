@@ -2,10 +2,16 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "afx/winapp.h"
 #include "framework/core/errortexts.h"
+#include "framework/core/registrykey.h"
+#include "framework/core/strhelpers.h"
 #include "framework/core/superapp.h"
+#include "base/textconv.h"
+#include "process/fileapi.h"
+#include "process/program.h"
 #include "ui/msgbox.h"
 #include "ui/shellexec.h"
 #include "win/window.h"
@@ -58,7 +64,7 @@ BOOL OpenWebAddress(LPCTSTR text) {
     CString address;
     if (!MakeWebAddress(text, address)) {
         ShowLinkError(CString(L"This address cannot be opened:\n\n") + (text ? text : L"") +
-                      L"\n\nOnly web addresses (http, https, ftp) and mail addresses (mailto) are opened.");
+                      L"\n\nOnly web addresses (http, https) and mail addresses (mailto) are opened.");
         return FALSE;
     }
     const INT_PTR result = OpenUrl(address);
@@ -67,9 +73,45 @@ BOOL OpenWebAddress(LPCTSTR text) {
     return FALSE;
 }
 
+namespace {
+
+// The default value of a key below HKEY_CLASSES_ROOT; FALSE when the key or the value cannot
+// be read.
+BOOL ReadClassText(LPCTSTR key, CString& text) {
+    CRegistry registry;
+    registry.SetRootKey(HKEY_CLASSES_ROOT);
+    registry.SetValueBufferSize(kMaxBrowserCommand);
+    return registry.OpenKey(key, KEY_READ) && registry.QueryString(L"", text) && !text.IsEmpty();
+}
+
+}  // namespace
+
+INT_PTR StartRegisteredBrowser(LPCTSTR address) {
+    if (!address || !orv::IsOpenableAddress(address)) return SE_ERR_ACCESSDENIED;
+    CString htmlClass, command;
+    if (!ReadClassText(L".htm", htmlClass) || !ReadClassText(htmlClass + L"\\shell\\open\\command", command))
+        return 0;
+    // Everything from the address's place on is left out; the address follows as one argument.
+    int cut = command.Find(L"\"%1\"");
+    if (cut < 0) cut = command.Find(L"%1");
+    if (cut >= 0) command = command.Left(cut);
+    const std::vector<CString> words = SplitCommandLine(command);
+    if (words.empty()) return SE_ERR_NOASSOC;
+    std::vector<std::string> arguments;
+    for (std::size_t i = 1; i < words.size(); ++i) arguments.push_back(orv::WideToUtf8(words[i].GetString()));
+    arguments.push_back(orv::WideToUtf8(address));
+    DWORD processId = 0;
+    if (!orv::StartProgram(orv::NativePath(words[0].GetString()), arguments, processId)) return SE_ERR_NOASSOC;
+    return 42;
+}
+
 INT_PTR OpenUrl(LPCTSTR address) {
-    HINSTANCE result = ::ShellExecuteW(nullptr, L"open", address, nullptr, nullptr, SW_SHOWNORMAL);
-    return reinterpret_cast<INT_PTR>(result);
+    const INT_PTR result =
+        reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", address, nullptr, nullptr, SW_SHOWNORMAL));
+    // A refused address (not a web or mail address) goes nowhere else either.
+    if (result > 32 || !address || !orv::IsOpenableAddress(address)) return result;
+    const INT_PTR started = StartRegisteredBrowser(address);
+    return started == 0 ? result : started;
 }
 
 void ShowShellExecuteError(INT_PTR code) {

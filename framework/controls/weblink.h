@@ -3,8 +3,8 @@
 // - MakeWebAddress(text, address): the one check of an address that came from a person or
 //   from data before the shell is asked about it. Blanks around the text are dropped; text
 //   without a scheme (a host name, "host:port", "host/path") gets "http://" in front. The
-//   result is taken only when the shell would open it (orv::IsOpenableAddress: an http, https
-//   or ftp address with a host, or a mailto address; no blank or control character). Anything
+//   result is taken only when the shell would open it (orv::IsOpenableAddress: an http or
+//   https address with a host, or a mailto address; no blank or control character). Anything
 //   else answers FALSE and leaves `address` empty: an empty text, a local, network or drive
 //   path, a file address ("file:"), a program and every other scheme. So a field's value
 //   never starts a program or opens a file.
@@ -12,7 +12,17 @@
 //   cannot be opened:" with the text and the kinds that are opened, and the shell is not asked;
 //   a failed launch shows ShowShellExecuteError. TRUE when the address was opened.
 // - OpenUrl(address): ShellExecuteW with the verb "open", the address, no parameters and no
-//   directory, shown normally; answers the launch's result (above 32: success).
+//   directory, shown normally; answers the launch's result (above 32: success). When that
+//   failed for an address the shell opens (not for a refused one), the browser registered for
+//   HTML files is tried (StartRegisteredBrowser); its result is answered when it found one.
+// - StartRegisteredBrowser(address): an address the shell would not open answers
+//   SE_ERR_ACCESSDENIED and starts nothing. Otherwise it reads the default value of ".htm" below
+//   HKEY_CLASSES_ROOT (the HTML class) and that of "<class>\shell\open\command" (the
+//   browser's command line; any length up to kMaxBrowserCommand bytes); 0 when either cannot
+//   be read. The command line is cut at "\"%1\"", else at "%1"; the rest is split into
+//   arguments as a program reads them (SplitCommandLine) and the program is started directly,
+//   never through a shell, with those arguments and the address as one more argument of its
+//   own. 42 once started, SE_ERR_NOASSOC when the command is empty or cannot be started.
 // - ShowShellExecuteError(code): the application's error box with "Unable to open
 //   hyperlink:", two line breaks and the text of the code (the launch's error codes; any
 //   other code up to 32 "Unknown Error (%d) occurred.": ShellExecuteErrorReason,
@@ -25,9 +35,12 @@
 
 #include "afx/wnd.h"
 
+inline constexpr DWORD kMaxBrowserCommand = 32768;
+
 BOOL MakeWebAddress(LPCTSTR text, CString& address);
 BOOL OpenWebAddress(LPCTSTR text);
 INT_PTR OpenUrl(LPCTSTR address);
+INT_PTR StartRegisteredBrowser(LPCTSTR address);
 void ShowShellExecuteError(INT_PTR code);
 
 class CButtonOrderOnline : public CWnd {

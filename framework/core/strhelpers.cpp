@@ -177,3 +177,44 @@ int LeadingNumber(LPCTSTR text) {
     if (negative) return static_cast<int>(-value);
     return value > 2147483647LL ? 2147483647 : static_cast<int>(value);
 }
+
+namespace {
+bool IsCommandLineBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+}  // namespace
+
+std::vector<CString> SplitCommandLine(const CString& text) {
+    std::vector<CString> tokens;
+    const int length = text.GetLength();
+    int i = 0;
+    while (i < length) {
+        while (i < length && IsCommandLineBlank(text[i])) ++i;
+        if (i >= length) break;
+        CString token;
+        bool quoted = false;
+        while (i < length && (quoted || !IsCommandLineBlank(text[i]))) {
+            const wchar_t c = text[i];
+            if (c == L'\\') {
+                int backslashes = 0;
+                while (i < length && text[i] == L'\\') {
+                    ++backslashes;
+                    ++i;
+                }
+                if (i < length && text[i] == L'"') {
+                    for (int k = 0; k < backslashes / 2; ++k) token += L'\\';
+                    if (backslashes % 2 == 1) {
+                        token += L'"';
+                        ++i;
+                    }
+                } else {
+                    for (int k = 0; k < backslashes; ++k) token += L'\\';
+                }
+                continue;
+            }
+            if (c == L'"') quoted = !quoted;
+            else token += c;
+            ++i;
+        }
+        tokens.push_back(token);
+    }
+    return tokens;
+}

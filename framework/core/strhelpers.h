@@ -16,7 +16,14 @@
 //   -0.05/2 → "-0.05", 0.5/0 → "1"; a value that rounds to nothing gives "0"; with fewer
 //   than one decimal the rounded digits alone (no point).
 // - LeadingNumber reads an int the way _wtoi does, saturating instead of overflowing.
+// - SplitCommandLine takes a command line apart into its arguments as a program reads them:
+//   blanks and tabs outside quotes separate them; a double quote opens or closes a quoted
+//   part; 2n backslashes before a quote give n backslashes and the quote acts, 2n+1 give n
+//   backslashes and a literal quote; other backslashes are literal; an open quote runs to
+//   the end.
 #pragma once
+
+#include <vector>
 
 #include "base/cstring.h"
 #include "base/wintypes.h"
@@ -38,3 +45,4 @@ CString& DoubleToString(CString& text, double value, short decimals);
 // The leading number of a text as the C run time reads it (blanks, an optional sign, then
 // digits; 0 when there are none), saturated at the limits of int instead of overflowing.
 int LeadingNumber(LPCTSTR text);
+std::vector<CString> SplitCommandLine(const CString& text);

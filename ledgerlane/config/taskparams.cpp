@@ -1,5 +1,7 @@
 #include "ledgerlane/config/taskparams.h"
 
+#include "framework/core/strhelpers.h"
+
 namespace {
 
 bool IsSeparator(wchar_t c) { return c == L' ' || c == L'\t'; }
@@ -58,42 +60,7 @@ CString BuildTaskParameters(const CTaskParameters& values) {
     return text;
 }
 
-std::vector<CString> SplitTaskParameters(const CString& text) {
-    std::vector<CString> tokens;
-    const int length = text.GetLength();
-    int i = 0;
-    while (i < length) {
-        while (i < length && IsSeparator(text[i])) ++i;
-        if (i >= length) break;
-        CString token;
-        bool quoted = false;
-        while (i < length && (quoted || !IsSeparator(text[i]))) {
-            const wchar_t c = text[i];
-            if (c == L'\\') {
-                int backslashes = 0;
-                while (i < length && text[i] == L'\\') {
-                    ++backslashes;
-                    ++i;
-                }
-                if (i < length && text[i] == L'"') {
-                    for (int k = 0; k < backslashes / 2; ++k) token += L'\\';
-                    if (backslashes % 2 == 1) {
-                        token += L'"';
-                        ++i;
-                    }
-                } else {
-                    for (int k = 0; k < backslashes; ++k) token += L'\\';
-                }
-                continue;
-            }
-            if (c == L'"') quoted = !quoted;
-            else token += c;
-            ++i;
-        }
-        tokens.push_back(token);
-    }
-    return tokens;
-}
+std::vector<CString> SplitTaskParameters(const CString& text) { return SplitCommandLine(text); }
 
 CTaskParameters ReadTaskParameters(const CString& text) {
     CTaskParameters values;

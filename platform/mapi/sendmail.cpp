@@ -1,4 +1,6 @@
-// MAPISendMail: the mail goes into the default store's Outbox.
+// MAPISendMail: the mail goes into the default store's Outbox; its mail window through the
+// mail dialog sink.
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -8,8 +10,16 @@
 #include "mapi/mapitags.h"
 #include "mapi/mapiutil.h"
 #include "mapi/simplemapi.h"
+#include "ui/answersink.h"
 
 namespace {
+
+using MailDialogState = orv::ui::AnswerSink<bool, orv::MailDialogRecord, orv::MailDialogSink::Handler>;
+
+MailDialogState& MailState() {
+    static MailDialogState* state = new MailDialogState;  // lives until exit, used from any thread
+    return *state;
+}
 
 std::wstring Wide(LPSTR s) { return s ? orv::Utf8ToWide(s) : std::wstring(); }
 
@@ -143,10 +153,46 @@ ULONG Store(IMAPIFolder* outbox, lpMapiMessage msg) {
     m->SetProps(1, &when, nullptr);
     return FAILED(m->SaveChanges(0)) ? MAPI_E_FAILURE : SUCCESS_SUCCESS;
 }
+// The person's answer to the mail window: true sends.
+bool AskMailDialog(const MapiMessage& message) {
+    orv::MailDialogRecord record;
+    record.subject = Wide(message.lpszSubject);
+    record.text = Wide(message.lpszNoteText);
+    for (ULONG i = 0; message.lpRecips && i < message.nRecipCount; ++i) {
+        const MapiRecipDesc& r = message.lpRecips[i];
+        record.recipients.push_back(Wide(r.lpszAddress && *r.lpszAddress ? r.lpszAddress : r.lpszName));
+    }
+    for (ULONG i = 0; message.lpFiles && i < message.nFileCount; ++i) record.files.push_back(Wide(message.lpFiles[i].lpszPathName));
+    bool answer = false;
+    orv::MailDialogSink::Handler handler;
+    if (MailState().Take(answer, handler)) {
+        record.sent = answer;
+    } else if (std::optional<bool> given = handler ? handler(record) : std::nullopt) {
+        record.sent = *given;
+    } else {
+        record.unattended = true;
+    }
+    if (MailState().Add(record) && record.unattended)
+        std::fprintf(stderr, "[mail] \"%s\": nobody answered, discarded\n", orv::WideToUtf8(record.subject).c_str());
+    return record.sent;
+}
+
 }  // namespace
 
-ULONG MAPISendMail(LHANDLE, ULONG_PTR, lpMapiMessage lpMessage, FLAGS, ULONG) {
+namespace orv {
+
+void MailDialogSink::ScriptAnswers(std::initializer_list<bool> answers) { MailState().Script(answers); }
+std::size_t MailDialogSink::PendingAnswers() { return MailState().Pending(); }
+void MailDialogSink::SetHandler(Handler handler) { MailState().SetHandler(std::move(handler)); }
+std::vector<MailDialogRecord> MailDialogSink::Shown() { return MailState().Shown(); }
+void MailDialogSink::Reset() { MailState().Reset(); }
+void MailDialogSink::SetEcho(bool echo) { MailState().SetEcho(echo); }
+
+}  // namespace orv
+
+ULONG MAPISendMail(LHANDLE, ULONG_PTR, lpMapiMessage lpMessage, FLAGS flFlags, ULONG) {
     if (!lpMessage) return MAPI_E_INVALID_MESSAGE;
+    if ((flFlags & MAPI_DIALOG) && !AskMailDialog(*lpMessage)) return MAPI_USER_ABORT;
     MAPIINIT_0 init{MAPI_INIT_VERSION, 0};
     if (FAILED(MAPIInitialize(&init))) return MAPI_E_FAILURE;
     ULONG rc = MAPI_E_LOGON_FAILURE;

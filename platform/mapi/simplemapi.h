@@ -3,8 +3,17 @@
 // MAPISendMail puts the message into the Outbox of the default store of the default
 // profile (the session given, when it is a session handle from MAPILogonEx's shared
 // session, is not needed: the mail always goes to the default profile), flagged as
-// submitted and unsent, where a transport would pick it up. Nothing is shown: with
-// MAPI_DIALOG the message is stored as it is, as if the user had sent it unchanged.
+// submitted and unsent, where a transport would pick it up.
+// With MAPI_DIALOG a person would see the new mail and send or discard it. Nothing is shown
+// on a screen: the mail window goes through one sink, as pickers do (ui/pickers.h):
+// 1. the next scripted answer (MailDialogSink::ScriptAnswers: true sends, false discards),
+//    else
+// 2. the handler's answer (MailDialogSink::SetHandler; nullopt passes), else
+// 3. unattended: the mail is discarded (and written to standard error as one line).
+// A discarded mail stores nothing and answers MAPI_USER_ABORT. The sink records every mail
+// window (Shown: subject, text, recipients' addresses, attachments' paths, whether it was
+// sent); a sent mail is then checked and stored as without MAPI_DIALOG. Thread-safe; the
+// handler runs without the sink's lock.
 // - Recipients: lpszName, lpszAddress ("SMTP:addr" or a bare address; the address type is
 //   "SMTP" unless the text carries another "TYPE:" prefix), ulRecipClass MAPI_TO/CC/BCC;
 //   MAPI_ORIG recipients set the sender properties. A class other than these gives
@@ -13,6 +22,13 @@
 //   cannot be read) and stored by value under lpszFileName (or the path's file name).
 // - Results: SUCCESS_SUCCESS, MAPI_E_FAILURE for a store failure, MAPI_E_INSUFFICIENT_MEMORY.
 #pragma once
+
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "mapi/mapix.h"
 
@@ -85,3 +101,29 @@ typedef MapiMessage* lpMapiMessage;
 
 ORV_PLATFORM_API ULONG MAPISendMail(LHANDLE lhSession, ULONG_PTR ulUIParam, lpMapiMessage lpMessage, FLAGS flFlags,
                                     ULONG ulReserved);
+
+namespace orv {
+
+struct MailDialogRecord {
+    std::wstring subject, text;
+    std::vector<std::wstring> recipients;  // lpszAddress, else lpszName
+    std::vector<std::wstring> files;       // lpszPathName
+    bool sent = false;
+    bool unattended = false;  // nobody answered
+};
+
+class ORV_PLATFORM_API MailDialogSink {
+public:
+    // true sends the mail as it is, false discards it; nullopt (a handler's) passes.
+    using Handler = std::function<std::optional<bool>(const MailDialogRecord&)>;
+
+    static void ScriptAnswers(std::initializer_list<bool> answers);
+    static std::size_t PendingAnswers();
+    static void SetHandler(Handler handler);
+    static std::vector<MailDialogRecord> Shown();
+    // Forgets answers, handler and records; unattended mail windows are echoed again.
+    static void Reset();
+    static void SetEcho(bool echo);
+};
+
+}  // namespace orv

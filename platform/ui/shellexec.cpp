@@ -116,7 +116,7 @@ bool IsOpenableAddress(std::wstring_view address) {
     std::wstring scheme;
     for (wchar_t c : address.substr(0, colon)) scheme += static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
     const std::wstring_view rest = address.substr(colon + 1);
-    if (scheme == L"http" || scheme == L"https" || scheme == L"ftp")
+    if (scheme == L"http" || scheme == L"https")
         return rest.size() > 2 && rest.substr(0, 2) == L"//" && rest[2] != L'/' && rest[2] != L'\\';
     if (scheme == L"mailto") return !rest.empty();
     return false;

@@ -15,10 +15,10 @@
 // OpenAddressInBrowser(address) hands a web address to the configured browser: the program
 // the environment variable ORVANTIS_BROWSER names (an absolute path or a name found in PATH),
 // else "xdg-open". It is started directly, never through a shell, with the address as its one
-// argument, and not waited for. Only an http, https or ftp address with a host, or a mailto
+// argument, and not waited for. Only an http or https address with a host, or a mailto
 // address, is opened: the scheme (any case) is followed by "://" and a host, or by "mailto:"
 // and a recipient; no blank or control character; at most 2048 characters. Anything else
-// (file:, javascript:, data: and other schemes, a path of a program or a file, a text
+// (file:, ftp:, javascript:, data: and other schemes, a path of a program or a file, a text
 // starting with '-') answers SE_ERR_ACCESSDENIED and starts nothing. It answers 42 once the
 // browser started, SE_ERR_NOASSOC when it could not be started. IsOpenableAddress says
 // whether an address would be opened.

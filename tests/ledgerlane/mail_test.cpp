@@ -166,14 +166,18 @@ TEST(MailLibrary, MailReachesTheOutboxOfTheDefaultProfile) {
     MessageBoxSink::SetEcho(false);
     ASSERT_EQ(orv::mapi::test::CreateMemoryProfile("ledgerlane-mail"), S_OK);
     orv::mapi::test::SetDefaultProfileName("ledgerlane-mail");
+    orv::MailDialogSink::Reset();
+    orv::MailDialogSink::ScriptAnswers({true});  // the person sends the mail as it is
     {
         COVApp app(L"MailOutbox");
         CStringArray to;
         to.Add(L"SMTP:ann@example.org");
         EXPECT_TRUE(app.SendMail(L"Report", L"Text", nullptr, nullptr, 0, &to, nullptr));
         EXPECT_EQ(MessageBoxSink::ShownCount(), 0u);
+        EXPECT_EQ(orv::MailDialogSink::PendingAnswers(), 0u);
         app.ExitInstance();
     }
+    orv::MailDialogSink::Reset();
     MAPIINIT_0 init{MAPI_INIT_VERSION, 0};
     ASSERT_EQ(MAPIInitialize(&init), S_OK);
     IMAPISession* session = nullptr;

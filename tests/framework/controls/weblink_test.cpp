@@ -128,7 +128,7 @@ TEST(WebAddressTest, OnlyWebAndMailAddressesAreOpened) {
         {L"/usr/bin/xterm", nullptr},
         {L"javascript:alert(1)", nullptr},
         {L"ms-settings:privacy", nullptr},
-        {L"ftp://velmora.example/pub", L"ftp://velmora.example/pub"},
+        {L"ftp://velmora.example/pub", nullptr},
         {L"ftp:///etc", nullptr},
         {L"velmora.example/a b", nullptr},
         {L"velmora.example/\nxterm", nullptr},
@@ -146,7 +146,7 @@ TEST_F(ControlsTest, ARefusedAddressIsExplainedAndTheShellIsNotAsked) {
     EXPECT_TRUE(orv::ShellExecuteSink::Requests().empty());
     const auto shown = orv::MessageBoxSink::Shown();
     ASSERT_EQ(1u, shown.size());
-    EXPECT_EQ(L"This address cannot be opened:\n\nC:\\Windows\\notepad.exe\n\nOnly web addresses (http, https, ftp) and mail "
+    EXPECT_EQ(L"This address cannot be opened:\n\nC:\\Windows\\notepad.exe\n\nOnly web addresses (http, https) and mail "
               L"addresses (mailto) are opened.",
               shown[0].text);
     EXPECT_EQ(MB_ICONERROR, shown[0].type & MB_ICONMASK);

@@ -1,6 +1,10 @@
 // MAPISendMail: the mail lands in the default store's Outbox, with recipients and files.
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "base/textconv.h"
 #include "mapi/simplemapi.h"
 #include "platform/mapi/mapi_fixture.h"
 #include "support/test_env.h"
@@ -13,10 +17,22 @@ protected:
     void SetUp() override {
         MapiTest::SetUp();
         orv::mapi::test::SetDefaultProfileName(m_profile);
+        orv::MailDialogSink::Reset();
+        orv::MailDialogSink::SetEcho(false);
     }
     void TearDown() override {
+        orv::MailDialogSink::Reset();
         orv::mapi::test::SetDefaultProfileName("");
         MapiTest::TearDown();
+    }
+    // The messages in the Outbox (9 when it cannot be read).
+    ULONG OutboxCount() {
+        Ptr<IMAPIFolder> outbox;
+        OpenFolder(Folder::Outbox, outbox);
+        Ptr<IMAPITable> t;
+        ULONG n = 9;
+        if (!outbox.get() || outbox->GetContentsTable(0, t.put()) != S_OK || t->GetRowCount(0, &n) != S_OK) return 9;
+        return n;
     }
 };
 
@@ -35,7 +51,15 @@ TEST_F(SendMailTest, TheMailIsStoredInTheOutboxWithRecipientsAndFiles) {
     msg.lpRecips = recips;
     msg.nFileCount = 1;
     msg.lpFiles = files;
+    orv::MailDialogSink::ScriptAnswers({true});
     ASSERT_EQ(ULONG(SUCCESS_SUCCESS), MAPISendMail(0, 0, &msg, MAPI_DIALOG, 0));
+    const auto shown = orv::MailDialogSink::Shown();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(L"Monthly report", shown[0].subject);
+    EXPECT_EQ(L"See attached.", shown[0].text);
+    EXPECT_EQ((std::vector<std::wstring>{L"SMTP:ann@example.org", L"bob@example.org"}), shown[0].recipients);
+    EXPECT_EQ(std::vector<std::wstring>{orv::Utf8ToWide(path)}, shown[0].files);
+    EXPECT_TRUE(shown[0].sent);
 
     Ptr<IMAPIFolder> outbox;
     OpenFolder(Folder::Outbox, outbox);
@@ -91,13 +115,31 @@ TEST_F(SendMailTest, BadRecipientsAndMissingFilesAreRefusedAndNothingIsStored) {
     msg.lpFiles = &file;
     EXPECT_EQ(ULONG(MAPI_E_ATTACHMENT_NOT_FOUND), MAPISendMail(0, 0, &msg, 0, 0));
     EXPECT_EQ(ULONG(MAPI_E_INVALID_MESSAGE), MAPISendMail(0, 0, nullptr, 0, 0));
-    Ptr<IMAPIFolder> outbox;
-    OpenFolder(Folder::Outbox, outbox);
-    Ptr<IMAPITable> t;
-    ASSERT_EQ(S_OK, outbox->GetContentsTable(0, t.put()));
-    ULONG n = 9;
-    ASSERT_EQ(S_OK, t->GetRowCount(0, &n));
-    EXPECT_EQ(0u, n);
+    EXPECT_EQ(0u, OutboxCount());
+}
+
+// The mail window a person would see: discarded, or nobody there to answer, stores nothing.
+TEST_F(SendMailTest, AMailWindowDiscardedOrUnansweredStoresNothing) {
+    char subject[] = "Report", to[] = "SMTP:ann@example.org";
+    MapiRecipDesc recip{0, MAPI_TO, nullptr, to, 0, nullptr};
+    MapiMessage msg{};
+    msg.lpszSubject = subject;
+    msg.nRecipCount = 1;
+    msg.lpRecips = &recip;
+    orv::MailDialogSink::ScriptAnswers({false});
+    EXPECT_EQ(ULONG(MAPI_USER_ABORT), MAPISendMail(0, 0, &msg, MAPI_DIALOG, 0));
+    EXPECT_EQ(ULONG(MAPI_USER_ABORT), MAPISendMail(0, 0, &msg, MAPI_DIALOG, 0));
+    orv::MailDialogSink::SetHandler([](const orv::MailDialogRecord& r) -> std::optional<bool> {
+        return r.subject == L"Report" ? std::nullopt : std::optional<bool>(true);
+    });
+    EXPECT_EQ(ULONG(MAPI_USER_ABORT), MAPISendMail(0, 0, &msg, MAPI_DIALOG, 0));
+    const auto shown = orv::MailDialogSink::Shown();
+    ASSERT_EQ(3u, shown.size());
+    EXPECT_FALSE(shown[0].sent || shown[0].unattended);
+    EXPECT_TRUE(shown[1].unattended && shown[2].unattended);
+    EXPECT_FALSE(shown[1].sent || shown[2].sent);
+
+    EXPECT_EQ(0u, OutboxCount());
 }
 
 }  // namespace

@@ -15,27 +15,20 @@
 
 #include "base/textconv.h"
 #include "ui/shellexec.h"
+#include "support/recording_program.h"
 #include "support/test_env.h"
 #include "win/window.h"
 
 namespace openaddress_test {
 
-// A stand-in browser that records its arguments: each run leaves the file "run.<pid>" holding
-// the number of arguments and then each argument, NUL-terminated.
+// The stand-in browser (support/recording_program.h) is the configured browser.
 class OpenAddressTest : public testing::Test {
 protected:
     void SetUp() override {
         orv::ShellExecuteSink::Reset();
         const char* old = std::getenv("ORVANTIS_BROWSER");
         m_oldBrowser = old ? std::optional<std::string>(old) : std::nullopt;
-        const std::filesystem::path browser = m_dir.path() / "browser";
-        std::ofstream(browser) << "#!/bin/sh\n"
-                                  "out=\"$(dirname \"$0\")/run.$$\"\n"
-                                  "printf '%s\\0' \"$#\" > \"$out.tmp\"\n"
-                                  "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$out.tmp\"; done\n"
-                                  "mv \"$out.tmp\" \"$out\"\n";
-        std::filesystem::permissions(browser, std::filesystem::perms::owner_all);
-        setenv("ORVANTIS_BROWSER", browser.c_str(), 1);
+        setenv("ORVANTIS_BROWSER", m_browser.path().c_str(), 1);
     }
     void TearDown() override {
         if (m_oldBrowser)
@@ -45,28 +38,10 @@ protected:
         orv::ShellExecuteSink::Reset();
     }
 
-    // The argument lists of the browser's runs, once `count` runs have finished (waits for them
-    // with a generous bound).
-    std::vector<std::vector<std::string>> Runs(std::size_t count) {
-        std::vector<std::vector<std::string>> runs;
-        for (int i = 0; i < 6000; ++i) {
-            runs.clear();
-            for (const auto& entry : std::filesystem::directory_iterator(m_dir.path())) {
-                const std::string name = entry.path().filename().string();
-                if (name.rfind("run.", 0) != 0 || name.find(".tmp") != std::string::npos) continue;
-                std::ifstream in(entry.path(), std::ios::binary);
-                std::vector<std::string> fields;
-                for (std::string field; std::getline(in, field, '\0');) fields.push_back(field);
-                if (!fields.empty() && fields[0] == std::to_string(fields.size() - 1)) fields.erase(fields.begin());
-                runs.push_back(fields);
-            }
-            if (runs.size() >= count) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return runs;
-    }
+    std::vector<std::vector<std::string>> Runs(std::size_t count) { return m_browser.Runs(count); }
 
-    orvtest::TempDir m_dir{"openaddress"};
+    orvtest::RecordingProgram m_browser;
+    const std::filesystem::path& m_dirPath = m_browser.folder();
     std::optional<std::string> m_oldBrowser;
 };
 
@@ -78,7 +53,6 @@ TEST_F(OpenAddressTest, ValidAddressReachesTheBrowserAsOneArgument) {
         L"http://example.com/$(touch%20x)`id`'\"",
         L"HTTPS://Example.COM",
         L"mailto:someone@example.org?subject=Hi%20there",
-        L"ftp://example.com/pub/file.txt",
         L"https://\u00e9xample.com/\u00fc",
     };
     for (const std::wstring& address : addresses) {
@@ -87,10 +61,9 @@ TEST_F(OpenAddressTest, ValidAddressReachesTheBrowserAsOneArgument) {
         const auto runs = Runs(1);
         ASSERT_EQ(runs.size(), 1u) << orv::WideToUtf8(address);
         EXPECT_EQ(runs[0], std::vector<std::string>{orv::WideToUtf8(address)});
-        for (const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
-            if (entry.path().filename().string().rfind("run.", 0) == 0) std::filesystem::remove(entry.path());
+        m_browser.ClearRuns();
     }
-    EXPECT_FALSE(std::filesystem::exists(m_dir.path() / "x")) << "nothing of the address was run";
+    EXPECT_FALSE(std::filesystem::exists(m_dirPath / "x")) << "nothing of the address was run";
     // The shell's own opening (an address without a handler of a test) takes the same way.
     EXPECT_EQ(42, Answer(ShellExecuteW(nullptr, L"open", L"https://example.com/help", nullptr, nullptr, SW_SHOWNORMAL)));
     const auto runs = Runs(1);
@@ -116,7 +89,8 @@ TEST_F(OpenAddressTest, AddressesThatRunOrReadSomethingElseAreRefused) {
         {L"http:/example.com", "no host"},
         {L"https:///etc/passwd", "no host"},
         {L"https://", "no host"},
-        {L"ftp:///etc/passwd", "no host"},
+        {L"ftp:///etc/passwd", "a file transfer"},
+        {L"ftp://example.com/pub/file.txt", "a file transfer"},
         {L"https://example.com/a b", "a blank"},
         {L"https://example.com/\nxterm", "a line break"},
         {L"https://example.com/\x7f", "a control character"},
@@ -137,7 +111,7 @@ TEST_F(OpenAddressTest, AddressesThatRunOrReadSomethingElseAreRefused) {
 }
 
 TEST_F(OpenAddressTest, MissingBrowserIsReportedAsNoAssociation) {
-    setenv("ORVANTIS_BROWSER", (m_dir.path() / "no-such-browser").c_str(), 1);
+    setenv("ORVANTIS_BROWSER", (m_dirPath / "no-such-browser").c_str(), 1);
     EXPECT_EQ(SE_ERR_NOASSOC, orv::OpenAddressInBrowser(L"https://example.com/"));
 }
 
@@ -146,7 +120,7 @@ TEST_F(OpenAddressTest, MissingBrowserIsReportedAsNoAssociation) {
 TEST_F(OpenAddressTest, OnlyAnAllowedPlainDocumentReachesTheDocumentOpener) {
     const char* old = std::getenv("ORVANTIS_DOCUMENT_OPENER");
     const std::optional<std::string> oldOpener = old ? std::optional<std::string>(old) : std::nullopt;
-    setenv("ORVANTIS_DOCUMENT_OPENER", (m_dir.path() / "browser").c_str(), 1);
+    setenv("ORVANTIS_DOCUMENT_OPENER", (m_dirPath / "browser").c_str(), 1);
     orvtest::TempDir docs("documents");
     auto write = [&](const char* name) {
         std::ofstream(docs.path() / name) << "a;b\r\n";
