@@ -39,3 +39,7 @@ BOOL EditSmtpConversion(CDBFieldLink* column, CWnd* parent) {
     column->SetConversion(MakeSmtpConversion(dialog.m_convert != FALSE));
     return TRUE;
 }
+
+BOOL EditValueList(CDBFieldLink*, COutlookFieldLink*, BOOL, const CStringArray&, CWnd*) { return FALSE; }
+
+BOOL EditDateConversion(CDBFieldLink*, int, CWnd*) { return FALSE; }

@@ -12,8 +12,10 @@
 #pragma once
 
 #include "afx/dialog.h"
+#include "base/collections.h"
 
 class CDBFieldLink;
+class COutlookFieldLink;
 
 class CDBArraySepDialog : public CDialog {
     DECLARE_DYNAMIC(CDBArraySepDialog)
@@ -36,4 +38,7 @@ public:
 };
 
 BOOL EditArraySeparator(CDBFieldLink* column, CWnd* parent);
+BOOL EditValueList(CDBFieldLink* column, COutlookFieldLink* field, BOOL yesNo, const CStringArray& samples,
+                   CWnd* parent);
+BOOL EditDateConversion(CDBFieldLink* column, int kind, CWnd* parent);
 BOOL EditSmtpConversion(CDBFieldLink* column, CWnd* parent);

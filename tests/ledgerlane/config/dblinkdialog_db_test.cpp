@@ -1,0 +1,304 @@
+// The folder link page driven as a person would, on every driver: the data source typed, the
+// login given, Connect, the table picked, Outlook fields mapped to columns in the grid (a
+// column offered to one row only), Apply; then the link's section holds the page's values in
+// their order and the item module got the field definition.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "afx/propsheet.h"
+#include "base/textconv.h"
+#include "com/comruntime.h"
+#include "com/comtoolkit.h"
+#include "crypto/velmcrypto.h"
+#include "framework/core/foldersection.h"
+#include "framework/core/linkkeycopy.h"
+#include "framework/core/utilities.h"
+#include "ledgerlane/config/dblinkdialog.h"
+#include "ledgerlane/config/linkmapping.h"
+#include "ledgerlane/ledgerlaneapp.h"
+#include "registry/regdata.h"
+#include "registry/winreg.h"
+#include "support/db_backend_test.h"
+#include "support/recording_itemhold.h"
+#include "support/scoped_home.h"
+#include "support/window_driver.h"
+#include "ui/msgbox.h"
+
+namespace {
+
+using orvtest::WindowDriver;
+
+constexpr wchar_t kPageLinkId[] = L"00CC42EE";
+
+// The item module as the page sees it: the folder's Outlook fields (none mapped yet), the
+// definition it is handed, and the link's key removed on request.
+class PageItemhold : public orvtest::RecordingItemhold {
+public:
+    struct Script {
+        CStringArray fieldsOut;
+        CStringArray fieldsIn;
+        CStringArray keysIn;
+        std::vector<std::wstring> calls;
+    };
+    static Script& Plan() {
+        static Script script;
+        return script;
+    }
+    static IItemhold* Make() {
+        CComObject<PageItemhold>* object = nullptr;
+        CComObject<PageItemhold>::CreateInstance(&object);
+        object->AddRef();
+        return object;
+    }
+    STDMETHOD(DeleteFolderLink)(BSTR* id) override {
+        Plan().calls.push_back(L"DeleteFolderLink");
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, LinkKeyPath(*id));
+        return S_OK;
+    }
+    STDMETHOD(SetOutlookFields)(BSTR*, VARIANT* fields, BSTR*, BSTR*, VARIANT_BOOL) override {
+        Plan().calls.push_back(L"SetOutlookFields");
+        VariantToStringArray(fields, Plan().fieldsIn);
+        return S_OK;
+    }
+    STDMETHOD(SetPrimaryKeys)(BSTR*, VARIANT* keys) override {
+        Plan().calls.push_back(L"SetPrimaryKeys");
+        VariantToStringArray(keys, Plan().keysIn);
+        return S_OK;
+    }
+    STDMETHOD(GetOutlookFields)(BSTR*, VARIANT* fields, BSTR*, BSTR*, VARIANT_BOOL* ansi, IDispatch*) override {
+        Plan().calls.push_back(L"GetOutlookFields");
+        StringArrayToVariant(Plan().fieldsOut, fields);
+        *ansi = VARIANT_FALSE;
+        return S_OK;
+    }
+    STDMETHOD(GetDefinitionPrimaryKeys)(BSTR*, VARIANT* keys, BSTR*, BSTR*) override {
+        CStringArray none;
+        StringArrayToVariant(none, keys);
+        return S_OK;
+    }
+    STDMETHOD(IsReadOnlyField)(BSTR*, VARIANT_BOOL* readOnly) override {
+        *readOnly = VARIANT_FALSE;
+        return S_OK;
+    }
+};
+
+class FolderLinkPageDb : public orvtest::DbBackendTest {
+protected:
+    void SetUp() override {
+        orvtest::DbBackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        orv::MessageBoxSink::Reset();
+        orv::MessageBoxSink::SetEcho(false);
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        ASSERT_TRUE(SUCCEEDED(RegisterCryptoClass()));
+        m_app = std::make_unique<CLedgerlaneApp>();
+        ASSERT_TRUE(m_app->InitInstance());
+        PageItemhold::Plan() = PageItemhold::Script();
+        CDBLinkDialog::ItemholdFactory() = [] { return PageItemhold::Make(); };
+    }
+    void TearDown() override {
+        CDBLinkDialog::ItemholdFactory() = nullptr;
+        if (m_app) {
+            m_app->ExitInstance();
+            RevokeCryptoClass();
+            CoUninitialize();
+        }
+        orv::MessageBoxSink::Reset();
+        orvtest::DbBackendTest::TearDown();
+    }
+    // The Outlook fields of the folder: name and type code, with a value list.
+    static void OfferFields(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> fields) {
+        CStringArray& out = PageItemhold::Plan().fieldsOut;
+        for (const auto& field : fields) {
+            for (const wchar_t* part : {field.first, field.second, L"", L"", L"", L""}) out.Add(part);
+            out.Add(L"");
+        }
+    }
+    static std::vector<std::wstring> ValueNames() {
+        std::vector<orv::RegValue> values;
+        HKEY key = nullptr;
+        std::vector<std::wstring> names;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, LinkKeyPath(kPageLinkId), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return names;
+        orv::RegReadValues(key, values);
+        ::RegCloseKey(key);
+        for (const auto& value : values) names.push_back(value.name);
+        return names;
+    }
+    static std::vector<std::wstring> Items(const CStringArray& array) {
+        std::vector<std::wstring> items;
+        for (INT_PTR i = 0; i < array.GetSize(); ++i) items.emplace_back(array[i].GetString());
+        return items;
+    }
+    // The grid row of an Outlook field.
+    static int RowOf(CDBLinkDialog& page, const wchar_t* field) {
+        for (int row = 0; row < page.Grid().GetCount(); ++row) {
+            CString cell;
+            page.Grid().GetCellText(row, kCellField, cell);
+            if (cell == field) return row;
+        }
+        return -1;
+    }
+    // The choices the DB Field cell of a row offers, as its editor lists them.
+    static std::vector<std::wstring> OfferedColumns(CDBLinkDialog& page, int row) {
+        page.Grid().SetCurSel(row);
+        WindowDriver::Pump();
+        page.Grid().SetCurrentCell(row, kCellColumn);
+        std::vector<std::wstring> offered;
+        CWnd* editor = page.Grid().GetCellEditor();
+        if (!editor) return offered;
+        const int count = static_cast<int>(editor->SendMessage(CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            wchar_t text[128] = {};
+            editor->SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            offered.emplace_back(text);
+        }
+        return offered;
+    }
+    // Links a row to a column as a person does: the row chosen, its DB Field cell's list
+    // opened and the column picked, then the next row chosen.
+    static void MapRow(CDBLinkDialog& page, const wchar_t* field, const wchar_t* column) {
+        const int row = RowOf(page, field);
+        ASSERT_GE(row, 0) << field;
+        page.Grid().SetCurSel(row);
+        WindowDriver::Pump();
+        page.Grid().SetCurrentCell(row, kCellColumn);
+        CWnd* editor = page.Grid().GetCellEditor();
+        ASSERT_NE(nullptr, editor) << field;
+        ASSERT_TRUE(WindowDriver::Pick(editor->GetSafeHwnd(), column)) << column;
+        page.Grid().SetCurrentCell(row, kCellField);  // leaving the cell stores its value
+        WindowDriver::Pump();
+    }
+    // The name the data source lists the table by (PostgreSQL: with its schema).
+    CString ListedTable() const {
+        return backend() == orvtest::Backend::Pg ? W(db().name) + L".contacts" : CString(L"contacts");
+    }
+    std::unique_ptr<CLedgerlaneApp> m_app;
+    orvtest::ScopedHome m_home{"linkpage"};
+};
+
+TEST_P(FolderLinkPageDb, ConnectPickMapAndApplyStoreTheLinkInItsOrder) {
+    CODBCObject o;
+    Connect(o);
+    ASSERT_TRUE(o.ExecDirect(L"create table contacts (id int not null primary key, first_name varchar(40), "
+                             L"last_name varchar(40), notes varchar(200))",
+                             FALSE));
+    ASSERT_TRUE(o.ExecDirect(L"create table accounts (id int not null primary key)", FALSE));
+    OfferFields({{L"User1", L"3"}, {L"FirstName", L"3"}, {L"LastName", L"3"}, {L"Body", L"3"}});
+
+    COutlookUserInfo user;
+    CDBLinkDialog page(30, user);
+    page.SetLinkFolder(kPageLinkId, L"STORE01", 10, nullptr, L"\\Personal Folders\\Contacts");
+    CPropertySheet sheet(L"Assign table or view");
+    sheet.AddPage(&page);
+    std::vector<std::wstring> choicesOfSecondRow;
+    WindowDriver::ModalAnswer answer([&](HWND) {
+        HWND hPage = page.GetSafeHwnd();
+        ASSERT_NE(nullptr, hPage);
+        // Not connected: only the login part can be used.
+        EXPECT_FALSE(::IsWindowEnabled(WindowDriver::Find(hPage, CDBLinkDialog::IDC_TABLE)));
+        EXPECT_FALSE(::IsWindowEnabled(WindowDriver::Find(hPage, CDBLinkDialog::IDC_GRID)));
+        ::SetDlgItemTextW(hPage, CDBLinkDialog::IDC_DATA_SOURCE, Dsn());
+        WindowDriver::Type(User().GetString(), WindowDriver::Find(hPage, CDBLinkDialog::IDC_LOGIN));
+        WindowDriver::Type(Password().GetString(), WindowDriver::Find(hPage, CDBLinkDialog::IDC_PASSWORD));
+        WindowDriver::Click(WindowDriver::Find(hPage, CDBLinkDialog::IDC_CONNECT));
+        ASSERT_TRUE(page.IsConnected());
+        wchar_t caption[64] = {};
+        ::GetDlgItemTextW(hPage, CDBLinkDialog::IDC_CONNECT, caption, 64);
+        EXPECT_STREQ(L"&Disconnect", caption);
+        EXPECT_FALSE(::IsWindowEnabled(WindowDriver::Find(hPage, CDBLinkDialog::IDC_DATA_SOURCE)));
+
+        // The table: its first letters typed, then the entry picked.
+        HWND tables = WindowDriver::Find(hPage, CDBLinkDialog::IDC_TABLE);
+        ASSERT_TRUE(::IsWindowEnabled(tables));
+        WindowDriver::Type(L"con", tables);
+        WindowDriver::Pump();
+        ASSERT_TRUE(WindowDriver::Pick(tables, ListedTable().GetString()));
+        WindowDriver::Pump();
+        ASSERT_EQ(ListedTable(), page.GetSelectedTable());
+        EXPECT_EQ((std::vector<std::wstring>{L"", L"first_name", L"id", L"last_name", L"notes"}),
+                  Items(page.ColumnChoices()));
+        ASSERT_EQ(4, page.Grid().GetCount());
+
+        MapRow(page, L"User1", L"id");
+        MapRow(page, L"FirstName", L"first_name");
+        MapRow(page, L"LastName", L"last_name");
+        choicesOfSecondRow = OfferedColumns(page, RowOf(page, L"Body"));
+        page.Grid().SetCurrentCell(RowOf(page, L"Body"), kCellField);
+        CString cell;
+        page.Grid().GetCellText(RowOf(page, L"FirstName"), kCellColumnType, cell);
+        EXPECT_EQ(page.ColumnLinks().FindLink(L"first_name")->GetTypeName(), cell);
+
+        orv::MessageBoxSink::ScriptAnswers({IDYES});  // the key linked to a visible field: stored anyway
+        sheet.PressButton(PSBTN_APPLYNOW);
+        WindowDriver::Pump();
+        WindowDriver::Press(VK_ESCAPE);
+    });
+    sheet.DoModal();
+    ASSERT_EQ(1u, orv::MessageBoxSink::ShownCount());  // the question of the key, nothing else
+
+    // Each column is offered to one row only.
+    EXPECT_EQ((std::vector<std::wstring>{L"", L"notes"}), choicesOfSecondRow);
+
+    // The section: the page's values in their order, the password never in the clear.
+    std::vector<std::wstring> expected = {L"Table",
+                                          L"DataSource",
+                                          L"Login",
+                                          L"WhereFilter",
+                                          L"UpdateIgnoreWhereFilter",
+                                          L"DeleteIgnoreWhereFilter",
+                                          L"FolderStorageID",
+                                          L"FolderPath",
+                                          L"FolderType",
+                                          L"Options",
+                                          L"ConflictResolution",
+                                          L"SyncDirection",
+                                          L"TaskName",
+                                          L"MoveAfterSaveFolderId",
+                                          L"MoveAfterSaveStoreId",
+                                          L"MoveAfterSaveFolderPath",
+                                          L"DeleteAfterSave",
+                                          L"IgnorePrimaryKeyOnInsert",
+                                          L"SubmitAfterInsert",
+                                          L"SubmitAfterUpdate",
+                                          L"Disabled"};
+    if (!Password().IsEmpty()) expected.push_back(L"Password");
+    for (const wchar_t* name :
+         {L"InsertSQLCmd", L"UpdateSQLCmd", L"DeleteSQLCmd", L"UnicodePrefix", L"UnicodePostfix", L"StartSQLCmd",
+          L"EndSQLCmd", L"EnableDBChangeDetection", L"DBDetectionSeconds", L"DBDetectionSQL", L"DBDetectionUpdateSQL",
+          L"PrimKeyStoreType", L"PrimKeyFile", L"OutlookFilter", L"DisableTBARLoadAll", L"DisableTBARLoadItem",
+          L"DisableTBARStoreAll", L"DisableTBARStoreItem"})
+        expected.push_back(name);
+    EXPECT_EQ(expected, ValueNames());
+    const CString section = GetFolderSection(kPageLinkId);
+    EXPECT_EQ(ListedTable(), m_app->GetProfileString(section, L"Table"));
+    EXPECT_EQ(Dsn(), m_app->GetProfileString(section, L"DataSource"));
+    EXPECT_EQ(User(), m_app->GetProfileString(section, L"Login"));
+    EXPECT_EQ(CString(L"\\Personal Folders\\Contacts"), m_app->GetProfileString(section, L"FolderPath"));
+    EXPECT_EQ(CString(L"STORE01"), m_app->GetProfileString(section, L"FolderStorageID"));
+    EXPECT_EQ(10u, m_app->GetProfileInt(section, L"FolderType", 0));
+
+    // The item module: the definition, every field with its column (or none), and the key.
+    const auto& plan = PageItemhold::Plan();
+    EXPECT_EQ((std::vector<std::wstring>{L"GetOutlookFields", L"DeleteFolderLink", L"SetOutlookFields",
+                                         L"SetPrimaryKeys"}),
+              plan.calls);
+    ASSERT_EQ(28, plan.fieldsIn.GetSize());
+    EXPECT_EQ(L"User1", std::wstring(plan.fieldsIn[0]));
+    EXPECT_EQ(L"id", std::wstring(plan.fieldsIn[1]));
+    EXPECT_EQ(L"1", std::wstring(plan.fieldsIn[5]));  // the key flag
+    EXPECT_EQ(L"first_name", std::wstring(plan.fieldsIn[8]));
+    EXPECT_EQ(L"last_name", std::wstring(plan.fieldsIn[15]));
+    EXPECT_EQ(L"Body", std::wstring(plan.fieldsIn[21]));
+    EXPECT_EQ(L"", std::wstring(plan.fieldsIn[22]));
+    ASSERT_EQ(6, plan.keysIn.GetSize());
+    EXPECT_EQ(L"id", std::wstring(plan.keysIn[0]));
+    EXPECT_EQ(L"1", std::wstring(plan.keysIn[4]));
+}
+
+ORV_DB_SUITE(FolderLinkPageDb);
+
+}  // namespace
