@@ -75,12 +75,6 @@ IItemhold* CDBLinkDialog::MakeItemhold() const {
     return maker ? maker() : CreateItemholdObject();
 }
 
-CString CDBLinkDialog::Message(UINT id) const {
-    CString text;
-    if (CSuperApp* app = GetSuperApp()) app->LoadMessageText(text, id);
-    return text;
-}
-
 // ---- the folder and the section ------------------------------------------------------------
 
 void CDBLinkDialog::SetLinkFolder(LPCTSTR entryId, LPCTSTR storeId, int folderType, IDispatch* folder,
@@ -130,7 +124,7 @@ void CDBLinkDialog::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CDBLinkDialog::CreateResizer() {
     m_grid.SubclassDlgItem(IDC_GRID, this);
-    m_grid.SetColumnsText(Message(IDS_LINK_GRID_HEADER));
+    m_grid.SetColumnsText(LoadLinkText(IDS_LINK_GRID_HEADER));
     m_grid.SetImageList(&m_stateImages, LVSIL_STATE);
     m_grid.m_cellObserver = this;
     m_dataSources.SubclassControl(IDC_DATA_SOURCE, this);
@@ -202,7 +196,7 @@ void CDBLinkDialog::FillDataSources() {
         return;
     }
     CString text;
-    text.Format(Message(IDS_LINK_NO_DATA_SOURCE).GetString(), m_dataSource.GetString());
+    text.Format(LoadLinkText(IDS_LINK_NO_DATA_SOURCE).GetString(), m_dataSource.GetString());
     if (CSuperApp* app = GetSuperApp()) app->ShowError(text);
 }
 
@@ -246,7 +240,7 @@ void CDBLinkDialog::Disconnect() {
 void CDBLinkDialog::UpdateConnectControls() {
     if (!GetSafeHwnd()) return;
     if (CWnd* button = GetDlgItem(IDC_CONNECT))
-        button->SetWindowText(Message(m_connected ? IDS_LINK_DISCONNECT : IDS_LINK_CONNECT));
+        button->SetWindowText(LoadLinkText(m_connected ? IDS_LINK_DISCONNECT : IDS_LINK_CONNECT));
     for (UINT id : {static_cast<UINT>(IDC_DATA_SOURCE), static_cast<UINT>(IDC_LOGIN),
                     static_cast<UINT>(IDC_PASSWORD)}) {
         CWnd* control = GetDlgItem(id);
@@ -382,9 +376,9 @@ void CDBLinkDialog::FillGrid() {
         CString hint;
         CString readOnly;
         if (m_readOnlyFields.Lookup(field->m_name, readOnly))
-            hint = Message(IDS_LINK_READ_ONLY_FIELD);
+            hint = LoadLinkText(IDS_LINK_READ_ONLY_FIELD);
         else if (const UINT id = LinkHintId(field->m_name))
-            hint = Message(id);
+            hint = LoadLinkText(id);
         field->m_state = 0;
         field->CheckConversion(nullptr);
         CStringArrayEx cells;
@@ -582,7 +576,7 @@ void CDBLinkDialog::ShowUnicodeSyntax() {
     if (m_record.m_unicodePrefix.IsEmpty() && m_record.m_unicodePostfix.IsEmpty())
         label->SetWindowText(m_unicodeNotSet);
     else
-        label->SetWindowText(m_record.m_unicodePrefix + L"'" + Message(IDS_LINK_UNICODE_HELLO) + L"'" +
+        label->SetWindowText(m_record.m_unicodePrefix + L"'" + LoadLinkText(IDS_LINK_UNICODE_HELLO) + L"'" +
                              m_record.m_unicodePostfix);
 }
 
@@ -618,11 +612,11 @@ BOOL CDBLinkDialog::ValidateLink() {
     UpdateData(TRUE);
     CSuperApp* app = GetSuperApp();
     if (IsLinkRequired() && !m_connected) {
-        if (app) app->ShowError(Message(IDS_LINK_NOT_CONNECTED));
+        if (app) app->ShowError(LoadLinkText(IDS_LINK_NOT_CONNECTED));
         return FALSE;
     }
     if (IsLinkRequired() && !IsTableSelected()) {
-        if (app) app->ShowError(Message(IDS_LINK_NO_TABLE));
+        if (app) app->ShowError(LoadLinkText(IDS_LINK_NO_TABLE));
         if (CPropertySheet* sheet = GetSheet(); sheet && sheet->GetActivePage() != this) sheet->SetActivePage(this);
         return FALSE;
     }
@@ -689,7 +683,7 @@ BOOL CDBLinkDialog::OnQueryCancel() {
     const BOOL sameTable = m_storedTable.IsEmpty() || IsStoredTable(m_storedTable, selected);
     if (!m_modified && !m_mappingChanged && !m_grid.IsEditModified(FALSE) && sameTable) return TRUE;
     CSuperApp* app = GetSuperApp();
-    return app && app->AskYesNo(Message(IDS_LINK_CANCEL_CHANGES)) == IDYES;
+    return app && app->AskYesNo(LoadLinkText(IDS_LINK_CANCEL_CHANGES)) == IDYES;
 }
 
 void CDBLinkDialog::OnDestroy() {

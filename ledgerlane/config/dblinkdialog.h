@@ -178,7 +178,6 @@ protected:
     void RowChanged(int row);
     void SetRowImage(int row, const COutlookFieldLink* field);
     void ShowCheckResults(int firstProblem);
-    CString Message(UINT id) const;
     IItemhold* MakeItemhold() const;
 
     int m_deferredTable = 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/core/superapp.h"
+#include "framework/data/dbconnection.h"
 #include "framework/outlook/dbfieldlink.h"
 #include "framework/outlook/olfieldlink.h"
 #include "framework/views/stringarrayex.h"
@@ -43,12 +44,6 @@ constexpr Hint kHints[] = {
 void RowCells(const CString& rowText, CStringArrayEx& cells) {
     if (!cells.Split(rowText, L"\t")) cells.RemoveAll();
     while (cells.GetSize() < kMappingCells) cells.Add(CString());
-}
-
-CString MessageText(UINT id) {
-    CString text;
-    if (CSuperApp* app = GetSuperApp()) app->LoadMessageText(text, id);
-    return text;
 }
 
 void ShowError(const CString& text) {
@@ -192,7 +187,7 @@ BOOL ValidateMapping(COutlookFieldLinkArray& fields, CDBFieldLinkArray& columns,
         bool anyKey = false;
         for (INT_PTR i = 0; i < columns.GetSize(); ++i) anyKey = anyKey || columns.GetLink(i)->m_primaryKey;
         if (!anyKey) {
-            ShowError(MessageText(IDS_LINK_NO_PRIMARY_KEY));
+            ShowError(LoadLinkText(IDS_LINK_NO_PRIMARY_KEY));
             return FALSE;
         }
     }
@@ -210,7 +205,7 @@ BOOL ValidateMapping(COutlookFieldLinkArray& fields, CDBFieldLinkArray& columns,
         }
         if (count > 0) {
             CString question;
-            question.Format(MessageText(IDS_LINK_KEYS_NOT_LINKED).GetString(), names.GetString());
+            question.Format(LoadLinkText(IDS_LINK_KEYS_NOT_LINKED).GetString(), names.GetString());
             CSuperApp* app = GetSuperApp();
             if (!app || app->AskYesNo(question) != IDYES) return FALSE;
         }
@@ -223,7 +218,7 @@ BOOL ValidateMapping(COutlookFieldLinkArray& fields, CDBFieldLinkArray& columns,
         field->CheckConversion(&id);
         if (id != 0 && linkRequired) {
             firstProblem = findProblem();
-            ShowError(MessageText(id));
+            ShowError(LoadLinkText(id));
             return FALSE;
         }
         const CDBFieldLink* column = field->m_column;
@@ -231,7 +226,7 @@ BOOL ValidateMapping(COutlookFieldLinkArray& fields, CDBFieldLinkArray& columns,
         if (!column->m_warning.IsEmpty()) warnings += column->m_warning + L"\n";
         if (field->m_typeCode != 9 && column->GetTypeName() == L"blobbinary") {
             CString line;
-            line.Format(MessageText(IDS_LINK_BLOB_MAPPED).GetString(), L"blobbinary",
+            line.Format(LoadLinkText(IDS_LINK_BLOB_MAPPED).GetString(), L"blobbinary",
                         column->m_columnName.GetString(), field->m_name.GetString());
             warnings += line + L"\n";
         }
@@ -241,7 +236,7 @@ BOOL ValidateMapping(COutlookFieldLinkArray& fields, CDBFieldLinkArray& columns,
     }
 
     if (linkRequired) {
-        CString text = MessageText(IDS_LINK_DUPLICATE_COLUMNS);
+        CString text = LoadLinkText(IDS_LINK_DUPLICATE_COLUMNS);
         bool found = false;
         for (INT_PTR i = 0; i < fields.GetSize(); ++i) {
             COutlookFieldLink* field = fields.GetLink(i);

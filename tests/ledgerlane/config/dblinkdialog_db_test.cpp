@@ -22,6 +22,7 @@
 #include "registry/regdata.h"
 #include "registry/winreg.h"
 #include "support/db_backend_test.h"
+#include "support/dialog_layout_check.h"
 #include "support/recording_itemhold.h"
 #include "support/scoped_home.h"
 #include "support/window_driver.h"
@@ -198,6 +199,7 @@ TEST_P(FolderLinkPageDb, ConnectPickMapAndApplyStoreTheLinkInItsOrder) {
     WindowDriver::ModalAnswer answer([&](HWND) {
         HWND hPage = page.GetSafeHwnd();
         ASSERT_NE(nullptr, hPage);
+        orvtest::ExpectTidyDialogLayout(hPage, nullptr);
         // Not connected: only the login part can be used.
         EXPECT_FALSE(::IsWindowEnabled(WindowDriver::Find(hPage, CDBLinkDialog::IDC_TABLE)));
         EXPECT_FALSE(::IsWindowEnabled(WindowDriver::Find(hPage, CDBLinkDialog::IDC_GRID)));
