@@ -5,14 +5,17 @@
 #include "framework/core/errortexts.h"
 #include "framework/core/foldersection.h"
 #include "framework/core/superapp.h"
+#include "framework/data/dynwhereparam.h"
 #include "framework/views/resizeobject.h"
 #include "framework/views/stringarrayex.h"
 #include "ledgerlane/config/conversiondlgs.h"
 #include "ledgerlane/config/conversiontext.h"
 #include "ledgerlane/config/linkdefinition.h"
 #include "ledgerlane/config/linkmapping.h"
+#include "ledgerlane/config/unicodesyntaxdlg.h"
 #include "ledgerlane/interfaces.h"
 #include "ledgerlane/latebound.h"
+#include "ui/shellexec.h"
 #include "ledgerlane/ledgerlaneapp.h"
 
 IMPLEMENT_DYNAMIC(CDBLinkDialog, CSizingPage)
@@ -576,8 +579,7 @@ void CDBLinkDialog::ShowUnicodeSyntax() {
     if (m_record.m_unicodePrefix.IsEmpty() && m_record.m_unicodePostfix.IsEmpty())
         label->SetWindowText(m_unicodeNotSet);
     else
-        label->SetWindowText(m_record.m_unicodePrefix + L"'" + LoadLinkText(IDS_LINK_UNICODE_HELLO) + L"'" +
-                             m_record.m_unicodePostfix);
+        label->SetWindowText(UnicodeLiteralExample(m_record.m_unicodePrefix, m_record.m_unicodePostfix));
 }
 
 void CDBLinkDialog::MarkModified() {
@@ -587,22 +589,67 @@ void CDBLinkDialog::MarkModified() {
 
 void CDBLinkDialog::OnAnsiClicked() { MarkModified(); }
 
-// ---- commands whose dialogs are built elsewhere ----------------------------------------------
+// ---- the sub-commands ------------------------------------------------------------------------
 
-// The key dialog: the grid's rows are taken into the links first; the dialog itself follows.
-void CDBLinkDialog::OnMandatoryKeys() { SyncRowsToLinks(); }
+void CDBLinkDialog::OnMandatoryKeys() {
+    CWaitCursor wait;
+    SyncRowsToLinks();
+    if (RunPrimaryKeyDialog()) MarkModified();
+}
 
-// The row filter dialog (only while connected); it follows.
-void CDBLinkDialog::OnFilterRows() {}
+void CDBLinkDialog::OnFilterRows() {
+    if (!m_connected) return;
+    UpdateData(TRUE);
+    m_connection.SetQuoteIdentifiers(m_ansi);
+    if (RunRowFilterDialog()) MarkModified();
+}
 
-// The folder options sheet; it follows.
-void CDBLinkDialog::OnFolderOptions() {}
+void CDBLinkDialog::OnFolderOptions() {
+    UpdateData(TRUE);
+    SyncRowsToLinks();
+    if (RunFolderOptionsSheet()) MarkModified();
+}
 
-// The Unicode literal syntax dialog; it follows.
-void CDBLinkDialog::OnUnicodeSyntax() {}
+BOOL CDBLinkDialog::RunPrimaryKeyDialog() { return FALSE; }
 
-// The ODBC administrator; it follows.
-void CDBLinkDialog::OnOdbcAdministrator() {}
+BOOL CDBLinkDialog::RunRowFilterDialog() { return FALSE; }
+
+BOOL CDBLinkDialog::RunFolderOptionsSheet() { return FALSE; }
+
+void CDBLinkDialog::OnUnicodeSyntax() {
+    CUnicodeSyntaxDlg dialog(this);
+    dialog.m_prefix = m_record.m_unicodePrefix;
+    dialog.m_postfix = m_record.m_unicodePostfix;
+    if (dialog.DoModal() != IDOK) return;
+    m_record.m_unicodePrefix = dialog.m_prefix;
+    m_record.m_unicodePostfix = dialog.m_postfix;
+    MarkModified();
+    ShowUnicodeSyntax();
+}
+
+void CDBLinkDialog::OnOdbcAdministrator() {
+    CWaitCursor wait;
+    const INT_PTR result =
+        reinterpret_cast<INT_PTR>(ShellExecute(GetSafeHwnd(), nullptr, L"odbcad32.exe", nullptr, nullptr, SW_SHOWNORMAL));
+    if (result > 32) return;
+    CString reason, text;
+    GetShellExecuteErrorText(reason, result);
+    text.Format(LoadLinkText(IDS_LINK_NO_ODBC_ADMIN).GetString(), reason.GetString());
+    if (CSuperApp* app = GetSuperApp()) app->ShowError(text);
+}
+
+void CDBLinkDialog::GetParameterList(CStringArray& list, BOOL keysOnly, BOOL wherePlaceholders) {
+    AppendColumnParameters(m_columns, m_fields, keysOnly, list);
+    if (!wherePlaceholders) return;
+    CString login, userName;
+    if (FAILED(m_connection.GetDatabaseUser(login, userName))) {
+        login.Empty();
+        userName.Empty();
+    }
+    CDynWhereParam params;
+    params.SetParams(login, userName, m_connection.GetOutlookUserInfo(), m_connection.GetFolderInfo());
+    params.GetParamNames(list, nullptr, TRUE);
+}
 
 // ---- Apply and Cancel ----------------------------------------------------------------------
 

@@ -30,8 +30,16 @@
 //   together or leaves the link as it was, with the failure shown. The page counts as
 //   applied only when both were stored.
 // - Cancel (OnQueryCancel): a connected page that was changed asks 142; only Yes closes.
-// - The commands whose dialogs live elsewhere (the key dialog 206, the row filter 210, the
-//   options sheet 211) call OnMandatoryKeys, OnFilterRows and OnFolderOptions.
+// - "..." (255) starts the ODBC administrator program ("odbcad32.exe") through the shell;
+//   when it cannot start, 61981 with the shell's reason. "Syntax..." (352) edits the Unicode
+//   literal syntax (CUnicodeSyntaxDlg); label 349 shows it (or its own "No set").
+// - GetParameterList(list, keysOnly, wherePlaceholders): the parameters the SQL pages offer:
+//   "'@<column>'" for each key, mandatory or linked column in order (keysOnly: the primary
+//   key columns), then, when asked, each placeholder of the link as "'{NAME}'" (the values
+//   go into statements with their quotes doubled, dynwhereparam.h).
+// - The key dialog (206), the row filter (210, only while connected) and the options sheet
+//   (211) take the grid's rows into the links, run RunPrimaryKeyDialog, RunRowFilterDialog
+//   or RunFolderOptionsSheet and mark the page modified when one answers TRUE.
 // - The connection's failures are shown in error boxes (CExternErrorHandler).
 // - The item module's object is made by ItemholdFactory() (CreateItemholdObject unless a
 //   caller set another), one object per operation.
@@ -57,7 +65,7 @@ class CSampleDataDlg;
 #define IDS_LINK_CANCEL_CHANGES 142u       // "Do you really want to cancel all changes made?"
 #define IDS_LINK_NOT_CONNECTED 2003u       // "A datasource must be selected and a connection established!"
 #define IDS_LINK_NO_TABLE 2004u            // "A table must be selected."
-#define IDS_LINK_UNICODE_HELLO 61977u      // "Hello"
+#define IDS_LINK_NO_ODBC_ADMIN 61981u      // "Can't start ODBC Admininstrator (odbcad32.exe). %s"
 #define IDS_LINK_NO_DATA_SOURCE 61978u     // "Can't find ODBC datasource: %s"
 
 class CDBLinkDialog : public CSizingPage, public CExternErrorHandler, public CEditGridCellObserver {
@@ -137,10 +145,19 @@ public:
     BOOL EditConversion(CDBFieldLink* column, COutlookFieldLink* field);
     BOOL ValidateLink();
     void ShowUnicodeSyntax();
+    void GetParameterList(CStringArray& list, BOOL keysOnly, BOOL wherePlaceholders);
 
-    // ---- commands whose dialogs are built elsewhere -------------------------------------
+    // ---- the sub-commands ----------------------------------------------------------------
     virtual void OnFilterRows();
     virtual void OnFolderOptions();
+    void OnUnicodeSyntax();
+    void OnOdbcAdministrator();
+    // The dialogs of the key columns, the row filter and the folder options: TRUE when the
+    // person confirmed a change of the page's values. They answer FALSE (nothing changed)
+    // until those dialogs join the page.
+    virtual BOOL RunPrimaryKeyDialog();
+    virtual BOOL RunRowFilterDialog();
+    virtual BOOL RunFolderOptionsSheet();
 
     // ---- the connection's reports ------------------------------------------------------
     HRESULT ReportError(LPCTSTR text, HRESULT hr) override;
@@ -166,8 +183,6 @@ protected:
     void OnTableEditChange();
     void OnGridSelChange();
     void OnAnsiClicked();
-    void OnUnicodeSyntax();
-    void OnOdbcAdministrator();
     void OnDestroy();
 
     void FillDataSources();

@@ -173,6 +173,17 @@ int FindTypedEntry(const CStringArray& entries, const CString& typed) {
     return -1;
 }
 
+void AppendColumnParameters(const CDBFieldLinkArray& columns, const COutlookFieldLinkArray& fields, BOOL keysOnly,
+                            CStringArray& list) {
+    for (INT_PTR i = 0; i < columns.GetSize(); ++i) {
+        const CDBFieldLink* column = columns.GetLink(i);
+        const bool listed = keysOnly ? column->m_primaryKey != 0
+                                     : column->m_primaryKey || column->m_mandatory ||
+                                           fields.IsColumnLinked(column->m_columnName);
+        if (listed) list.Add(L"'@" + column->m_columnName + L"'");
+    }
+}
+
 BOOL ValidateMapping(COutlookFieldLinkArray& fields, CDBFieldLinkArray& columns, BOOL linkRequired,
                      BOOL requiresKeys, int& firstProblem) {
     firstProblem = -1;

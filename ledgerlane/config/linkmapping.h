@@ -28,6 +28,9 @@
 //   name).
 // - FindTypedEntry(entries, typed): the first entry containing the typed text (lower case on
 //   both sides), -1 when none.
+// - AppendColumnParameters(columns, fields, keysOnly, list): "'@<column>'" for each column in
+//   order that is a key or mandatory column or has an Outlook field linked to it; with
+//   keysOnly for each primary key column only.
 // - ValidateMapping(fields, columns, linkRequired, requiresKeys, firstProblem): the mapping
 //   checks of an Apply, with their messages and questions through the application: no key
 //   column (2038), keys or mandatory columns without a field, a statement or a parent
@@ -65,5 +68,7 @@ CString RefreshRowTypes(const CString& rowText, const CDBFieldLink* column);
 BOOL CanConvertField(const COutlookFieldLink* field, const CDBFieldLink* column);
 BOOL IsStoredTable(const CString& stored, const CString& listed);
 int FindTypedEntry(const CStringArray& entries, const CString& typed);
+void AppendColumnParameters(const CDBFieldLinkArray& columns, const COutlookFieldLinkArray& fields, BOOL keysOnly,
+                            CStringArray& list);
 BOOL ValidateMapping(COutlookFieldLinkArray& fields, CDBFieldLinkArray& columns, BOOL linkRequired,
                      BOOL requiresKeys, int& firstProblem);

@@ -4,6 +4,7 @@
 // their order and the item module got the field definition.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "framework/core/utilities.h"
 #include "ledgerlane/config/dblinkdialog.h"
 #include "ledgerlane/config/linkmapping.h"
+#include "ledgerlane/config/unicodesyntaxdlg.h"
 #include "ledgerlane/ledgerlaneapp.h"
 #include "registry/regdata.h"
 #include "registry/winreg.h"
@@ -299,6 +301,85 @@ TEST_P(FolderLinkPageDb, ConnectPickMapAndApplyStoreTheLinkInItsOrder) {
     ASSERT_EQ(6, plan.keysIn.GetSize());
     EXPECT_EQ(L"id", std::wstring(plan.keysIn[0]));
     EXPECT_EQ(L"1", std::wstring(plan.keysIn[4]));
+}
+
+// The page's own sub-commands: the ODBC administrator that cannot start says why, the
+// Unicode syntax edited and stored with the link, and the parameter lists of the SQL pages.
+TEST_P(FolderLinkPageDb, SubCommandsEditWhatTheLinkStores) {
+    CODBCObject o;
+    Connect(o);
+    ASSERT_TRUE(o.ExecDirect(L"create table contacts (id int not null primary key, last_name varchar(40), "
+                             L"code varchar(10) not null, notes varchar(20))",
+                             FALSE));
+    OfferFields({{L"User1", L"3"}, {L"LastName", L"3"}});
+
+    COutlookUserInfo user;
+    CDBLinkDialog page(30, user);
+    page.SetLinkFolder(kPageLinkId, L"STORE01", 10, nullptr, L"\\Personal Folders\\O'Neil's Contacts");
+    CPropertySheet sheet(L"Assign table or view");
+    sheet.AddPage(&page);
+    std::wstring label, example;
+    std::vector<std::wstring> allParameters, keyParameters;
+    WindowDriver::ModalAnswer answer([&](HWND window) {
+        wchar_t caption[64] = {};
+        ::GetWindowTextW(window, caption, 64);
+        if (std::wstring(caption) == L"Unicode syntax") {
+            orvtest::ExpectTidyDialogLayout(window, nullptr);
+            WindowDriver::Type(L"N", WindowDriver::Find(window, CUnicodeSyntaxDlg::IDC_PREFIX));
+            wchar_t text[64] = {};
+            ::GetDlgItemTextW(window, CUnicodeSyntaxDlg::IDC_EXAMPLE, text, 64);
+            example = text;
+            WindowDriver::Click(WindowDriver::Find(window, IDOK));
+            return;
+        }
+        HWND hPage = page.GetSafeHwnd();
+        ::SetDlgItemTextW(hPage, CDBLinkDialog::IDC_DATA_SOURCE, Dsn());
+        WindowDriver::Type(User().GetString(), WindowDriver::Find(hPage, CDBLinkDialog::IDC_LOGIN));
+        WindowDriver::Type(Password().GetString(), WindowDriver::Find(hPage, CDBLinkDialog::IDC_PASSWORD));
+        WindowDriver::Click(WindowDriver::Find(hPage, CDBLinkDialog::IDC_CONNECT));
+        ASSERT_TRUE(WindowDriver::Pick(WindowDriver::Find(hPage, CDBLinkDialog::IDC_TABLE), ListedTable().GetString()));
+        WindowDriver::Pump();
+
+        // No administrator program here: the reason is shown, nothing else changes.
+        WindowDriver::Click(WindowDriver::Find(hPage, CDBLinkDialog::IDC_ODBC_ADMIN));
+        ASSERT_EQ(1u, orv::MessageBoxSink::ShownCount());
+        EXPECT_EQ(0u, orv::MessageBoxSink::Shown()[0].text.find(L"Can't start ODBC Admininstrator (odbcad32.exe). Error: "));
+
+        HWND syntax = WindowDriver::Find(hPage, CDBLinkDialog::IDC_UNICODE_SYNTAX);
+        EXPECT_TRUE(::IsWindowVisible(syntax));
+        WindowDriver::Click(syntax);
+        wchar_t text[64] = {};
+        ::GetDlgItemTextW(hPage, CDBLinkDialog::IDC_UNICODE_LABEL, text, 64);
+        label = text;
+
+        MapRow(page, L"User1", L"id");
+        MapRow(page, L"LastName", L"last_name");
+        CStringArray list;
+        page.GetParameterList(list, FALSE, TRUE);
+        allParameters = Items(list);
+        list.RemoveAll();
+        page.GetParameterList(list, TRUE, FALSE);
+        keyParameters = Items(list);
+
+        orv::MessageBoxSink::ScriptAnswers({IDYES, IDYES});  // code unlinked; the key on a visible field
+        sheet.PressButton(PSBTN_APPLYNOW);
+        WindowDriver::Pump();
+        WindowDriver::Press(VK_ESCAPE);
+    });
+    sheet.DoModal();
+    EXPECT_EQ(L"N'Hello'", example);
+    EXPECT_EQ(L"N'Hello'", label);
+    const CString section = GetFolderSection(kPageLinkId);
+    EXPECT_EQ(CString(L"N"), m_app->GetProfileString(section, L"UnicodePrefix"));
+    EXPECT_EQ(CString(L""), m_app->GetProfileString(section, L"UnicodePostfix", L"absent"));
+
+    // Key, mandatory and linked columns, then the placeholders; the keys alone.
+    ASSERT_GE(allParameters.size(), 4u);
+    EXPECT_EQ((std::vector<std::wstring>{L"'@id'", L"'@last_name'", L"'@code'"}),
+              std::vector<std::wstring>(allParameters.begin(), allParameters.begin() + 3));
+    EXPECT_NE(allParameters.end(),
+              std::find(allParameters.begin(), allParameters.end(), L"'{OUTLOOK_FOLDER_NAME}'"));
+    EXPECT_EQ((std::vector<std::wstring>{L"'@id'"}), keyParameters);
 }
 
 ORV_DB_SUITE(FolderLinkPageDb);
