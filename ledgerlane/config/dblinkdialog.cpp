@@ -715,6 +715,11 @@ BOOL CDBLinkDialog::OnApply() {
     if (FAILED(hr)) {
         CString text;
         ReportComError(text, ComErrorOf(hr));
+    } else if (hr == S_FALSE && !MayApplyWithoutDefinition()) {
+        // Refused before anything was written; a declined question has said all there is.
+        CSuperApp* app = GetSuperApp();
+        if (app && check == DefinitionCheck::NoFields) app->ShowError(L"The folder link maps no Outlook field.");
+        if (app && check == DefinitionCheck::NoKeys) app->ShowError(LoadLinkText(IDS_LINK_NO_PRIMARY_KEY));
     }
     if (itemhold) itemhold->Release();
     if (hr != S_OK && !MayApplyWithoutDefinition()) return FALSE;

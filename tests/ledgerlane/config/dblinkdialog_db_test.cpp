@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "afx/propsheet.h"
@@ -44,7 +45,9 @@ public:
         CStringArray fieldsOut;
         CStringArray fieldsIn;
         CStringArray keysIn;
+        CStringArray keysOut;
         std::vector<std::wstring> calls;
+        bool failFields = false;  // SetOutlookFields writes its first field, then fails
     };
     static Script& Plan() {
         static Script script;
@@ -61,9 +64,16 @@ public:
         ::RegDeleteTreeW(HKEY_CURRENT_USER, LinkKeyPath(*id));
         return S_OK;
     }
-    STDMETHOD(SetOutlookFields)(BSTR*, VARIANT* fields, BSTR*, BSTR*, VARIANT_BOOL) override {
+    STDMETHOD(SetOutlookFields)(BSTR* id, VARIANT* fields, BSTR*, BSTR*, VARIANT_BOOL) override {
         Plan().calls.push_back(L"SetOutlookFields");
         VariantToStringArray(fields, Plan().fieldsIn);
+        const CString section = GetFolderSection(*id) + L"\\LinkedFields";
+        const CStringArray& list = Plan().fieldsIn;
+        for (INT_PTR i = 0; i + 7 <= list.GetSize(); i += 7) {
+            AfxGetApp()->WriteProfileString(section, list[i], list[i + 1]);
+            if (Plan().failFields)
+                return orv::SetErrorText(E_FAIL, L"Itemhold.Itemhold", L"The registry refused the field.");
+        }
         return S_OK;
     }
     STDMETHOD(SetPrimaryKeys)(BSTR*, VARIANT* keys) override {
@@ -78,8 +88,7 @@ public:
         return S_OK;
     }
     STDMETHOD(GetDefinitionPrimaryKeys)(BSTR*, VARIANT* keys, BSTR*, BSTR*) override {
-        CStringArray none;
-        StringArrayToVariant(none, keys);
+        StringArrayToVariant(Plan().keysOut, keys);
         return S_OK;
     }
     STDMETHOD(IsReadOnlyField)(BSTR*, VARIANT_BOOL* readOnly) override {
@@ -380,6 +389,121 @@ TEST_P(FolderLinkPageDb, SubCommandsEditWhatTheLinkStores) {
     EXPECT_NE(allParameters.end(),
               std::find(allParameters.begin(), allParameters.end(), L"'{OUTLOOK_FOLDER_NAME}'"));
     EXPECT_EQ((std::vector<std::wstring>{L"'@id'"}), keyParameters);
+}
+
+// Every value of the link's key and of its sub keys, with types and bytes, keyed by path.
+using KeyDump = std::vector<std::tuple<std::wstring, std::wstring, DWORD, std::vector<BYTE>>>;
+KeyDump DumpKey(const std::wstring& path) {
+    KeyDump dump;
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return dump;
+    std::vector<orv::RegValue> values;
+    orv::RegReadValues(key, values);
+    for (auto& value : values) dump.emplace_back(path, value.name, value.type, value.data);
+    std::vector<std::wstring> subKeys;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256] = {};
+        DWORD length = 256;
+        if (::RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        subKeys.emplace_back(name);
+    }
+    ::RegCloseKey(key);
+    for (const auto& sub : subKeys)
+        for (auto& entry : DumpKey(path + L"\\" + sub)) dump.push_back(std::move(entry));
+    return dump;
+}
+
+// A stored link opened again: it connects and selects its table and mapping by itself; an
+// Apply that fails or is declined leaves the stored link as it was, value for value.
+TEST_P(FolderLinkPageDb, FailedOrDeclinedApplyLeavesTheStoredLinkWhole) {
+    CODBCObject o;
+    Connect(o);
+    ASSERT_TRUE(o.ExecDirect(L"create table contacts (id int not null primary key, last_name varchar(40))", FALSE));
+    COutlookUserInfo user;
+    // The first link, stored by a person.
+    OfferFields({{L"User1", L"3"}, {L"LastName", L"3"}});
+    {
+        CDBLinkDialog page(30, user);
+        page.SetLinkFolder(kPageLinkId, L"STORE01", 10, nullptr, L"\\Contacts");
+        CPropertySheet sheet(L"Assign table or view");
+        sheet.AddPage(&page);
+        WindowDriver::ModalAnswer answer([&](HWND) {
+            HWND hPage = page.GetSafeHwnd();
+            ::SetDlgItemTextW(hPage, CDBLinkDialog::IDC_DATA_SOURCE, Dsn());
+            WindowDriver::Type(User().GetString(), WindowDriver::Find(hPage, CDBLinkDialog::IDC_LOGIN));
+            WindowDriver::Type(Password().GetString(), WindowDriver::Find(hPage, CDBLinkDialog::IDC_PASSWORD));
+            WindowDriver::Click(WindowDriver::Find(hPage, CDBLinkDialog::IDC_CONNECT));
+            ASSERT_TRUE(
+                WindowDriver::Pick(WindowDriver::Find(hPage, CDBLinkDialog::IDC_TABLE), ListedTable().GetString()));
+            WindowDriver::Pump();
+            MapRow(page, L"User1", L"id");
+            MapRow(page, L"LastName", L"last_name");
+            orv::MessageBoxSink::ScriptAnswers({IDYES});
+            sheet.PressButton(PSBTN_APPLYNOW);
+            WindowDriver::Press(VK_ESCAPE);
+        });
+        sheet.DoModal();
+    }
+    const std::wstring keyPath = LinkKeyPath(kPageLinkId).GetString();
+    const auto stored = DumpKey(keyPath);
+    ASSERT_FALSE(stored.empty());
+    ASSERT_EQ(CString(L"id"), m_app->GetProfileString(GetFolderSection(kPageLinkId) + L"\\LinkedFields", L"User1"));
+
+    struct Case {
+        const char* name;
+        bool failFields;
+        bool noFields;
+        std::vector<int> answers;
+        const wchar_t* message;  // the last box shown
+    } const cases[] = {
+        {"definition write fails", true, false, {IDYES}, L"The registry refused the field."},
+        {"No to the key question", false, false, {IDNO}, nullptr},
+        {"no Outlook field", false, true, {IDYES}, L"The folder link maps no Outlook field."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        orv::MessageBoxSink::Reset();
+        orv::MessageBoxSink::SetEcho(false);
+        auto& plan = PageItemhold::Plan();
+        plan = PageItemhold::Script();
+        plan.failFields = c.failFields;
+        if (!c.noFields) {
+            for (const wchar_t* part : {L"User1", L"3", L"id", L"4", L"10", L"", L""}) plan.fieldsOut.Add(part);
+            for (const wchar_t* part : {L"LastName", L"3", L"last_name", L"12", L"40", L"", L""})
+                plan.fieldsOut.Add(part);
+        }
+        for (const wchar_t* part : {L"id", L"4", L"10", L"", L"0", L"1"}) plan.keysOut.Add(part);
+        CDBLinkDialog page(30, user);
+        page.SetLinkFolder(kPageLinkId, L"STORE01", 10, nullptr, L"\\Contacts");
+        CPropertySheet sheet(L"Assign table or view");
+        sheet.AddPage(&page);
+        BOOL connected = FALSE;
+        CString table, linked;
+        WindowDriver::ModalAnswer answer([&](HWND) {
+            connected = page.IsConnected();
+            table = page.GetSelectedTable();
+            const int row = RowOf(page, L"LastName");
+            if (row >= 0) page.Grid().GetCellText(row, kCellColumn, linked);
+            page.Grid().SetItemText(0, kCellConversion, L"");  // a change: Apply becomes available
+            page.SetModified(TRUE);
+            for (int answer : c.answers) orv::MessageBoxSink::ScriptAnswers({answer});
+            sheet.PressButton(PSBTN_APPLYNOW);
+            WindowDriver::Press(VK_ESCAPE);
+        });
+        orv::MessageBoxSink::ScriptAnswers({});
+        sheet.DoModal();
+        EXPECT_TRUE(connected);
+        EXPECT_EQ(ListedTable(), table);
+        if (!c.noFields) {
+            EXPECT_EQ(CString(L"last_name"), linked);
+        }
+        const auto shown = orv::MessageBoxSink::Shown();
+        ASSERT_FALSE(shown.empty());
+        if (c.message) {
+            EXPECT_NE(std::wstring::npos, shown.back().text.find(c.message)) << orv::WideToUtf8(shown.back().text);
+        }
+        EXPECT_TRUE(stored == DumpKey(keyPath));
+    }
 }
 
 ORV_DB_SUITE(FolderLinkPageDb);
