@@ -171,7 +171,7 @@ BOOL CDBLinkDialog::OnInitDialog() {
     if (CWnd* label = GetDlgItem(IDC_UNICODE_LABEL); label && m_unicodeNotSet.IsEmpty())
         label->GetWindowText(m_unicodeNotSet);
     LoadLink();
-    FillDataSources();
+    FillDataSources(TRUE);
     if (m_dataSources.GetCurSel() >= 0 && !m_dataSource.IsEmpty()) OnConnect();
     UpdateConnectControls();
     EnableControls();
@@ -179,7 +179,7 @@ BOOL CDBLinkDialog::OnInitDialog() {
     return TRUE;
 }
 
-void CDBLinkDialog::FillDataSources() {
+void CDBLinkDialog::FillDataSources(BOOL reportMissing) {
     CStringArrayEx names;
     if (FAILED(m_connection.GetDataSources(names))) return;  // shown by ReportError
     names.ReorderPass();
@@ -198,6 +198,7 @@ void CDBLinkDialog::FillDataSources() {
         m_dataSources.SetCurSel(found);
         return;
     }
+    if (!reportMissing) return;
     CString text;
     text.Format(LoadLinkText(IDS_LINK_NO_DATA_SOURCE).GetString(), m_dataSource.GetString());
     if (CSuperApp* app = GetSuperApp()) app->ShowError(text);
@@ -205,7 +206,7 @@ void CDBLinkDialog::FillDataSources() {
 
 void CDBLinkDialog::OnDataSourceDropDown() {
     UpdateData(TRUE);
-    FillDataSources();
+    FillDataSources(FALSE);  // the missing one was named when the link was read
 }
 
 // ---- connecting ----------------------------------------------------------------------------

@@ -185,7 +185,7 @@ protected:
     void OnAnsiClicked();
     void OnDestroy();
 
-    void FillDataSources();
+    void FillDataSources(BOOL reportMissing);
     void FillTables();
     void EnableControls();
     void MarkModified();

@@ -391,6 +391,134 @@ TEST_P(FolderLinkPageDb, SubCommandsEditWhatTheLinkStores) {
     EXPECT_EQ((std::vector<std::wstring>{L"'@id'"}), keyParameters);
 }
 
+// Conversions set from the page: a value list offered the column's own values, a date format;
+// both travel to the item module with the field definition.
+TEST_P(FolderLinkPageDb, ConversionsSetFromThePageTravelWithTheDefinition) {
+    CODBCObject o;
+    Connect(o);
+    ASSERT_TRUE(o.ExecDirect(L"create table tasks (id int not null primary key, prio varchar(5), due varchar(20))",
+                             FALSE));
+    for (const wchar_t* row : {L"(1, 'lo', '01.02.2024')", L"(2, 'hi', '03.04.2024')", L"(3, 'hi', NULL)"})
+        ASSERT_TRUE(o.ExecDirect(CString(L"insert into tasks values ") + row, FALSE));
+    auto& out = PageItemhold::Plan().fieldsOut;
+    for (const wchar_t* part : {L"User1", L"3", L"", L"", L"", L"", L""}) out.Add(part);
+    for (const wchar_t* part : {L"Importance", L"2", L"", L"", L"", L"", L"Low\t0\tNormal\t1\tHigh\t2"}) out.Add(part);
+    for (const wchar_t* part : {L"DueDate", L"4", L"", L"", L"", L"", L""}) out.Add(part);
+
+    COutlookUserInfo user;
+    CDBLinkDialog page(30, user);
+    page.SetLinkFolder(kPageLinkId, L"STORE01", 13, nullptr, L"\\Tasks");
+    CPropertySheet sheet(L"Assign table or view");
+    sheet.AddPage(&page);
+    std::vector<std::wstring> samples;
+    bool conversionEnabledUnmapped = true;
+    WindowDriver::ModalAnswer answer([&](HWND window) {
+        wchar_t caption[64] = {};
+        ::GetWindowTextW(window, caption, 64);
+        if (std::wstring(caption) == L"Database conversion") {
+            if (HWND list = WindowDriver::Find(window, 218)) {  // the value list
+                auto* values = dynamic_cast<CGridBox*>(CWnd::FromHandlePermanent(list));
+                for (int row = 0; values && row < values->GetCount(); ++row) {
+                    CString cell;
+                    values->GetCellText(row, 0, cell);
+                    samples.emplace_back(cell.GetString());
+                }
+                auto* grid = dynamic_cast<CDBEditGrid*>(CWnd::FromHandlePermanent(WindowDriver::Find(window, 208)));
+                ASSERT_NE(nullptr, grid);
+                for (int row = 0; row < 3; ++row) {
+                    grid->SetCurrentCell(row, 2);
+                    ASSERT_NE(nullptr, grid->GetCellEditor());
+                    WindowDriver::Type(row == 0 ? L"lo" : row == 1 ? L"mid" : L"hi", grid->GetCellEditor()->GetSafeHwnd());
+                }
+                grid->SetCurrentCell(0, 0);
+            } else {
+                ::SetDlgItemTextW(window, 212, L"%d.%m.%Y");
+            }
+            const size_t before = orv::MessageBoxSink::ShownCount();
+            WindowDriver::Click(WindowDriver::Find(window, IDOK));
+            if (orv::MessageBoxSink::ShownCount() != before) {  // refused: say why, and leave
+                ADD_FAILURE() << orv::WideToUtf8(orv::MessageBoxSink::Shown().back().text);
+                WindowDriver::Click(WindowDriver::Find(window, IDCANCEL));
+            }
+            return;
+        }
+        [&] {
+        HWND hPage = page.GetSafeHwnd();
+        ::SetDlgItemTextW(hPage, CDBLinkDialog::IDC_DATA_SOURCE, Dsn());
+        WindowDriver::Type(User().GetString(), WindowDriver::Find(hPage, CDBLinkDialog::IDC_LOGIN));
+        WindowDriver::Type(Password().GetString(), WindowDriver::Find(hPage, CDBLinkDialog::IDC_PASSWORD));
+        WindowDriver::Click(WindowDriver::Find(hPage, CDBLinkDialog::IDC_CONNECT));
+        const CString table = backend() == orvtest::Backend::Pg ? W(db().name) + L".tasks" : CString(L"tasks");
+        ASSERT_TRUE(WindowDriver::Pick(WindowDriver::Find(hPage, CDBLinkDialog::IDC_TABLE), table.GetString()));
+        WindowDriver::Pump();
+        MapRow(page, L"User1", L"id");
+        page.Grid().SetCurSel(RowOf(page, L"Importance"));
+        WindowDriver::Pump();
+        conversionEnabledUnmapped = ::IsWindowEnabled(WindowDriver::Find(hPage, CDBLinkDialog::IDC_CONVERSION)) != FALSE;
+        MapRow(page, L"Importance", L"prio");
+        MapRow(page, L"DueDate", L"due");
+        for (const wchar_t* field : {L"Importance", L"DueDate"}) {
+            page.Grid().SetCurSel(RowOf(page, field));
+            WindowDriver::Pump();
+            HWND conversion = WindowDriver::Find(hPage, CDBLinkDialog::IDC_CONVERSION);
+            EXPECT_TRUE(::IsWindowEnabled(conversion)) << orv::WideToUtf8(field);
+            WindowDriver::Click(conversion);
+        }
+        orv::MessageBoxSink::ScriptAnswers({IDYES});
+        sheet.PressButton(PSBTN_APPLYNOW);
+        }();
+        sheet.PressButton(PSBTN_CANCEL);  // the sheet closes whatever failed above
+    });
+    sheet.DoModal();
+    EXPECT_FALSE(conversionEnabledUnmapped);
+    samples.erase(std::remove(samples.begin(), samples.end(), L""), samples.end());  // NULL, where a driver gives it
+    std::sort(samples.begin(), samples.end());
+    EXPECT_EQ((std::vector<std::wstring>{L"hi", L"lo"}), samples);  // the column's distinct values
+    const CStringArray& in = PageItemhold::Plan().fieldsIn;
+    ASSERT_EQ(21, in.GetSize());
+    EXPECT_EQ(L"Importance", std::wstring(in[7]));
+    EXPECT_EQ(L"lo,mid,hi", std::wstring(in[13]));
+    EXPECT_EQ(L"DueDate", std::wstring(in[14]));
+    EXPECT_EQ(L"%d.%m.%Y", std::wstring(in[20]));
+}
+
+// A stored data source that the driver manager does not list is named and not connected; a
+// wrong password is reported by the driver and leaves the page unconnected.
+TEST_P(FolderLinkPageDb, MissingDataSourceAndWrongPasswordAreSaidAndConnectNothing) {
+    COutlookUserInfo user;
+    ASSERT_TRUE(m_app->WriteProfileString(GetFolderSection(kPageLinkId), L"DataSource", L"NoSuchSourceHere"));
+    CDBLinkDialog page(30, user);
+    page.SetLinkFolder(kPageLinkId, L"STORE01", 10, nullptr, L"\\Contacts");
+    CPropertySheet sheet(L"Assign table or view");
+    sheet.AddPage(&page);
+    std::vector<std::wstring> boxes;
+    BOOL connectedAtFirst = TRUE, connectedWithWrongPassword = TRUE;
+    WindowDriver::ModalAnswer answer([&](HWND) {
+        connectedAtFirst = page.IsConnected();
+        for (const auto& box : orv::MessageBoxSink::Shown()) boxes.push_back(box.text);
+        EXPECT_EQ(1u, boxes.size());
+        if (backend() == orvtest::Backend::Sqlite) return WindowDriver::Press(VK_ESCAPE);  // no password there
+        HWND hPage = page.GetSafeHwnd();
+        ::SetDlgItemTextW(hPage, CDBLinkDialog::IDC_DATA_SOURCE, Dsn());
+        WindowDriver::Type(User().GetString(), WindowDriver::Find(hPage, CDBLinkDialog::IDC_LOGIN));
+        WindowDriver::Type(L"not-the-password", WindowDriver::Find(hPage, CDBLinkDialog::IDC_PASSWORD));
+        WindowDriver::Click(WindowDriver::Find(hPage, CDBLinkDialog::IDC_CONNECT));
+        connectedWithWrongPassword = page.IsConnected();
+        EXPECT_TRUE(::IsWindowEnabled(WindowDriver::Find(hPage, CDBLinkDialog::IDC_PASSWORD)));
+        WindowDriver::Press(VK_ESCAPE);
+    });
+    sheet.DoModal();
+    EXPECT_FALSE(connectedAtFirst);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(L"Can't find ODBC datasource: NoSuchSourceHere", boxes[0]);
+    if (backend() != orvtest::Backend::Sqlite) {
+        EXPECT_FALSE(connectedWithWrongPassword);
+        ASSERT_EQ(2u, orv::MessageBoxSink::ShownCount());  // the driver's refusal
+        EXPECT_NE(std::wstring::npos, orv::MessageBoxSink::Shown()[1].text.find(L"Password:***"));
+    }
+    EXPECT_EQ(CString(L"NoSuchSourceHere"), m_app->GetProfileString(GetFolderSection(kPageLinkId), L"DataSource"));
+}
+
 // Every value of the link's key and of its sub keys, with types and bytes, keyed by path.
 using KeyDump = std::vector<std::tuple<std::wstring, std::wstring, DWORD, std::vector<BYTE>>>;
 KeyDump DumpKey(const std::wstring& path) {
