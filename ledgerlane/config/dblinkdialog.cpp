@@ -1,6 +1,7 @@
 #include "ledgerlane/config/dblinkdialog.h"
 
 #include "afx/dc.h"
+#include "afx/filedlg.h"
 #include "com/comerror.h"
 #include "framework/core/errortexts.h"
 #include "framework/core/foldersection.h"
@@ -15,6 +16,7 @@
 #include "ledgerlane/config/unicodesyntaxdlg.h"
 #include "ledgerlane/interfaces.h"
 #include "ledgerlane/latebound.h"
+#include "ledgerlane/linkfile.h"
 #include "ui/shellexec.h"
 #include "ledgerlane/ledgerlaneapp.h"
 
@@ -35,6 +37,8 @@ ON_BN_CLICKED(CDBLinkDialog::IDC_FILTER, OnFilterRows)
 ON_BN_CLICKED(CDBLinkDialog::IDC_OPTIONS, OnFolderOptions)
 ON_BN_CLICKED(CDBLinkDialog::IDC_ANSI, OnAnsiClicked)
 ON_BN_CLICKED(CDBLinkDialog::IDC_UNICODE_SYNTAX, OnUnicodeSyntax)
+ON_BN_CLICKED(CDBLinkDialog::IDC_EXPORT, OnExport)
+ON_BN_CLICKED(CDBLinkDialog::IDC_IMPORT, OnImport)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -650,6 +654,82 @@ void CDBLinkDialog::GetParameterList(CStringArray& list, BOOL keysOnly, BOOL whe
     CDynWhereParam params;
     params.SetParams(login, userName, m_connection.GetOutlookUserInfo(), m_connection.GetFolderInfo());
     params.GetParamNames(list, nullptr, TRUE);
+}
+
+// ---- the link settings file --------------------------------------------------------------
+
+void CDBLinkDialog::OnExport() {
+    CFileDialog dialog(FALSE, L"ini", nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+                       LoadLinkText(IDS_LINK_FILE_FILTER), this);
+    if (dialog.DoModal() != IDOK) return;
+    CWaitCursor wait;
+    UpdateData(TRUE);
+    SyncRowsToLinks();
+    CSuperApp* app = GetSuperApp();
+    CLinkFile file;
+    if (!file.Open(dialog.GetPathName(), CFile::modeCreate | CFile::modeWrite)) {
+        if (app) app->ShowErrorById(IDS_LINK_FILE_NOT_WRITTEN);
+        return;
+    }
+    const CFolderLinkRecord& r = m_record;
+    const BOOL attachments = IsAttachmentsPage();
+    const BOOL written = file.WriteLinkSettings(
+        attachments, &m_fields, &m_columns, r.m_whereFilter, r.m_updateIgnoreWhereFilter, r.m_deleteIgnoreWhereFilter,
+        r.m_options + L"\\" + r.m_conflictResolution, r.m_insertSql, r.m_updateSql, r.m_deleteSql, r.m_startSql,
+        r.m_endSql, attachments ? nullptr : &r.m_advanced, attachments ? nullptr : &r.m_toolbar, nullptr);
+    file.Close();
+    if (!written && app) {
+        if (!file.GetWriteError().IsEmpty())
+            app->ShowError(file.GetWriteError());
+        else
+            app->ShowErrorById(IDS_LINK_FILE_NOT_WRITTEN);
+    }
+}
+
+void CDBLinkDialog::OnImport() {
+    CWinApp* winApp = AfxGetApp();
+    const CString initialDir = winApp ? winApp->GetProfileString(kSettings, L"InitDir") : CString();
+    CFileDialog dialog(TRUE, L"ini", nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, LoadLinkText(IDS_LINK_FILE_FILTER),
+                       this);
+    if (!initialDir.IsEmpty()) dialog.m_ofn.lpstrInitialDir = initialDir.GetString();
+    if (dialog.DoModal() != IDOK) return;
+    CWaitCursor wait;
+    CSuperApp* app = GetSuperApp();
+    CLinkFile file;
+    if (!file.Open(dialog.GetPathName(), CFile::modeRead)) {
+        if (app) app->ShowErrorById(IDS_LINK_FILE_NOT_READ);
+        return;
+    }
+    // The file's values land in copies first: a file that applies nothing changes nothing.
+    CFolderLinkRecord read = m_record;
+    CString options = read.m_options + L"\\" + read.m_conflictResolution;
+    int updateIgnore = read.m_updateIgnoreWhereFilter, deleteIgnore = read.m_deleteIgnoreWhereFilter;
+    CStringArray errors;
+    const BOOL attachments = IsAttachmentsPage();
+    const int applied = file.ReadLinkSettings(
+        attachments, &m_fields, &m_columns, read.m_whereFilter, updateIgnore, deleteIgnore, options, read.m_insertSql,
+        read.m_updateSql, read.m_deleteSql, read.m_startSql, read.m_endSql, attachments ? nullptr : &read.m_advanced,
+        attachments ? nullptr : &read.m_toolbar, errors, nullptr);
+    file.Close();
+    if (applied <= 0) {
+        SyncRowsToLinks();  // the page keeps what it had
+    } else {
+        read.m_updateIgnoreWhereFilter = updateIgnore;
+        read.m_deleteIgnoreWhereFilter = deleteIgnore;
+        const int split = options.Find(L'\\');
+        read.m_options = split < 0 ? options : options.Left(split);
+        read.m_conflictResolution = split < 0 ? CString() : options.Mid(split + 1);
+        m_record = read;
+        FillGrid();
+        MarkModified();
+        OnCheckTypes();
+    }
+    if (errors.GetSize() > 0 && app) {
+        CString text;
+        text.Format(LoadLinkText(IDS_LINK_IMPORT_ERRORS).GetString(), static_cast<int>(errors.GetSize()));
+        for (INT_PTR i = 0; i < errors.GetSize(); ++i) text += (i ? L"\n" : L"") + errors[i];
+        app->ShowError(text);
+    }
 }
 
 // ---- Apply and Cancel ----------------------------------------------------------------------

@@ -40,6 +40,12 @@
 // - The key dialog (206), the row filter (210, only while connected) and the options sheet
 //   (211) take the grid's rows into the links, run RunPrimaryKeyDialog, RunRowFilterDialog
 //   or RunFolderOptionsSheet and mark the page modified when one answers TRUE.
+// - "&Export" (208) writes the link settings file (CLinkFile) of the grid's mapping and the
+//   link's values ("Options" and "ConflictResolution" joined by "\"); "&Import" (209) reads
+//   one (the picker starts in Settings "InitDir" when set): the values are taken only when
+//   the file applied a setting (the grid refilled and checked, the page modified; "a\b"
+//   gives "Options" a and "ConflictResolution" b); rejected lines are listed after 2018.
+//   Files that cannot be opened: 2020, 2019.
 // - The connection's failures are shown in error boxes (CExternErrorHandler).
 // - The item module's object is made by ItemholdFactory() (CreateItemholdObject unless a
 //   caller set another), one object per operation.
@@ -67,6 +73,10 @@ class CSampleDataDlg;
 #define IDS_LINK_NO_TABLE 2004u            // "A table must be selected."
 #define IDS_LINK_NO_ODBC_ADMIN 61981u      // "Can't start ODBC Admininstrator (odbcad32.exe). %s"
 #define IDS_LINK_NO_DATA_SOURCE 61978u     // "Can't find ODBC datasource: %s"
+#define IDS_LINK_FILE_FILTER 143u          // "Initialisation file (*.ini)|*.ini|All files (*.*)|*.*||"
+#define IDS_LINK_IMPORT_ERRORS 2018u       // "Import File Error Count:%d \nError Lines:\n"
+#define IDS_LINK_FILE_NOT_READ 2019u       // "The file could not be opened for reading."
+#define IDS_LINK_FILE_NOT_WRITTEN 2020u    // "The file could not be opened for writing."
 
 class CDBLinkDialog : public CSizingPage, public CExternErrorHandler, public CEditGridCellObserver {
     DECLARE_DYNAMIC(CDBLinkDialog)
@@ -177,6 +187,8 @@ public:
 protected:
     void OnCheckTypes();
     void OnConversion();
+    void OnExport();
+    void OnImport();
     void OnDataSourceDropDown();
     void OnTableSelChange();
     void OnTableCloseUp();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -30,6 +31,7 @@
 #include "support/scoped_home.h"
 #include "support/window_driver.h"
 #include "ui/msgbox.h"
+#include "ui/pickers.h"
 
 namespace {
 
@@ -104,6 +106,8 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         orv::MessageBoxSink::Reset();
         orv::MessageBoxSink::SetEcho(false);
+        orv::PickerSink::Reset();
+        orv::PickerSink::SetEcho(false);
         ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
         ASSERT_TRUE(SUCCEEDED(RegisterCryptoClass()));
         m_app = std::make_unique<CLedgerlaneApp>();
@@ -517,6 +521,66 @@ TEST_P(FolderLinkPageDb, MissingDataSourceAndWrongPasswordAreSaidAndConnectNothi
         EXPECT_NE(std::wstring::npos, orv::MessageBoxSink::Shown()[1].text.find(L"Password:***"));
     }
     EXPECT_EQ(CString(L"NoSuchSourceHere"), m_app->GetProfileString(GetFolderSection(kPageLinkId), L"DataSource"));
+}
+
+// The link settings file: exported from the page and imported into it again, the mapping and
+// the options coming back; a file that holds nothing usable changes nothing and says why.
+TEST_P(FolderLinkPageDb, ExportedLinkFileImportsTheMappingBack) {
+    CODBCObject o;
+    Connect(o);
+    ASSERT_TRUE(o.ExecDirect(L"create table contacts (id int not null primary key, last_name varchar(40))", FALSE));
+    OfferFields({{L"User1", L"3"}, {L"LastName", L"3"}});
+    const std::wstring file = (m_home.path() / "contacts-link.ini").wstring();
+    const std::wstring junk = (m_home.path() / "junk.ini").wstring();
+    {
+        std::FILE* out = std::fopen((m_home.path() / "junk.ini").c_str(), "w");
+        ASSERT_NE(nullptr, out);
+        std::fputs("[Nothing]\nthis is not a link file\n", out);
+        std::fclose(out);
+    }
+    COutlookUserInfo user;
+    CDBLinkDialog page(30, user);
+    page.SetLinkFolder(kPageLinkId, L"STORE01", 10, nullptr, L"\\Contacts");
+    CPropertySheet sheet(L"Assign table or view");
+    sheet.AddPage(&page);
+    CString afterImport, afterJunk;
+    std::vector<std::wstring> boxes;
+    WindowDriver::ModalAnswer answer([&](HWND) {
+        [&] {
+            HWND hPage = page.GetSafeHwnd();
+            ::SetDlgItemTextW(hPage, CDBLinkDialog::IDC_DATA_SOURCE, Dsn());
+            WindowDriver::Type(User().GetString(), WindowDriver::Find(hPage, CDBLinkDialog::IDC_LOGIN));
+            WindowDriver::Type(Password().GetString(), WindowDriver::Find(hPage, CDBLinkDialog::IDC_PASSWORD));
+            WindowDriver::Click(WindowDriver::Find(hPage, CDBLinkDialog::IDC_CONNECT));
+            ASSERT_TRUE(
+                WindowDriver::Pick(WindowDriver::Find(hPage, CDBLinkDialog::IDC_TABLE), ListedTable().GetString()));
+            WindowDriver::Pump();
+            MapRow(page, L"User1", L"id");
+            MapRow(page, L"LastName", L"last_name");
+            page.Record().m_options = L"1,0,0";
+            page.Record().m_conflictResolution = L"2";
+            orv::PickerSink::ScriptAnswers({file});
+            WindowDriver::Click(WindowDriver::Find(hPage, CDBLinkDialog::IDC_EXPORT));
+            MapRow(page, L"LastName", L"");  // the mapping changed after the export
+            page.Record().m_options = L"changed";
+            orv::PickerSink::ScriptAnswers({file});
+            WindowDriver::Click(WindowDriver::Find(hPage, CDBLinkDialog::IDC_IMPORT));
+            page.Grid().GetCellText(RowOf(page, L"LastName"), kCellColumn, afterImport);
+            orv::PickerSink::ScriptAnswers({junk});
+            WindowDriver::Click(WindowDriver::Find(hPage, CDBLinkDialog::IDC_IMPORT));
+            page.Grid().GetCellText(RowOf(page, L"LastName"), kCellColumn, afterJunk);
+            for (const auto& box : orv::MessageBoxSink::Shown()) boxes.push_back(box.text);
+        }();
+        orv::MessageBoxSink::ScriptAnswers({IDYES});
+        sheet.PressButton(PSBTN_CANCEL);
+    });
+    sheet.DoModal();
+    EXPECT_EQ(CString(L"last_name"), afterImport);
+    EXPECT_EQ(CString(L"last_name"), afterJunk);
+    EXPECT_EQ(CString(L"1,0,0"), page.Record().m_options);
+    EXPECT_EQ(CString(L"2"), page.Record().m_conflictResolution);
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(0u, boxes[0].find(L"Import File Error Count:")) << orv::WideToUtf8(boxes[0]);
 }
 
 // Every value of the link's key and of its sub keys, with types and bytes, keyed by path.
