@@ -188,6 +188,16 @@ protected:
         page.Grid().SetCurrentCell(row, kCellField);  // leaving the cell stores its value
         WindowDriver::Pump();
     }
+    // The data source typed, the login given, Connect clicked and the table picked.
+    void ConnectAndPick(CDBLinkDialog& page, const CString& table) {
+        HWND hPage = page.GetSafeHwnd();
+        ::SetDlgItemTextW(hPage, CDBLinkDialog::IDC_DATA_SOURCE, Dsn());
+        WindowDriver::Type(User().GetString(), WindowDriver::Find(hPage, CDBLinkDialog::IDC_LOGIN));
+        WindowDriver::Type(Password().GetString(), WindowDriver::Find(hPage, CDBLinkDialog::IDC_PASSWORD));
+        WindowDriver::Click(WindowDriver::Find(hPage, CDBLinkDialog::IDC_CONNECT));
+        ASSERT_TRUE(WindowDriver::Pick(WindowDriver::Find(hPage, CDBLinkDialog::IDC_TABLE), table.GetString()));
+        WindowDriver::Pump();
+    }
     // The name the data source lists the table by (PostgreSQL: with its schema).
     CString ListedTable() const {
         return backend() == orvtest::Backend::Pg ? W(db().name) + L".contacts" : CString(L"contacts");
@@ -346,12 +356,7 @@ TEST_P(FolderLinkPageDb, SubCommandsEditWhatTheLinkStores) {
             return;
         }
         HWND hPage = page.GetSafeHwnd();
-        ::SetDlgItemTextW(hPage, CDBLinkDialog::IDC_DATA_SOURCE, Dsn());
-        WindowDriver::Type(User().GetString(), WindowDriver::Find(hPage, CDBLinkDialog::IDC_LOGIN));
-        WindowDriver::Type(Password().GetString(), WindowDriver::Find(hPage, CDBLinkDialog::IDC_PASSWORD));
-        WindowDriver::Click(WindowDriver::Find(hPage, CDBLinkDialog::IDC_CONNECT));
-        ASSERT_TRUE(WindowDriver::Pick(WindowDriver::Find(hPage, CDBLinkDialog::IDC_TABLE), ListedTable().GetString()));
-        WindowDriver::Pump();
+        ConnectAndPick(page, ListedTable());
 
         // No administrator program here: the reason is shown, nothing else changes.
         WindowDriver::Click(WindowDriver::Find(hPage, CDBLinkDialog::IDC_ODBC_ADMIN));
@@ -548,13 +553,7 @@ TEST_P(FolderLinkPageDb, ExportedLinkFileImportsTheMappingBack) {
     WindowDriver::ModalAnswer answer([&](HWND) {
         [&] {
             HWND hPage = page.GetSafeHwnd();
-            ::SetDlgItemTextW(hPage, CDBLinkDialog::IDC_DATA_SOURCE, Dsn());
-            WindowDriver::Type(User().GetString(), WindowDriver::Find(hPage, CDBLinkDialog::IDC_LOGIN));
-            WindowDriver::Type(Password().GetString(), WindowDriver::Find(hPage, CDBLinkDialog::IDC_PASSWORD));
-            WindowDriver::Click(WindowDriver::Find(hPage, CDBLinkDialog::IDC_CONNECT));
-            ASSERT_TRUE(
-                WindowDriver::Pick(WindowDriver::Find(hPage, CDBLinkDialog::IDC_TABLE), ListedTable().GetString()));
-            WindowDriver::Pump();
+            ConnectAndPick(page, ListedTable());
             MapRow(page, L"User1", L"id");
             MapRow(page, L"LastName", L"last_name");
             page.Record().m_options = L"1,0,0";
@@ -620,14 +619,7 @@ TEST_P(FolderLinkPageDb, FailedOrDeclinedApplyLeavesTheStoredLinkWhole) {
         CPropertySheet sheet(L"Assign table or view");
         sheet.AddPage(&page);
         WindowDriver::ModalAnswer answer([&](HWND) {
-            HWND hPage = page.GetSafeHwnd();
-            ::SetDlgItemTextW(hPage, CDBLinkDialog::IDC_DATA_SOURCE, Dsn());
-            WindowDriver::Type(User().GetString(), WindowDriver::Find(hPage, CDBLinkDialog::IDC_LOGIN));
-            WindowDriver::Type(Password().GetString(), WindowDriver::Find(hPage, CDBLinkDialog::IDC_PASSWORD));
-            WindowDriver::Click(WindowDriver::Find(hPage, CDBLinkDialog::IDC_CONNECT));
-            ASSERT_TRUE(
-                WindowDriver::Pick(WindowDriver::Find(hPage, CDBLinkDialog::IDC_TABLE), ListedTable().GetString()));
-            WindowDriver::Pump();
+            ConnectAndPick(page, ListedTable());
             MapRow(page, L"User1", L"id");
             MapRow(page, L"LastName", L"last_name");
             orv::MessageBoxSink::ScriptAnswers({IDYES});
