@@ -13,6 +13,7 @@
 #include "ledgerlane/config/conversiontext.h"
 #include "ledgerlane/config/linkdefinition.h"
 #include "ledgerlane/config/linkmapping.h"
+#include "ledgerlane/config/sampledatadlg.h"
 #include "ledgerlane/config/unicodesyntaxdlg.h"
 #include "ledgerlane/interfaces.h"
 #include "ledgerlane/latebound.h"
@@ -38,6 +39,8 @@ ON_BN_CLICKED(CDBLinkDialog::IDC_OPTIONS, OnFolderOptions)
 ON_BN_CLICKED(CDBLinkDialog::IDC_ANSI, OnAnsiClicked)
 ON_BN_CLICKED(CDBLinkDialog::IDC_UNICODE_SYNTAX, OnUnicodeSyntax)
 ON_BN_CLICKED(CDBLinkDialog::IDC_EXPORT, OnExport)
+ON_BN_CLICKED(CDBLinkDialog::IDC_SHOW_VALUES, OnShowValuesWindow)
+ON_MESSAGE(CSampleDataDlg::kValuesWindowMessage, OnValuesWindowMessage)
 ON_BN_CLICKED(CDBLinkDialog::IDC_IMPORT, OnImport)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
@@ -472,7 +475,69 @@ void CDBLinkDialog::RowChanged(int row) {
     if (CWnd* button = GetDlgItem(IDC_CONVERSION)) button->EnableWindow(IsTableSelected() && CanConvert());
 }
 
+void CDBLinkDialog::PostValuesRequest() {
+    if (!m_valuesWindow || !m_valuesWindow->IsWindowVisible()) return;
+    const int row = m_grid.GetCurSel();
+    if (m_connected && row >= 0)
+        PostMessage(CSampleDataDlg::kValuesWindowMessage, 2, row);
+    else
+        PostMessage(CSampleDataDlg::kValuesWindowMessage, 1, 0);
+}
+
+void CDBLinkDialog::OnShowValuesWindow() {
+    UpdateData(TRUE);
+    if (!m_valuesWindow && m_showValues) {
+        m_valuesWindow = std::make_unique<CSampleDataDlg>();
+        if (!m_valuesWindow->CreateFor(this)) {
+            m_valuesWindow.reset();
+            return;
+        }
+    }
+    if (!m_valuesWindow) return;
+    if (m_showValues) {
+        m_valuesWindow->ShowWindow(SW_SHOWNOACTIVATE);
+        PostValuesRequest();
+    } else {
+        m_valuesWindow->ShowWindow(SW_HIDE);
+    }
+}
+
+void CDBLinkDialog::ClearValuesWindow() {
+    if (m_valuesWindow) m_valuesWindow->ClearValues();
+    m_samples.Clear();
+}
+
+LRESULT CDBLinkDialog::OnValuesWindowMessage(WPARAM wParam, LPARAM lParam) {
+    switch (wParam) {
+        case 0:  // the window was closed by the person
+            UpdateData(TRUE);
+            m_showValues = FALSE;
+            UpdateData(FALSE);
+            return 0;
+        case 1:
+            ClearValuesWindow();
+            return 0;
+        case 2: {
+            if (!m_valuesWindow) return -1;
+            const CDBFieldLink* column = GetRowColumnLink(static_cast<int>(lParam));
+            if (!column || !m_valuesWindow->IsWindowVisible()) {
+                ClearValuesWindow();
+                return 0;
+            }
+            UpdateData(TRUE);
+            CRowsArray rows;
+            if (m_samples.Fetch(m_connection, m_dataSource, m_login, m_password, GetSelectedTable(),
+                                column->m_columnName, m_ansi, rows, TRUE) == S_OK)
+                m_valuesWindow->ShowValues(column->m_columnName, rows);
+            return 0;
+        }
+        default:
+            return 0;
+    }
+}
+
 void CDBLinkDialog::OnGridSelChange() {
+    PostValuesRequest();
     SetColumnChoices();
     if (CWnd* button = GetDlgItem(IDC_CONVERSION)) button->EnableWindow(IsTableSelected() && CanConvert());
 }
@@ -576,6 +641,10 @@ void CDBLinkDialog::EnableControls() {
         }
     }
     if (CWnd* button = GetDlgItem(IDC_CONVERSION)) button->EnableWindow(ready && CanConvert());
+    if (ready)
+        OnShowValuesWindow();
+    else if (m_valuesWindow)
+        m_valuesWindow->ShowWindow(SW_HIDE);
 }
 
 void CDBLinkDialog::ShowUnicodeSyntax() {
@@ -820,6 +889,10 @@ BOOL CDBLinkDialog::OnQueryCancel() {
 }
 
 void CDBLinkDialog::OnDestroy() {
+    if (m_valuesWindow) {
+        m_valuesWindow->DestroyWindow();
+        m_valuesWindow.reset();
+    }
     Disconnect();
     CSizingPage::OnDestroy();
 }

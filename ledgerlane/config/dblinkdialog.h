@@ -40,6 +40,9 @@
 // - The key dialog (206), the row filter (210, only while connected) and the options sheet
 //   (211) take the grid's rows into the links, run RunPrimaryKeyDialog, RunRowFilterDialog
 //   or RunFolderOptionsSheet and mark the page modified when one answers TRUE.
+// - "&Show database values in floating window" (220): the values window (CSampleDataDlg)
+//   follows the selected row with up to 25 distinct values of its column (CSampleValues,
+//   message 1125 posted to the page); closing the window unchecks the box.
 // - "&Export" (208) writes the link settings file (CLinkFile) of the grid's mapping and the
 //   link's values ("Options" and "ConflictResolution" joined by "\"); "&Import" (209) reads
 //   one (the picker starts in Settings "InitDir" when set): the values are taken only when
@@ -52,6 +55,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "afx/imagelist.h"
 #include "framework/controls/comboboxctrl.h"
@@ -183,12 +187,17 @@ public:
     const CStringArray& ColumnChoices() const { return m_columnChoices; }
     BOOL IsModified() const { return m_modified; }
     BOOL GetAnsiQuoting() const { return m_ansi; }
+    CSampleDataDlg* GetValuesWindow() const { return m_valuesWindow.get(); }
 
 protected:
     void OnCheckTypes();
     void OnConversion();
     void OnExport();
     void OnImport();
+    void OnShowValuesWindow();
+    LRESULT OnValuesWindowMessage(WPARAM wParam, LPARAM lParam);
+    void PostValuesRequest();
+    void ClearValuesWindow();
     void OnDataSourceDropDown();
     void OnTableSelChange();
     void OnTableCloseUp();
@@ -236,6 +245,7 @@ protected:
     CDBConnection m_connection;
     CFolderLinkRecord m_record;
     CSampleValues m_samples;
+    std::unique_ptr<CSampleDataDlg> m_valuesWindow;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -21,6 +21,7 @@
 #include "framework/core/utilities.h"
 #include "ledgerlane/config/dblinkdialog.h"
 #include "ledgerlane/config/linkmapping.h"
+#include "ledgerlane/config/sampledatadlg.h"
 #include "ledgerlane/config/unicodesyntaxdlg.h"
 #include "ledgerlane/ledgerlaneapp.h"
 #include "registry/regdata.h"
@@ -580,6 +581,58 @@ TEST_P(FolderLinkPageDb, ExportedLinkFileImportsTheMappingBack) {
     EXPECT_EQ(CString(L"2"), page.Record().m_conflictResolution);
     ASSERT_EQ(1u, boxes.size());
     EXPECT_EQ(0u, boxes[0].find(L"Import File Error Count:")) << orv::WideToUtf8(boxes[0]);
+}
+
+// The floating values window follows the selected row: the column's distinct values under
+// its name, emptied for an unlinked row; closing it unchecks its box.
+TEST_P(FolderLinkPageDb, ValuesWindowFollowsTheSelectedRow) {
+    CODBCObject o;
+    Connect(o);
+    ASSERT_TRUE(o.ExecDirect(L"create table contacts (id int not null primary key, last_name varchar(40))", FALSE));
+    for (int i = 0; i < 4; ++i) {
+        CString sql;
+        sql.Format(L"insert into contacts values (%d, '%s')", i, i % 2 ? L"Hopper" : L"Lovelace");
+        ASSERT_TRUE(o.ExecDirect(sql, FALSE));
+    }
+    OfferFields({{L"User1", L"3"}, {L"LastName", L"3"}});
+    COutlookUserInfo user;
+    CDBLinkDialog page(30, user);
+    page.SetLinkFolder(kPageLinkId, L"STORE01", 10, nullptr, L"\\Contacts");
+    CPropertySheet sheet(L"Assign table or view");
+    sheet.AddPage(&page);
+    CString captionMapped, captionUnmapped;
+    int rowsMapped = -1, rowsUnmapped = -1;
+    BOOL boxAfterClose = TRUE;
+    WindowDriver::ModalAnswer answer([&](HWND) {
+        [&] {
+            HWND hPage = page.GetSafeHwnd();
+            ConnectAndPick(page, ListedTable());
+            MapRow(page, L"LastName", L"last_name");
+            WindowDriver::Click(WindowDriver::Find(hPage, CDBLinkDialog::IDC_SHOW_VALUES));
+            CSampleDataDlg* window = page.GetValuesWindow();
+            ASSERT_NE(nullptr, window);
+            EXPECT_TRUE(window->IsWindowVisible());
+            page.Grid().SetCurSel(RowOf(page, L"LastName"));
+            WindowDriver::Pump();
+            window->GetWindowText(captionMapped);
+            rowsMapped = window->Values().GetCount();
+            page.Grid().SetCurSel(RowOf(page, L"User1"));
+            WindowDriver::Pump();
+            window->GetWindowText(captionUnmapped);
+            rowsUnmapped = window->Values().GetCount();
+            window->SendMessage(WM_COMMAND, IDCANCEL, 0);  // its close box
+            WindowDriver::Pump();
+            boxAfterClose = ::IsDlgButtonChecked(hPage, CDBLinkDialog::IDC_SHOW_VALUES) == BST_CHECKED;
+        }();
+        orv::MessageBoxSink::ScriptAnswers({IDYES});
+        sheet.PressButton(PSBTN_CANCEL);
+    });
+    sheet.DoModal();
+    EXPECT_EQ(CString(L"Database data:last_name"), captionMapped);
+    EXPECT_EQ(2, rowsMapped);
+    EXPECT_EQ(CString(L"Database data"), captionUnmapped);
+    EXPECT_EQ(0, rowsUnmapped);
+    EXPECT_FALSE(boxAfterClose);
 }
 
 // Every value of the link's key and of its sub keys, with types and bytes, keyed by path.
