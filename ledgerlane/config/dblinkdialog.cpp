@@ -11,8 +11,10 @@
 #include "framework/views/stringarrayex.h"
 #include "ledgerlane/config/conversiondlgs.h"
 #include "ledgerlane/config/conversiontext.h"
+#include "ledgerlane/config/filterdlgs.h"
 #include "ledgerlane/config/linkdefinition.h"
 #include "ledgerlane/config/linkmapping.h"
+#include "ledgerlane/config/primarykeydlg.h"
 #include "ledgerlane/config/sampledatadlg.h"
 #include "ledgerlane/config/unicodesyntaxdlg.h"
 #include "ledgerlane/interfaces.h"
@@ -684,9 +686,24 @@ void CDBLinkDialog::OnFolderOptions() {
     if (RunFolderOptionsSheet()) MarkModified();
 }
 
-BOOL CDBLinkDialog::RunPrimaryKeyDialog() { return FALSE; }
+BOOL CDBLinkDialog::RunPrimaryKeyDialog() {
+    CDBPrimaryKeyDialog dialog(&m_connection, this);
+    dialog.SetLinks(&m_columns, &m_fields);
+    return dialog.DoModal() == IDOK;
+}
 
-BOOL CDBLinkDialog::RunRowFilterDialog() { return FALSE; }
+BOOL CDBLinkDialog::RunRowFilterDialog() {
+    CDlgFilterRows dialog(GetSelectedTable(), &m_connection, this);
+    dialog.SetFolder(m_folder);
+    dialog.m_filter = m_record.m_whereFilter;
+    dialog.m_ignoreUpdate = m_record.m_updateIgnoreWhereFilter;
+    dialog.m_ignoreDelete = m_record.m_deleteIgnoreWhereFilter;
+    if (dialog.DoModal() != IDOK) return FALSE;
+    m_record.m_whereFilter = dialog.m_filter;
+    m_record.m_updateIgnoreWhereFilter = dialog.m_ignoreUpdate;
+    m_record.m_deleteIgnoreWhereFilter = dialog.m_ignoreDelete;
+    return TRUE;
+}
 
 BOOL CDBLinkDialog::RunFolderOptionsSheet() { return FALSE; }
 

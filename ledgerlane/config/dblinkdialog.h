@@ -39,7 +39,10 @@
 //   go into statements with their quotes doubled, dynwhereparam.h).
 // - The key dialog (206), the row filter (210, only while connected) and the options sheet
 //   (211) take the grid's rows into the links, run RunPrimaryKeyDialog, RunRowFilterDialog
-//   or RunFolderOptionsSheet and mark the page modified when one answers TRUE.
+//   or RunFolderOptionsSheet and mark the page modified when one answers TRUE: the key
+//   dialog (CDBPrimaryKeyDialog, 204) edits both link arrays over the page's connection; the
+//   filter dialog (CDlgFilterRows, 226) gets the link's filter and its two flags and gives
+//   them back on OK; the options sheet answers FALSE until the link's option pages exist.
 // - "&Show database values in floating window" (220): the values window (CSampleDataDlg)
 //   follows the selected row with up to 25 distinct values of its column (CSampleValues,
 //   message 1125 posted to the page); closing the window unchecks the box.

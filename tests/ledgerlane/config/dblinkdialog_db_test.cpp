@@ -20,6 +20,7 @@
 #include "framework/core/linkkeycopy.h"
 #include "framework/core/utilities.h"
 #include "ledgerlane/config/dblinkdialog.h"
+#include "ledgerlane/config/filterdlgs.h"
 #include "ledgerlane/config/linkmapping.h"
 #include "ledgerlane/config/sampledatadlg.h"
 #include "ledgerlane/config/unicodesyntaxdlg.h"
@@ -347,6 +348,14 @@ TEST_P(FolderLinkPageDb, SubCommandsEditWhatTheLinkStores) {
     WindowDriver::ModalAnswer answer([&](HWND window) {
         wchar_t caption[64] = {};
         ::GetWindowTextW(window, caption, 64);
+        if (std::wstring(caption).rfind(L"Filter rows", 0) == 0) {
+            HWND filter = WindowDriver::Find(window, CDlgFilterRows::IDC_FILTER);
+            WindowDriver::Click(filter);
+            WindowDriver::Type(L"code = 'A'", filter);
+            WindowDriver::Click(WindowDriver::Find(window, CDlgFilterRows::IDC_IGNORE_UPDATE));
+            WindowDriver::Click(::GetDlgItem(window, IDOK));
+            return;
+        }
         if (std::wstring(caption) == L"Unicode syntax") {
             orvtest::ExpectTidyDialogLayout(window, nullptr);
             WindowDriver::Type(L"N", WindowDriver::Find(window, CUnicodeSyntaxDlg::IDC_PREFIX));
@@ -371,6 +380,8 @@ TEST_P(FolderLinkPageDb, SubCommandsEditWhatTheLinkStores) {
         ::GetDlgItemTextW(hPage, CDBLinkDialog::IDC_UNICODE_LABEL, text, 64);
         label = text;
 
+        // The row filter comes back from its dialog into what Apply stores.
+        WindowDriver::Click(WindowDriver::Find(hPage, CDBLinkDialog::IDC_FILTER));
         MapRow(page, L"User1", L"id");
         MapRow(page, L"LastName", L"last_name");
         CStringArray list;
@@ -390,6 +401,9 @@ TEST_P(FolderLinkPageDb, SubCommandsEditWhatTheLinkStores) {
     EXPECT_EQ(L"N'Hello'", label);
     const CString section = GetFolderSection(kPageLinkId);
     EXPECT_EQ(CString(L"N"), m_app->GetProfileString(section, L"UnicodePrefix"));
+    EXPECT_EQ(CString(L"code = 'A'"), m_app->GetProfileString(section, L"WhereFilter"));
+    EXPECT_EQ(1u, m_app->GetProfileInt(section, L"UpdateIgnoreWhereFilter", 0));
+    EXPECT_EQ(0u, m_app->GetProfileInt(section, L"DeleteIgnoreWhereFilter", 1));
     EXPECT_EQ(CString(L""), m_app->GetProfileString(section, L"UnicodePostfix", L"absent"));
 
     // Key, mandatory and linked columns, then the placeholders; the keys alone.
