@@ -647,8 +647,12 @@ public:
     };
     BOOL WriteKeyBeforeInsert(COutlookItemWrapper& item, CSavedItemKey& saved);
     // The row WriteKeyBeforeInsert wrote the key for is inserted: the key loses its mark "not
-    // stored yet" (a failure is left to the key write that follows).
-    void ConfirmInsertedKey(COutlookItemWrapper& item);
+    // stored yet" (a failure is left to the key write that follows). With mayWait the save
+    // may wait in m_heldConfirmation (the caller writes nothing more to the item).
+    void ConfirmInsertedKey(COutlookItemWrapper& item, BOOL mayWait = FALSE);
+    // The confirmation waiting in m_heldConfirmation saved now (a failure leaves the key
+    // marked, which the next run confirms).
+    void SaveHeldConfirmation();
     // Puts back the key WriteKeyBeforeInsert replaced (the row was not inserted after all); an
     // item that held none has its key taken off (DropItemKey), never a key of empty texts.
     void RestoreItemKey(COutlookItemWrapper& item, const CSavedItemKey& saved);
@@ -775,6 +779,12 @@ private:
     // one of them is stale (its row did not exist when the run began; the key was given anew).
     // Kept packed: a run that inserts a whole folder adds one per item.
     CKeyTextSet m_runInsertedKeys;
+    // The running Store all's confirmation of a new row's key (the mark "not stored yet" taken
+    // off) that waits to be saved with the next item's key in one store transaction (null
+    // outside Store all). It is saved before the next row write, whatever comes first, and at
+    // the end of the walk: a run killed meanwhile leaves the item's key marked with its row
+    // written, as one killed right after the insert.
+    COutlookItemWrapper* m_heldConfirmation = nullptr;
     // The items of the last folder scan whose key is not stored yet (by entry id).
     CMapStringToString m_notStoredItems;
     // The running Store all's column names and values of the item in hand, read into the same

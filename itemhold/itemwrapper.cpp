@@ -17,6 +17,7 @@
 #include "itemhold/writestamps.h"
 #include "mapi/mapicode.h"
 #include "mapi/mapiguid.h"
+#include "mapi/mapix.h"
 #include "mapi/mapitags.h"
 #include "mapi/mapiutil.h"
 
@@ -315,9 +316,13 @@ BOOL COutlookItemWrapper::OpenMapiObject() {
     return m_pMessage != nullptr;
 }
 
-void COutlookItemWrapper::CommitMapiObject(BOOL save) {
+void COutlookItemWrapper::CommitMapiObject(BOOL save, COutlookItemWrapper* alongside) {
     const BOOL changed = m_bMapiChanged;
     m_bMapiChanged = FALSE;
+    if (alongside == this) alongside = nullptr;
+    if (!m_pMessage || !save || !changed) {
+        if (alongside && save) SaveHeldChanges(*alongside);
+    }
     if (!m_pMessage) return;
     if (save && changed) {
         UpdateSenderEntryIDs();
@@ -325,7 +330,11 @@ void COutlookItemWrapper::CommitMapiObject(BOOL save) {
         // A message opened after another's save: that save holds a change the run did not read.
         const ULONGLONG opened = MessageModificationTime(m_pMessage);
         BOOL elsewhere = m_knownTime != 0 && opened != 0 && opened != m_knownTime;
-        HRESULT hr = m_pMessage->SaveChanges(KEEP_OPEN_READWRITE | MAPI_DEFERRED_ERRORS);
+        HRESULT hr = S_OK;
+        if (!alongside || elsewhere || !alongside->SaveTogetherWith(m_pMessage)) {
+            if (alongside) SaveHeldChanges(*alongside);
+            hr = m_pMessage->SaveChanges(KEEP_OPEN_READWRITE | MAPI_DEFERRED_ERRORS);
+        }
         if (hr == MAPI_E_OBJECT_CHANGED) {
             hr = SaveOverOtherSave();
             elsewhere = TRUE;
@@ -347,6 +356,58 @@ void COutlookItemWrapper::CommitMapiObject(BOOL save) {
     m_pMessage->Release();
     m_pMessage = nullptr;
     if (save && changed) StampPair();
+}
+
+BOOL COutlookItemWrapper::SaveTogetherWith(IMessage* other) {
+    if (!m_pMessage || !m_bMapiChanged || !other) return FALSE;
+    const ULONGLONG opened = MessageModificationTime(m_pMessage);
+    if (m_knownTime != 0 && opened != 0 && opened != m_knownTime) return FALSE;  // its own save merges
+    UpdateSenderEntryIDs();
+    WritePairStamp();
+    IMessage* both[] = {m_pMessage, other};
+    if (FAILED(SaveMessagesTogether(both, 2, KEEP_OPEN_READWRITE | MAPI_DEFERRED_ERRORS))) return FALSE;
+    m_bMapiChanged = FALSE;
+    ForgetMapiWrites();
+    m_knownTime = MessageModificationTime(m_pMessage);
+    if (m_pSession) m_pSession->NoteItemSaved(m_lpDispatch, m_pMessage);
+    m_pMessage->Release();
+    m_pMessage = nullptr;
+    StampPair();
+    return TRUE;
+}
+
+BOOL COutlookItemWrapper::HandOverChanges(COutlookItemWrapper& held) {
+    if (&held == this || !m_pMessage || !m_bMapiChanged || m_pairPending || !m_lpDispatch) return FALSE;
+    SaveHeldChanges(held);
+    m_lpDispatch->AddRef();
+    held.AttachDispatch(m_lpDispatch, TRUE);
+    held.m_pMessage = m_pMessage;
+    m_pMessage = nullptr;
+    held.m_bMapiChanged = TRUE;
+    m_bMapiChanged = FALSE;
+    held.m_mapiWrites.swap(m_mapiWrites);
+    held.m_bMapiUntracked = m_bMapiUntracked;
+    ForgetMapiWrites();
+    held.m_knownTime = m_knownTime;
+    held.m_strSenderEmail = m_strSenderEmail;
+    held.m_strSenderAddrType = m_strSenderAddrType;
+    held.m_strSenderName = m_strSenderName;
+    m_strSenderEmail.Empty();
+    m_strSenderAddrType.Empty();
+    m_strSenderName.Empty();
+    return TRUE;
+}
+
+void COutlookItemWrapper::SaveHeldChanges(COutlookItemWrapper& held) {
+    // A save that waited is not this save's: its failure leaves that item as it was, and is
+    // passed over here as where it was let wait.
+    try {
+        held.CommitMapiObject(TRUE);
+    } catch (CException* e) {
+        e->Delete();
+    } catch (const _com_error&) {
+    }
+    held.ReleaseDispatch();
 }
 
 void COutlookItemWrapper::NoteMessageSaved() {

@@ -21,9 +21,11 @@
 // - Save: ReleaseItemHelpers, then the item's Save; the MAPI message and marks stay. The
 //   session hears of every save (this one and CommitMapiObject's): NoteItemSaved.
 // - OpenMapiObject: the item's MAPIOBJECT as IMessage, kept until committed or reset.
-// - CommitMapiObject(save): takes and clears the changed mark; with save and a change, the
-//   sender one-off entry ids are written, then SaveChanges(KEEP_OPEN_READWRITE |
-//   MAPI_DEFERRED_ERRORS). MAPI_E_OBJECT_CHANGED (someone else saved the item since the message
+// - CommitMapiObject(save, alongside): takes and clears the changed mark; with save and a
+//   change, the sender one-off entry ids are written, then SaveChanges(KEEP_OPEN_READWRITE |
+//   MAPI_DEFERRED_ERRORS), together with the changes `alongside` holds (HandOverChanges) in one
+//   store transaction when it holds some (when the two cannot be saved together, `alongside`
+//   saves its own first, a failure of it passed over, and this save follows alone). MAPI_E_OBJECT_CHANGED (someone else saved the item since the message
 //   was opened) never overwrites that save: the properties this wrapper wrote (each write
 //   method notes its tags) go again onto the item's message as saved now, which is saved
 //   normally (up to three tries); the session hears of it (NoteItemChangedElsewhere), since
@@ -182,7 +184,18 @@ public:
     orv::late::UserProperties* GetUserProperties();
     orv::late::ItemProperties* GetItemProperties();
     BOOL OpenMapiObject();
-    void CommitMapiObject(BOOL save);
+    // `alongside` (may be null): a wrapper holding changes handed over to it (HandOverChanges);
+    // they are saved with this save in one store transaction.
+    void CommitMapiObject(BOOL save, COutlookItemWrapper* alongside = nullptr);
+    // Lets a save wait: the item (a reference of `held`'s own) and its open MAPI message with
+    // the changes not saved yet go to `held`, which saves them with its own CommitMapiObject
+    // or with the next save of another wrapper that names it as `alongside`. Whatever `held`
+    // still held is saved first. This wrapper keeps the item and lets go of the message (the
+    // item's message stays the one `held` saves). FALSE, and nothing handed over, when there
+    // is no change or the last-modification pair follows this wrapper's saves.
+    BOOL HandOverChanges(COutlookItemWrapper& held);
+    // `held`'s changes saved on their own (a failure passed over) and its item let go.
+    static void SaveHeldChanges(COutlookItemWrapper& held);
     void GetMapiErrorText(HRESULT status, CString& text);
     // The run's item of the 1-based number: a row of the folder's contents table when rows are
     // given, else Items.Item(number). Errors become the text and FALSE.
@@ -230,6 +243,10 @@ private:
     // The save refused for another's save meanwhile: this wrapper's writes onto the message as
     // saved now, which replaces m_pMessage. The last SaveChanges result.
     HRESULT SaveOverOtherSave();
+    // The changes this wrapper holds saved in one store transaction with `other` (a message
+    // whose own save the caller finishes): TRUE when both were saved; FALSE when neither was
+    // (no change held, the item saved by another meanwhile, or the joint save failed).
+    BOOL SaveTogetherWith(IMessage* other);
 
     // The last-modification pair this wrapper wrote (WriteLastModification) follows the item's
     // saves: after each save of the wrapper its first text is the item's modification time as

@@ -110,6 +110,17 @@ HRESULT CItemhold::StoreAll(MAPIFolder* folder) {
     CMapStringToString recurrence;
     CStoreCounts counts;
     COutlookItemWrapper item(this);
+    // A new row's key confirmed on its item waits for the next item's key (see
+    // m_heldConfirmation); whatever ends the walk saves it.
+    COutlookItemWrapper heldConfirmation(this);
+    struct CSaveHeldConfirmation {
+        CItemhold& owner;
+        ~CSaveHeldConfirmation() {
+            owner.SaveHeldConfirmation();
+            owner.m_heldConfirmation = nullptr;
+        }
+    } saveHeldConfirmation{*this};
+    m_heldConfirmation = &heldConfirmation;
     struct CForgetInsertedKeys {
         CKeyTextSet& keys;
         ~CForgetInsertedKeys() { keys.RemoveAll(); }
@@ -143,6 +154,7 @@ HRESULT CItemhold::StoreAll(MAPIFolder* folder) {
         ReportException(e, &result);
         e->Delete();
     }
+    SaveHeldConfirmation();
     FlushFieldWarnings(&item);
     // A run that failed ends with its error, and one in which items were not saved with their
     // count, never with the success summary. Items that failed without ending the run make it
@@ -262,6 +274,8 @@ HRESULT CItemhold::StoreAllItem(COutlookItemWrapper& item, CMAPIItems* rows, IDi
     if (!existing && marker) autoKey.Begin();
     CString warning;
     int unchanged = 0, nothingToInsert = 0;
+    // No row is written while the key of the row before waits to be confirmed on its item.
+    SaveHeldConfirmation();
     RunPoint("before-row-write");
     try {
         hr = m_connection.SaveRecord(&warning, &unchanged, &newNonKeyNames, &nothingToInsert, trace);
@@ -274,7 +288,11 @@ HRESULT CItemhold::StoreAllItem(COutlookItemWrapper& item, CMAPIItems* rows, IDi
     if (nothingToInsert) return ShowItemWarning(IDS_ITEMHOLD_ALL_FIELDS_EMPTY, &item) ? hr : halt(kAbort);
     const BOOL inserted = SUCCEEDED(hr) && !existing && !unchanged;
     if (!existing && !unchanged) RunPoint("row-inserted");
-    if (keyWrittenBefore && inserted && !autoKey.IsOpen()) ConfirmInsertedKey(item);
+    // The confirmation may wait for the next item's key when nothing more is written to this
+    // item: no values of new-value statements, no attachments, no action after the save.
+    if (keyWrittenBefore && inserted && !autoKey.IsOpen())
+        ConfirmInsertedKey(item, newNonKeyNames.IsEmpty() && !marker && !m_connection.GetAttachments() &&
+                                     !m_deleteAfterSave && !m_pMoveAfterSaveFolder);
     if (!warning.IsEmpty() && !ShowWarning(warning)) return halt(kAbort);
     // The statements marked "[AUTO INCREMENT]" fetch what the database gave the new row: after an
     // update they would fetch some other row's value.

@@ -235,21 +235,27 @@ BOOL CItemhold::WriteKeyBeforeInsert(COutlookItemWrapper& item, CSavedItemKey& s
         text.LoadString(IDS_ITEMHOLD_NO_MAPI_OBJECT);
         CheckResult(AtlReportError(CLSID_Itemhold, text.GetString(), GUID_NULL, E_FAIL));
     }
-    if (!m_keyStorage.GetCache()) item.CommitMapiObject(TRUE);
+    // The confirmation of the row before, when it waits, is saved with this key.
+    if (!m_keyStorage.GetCache()) item.CommitMapiObject(TRUE, m_heldConfirmation);
     return TRUE;
 }
 
-void CItemhold::ConfirmInsertedKey(COutlookItemWrapper& item) {
+void CItemhold::ConfirmInsertedKey(COutlookItemWrapper& item, BOOL mayWait) {
     try {
         CStringArray names, values;
         m_connection.GetPrimaryKeyValues(names, values);
         BOOL changed = FALSE;
-        if (WriteItemKeys(&item, Joined(names), Joined(values), changed) && changed && !m_keyStorage.GetCache())
+        if (WriteItemKeys(&item, Joined(names), Joined(values), changed) && changed && !m_keyStorage.GetCache() &&
+            !(mayWait && m_heldConfirmation && item.HandOverChanges(*m_heldConfirmation)))
             item.CommitMapiObject(TRUE);
     } catch (const _com_error&) {
     } catch (CException* e) {
         e->Delete();
     }
+}
+
+void CItemhold::SaveHeldConfirmation() {
+    if (m_heldConfirmation) COutlookItemWrapper::SaveHeldChanges(*m_heldConfirmation);
 }
 
 void CItemhold::RestoreItemKey(COutlookItemWrapper& item, const CSavedItemKey& saved) {

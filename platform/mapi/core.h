@@ -89,6 +89,9 @@ struct MessageData {
     ULONG nextAttachNum = 0;
 };
 std::vector<BYTE> EncodeMessage(const MessageData& m);
+// The same bytes into `out`, whose room is used again (a writer that keeps one buffer for its
+// saves allocates nothing once it is large enough).
+void EncodeMessageInto(const MessageData& m, std::vector<BYTE>& out);
 bool DecodeMessage(const std::vector<BYTE>& bytes, MessageData& out);
 std::vector<BYTE> EncodePropMap(const PropMap& m);
 bool DecodePropMap(const std::vector<BYTE>& bytes, PropMap& out);
@@ -106,6 +109,7 @@ struct PropIdSet {
 // The head of a message (see above): whether it has attachments, the size of its encoded
 // tree, and its properties whose values are small; the larger ones are only named.
 std::vector<BYTE> EncodeMessageHead(const MessageData& m, size_t encodedSize);
+void EncodeMessageHeadInto(const MessageData& m, size_t encodedSize, std::vector<BYTE>& out);
 struct MessageHead {
     bool hasAttach = false;
     ULONG size = 0;
@@ -323,6 +327,18 @@ private:
     std::vector<StoreInfo> m_knownStores;
     int m_txDepth = 0;
     bool m_wrote = false;
+    // The encoded tree and head of the message being saved, kept from save to save (under the
+    // database lock), so that a run of saves does not give its buffers back to the heap and
+    // take them again each time. Room beyond 256 KiB is given back after the save.
+    std::vector<BYTE> m_saveData;
+    std::vector<BYTE> m_saveHead;
+    // `m` encoded into the two buffers (under the database lock); their excess room is given
+    // back when the returned object ends, after the save.
+    struct SaveBuffers {
+        Profile& p;
+        ~SaveBuffers();
+    };
+    SaveBuffers EncodeForSave(const MessageData& m);
 
     struct Hub {
         std::mutex lock;

@@ -79,6 +79,14 @@ ORV_PLATFORM_API void MAPIUninitialize();
 // itself (changes saved by other processes are seen when it is opened again). False for any
 // other object.
 ORV_PLATFORM_API bool MessageStillCurrent(IMessage* message);
+// Extension of this platform: saves the messages (each as SaveChanges with `flags`) in one
+// transaction of their profile's file, so that the store holds all of their changes or none,
+// and pays for one commit. The messages must be distinct messages of folders of one profile
+// (opened or created through this platform's stores), else MAPI_E_INVALID_PARAMETER and
+// nothing is saved. When a save of the group fails, none is stored, each message stays as it
+// was before the call (its changes unsaved), and that save's error is returned (the message's
+// GetLastError tells it). S_OK for no messages.
+ORV_PLATFORM_API HRESULT SaveMessagesTogether(IMessage* const* messages, ULONG count, ULONG flags);
 // Extension of this platform: the profile a logon by this name opens (the name itself, or the
 // process's default profile for an empty name).
 ORV_PLATFORM_API std::string MAPIProfileNameOf(const std::string& name);

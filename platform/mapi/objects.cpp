@@ -772,6 +772,24 @@ public:
     bool StillCurrent() const {
         return m_id != 0 && !m_owner && m_stamp == m_store->profile->ChangeCounter();
     }
+    // What a save changes of the object itself, kept by a caller that saves it inside a
+    // transaction of its own and puts it back when that transaction rolls back.
+    struct SaveState {
+        std::int64_t id = 0;
+        std::int64_t version = 0;
+        bool dirty = false;
+        bool writable = false;
+    };
+    SaveState KeptSaveState() const { return {m_id, m_version, m_dirty, m_writable}; }
+    void PutBackSaveState(const SaveState& kept) {
+        m_id = kept.id;
+        m_version = kept.version;
+        m_dirty = kept.dirty;
+        m_writable = kept.writable;
+    }
+    // A message of a folder (not kept by an owner).
+    bool InFolder() const { return !m_owner; }
+    Profile* ProfileOf() const { return m_store->profile.get(); }
 
     STDMETHODIMP GetAttachmentTable(ULONG flags, LPMAPITABLE* out) override;
     STDMETHODIMP OpenAttach(ULONG num, LPCIID iid, ULONG flags, LPATTACH* out) override;
@@ -1762,6 +1780,49 @@ bool MessageDataOf(IMessage* message, MessageData& out) {
     return true;
 }
 }  // namespace orv::mapi::core
+
+HRESULT SaveMessagesTogether(IMessage* const* messages, ULONG count, ULONG flags) {
+    using orv::mapi::core::MessageObj;
+    if (count == 0) return S_OK;
+    if (!messages) return MAPI_E_INVALID_PARAMETER;
+    std::vector<MessageObj*> objects;
+    objects.reserve(count);
+    orv::mapi::core::Profile* profile = nullptr;
+    for (ULONG i = 0; i < count; ++i) {
+        IMessage* message = messages[i];
+        if (!message || typeid(*message) != typeid(MessageObj)) return MAPI_E_INVALID_PARAMETER;
+        auto* object = static_cast<MessageObj*>(message);
+        if (!object->InFolder() || (profile && object->ProfileOf() != profile)) return MAPI_E_INVALID_PARAMETER;
+        if (std::find(objects.begin(), objects.end(), object) != objects.end()) return MAPI_E_INVALID_PARAMETER;
+        profile = object->ProfileOf();
+        objects.push_back(object);
+    }
+    std::vector<MessageObj::SaveState> kept;
+    kept.reserve(count);
+    for (MessageObj* object : objects) kept.push_back(object->KeptSaveState());
+    HRESULT failed = S_OK;
+    try {
+        profile->Transaction([&] {
+            for (MessageObj* object : objects) {
+                const HRESULT hr = object->SaveChanges(flags);
+                if (FAILED(hr)) {
+                    failed = hr;
+                    throw orv::mapi::core::StoreError{hr, "a save of the group failed"};
+                }
+            }
+        });
+    } catch (const orv::mapi::core::StoreError& e) {
+        // Nothing of the group is stored: each message is unsaved again, as before the call.
+        for (size_t i = 0; i < objects.size(); ++i) objects[i]->PutBackSaveState(kept[i]);
+        return FAILED(failed) ? failed : e.hr;
+    } catch (...) {
+        for (size_t i = 0; i < objects.size(); ++i) objects[i]->PutBackSaveState(kept[i]);
+        return MAPI_E_CALL_FAILED;
+    }
+    // The commit is a change of the profile: the messages hold what it stored.
+    for (MessageObj* object : objects) object->SetStamp(profile->ChangeCounter());
+    return S_OK;
+}
 
 bool MessageStillCurrent(IMessage* message) {
     // MessageObj is final: a message of its exact type is one (cheaper than a dynamic_cast,

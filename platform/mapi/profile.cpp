@@ -496,9 +496,26 @@ std::int64_t Profile::Insert(std::int64_t store, std::int64_t parent, int kind, 
 }
 
 std::int64_t Profile::InsertMessage(std::int64_t store, std::int64_t parent, bool assoc, const MessageData& m) {
-    std::vector<BYTE> data = EncodeMessage(m);
-    std::vector<BYTE> head = EncodeMessageHead(m, data.size());
-    return InsertRow(store, parent, kMessage, assoc, data, &head, 0, true);
+    std::lock_guard<std::recursive_mutex> g(m_dbLock);
+    const SaveBuffers encoded = EncodeForSave(m);
+    return InsertRow(store, parent, kMessage, assoc, m_saveData, &m_saveHead, 0, true);
+}
+
+namespace {
+// The room the save buffers keep between saves: a message of large values (an attachment of
+// megabytes) does not keep its room for the saves of small ones.
+constexpr std::size_t kKeptSaveRoom = 256 * 1024;
+}  // namespace
+
+Profile::SaveBuffers::~SaveBuffers() {
+    for (std::vector<BYTE>* buffer : {&p.m_saveData, &p.m_saveHead})
+        if (buffer->capacity() > kKeptSaveRoom) std::vector<BYTE>().swap(*buffer);
+}
+
+Profile::SaveBuffers Profile::EncodeForSave(const MessageData& m) {
+    EncodeMessageInto(m, m_saveData);
+    EncodeMessageHeadInto(m, m_saveData.size(), m_saveHead);
+    return SaveBuffers{*this};
 }
 
 namespace {
@@ -536,9 +553,9 @@ std::int64_t Profile::Update(std::int64_t id, std::int64_t expected, bool force,
 }
 
 std::int64_t Profile::UpdateMessage(std::int64_t id, std::int64_t expected, bool force, const MessageData& m) {
-    std::vector<BYTE> data = EncodeMessage(m);
-    std::vector<BYTE> head = EncodeMessageHead(m, data.size());
-    return UpdateRow(id, expected, force, data, &head);
+    std::lock_guard<std::recursive_mutex> g(m_dbLock);
+    const SaveBuffers encoded = EncodeForSave(m);
+    return UpdateRow(id, expected, force, m_saveData, &m_saveHead);
 }
 
 std::int64_t Profile::UpdateRow(std::int64_t id, std::int64_t expected, bool force, const std::vector<BYTE>& data,

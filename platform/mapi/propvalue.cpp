@@ -537,14 +537,21 @@ struct Reader {
 };
 }  // namespace
 
-std::vector<BYTE> EncodeMessage(const MessageData& m) {
+void EncodeMessageInto(const MessageData& m, std::vector<BYTE>& out) {
     Writer w;
-    // Room for the longest form, so that nothing is moved while the tree is written; what
-    // the text values leave of it is given back where it is much.
+    w.out.swap(out);
+    w.out.clear();
+    // Room for the longest form, so that nothing is moved while the tree is written.
     w.out.reserve(MessageSizeOf(m, CompactSizeBound));
     w.Message(m);
-    if (w.out.capacity() > 2 * w.out.size() + 4096) w.out.shrink_to_fit();
-    return std::move(w.out);
+    w.out.swap(out);
+}
+std::vector<BYTE> EncodeMessage(const MessageData& m) {
+    std::vector<BYTE> out;
+    EncodeMessageInto(m, out);
+    // What the text values leave of the room is given back where it is much.
+    if (out.capacity() > 2 * out.size() + 4096) out.shrink_to_fit();
+    return out;
 }
 bool DecodeMessage(const std::vector<BYTE>& bytes, MessageData& out) {
     Reader r{bytes};
@@ -578,6 +585,11 @@ bool PropIdSet::Covers(const PropIdSet& other) const {
 
 std::vector<BYTE> EncodeMessageHead(const MessageData& m, size_t encodedSize) {
     std::vector<BYTE> out;
+    EncodeMessageHeadInto(m, encodedSize, out);
+    return out;
+}
+void EncodeMessageHeadInto(const MessageData& m, size_t encodedSize, std::vector<BYTE>& out) {
+    out.clear();
     size_t n = 16;
     for (const auto& [id, p] : m.props) n += 8 + (p.data.size() <= kHeadValueMax ? CompactSizeBound(p) : 0);
     out.reserve(n);
@@ -593,7 +605,6 @@ std::vector<BYTE> EncodeMessageHead(const MessageData& m, size_t encodedSize) {
         }
         PutSizedCompact(out, p);
     }
-    return out;
 }
 
 bool DecodeMessageHead(const BYTE* bytes, size_t size, const PropIdSet& want, MessageHead& out) {

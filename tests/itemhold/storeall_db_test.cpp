@@ -160,6 +160,32 @@ protected:
     }
 };
 
+// A Store all cancelled right after a new item's row was inserted (the status of the insert
+// answered with cancel) ends with that item's key confirmed on it, not left marked "not
+// stored yet": the confirmation that waits for the next item's key is saved however the walk
+// ends. The other item is left as it was, without a key or row.
+TEST_P(StoreAllKeys, ACancelRightAfterAnInsertLeavesThatItemsKeyConfirmed) {
+    ASSERT_NO_FATAL_FAILURE(Link(L"SELECT COALESCE(MAX(id),0)+1 FROM tasks", L""));
+    const oltest::Obj items[] = {NewItem(L"a"), NewItem(L"b")};
+    ASSERT_EQ(ConnectObject(), S_OK) << orv::WideToUtf8(ErrorDescription());
+    m_sink.answerBy = [](const orvtest::SinkCall& call) {
+        return call.id == DISPID_EVENT_SETSTATUSMESSAGE && !call.args.empty() &&
+                       call.args[0].text.rfind(L"Inserted", 0) == 0
+                   ? E_ABORT
+                   : S_OK;
+    };
+    EXPECT_NE(m_object->Save(m_folder.get(), VARIANT_FALSE), S_OK);
+    m_sink.answerBy = nullptr;
+    const std::vector<std::wstring> rows = Table();
+    ASSERT_EQ(rows.size(), 1u) << Joined(rows);
+    const std::wstring title = rows[0].substr(2, 1);
+    for (const oltest::Obj& item : items) {
+        const std::wstring subject = item.text(L"Subject");
+        SCOPED_TRACE(orv::WideToUtf8(subject));
+        EXPECT_EQ(StoredKey(Reopen(item)), subject == title ? L"id=1" : L"");
+    }
+}
+
 TEST_P(StoreAllKeys, ARefusedInsertTakesBackTheKeyItGaveTheItem) {
     ASSERT_NO_FATAL_FAILURE(Link(L"SELECT COALESCE(MAX(id),0)+1 FROM tasks", L""));
     Exec(L"INSERT INTO tasks (id, title) VALUES (1, 'a')");

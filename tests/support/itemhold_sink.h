@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,6 +81,8 @@ public:
             *params->rgvarg[0].plVal = m_yesNoAnswer;
         if (id == DISPID_EVENT_SHOWCHECKITDLG && params && params->cArgs == 4) AnswerCheckList(*params);
         calls.push_back(call);
+        if (answerBy)
+            if (const HRESULT chosen = answerBy(calls.back()); chosen != S_OK) return chosen;
         const auto failing = failOn.find(id);
         if (failing != failOn.end()) return failing->second;
         if (m_answers.empty()) return S_OK;
@@ -110,6 +113,9 @@ public:
     std::vector<SinkCall> calls;
     // Events whose every call fails with the code (after the answer was written back).
     std::map<DISPID, HRESULT> failOn;
+    // The answer of a call chosen by what it carries (S_OK: as failOn and the scripted
+    // answers say).
+    std::function<HRESULT(const SinkCall&)> answerBy;
     LONG m_yesNoAnswer = 6;
     long m_refs = 1;
     // The check-list question (ShowCheckItDlg): its answer (yes or no, and the chosen

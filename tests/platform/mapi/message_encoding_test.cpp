@@ -116,4 +116,21 @@ TEST(MessageEncoding, HeadHoldsTheSmallValuesAsWrittenAndNamesTheLargeOnes) {
     EXPECT_TRUE(head.incomplete);
 }
 
+// A writer that keeps its buffers from save to save encodes each message as a fresh buffer
+// would: nothing of a larger message encoded before is left in them.
+TEST(MessageEncoding, BuffersUsedAgainHoldExactlyTheNextMessagesBytes) {
+    MessageData large;
+    large.props = ValuesOfEveryShape(0x6500);
+    large.recips.push_back({1, ValuesOfEveryShape(0x6600)});
+    MessageData small;
+    small.props[0x6700] = MakeWString(PROP_TAG(PT_UNICODE, 0x6700), L"small");
+    std::vector<BYTE> tree, head;
+    for (const MessageData* m : {&large, &small, &large}) {
+        EncodeMessageInto(*m, tree);
+        EncodeMessageHeadInto(*m, tree.size(), head);
+        EXPECT_EQ(EncodeMessage(*m), tree);
+        EXPECT_EQ(EncodeMessageHead(*m, tree.size()), head);
+    }
+}
+
 }  // namespace message_encoding_test

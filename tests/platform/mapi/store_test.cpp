@@ -782,6 +782,60 @@ TEST_F(StoreTest, AMessageIsCurrentUntilAChangeIsSavedElsewhere) {
     EXPECT_FALSE(MessageStillCurrent(fresh.get()));
 }
 
+// Messages saved together are stored together or not at all: a group whose last save is
+// refused (another object saved that message meanwhile) stores none of its changes and leaves
+// each message unsaved, to be saved again on its own. Messages that are no group of one
+// profile are refused before anything is saved.
+TEST_F(StoreTest, MessagesSavedTogetherAreStoredAllOrNone) {
+    Ptr<IMAPIFolder> cal;
+    OpenFolder(Folder::Calendar, cal);
+    const std::vector<BYTE> firstEid = AddMessage(cal.get(), L"first"), secondEid = AddMessage(cal.get(), L"second");
+    auto retitle = [](IMessage* m, const wchar_t* subject) {
+        SPropValue v{};
+        v.ulPropTag = PR_SUBJECT_W;
+        v.Value.lpszW = const_cast<LPWSTR>(subject);
+        return HrSetOneProp(m, &v);
+    };
+    auto storedSubject = [&](const std::vector<BYTE>& eid) {
+        Ptr<IMessage> check;
+        EXPECT_EQ(S_OK, OpenById(eid, check));
+        return check ? Subject(check.get()) : std::wstring();
+    };
+    Ptr<IMessage> first, second;
+    ASSERT_EQ(S_OK, OpenById(firstEid, first));
+    ASSERT_EQ(S_OK, OpenById(secondEid, second));
+    ASSERT_EQ(S_OK, retitle(first.get(), L"first, changed"));
+    ASSERT_EQ(S_OK, retitle(second.get(), L"second, changed"));
+    IMessage* both[] = {first.get(), second.get()};
+    ASSERT_EQ(S_OK, SaveMessagesTogether(both, 2, KEEP_OPEN_READWRITE));
+    EXPECT_EQ(L"first, changed", storedSubject(firstEid));
+    EXPECT_EQ(L"second, changed", storedSubject(secondEid));
+    EXPECT_TRUE(MessageStillCurrent(first.get()));
+    EXPECT_TRUE(MessageStillCurrent(second.get()));
+
+    // The second refused: the first's change is not stored, and both stay unsaved.
+    Ptr<IMessage> theirs;
+    ASSERT_EQ(S_OK, OpenById(secondEid, theirs, MAPI_MODIFY));
+    ASSERT_EQ(S_OK, retitle(theirs.get(), L"theirs"));
+    ASSERT_EQ(S_OK, theirs->SaveChanges(KEEP_OPEN_READWRITE));
+    ASSERT_EQ(S_OK, retitle(first.get(), L"first, again"));
+    ASSERT_EQ(S_OK, retitle(second.get(), L"second, again"));
+    EXPECT_EQ(MAPI_E_OBJECT_CHANGED, SaveMessagesTogether(both, 2, KEEP_OPEN_READWRITE));
+    EXPECT_EQ(L"first, changed", storedSubject(firstEid));
+    EXPECT_EQ(L"theirs", storedSubject(secondEid));
+    EXPECT_EQ(S_OK, first->SaveChanges(KEEP_OPEN_READWRITE)) << "the first is saved again on its own";
+    EXPECT_EQ(L"first, again", storedSubject(firstEid));
+
+    // No group: nothing saved.
+    ASSERT_EQ(S_OK, retitle(first.get(), L"first, refused"));
+    IMessage* twice[] = {first.get(), first.get()};
+    EXPECT_EQ(MAPI_E_INVALID_PARAMETER, SaveMessagesTogether(twice, 2, KEEP_OPEN_READWRITE));
+    IMessage* withNull[] = {first.get(), nullptr};
+    EXPECT_EQ(MAPI_E_INVALID_PARAMETER, SaveMessagesTogether(withNull, 2, KEEP_OPEN_READWRITE));
+    EXPECT_EQ(L"first, again", storedSubject(firstEid));
+    EXPECT_EQ(S_OK, SaveMessagesTogether(nullptr, 0, 0));
+}
+
 // GetPropList names what GetProps of all properties gives, the computed ones included.
 TEST_F(StoreTest, ThePropertyListNamesEveryPropertyGetPropsGives) {
     Ptr<IMAPIFolder> cal;
