@@ -258,12 +258,12 @@ int main(int argc, char** argv) {
         orvbench::PairRounds staTimes, mtaTimes;
         for (long round = 0; round < rounds && ok; ++round) {
             double tSta = 0, tMta = 0, tSock = 0;
-            auto staRound = [&] {
-                for (long i = 0; i < calls && ok; ++i) ok = CallEcho(sta, text);
+            auto callsOf = [&](IDispatch* echo) {
+                return [&, echo] {
+                    for (long i = 0; i < calls && ok; ++i) ok = CallEcho(echo, text);
+                };
             };
-            auto mtaRound = [&] {
-                for (long i = 0; i < calls && ok; ++i) ok = CallEcho(mta, text);
-            };
+            const auto staRound = callsOf(sta), mtaRound = callsOf(mta);
             if (round % 2 == 0) {
                 tSta = orvbench::SecondsOf(staRound);
                 tSock = orvbench::SecondsOf(socketRound);

@@ -31,6 +31,7 @@
 #include "sync/kernelobj.h"
 #include "sync/syncapi.h"
 #include "sync/thread.h"
+#include "win/fdmsgwait.h"
 #include "win/message.h"
 #include "win/window.h"
 
@@ -425,10 +426,11 @@ HRESULT Roundtrip(const ConnectionPtr& c, const wire::Writer& w, uint64_t call, 
         }
         c->pending[call] = &p;
     }
-    if (c->Send(w)) WaitServing(c, p);
-    else p.dead = true;
+    const bool sent = c->Send(w);
+    if (sent) WaitServing(c, p);
     {
         std::lock_guard<std::mutex> lock(c->lock);
+        if (!sent) p.dead = true;
         c->pending.erase(call);
     }
     CloseHandle(p.event);

@@ -17,6 +17,7 @@
 
 #include "base/winerror.h"
 #include "sync/detail.h"
+#include "sync/fdwait.h"
 
 namespace orv {
 

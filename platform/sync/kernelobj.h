@@ -28,9 +28,6 @@
 //   returns WAIT_OBJECT_0 + count only when extraReady() is true and every object is
 //   signalled at once (the objects are then acquired). The handles may mix in-process
 //   and named (cross-process) objects.
-// - orv::WaitForReadableOrCondition waits for a file descriptor of this process to become
-//   readable (or hung up) or for the condition, as above: a thread that reads a socket itself
-//   still sees what NotifyWaiters() announces (its message queue, say).
 #pragma once
 
 #include <functional>
@@ -92,9 +89,6 @@ ORV_PLATFORM_API void NotifyWaiters();
 
 ORV_PLATFORM_API DWORD WaitForObjectsOrCondition(DWORD count, const HANDLE* handles, BOOL waitAll,
                                                  DWORD timeoutMs, const std::function<bool()>& extraReady);
-// WAIT_OBJECT_0 when fd is readable, has hung up or failed; WAIT_OBJECT_0 + 1 when extraReady()
-// is true (checked first, each time the wait wakes up); WAIT_TIMEOUT.
-ORV_PLATFORM_API DWORD WaitForReadableOrCondition(int fd, DWORD timeoutMs, const std::function<bool()>& extraReady);
 
 }  // namespace orv
 

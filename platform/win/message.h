@@ -289,8 +289,4 @@ namespace orv {
 ORV_PLATFORM_API DWORD WinCurrentThreadId();
 // Makes sure the calling thread has its message queue (as a thread's first PeekMessage does).
 ORV_PLATFORM_API void EnsureMessageQueue();
-// MsgWaitForMultipleObjects for a file descriptor of this process instead of handles:
-// WAIT_OBJECT_0 when it is readable (or has hung up), WAIT_OBJECT_0 + 1 for queue input of the
-// wake mask (input that arrived since the queue was last read), WAIT_TIMEOUT.
-ORV_PLATFORM_API DWORD MsgWaitForReadable(int fd, DWORD timeoutMs, DWORD wakeMask);
 }  // namespace orv

@@ -6,8 +6,10 @@
 #include <unordered_map>
 
 #include "base/winerror.h"
+#include "sync/fdwait.h"
 #include "sync/kernelobj.h"
 #include "sync/thread.h"
+#include "win/fdmsgwait.h"
 #include "win/winimpl.h"
 #include "win/window.h"
 #include "win/keystate.h"

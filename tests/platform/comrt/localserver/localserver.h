@@ -36,9 +36,9 @@ enum Member : int {
     kUnadviseFrom = 19,       // UnadviseFrom(object, interface id text, cookie): the HRESULT of the unadvise
     kEventsHeard = 20,        // the events the sinks of AdviseOn heard, all together
     kMakeSource = 21,         // a new event source of this process (localserver/eventsource.h)
-    kWaitForSignal = 22,      // WaitForSignal(): waits (20 seconds at most) until Signal is called;
-                              // true when it was
-    kSignal = 23,             // Signal(): ends every WaitForSignal
+    kWaitForSignal = 22,      // WaitForSignal(): waits (20 seconds at most) until Signal is called
+                              // after it began; true when it was
+    kSignal = 23,             // Signal(): ends every WaitForSignal running
     kWaiting = 24,            // the count of calls in WaitForSignal now
 };
 // What Describe answers: "proxy" for another process's object; else by the object model's

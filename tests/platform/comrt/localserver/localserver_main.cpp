@@ -47,7 +47,7 @@ DWORD g_mainThread = 0;
 // WaitForSignal and Signal.
 std::mutex g_signalLock;
 std::condition_variable g_signalled;
-bool g_signal = false;
+unsigned g_signals = 0;  // Signal calls so far
 int g_waiting = 0;
 
 // The second dual interface of a Thing, with its own dispatch part (a part of the Thing:
@@ -288,7 +288,9 @@ public:
             case kWaitForSignal: {
                 std::unique_lock<std::mutex> lock(g_signalLock);
                 ++g_waiting;
-                const bool signalled = g_signalled.wait_for(lock, std::chrono::seconds(20), [] { return g_signal; });
+                const unsigned seen = g_signals;
+                const bool signalled =
+                    g_signalled.wait_for(lock, std::chrono::seconds(20), [&] { return g_signals != seen; });
                 --g_waiting;
                 result->vt = VT_BOOL;
                 result->boolVal = signalled ? VARIANT_TRUE : VARIANT_FALSE;
@@ -296,7 +298,7 @@ public:
             }
             case kSignal: {
                 std::lock_guard<std::mutex> lock(g_signalLock);
-                g_signal = true;
+                ++g_signals;
                 g_signalled.notify_all();
                 return S_OK;
             }
