@@ -370,15 +370,15 @@ bool Answered(Connection& c, const Pending& p) {
 // else reads the socket this thread reads it itself (the answer then wakes only this thread);
 // the turn is given back whenever messages are served, so that a call served meanwhile, which
 // may wait long, holds up no other thread's answers. A WM_QUIT taken meanwhile is put back when
-// the wait ends.
-void WaitServing(const ConnectionPtr& c, Pending& p) {
+// the wait ends. `reading`: whether this thread has the turn already.
+void WaitServing(const ConnectionPtr& c, Pending& p, bool reading) {
     EnsureMessageQueue();
     bool quit = false;
     int quitCode = 0;
-    bool reading = false;
     for (;;) {
-        if (Answered(*c, p)) break;
+        // (checked with the turn taken: another reader may have handed the answer over before)
         if (!reading) reading = TakeTurn(*c);
+        if (Answered(*c, p)) break;
         if (reading) {
             const DWORD r = MsgWaitForReadable(c->fd, INFINITE, QS_ALLINPUT);
             if (r == WAIT_OBJECT_0) {
@@ -426,8 +426,11 @@ HRESULT Roundtrip(const ConnectionPtr& c, const wire::Writer& w, uint64_t call, 
         }
         c->pending[call] = &p;
     }
+    // The turn is taken before the call is sent, so that its answer wakes this thread alone.
+    const bool reading = TakeTurn(*c);
     const bool sent = c->Send(w);
-    if (sent) WaitServing(c, p);
+    if (sent) WaitServing(c, p, reading);
+    else if (reading) GiveTurnBack(*c);
     {
         std::lock_guard<std::mutex> lock(c->lock);
         if (!sent) p.dead = true;
@@ -1224,9 +1227,10 @@ bool ReadMessage(const ConnectionPtr& c, std::unique_ptr<Job>& freeThreaded) {
     return true;
 }
 
-// Reader threads a connection keeps once it has served a free-threaded object's call: one to
-// run the next such call, one to wait for the socket meanwhile.
-constexpr int kKeptReaders = 2;
+// Reader threads a connection keeps once it has served a free-threaded object's call: one runs
+// a call, one waits for the socket meanwhile and one may still be on its way back from the call
+// before (its answer sent, the next call already read), so that calls in a row start no thread.
+constexpr int kKeptReaders = 3;
 
 // The connection's reader thread: reads whenever the socket is readable and no caller has the
 // turn. A free-threaded object's call it read runs on it, another reader thread taking over
