@@ -134,9 +134,9 @@ protected:
     }
     void TearDown() override { CoUninitialize(); }
 
-    IDispatch* Create() {
+    IDispatch* Create(REFCLSID clsid = CLSID_TestRemote) {
         IDispatch* d = nullptr;
-        EXPECT_EQ(CoCreateInstance(CLSID_TestRemote, nullptr, CLSCTX_ALL, IID_IDispatch,
+        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch,
                                    reinterpret_cast<void**>(&d)),
                   S_OK);
         return d;
@@ -673,13 +673,7 @@ protected:
         ASSERT_TRUE(orvtest::WriteClassesText(L"CLSID\\" + orv::GuidToText(CLSID_TestRemoteFree) + L"\\LocalServer32",
                                               nullptr, orv::Utf8ToWide(ServerProgram())));
     }
-    IDispatch* CreateFree() {
-        IDispatch* d = nullptr;
-        EXPECT_EQ(CoCreateInstance(CLSID_TestRemoteFree, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
-                                   reinterpret_cast<void**>(&d)),
-                  S_OK);
-        return d;
-    }
+    IDispatch* CreateFree() { return Create(CLSID_TestRemoteFree); }
 };
 
 TEST_F(FreeThreadedServerTest, CallsAnswerAndCallBackIntoTheCallersApartment) {
