@@ -267,6 +267,8 @@ HRESULT orv::com::detail::CreateServedInstance(REFCLSID clsid, IUnknown** out) {
     return hr;
 }
 
+bool orv::com::detail::InMultithreadedApartment() { return t_init.count > 0 && t_init.model == COINIT_MULTITHREADED; }
+
 bool orv::com::HeldByOtherProcesses(IUnknown* object) { return orv::com::remote::HeldElsewhere(object); }
 
 void orv::com::ServeWaitingCalls() { orv::com::remote::ServeWaitingCalls(); }

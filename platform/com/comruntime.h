@@ -50,12 +50,16 @@
 // by the proxy's IDispatch face when the remote object gives its IDispatch for it (a
 // dispinterface, such as an event sink's, or a dual interface): only IDispatch methods are
 // called through it. Other interfaces answer E_NOINTERFACE.
-// A proxy is used on the thread that received it (else RPC_E_WRONG_THREAD); the object is
-// called on the thread that handed it out, through that thread's messages: a thread that
+// A proxy is used on the thread that received it (else RPC_E_WRONG_THREAD; one received in
+// the multithreaded apartment on any thread). An object handed out by a thread of a
+// single-threaded apartment is called on that thread, through its messages: a thread that
 // serves objects runs a message loop, and a thread waiting for its call's answer serves the
 // calls that come to it meanwhile and dispatches its sent and posted messages and timers
-// (there are no time-outs). A peer that has ended gives RPC_S_SERVER_UNAVAILABLE at once,
-// also to a call already waiting. After CoDisconnectObject, calls through the proxies of
+// (there are no time-outs). An object handed out in the multithreaded apartment is called on
+// the thread of this process that read the call (another thread then reads the connection
+// meanwhile). A waiting caller reads the answer from the socket itself while no other thread
+// of the process reads that connection. A peer that has ended gives RPC_S_SERVER_UNAVAILABLE
+// at once, also to a call already waiting. After CoDisconnectObject, calls through the proxies of
 // that object give RPC_E_DISCONNECTED. The references a peer held are dropped 15 seconds
 // after it has gone. A malformed message closes its connection; the process goes on. Not
 // carried: references passed on to a third process (they arrive as NULL).

@@ -1,5 +1,6 @@
 #include "com/remote.h"
 
+#include <sys/epoll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -29,6 +31,7 @@
 #include "sync/kernelobj.h"
 #include "sync/syncapi.h"
 #include "sync/thread.h"
+#include "win/fdmsgwait.h"
 #include "win/message.h"
 #include "win/window.h"
 
@@ -156,13 +159,20 @@ struct Pending {
     HANDLE event = nullptr;
     std::vector<uint8_t> body;
     HeldRefs held;
+    bool answered = false;
     bool dead = false;
 };
 
 class Proxy;
 
+// The socket is read by one thread at a time, the one whose turn it is: a thread waiting for
+// the answer to its own call takes the turn when nobody reads, so that the answer wakes that
+// thread alone; else the connection's reader thread reads. The reader thread waits in its epoll
+// set, where the socket is while no caller has the turn (one-shot: taken out of the wait by
+// each wake-up until the reader thread gives the turn back).
 struct Connection {
     int fd = -1;
+    int epoll = -1;
     DWORD peer = 0;
     uint64_t id = 0;
     std::mutex writeLock;
@@ -170,6 +180,22 @@ struct Connection {
     std::map<uint64_t, Pending*> pending;
     std::map<uint64_t, Proxy*> proxies;
     std::atomic<bool> dead{false};
+    std::mutex turnLock;
+    std::condition_variable turnFree;
+    DWORD turn = 0;  // the thread that reads the socket now; 0: the reader thread may
+    // Reader threads of the connection (under turnLock), and those of them waiting for the
+    // socket: a call into a free-threaded object runs on the thread that read it, so another
+    // reader thread is started when none is left waiting.
+    int readers = 1;
+    int idleReaders = 0;
+    bool ended = false;  // a reader thread undoes the connection: the others end
+
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() {
+        if (epoll >= 0) ::close(epoll);
+    }
 
     bool Send(const wire::Writer& w) {
         const std::vector<uint8_t> frame = w.Frame();
@@ -225,6 +251,13 @@ DWORD SelfPid() { return static_cast<DWORD>(::getpid()); }
 
 // ---- apartment windows: where incoming calls run ------------------------------------------
 
+// The owner of an object that lives in the multithreaded apartment: its calls run on whatever
+// thread reads them (no apartment window holds them).
+const HWND kFreeThreaded = reinterpret_cast<HWND>(~uintptr_t{0});
+
+// A call of a free-threaded object runs on this thread now (depth).
+thread_local int t_freeThreaded = 0;
+
 struct Job {
     ConnectionPtr connection;
     std::vector<uint8_t> body;
@@ -237,9 +270,21 @@ struct Job {
 };
 void RunJob(Job& job);
 
-// Posts the job to the apartment window; false when the window is gone (the job is dropped).
+// Runs a job of a free-threaded object on the calling thread.
+void RunFreeThreaded(Job& job) {
+    ++t_freeThreaded;
+    RunJob(job);
+    --t_freeThreaded;
+}
+
+// Posts the job to the apartment window (a free-threaded object's job runs at once); false when
+// the window is gone (the job is dropped).
 bool PostJob(HWND owner, std::unique_ptr<Job> job) {
     if (!owner) return false;
+    if (owner == kFreeThreaded) {
+        RunFreeThreaded(*job);
+        return true;
+    }
     const Job* key = job.get();
     State& s = S();
     {
@@ -284,18 +329,74 @@ HWND ApartmentWindow() {
     return t_apartment;
 }
 
+// Where the calls of an object handed out by this thread run: in the multithreaded apartment
+// (a thread initialised for it, or one running a free-threaded object's call) on any thread;
+// else on this thread, through its apartment window.
+bool FreeThreadedHere() { return t_freeThreaded > 0 || orv::com::detail::InMultithreadedApartment(); }
+HWND CallsOwner() { return FreeThreadedHere() ? kFreeThreaded : ApartmentWindow(); }
+
 // ---- waiting for an answer ----------------------------------------------------------------
 
-// Waits for the event while serving what comes to this thread: incoming calls (posted to its
-// apartment window), sent and posted messages and timers. A WM_QUIT taken meanwhile is put
-// back when the wait ends.
-void WaitServing(HANDLE event) {
+bool ReadMessage(const ConnectionPtr& c, std::unique_ptr<Job>& freeThreaded);
+void EndConnection(const ConnectionPtr& c);
+void ServeFreeThreaded(const ConnectionPtr& c, std::unique_ptr<Job> job);
+
+// Takes the turn to read the socket for a caller thread: false when another thread reads it.
+// The socket leaves the reader thread's wait until the turn is given back.
+bool TakeTurn(Connection& c) {
+    std::lock_guard<std::mutex> lock(c.turnLock);
+    if (c.turn) return false;
+    c.turn = GetCurrentThreadId();
+    epoll_ctl(c.epoll, EPOLL_CTL_DEL, c.fd, nullptr);
+    return true;
+}
+
+void GiveTurnBack(Connection& c) {
+    std::lock_guard<std::mutex> lock(c.turnLock);
+    c.turn = 0;
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLONESHOT;
+    epoll_ctl(c.epoll, EPOLL_CTL_ADD, c.fd, &ev);
+    c.turnFree.notify_all();
+}
+
+bool Answered(Connection& c, const Pending& p) {
+    std::lock_guard<std::mutex> lock(c.lock);
+    return p.answered || p.dead;
+}
+
+// Waits for the answer to the pending call while serving what comes to this thread: incoming
+// calls (posted to its apartment window), sent and posted messages and timers. While nobody
+// else reads the socket this thread reads it itself (the answer then wakes only this thread);
+// the turn is given back whenever messages are served, so that a call served meanwhile, which
+// may wait long, holds up no other thread's answers. A WM_QUIT taken meanwhile is put back when
+// the wait ends. `reading`: whether this thread has the turn already.
+void WaitServing(const ConnectionPtr& c, Pending& p, bool reading) {
     EnsureMessageQueue();
     bool quit = false;
     int quitCode = 0;
     for (;;) {
-        const DWORD r = MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT);
-        if (r == WAIT_OBJECT_0) break;
+        // (checked with the turn taken: another reader may have handed the answer over before)
+        if (!reading) reading = TakeTurn(*c);
+        if (Answered(*c, p)) break;
+        if (reading) {
+            const DWORD r = MsgWaitForReadable(c->fd, INFINITE, QS_ALLINPUT);
+            if (r == WAIT_OBJECT_0) {
+                std::unique_ptr<Job> job;
+                if (!ReadMessage(c, job)) EndConnection(c);
+                if (job) {  // the turn is given back while the call runs
+                    GiveTurnBack(*c);
+                    reading = false;
+                    ServeFreeThreaded(c, std::move(job));
+                }
+                continue;
+            }
+            GiveTurnBack(*c);
+            reading = false;
+            if (r != WAIT_OBJECT_0 + 1) continue;
+        } else if (MsgWaitForMultipleObjects(1, &p.event, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0) {
+            continue;
+        }
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
@@ -306,30 +407,34 @@ void WaitServing(HANDLE event) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-        if (WaitForSingleObject(event, 0) == WAIT_OBJECT_0) break;
     }
+    if (reading) GiveTurnBack(*c);
     if (quit) PostQuitMessage(quitCode);
 }
 
 // Sends a call and waits for its answer (the body of the reply, and the references to this
 // process's objects that it carries, held until it is read).
-HRESULT Roundtrip(Connection& c, const wire::Writer& w, uint64_t call, std::vector<uint8_t>& reply,
+HRESULT Roundtrip(const ConnectionPtr& c, const wire::Writer& w, uint64_t call, std::vector<uint8_t>& reply,
                   HeldRefs* held = nullptr) {
     Pending p;
     p.event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     {
-        std::lock_guard<std::mutex> lock(c.lock);
-        if (c.dead) {
+        std::lock_guard<std::mutex> lock(c->lock);
+        if (c->dead) {
             CloseHandle(p.event);
             return RPC_S_SERVER_UNAVAILABLE;
         }
-        c.pending[call] = &p;
+        c->pending[call] = &p;
     }
-    if (c.Send(w)) WaitServing(p.event);
-    else p.dead = true;
+    // The turn is taken before the call is sent, so that its answer wakes this thread alone.
+    const bool reading = TakeTurn(*c);
+    const bool sent = c->Send(w);
+    if (sent) WaitServing(c, p, reading);
+    else if (reading) GiveTurnBack(*c);
     {
-        std::lock_guard<std::mutex> lock(c.lock);
-        c.pending.erase(call);
+        std::lock_guard<std::mutex> lock(c->lock);
+        if (!sent) p.dead = true;
+        c->pending.erase(call);
     }
     CloseHandle(p.event);
     if (p.dead) return RPC_S_SERVER_UNAVAILABLE;
@@ -345,7 +450,11 @@ HRESULT Roundtrip(Connection& c, const wire::Writer& w, uint64_t call, std::vect
 // face (late-bound: only the IDispatch methods are called through it).
 class Proxy final : public NoTypeInfo<IDispatch> {
 public:
-    Proxy(ConnectionPtr c, uint64_t object) : m_c(std::move(c)), m_object(object), m_thread(GetCurrentThreadId()) {}
+    // A proxy received in the multithreaded apartment is called from any thread (m_thread 0).
+    Proxy(ConnectionPtr c, uint64_t object)
+        : m_c(std::move(c)),
+          m_object(object),
+          m_thread(FreeThreadedHere() ? 0 : GetCurrentThreadId()) {}
 
     // Under the connection's lock.
     void AddRemoteRef() {
@@ -375,7 +484,7 @@ public:
         w.U64(m_object);
         w.Guid(riid);
         std::vector<uint8_t> reply;
-        hr = Roundtrip(*m_c, w, call, reply);
+        hr = Roundtrip(m_c, w, call, reply);
         if (FAILED(hr)) return hr;
         wire::Reader r(reply.data(), reply.size());
         wire::Header h;
@@ -436,7 +545,7 @@ private:
         return it->second.first;
     }
     HRESULT Check() const {
-        if (GetCurrentThreadId() != m_thread) return RPC_E_WRONG_THREAD;
+        if (m_thread && GetCurrentThreadId() != m_thread) return RPC_E_WRONG_THREAD;
         if (m_c->dead) return RPC_S_SERVER_UNAVAILABLE;
         return S_OK;
     }
@@ -506,7 +615,7 @@ public:
             identity->Release();
             return named;
         }
-        const HWND owner = ApartmentWindow();
+        const HWND owner = CallsOwner();
         State& s = S();
         std::lock_guard<std::mutex> lock(s.lock);
         uint64_t id = 0;
@@ -691,7 +800,7 @@ STDMETHODIMP Proxy::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID lcid
     wire::WriteHeader(w, wire::Kind::GetIDsOfNames, call);
     wire::WriteNames(w, m_object, lcid, names, count);
     std::vector<uint8_t> reply;
-    hr = Roundtrip(*m_c, w, call, reply);
+    hr = Roundtrip(m_c, w, call, reply);
     if (FAILED(hr)) return hr;
     wire::Reader r(reply.data(), reply.size());
     hr = ReadReplyHeader(r);
@@ -724,7 +833,7 @@ STDMETHODIMP Proxy::Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPA
     wire::WriteInvoke(w, m_object, riid, id, lcid, flags, *params, result != nullptr);
     std::vector<uint8_t> reply;
     HeldRefs held;
-    hr = Roundtrip(*m_c, w, call, reply, &held);
+    hr = Roundtrip(m_c, w, call, reply, &held);
     if (FAILED(hr)) return hr;
     marshal.Use(&held);
     wire::Reader r(reply.data(), reply.size(), &marshal);
@@ -1071,54 +1180,147 @@ void DropReferencesOf(const ConnectionPtr& c) {
     for (auto& [owner, job] : jobs) PostJob(owner, std::move(job));
 }
 
-void ReadLoop(ConnectionPtr c) {
-    for (;;) {
-        uint32_t size = 0;
-        if (!ReadExact(c->fd, &size, 4) || size == 0 || size > wire::kMaxFrame) break;
-        std::vector<uint8_t> body(size);
-        if (!ReadExact(c->fd, body.data(), size)) break;
-        // A malformed message is refused and its connection closed; the process goes on.
-        ArrivalCount arrivals(c->id);
-        if (!wire::CheckBody(body.data(), body.size(), &arrivals)) break;
-        wire::Reader r(body.data(), body.size());
-        wire::Header h;
-        wire::ReadHeader(r, h);
-        if (h.kind == wire::Kind::Reply) {
-            std::lock_guard<std::mutex> lock(c->lock);
-            auto it = c->pending.find(h.call);
-            if (it != c->pending.end()) {
-                it->second->body = std::move(body);
-                it->second->held = std::move(arrivals.held);
-                SetEvent(it->second->event);
-            }
-            continue;
+// Reads one message and hands it on: an answer to its waiting caller, a call to the thread that
+// serves it; a call of a free-threaded object is given back in freeThreaded, to be run by the
+// reading thread once it has given up its turn. False when the connection has ended or sent a
+// malformed message (which closes it; the process goes on).
+bool ReadMessage(const ConnectionPtr& c, std::unique_ptr<Job>& freeThreaded) {
+    uint32_t size = 0;
+    if (!ReadExact(c->fd, &size, 4) || size == 0 || size > wire::kMaxFrame) return false;
+    std::vector<uint8_t> body(size);
+    if (!ReadExact(c->fd, body.data(), size)) return false;
+    ArrivalCount arrivals(c->id);
+    if (!wire::CheckBody(body.data(), body.size(), &arrivals)) return false;
+    wire::Reader r(body.data(), body.size());
+    wire::Header h;
+    wire::ReadHeader(r, h);
+    if (h.kind == wire::Kind::Reply) {
+        std::lock_guard<std::mutex> lock(c->lock);
+        auto it = c->pending.find(h.call);
+        if (it != c->pending.end()) {
+            it->second->body = std::move(body);
+            it->second->held = std::move(arrivals.held);
+            it->second->answered = true;
+            SetEvent(it->second->event);
         }
-        const HWND owner = CallOwner(h, body);
-        auto job = std::make_unique<Job>();
-        job->connection = c;
-        job->body = std::move(body);
-        job->held = std::move(arrivals.held);
-        if (PostJob(owner, std::move(job))) continue;
-        if (h.kind == wire::Kind::Release) continue;
-        const HRESULT hr = h.kind == wire::Kind::Create   ? CO_E_SERVER_STOPPING
-                           : h.kind == wire::Kind::Active ? MK_E_UNAVAILABLE
-                                                          : RPC_E_DISCONNECTED;
-        Reply(*c, h.call, h.kind, hr, nullptr, [&](wire::Writer& w) {
-            if (h.kind == wire::Kind::Invoke) wire::InvokeAnswer().Write(w);
-            else if (h.kind == wire::Kind::GetIDsOfNames) wire::WriteIds(w, nullptr, 0);
-            else w.Ref(nullptr);
-        });
+        return true;
+    }
+    const HWND owner = CallOwner(h, body);
+    auto job = std::make_unique<Job>();
+    job->connection = c;
+    job->body = std::move(body);
+    job->held = std::move(arrivals.held);
+    if (owner == kFreeThreaded) {
+        freeThreaded = std::move(job);
+        return true;
+    }
+    if (PostJob(owner, std::move(job))) return true;
+    if (h.kind == wire::Kind::Release) return true;
+    const HRESULT hr = h.kind == wire::Kind::Create   ? CO_E_SERVER_STOPPING
+                       : h.kind == wire::Kind::Active ? MK_E_UNAVAILABLE
+                                                      : RPC_E_DISCONNECTED;
+    Reply(*c, h.call, h.kind, hr, nullptr, [&](wire::Writer& w) {
+        if (h.kind == wire::Kind::Invoke) wire::InvokeAnswer().Write(w);
+        else if (h.kind == wire::Kind::GetIDsOfNames) wire::WriteIds(w, nullptr, 0);
+        else w.Ref(nullptr);
+    });
+    return true;
+}
+
+// Reader threads a connection keeps once it has served a free-threaded object's call: one runs
+// a call, one waits for the socket meanwhile and one may still be on its way back from the call
+// before (its answer sent, the next call already read), so that calls in a row start no thread.
+constexpr int kKeptReaders = 3;
+
+// The connection's reader thread: reads whenever the socket is readable and no caller has the
+// turn. A free-threaded object's call it read runs on it, another reader thread taking over
+// the socket meanwhile (started when none waits); afterwards the thread ends when more than
+// kKeptReaders are left. Once the connection has ended the thread that saw it keeps the turn for
+// good and undoes what the peer held (the others end as they wake).
+void ReadLoop(ConnectionPtr c) {
+    const DWORD self = GetCurrentThreadId();
+    for (;;) {
+        epoll_event ev{};
+        {
+            std::lock_guard<std::mutex> lock(c->turnLock);
+            ++c->idleReaders;
+        }
+        const int n = epoll_wait(c->epoll, &ev, 1, -1);
+        {
+            std::lock_guard<std::mutex> lock(c->turnLock);
+            --c->idleReaders;
+            if (c->ended) {
+                --c->readers;
+                return;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n >= 0 && c->turn) continue;  // a caller reads: it puts the socket back when it is done
+            if (n >= 0) c->turn = self;
+        }
+        if (n < 0) {
+            EndConnection(c);
+            break;
+        }
+        std::unique_ptr<Job> job;
+        if (!ReadMessage(c, job)) break;
+        {
+            std::lock_guard<std::mutex> lock(c->turnLock);
+            c->turn = 0;
+            ev.events = EPOLLIN | EPOLLONESHOT;
+            epoll_ctl(c->epoll, EPOLL_CTL_MOD, c->fd, &ev);
+            c->turnFree.notify_all();
+        }
+        if (!job) continue;
+        ServeFreeThreaded(c, std::move(job));
+        std::lock_guard<std::mutex> lock(c->turnLock);
+        if (c->readers > kKeptReaders) {
+            --c->readers;
+            return;
+        }
     }
     EndConnection(c);
+    {
+        std::unique_lock<std::mutex> lock(c->turnLock);
+        c->turnFree.wait(lock, [&] { return c->turn == 0 || c->turn == self; });
+        c->turn = self;
+        c->ended = true;
+        // The other reader threads wake up (the socket has ended: readable for good) and end.
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        epoll_ctl(c->epoll, EPOLL_CTL_MOD, c->fd, &ev);
+    }
     RunGoneActionsOf(c);
     DropReferencesOf(c);
     ::close(c->fd);
+}
+
+// Runs a free-threaded object's call read by this thread, which has given up its turn: a reader
+// thread is started first when none waits for the socket, so that the connection is read while
+// the call runs (it may wait long, or for another call of the same peer).
+void ServeFreeThreaded(const ConnectionPtr& c, std::unique_ptr<Job> job) {
+    bool start = false;
+    {
+        std::lock_guard<std::mutex> lock(c->turnLock);
+        if (c->idleReaders == 0 && !c->dead) {
+            ++c->readers;
+            start = true;
+        }
+    }
+    if (start) std::thread(ReadLoop, c).detach();
+    RunFreeThreaded(*job);
 }
 
 ConnectionPtr AddConnection(int fd, DWORD peer) {
     auto c = std::make_shared<Connection>();
     c->fd = fd;
     c->peer = peer;
+    c->epoll = epoll_create1(EPOLL_CLOEXEC);
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLONESHOT;
+    if (c->epoll < 0 || epoll_ctl(c->epoll, EPOLL_CTL_ADD, fd, &ev) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
     {
         State& s = S();
         std::lock_guard<std::mutex> lock(s.lock);
@@ -1215,7 +1417,7 @@ HRESULT RequestOn(const ConnectionPtr& c, wire::Kind kind, REFCLSID clsid, REFII
     w.Guid(clsid);
     std::vector<uint8_t> reply;
     HeldRefs held;
-    HRESULT hr = Roundtrip(*c, w, call, reply, &held);
+    HRESULT hr = Roundtrip(c, w, call, reply, &held);
     if (FAILED(hr)) return hr;
     marshal.Use(&held);
     wire::Reader r(reply.data(), reply.size(), &marshal);
@@ -1355,7 +1557,7 @@ std::string TakeRequestsFor(OwnerTable table, REFCLSID clsid) {
     StartListening();
     const std::string dir = ComDir();
     if (dir.empty()) return dir;
-    const HWND owner = ApartmentWindow();
+    const HWND owner = CallsOwner();
     State& s = S();
     std::lock_guard<std::mutex> lock(s.lock);
     (s.*table)[orv::GuidToText(clsid)] = owner;
@@ -1415,7 +1617,7 @@ void SetDeadPeerGrace(DWORD milliseconds) { g_deadPeerGraceMs = milliseconds; }
 uint64_t WhenCallerGone(std::function<void()> action) {
     const ConnectionPtr c = t_caller;
     if (!c || !action) return 0;
-    const HWND owner = ApartmentWindow();
+    const HWND owner = CallsOwner();
     State& s = S();
     {
         // Under the lock: a connection seen alive here has its actions collected after this.

@@ -116,4 +116,6 @@ namespace orv::com::detail {
 HRESULT CreateServedInstance(REFCLSID clsid, IUnknown** out);
 // The object this process registered as running for the class (RegisterActiveObject), AddRef'ed.
 HRESULT LocalActiveObject(REFCLSID clsid, IUnknown** out);
+// Whether the calling thread is initialised for the multithreaded apartment.
+bool InMultithreadedApartment();
 }  // namespace orv::com::detail

@@ -1,5 +1,6 @@
 #include "com/wire.h"
 
+#include <bit>
 #include <cstring>
 #include <cwchar>
 
@@ -54,9 +55,12 @@ void Writer::Raw(const void* p, size_t n) {
     m_bytes.insert(m_bytes.end(), b, b + n);
 }
 
+// A character travels as its 32 bits, little-endian: a wchar_t here, copied whole.
+static_assert(sizeof(wchar_t) == 4 && std::endian::native == std::endian::little);
+
 void Writer::Text(const wchar_t* s, uint32_t length) {
     U32(length);
-    for (uint32_t i = 0; i < length; ++i) U32(static_cast<uint32_t>(s[i]));
+    Raw(s, size_t{length} * 4);
 }
 
 void Writer::Bstr(BSTR b) {
@@ -179,12 +183,7 @@ bool Reader::Text(std::wstring& s) {
     if (n == 0xFFFFFFFFu) n = 0;
     if (n > kMaxText || n > m_left / 4) return false;
     s.resize(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        uint32_t c = 0;
-        U32(c);
-        s[i] = static_cast<wchar_t>(c);
-    }
-    return true;
+    return Raw(s.data(), size_t{n} * 4);
 }
 
 bool Reader::Bstr(BSTR& b) {
@@ -195,12 +194,10 @@ bool Reader::Bstr(BSTR& b) {
     if (n > kMaxText || n > m_left / 4) return false;
     b = SysAllocStringLen(nullptr, n);
     if (!b) return false;
-    for (uint32_t i = 0; i < n; ++i) {
-        uint32_t c = 0;
-        U32(c);
-        b[i] = static_cast<wchar_t>(c);
-    }
-    return true;
+    if (Raw(b, size_t{n} * 4)) return true;
+    SysFreeString(b);
+    b = nullptr;
+    return false;
 }
 
 bool Reader::Ref(bool dispatch, IUnknown** out) {

@@ -1,12 +1,15 @@
 #include "sync/kernelobj.h"
 
 #include <linux/futex.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <sstream>
@@ -14,6 +17,7 @@
 
 #include "base/winerror.h"
 #include "sync/detail.h"
+#include "sync/fdwait.h"
 
 namespace orv {
 
@@ -66,6 +70,27 @@ const HANDLE kCurrentThread = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2)
 std::atomic<std::uint32_t> g_localSeq{0};
 std::atomic<int> g_mixedWaiters{0};
 
+// Threads waiting for a descriptor (WaitForReadableOrCondition): each sleeps in poll() with an
+// eventfd of its own beside the descriptor, which NotifyWaiters writes.
+std::atomic<int> g_readableWaiters{0};
+std::mutex& ReadableWaitersLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+std::vector<int>& ReadableWaiters() {
+    static auto* fds = new std::vector<int>;
+    return *fds;
+}
+
+// The calling thread's eventfd, closed when the thread ends; -1 when none can be made.
+struct WakeFd {
+    int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    ~WakeFd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+thread_local WakeFd t_wakeFd;
+
 }  // namespace
 
 HANDLE AllocHandle(std::shared_ptr<KernelObject> object) {
@@ -114,6 +139,11 @@ std::mutex& WaitLock() {
 void NotifyWaiters() {
     g_localSeq.fetch_add(1, std::memory_order_seq_cst);
     detail::FutexWakeAll(g_localSeq, false);
+    if (g_readableWaiters.load(std::memory_order_seq_cst) > 0) {
+        std::lock_guard<std::mutex> lock(ReadableWaitersLock());
+        const std::uint64_t one = 1;
+        for (int fd : ReadableWaiters()) [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
+    }
     if (g_mixedWaiters.load(std::memory_order_seq_cst) > 0) {
         for (detail::Segment* s : detail::OpenSegments()) {
             detail::SegmentSeq(s).fetch_add(1, std::memory_order_seq_cst);
@@ -229,6 +259,47 @@ DWORD WaitForObjectsOrCondition(DWORD count, const HANDLE* handles, BOOL waitAll
             slice = static_cast<DWORD>(std::min<long long>(left, 0x7FFFFFFF));
         }
         detail::FutexWait(word, seq, slice, mixed);
+    }
+}
+
+DWORD WaitForReadableOrCondition(int fd, DWORD timeoutMs, const std::function<bool()>& extraReady) {
+    const int wake = t_wakeFd.fd;
+    if (fd < 0 || wake < 0) return FailWith(ERROR_INVALID_PARAMETER);
+    // Registered before the condition is first read: a change announced after that read
+    // leaves the eventfd readable.
+    struct Registration {
+        explicit Registration(int w) : wake(w) {
+            std::lock_guard<std::mutex> lock(ReadableWaitersLock());
+            ReadableWaiters().push_back(wake);
+            g_readableWaiters.fetch_add(1, std::memory_order_seq_cst);
+        }
+        ~Registration() {
+            std::lock_guard<std::mutex> lock(ReadableWaitersLock());
+            auto& fds = ReadableWaiters();
+            fds.erase(std::find(fds.begin(), fds.end(), wake));
+            g_readableWaiters.fetch_sub(1, std::memory_order_seq_cst);
+        }
+        int wake;
+    } registration(wake);
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline =
+        timeoutMs == INFINITE ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        std::uint64_t drained = 0;
+        [[maybe_unused]] const ssize_t n = ::read(wake, &drained, sizeof drained);
+        if (extraReady && extraReady()) return WAIT_OBJECT_0 + 1;
+        int slice = -1;
+        if (deadline != Clock::time_point::max()) {
+            const Clock::time_point now = Clock::now();
+            if (now >= deadline) return WAIT_TIMEOUT;
+            slice = static_cast<int>(
+                std::min<long long>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count(), 0x7FFFFFFF));
+        }
+        pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, slice);
+        if (ready < 0 && errno != EINTR) return FailWith(ERROR_INVALID_HANDLE);
+        if (ready > 0 && fds[0].revents) return WAIT_OBJECT_0;
     }
 }
 

@@ -6,8 +6,10 @@
 #include <unordered_map>
 
 #include "base/winerror.h"
+#include "sync/fdwait.h"
 #include "sync/kernelobj.h"
 #include "sync/thread.h"
+#include "win/fdmsgwait.h"
 #include "win/winimpl.h"
 #include "win/window.h"
 #include "win/keystate.h"
@@ -530,10 +532,14 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
     return MsgWaitForMultipleObjectsEx(count, handles, timeoutMs, wakeMask, waitAll ? MWMO_WAITALL : 0);
 }
 
-DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD timeoutMs, DWORD wakeMask,
-                                  DWORD flags) {
+namespace {
+
+// Waits with `wait` (given a slice in milliseconds and the queue's readiness) in slices that end
+// at the next due timer, until it answers something else than WAIT_TIMEOUT or the time is up.
+template <class Wait>
+DWORD WaitWithTimers(DWORD timeoutMs, DWORD wakeMask, DWORD flags, Wait&& wait) {
     auto q = CurrentQueue();
-    auto ready = [&] {
+    const std::function<bool()> ready = [&] {
         std::lock_guard<std::mutex> lk(q->m);
         return InputReady(*q, wakeMask, flags);
     };
@@ -551,8 +557,23 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD time
             auto left = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - Clock::now()).count();
             slice = static_cast<DWORD>(std::clamp<long long>(left, 0, 0x7FFFFFFF));
         }
-        DWORD r = orv::WaitForObjectsOrCondition(count, handles, (flags & MWMO_WAITALL) ? TRUE : FALSE, slice, ready);
+        DWORD r = wait(slice, ready);
         if (r != WAIT_TIMEOUT) return r;
         if (Clock::now() >= deadline) return WAIT_TIMEOUT;
     }
+}
+
+}  // namespace
+
+DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD timeoutMs, DWORD wakeMask,
+                                  DWORD flags) {
+    return WaitWithTimers(timeoutMs, wakeMask, flags, [&](DWORD slice, const std::function<bool()>& ready) {
+        return orv::WaitForObjectsOrCondition(count, handles, (flags & MWMO_WAITALL) ? TRUE : FALSE, slice, ready);
+    });
+}
+
+DWORD orv::MsgWaitForReadable(int fd, DWORD timeoutMs, DWORD wakeMask) {
+    return WaitWithTimers(timeoutMs, wakeMask, 0, [&](DWORD slice, const std::function<bool()>& ready) {
+        return orv::WaitForReadableOrCondition(fd, slice, ready);
+    });
 }

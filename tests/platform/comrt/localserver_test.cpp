@@ -134,9 +134,9 @@ protected:
     }
     void TearDown() override { CoUninitialize(); }
 
-    IDispatch* Create() {
+    IDispatch* Create(REFCLSID clsid = CLSID_TestRemote) {
         IDispatch* d = nullptr;
-        EXPECT_EQ(CoCreateInstance(CLSID_TestRemote, nullptr, CLSCTX_ALL, IID_IDispatch,
+        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch,
                                    reinterpret_cast<void**>(&d)),
                   S_OK);
         return d;
@@ -661,6 +661,106 @@ TEST_F(LocalServerTest, MalformedMessageClosesItsConnectionAndTheServerGoesOn) {
         close(fd);
     }
     EXPECT_EQ(CallInt(thing, kPid), server) << "the server goes on";
+    thing->Release();
+}
+
+// The same object served from the multithreaded apartment: its calls run on the server's thread
+// that read them, not on an apartment's thread.
+class FreeThreadedServerTest : public LocalServerTest {
+protected:
+    void SetUp() override {
+        LocalServerTest::SetUp();
+        ASSERT_TRUE(orvtest::WriteClassesText(L"CLSID\\" + orv::GuidToText(CLSID_TestRemoteFree) + L"\\LocalServer32",
+                                              nullptr, orv::Utf8ToWide(ServerProgram())));
+    }
+    IDispatch* CreateFree() { return Create(CLSID_TestRemoteFree); }
+};
+
+TEST_F(FreeThreadedServerTest, CallsAnswerAndCallBackIntoTheCallersApartment) {
+    IDispatch* thing = CreateFree();
+    ASSERT_NE(thing, nullptr);
+    VARIANT text;
+    text.vt = VT_BSTR;
+    text.bstrVal = SysAllocString(L"across");
+    VARIANT r;
+    VariantInit(&r);
+    ASSERT_EQ(Call(thing, kEcho, {text}, &r), S_OK);
+    EXPECT_EQ(r.vt, VT_BSTR);
+    EXPECT_EQ(orv::BstrView(r.bstrVal), L"across");
+    VariantClear(&r);
+    VariantClear(&text);
+
+    // The sink lives in this single-threaded apartment: the server's calls of it run here, inside
+    // the calls this thread waits for.
+    PingSink sink;
+    VARIANT self;
+    self.vt = VT_DISPATCH;
+    self.pdispVal = &sink;
+    EXPECT_EQ(CallInt(thing, kCallBack, {self, Int(3)}), 3);
+    EXPECT_EQ(sink.pings, 3);
+    EXPECT_TRUE(PumpUntil([&] { return sink.refs == 1u; }));
+
+    EXCEPINFO ei{};
+    EXPECT_EQ(Call(thing, kFail, {}, &r, &ei), DISP_E_EXCEPTION);
+    EXPECT_EQ(orv::BstrView(ei.bstrDescription), kFailText);
+    ClearExcepInfo(&ei);
+    VARIANT child;
+    VariantInit(&child);
+    ASSERT_EQ(Call(thing, kMakeChild, {}, &child), S_OK);
+    ASSERT_EQ(child.vt, VT_DISPATCH);
+    EXPECT_GT(CallInt(child.pdispVal, kPid), 0) << "an object made inside a free-threaded call is served too";
+    VariantClear(&child);
+    thing->Release();
+}
+
+TEST_F(FreeThreadedServerTest, CallWaitingForAnotherCallOfTheSameProcessDoesNotHoldItUp) {
+    IDispatch* thing = CreateFree();
+    ASSERT_NE(thing, nullptr);
+    std::atomic<HRESULT> waited{E_PENDING};
+    std::atomic<bool> signalled{false};
+    std::thread waiter([&] {
+        CoInitialize(nullptr);
+        IDispatch* own = CreateFree();
+        if (own) {
+            VARIANT r;
+            VariantInit(&r);
+            waited = Call(own, kWaitForSignal, {}, &r);
+            signalled = r.vt == VT_BOOL && r.boolVal == VARIANT_TRUE;
+            own->Release();
+        }
+        CoUninitialize();
+    });
+    // Both threads' calls come to the server over the one connection of this process: the
+    // waiting call must not keep the others from being read.
+    EXPECT_TRUE(PumpUntil([&] { return CallInt(thing, kWaiting) == 1; }));
+    EXPECT_EQ(Call(thing, kSignal, {}), S_OK);
+    waiter.join();
+    EXPECT_EQ(waited.load(), S_OK);
+    EXPECT_TRUE(signalled.load()) << "Signal reached the server while WaitForSignal ran";
+    thing->Release();
+}
+
+TEST_F(FreeThreadedServerTest, KilledServerGivesItsCallerServerUnavailableAtOnce) {
+    IDispatch* thing = CreateFree();
+    ASSERT_NE(thing, nullptr);
+    const pid_t server = CallInt(thing, kPid);
+    std::thread killer([&] {
+        IDispatch* other = nullptr;
+        CoInitialize(nullptr);
+        // Killed once the call below runs in the server.
+        if (SUCCEEDED(CoCreateInstance(CLSID_TestRemoteFree, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                                       reinterpret_cast<void**>(&other)))) {
+            PumpUntil([&] { return CallInt(other, kWaiting) == 1; });
+            other->Release();
+        }
+        CoUninitialize();
+        kill(server, SIGKILL);
+    });
+    VARIANT r;
+    VariantInit(&r);
+    EXPECT_EQ(Call(thing, kWaitForSignal, {}, &r), RPC_S_SERVER_UNAVAILABLE);
+    killer.join();
+    EXPECT_EQ(Call(thing, kPid, {}, &r), RPC_S_SERVER_UNAVAILABLE);
     thing->Release();
 }
 

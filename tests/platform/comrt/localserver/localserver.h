@@ -7,6 +7,8 @@
 #include "com/typedproxy.h"
 
 ORV_DEFINE_GUID(CLSID_TestRemote, "6A1D0C55-2E7B-4F3C-9D21-5B8E7A6C4F10");
+// The same object served from a thread of the multithreaded apartment ("OrvTest.RemoteFree").
+ORV_DEFINE_GUID(CLSID_TestRemoteFree, "C2A4E6F8-1B3D-4F5A-8C7E-9D0B2F4A6C81");
 
 namespace localserver {
 enum Member : int {
@@ -34,6 +36,10 @@ enum Member : int {
     kUnadviseFrom = 19,       // UnadviseFrom(object, interface id text, cookie): the HRESULT of the unadvise
     kEventsHeard = 20,        // the events the sinks of AdviseOn heard, all together
     kMakeSource = 21,         // a new event source of this process (localserver/eventsource.h)
+    kWaitForSignal = 22,      // WaitForSignal(): waits (20 seconds at most) until Signal is called
+                              // after it began; true when it was
+    kSignal = 23,             // Signal(): ends every WaitForSignal running
+    kWaiting = 24,            // the count of calls in WaitForSignal now
 };
 // What Describe answers: "proxy" for another process's object; else by the object model's
 // Class: "namespace:" + "own session" when its MAPIOBJECT is this process's own session,

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "mapi/mapitags.h"
 #include "mapi/mapiutil.h"
 #include "mapi/mapix.h"
+#include "sync/thread.h"
 #include "win/message.h"
 #include "win/timer.h"
 
@@ -37,6 +40,15 @@ VARIANT* Arg(DISPPARAMS* dp, UINT fromFirst) { return &dp->rgvarg[dp->cArgs - 1 
 
 // The sinks AdviseOn made (kept until the server stops).
 std::vector<CountingSink*> g_sinks;
+
+// The thread that serves the single-threaded class and ends the server.
+DWORD g_mainThread = 0;
+
+// WaitForSignal and Signal.
+std::mutex g_signalLock;
+std::condition_variable g_signalled;
+unsigned g_signals = 0;  // Signal calls so far
+int g_waiting = 0;
 
 // The second dual interface of a Thing, with its own dispatch part (a part of the Thing:
 // its IUnknown members are the Thing's).
@@ -273,6 +285,29 @@ public:
                 result->vt = VT_DISPATCH;
                 result->pdispVal = EventSource::Make();  // the result's reference
                 return result->pdispVal ? S_OK : E_OUTOFMEMORY;
+            case kWaitForSignal: {
+                std::unique_lock<std::mutex> lock(g_signalLock);
+                ++g_waiting;
+                const unsigned seen = g_signals;
+                const bool signalled =
+                    g_signalled.wait_for(lock, std::chrono::seconds(20), [&] { return g_signals != seen; });
+                --g_waiting;
+                result->vt = VT_BOOL;
+                result->boolVal = signalled ? VARIANT_TRUE : VARIANT_FALSE;
+                return S_OK;
+            }
+            case kSignal: {
+                std::lock_guard<std::mutex> lock(g_signalLock);
+                ++g_signals;
+                g_signalled.notify_all();
+                return S_OK;
+            }
+            case kWaiting: {
+                std::lock_guard<std::mutex> lock(g_signalLock);
+                result->vt = VT_I4;
+                result->lVal = g_waiting;
+                return S_OK;
+            }
             case kDisconnectChild:
                 return m_kid ? CoDisconnectObject(static_cast<IDispatch*>(m_kid), 0) : E_FAIL;
             default:
@@ -361,7 +396,8 @@ private:
     }
     ~Thing() override {
         if (m_kid) m_kid->Release();
-        if (!m_child && CoReleaseServerProcess() == 0) PostQuitMessage(0);
+        // (the last release of an object of the multithreaded apartment comes on another thread)
+        if (!m_child && CoReleaseServerProcess() == 0) PostThreadMessageW(g_mainThread, WM_QUIT, 0, 0);
     }
     static HRESULT Object(VARIANT* result, IDispatch* object) {
         object->AddRef();
@@ -430,6 +466,41 @@ int Serve() {
         thing->Release();
         return hr;
     });
+    g_mainThread = GetCurrentThreadId();
+    // The class of the multithreaded apartment, registered by a thread of its own that keeps
+    // the apartment until the server ends.
+    std::mutex freeLock;
+    std::condition_variable freeChanged;
+    int freeState = 0;  // 1: registered (or failed), 2: the server ends
+    std::thread free([&] {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        DWORD freeCookie = 0;
+        CoRegisterClassObject(CLSID_TestRemoteFree, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &freeCookie);
+        std::unique_lock<std::mutex> lock(freeLock);
+        freeState = 1;
+        freeChanged.notify_all();
+        freeChanged.wait(lock, [&] { return freeState == 2; });
+        if (freeCookie) CoRevokeClassObject(freeCookie);
+        CoUninitialize();
+    });
+    struct EndFree {
+        std::mutex& lock;
+        std::condition_variable& changed;
+        int& state;
+        std::thread& thread;
+        ~EndFree() {
+            {
+                std::lock_guard<std::mutex> g(lock);
+                state = 2;
+                changed.notify_all();
+            }
+            thread.join();
+        }
+    } endFree{freeLock, freeChanged, freeState, free};
+    {
+        std::unique_lock<std::mutex> lock(freeLock);
+        freeChanged.wait(lock, [&] { return freeState != 0; });
+    }
     DWORD cookie = 0;
     if (CoRegisterClassObject(CLSID_TestRemote, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie) != S_OK)
         return 2;
