@@ -93,6 +93,7 @@ BOOL CSuperPersistentObject::RemoveField(WORD fieldId) {
     auto found = m_fields.find(fieldId);
     if (found == m_fields.end()) return FALSE;
     CFieldInformation* field = found->second;
+    DeleteQueryFieldLinks();
     m_fields.erase(found);
     FieldSetChanged();
     // No array may keep pointing at it.
@@ -1120,33 +1121,6 @@ BOOL CSuperPersistentObject::BuildCountStatement(CString& sql, const orv::TextOr
     return TRUE;
 }
 
-BOOL CSuperPersistentObject::BuildListQuery(CString& sql, CMapWordToString*) {
-    m_selectedFields.RemoveAll();
-    CString columns, order;
-    for (auto& [id, field] : m_fields) {
-        if (!IsSelectableField(field) || field->IsLongData()) continue;
-        CString column;
-        if (!field->GetSelectColumn(column, nullptr)) continue;
-        m_selectedFields.Add(field);
-        if (!columns.IsEmpty()) columns += L",";
-        columns += column;
-        CString sort;
-        if (field->IsPrimaryKey() && field->GetOrderByColumn(sort, nullptr, TRUE)) {
-            if (!order.IsEmpty()) order += L",";
-            order += sort;
-        }
-    }
-    if (columns.IsEmpty()) return FALSE;
-    CString table;
-    GetTableName(table);
-    sql = L"select " + columns + L" from " + table;
-    CString condition;
-    GetStoredCondition().Resolve(condition);
-    if (!condition.IsEmpty()) sql += L" where " + condition;
-    if (!order.IsEmpty()) sql += L" order by " + order;
-    return TRUE;
-}
-
 BOOL CSuperPersistentObject::ReadValuesFromQuery() {
     CSQLObject* query = m_sqlObject;
     if (!query) return FALSE;
@@ -1258,8 +1232,11 @@ CSuperPersistentObject* CSuperPersistentObject::CopyFrom(const CSuperPersistentO
     m_currentListDefinition = source.m_currentListDefinition;
     if (m_ownDefinitionsOnly) {
         // Without a prototype to borrow from, the copy keeps copies of the source's own.
-        for (const DefinitionMap* from : {&source.m_entryDefinitions, &source.m_listDefinitions}) {
-            DefinitionMap& to = from == &source.m_entryDefinitions ? m_entryDefinitions : m_listDefinitions;
+        const std::pair<const DefinitionMap*, DefinitionMap*> maps[] = {
+            {&source.m_entryDefinitions, &m_entryDefinitions},
+            {&source.m_listDefinitions, &m_listDefinitions}};
+        for (const auto& [from, into] : maps) {
+            DefinitionMap& to = *into;
             for (auto& [id, definition] : *from) {
                 auto* view = dynamic_cast<CViewDefinition*>(definition);
                 CObject* copy = view ? view->Clone() : nullptr;
@@ -1541,12 +1518,14 @@ BOOL CSuperPersistentObject::DeleteChildListDefinitions() {
 }
 
 BOOL CSuperPersistentObject::DeleteLinkedObjects() {
+    DeleteQueryFieldLinks();  // they may show fields of the linked objects
     for (auto& [id, object] : m_linkedObjects) delete object;
     m_linkedObjects.clear();
     return TRUE;
 }
 
 BOOL CSuperPersistentObject::ResetAll() {
+    DeleteQueryFieldLinks();
     DeleteAllFields();
     DeleteEntryDefinitions();
     DeleteListDefinitions();

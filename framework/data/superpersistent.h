@@ -50,9 +50,23 @@
 // array; HasStatementParameters is TRUE then and BindStatementParameters binds entry n as
 // parameter n, supplied by SupplyLongData while the statement runs: the long-value buffer's
 // bytes where the field keeps its value there (UsesBlob), else the current value as UTF-16.
-// The list query (BuildListQuery) is the least one a list needs: the readable columns of
-// the table, the stored condition as WHERE and the key columns as ORDER BY; the criteria
-// argument is not used yet (the list definitions and their criteria build the full one).
+// List and lookup queries (listquery.cpp): BuildListQuery shows the current list
+// definition's columns, BuildSearchListQuery a lookup definition's (conditionsources.h).
+// Every column is qualified by the alias of the object that owns its field; every table
+// taking part is a FROM entry "<table> <alias>"; linked tables are joined by conditions in
+// the WHERE clause through the tree of linked objects (a link field that is not required
+// joins outer: "*=", which the ODBC object turns into LEFT JOIN); then the criteria, the
+// stored condition and the sort, handed to the SQL object's select builder:
+//   "select a.c1,b.c2 from T a,U b where a.f*=b.k and ... order by ...".
+// A list definition's column that names a field neither this object nor its linked objects
+// have fails the query (no list is shown without a column it should have). Without sort
+// criteria the key columns give the order, so that a list read page by page has one order.
+// The two-argument BuildListQuery (what OpenList calls) makes the default list definition
+// when the object has none and takes its record as the parent record ("=" conditions).
+// The field links of the last query (GetQueryFieldLinks) belong to the object until the
+// next query or its reset; after a query the selected-field array matches the columns.
+// A typed search text is matched as it is: "%", "_" and the escape character in it match
+// only themselves.
 //
 // Key and list texts: the field links of the list that shows the object (listlinks.h) are
 // handed over by the list query of the views (SetListFieldLinks) and owned until the next
@@ -101,6 +115,8 @@
 
 class CConditionDefinition;
 class CConditionFieldLink;
+class CListDefinition;
+class CLookupDefinition;
 class CFieldInformation;
 class CListFieldLink;
 
@@ -116,7 +132,7 @@ public:
 
     // ---- bodies of the persistent object's operations ----------------------------------
     BOOL CheckLinkedObjectRights() override;
-    BOOL BuildListQuery(CString& sql, CMapWordToString* criteria) override;
+    BOOL BuildListQuery(CString& sql, CMapWordToString* parent) override;
     BOOL BuildSelectStatement(CString& sql, CMapWordToString* key) override;
     CString GetSelectShape() const override { return m_selectShape; }
     BOOL BuildUpdateStatement(CString& sql, CMapWordToString* key) override;
@@ -242,6 +258,41 @@ public:
     virtual CFieldInformation* FindFieldInTree(WORD fieldId);
     // TRUE when the field belongs to this object or to one of its linked objects made so far.
     virtual BOOL IsFieldInTree(const CFieldInformation* field);
+
+    // ---- list and lookup queries (listquery.cpp) -----------------------------------------
+    // The list of the current list definition: filter links (AddLinkConditions), sort
+    // criteria (CSortCriteria, in their order) and a parent record ("=" conditions), each
+    // optional. FALSE without a list definition or when its fields cannot be gathered.
+    virtual BOOL BuildListQuery(CString& sql, const std::vector<CConditionFieldLink*>* filters,
+                                const CObArray* sortCriteria, CMapWordToString* parent);
+    // The rows a lookup offers: the lookup's fields, its criteria and those of the parent
+    // record ("=" with `equal`, else "<>"), the referenced list definition's filter text and
+    // the typed search text. A lookup whose record names every key field with "=" is a
+    // single-row lookup and has no order.
+    virtual BOOL BuildSearchListQuery(CString& sql, const CLookupDefinition* lookup, CMapWordToString* parent,
+                                      BOOL equal, const orv::TextOrId& search);
+    virtual CString AssembleListQuery(const CStringArray& columns, const CStringArray& from,
+                                      const CStringArray& conditionsA, const CStringArray& conditionsB,
+                                      const CStringArray& order);
+    virtual void AddFieldConditions(const CPtrArray& fields, CStringArray& conditions);
+    virtual void CollectSelectedFields(const CPtrArray& fields);
+    virtual void BuildSelectColumns(CStringArray& columns);
+    virtual void BuildFromTables(const CPtrArray& fields, CStringArray& from);
+    virtual void BuildJoinConditions(const CPtrArray& fields, CStringArray& conditions, CStringArray& from,
+                                     const std::map<WORD, CFieldInformation*>* conditioned);
+    virtual void AddSortExpressionsById(CStringArray& order, const CWordArray& ids);
+    virtual void AddSortExpressions(CStringArray& order, const CObArray* sortCriteria);
+    // The fields a list definition shows, in column order, with the column of each: a column
+    // of a field of this object is that field; a foreign column shows the fields of its
+    // display columns, else of the referenced list definition, in the linked object (else the
+    // link field itself). FALSE when a column names no field of the tree.
+    BOOL CollectListFields(const CListDefinition& list, CPtrArray& fields, CObArray& columns);
+    // Appends the fields of `fields` owned by `object`, then (depth first) by its linked objects.
+    void CollectObjectTreeFields(CSuperPersistentObject* object, const CPtrArray& fields, CPtrArray& out);
+    static void MoveLongFieldsLast(CPtrArray& fields);
+    // The field links of the last list or lookup query (CFieldLink, owned by the object).
+    const CObArray& GetQueryFieldLinks() const { return m_queryFieldLinks; }
+    void DeleteQueryFieldLinks();
 
     // ---- definitions ----------------------------------------------------------------------
     // Entry and list definitions (views/viewdef.h, listdef.h) are registered under their own
@@ -425,6 +476,7 @@ protected:
     CPtrArray m_displayKeyFields;
     std::vector<CListFieldLink*> m_listFieldLinks;
     BOOL m_ownDefinitionsOnly = FALSE;
+    CObArray m_queryFieldLinks;
 
 private:
     unsigned long long m_fieldSetSerial = 0;
