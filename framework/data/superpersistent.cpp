@@ -1234,7 +1234,8 @@ CSuperPersistentObject* CSuperPersistentObject::CopyFrom(const CSuperPersistentO
         // Without a prototype to borrow from, the copy keeps copies of the source's own.
         const std::pair<const DefinitionMap*, DefinitionMap*> maps[] = {
             {&source.m_entryDefinitions, &m_entryDefinitions},
-            {&source.m_listDefinitions, &m_listDefinitions}};
+            {&source.m_listDefinitions, &m_listDefinitions},
+            {&source.m_reportDefinitions, &m_reportDefinitions}};
         for (const auto& [from, into] : maps) {
             DefinitionMap& to = *into;
             for (auto& [id, definition] : *from) {
@@ -1367,6 +1368,21 @@ WORD CSuperPersistentObject::GetFirstChildListDefinition() {
     if (!m_childListDefinitions.empty()) return m_childListDefinitions.begin()->first;
     CSuperPersistentObject* prototype = DefinitionPrototype();
     return prototype ? prototype->GetFirstChildListDefinition() : 0;
+}
+
+BOOL CSuperPersistentObject::AddReportDefinition(CObject* definition) {
+    auto* report = dynamic_cast<CReportDefinition*>(definition);
+    return report && AddDefinition(m_reportDefinitions, static_cast<WORD>(report->GetId()), report);
+}
+
+CObject* CSuperPersistentObject::GetReportDefinition(WORD id) {
+    return FindOrBorrow(m_reportDefinitions, id, [id](CSuperPersistentObject& p) { return p.GetReportDefinition(id); });
+}
+
+WORD CSuperPersistentObject::GetDefaultReportId() {
+    if (!m_reportDefinitions.empty()) return m_reportDefinitions.begin()->first;
+    CSuperPersistentObject* prototype = DefinitionPrototype();
+    return prototype ? prototype->GetDefaultReportId() : 0;
 }
 
 BOOL CSuperPersistentObject::CreateDefaultListDefinition() {
@@ -1517,6 +1533,11 @@ BOOL CSuperPersistentObject::DeleteChildListDefinitions() {
     return TRUE;
 }
 
+BOOL CSuperPersistentObject::DeleteReportDefinitions() {
+    DeleteDefinitions(m_reportDefinitions);
+    return TRUE;
+}
+
 BOOL CSuperPersistentObject::DeleteLinkedObjects() {
     DeleteQueryFieldLinks();  // they may show fields of the linked objects
     for (auto& [id, object] : m_linkedObjects) delete object;
@@ -1530,6 +1551,7 @@ BOOL CSuperPersistentObject::ResetAll() {
     DeleteEntryDefinitions();
     DeleteListDefinitions();
     DeleteChildListDefinitions();
+    DeleteReportDefinitions();
     DeleteLinkedObjects();
     DeleteListFieldLinks();
     m_displayKeyFields.RemoveAll();

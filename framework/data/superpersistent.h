@@ -321,6 +321,12 @@ public:
     // own-definitions flag is set), else 0.
     virtual WORD GetFirstEntryDefinition();
     virtual WORD GetFirstChildListDefinition();
+    // Report definitions (views/reportdef.h): registered under their id like the others and
+    // borrowed from the prototype the same way. GetDefaultReportId: the first own report's id,
+    // else the prototype's answer (unless the own-definitions flag is set), else 0.
+    virtual BOOL AddReportDefinition(CObject* definition);
+    virtual CObject* GetReportDefinition(WORD id);
+    virtual WORD GetDefaultReportId();
     // A list definition of this object's definition id with a column (flags 7) for every
     // field that is not long data, registered; FALSE (nothing kept) when it cannot be made
     // or registered.
@@ -348,6 +354,7 @@ public:
     virtual BOOL DeleteEntryDefinitions();
     virtual BOOL DeleteListDefinitions();
     virtual BOOL DeleteChildListDefinitions();
+    virtual BOOL DeleteReportDefinitions();
     virtual BOOL DeleteLinkedObjects();
     virtual BOOL ResetAll();
     // Takes the links over (owned); those held before are deleted.
@@ -444,6 +451,7 @@ protected:
     DefinitionMap m_entryDefinitions;
     DefinitionMap m_listDefinitions;
     DefinitionMap m_childListDefinitions;
+    DefinitionMap m_reportDefinitions;
     WORD m_currentListDefinition = 0;
     CMapWordToWord m_requiredRights;
     CString m_separator{L"\t"};
