@@ -140,6 +140,77 @@ BOOL CSuperPersistentObject::GetLinkFields(WORD linkId, CPtrArray& fields) {
     return linkId != 0;
 }
 
+namespace {
+
+// The field a link field shows: the field it refers to in its object's linked object,
+// followed while that is a link field itself (each object once).
+CFieldInformation* DisplayFieldOf(CFieldInformation* field) {
+    std::vector<CSuperPersistentObject*> visited;
+    while (field && field->GetRelationId() != 0) {
+        CSuperPersistentObject* owner = field->GetOwner();
+        if (!owner || std::find(visited.begin(), visited.end(), owner) != visited.end()) return nullptr;
+        visited.push_back(owner);
+        CSuperPersistentObject* linked = owner->GetLinkedObject(static_cast<WORD>(field->GetRelationId()));
+        CFieldInformation* shown = linked ? linked->GetField(static_cast<WORD>(field->GetForeignColumnId())) : nullptr;
+        if (!shown || shown->GetRelationId() == 0) return shown;
+        field = shown;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+BOOL CSuperPersistentObject::ApplyLinkRecord(WORD linkId, const CMapWordToString& record, int mode, WORD objectId,
+                                             int* keyFlag) {
+    if (mode < 0 || mode > 3) return FALSE;
+    CPtrArray fields;
+    if (!GetLinkFields(linkId, fields)) return FALSE;
+    const bool setting = mode == 0 || mode == 1;
+    if (setting && record.IsEmpty()) {
+        for (INT_PTR i = 0; i < fields.GetSize(); ++i) {
+            auto* field = static_cast<CFieldInformation*>(fields[i]);
+            if (mode == 0) field->SetValue(L""); else field->SetNewValue(L"");
+        }
+    }
+    BOOL matched = fields.GetSize() > 0;
+    POSITION pos = record.GetStartPosition();
+    while (pos) {
+        WORD id = 0;
+        CString value;
+        record.GetNextAssoc(pos, id, value);
+        CFieldInformation* target = nullptr;
+        for (INT_PTR i = 0; i < fields.GetSize() && !target; ++i) {
+            auto* field = static_cast<CFieldInformation*>(fields[i]);
+            CFieldInformation* byId = field->GetColumnId() == id ? field : nullptr;
+            if (!byId) {
+                CFieldInformation* shown = DisplayFieldOf(field);
+                if (shown && shown->GetColumnId() == id) byId = shown;
+            }
+            if (!byId) continue;
+            if (!setting && objectId != 0 && byId->GetTableId() != objectId) continue;
+            target = field;
+        }
+        if (!target) {
+            // An entry that names no field of the link matches nothing.
+            if (!setting) matched = FALSE;
+            continue;
+        }
+        switch (mode) {
+            case 0: target->SetValue(value); break;
+            case 1: target->SetNewValue(value); break;
+            default: {
+                const CString held = mode == 2 ? CString(target->GetValueText()) : CString(target->GetNewValueText());
+                if (held.IsEmpty() || held != value) {
+                    matched = FALSE;
+                } else if (keyFlag) {
+                    *keyFlag = target->IsPrimaryKey() ? 1 : 0;
+                }
+            }
+        }
+    }
+    return setting ? TRUE : matched;
+}
+
 BOOL CSuperPersistentObject::GetLinkFieldIds(WORD linkId, CWordArray& ids) {
     CPtrArray fields;
     BOOL ok = GetLinkFields(linkId, fields);

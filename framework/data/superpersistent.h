@@ -211,6 +211,17 @@ public:
     virtual INT_PTR FindListIndex(WORD fieldId);
     virtual BOOL SetFieldCurrentText(WORD fieldId, LPCTSTR text);
     virtual BOOL SetFieldStoredText(WORD fieldId, LPCTSTR text);
+    // Applies a record to the fields of a link. Each record entry goes to the first link field
+    // whose id is the entry's, or whose display field (the field it refers to in the linked
+    // object, followed down the chain of links) has that id; in modes 2 and 3 a non-zero
+    // `objectId` must also be the definition id of the field found. Mode 0 sets the stored
+    // values, 1 the current values (an empty record first clears them all); mode 2 compares
+    // with the stored values, 3 with the current ones (an empty or different value, or an
+    // entry that names no field of the link, fails; a match stores the link field's key flag
+    // in `keyFlag` when given): TRUE when the link has fields and every entry matched. Any
+    // other mode, or link id 0, gives FALSE.
+    BOOL ApplyLinkRecord(WORD linkId, const CMapWordToString& record, int mode, WORD objectId = 0,
+                         int* keyFlag = nullptr);
     virtual BOOL SetLinkStoredValues(WORD linkId, const CMapWordToString& record, BOOL direct);
     virtual BOOL SetLinkCurrentValues(WORD linkId, const CMapWordToString& record, BOOL direct);
     virtual BOOL GetAllFields(CPtrArray& fields);
