@@ -85,7 +85,30 @@ BOOL GatherColumn(CSuperPersistentObject& object, CObject* column, CPtrArray& fi
     return TRUE;
 }
 
+// A column that passes the searchable-only and sortable-only filters (any column without
+// flags of its own passes).
+bool PassesFlags(CObject* column, BOOL searchableOnly, BOOL sortableOnly) {
+    auto* definition = dynamic_cast<CViewFieldDefinition*>(column);
+    if (!definition) return true;
+    const UINT flags = definition->GetFlags();
+    return !(searchableOnly && !(flags & 0x2)) && !(sortableOnly && !(flags & 0x4));
+}
+
 }  // namespace
+
+BOOL CSuperPersistentObject::CollectColumnLinks(CObject* column, CObArray& links, BOOL searchableOnly,
+                                                BOOL sortableOnly) {
+    if (!PassesFlags(column, searchableOnly, sortableOnly)) return TRUE;
+    CPtrArray fields;
+    CObArray columns;
+    if (!GatherColumn(*this, column, fields, columns, 0)) return FALSE;
+    for (INT_PTR i = 0; i < fields.GetSize(); ++i) {
+        // The columns a foreign column shows are filtered by the same flags.
+        if (columns[i] != column && !PassesFlags(columns[i], searchableOnly, sortableOnly)) continue;
+        if (CFieldLink* link = LinkOfColumn(FieldAt(fields, i), columns[i])) links.Add(link);
+    }
+    return TRUE;
+}
 
 // ---- gathering ----------------------------------------------------------------------------------
 

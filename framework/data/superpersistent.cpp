@@ -1476,20 +1476,25 @@ BOOL CSuperPersistentObject::CollectListColumnLinks(CObArray& links, BOOL search
     auto* list = dynamic_cast<CListDefinition*>(GetCurrentListDefinition());
     if (!list) return FALSE;
     CObArray columns;
-    list->GetPlainFieldDefinitions(columns);
-    for (INT_PTR i = 0; i < columns.GetSize(); ++i) {
-        auto* column = static_cast<CViewFieldDefinition*>(columns[i]);
-        if ((searchableOnly && !(column->GetFlags() & 0x2)) || (sortableOnly && !(column->GetFlags() & 0x4))) continue;
-        CFieldInformation* field = GetField(static_cast<WORD>(column->GetFieldId()));
-        if (CFieldLink* link = field ? column->CreateFieldLink(field, nullptr) : nullptr) links.Add(link);
-    }
+    list->GetFieldDefinitions(columns);
+    // A column naming a field this object lacks shows nothing (a view made of the links shows
+    // the other columns).
+    for (INT_PTR i = 0; i < columns.GetSize(); ++i) CollectColumnLinks(columns[i], links, searchableOnly, sortableOnly);
     return TRUE;
+}
+
+// Criteria are made of the links of this object's own fields (not of those a foreign column
+// shows of a linked object).
+bool CSuperPersistentObject::OwnsLinkField(CObject* link) const {
+    CFieldInformation* field = static_cast<CFieldLink*>(link)->GetFieldInformation();
+    return field && field->GetOwner() == this;
 }
 
 BOOL CSuperPersistentObject::CollectSearchCriteria(CObArray& criteria) {
     CObArray links;
     if (!CollectListColumnLinks(links, TRUE, FALSE)) return FALSE;
-    for (INT_PTR i = 0; i < links.GetSize(); ++i) static_cast<CFieldLink*>(links[i])->AddSearchCriterion(criteria);
+    for (INT_PTR i = 0; i < links.GetSize(); ++i)
+        if (OwnsLinkField(links[i])) static_cast<CFieldLink*>(links[i])->AddSearchCriterion(criteria);
     for (INT_PTR i = links.GetSize() - 1; i >= 0; --i) delete links[i];
     return TRUE;
 }
@@ -1497,7 +1502,8 @@ BOOL CSuperPersistentObject::CollectSearchCriteria(CObArray& criteria) {
 BOOL CSuperPersistentObject::CollectSortCriteria(CObArray& criteria) {
     CObArray links;
     if (!CollectListColumnLinks(links, FALSE, TRUE)) return FALSE;
-    for (INT_PTR i = 0; i < links.GetSize(); ++i) static_cast<CFieldLink*>(links[i])->AddSortCriterion(criteria);
+    for (INT_PTR i = 0; i < links.GetSize(); ++i)
+        if (OwnsLinkField(links[i])) static_cast<CFieldLink*>(links[i])->AddSortCriterion(criteria);
     for (INT_PTR i = links.GetSize() - 1; i >= 0; --i) delete links[i];
     return TRUE;
 }

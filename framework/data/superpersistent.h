@@ -344,9 +344,14 @@ public:
     virtual BOOL CreateDefaultListDefinition();
     // The links of the current list definition's columns over this object's fields (the
     // columns' CreateFieldLink), into `links` (whose objects are deleted first; the caller
-    // owns the new ones); only searchable or only sortable columns when asked. FALSE without
-    // a current list definition. Foreign columns are left out here.
+    // owns the new ones); only searchable or only sortable columns when asked. A foreign
+    // column gives the links of the fields it shows in the linked object (its display
+    // columns, or the referenced list definition's columns filtered by the same flags; else
+    // the link field itself). FALSE without a current list definition.
     BOOL CollectListColumnLinks(CObArray& links, BOOL searchableOnly, BOOL sortableOnly);
+    // Appends the links of one column (see CollectListColumnLinks); FALSE when it names no
+    // field of the tree.
+    BOOL CollectColumnLinks(CObject* column, CObArray& links, BOOL searchableOnly, BOOL sortableOnly);
     // A search (sort) criterion for each searchable (sortable) column of the current list
     // definition over this object's fields, appended; the caller owns them. FALSE without a
     // current list definition.
@@ -436,6 +441,7 @@ protected:
     // A condition of `field` with the given stored value, its own stored value kept.
     static CString ConditionWithValue(CFieldInformation* field, const CString& value, LPCTSTR alias, LPCTSTR op);
     void AddCriteriaOf(const CConditionDefinition* definition, CStringArray& conditions, CPtrArray& fields);
+    bool OwnsLinkField(CObject* link) const;
     CFieldInformation* FindFieldInTreeGuarded(WORD fieldId, std::vector<const CSuperPersistentObject*>& visited);
     BOOL IsFieldInTreeGuarded(const CFieldInformation* field, std::vector<const CSuperPersistentObject*>& visited);
     BOOL LinksToDefinitionGuarded(WORD definitionId, BOOL deep, std::vector<WORD>& visited);

@@ -17,6 +17,7 @@
 #include "framework/data/odbcobject.h"
 #include "framework/data/superpersistent.h"
 #include "framework/views/columndefs.h"
+#include "framework/views/fieldlink.h"
 #include "framework/views/listdef.h"
 #include "support/db_backend_test.h"
 #include "support/text.h"
@@ -233,8 +234,37 @@ TEST_P(ListQueries, AListThroughTwoLevelsOfLinksFindsTheRowsOfTheHandWrittenJoin
                        L"LEFT JOIN regions r ON c.RegionId=r.Id ORDER BY o.Id",
                        4),
               all);
-    // The list's field links: one per shown field, in column order.
+    // The list's field links: one per shown field, in column order; the column links of the
+    // views the same, and only searchable (sortable) ones when asked, a foreign column's
+    // shown columns filtered by the same flags.
     ASSERT_EQ(orders.GetQueryFieldLinks().GetSize(), 4);
+    auto linkedFields = [&](BOOL searchable, BOOL sortable) {
+        CObArray links;
+        EXPECT_TRUE(orders.CollectListColumnLinks(links, searchable, sortable));
+        std::vector<CFieldInformation*> fields;
+        for (INT_PTR i = 0; i < links.GetSize(); ++i) {
+            fields.push_back(static_cast<CFieldLink*>(links[i])->GetFieldInformation());
+            delete links[i];
+        }
+        return fields;
+    };
+    CSuperPersistentObject* customerRow = orders.GetLinkedObject(1);
+    CSuperPersistentObject* regionRow = customerRow->GetLinkedObject(1);
+    const std::vector<CFieldInformation*> shown = {orders.GetField(oId), orders.GetField(oLabel),
+                                                   customerRow->GetField(cName), regionRow->GetField(rName)};
+    EXPECT_EQ(linkedFields(FALSE, FALSE), shown);
+    auto* customerList = dynamic_cast<CListDefinition*>(customerRow->GetListDefinition(kCustomerList));
+    ASSERT_NE(customerList, nullptr);
+    customerList->FindColumn(cName)->SetFlags(5);  // shown and sortable, not searchable
+    EXPECT_EQ(linkedFields(TRUE, FALSE),
+              (std::vector<CFieldInformation*>{orders.GetField(oId), orders.GetField(oLabel), regionRow->GetField(rName)}));
+    EXPECT_EQ(linkedFields(FALSE, TRUE), shown);
+    customerList->FindColumn(cName)->SetFlags(7);
+    // criteria come of the object's own columns only
+    CObArray criteria;
+    ASSERT_TRUE(orders.CollectSearchCriteria(criteria));
+    EXPECT_EQ(criteria.GetSize(), 2);
+    for (INT_PTR i = 0; i < criteria.GetSize(); ++i) delete criteria[i];
 
     // Filters (a name with a quote stays text) and sorts over the linked tables.
     CSuperPersistentObject* customer = orders.GetLinkedObject(1);
