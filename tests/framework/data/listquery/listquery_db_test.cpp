@@ -349,6 +349,10 @@ TEST_P(ListQueries, ALookupFindsWhatTheTypedTextSaysAndASingleRowLookupHasNoOrde
     lookup.m_sort.Add(cId);
     lookup.m_values.SetAt(cRegion, L"2");
     CString sql;
+    ASSERT_TRUE(customers.BuildSearchListQuery(sql, &lookup, nullptr, TRUE, L"\x01" L"A"));
+    EXPECT_EQ(Narrow(sql),
+              "select b.Id,b.Name from customers b where b.RegionId=2 and b.Name LIKE 'A%' ESCAPE '!' order by b.Id");
+    EXPECT_EQ(RowsOf(customers, sql), (std::vector<std::string>{"5|A_B", "6|AxB"}));
     ASSERT_TRUE(customers.BuildSearchListQuery(sql, &lookup, nullptr, TRUE, L""));
     EXPECT_EQ(RowsOf(customers, sql), (std::vector<std::string>{"2|Bob", "5|A_B", "6|AxB", "7|C:\\dir"}));
     // The sort field's link comes first.
