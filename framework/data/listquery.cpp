@@ -339,6 +339,21 @@ BOOL CSuperPersistentObject::BuildListQuery(CString& sql, const std::vector<CCon
     DeleteQueryFieldLinks();
     for (INT_PTR i = 0; i < fields.GetSize() && i < columns.GetSize(); ++i)
         if (CFieldLink* link = LinkOfColumn(FieldAt(fields, i), columns[i])) m_queryFieldLinks.Add(link);
+    if (sortCriteria && list->GetSortedColumnsFirst()) {
+        // The sort fields' columns first, in the order of the sort.
+        for (INT_PTR s = sortCriteria->GetSize() - 1; s >= 0; --s) {
+            auto* criterion = dynamic_cast<const CSortCriteria*>(sortCriteria->GetAt(s));
+            CFieldInformation* field = criterion ? criterion->GetField() : nullptr;
+            if (!field || !IsFieldInTree(field)) continue;
+            for (INT_PTR i = 0; i < m_queryFieldLinks.GetSize(); ++i) {
+                CObject* link = m_queryFieldLinks[i];
+                if (!static_cast<CFieldLink*>(link)->IsLinkedTo(field)) continue;
+                m_queryFieldLinks.RemoveAt(i);
+                m_queryFieldLinks.InsertAt(0, link);
+                break;
+            }
+        }
+    }
     return !sql.IsEmpty() && GetCurrentListDefinition() == list;
 }
 

@@ -303,6 +303,18 @@ TEST_P(ListQueries, AListThroughTwoLevelsOfLinksFindsTheRowsOfTheHandWrittenJoin
         const std::vector<std::string> expected = HandRows(hand, 4);
         EXPECT_EQ(RowsOf(orders, sql), expected) << c.name << ": " << Narrow(sql);
         EXPECT_EQ(expected.empty(), std::string(c.name) == "a quote that would end the literal") << c.name;
+        if (!c.sort.empty()) {
+            // A list that asks for its sort columns first gets their links first, in sort order.
+            auto* list = dynamic_cast<CListDefinition*>(orders.GetCurrentListDefinition());
+            list->SetSortedColumnsFirst(TRUE);
+            ASSERT_TRUE(orders.BuildListQuery(sql, &filters, &sort, nullptr));
+            list->SetSortedColumnsFirst(FALSE);
+            const CObArray& links = orders.GetQueryFieldLinks();
+            ASSERT_EQ(links.GetSize(), 4);
+            EXPECT_EQ(static_cast<CFieldLink*>(links[0])->GetFieldInformation(), regionName);
+            EXPECT_EQ(static_cast<CFieldLink*>(links[1])->GetFieldInformation(), orders.GetField(oId));
+            EXPECT_EQ(static_cast<CFieldLink*>(links[2])->GetFieldInformation(), orders.GetField(oLabel));
+        }
         for (INT_PTR i = 0; i < sort.GetSize(); ++i) delete sort[i];
     }
 
