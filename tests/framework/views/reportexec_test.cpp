@@ -172,6 +172,17 @@ TEST_F(ReportRunner, ATriggerOffersTheAlternativesAndRunsTheChosenReport) {
         EXPECT_TRUE(launcher.OnViewCommand(6001, 0));
     }
     EXPECT_NE(LastMessage().find("Name:Monthly"), std::string::npos);
+
+    // The report's command is enabled with the select right only.
+    auto enabled = [&](UINT id) {
+        CCmdUI ui;
+        ui.m_nID = id;
+        EXPECT_TRUE(launcher.OnViewCommandUI(id, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+        return ui.m_bEnabled;
+    };
+    EXPECT_TRUE(enabled(6001));
+    m_prototype->SetPermission(DBRIGHT_SELECT, FALSE);
+    EXPECT_FALSE(enabled(6001));
 }
 
 TEST_F(ReportRunner, AReportWithoutAlternativesRunsWithoutADialogAndTheChosenOneTakesTheKeyValues) {
