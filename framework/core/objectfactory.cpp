@@ -31,6 +31,7 @@
 #include "framework/views/fieldlink.h"
 #include "framework/views/listdef.h"
 #include "framework/views/reportdef.h"
+#include "framework/views/reportexec.h"
 #include "framework/data/tracedlg.h"
 #include "framework/data/traceoptiondlg.h"
 
@@ -139,6 +140,12 @@ CPersistentObjectView* CObjectFactory::CreateListView(int /*templateId*/, CWnd* 
 CPropertySheetView* CObjectFactory::CreatePropertySheetView() { return new CPropertySheetView; }
 
 CMDIPropertySheet* CObjectFactory::CreateMDIPropertySheet() { return new CMDIPropertySheet; }
+
+CReportExecutor* CObjectFactory::CreateReportExecutor(int) { return new CReportExecutor; }
+
+CReportSelectDlg* CObjectFactory::CreateReportSelectDialog(UINT templateId, CWnd* parent) {
+    return new CReportSelectDlg(templateId, parent);
+}
 
 CEntryDefinition* CObjectFactory::CreateEntryDefinition() { return new CEntryDefinition; }
 

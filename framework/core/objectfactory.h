@@ -79,11 +79,14 @@
 //   (or a test) that has hosts overrides them.
 // - CreatePropertySheetView(): a new CPropertySheetView (views/propertysheetview.h);
 //   CreateMDIPropertySheet(): a new CMDIPropertySheet, which deletes itself with its window.
+// - CreateReportExecutor(definition id): a new CReportExecutor (views/reportexec.h), which
+//   deletes itself when it has run; CreateReportSelectDialog(template id, parent): a new
+//   CReportSelectDlg.
 //
 // The other kinds get their creator together with their product, each as one more virtual
 // operation here, so that no caller changes when they come: the views and the entry control
 // of the views and forms (CreateEntryControl, CreateEntryView,
-// CreateListView, CreateChildListView, CreateReportSelectDialog, CreateResizeObject ...),
+// CreateListView, CreateChildListView, CreateResizeObject ...),
 // and the other controls.
 // A creator whose allocation fails lets the memory exception pass and leaves nothing behind.
 #pragma once
@@ -110,6 +113,8 @@ class CWnd;
 class CPersistentObjectView;
 class CPropertySheetView;
 class CMDIPropertySheet;
+class CReportExecutor;
+class CReportSelectDlg;
 
 // Where a view is shown (CObjectFactory::ChooseViewHost).
 enum class ViewHostKind { PropertyPage, Dialog, MDIChild };
@@ -220,6 +225,8 @@ public:
     virtual CPersistentObjectView* CreateListView(int templateId, CWnd* parent, BOOL inDialog, BOOL onPage);
     virtual CPropertySheetView* CreatePropertySheetView();
     virtual CMDIPropertySheet* CreateMDIPropertySheet();
+    virtual CReportExecutor* CreateReportExecutor(int definitionId);
+    virtual CReportSelectDlg* CreateReportSelectDialog(UINT templateId, CWnd* parent);
 
     // The host of a view by its flags, the on-page flag first.
     static ViewHostKind ChooseViewHost(BOOL inDialog, BOOL onPage);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <cwctype>
+#include <memory>
 
 #include "framework/core/objectfactory.h"
 #include "framework/core/strhelpers.h"
@@ -13,6 +14,7 @@
 #include "framework/data/odbcapi.h"
 #include "framework/data/ovsqlobject.h"
 #include "framework/data/sqlobject.h"
+#include "framework/views/listdef.h"
 
 IMPLEMENT_DYNAMIC(CDynamicPersistentObject, CSuperPersistentObject)
 
@@ -20,9 +22,6 @@ namespace {
 
 const wchar_t kSettingsSection[] = L"Settings";
 const wchar_t kIgnoreRowsAffected[] = L"IgnoreRowsAffected";
-// The escape of a value search's LIKE patterns: a character that no server reads as an escape
-// inside a literal, so the literal needs nothing beyond its quotes.
-const wchar_t kLikeEscape[] = L"!";
 
 // Sets or clears the block of the fast forward-only cursor of an application SQL object.
 void SetFastCursorBlock(CSQLObject* sql, BOOL on) {
@@ -413,7 +412,21 @@ BOOL CDynamicPersistentObject::IsShortField(CFieldInformation* field) {
     return field && (m_binaryInLists || field->GetType() != DBFT_BLOBBINARY);
 }
 
-BOOL CDynamicPersistentObject::CreateDefaultListDefinition() { return FALSE; }
+BOOL CDynamicPersistentObject::CreateDefaultListDefinition() {
+    CObjectFactory* factory = GetAppObjectFactory();
+    std::unique_ptr<CListDefinition> list(factory ? factory->CreateListDefinition() : nullptr);
+    if (!list) return FALSE;
+    list->Init(GetDefinitionId(), nullptr, 0, 0);
+    for (auto& [id, field] : m_fields) {
+        if (!IsShortField(field)) continue;
+        CString name;
+        field->GetColumnName(name, 0);
+        if (!list->AddColumn(id, static_cast<LPCTSTR>(name), 0, 7, 0, 0)) return FALSE;
+    }
+    if (!AddListDefinition(list.get())) return FALSE;
+    list.release();
+    return TRUE;
+}
 
 CSQLObject* CDynamicPersistentObject::SelectByValues(const CStringArray& columns, BOOL useLike) {
     CSuperApp* app = GetSuperApp();
@@ -447,7 +460,7 @@ CSQLObject* CDynamicPersistentObject::SelectByValues(const CStringArray& columns
         } else if (like) {
             // The value's own "%" and "_" match only themselves.
             escaped = m_likeWildcard == L"%";
-            if (escaped) value = orv::data::SearchPatternOf(value, kLikeEscape);
+            if (escaped) value = orv::data::SearchPatternOf(value, orv::data::kLikeEscape);
             value = m_likeWildcard + value + m_likeWildcard;
         }
         criterion->SetValue(value);
@@ -458,7 +471,7 @@ CSQLObject* CDynamicPersistentObject::SelectByValues(const CStringArray& columns
         CString condition = ConditionWithValue(field, operand, nullptr, op);
         delete criterion;
         if (condition.IsEmpty()) return nullptr;  // a value that gives no literal selects nothing blindly
-        if (escaped) condition += L" ESCAPE '" + CString(kLikeEscape) + L"'";
+        if (escaped) condition += orv::data::LikeEscapeClause();
         conditions.Add(condition);
     }
     const CString filter = GetFilterCondition();

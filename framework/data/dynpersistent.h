@@ -29,11 +29,12 @@
 // Alias: the base's alias, with "OV" appended when it has fewer than 3 characters (T0OV).
 // Child records by id (the item module keeps its attachment record under 61001) are owned;
 // CloneRecord clones the child 61001 too, on a statement of the child's own connection.
-// List definitions of the views do not exist here yet: SelectByValues makes its criteria
-// for the fields whose name is among the columns (those IsShortField accepts) and puts their
-// conditions with the WHERE filter (cut before "order by") into the stored condition for
-// one OpenList; CreateDefaultListDefinition answers FALSE until the views give a list
-// definition class.
+// SelectByValues makes its criteria for the fields whose name is among the columns (those
+// IsShortField accepts) and puts their conditions with the WHERE filter (cut before "order
+// by") into the stored condition for one OpenList, which runs the record's list query
+// (CSuperPersistentObject::BuildListQuery) on its default list definition:
+// CreateDefaultListDefinition makes one of the record's definition id with a column for every
+// field IsShortField accepts (caption: the column name), in field id order.
 #pragma once
 
 #include <functional>

@@ -5,6 +5,8 @@
 //   QuoteQualifiedIdentifier quotes a schema-qualified name ("owner.table") part by part.
 // - SearchPatternOf: a name as a catalogue search pattern that matches only that name: the
 //   driver's search escape doubled, then "_" and "%" escaped (no escape: the name as it is).
+//   With kLikeEscape it is also the pattern of a LIKE condition that finds the text as it is
+//   (the condition then ends with " ESCAPE '!'": LikeEscapeClause).
 #pragma once
 
 #include "base/cstring.h"
@@ -39,6 +41,11 @@ inline CString QuoteQualifiedIdentifier(const CString& name, const CString& quot
         start = dot + 1;
     }
 }
+
+// The escape of LIKE patterns made of a value: a character that no server reads as an escape
+// inside a literal, so the literal needs nothing beyond its quotes.
+inline constexpr wchar_t kLikeEscape[] = L"!";
+inline CString LikeEscapeClause() { return CString(L" ESCAPE '") + kLikeEscape + L"'"; }
 
 inline CString SearchPatternOf(const CString& name, const CString& escape) {
     if (escape.IsEmpty()) return name;

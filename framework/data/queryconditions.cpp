@@ -6,6 +6,7 @@
 #include "framework/core/strhelpers.h"
 #include "framework/data/conditionsources.h"
 #include "framework/data/fieldinfo.h"
+#include "framework/data/identquote.h"
 #include "framework/data/sqlobject.h"
 #include "framework/data/superpersistent.h"
 
@@ -80,7 +81,9 @@ BOOL CSuperPersistentObject::BuildSearchCondition(CString& condition, const orv:
         const UINT type = copy->GetType();
         copy->SetValue(part);
         if (type == DBFT_CHAR || type == DBFT_VARCHAR) {
-            if (!part.IsEmpty()) copy->GetCondition(one, alias, L"LIKE", TRUE);
+            // The typed "%", "_" and "!" match only themselves.
+            copy->SetValue(orv::data::SearchPatternOf(part, orv::data::kLikeEscape));
+            if (!part.IsEmpty() && copy->GetCondition(one, alias, L"LIKE", TRUE)) one += orv::data::LikeEscapeClause();
         } else {
             CString processed = part;
             if (!copy->IsQuotedType() && type != DBFT_BLOBBINARY) {  // 0-4

@@ -93,6 +93,7 @@ BOOL CSuperPersistentObject::RemoveField(WORD fieldId) {
     auto found = m_fields.find(fieldId);
     if (found == m_fields.end()) return FALSE;
     CFieldInformation* field = found->second;
+    DeleteQueryFieldLinks();
     m_fields.erase(found);
     FieldSetChanged();
     // No array may keep pointing at it.
@@ -137,6 +138,77 @@ void CSuperPersistentObject::IdsOf(const CPtrArray& fields, CWordArray& ids) {
 BOOL CSuperPersistentObject::GetLinkFields(WORD linkId, CPtrArray& fields) {
     SelectFields(fields, [linkId](CFieldInformation* field) { return linkId != 0 && field->GetRelationId() == linkId; });
     return linkId != 0;
+}
+
+namespace {
+
+// The field a link field shows: the field it refers to in its object's linked object,
+// followed while that is a link field itself (each object once).
+CFieldInformation* DisplayFieldOf(CFieldInformation* field) {
+    std::vector<CSuperPersistentObject*> visited;
+    while (field && field->GetRelationId() != 0) {
+        CSuperPersistentObject* owner = field->GetOwner();
+        if (!owner || std::find(visited.begin(), visited.end(), owner) != visited.end()) return nullptr;
+        visited.push_back(owner);
+        CSuperPersistentObject* linked = owner->GetLinkedObject(static_cast<WORD>(field->GetRelationId()));
+        CFieldInformation* shown = linked ? linked->GetField(static_cast<WORD>(field->GetForeignColumnId())) : nullptr;
+        if (!shown || shown->GetRelationId() == 0) return shown;
+        field = shown;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+BOOL CSuperPersistentObject::ApplyLinkRecord(WORD linkId, const CMapWordToString& record, int mode, WORD objectId,
+                                             int* keyFlag) {
+    if (mode < 0 || mode > 3) return FALSE;
+    CPtrArray fields;
+    if (!GetLinkFields(linkId, fields)) return FALSE;
+    const bool setting = mode == 0 || mode == 1;
+    if (setting && record.IsEmpty()) {
+        for (INT_PTR i = 0; i < fields.GetSize(); ++i) {
+            auto* field = static_cast<CFieldInformation*>(fields[i]);
+            if (mode == 0) field->SetValue(L""); else field->SetNewValue(L"");
+        }
+    }
+    BOOL matched = fields.GetSize() > 0;
+    POSITION pos = record.GetStartPosition();
+    while (pos) {
+        WORD id = 0;
+        CString value;
+        record.GetNextAssoc(pos, id, value);
+        CFieldInformation* target = nullptr;
+        for (INT_PTR i = 0; i < fields.GetSize() && !target; ++i) {
+            auto* field = static_cast<CFieldInformation*>(fields[i]);
+            CFieldInformation* byId = field->GetColumnId() == id ? field : nullptr;
+            if (!byId) {
+                CFieldInformation* shown = DisplayFieldOf(field);
+                if (shown && shown->GetColumnId() == id) byId = shown;
+            }
+            if (!byId) continue;
+            if (!setting && objectId != 0 && byId->GetTableId() != objectId) continue;
+            target = field;
+        }
+        if (!target) {
+            // An entry that names no field of the link matches nothing.
+            if (!setting) matched = FALSE;
+            continue;
+        }
+        switch (mode) {
+            case 0: target->SetValue(value); break;
+            case 1: target->SetNewValue(value); break;
+            default: {
+                const CString held = mode == 2 ? CString(target->GetValueText()) : CString(target->GetNewValueText());
+                if (held.IsEmpty() || held != value) {
+                    matched = FALSE;
+                } else if (keyFlag) {
+                    *keyFlag = target->IsPrimaryKey() ? 1 : 0;
+                }
+            }
+        }
+    }
+    return setting ? TRUE : matched;
 }
 
 BOOL CSuperPersistentObject::GetLinkFieldIds(WORD linkId, CWordArray& ids) {
@@ -1120,33 +1192,6 @@ BOOL CSuperPersistentObject::BuildCountStatement(CString& sql, const orv::TextOr
     return TRUE;
 }
 
-BOOL CSuperPersistentObject::BuildListQuery(CString& sql, CMapWordToString*) {
-    m_selectedFields.RemoveAll();
-    CString columns, order;
-    for (auto& [id, field] : m_fields) {
-        if (!IsSelectableField(field) || field->IsLongData()) continue;
-        CString column;
-        if (!field->GetSelectColumn(column, nullptr)) continue;
-        m_selectedFields.Add(field);
-        if (!columns.IsEmpty()) columns += L",";
-        columns += column;
-        CString sort;
-        if (field->IsPrimaryKey() && field->GetOrderByColumn(sort, nullptr, TRUE)) {
-            if (!order.IsEmpty()) order += L",";
-            order += sort;
-        }
-    }
-    if (columns.IsEmpty()) return FALSE;
-    CString table;
-    GetTableName(table);
-    sql = L"select " + columns + L" from " + table;
-    CString condition;
-    GetStoredCondition().Resolve(condition);
-    if (!condition.IsEmpty()) sql += L" where " + condition;
-    if (!order.IsEmpty()) sql += L" order by " + order;
-    return TRUE;
-}
-
 BOOL CSuperPersistentObject::ReadValuesFromQuery() {
     CSQLObject* query = m_sqlObject;
     if (!query) return FALSE;
@@ -1258,8 +1303,12 @@ CSuperPersistentObject* CSuperPersistentObject::CopyFrom(const CSuperPersistentO
     m_currentListDefinition = source.m_currentListDefinition;
     if (m_ownDefinitionsOnly) {
         // Without a prototype to borrow from, the copy keeps copies of the source's own.
-        for (const DefinitionMap* from : {&source.m_entryDefinitions, &source.m_listDefinitions}) {
-            DefinitionMap& to = from == &source.m_entryDefinitions ? m_entryDefinitions : m_listDefinitions;
+        const std::pair<const DefinitionMap*, DefinitionMap*> maps[] = {
+            {&source.m_entryDefinitions, &m_entryDefinitions},
+            {&source.m_listDefinitions, &m_listDefinitions},
+            {&source.m_reportDefinitions, &m_reportDefinitions}};
+        for (const auto& [from, into] : maps) {
+            DefinitionMap& to = *into;
             for (auto& [id, definition] : *from) {
                 auto* view = dynamic_cast<CViewDefinition*>(definition);
                 CObject* copy = view ? view->Clone() : nullptr;
@@ -1392,6 +1441,21 @@ WORD CSuperPersistentObject::GetFirstChildListDefinition() {
     return prototype ? prototype->GetFirstChildListDefinition() : 0;
 }
 
+BOOL CSuperPersistentObject::AddReportDefinition(CObject* definition) {
+    auto* report = dynamic_cast<CReportDefinition*>(definition);
+    return report && AddDefinition(m_reportDefinitions, static_cast<WORD>(report->GetId()), report);
+}
+
+CObject* CSuperPersistentObject::GetReportDefinition(WORD id) {
+    return FindOrBorrow(m_reportDefinitions, id, [id](CSuperPersistentObject& p) { return p.GetReportDefinition(id); });
+}
+
+WORD CSuperPersistentObject::GetDefaultReportId() {
+    if (!m_reportDefinitions.empty()) return m_reportDefinitions.begin()->first;
+    CSuperPersistentObject* prototype = DefinitionPrototype();
+    return prototype ? prototype->GetDefaultReportId() : 0;
+}
+
 BOOL CSuperPersistentObject::CreateDefaultListDefinition() {
     CObjectFactory* factory = Factory();
     std::unique_ptr<CListDefinition> list(factory ? factory->CreateListDefinition() : nullptr);
@@ -1412,20 +1476,25 @@ BOOL CSuperPersistentObject::CollectListColumnLinks(CObArray& links, BOOL search
     auto* list = dynamic_cast<CListDefinition*>(GetCurrentListDefinition());
     if (!list) return FALSE;
     CObArray columns;
-    list->GetPlainFieldDefinitions(columns);
-    for (INT_PTR i = 0; i < columns.GetSize(); ++i) {
-        auto* column = static_cast<CViewFieldDefinition*>(columns[i]);
-        if ((searchableOnly && !(column->GetFlags() & 0x2)) || (sortableOnly && !(column->GetFlags() & 0x4))) continue;
-        CFieldInformation* field = GetField(static_cast<WORD>(column->GetFieldId()));
-        if (CFieldLink* link = field ? column->CreateFieldLink(field, nullptr) : nullptr) links.Add(link);
-    }
+    list->GetFieldDefinitions(columns);
+    // A column naming a field this object lacks shows nothing (a view made of the links shows
+    // the other columns).
+    for (INT_PTR i = 0; i < columns.GetSize(); ++i) CollectColumnLinks(columns[i], links, searchableOnly, sortableOnly);
     return TRUE;
+}
+
+// Criteria are made of the links of this object's own fields (not of those a foreign column
+// shows of a linked object).
+bool CSuperPersistentObject::OwnsLinkField(CObject* link) const {
+    CFieldInformation* field = static_cast<CFieldLink*>(link)->GetFieldInformation();
+    return field && field->GetOwner() == this;
 }
 
 BOOL CSuperPersistentObject::CollectSearchCriteria(CObArray& criteria) {
     CObArray links;
     if (!CollectListColumnLinks(links, TRUE, FALSE)) return FALSE;
-    for (INT_PTR i = 0; i < links.GetSize(); ++i) static_cast<CFieldLink*>(links[i])->AddSearchCriterion(criteria);
+    for (INT_PTR i = 0; i < links.GetSize(); ++i)
+        if (OwnsLinkField(links[i])) static_cast<CFieldLink*>(links[i])->AddSearchCriterion(criteria);
     for (INT_PTR i = links.GetSize() - 1; i >= 0; --i) delete links[i];
     return TRUE;
 }
@@ -1433,7 +1502,8 @@ BOOL CSuperPersistentObject::CollectSearchCriteria(CObArray& criteria) {
 BOOL CSuperPersistentObject::CollectSortCriteria(CObArray& criteria) {
     CObArray links;
     if (!CollectListColumnLinks(links, FALSE, TRUE)) return FALSE;
-    for (INT_PTR i = 0; i < links.GetSize(); ++i) static_cast<CFieldLink*>(links[i])->AddSortCriterion(criteria);
+    for (INT_PTR i = 0; i < links.GetSize(); ++i)
+        if (OwnsLinkField(links[i])) static_cast<CFieldLink*>(links[i])->AddSortCriterion(criteria);
     for (INT_PTR i = links.GetSize() - 1; i >= 0; --i) delete links[i];
     return TRUE;
 }
@@ -1540,17 +1610,25 @@ BOOL CSuperPersistentObject::DeleteChildListDefinitions() {
     return TRUE;
 }
 
+BOOL CSuperPersistentObject::DeleteReportDefinitions() {
+    DeleteDefinitions(m_reportDefinitions);
+    return TRUE;
+}
+
 BOOL CSuperPersistentObject::DeleteLinkedObjects() {
+    DeleteQueryFieldLinks();  // they may show fields of the linked objects
     for (auto& [id, object] : m_linkedObjects) delete object;
     m_linkedObjects.clear();
     return TRUE;
 }
 
 BOOL CSuperPersistentObject::ResetAll() {
+    DeleteQueryFieldLinks();
     DeleteAllFields();
     DeleteEntryDefinitions();
     DeleteListDefinitions();
     DeleteChildListDefinitions();
+    DeleteReportDefinitions();
     DeleteLinkedObjects();
     DeleteListFieldLinks();
     m_displayKeyFields.RemoveAll();

@@ -50,9 +50,23 @@
 // array; HasStatementParameters is TRUE then and BindStatementParameters binds entry n as
 // parameter n, supplied by SupplyLongData while the statement runs: the long-value buffer's
 // bytes where the field keeps its value there (UsesBlob), else the current value as UTF-16.
-// The list query (BuildListQuery) is the least one a list needs: the readable columns of
-// the table, the stored condition as WHERE and the key columns as ORDER BY; the criteria
-// argument is not used yet (the list definitions and their criteria build the full one).
+// List and lookup queries (listquery.cpp): BuildListQuery shows the current list
+// definition's columns, BuildSearchListQuery a lookup definition's (conditionsources.h).
+// Every column is qualified by the alias of the object that owns its field; every table
+// taking part is a FROM entry "<table> <alias>"; linked tables are joined by conditions in
+// the WHERE clause through the tree of linked objects (a link field that is not required
+// joins outer: "*=", which the ODBC object turns into LEFT JOIN); then the criteria, the
+// stored condition and the sort, handed to the SQL object's select builder:
+//   "select a.c1,b.c2 from T a,U b where a.f*=b.k and ... order by ...".
+// A list definition's column that names a field neither this object nor its linked objects
+// have fails the query (no list is shown without a column it should have). Without sort
+// criteria the key columns give the order, so that a list read page by page has one order.
+// The two-argument BuildListQuery (what OpenList calls) makes the default list definition
+// when the object has none and takes its record as the parent record ("=" conditions).
+// The field links of the last query (GetQueryFieldLinks) belong to the object until the
+// next query or its reset; after a query the selected-field array matches the columns.
+// A typed search text is matched as it is: "%", "_" and the escape character in it match
+// only themselves.
 //
 // Key and list texts: the field links of the list that shows the object (listlinks.h) are
 // handed over by the list query of the views (SetListFieldLinks) and owned until the next
@@ -101,6 +115,8 @@
 
 class CConditionDefinition;
 class CConditionFieldLink;
+class CListDefinition;
+class CLookupDefinition;
 class CFieldInformation;
 class CListFieldLink;
 
@@ -116,7 +132,7 @@ public:
 
     // ---- bodies of the persistent object's operations ----------------------------------
     BOOL CheckLinkedObjectRights() override;
-    BOOL BuildListQuery(CString& sql, CMapWordToString* criteria) override;
+    BOOL BuildListQuery(CString& sql, CMapWordToString* parent) override;
     BOOL BuildSelectStatement(CString& sql, CMapWordToString* key) override;
     CString GetSelectShape() const override { return m_selectShape; }
     BOOL BuildUpdateStatement(CString& sql, CMapWordToString* key) override;
@@ -195,6 +211,17 @@ public:
     virtual INT_PTR FindListIndex(WORD fieldId);
     virtual BOOL SetFieldCurrentText(WORD fieldId, LPCTSTR text);
     virtual BOOL SetFieldStoredText(WORD fieldId, LPCTSTR text);
+    // Applies a record to the fields of a link. Each record entry goes to the first link field
+    // whose id is the entry's, or whose display field (the field it refers to in the linked
+    // object, followed down the chain of links) has that id; in modes 2 and 3 a non-zero
+    // `objectId` must also be the definition id of the field found. Mode 0 sets the stored
+    // values, 1 the current values (an empty record first clears them all); mode 2 compares
+    // with the stored values, 3 with the current ones (an empty or different value, or an
+    // entry that names no field of the link, fails; a match stores the link field's key flag
+    // in `keyFlag` when given): TRUE when the link has fields and every entry matched. Any
+    // other mode, or link id 0, gives FALSE.
+    BOOL ApplyLinkRecord(WORD linkId, const CMapWordToString& record, int mode, WORD objectId = 0,
+                         int* keyFlag = nullptr);
     virtual BOOL SetLinkStoredValues(WORD linkId, const CMapWordToString& record, BOOL direct);
     virtual BOOL SetLinkCurrentValues(WORD linkId, const CMapWordToString& record, BOOL direct);
     virtual BOOL GetAllFields(CPtrArray& fields);
@@ -243,6 +270,41 @@ public:
     // TRUE when the field belongs to this object or to one of its linked objects made so far.
     virtual BOOL IsFieldInTree(const CFieldInformation* field);
 
+    // ---- list and lookup queries (listquery.cpp) -----------------------------------------
+    // The list of the current list definition: filter links (AddLinkConditions), sort
+    // criteria (CSortCriteria, in their order) and a parent record ("=" conditions), each
+    // optional. FALSE without a list definition or when its fields cannot be gathered.
+    virtual BOOL BuildListQuery(CString& sql, const std::vector<CConditionFieldLink*>* filters,
+                                const CObArray* sortCriteria, CMapWordToString* parent);
+    // The rows a lookup offers: the lookup's fields, its criteria and those of the parent
+    // record ("=" with `equal`, else "<>"), the referenced list definition's filter text and
+    // the typed search text. A lookup whose record names every key field with "=" is a
+    // single-row lookup and has no order.
+    virtual BOOL BuildSearchListQuery(CString& sql, const CLookupDefinition* lookup, CMapWordToString* parent,
+                                      BOOL equal, const orv::TextOrId& search);
+    virtual CString AssembleListQuery(const CStringArray& columns, const CStringArray& from,
+                                      const CStringArray& conditionsA, const CStringArray& conditionsB,
+                                      const CStringArray& order);
+    virtual void AddFieldConditions(const CPtrArray& fields, CStringArray& conditions);
+    virtual void CollectSelectedFields(const CPtrArray& fields);
+    virtual void BuildSelectColumns(CStringArray& columns);
+    virtual void BuildFromTables(const CPtrArray& fields, CStringArray& from);
+    virtual void BuildJoinConditions(const CPtrArray& fields, CStringArray& conditions, CStringArray& from,
+                                     const std::map<WORD, CFieldInformation*>* conditioned);
+    virtual void AddSortExpressionsById(CStringArray& order, const CWordArray& ids);
+    virtual void AddSortExpressions(CStringArray& order, const CObArray* sortCriteria);
+    // The fields a list definition shows, in column order, with the column of each: a column
+    // of a field of this object is that field; a foreign column shows the fields of its
+    // display columns, else of the referenced list definition, in the linked object (else the
+    // link field itself). FALSE when a column names no field of the tree.
+    BOOL CollectListFields(const CListDefinition& list, CPtrArray& fields, CObArray& columns);
+    // Appends the fields of `fields` owned by `object`, then (depth first) by its linked objects.
+    void CollectObjectTreeFields(CSuperPersistentObject* object, const CPtrArray& fields, CPtrArray& out);
+    static void MoveLongFieldsLast(CPtrArray& fields);
+    // The field links of the last list or lookup query (CFieldLink, owned by the object).
+    const CObArray& GetQueryFieldLinks() const { return m_queryFieldLinks; }
+    void DeleteQueryFieldLinks();
+
     // ---- definitions ----------------------------------------------------------------------
     // Entry and list definitions (views/viewdef.h, listdef.h) are registered under their own
     // id; a null definition or a taken id gives FALSE and changes nothing. Registering an
@@ -270,15 +332,26 @@ public:
     // own-definitions flag is set), else 0.
     virtual WORD GetFirstEntryDefinition();
     virtual WORD GetFirstChildListDefinition();
+    // Report definitions (views/reportdef.h): registered under their id like the others and
+    // borrowed from the prototype the same way. GetDefaultReportId: the first own report's id,
+    // else the prototype's answer (unless the own-definitions flag is set), else 0.
+    virtual BOOL AddReportDefinition(CObject* definition);
+    virtual CObject* GetReportDefinition(WORD id);
+    virtual WORD GetDefaultReportId();
     // A list definition of this object's definition id with a column (flags 7) for every
     // field that is not long data, registered; FALSE (nothing kept) when it cannot be made
     // or registered.
     virtual BOOL CreateDefaultListDefinition();
     // The links of the current list definition's columns over this object's fields (the
     // columns' CreateFieldLink), into `links` (whose objects are deleted first; the caller
-    // owns the new ones); only searchable or only sortable columns when asked. FALSE without
-    // a current list definition. Foreign columns are left out here.
+    // owns the new ones); only searchable or only sortable columns when asked. A foreign
+    // column gives the links of the fields it shows in the linked object (its display
+    // columns, or the referenced list definition's columns filtered by the same flags; else
+    // the link field itself). FALSE without a current list definition.
     BOOL CollectListColumnLinks(CObArray& links, BOOL searchableOnly, BOOL sortableOnly);
+    // Appends the links of one column (see CollectListColumnLinks); FALSE when it names no
+    // field of the tree.
+    BOOL CollectColumnLinks(CObject* column, CObArray& links, BOOL searchableOnly, BOOL sortableOnly);
     // A search (sort) criterion for each searchable (sortable) column of the current list
     // definition over this object's fields, appended; the caller owns them. FALSE without a
     // current list definition.
@@ -297,6 +370,7 @@ public:
     virtual BOOL DeleteEntryDefinitions();
     virtual BOOL DeleteListDefinitions();
     virtual BOOL DeleteChildListDefinitions();
+    virtual BOOL DeleteReportDefinitions();
     virtual BOOL DeleteLinkedObjects();
     virtual BOOL ResetAll();
     // Takes the links over (owned); those held before are deleted.
@@ -367,6 +441,7 @@ protected:
     // A condition of `field` with the given stored value, its own stored value kept.
     static CString ConditionWithValue(CFieldInformation* field, const CString& value, LPCTSTR alias, LPCTSTR op);
     void AddCriteriaOf(const CConditionDefinition* definition, CStringArray& conditions, CPtrArray& fields);
+    bool OwnsLinkField(CObject* link) const;
     CFieldInformation* FindFieldInTreeGuarded(WORD fieldId, std::vector<const CSuperPersistentObject*>& visited);
     BOOL IsFieldInTreeGuarded(const CFieldInformation* field, std::vector<const CSuperPersistentObject*>& visited);
     BOOL LinksToDefinitionGuarded(WORD definitionId, BOOL deep, std::vector<WORD>& visited);
@@ -393,6 +468,7 @@ protected:
     DefinitionMap m_entryDefinitions;
     DefinitionMap m_listDefinitions;
     DefinitionMap m_childListDefinitions;
+    DefinitionMap m_reportDefinitions;
     WORD m_currentListDefinition = 0;
     CMapWordToWord m_requiredRights;
     CString m_separator{L"\t"};
@@ -425,6 +501,7 @@ protected:
     CPtrArray m_displayKeyFields;
     std::vector<CListFieldLink*> m_listFieldLinks;
     BOOL m_ownDefinitionsOnly = FALSE;
+    CObArray m_queryFieldLinks;
 
 private:
     unsigned long long m_fieldSetSerial = 0;

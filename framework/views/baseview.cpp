@@ -4,10 +4,13 @@
 
 #include "afx/frame.h"
 #include "afx/propsheet.h"
+#include "framework/core/objectfactory.h"
 #include "framework/core/superapp.h"
 #include "framework/core/utilities.h"
 #include "framework/data/fieldinfo.h"
 #include "framework/data/superpersistent.h"
+#include "framework/views/reportdef.h"
+#include "framework/views/reportexec.h"
 #include "framework/views/dialogview.h"
 #include "framework/views/listdef.h"
 #include "framework/views/persistentview.h"
@@ -141,14 +144,21 @@ BOOL CBaseView::CreateTriggers(CObject* definition, int prototypeId, BOOL withBu
     return TRUE;
 }
 
-bool CBaseView::LookUp(CTrigger* trigger, CSuperPersistentObject*& prototype, CObject*& definition, bool& isList) {
+bool CBaseView::LookUp(CTrigger* trigger, CSuperPersistentObject*& prototype, CObject*& definition, TriggerKind& kind) {
     CSuperApp* app = GetSuperApp();
     prototype = app && trigger ? app->FindPrototype(trigger->GetPrototypeId()) : nullptr;
     if (!prototype) return false;
     const WORD id = static_cast<WORD>(trigger->GetDefinitionId());
+    kind = TriggerKind::List;
     definition = prototype->GetListDefinition(id);
-    isList = ViewDefinitionSource(definition) != nullptr;
-    if (!isList) definition = prototype->GetEntryDefinition(id);
+    if (!ViewDefinitionSource(definition)) {
+        kind = TriggerKind::Entry;
+        definition = prototype->GetEntryDefinition(id);
+    }
+    if (!ViewDefinitionSource(definition)) {
+        kind = TriggerKind::Report;
+        definition = prototype->GetReportDefinition(id);
+    }
     return ViewDefinitionSource(definition) != nullptr;
 }
 
@@ -159,11 +169,12 @@ CSuperPersistentObject* CBaseView::CreateRecordForView(int prototypeId) {
 BOOL CBaseView::ExecuteTrigger(CTrigger* trigger) {
     CSuperPersistentObject* prototype = nullptr;
     CObject* definition = nullptr;
-    bool isList = false;
-    if (!LookUp(trigger, prototype, definition, isList)) return FALSE;
+    TriggerKind kind = TriggerKind::List;
+    if (!LookUp(trigger, prototype, definition, kind)) return FALSE;
     CSuperApp* app = GetSuperApp();
     const int definitionId = static_cast<int>(trigger->GetDefinitionId());
-    if (isList) {
+    if (kind == TriggerKind::Report) return RunReportTrigger(trigger->GetPrototypeId(), definitionId);
+    if (kind == TriggerKind::List) {
         CDataMessage message(DM_VIEW_OPEN_LIST, nullptr, trigger->GetPrototypeId(),
                              reinterpret_cast<UINT_PTR>(definition));
         app->BroadcastToOpenObjects(message);
@@ -187,15 +198,28 @@ BOOL CBaseView::UpdateTriggerUI(CCmdUI* cmdUI, CTrigger* trigger) {
     if (!trigger || !cmdUI) return FALSE;
     CSuperPersistentObject* prototype = nullptr;
     CObject* definition = nullptr;
-    bool isList = false;
+    TriggerKind kind = TriggerKind::List;
     BOOL enable = FALSE;
-    if (LookUp(trigger, prototype, definition, isList)) {
-        enable = isList ? (prototype->HasPermission(DBRIGHT_SELECT) && prototype->IsAccessAllowed(DBRIGHT_SELECT, nullptr))
-                        : MayWrite(prototype, DBRIGHT_INSERT);
+    if (LookUp(trigger, prototype, definition, kind)) {
+        enable = kind != TriggerKind::Entry
+                     ? (prototype->HasPermission(DBRIGHT_SELECT) && prototype->IsAccessAllowed(DBRIGHT_SELECT, nullptr))
+                     : MayWrite(prototype, DBRIGHT_INSERT);
     }
     cmdUI->Enable(enable);
     cmdUI->m_bContinueRouting = FALSE;
     return TRUE;
+}
+
+BOOL CBaseView::RunReportTrigger(int prototypeId, int definitionId) {
+    CSuperPersistentObject* object = CreateRecordForView(prototypeId);
+    if (!object) return FALSE;
+    ClearRecord(object);
+    auto* report = dynamic_cast<CReportDefinition*>(object->GetReportDefinition(static_cast<WORD>(definitionId)));
+    CObjectFactory* factory = GetAppObjectFactory();
+    CReportExecutor* runner = report && factory ? factory->CreateReportExecutor(definitionId) : nullptr;
+    const BOOL ran = runner ? runner->Execute(object, report, GetWnd(), report->GetReportOption(), nullptr) : FALSE;
+    delete object;
+    return ran;
 }
 
 BOOL CBaseView::ExecuteButtonTrigger(CTrigger* trigger) { return ExecuteTrigger(trigger); }

@@ -22,10 +22,12 @@
 //   the definition) to the open objects; an open list that takes it over (clears the continue
 //   flag) ends it with FALSE, else OpenListViewById. An entry definition makes a new record
 //   of the prototype (record state 3), offers data message 1 (data: the record); taken over,
-//   the record is deleted and the answer FALSE, else OpenEntryView of it. Reports are not run
-//   here yet (FALSE).
+//   the record is deleted and the answer FALSE, else OpenEntryView of it. A report definition
+//   (looked for after list and entry definitions) is run by the factory's report runner
+//   (reportexec.h) on a cleared record of the prototype, in the report's option as its mode;
+//   the runner's answer.
 // - UpdateTriggerUI: enabled when prototype and definition are found and: a list needs the
-//   select right (8) and the prototype's access check for it; an entry a prototype that is not
+//   select right (8) and the prototype's access check for it (a report too); an entry a prototype that is not
 //   read-only with the insert right (4) and its check. The item stops the routing.
 // - OpenEntryView(object, definition id, key values): owns `object` from the call on and
 //   deletes it on every refusal. It needs the select right (and the check with the values);
@@ -129,7 +131,10 @@ protected:
     static BOOL RemoveTrigger(CMapWordToOb& map, int id);
     static CTrigger* FindTrigger(const CMapWordToOb& map, int id);
     // The prototype and its view definition of a trigger; false when either is missing.
-    static bool LookUp(CTrigger* trigger, CSuperPersistentObject*& prototype, CObject*& definition, bool& isList);
+    enum class TriggerKind { List, Entry, Report };
+    static bool LookUp(CTrigger* trigger, CSuperPersistentObject*& prototype, CObject*& definition, TriggerKind& kind);
+    // Runs the report of a report trigger on a cleared record of the prototype.
+    BOOL RunReportTrigger(int prototypeId, int definitionId);
 
     CObArray m_viewObjects;
     CMapWordToOb m_commandTriggers{10};

@@ -315,5 +315,6 @@ CListDefinition* CListDefinition::CopyFrom(const CListDefinition& other) {
     m_secondRecord.Copy(other.m_secondRecord);
     m_queryParameter = other.m_queryParameter;
     m_relationId = other.m_relationId;
+    m_sortedColumnsFirst = other.m_sortedColumnsFirst;
     return this;
 }

@@ -20,6 +20,8 @@
 // - GetDialogTemplateId(second): the stored template id; else the definition id when the
 //   module has a dialog template of that number, else 3025 (dialog flag 0), 3026 (dialog
 //   flag set) or 3027 (dialog flag set, second list); the choice is kept.
+// - Sorted columns first (off): the list query then puts the links of the columns it sorts
+//   by first, in the order of the sort.
 // - CopyFrom: the view part (columns replaced by clones), then every value of the list and
 //   both maps. Clone: a new list definition through the factory with this one's content.
 #pragma once
@@ -121,6 +123,9 @@ public:
     virtual int GetQueryParameter() const { return m_queryParameter; }
     // `links` holds CFieldLink objects (fieldlink.h).
     virtual void SortFieldLinks(CObArray& links) const;
+    // Whether the list query puts the columns it sorts by first (off by default; copied).
+    virtual BOOL GetSortedColumnsFirst() const { return m_sortedColumnsFirst; }
+    virtual void SetSortedColumnsFirst(BOOL on) { m_sortedColumnsFirst = on ? TRUE : FALSE; }
 
     BOOL GetPlainFieldDefinitions(CObArray& out) const override;
     BOOL GetPlainFieldIds(CUIntArray& out) const override;
@@ -161,4 +166,5 @@ protected:
     int m_dialogTemplateId = 0;
     int m_queryParameter = 0;
     int m_relationId = 0;
+    BOOL m_sortedColumnsFirst = FALSE;
 };

@@ -241,6 +241,7 @@ TEST_F(ListDefinitionTest, CopyAndCloneGiveEqualDefinitions) {
     source.SetOperationsMask(0x3f);
     source.SetListFlags(2);
     source.SetMaxRows(10);
+    source.SetSortedColumnsFirst(TRUE);
     source.SetAddEntryId(1), source.SetUpdateEntryId(2), source.SetShowEntryId(3);
     source.SetDefaultEntryId(4), source.SetGridEntryId(5), source.SetSearchEntryDefinitionId(6);
     source.SetDialogTemplateId(3026);
@@ -263,6 +264,7 @@ TEST_F(ListDefinitionTest, CopyAndCloneGiveEqualDefinitions) {
         EXPECT_EQ(copy->GetOperationsMask(), 0x3f);
         EXPECT_EQ(copy->GetListFlags(), 2);
         EXPECT_EQ(copy->GetMaxRows(), 10);
+        EXPECT_TRUE(copy->GetSortedColumnsFirst());
         EXPECT_EQ(copy->GetAddEntryId() * 10000 + copy->GetUpdateEntryId() * 1000 + copy->GetShowEntryId() * 100 +
                       copy->GetDefaultEntryId() * 10 + copy->GetGridEntryId(),
                   12345);

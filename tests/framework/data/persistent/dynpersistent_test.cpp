@@ -18,6 +18,8 @@
 #include "framework/data/odbcobject.h"
 #include "persistent_rows.h"
 #include "framework/data/sqlite_connection.h"
+#include "framework/views/columndefs.h"
+#include "framework/views/listdef.h"
 #include "support/scoped_home.h"
 #include "ui/msgbox.h"
 
@@ -339,8 +341,21 @@ TEST_F(DynamicRows, SelectByValuesUsesTheListedColumnsAndTheFilterBeforeItsOrder
     ASSERT_NE(query, nullptr);
     ASSERT_TRUE(query->FetchNext());
     ASSERT_TRUE(row.ReadValuesFromQuery());
+    // The record's list query over its default list definition: every column the record
+    // lists, long text too (read last), qualified by the record's alias.
     EXPECT_EQ(CString(row.GetField(pId)->GetValueText()), CString(L"7"));
+    EXPECT_EQ(CString(row.GetField(pName)->GetValueText()), CString(L"Cy"));
+    EXPECT_EQ(CString(row.GetField(pNotes)->GetValueText()), CString(L"n7"));
     EXPECT_FALSE(query->FetchNext());
+    auto* list = dynamic_cast<CListDefinition*>(row.GetCurrentListDefinition());
+    ASSERT_NE(list, nullptr);
+    CUIntArray listed;
+    list->GetFieldIds(listed);
+    ASSERT_EQ(listed.GetSize(), 5);
+    EXPECT_EQ(list->FindColumn(pCountry)->GetCaption(), CString(L"Country"));
+    const CPtrArray& selected = row.GetSelectedFields();
+    ASSERT_EQ(selected.GetSize(), 5);
+    EXPECT_EQ(selected[4], row.GetField(pNotes));
     query->CloseStatement();
     CString stored;
     row.GetStoredCondition().Resolve(stored);
@@ -451,6 +466,7 @@ TEST_F(DynamicRows, TypedSearchTextBecomesConditionsPerColumn) {
     CString alias;
     row.GetTableAlias(alias);
     const CString a = alias + L".";
+    const CString e = L" ESCAPE '!'";
     TestLink name(row.GetField(pName)), country(row.GetField(pCountry)), id(row.GetField(pId)),
         score(row.GetField(pScore)), euro(row.GetField(pScore), L',', 1), none(nullptr);
     struct Case {
@@ -458,17 +474,19 @@ TEST_F(DynamicRows, TypedSearchTextBecomesConditionsPerColumn) {
         std::vector<CConditionFieldLink*> links;
         CString expected;
     } cases[] = {
-        {L"An", {&name}, a + L"Name LIKE 'An%'"},
-        {L"An-NL", {&name, &country}, a + L"Name LIKE 'An%' AND " + a + L"Country LIKE 'NL%'"},
-        {L"An-NL-x", {&name, &country}, a + L"Name LIKE 'An%' AND " + a + L"Country LIKE 'NL%'"},
-        {L"An", {&name, &country}, a + L"Name LIKE 'An%'"},
-        {L"A-B\x01" L"C", {&name, &country}, a + L"Name LIKE 'A-B%' AND " + a + L"Country LIKE 'C%'"},
+        {L"An", {&name}, a + L"Name LIKE 'An%'" + e},
+        {L"An-NL", {&name, &country}, a + L"Name LIKE 'An%'" + e + L" AND " + a + L"Country LIKE 'NL%'" + e},
+        {L"An-NL-x", {&name, &country}, a + L"Name LIKE 'An%'" + e + L" AND " + a + L"Country LIKE 'NL%'" + e},
+        {L"An", {&name, &country}, a + L"Name LIKE 'An%'" + e},
+        {L"A-B\x01" L"C", {&name, &country}, a + L"Name LIKE 'A-B%'" + e + L" AND " + a + L"Country LIKE 'C%'" + e},
         {L"12ab", {&id}, a + L"Id=12"},
         {L"ab", {&id}, CString()},
         {L"ab", {&score}, a + L"Score=0"},
         {L"EUR 12,50", {&euro}, a + L"Score=12.5"},
         {L"An-NL", {&name, &none}, CString()},
-        {L"O'B", {&name}, a + L"Name LIKE 'O''B%'"},
+        {L"O'B", {&name}, a + L"Name LIKE 'O''B%'" + e},
+        // "%", "_" and the escape character in the typed text match only themselves
+        {L"5%_!", {&name}, a + L"Name LIKE '5!%!_!!%'" + e},
         {L"", {&name}, CString()},
     };
     for (const Case& c : cases) {
