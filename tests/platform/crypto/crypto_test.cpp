@@ -265,8 +265,11 @@ TEST(PasswordHash, SaltedHashesCheckOnlyTheirPasswordAndRefuseDamagedTexts) {
             EXPECT_EQ(S_FALSE, orv::crypto::VerifyPasswordHash(hash, other));
         }
     }
+    // The digest's first character: all its bits are the digest's (the last one's low bits
+    // may be padding that a decoder does not look at).
     std::string changedDigest = first;
-    changedDigest.back() = changedDigest.back() == 'A' ? 'B' : 'A';
+    char& digestStart = changedDigest[changedDigest.rfind('$') + 1];
+    digestStart = digestStart == 'A' ? 'B' : 'A';
     EXPECT_EQ(S_FALSE, orv::crypto::VerifyPasswordHash(changedDigest, "Pass word"));
     struct Damaged {
         const char* name;
